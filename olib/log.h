@@ -1,0 +1,40 @@
+// The program's log: one text file per user, appended line by line.
+//
+// Every line goes to the debugger output and is appended to the log file, which is
+// opened and closed for each line so that it is complete whenever the program
+// stops. Until GetLogPath has been called, lines reach only the debugger output.
+// Log text is Shift-JIS; wide text is converted before it is written.
+#pragma once
+
+#include <cstdint>
+
+// Process-wide switch, initially 1. While 0 the line writers and the log stream
+// write nothing (WriteLogText itself does not look at it).
+extern int g_log_enabled;
+
+// The log file's path (computed on the first call).
+const wchar_t* GetLogPath();
+
+// Writes text as it is: to the debugger output, then appended to the log file.
+void WriteLogText(const char* text);
+// printf-style line; CR LF is appended; text past 65531 characters is cut.
+void WriteLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with a wide format (use %ls for wide string arguments).
+void WriteLogLineW(const wchar_t* format, ...);
+// WriteLogText while logging is enabled.
+void WriteLogRaw(const char* text);
+// Formats into 4096 characters (cut when longer) and logs the result as text.
+void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Live2DLogCallback(const char* text);
+
+// Text of a result code (system message, else its name, else "0x%08x"). The text
+// lives in one of 16 rotating buffers and stays valid for 16 further calls.
+const char* HResultText(uint32_t code);
+
+// Bounded formatters into caller buffers of 64, 1024 and 4096 characters. They
+// return the number of characters written, or -1 when formatting failed or the
+// text did not fit; the buffer always ends in a NUL and is never overrun (text that
+// does not fit is cut).
+int format_small(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int FormatBuffer1K(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int FormatBuffer4K(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));

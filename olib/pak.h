@@ -1,0 +1,41 @@
+// Archives: the "*.pak" files of the program folder.
+//
+// Each archive holds a raw-deflated index and raw-deflated members. Mounting
+// merges every archive's index, on a thread of its own, into one process-wide tree
+// keyed by upper-cased path components; where two archives hold the same path the
+// member with the newer write time wins. Lookups walk the tree with Windows
+// wildcards; member reads inflate into the caller's buffer.
+//
+// Lock order: the data-path lock, then the archive index lock, then the archive
+// read lock. Nothing that holds the index lock may resolve a path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "olib/file_ids.h"
+#include "platform/os/sync.h"
+
+// Mounts every archive matching the pattern (the program folder and "*.pak"), each
+// with an event of its own that is set when its index is merged (or it failed).
+// Stops at the first archive that fails to open. Returns the result of the last
+// open, or 0 when nothing matched.
+int PakMountAll(const wchar_t* pattern);
+// Opens one archive and starts its indexing thread; `event` is set when done or on
+// failure. True when the thread was started.
+bool PakOpen(const wchar_t* path, platform::os::Event* event);
+// Waits until every mounted archive's event is set (the launcher's start button).
+void PakWaitAll();
+// Number of mount events (one per archive found).
+size_t PakEventCount();
+
+// Looks a path up (may end in a component with '*' and '?'); with a null path
+// continues the enumeration of the previous call on the same record.
+bool PakFindEntry(DataFindRecord* record, const wchar_t* path);
+// With a null buffer stores the member's size; otherwise inflates min(capacity,
+// size) bytes into the buffer. False when missing, unreadable or damaged.
+bool PakReadMember(const wchar_t* path, void* buffer, uint32_t capacity, uint32_t* size_out);
+bool PakMatchWildcard(const wchar_t* pattern, const wchar_t* name);
+
+// Unmounts everything (program exit, and tests).
+void PakShutdown();

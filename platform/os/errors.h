@@ -1,0 +1,34 @@
+// Win32-style error and result codes that the game's code stores and logs.
+// The numbers are the ones the game's logs and files know.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::os {
+
+inline constexpr uint32_t kErrorSuccess = 0;
+inline constexpr uint32_t kErrorFileNotFound = 2;
+inline constexpr uint32_t kErrorPathNotFound = 3;
+inline constexpr uint32_t kErrorAccessDenied = 5;
+inline constexpr uint32_t kErrorInvalidHandle = 6;
+inline constexpr uint32_t kErrorNotEnoughMemory = 8;
+inline constexpr uint32_t kErrorWriteFault = 29;
+inline constexpr uint32_t kErrorReadFault = 30;
+inline constexpr uint32_t kErrorSharingViolation = 32;
+inline constexpr uint32_t kErrorHandleEof = 38;
+inline constexpr uint32_t kErrorFileExists = 80;
+inline constexpr uint32_t kErrorInvalidParameter = 87;
+inline constexpr uint32_t kErrorDiskFull = 112;
+inline constexpr uint32_t kErrorAlreadyExists = 183;
+inline constexpr uint32_t kErrorNoMoreFiles = 18;
+inline constexpr uint32_t kErrorDirectory = 267;
+
+// The Win32 error code that best matches an errno value.
+uint32_t ErrorFromErrno(int err);
+
+// The system's message text for a result code, or an empty text when the system
+// has none (this platform has message texts for a few common Win32 errors only).
+std::string SystemMessageText(uint32_t code);
+
+}  // namespace platform::os
