@@ -23,12 +23,17 @@ inline constexpr uint32_t kErrorDiskFull = 112;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
 inline constexpr uint32_t kErrorNoMoreFiles = 18;
 inline constexpr uint32_t kErrorDirectory = 267;
+inline constexpr uint32_t kErrorTooManyOpenFiles = 4;
+inline constexpr uint32_t kErrorNotSameDevice = 17;
+inline constexpr uint32_t kErrorGenFailure = 31;
+inline constexpr uint32_t kErrorDirNotEmpty = 145;
+inline constexpr uint32_t kErrorFilenameExcedRange = 206;
 
 // The Win32 error code that best matches an errno value.
 uint32_t ErrorFromErrno(int err);
 
 // The system's message text for a result code, or an empty text when the system
-// has none (this platform has message texts for a few common Win32 errors only).
+// has none (this platform has none, so callers show the code's name instead).
 std::string SystemMessageText(uint32_t code);
 
 }  // namespace platform::os

@@ -1,0 +1,51 @@
+// Clocks over clock_gettime.
+#include "platform/os/clock.h"
+
+#include <errno.h>
+#include <time.h>
+
+namespace platform::os {
+namespace {
+
+constexpr uint64_t kNanosecondsPerSecond = 1000000000ull;
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr int64_t kFileTimeEpochOffset = 11644473600ll;
+
+uint64_t Nanoseconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * kNanosecondsPerSecond + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+}  // namespace
+
+uint64_t MonotonicTicks() {
+    return Nanoseconds(CLOCK_MONOTONIC);
+}
+uint64_t MonotonicFrequency() {
+    return kNanosecondsPerSecond;
+}
+
+uint32_t MonotonicMilliseconds() {
+    return static_cast<uint32_t>(Nanoseconds(CLOCK_MONOTONIC) / 1000000ull);
+}
+
+void SleepMilliseconds(uint32_t ms) {
+    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+uint64_t CurrentFileTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return FileTimeFromUnix(ts.tv_sec, static_cast<uint32_t>(ts.tv_nsec));
+}
+
+uint64_t FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds) {
+    // Times before 1601 have no file time; they clamp to its start.
+    if (seconds < -kFileTimeEpochOffset) return 0;
+    return static_cast<uint64_t>(seconds + kFileTimeEpochOffset) * 10000000ull + nanoseconds / 100;
+}
+
+}  // namespace platform::os
