@@ -37,7 +37,7 @@ std::string NativePath(const std::string& path);
 // Windows path helpers, separator '\' or '/'.
 size_t FileNamePosition(const std::string& path);  // where the last component starts
 bool PathIsRelative(const std::string& path);
-bool PathHasExtension(const std::string& path);     // an extension in the last component
+bool PathHasExtension(const std::string& path);  // an extension in the last component
 
 struct FindData {
     std::string name;  // the entry's own name, without folder
@@ -58,7 +58,8 @@ bool GetFileInfo(const std::string& path, FindData& out);
 bool CreateFolders(const std::string& path, uint32_t* error = nullptr);  // every missing parent too
 bool DeleteFileAt(const std::string& path);
 // Replaces `to` with `from` (rename; copies across file systems).
-bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through, uint32_t* error = nullptr);
+bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through,
+                       uint32_t* error = nullptr);
 // Creates a new empty file named prefix + up to four hex digits + ".TMP" in the
 // folder and returns its path; empty on failure.
 std::string CreateTempFileIn(const std::string& folder, const std::string& prefix);
@@ -74,13 +75,16 @@ public:
     File& operator=(File&& other) noexcept;
 
     // CreateFile semantics: access, share (advisory here), creation disposition,
-    // flags and attributes. On failure returns false and sets `LastError`.
+    // flags and attributes. On failure returns false and sets `LastError`. Like
+    // Windows, a create-or-open that finds the file already there succeeds with
+    // LastError kErrorAlreadyExists.
     bool Open(const std::string& path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags);
     bool IsOpen() const { return fd_ >= 0; }
     // Reads up to `size` bytes; `read` receives what was read (0 at the end).
     bool Read(void* data, uint32_t size, uint32_t* read);
     bool Write(const void* data, uint32_t size, uint32_t* written);
-    bool Seek(int64_t offset, int origin, uint64_t* new_position = nullptr);  // origin 0 begin, 1 current, 2 end
+    // `origin`: 0 from the start, 1 from the current position, 2 from the end.
+    bool Seek(int64_t offset, int origin, uint64_t* new_position = nullptr);
     bool Size(uint64_t& size) const;
     bool Flush();
     void Close();

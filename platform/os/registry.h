@@ -37,7 +37,8 @@ std::optional<RegistryValue> RegistryQueryValue(const std::string& key_path, con
 // Sets a value, creating the key when missing.
 bool RegistrySetValue(const std::string& key_path, const std::string& name, uint32_t type, const void* data,
                       size_t size);
-// Deletes a value. `existed` tells whether it was there.
+// Deletes a value. `existed` tells whether it was there. A missing key or value is
+// not a failure; false means the key's file could not be rewritten.
 bool RegistryDeleteValue(const std::string& key_path, const std::string& name, bool* existed = nullptr);
 // The file that holds a key.
 std::string RegistryKeyFile(const std::string& key_path);

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/os/clock.h"
+#include "platform/os/debug_output.h"
+#include "platform/os/folders.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using namespace platform::os;
+
+// Sets or clears one environment variable for the life of a test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(Folders, FollowTheEnvironmentOnEveryCall) {
+    testing_support::Sandbox sandbox;
+    EXPECT_EQ(ProgramFolder(), sandbox.program());
+    EXPECT_EQ(DocumentsFolder(), sandbox.documents());
+    EXPECT_EQ(ConfigFolder(), sandbox.config());
+    EXPECT_EQ(TempFolder(), sandbox.temp());
+    const std::string module = ModuleFilePath();
+    EXPECT_EQ(module.rfind(sandbox.program(), 0), 0u) << module;
+    EXPECT_EQ(module.substr(module.find_last_of('/') + 1), "platform_tests");
+}
+
+TEST(Folders, DefaultsAndSlashes) {
+    ScopedEnv home("HOME", "/home/someone");
+    {
+        ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+        ScopedEnv config("XDG_CONFIG_HOME", "");
+        ScopedEnv temp("TMPDIR", std::nullopt);
+        EXPECT_EQ(DocumentsFolder(), "/home/someone/.local/share/");
+        EXPECT_EQ(ConfigFolder(), "/home/someone/.config/");
+        EXPECT_EQ(TempFolder(), "/tmp/");
+    }
+    ScopedEnv data("XDG_DATA_HOME", "/data/without/slash");
+    EXPECT_EQ(DocumentsFolder(), "/data/without/slash/");
+    ScopedEnv program("QUENLOW_PROGRAM_DIR", std::nullopt);
+    const std::string folder = ProgramFolder();
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(ModuleFilePath().rfind(folder, 0), 0u);
+}
+
+TEST(Clock, FileTimesCountFrom1601) {
+    EXPECT_EQ(FileTimeFromUnix(0, 0), 116444736000000000ull);
+    EXPECT_EQ(FileTimeFromUnix(1, 250), 116444736010000002ull);
+    EXPECT_EQ(FileTimeFromUnix(-11644473600ll, 0), 0u);
+    EXPECT_EQ(FileTimeFromUnix(-11644473601ll, 0), 0u);             // before 1601 clamps
+    EXPECT_GT(CurrentFileTime(), FileTimeFromUnix(1577836800, 0));  // after 2020
+}
+
+TEST(Clock, MonotonicTicksNeverStepBack) {
+    uint64_t previous = MonotonicTicks();
+    for (int i = 0; i < 1000; ++i) {
+        uint64_t now = MonotonicTicks();
+        ASSERT_GE(now, previous);
+        previous = now;
+    }
+    EXPECT_EQ(MonotonicFrequency(), 1000000000u);
+}
+
+TEST(DebugOutput, HookSeesTextAndCanBeRestored) {
+    std::string seen;
+    auto old = SetDebugOutputHook([&](const char* text) { seen += text; });
+    DebugOutput("line one\n");
+    DebugOutput(nullptr);
+    auto mine = SetDebugOutputHook(old);
+    EXPECT_EQ(seen, "line one\n");
+    EXPECT_TRUE(static_cast<bool>(mine));
+    DebugOutput("not seen\n");
+    EXPECT_EQ(seen, "line one\n");
+}
+
+}  // namespace

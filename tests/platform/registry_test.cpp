@@ -1,0 +1,175 @@
+#include "platform/os/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using namespace platform::os;
+using testing_support::Sandbox;
+
+const char kKey[] = "Software\\Company\\Product\\main";
+const char kKeyFile[] = "config/Company/Product/main.reg";
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+bool Set(const std::string& key, const std::string& name, uint32_t type, const std::vector<uint8_t>& data) {
+    return RegistrySetValue(key, name, type, data.data(), data.size());
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    Sandbox sandbox_;
+};
+
+TEST_F(RegistryTest, KeyPathsMapToFilesBelowTheSettingsFolder) {
+    EXPECT_EQ(RegistryKeyFile(kKey), sandbox_.root() + kKeyFile);
+    EXPECT_EQ(RegistryKeyFile("Software/Company/Common"), sandbox_.config() + "Company/Common.reg");
+    EXPECT_EQ(RegistryKeyFile("Software\\..\\..\\etc"), "");
+    EXPECT_EQ(RegistryKeyFile("Software\\"), "");
+
+    EXPECT_FALSE(RegistryKeyExists(kKey));
+    ASSERT_TRUE(RegistryCreateKey(kKey));
+    EXPECT_TRUE(RegistryKeyExists(kKey));
+    EXPECT_TRUE(RegistryKeyExists("software\\COMPANY\\product\\Main"));  // keys ignore case too
+    EXPECT_EQ(sandbox_.ReadFile(kKeyFile), "");
+    EXPECT_FALSE(RegistryQueryValue(kKey, "anything"));
+}
+
+TEST_F(RegistryTest, ValuesRoundTripByteForByte) {
+    std::vector<uint8_t> every_byte;
+    for (int i = 0; i < 256; ++i) every_byte.push_back(static_cast<uint8_t>(i));
+    struct Case {
+        std::string name;
+        uint32_t type;
+        std::vector<uint8_t> data;
+    };
+    const Case cases[] = {
+        {"Count", kRegDword, {0x0a, 0, 0, 0}},
+        {"Big", kRegQword, {1, 2, 3, 4, 5, 6, 7, 0x80}},
+        {"Title", kRegSz, Bytes(std::string("\x93\xfa\x96\x7b \"q\" \\ \n", 12) + '\0')},
+        {"\x83\x66\x81\x5b\x83\x5e", kRegBinary, every_byte},  // a Shift-JIS name
+        {"Empty", kRegBinary, {}},
+        {"ShortDword", kRegDword, {1, 2}},
+        {"SzWithoutNul", kRegSz, Bytes("abc")},
+        {"Multi", kRegMultiSz, Bytes(std::string("a\0b\0\0", 5))},
+    };
+    for (const auto& c : cases) ASSERT_TRUE(Set(kKey, c.name, c.type, c.data)) << c.name;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = RegistryQueryValue(kKey, c.name);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->type, c.type);
+        EXPECT_EQ(value->data, c.data);
+    }
+}
+
+TEST_F(RegistryTest, FileIsReadableText) {
+    const uint32_t count = 10;
+    ASSERT_TRUE(RegistrySetValue(kKey, "Count", kRegDword, &count, 4));
+    ASSERT_TRUE(Set(kKey, "Name", kRegSz, Bytes(std::string("Ab\x93\xfa", 4) + '\0')));
+    ASSERT_TRUE(Set(kKey, "Blob", kRegBinary, {0x01, 0xff}));
+    const std::string text = sandbox_.ReadFile(kKeyFile);
+    EXPECT_NE(text.find("\n\"Count\"=dword:0000000a\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\"Name\"=sz:\"Ab\\x93\\xfa\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\"Blob\"=hex(3):01,ff\n"), std::string::npos) << text;
+}
+
+TEST_F(RegistryTest, AbsentDiffersFromZeroAndDeleteRemoves) {
+    const uint32_t zero = 0;
+    ASSERT_TRUE(RegistrySetValue(kKey, "Zero", kRegDword, &zero, 4));
+    auto value = RegistryQueryValue(kKey, "Zero");
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->data, std::vector<uint8_t>(4, 0));
+    EXPECT_FALSE(RegistryQueryValue(kKey, "Missing"));
+    EXPECT_FALSE(RegistryQueryValue("Software\\Company\\Nowhere", "Zero"));
+
+    bool existed = false;
+    EXPECT_TRUE(RegistryDeleteValue(kKey, "ZERO", &existed));
+    EXPECT_TRUE(existed);
+    EXPECT_FALSE(RegistryQueryValue(kKey, "Zero"));
+    EXPECT_TRUE(RegistryDeleteValue(kKey, "Zero", &existed));
+    EXPECT_FALSE(existed);
+    EXPECT_TRUE(RegistryDeleteValue("Software\\Company\\Nowhere", "Zero", &existed));
+    EXPECT_FALSE(existed);
+    EXPECT_TRUE(RegistryKeyExists(kKey));  // deleting the last value keeps the key
+}
+
+TEST_F(RegistryTest, NamesIgnoreAsciiCaseButNotShiftJisTrailBytes) {
+    ASSERT_TRUE(Set(kKey, "Volume", kRegDword, {1, 0, 0, 0}));
+    ASSERT_TRUE(Set(kKey, "VOLUME", kRegDword, {2, 0, 0, 0}));
+    auto value = RegistryQueryValue(kKey, "volume");
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->data[0], 2);
+    const std::string text = sandbox_.ReadFile(kKeyFile);
+    EXPECT_NE(text.find("\"Volume\"="), std::string::npos);  // the first spelling stays
+    EXPECT_EQ(text.find("\"VOLUME\""), std::string::npos);
+
+    // 0x83 0x61 and 0x83 0x41 are two different Shift-JIS characters whose trail
+    // bytes happen to be 'a' and 'A'.
+    ASSERT_TRUE(Set(kKey, "\x83\x61", kRegDword, {3, 0, 0, 0}));
+    ASSERT_TRUE(Set(kKey, "\x83\x41", kRegDword, {4, 0, 0, 0}));
+    EXPECT_EQ(RegistryQueryValue(kKey, "\x83\x61")->data[0], 3);
+    EXPECT_EQ(RegistryQueryValue(kKey, "\x83\x41")->data[0], 4);
+}
+
+TEST_F(RegistryTest, DamagedLinesAreSkipped) {
+    sandbox_.WriteFile(kKeyFile,
+                       "; header\r\n"
+                       "\"Good\"=dword:00000005\r\n"
+                       "\"NoEnd=dword:00000001\n"
+                       "\"BadHex\"=dword:0000000g\n"
+                       "\"TooLong\"=dword:123456789\n"
+                       "\"BadEscape\"=sz:\"\\q\"\n"
+                       "\"Trailing\"=sz:\"x\"y\n"
+                       "\"Comma\"=hex(3):01,\n"
+                       "\"Wide\"=hex(3):001\n"
+                       "garbage\n"
+                       "\"Unknown\"=float:1.0\n"
+                       "\"Text\"=sz:\"ok\"\n"
+                       "\"Cut\"=hex(3");
+    auto good = RegistryQueryValue(kKey, "Good");
+    ASSERT_TRUE(good.has_value());
+    EXPECT_EQ(good->data, (std::vector<uint8_t>{5, 0, 0, 0}));
+    ASSERT_TRUE(RegistryQueryValue(kKey, "Text").has_value());
+    for (const char* bad :
+         {"NoEnd", "BadHex", "TooLong", "BadEscape", "Trailing", "Comma", "Wide", "Unknown", "Cut"})
+        EXPECT_FALSE(RegistryQueryValue(kKey, bad)) << bad;
+
+    // A change rewrites the file with the values that could be read.
+    ASSERT_TRUE(Set(kKey, "New", kRegDword, {7, 0, 0, 0}));
+    EXPECT_TRUE(RegistryQueryValue(kKey, "Good").has_value());
+    EXPECT_TRUE(RegistryQueryValue(kKey, "Text").has_value());
+    EXPECT_EQ(sandbox_.ReadFile(kKeyFile).find("garbage"), std::string::npos);
+}
+
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([t] {
+            for (int i = 0; i < 10; ++i) {
+                const uint32_t v = static_cast<uint32_t>(t * 100 + i);
+                RegistrySetValue(kKey, "v" + std::to_string(v), kRegDword, &v, 4);
+            }
+        });
+    for (auto& w : writers) w.join();
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 10; ++i) {
+            const uint32_t v = static_cast<uint32_t>(t * 100 + i);
+            auto value = RegistryQueryValue(kKey, "v" + std::to_string(v));
+            ASSERT_TRUE(value.has_value()) << v;
+            EXPECT_EQ(value->data,
+                      (std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), 0, 0}));
+        }
+    EXPECT_EQ(sandbox_.List("config/Company/Product"),
+              std::vector<std::string>{"main.reg"});  // no temp files left
+}
+
+}  // namespace
