@@ -55,7 +55,10 @@ struct DataFindRecord {
     uint64_t access_time = 0;
     uint64_t write_time = 0;
     std::wstring pattern;
-    const void* position = nullptr;  // archive enumeration state, owned by the archive code
+    // Archive enumeration state, owned by the archive code: the matched node's place
+    // in its folder, the folder, and the tree's generation when it matched (a record
+    // from an older generation no longer continues).
+    uint64_t position = 0;
     const PakFolder* folder = nullptr;
     uint64_t generation = 0;
 };

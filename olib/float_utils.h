@@ -1,0 +1,31 @@
+// Rounding, floating-point neighbours and wrapping into a period.
+//
+// Layout values are rounded half to even; the neighbour functions give the next
+// representable value for open interval ends; period_wrap_t keeps angles and
+// cycle positions in [0, period).
+#pragma once
+
+// The nearest integer value, ties to the even one: 2.5 -> 2, 3.5 -> 4, -2.5 -> -2.
+// NaN and infinities come back unchanged.
+double round_half_even(double x);
+float round_half_even_f(float x);
+
+// The largest double below x. NaN and -infinity come back unchanged; +infinity
+// gives the largest finite double; 0 and -0 the smallest negative denormal.
+double next_double_down(double x);
+// The smallest float above x. NaN and +infinity come back unchanged; 0 and -0
+// give the smallest positive denormal.
+float next_float_up(float x);
+
+namespace quenlow {
+
+struct period_wrap_t {
+    float period;
+
+    // x wrapped into [0, period), computed in double precision: 0 for every x when
+    // the period is <= 0; otherwise NaN when x or the period is NaN or the period is
+    // infinite; 0 when x is -infinity; the period itself when x is +infinity.
+    float wrap_to_period(float x) const;
+};
+
+}  // namespace quenlow

@@ -1,0 +1,110 @@
+// Conversions of single tagged values, and the text form of a parsed tree.
+//
+// Everything that reads a value out of a tagged document goes through these
+// readers. A tag-level reader takes the address of a value's tag byte, the end of the
+// byte image and, where strings may be involved, the document's string pool, and
+// answers {value, ok}. A node-level reader does the same for a tagged_node_t (a
+// container or the empty node is never a value). The forms ending in _or take the
+// caller's default in place of a failed conversion.
+//
+// No reader throws or logs, and none reads past the end of the image: a payload or
+// counted region that would end beyond it gives 0 (or empty) and not ok. Strings
+// never convert to numbers successfully; their number is still given, as the C
+// library's decimal readers would read the text, for callers that ignore the flag.
+//
+// Float to integer: a float is truncated toward zero; NaN gives 0; a value the target
+// cannot hold saturates. The unsigned readers take the truncated value modulo their
+// width like an integer payload, so -1.0 reads as 0xFFFFFFFF through the 32-bit reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "olib/tagged_value.h"
+
+namespace quenlow {
+
+// ---- Tag-level readers -----------------------------------------------------
+
+// Integers: type 4 sign-extended, type 5 zero-extended, then cut to the result's
+// width (an 8-byte payload gives its low half to the 32-bit readers). Floats:
+// width 0 is 0, 3 a single, 4 a double, other classes not ok.
+tagged_result_t<uint16_t> tagged_read_u16(const uint8_t* tag, const uint8_t* end,
+                                          const tagged_pool_t* pool = nullptr);
+tagged_result_t<int32_t> tagged_read_i32(const uint8_t* tag, const uint8_t* end,
+                                         const tagged_pool_t* pool = nullptr);
+tagged_result_t<uint32_t> tagged_read_u32(const uint8_t* tag, const uint8_t* end,
+                                          const tagged_pool_t* pool = nullptr);
+tagged_result_t<int64_t> tagged_read_i64(const uint8_t* tag, const uint8_t* end,
+                                         const tagged_pool_t* pool = nullptr);
+tagged_result_t<uint64_t> tagged_read_u64(const uint8_t* tag, const uint8_t* end,
+                                          const tagged_pool_t* pool = nullptr);
+tagged_result_t<float> tagged_read_float(const uint8_t* tag, const uint8_t* end,
+                                         const tagged_pool_t* pool = nullptr);
+tagged_result_t<double> tagged_read_double(const uint8_t* tag, const uint8_t* end,
+                                           const tagged_pool_t* pool = nullptr);
+
+// true/false; integers and floats as value != 0 (NaN is true); strings and binaries
+// report whether a length field is present, with ok false; pooled strings true with
+// ok false; everything else false, not ok.
+tagged_result_t<bool> tagged_to_bool(const uint8_t* tag, const uint8_t* end);
+
+// The bytes of a binary value (type 10 only); width class 0 is an empty view, ok.
+struct tagged_bytes_t {
+    const uint8_t* begin = nullptr;
+    const uint8_t* end = nullptr;
+    bool ok = false;
+    size_t size() const noexcept { return static_cast<size_t>(end - begin); }
+};
+tagged_bytes_t tagged_binary_view(const uint8_t* tag, const uint8_t* end);
+
+// The text of one value: strings as themselves, pooled strings from the pool,
+// "null", "false", "true", numbers in decimal (floats as printf's %g), and for the
+// rest "(array?)", "(object?)", "binary(size:N)" or "unknown" with ok false.
+tagged_result_t<basic_string_t<char>> tagged_to_text(const uint8_t* tag, const uint8_t* end,
+                                                     const tagged_pool_t* pool);
+
+// The same text without copying where it can: a string is a view of the image, a
+// pooled string a view of its pool entry (valid while the pool lives), anything
+// else is written into `buffer`.
+struct tagged_text_buffer_t {
+    char data[40];
+};
+tagged_result_t<std::string_view> tagged_text_view(const uint8_t* tag, const uint8_t* end,
+                                                   const tagged_pool_t* pool, tagged_text_buffer_t& buffer);
+
+// ---- Node-level readers ----------------------------------------------------
+
+tagged_result_t<int32_t> tagged_to_int(const tagged_node_t& node);
+tagged_result_t<int64_t> tagged_get_int64(const tagged_node_t& node);
+tagged_result_t<uint64_t> tagged_get_uint64(const tagged_node_t& node);
+tagged_result_t<double> tagged_get_double(const tagged_node_t& node);
+tagged_result_t<bool> tagged_to_bool(const tagged_node_t& node);
+// Containers give the empty string, not ok.
+tagged_result_t<basic_string_t<char>> tagged_to_string(const tagged_node_t& node);
+tagged_bytes_t tagged_get_binary(const tagged_node_t& node);
+
+// Stores the value (read as an unsigned 64-bit value, so negative integers keep
+// their two's complement) in `out` only when it converts; returns whether it did.
+bool tagged_to_int64(int64_t& out, const tagged_node_t& node);
+
+double tagged_to_double(const tagged_node_t& node, double fallback);
+float tagged_to_float(const tagged_node_t& node, float fallback);
+int32_t tagged_to_int_or(const tagged_node_t& node, int32_t fallback);
+int32_t tagged_to_int_or(const tagged_node_t* node, int32_t fallback);  // null: the fallback
+uint32_t tagged_to_uint_or(const tagged_node_t& node, uint32_t fallback);
+uint32_t tagged_to_uint_or(const tagged_node_t* node, uint32_t fallback);
+basic_string_t<char> tagged_to_string_or(const tagged_node_t& node, basic_string_t<char> fallback);
+
+// ---- Text form of a tree (for logs and messages) ---------------------------
+
+// One line, no spaces: arrays as [a,b], objects as {"key":value,...} in member order,
+// strings in double quotes without escaping, floats as %g, binaries as
+// (binary:N), the empty node as (empty).
+void tagged_print(const tagged_node_t& node, std::ostream& out);
+std::string tagged_print_text(const tagged_node_t& node);
+
+}  // namespace quenlow
