@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <ostream>
+
+#include "olib/float_utils.h"
 // GCC 12 reports a false "maybe uninitialized" inside <regex> at -O2 with the
 // sanitizers; the location of that warning lies in the header.
 #pragma GCC diagnostic push
@@ -25,17 +27,6 @@ double text_to_double(const std::string& text) {
 }
 int64_t text_to_int64(const std::string& text) {
     return std::strtoll(text.c_str(), nullptr, 10);
-}
-
-// Truncation toward zero with a defined result where the value has none: NaN
-// gives 0 and values beyond the 64-bit range saturate.
-template <class F>
-int64_t truncate_to_int64(F v) {
-    constexpr F kTwo63 = F(9223372036854775808.0);
-    if (v != v) return 0;
-    if (v >= kTwo63) return std::numeric_limits<int64_t>::max();
-    if (v < -kTwo63) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(v);
 }
 
 template <class T>
@@ -206,12 +197,12 @@ CAny CAny::AsInt64() const {
         case kUInt64:
             return CAny(static_cast<int64_t>(*GetUInt64()));
         case kFloat:
-            return CAny(truncate_to_int64(static_cast<double>(*GetFloat())));
+            return CAny(float_to_i64(static_cast<double>(*GetFloat())));
         case kString:
             return CAny(text_to_int64(*GetString()));
         case kBoxed:
-            if (IsBoxedDouble()) return CAny(truncate_to_int64(*Unbox<double>()));
-            if (IsBoxedLongDouble()) return CAny(truncate_to_int64(*Unbox<long double>()));
+            if (IsBoxedDouble()) return CAny(float_to_i64(*Unbox<double>()));
+            if (IsBoxedLongDouble()) return CAny(long_float_to_i64(*Unbox<long double>()));
             return *this;
         default:
             return *this;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -60,3 +61,45 @@ float period_wrap_t::wrap_to_period(float x) const {
 }
 
 }  // namespace quenlow
+
+int64_t long_float_to_i64(long double x) noexcept {
+    if (std::isnan(x)) return 0;
+    if (x >= 9223372036854775808.0L) return std::numeric_limits<int64_t>::max();
+    if (x < -9223372036854775808.0L) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(x);
+}
+
+int64_t float_to_i64(double x) noexcept {
+    if (std::isnan(x)) return 0;
+    if (x >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+    if (x < -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(x);
+}
+
+int32_t float_to_i32(double x) noexcept {
+    if (std::isnan(x)) return 0;
+    if (x >= 2147483648.0) return std::numeric_limits<int32_t>::max();
+    if (x <= -2147483649.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(x);
+}
+
+uint64_t float_to_u64(double x) noexcept {
+    if (std::isnan(x)) return 0;
+    if (x >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();
+    if (x >= 0) return static_cast<uint64_t>(x);
+    return static_cast<uint64_t>(float_to_i64(x));
+}
+
+uint32_t float_to_u32(double x) noexcept {
+    if (std::isnan(x)) return 0;
+    if (x >= 4294967296.0) return std::numeric_limits<uint32_t>::max();
+    if (x <= -2147483649.0) return static_cast<uint32_t>(std::numeric_limits<int32_t>::min());
+    return static_cast<uint32_t>(static_cast<int64_t>(x));
+}
+
+uint16_t float_to_u16(double x) noexcept {
+    if (std::isnan(x)) return 0;
+    if (x >= 65536.0) return std::numeric_limits<uint16_t>::max();
+    if (x <= -32769.0) return static_cast<uint16_t>(std::numeric_limits<int16_t>::min());
+    return static_cast<uint16_t>(static_cast<int64_t>(x));
+}

@@ -5,6 +5,8 @@
 // cycle positions in [0, period).
 #pragma once
 
+#include <cstdint>
+
 // The nearest integer value, ties to the even one: 2.5 -> 2, 3.5 -> 4, -2.5 -> -2.
 // NaN and infinities come back unchanged.
 double round_half_even(double x);
@@ -16,6 +18,17 @@ double next_double_down(double x);
 // The smallest float above x. NaN and +infinity come back unchanged; 0 and -0
 // give the smallest positive denormal.
 float next_float_up(float x);
+
+// Float to integer: truncation toward zero with a defined result where C++ has
+// none. NaN gives 0 and values out of range give the nearest end of the range; the
+// unsigned forms accept the signed range too and wrap it, as an integer payload
+// would. Every conversion of a value that may be NaN or out of range goes here.
+int64_t float_to_i64(double x) noexcept;
+int64_t long_float_to_i64(long double x) noexcept;
+int32_t float_to_i32(double x) noexcept;
+uint64_t float_to_u64(double x) noexcept;
+uint32_t float_to_u32(double x) noexcept;
+uint16_t float_to_u16(double x) noexcept;
 
 namespace quenlow {
 

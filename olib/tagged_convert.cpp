@@ -10,6 +10,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "olib/float_utils.h"
+
 namespace quenlow {
 namespace {
 
@@ -34,45 +36,6 @@ int64_t sign_extend(uint64_t value, size_t size) noexcept {
     if (size == 0 || size >= 8) return static_cast<int64_t>(value);
     const unsigned shift = 64 - static_cast<unsigned>(size) * 8;
     return static_cast<int64_t>(value << shift) >> shift;
-}
-
-// ---- Float to integer: truncation toward zero with a defined result for NaN (0)
-// and values out of range (the nearest end of the range). The unsigned forms accept
-// the signed range too and wrap it, as an integer payload would.
-
-int64_t float_to_i64(double x) noexcept {
-    if (std::isnan(x)) return 0;
-    if (x >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
-    if (x < -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(x);
-}
-
-int32_t float_to_i32(double x) noexcept {
-    if (std::isnan(x)) return 0;
-    if (x >= 2147483648.0) return std::numeric_limits<int32_t>::max();
-    if (x <= -2147483649.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(x);
-}
-
-uint64_t float_to_u64(double x) noexcept {
-    if (std::isnan(x)) return 0;
-    if (x >= 18446744073709551616.0) return std::numeric_limits<uint64_t>::max();
-    if (x >= 0) return static_cast<uint64_t>(x);
-    return static_cast<uint64_t>(float_to_i64(x));
-}
-
-uint32_t float_to_u32(double x) noexcept {
-    if (std::isnan(x)) return 0;
-    if (x >= 4294967296.0) return std::numeric_limits<uint32_t>::max();
-    if (x <= -2147483649.0) return static_cast<uint32_t>(std::numeric_limits<int32_t>::min());
-    return static_cast<uint32_t>(static_cast<int64_t>(x));
-}
-
-uint16_t float_to_u16(double x) noexcept {
-    if (std::isnan(x)) return 0;
-    if (x >= 65536.0) return std::numeric_limits<uint16_t>::max();
-    if (x <= -32769.0) return static_cast<uint16_t>(std::numeric_limits<int16_t>::min());
-    return static_cast<uint16_t>(static_cast<int64_t>(x));
 }
 
 // ---- Numbers read from text, as the C library's atoi/atoll/atof read well-formed

@@ -304,3 +304,19 @@ TEST(ModuleInfoTest, ReadsTheInstalledRecord) {
 }
 
 }  // namespace
+
+TEST(FloatToInteger, DefinedResultsForNanAndOutOfRange) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(float_to_i64(nan), 0);
+    EXPECT_EQ(float_to_i64(inf), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(float_to_i64(-inf), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(float_to_i64(-2.9), -2);
+    EXPECT_EQ(float_to_i32(3e10), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(float_to_i32(-3e10), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(float_to_i32(nan), 0);
+    EXPECT_EQ(float_to_u32(-1.0), 0xFFFFFFFFu);  // the signed range wraps like an integer payload
+    EXPECT_EQ(float_to_u32(5e9), 0xFFFFFFFFu);
+    EXPECT_EQ(float_to_u16(70000.0), 0xFFFFu);
+    EXPECT_EQ(float_to_u64(1e30), std::numeric_limits<uint64_t>::max());
+}
