@@ -5,6 +5,8 @@ packages=(
   cmake ninja-build g++ ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
+  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libglx-mesa0 libstb-dev
+  liblua5.1-0-dev libtolua++5.1-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,51 @@
+// What the engine core uses of the application shell: settings the shell keeps in
+// globals, the skip-key stack of the scenes, and the few window services a scene
+// core calls (the main window's activity, posting to it, the cursor kind and the
+// system cursor's position).
+//
+// The shell installs its services in `shell_services` at start-up; while none are
+// installed the core acts as if the main window were active and calls nothing.
+// Tests install a fake. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace quenlow::app {
+
+// An entry of the skip-key stack: a DirectInput key code (0 = none) and a pad button
+// counted from 1 (0 or less = none). The last entry is the top.
+struct skip_key_t {
+    uint8_t key = 0;
+    int8_t pad = 0;
+};
+inline std::vector<skip_key_t> skip_key_stack;
+
+// "PauseWhileInactive": non-zero pauses the game while the main window is inactive.
+inline int32_t pause_while_inactive = 0;
+// On while the scenario's skip mode runs.
+inline int32_t skip_mode = 0;
+
+// WM_ACTIVATE and WM_COMMAND of the window procedure; 0x416 tells that settings may
+// have changed; command 41020 opens the system menu.
+inline constexpr uint32_t kMessageActivate = 0x0006;
+inline constexpr uint32_t kMessageCommand = 0x0111;
+inline constexpr uint32_t kMessageSettingsChanged = 0x416;
+inline constexpr uint32_t kCommandSystemMenu = 41020;
+
+class shell_services_i {
+public:
+    virtual ~shell_services_i() = default;
+    // The active window is the game's main window.
+    virtual bool IsMainWindowActive() const = 0;
+    virtual bool IsMainWindow(void* hwnd) const = 0;
+    virtual void PostMainWindowMessage(uint32_t msg, uintptr_t wparam, intptr_t lparam) = 0;
+    // Selects the mouse cursor image (kind 4: re-apply the current kind at once).
+    virtual void SetCursorKind(int32_t kind) = 0;
+    // The system cursor in client pixels, and whether it lies within the viewport.
+    virtual void GetClientCursor(float* x, float* y, bool* inside) const = 0;
+};
+
+inline shell_services_i* shell_services = nullptr;
+
+}  // namespace quenlow::app

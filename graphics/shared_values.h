@@ -1,0 +1,101 @@
+// Shared matrices, lights, materials and cameras, and file textures.
+//
+// Scene code passes these values around by shared pointer, so that a node can keep
+// using a value another node also holds and copy it only when it writes (copy on
+// write: call the detach function before changing a shared value). The built-in
+// defaults (identity world, default light, material, camera, perspective, and the
+// view and projection made from them) exist from static initialisation on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "graphics/d3d_texture.h"
+
+namespace quenlow::graphic {
+
+using shared_matrix_t = std::shared_ptr<d3d::Matrix>;
+
+// One static identity matrix (no deleter): the value of nodes without a transform of their own.
+shared_matrix_t shared_identity_matrix();
+// Makes the holder the only owner: an empty holder gets a new matrix (the caller then
+// writes all of it), a shared one gets a private copy, a sole owner is left alone.
+void shared_matrix_detach(shared_matrix_t& holder);
+
+// Orbit camera.
+struct raw_camera_t {
+    d3d::Vector3 at;
+    float yaw = 0;
+    float pitch = d3d::kPi / 4;
+    float distance = 141.42136f;  // √20000: 100 above and 100 behind the origin
+};
+
+}  // namespace quenlow::graphic
+
+// Perspective.
+struct _FLDPERS {
+    float fov_y = platform::d3d::kPi / 4;
+    float aspect = 1.0f;
+    float z_near = 1.0f;
+    float z_far = 2000.0f;
+};
+
+namespace quenlow::graphic {
+
+std::shared_ptr<const d3d::Light> default_light();
+std::shared_ptr<const d3d::Material> default_material();
+std::shared_ptr<const raw_camera_t> default_camera();
+std::shared_ptr<const _FLDPERS> default_perspective();
+shared_matrix_t default_view_matrix();
+shared_matrix_t default_projection_matrix();
+shared_matrix_t default_world_matrix();
+
+// The view matrix of a camera and the projection matrix of a perspective.
+shared_matrix_t make_view(const raw_camera_t& camera);
+shared_matrix_t make_projection(const _FLDPERS& perspective);
+
+// Detaches the holder's light (an empty holder gets a zero-filled light) and reads
+// device light `index` into it. False when the read failed.
+bool save_light(uint32_t index, std::shared_ptr<d3d::Light>& holder);
+
+// Copies count elements between arrays of different strides; where the destination
+// element is longer than what is copied, the rest up to the element size is zeroed.
+void strided_copy(void* destination, const void* source, size_t count, size_t destination_stride,
+                  size_t source_stride, size_t element_size);
+
+// A bindable texture.
+class texture_t {
+public:
+    virtual ~texture_t() = default;
+    virtual void load() = 0;
+    // The device texture (null while not loaded).
+    virtual std::shared_ptr<d3d::BaseTexture> device_texture() const = 0;
+    virtual bool loaded() const = 0;
+};
+
+// A texture loaded from a path when it is first bound.
+class file_texture_t : public texture_t {
+public:
+    explicit file_texture_t(std::string path, uint32_t mip_levels = 1)
+        : path_(std::move(path)), mip_levels_(mip_levels) {}
+    file_texture_t(const file_texture_t&) = delete;
+    file_texture_t& operator=(const file_texture_t&) = delete;
+    void load() override;
+    std::shared_ptr<d3d::BaseTexture> device_texture() const override;
+    bool loaded() const override { return static_cast<bool>(texture_); }
+    D3DTexture* texture() const { return texture_.get(); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    TextureRef texture_;
+    uint32_t mip_levels_;
+};
+
+// Binds the texture's device texture to a stage, loading a file texture first; null unbinds.
+void bind_texture(uint32_t stage, const std::shared_ptr<texture_t>& texture);
+
+}  // namespace quenlow::graphic

@@ -1,0 +1,37 @@
+// Inside the layer only: the OpenGL context shared by a device and its
+// resources, and the mapping of formats to OpenGL.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+
+#include "platform/d3d/types.h"
+
+struct SDL_Window;
+
+namespace platform::d3d {
+
+struct DeviceCore {
+    SDL_Window* window = nullptr;
+    bool own_window = false;  // made by the device (no window was given)
+    void* context = nullptr;  // SDL_GLContext
+    bool alive = false;       // false once the context is gone: resources then free no GL names
+    GLuint draw_fbo = 0;      // the framebuffer every draw renders into
+    GLuint copy_fbo[2] = {};  // read and draw framebuffers of copies and read-backs
+    GLuint white = 0;         // 1×1 white texture for stages without a texture
+    int max_units = 1;        // fixed-function texture units
+    bool has_anisotropy = false;
+    bool has_combine3 = false;  // modulate-add combiner
+    bool has_mirror_once = false;
+    bool has_depth_clamp = false;
+    float max_anisotropy = 1;
+    int max_texture_size = 2048;
+};
+
+// OpenGL storage of a format: internal format, and false when it is unsupported.
+bool GlInternalFormat(Format f, GLint* internal);
+// Keeps the colour attachment of the copy framebuffer `which` on a texture level.
+bool AttachCopy(DeviceCore& core, int which, GLuint texture, GLenum target, GLint level, bool depth);
+
+}  // namespace platform::d3d

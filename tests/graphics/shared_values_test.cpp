@@ -1,0 +1,100 @@
+// Shared matrices and defaults, strided copies, file textures and draw containers.
+#include "graphics/shared_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "graphics/settings.h"
+#include "tests/graphics/graphics_fixture.h"
+
+namespace graphics_test {
+namespace {
+
+namespace g = quenlow::graphic;
+
+TEST(SharedValues, DetachingTheIdentityGivesAPrivateMatrix) {
+    g::shared_matrix_t m = g::shared_identity_matrix();
+    EXPECT_EQ(m.get(), g::shared_identity_matrix().get());
+    g::shared_matrix_detach(m);
+    ASSERT_NE(m.get(), g::shared_identity_matrix().get());
+    (*m)(3, 0) = 9;
+    EXPECT_TRUE(d3d::MatrixIsIdentity(*g::shared_identity_matrix()));
+    g::shared_matrix_t sole = m;
+    m.reset();
+    const d3d::Matrix* before = sole.get();
+    g::shared_matrix_detach(sole);  // sole owner: left alone
+    EXPECT_EQ(sole.get(), before);
+    g::shared_matrix_t empty;
+    g::shared_matrix_detach(empty);
+    EXPECT_TRUE(empty);
+}
+
+TEST(SharedValues, DefaultsDescribeTheStandardCameraAndLight) {
+    d3d::Vector3 eye;
+    d3d::Matrix inverse;
+    ASSERT_NE(d3d::MatrixInverse(&inverse, nullptr, *g::default_view_matrix()), nullptr);
+    d3d::Vec3TransformCoord(&eye, {0, 0, 0}, inverse);
+    EXPECT_NEAR(eye.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(eye.y, 100.0f, 1e-3f);
+    EXPECT_NEAR(eye.z, -100.0f, 1e-3f);
+    d3d::Vector3 origin;
+    d3d::Vec3TransformCoord(&origin, {0, 0, 0}, *g::default_view_matrix());
+    EXPECT_NEAR(origin.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(origin.y, 0.0f, 1e-3f);
+    EXPECT_EQ(g::default_light()->type, d3d::LightType::Directional);
+    EXPECT_EQ(g::default_light()->direction.y, 1.0f);
+    EXPECT_EQ(g::default_material()->diffuse.a, 1.0f);
+    EXPECT_EQ(g::default_perspective()->z_far, 2000.0f);
+    d3d::Matrix p;
+    d3d::MatrixPerspectiveFovLH(&p, d3d::kPi / 4, 1.0f, 1.0f, 2000.0f);
+    EXPECT_EQ(*g::default_projection_matrix(), p);
+    EXPECT_EQ(g::default_world_matrix().get(), g::shared_identity_matrix().get());
+}
+
+TEST(SharedValues, StridedCopyZeroesWhatTheSourceLacks) {
+    uint8_t src[2 * 28], dst[2 * 36];
+    for (size_t i = 0; i < sizeof src; ++i) src[i] = static_cast<uint8_t>(i + 1);
+    std::memset(dst, 0xEE, sizeof dst);
+    g::strided_copy(dst, src, 2, 36, 28, 36);
+    EXPECT_EQ(std::memcmp(dst, src, 28), 0);
+    for (int i = 28; i < 36; ++i) EXPECT_EQ(dst[i], 0) << i;
+    EXPECT_EQ(std::memcmp(dst + 36, src + 28, 28), 0);
+    // Same strides: one block; count 0 or the same array: nothing.
+    uint8_t same[8] = {1, 2, 3, 4, 5, 6, 7, 8}, out[8] = {};
+    g::strided_copy(out, same, 2, 4, 4, 4);
+    EXPECT_EQ(std::memcmp(out, same, 8), 0);
+    g::strided_copy(out, same, 0, 4, 2, 4);
+    g::strided_copy(same, same, 2, 4, 2, 4);
+    EXPECT_EQ(same[2], 3);
+}
+
+TEST_F(GraphicsTest, FileTextureLoadsWhenFirstBound) {
+    const std::string path = WritePicture("lazy", 4, 4, std::vector<uint32_t>(16, 0xFF00FF00));
+    auto texture = std::make_shared<g::file_texture_t>(path, 0);
+    EXPECT_FALSE(texture->loaded());
+    quenlow::graphic::settings::mip_map = 0;
+    g::bind_texture(0, texture);
+    ASSERT_TRUE(texture->loaded());
+    EXPECT_EQ(texture->texture()->plain()->level_count(), 1u);  // "MipMap" off: one level
+    std::shared_ptr<d3d::BaseTexture> bound;
+    device()->GetTexture(0, &bound);
+    EXPECT_EQ(bound, texture->device_texture());
+    quenlow::graphic::settings::mip_map = 1;
+    auto chained = std::make_shared<g::file_texture_t>(path, 0);
+    D3DTexture* shared = texture->texture();
+    chained->load();
+    EXPECT_EQ(chained->texture(), shared);  // shared by path
+    auto mipped = std::make_shared<g::file_texture_t>(path + "x", 0);
+    mipped->load();
+    EXPECT_FALSE(mipped->loaded());
+    auto empty = std::make_shared<g::file_texture_t>("", 1);
+    g::bind_texture(0, empty);
+    EXPECT_FALSE(empty->loaded());
+    g::bind_texture(0, nullptr);
+    device()->GetTexture(0, &bound);
+    EXPECT_FALSE(bound);
+}
+
+}  // namespace
+}  // namespace graphics_test
