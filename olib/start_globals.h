@@ -203,10 +203,9 @@ namespace quenlow {
 
 // The level state of the player and of each companion.
 struct level_record_t {
-    int32_t level;
-    int32_t peakLevel;
-    int32_t experience;
-    level_record_t() : level(1), peakLevel(1), experience(0) {}
+    int32_t level = 1;
+    int32_t peak_level = 1;
+    int32_t experience = 0;
 };
 
 // {1, 1, 0}, made on first use; read only. A companion without a persistent record

@@ -157,7 +157,7 @@ TEST_F(AllOnesGenerator, DoubleUnitRangeMayGiveOne) {
 TEST(LevelRecord, DefaultsAndSharedDefault) {
     const quenlow::level_record_t made;
     EXPECT_EQ(made.level, 1);
-    EXPECT_EQ(made.peakLevel, 1);
+    EXPECT_EQ(made.peak_level, 1);
     EXPECT_EQ(made.experience, 0);
     static_assert(sizeof(quenlow::level_record_t) == 12);
 
@@ -167,7 +167,7 @@ TEST(LevelRecord, DefaultsAndSharedDefault) {
     other.join();
     EXPECT_EQ(first, second);
     EXPECT_EQ(second->level, 1);
-    EXPECT_EQ(second->peakLevel, 1);
+    EXPECT_EQ(second->peak_level, 1);
     EXPECT_EQ(second->experience, 0);
 }
 
