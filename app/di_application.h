@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct DIApplicationState;  // app/input_state.h
+
 class DIApplication {
 public:
     virtual ~DIApplication() = default;
@@ -26,6 +28,9 @@ public:
     virtual bool IsPadButtonTriggered(uint32_t button) const = 0;
     // Bit 0: left trigger held, bit 1: right trigger held; 0 without an XInput pad.
     virtual uint32_t GetPadTriggers() const = 0;
+    // Everything of the current and the previous poll (keys, mouse, pads, repeat
+    // times); null where no such record is kept.
+    virtual const DIApplicationState* DeviceState() const { return nullptr; }
 
     // Seconds of input time: the frame adds its full step, a scene core adds the
     // smallest normal double before each extra poll. Repeat times use it.

@@ -16,7 +16,7 @@
 #include "platform/os/files.h"
 #include "platform/os/text.h"
 
-int g_log_enabled = 1;
+std::atomic<int> g_log_enabled{1};
 
 namespace {
 

@@ -6,11 +6,12 @@
 // Log text is Shift-JIS; wide text is converted before it is written.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Process-wide switch, initially 1. While 0 the line writers and the log stream
 // write nothing (WriteLogText itself does not look at it).
-extern int g_log_enabled;
+extern std::atomic<int> g_log_enabled;
 
 // The log file's path (computed on the first call).
 const wchar_t* GetLogPath();

@@ -7,6 +7,7 @@ packages=(
   zlib1g-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libglx-mesa0 libstb-dev
   liblua5.1-0-dev libtolua++5.1-dev
+  libvorbis-dev libogg-dev libmpg123-dev
 )
 missing=()
 for p in "${packages[@]}"; do

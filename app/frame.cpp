@@ -1,0 +1,304 @@
+#include "app/frame.h"
+
+#include <cfenv>
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "app/di_application.h"
+#include "app/input_link.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "app/shell_services.h"
+#include "app/shell_state.h"
+#include "app/sound_link.h"
+#include "app/window_placement.h"
+#include "engine/process.h"
+#include "engine/script/LuaScript.h"
+#include "engine/script/fpu_precision.h"
+#include "graphics/d3d_app.h"
+#include "graphics/d3d_plane.h"
+#include "graphics/render_scopes.h"
+#include "olib/float_utils.h"
+#include "olib/log.h"
+#include "olib/time_utils.h"
+#include "olib/timer_callbacks.h"
+#include "platform/os/clock.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/messages.h"
+#include "scenario/scene_services.h"
+#include "system/system_services.h"
+
+namespace quenlow::app {
+
+namespace pw = platform::window;
+
+double lastFrameTime = 0.0;
+uint32_t frameCounter = 0;
+uint32_t drawCounter = 0;
+double fpsWindowStart = 0.0;
+int32_t framesThisWindow = 0;
+int32_t fps = 0;
+double fpsWindowLength = 0.0;
+uint32_t g_close_after_frames = 0;
+
+namespace {
+
+struct toplevel_entry_t {
+    ToplevelDrawCallback callback;
+    void* user;
+};
+
+std::list<toplevel_entry_t>& ToplevelDraws() {
+    static std::list<toplevel_entry_t> list;
+    return list;
+}
+
+bool ClockResets(const ShellState& shell) {
+    return lastFrameTime == 0.0 || shell.running == 0 || shell.paused != 0;
+}
+
+bool ScriptFrameExists() {
+    const ScriptEngine* engine = GetScriptEngine();
+    return engine && !engine->frames.empty();
+}
+
+void EndScene(d3d::Device* device) {
+    const HRESULT r = device->EndScene();
+    if (d3d::Failed(r)) WriteLogLine("D3D_EndScene %s", HResultText(r));
+}
+
+// Step 8: a lost device ends the frame; one that can be reset, or a pending failed
+// mode switch, is reset in the chosen mode. False when the frame ends here.
+bool CheckDevice(d3d::Device* device);
+
+}  // namespace
+
+// ---- the frame clock ----------------------------------------------------------------------------
+
+double MeasureFrameStep(ShellState& shell, bool from_loop, const std::function<double()>& now_fn,
+                        const std::function<void()>& sleep_1ms, double* now_out) {
+    double now = now_fn();
+    if (shell.forcedFrames >= 1) {
+        if (from_loop) --shell.forcedFrames;
+        lastFrameTime = now;
+    } else if (ClockResets(shell)) {
+        lastFrameTime = now;
+    }
+    double step = now - lastFrameTime;
+    if (step < kMinFrameStep) {
+        sleep_1ms();
+        now = now_fn();
+        if (ClockResets(shell)) lastFrameTime = now;
+        step = now - lastFrameTime;
+    }
+    lastFrameTime = now;
+    if (step > 0.0) {
+        if (step > kMaxFrameStep) step = kMaxFrameStep;
+        if (step <= kMinFrameStep) step = kMinFrameStep;
+    }
+    if (now_out) *now_out = now;
+    return step;
+}
+
+double AdjustFrameStep(ShellState& shell, double step, bool from_loop) {
+    if (from_loop && step <= 0.0) step = kSmallestPositiveStep;
+    if (shell.dialogMode != 0 || shell.paused != 0 || !from_loop) step = 0.0;
+    if (shell.singleStep) {
+        shell.paused = 1;
+        step = kSingleStep;
+    }
+    return step;
+}
+
+// ---- the frame ---------------------------------------------------------------------------------------
+
+namespace {
+
+bool CheckDevice(d3d::Device* device) {
+    const HRESULT cooperative = device->TestCooperativeLevel();
+    if (d3d::Succeeded(cooperative) && g_shell.modeRequest == 0) return true;
+    if (cooperative == d3d::kDeviceLost) return false;
+    const int request = g_shell.modeRequest;
+    const int target = request == -1 ? 1 : request == 1 ? 0 : (g_shell.windowed ? 0 : 1);
+    ToggleScreenMode(target);
+    if (shell_services) shell_services->SetCursorKind(4);
+    if (request != 0) {
+        g_shell.modeRequest = 0;
+        pw::PostMessage(g_main_window, kMsgModeSwitchFailed, 0, target);
+    }
+    return true;
+}
+
+}  // namespace
+
+void RunFrameGuarded(bool from_loop) {
+    // Doubles are computed in SSE registers here; the guard also covers x87 code in libraries.
+    script::scoped_fpu_precision_t precision;
+    RunFrame(from_loop);
+    if (g_shell.frameAgain) {
+        g_shell.frameAgain = 0;
+        RunFrame(from_loop);
+    }
+}
+
+void RunFrame(bool from_loop) {
+    std::string top_name = TopProcessName();
+    if (g_shell.paused == 0 && DisguiseActive()) g_shell.paused = 1;
+    double now = 0.0;
+    double step = MeasureFrameStep(
+        g_shell, from_loop, [] { return GetTimeSeconds(); }, [] { platform::os::SleepMilliseconds(1); },
+        &now);
+
+    d3d::Device* device = D3DDevice();
+    if (!device || pw::IsMinimized(g_main_window) || !pw::IsVisible(g_main_window)) return;
+    step = AdjustFrameStep(g_shell, step, from_loop);
+    if (!CheckDevice(device)) return;
+    device = D3DDevice();
+    if (!device) return;
+
+    if (DIApplication::current) DIApplication::current->input_clock += step;
+    if (from_loop) {
+        PollInputDevices();
+        constexpr uint32_t kSystemMenuButton = 9;
+        if (PadButtonTriggered(kSystemMenuButton))
+            pw::PostMessage(g_main_window, pw::kWmCommand, kCommandSystemMenu, 0);
+    }
+    // Sprites advance here once the sprite code is part of the program.
+    D3DPlane::UpdateAll(step);
+    CMenu::UpdateAll(step);
+    // The widgets' mouse handling and the balloons' flags arrive with the menu framework.
+    device->BeginScene();
+
+    ++frameCounter;
+    {
+        script::scoped_fpu_precision_t precision;
+        UpdateProcessStack(step, std::move(top_name));
+    }
+
+    if (g_shell.skipDraw) {
+        g_shell.skipDraw = 0;
+        EndScene(device);
+        return;
+    }
+    ++drawCounter;
+    DrawTopProcess(ScriptFrameExists());
+
+    namespace rs = d3d::rs;
+    device->SetSamplerState(0, d3d::ss::kMinFilter, d3d::filter::kLinear);
+    device->SetSamplerState(0, d3d::ss::kMagFilter, d3d::filter::kLinear);
+    device->SetRenderState(rs::kZWriteEnable, 0);
+    device->SetRenderState(rs::kZEnable, 0);
+    device->SetRenderState(rs::kFogEnable, 0);
+    device->SetRenderState(rs::kAlphaBlendEnable, 1);
+    device->SetRenderState(rs::kSrcBlend, d3d::blend::kSrcAlpha);
+    device->SetRenderState(rs::kDestBlend, d3d::blend::kInvSrcAlpha);
+    {
+        std::lock_guard lock(GraphicsLock());
+        device->SetRenderState(rs::kAlphaBlendEnable, 1);
+        device->SetRenderState(rs::kSrcBlend, d3d::blend::kSrcAlpha);
+        device->SetRenderState(rs::kDestBlend, d3d::blend::kInvSrcAlpha);
+        D3DPlane::DrawAll();
+    }
+    CMenu::DrawAll();
+    if (!ToplevelDraws().empty() && system::openTopLevelMenus == 0) DrawToplevelCallbacks();
+    if (saveSnapshotPending) TakeSaveSnapshot();
+    g_shell.singleStep = 0;
+
+    if (fpsWindowStart == 0.0) fpsWindowStart = now;
+    if (now - fpsWindowStart > 1.0) {
+        fps = framesThisWindow;
+        framesThisWindow = 1;
+        fpsWindowLength = now - fpsWindowStart;
+        fpsWindowStart = now;
+    } else {
+        ++framesThisWindow;
+    }
+
+    EndScene(device);
+    const HRESULT r = device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (d3d::Failed(r)) {
+        LogGraphicsFailure("D3DApplication::Present", r);
+        WriteLogLine("D3D_Present %s", HResultText(r));
+    }
+}
+
+int RunMessageLoop() {
+    // The support library's 10 ms callbacks run from the loop's timer.
+    const uintptr_t timer = pw::SetTimer(nullptr, 0, 10, [](pw::Window*, uint32_t, uintptr_t, uint32_t) {
+        const double now = GetTimeSeconds();
+        RunDueTimerCallbacks(now);
+        RunSoundTimers(float_to_u64(now * 1000.0));
+    });
+    bool close_requested = false;
+    int result = 0;
+    for (;;) {
+        pw::Message message;
+        if (g_shell.paused == 0 && !pw::PeekMessage(&message, false)) {
+            RunFrameGuarded(true);
+            if (g_close_after_frames != 0 && !close_requested && frameCounter >= g_close_after_frames) {
+                close_requested = true;
+                pw::PostMessage(g_main_window, pw::kWmClose, 0, 0);
+            }
+            continue;
+        }
+        const int got = pw::GetMessage(&message);
+        if (got == 0 || got == -1) {
+            result = got == 0 ? static_cast<int>(message.wparam) : -1;
+            break;
+        }
+        if (!pw::TranslateAccelerator(message.window, MainAccelerators(), message))
+            pw::DispatchMessage(message);
+        if (TakeInputChanged()) RunFrameGuarded(true);
+    }
+    pw::KillTimer(nullptr, timer);
+    return result;
+}
+
+// ---- top-level draw callbacks ---------------------------------------------------------------------------
+
+void RegisterToplevelDraw(ToplevelDrawCallback callback, void* user) {
+    ToplevelDraws().push_back({callback, user});
+}
+
+bool UnregisterToplevelDraw(ToplevelDrawCallback callback, void* user) {
+    for (toplevel_entry_t& entry : ToplevelDraws()) {
+        if (entry.callback == callback && entry.user == user) {
+            entry.callback = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t ToplevelDrawCount() {
+    return ToplevelDraws().size();
+}
+
+void DrawToplevelCallbacks() {
+    auto& list = ToplevelDraws();
+    for (auto it = list.begin(); it != list.end();) {
+        if (!it->callback) {
+            it = list.erase(it);
+            continue;
+        }
+        // A callback that unregisters itself only marks its entry; it goes on the next walk.
+        it->callback(it->user);
+        ++it;
+    }
+}
+
+// ---- shader predicates
+// -------------------------------------------------------------------------------------
+
+bool VertexShadersUsable() {
+    return settings::ShaderEnable && graphic::shader_switch && g_d3d_app &&
+           g_d3d_app->caps.vertex_shader_version >= d3d::VertexShaderVersion(2, 0);
+}
+
+bool PixelShadersUsable() {
+    return settings::ShaderEnable && graphic::shader_switch && g_d3d_app &&
+           g_d3d_app->caps.pixel_shader_version >= d3d::PixelShaderVersion(2, 0);
+}
+
+}  // namespace quenlow::app

@@ -1,0 +1,18 @@
+// The game's program: runs the game on the program folder (the executable's own,
+// or $QUENLOW_PROGRAM_DIR).
+//
+// $QUENLOW_CLOSE_AFTER_FRAMES, when set to a positive number, asks the main window
+// to close after that many frames, as its close box would; tests use it to run the
+// program from start to a normal end without a person.
+#include <cstdlib>
+
+#include "app/frame.h"
+#include "app/startup.h"
+
+int main() {
+    if (const char* frames = std::getenv("QUENLOW_CLOSE_AFTER_FRAMES")) {
+        const long n = std::strtol(frames, nullptr, 10);
+        if (n > 0) quenlow::app::g_close_after_frames = static_cast<uint32_t>(n);
+    }
+    return quenlow::app::RunGame();
+}

@@ -1,0 +1,382 @@
+#include "app/settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/shell_services.h"
+#include "battle/system/battle_options.h"
+#include "graphics/settings.h"
+#include "olib/file.h"
+#include "olib/file_ids.h"
+#include "olib/float_utils.h"
+#include "olib/registry_settings.h"
+#include "olib/text_convert.h"
+
+namespace quenlow::app::settings {
+
+int32_t MsgSkipUnseen = 0, MsgSkipLowCancel = 0, TextSpeed = 8, MsgAutoInterval = 1000, MsgAutoUnit = 60,
+        MsgAutoNoVoiceToSkip = 0, MsgUseRuby = 1, MsgAlreadyColor = 0, MsgBtnAutoHide = 0, VoiceSkip = 0;
+int32_t MasterVolume = 100, SoundVolume = 95, MusicVolume = 35, VoiceVolume = 100, BackVolume = 100;
+int32_t MasterMute = 0, SoundMute = 0, MusicMute = 0, VoiceMute = 0, BackMute = 0, VoicePower = 0;
+int32_t MusicDevice = 1, AdvEffectEnable = 1, LimitDifferenceCG = 0, DwmComposition = 1, MovieSkip = 0,
+        EvrMode2 = 0, HSceneSkip = 1;
+int32_t ShadowEnable = 1, GlareEnable = 1, BumpEnable = 1, ReflectLevel = 1;
+uint32_t WndColor = 0x99FFFFFFu;
+int32_t BalloonEnable = 1, BalloonTime = 500, CursorAutoMove = 1, CursorSpeed = 4, CursorImage = 2;
+int32_t WindowDisguiseType = 2, FullScreenDisguiseType = 2, CaptureFormat = 3;
+int32_t ConnectNetwork = 0, AutoUpdate = 0;
+std::string UserAccount;
+std::array<uint8_t, 60> MessageFont{};
+bool MessageFontStored = false;
+int32_t DevType = 1, Fullscreen = 0, HWCursor = 1, ShaderEnable = 1, WheelEnable = 1, DrawMode = 0,
+        RefreshRate = 0, DisplayAdapter = 0, ScreenWidth = 1280, ScreenHeight = 720, FieldReduce = 0,
+        CharReduce = 0;
+int32_t Fullcolor = 1, DepthFormat = 0, Vsync = 1;
+int32_t PadEnable = 1, PadState = 0;
+std::array<uint8_t, 16> PadIdentity{};
+uint32_t PadIdentitySize = 0;
+
+int32_t g_music_level = 0, g_sound_level = 0, g_voice_level = 0, g_back_voice_level = 0;
+uint32_t g_cursor_image_count = 0;
+int32_t g_cursor_image = 2;
+
+namespace {
+
+enum class group_t { kStartup, kWindowColour, kScreen, kPresentation, kPad, kTextureFilter };
+
+struct row_t {
+    group_t group;
+    const char* name;  // null for the window colour's place in the order
+    int32_t* value;
+    int32_t default_value;
+};
+
+// Every DWORD setting in reading order. Built on first use, after static
+// initialisation, so that the defaults decided there (the image cache) are known.
+const std::vector<row_t>& Rows() {
+    namespace gs = graphic::settings;
+    static const std::vector<row_t> rows = {
+        {group_t::kStartup, "MsgSkipUnseen", &MsgSkipUnseen, 0},
+        {group_t::kStartup, "MsgSkipLowCancel", &MsgSkipLowCancel, 0},
+        {group_t::kStartup, "TextSpeed", &TextSpeed, 8},
+        {group_t::kStartup, "MsgAutoInterval", &MsgAutoInterval, 1000},
+        {group_t::kStartup, "MsgAutoUnit", &MsgAutoUnit, 60},
+        {group_t::kStartup, "MsgAutoNoVoiceToSkip", &MsgAutoNoVoiceToSkip, 0},
+        {group_t::kStartup, "MsgUseRuby", &MsgUseRuby, 1},
+        {group_t::kStartup, "MsgAlreadyColor", &MsgAlreadyColor, 0},
+        {group_t::kStartup, "MsgBtnAutoHide", &MsgBtnAutoHide, 0},
+        {group_t::kStartup, "VoiceSkip", &VoiceSkip, 0},
+        {group_t::kStartup, "MasterVolume", &MasterVolume, 100},
+        {group_t::kStartup, "SoundVolume", &SoundVolume, 95},
+        {group_t::kStartup, "MusicVolume", &MusicVolume, 35},
+        {group_t::kStartup, "VoiceVolume", &VoiceVolume, 100},
+        {group_t::kStartup, "BackVolume", &BackVolume, 100},
+        {group_t::kStartup, "MasterMute", &MasterMute, 0},
+        {group_t::kStartup, "SoundMute", &SoundMute, 0},
+        {group_t::kStartup, "MusicMute", &MusicMute, 0},
+        {group_t::kStartup, "VoiceMute", &VoiceMute, 0},
+        {group_t::kStartup, "BackMute", &BackMute, 0},
+        {group_t::kStartup, "VoicePower", &VoicePower, 0},
+        {group_t::kStartup, "MusicDevice", &MusicDevice, 1},
+        {group_t::kStartup, "AdvEffectEnable", &AdvEffectEnable, 1},
+        {group_t::kStartup, "EnableImageCache", &gs::enable_image_cache, gs::enable_image_cache},
+        {group_t::kStartup, "LimitDifferenceCG", &LimitDifferenceCG, 0},
+        {group_t::kStartup, "PauseInactive", &pause_while_inactive, 0},
+        {group_t::kStartup, "MipMap", &gs::mip_map, 1},
+        {group_t::kStartup, "DwmComposition", &DwmComposition, 1},
+        {group_t::kStartup, "MovieSkip", &MovieSkip, 0},
+        {group_t::kStartup, "EvrMode2", &EvrMode2, 0},
+        {group_t::kStartup, "HSceneSkip", &HSceneSkip, 1},
+        {group_t::kStartup, "ShadowEnable", &ShadowEnable, 1},
+        {group_t::kStartup, "GlareEnable", &GlareEnable, 1},
+        {group_t::kStartup, "BumpEnable", &BumpEnable, 1},
+        {group_t::kStartup, "ReflectLevel", &ReflectLevel, 1},
+        {group_t::kWindowColour, nullptr, nullptr, 0},
+        {group_t::kStartup, "BalloonEnable", &BalloonEnable, 1},
+        {group_t::kStartup, "BalloonTime", &BalloonTime, 500},
+        {group_t::kStartup, "CursorAutoMove", &CursorAutoMove, 1},
+        {group_t::kStartup, "CursorSpeed", &CursorSpeed, 4},
+        {group_t::kStartup, "CursorImage", &CursorImage, 2},
+        {group_t::kStartup, "WindowDisguiseType", &WindowDisguiseType, 2},
+        {group_t::kStartup, "FullScreenDisguiseType", &FullScreenDisguiseType, 2},
+        {group_t::kStartup, "CaptureFormat", &CaptureFormat, 3},
+        {group_t::kScreen, "DevType", &DevType, 1},
+        {group_t::kScreen, "Fullscreen", &Fullscreen, 0},
+        {group_t::kScreen, "HWCursor", &HWCursor, 1},
+        {group_t::kScreen, "ShaderEnable", &ShaderEnable, 1},
+        {group_t::kScreen, "WheelEnable", &WheelEnable, 1},
+        {group_t::kScreen, "DrawMode", &DrawMode, 0},
+        {group_t::kScreen, "RefreshRate", &RefreshRate, 0},
+        {group_t::kScreen, "DisplayAdapter", &DisplayAdapter, 0},
+        {group_t::kScreen, "ScreenWidth", &ScreenWidth, 1280},
+        {group_t::kScreen, "ScreenHeight", &ScreenHeight, 720},
+        {group_t::kScreen, "FieldReduce", &FieldReduce, 0},
+        {group_t::kScreen, "CharReduce", &CharReduce, 0},
+        {group_t::kPresentation, "Fullcolor", &Fullcolor, 1},
+        {group_t::kPresentation, "DepthFormat", &DepthFormat, 0},
+        {group_t::kPresentation, "Vsync", &Vsync, 1},
+        {group_t::kPad, "PadEnable", &PadEnable, 1},
+        {group_t::kPad, "PadState", &PadState, 0},
+        {group_t::kTextureFilter, "TextureFilterMin", &gs::texture_filter_min, 1},
+        {group_t::kTextureFilter, "TextureFilterMag", &gs::texture_filter_mag, 1},
+    };
+    return rows;
+}
+
+void ReadDword(const row_t& row) {
+    *row.value = static_cast<int32_t>(ReadMainDword(row.name, static_cast<uint32_t>(*row.value)));
+}
+
+void ReadGroup(group_t group) {
+    for (const row_t& row : Rows())
+        if (row.group == group) ReadDword(row);
+}
+
+// Rows 38 and 39: the HSV form when exactly 16 bytes are stored, else the older ARGB form.
+void ReadWindowColour() {
+    std::array<int32_t, 4> hsv{};
+    uint32_t size = 0;
+    if (ReadRegistryValue("main", "WndColorHSV", hsv.data(), sizeof hsv, &size) && size == sizeof hsv) {
+        g_wnd_color_hsv = hsv;
+        WndColor = HsvToArgb(hsv);
+        return;
+    }
+    WndColor = ReadMainDword("WndColor", WndColor);
+    g_wnd_color_hsv = ArgbToHsv(WndColor);
+}
+
+// The record count of the cursor list; the cursors themselves arrive with the cursor code.
+void LoadCursorList() {
+    constexpr uint32_t kCursorRecordSize = 360;
+    const char* path = GetDataPathA(g_data_file_table, 5, "mainCursor");
+    if (!path) return;
+    uint32_t size = 0;
+    local_block_t block = LoadFileToMemoryA(path, &size, 0);
+    if (!block) return;
+    g_cursor_image_count = size / kCursorRecordSize;
+    g_cursor_image = CursorImage;
+    if (g_cursor_image_count > 0 && static_cast<uint32_t>(CursorImage) >= g_cursor_image_count) {
+        CursorImage = static_cast<int32_t>(g_cursor_image_count - 1);
+        g_cursor_image = CursorImage;
+    }
+}
+
+int32_t ClampLevel(double level) {
+    return std::clamp(float_to_i32(level), 0, 10000);
+}
+
+double VolumeFraction(int32_t own, double scale) {
+    const double f = static_cast<double>(own) * MasterVolume * scale / 1000000.0;
+    return std::clamp(f, 0.0, 1.0);
+}
+
+}  // namespace
+
+// ---- reading ----------------------------------------------------------------------------------
+
+void ReadSettings() {
+    for (const row_t& row : Rows()) {
+        if (row.group == group_t::kWindowColour)
+            ReadWindowColour();
+        else if (row.group == group_t::kStartup)
+            ReadDword(row);
+    }
+    battle::ReadBattleOptions();
+    ClampVolumesAndDeriveLevels();
+    LoadCursorList();
+}
+
+void ReadNetworkSettings(const std::function<bool()>& ask_online) {
+    if (RegValueExists("main", "ConnectNetwork")) {
+        ConnectNetwork = static_cast<int32_t>(ReadMainDword("ConnectNetwork", 0));
+    } else {
+        ConnectNetwork = ask_online && ask_online() ? 1 : 0;
+        WriteRegistryDword(static_cast<uint32_t>(ConnectNetwork), "main", "ConnectNetwork");
+    }
+    if (RegValueExists("main", "AutoUpdate")) {
+        AutoUpdate = static_cast<int32_t>(ReadMainDword("AutoUpdate", 0));
+    } else {
+        AutoUpdate = ConnectNetwork;
+        WriteRegistryDword(static_cast<uint32_t>(AutoUpdate), "main", "AutoUpdate");
+    }
+    std::array<char, 260> account{};
+    uint32_t size = 0;
+    if (ReadRegistryValue("main", "UserAccount", account.data(), account.size(), &size))
+        UserAccount.assign(account.data(), size);
+    else
+        UserAccount.clear();
+}
+
+void ReadMessageFontSetting() {
+    std::array<uint8_t, 60> font{};
+    uint32_t size = 0;
+    MessageFontStored =
+        ReadRegistryValue("main", "MessageFont", font.data(), font.size(), &size) && size == font.size();
+    if (MessageFontStored) MessageFont = font;
+}
+
+void ReadScreenSettings() {
+    ReadGroup(group_t::kScreen);
+    ReadGroup(group_t::kPresentation);
+}
+
+void ReadPadSettings() {
+    ReadGroup(group_t::kPad);
+    std::array<uint8_t, 16> identity{};
+    uint32_t size = 0;
+    PadIdentitySize = 0;
+    if (ReadRegistryValue("main", "PadIdentity", identity.data(), identity.size(), &size)) {
+        PadIdentity = identity;
+        PadIdentitySize = size;
+    }
+}
+
+void ReadTextureFilterSettings() {
+    ReadGroup(group_t::kTextureFilter);
+}
+
+// ---- conversions and levels ----------------------------------------------------------------------
+
+uint32_t HsvToArgb(const std::array<int32_t, 4>& hsv) {
+    const int32_t h = hsv[0], s = hsv[1], v = hsv[2], a = hsv[3];
+    const uint32_t alpha = static_cast<uint32_t>(a) << 24;
+    if (s == 0) return alpha + (static_cast<uint32_t>(v) & 0xFF) * 0x010101u;
+    const int32_t f = h % 60;
+    const int32_t sector = (h / 60) % 6;
+    const int32_t p = (255 - s) * v / 255;
+    const int32_t q = (15300 - f * s) * v / 15300;
+    const int32_t t = ((f - 60) * s + 15300) * v / 15300;
+    int32_t r = 0, g = 0, b = 0;
+    switch (sector) {
+        case 0:
+            r = v, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = v, b = p;
+            break;
+        case 2:
+            r = p, g = v, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = v;
+            break;
+        case 4:
+            r = t, g = p, b = v;
+            break;
+        default:
+            r = v, g = p, b = q;
+            break;
+    }
+    return alpha + ((static_cast<uint32_t>(r) & 0xFF) << 16) + ((static_cast<uint32_t>(g) & 0xFF) << 8) +
+           (static_cast<uint32_t>(b) & 0xFF);
+}
+
+std::array<int32_t, 4> ArgbToHsv(uint32_t argb) {
+    const int32_t r = static_cast<int32_t>((argb >> 16) & 0xFF);
+    const int32_t g = static_cast<int32_t>((argb >> 8) & 0xFF);
+    const int32_t b = static_cast<int32_t>(argb & 0xFF);
+    const int32_t max = std::max({r, g, b}), min = std::min({r, g, b}), d = max - min;
+    int32_t hue = 0, saturation = 0;
+    if (d != 0) {
+        if (r == max)
+            hue = 60 * (g - b) / d;
+        else if (g == max)
+            hue = 120 + 60 * (b - r) / d;
+        else
+            hue = 240 + 60 * (r - g) / d;
+        if (hue < 0) hue += 360;
+        saturation = 255 * d / max;
+    }
+    return {hue, saturation, max, static_cast<int32_t>(argb >> 24)};
+}
+
+int32_t LogVolumeLevel(double f) {
+    int32_t a = 0;
+    if (!(f > 0.0))
+        a = -10000;
+    else if (f >= 1.0)
+        a = 0;
+    else
+        a = std::clamp(float_to_i32(3320.0 * std::log10(f)), -10000, 0);
+    return a + 10000;
+}
+
+int32_t MusicLevel(double scale) {
+    if (MasterMute || MusicMute) return 0;
+    return ClampLevel(VolumeFraction(MusicVolume, scale) * 10000.0);
+}
+
+int32_t SoundLevel(double scale) {
+    if (MasterMute || SoundMute) return LogVolumeLevel(0.0);
+    return LogVolumeLevel(VolumeFraction(SoundVolume, scale));
+}
+
+int32_t VoiceLevel(double scale) {
+    if (MasterMute || VoiceMute) return LogVolumeLevel(0.0);
+    return LogVolumeLevel(VolumeFraction(VoiceVolume, scale));
+}
+
+int32_t BackVoiceLevel(double scale) {
+    if (MasterMute || BackMute) return LogVolumeLevel(0.0);
+    return LogVolumeLevel(VolumeFraction(BackVolume, scale));
+}
+
+void ClampVolumesAndDeriveLevels() {
+    // Values are stored as DWORDs: a negative one reads as a huge number and is out of range too.
+    const auto above_100 = [](int32_t v) { return static_cast<uint32_t>(v) > 100u; };
+    if (above_100(VoiceVolume)) VoiceVolume = 100;
+    if (above_100(BackVolume)) BackVolume = 100;
+    // An out-of-range sound or music volume falls back to its built-in value.
+    if (above_100(SoundVolume)) SoundVolume = 95;
+    if (above_100(MusicVolume)) MusicVolume = 35;
+    g_music_level = MusicLevel(100.0);
+    g_sound_level = SoundLevel(100.0);
+    g_voice_level = VoiceLevel(100.0);
+    g_back_voice_level = BackVoiceLevel(100.0);
+}
+
+// ---- writing back ----------------------------------------------------------------------------------------
+
+int WriteSettingIfChanged(const char* name) {
+    if (!name) return 0;
+    for (const row_t& row : Rows()) {
+        if (!row.name || std::strcmp(row.name, name) != 0) continue;
+        return WriteRegistryDwordIfChanged("main", row.name, static_cast<uint32_t>(*row.value),
+                                           static_cast<uint32_t>(row.default_value));
+    }
+    return 0;
+}
+
+void WriteSettings() {
+    for (const row_t& row : Rows()) {
+        if (row.group == group_t::kWindowColour) {
+            WriteRegistryDwordIfChanged("main", "WndColor", WndColor, HsvToArgb(kDefaultWndColorHSV));
+            SaveWndColorHSV();
+        } else {
+            WriteRegistryDwordIfChanged("main", row.name, static_cast<uint32_t>(*row.value),
+                                        static_cast<uint32_t>(row.default_value));
+        }
+    }
+    battle::WriteBattleOptions();
+}
+
+void ResetSettingsToDefaults() {
+    for (const row_t& row : Rows())
+        if (row.value) *row.value = row.default_value;
+    for (const battle::battle_option_t& option : battle::kBattleOptions) *option.value = option.default_value;
+    g_wnd_color_hsv = kDefaultWndColorHSV;
+    WndColor = HsvToArgb(kDefaultWndColorHSV);
+    ConnectNetwork = AutoUpdate = 0;
+    UserAccount.clear();
+    MessageFont = {};
+    MessageFontStored = false;
+    PadIdentity = {};
+    PadIdentitySize = 0;
+    g_cursor_image_count = 0;
+    g_cursor_image = CursorImage;
+    ClampVolumesAndDeriveLevels();
+}
+
+}  // namespace quenlow::app::settings

@@ -1,0 +1,96 @@
+// The user's settings: one process-wide value per registry value.
+//
+// Every setting lives under the product key of the current user (subkey "main"
+// unless stated) and is read once at start-up into its value here, in a fixed order
+// (ReadSettings and the later readers below); an absent or unreadable value keeps
+// the built-in default. Subsystems read these values, never the registry; the
+// settings pages and a few window commands change them and write them back, each
+// only when it differs from its default or is stored already.
+//
+// A few settings live with the code that reads them: "PauseInactive" is
+// `app::pause_while_inactive` (shell_services.h), "EnableImageCache", "MipMap" and the
+// texture filters are the graphics layer's (graphics/settings.h), the battle options
+// the battle system's (battle/system/battle_options.h), the window colour's HSV form
+// the registry helpers' (`g_wnd_color_hsv`). Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quenlow::app::settings {
+
+// ---- message window --------------------------------------------------------------------
+extern int32_t MsgSkipUnseen, MsgSkipLowCancel, TextSpeed, MsgAutoInterval, MsgAutoUnit, MsgAutoNoVoiceToSkip,
+    MsgUseRuby, MsgAlreadyColor, MsgBtnAutoHide, VoiceSkip;
+// ---- volumes (percent) and mutes ----------------------------------------------------------
+extern int32_t MasterVolume, SoundVolume, MusicVolume, VoiceVolume, BackVolume;
+extern int32_t MasterMute, SoundMute, MusicMute, VoiceMute, BackMute, VoicePower;
+// ---- game and graphics ---------------------------------------------------------------------
+extern int32_t MusicDevice, AdvEffectEnable, LimitDifferenceCG, DwmComposition, MovieSkip, EvrMode2,
+    HSceneSkip;
+extern int32_t ShadowEnable, GlareEnable, BumpEnable, ReflectLevel;
+// The message window colour as 0xAARRGGBB (its HSV form is g_wnd_color_hsv).
+extern uint32_t WndColor;
+extern int32_t BalloonEnable, BalloonTime, CursorAutoMove, CursorSpeed, CursorImage;
+extern int32_t WindowDisguiseType, FullScreenDisguiseType, CaptureFormat;
+// ---- network ---------------------------------------------------------------------------------
+extern int32_t ConnectNetwork, AutoUpdate;
+extern std::string UserAccount;  // the stored bytes, at most 260
+// ---- message font: the stored 60-byte font record, when one of that size is stored -------------
+extern std::array<uint8_t, 60> MessageFont;
+extern bool MessageFontStored;
+// ---- screen ------------------------------------------------------------------------------------
+extern int32_t DevType, Fullscreen, HWCursor, ShaderEnable, WheelEnable, DrawMode, RefreshRate,
+    DisplayAdapter, ScreenWidth, ScreenHeight, FieldReduce, CharReduce;
+extern int32_t Fullcolor, DepthFormat, Vsync;
+// ---- pad -----------------------------------------------------------------------------------------
+extern int32_t PadEnable, PadState;
+extern std::array<uint8_t, 16> PadIdentity;
+extern uint32_t PadIdentitySize;  // 0 when none is stored
+
+// ---- derived values --------------------------------------------------------------------------------
+// Levels of the sound layer: music linear 0..10000; the others 0..10000 where
+// level - 10000 is an attenuation in hundredths of a decibel.
+extern int32_t g_music_level, g_sound_level, g_voice_level, g_back_voice_level;
+// The cursor designs of "mainCursor.dat" and the one in use.
+extern uint32_t g_cursor_image_count;
+extern int32_t g_cursor_image;
+
+// ---- reading, in start-up order ----------------------------------------------------------------------
+// The message, volume, mute, graphics, balloon, cursor, disguise and capture values,
+// then the battle options, the volume clamps, the levels and the cursor list.
+void ReadSettings();
+// "ConnectNetwork" (asking `ask_online` once when it is absent and storing the
+// answer), "AutoUpdate" (copying it when absent, stored) and "UserAccount".
+void ReadNetworkSettings(const std::function<bool()>& ask_online);
+void ReadMessageFontSetting();
+// The values the launcher's screen page reads.
+void ReadScreenSettings();
+void ReadPadSettings();
+void ReadTextureFilterSettings();
+
+// ---- conversions and levels ------------------------------------------------------------------------------
+// HSV (hue 0..359, saturation, value, alpha 0..255) as 0xAARRGGBB, and back.
+uint32_t HsvToArgb(const std::array<int32_t, 4>& hsv);
+std::array<int32_t, 4> ArgbToHsv(uint32_t argb);
+int32_t LogVolumeLevel(double f);
+int32_t MusicLevel(double scale);
+int32_t SoundLevel(double scale);
+int32_t VoiceLevel(double scale);
+int32_t BackVoiceLevel(double scale);
+// Clamps the four percentages and recomputes the levels.
+void ClampVolumesAndDeriveLevels();
+
+// ---- writing back
+// ------------------------------------------------------------------------------------------ Writes one DWORD
+// setting of the start-up table (by registry name) when it differs from its default or is stored already. -1
+// when nothing was written, 0 for an unknown name or a failed write, 1 when written.
+int WriteSettingIfChanged(const char* name);
+// Every DWORD setting of the start-up table, the battle options and the window colour.
+void WriteSettings();
+// Every value back to its built-in default, in memory only (tests and restarts).
+void ResetSettingsToDefaults();
+
+}  // namespace quenlow::app::settings

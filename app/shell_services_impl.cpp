@@ -1,0 +1,55 @@
+// The shell's answers to the engine core (shell_services.h).
+#include "app/shell_services_impl.h"
+
+#include "app/shell_services.h"
+#include "app/shell_state.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
+
+namespace quenlow::app {
+
+namespace {
+
+namespace pw = platform::window;
+
+class shell_services_t final : public shell_services_i {
+public:
+    bool IsMainWindowActive() const override { return pw::IsActive(g_main_window); }
+    bool IsMainWindow(void* hwnd) const override { return hwnd && hwnd == g_main_window; }
+    void PostMainWindowMessage(uint32_t msg, uintptr_t wparam, intptr_t lparam) override {
+        pw::PostMessage(g_main_window, msg, wparam, lparam);
+    }
+    // The cursor designs arrive with the cursor code; the request is kept for it.
+    void SetCursorKind(int32_t kind) override {
+        if (kind != 4) g_requested_cursor_kind = kind;
+    }
+    void GetClientCursor(float* x, float* y, bool* inside) const override {
+        int32_t cx = 0, cy = 0;
+        const bool known = pw::GetCursorClientPos(g_main_window, &cx, &cy);
+        const float fx = static_cast<float>(cx) + 0.5f, fy = static_cast<float>(cy) + 0.5f;
+        if (x) *x = fx;
+        if (y) *y = fy;
+        if (inside)
+            *inside = known && cx >= g_letterbox.left && cx < g_letterbox.right && cy >= g_letterbox.top &&
+                      cy < g_letterbox.bottom;
+    }
+};
+
+shell_services_t& Services() {
+    static shell_services_t services;
+    return services;
+}
+
+}  // namespace
+
+int32_t g_requested_cursor_kind = 0;
+
+void InstallShellServices() {
+    shell_services = &Services();
+}
+
+void RemoveShellServices() {
+    if (shell_services == &Services()) shell_services = nullptr;
+}
+
+}  // namespace quenlow::app

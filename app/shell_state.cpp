@@ -1,0 +1,32 @@
+#include "app/shell_state.h"
+
+#include <algorithm>
+
+#include "graphics/settings.h"
+
+namespace quenlow::app {
+
+ShellState g_shell;
+platform::window::Window* g_main_window = nullptr;
+LetterboxRect g_letterbox;
+double g_ui_scale = 1.0;
+double g_letterbox_aspect = 1280.0 / 720.0;
+int32_t g_text_size_unit = 25;
+
+void ComputeLetterbox(uint32_t width, uint32_t height) {
+    const double scale = std::min(width / 1280.0, height / 720.0);
+    const auto w = static_cast<int32_t>(1280.0 * scale);
+    const auto h = static_cast<int32_t>(720.0 * scale);
+    const int32_t left = (static_cast<int32_t>(width) - w) / 2;
+    const int32_t top = (static_cast<int32_t>(height) - h) / 2;
+    g_letterbox = {left, top, left + w, top + h};
+    g_ui_scale = scale;
+    g_letterbox_aspect = h > 0 ? static_cast<double>(w) / h : 1280.0 / 720.0;
+    graphic::settings::screen_scale = static_cast<float>(scale);
+}
+
+bool DisguiseActive() {
+    return false;
+}
+
+}  // namespace quenlow::app

@@ -1,0 +1,234 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+#include "app/dialog_mode.h"
+#include "app/frame.h"
+#include "app/input_link.h"
+#include "app/presentation.h"
+#include "app/settings.h"
+#include "app/shell_services.h"
+#include "app/shell_services_impl.h"
+#include "app/shell_state.h"
+#include "app/sound_link.h"
+#include "app/version_info.h"
+#include "app/window_placement.h"
+#include "engine/script/LuaScript.h"
+#include "graphics/d3d_app.h"
+#include "graphics/settings.h"
+#include "olib/file.h"
+#include "olib/file_ids.h"
+#include "olib/log.h"
+#include "olib/module_info.h"
+#include "olib/pak.h"
+#include "olib/registry_settings.h"
+#include "olib/system_report.h"
+#include "olib/text_convert.h"
+#include "platform/os/debug_output.h"
+#include "platform/os/files.h"
+#include "platform/os/text.h"
+#include "platform/window/dialogs.h"
+#include "platform/window/instance_lock.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "scenario/scene_services.h"
+#include "system/system_services.h"
+
+namespace quenlow::app {
+
+namespace pw = platform::window;
+
+namespace {
+
+// The running copy's lock, in the per-user folder.
+constexpr wchar_t kInstanceLockName[] = L"instance.lock";
+
+std::string NativeUserPath(const wchar_t* name) {
+    const wchar_t* path = GetDataPathW(g_save_path_table, 0, name);
+    return path ? platform::os::NativePath(platform::os::Utf8FromWide(path)) : std::string();
+}
+
+// The update check arrives with the network code; until then there is never an
+// update being installed that would end the program.
+bool UpdateRequiresExit() {
+    return false;
+}
+
+void LogProductHeader() {
+    const VersionFixedInfo* version = GetProductVersion();
+    const uint32_t ms = version ? version->product_version_ms : 0;
+    const uint32_t ls = version ? version->product_version_ls : 0;
+    const uint32_t revision_letter = ls >> 16;
+    const char letter = revision_letter == 0 ? ' ' : static_cast<char>(0x60 + revision_letter);
+    WriteLogLine("Product:         %s%s%s Ver.%d.%02d%c%s", GetFileDescription().c_str(), "", "",
+                 static_cast<int>(ms >> 16), static_cast<int>(ms & 0xFFFF), letter, "");
+    WriteLogLineW(L"Locale:          %ls", L"ja-JP");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) {
+        const long offset_minutes = local.tm_gmtoff / 60;
+        WriteLogLine("Time:            %04d-%02d-%02dT%02d:%02d:%02d%+03d:%02d", local.tm_year + 1900,
+                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                     static_cast<int>(offset_minutes / 60), static_cast<int>(std::labs(offset_minutes % 60)));
+    } else {
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        WriteLogLine("Time:            %04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                     utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    }
+    WriteLogLine("ExecutePath:     %s", GetModulePathA().c_str());
+    const wchar_t* write_path = GetDataPathW(g_save_path_table, 0, L"");
+    WriteLogLineW(L"WritePath:       %ls", write_path ? write_path : L"");
+    WriteLogLineW(L"LogPath:         %ls", GetLogPath());
+}
+
+bool AskOnline() {
+    return pw::MessageBox(nullptr,
+                          "起動時にインターネットで最新の情報を受け取ることが出来ます。\r\n"
+                          "インターネットに接続するように設定しますか？",
+                          "確認", pw::kMbYesNo | pw::kMbIconInformation) == pw::kIdYes;
+}
+
+void ReportMemory() {
+    std::lock_guard lock(GraphicsLock());
+    d3d::Device* device = D3DDevice();
+    if (!device) return;
+    WriteLogLine("\r\n%-24s: %s", "AvailableTextureMem",
+                 FormatByteSizeTemp(static_cast<int64_t>(device->GetAvailableTextureMem())));
+    ReportVideoMemory(0, "Video Memory");
+    ReportVideoMemory(0, "Local Video Memory");
+    ReportVideoMemory(0, "Non-Local Video Memory");
+    ReportVideoMemory(0, "Texture Memory");
+}
+
+// Start-up from the log onwards; false leads to shut-down.
+bool StartUp() {
+    // The log is made anew, empty.
+    WriteFileSafely(
+        GetLogPath(), [](_CFile&) { return 1; }, false);
+
+    if (const char* pattern = GetDataPathA(g_data_file_table, 0, "*.pak"))
+        PakMountAll(ToWide(pattern, -1, CP_THREAD_ACP).c_str());
+    CollectSystemReport();
+    LogProductHeader();
+
+    g_d3d_app = D3DApplication::Create();
+    if (!g_d3d_app) return false;
+
+    settings::ReadSettings();
+    settings::ReadNetworkSettings(AskOnline);
+    if (settings::ConnectNetwork && settings::AutoUpdate && UpdateRequiresExit()) return false;
+
+    // The launcher's dialog is not part of the program: the screen settings its page
+    // would read are read here.
+    PrepareScreenSettings();
+    g_text_size_unit =
+        static_cast<int32_t>(25.0 * std::min(settings::ScreenWidth / 1280.0, settings::ScreenHeight / 720.0));
+    settings::ReadMessageFontSetting();
+
+    WriteRegistryDword(1, "main", "SafetyQuit");
+    g_main_window = CreateMainWindow();
+    if (!g_main_window) return false;
+    ApplyWindowMode(g_present_template.windowed ? 0 : 1);
+    PlaceWindowOnSavedMonitor();
+
+    WriteLogLine("\r\n[DirectSound]");
+    StartSoundDevice();
+    CreateMusicWindow(settings::MusicDevice);
+
+    WriteLogLine("\r\n[Direct3D]");
+    const HRESULT created =
+        g_d3d_app->SetDevice(&g_present_template, static_cast<d3d::DeviceType>(settings::DevType),
+                             pw::NativeWindow(g_main_window));
+    if (d3d::Failed(created)) {
+        pw::MessageBox(g_main_window,
+                       "Direct3Dの初期化に失敗しました。ビデオカードのドライバを更新するか、\r\n"
+                       "起動設定を変えてもだめな場合は動作基準を満たしていない可能性があります。",
+                       "エラー", pw::kMbOk | pw::kMbIconError);
+        return false;
+    }
+    if (!(g_d3d_app->caps.texture_caps & d3d::kTextureCapsMipMap)) graphic::settings::mip_map = 0;
+    ReportMemory();
+    g_d3d_app->device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xff000000u, 1.0f, 0);
+    ComputeLetterbox(g_d3d_app->present.back_buffer_width, g_d3d_app->present.back_buffer_height);
+    g_shell.deviceReady = true;
+
+    WriteLogLine("\r\n[DirectInput]");
+    settings::ReadPadSettings();
+    StartInputDevices(g_main_window);
+
+    if (const char* frame = GetDataPathA(g_data_file_table, 18, "frame")) CMenu::SetDefaultFrame(frame);
+    if (shell_services) shell_services->SetCursorKind(0);
+    settings::ReadTextureFilterSettings();
+    SyncWindowWithAdapter();
+    StartLive2D(g_letterbox.left, g_letterbox.top, g_letterbox.right, g_letterbox.bottom,
+                static_cast<int32_t>(g_d3d_app->present.back_buffer_width),
+                static_cast<int32_t>(g_d3d_app->present.back_buffer_height));
+
+    system::MigrateSaveSlot();
+    StartScenePlayer();
+    ResetGameVariables(1, 0);
+    ReadVoiceSettings();
+    AdvExecScript("trial", "top");
+    return true;
+}
+
+void ShutDown() {
+    TeardownGame();
+    g_shell.skipDraw = 0;
+    StopScriptEngine();
+    g_shell.shuttingDown = true;
+    ReleaseLive2D();
+    ReleaseInputDevices();
+    g_d3d_app.reset();
+    DestroyMusicWindow();
+    StopSoundDevice();
+    // The windows outlive the device that rendered to them.
+    pw::FreeDestroyedWindows();
+    g_main_window = nullptr;
+    ReleaseMainWindowClass();
+    PakShutdown();
+}
+
+}  // namespace
+
+int RunGame() {
+    InstallVersionInfo();
+    InstallFileIdTables();
+    // Another running copy is found before anything of its own is touched (the log
+    // in particular, which start-up would recreate).
+    pw::InstanceLock instance;
+    if (!instance.Acquire(NativeUserPath(kInstanceLockName))) {
+        platform::os::DebugOutput("Another copy of the game is running.\n");
+        return 0;
+    }
+    pw::StartWindowing();
+    InstallShellServices();
+
+    if (ReadRegistryDword("main", "SafetyQuit") != 0) {
+        if (ReadRegistryDword("main", "SafetyPause") != 0) {
+            pause_while_inactive = 1;
+            WriteRegistryDword(1, "main", "PauseInactive");
+        }
+        if (ShowPreviousRunNotice() == 2) {
+            RemoveShellServices();
+            pw::StopWindowing();
+            return 0;
+        }
+    }
+
+    if (StartUp()) {
+        g_shell.loopStarted = true;
+        RunMessageLoop();
+        WriteRegistryDword(0, "main", "SafetyQuit");
+    }
+    ShutDown();
+    RemoveShellServices();
+    pw::StopWindowing();
+    return 0;
+}
+
+}  // namespace quenlow::app

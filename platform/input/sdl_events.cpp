@@ -1,0 +1,88 @@
+#include "platform/input/sdl_events.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+
+#include "platform/input/key_codes.h"
+
+namespace platform::input {
+
+namespace {
+
+// SDL's button numbers in the order of the raw report: left, right, middle, side.
+int report_button(uint8_t sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
+    }
+}
+
+int16_t wheel_delta(const SDL_MouseWheelEvent& wheel) {
+    float notches = wheel.preciseY;
+    if (!std::isfinite(notches) || (notches == 0.0f && wheel.y != 0)) notches = static_cast<float>(wheel.y);
+    if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    float delta = std::round(notches * static_cast<float>(kWheelDelta));
+    if (delta > 32767.0f) delta = 32767.0f;
+    if (delta < -32768.0f) delta = -32768.0f;
+    return static_cast<int16_t>(delta);
+}
+
+}  // namespace
+
+bool RawMouseReportFromEvent(const SDL_Event& event, raw_mouse_report_t* report) {
+    *report = raw_mouse_report_t{};
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            report->dx = event.motion.xrel;
+            report->dy = event.motion.yrel;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int button = report_button(event.button.button);
+            if (button < 0) return false;
+            report->button_flags =
+                event.type == SDL_MOUSEBUTTONDOWN ? RawButtonDownFlag(button) : RawButtonUpFlag(button);
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            const int16_t delta = wheel_delta(event.wheel);
+            if (delta == 0) return false;
+            report->button_flags = kRawWheel;
+            report->wheel_delta = delta;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool KeyMessageFromEvent(const SDL_Event& event, key_message_t* message) {
+    *message = key_message_t{};
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+    const SDL_Keysym& key = event.key.keysym;
+    const uint8_t vk = VirtualKeyFromSdl(key.scancode, key.sym);
+    if (vk == 0) return false;
+    const bool down = event.type == SDL_KEYDOWN;
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    const bool system = alt || vk == vk::kF10 || vk == vk::kMenu;
+    message->message =
+        down ? (system ? kMessageSysKeyDown : kMessageKeyDown) : (system ? kMessageSysKeyUp : kMessageKeyUp);
+    message->wparam = vk;
+    // A key going up was down before; a repeated key down was down too.
+    const bool was_down = !down || event.key.repeat != 0;
+    message->lparam = KeyMessageLParam(ScanCodeFromSdl(key.scancode), 1, alt, was_down, !down);
+    return true;
+}
+
+}  // namespace platform::input

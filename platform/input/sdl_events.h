@@ -1,0 +1,33 @@
+// What the window's event loop hands to the input layer: SDL mouse events become
+// raw mouse reports, SDL key events become key messages with virtual-key codes and
+// the lParam bits the window procedure reads.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/input/device_types.h"
+
+union SDL_Event;
+
+namespace platform::input {
+
+inline constexpr uint32_t kMessageKeyDown = 0x0100;
+inline constexpr uint32_t kMessageKeyUp = 0x0101;
+inline constexpr uint32_t kMessageSysKeyDown = 0x0104;
+inline constexpr uint32_t kMessageSysKeyUp = 0x0105;
+
+struct key_message_t {
+    uint32_t message = 0;
+    uint32_t wparam = 0;  // virtual-key code
+    uint32_t lparam = 0;
+};
+
+// A mouse motion, button or wheel event as a raw report; false for other events.
+// Wheel movement counts 120 per notch, positive away from the user.
+bool RawMouseReportFromEvent(const SDL_Event& event, raw_mouse_report_t* report);
+
+// A key event as a key message; false for other events and for keys without a
+// virtual key. Keys pressed with Alt, and F10, are system keys.
+bool KeyMessageFromEvent(const SDL_Event& event, key_message_t* message);
+
+}  // namespace platform::input

@@ -1,0 +1,146 @@
+#include "platform/sound/buffer.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/sound/mixer.h"
+
+namespace platform::sound {
+
+Buffer::Buffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<Voice> voice)
+    : mixer_(std::move(mixer)), voice_(std::move(voice)) {}
+
+Buffer::~Buffer() {
+    std::lock_guard guard(mixer_->mutex());
+    mixer_->StopLocked(*voice_);
+}
+
+const WaveFormat& Buffer::format() const {
+    return voice_->format;
+}
+uint32_t Buffer::size() const {
+    return static_cast<uint32_t>(voice_->data.size());
+}
+uint32_t Buffer::flags() const {
+    return voice_->flags;
+}
+
+uint32_t Buffer::Play(uint32_t play_flags) {
+    std::lock_guard guard(mixer_->mutex());
+    voice_->looping = (play_flags & kPlayLooping) != 0;
+    mixer_->StartLocked(voice_);
+    return kOk;
+}
+
+uint32_t Buffer::Stop() {
+    std::lock_guard guard(mixer_->mutex());
+    mixer_->StopLocked(*voice_);
+    return kOk;
+}
+
+uint32_t Buffer::GetStatus(uint32_t* status) const {
+    if (status == nullptr) return kErrInvalidParam;
+    std::lock_guard guard(mixer_->mutex());
+    *status = 0;
+    if (voice_->playing) *status = kStatusPlaying | (voice_->looping ? kStatusLooping : 0);
+    return kOk;
+}
+
+uint32_t Buffer::GetCurrentPosition(uint32_t* play, uint32_t* write) const {
+    std::lock_guard guard(mixer_->mutex());
+    const uint32_t bytes = static_cast<uint32_t>(voice_->position >> 32) * voice_->format.block_align;
+    if (play != nullptr) *play = bytes;
+    if (write != nullptr) *write = bytes;
+    return kOk;
+}
+
+uint32_t Buffer::SetCurrentPosition(uint32_t play) {
+    if (play >= size()) return kErrInvalidParam;
+    std::lock_guard guard(mixer_->mutex());
+    voice_->position = static_cast<uint64_t>(play / voice_->format.block_align) << 32;
+    return kOk;
+}
+
+uint32_t Buffer::SetVolume(int32_t attenuation) {
+    if ((voice_->flags & kBufferCtrlVolume) == 0) return kErrControlUnavail;
+    if (attenuation < kVolumeSilent || attenuation > kVolumeFull) return kErrInvalidParam;
+    std::lock_guard guard(mixer_->mutex());
+    voice_->volume = attenuation;
+    Mixer::UpdateGainsLocked(*voice_);
+    return kOk;
+}
+
+uint32_t Buffer::GetVolume(int32_t* attenuation) const {
+    if ((voice_->flags & kBufferCtrlVolume) == 0) return kErrControlUnavail;
+    if (attenuation == nullptr) return kErrInvalidParam;
+    std::lock_guard guard(mixer_->mutex());
+    *attenuation = voice_->volume;
+    return kOk;
+}
+
+uint32_t Buffer::SetPan(int32_t pan) {
+    if ((voice_->flags & kBufferCtrlPan) == 0) return kErrControlUnavail;
+    if (pan < kPanLeft || pan > kPanRight) return kErrInvalidParam;
+    std::lock_guard guard(mixer_->mutex());
+    voice_->pan = pan;
+    Mixer::UpdateGainsLocked(*voice_);
+    return kOk;
+}
+
+uint32_t Buffer::GetPan(int32_t* pan) const {
+    if ((voice_->flags & kBufferCtrlPan) == 0) return kErrControlUnavail;
+    if (pan == nullptr) return kErrInvalidParam;
+    std::lock_guard guard(mixer_->mutex());
+    *pan = voice_->pan;
+    return kOk;
+}
+
+uint32_t Buffer::SetFrequency(uint32_t hz) {
+    if ((voice_->flags & kBufferCtrlFrequency) == 0) return kErrControlUnavail;
+    if (hz != kFrequencyOriginal && (hz < kFrequencyMin || hz > kFrequencyMax)) return kErrInvalidParam;
+    std::lock_guard guard(mixer_->mutex());
+    voice_->frequency = hz;
+    return kOk;
+}
+
+uint32_t Buffer::GetFrequency(uint32_t* hz) const {
+    if ((voice_->flags & kBufferCtrlFrequency) == 0) return kErrControlUnavail;
+    if (hz == nullptr) return kErrInvalidParam;
+    std::lock_guard guard(mixer_->mutex());
+    *hz = voice_->frequency != kFrequencyOriginal ? voice_->frequency : voice_->format.samples_per_sec;
+    return kOk;
+}
+
+uint32_t Buffer::Lock(uint32_t offset, uint32_t bytes, LockedRegion* region, uint32_t lock_flags) {
+    if (region == nullptr) return kErrInvalidParam;
+    *region = {};
+    const uint32_t total = size();
+    if ((lock_flags & kLockEntireBuffer) != 0) {
+        offset = 0;
+        bytes = total;
+    } else if ((lock_flags & kLockFromWriteCursor) != 0) {
+        GetCurrentPosition(nullptr, &offset);
+    }
+    if (offset >= total || bytes == 0 || bytes > total) return kErrInvalidParam;
+    uint8_t* data = voice_->data.data();
+    region->first = data + offset;
+    region->first_bytes = std::min(bytes, total - offset);
+    if (region->first_bytes < bytes) {
+        region->second = data;
+        region->second_bytes = bytes - region->first_bytes;
+    }
+    return kOk;
+}
+
+uint32_t Buffer::Unlock(const LockedRegion& region) {
+    const uint8_t* begin = voice_->data.data();
+    const uint8_t* end = begin + voice_->data.size();
+    auto inside = [&](const uint8_t* p, uint32_t n) {
+        return n == 0 || (p >= begin && p <= end && n <= static_cast<size_t>(end - p));
+    };
+    return inside(region.first, region.first_bytes) && inside(region.second, region.second_bytes)
+               ? kOk
+               : kErrInvalidParam;
+}
+
+}  // namespace platform::sound

@@ -1,0 +1,19 @@
+// Which keys are held, by the virtual-key codes of window messages.
+//
+// Window messages and accelerators name keys by their virtual-key codes (letters
+// and digits by their upper-case character, F1 = 0x70, ...); the input layer maps
+// SDL's keys to them (platform/input/key_codes.h).
+#pragma once
+
+#include <cstdint>
+
+namespace platform::window {
+
+// Whether a key is held now, by virtual key. Shift, Ctrl and Alt (either side) come
+// from the keyboard's modifier state, other keys from its key state. Tests may set
+// a key's state with InjectKeyHeld, which wins until cleared.
+bool IsKeyHeld(uint16_t virtual_key);
+void InjectKeyHeld(uint16_t virtual_key, bool held);
+void ClearInjectedKeys();
+
+}  // namespace platform::window

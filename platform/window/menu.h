@@ -1,0 +1,49 @@
+// Menus as models: items with command ids, texts, check marks, enabled states and
+// submenus.
+//
+// The window's menu bar and pop-up menus are kept here so that the game can prepare
+// them, grey or check their items before they open, and find items by command id or
+// position. They are not drawn yet.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::window {
+
+class Menu;
+
+struct MenuItem {
+    uint32_t id = 0;   // command id; 0 for separators and submenus
+    std::string text;  // UTF-8, with '&' marks and a '\t' before the key name
+    bool separator = false;
+    bool enabled = true;
+    bool checked = false;
+    std::unique_ptr<Menu> submenu;
+};
+
+class Menu {
+public:
+    void AppendItem(uint32_t id, std::string text);
+    void AppendSeparator();
+    // Appends a submenu and returns it.
+    Menu* AppendPopup(std::string text);
+
+    // The item with the command id, here or in any submenu; null when none.
+    MenuItem* FindItem(uint32_t id);
+    // Removes the first item with the command id (searching submenus); false when none.
+    bool RemoveItem(uint32_t id);
+    bool SetItemText(uint32_t id, std::string text);
+    bool EnableItem(uint32_t id, bool enabled);
+    bool CheckItem(uint32_t id, bool checked);
+
+    std::vector<MenuItem>& items() { return items_; }
+    const std::vector<MenuItem>& items() const { return items_; }
+
+private:
+    std::vector<MenuItem> items_;
+};
+
+}  // namespace platform::window

@@ -1,0 +1,134 @@
+// Windows of the game over SDL2: window classes with a procedure, creation and
+// destruction, visibility, styles, placement on monitors, painting and the menu.
+//
+// A window is a record owned by this layer and named by a `Window*` handle. Its
+// procedure receives every message (messages.h numbers); `SendMessage` calls it at
+// once, `PostMessage` (message_queue.h) queues. A window created for OpenGL carries
+// an SDL window on which the device layer makes its context, so the native window
+// outlives `DestroyWindow`: destroying sends kWmDestroy, hides the window and makes
+// the handle dead (messages to it are dropped); the native window is freed by
+// `FreeDestroyedWindows`, which the program calls once the device is gone.
+//
+// Frames and decorations belong to the window manager here, so a window rectangle
+// is its client area placed on the screen. Menus are kept as models (menu.h) and
+// are not drawn. Main thread only, except PostMessage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::window {
+
+class Window;
+class Menu;
+
+using WindowProc = intptr_t (*)(Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+    bool operator==(const Rect&) const = default;
+};
+
+// ---- the windowing system -----------------------------------------------------------------
+// Starts SDL's video; false (logged to the debug output) when it cannot start.
+bool StartWindowing();
+// Frees every window and stops the video started by StartWindowing.
+void StopWindowing();
+bool WindowingStarted();
+// True with SDL's offscreen or dummy video driver: nothing can be shown to a person.
+bool IsHeadless();
+
+// ---- classes and windows --------------------------------------------------------------------
+// False when the name is taken or the procedure is null.
+bool RegisterWindowClass(const std::string& name, WindowProc procedure);
+bool UnregisterWindowClass(const std::string& name);
+
+struct CreateParams {
+    std::string class_name;
+    std::string title;  // UTF-8
+    uint32_t style = 0;
+    uint32_t ex_style = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    Window* owner = nullptr;
+    bool opengl = false;  // a native window the device layer can render to
+};
+// Creates the window (hidden unless the style has kWsVisible) and sends kWmCreate.
+// Null when the class is unknown or the native window cannot be made (logged).
+Window* CreateWindow(const CreateParams& params);
+// The first live window of this process with the class and title.
+Window* FindWindow(const std::string& class_name, const std::string& title);
+// Sends kWmDestroy, hides the window and makes the handle dead.
+void DestroyWindow(Window* window);
+// Frees the records and native windows of destroyed windows.
+void FreeDestroyedWindows();
+bool IsWindow(Window* window);
+// The SDL window (the device layer's window handle), null for none.
+void* NativeWindow(Window* window);
+intptr_t CallWindowProcedure(Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// What a window does with a message it does not handle itself: kWmClose destroys the
+// window, Alt+F4 as a system key closes it, everything else answers 0.
+intptr_t DefWindowProc(Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+// ---- state ------------------------------------------------------------------------------------------
+// kSw* command; returns whether the window was visible before.
+bool ShowWindow(Window* window, int command);
+bool IsVisible(Window* window);
+bool IsMinimized(Window* window);
+// The window has the keyboard focus.
+bool IsActive(Window* window);
+Window* ActiveWindow();
+void BringToForeground(Window* window);
+uint32_t GetStyle(Window* window);
+uint32_t GetExStyle(Window* window);
+// Applies a caption (bordered) or pop-up (borderless) style and the topmost flag.
+void SetStyle(Window* window, uint32_t style, uint32_t ex_style);
+void SetTitle(Window* window, const std::string& title);
+void SetUserData(Window* window, intptr_t value);
+intptr_t GetUserData(Window* window);
+
+// ---- placement --------------------------------------------------------------------------------------
+Rect GetWindowRect(Window* window);  // on the screen
+Rect GetClientRect(Window* window);  // (0, 0, width, height)
+inline constexpr uint32_t kSwpNoSize = 0x0001;
+inline constexpr uint32_t kSwpNoMove = 0x0002;
+inline constexpr uint32_t kSwpNoZOrder = 0x0004;
+inline constexpr uint32_t kSwpNoActivate = 0x0010;
+inline constexpr uint32_t kSwpFrameChanged = 0x0020;
+bool SetWindowPos(Window* window, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
+void SetTopmost(Window* window, bool topmost);
+// The window rectangle for a client rectangle: unchanged here, the window manager
+// draws the frame outside it. Always true.
+bool AdjustWindowRect(Rect* rect, uint32_t style, bool has_menu, uint32_t ex_style, uint32_t dpi);
+// 96 × the display's scale.
+uint32_t WindowDpi(Window* window);
+
+// ---- monitors ----------------------------------------------------------------------------------------
+int MonitorCount();
+// The display's bounds; the primary screen for an unknown index.
+Rect MonitorRect(int index);
+Rect PrimaryScreenRect();
+// The monitor that holds most of the rectangle, else the nearest one.
+int MonitorNearest(const Rect& rect);
+int MonitorOfWindow(Window* window);
+
+// ---- painting ------------------------------------------------------------------------------------------
+// A window that needs painting gets kWmPaint when its queue is empty.
+void InvalidateWindow(Window* window);
+void ValidateWindow(Window* window);
+bool NeedsPaint(Window* window);
+
+// ---- menu ------------------------------------------------------------------------------------------------
+// The window's menu bar (not owned), null for none.
+void SetMenu(Window* window, Menu* menu);
+Menu* GetMenu(Window* window);
+
+// ---- cursor and text input ---------------------------------------------------------------------------
+void ShowSystemCursor(bool show);
+// The mouse position relative to the window's client area; false without a position.
+bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y);
+// Drops an unfinished composition of the input method.
+void CloseIme(Window* window);
+
+}  // namespace platform::window

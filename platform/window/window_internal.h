@@ -1,0 +1,46 @@
+// Inside the window layer: the window record and the registry the queue shares.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+
+namespace platform::window {
+
+class Window {
+public:
+    std::string class_name;
+    std::string title;
+    WindowProc procedure = nullptr;
+    SDL_Window* native = nullptr;
+    uint32_t native_id = 0;
+    uint32_t style = 0;
+    uint32_t ex_style = 0;
+    Window* owner = nullptr;
+    Menu* menu = nullptr;
+    intptr_t user_data = 0;
+    Rect placement;  // where a window without a native window stands
+    bool alive = true;
+    bool visible = false;
+    bool minimized = false;
+    bool needs_paint = false;
+};
+
+namespace detail {
+
+// Every window record, live or destroyed, in creation order.
+std::vector<std::unique_ptr<Window>>& Windows();
+Window* WindowFromNativeId(uint32_t id);
+// Live windows without an owner, for messages meant for the whole program.
+std::vector<Window*> TopLevelWindows();
+// Drops the queue's timers and messages of a destroyed window.
+void ForgetWindowMessages(Window* window);
+// Focus changes reported by SDL.
+void NoteFocus(Window* window, bool gained);
+
+}  // namespace detail
+}  // namespace platform::window

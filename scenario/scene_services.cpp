@@ -1,0 +1,127 @@
+#include "scenario/scene_services.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/process.h"
+#include "engine/script/LuaScript.h"
+#include "engine/script/script_events.h"
+#include "engine/script/script_name.h"
+#include "olib/log.h"
+
+namespace {
+
+// The process of one script frame: each frame it advances the frame stack.
+class CScriptProcess : public CProcess {
+public:
+    CScriptProcess() : CProcess("Script") {}
+    int32_t Update(double) override {
+        RunScript();
+        return 1;
+    }
+};
+
+class scene_player_t : public quenlow::script::scene_player_i {
+public:
+    void create_script_process() override { processes_.push_back(std::make_unique<CScriptProcess>()); }
+    void release_process(CProcess* process) override {
+        auto it =
+            std::find_if(processes_.begin(), processes_.end(),
+                         [process](const std::unique_ptr<CScriptProcess>& p) { return p.get() == process; });
+        if (it != processes_.end()) processes_.erase(it);
+    }
+    bool call_script(const char* path, const char* label) override {
+        return PushScriptFrame(path, label, ": CallScript:");
+    }
+    void clear_auto_mode() override {}
+    void toggle_skip_mode() override {}
+
+    void clear() { processes_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<CScriptProcess>> processes_;
+};
+
+scene_player_t& ScenePlayer() {
+    static scene_player_t player;
+    return player;
+}
+
+}  // namespace
+
+bool saveSnapshotPending = false;
+std::bitset<32> systemFlags;
+
+// ---- script windows ----------------------------------------------------------------------------
+
+void CMenu::SetDefaultFrame(const char*) {}
+void CMenu::UpdateAll(double) {}
+void CMenu::DrawAll() {}
+int CMenu::HandleWindowMessage(void*, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
+bool AreAllMenusHidden() {
+    return true;
+}
+
+// ---- scene -------------------------------------------------------------------------------------------
+
+void StartScenePlayer() {
+    quenlow::script::scene_player = &ScenePlayer();
+}
+
+bool AdvExecScript(const char* script, const char* label) {
+    const std::string path = quenlow::script::script_path_of(script ? script : "");
+    return ExecScript(path.c_str(), label);
+}
+
+void RestartScenario() {
+    TeardownGame();
+    ResetGameVariables(1, 0);
+    AdvExecScript("trial", "restart");
+}
+
+void TeardownGame() {
+    StopAllVoices();
+    StopScriptEngine();
+    ScenePlayer().clear();
+}
+
+void ToggleSkipMode() {}
+void ToggleAutoMode() {}
+void DumpSceneState() {
+    WriteLogLine("[Scene] processes: %d", static_cast<int>(ProcessStack().size()));
+}
+void TakeSaveSnapshot() {
+    saveSnapshotPending = false;
+}
+bool IsSkipModeOn() {
+    return false;
+}
+bool IsAutoModeOn() {
+    return false;
+}
+
+// ---- message window and voices --------------------------------------------------------------------
+
+void ResetGameVariables(int, int) {
+    StartScriptEngine();
+    CallLuaFunction({"initialized", nullptr, 0, nullptr});
+}
+
+void ReadVoiceSettings() {}
+void StopAllVoices() {}
+void PauseLoopingSounds(bool) {}
+bool BacklogHasEntries() {
+    return false;
+}
+void OpenBacklog() {}
+
+// ---- Live2D --------------------------------------------------------------------------------------------
+
+bool StartLive2D(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return false;
+}
+void ReleaseLive2D() {}

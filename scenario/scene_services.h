@@ -1,0 +1,71 @@
+// What the application shell uses of the scenario scene player and the message
+// window: the script windows, the start-up script, the scene's teardown and restart,
+// the message modes, the game variables, voices and the Live2D start.
+//
+// The scene player proper is not part of the program yet. What is here is the
+// least that lets the game run: a "Script" process for every script frame that
+// advances the script host each frame (so the start-up script runs), and bodies
+// that do nothing for the parts that arrive with the scene player and the message
+// window (script windows, backlog, voices, Live2D). Main thread only.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+
+// ---- script windows ----------------------------------------------------------------------
+class CMenu {
+public:
+    // Loads the default window frame of the script windows ("frame.png").
+    static void SetDefaultFrame(const char* path);
+    static void UpdateAll(double step);
+    static void DrawAll();
+    // The script windows' hook on the main window's messages; non-zero consumes it.
+    static int HandleWindowMessage(void* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+};
+// True when every script window is hidden or none exists.
+bool AreAllMenusHidden();
+
+// ---- scene -------------------------------------------------------------------------------------
+// Starts the scene player: it answers the script host's frame events with "Script"
+// processes from now on. Start-up calls it before the first script runs.
+void StartScenePlayer();
+// Replaces the current script frame by the script at the label ("trial", "top").
+bool AdvExecScript(const char* script, const char* label);
+// Tears the scene down and runs the label "restart" of the start-up script.
+void RestartScenario();
+// Stops music and voices, stops the script engine and clears the scene. The shell
+// clears its own skip-draw flag after it.
+void TeardownGame();
+void ToggleSkipMode();
+void ToggleAutoMode();
+// Writes the scene's state to the log.
+void DumpSceneState();
+// A save thumbnail is waiting to be taken; TakeSaveSnapshot takes it.
+extern bool saveSnapshotPending;
+void TakeSaveSnapshot();
+// Flags set by the scripts: 0 load allowed, 1 save allowed, 2 back to title allowed,
+// 13 screenshot upload allowed.
+extern std::bitset<32> systemFlags;
+// The message window's skip and auto modes.
+bool IsSkipModeOn();
+bool IsAutoModeOn();
+
+// ---- message window and voices --------------------------------------------------------------
+// Clears the game variables (and the game data when asked), starts the script engine
+// when needed and calls the script function "initialized".
+void ResetGameVariables(int reset_data, int flag);
+// The per-character voice settings under the key "voice".
+void ReadVoiceSettings();
+// Stops and releases every playing voice.
+void StopAllVoices();
+// Stops or resumes the scene's looping sounds (the activation handling).
+void PauseLoopingSounds(bool paused);
+bool BacklogHasEntries();
+void OpenBacklog();
+
+// ---- Live2D ----------------------------------------------------------------------------------
+// The Live2D framework's start with the view over the letterbox and the client area,
+// and its release at shut-down. False when it does not start.
+bool StartLive2D(int32_t letterbox_left, int32_t letterbox_top, int32_t letterbox_right,
+                 int32_t letterbox_bottom, int32_t client_width, int32_t client_height);
+void ReleaseLive2D();

@@ -1,0 +1,55 @@
+// What the application shell uses of the system menus and the save slots: the
+// save and load commands, the quit and back-to-title questions, the system menu
+// toggle, the states that grey the menu bar, and the save-slot migration.
+//
+// The system menus are not part of the program yet. Until they are, these bodies
+// do the least that keeps the shell's commands sound: nothing is open, nothing can
+// be saved or loaded, and the quit confirmation is taken as confirmed at once (so
+// closing the window ends the game). Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/shell_services.h"
+
+namespace platform::window {
+class Menu;
+}
+
+namespace quenlow::system {
+
+// The count of open top-level (system) menus; non-zero means an overlay is open.
+inline int32_t openTopLevelMenus = 0;
+
+// Runs the save or load command of a slot (40200 + slot, 40400 + slot).
+inline void OnSaveLoadCommand(uint32_t, int32_t, int32_t) {}
+// Opens the game's quit confirmation; a confirmation posts 0x40a (quit at once).
+inline void AskQuit() {
+    if (app::shell_services) app::shell_services->PostMainWindowMessage(0x40a, 0, 0);
+}
+inline void AskBackToTitle() {}
+inline bool IsSaveLoadMenuOpen() {
+    return false;
+}
+inline bool CanToggleSystemMenu() {
+    return false;
+}
+// Opens or closes the system menu; true when it opened.
+inline bool ToggleSystemMenu() {
+    return false;
+}
+inline bool IsSystemMessageBoxOpen() {
+    return false;
+}
+inline bool IsQuitConfirmationOpen() {
+    return false;
+}
+inline bool QuickSaveExists() {
+    return false;
+}
+// Fills the load and save items of the menu bar with the slot dates.
+inline void FillSaveMenus(platform::window::Menu*) {}
+// Moves the save of slot 311 to slot 111 when slot 111 is missing.
+inline void MigrateSaveSlot() {}
+
+}  // namespace quenlow::system

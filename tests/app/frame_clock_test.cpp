@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/shell_state.h"
+
+namespace {
+
+using namespace quenlow::app;
+
+// A clock that returns its readings in turn (the last one again when they run out).
+struct FakeClock {
+    std::vector<double> readings;
+    size_t next = 0;
+    int sleeps = 0;
+    double operator()() {
+        const double v = readings[std::min(next, readings.size() - 1)];
+        ++next;
+        return v;
+    }
+};
+
+struct StepCase {
+    const char* name;
+    double last;              // lastFrameTime before the frame
+    std::vector<double> now;  // the clock's readings (the second after the 1 ms sleep)
+    int32_t paused;
+    int32_t running;
+    int32_t forced;
+    bool from_loop;
+    double expected;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameStepTest : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(FrameStepTest, MeasuresAndClampsTheStep) {
+    const StepCase& c = GetParam();
+    ShellState shell;
+    shell.paused = c.paused;
+    shell.running = c.running;
+    shell.forcedFrames = c.forced;
+    lastFrameTime = c.last;
+    FakeClock clock{c.now};
+    double now = 0;
+    const double step = MeasureFrameStep(
+        shell, c.from_loop, [&] { return clock(); }, [&] { ++clock.sleeps; }, &now);
+    EXPECT_DOUBLE_EQ(step, c.expected) << c.name;
+    EXPECT_DOUBLE_EQ(lastFrameTime, now) << c.name;
+    // The clock is read a second time only after sleeping once, and only below the minimum.
+    EXPECT_EQ(clock.sleeps, static_cast<int>(clock.next) - 1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameStepTest,
+    ::testing::Values(
+        StepCase{"ordinary frame", 10.0, {10.016}, 0, 1, 0, true, 10.016 - 10.0},
+        StepCase{"a frame of 0.2 s advances 1/15 s", 10.0, {10.2}, 0, 1, 0, true, kMaxFrameStep},
+        StepCase{"too short: sleeps, measures again, at least 1/990",
+                 10.0,
+                 {10.0001, 10.0003},
+                 0,
+                 1,
+                 0,
+                 true,
+                 kMinFrameStep},
+        StepCase{"too short even after sleeping", 10.0, {10.0001, 10.0001}, 0, 1, 0, true, kMinFrameStep},
+        StepCase{"paused: the clock resets again after the sleep", 10.0, {12.0, 12.001}, 1, 1, 0, true, 0.0},
+        StepCase{"not running", 10.0, {12.0, 12.001}, 0, 0, 0, true, 0.0},
+        StepCase{"first frame: the reset is not repeated after the sleep",
+                 0.0,
+                 {5.0, 5.0004},
+                 0,
+                 1,
+                 0,
+                 true,
+                 kMinFrameStep},
+        StepCase{"forced frame restarts the clock", 10.0, {11.0, 11.0005}, 0, 1, 2, true, kMinFrameStep},
+        StepCase{"forced frame from a paint", 10.0, {11.0, 11.002}, 0, 1, 2, false, 11.002 - 11.0}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(FrameStepTest, ForcedFramesCountOnlyLoopFrames) {
+    ShellState shell;
+    shell.forcedFrames = 2;
+    lastFrameTime = 1.0;
+    const auto now = [] { return 2.0; };
+    MeasureFrameStep(
+        shell, false, now, [] {}, nullptr);
+    EXPECT_EQ(shell.forcedFrames, 2);
+    MeasureFrameStep(
+        shell, true, now, [] {}, nullptr);
+    MeasureFrameStep(
+        shell, true, now, [] {}, nullptr);
+    EXPECT_EQ(shell.forcedFrames, 0);
+    MeasureFrameStep(
+        shell, true, now, [] {}, nullptr);
+    EXPECT_EQ(shell.forcedFrames, 0);
+}
+
+TEST(FrameStepTest, AdjustmentsFollowDialogPauseAndSingleStep) {
+    ShellState shell;
+    // A loop frame that measured nothing still advances by the smallest positive step.
+    EXPECT_EQ(AdjustFrameStep(shell, 0.0, true), kSmallestPositiveStep);
+    EXPECT_DOUBLE_EQ(AdjustFrameStep(shell, 0.01, true), 0.01);
+    // Paint frames, dialogs and pause advance nothing.
+    EXPECT_EQ(AdjustFrameStep(shell, 0.01, false), 0.0);
+    shell.dialogMode = 1;
+    EXPECT_EQ(AdjustFrameStep(shell, 0.01, true), 0.0);
+    shell.dialogMode = 0;
+    shell.paused = 1;
+    EXPECT_EQ(AdjustFrameStep(shell, 0.01, true), 0.0);
+    // A single step runs 1/30 s and pauses the game again.
+    shell.paused = 0;
+    shell.singleStep = 1;
+    EXPECT_DOUBLE_EQ(AdjustFrameStep(shell, 0.0, true), kSingleStep);
+    EXPECT_EQ(shell.paused, 1);
+}
+
+TEST(FrameStepTest, WhilePausedSpaceRunsOneFrameOfOneThirtiethThenPausesAgain) {
+    // The loop frame after Space: the clock was reset by the paused frames before it.
+    ShellState shell;
+    shell.paused = 0;
+    shell.singleStep = 1;
+    lastFrameTime = 3.0;
+    double step = MeasureFrameStep(
+        shell, true, [] { return 3.0005; }, [] {}, nullptr);
+    step = AdjustFrameStep(shell, step, true);
+    EXPECT_DOUBLE_EQ(step, kSingleStep);
+    EXPECT_EQ(shell.paused, 1);
+    // The next frame is a paused one: it measures 0 and stays at 0.
+    shell.singleStep = 0;
+    step = MeasureFrameStep(
+        shell, true, [] { return 3.5; }, [] {}, nullptr);
+    EXPECT_EQ(AdjustFrameStep(shell, step, true), 0.0);
+}
+
+// ---- top-level draw callbacks ----------------------------------------------------------------
+
+struct Drawer {
+    int calls = 0;
+    bool unregister_self = false;
+    static void Draw(void* user) {
+        auto* self = static_cast<Drawer*>(user);
+        ++self->calls;
+        if (self->unregister_self) UnregisterToplevelDraw(&Drawer::Draw, self);
+    }
+};
+
+TEST(ToplevelDrawTest, AnEntryUnregisteredDuringTheWalkGoesOnTheNextWalk) {
+    Drawer a, b;
+    a.unregister_self = true;
+    RegisterToplevelDraw(&Drawer::Draw, &a);
+    RegisterToplevelDraw(&Drawer::Draw, &b);
+    DrawToplevelCallbacks();
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 1);
+    EXPECT_EQ(ToplevelDrawCount(), 2u);  // marked dead, still listed
+    DrawToplevelCallbacks();
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 2);
+    EXPECT_EQ(ToplevelDrawCount(), 1u);
+    EXPECT_FALSE(UnregisterToplevelDraw(&Drawer::Draw, &a));
+    EXPECT_TRUE(UnregisterToplevelDraw(&Drawer::Draw, &b));
+    DrawToplevelCallbacks();
+    EXPECT_EQ(ToplevelDrawCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,377 @@
+// The main window's procedure on a window without a display: pause and single
+// step keys, commands, internal messages, the click that activates, the pause and
+// run rules, and the menu bar's state.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/dialog_mode.h"
+#include "app/settings.h"
+#include "app/shell_services_impl.h"
+#include "app/shell_state.h"
+#include "app/version_info.h"
+#include "app/window_placement.h"
+#include "battle/system/battle_options.h"
+#include "engine/process.h"
+#include "olib/file_ids.h"
+#include "olib/log.h"
+#include "olib/registry_settings.h"
+#include "platform/os/debug_output.h"
+#include "platform/window/dialogs.h"
+#include "platform/window/keys.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/messages.h"
+#include "scenario/scene_services.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using namespace quenlow::app;
+namespace pw = platform::window;
+
+// A process on top of the stack that sees the messages the window lets through.
+class RecordingProcess : public CProcess {
+public:
+    RecordingProcess() : CProcess("Script") {}
+    int32_t OnWindowMessage(window_handle_t, uint32_t msg, uintptr_t, intptr_t) override {
+        seen.push_back(msg);
+        return consume.count(msg) ? 0 : 1;
+    }
+    std::vector<uint32_t> seen;
+    std::set<uint32_t> consume;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallVersionInfo();
+        InstallFileIdTables();
+        ResetLogPathForTests();
+        settings::ResetSettingsToDefaults();
+        quenlow::battle::BtlTextVisible = 1;
+        g_shell = ShellState{};
+        pw::ResetMessageQueue();
+        pw::ClearInjectedKeys();
+        InstallShellServices();
+        ASSERT_TRUE(pw::RegisterWindowClass("main_window_test", MainWindowProc));
+        pw::CreateParams params;
+        params.class_name = "main_window_test";
+        params.title = "main";
+        params.width = 1280;
+        params.height = 720;
+        window_ = pw::CreateWindow(params);
+        ASSERT_NE(window_, nullptr);
+        pw::ShowWindow(window_, pw::kSwShow);
+        pw::ValidateWindow(window_);
+        g_main_window = window_;
+    }
+    void TearDown() override {
+        pw::DestroyWindow(window_);
+        pw::FreeDestroyedWindows();
+        pw::UnregisterWindowClass("main_window_test");
+        g_main_window = nullptr;
+        g_shell = ShellState{};
+        pw::ResetMessageQueue();
+        pw::ClearInjectedKeys();
+        pw::SetDialogAnswerHook({});
+        RemoveShellServices();
+        settings::ResetSettingsToDefaults();
+        quenlow::battle::BtlTextVisible = 1;
+        ResetLogPathForTests();
+    }
+    intptr_t Send(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0) {
+        return pw::SendMessage(window_, message, wparam, lparam);
+    }
+    std::vector<pw::Message> Drain() {
+        std::vector<pw::Message> out;
+        pw::Message m;
+        while (pw::PeekMessage(&m, true)) {
+            if (m.message == pw::kWmPaint) {
+                pw::ValidateWindow(m.window);
+                continue;
+            }
+            out.push_back(m);
+        }
+        return out;
+    }
+    // The commands posted to the window, in order.
+    std::vector<uint32_t> PostedCommands() {
+        std::vector<uint32_t> out;
+        for (const pw::Message& m : Drain())
+            if (m.message == pw::kWmCommand) out.push_back(pw::LowWord(m.wparam));
+        return out;
+    }
+
+    testing_support::Sandbox sandbox_;
+    pw::Window* window_ = nullptr;
+};
+
+TEST_F(MainWindowTest, PauseTogglesAndSpaceRunsOneStep) {
+    EXPECT_EQ(Send(pw::kWmKeyDown, pw::kVkPause), 0);
+    EXPECT_EQ(g_shell.paused, 1);
+    EXPECT_EQ(Send(pw::kWmKeyDown, pw::kVkSpace), 0);
+    EXPECT_EQ(g_shell.paused, 0);
+    EXPECT_EQ(g_shell.singleStep, 1);
+    // Pause clears a pending single step.
+    Send(pw::kWmKeyDown, pw::kVkPause);
+    EXPECT_EQ(g_shell.paused, 1);
+    EXPECT_EQ(g_shell.singleStep, 0);
+    Send(pw::kWmKeyDown, pw::kVkPause);
+    EXPECT_EQ(g_shell.paused, 0);
+    // Space without a pause is an ordinary key.
+    Send(pw::kWmKeyDown, pw::kVkSpace);
+    EXPECT_EQ(g_shell.singleStep, 0);
+}
+
+TEST_F(MainWindowTest, TheTopProcessSeesMessagesFirstAndMayConsumeThem) {
+    RecordingProcess process;
+    process.consume = {pw::kWmKeyDown};
+    Send(pw::kWmKeyDown, pw::kVkPause);
+    EXPECT_EQ(g_shell.paused, 0);
+    ASSERT_FALSE(process.seen.empty());
+    EXPECT_EQ(process.seen.back(), pw::kWmKeyDown);
+}
+
+TEST_F(MainWindowTest, PrintScreenPostsTheScreenshotCommandsAndShiftDumpsTheScene) {
+    Send(pw::kWmKeyUp, pw::kVkSnapshot);
+    EXPECT_EQ(PostedCommands(), std::vector<uint32_t>{kCommandScreenshot});
+    pw::InjectKeyHeld(pw::kVkControl, true);
+    Send(pw::kWmKeyUp, pw::kVkSnapshot);
+    EXPECT_EQ(PostedCommands(), std::vector<uint32_t>{kCommandScreenshotUpload});
+    pw::InjectKeyHeld(pw::kVkShift, true);
+    Send(pw::kWmKeyUp, pw::kVkSnapshot);
+    EXPECT_TRUE(PostedCommands().empty());
+}
+
+TEST_F(MainWindowTest, CaptureFormatCommandsStoreOnlyWhatDiffersOrWasStored) {
+    Send(pw::kWmCommand, kCommandCapturePng);  // the default, never stored
+    EXPECT_EQ(RegValueExists("main", "CaptureFormat"), 0);
+    Send(pw::kWmCommand, kCommandCaptureJpeg);
+    EXPECT_EQ(settings::CaptureFormat, 1);
+    EXPECT_EQ(ReadMainDword("CaptureFormat", 9), 1u);
+    Send(pw::kWmCommand, kCommandCaptureBitmap);
+    EXPECT_EQ(ReadMainDword("CaptureFormat", 9), 0u);
+    Send(pw::kWmCommand, kCommandCapturePng);
+    EXPECT_EQ(ReadMainDword("CaptureFormat", 9), 3u);
+}
+
+TEST_F(MainWindowTest, BattleTextTogglesWritesAndTellsTheProcesses) {
+    // Turning it on when it was never stored writes nothing.
+    quenlow::battle::BtlTextVisible = 0;
+    Send(pw::kWmCommand, kCommandBattleText);
+    EXPECT_EQ(quenlow::battle::BtlTextVisible, 1);
+    EXPECT_EQ(RegValueExists("main", "BtlTextVisible"), 0);
+    // Turning it off writes 0; on again writes 1 over the stored value.
+    Send(pw::kWmCommand, kCommandBattleText);
+    EXPECT_EQ(ReadMainDword("BtlTextVisible", 9), 0u);
+    Send(pw::kWmCommand, kCommandBattleText);
+    EXPECT_EQ(ReadMainDword("BtlTextVisible", 9), 1u);
+    int notices = 0;
+    for (const pw::Message& m : Drain()) notices += m.message == kMsgSettingsChanged;
+    EXPECT_EQ(notices, 3);
+}
+
+TEST_F(MainWindowTest, AQuestionEndsTheProgramOnlyForItsQuitAnswer) {
+    for (int answer : {pw::kIdNo, pw::kIdYes}) {
+        pw::SetDialogAnswerHook([&](const pw::DialogRequest& r) {
+            EXPECT_EQ(r.caption, "確認");
+            EXPECT_EQ(g_shell.dialogMode, 1);  // asked inside dialog mode
+            return answer;
+        });
+        auto question = std::make_unique<QuestionRecord>();
+        question->text = "Quit?";
+        question->caption = "\x8a\x6d\x94\x46";  // "確認" in Shift-JIS
+        question->style = pw::kMbYesNo;
+        question->quit_answer = pw::kIdYes;
+        ASSERT_TRUE(PostQuestion(std::move(question)));
+        pw::Message m;
+        ASSERT_TRUE(pw::PeekMessage(&m, true));
+        pw::DispatchMessage(m);
+        EXPECT_EQ(g_shell.dialogMode, 0);
+        const auto rest = Drain();
+        const bool quits = !rest.empty() && rest.back().message == kMsgQuitNow;
+        EXPECT_EQ(quits, answer == pw::kIdYes);
+    }
+}
+
+TEST_F(MainWindowTest, CloseAsksToQuitAndQuittingDestroysTheWindowAndEndsTheLoop) {
+    Send(pw::kWmClose);
+    EXPECT_TRUE(pw::IsWindow(window_));  // never destroyed by the close itself
+    EXPECT_FALSE(g_shell.closing);
+    auto messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages[0].message, kMsgQuitNow);
+    pw::DispatchMessage(messages[0]);
+    EXPECT_FALSE(pw::IsWindow(window_));
+    EXPECT_TRUE(g_shell.closing);
+    EXPECT_TRUE(g_shell.shuttingDown);
+    pw::Message m;
+    ASSERT_EQ(pw::GetMessage(&m), 0);
+    EXPECT_EQ(m.message, pw::kWmQuit);
+}
+
+TEST_F(MainWindowTest, TheClickThatActivatesTheWindowDoesNotReachTheGame) {
+    RecordingProcess process;
+    Send(pw::kWmActivate, pw::kWaClickActive);
+    EXPECT_TRUE(g_shell.swallowClick);
+    process.seen.clear();
+    Send(pw::kWmLButtonDown);
+    EXPECT_TRUE(process.seen.empty());
+    EXPECT_FALSE(g_shell.swallowClick);
+    Send(pw::kWmLButtonDown);
+    EXPECT_EQ(process.seen, std::vector<uint32_t>{pw::kWmLButtonDown});
+}
+
+TEST_F(MainWindowTest, MoveAndMenuLoopsPauseAndResume) {
+    Send(pw::kWmEnterSizeMove);
+    EXPECT_EQ(g_shell.paused, 1);
+    Send(pw::kWmExitSizeMove);
+    EXPECT_EQ(g_shell.paused, 0);
+    Send(pw::kWmEnterMenuLoop);
+    EXPECT_EQ(g_shell.paused, 1);
+    Send(pw::kWmExitMenuLoop);
+    EXPECT_EQ(g_shell.paused, 0);
+}
+
+TEST_F(MainWindowTest, SystemCommandsThatWouldBlankTheScreenAreRefused) {
+    RecordingProcess process;
+    Send(pw::kWmSysCommand, pw::kScScreenSave);
+    Send(pw::kWmSysCommand, pw::kScMonitorPower | 2);
+    EXPECT_TRUE(process.seen.empty());
+    // In full screen only closing and the mouse menu pass.
+    g_shell.windowed = false;
+    Send(pw::kWmSysCommand, 0xF020);  // minimise
+    EXPECT_TRUE(process.seen.empty());
+    Send(pw::kWmSysCommand, pw::kScMouseMenu);
+    EXPECT_EQ(process.seen.size(), 1u);
+}
+
+TEST_F(MainWindowTest, TypedKeysKeepTheLastSeventyNineCharacters) {
+    TestTypedWord(nullptr);
+    for (int i = 0; i < 79; ++i) Send(pw::kWmChar, 'x');
+    for (char c : std::string("AbC")) Send(pw::kWmChar, static_cast<uintptr_t>(c));
+    const std::string typed = TypedKeys();
+    EXPECT_EQ(typed.size(), 79u);
+    EXPECT_EQ(typed.substr(76), "AbC");
+    EXPECT_FALSE(TestTypedWord("xabd"));
+    EXPECT_TRUE(TestTypedWord("xabc"));  // case ignored; a match empties the buffer
+    EXPECT_STREQ(TypedKeys(), "");
+    Send(pw::kWmChar, 'q');
+    EXPECT_FALSE(TestTypedWord(""));
+    EXPECT_FALSE(TestTypedWord(nullptr));
+    EXPECT_STREQ(TypedKeys(), "");
+}
+
+TEST_F(MainWindowTest, DialogModeNestsAndOnlyTheOutermostPausesAndResumes) {
+    std::vector<std::string> lines;
+    auto previous = platform::os::SetDebugOutputHook([&](const char* text) { lines.push_back(text); });
+    EXPECT_EQ(EnableDialogBox(true), 0u);
+    EXPECT_EQ(g_shell.paused, 1);
+    EXPECT_EQ(g_shell.dialogMode, 1);
+    EXPECT_EQ(EnableDialogBox(true), 1u);
+    EXPECT_EQ(EnableDialogBox(false), 1u);
+    EXPECT_EQ(g_shell.paused, 1);
+    EXPECT_EQ(EnableDialogBox(false), 0u);
+    EXPECT_EQ(g_shell.paused, 0);
+    EXPECT_EQ(g_shell.dialogMode, 0);
+    EXPECT_EQ(DialogNestingCount(), 0);
+    platform::os::SetDebugOutputHook(previous);
+    int warnings = 0;
+    for (const std::string& line : lines)
+        warnings += line.find("EnableDialogBox(") != std::string::npos &&
+                    line.find(": warning: ") != std::string::npos;
+    EXPECT_EQ(warnings, 2);
+}
+
+TEST_F(MainWindowTest, TheMenuBarIsPreparedAndGreyedByTheGamesState) {
+    pw::Menu* bar = MenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->FindItem(kCommandManual), nullptr);
+    EXPECT_EQ(bar->FindItem(kCommandAddOnPage), nullptr);
+    EXPECT_EQ(bar->FindItem(kCommandShopListAgain), nullptr);
+    ASSERT_NE(bar->FindItem(kCommandMakerSite), nullptr);
+    EXPECT_EQ(bar->FindItem(kCommandMakerSite)->text, "HalvessaWorksへ移動(&O)");
+    EXPECT_EQ(bar->FindItem(kCommandProductPage)->text, "ostralim_20のページへ移動(&P)");
+    ASSERT_NE(bar->FindItem(kCommandLoadFirst + 109), nullptr);
+    ASSERT_NE(bar->FindItem(kCommandSaveFirst + 99), nullptr);
+
+    pw::Menu* file = bar->items()[0].submenu.get();
+    systemFlags.reset();
+    settings::CaptureFormat = 1;
+    Send(pw::kWmInitMenuPopup, reinterpret_cast<uintptr_t>(file));
+    EXPECT_FALSE(file->items()[0].enabled);  // load: the scripts do not allow it
+    EXPECT_FALSE(file->items()[1].enabled);
+    EXPECT_TRUE(file->items()[8].enabled);  // exit
+    EXPECT_TRUE(bar->FindItem(kCommandCaptureJpeg)->checked);
+    EXPECT_FALSE(bar->FindItem(kCommandCapturePng)->checked);
+    EXPECT_EQ(bar->FindItem(kCommandScreenMode)->text, "フルスクリーンにする\tAlt+Enter");
+    systemFlags.set(0);
+    systemFlags.set(1);
+    Send(pw::kWmInitMenuPopup, reinterpret_cast<uintptr_t>(file));
+    EXPECT_TRUE(file->items()[0].enabled);
+    EXPECT_TRUE(file->items()[1].enabled);
+    EXPECT_FALSE(file->items()[3].enabled);  // quick load: no quick save exists
+    systemFlags.reset();
+    ReleaseMainWindowClass();
+}
+
+// ---- pause and run rules of the activation change ---------------------------------------------------
+
+struct ActivationCase {
+    const char* name;
+    activation_t event;
+    int32_t paused_before;
+    activation_outcome_t expected;
+};
+
+TEST(ActivationTest, PauseAndRunRules) {
+    const auto ev = [](bool active, bool windowed, bool minimized, int32_t pause_inactive, bool disguise) {
+        activation_t e;
+        e.active = active;
+        e.windowed = windowed;
+        e.minimized = minimized;
+        e.pause_inactive = pause_inactive;
+        e.disguise = disguise;
+        return e;
+    };
+    const auto out = [](int32_t running, int32_t paused, int32_t safety, bool restore, bool minimize) {
+        activation_outcome_t o;
+        o.changed = true;
+        o.running = running;
+        o.paused = paused;
+        o.safety_pause = safety;
+        o.restore_window = restore;
+        o.minimize_window = minimize;
+        return o;
+    };
+    const ActivationCase cases[] = {
+        {"full screen loses the focus", ev(false, false, false, 0, false), 0, out(0, 1, 0, false, true)},
+        {"full screen regains it", ev(true, false, true, 0, false), 1, out(1, 0, 0, true, false)},
+        {"window loses it, may run inactive", ev(false, true, false, 0, false), 0,
+         out(1, 0, 1, false, false)},
+        {"window loses it with a disguise", ev(false, true, false, 0, true), 1, out(1, 1, 1, false, false)},
+        {"window loses it, pauses inactive", ev(false, true, false, 1, false), 0, out(0, 1, 0, false, false)},
+        {"window minimised", ev(false, true, true, 0, false), 0, out(0, 1, 0, false, false)},
+        {"window regains it", ev(true, true, false, 1, false), 1, out(1, 0, 0, false, false)},
+        {"window regains it with a disguise", ev(true, true, false, 0, true), 1, out(1, 1, 0, false, false)},
+    };
+    for (const ActivationCase& c : cases) {
+        const activation_outcome_t got = DecideActivation(c.event, c.paused_before);
+        EXPECT_EQ(got.changed, c.expected.changed) << c.name;
+        EXPECT_EQ(got.running, c.expected.running) << c.name;
+        EXPECT_EQ(got.paused, c.expected.paused) << c.name;
+        EXPECT_EQ(got.safety_pause, c.expected.safety_pause) << c.name;
+        EXPECT_EQ(got.restore_window, c.expected.restore_window) << c.name;
+        EXPECT_EQ(got.minimize_window, c.expected.minimize_window) << c.name;
+    }
+    // Full screen while closing: nothing changes.
+    activation_t closing = ev(false, false, false, 0, false);
+    closing.closing = true;
+    EXPECT_FALSE(DecideActivation(closing, 0).changed);
+}
+
+}  // namespace

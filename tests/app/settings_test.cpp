@@ -1,0 +1,246 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "app/shell_services.h"
+#include "battle/system/battle_options.h"
+#include "graphics/settings.h"
+#include "olib/file_ids.h"
+#include "olib/log.h"
+#include "olib/registry_settings.h"
+#include "platform/os/registry.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using namespace quenlow::app;
+namespace s = quenlow::app::settings;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallFileIdTables();
+        ResetLogPathForTests();
+        s::ResetSettingsToDefaults();
+    }
+    void TearDown() override {
+        s::ResetSettingsToDefaults();
+        ResetLogPathForTests();
+    }
+    static void Store(const char* name, uint32_t value) {
+        ASSERT_EQ(WriteRegistryDword(value, "main", name), 1);
+    }
+    static void StoreBytes(const char* name, const void* data, uint32_t size) {
+        ASSERT_EQ(WriteRegistryValue(kRegCurrentUser, "main", name, platform::os::kRegBinary, data, size), 1);
+    }
+
+    testing_support::Sandbox sandbox_;
+};
+
+TEST_F(SettingsTest, AnEmptyRegistryLeavesEveryDefault) {
+    s::ReadSettings();
+    EXPECT_EQ(s::TextSpeed, 8);
+    EXPECT_EQ(s::MsgAutoInterval, 1000);
+    EXPECT_EQ(s::MsgUseRuby, 1);
+    EXPECT_EQ(s::MasterVolume, 100);
+    EXPECT_EQ(s::SoundVolume, 95);
+    EXPECT_EQ(s::MusicVolume, 35);
+    EXPECT_EQ(s::MusicDevice, 1);
+    EXPECT_EQ(s::BalloonTime, 500);
+    EXPECT_EQ(s::CursorImage, 2);
+    EXPECT_EQ(s::CaptureFormat, 3);
+    EXPECT_EQ(s::WndColor, 0x99FFFFFFu);
+    EXPECT_EQ(g_wnd_color_hsv, kDefaultWndColorHSV);
+    EXPECT_EQ(pause_while_inactive, 0);
+    EXPECT_EQ(quenlow::graphic::settings::mip_map, 1);
+    EXPECT_EQ(quenlow::battle::BtlTextVisible, 1);
+    EXPECT_EQ(quenlow::battle::BtlSortMode, 2);
+    // Music 35 % of 100 % linear; sound effects at 95 %: 3320 × log10(0.95) = -73.9.
+    EXPECT_EQ(s::g_music_level, 3500);
+    EXPECT_EQ(s::g_sound_level, 10000 - 73);
+    EXPECT_EQ(s::g_voice_level, 10000);
+}
+
+TEST_F(SettingsTest, StoredValuesAreReadAndVolumesClamped) {
+    Store("TextSpeed", 3);
+    Store("PauseInactive", 1);
+    Store("MipMap", 0);
+    Store("BtlSortMode", 0);
+    Store("VoiceVolume", 150);
+    Store("BackVolume", 0xFFFFFFFFu);  // a negative DWORD is out of range too
+    Store("SoundVolume", 101);
+    Store("MusicVolume", 250);
+    Store("MasterVolume", 50);
+    s::ReadSettings();
+    EXPECT_EQ(s::TextSpeed, 3);
+    EXPECT_EQ(pause_while_inactive, 1);
+    EXPECT_EQ(quenlow::graphic::settings::mip_map, 0);
+    EXPECT_EQ(quenlow::battle::BtlSortMode, 0);
+    EXPECT_EQ(s::VoiceVolume, 100);
+    EXPECT_EQ(s::BackVolume, 100);
+    EXPECT_GE(s::SoundVolume, 0);
+    EXPECT_LE(s::SoundVolume, 100);
+    EXPECT_GE(s::MusicVolume, 0);
+    EXPECT_LE(s::MusicVolume, 100);
+    // Master 50 % and music 35 %: the linear music level 1750.
+    EXPECT_EQ(s::MusicVolume, 35);
+    EXPECT_EQ(s::g_music_level, 1750);
+}
+
+TEST_F(SettingsTest, AValueLongerThanFourBytesKeepsTheDefault) {
+    const std::array<uint8_t, 8> eight{1, 0, 0, 0, 0, 0, 0, 0};
+    StoreBytes("TextSpeed", eight.data(), eight.size());
+    s::ReadSettings();
+    EXPECT_EQ(s::TextSpeed, 8);
+}
+
+TEST_F(SettingsTest, WindowColourFromTheHsvFormOrTheOlderArgbForm) {
+    // Twelve bytes of HSV are ignored: the ARGB form is read and converted.
+    const std::array<int32_t, 3> twelve{10, 20, 30};
+    StoreBytes("WndColorHSV", twelve.data(), sizeof twelve);
+    Store("WndColor", 0xFF102030u);
+    s::ReadSettings();
+    EXPECT_EQ(s::WndColor, 0xFF102030u);
+    EXPECT_EQ(g_wnd_color_hsv, (WndColorHSV{210, 170, 48, 255}));
+
+    // Sixteen bytes win over the ARGB form.
+    const std::array<int32_t, 4> green{120, 255, 255, 255};
+    StoreBytes("WndColorHSV", green.data(), sizeof green);
+    s::ReadSettings();
+    EXPECT_EQ(g_wnd_color_hsv, (WndColorHSV{120, 255, 255, 255}));
+    EXPECT_EQ(s::WndColor, 0xFF00FF00u);
+}
+
+TEST(SettingsConversionTest, HsvToArgbAndLevels) {
+    EXPECT_EQ(s::HsvToArgb({0, 0, 255, 153}), 0x99FFFFFFu);
+    EXPECT_EQ(s::HsvToArgb({120, 255, 255, 255}), 0xFF00FF00u);
+    EXPECT_EQ(s::HsvToArgb({359, 255, 255, 0}), 0x00FF0004u);
+    EXPECT_EQ(s::ArgbToHsv(0xFF102030u), (std::array<int32_t, 4>{210, 170, 48, 255}));
+    EXPECT_EQ(s::ArgbToHsv(0x80404040u), (std::array<int32_t, 4>{0, 0, 64, 128}));
+    // Red at its maximum with blue above green gives a negative hue, wrapped.
+    EXPECT_EQ(s::ArgbToHsv(0xFFFF0010u)[0], 360 + 60 * (0 - 16) / 255);
+    EXPECT_EQ(s::LogVolumeLevel(1.0), 10000);
+    EXPECT_EQ(s::LogVolumeLevel(0.5), 9001);
+    EXPECT_EQ(s::LogVolumeLevel(0.001), 40);
+    EXPECT_EQ(s::LogVolumeLevel(0.0001), 0);
+    EXPECT_EQ(s::LogVolumeLevel(0.0), 0);
+}
+
+TEST_F(SettingsTest, MutesSilenceTheirLevels) {
+    Store("MasterMute", 1);
+    s::ReadSettings();
+    EXPECT_EQ(s::g_music_level, 0);
+    EXPECT_EQ(s::g_sound_level, 0);
+    EXPECT_EQ(s::g_voice_level, 0);
+    EXPECT_EQ(s::g_back_voice_level, 0);
+}
+
+TEST_F(SettingsTest, CursorImageIsLimitedByTheCursorList) {
+    sandbox_.WriteFile("program/data/mainCursor.dat", std::string(4 * 360, '\0'));
+    Store("CursorImage", 9);
+    s::ReadSettings();
+    EXPECT_EQ(s::g_cursor_image_count, 4u);
+    EXPECT_EQ(s::CursorImage, 3);
+    EXPECT_EQ(s::g_cursor_image, 3);
+    // Only memory changes: the stored value stays.
+    EXPECT_EQ(ReadMainDword("CursorImage", 0), 9u);
+}
+
+TEST_F(SettingsTest, TheNetworkQuestionIsAskedOnceAndAutoUpdateCopiesTheAnswer) {
+    int asked = 0;
+    s::ReadNetworkSettings([&] {
+        ++asked;
+        return true;
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(s::ConnectNetwork, 1);
+    EXPECT_EQ(s::AutoUpdate, 1);
+    EXPECT_EQ(RegValueExists("main", "ConnectNetwork"), 1);
+    EXPECT_EQ(ReadMainDword("AutoUpdate", 7), 1u);
+
+    s::ResetSettingsToDefaults();
+    s::ReadNetworkSettings([&] {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(s::ConnectNetwork, 1);
+}
+
+TEST_F(SettingsTest, AStoredAutoUpdateIsKeptAndTheAccountIsRead) {
+    Store("ConnectNetwork", 1);
+    Store("AutoUpdate", 0);
+    StoreBytes("UserAccount", "player\0pw", 9);
+    s::ReadNetworkSettings([] { return true; });
+    EXPECT_EQ(s::ConnectNetwork, 1);
+    EXPECT_EQ(s::AutoUpdate, 0);
+    EXPECT_EQ(s::UserAccount, std::string("player\0pw", 9));
+}
+
+TEST_F(SettingsTest, PadIdentityAndMessageFontKeepTheirStoredSizes) {
+    const std::array<uint8_t, 8> eight{};
+    StoreBytes("PadIdentity", eight.data(), eight.size());
+    const std::array<uint8_t, 59> short_font{};
+    StoreBytes("MessageFont", short_font.data(), short_font.size());
+    s::ReadPadSettings();
+    s::ReadMessageFontSetting();
+    EXPECT_EQ(s::PadIdentitySize, 8u);
+    EXPECT_FALSE(s::MessageFontStored);
+
+    std::array<uint8_t, 60> font{};
+    font[28] = 'M';
+    StoreBytes("MessageFont", font.data(), font.size());
+    s::ReadMessageFontSetting();
+    EXPECT_TRUE(s::MessageFontStored);
+    EXPECT_EQ(s::MessageFont[28], 'M');
+}
+
+TEST_F(SettingsTest, WritingBackStoresOnlyChangesAndValuesStoredBefore) {
+    s::ReadSettings();
+    EXPECT_EQ(s::WriteSettingIfChanged("CaptureFormat"), -1);  // at its default, never stored
+    EXPECT_EQ(RegValueExists("main", "CaptureFormat"), 0);
+    s::CaptureFormat = 1;
+    EXPECT_EQ(s::WriteSettingIfChanged("CaptureFormat"), 1);
+    EXPECT_EQ(ReadMainDword("CaptureFormat", 0), 1u);
+    // Back to the default: stored already, so it is written.
+    s::CaptureFormat = 3;
+    EXPECT_EQ(s::WriteSettingIfChanged("CaptureFormat"), 1);
+    EXPECT_EQ(ReadMainDword("CaptureFormat", 0), 3u);
+    EXPECT_EQ(s::WriteSettingIfChanged("NoSuchSetting"), 0);
+
+    // Everything written back and read again gives the same values.
+    s::TextSpeed = 11;
+    s::MusicVolume = 20;
+    quenlow::battle::BtlReopen = 0;
+    g_wnd_color_hsv = {200, 100, 50, 255};
+    s::WndColor = s::HsvToArgb(g_wnd_color_hsv);
+    s::WriteSettings();
+    EXPECT_EQ(RegValueExists("main", "BalloonTime"), 0);  // untouched defaults stay unstored
+    s::ResetSettingsToDefaults();
+    s::ReadSettings();
+    EXPECT_EQ(s::TextSpeed, 11);
+    EXPECT_EQ(s::MusicVolume, 20);
+    EXPECT_EQ(quenlow::battle::BtlReopen, 0);
+    EXPECT_EQ(g_wnd_color_hsv, (WndColorHSV{200, 100, 50, 255}));
+}
+
+TEST_F(SettingsTest, ScreenPresentationAndTextureFilterRows) {
+    Store("ScreenWidth", 1920);
+    Store("ScreenHeight", 1080);
+    Store("Vsync", 0);
+    Store("TextureFilterMin", 3);
+    s::ReadScreenSettings();
+    s::ReadTextureFilterSettings();
+    EXPECT_EQ(s::ScreenWidth, 1920);
+    EXPECT_EQ(s::ScreenHeight, 1080);
+    EXPECT_EQ(s::Vsync, 0);
+    EXPECT_EQ(s::DevType, 1);
+    EXPECT_EQ(quenlow::graphic::settings::texture_filter_min, 3);
+    EXPECT_EQ(quenlow::graphic::settings::texture_filter_mag, 1);
+}
+
+}  // namespace

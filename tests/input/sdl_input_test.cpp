@@ -1,0 +1,86 @@
+// The SDL back end: its unit conversions, and one headless run of the real facility.
+#include "platform/input/sdl_input.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace in = platform::input;
+
+TEST(SdlConversions, AxisEndsAndCentreMeetTheRange) {
+    struct axis_case {
+        int16_t value;
+        int32_t min, max, expected;
+    };
+    const axis_case cases[] = {
+        {-32768, -1000, 1000, -1000}, {32767, -1000, 1000, 1000}, {0, -1000, 1000, 0},
+        {-32768, 0, 65535, 0},        {32767, 0, 65535, 65535},   {16384, -1000, 1000, 500},
+    };
+    for (const axis_case& c : cases)
+        EXPECT_EQ(in::ScaleJoystickAxis(c.value, c.min, c.max), c.expected) << c.value << " " << c.min;
+}
+
+TEST(SdlConversions, HatBitsBecomeAngles) {
+    struct hat_case {
+        uint8_t hat;
+        uint32_t pov;
+    };
+    const hat_case cases[] = {
+        {SDL_HAT_CENTERED, in::kPovCentred},
+        {SDL_HAT_UP, 0},
+        {SDL_HAT_RIGHTUP, 4500},
+        {SDL_HAT_RIGHT, 9000},
+        {SDL_HAT_RIGHTDOWN, 13500},
+        {SDL_HAT_DOWN, 18000},
+        {SDL_HAT_LEFTDOWN, 22500},
+        {SDL_HAT_LEFT, 27000},
+        {SDL_HAT_LEFTUP, 31500},
+        {SDL_HAT_UP | SDL_HAT_DOWN, in::kPovCentred},
+    };
+    for (const hat_case& c : cases) EXPECT_EQ(in::PovFromHat(c.hat), c.pov) << int(c.hat);
+}
+
+TEST(SdlConversions, TriggersAndUpwardSticks) {
+    EXPECT_EQ(in::TriggerFromAxis(0), 0);
+    EXPECT_EQ(in::TriggerFromAxis(-100), 0);
+    EXPECT_EQ(in::TriggerFromAxis(32767), 255);
+    EXPECT_EQ(in::TriggerFromAxis(16384), 128);
+    EXPECT_EQ(in::UpFromDownAxis(-32768), 32767);
+    EXPECT_EQ(in::UpFromDownAxis(32767), -32767);
+    EXPECT_EQ(in::UpFromDownAxis(0), 0);
+}
+
+// The real facility runs headless: no pad is required, an empty port is reported as
+// not connected and the keyboard delivers an all-up state.
+TEST(SdlInputSystem, StartsHeadlessAndReportsEmptyPorts) {
+    in::sdl_input_system_t system;
+    ASSERT_EQ(system.start(), in::kOk);
+    in::gamepad_caps_t caps;
+    for (uint32_t port = 0; port < in::kGamepadPorts; ++port) {
+        const uint32_t answer = system.gamepad_caps(port, &caps);
+        EXPECT_TRUE(answer == 0 || answer == in::kDeviceNotConnected) << answer;
+        EXPECT_EQ(caps.type, in::kGamepadType);
+    }
+    EXPECT_EQ(system.gamepad_caps(4, &caps), in::kInvalidArg);
+    in::gamepad_t pad;
+    EXPECT_EQ(system.gamepad_state(7, &pad), in::kInvalidArg);
+
+    std::unique_ptr<in::keyboard_i> keyboard;
+    ASSERT_EQ(system.create_keyboard(&keyboard), in::kOk);
+    std::array<uint8_t, 256> keys;
+    EXPECT_EQ(keyboard->get_state(&keys), in::kNotAcquired);
+    EXPECT_EQ(keyboard->acquire(), in::kOk);
+    EXPECT_EQ(keyboard->poll(), in::kOk);
+    EXPECT_EQ(keyboard->get_state(&keys), in::kOk);
+
+    in::guid_t nobody;
+    nobody.bytes.fill(0xEE);
+    std::unique_ptr<in::joystick_i> joystick;
+    EXPECT_TRUE(in::Failed(system.create_joystick(nobody, &joystick)));
+    EXPECT_EQ(joystick, nullptr);
+    system.stop();
+    EXPECT_EQ(system.gamepad_state(0, &pad), in::kDeviceNotConnected);
+}
+
+}  // namespace
