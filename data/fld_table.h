@@ -51,6 +51,18 @@ struct fld_record_t {
     }
     uint32_t read_u32(size_t offset) const { return static_cast<uint32_t>(read_i32(offset)); }
     void write_i32(size_t offset, int32_t value) { std::memcpy(raw + offset, &value, sizeof value); }
+    int16_t read_i16(size_t offset) const { return read_as<int16_t>(offset); }
+    uint16_t read_u16(size_t offset) const { return read_as<uint16_t>(offset); }
+    float read_f32(size_t offset) const { return read_as<float>(offset); }
+    double read_f64(size_t offset) const { return read_as<double>(offset); }
+    void write_f32(size_t offset, float value) { std::memcpy(raw + offset, &value, sizeof value); }
+
+    template <class T>
+    T read_as(size_t offset) const {
+        T value;
+        std::memcpy(&value, raw + offset, sizeof value);
+        return value;
+    }
 };
 
 // A comparator on the signed 32-bit key at the start of a record.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "data/battle_params.h"
 #include "data/btConfig.h"
+#include "data/passives.h"
 #include "data/record_tables.h"
 #include "olib/tagged_convert.h"
 
@@ -13,15 +15,6 @@ namespace {
 
 // ---- default forms of the sections other parts own ------------------------------------------------
 
-void write_items_default(tagged_writer_t& array) {
-    array.put_uint32(static_cast<uint32_t>(config_table_get_int(0, 15)));
-}
-void write_strage_default(tagged_writer_t& array) {
-    array.put_uint32(static_cast<uint32_t>(config_table_get_int(1, 50)));
-}
-void write_delivery_default(tagged_writer_t& array) {
-    array.put_uint32(0xFFFFFFFFu);
-}
 // Seven parallel columns, all empty.
 void write_dvalet_default(tagged_writer_t& array) {
     for (int i = 0; i < 7; ++i) array.open_child_array();
@@ -124,6 +117,7 @@ bool set_sparse(form_section_t<std::vector<T>>& section, int32_t index, T value,
 }
 
 void invalidate_passives() {
+    invalidate_party_passives();
     if (game_data_hooks::invalidate_party_passives) game_data_hooks::invalidate_party_passives();
 }
 
@@ -255,11 +249,7 @@ void result_section_t::write_form(tagged_writer_t& array) const {
 
 // ---- the data ---------------------------------------------------------------------------------------------
 
-game_data_t::game_data_t()
-    : dvalet(write_dvalet_default),
-      items(write_items_default),
-      strage(write_strage_default),
-      delivery(write_delivery_default) {}
+game_data_t::game_data_t() : dvalet(write_dvalet_default) {}
 
 game_data_t& game_data() {
     static game_data_t data;
@@ -351,6 +341,7 @@ void reset_sections() {
     data.items.reset();
     data.strage.reset();
     data.delivery.reset();
+    clear_selected_item();
     data.shortcut.reset();
     data.bexp.reset();
     data.kill.reset();
@@ -383,6 +374,7 @@ void game_data_reset() {
     data.inf = {};
     for (const auto& clear : game_data_hooks::clear_game_caches)
         if (clear) clear();
+    btparam_reset(nullptr);
     btConfig.reset();
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/game_data_section.h"
+#include "data/items.h"
 #include "olib/counted_string.h"
 #include "olib/start_globals.h"
 #include "olib/xorshift.h"
@@ -119,8 +120,8 @@ protected:
     void write_form(tagged_writer_t& array) const override;
 };
 
-// A section whose parsed form belongs to another part of the game data (the item
-// lists, the valets, the status and dungeon records): its bytes are kept and saved
+// A section whose parsed form belongs to another part of the game data (the
+// valets, the status and dungeon records): its bytes are kept and saved
 // as they came; after a reset it saves the owner's default form.
 class stored_section_t : public game_data_section_t {
 public:
@@ -153,9 +154,9 @@ struct game_data_t {
     id_value_section_t vyriki;
     id_value_section_t ryriki;
     rdrp_section_t rdrp;
-    stored_section_t items;
-    stored_section_t strage;
-    stored_section_t delivery;
+    item_list_t items{item_list_kind::items};
+    item_list_t strage{item_list_kind::strage};
+    item_list_t delivery{item_list_kind::delivery};
     shortcut_section_t shortcut;
     id_set_section_t kill;
     id_value_section_t bexp;
@@ -213,7 +214,8 @@ namespace game_data_hooks {
 // Releases the running camp and battle bodies and resets the dungeon screen's
 // operation guide (first step of the reset).
 inline std::function<void()> release_game_bodies;
-// Invalidates (or releases) the party passive cache.
+// Called after the party passive cache was invalidated (data/passives.h) by a
+// reset or by a change of game value 0, 15 or 16.
 inline std::function<void()> invalidate_party_passives;
 // Writes the running battle's backup into the open root object; true when one was
 // written. Not installed or false: no "battle" key.

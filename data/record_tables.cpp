@@ -1,6 +1,7 @@
 #include "data/record_tables.h"
 
 #include <array>
+#include <cstring>
 
 namespace quenlow {
 
@@ -28,7 +29,7 @@ template class fld_t<info::droppedinf_kaeraz3_t, fld_less_i32, fld_detail::no_op
 template class fld_t<info::droppedinf_kodoku_t, fld_less_i32, fld_detail::no_operate>;
 template class fld_t<info::droppedinf_normal_t, fld_less_i32, fld_detail::no_operate>;
 template class fld_t<stratum::fieldinf_t, stratum::fieldinf_less, stratum::fieldinf_t::presort_t>;
-template class fld_t<stratum::roominf_t, fld_less_i32, fld_detail::no_operate>;
+template class fld_t<stratum::roominf_t, fld_less_u32, fld_detail::no_operate>;
 template class fld_t<sound::voiceinf_t, fld_less_u32, fld_detail::no_operate>;
 template class fld_t<imageinf_t, fld_less_i32, fld_detail::no_operate>;
 template class fld_t<charcodeinf_t, fld_less_i32, fld_detail::no_operate>;
@@ -63,7 +64,7 @@ constinit fld_t<info::droppedinf_kodoku_t, fld_less_i32, fld_detail::no_operate>
 constinit fld_t<info::droppedinf_normal_t, fld_less_i32, fld_detail::no_operate> btDropped("btDropped");
 constinit fld_t<stratum::fieldinf_t, stratum::fieldinf_less, stratum::fieldinf_t::presort_t> btField(
     "btField");
-constinit fld_t<stratum::roominf_t, fld_less_i32, fld_detail::no_operate> btRoom("btRoom");
+constinit fld_t<stratum::roominf_t, fld_less_u32, fld_detail::no_operate> btRoom("btRoom");
 constinit fld_t<sound::voiceinf_t, fld_less_u32, fld_detail::no_operate> btVoice("btVoice");
 constinit fld_t<imageinf_t, fld_less_i32, fld_detail::no_operate> btImage("btImage");
 constinit fld_t<charcodeinf_t, fld_less_i32, fld_detail::no_operate> btChCode("btChCode");
@@ -133,14 +134,19 @@ bool fieldinf_less::less(std::string_view a, std::string_view b) {
 std::string_view fieldinf_t::name() const {
     const auto* text = reinterpret_cast<const char*>(raw);
     size_t length = 0;
-    while (length < kSize && text[length] != '\0') ++length;
+    while (length < kNameSize && text[length] != '\0') ++length;
     return {text, length};
 }
 
 void fieldinf_t::presort_t::operator()(fieldinf_t* first, fieldinf_t* last) const {
     for (fieldinf_t* record = first; record != last; ++record) {
+        if (record->read_u32(kMarkOffset) == kHiddenMark) {
+            std::memset(record->raw, 0, kNameSize);
+            record->raw[0] = ':';
+            continue;
+        }
         bool trail = false;
-        for (size_t i = 0; i < kSize && record->raw[i] != 0; ++i) {
+        for (size_t i = 0; i < kNameSize && record->raw[i] != 0; ++i) {
             const unsigned char c = record->raw[i];
             if (!trail && c >= 'a' && c <= 'z') record->raw[i] = static_cast<uint8_t>(c - 'a' + 'A');
             trail = !trail && is_lead_byte(c);

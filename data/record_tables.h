@@ -37,7 +37,7 @@ extern template class fld_t<info::droppedinf_kaeraz3_t, fld_less_i32, fld_detail
 extern template class fld_t<info::droppedinf_kodoku_t, fld_less_i32, fld_detail::no_operate>;
 extern template class fld_t<info::droppedinf_normal_t, fld_less_i32, fld_detail::no_operate>;
 extern template class fld_t<stratum::fieldinf_t, stratum::fieldinf_less, stratum::fieldinf_t::presort_t>;
-extern template class fld_t<stratum::roominf_t, fld_less_i32, fld_detail::no_operate>;
+extern template class fld_t<stratum::roominf_t, fld_less_u32, fld_detail::no_operate>;
 extern template class fld_t<sound::voiceinf_t, fld_less_u32, fld_detail::no_operate>;
 extern template class fld_t<imageinf_t, fld_less_i32, fld_detail::no_operate>;
 extern template class fld_t<charcodeinf_t, fld_less_i32, fld_detail::no_operate>;
@@ -66,7 +66,7 @@ extern fld_t<info::droppedinf_kaeraz3_t, fld_less_i32, fld_detail::no_operate> b
 extern fld_t<info::droppedinf_kodoku_t, fld_less_i32, fld_detail::no_operate> btDroppedkodoku;
 extern fld_t<info::droppedinf_normal_t, fld_less_i32, fld_detail::no_operate> btDropped;
 extern fld_t<stratum::fieldinf_t, stratum::fieldinf_less, stratum::fieldinf_t::presort_t> btField;
-extern fld_t<stratum::roominf_t, fld_less_i32, fld_detail::no_operate> btRoom;
+extern fld_t<stratum::roominf_t, fld_less_u32, fld_detail::no_operate> btRoom;
 extern fld_t<sound::voiceinf_t, fld_less_u32, fld_detail::no_operate> btVoice;
 extern fld_t<imageinf_t, fld_less_i32, fld_detail::no_operate> btImage;
 extern fld_t<charcodeinf_t, fld_less_i32, fld_detail::no_operate> btChCode;
