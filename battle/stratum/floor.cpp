@@ -1,0 +1,348 @@
+#include "battle/stratum/floor.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "battle/stratum/floor_tables.h"
+#include "data/btConfig.h"
+#include "olib/log.h"
+
+namespace quenlow::stratum {
+
+bool operator<(const corridor_t& a, const corridor_t& b) {
+    return std::tie(a.room_a, a.room_b, a.door_a, a.door_b, a.cells) <
+           std::tie(b.room_a, b.room_b, b.door_a, b.door_b, b.cells);
+}
+
+// ---- accessors ------------------------------------------------------------------------------------
+
+int32_t floor_cells_t::stratum_room_of_cell(grid_no n) const {
+    return floor->stratum_room_of_cell(n);
+}
+int32_t floor_cells_t::room_index_at(cell_t cell) const {
+    return floor->room_index_at(cell);
+}
+corridor_step_t floor_cells_t::corridor_step(grid_no a, grid_no b,
+                                             const std::vector<grid_no>& blocked) const {
+    return floor->corridor_step(a, b, blocked);
+}
+both_edge_t floor_areas_t::stratum_room_area(int32_t room) const {
+    return floor->stratum_room_area(room);
+}
+const std::vector<grid_no>& floor_areas_t::stratum_room_at(int32_t room) const {
+    return floor->stratum_room_at(room);
+}
+
+// ---- construction ---------------------------------------------------------------------------------
+
+namespace {
+
+// Walks every simple path of corridor cells from one door, recording a corridor
+// record wherever a path meets a room (other than at its start) or ends blind.
+class corridor_walker_t {
+public:
+    corridor_walker_t(const ROGUE::CRogueMap& map, std::set<corridor_t>& out)
+        : map_(map), out_(out), visited_(map.cells.size(), 0) {}
+
+    void walk(int32_t start_room, grid_no door) {
+        start_room_ = start_room;
+        start_ = door;
+        path_.clear();
+        struct frame_t {
+            grid_no cell;
+            grid_no previous;
+            int dir = 0;
+            bool found = false;
+            int added_count = 0;
+            grid_no added[4] = {};
+        };
+        static constexpr int32_t kDx[4] = {0, 1, 0, -1};  // up, right, down, left
+        static constexpr int32_t kDy[4] = {-1, 0, 1, 0};
+        std::vector<frame_t> stack;
+        stack.push_back(frame_t{door, kNoGridNo});
+        path_.push_back(door);
+        while (!stack.empty()) {
+            frame_t& f = stack.back();
+            if (f.dir < 4) {
+                const int dir = f.dir++;
+                const int32_t cx = f.cell % map_.cell_cols, cy = f.cell / map_.cell_cols;
+                const int32_t nx = cx + kDx[dir], ny = cy + kDy[dir];
+                const ROGUE::cell_t* n = map_.cell_at(nx, ny);
+                const grid_no next =
+                    n != nullptr ? static_cast<grid_no>(ny * map_.cell_cols + nx) : kNoGridNo;
+                if (n != nullptr && next == f.previous) continue;
+                if (n == nullptr || n->kind == ROGUE::cell_t::kWall) continue;
+                if (n->room >= 1) {
+                    if (f.cell != start_) record(start_room_, n->room - 1);
+                    f.found = true;
+                    continue;
+                }
+                f.found = true;
+                if (visited_[next] != 0) continue;
+                visited_[next] = 1;
+                f.added[f.added_count++] = next;
+                const grid_no from = f.cell;
+                stack.push_back(frame_t{next, from});
+                path_.push_back(next);
+                continue;
+            }
+            if (!f.found) record_blind();
+            for (int k = 0; k < f.added_count; ++k) visited_[f.added[k]] = 0;
+            path_.pop_back();
+            stack.pop_back();
+        }
+    }
+
+private:
+    void record(int32_t s, int32_t t) {
+        corridor_t c;
+        const bool forward = s < t || (s == t && path_.front() < path_.back());
+        if (forward) {
+            c = {s, t, path_.front(), path_.back(), path_, {}};
+        } else {
+            c = {t, s, path_.back(), path_.front(), std::vector<grid_no>(path_.rbegin(), path_.rend()), {}};
+        }
+        c.cells = c.path;
+        std::sort(c.cells.begin(), c.cells.end());
+        out_.insert(std::move(c));
+    }
+    void record_blind() {
+        corridor_t c{start_room_, -1, path_.front(), path_.back(), path_, path_};
+        std::sort(c.cells.begin(), c.cells.end());
+        out_.insert(std::move(c));
+    }
+
+    const ROGUE::CRogueMap& map_;
+    std::set<corridor_t>& out_;
+    std::vector<uint8_t> visited_;
+    std::vector<grid_no> path_;
+    int32_t start_room_ = -1;
+    grid_no start_ = kNoGridNo;
+};
+
+}  // namespace
+
+floor_t::floor_t(const ROGUE::floor_seed_t& seed, core::layer_3d_i* a, core::layer_3d_i* b,
+                 const ROGUE::map_generator_t& generator)
+    : map(std::make_unique<ROGUE::CRogueMap>()), layer_b(b), layer_a(a) {
+    (void)seed;  // the generator holds what it needs of the seed
+    rogue = map.get();
+    generator(*map);
+    set_grid_size(map->cell_cols, map->cell_rows);
+
+    room_count = static_cast<int32_t>(map->rooms.size());
+    room_areas.assign(room_count, both_edge_t{{0, 0}, {0, 0}});
+    room_doors.assign(room_count, {});
+    std::vector<cell_t> doors;
+    for (int32_t n = 1; n <= room_count; ++n) {
+        int32_t x0, y0, x1, y1;
+        if (map->GetRoomBounds(n, x0, y0, x1, y1)) room_areas[n - 1] = {{x0, y0}, {x1 + 1, y1 + 1}};
+        map->GetRoomDoors(n, doors);
+        std::vector<grid_no>& list = room_doors[n - 1];
+        for (const cell_t& d : doors) {
+            const grid_no g = cell_to_grid_no(d);
+            if (g != kNoGridNo) list.push_back(g);
+        }
+        std::sort(list.begin(), list.end());
+    }
+    derive_corridors();
+    derive_routes();
+    // The radar textures are made with the minimap.
+}
+
+floor_t::~floor_t() = default;
+
+void floor_t::set_grid_size(int32_t cols, int32_t rows) {
+    grid_width = cols;
+    grid_height = rows;
+    grid_cell_count = static_cast<uint32_t>(cols) * static_cast<uint32_t>(rows);
+    width = grid_width;
+    height = grid_height;
+    cell_count = grid_cell_count;
+}
+
+void floor_t::derive_corridors() {
+    std::set<corridor_t> found;
+    corridor_walker_t walker(*map, found);
+    for (int32_t i = 0; i < room_count; ++i)
+        for (grid_no door : room_doors[i]) walker.walk(i, door);
+    for (const corridor_t& c : found) corridors.emplace(corridor_key(c.room_a, c.room_b), c);
+}
+
+void floor_t::add_route(std::map<grid_no, route_t>& from, grid_no to, int32_t distance,
+                        const std::vector<grid_no>* cells) {
+    auto [it, inserted] = from.try_emplace(to, route_t{distance, cells});
+    if (inserted) return;
+    route_t& r = it->second;
+    if (r.distance > distance || (r.cells != nullptr && cells == nullptr)) r = {distance, cells};
+}
+
+void floor_t::derive_routes() {
+    for (const auto& [key, c] : corridors) {
+        if (c.room_a == -1 || c.room_b == -1) continue;
+        const auto length = static_cast<int32_t>(c.cells.size());
+        add_route(routes[c.door_a], c.door_b, length, &c.cells);
+        add_route(routes[c.door_b], c.door_a, length, &c.cells);
+    }
+    for (const std::vector<grid_no>& doors : room_doors) {
+        for (grid_no p : doors) {
+            for (grid_no q : doors) {
+                if (p == q) continue;
+                const cell_t cp = grid_no_to_cell(p), cq = grid_no_to_cell(q);
+                const int32_t distance = std::abs(cp.x - cq.x) + std::abs(cp.z - cq.z);
+                add_route(routes[p], q, distance, nullptr);
+                add_route(routes[q], p, distance, nullptr);
+            }
+        }
+    }
+}
+
+// ---- queries --------------------------------------------------------------------------------------
+
+const ROGUE::cell_t* floor_t::cell_of(grid_no n) const {
+    if (static_cast<uint32_t>(n) >= rogue->cells.size()) return nullptr;
+    return &rogue->cells[static_cast<size_t>(n)];
+}
+
+int32_t floor_t::stratum_room_of_cell(grid_no n) const {
+    const ROGUE::cell_t* c = cell_of(n);
+    return c != nullptr && c->room >= 1 ? c->room - 1 : -1;
+}
+
+int32_t floor_t::room_index_at(cell_t cell) const {
+    const ROGUE::cell_t* c = rogue->cell_at(cell.x, cell.z);
+    return c != nullptr && c->room >= 1 ? c->room - 1 : -1;
+}
+
+both_edge_t floor_t::stratum_room_area(int32_t room) const {
+    if (static_cast<uint32_t>(room) >= room_areas.size()) return {{0, 0}, {0, 0}};
+    return room_areas[room];
+}
+
+const std::vector<grid_no>& floor_t::stratum_room_at(int32_t room) const {
+    static const std::vector<grid_no> kNone;
+    if (static_cast<uint32_t>(room) >= room_doors.size()) return kNone;
+    return room_doors[room];
+}
+
+corridor_step_t floor_t::corridor_step(grid_no a, grid_no b, const std::vector<grid_no>& blocked) const {
+    if (a == b || stratum_room_of_cell(a) >= 0 || stratum_room_of_cell(b) >= 0) return {};
+    for (const auto& [key, c] : corridors) {
+        if (!std::binary_search(c.cells.begin(), c.cells.end(), a) ||
+            !std::binary_search(c.cells.begin(), c.cells.end(), b))
+            continue;
+        const auto pa = std::find(c.path.begin(), c.path.end(), a) - c.path.begin();
+        const auto pb = std::find(c.path.begin(), c.path.end(), b) - c.path.begin();
+        const auto lo = std::min(pa, pb) + 1, hi = std::max(pa, pb) - 1;
+        if (lo >= hi) return {0, nullptr, nullptr, 1};
+        bool is_blocked = false;
+        for (auto k = lo; k < hi && !is_blocked; ++k)
+            is_blocked = std::binary_search(blocked.begin(), blocked.end(), c.path[k]);
+        if (is_blocked) continue;
+        return {static_cast<uint8_t>(pb < pa ? 1 : 0), c.path.data() + hi, c.path.data() + lo, 1};
+    }
+    return {};
+}
+
+void floor_t::dump_grid() {
+    rogue->DumpBlocks();
+    WriteLogLine("grid        %d x %d", width, height);
+    for (int32_t y = 0; y < rogue->cell_rows; ++y) {
+        std::string line(8, ' ');
+        for (int32_t x = 0; x < rogue->cell_cols; ++x) {
+            const ROGUE::cell_t& c = *rogue->cell_at(x, y);
+            if (c.kind == ROGUE::cell_t::kWall)
+                line += '#';
+            else if (c.floor == 0)
+                line += 'X';
+            else if (c.room >= 1)
+                line += std::to_string(c.room - 1);
+            else
+                line += ' ';
+        }
+        WriteLogLine("%s", line.c_str());
+    }
+}
+
+// ---- saved form -----------------------------------------------------------------------------------
+
+const std::vector<uint8_t>& floor_t::radar_saved_bytes() {
+    if (radar_dirty != 0) {
+        radar_bytes = write_map_bytes(*rogue);
+        radar_dirty = 0;
+    }
+    return radar_bytes;
+}
+
+bool floor_t::restore_radar_map(const uint8_t* bytes, size_t size) {
+    ROGUE::CRogueMap restored;
+    if (!read_map_bytes(bytes, size, rogue->cell_cols, rogue->cell_rows, restored)) return false;
+    rogue->cols = restored.cols;
+    rogue->rows = restored.rows;
+    rogue->blocks = std::move(restored.blocks);
+    rogue->rooms = std::move(restored.rooms);
+    rogue->cell_cols = restored.cell_cols;
+    rogue->cell_rows = restored.cell_rows;
+    rogue->cells = std::move(restored.cells);
+    rogue->room_rects = std::move(restored.room_rects);
+    set_grid_size(rogue->cell_cols, rogue->cell_rows);
+    radar_dirty = 1;
+    // The radar redraws itself from the restored flags.
+    return true;
+}
+
+// ---- the holder -----------------------------------------------------------------------------------
+
+bool floor_holder_t::create(const ROGUE::floor_seed_t& seed, core::layer_3d_i* layer_a,
+                            core::layer_3d_i* layer_b, const ROGUE::map_generator_t& generator) {
+    if (floor) return false;
+    try {
+        auto made = std::make_unique<floor_t>(seed, layer_a, layer_b, generator);
+        floor = std::move(made);
+    } catch (const std::exception& e) {
+        WriteLogLine("floor_holder_t::create: %s", e.what());
+        return false;
+    } catch (...) {
+        WriteLogLine("floor_holder_t::create: unknown exception");
+        return false;
+    }
+    cells = &floor->cells_accessor;
+    areas = &floor->areas_accessor;
+    radar = &floor->radar_accessor;
+    return true;
+}
+
+bool floor_holder_t::build_stratum(const ROGUE::floor_seed_t& seed, core::layer_3d_i* layer_a,
+                                   core::layer_3d_i* layer_b, int32_t mode, uint32_t room_id,
+                                   cell_t& out_size) {
+    if (mode == 0) {
+        out_size = {0, 0};
+        return create(seed, layer_a, layer_b, ROGUE::CreateRogueMap{&room_id, &seed});
+    }
+    ROGUE::xorshift128_t local{seed};
+    const roominf_t* record = pick_room_record(room_id, local);
+    int32_t w = 21, h = 15;
+    if (record != nullptr && mode == 1) {
+        const room_values_t v = room_values(record);
+        w = v.open_w;
+        h = v.open_h;
+    } else if (record != nullptr && mode == 2) {
+        ROGUE::xorshift128_t fresh{seed};
+        h = ROGUE::uniform_int(config_table_get_int(74, 10), config_table_get_int(76, 20), fresh);
+        w = ROGUE::uniform_int(config_table_get_int(73, 10), config_table_get_int(75, 20), fresh);
+    }
+    out_size = {w, h};
+    return create(seed, layer_a, layer_b, ROGUE::CreateOpenMap{w, h});
+}
+
+void floor_holder_t::release() {
+    cells = nullptr;
+    areas = nullptr;
+    radar = nullptr;
+    floor.reset();
+}
+
+}  // namespace quenlow::stratum

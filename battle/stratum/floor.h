@@ -1,0 +1,178 @@
+// The floor a battle takes place on, and the holder through which the battle
+// system makes and keeps it.
+//
+// floor_t owns the generated map, publishes its size through the grid globals and
+// derives from the map what the battle asks about the floor: each room's rectangle
+// and door cells, the corridors between rooms (walked once, from every door), and a
+// table of shortest routes between door cells. Other subsystems query it through
+// three accessor objects that the holder hands out; they stay valid while the floor
+// lives. The map's saved form ("radar" in the battle backup) is written and read
+// back here; bytes read back are checked against the floor before anything changes.
+//
+// Made only by floor_holder_t; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/stratum/grid.h"
+#include "battle/stratum/rogue_generators.h"
+#include "battle/stratum/rogue_map.h"
+#include "data/record_types.h"
+
+namespace quenlow::core {
+class layer_3d_i;
+}
+
+namespace quenlow::stratum {
+
+class floor_t;
+
+// A corridor between two rooms (room indices; room_b is -1 for a blind one).
+struct corridor_t {
+    int32_t room_a = -1;
+    int32_t room_b = -1;
+    grid_no door_a = kNoGridNo;
+    grid_no door_b = kNoGridNo;
+    std::vector<grid_no> path;   // walking order from door_a to door_b
+    std::vector<grid_no> cells;  // the same cells, ascending
+
+    // By room a, room b, door a, door b, then the cells.
+    friend bool operator<(const corridor_t& a, const corridor_t& b);
+};
+
+// One entry of the route table: the distance, and the corridor's cells or null for a
+// route through a room.
+struct route_t {
+    int32_t distance = 0;
+    const std::vector<grid_no>* cells = nullptr;
+};
+
+// The answer of corridor_step: positions in one corridor's path. The caller steps to
+// *lower when reversed is 0 and to *upper when it is 1.
+struct corridor_step_t {
+    uint8_t reversed = 0;
+    const grid_no* upper = nullptr;
+    const grid_no* lower = nullptr;
+    uint8_t valid = 0;
+};
+
+// ---- accessors ----
+// Cells and rooms.
+struct floor_cells_t {
+    floor_t* floor;
+    int32_t stratum_room_of_cell(grid_no n) const;
+    int32_t room_index_at(cell_t cell) const;
+    corridor_step_t corridor_step(grid_no a, grid_no b, const std::vector<grid_no>& blocked) const;
+};
+// Room areas and doors.
+struct floor_areas_t {
+    floor_t* floor;
+    both_edge_t stratum_room_area(int32_t room) const;
+    const std::vector<grid_no>& stratum_room_at(int32_t room) const;
+};
+// The radar (its drawing comes with the minimap).
+struct floor_radar_t {
+    floor_t* floor;
+};
+
+class floor_t {
+public:
+    // Builds the map with `generator` and derives rooms, doors, corridors and routes.
+    // Throws what the generator throws (std::bad_function_call for an empty one).
+    floor_t(const ROGUE::floor_seed_t& seed, core::layer_3d_i* layer_a, core::layer_3d_i* layer_b,
+            const ROGUE::map_generator_t& generator);
+    floor_t(const floor_t&) = delete;
+    floor_t& operator=(const floor_t&) = delete;
+    ~floor_t();
+
+    // ---- queries ----
+    // The room index of a cell (-1 for no room or a cell outside the floor).
+    int32_t stratum_room_of_cell(grid_no n) const;
+    int32_t room_index_at(cell_t cell) const;
+    // {0, 0, 0, 0} for an index outside the list.
+    both_edge_t stratum_room_area(int32_t room) const;
+    // An empty list for an index outside the list.
+    const std::vector<grid_no>& stratum_room_at(int32_t room) const;
+    // A step from a toward b along a corridor whose cells between them are not in
+    // `blocked` (ascending).
+    corridor_step_t corridor_step(grid_no a, grid_no b, const std::vector<grid_no>& blocked) const;
+    // Debug listing of the blocks and cells to the log.
+    void dump_grid();
+
+    // ---- saved form ----
+    // The map's saved form, rebuilt when the map changed since the last call.
+    const std::vector<uint8_t>& radar_saved_bytes();
+    // Replaces the map's blocks, rooms, cells and room rectangles from a saved form
+    // of this same floor. Bytes that do not describe a map of this floor's size are
+    // logged and refused (false), leaving the map as it was.
+    bool restore_radar_map(const uint8_t* bytes, size_t size);
+
+    std::unique_ptr<ROGUE::CRogueMap> map;
+    fieldinf_t field{};
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t cell_count = 0;
+    int32_t room_count = 0;
+    std::vector<both_edge_t> room_areas;
+    std::vector<std::vector<grid_no>> room_doors;
+    // Keyed by room a in the low word and room b in the high word.
+    std::multimap<uint64_t, corridor_t> corridors;
+    std::map<grid_no, std::map<grid_no, route_t>> routes;
+    int32_t current_room = -1;
+    uint8_t radar_dirty = 1;
+    std::vector<uint8_t> radar_bytes;
+    // The drawing marks' weak caches join here with the grid drawing.
+    core::layer_3d_i* layer_b = nullptr;
+    core::layer_3d_i* layer_a = nullptr;
+    ROGUE::CRogueMap* rogue = nullptr;  // the map the queries read
+    floor_cells_t cells_accessor{this};
+    floor_areas_t areas_accessor{this};
+    floor_radar_t radar_accessor{this};
+
+private:
+    void set_grid_size(int32_t cols, int32_t rows);
+    void derive_corridors();
+    void derive_routes();
+    const ROGUE::cell_t* cell_of(grid_no n) const;
+    static void add_route(std::map<grid_no, route_t>& from, grid_no to, int32_t distance,
+                          const std::vector<grid_no>* cells);
+};
+
+// The key of a corridor between rooms a and b.
+inline uint64_t corridor_key(int32_t room_a, int32_t room_b) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(room_b)) << 32) | static_cast<uint32_t>(room_a);
+}
+
+// The saved form of a map: 32-bit little-endian integers, no padding.
+std::vector<uint8_t> write_map_bytes(const ROGUE::CRogueMap& map);
+// Reads a saved form into `out`, checking every count, index and rectangle against
+// the sizes it declares and that its cell grid is cell_cols x cell_rows. Logs and
+// answers false for bytes that do not check out.
+bool read_map_bytes(const uint8_t* bytes, size_t size, int32_t cell_cols, int32_t cell_rows,
+                    ROGUE::CRogueMap& out);
+
+// The battle system's keeper of the current floor.
+struct floor_holder_t {
+    std::unique_ptr<floor_t> floor;
+    floor_cells_t* cells = nullptr;
+    floor_areas_t* areas = nullptr;
+    floor_radar_t* radar = nullptr;
+
+    // Builds a floor with the generator; false when a floor exists already or the
+    // construction throws (the partly built floor is discarded).
+    bool create(const ROGUE::floor_seed_t& seed, core::layer_3d_i* layer_a, core::layer_3d_i* layer_b,
+                const ROGUE::map_generator_t& generator);
+    // Mode 0: a random floor from the room record; any other mode: an open floor
+    // (mode 1 sized by the record, mode 2 by draws on a copy of the seed, else
+    // 21 x 15). `out_size` gets the open floor's size, (0, 0) for a random floor.
+    // The seed itself is never changed.
+    bool build_stratum(const ROGUE::floor_seed_t& seed, core::layer_3d_i* layer_a, core::layer_3d_i* layer_b,
+                       int32_t mode, uint32_t room_id, cell_t& out_size);
+    // Drops the floor and the accessor copies.
+    void release();
+};
+
+}  // namespace quenlow::stratum

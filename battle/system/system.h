@@ -1,0 +1,71 @@
+// The battle system as the floors and the battle units see it.
+//
+// The battle system owns everything of one battle: the floor (through its holder),
+// the floor object index, the units by id and the party's companion container. It
+// hands out object ids from its running counter and the four seed words from which
+// units make their generators. It answers the rectangle placement test of the
+// decision making and finds a unit's actor through the presentation.
+//
+// The battle system implements the two questions below; tests give a fake.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "battle/stratum/floor.h"
+#include "battle/unit/lower_index.h"
+
+namespace quenlow::info {
+struct unitinf_t;
+}
+
+namespace quenlow::battle {
+
+namespace actors {
+class actor_t;
+}
+namespace unit {
+class unit_t;
+class player_unit_t;
+class valet_unit_t;
+}  // namespace unit
+
+// The order of the companion container: companions without the cockpit flag first,
+// then by panel number as unsigned, so that -2 (no panel) comes last.
+struct companion_key_t {
+    bool cockpit_flag = false;
+    uint32_t cockpit = 0;
+
+    friend bool operator<(const companion_key_t& a, const companion_key_t& b) {
+        return std::tie(a.cockpit_flag, a.cockpit) < std::tie(b.cockpit_flag, b.cockpit);
+    }
+};
+
+class system_t {
+public:
+    virtual ~system_t() = default;
+
+    // Whether the rectangle's cells can receive a subject of that record.
+    virtual bool can_place_rect(const stratum::both_edge_t& rect, const info::unitinf_t* subject) = 0;
+    // The on-screen actor of an object, null when it has none.
+    virtual std::shared_ptr<actors::actor_t> find_actor(int32_t object_id) = 0;
+
+    std::shared_ptr<unit::player_unit_t> get_active_player() const { return active_player.lock(); }
+
+    // ---- objects ----
+    uint32_t object_counter = 0;  // the next object takes it, then it is incremented
+    std::array<uint32_t, 4> seed_words{};
+    std::map<int32_t, std::shared_ptr<unit::unit_t>> units;  // by id
+    std::weak_ptr<unit::player_unit_t> active_player;
+    std::multimap<companion_key_t, std::weak_ptr<unit::valet_unit_t>> companions;
+
+    // ---- the floor ----
+    ROGUE::floor_seed_t floor_seed{};
+    stratum::floor_holder_t floor_holder;
+    unit::lower_index_t lower_index;
+};
+
+}  // namespace quenlow::battle

@@ -1,0 +1,615 @@
+#include "battle/unit/unit.h"
+
+#include <algorithm>
+
+#include "battle/actors/actor.h"
+#include "battle/ai/logic_records.h"
+#include "battle/system/system.h"
+#include "battle/unit/hold.h"
+#include "data/btConfig.h"
+#include "data/game_data.h"
+#include "olib/tagged_writer.h"
+#include "platform/os/clock.h"
+
+namespace quenlow::battle::unit {
+
+namespace {
+
+constexpr int32_t kConditionNoEvents = 0x24000005;
+constexpr int32_t kConditionInert = 0x24000019;
+constexpr int32_t kConditionValetForm = 0x24000012;
+
+void put_key_int(tagged_writer_t& writer, const char* key, int32_t value) {
+    writer.put_string(key);
+    writer.put_int32(value);
+}
+
+// The unit's side in cells from its record (at least one cell).
+int32_t size_of(const info::unitinf_t* record) {
+    const int32_t size = record != nullptr ? record->read_i32(16) : 1;
+    return size >= 1 ? size : 1;
+}
+
+bool list_has_kind(const passive_list_t* list, int32_t kind) {
+    return list != nullptr && list->count(kind) > 0;
+}
+
+}  // namespace
+
+// ---- has_seeds_t, has_area_t ------------------------------------------------------------------------
+
+uint64_t reseed_steps() {
+    static uint32_t counter = 0;
+    const uint32_t c = counter++;
+    return (platform::os::MonotonicMilliseconds() / 55u + c) % 13u;
+}
+
+void has_seeds_t::reseed() {
+    seeds.discard(reseed_steps());
+}
+
+void has_area_t::place_at(stratum::cell_t cell) {
+    area.begin = cell;
+    area.end = {static_cast<int32_t>(static_cast<uint32_t>(cell.x) + static_cast<uint32_t>(size)),
+                static_cast<int32_t>(static_cast<uint32_t>(cell.z) + static_cast<uint32_t>(size))};
+}
+
+// ---- unit_t ---------------------------------------------------------------------------------------
+
+unit_t::unit_t(const object_params_t& params)
+    : object_t(params),
+      has_seeds_t(params.seed),
+      flags(params.flags),
+      log(params.log),
+      ai(params.ai),
+      pc(params.pc),
+      hug(params.hug),
+      general(params.general) {
+    size = size_of(params.record);
+    place_at(params.cell);
+    dir = params.dir;
+}
+
+unit_t::~unit_t() = default;
+
+void unit_t::save(tagged_writer_t& writer) const {
+    object_t::save(writer);
+    put_key_int(writer, "x", left());
+    put_key_int(writer, "z", top());
+    put_key_int(writer, "dir", dir);
+    writer.put_string("seeds");
+    writer.put_uint64_ref(seeds.x);
+    writer.put_string("type");
+    writer.put_uint32(flags);
+    // The control and AI records write their own documents with the decision making.
+    writer.put_string("general");
+    {
+        tagged_writer_t array = writer.open_child_array();
+        array.put_int32(general);
+    }
+    if (hug) {
+        writer.put_string("hug2");
+        tagged_writer_t array = writer.open_child_array();
+        for (int32_t v : {hug->held_link.id, hug->holder_link.id, hug->dir, hug->holder_x, hug->holder_y,
+                          hug->start_x, hug->start_y, hug->held_x, hug->held_y})
+            array.put_int32(v);
+    }
+}
+
+void unit_t::relink_after_load(const id_map_t& ids) {
+    if (!hug || !held_in.expired()) return;
+    const hug_t saved = *hug;
+    auto mapped = [&](int32_t old_id) {
+        const auto it = ids.find(old_id);
+        return it != ids.end() ? it->second : old_id;
+    };
+    const int32_t holder_id = mapped(saved.holder_link.id);
+    const int32_t held_id = mapped(saved.held_link.id);
+    std::shared_ptr<unit_t> held;
+    if (system != nullptr) {
+        const auto it = system->units.find(held_id);
+        if (it != system->units.end()) held = it->second;
+    }
+    if (holder_id == id && held) {
+        const auto self = std::static_pointer_cast<unit_t>(shared_from_this());
+        const auto renewed = begin_hold(held, self);
+        renewed->dir = saved.dir;
+        renewed->holder_x = saved.holder_x;
+        renewed->holder_y = saved.holder_y;
+        renewed->start_x = saved.start_x;
+        renewed->start_y = saved.start_y;
+        renewed->held_x = saved.held_x;
+        renewed->held_y = saved.held_y;
+        return;
+    }
+    release_hold_links(*this);
+}
+
+bool unit_t::accepts_event(int32_t kind) const {
+    if (kind == 16 || kind == 17) return !has_passive(kConditionNoEvents);
+    if (raw_hp() < 1.0) return false;
+    return kind == 22 || !has_passive(kConditionNoEvents);
+}
+
+std::vector<event_entry_t> unit_t::event_entries(int32_t kind) const {
+    std::vector<event_entry_t> list;
+    if (!accepts_event(kind)) return list;
+    append_event_entry(list, kind);
+    return list;
+}
+
+void unit_t::append_event_entry(std::vector<event_entry_t>& list, int32_t kind) const {
+    object_t::append_event_entry(list, kind);
+}
+
+stratum::both_edge_t unit_t::position_record() const {
+    return area;
+}
+
+int32_t unit_t::data_word1() const {
+    return data != nullptr ? data->read_i32(4) : -1;
+}
+
+int32_t unit_t::element() const {
+    return data_word1();
+}
+
+double unit_t::hp_capped(double x) const {
+    return std::min(x, max_hp());
+}
+
+double unit_t::current_hp() const {
+    return hp_capped(raw_hp());
+}
+
+double unit_t::max_hp() const {
+    if (race != nullptr && (race->unit_flags() & kFragileFlag) != 0) return 1.0;
+    return base_stats[0] > 0.0 ? base_stats[0] : DBL_MAX;
+}
+
+double unit_t::nominal_max_hp() const {
+    return max_hp();
+}
+
+bool unit_t::is_hp_low() const {
+    const double max = max_hp();
+    return max < DBL_MAX && current_hp() <= max * config_table_get_double(25, 0.2);
+}
+
+void unit_t::weapon_entry(weapon_entry_t& out, int32_t& second) const {
+    // The bare-handed entry, until the unit's normal attack names a skill record.
+    second = 0;
+    out = weapon_entry_t{true, 0x220000F1, {}, 0, true};
+}
+
+weapon_entry_t unit_t::weapon_entry_of_self() const {
+    weapon_entry_t entry;
+    int32_t second = 0;
+    weapon_entry(entry, second);
+    return entry;
+}
+
+bool unit_t::has_weapon() const {
+    return false;
+}
+
+std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions() {
+    auto result = std::make_unique<advance_conditions_result_t>();
+    passive_list_t* list = passive_list_for_write();
+    if (list == nullptr) return result;
+    const auto table = passive_table();
+    const data::passive_map_t empty;
+    const data::effect_totals_t totals =
+        data::passive_maps_collect_effects(56, table ? *table : empty, *list);
+    const data::timed_change_t change = data::count_down_timed_passives(*list, totals, false);
+    result->ended = change.changed;
+    result->ids_before = change.ids_before;
+    return result;
+}
+
+stat_quad_t unit_t::stats() const {
+    stat_quad_t values = base_stats;
+    const stat_quad_t bonus = stat_bonus(base_stats);
+    for (size_t i = 0; i < values.size(); ++i) values[i] += bonus[i];
+    return values;
+}
+
+std::vector<int32_t> unit_t::ai_entry_list() const {
+    return {};
+}
+
+void unit_t::set_data(const info::unitinf_t* record, bool form) {
+    data = record != nullptr ? record : race;
+    const uint32_t form_bit = (flags & kTypePlayer) != 0 ? kTypePlayerForm
+                              : party_flags() != 0       ? kTypeValetForm
+                                                         : kTypeEnemyForm;
+    flags = form ? (flags | form_bit) : (flags & ~form_bit);
+    drop_battle_caches();
+}
+
+bool unit_t::is_inert() const {
+    return data != nullptr && (data->unit_flags() & kInertFlag) != 0;
+}
+
+bool unit_t::has_inert_condition() const {
+    return false;
+}
+
+bool unit_t::is_inert_alt() const {
+    return is_inert();
+}
+
+bool unit_t::is_inert_ordinary() const {
+    return unit_t::is_inert() && !(race != nullptr && (race->unit_flags() & kFragileFlag) != 0);
+}
+
+bool unit_t::is_actor_hidden() const {
+    return false;
+}
+
+int32_t unit_t::turn_skip_state() const {
+    const auto record = const_cast<unit_t*>(this)->get_log();
+    if (record->skip_state != 0 && !has_passive_effect(28)) record->skip_state = 0;
+    return record->skip_state;
+}
+
+void unit_t::display_condition_ids_raw(std::vector<int32_t>& out) const {
+    auto add = [&](const info::passiveinf_t& record) {
+        for (size_t offset : {size_t{16}, size_t{20}})
+            if (const int32_t id = record.read_i32(offset); id != 0) out.push_back(id);
+    };
+    if (const auto table = passive_table()) {
+        const auto [lo, hi] = table->equal_range(32);
+        for (auto it = lo; it != hi; ++it)
+            if (it->second.first.record != nullptr)
+                for (uint32_t n = 0; n < it->second.second; ++n) add(*it->second.first.record);
+    }
+    if (const passive_list_t* list = passive_list()) {
+        const auto [lo, hi] = list->equal_range(32);
+        for (auto it = lo; it != hi; ++it)
+            if (it->second.record != nullptr) add(*it->second.record);
+    }
+}
+
+void unit_t::drop_battle_caches() {
+    for (skill_list_slot_t& slot : skill_list_cache) slot = {};
+    normal_attack_cache.reset();
+    normal_attack_key = 0;
+    skill_list_tail.reset();
+    base_stats_flags = 0;
+    base_stats_level = 0;
+}
+
+int32_t unit_t::peak_level_alt() const {
+    return peak_level();
+}
+
+int32_t unit_t::ryriki_value() const {
+    return 0;
+}
+
+int32_t unit_t::side_code() const {
+    if ((flags & kTypeRankEnemy) != 0) return 2;
+    return hostile_flags() != 0 ? 1 : 0;
+}
+
+std::shared_ptr<logic::log_t> unit_t::get_log() {
+    if (dynamic_cast<npc_unit_t*>(this) != nullptr) return get_ai();
+    if ((flags & kTypePlayer) != 0) return get_pc();
+    if (!log) log = std::make_shared<logic::log_t>();
+    return log;
+}
+
+std::shared_ptr<logic::ai_t> unit_t::get_ai() {
+    if (!ai) ai = std::make_shared<logic::ai_t>();
+    return ai;
+}
+
+std::shared_ptr<logic::pc_t> unit_t::get_pc() {
+    if (!pc) pc = std::make_shared<logic::pc_t>();
+    return pc;
+}
+
+bool unit_t::has_passive(int32_t passive_id) const {
+    const passive_list_t* list = passive_list();
+    if (list == nullptr) return false;
+    return std::any_of(list->begin(), list->end(),
+                       [&](const auto& entry) { return entry.second.id == passive_id; });
+}
+
+bool unit_t::has_passive_effect(int32_t kind) const {
+    const auto table = passive_table();
+    return (table && table->count(kind) > 0) || list_has_kind(passive_list(), kind);
+}
+
+std::shared_ptr<hug_t> unit_t::hug_held_in() const {
+    return held_in.lock();
+}
+
+std::shared_ptr<unit_t> unit_t::held_by() const {
+    const auto hold = held_in.lock();
+    return hold ? hold->holder() : nullptr;
+}
+
+std::shared_ptr<unit_t> unit_t::carried_unit() const {
+    return hug ? hug->held() : nullptr;
+}
+
+bool unit_t::in_hold() const {
+    return hug != nullptr || !held_in.expired();
+}
+
+stratum::both_edge_t unit_t::effective_rect() {
+    while (!position_links.empty()) {
+        const auto source = position_links.back().lock();
+        if (!source) {
+            position_links.pop_back();
+            continue;
+        }
+        return {{source->x, source->y}, {source->x + size, source->y + size}};
+    }
+    return area;
+}
+
+// ---- npc_unit_t -----------------------------------------------------------------------------------
+
+npc_unit_t::npc_unit_t(const object_params_t& params) : unit_t(params) {}
+
+void npc_unit_t::init_hidden() {
+    hidden = has_passive_effect(91) ? 1 : 0;
+    watch_state = hidden != 0 ? -1 : 1;
+}
+
+bool npc_unit_t::is_shown() const {
+    return !is_actor_hidden();
+}
+
+std::vector<int32_t> npc_unit_t::ai_entry_list() const {
+    if (!ai) return {};
+    return std::vector<int32_t>(ai->door_memory.begin(), ai->door_memory.end());
+}
+
+bool npc_unit_t::is_actor_hidden() const {
+    return ai != nullptr && ai->actor_hidden;
+}
+
+// ---- enemy_unit_t ---------------------------------------------------------------------------------
+
+enemy_unit_t::enemy_unit_t(const object_params_t& params) : npc_unit_t(params) {
+    enemy_status_t& s = status();
+    if (params.enemy.is_new) {
+        const int32_t level =
+            params.enemy.level == INT_MIN || params.enemy.level < 1 ? 1 : params.enemy.level;
+        s.level_record = {level, level, 0};
+        s.spawn_level = level;
+    } else {
+        s.saved_document = params.enemy.document;
+        s.document_current = true;
+    }
+    init_hidden();
+}
+
+enemy_status_t& enemy_unit_t::status() const {
+    if (!status_holder) status_holder = std::make_unique<enemy_status_t>();
+    return *status_holder;
+}
+
+void enemy_unit_t::save(tagged_writer_t& writer) const {
+    unit_t::save(writer);
+    const std::vector<uint8_t>& document = status().saved_document;
+    writer.put_string("npc");
+    writer.put_binary(document.data(), document.size());
+}
+
+int32_t enemy_unit_t::level() const {
+    return status().level_record.level;
+}
+
+int32_t enemy_unit_t::peak_level() const {
+    return status().level_record.peak_level;
+}
+
+info::level_result_t enemy_unit_t::set_level(int32_t new_level) {
+    status().document_current = false;
+    return level_record_set_level(status().level_record, max_level(), new_level, false);
+}
+
+double enemy_unit_t::raw_hp() const {
+    return status().hp;
+}
+
+void enemy_unit_t::set_hp(double value, double limit, double max) {
+    status().hp = std::min(std::min(value, limit), max);
+    status().document_current = false;
+}
+
+void enemy_unit_t::set_hp(double value, double limit) {
+    set_hp(value, limit, max_hp());
+}
+
+sight_t enemy_unit_t::sight() const {
+    if (has_passive_effect(29)) return {0, true};
+    auto* self = const_cast<enemy_unit_t*>(this);
+    if (self->sight_range_cache < 0) self->sight_range_cache = config_table_get_int(82, 2);
+    return {sight_range_cache, false};
+}
+
+bool enemy_unit_t::is_inert() const {
+    return unit_t::is_inert() || has_passive(kConditionInert);
+}
+
+bool enemy_unit_t::has_inert_condition() const {
+    return has_passive(kConditionInert);
+}
+
+bool enemy_unit_t::is_inert_ordinary() const {
+    return unit_t::is_inert_ordinary() || has_passive(kConditionInert);
+}
+
+const passive_table_t* enemy_unit_t::passive_table() const {
+    return passives_table.get();
+}
+
+passive_list_t* enemy_unit_t::passive_list_for_write() {
+    status().document_current = false;
+    return &status().passives;
+}
+
+const passive_list_t* enemy_unit_t::passive_list() const {
+    return &status().passives;
+}
+
+void enemy_unit_t::drop_battle_caches() {
+    unit_t::drop_battle_caches();
+    passives_table.reset();
+    sight_range_cache = -1;
+}
+
+void enemy_unit_t::reseed() {
+    if ((flags & kTypeRankEnemy) == 0) return;
+    seeds.discard(reseed_steps());
+    const auto record = get_ai();
+    for (auto& engine : record->engines) engine.discard(reseed_steps());
+    if (record->fifth_engine) record->fifth_engine->discard(reseed_steps());
+}
+
+// ---- valet_unit_t ---------------------------------------------------------------------------------
+
+valet_unit_t::valet_unit_t(const object_params_t& params)
+    : npc_unit_t(params),
+      valet_id(race_id()),
+      spare(params.valet.spare),
+      cockpit(params.valet.cockpit),
+      cockpit_flag(params.valet.cockpit_flag),
+      dp_bound(params.record != nullptr ? static_cast<uint8_t>((params.record->raw[73] >> 2) & 1) : 0) {
+    ++party_revision_counter;
+    if (has_passive(kConditionValetForm)) {
+        flags |= kTypeValetForm;
+        if (data != race) {
+            data = race;
+            drop_battle_caches();
+        }
+    } else {
+        flags &= ~kTypeValetForm;
+    }
+    init_hidden();
+}
+
+void valet_unit_t::save(tagged_writer_t& writer) const {
+    unit_t::save(writer);
+    writer.put_string("valet");
+    tagged_writer_t array = writer.open_child_array();
+    array.put_uint32(static_cast<uint32_t>(cockpit));
+    array.put_bool(cockpit_flag);
+    array.put_int32(spare);
+}
+
+void valet_unit_t::detach_actor() {
+    if (first_detach != 0) {
+        first_detach = 0;
+        dead = raw_hp() < 1.0 ? 1 : 0;
+    }
+    object_t::detach_actor();
+}
+
+int32_t valet_unit_t::max_level() const {
+    return max_level_for(1);
+}
+
+info::level_result_t valet_unit_t::set_level(int32_t new_level) {
+    return level_record_set_level(level_record, max_level(), new_level, false);
+}
+
+void valet_unit_t::normalize_experience(bool reset) {
+    level_record_clamp_exp(level_record, reset);
+}
+
+void valet_unit_t::set_hp(double value, double limit, double max) {
+    stored_hp = std::min(std::min(value, limit), max);
+}
+
+void valet_unit_t::set_hp(double value, double limit) {
+    set_hp(value, limit, max_hp());
+}
+
+sight_t valet_unit_t::sight() const {
+    if (has_passive_effect(29)) return {0, true};
+    auto* self = const_cast<valet_unit_t*>(this);
+    if (self->sight_range_cache < 0) self->sight_range_cache = config_table_get_int(82, 2);
+    return {sight_range_cache, false};
+}
+
+const passive_table_t* valet_unit_t::passive_table() const {
+    return passives_table.get();
+}
+
+passive_list_t* valet_unit_t::passive_list_for_write() {
+    return &passives;
+}
+
+const passive_list_t* valet_unit_t::passive_list() const {
+    return &passives;
+}
+
+void valet_unit_t::drop_battle_caches() {
+    unit_t::drop_battle_caches();
+    passives_table.reset();
+    sight_range_cache = -1;
+}
+
+// ---- player_unit_t --------------------------------------------------------------------------------
+
+player_unit_t::player_unit_t(const object_params_t& params) : unit_t(params) {}
+
+void player_unit_t::detach_actor() {
+    if (pc && pc->pending_node && system != nullptr)
+        if (const auto actor = system->find_actor(id)) actor->adopt_pending_node(std::move(pc->pending_node));
+    object_t::detach_actor();
+}
+
+int32_t player_unit_t::level() const {
+    return data::get_pc_section().level;
+}
+
+int32_t player_unit_t::peak_level() const {
+    return data::get_pc_section().peak_level;
+}
+
+int32_t player_unit_t::max_level() const {
+    return max_level_for(0);
+}
+
+void player_unit_t::set_hp(double value, double limit, double max) {
+    status_hp = std::min(std::min(value, limit), max);
+}
+
+void player_unit_t::set_hp(double value, double limit) {
+    set_hp(value, limit, max_hp());
+}
+
+sight_t player_unit_t::sight() const {
+    if (has_passive_effect(29)) return {0, true};
+    return {2, false};
+}
+
+const passive_table_t* player_unit_t::passive_table() const {
+    party_table = data::party_passives();
+    return party_table.get();
+}
+
+passive_list_t* player_unit_t::passive_list_for_write() {
+    return &passives;
+}
+
+const passive_list_t* player_unit_t::passive_list() const {
+    return &passives;
+}
+
+void player_unit_t::drop_battle_caches() {
+    unit_t::drop_battle_caches();
+    stat_bonus_cache.reset();
+    party_table.reset();
+    data::invalidate_party_passives();
+}
+
+}  // namespace quenlow::battle::unit
