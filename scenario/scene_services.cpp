@@ -7,6 +7,7 @@
 
 #include "engine/process.h"
 #include "engine/script/LuaScript.h"
+#include "engine/script/game_variables.h"
 #include "engine/script/script_events.h"
 #include "engine/script/script_name.h"
 #include "olib/log.h"
@@ -108,6 +109,7 @@ bool IsAutoModeOn() {
 
 void ResetGameVariables(int, int) {
     StartScriptEngine();
+    ClearNamedVariables();
     CallLuaFunction({"initialized", nullptr, 0, nullptr});
 }
 
