@@ -170,7 +170,7 @@ public:
     std::shared_ptr<stopper_t>& join_into(std::shared_ptr<stopper_t>& stopper) override;
     std::shared_ptr<node_t> join() override;
 
-    // The design's names for the joins over everything running.
+    // Callers name the joins over everything running "after all"; same operations.
     std::shared_ptr<stopper_t>& after_all_into_if(std::shared_ptr<stopper_t>& stopper,
                                                   const predicate_t& predicate) {
         return join_into_if(stopper, predicate);

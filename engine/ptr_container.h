@@ -24,7 +24,7 @@
 
 namespace quenlow::ptr_container {
 
-// Entries past this count make `add` fail: the list guard of the design.
+// Entries past this count make `add` fail with "list too long".
 inline constexpr std::size_t max_count = 0x0FFFFFFF;
 
 // Key of an unsorted list: no order stamp, no order.

@@ -32,7 +32,7 @@ public:
     static constexpr uint32_t kKindCube = 2;
     static constexpr uint32_t kOptionPrivateCopy = 1;
 
-    // A new registered record with count 1 (the constructor of the design).
+    // A new record, registered for device resets, with a reference count of 1.
     static D3DTexture* Construct();
 
     // ---- making ------------------------------------------------------------------------
