@@ -18,36 +18,12 @@
 #include "data/record_tables.h"
 #include "olib/file_ids.h"
 #include "platform/os/debug_output.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
 namespace quenlow::data_testing {
 
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = platform::os::SetDebugOutputHook([this](const char* text) {
-            std::lock_guard lock(mutex_);
-            text_ += text;
-        });
-    }
-    ~LogCapture() { platform::os::SetDebugOutputHook(previous_); }
-    std::string text() {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-    bool contains(const std::string& part) { return text().find(part) != std::string::npos; }
-    size_t count(const std::string& part) {
-        const std::string all = text();
-        size_t n = 0;
-        for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
-        return n;
-    }
-
-private:
-    std::function<void(const char*)> previous_;
-    std::mutex mutex_;
-    std::string text_;
-};
+using LogCapture = testing_support::LogCapture;
 
 // A record of `size` bytes with 32-bit fields at byte offsets.
 inline std::string Record(size_t size, std::initializer_list<std::pair<size_t, int32_t>> fields) {

@@ -19,6 +19,7 @@
 #include "platform/os/debug_output.h"
 #include "platform/os/sync.h"
 #include "platform/os/text.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
 
@@ -28,26 +29,7 @@ using platform::os::WideFromUtf8;
 using testing_support::PakWriter;
 using testing_support::Sandbox;
 
-// Collects what reaches the debugger output while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = platform::os::SetDebugOutputHook([this](const char* text) {
-            std::lock_guard lock(mutex_);
-            text_ += text;
-        });
-    }
-    ~LogCapture() { platform::os::SetDebugOutputHook(previous_); }
-    std::string text() {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-
-private:
-    std::function<void(const char*)> previous_;
-    std::mutex mutex_;
-    std::string text_;
-};
+using LogCapture = testing_support::LogCapture;
 
 class FileIdsTest : public ::testing::Test {
 protected:

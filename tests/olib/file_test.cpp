@@ -17,6 +17,7 @@
 #include "platform/os/errors.h"
 #include "platform/os/sync.h"
 #include "platform/os/text.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
 
@@ -27,25 +28,7 @@ using os::WideFromUtf8;
 using testing_support::PakWriter;
 using testing_support::Sandbox;
 
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = os::SetDebugOutputHook([this](const char* text) {
-            std::lock_guard lock(mutex_);
-            text_ += text;
-        });
-    }
-    ~LogCapture() { os::SetDebugOutputHook(previous_); }
-    std::string text() {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-
-private:
-    std::function<void(const char*)> previous_;
-    std::mutex mutex_;
-    std::string text_;
-};
+using LogCapture = testing_support::LogCapture;
 
 std::string Bytes(size_t size) {
     std::string out(size, '\0');

@@ -20,6 +20,7 @@
 #include "platform/os/debug_output.h"
 #include "platform/os/sync.h"
 #include "platform/os/text.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
 
@@ -29,56 +30,29 @@ using quenlow::fld_read_records;
 using quenlow::fld_records_t;
 
 // Everything written to the debugger output while the fixture lives.
-class LogCapture {
-public:
-    LogCapture() {
-        saved_enabled_ = g_log_enabled;
-        g_log_enabled = 1;
-        previous_ = platform::os::SetDebugOutputHook([this](const char* text) {
-            std::lock_guard lock(mutex_);
-            text_ += text;
-        });
-    }
-    ~LogCapture() {
-        platform::os::SetDebugOutputHook(previous_);
-        g_log_enabled = saved_enabled_;
-    }
-    std::string text() {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        text_.clear();
-    }
-    // The record-file and document lines with their line numbers replaced by "#",
-    // since those follow the source.
-    std::string loader_lines() {
-        std::string out;
-        const std::string all = text();
-        size_t start = 0;
-        while (start < all.size()) {
-            size_t stop = all.find('\n', start);
-            stop = stop == std::string::npos ? all.size() : stop + 1;
-            std::string line = all.substr(start, stop - start);
-            start = stop;
-            if (line.rfind("olib\\odl", 0) != 0) continue;
-            const size_t open = line.find('(');
-            const size_t close = line.find(')', open);
-            if (open != std::string::npos && close != std::string::npos &&
-                line.find_first_not_of("0123456789", open + 1) == close && close > open + 1)
-                line.replace(open + 1, close - open - 1, "#");
-            out += line;
-        }
-        return out;
-    }
+using LogCapture = testing_support::LogCapture;
 
-private:
-    std::mutex mutex_;
-    std::string text_;
-    std::function<void(const char*)> previous_;
-    int saved_enabled_ = 1;
-};
+// The record-file and document lines with their line numbers replaced by "#",
+// since those follow the source.
+std::string loader_lines(testing_support::LogCapture& log) {
+    std::string out;
+    const std::string all = log.text();
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t stop = all.find('\n', start);
+        stop = stop == std::string::npos ? all.size() : stop + 1;
+        std::string line = all.substr(start, stop - start);
+        start = stop;
+        if (line.rfind("olib\\odl", 0) != 0) continue;
+        const size_t open = line.find('(');
+        const size_t close = line.find(')', open);
+        if (open != std::string::npos && close != std::string::npos &&
+            line.find_first_not_of("0123456789", open + 1) == close && close > open + 1)
+            line.replace(open + 1, close - open - 1, "#");
+        out += line;
+    }
+    return out;
+}
 
 void put_u32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -137,7 +111,7 @@ TEST_P(FldImageTest, ValidatesHeaderAndLogsExactly) {
     else
         EXPECT_EQ(got.first, begin + c.first_offset);
     EXPECT_EQ(got.count, c.count);
-    EXPECT_EQ(log.loader_lines(), c.log);
+    EXPECT_EQ(loader_lines(log), c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,7 +157,7 @@ TEST(RecordFiles, NullImageIsRejected) {
     const fld_records_t got = fld_read_records(nullptr, nullptr, nullptr, 8);
     EXPECT_EQ(got.first, nullptr);
     EXPECT_EQ(got.count, 0u);
-    EXPECT_EQ(log.loader_lines(), "olib\\odlFLD(#): error: unknown file format. \r\n");
+    EXPECT_EQ(loader_lines(log), "olib\\odlFLD(#): error: unknown file format. \r\n");
 }
 
 // Loads through the file-id table from a sandboxed program folder.
@@ -209,7 +183,7 @@ TEST_F(RecordFileLoadTest, LoadsRecordsOfAnFld1File) {
     EXPECT_EQ(table.first, table.block.get() + 16);
     EXPECT_EQ(table.count(12), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.first), table.end - table.first), records);
-    EXPECT_EQ(log.loader_lines(), "");
+    EXPECT_EQ(loader_lines(log), "");
 }
 
 TEST_F(RecordFileLoadTest, RejectedFileKeepsTheTableEmpty) {
@@ -218,7 +192,7 @@ TEST_F(RecordFileLoadTest, RejectedFileKeepsTheTableEmpty) {
     EXPECT_TRUE(table.empty());
     EXPECT_EQ(table.first, nullptr);
     EXPECT_EQ(table.end, nullptr);
-    EXPECT_NE(log.loader_lines().find("element size. request size:8 recorded size:4 btTable"),
+    EXPECT_NE(loader_lines(log).find("element size. request size:8 recorded size:4 btTable"),
               std::string::npos);
 }
 
@@ -231,7 +205,7 @@ TEST_F(RecordFileLoadTest, BareArrayIgnoresTrailingBytes) {
 
     quenlow::fld_table_t zero = quenlow::fld_load("raw", false, 0);
     EXPECT_TRUE(zero.empty());
-    EXPECT_NE(log.loader_lines().find("error: element size. request size:0 raw"), std::string::npos);
+    EXPECT_NE(loader_lines(log).find("error: element size. request size:0 raw"), std::string::npos);
 }
 
 TEST_F(RecordFileLoadTest, MissingAndEmptyFilesGiveNoRecordFileLine) {
@@ -244,7 +218,7 @@ TEST_F(RecordFileLoadTest, MissingAndEmptyFilesGiveNoRecordFileLine) {
     quenlow::fld_table_t empty = quenlow::fld_load("btEmpty", true, 8);
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(empty.first, nullptr);
-    EXPECT_EQ(log.loader_lines(), "");
+    EXPECT_EQ(loader_lines(log), "");
 }
 
 TEST_F(RecordFileLoadTest, LoadsFromAnArchiveMember) {
@@ -349,7 +323,7 @@ TEST_F(RecordFileLoadTest, DocumentNamesStayInsideTheDataFolder) {
         EXPECT_TRUE(doc.root.is_empty());
         EXPECT_EQ(doc.block, nullptr);
         EXPECT_EQ(
-            log.loader_lines(),
+            loader_lines(log),
             std::string("olib\\odlDeserialize(#): error: outside the data folder. \"") + name + "\"\r\n");
     }
     // A dotted name that is not ".." is an ordinary name (its dot counts as an
@@ -382,7 +356,7 @@ TEST(DocumentErrors, IndexedErrorPrefixesTheIndex) {
 TEST(DocumentErrors, DeserializeErrorLine) {
     LogCapture log;
     quenlow::log_deserialize_error(std::runtime_error("3:not array"), "btRange");
-    EXPECT_EQ(log.loader_lines(), "olib\\odlDeserialize(#): error: deserialize. 3:not array \"btRange\"\r\n");
+    EXPECT_EQ(loader_lines(log), "olib\\odlDeserialize(#): error: deserialize. 3:not array \"btRange\"\r\n");
 }
 
 TEST(DocumentErrors, FormatException) {

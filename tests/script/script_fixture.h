@@ -19,35 +19,12 @@
 #include "engine/script/script_hooks.h"
 #include "olib/file_ids.h"
 #include "platform/os/debug_output.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
 namespace quenlow::script_testing {
 
-// Collects what reaches the debugger output (every log line) while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = platform::os::SetDebugOutputHook([this](const char* text) {
-            std::lock_guard lock(mutex_);
-            text_ += text;
-        });
-    }
-    ~LogCapture() { platform::os::SetDebugOutputHook(previous_); }
-    std::string text() {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        text_.clear();
-    }
-    bool contains(const std::string& part) { return text().find(part) != std::string::npos; }
-
-private:
-    std::function<void(const char*)> previous_;
-    std::mutex mutex_;
-    std::string text_;
-};
+using LogCapture = testing_support::LogCapture;
 
 // Owns one CProcess per "Script" process it is asked for, as the scene player does.
 class FakeScenePlayer : public script::scene_player_i {
