@@ -13,13 +13,6 @@ namespace quenlow::data {
 
 namespace {
 
-// ---- default forms of the sections other parts own ------------------------------------------------
-
-// Seven parallel columns, all empty.
-void write_dvalet_default(tagged_writer_t& array) {
-    for (int i = 0; i < 7; ++i) array.open_child_array();
-}
-
 // ---- copying a parsed value into a writer -------------------------------------------------------------
 
 void copy_value(tagged_writer_t& out, const tagged_node_t& node);
@@ -249,7 +242,10 @@ void result_section_t::write_form(tagged_writer_t& array) const {
 
 // ---- the data ---------------------------------------------------------------------------------------------
 
-game_data_t::game_data_t() : dvalet(write_dvalet_default) {}
+game_data_t::game_data_t() {
+    install_run_state_hooks();
+    install_companion_hooks();
+}
 
 game_data_t& game_data() {
     static game_data_t data;
@@ -423,17 +419,19 @@ bool game_data_read(const uint8_t* begin, const uint8_t* end) {
     }
 
     if (const tagged_bytes_t bytes = member_bytes(root, "status"); bytes.size() != 0) {
-        data.status = std::make_unique<stored_section_t>();
+        data.status = std::make_unique<status_section_t>();
         data.status->assign_bytes(bytes.begin, bytes.end);
     }
     if (const tagged_bytes_t bytes = member_bytes(root, "dungeon"); bytes.size() != 0) {
-        data.dungeon = std::make_unique<stored_section_t>();
+        data.dungeon = std::make_unique<dungeon_section_t>();
         data.dungeon->assign_bytes(bytes.begin, bytes.end);
     }
     if (const tagged_node_t* dung2 = root.find("dung2"); dung2 != nullptr && dung2->is_array()) {
         tagged_writer_t copy = tagged_writer_t::open_root_array();
         copy_elements(copy, *dung2);
-        data.dung2 = copy.close_scope();
+        const std::vector<uint8_t> bytes = copy.close_scope();
+        data.dung2 = std::make_unique<dung2_section_t>();
+        data.dung2->assign_bytes(bytes.data(), bytes.data() + bytes.size());
     }
     {
         const tagged_bytes_t bytes = member_bytes(root, "result");
@@ -479,8 +477,9 @@ bool game_data_write(std::vector<uint8_t>& out) {
     if (data.dungeon) write_section(root, "dungeon", *data.dungeon);
     if (data.dung2) {
         tagged_node_t dung2;
-        const uint8_t* cursor = data.dung2->data();
-        tagged_parse(dung2, cursor, data.dung2->data() + data.dung2->size(), false);
+        const std::vector<uint8_t>& bytes = data.dung2->stored_bytes();
+        const uint8_t* cursor = bytes.data();
+        tagged_parse(dung2, cursor, bytes.data() + bytes.size(), false);
         if (dung2.is_array()) {
             root.put_string("dung2");
             copy_value(root, dung2);

@@ -24,8 +24,10 @@
 #include <set>
 #include <vector>
 
+#include "data/companions.h"
 #include "data/game_data_section.h"
 #include "data/items.h"
+#include "data/run_state.h"
 #include "olib/counted_string.h"
 #include "olib/start_globals.h"
 #include "olib/xorshift.h"
@@ -120,9 +122,8 @@ protected:
     void write_form(tagged_writer_t& array) const override;
 };
 
-// A section whose parsed form belongs to another part of the game data (the
-// valets, the status and dungeon records): its bytes are kept and saved
-// as they came; after a reset it saves the owner's default form.
+// A section whose parsed form belongs to another part of the game: its bytes are
+// kept and saved as they came; after a reset it saves the owner's default form.
 class stored_section_t : public game_data_section_t {
 public:
     using default_writer_t = void (*)(tagged_writer_t& array);
@@ -148,7 +149,7 @@ struct game_data_t {
     svalue_section_t svalue;
     pc_section_t pc;
     id_set_section_t exist;
-    stored_section_t dvalet;
+    valet_section_t dvalet;
     id_set_section_t avalet;
     id_value_section_t cvalet;
     id_value_section_t vyriki;
@@ -161,10 +162,10 @@ struct game_data_t {
     id_set_section_t kill;
     id_value_section_t bexp;
     // Present only from their first use or from a loaded document that holds them.
-    std::unique_ptr<stored_section_t> status;
-    std::unique_ptr<stored_section_t> dungeon;
-    // "dung2" is saved inline; kept as a document of its own (a root array).
-    std::optional<std::vector<uint8_t>> dung2;
+    std::unique_ptr<status_section_t> status;
+    std::unique_ptr<dungeon_section_t> dungeon;
+    // "dung2" is saved inline (its bytes are a root array of their own).
+    std::unique_ptr<dung2_section_t> dung2;
     result_section_t result;
     // The battle system's backup from the loaded document; never parsed here.
     std::vector<uint8_t> battle_backup_bytes;

@@ -1,0 +1,39 @@
+// Operations on the persistent party data behind the battle and data script
+// functions: resetting levels and status after a run, resetting the run data,
+// adding a companion, clearing the active companions and reading the saved seeds of
+// a battle backup. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+namespace quenlow {
+class tagged_node_t;
+}
+
+namespace quenlow::data {
+
+// Records the best experience, drops companions marked for removal and the status
+// section; then either starts everyone at level 1 (full) or gives everyone their
+// best experience back. Empties the active companions. True.
+bool reset_party_status(bool full);
+// New seeds for the next run (game values 8 to 11) from a generator kept for the
+// process; drops the dungeon section and the dung2 record. True.
+bool reset_run_data();
+// A test set-up of the party: the player at `level` with hit points of `ratio` of
+// unit 10's grown parameter 0 and the status values a, b and x; every companion at
+// `companion_level` with `companion_ratio` of its hit points (full from 1.0 up).
+void test_status(int32_t level, int32_t a, int32_t b, int32_t companion_level, double ratio, float x,
+                 double companion_ratio);
+// The "exist" set holds the id.
+bool player_exists(int32_t id);
+// {id, true} when a companion record was made for the id; {id, false} when one
+// existed; {0, false} for id 0 or an id without a unit record.
+std::pair<int32_t, bool> add_valet_for_script(int32_t id);
+void reset_active_valets();
+void clear_item_selection();
+// Copies the 16 bytes of the document's "seeds" binary value; false (and nothing
+// copied) for any other value or without a destination.
+bool read_seeds(uint8_t* destination, const tagged_node_t& document);
+
+}  // namespace quenlow::data

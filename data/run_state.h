@@ -1,0 +1,198 @@
+// The state of a game in progress, kept with the persistent game data: the status
+// section (the active player's gauges, the temporary passives and one entry per
+// unit), the dungeon section (the current run's random generators, counters and the
+// item identification map) and the dung2 record (further per-run state).
+//
+// All three are absent after the game-data reset; their accessors create them with
+// their defaults on first use, and only existing ones are saved. Like every other
+// section they keep the bytes they were loaded from until someone changes them.
+// The meaning of most individual values belongs to the battle code that sets them;
+// here they only have their order, widths, defaults and saved form.
+//
+// Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "data/game_data_section.h"
+#include "data/passives.h"
+#include "olib/xorshift.h"
+
+namespace quenlow::data {
+
+// ---- status ------------------------------------------------------------------------------------------
+
+inline constexpr double kFullHitPoints = 1.7976931348623157e308;  // DBL_MAX: full
+
+struct status_entry_form_t {
+    double hit_points = kFullHitPoints;
+    timed_passive_map_t temporary;
+};
+
+// One unit's status, parsed on its first use.
+class status_entry_t : public form_section_t<status_entry_form_t> {
+protected:
+    void clear_form() override { form_ = {}; }
+    void read_form(const tagged_node_t& array) override;
+    void write_form(tagged_writer_t& array) const override;
+};
+
+struct status_form_t {
+    double hit_points = kFullHitPoints;
+    int32_t value1 = INT32_MAX;  // the magic-point ceiling
+    int32_t value2 = INT32_MAX;
+    float value3 = 0.0f;
+    timed_passive_map_t temporary;
+    // Entries are neither copied nor moved (they own their saved bytes).
+    std::map<int32_t, status_entry_t> units;
+    // Reset to their defaults when the party passives are invalidated; not saved.
+    std::array<int32_t, 3> derived{0, -1, 0};
+};
+
+class status_section_t : public form_section_t<status_form_t> {
+public:
+    // The unit's entry, created when missing (the caller marks what it changes).
+    status_entry_t& entry(int32_t unit_id);
+
+protected:
+    void clear_form() override;
+    void read_form(const tagged_node_t& array) override;
+    void write_form(tagged_writer_t& array) const override;
+};
+
+// Created with the defaults on first use.
+status_section_t& get_status_section();
+// The unit's hit points; kFullHitPoints without an entry.
+double status_unit_hp(int32_t unit_id);
+// Finds or creates the unit's entry and stores the value; false for id 0.
+bool status_set_unit_hp(int32_t unit_id, double hit_points);
+
+// ---- dungeon -----------------------------------------------------------------------------------------
+
+// Item id -> 1 unidentified, 2 identified.
+class record_map_section_t : public form_section_t<std::map<int32_t, uint8_t>> {
+protected:
+    void clear_form() override { form_.clear(); }
+    void read_form(const tagged_node_t& array) override;
+    void write_form(tagged_writer_t& array) const override;
+};
+
+struct dungeon_sub_record_t {
+    int32_t a = INT32_MIN;
+    int32_t b = INT32_MIN;
+    int32_t c = -1;
+    int32_t d = 0;
+    int32_t e = 0;
+    std::set<int32_t> ids;
+    bool operator==(const dungeon_sub_record_t&) const = default;
+};
+
+using keyed_pair_map_t = std::map<int32_t, std::pair<uint32_t, int32_t>>;
+
+// The run record in its saved order (the identification map is kept by the section).
+// The unsigned fields between the identification map and the end are the run's
+// seeds and generator states; generators[0] and [1] are 32-bit xorshift states
+// that a load advances by the elapsed time.
+struct dungeon_record_t {
+    uint32_t head = 0;
+    uint32_t seed0 = 0;
+    std::array<uint32_t, 11> generators{};
+    bool flag0 = false;
+    std::array<uint32_t, 4> seeds1{};
+    int32_t counter0 = 0;
+    uint32_t seed2 = 0;
+    int32_t counter1 = 0;
+    std::array<uint32_t, 3> seeds3{};
+    std::array<int32_t, 2> counters2{};
+    std::array<uint32_t, 2> seeds4{};
+    keyed_pair_map_t key_map;
+    uint32_t seed5 = 0;
+    std::array<uint32_t, 3> seeds6{};
+    int32_t counter3 = 0;
+    bool flag1 = false;
+    uint32_t seed7 = 0;
+    std::array<int32_t, 2> counters4{};
+    bool flag2 = false;
+    int32_t counter5 = 0;
+    uint32_t seed8 = 0;
+    std::optional<dungeon_sub_record_t> sub;
+    uint32_t tail = 0;
+
+    bool operator==(const dungeon_record_t&) const = default;
+};
+
+// A fresh record: every seed drawn in field order from a seed sequence started from
+// the game values 8 to 11.
+dungeon_record_t make_fresh_dungeon_record();
+
+class dungeon_section_t : public form_section_t<dungeon_record_t> {
+public:
+    // The identification map (saved inside the dungeon section), after the record.
+    const std::map<int32_t, uint8_t>& identification_map();
+    // The item's state in the identification map (0: none).
+    int32_t identification_state(int32_t item_id);
+    void mark_identified(int32_t item_id);
+
+protected:
+    void clear_form() override;
+    void read_form(const tagged_node_t& array) override;
+    void write_form(tagged_writer_t& array) const override;
+
+private:
+    // Parsed only after the record (whose parse hands it its bytes); changing it
+    // marks both changed.
+    mutable record_map_section_t identification_;
+};
+
+// Created with a fresh record on first use.
+dungeon_section_t& get_dungeon_section();
+
+// ---- dung2 -------------------------------------------------------------------------------------------
+
+struct dung2_record_t {
+    int32_t a = INT32_MAX;
+    uint32_t b = 0xFFFFFFFFu;
+    int32_t c = -1;
+    bool d = false;
+    int32_t e = 0;
+    int32_t f = 0;
+    keyed_pair_map_t key_map;
+    std::vector<std::pair<int32_t, uint32_t>> pairs;
+    std::deque<uint32_t> queue;
+
+    bool operator==(const dung2_record_t&) const = default;
+};
+
+// Saved inline (a tagged array in the document, not a binary block).
+class dung2_section_t : public form_section_t<dung2_record_t> {
+protected:
+    void clear_form() override { form_ = {}; }
+    void read_form(const tagged_node_t& array) override;
+    void write_form(tagged_writer_t& array) const override;
+};
+
+// Created with the defaults on first use; the record may be changed (it is saved
+// again from its fields).
+dung2_record_t& get_dung2_record();
+
+// ---- draws -------------------------------------------------------------------------------------------
+
+// True when p >= 1, or when p > 0 and above a uniform double in [0, 1) drawn from
+// the engine (nothing is drawn for p >= 1 or p <= 0).
+bool chance_test(Xorshift::xorshift_t<64>& engine, double p);
+bool chance_test(Xorshift::xorshift_t<64>& first, Xorshift::xorshift_t<64>& second, bool use_second,
+                 double p);
+
+// Installs the hooks through which the party passives and the items reach these
+// sections (done by the game data's construction; tests that clear hooks call it
+// again).
+void install_run_state_hooks();
+
+}  // namespace quenlow::data
