@@ -122,24 +122,6 @@ protected:
     void write_form(tagged_writer_t& array) const override;
 };
 
-// A section whose parsed form belongs to another part of the game: its bytes are
-// kept and saved as they came; after a reset it saves the owner's default form.
-class stored_section_t : public game_data_section_t {
-public:
-    using default_writer_t = void (*)(tagged_writer_t& array);
-    explicit stored_section_t(default_writer_t writer = nullptr) : writer_(writer) {}
-
-protected:
-    void clear_form() override {}
-    void read_form(const tagged_node_t&) override {}
-    void write_form(tagged_writer_t& array) const override {
-        if (writer_ != nullptr) writer_(array);
-    }
-
-private:
-    default_writer_t writer_;
-};
-
 struct game_data_t {
     game_data_t();
 
