@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "data/companions.h"
 #include "data/game_data.h"
+#include "data/io.h"
 #include "data/levels.h"
 #include "data/passives.h"
 #include "data/record_tables.h"
@@ -110,6 +112,35 @@ void test_status(int32_t level, int32_t a, int32_t b, int32_t companion_level, d
         const double h = valet_youkon_rank_status(id, {valet_growth_value(id), 0.0, 0.0, 0.0});
         const double hp = companion_ratio < 1.0 ? std::max(1.0, h * companion_ratio) : kFullHitPoints;
         status_set_unit_hp(id, hp);
+    }
+}
+
+void test_status_from_block(int32_t level, double ratio, int32_t a, int32_t x, int32_t b,
+                            const double (&companion_ratios)[3]) {
+    level_record_t& pc = modify_pc_section();
+    level_record_set_level(pc, max_level_for(0), level, false);
+    double player_hp = kFullHitPoints;
+    if (ratio < 1.0) {
+        io_t io;
+        camp::io_t::status_block_t block;
+        io.get_status(block);
+        player_hp = std::max(1.0, block.stats[0] * ratio + 0.5);
+    }
+    status_form_t& status = get_status_section().modify();
+    status.hit_points = player_hp;
+    status.value1 = a;
+    status.value2 = b;
+    status.value3 = static_cast<float>(x);
+    size_t n = 0;
+    std::vector<int32_t> ids;
+    for (const auto& [id, record] : game_data().dvalet.get()) {
+        if (n++ == 3) break;
+        ids.push_back(id);
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const double r = companion_ratios[i];
+        const double h = valet_youkon_rank_status(ids[i], {valet_growth_value(ids[i]), 0.0, 0.0, 0.0});
+        status_set_unit_hp(ids[i], r < 1.0 ? std::max(1.0, h * r) : kFullHitPoints);
     }
 }
 

@@ -25,6 +25,12 @@ bool reset_run_data();
 // `companion_level` with `companion_ratio` of its hit points (full from 1.0 up).
 void test_status(int32_t level, int32_t a, int32_t b, int32_t companion_level, double ratio, float x,
                  double companion_ratio);
+// As test_status, with the player's hit points taken from the status block of the
+// game-data interface (`ratio` of its parameter 0, rounded; full from 1.0 up), `a`, `b`
+// and `x` (an integer stored as a float) as the status values, and the hit points of the
+// first three companions, in id order, from their own ratios (full from 1.0 up).
+void test_status_from_block(int32_t level, double ratio, int32_t a, int32_t x, int32_t b,
+                            const double (&companion_ratios)[3]);
 // The "exist" set holds the id.
 bool player_exists(int32_t id);
 // {id, true} when a companion record was made for the id; {id, false} when one

@@ -119,6 +119,25 @@ TEST_F(PartyOpsTest, TestStatusSetsUpTheParty) {
     EXPECT_EQ(status_unit_hp(kValet), DBL_MAX);
 }
 
+TEST_F(PartyOpsTest, TestStatusFromTheBlockTakesRatiosPerCompanionInIdOrder) {
+    WriteTable("btUnit", 76,
+               {UnitRecord(10, 0, 0, {40.0f, 0, 0, 0}), UnitRecord(kValet, 0, 0, {20.0f, 0, 0, 0}),
+                UnitRecord(kLeaving, 0, 0, {0.5f, 0, 0, 0})});
+    ASSERT_NE(add_valet(kLeaving, 1).record, nullptr);  // added second, but first by id below
+    ASSERT_NE(add_valet(kValet, 1).record, nullptr);
+    test_status_from_block(3, 1.0, 7, 9, 8, {1.0, 0.001, 0.5});
+    EXPECT_EQ(get_pc_section().level, 3);
+    const status_form_t& status = get_status_section().get();
+    EXPECT_EQ(status.hit_points, DBL_MAX);  // a ratio of 1 is full
+    EXPECT_EQ(status.value1, 7);
+    EXPECT_EQ(status.value2, 8);
+    EXPECT_EQ(status.value3, 9.0f);
+    EXPECT_EQ(status_unit_hp(kValet), DBL_MAX);  // id 500 takes the first ratio
+    EXPECT_EQ(status_unit_hp(kLeaving), 1.0);    // id 501 the second: at least 1
+    test_status_from_block(3, 0.0, 7, 9, 8, {1.0, 1.0, 1.0});
+    EXPECT_EQ(get_status_section().get().hit_points, 1.0);  // never below 1
+}
+
 TEST_F(PartyOpsTest, PlayerExistence) {
     modify_exist_section().insert(7);
     EXPECT_TRUE(player_exists(7));
