@@ -13,6 +13,7 @@
 #include "data/game_data.h"
 #include "data/record_tables.h"
 #include "olib/float_utils.h"
+#include "olib/log.h"
 #include "olib/tagged_convert.h"
 #include "olib/tagged_writer.h"
 
@@ -658,6 +659,12 @@ void item_t::read(const tagged_node_t& array) {
         flags &= ~0x46u;
     } else {
         stack = tagged_to_int_or(array.at(2), 0);
+        // A count from a save is outside input: a stack above its item's limit would make
+        // the unit-by-unit moves of the lists run for a very long time.
+        if (info != nullptr && stack > stack_limit()) {
+            WriteLogLine("Warning: item %d: saved stack %d exceeds its limit %d.", id, stack, stack_limit());
+            stack = stack_limit();
+        }
         const tagged_node_t* rot_node = array.at(3);
         rot = rot_node != nullptr ? tagged_to_float(*rot_node, 0.0f) : 0.0f;
     }

@@ -126,6 +126,25 @@ TEST_F(ItemsTest, ReadingTakesTheStoredCapacityExceptForTheDeliveryBox) {
     EXPECT_EQ(delivery_list().capacity(), -1);
 }
 
+TEST_F(ItemsTest, ASavedStackAboveItsLimitIsCutToTheLimit) {
+    tagged_writer_t list = tagged_writer_t::open_root_array();
+    list.put_uint32(15);
+    for (int32_t saved : {1000, 4}) {
+        tagged_writer_t item = list.open_child_array();
+        item.put_int32(kPotion);  // stack limit 5
+        item.put_uint32(16);
+        item.put_int32(saved);
+    }
+    std::vector<uint8_t> bytes = list.close_scope();
+    LogCapture log;
+    items_list().assign_bytes(bytes.data(), bytes.data() + bytes.size());
+    const std::vector<item_t>& loaded = items_list().entries();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].stack, 5);
+    EXPECT_EQ(loaded[1].stack, 4);
+    EXPECT_TRUE(log.contains("saved stack 1000 exceeds its limit 5"));
+}
+
 TEST_F(ItemsTest, MalformedItemsReadAsZerosWhereTheyAreShort) {
     tagged_writer_t list = tagged_writer_t::open_root_array();
     list.put_string("cap");  // not an integer: capacity 0
