@@ -9,6 +9,8 @@
 
 #include "engine/script/LuaScript.h"
 #include "engine/script/fpu_precision.h"
+#include "olib/critical_section.h"
+#include "olib/start_globals.h"
 
 namespace quenlow::lua {
 
@@ -144,10 +146,9 @@ full_userdata_t* to_full_userdata(lua_State* state, int index) {
 
 const char* KeepStringForLua(std::string&& text) {
     if (text.empty()) return "";
-    static std::mutex lock;
     static std::array<std::string, 32> ring;
     static size_t next = 0;
-    std::lock_guard guard(lock);
+    quenlow::critical_section_guard_t guard(&luaTextRingLock);
     std::string& slot = ring[next];
     next = (next + 1) % ring.size();
     slot = std::move(text);

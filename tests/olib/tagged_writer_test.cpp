@@ -14,26 +14,14 @@
 
 #include "olib/tagged_convert.h"
 #include "olib/tagged_value.h"
+#include "tests/support/hex_bytes.h"
 
 namespace quenlow {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Hex(const std::string& text) {
-    Bytes out;
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    // Copied so that the buffer ends exactly at the last byte: a read past it is
-    // caught by the address sanitizer.
-    return {out.begin(), out.end()};
-}
+Bytes Hex(const std::string& text) { return testing_support::HexBytes(text); }
 
 // The bytes `write` puts into a root array, without the array's tag and close.
 Bytes Body(const std::function<void(tagged_writer_t&)>& write) {
