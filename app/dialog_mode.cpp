@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/shell_services.h"
 #include "app/shell_state.h"
 #include "app/ui_text.h"
+#include "graphics/shell_services.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"

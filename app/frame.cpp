@@ -5,11 +5,9 @@
 #include <mutex>
 #include <string>
 
-#include "app/di_application.h"
 #include "app/input_link.h"
 #include "app/main_window.h"
 #include "app/settings.h"
-#include "app/shell_services.h"
 #include "app/shell_state.h"
 #include "app/sound_link.h"
 #include "app/window_placement.h"
@@ -18,7 +16,9 @@
 #include "engine/script/fpu_precision.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_plane.h"
+#include "graphics/di_application.h"
 #include "graphics/render_scopes.h"
+#include "graphics/shell_services.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
 #include "olib/time_utils.h"

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "app/settings.h"
-#include "app/shell_services.h"
 #include "graphics/input_direction.h"
+#include "graphics/shell_services.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
 #include "olib/text_convert.h"

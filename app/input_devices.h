@@ -18,8 +18,8 @@
 #include <memory>
 #include <mutex>
 
-#include "app/di_application.h"
-#include "app/input_state.h"
+#include "graphics/di_application.h"
+#include "graphics/input_state.h"
 #include "platform/input/input_system.h"
 
 namespace quenlow::app {

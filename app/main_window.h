@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "app/shell_services.h"  // kCommandSystemMenu
+#include "graphics/shell_services.h"  // kCommandSystemMenu
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell_services.h"
 #include "battle/system/battle_options.h"
 #include "graphics/settings.h"
+#include "graphics/shell_services.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"

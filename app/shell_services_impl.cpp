@@ -1,8 +1,8 @@
 // The shell's answers to the engine core (shell_services.h).
 #include "app/shell_services_impl.h"
 
-#include "app/shell_services.h"
 #include "app/shell_state.h"
+#include "graphics/shell_services.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 

@@ -8,7 +8,7 @@
 // checked before they are used. Main thread only.
 #pragma once
 
-#include "camp/io.h"
+#include "data/camp_io.h"
 
 namespace quenlow::data {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/inputter.h"
-#include "engine/ptr_container.h"
+#include "olib/ptr_container.h"
 
 namespace quenlow::advancer {
 

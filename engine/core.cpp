@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "app/di_application.h"
-#include "app/shell_services.h"
+#include "graphics/di_application.h"
 #include "graphics/draw_device.h"
 #include "graphics/input_info.h"
+#include "graphics/shell_services.h"
 #include "menu/draw/helpers.h"
 
 namespace quenlow::core {

@@ -20,7 +20,7 @@
 
 #include "engine/advancer.h"
 #include "engine/pre_shared.h"
-#include "engine/ptr_container.h"
+#include "olib/ptr_container.h"
 
 namespace quenlow::driver {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/ptr_container.h"
+#include "olib/ptr_container.h"
 
 namespace input_info {
 class input_inf_t;

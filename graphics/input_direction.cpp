@@ -5,9 +5,9 @@
 #include <map>
 #include <numbers>
 
-#include "app/di_application.h"
-#include "app/input_state.h"
-#include "app/shell_services.h"
+#include "graphics/di_application.h"
+#include "graphics/input_state.h"
+#include "graphics/shell_services.h"
 #include "olib/time_utils.h"
 
 namespace input_info {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/shell_services.h"
+#include "graphics/shell_services.h"
 
 namespace platform::window {
 class Menu;

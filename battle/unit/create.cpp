@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "battle/ai/logic_records.h"
-#include "battle/system/system.h"
+#include "battle/base/logic_records.h"
+#include "battle/base/system.h"
 #include "battle/unit/hold.h"
 
 namespace quenlow::battle::unit {

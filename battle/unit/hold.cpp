@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/system/system.h"
+#include "battle/base/system.h"
 #include "battle/unit/unit.h"
 
 namespace quenlow::battle::unit {

@@ -1,7 +1,7 @@
 #include "battle/unit/object.h"
 
-#include "battle/actors/actor.h"
-#include "battle/system/system.h"
+#include "battle/base/actor.h"
+#include "battle/base/system.h"
 #include "data/bt_text_hooks.h"
 #include "olib/tagged_writer.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "battle/actors/actor.h"
-#include "battle/ai/logic_records.h"
-#include "battle/system/system.h"
+#include "battle/base/actor.h"
+#include "battle/base/logic_records.h"
+#include "battle/base/system.h"
 #include "battle/unit/hold.h"
 #include "data/btConfig.h"
 #include "data/game_data.h"

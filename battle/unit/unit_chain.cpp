@@ -2,7 +2,7 @@
 // battle system's companion container.
 #include <cstdlib>
 
-#include "battle/system/system.h"
+#include "battle/base/system.h"
 #include "battle/unit/unit.h"
 
 namespace quenlow::battle::unit {

@@ -3,7 +3,7 @@
 // "[40ff40]".
 #pragma once
 
-#include "battle/system/bt_message.h"
+#include "battle/base/bt_message.h"
 #include "data/items.h"
 
 namespace quenlow::battle::unit {

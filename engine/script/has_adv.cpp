@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "app/shell_services.h"
 #include "engine/process.h"
 #include "engine/script/LuaScript.h"
 #include "engine/script/script_events.h"
 #include "engine/script/script_name.h"
+#include "graphics/shell_services.h"
 
 namespace quenlow::core {
 

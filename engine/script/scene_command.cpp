@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/shell_services.h"
+#include "graphics/shell_services.h"
 
 namespace quenlow::script {
 

@@ -4,8 +4,8 @@
 // stamp moved since the list's last sort and no pass over it runs.
 #pragma once
 
-#include "engine/ptr_container.h"
 #include "menu/draw/node.h"
+#include "olib/ptr_container.h"
 
 namespace quenlow::draw {
 

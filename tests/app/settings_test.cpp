@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell_services.h"
 #include "battle/system/battle_options.h"
 #include "graphics/settings.h"
+#include "graphics/shell_services.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/registry_settings.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/actors/actor.h"
-#include "battle/system/bt_message.h"
-#include "battle/system/system.h"
+#include "battle/base/actor.h"
+#include "battle/base/bt_message.h"
+#include "battle/base/system.h"
 #include "olib/xorshift.h"
 #include "tests/data/data_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/ai/logic_records.h"
+#include "battle/base/logic_records.h"
 #include "battle/unit/create.h"
 #include "battle/unit/hold.h"
 #include "battle/unit/unit_names.h"

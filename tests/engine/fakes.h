@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/di_application.h"
-#include "app/shell_services.h"
+#include "graphics/di_application.h"
 #include "graphics/draw_device.h"
+#include "graphics/shell_services.h"
 
 namespace quenlow::testing {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/pre_shared.h"
-#include "engine/ptr_container.h"
 #include "engine/suicider.h"
+#include "olib/ptr_container.h"
 
 namespace quenlow {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/ptr_container.h"
+#include "olib/ptr_container.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/input_devices.h"
-#include "app/shell_services.h"
+#include "graphics/shell_services.h"
 #include "platform/input/fake_input.h"
 #include "platform/os/debug_output.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell_services.h"
+#include "graphics/shell_services.h"
 
 namespace quenlow::script {
 namespace {

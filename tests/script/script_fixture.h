@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_services.h"
 #include "engine/process.h"
 #include "engine/script/LuaScript.h"
 #include "engine/script/script_events.h"
 #include "engine/script/script_hooks.h"
+#include "graphics/shell_services.h"
 #include "olib/file_ids.h"
 #include "platform/os/debug_output.h"
 #include "tests/support/log_capture.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-struct DIApplicationState;  // app/input_state.h
+struct DIApplicationState;  // graphics/input_state.h
 
 class DIApplication {
 public:

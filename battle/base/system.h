@@ -1,7 +1,9 @@
 // The battle system as the floors and the battle units see it.
 //
 // The battle system owns everything of one battle: the floor (through its holder),
-// the floor object index, the units by id and the party's companion container. It
+// the floor object index, the units by id and the party's companion container; this
+// view holds what the lower battle folders read of it (the battle system adds the
+// floor and its index). It
 // hands out object ids from its running counter and the four seed words from which
 // units make their generators. It answers the rectangle placement test of the
 // decision making and finds a unit's actor through the presentation.
@@ -15,8 +17,7 @@
 #include <memory>
 #include <tuple>
 
-#include "battle/stratum/floor.h"
-#include "battle/unit/lower_index.h"
+#include "battle/base/cells.h"
 
 namespace quenlow::info {
 struct unitinf_t;
@@ -61,11 +62,6 @@ public:
     std::map<int32_t, std::shared_ptr<unit::unit_t>> units;  // by id
     std::weak_ptr<unit::player_unit_t> active_player;
     std::multimap<companion_key_t, std::weak_ptr<unit::valet_unit_t>> companions;
-
-    // ---- the floor ----
-    ROGUE::floor_seed_t floor_seed{};
-    stratum::floor_holder_t floor_holder;
-    unit::lower_index_t lower_index;
 };
 
 }  // namespace quenlow::battle
