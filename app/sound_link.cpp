@@ -6,6 +6,7 @@
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
 #include "sound/music_window.h"
+#include "sound/sound_cache.h"
 #include "sound/timer_window.h"
 #include "sound/volume_settings.h"
 
@@ -24,6 +25,7 @@ constexpr uint32_t kPlayOnceFlags = 0x80;
 }  // namespace
 
 void StartSoundDevice() {
+    quenlow::sound::register_sound_cache_reset();
     ApplyVolumeSettings();
     DirectSound::Initialize(&SoundTimers());
 }

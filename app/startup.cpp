@@ -98,10 +98,10 @@ void ReportMemory() {
     if (!device) return;
     WriteLogLine("\r\n%-24s: %s", "AvailableTextureMem",
                  FormatByteSizeTemp(static_cast<int64_t>(device->GetAvailableTextureMem())));
-    ReportVideoMemory(0, "Video Memory");
-    ReportVideoMemory(0, "Local Video Memory");
-    ReportVideoMemory(0, "Non-Local Video Memory");
-    ReportVideoMemory(0, "Texture Memory");
+    ReportVideoMemory(d3d::kVideoMemoryVideo, "Video Memory");
+    ReportVideoMemory(d3d::kVideoMemoryLocal, "Local Video Memory");
+    ReportVideoMemory(d3d::kVideoMemoryNonLocal, "Non-Local Video Memory");
+    ReportVideoMemory(d3d::kVideoMemoryTexture, "Texture Memory");
 }
 
 // Start-up from the log onwards; false leads to shut-down.

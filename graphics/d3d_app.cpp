@@ -10,6 +10,7 @@
 #include "graphics/draw_device_impl.h"
 #include "graphics/image_cache.h"
 #include "olib/log.h"
+#include "olib/system_report.h"
 
 std::unique_ptr<D3DApplication> g_d3d_app;
 float D3D_ScreenZ = 0.0f;
@@ -520,17 +521,6 @@ constexpr FormatEntry kFormats[] = {
     {FourCc('R', 'G', 'B', 'G'), "R8G8_B8G8", 32},
 };
 
-std::string ByteSizeText(uint64_t bytes) {
-    char buffer[64];
-    if (bytes >= (uint64_t{1} << 30))
-        std::snprintf(buffer, sizeof buffer, "%.2f GB", static_cast<double>(bytes) / (1 << 30));
-    else if (bytes >= (uint64_t{1} << 20))
-        std::snprintf(buffer, sizeof buffer, "%.2f MB", static_cast<double>(bytes) / (1 << 20));
-    else
-        std::snprintf(buffer, sizeof buffer, "%.2f KB", static_cast<double>(bytes) / 1024);
-    return buffer;
-}
-
 }  // namespace
 
 const char* FormatName(d3d::Format format, uint32_t* bits) {
@@ -544,8 +534,10 @@ const char* FormatName(d3d::Format format, uint32_t* bits) {
     return "Unknown";
 }
 
-void ReportVideoMemory(uint32_t /*caps*/, const char* label) {
-    // There is no separate video-memory query here: the device's texture memory stands in.
-    const uint64_t total = D3DDevice() ? D3DDevice()->GetAvailableTextureMem() : 0;
-    WriteLogLine("%-24s: %s(free: %s)", label, ByteSizeText(total).c_str(), ByteSizeText(total).c_str());
+void ReportVideoMemory(uint32_t caps, const char* label) {
+    uint64_t total = 0, free = 0;
+    const d3d::Result r = D3DDevice() ? D3DDevice()->GetVideoMemory(caps, &total, &free) : d3d::kNotAvailable;
+    if (d3d::Failed(r)) WriteLogLine("%s: %s", "", "the driver reports no figures for this memory");
+    WriteLogLine("%-24s: %s(free: %s)", label, FormatByteSizeTemp(static_cast<int64_t>(total)),
+                 FormatByteSizeTemp(static_cast<int64_t>(free)));
 }

@@ -123,7 +123,9 @@ HRESULT D3D_ColorFillRect(const d3d::Rect* rect, uint32_t argb);
 
 // The format's name without prefix ("X8R8G8B8") and its bits per pixel; "Unknown" and 0.
 const char* FormatName(d3d::Format format, uint32_t* bits);
-// Logs "%-24s: %s(free: %s)" with the label and the texture memory the device reports.
+// Logs "%-24s: %s(free: %s)" with the label and the total and free bytes the driver
+// reports for the memory kind (d3d::kVideoMemory* bits); both 0, after a line saying
+// so, where it reports nothing.
 void ReportVideoMemory(uint32_t caps, const char* label);
 
 // A surface record that survives resets: the reset releases a default-pool surface

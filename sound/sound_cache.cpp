@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
+#include "data/game_data.h"
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
@@ -199,6 +201,15 @@ void reset_sound_cache() {
         soundBufferCache.clear();
     }
     voiceShuffleOrder.clear();
+}
+
+void register_sound_cache_reset() {
+    auto& hooks = data::game_data_hooks::clear_game_caches;
+    const bool registered = std::any_of(hooks.begin(), hooks.end(), [](const std::function<void()>& hook) {
+        const auto* target = hook.target<void (*)()>();
+        return target && *target == &reset_sound_cache;
+    });
+    if (!registered) hooks.push_back(&reset_sound_cache);
 }
 
 void set_sound_cache_clock(double (*clock)()) {

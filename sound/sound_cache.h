@@ -72,6 +72,9 @@ void on_settings_changed();
 
 // Empties the cache, then the voice category priorities (the game-data reset).
 void reset_sound_cache();
+// Makes the game-data reset empty the cache (once, however often it is called); the
+// shell calls it when sound starts.
+void register_sound_cache_reset();
 
 // True when a name from data may become a sound path: no drive, no leading
 // separator, no ".." component (separators found Shift-JIS aware).

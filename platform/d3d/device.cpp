@@ -346,8 +346,76 @@ Result Device::GetCreationParameters(uint32_t* adapter, DeviceType* type, Window
     return kOk;
 }
 
+bool VideoMemoryFromDriver(uint32_t caps, const driver_memory_t& driver, uint64_t* total, uint64_t* free) {
+    const auto bytes = [](int64_t kib) { return kib > 0 ? static_cast<uint64_t>(kib) << 10 : 0; };
+    const bool nvx = driver.dedicated_kib >= 0 && driver.total_available_kib >= 0;
+    const bool ati = driver.texture_free_kib[0] >= 0;
+    *total = *free = 0;
+    if (caps & kVideoMemoryNonLocal) {
+        // Memory shared with the system: what is available beyond the card's own.
+        if (nvx) *total = bytes(driver.total_available_kib - driver.dedicated_kib);
+        if (ati) *free = bytes(driver.texture_free_kib[2]);
+        return nvx || (ati && driver.texture_free_kib[2] >= 0);
+    }
+    if (caps & kVideoMemoryLocal) {
+        if (nvx) {
+            *total = bytes(driver.dedicated_kib);
+            *free = bytes(std::min(driver.current_available_kib, driver.dedicated_kib));
+        } else if (ati) {
+            *free = bytes(driver.texture_free_kib[0]);
+        }
+        return nvx || ati;
+    }
+    // Video and texture memory: everything the card can hold textures in.
+    if (nvx) {
+        *total = bytes(driver.total_available_kib);
+        *free = bytes(driver.current_available_kib + (driver.total_available_kib - driver.dedicated_kib));
+        *free = std::min(*free, *total);
+    } else if (ati) {
+        *free = bytes(driver.texture_free_kib[0]);
+    }
+    return nvx || ati;
+}
+
+namespace {
+
+driver_memory_t QueryDriverMemory() {
+    driver_memory_t driver;
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
+        GLint value = -1;
+        glGetIntegerv(GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, &value);
+        driver.dedicated_kib = value;
+        value = -1;
+        glGetIntegerv(GL_GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX, &value);
+        driver.total_available_kib = value;
+        value = -1;
+        glGetIntegerv(GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, &value);
+        driver.current_available_kib = value;
+    }
+    if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+        GLint values[4] = {-1, -1, -1, -1};
+        glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, values);
+        for (int i = 0; i < 4; ++i) driver.texture_free_kib[i] = values[i];
+    }
+    return driver;
+}
+
+}  // namespace
+
 uint32_t Device::GetAvailableTextureMem() const {
+    // What the driver says is free for textures; a fixed 512 MiB where it says nothing.
+    uint64_t total = 0, free = 0;
+    if (VideoMemoryFromDriver(kVideoMemoryTexture, QueryDriverMemory(), &total, &free) && free > 0)
+        return static_cast<uint32_t>(std::min<uint64_t>(free, 0xFFF00000u));
     return 512u << 20;
+}
+
+Result Device::GetVideoMemory(uint32_t caps, uint64_t* total, uint64_t* free) const {
+    uint64_t t = 0, f = 0;
+    const bool known = VideoMemoryFromDriver(caps, QueryDriverMemory(), &t, &f);
+    if (total) *total = t;
+    if (free) *free = f;
+    return known ? kOk : kNotAvailable;
 }
 
 Result Device::GetDeviceCaps(Caps* out) const {

@@ -28,6 +28,27 @@ namespace platform::d3d {
 
 class Device;
 
+// Memory kinds of a video-memory query, by the bits the game passes.
+inline constexpr uint32_t kVideoMemoryTexture = 0x1000;
+inline constexpr uint32_t kVideoMemoryVideo = 0x4000;
+inline constexpr uint32_t kVideoMemoryLocal = 0x10000000;
+inline constexpr uint32_t kVideoMemoryNonLocal = 0x20000000;
+
+// What a driver tells of its memory, in KiB; -1 where it tells nothing. NVIDIA-style
+// drivers give the dedicated size, the total available (dedicated plus shared) and
+// the dedicated memory still free; AMD-style drivers give free figures per pool
+// ({free in the pool, largest free block, free auxiliary memory, largest auxiliary}).
+struct driver_memory_t {
+    int64_t dedicated_kib = -1;
+    int64_t total_available_kib = -1;
+    int64_t current_available_kib = -1;
+    int64_t texture_free_kib[4] = {-1, -1, -1, -1};
+};
+
+// Total and free bytes of one memory kind from the driver's figures; a figure the
+// driver does not tell is 0. False when it tells nothing about that kind.
+bool VideoMemoryFromDriver(uint32_t caps, const driver_memory_t& driver, uint64_t* total, uint64_t* free);
+
 // Physical memory of the machine in bytes (0 when unknown).
 uint64_t PhysicalMemoryBytes();
 
@@ -83,6 +104,9 @@ public:
     Result GetCreationParameters(uint32_t* adapter, DeviceType* type, WindowHandle* focus,
                                  uint32_t* behaviour) const;
     uint32_t GetAvailableTextureMem() const;
+    // Total and free bytes of a memory kind (kVideoMemory* bits); kNotAvailable, with
+    // both 0, when the driver tells nothing about it.
+    Result GetVideoMemory(uint32_t caps, uint64_t* total, uint64_t* free) const;
     Result GetDeviceCaps(Caps* out) const;
     const PresentParameters& present_parameters() const { return params_; }
     // Tests: the device reports itself lost until RegainForTesting, then not reset until Reset.

@@ -140,6 +140,13 @@ TEST_F(IoTest, LevelRecordStopsAtTheCap) {
     modify_pc_section() = {2, 4, 12};
     io.level_record(info);
     EXPECT_EQ(info.needed, 18);
+
+    // Without the setting the cap is the configuration's default, 100.
+    WriteConfig({});
+    modify_pc_section() = {3, 3, 40};
+    io.level_record(info);
+    EXPECT_EQ(info.experience, 40);
+    EXPECT_EQ(info.needed, 20);
 }
 
 struct consume_case_t {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/d3d_plane.h"
+#include "olib/system_report.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
@@ -127,6 +128,24 @@ TEST_F(GraphicsTest, ResetOfALostDeviceCallsNothing) {
     device()->RegainForTesting();
     EXPECT_EQ(g_d3d_app->Reset(nullptr), S_OK);
     EXPECT_EQ(rec.calls.size(), 2u);
+}
+
+// The report asks the driver for the kind it is given; llvmpipe tells no figures,
+// which is said once and reported as zeros, not as made-up sizes.
+TEST_F(GraphicsTest, VideoMemoryReportSaysWhatTheDriverTells) {
+    uint64_t total = 1, free = 1;
+    const d3d::Result known = device()->GetVideoMemory(d3d::kVideoMemoryLocal, &total, &free);
+    LogCapture log;
+    ReportVideoMemory(d3d::kVideoMemoryLocal, "Local Video Memory");
+    if (d3d::Failed(known)) {
+        EXPECT_EQ(total, 0u);
+        EXPECT_EQ(free, 0u);
+        EXPECT_EQ(log.count_containing(": the driver reports no figures for this memory"), 1u);
+    }
+    const std::string total_text = FormatByteSizeTemp(static_cast<int64_t>(total));
+    const std::string free_text = FormatByteSizeTemp(static_cast<int64_t>(free));
+    EXPECT_EQ(log.count_containing("Local Video Memory      : " + total_text + "(free: " + free_text + ")"),
+              1u);
 }
 
 // A render-target texture with content, a surface plane loaded for the managed pool

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "data/game_data.h"
 #include "olib/start_globals.h"
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
@@ -236,13 +237,19 @@ TEST_F(SoundCacheTest, APannedSoundAttenuatesTheOtherChannel) {
     EXPECT_EQ(out[1], 0);
 }
 
-TEST_F(SoundCacheTest, TheResetEmptiesTheCacheAndTheVoicePriorities) {
+TEST_F(SoundCacheTest, TheGameDataResetEmptiesTheCacheAndTheVoicePriorities) {
+    quenlow::data::game_data_hooks::clear_game_caches.clear();
+    // Registered twice, as a restarted sound device would: the reset still runs once.
+    snd::register_sound_cache_reset();
+    snd::register_sound_cache_reset();
+    EXPECT_EQ(quenlow::data::game_data_hooks::clear_game_caches.size(), 1u);
     PutSound("sound/se.wav");
     snd::get_buffer(snd::kKindSound, "se", 0);
     voiceShuffleOrder.assign(3, 1);
-    snd::reset_sound_cache();
+    quenlow::data::game_data_reset();
     EXPECT_TRUE(soundBufferCache.empty());
     EXPECT_TRUE(voiceShuffleOrder.empty());
+    quenlow::data::game_data_hooks::clear_game_caches.clear();
 }
 
 }  // namespace

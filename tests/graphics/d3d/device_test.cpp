@@ -295,5 +295,42 @@ TEST_F(DeviceTest, SavedSurfaceReadsBackAsTheSamePicture) {
     }
 }
 
+// Each memory kind takes the figures that describe it; kinds the driver says nothing
+// about are unknown, and a missing figure is 0 rather than a guess.
+TEST(VideoMemory, KindsTakeTheDriversFigures) {
+    d3d::driver_memory_t nvx;
+    nvx.dedicated_kib = 4096;
+    nvx.total_available_kib = 6144;
+    nvx.current_available_kib = 1024;
+    d3d::driver_memory_t ati;
+    ati.texture_free_kib[0] = 3000;
+    ati.texture_free_kib[2] = 500;
+    const d3d::driver_memory_t none;
+    struct Case {
+        const char* what;
+        const d3d::driver_memory_t* driver;
+        uint32_t caps;
+        bool known;
+        uint64_t total_kib, free_kib;
+    };
+    const Case cases[] = {
+        {"nvx video", &nvx, d3d::kVideoMemoryVideo, true, 6144, 3072},
+        {"nvx texture", &nvx, d3d::kVideoMemoryTexture, true, 6144, 3072},
+        {"nvx local", &nvx, d3d::kVideoMemoryLocal, true, 4096, 1024},
+        {"nvx non-local", &nvx, d3d::kVideoMemoryNonLocal, true, 2048, 0},
+        {"ati video", &ati, d3d::kVideoMemoryVideo, true, 0, 3000},
+        {"ati local", &ati, d3d::kVideoMemoryLocal, true, 0, 3000},
+        {"ati non-local", &ati, d3d::kVideoMemoryNonLocal, true, 0, 500},
+        {"nothing", &none, d3d::kVideoMemoryVideo, false, 0, 0},
+        {"nothing non-local", &none, d3d::kVideoMemoryNonLocal, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        uint64_t total = 7, free = 7;
+        EXPECT_EQ(d3d::VideoMemoryFromDriver(c.caps, *c.driver, &total, &free), c.known) << c.what;
+        EXPECT_EQ(total, c.total_kib << 10) << c.what;
+        EXPECT_EQ(free, c.free_kib << 10) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace d3d_test
