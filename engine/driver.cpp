@@ -64,6 +64,9 @@ std::shared_ptr<node_t> join_new(const tail_list& tails, MakeTail make_tail) {
 
 node_t::~node_t() {
     end(false);
+    // Still waiting only when there was no container to start them in.
+    tail_list waiting = std::move(followers_);
+    for (auto& f : waiting) release(std::move(f));
 }
 
 void node_t::adopt(const std::shared_ptr<node_t>& node) {
@@ -182,12 +185,23 @@ std::shared_ptr<node_t> make_dummy() {
     return make_pre_shared<dummy_t>();
 }
 
+void release(std::shared_ptr<node_t> node) {
+    if (node && node.use_count() == 1 && !node->ended()) node->end(false);
+}
+
 // ---- detail::container_t -------------------------------------------------------------
 
 namespace detail {
 
 container_t::container_t(driver::container_t* owner_container, int32_t order) : owner(owner_container) {
     priority = order;
+}
+
+container_t::~container_t() {
+    tail_list running;
+    nodes.for_each([&](driver::node_t& n) { running.push_back(n._weak_this.lock()); });
+    nodes.clear();
+    for (auto& n : running) release(std::move(n));
 }
 
 void container_t::advance(const inputter::state_t&) {

@@ -10,7 +10,10 @@
 //
 // Ownership: the container owns running nodes, predecessors own waiting followers,
 // joins watch through weak references. A node ends by `finish` (a command whose work
-// is done) or when it is destroyed before ending. Main thread only.
+// is done) or when it is dropped before ending. An owner lets go of a node through
+// `release`, which ends the node while it is still whole when that was the last
+// reference: the end a destructor makes reaches only node_t's empty `on_end`, never
+// the command's own. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +64,8 @@ public:
     node_t(const node_t&) = delete;
     node_t& operator=(const node_t&) = delete;
     // A node dropped before its end still ends (and, while its container exists,
-    // starts its followers).
+    // starts its followers); followers left waiting are released unstarted. Its own
+    // `on_end` runs only when the owner that dropped it went through `release`.
     ~node_t() override;
 
     std::shared_ptr<node_t> push(std::shared_ptr<node_t> follower) override;
@@ -127,6 +131,11 @@ public:
 
 std::shared_ptr<node_t> make_dummy();
 
+// Lets go of an owning reference to a node. When it was the last one and the node has
+// not ended, the node ends first (as it would in its destructor, but with its own
+// `on_end`); a node that other references still keep is left alone.
+void release(std::shared_ptr<node_t> node);
+
 class container_t;
 
 namespace detail {
@@ -135,6 +144,9 @@ namespace detail {
 class container_t : public advancer::node_t {
 public:
     explicit container_t(driver::container_t* owner, int32_t priority);
+    // Releases the running nodes (see `release`); having no container any more, they
+    // start none of their followers.
+    ~container_t() override;
 
     // The drive pass over every running drivable node, then `on_idle` when the last
     // running node ended without followers since the previous advance.

@@ -222,12 +222,77 @@ TEST_F(DriverTest, IdleIsCalledAtTheNextAdvanceOnlyWhenNothingRuns) {
     EXPECT_EQ(idles, 2);
 }
 
-TEST_F(DriverTest, DroppedNodeThatNeverStartedDropsItsFollowersUnstarted) {
+TEST_F(DriverTest, DroppedNodeThatNeverStartedEndsItselfAndDropsItsFollowersUnstarted) {
+    // a -> b -> c, none started: the handle, then each predecessor, releases the last
+    // reference, so every command runs its own end hook once and none starts.
     auto a = cmd("a");
-    std::weak_ptr<driver::node_t> follower = a->push(cmd("b"));
-    a.reset();
-    EXPECT_TRUE(follower.expired());
-    EXPECT_TRUE(g_log.empty());
+    auto b = a->push(cmd("b"));
+    std::weak_ptr<driver::node_t> c = b->push(cmd("c"));
+    std::weak_ptr<driver::node_t> watch_b = b;
+    b.reset();
+    driver::release(std::move(a));
+    EXPECT_TRUE(watch_b.expired());
+    EXPECT_TRUE(c.expired());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"end a", "end b", "end c"}));
+}
+
+TEST_F(DriverTest, ReleasingEndsOnlyTheLastReferenceToANodeNotYetEnded) {
+    struct release_case {
+        const char* what;
+        bool finish_first;  // the node ended before it is released
+        bool keep_other;    // another reference outlives the release
+        std::vector<std::string> log;
+    };
+    const release_case cases[] = {
+        {"last reference", false, false, {"start a", "end a"}},
+        {"already ended", true, false, {"start a", "end a"}},
+        {"kept elsewhere", false, true, {"start a"}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        g_log.clear();
+        auto kept = container->push(cmd("a"));
+        if (tc.finish_first) kept->finish();
+        // The handle plays the owner; the container's own reference goes first.
+        container.reset();
+        auto other = tc.keep_other ? kept : nullptr;
+        driver::release(std::move(kept));
+        EXPECT_EQ(g_log, tc.log);
+        container = driver::make_driver_container(advancers, 0);
+    }
+}
+
+TEST_F(DriverTest, DestroyedContainerEndsItsRunningCommandsAndDropsTheirFollowersUnstarted) {
+    int idles = 0;
+    container->on_idle = [&] { ++idles; };
+    container->push(cmd("a"))->push(cmd("a2"));
+    container->push(cmd("b"));
+    auto held = container->push(cmd("held"));  // kept by the test: not dropped yet
+    container.reset();
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"start a", "start b", "start held", "end a", "end a2", "end b"}));
+    EXPECT_FALSE(held->ended());
+    drive();
+    EXPECT_EQ(idles, 0);
+}
+
+TEST_F(DriverTest, JoinBehindUnstartedTailsEndsWithTheLastOfThem) {
+    auto t1 = cmd("t1");
+    auto t2 = cmd("t2");
+    std::shared_ptr<driver::stopper_t> stopper;
+    t1->join_into(stopper);
+    t2->join_into(stopper);
+    std::weak_ptr<driver::node_t> after = stopper->push(cmd("after"));
+    std::weak_ptr<driver::stopper_t> join = stopper;
+    stopper.reset();
+    driver::release(std::move(t1));
+    EXPECT_FALSE(join.expired());  // t2 still holds it
+    EXPECT_FALSE(join.lock()->ended());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"end t1"}));
+    driver::release(std::move(t2));
+    EXPECT_TRUE(join.expired());
+    EXPECT_TRUE(after.expired());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"end t1", "end t2", "end after"}));
 }
 
 TEST_F(DriverTest, TheContainerLetsGoOfAnEndedNode) {
