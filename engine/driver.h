@@ -10,10 +10,9 @@
 //
 // Ownership: the container owns running nodes, predecessors own waiting followers,
 // joins watch through weak references. A node ends by `finish` (a command whose work
-// is done) or when it is dropped before ending. An owner lets go of a node through
-// `release`, which ends the node while it is still whole when that was the last
-// reference: the end a destructor makes reaches only node_t's empty `on_end`, never
-// the command's own. Main thread only.
+// is done) or when it is dropped before ending, with its own `on_end` (the maker
+// ends it before its destructor runs). An owner may let go of a node through
+// `release`, which ends it while its self reference still works. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -64,9 +63,13 @@ public:
     node_t(const node_t&) = delete;
     node_t& operator=(const node_t&) = delete;
     // A node dropped before its end still ends (and, while its container exists,
-    // starts its followers); followers left waiting are released unstarted. Its own
-    // `on_end` runs only when the owner that dropped it went through `release`.
+    // starts its followers); followers left waiting are released unstarted. Made by
+    // make_pre_shared, it ends with its own `on_end` however its last reference goes;
+    // the end in the destructor is the fallback for nodes made otherwise.
     ~node_t() override;
+    void pre_shared_before_destroy() {
+        if (!ended_) end(false);
+    }
 
     std::shared_ptr<node_t> push(std::shared_ptr<node_t> follower) override;
     std::shared_ptr<stopper_t>& join_into_if(std::shared_ptr<stopper_t>& stopper,

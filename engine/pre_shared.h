@@ -11,6 +11,9 @@
 // exception reaches the caller, references handed out meanwhile keep the memory
 // alive, and the last of them frees it without a destructor call.
 //
+// A class with a member `pre_shared_before_destroy()` has it called when the last
+// reference goes, just before its destructor, with every override still in place.
+//
 // A class that derives from `enable_pre_shared_from_this<T>` (or, like the scene
 // core, from `detail::_has_weak_this_t<T>` directly) gets its weak self reference
 // filled by the maker once construction has finished.
@@ -54,7 +57,13 @@ struct block_t {
 template <class T>
 void release_block(void* raw) {
     std::unique_ptr<block_t<T>> block(static_cast<block_t<T>*>(raw));
-    if (block->constructed & 0xff) block->object()->~T();
+    if (!(block->constructed & 0xff)) return;
+    // The last reference is gone but the object is still whole: a class that must
+    // act through its own overrides before it goes (a command ending itself) does
+    // it here, where a base destructor could reach only the base's behaviour.
+    if constexpr (requires(T & object) { object.pre_shared_before_destroy(); })
+        block->object()->pre_shared_before_destroy();
+    block->object()->~T();
 }
 
 template <class T>

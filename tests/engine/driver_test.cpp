@@ -236,6 +236,20 @@ TEST_F(DriverTest, DroppedNodeThatNeverStartedEndsItselfAndDropsItsFollowersUnst
     EXPECT_EQ(g_log, (std::vector<std::string>{"end a", "end b", "end c"}));
 }
 
+TEST_F(DriverTest, NodeDroppedFromAPlainHandleEndsWithItsOwnHookOnce) {
+    {
+        auto a = cmd("a");
+        a->push(cmd("b"));
+    }
+    EXPECT_EQ(g_log, (std::vector<std::string>{"end a", "end b"}));
+    g_log.clear();
+    {
+        auto done = container->push(cmd("done"));
+        done->finish();
+    }
+    EXPECT_EQ(g_log, (std::vector<std::string>{"start done", "end done"}));
+}
+
 TEST_F(DriverTest, ReleasingEndsOnlyTheLastReferenceToANodeNotYetEnded) {
     struct release_case {
         const char* what;
