@@ -119,7 +119,6 @@ void CArticulated::BindParts(const AnimationRef& ref) {
             parts_.push_back(std::move(state));
         }
     }
-    parts_.shrink_to_fit();
 }
 
 // ---- evaluation -------------------------------------------------------------------------
