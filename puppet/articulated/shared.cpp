@@ -127,6 +127,26 @@ any::CAny ToAny(const kit::Value& v) {
     return any::CAny(std::move(object));
 }
 
+// Kinds whose keys are read as single floats: their texts are converted once here, as
+// every evaluation would convert them (flags stay texts: they are read both ways).
+bool IsFloatKind(int32_t kind) {
+    switch (kind) {
+        case kit::kCell:
+        case kit::kFlph:
+        case kit::kFlpv:
+        case kit::kHide:
+        case kit::kVcol:
+        case kit::kVert:
+        case kit::kIflh:
+        case kit::kIflv:
+        case kit::kBndr:
+        case kit::kUser:
+            return false;
+        default:
+            return true;
+    }
+}
+
 std::vector<Attribute> PrepareAttributes(kit::PartAnime& source) {
     std::vector<Attribute> out;
     out.reserve(source.attributes.size());
@@ -135,7 +155,9 @@ std::vector<Attribute> PrepareAttributes(kit::PartAnime& source) {
         attribute.kind = a.kind;
         attribute.keys.reserve(a.keys.size());
         for (kit::Keyframe& k : a.keys) {
-            attribute.keys.push_back({k.time, k.ip_type, k.curve, ToAny(k.value)});
+            any::CAny value = ToAny(k.value);
+            if (IsFloatKind(a.kind) && value.GetString()) value = value.AsFloat();
+            attribute.keys.push_back({k.time, k.ip_type, k.curve, std::move(value)});
             k.value = {};  // the player keeps its own form only
         }
         out.push_back(std::move(attribute));
