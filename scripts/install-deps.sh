@@ -9,6 +9,7 @@ packages=(
   liblua5.1-0-dev libtolua++5.1-dev
   libvorbis-dev libogg-dev libmpg123-dev
   libtinyxml2-dev
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
 )
 missing=()
 for p in "${packages[@]}"; do

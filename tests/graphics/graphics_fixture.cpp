@@ -38,8 +38,8 @@ void GraphicsTest::SetUp() {
     g_d3d_app = D3DApplication::Create();
     ASSERT_TRUE(g_d3d_app) << "no video: is SDL_VIDEODRIVER=offscreen set?";
     d3d::PresentParameters p = g_present_template;
-    p.back_buffer_width = kWidth;
-    p.back_buffer_height = kHeight;
+    p.back_buffer_width = width_;
+    p.back_buffer_height = height_;
     ASSERT_EQ(g_d3d_app->SetDevice(&p, d3d::DeviceType::Hal), S_OK);
 }
 

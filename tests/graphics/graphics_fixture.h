@@ -47,6 +47,8 @@ protected:
     void Prepare2D();
 
     testing_support::Sandbox sandbox_;
+    // The back buffer's size; a fixture may change it before SetUp.
+    uint32_t width_ = kWidth, height_ = kHeight;
 };
 
 }  // namespace graphics_test
