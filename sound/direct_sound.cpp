@@ -8,6 +8,7 @@
 #include "olib/log.h"
 #include "sound/decode.h"
 #include "sound/ds_sound.h"
+#include "sound/sprite_sounds.h"
 #include "sound/timer_window.h"
 
 using platform::sound::kErrFail;
@@ -74,6 +75,7 @@ uint32_t DirectSound::Initialize(quenlow::sound::timer_window_t* window, platfor
                  static_cast<int>(d.version_high & 0xFFFF), static_cast<int>(d.version_low >> 16),
                  static_cast<int>(d.version_low & 0xFFFF));
     g_direct_sound = std::move(object);
+    quenlow::sound::install_sprite_sounds();
     return kOk;
 }
 
@@ -89,6 +91,7 @@ void DirectSound::DestroyAllLocked() {
 void DirectSound::Shutdown() {
     quenlow::critical_section_guard_t guard(&sound_lock);
     if (!g_direct_sound) return;
+    quenlow::sound::remove_sprite_sounds();
     g_direct_sound->DestroyAllLocked();
     g_master_volume_fallback = g_direct_sound->master_volume_;
     g_direct_sound.reset();
