@@ -18,6 +18,13 @@ public:
     virtual bt_message_t& fill(int32_t kind, const char* text, const char* colour) = 0;
     // The same with a counted string.
     virtual bt_message_t& fill_text(int32_t kind, const counted_string_t& text, const char* colour) = 0;
+    // The message as the engine's narrow text.
+    virtual counted_string_t to_narrow() const = 0;
 };
+
+// Placeholder kinds.
+inline constexpr int32_t kMessageUnit = 0;
+inline constexpr int32_t kMessageSkill = 1;
+inline constexpr int32_t kMessageNumber = 5;
 
 }  // namespace quenlow::battle

@@ -72,6 +72,7 @@ public:
 
     command_t command;
     uint8_t fast_parity = 0;
+    uint8_t kind27_flag = 0;
     int32_t last_door = -1;
     std::shared_ptr<int32_t> scope_token;
     // The presentation node waiting for the player's actor.

@@ -21,7 +21,8 @@
 
 namespace quenlow::info {
 struct unitinf_t;
-}
+struct difficultyinf_t;
+}  // namespace quenlow::info
 
 namespace quenlow::battle {
 
@@ -32,7 +33,13 @@ namespace unit {
 class unit_t;
 class player_unit_t;
 class valet_unit_t;
+class lower_index_t;
 }  // namespace unit
+
+// The battle's current floor event, as far as the units read it.
+struct floor_event_t {
+    int32_t sight = 0;  // the player's sight value of this floor
+};
 
 // The order of the companion container: companions without the cockpit flag first,
 // then by panel number as unsigned, so that -2 (no panel) comes last.
@@ -62,6 +69,22 @@ public:
     std::map<int32_t, std::shared_ptr<unit::unit_t>> units;  // by id
     std::weak_ptr<unit::player_unit_t> active_player;
     std::multimap<companion_key_t, std::weak_ptr<unit::valet_unit_t>> companions;
+
+    // ---- the floor and the rules of this battle ----
+    // The floor object index (owned by the battle system with its floor).
+    unit::lower_index_t* lower_index = nullptr;
+    // The difficulty record; its flag word at byte 120 is the battle's option word.
+    const info::difficultyinf_t* difficulty = nullptr;
+    floor_event_t floor_event;
+    // The current floor record's setting flags (the second byte's bit 0x04 adds the
+    // displayed condition 0x2400001E to the player).
+    uint32_t floor_setting_flags = 0;
 };
+
+// Bits of the option word (the difficulty record's flag word at byte 120).
+inline constexpr uint32_t kOptionNoMpCost = 0x02;
+inline constexpr uint32_t kOptionPartyKeepsOneHp = 0x04;
+inline constexpr uint32_t kOptionPartyTakesOne = 0x10;
+inline constexpr uint32_t kOptionNoTpCost = 0x20;
 
 }  // namespace quenlow::battle

@@ -7,7 +7,9 @@
 #include "battle/base/system.h"
 #include "battle/unit/hold.h"
 #include "data/btConfig.h"
+#include "data/companions.h"
 #include "data/game_data.h"
+#include "data/run_state.h"
 #include "olib/tagged_writer.h"
 #include "platform/os/clock.h"
 
@@ -28,10 +30,6 @@ void put_key_int(tagged_writer_t& writer, const char* key, int32_t value) {
 int32_t size_of(const info::unitinf_t* record) {
     const int32_t size = record != nullptr ? record->read_i32(16) : 1;
     return size >= 1 ? size : 1;
-}
-
-bool list_has_kind(const passive_list_t* list, int32_t kind) {
-    return list != nullptr && list->count(kind) > 0;
 }
 
 }  // namespace
@@ -154,45 +152,6 @@ int32_t unit_t::element() const {
     return data_word1();
 }
 
-double unit_t::hp_capped(double x) const {
-    return std::min(x, max_hp());
-}
-
-double unit_t::current_hp() const {
-    return hp_capped(raw_hp());
-}
-
-double unit_t::max_hp() const {
-    if (race != nullptr && (race->unit_flags() & kFragileFlag) != 0) return 1.0;
-    return base_stats[0] > 0.0 ? base_stats[0] : DBL_MAX;
-}
-
-double unit_t::nominal_max_hp() const {
-    return max_hp();
-}
-
-bool unit_t::is_hp_low() const {
-    const double max = max_hp();
-    return max < DBL_MAX && current_hp() <= max * config_table_get_double(25, 0.2);
-}
-
-void unit_t::weapon_entry(weapon_entry_t& out, int32_t& second) const {
-    // The bare-handed entry, until the unit's normal attack names a skill record.
-    second = 0;
-    out = weapon_entry_t{true, 0x220000F1, {}, 0, true};
-}
-
-weapon_entry_t unit_t::weapon_entry_of_self() const {
-    weapon_entry_t entry;
-    int32_t second = 0;
-    weapon_entry(entry, second);
-    return entry;
-}
-
-bool unit_t::has_weapon() const {
-    return false;
-}
-
 std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions() {
     auto result = std::make_unique<advance_conditions_result_t>();
     passive_list_t* list = passive_list_for_write();
@@ -207,24 +166,8 @@ std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions() {
     return result;
 }
 
-stat_quad_t unit_t::stats() const {
-    stat_quad_t values = base_stats;
-    const stat_quad_t bonus = stat_bonus(base_stats);
-    for (size_t i = 0; i < values.size(); ++i) values[i] += bonus[i];
-    return values;
-}
-
 std::vector<int32_t> unit_t::ai_entry_list() const {
     return {};
-}
-
-void unit_t::set_data(const info::unitinf_t* record, bool form) {
-    data = record != nullptr ? record : race;
-    const uint32_t form_bit = (flags & kTypePlayer) != 0 ? kTypePlayerForm
-                              : party_flags() != 0       ? kTypeValetForm
-                                                         : kTypeEnemyForm;
-    flags = form ? (flags | form_bit) : (flags & ~form_bit);
-    drop_battle_caches();
 }
 
 bool unit_t::is_inert() const {
@@ -247,37 +190,14 @@ bool unit_t::is_actor_hidden() const {
     return false;
 }
 
-int32_t unit_t::turn_skip_state() const {
-    const auto record = const_cast<unit_t*>(this)->get_log();
-    if (record->skip_state != 0 && !has_passive_effect(28)) record->skip_state = 0;
-    return record->skip_state;
-}
-
-void unit_t::display_condition_ids_raw(std::vector<int32_t>& out) const {
-    auto add = [&](const info::passiveinf_t& record) {
-        for (size_t offset : {size_t{16}, size_t{20}})
-            if (const int32_t id = record.read_i32(offset); id != 0) out.push_back(id);
-    };
-    if (const auto table = passive_table()) {
-        const auto [lo, hi] = table->equal_range(32);
-        for (auto it = lo; it != hi; ++it)
-            if (it->second.first.record != nullptr)
-                for (uint32_t n = 0; n < it->second.second; ++n) add(*it->second.first.record);
-    }
-    if (const passive_list_t* list = passive_list()) {
-        const auto [lo, hi] = list->equal_range(32);
-        for (auto it = lo; it != hi; ++it)
-            if (it->second.record != nullptr) add(*it->second.record);
-    }
-}
-
 void unit_t::drop_battle_caches() {
     for (skill_list_slot_t& slot : skill_list_cache) slot = {};
     normal_attack_cache.reset();
     normal_attack_key = 0;
-    skill_list_tail.reset();
+    skill_list_tail.clear();
     base_stats_flags = 0;
     base_stats_level = 0;
+    base_stats_valid = false;
 }
 
 int32_t unit_t::peak_level_alt() const {
@@ -308,18 +228,6 @@ std::shared_ptr<logic::ai_t> unit_t::get_ai() {
 std::shared_ptr<logic::pc_t> unit_t::get_pc() {
     if (!pc) pc = std::make_shared<logic::pc_t>();
     return pc;
-}
-
-bool unit_t::has_passive(int32_t passive_id) const {
-    const passive_list_t* list = passive_list();
-    if (list == nullptr) return false;
-    return std::any_of(list->begin(), list->end(),
-                       [&](const auto& entry) { return entry.second.id == passive_id; });
-}
-
-bool unit_t::has_passive_effect(int32_t kind) const {
-    const auto table = passive_table();
-    return (table && table->count(kind) > 0) || list_has_kind(passive_list(), kind);
 }
 
 std::shared_ptr<hug_t> unit_t::hug_held_in() const {
@@ -380,8 +288,11 @@ enemy_unit_t::enemy_unit_t(const object_params_t& params) : npc_unit_t(params) {
     if (params.enemy.is_new) {
         const int32_t level =
             params.enemy.level == INT_MIN || params.enemy.level < 1 ? 1 : params.enemy.level;
-        s.level_record = {level, level, 0};
+        s.level_record = {1, 1, 0};
+        level_record_set_level(s.level_record, 0x7FFF, level, false);
         s.spawn_level = level;
+        // Full at the unit's own maximum (the enemy rule would take the full marker).
+        s.hp = unit_t::max_hp();
     } else {
         s.saved_document = params.enemy.document;
         s.document_current = true;
@@ -409,31 +320,6 @@ int32_t enemy_unit_t::peak_level() const {
     return status().level_record.peak_level;
 }
 
-info::level_result_t enemy_unit_t::set_level(int32_t new_level) {
-    status().document_current = false;
-    return level_record_set_level(status().level_record, max_level(), new_level, false);
-}
-
-double enemy_unit_t::raw_hp() const {
-    return status().hp;
-}
-
-void enemy_unit_t::set_hp(double value, double limit, double max) {
-    status().hp = std::min(std::min(value, limit), max);
-    status().document_current = false;
-}
-
-void enemy_unit_t::set_hp(double value, double limit) {
-    set_hp(value, limit, max_hp());
-}
-
-sight_t enemy_unit_t::sight() const {
-    if (has_passive_effect(29)) return {0, true};
-    auto* self = const_cast<enemy_unit_t*>(this);
-    if (self->sight_range_cache < 0) self->sight_range_cache = config_table_get_int(82, 2);
-    return {sight_range_cache, false};
-}
-
 bool enemy_unit_t::is_inert() const {
     return unit_t::is_inert() || has_passive(kConditionInert);
 }
@@ -444,19 +330,6 @@ bool enemy_unit_t::has_inert_condition() const {
 
 bool enemy_unit_t::is_inert_ordinary() const {
     return unit_t::is_inert_ordinary() || has_passive(kConditionInert);
-}
-
-const passive_table_t* enemy_unit_t::passive_table() const {
-    return passives_table.get();
-}
-
-passive_list_t* enemy_unit_t::passive_list_for_write() {
-    status().document_current = false;
-    return &status().passives;
-}
-
-const passive_list_t* enemy_unit_t::passive_list() const {
-    return &status().passives;
 }
 
 void enemy_unit_t::drop_battle_caches() {
@@ -483,6 +356,20 @@ valet_unit_t::valet_unit_t(const object_params_t& params)
       cockpit_flag(params.valet.cockpit_flag),
       dp_bound(params.record != nullptr ? static_cast<uint8_t>((params.record->raw[73] >> 2) & 1) : 0) {
     ++party_revision_counter;
+    // Its stored HP: an entry from before keeps its HP (at least 1); a new one is full.
+    data::status_section_t& status = data::get_status_section();
+    auto& units = status.form().units;
+    if (const auto it = units.find(valet_id); it != units.end()) {
+        double& hp = it->second.modify().hit_points;
+        hp = std::max(1.0, std::max(0.0, hp));
+    } else {
+        status.entry(valet_id).modify().hit_points = data::kFullHitPoints;
+    }
+    status.mark_changed();
+    if (first_detach == 0) {
+        first_detach = 1;
+        data::set_avalet(valet_id, true);
+    }
     if (has_passive(kConditionValetForm)) {
         flags |= kTypeValetForm;
         if (data != race) {
@@ -504,11 +391,24 @@ void valet_unit_t::save(tagged_writer_t& writer) const {
     array.put_int32(spare);
 }
 
-void valet_unit_t::detach_actor() {
+valet_unit_t::~valet_unit_t() {
+    leave_cleanup();
+    ++party_revision_counter;
+}
+
+void valet_unit_t::leave_cleanup() {
     if (first_detach != 0) {
         first_detach = 0;
         dead = raw_hp() < 1.0 ? 1 : 0;
     }
+    remove_passive(kConditionValetForm);
+    if (raw_hp() < 1.0 && valet_id != 0) data::set_avalet(valet_id, false);
+    if (data::status_unit_hp(valet_id) < 1.0) data::status_set_unit_hp(valet_id, data::kFullHitPoints);
+}
+
+void valet_unit_t::detach_actor() {
+    leave_cleanup();
+    clear_passives();
     object_t::detach_actor();
 }
 
@@ -516,39 +416,8 @@ int32_t valet_unit_t::max_level() const {
     return max_level_for(1);
 }
 
-info::level_result_t valet_unit_t::set_level(int32_t new_level) {
-    return level_record_set_level(level_record, max_level(), new_level, false);
-}
-
 void valet_unit_t::normalize_experience(bool reset) {
     level_record_clamp_exp(level_record, reset);
-}
-
-void valet_unit_t::set_hp(double value, double limit, double max) {
-    stored_hp = std::min(std::min(value, limit), max);
-}
-
-void valet_unit_t::set_hp(double value, double limit) {
-    set_hp(value, limit, max_hp());
-}
-
-sight_t valet_unit_t::sight() const {
-    if (has_passive_effect(29)) return {0, true};
-    auto* self = const_cast<valet_unit_t*>(this);
-    if (self->sight_range_cache < 0) self->sight_range_cache = config_table_get_int(82, 2);
-    return {sight_range_cache, false};
-}
-
-const passive_table_t* valet_unit_t::passive_table() const {
-    return passives_table.get();
-}
-
-passive_list_t* valet_unit_t::passive_list_for_write() {
-    return &passives;
-}
-
-const passive_list_t* valet_unit_t::passive_list() const {
-    return &passives;
 }
 
 void valet_unit_t::drop_battle_caches() {
@@ -577,32 +446,6 @@ int32_t player_unit_t::peak_level() const {
 
 int32_t player_unit_t::max_level() const {
     return max_level_for(0);
-}
-
-void player_unit_t::set_hp(double value, double limit, double max) {
-    status_hp = std::min(std::min(value, limit), max);
-}
-
-void player_unit_t::set_hp(double value, double limit) {
-    set_hp(value, limit, max_hp());
-}
-
-sight_t player_unit_t::sight() const {
-    if (has_passive_effect(29)) return {0, true};
-    return {2, false};
-}
-
-const passive_table_t* player_unit_t::passive_table() const {
-    party_table = data::party_passives();
-    return party_table.get();
-}
-
-passive_list_t* player_unit_t::passive_list_for_write() {
-    return &passives;
-}
-
-const passive_list_t* player_unit_t::passive_list() const {
-    return &passives;
 }
 
 void player_unit_t::drop_battle_caches() {

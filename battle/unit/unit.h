@@ -7,9 +7,9 @@
 // form one table, in a fixed order; the player and the companions also form the
 // party's chain (has_unit_chain_t).
 //
-// Stats, levels, hit points, passives, weapon and sight are answered by the rules
-// that own them; where those rules are not in place yet, the operations give the
-// plain values noted beside them. Main thread only.
+// Passives, the normal attack, weapon, sight and displayed conditions are answered
+// in unit_passives.cpp; stats, hit points, levels and the player's gauges in
+// unit_stats.cpp. Main thread only.
 #pragma once
 
 #include <array>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "battle/unit/object.h"
+#include "data/deviltry.h"
 #include "data/levels.h"
 #include "data/passives.h"
 #include "olib/start_globals.h"
@@ -61,6 +62,44 @@ struct weapon_entry_t {
 struct sight_t {
     int32_t range = 0;
     bool blind = false;
+};
+
+// A unit's normal attack: its skill, the skill's record and the weapon item id.
+struct normal_attack_t {
+    int32_t skill_id = 0;
+    const info::skillinf_t* skill = nullptr;
+    int32_t weapon_item_id = 0;
+};
+
+// The weapon as a use of it reports it.
+struct weapon_summary_t {
+    int32_t item_id = 0;
+    std::map<const info::passiveinf_t*, int32_t> kind86;
+    uint8_t extra = 0;
+};
+
+// What a change of the passive list did: whether it changed, and the sorted
+// distinct passive ids just before the first change (empty when nothing changed).
+struct passive_change_t {
+    bool changed = false;
+    std::vector<int32_t> ids_before;
+};
+
+// A displayed condition of a passive of effect kind 95 and its actor scale.
+struct condition_mark_t {
+    int32_t id = 0;
+    float scale = 1.0f;
+
+    friend bool operator==(const condition_mark_t&, const condition_mark_t&) = default;
+};
+
+// A unit's skill list: the entries of its btMaster record that apply, each with a
+// flag, and the decision making's stamp.
+struct skill_list_t {
+    data::learned_skills_t entries;
+    int32_t stamp = 0;
+    // The entry that stands for the normal attack (step 2 of the build).
+    info::master_entry_t own_entry{};
 };
 
 // What a condition advance changed.
@@ -135,13 +174,14 @@ public:
     // The element word of `data`.
     virtual int32_t data_word1() const;
     virtual int32_t element() const;
-    virtual double hp_capped(double x) const;  // min(x, max_hp)
-    virtual double current_hp() const;         // hp_capped(raw_hp)
+    virtual double hp_capped(double x) const;  // min(x, raw HP) while alive, else 0
+    virtual double current_hp() const;         // min(raw HP, max_hp) while alive, else 0
     virtual double raw_hp() const = 0;
-    virtual double max_hp() const;  // the first base stat
+    virtual double max_hp() const;
     virtual double nominal_max_hp() const;
-    virtual void set_hp(double value, double limit, double max) = 0;
-    virtual void set_hp(double value, double limit) = 0;
+    // Both answer whether the value exceeded the maximum (only an enemy's can).
+    virtual bool set_hp(double value, bool limit, double max) = 0;
+    virtual bool set_hp(double value, bool limit) = 0;
     virtual bool is_hp_low() const;
     virtual void weapon_entry(weapon_entry_t& out, int32_t& second) const;
     virtual weapon_entry_t weapon_entry_of_self() const;
@@ -153,7 +193,8 @@ public:
     virtual void apply_stat_bonus(stat_quad_t& values, const stat_quad_t& base) const = 0;
     // NPCs: a copy of the AI record's door memory.
     virtual std::vector<int32_t> ai_entry_list() const;
-    virtual void set_data(const info::unitinf_t* record, bool form);
+    // True when the record or the form changed.
+    virtual bool set_data(const info::unitinf_t* record, bool form);
     virtual bool is_inert() const;
     virtual bool has_inert_condition() const;
     virtual bool is_inert_alt() const;
@@ -180,11 +221,43 @@ public:
     std::shared_ptr<logic::ai_t> get_ai();
     std::shared_ptr<logic::pc_t> get_pc();
 
-    // ---- passives ----
+    // ---- passives (unit_passives.cpp) ----
     // The passive list holds an entry of that passive (or condition) id.
     bool has_passive(int32_t passive_id) const;
     // The table or the list holds an entry of that effect kind.
     bool has_passive_effect(int32_t kind) const;
+    // Every held record of the kind, in btPassive order, with how often it is held.
+    std::map<const info::passiveinf_t*, int32_t> passive_effects_of(int32_t kind) const;
+    // Calls the predicate once per holding of each record of the kind; true as soon
+    // as it answers true.
+    bool for_each_passive_effect(int32_t kind, const data::passive_predicate_t& predicate) const;
+    // The sorted distinct passive ids of the passive list.
+    std::vector<int32_t> passive_id_list() const;
+    passive_change_t grant_passive(int32_t id, double strength);
+    passive_change_t remove_passive(int32_t id);
+    passive_change_t clear_passives();
+    passive_change_t remove_removable_passives();
+    passive_change_t count_down_passive_0x24000015();
+    // The action-speed and the second speed state: -1, 0 or 1.
+    int32_t kind27_tri_state() const;
+    int32_t kind28_tri_state() const;
+    // The control record's kind-27 flag, cleared first when no kind-27 passive is held.
+    bool kind27_flag();
+    std::vector<int32_t> display_condition_ids() const;
+    std::vector<condition_mark_t> passive_condition_marks() const;
+    float actor_scale_factor() const;
+    const normal_attack_t& normal_attack() const;
+    weapon_summary_t weapon_summary() const;
+    const skill_list_t& skill_list() const;
+    // Makes the unit's extra skill entry and appends it to the candidates.
+    void npc_skill_list_add(int32_t skill_id, data::learned_skills_t& candidates) const;
+
+    // ---- stats (unit_stats.cpp) ----
+    // The cached base stats at the unit's level and type word.
+    const stat_quad_t& base_stats_now() const;
+    // The bonus of the unit's kind-1 passives over the base.
+    stat_quad_t passive_stat_bonus(const stat_quad_t& base) const;
+    bool is_hp_low_base() const;
 
     // ---- holds (hold.h) ----
     std::shared_ptr<hug_t> hug_held_in() const;
@@ -205,30 +278,22 @@ public:
     std::vector<std::weak_ptr<position_source_t>> position_links;  // newest last
     int32_t general;
 
-    // Per-battle caches, freed by drop_battle_caches.
+    // Per-battle caches, freed by drop_battle_caches (mutable: filled by queries).
     struct skill_list_slot_t {
         int32_t key = 0;
-        std::unique_ptr<std::vector<const info::master_entry_t*>> list;
+        std::unique_ptr<skill_list_t> list;
     };
-    skill_list_slot_t skill_list_cache[2];
-    int32_t skill_list_nesting = 0;
-    int32_t normal_attack_key = 0;
-    struct normal_attack_t {
-        int32_t skill_id = 0;
-        const info::skillinf_t* skill = nullptr;
-        int32_t weapon_item_id = 0;
-    };
-    std::unique_ptr<normal_attack_t> normal_attack_cache;
-    uint32_t base_stats_flags = 0;
-    int32_t base_stats_level = 0;
-    stat_quad_t base_stats{};
-    struct skill_list_tail_t {
-        int32_t skill_id = 0;
-        int16_t first_level = 0;
-        int16_t end_level = 0;
-        float rate = 0.0f;
-    };
-    std::unique_ptr<skill_list_tail_t> skill_list_tail;
+    mutable skill_list_slot_t skill_list_cache[2];  // outer, inner (a nested call)
+    mutable int32_t skill_list_nesting = 0;
+    mutable int32_t normal_attack_key = 0;
+    mutable std::unique_ptr<normal_attack_t> normal_attack_cache;
+    mutable uint32_t base_stats_flags = 0;
+    mutable int32_t base_stats_level = 0;
+    mutable bool base_stats_valid = false;
+    mutable stat_quad_t base_stats{};
+    // An NPC's extra skill-list entries, one per skill id; kept until the caches go,
+    // since cached lists point at them.
+    mutable std::vector<std::unique_ptr<info::master_entry_t>> skill_list_tail;
 };
 
 // The party's chain: the player first, then the companions in container order.
@@ -295,11 +360,15 @@ public:
     info::level_result_t add_experience(int32_t) override { return {}; }
     void normalize_experience(bool) override {}
     double raw_hp() const override;
-    void set_hp(double value, double limit, double max) override;
-    void set_hp(double value, double limit) override;
+    double max_hp() const override;
+    double nominal_max_hp() const override;
+    bool set_hp(double value, bool limit, double max) override;
+    bool set_hp(double value, bool limit) override;
+    bool is_hp_low() const override;
     sight_t sight() const override;
     stat_quad_t stat_bonus(const stat_quad_t&) const override { return {}; }
     void apply_stat_bonus(stat_quad_t&, const stat_quad_t&) const override {}
+    bool set_data(const info::unitinf_t* record, bool form) override;
     bool is_inert() const override;
     bool has_inert_condition() const override;
     bool is_inert_ordinary() const override;
@@ -311,15 +380,20 @@ public:
     void reseed() override;
 
     enemy_status_t& status() const;
+    // The take action's amount (records of action type 62).
+    int32_t take_amount_value(const info::skillinf_t& record) const;
+    int32_t take_amount_add(int32_t a);
+    int32_t take_amount_spend(const info::skillinf_t& record, int32_t a);
 
     mutable std::unique_ptr<enemy_status_t> status_holder;
-    std::shared_ptr<passive_table_t> passives_table;
-    int32_t sight_range_cache = -1;
+    mutable std::shared_ptr<const passive_table_t> passives_table;
+    mutable int32_t sight_range_cache = -1;
 };
 
 class valet_unit_t : public npc_unit_t, public has_unit_chain_t {
 public:
     explicit valet_unit_t(const object_params_t& params);
+    ~valet_unit_t() override;
 
     void save(tagged_writer_t& writer) const override;
     void detach_actor() override;
@@ -330,12 +404,13 @@ public:
     info::level_result_t set_level(int32_t level) override;
     info::level_result_t add_experience(int32_t) override { return {}; }
     void normalize_experience(bool reset) override;
-    double raw_hp() const override { return stored_hp; }
-    void set_hp(double value, double limit, double max) override;
-    void set_hp(double value, double limit) override;
+    double raw_hp() const override;
+    bool set_hp(double value, bool limit, double max) override;
+    bool set_hp(double value, bool limit) override;
     sight_t sight() const override;
     stat_quad_t stat_bonus(const stat_quad_t&) const override { return {}; }
     void apply_stat_bonus(stat_quad_t&, const stat_quad_t&) const override {}
+    bool set_data(const info::unitinf_t* record, bool form) override;
     const passive_table_t* passive_table() const override;
     passive_list_t* passive_list_for_write() override;
     const passive_list_t* passive_list() const override;
@@ -345,19 +420,23 @@ public:
     std::shared_ptr<unit_t> chain_query(bool alive_only) const override;
     std::pair<std::vector<std::shared_ptr<unit_t>>, int32_t> connected_chain() const override;
 
+    // Stores the companion's HP in its status entry (the never-below-1 option and the
+    // alive/dead crossing counted in party_revision_counter).
+    void store_hp(double value);
+    // What leaving the party undoes (also run when the companion object goes).
+    void leave_cleanup();
+
     int32_t valet_id;
     int32_t spare;
     int32_t cockpit;  // -2: no panel
     bool cockpit_flag;
     uint8_t dp_bound;
-    uint8_t first_detach = 1;
+    uint8_t first_detach = 0;  // set at construction, cleared by the first detach
     uint8_t dead = 0;
-    std::shared_ptr<passive_table_t> passives_table;
-    int32_t sight_range_cache = -1;
-    // Kept here until the companion's persistent record serves them.
+    mutable std::shared_ptr<const passive_table_t> passives_table;
+    mutable int32_t sight_range_cache = -1;
+    // Kept here until the companion's persistent record serves it.
     level_record_t level_record{1, 1, 0};
-    double stored_hp = DBL_MAX;
-    passive_list_t passives;
 };
 
 class player_unit_t : public unit_t, public has_unit_chain_t {
@@ -370,14 +449,18 @@ public:
     int32_t peak_level() const override;
     int32_t max_level() const override;
     info::level_result_t set_level(int32_t) override { return {}; }
-    info::level_result_t add_experience(int32_t) override { return {}; }
-    void normalize_experience(bool) override {}
-    double raw_hp() const override { return status_hp; }
-    void set_hp(double value, double limit, double max) override;
-    void set_hp(double value, double limit) override;
+    info::level_result_t add_experience(int32_t amount) override;
+    void normalize_experience(bool reset) override;
+    double raw_hp() const override;
+    bool set_hp(double value, bool limit, double max) override;
+    bool set_hp(double value, bool limit) override;
+    void weapon_entry(weapon_entry_t& out, int32_t& second) const override;
+    bool has_weapon() const override;
     sight_t sight() const override;
-    stat_quad_t stat_bonus(const stat_quad_t&) const override { return {}; }
-    void apply_stat_bonus(stat_quad_t&, const stat_quad_t&) const override {}
+    stat_quad_t stat_bonus(const stat_quad_t& base) const override;
+    void apply_stat_bonus(stat_quad_t& values, const stat_quad_t& base) const override;
+    bool set_data(const info::unitinf_t* record, bool form) override;
+    void display_condition_ids_raw(std::vector<int32_t>& out) const override;
     const passive_table_t* passive_table() const override;
     passive_list_t* passive_list_for_write() override;
     const passive_list_t* passive_list() const override;
@@ -388,6 +471,11 @@ public:
     std::shared_ptr<unit_t> chain_query(bool alive_only) const override;
     std::pair<std::vector<std::shared_ptr<unit_t>>, int32_t> connected_chain() const override;
 
+    // The level change of the "pc" record that bypasses set_level.
+    info::level_result_t player_set_level(int32_t level);
+    // The weapon item id of the status section's cache (computed first when 0).
+    int32_t weapon_item_id() const;
+
     std::set<int32_t> identified_units;
     bool dp_change_active = false;
     std::vector<const info::deviltryinf_t*> dp_unusable;
@@ -396,15 +484,45 @@ public:
         stat_quad_t stats{};
         stat_quad_t bonus{};
     };
-    std::unique_ptr<stat_bonus_cache_t> stat_bonus_cache;
+    mutable std::unique_ptr<stat_bonus_cache_t> stat_bonus_cache;
     // The party's passives as last asked for (kept alive while in use).
     mutable std::shared_ptr<const passive_table_t> party_table;
-    // Kept here until the status section serves them.
-    double status_hp = DBL_MAX;
-    passive_list_t passives;
 };
 
-// Incremented whenever a companion is made (the battle system refreshes its party
+// ---- the player's gauges (the status section) ----
+int32_t get_player_mp_raw();
+int32_t get_player_tp();
+float get_player_dp();
+void set_player_hp(const system_t* system, double value);
+void set_player_mp(int32_t value);
+void set_player_tp(int32_t value);
+void set_player_dp(float value);
+// a when a is below the stored value, else the stored value (0 when negative).
+int32_t player_mp_up_to(int32_t a);
+int32_t player_tp_up_to(int32_t a);
+float player_dp_up_to(float a);
+int32_t get_player_mp();
+int32_t get_player_max_mp();
+int32_t get_player_tp_clamped();
+float get_player_max_dp();
+struct player_maxima_t {
+    double max_hp = 0.0;
+    int32_t max_mp = 0;
+    int32_t max_tp = 0;
+    float max_dp = 0.0f;
+};
+player_maxima_t player_maxima(const player_unit_t& player);
+// The DP gain curve (the deviltry lists of level 99), built once per loaded table.
+const deviltry_lists_t& dp_curve();
+
+// Whole units of a fraction accumulator (btConfig 98 a unit).
+int32_t take_whole_units(int32_t& value);
+
+// The battle's option word (0 without a battle system or difficulty record).
+uint32_t battle_option_word(const system_t* system);
+
+// Incremented whenever a companion is made or destroyed and whenever a companion's
+// stored HP crosses between alive and dead (the battle system refreshes its party
 // data when it sees a new value).
 inline uint32_t party_revision_counter = 0;
 

@@ -93,6 +93,7 @@ public:
     battle::bt_message_t& fill_text(int32_t kind, const counted_string_t& text, const char* colour) override {
         return fill(kind, text.c_str(), colour);
     }
+    counted_string_t to_narrow() const override { return {}; }
 
     std::vector<std::string> fills;
 };

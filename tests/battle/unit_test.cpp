@@ -9,6 +9,7 @@
 #include "battle/unit/hold.h"
 #include "battle/unit/unit_names.h"
 #include "data/bt_text_hooks.h"
+#include "data/game_data.h"
 #include "olib/tagged_convert.h"
 #include "olib/tagged_value.h"
 #include "olib/tagged_writer.h"
@@ -24,6 +25,8 @@ class UnitTest : public FloorTest {
 protected:
     void SetUp() override {
         FloorTest::SetUp();
+        data::game_data().status.reset();
+        data::game_data().pc.reset();
         saved_width_ = stratum::grid_width;
         saved_height_ = stratum::grid_height;
         stratum::grid_width = 20;
@@ -46,6 +49,7 @@ protected:
         stratum::grid_height = saved_height_;
         stratum::grid_cell_count = static_cast<uint32_t>(saved_width_ * saved_height_);
         npc_watch_list.clear();
+        data::game_data().status.reset();
         FloorTest::TearDown();
     }
 
@@ -54,8 +58,9 @@ protected:
         system.active_player = player;
         return player;
     }
-    std::shared_ptr<valet_unit_t> Valet(cell_t cell, int32_t cockpit, bool flag = false) {
-        auto valet = create_valet(system, &valet_record, cell, 4, {cockpit, flag, 0});
+    // Companions of one kind share their stored HP; `kind` picks one of four kinds.
+    std::shared_ptr<valet_unit_t> Valet(cell_t cell, int32_t cockpit, bool flag = false, int kind = 0) {
+        auto valet = create_valet(system, &valet_records[kind], cell, 4, {cockpit, flag, 0});
         system.companions.emplace(battle::companion_key_t{flag, static_cast<uint32_t>(cockpit)}, valet);
         return valet;
     }
@@ -65,7 +70,7 @@ protected:
 
     FakeSystem system;
     info::unitinf_t player_record = UnitRecord(400);
-    info::unitinf_t valet_record = UnitRecord(600);
+    info::unitinf_t valet_records[4] = {UnitRecord(600), UnitRecord(601), UnitRecord(602), UnitRecord(603)};
     info::unitinf_t enemy_record = UnitRecord(500, 0, 1, kEventFlag);
     info::unitinf_t big_record = UnitRecord(501, 0, 2);
     info::unitinf_t trap_record = UnitRecord(700, 4);
@@ -170,13 +175,13 @@ TEST_F(UnitTest, CreationMakesTheRecordsEachKindNeeds) {
 
 TEST_F(UnitTest, EventKindsAUnitAccepts) {
     const auto enemy = Enemy({1, 1});
-    enemy->set_hp(0.0, DBL_MAX, DBL_MAX);
+    enemy->set_hp(0.0, false);
     for (int32_t kind : {16, 17}) EXPECT_TRUE(enemy->accepts_event(kind)) << kind;
     for (int32_t kind : {12, 15, 22, 33}) EXPECT_FALSE(enemy->accepts_event(kind)) << kind;
     EXPECT_TRUE(enemy->event_entries(12).empty());
     EXPECT_EQ(enemy->event_entries(16), (std::vector<event_entry_t>{{500, 0, 16}}));
 
-    enemy->set_hp(10.0, DBL_MAX, DBL_MAX);
+    enemy->set_hp(10.0, false);
     enemy->passive_list_for_write()->insert({0, {0x24000005, 0, nullptr, nullptr, 3.0}});
     EXPECT_TRUE(enemy->has_passive(0x24000005));
     EXPECT_FALSE(enemy->accepts_event(16));
@@ -207,10 +212,10 @@ TEST_F(UnitTest, InertnessFollowsTheRecordAndTheCondition) {
 
 TEST_F(UnitTest, TheConnectedChainIsTheRunOfNeighboursAroundAMember) {
     const auto player = Player({0, 0});
-    const auto near = Valet({1, 1}, 0);
-    const auto far = Valet({3, 1}, 1);
-    const auto dead = Valet({1, 0}, 2);
-    dead->set_hp(0.0, DBL_MAX, DBL_MAX);
+    const auto near = Valet({1, 1}, 0, false, 0);
+    const auto far = Valet({3, 1}, 1, false, 1);
+    const auto dead = Valet({1, 0}, 2, false, 2);
+    dead->set_hp(0.0, false);
 
     const auto [far_chain, far_index] = far->connected_chain();
     EXPECT_EQ(far_chain, (std::vector<std::shared_ptr<unit_t>>{far}));
@@ -225,10 +230,10 @@ TEST_F(UnitTest, TheConnectedChainIsTheRunOfNeighboursAroundAMember) {
 
 TEST_F(UnitTest, ChainNeighboursFollowTheContainerOrder) {
     const auto player = Player({0, 0});
-    const auto no_panel = Valet({5, 5}, -2);
-    const auto flagged = Valet({5, 6}, 0, true);
-    const auto second = Valet({5, 7}, 1);
-    const auto first = Valet({5, 8}, 0);
+    const auto no_panel = Valet({5, 5}, -2, false, 0);
+    const auto flagged = Valet({5, 6}, 0, true, 1);
+    const auto second = Valet({5, 7}, 1, false, 2);
+    const auto first = Valet({5, 8}, 0, false, 3);
     // Order: first (0), second (1), no panel (-2 as unsigned), then flagged.
     EXPECT_EQ(player->chain_query(false), first);
     EXPECT_EQ(first->chain_query(false), second);
@@ -239,10 +244,10 @@ TEST_F(UnitTest, ChainNeighboursFollowTheContainerOrder) {
     EXPECT_EQ(first->chain_entry(false, false), player);
     EXPECT_EQ(flagged->chain_entry(false, false), no_panel);
 
-    no_panel->set_hp(0.0, DBL_MAX, DBL_MAX);
+    no_panel->set_hp(0.0, false);
     EXPECT_EQ(second->chain_query(true), flagged);
     EXPECT_EQ(flagged->chain_entry(false, true), second);
-    player->set_hp(0.0, DBL_MAX, DBL_MAX);
+    player->set_hp(0.0, false);
     EXPECT_EQ(first->chain_entry(true, false), nullptr);
     EXPECT_EQ(first->chain_entry(false, false), player);
 }
@@ -378,12 +383,12 @@ TEST_F(UnitTest, DetachingAnActorRemovesTheAttachment) {
     EXPECT_FALSE(player->attachment);
     EXPECT_FALSE(player->pc->pending_node);
 
-    valet->set_hp(0.5, DBL_MAX, DBL_MAX);
+    valet->set_hp(0.5, false);
     valet->attachment = node;
     valet->detach_actor();
     EXPECT_EQ(valet->first_detach, 0);
     EXPECT_EQ(valet->dead, 1);
-    valet->set_hp(5.0, DBL_MAX, DBL_MAX);
+    valet->set_hp(5.0, false);
     valet->detach_actor();
     EXPECT_EQ(valet->dead, 1);  // decided at the first detach only
     EXPECT_EQ(valet_actor->removed.size(), 1u);

@@ -1,0 +1,211 @@
+// The presentation orders and sub-orders as the battle logic builds them.
+//
+// A skill use is described by one action order (act::action_t) that collects the
+// affected units (subjects) and the sub-orders shown at timing points of the user's
+// motion; outside a skill use the logic appends standalone orders (toppable_t and
+// its kinds) to an order list. These are plain records: the presentation plays
+// them back later (emitting them is the presentation's own business), the logic
+// only fills them in. Subjects are kept in a deque so that a reference to one stays
+// valid while later passes append others.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/base/cells.h"
+
+namespace quenlow::info {
+struct unitinf_t;
+}
+
+namespace quenlow::battle::act {
+
+// The base of every presentation order.
+struct order_t {
+    virtual ~order_t() = default;
+};
+using order_list_t = std::vector<std::shared_ptr<order_t>>;
+
+// The base of the sub-orders of an action order.
+struct suborder_t {
+    virtual ~suborder_t() = default;
+};
+
+// A standalone order with its addressing: either a subject unit (the order is the
+// unit's own, second chaining byte 1) or a list of target unit ids.
+struct toppable_t : order_t {
+    int32_t subject = 0;  // 0: none
+    std::vector<int32_t> targets;
+    uint8_t after_last_command = 0;
+    uint8_t in_sub_container = 1;
+    int32_t value = 0;
+    uint8_t emittable = 1;
+};
+
+// The HP display of one unit within an order.
+struct hp_ex {
+    double before = 0.0;
+    double after = 0.0;
+    double max_hp = 0.0;
+    double amount = 0.0;
+    bool low = false;
+    bool closing = false;
+
+    double shown_delta() const { return after - before; }
+};
+
+// One gauge (MP, TP or DP) of a unit within a use.
+struct gauge_part_t {
+    int32_t before = INT32_MIN;  // INT32_MIN until the first change
+    int32_t latest = 0;
+    int32_t maximum = 0;
+    int32_t sum = 0;
+};
+struct gauge_record_t {
+    gauge_part_t mp;
+    gauge_part_t tp;
+    gauge_part_t dp;
+};
+
+// A unit as an order records it.
+struct unit_t {
+    const info::unitinf_t* data = nullptr;
+    int32_t doa = 0;
+    std::unique_ptr<hp_ex> hp;  // made on the first HP change
+    uint8_t spared = 0;
+    std::vector<int32_t> reactions;  // reaction event codes
+    std::unique_ptr<gauge_record_t> gauges;
+};
+
+// One affected unit of an order.
+struct subject_t {
+    int32_t id = 0;
+    unit_t unit;
+    stratum::both_edge_t rect{};  // where the unit stands
+    int32_t hit_state = 0;        // 0 missed, 1 taken in untested, 2 hit, 3 critical
+    uint8_t unaffected = 0;
+    int32_t facing = -1;
+    int32_t dead_value = 0;
+    int32_t dead_reason = 0;
+    bool defeated = false;  // an HP change took it below 1
+    int32_t capture = 0;
+    uint8_t lethal = 0;
+    uint8_t reflected = 0;
+    std::vector<int32_t> reaction_list;
+    std::vector<int32_t> condition_reactions;
+};
+
+// The user record of an action order.
+struct user_t {
+    int32_t id = 0;
+    stratum::both_edge_t rect{};
+    uint8_t turned = 0;
+    uint8_t mark = 0;
+};
+
+// The order of one skill use.
+struct action_t : order_t {
+    int32_t effect_skill_id = 0;
+    uint8_t fixed_target = 0;
+    int32_t use_state = 0;  // 0 nothing, 1 a global step ran, 2 took effect, 3 a critical hit
+    user_t user;
+    int32_t user_dir = 0;
+    uint8_t user_dir_changed = 0;
+    std::deque<subject_t> subjects;  // references stay valid while others are appended
+    std::vector<std::unique_ptr<suborder_t>> suborders;
+    uint8_t wear_check = 0;
+    int32_t user_dead_value = 0;
+    int32_t user_dead_reason = 0;
+    std::string log_line;
+    // Moves of units noted for the presentation (id -> {old rect, new rect}).
+    std::map<int32_t, std::pair<stratum::both_edge_t, stratum::both_edge_t>> moves;
+    uint8_t flags = 0;  // bit 0: condition reaction codes
+
+    // Appends a default sub-order of kind T and hands it back to be filled in.
+    template <class T>
+    T& add() {
+        auto so = std::make_unique<T>();
+        T& ref = *so;
+        suborders.push_back(std::move(so));
+        return ref;
+    }
+};
+
+// ---- sub-orders ----
+
+// A log line shown at a timing point (0 to 8) of the action's motion; skipped when
+// the shared skip flag is set by the time it plays.
+struct show_log_t : suborder_t {
+    std::string text;
+    std::shared_ptr<bool> skip;
+    int32_t timing = 0;
+};
+
+struct show_dp_t : suborder_t {
+    int32_t dp = 0;
+};
+
+// An effect shown once on a unit.
+struct singly_so : suborder_t {
+    int32_t effect = 0;
+    int32_t unit_id = 0;
+    stratum::both_edge_t area{};
+    int32_t second_unit_id = 0;
+    stratum::both_edge_t second_area{};
+    double value = 0.0;
+    uint8_t flag = 0;
+};
+
+struct show_levelup_t : suborder_t {
+    uint32_t flags = 0;
+    int32_t unit_id = 0;
+    stratum::both_edge_t area{};
+    int32_t level = 0;
+    double raw_hp = 0.0;
+    double max_hp = 0.0;
+    int32_t hp_low = 0;
+    int32_t code = 0;
+    uint8_t first = 0;
+};
+
+// ---- standalone orders ----
+
+struct log_t : toppable_t {
+    std::string text;
+    uint64_t logic_serial = 0;
+    double time_offset = 0.0;
+};
+
+struct change_dp_t : toppable_t {
+    int32_t dp = 0;
+};
+
+struct flash_unit_t : toppable_t {
+    int32_t unit_id = 0;
+};
+
+struct change_lv_t : toppable_t {
+    int32_t unit_id = 0;
+    int32_t level = 0;
+    double raw_hp = 0.0;
+    double max_hp = 0.0;
+    int32_t code = 0;
+    stratum::both_edge_t area{};
+    int32_t hp_low = 0;
+    uint32_t type_bits = 0;  // the gainer's type bits 0x0001 and 0x0002
+    uint8_t first = 0;
+    int32_t player_id = 0;
+};
+
+// An effect shown once on a rectangle.
+struct singly_od : toppable_t {
+    int32_t effect = 0;
+    stratum::both_edge_t rect{};
+    double value = 0.0;
+};
+
+}  // namespace quenlow::battle::act

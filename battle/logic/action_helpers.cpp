@@ -1,0 +1,140 @@
+#include "battle/logic/action_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "battle/base/system.h"
+#include "battle/logic/snapshot.h"
+#include "battle/unit/hold.h"
+#include "battle/unit/lower_index.h"
+#include "battle/unit/record_ranges.h"
+#include "battle/unit/unit.h"
+#include "data/record_tables.h"
+
+namespace quenlow::battle::logic {
+
+namespace {
+
+constexpr int32_t kActionRecordBit = 0x00800000;
+constexpr int32_t kSmokeTrapKind = 5;
+constexpr int32_t kConditionNoAttack = 0x24000002;
+
+bool runs_before_head(const info::skillinf_t& record) {
+    return (record.raw[85] & 0x20) != 0;
+}
+
+double coordinate(int32_t v) {
+    return v == stratum::kUnsetCoord ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(v);
+}
+
+}  // namespace
+
+std::vector<const info::skillinf_t*> skill_action_records(const info::skillinf_t& head) {
+    const int32_t key = head.read_i32(0) | kActionRecordBit;
+    std::vector<const info::skillinf_t*> records;
+    if (key != head.read_i32(0))
+        for (const info::skillinf_t& r : unit::id_range(btSkill, key)) records.push_back(&r);
+    std::stable_sort(records.begin(), records.end(),
+                     [](const info::skillinf_t* a, const info::skillinf_t* b) {
+                         return a->read_i32(24) < b->read_i32(24);
+                     });
+    const auto split = std::stable_partition(records.begin(), records.end(),
+                                             [](const info::skillinf_t* r) { return runs_before_head(*r); });
+    records.insert(split, &head);
+    return records;
+}
+
+bool in_smoke(system_t& system, const stratum::both_edge_t& rect) {
+    if (rect.end.x - rect.begin.x > 1 || rect.end.z - rect.begin.z > 1) return false;
+    if (system.lower_index == nullptr) return false;
+    const stratum::grid_no cell = stratum::cell_to_grid_no(rect.begin);
+    return system.lower_index->any_at_cell_if(cell, [](const unit::lower_t& object) {
+        return dynamic_cast<const unit::ltrap_t*>(&object) != nullptr && object.data != nullptr &&
+               object.data->kind() == kSmokeTrapKind;
+    });
+}
+
+bool target_in_smoke(unit_snapshot_t& target) {
+    const unit::unit_t& u = *target.unit;
+    smoke_memo_t& memo = target.smoke_memo;
+    if (memo.valid != 0 && memo.x == u.left() && memo.y == u.top()) return memo.result != 0;
+    const bool result = u.system != nullptr && in_smoke(*u.system, u.area);
+    memo = {static_cast<uint8_t>(result ? 1 : 0), u.left(), u.top(), 1};
+    return result;
+}
+
+void note_moved_object(const std::shared_ptr<unit::object_t>& object) {
+    moved_object_list.push_back(object);
+}
+
+void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier) {
+    if (!carrier.hug) return;
+    const std::shared_ptr<unit::unit_t> carried = carrier.hug->held();
+    if (!carried) return;
+    carrier.hug->holder_x = carrier.left();
+    carrier.hug->holder_y = carrier.top();
+    stratum::cell_t destination{carrier.left(), carrier.top()};
+    if (carrier.size > 1) {
+        // The carrier's cell nearest to where the carried unit was meant to be.
+        const double cx = coordinate(carrier.hug->held_x) + carried->size / 2.0;
+        const double cy = coordinate(carrier.hug->held_y) + carried->size / 2.0;
+        double best = std::numeric_limits<double>::infinity();
+        bool found = false;
+        for (int32_t y = carrier.area.begin.z; y < carrier.area.end.z; ++y)
+            for (int32_t x = carrier.area.begin.x; x < carrier.area.end.x; ++x) {
+                // Only a strictly nearer cell replaces the best: the first of equals wins.
+                const double d = std::hypot(x - cx, y - cy);
+                if (!found || d < best) {
+                    best = d;
+                    destination = {x, y};
+                    found = true;
+                }
+            }
+    }
+    if (carried->left() == destination.x && carried->top() == destination.z) return;
+    const stratum::both_edge_t old_rect = carried->area;
+    carried->place_at(destination);
+    const stratum::both_edge_t new_rect = carried->area;
+    bool reported = false;
+    if (auto* action = dynamic_cast<act::action_t*>(order)) {
+        for (act::subject_t& subject : action->subjects)
+            if (subject.id == carried->id) {
+                subject.rect = new_rect;
+                reported = true;
+            }
+        if (action->user.id == carried->id) {
+            action->user.rect = new_rect;
+            reported = true;
+        }
+    }
+    if (!reported) moves[carried->id] = {old_rect, new_rect};
+    note_moved_object(carried);
+}
+
+act::subject_t& append_subject(std::deque<act::subject_t>& subjects, const unit::unit_t& unit) {
+    act::subject_t& subject = subjects.emplace_back();
+    subject.id = unit.id;
+    subject.unit.data = unit.data;
+    subject.rect = unit.area;
+    return subject;
+}
+
+int32_t attack_usability(const unit::unit_t& user, const unit::unit_t& target,
+                         const info::skillinf_t& record) {
+    if ((user.party_flags() & unit::kTypeValet) != 0 && (record.raw[34] & 0x08) == 0 &&
+        target.has_passive(kConditionNoAttack))
+        return 1;
+    if (((record.raw[84] & 0x80) != 0 || (record.raw[80] & 0x40) != 0) && !user.held_in.expired()) return 1;
+    return 0;
+}
+
+double passive_strength(const unit::unit_t& unit, int32_t kind) {
+    const size_t offset = 32 + 4 * static_cast<size_t>(std::clamp(unit.side_code(), 0, 2));
+    double total = 0.0;
+    for (const auto& [record, count] : unit.passive_effects_of(kind))
+        total += static_cast<double>(static_cast<float>(count) * record->read_f32(offset));
+    return total;
+}
+
+}  // namespace quenlow::battle::logic

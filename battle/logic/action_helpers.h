@@ -1,0 +1,62 @@
+// Small operations the executor, the logic actions, the AI and the turn step share:
+// the ordered action records of a skill, the smoke test of a unit's cell, the list
+// of objects moved during the current action, the carry update, the subject append
+// and the usability test of the attack record.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/base/act_records.h"
+#include "battle/base/cells.h"
+
+namespace quenlow::info {
+struct skillinf_t;
+}
+
+namespace quenlow::battle {
+class system_t;
+namespace unit {
+class object_t;
+class unit_t;
+}  // namespace unit
+
+namespace logic {
+
+class unit_snapshot_t;
+
+// The records a skill executes, in execution order: the records of the head's
+// action id (id with bit 23) by order key, those that run before the head first,
+// then the head, then the others.
+std::vector<const info::skillinf_t*> skill_action_records(const info::skillinf_t& head);
+
+// A one-cell rectangle whose cell holds a smoke trap (trap kind 5).
+bool in_smoke(system_t& system, const stratum::both_edge_t& rect);
+// in_smoke at the target's cell, remembered in the snapshot for that cell.
+bool target_in_smoke(unit_snapshot_t& target);
+
+// The objects noted as moved during the current action, oldest first (repeats
+// kept); the turn step takes them over.
+inline std::vector<std::weak_ptr<unit::object_t>> moved_object_list;
+void note_moved_object(const std::shared_ptr<unit::object_t>& object);
+
+// Moves to record when the order is not a skill presentation: id -> {old, new}.
+using move_map_t = std::map<int32_t, std::pair<stratum::both_edge_t, stratum::both_edge_t>>;
+// Keeps the unit carried by `carrier` on it and reports the move.
+void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier);
+
+act::subject_t& append_subject(std::deque<act::subject_t>& subjects, const unit::unit_t& unit);
+
+// The usability test of type 2: 0 worth using on the target, 1 not usable on it.
+int32_t attack_usability(const unit::unit_t& user, const unit::unit_t& target,
+                         const info::skillinf_t& record);
+
+// The holder's total strength of its passives of a kind: count x value (the value
+// chosen by the holder's side code), the products in single precision.
+double passive_strength(const unit::unit_t& unit, int32_t kind);
+
+}  // namespace logic
+}  // namespace quenlow::battle

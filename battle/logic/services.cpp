@@ -1,0 +1,21 @@
+#include "battle/logic/services.h"
+
+#include "data/formulas.h"
+
+namespace quenlow::battle::logic {
+
+Xorshift::xorshift_t<32>& logic_engine(run_engine which) {
+    if (logic_services().engine) return logic_services().engine(which);
+    return data::thread_xorshift32();
+}
+
+double logic_uniform(run_engine which) {
+    return Xorshift::canonical_double(logic_engine(which));
+}
+
+std::unique_ptr<bt_message_t> plain_text(int32_t id, int32_t line) {
+    if (!logic_services().plain_text) return nullptr;
+    return logic_services().plain_text(id, line);
+}
+
+}  // namespace quenlow::battle::logic

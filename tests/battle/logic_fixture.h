@@ -1,0 +1,178 @@
+// A small battle world for the unit rules and the skill logic: a 20 x 20 floor,
+// the record tables written as bytes (units, skills, passives, masters, levels,
+// growth, deviltry), a battle system fake with a floor object index, and the skill
+// logic's services served by fakes that record the texts asked for.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/base/system.h"
+#include "battle/logic/services.h"
+#include "battle/unit/create.h"
+#include "battle/unit/lower_index.h"
+#include "data/companions.h"
+#include "data/run_state.h"
+#include "tests/battle/battle_fixture.h"
+#include "tests/data/rules_fixture.h"
+
+namespace quenlow::battle_testing {
+
+using data_testing::PassiveSpec;
+using data_testing::RecordBytes;
+
+// A plain message that reads back as "T<id>" followed by "|kind=text" per fill.
+class TextMessage : public battle::bt_message_t {
+public:
+    explicit TextMessage(int32_t id) : text_("T" + std::to_string(id)) {}
+    battle::bt_message_t& fill(int32_t kind, const char* text, const char* colour) override {
+        text_ += "|" + std::to_string(kind) + "=" + (colour ? colour : "") + (text ? text : "");
+        return *this;
+    }
+    battle::bt_message_t& fill_text(int32_t kind, const counted_string_t& text, const char* colour) override {
+        return fill(kind, text.c_str(), colour);
+    }
+    counted_string_t to_narrow() const override { return counted_string_t::from_std_string(text_); }
+
+private:
+    std::string text_;
+};
+
+// A btSkill record.
+struct SkillSpec {
+    int32_t id = 0;
+    int32_t type = 0;                 // 0x1C
+    int32_t order_key = 0;            // 0x18 (the file order field; written before the sort)
+    int32_t weapon = 0;               // 0x0C
+    int32_t second = 0;               // 0x10
+    std::map<size_t, uint8_t> bytes;  // flag bytes by offset
+};
+inline std::string SkillRecord(const SkillSpec& s) {
+    RecordBytes r(88);
+    r.i32(0, s.id).i32(0x0C, s.weapon).i32(0x10, s.second).i32(0x18, s.order_key).i32(0x1C, s.type);
+    for (const auto& [offset, value] : s.bytes) r.u8(offset, value);
+    return r;
+}
+
+// A btMaster record with up to ten {skill, first level, end level} entries.
+struct MasterEntry {
+    int32_t skill = 0;
+    int16_t first = 0;
+    int16_t end = 0;
+};
+inline std::string MasterRecord(int32_t unit_id, const std::vector<MasterEntry>& entries) {
+    RecordBytes r(128);
+    r.i32(0, unit_id);
+    for (size_t i = 0; i < entries.size() && i < 10; ++i)
+        r.i32(8 + 12 * i, entries[i].skill)
+            .i16(12 + 12 * i, entries[i].first)
+            .i16(14 + 12 * i, entries[i].end);
+    return r;
+}
+
+// A btUnit record of a unit: kind 1, size, flags, growth id 0 and four base stats.
+inline std::string BattleUnitRecord(int32_t id, std::array<float, 4> base, uint32_t unit_flags = 0,
+                                    int32_t size = 1, uint8_t byte73 = 0) {
+    RecordBytes r(76);
+    r.i32(0, id).i32(4, -1).i32(12, 1).i32(16, size);
+    for (size_t i = 0; i < 4; ++i) r.f32(44 + 4 * i, base[i]);
+    r.u32(68, unit_flags).u8(73, byte73);
+    return r;
+}
+
+// A btPassive record with four parameters and three values.
+inline std::string Passive(int32_t id, int32_t kind, std::array<int32_t, 4> p = {},
+                           std::array<float, 3> f = {}, uint32_t flags = 0) {
+    RecordBytes r(48);
+    r.i32(0, id).i32(12, kind);
+    for (size_t i = 0; i < 4; ++i) r.i32(16 + 4 * i, p[i]);
+    for (size_t i = 0; i < 3; ++i) r.f32(32 + 4 * i, f[i]);
+    r.u32(44, flags);
+    return r;
+}
+
+class LogicTest : public data_testing::RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        data::install_run_state_hooks();
+        data::install_companion_hooks();
+        saved_width_ = stratum::grid_width;
+        saved_height_ = stratum::grid_height;
+        stratum::grid_width = 20;
+        stratum::grid_height = 20;
+        stratum::grid_cell_count = 400;
+        system.lower_index = &index;
+        battle::logic::logic_services().plain_text = [this](int32_t id, int32_t line) {
+            asked_texts.push_back(id);
+            return std::make_unique<TextMessage>(id + 1000 * line);
+        };
+        battle::logic::logic_services().engine =
+            [this](battle::logic::run_engine) -> Xorshift::xorshift_t<32>& {
+            ++draws_asked;
+            return engine;
+        };
+        texts[{1, 500, -1}] = "Slime";
+        texts[{1, 600, -1}] = "Aide";
+        texts[{1, 400, -1}] = "Hero";
+    }
+    void TearDown() override {
+        battle::logic::logic_services() = {};
+        stratum::grid_width = saved_width_;
+        stratum::grid_height = saved_height_;
+        stratum::grid_cell_count = static_cast<uint32_t>(saved_width_ * saved_height_);
+        RulesTest::TearDown();
+    }
+
+    // Unit records 400 (player), 600 (companion), 500 (enemy) and 501 (a rank enemy
+    // kind), with the given extra records.
+    void WriteUnits(std::vector<std::string> extra = {}) {
+        extra.push_back(BattleUnitRecord(400, {30, 5, 5, 5}));
+        extra.push_back(BattleUnitRecord(500, {80, 10, 10, 10}));
+        extra.push_back(BattleUnitRecord(600, {40, 8, 8, 8}));
+        WriteTable("btUnit", 76, extra);
+    }
+    void Table(const std::string& name, uint32_t size, const std::vector<std::string>& records) {
+        WriteTable(name, size, records);
+    }
+    const info::unitinf_t* UnitInfo(int32_t id) { return find_unitinf(id); }
+
+    std::shared_ptr<battle::unit::player_unit_t> Player(stratum::cell_t cell = {5, 5}) {
+        auto player = battle::unit::create_player(system, UnitInfo(400), cell, 4);
+        system.active_player = player;
+        system.units[player->id] = player;
+        return player;
+    }
+    std::shared_ptr<battle::unit::valet_unit_t> Valet(stratum::cell_t cell = {6, 5}) {
+        auto valet = battle::unit::create_valet(system, UnitInfo(600), cell, 4);
+        system.units[valet->id] = valet;
+        return valet;
+    }
+    std::shared_ptr<battle::unit::enemy_unit_t> Enemy(stratum::cell_t cell = {8, 8}, int32_t level = 1,
+                                                      uint32_t flags = battle::unit::kTypeEnemy,
+                                                      int32_t id = 500) {
+        auto enemy = battle::unit::create_enemy(system, UnitInfo(id), cell, 2, flags, level);
+        system.units[enemy->id] = enemy;
+        return enemy;
+    }
+    // The battle's option word, through a difficulty record.
+    void SetOptionWord(uint32_t word) {
+        difficulty.write_i32(120, static_cast<int32_t>(word));
+        system.difficulty = &difficulty;
+    }
+
+    FakeSystem system;
+    battle::unit::lower_index_t index;
+    info::difficultyinf_t difficulty{};
+    Xorshift::xorshift_t<32> engine{2463534242u};
+    int draws_asked = 0;
+    std::vector<int32_t> asked_texts;
+
+private:
+    int32_t saved_width_ = 0, saved_height_ = 0;
+};
+
+}  // namespace quenlow::battle_testing
