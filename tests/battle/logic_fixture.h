@@ -56,6 +56,9 @@ inline std::string SkillRecord(const SkillSpec& s) {
     for (const auto& [offset, value] : s.bytes) r.u8(offset, value);
     return r;
 }
+inline std::string SkillRecord(int32_t id, int32_t type) {
+    return SkillRecord(SkillSpec{id, type, 0, 0, 0, {}});
+}
 
 // A btMaster record with up to ten {skill, first level, end level} entries.
 struct MasterEntry {
