@@ -319,6 +319,9 @@ public:
     bool is_shown() const override;
     std::vector<int32_t> ai_entry_list() const override;
     bool is_actor_hidden() const override;
+    // The shared complete-resistance record of the NPC's group (unit ids 110..199 and
+    // 310..399), null for other units.
+    complete_resist_passives_t* complete_resist();
 
     std::shared_ptr<complete_resist_passives_t> complete_resist_record;
     int32_t complete_resist_group = -1;
@@ -475,6 +478,9 @@ public:
     info::level_result_t player_set_level(int32_t level);
     // The weapon item id of the status section's cache (computed first when 0).
     int32_t weapon_item_id() const;
+    // The OR of the first parameters of the player's kind-16 records (cached in the
+    // status section).
+    int32_t kind16_flags() const;
 
     std::set<int32_t> identified_units;
     bool dp_change_active = false;

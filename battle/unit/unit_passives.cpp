@@ -331,6 +331,16 @@ int32_t player_unit_t::weapon_item_id() const {
     return id;
 }
 
+int32_t player_unit_t::kind16_flags() const {
+    int32_t& cached = status_derived()[1];
+    if (cached == -1) {
+        int32_t flags_or = 0;
+        for (const auto& [record, count] : passive_effects_of(16)) flags_or |= param(*record, 0);
+        cached = flags_or;
+    }
+    return cached;
+}
+
 void player_unit_t::weapon_entry(weapon_entry_t& out, int32_t& second) const {
     const int32_t id = weapon_item_id();
     if (id == kNoWeapon) {

@@ -5,8 +5,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <set>
 
 #include "battle/base/logic_records.h"
+#include "battle/unit/complete_resist.h"
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
 #include "tests/battle/logic_fixture.h"
@@ -204,6 +206,43 @@ TEST_F(UnitRulesTest, KindTwentySevenFlagIsClearedWithoutItsPassive) {
     player->get_pc()->kind27_flag = 1;
     EXPECT_FALSE(player->kind27_flag());
     EXPECT_EQ(player->get_pc()->kind27_flag, 0);
+}
+
+TEST_F(UnitRulesTest, NpcsOfOneGroupShareTheirCompleteResistances) {
+    // Passive 123 (group 2, slot 13): kind 3 resists value 7 completely in its first
+    // and third columns; kind 5 value 9 in its second.
+    Table("btPassive", 48,
+          {Passive(123, 3, {7}, {1.0f, 0.5f, 2.0f}), Passive(123, 5, {9}, {0.0f, 1.0f, 0.0f}),
+           Passive(124, 3, {7}, {0.5f})});
+    WriteUnits({BattleUnitRecord(120, {10, 1, 1, 1}), BattleUnitRecord(321, {10, 1, 1, 1})});
+    auto a = Enemy({1, 1}, 1, kTypeEnemy, 120);
+    auto b = Enemy({2, 2}, 1, kTypeEnemy, 321);
+    auto plain = Enemy();
+    EXPECT_EQ(plain->complete_resist(), nullptr);
+    ASSERT_NE(a->complete_resist(), nullptr);
+    EXPECT_EQ(a->complete_resist(), b->complete_resist());
+    const auto* slot = a->complete_resist()->get(123);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ((*slot)[0], (std::set<int32_t>{7}));
+    EXPECT_TRUE((*slot)[1].empty());
+    EXPECT_EQ((*slot)[2], (std::set<int32_t>{7}));
+    EXPECT_EQ((*slot)[4], (std::set<int32_t>{9}));
+    EXPECT_EQ(a->complete_resist()->get(124), nullptr);  // no column reaches 1
+    EXPECT_EQ(a->complete_resist()->get(133), nullptr);  // another group
+}
+
+TEST_F(UnitRulesTest, ThePlayersKind16FlagsAreOredAndKept) {
+    Table("btPassive", 48, {Passive(0x24000016, 16, {0x5}), Passive(0x24000017, 16, {0x12})});
+    WriteUnits();
+    auto player = Player();
+    player->grant_passive(0x24000016, 1);
+    player->grant_passive(0x24000017, 1);
+    data::invalidate_party_passives();
+    EXPECT_EQ(player->kind16_flags(), 0x17);
+    player->remove_passive(0x24000017);
+    EXPECT_EQ(player->kind16_flags(), 0x17);  // kept until the party passives change
+    data::invalidate_party_passives();
+    EXPECT_EQ(player->kind16_flags(), 0x5);
 }
 
 // ---- stats and HP ----
