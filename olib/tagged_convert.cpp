@@ -20,7 +20,7 @@ static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<doubl
 
 // Payload field of the tag at `tag` (< end), little-endian and zero-extended, with
 // its size in bytes. False when the width class is 5-7 or the field runs past end.
-bool read_field(const uint8_t* tag, const uint8_t* end, uint64_t& value, size_t& size) noexcept {
+inline bool read_field(const uint8_t* tag, const uint8_t* end, uint64_t& value, size_t& size) noexcept {
     const unsigned width = tagged_width_of(*tag);
     value = 0;
     size = 0;
@@ -28,7 +28,22 @@ bool read_field(const uint8_t* tag, const uint8_t* end, uint64_t& value, size_t&
     if (width > 4) return false;
     size = tagged_field_size(width);
     if (size > static_cast<size_t>(end - tag) - 1) return false;
-    for (size_t i = size; i-- > 0;) value = (value << 8) | tag[1 + i];
+    const uint8_t* p = tag + 1;
+    switch (size) {
+        case 1:
+            value = p[0];
+            break;
+        case 2:
+            value = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8;
+            break;
+        case 4:
+            value = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
+                    static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24;
+            break;
+        default:
+            for (size_t i = size; i-- > 0;) value = (value << 8) | p[i];
+            break;
+    }
     return true;
 }
 
@@ -103,8 +118,8 @@ struct number_t {
 
 // Classifies and reads the value at `tag`. Strings come back as their text (when the
 // text can be taken); everything that is not a number comes back as none.
-number_t read_number(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool,
-                     tagged_text_buffer_t& buffer) {
+inline number_t read_number(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool,
+                            tagged_text_buffer_t& buffer) {
     number_t n;
     if (tag == nullptr || end == nullptr || tag >= end) return n;
     const unsigned type = tagged_type_of(*tag);

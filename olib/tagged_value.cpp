@@ -88,14 +88,25 @@ bool tagged_skip(const uint8_t*& cursor, const uint8_t* end) {
 
 // ---- Keys ----------------------------------------------------------------------
 
-uint32_t tagged_key_t::hash_of(std::string_view text) noexcept {
-    // Same sampling as the counted string's hash, so both agree on a text.
+namespace {
+
+// Same sampling as the counted string's hash, so both agree on a text.
+inline uint32_t sampled_hash(const char* text, size_t size) noexcept {
     uint32_t h = 0x811C9DC5u;
-    if (text.empty()) return h;
-    const size_t step = text.size() / 10 + 1;
-    for (size_t i = 0; i < text.size(); i += step)
+    const size_t step = size / 10 + 1;
+    for (size_t i = 0; i < size; i += step)
         h = (h * 16777619u) ^ static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(text[i])));
-    return h == 0 ? 1 : h;
+    return h;
+}
+
+inline bool same_key(const tagged_key_t& key, std::string_view text, uint32_t hash) noexcept {
+    return key.hash() == hash && key.text() == text;
+}
+
+}  // namespace
+
+uint32_t tagged_key_t::hash_of(std::string_view text) noexcept {
+    return sampled_hash(text.data(), text.size());
 }
 
 tagged_key_t tagged_key_t::borrowed(std::string_view text) {
@@ -106,49 +117,236 @@ tagged_key_t tagged_key_t::borrowed(std::string_view text) {
     return key;
 }
 
-tagged_key_t tagged_key_t::owned(basic_string_t<char> text) {
-    tagged_key_t key;
-    key.owned_ = std::move(text);
-    const std::string_view view = tagged_string_view(key.owned_);
-    // The counted string's block does not move with the key, so the view stays good.
-    key.data_ = view.data();
-    key.size_ = static_cast<uint32_t>(view.size());
-    key.hash_ = hash_of(view);
-    return key;
-}
-
 basic_string_t<char> tagged_key_t::to_counted() const {
-    if (!owned_.empty()) return owned_;
     return tagged_make_string(text());
 }
 
+// ---- Tree storage ----------------------------------------------------------------
+
+namespace tagged_detail {
+
+// The storage of one tree. It is made together with its first chunk in one block;
+// further chunks double in size. Nothing in a chunk is destroyed one by one: bodies,
+// members and nodes inside a tree own nothing but arena memory. What does need
+// destroying -- the sources (they hold the pool) and trees taken over from roots
+// moved in -- is listed here and released with the document.
+struct document_t {
+    source_t main;  // the source of the tree's own image
+
+    std::byte* cursor = nullptr;  // free room of the current chunk
+    size_t left = 0;
+    size_t next_chunk = 0;
+    struct chunk_t {
+        chunk_t* next;
+    };
+    chunk_t* chunks = nullptr;  // chunks after the first
+    struct extra_source_t {
+        source_t source;
+        extra_source_t* next;
+    };
+    extra_source_t* sources = nullptr;  // in the arena
+    document_t* adopted = nullptr;      // trees moved into this one as roots
+    document_t* next_adopted = nullptr;
+
+    // A node as it is stored in a tree.
+    struct raw_t {
+        const void* ref;
+        uintptr_t bits;
+    };
+
+    static constexpr size_t kAlign = 8;
+    static constexpr size_t kMinChunk = 256;
+    static constexpr size_t kMaxChunk = size_t{16} << 20;
+
+    static size_t header_size() noexcept { return (sizeof(document_t) + 15) & ~size_t{15}; }
+
+    static document_t* create(size_t first_chunk, const uint8_t* end, tagged_pool_ptr pool) {
+        first_chunk = (first_chunk + kAlign - 1) & ~(kAlign - 1);
+        void* block = ::operator new(header_size() + first_chunk);
+        document_t* doc = new (block) document_t();
+        doc->main.end = end;
+        doc->main.pool = std::move(pool);
+        doc->main.doc = doc;
+        doc->cursor = static_cast<std::byte*>(block) + header_size();
+        doc->left = first_chunk;
+        doc->next_chunk = std::clamp(first_chunk * 2, kMinChunk * 4, kMaxChunk);
+        return doc;
+    }
+
+    static void destroy(document_t* doc) noexcept {
+        while (document_t* a = doc->adopted) {
+            doc->adopted = a->next_adopted;
+            destroy(a);
+        }
+        for (extra_source_t* s = doc->sources; s != nullptr; s = s->next) s->source.~source_t();
+        while (chunk_t* c = doc->chunks) {
+            doc->chunks = c->next;
+            ::operator delete(c);
+        }
+        doc->~document_t();
+        ::operator delete(static_cast<void*>(doc));
+    }
+
+    void* allocate(size_t bytes) {
+        bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+        if (bytes > left) grow(bytes);
+        void* p = cursor;
+        cursor += bytes;
+        left -= bytes;
+        return p;
+    }
+
+    void grow(size_t bytes) {
+        const size_t header = (sizeof(chunk_t) + kAlign - 1) & ~(kAlign - 1);
+        const size_t size = std::max(next_chunk, bytes + header);
+        auto* chunk = static_cast<chunk_t*>(::operator new(size));
+        chunk->next = chunks;
+        chunks = chunk;
+        cursor = reinterpret_cast<std::byte*>(chunk) + header;
+        left = size - header;
+        next_chunk = std::min(size * 2, kMaxChunk);
+    }
+
+    std::string_view copy_text(std::string_view text) {
+        if (text.empty()) return {};
+        char* copy = static_cast<char*>(allocate(text.size()));
+        std::memcpy(copy, text.data(), text.size());
+        return {copy, text.size()};
+    }
+
+    // The source of this document with the same image end and pool as `like`.
+    source_t* source_for(const source_t& like) {
+        if (like.end == main.end && like.pool == main.pool) return &main;
+        for (extra_source_t* s = sources; s != nullptr; s = s->next)
+            if (like.end == s->source.end && like.pool == s->source.pool) return &s->source;
+        auto* extra = new (allocate(sizeof(extra_source_t)))
+            extra_source_t{source_t{like.end, like.pool, this}, sources};
+        sources = extra;
+        return &extra->source;
+    }
+
+    uintptr_t bits_of(const source_t* source, tagged_node_t::kind_t kind) const noexcept {
+        return reinterpret_cast<uintptr_t>(source) | static_cast<uintptr_t>(kind);
+    }
+
+    static void place(tagged_node_t* at, raw_t raw) noexcept { new (at) tagged_node_t(raw.ref, raw.bits); }
+    static void place_member(tagged_object_t::member_t* at, tagged_key_t key, raw_t raw) noexcept {
+        auto* m = new (at) tagged_object_t::member_t{};
+        m->key = key;
+        m->value.ref_ = raw.ref;
+        m->value.bits_ = raw.bits;
+    }
+
+    tagged_array_t* new_array(size_t capacity) {
+        void* block = allocate(sizeof(tagged_array_t) + capacity * sizeof(tagged_node_t));
+        auto* body = new (block) tagged_array_t();
+        body->items_ = reinterpret_cast<tagged_node_t*>(body + 1);
+        body->capacity_ = static_cast<uint32_t>(capacity);
+        return body;
+    }
+
+    tagged_object_t* new_object(size_t capacity) {
+        const bool indexed = capacity > tagged_object_t::kLinearLimit;
+        const size_t slots = indexed ? tagged_object_t::index_slots(capacity) : 0;
+        void* block = allocate(sizeof(tagged_object_t) + capacity * sizeof(tagged_object_t::member_t) +
+                               slots * sizeof(uint32_t));
+        auto* body = new (block) tagged_object_t();
+        body->members_ = reinterpret_cast<tagged_object_t::member_t*>(body + 1);
+        body->capacity_ = static_cast<uint32_t>(capacity);
+        body->doc_ = this;
+        if (indexed) {
+            body->index_ = reinterpret_cast<uint32_t*>(body->members_ + capacity);
+            std::memset(body->index_, 0, slots * sizeof(uint32_t));
+        }
+        return body;
+    }
+
+    // A deep copy of `node` stored in this document.
+    raw_t copy(const tagged_node_t& node) {
+        switch (node.kind()) {
+            case tagged_node_t::kind_t::empty:
+                return {nullptr, bits_of(&main, tagged_node_t::kind_t::empty)};
+            case tagged_node_t::kind_t::scalar:
+                return {node.ref_, bits_of(source_for(*node.source()), tagged_node_t::kind_t::scalar)};
+            case tagged_node_t::kind_t::array: {
+                const tagged_array_t& from = *node.array();
+                tagged_array_t* body = new_array(from.size());
+                for (const tagged_node_t& e : from) place(&body->items_[body->size_++], copy(e));
+                return {body, bits_of(source_for(*node.source()), tagged_node_t::kind_t::array)};
+            }
+            case tagged_node_t::kind_t::object: {
+                const tagged_object_t& from = *node.object();
+                tagged_object_t* body = new_object(from.size());
+                for (const tagged_object_t::member_t& m : from) {
+                    tagged_key_t key = m.key;
+                    const std::string_view text = copy_text(m.key.text());
+                    key = tagged_key_t::borrowed(text);
+                    place_member(&body->members_[body->size_], key, copy(m.value));
+                    ++body->size_;
+                }
+                if (body->index_ != nullptr) body->rebuild_index();
+                return {body, bits_of(source_for(*node.source()), tagged_node_t::kind_t::object)};
+            }
+        }
+        return {nullptr, bits_of(&main, tagged_node_t::kind_t::empty)};
+    }
+
+    // `node` as a node stored in this document. A root is taken over with its whole
+    // storage; a node of this very document moves (leaving an empty node behind); a
+    // node of another tree is copied, since that tree may go first.
+    raw_t take(tagged_node_t&& node) {
+        if (node.bits_ == 0) return {nullptr, bits_of(&main, tagged_node_t::kind_t::empty)};
+        if ((node.bits_ & tagged_node_t::kOwner) != 0) {
+            document_t* other = node.source()->doc;
+            other->next_adopted = adopted;
+            adopted = other;
+            const raw_t raw{node.ref_, node.bits_ & ~tagged_node_t::kOwner};
+            node.ref_ = nullptr;
+            node.bits_ = 0;
+            return raw;
+        }
+        if (node.source()->doc == this) {
+            const raw_t raw{node.ref_, node.bits_};
+            node.ref_ = nullptr;
+            node.bits_ &= tagged_node_t::kSourceMask;
+            return raw;
+        }
+        return copy(node);
+    }
+};
+
+}  // namespace tagged_detail
+
+using tagged_detail::document_t;
+
 // ---- Objects -------------------------------------------------------------------
 
+size_t tagged_object_t::index_slots(size_t capacity) noexcept {
+    size_t slots = 32;
+    while (slots < capacity * 2) slots *= 2;
+    return slots;
+}
+
 size_t tagged_object_t::find_index(std::string_view key, uint32_t hash) const noexcept {
-    if (index_.empty()) {
-        for (size_t i = 0; i < members_.size(); ++i) {
-            const tagged_key_t& k = members_[i].key;
-            if (k.hash() == hash && k.text() == key) return i;
-        }
+    if (index_ == nullptr) {
+        for (size_t i = 0; i < size_; ++i)
+            if (same_key(members_[i].key, key, hash)) return i;
         return kNotFound;
     }
-    const size_t mask = index_.size() - 1;
+    const size_t mask = index_slots(capacity_) - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const uint32_t entry = index_[slot];
         if (entry == 0) return kNotFound;
-        const tagged_key_t& k = members_[entry - 1].key;
-        if (k.hash() == hash && k.text() == key) return entry - 1;
+        if (same_key(members_[entry - 1].key, key, hash)) return entry - 1;
     }
 }
 
 void tagged_object_t::rebuild_index() {
-    // Sized for the members' capacity: an object reserved at its final size builds
-    // its index once.
-    size_t capacity = 16;
-    while (capacity < std::max(members_.size(), members_.capacity()) * 2) capacity *= 2;
-    index_.assign(capacity, 0);
-    const size_t mask = capacity - 1;
-    for (size_t i = 0; i < members_.size(); ++i) {
+    const size_t slots = index_slots(capacity_);
+    if (index_ == nullptr) index_ = static_cast<uint32_t*>(doc_->allocate(slots * sizeof(uint32_t)));
+    std::memset(index_, 0, slots * sizeof(uint32_t));
+    const size_t mask = slots - 1;
+    for (size_t i = 0; i < size_; ++i) {
         size_t slot = members_[i].key.hash() & mask;
         while (index_[slot] != 0) slot = (slot + 1) & mask;
         index_[slot] = static_cast<uint32_t>(i + 1);
@@ -165,124 +363,96 @@ const tagged_node_t* tagged_object_t::find(std::string_view key) const noexcept 
     return i == kNotFound ? nullptr : &members_[i].value;
 }
 
-std::pair<tagged_node_t*, bool> tagged_object_t::insert(tagged_key_t key, tagged_node_t&& value) {
-    const size_t existing = find_index(key.text(), key.hash());
-    if (existing != kNotFound) return {&members_[existing].value, false};
-    members_.push_back(member_t{std::move(key), std::move(value)});
-    const size_t count = members_.size();
-    if (count > kLinearLimit) {
-        // Keep the load at most one half; grow by rebuilding.
-        if (index_.empty() || count * 2 > index_.size()) {
-            rebuild_index();
-        } else {
-            const size_t mask = index_.size() - 1;
-            size_t slot = members_.back().key.hash() & mask;
-            while (index_[slot] != 0) slot = (slot + 1) & mask;
-            index_[slot] = static_cast<uint32_t>(count);
-        }
+void tagged_object_t::reserve(size_t count) {
+    if (count <= capacity_) return;
+    auto* members = static_cast<member_t*>(doc_->allocate(count * sizeof(member_t)));
+    for (size_t i = 0; i < size_; ++i)
+        document_t::place_member(&members[i], members_[i].key,
+                                 {members_[i].value.ref_, members_[i].value.bits_});
+    members_ = members;
+    capacity_ = static_cast<uint32_t>(count);
+    if (index_ != nullptr || size_ > kLinearLimit) {
+        index_ = nullptr;  // the old one is too small for the new capacity
+        rebuild_index();
     }
-    return {&members_.back().value, true};
 }
 
-tagged_object_t tagged_object_t::clone() const {
-    tagged_object_t copy;
-    copy.members_.reserve(members_.size());
-    for (const member_t& m : members_) copy.members_.push_back(member_t{m.key, m.value.clone()});
-    copy.index_ = index_;
-    return copy;
+std::pair<tagged_node_t*, bool> tagged_object_t::insert(tagged_key_t key, tagged_node_t&& value) {
+    const std::string_view text = key.text();
+    const uint32_t hash = tagged_key_t::hash_of(text);
+    const size_t existing = find_index(text, hash);
+    if (existing != kNotFound) return {&members_[existing].value, false};
+    if (size_ == capacity_) reserve(std::max<size_t>(4, size_t{capacity_} * 2));
+    const tagged_key_t stored = tagged_key_t::borrowed(doc_->copy_text(text));
+    const document_t::raw_t raw = doc_->take(std::move(value));
+    document_t::place_member(&members_[size_], stored, raw);
+    ++size_;
+    if (index_ != nullptr) {
+        const size_t mask = index_slots(capacity_) - 1;
+        size_t slot = hash & mask;
+        while (index_[slot] != 0) slot = (slot + 1) & mask;
+        index_[slot] = size_;
+    } else if (size_ > kLinearLimit) {
+        rebuild_index();
+    }
+    return {&members_[size_ - 1].value, true};
 }
 
 // ---- Nodes ---------------------------------------------------------------------
 
-tagged_node_t::tagged_node_t() noexcept = default;
-tagged_node_t::~tagged_node_t() = default;
-tagged_node_t::tagged_node_t(tagged_node_t&&) noexcept = default;
-tagged_node_t& tagged_node_t::operator=(tagged_node_t&&) noexcept = default;
+tagged_node_t::tagged_node_t(tagged_node_t&& other) {
+    if (other.is_slot()) {
+        // A node inside another tree: copied, since that tree may be destroyed first.
+        tagged_node_t copy = other.clone();
+        std::swap(ref_, copy.ref_);
+        std::swap(bits_, copy.bits_);
+        return;
+    }
+    ref_ = std::exchange(other.ref_, nullptr);
+    bits_ = std::exchange(other.bits_, 0);
+}
+
+tagged_node_t& tagged_node_t::operator=(tagged_node_t&& other) {
+    if (this == &other) return *this;
+    if (is_slot()) {
+        const document_t::raw_t raw = source()->doc->take(std::move(other));
+        ref_ = raw.ref;
+        bits_ = raw.bits;
+        return *this;
+    }
+    tagged_node_t incoming(std::move(other));
+    if ((bits_ & kOwner) != 0) release();
+    ref_ = std::exchange(incoming.ref_, nullptr);
+    bits_ = std::exchange(incoming.bits_, 0);
+    return *this;
+}
+
+void tagged_node_t::release() noexcept {
+    document_t::destroy(source()->doc);
+    ref_ = nullptr;
+    bits_ = 0;
+}
 
 tagged_node_t tagged_node_t::view(const uint8_t* tag, const uint8_t* end, tagged_pool_ptr pool) {
-    tagged_node_t node;
-    node.ref_ = view_t{tag, end};
-    node.pool_ = std::move(pool);
-    return node;
+    document_t* doc = document_t::create(0, end, std::move(pool));
+    return tagged_node_t(tag, doc->bits_of(&doc->main, kind_t::scalar) | kOwner);
 }
 
 tagged_node_t tagged_node_t::make_array(tagged_pool_ptr pool) {
-    tagged_node_t node;
-    node.ref_ = std::make_unique<array_t>();
-    node.pool_ = std::move(pool);
-    return node;
+    document_t* doc = document_t::create(128, nullptr, std::move(pool));
+    tagged_array_t* body = doc->new_array(0);
+    return tagged_node_t(body, doc->bits_of(&doc->main, kind_t::array) | kOwner);
 }
 
 tagged_node_t tagged_node_t::make_object(tagged_pool_ptr pool) {
-    tagged_node_t node;
-    node.ref_ = std::make_unique<tagged_object_t>();
-    node.pool_ = std::move(pool);
-    return node;
-}
-
-tagged_node_t::kind_t tagged_node_t::kind() const noexcept {
-    switch (ref_.index()) {
-        case 1:
-            return kind_t::array;
-        case 2:
-            return kind_t::object;
-        case 3:
-            return kind_t::scalar;
-        default:
-            return kind_t::empty;
-    }
-}
-
-const uint8_t* tagged_node_t::tag() const noexcept {
-    const view_t* v = std::get_if<view_t>(&ref_);
-    return v ? v->tag : nullptr;
-}
-
-const uint8_t* tagged_node_t::end() const noexcept {
-    const view_t* v = std::get_if<view_t>(&ref_);
-    return v ? v->end : nullptr;
-}
-
-unsigned tagged_node_t::scalar_type() const noexcept {
-    const view_t* v = std::get_if<view_t>(&ref_);
-    if (v == nullptr || v->tag == nullptr || v->end == nullptr || v->tag >= v->end) return kTaggedUntyped;
-    return tagged_type_of(*v->tag);
+    document_t* doc = document_t::create(128, nullptr, std::move(pool));
+    tagged_object_t* body = doc->new_object(0);
+    return tagged_node_t(body, doc->bits_of(&doc->main, kind_t::object) | kOwner);
 }
 
 bool tagged_node_t::is_string() const noexcept {
     const unsigned type = scalar_type();
     return type == kTaggedString || type == kTaggedPooled;
-}
-
-tagged_node_t::array_t* tagged_node_t::array() noexcept {
-    auto* p = std::get_if<std::unique_ptr<array_t>>(&ref_);
-    return p ? p->get() : nullptr;
-}
-
-const tagged_node_t::array_t* tagged_node_t::array() const noexcept {
-    auto* p = std::get_if<std::unique_ptr<array_t>>(&ref_);
-    return p ? p->get() : nullptr;
-}
-
-tagged_object_t* tagged_node_t::object() noexcept {
-    auto* p = std::get_if<std::unique_ptr<tagged_object_t>>(&ref_);
-    return p ? p->get() : nullptr;
-}
-
-const tagged_object_t* tagged_node_t::object() const noexcept {
-    auto* p = std::get_if<std::unique_ptr<tagged_object_t>>(&ref_);
-    return p ? p->get() : nullptr;
-}
-
-size_t tagged_node_t::size() const noexcept {
-    if (const array_t* a = array()) return a->size();
-    if (const tagged_object_t* o = object()) return o->size();
-    return 0;
-}
-
-const tagged_node_t* tagged_node_t::at(size_t index) const noexcept {
-    const array_t* a = array();
-    return a != nullptr && index < a->size() ? &(*a)[index] : nullptr;
 }
 
 const tagged_node_t* tagged_node_t::find(std::string_view key) const noexcept {
@@ -296,33 +466,40 @@ tagged_node_t* tagged_node_t::find(std::string_view key) noexcept {
 }
 
 void tagged_node_t::append(tagged_node_t&& node) {
-    if (array_t* a = array()) a->push_back(std::move(node));
+    array_t* a = array();
+    if (a == nullptr || &node == this) return;
+    document_t* doc = source()->doc;
+    const document_t::raw_t raw = doc->take(std::move(node));
+    if (a->size_ == a->capacity_) {
+        const size_t capacity = std::max<size_t>(4, size_t{a->capacity_} * 2);
+        auto* items = static_cast<tagged_node_t*>(doc->allocate(capacity * sizeof(tagged_node_t)));
+        for (size_t i = 0; i < a->size_; ++i)
+            document_t::place(&items[i], {a->items_[i].ref_, a->items_[i].bits_});
+        a->items_ = items;
+        a->capacity_ = static_cast<uint32_t>(capacity);
+    }
+    document_t::place(&a->items_[a->size_++], raw);
 }
 
 void tagged_node_t::clear() noexcept {
-    ref_ = std::monostate{};
-    pool_.reset();
+    if ((bits_ & kOwner) != 0) {
+        release();
+    } else {
+        // Inside a tree the node stays where it is, as an empty node.
+        ref_ = nullptr;
+        bits_ &= kSourceMask;
+    }
 }
 
 tagged_node_t tagged_node_t::clone() const {
-    tagged_node_t copy;
-    copy.pool_ = pool_;
-    if (const view_t* v = std::get_if<view_t>(&ref_)) {
-        copy.ref_ = *v;
-    } else if (auto* a = std::get_if<std::unique_ptr<array_t>>(&ref_)) {
-        if (*a) {
-            auto elements = std::make_unique<array_t>();
-            elements->reserve((*a)->size());
-            for (const tagged_node_t& e : **a) elements->push_back(e.clone());
-            copy.ref_ = std::move(elements);
-        } else {
-            copy.ref_ = std::unique_ptr<array_t>();
-        }
-    } else if (auto* o = std::get_if<std::unique_ptr<tagged_object_t>>(&ref_)) {
-        copy.ref_ =
-            *o ? std::make_unique<tagged_object_t>((*o)->clone()) : std::unique_ptr<tagged_object_t>();
-    }
-    return copy;
+    if (is_empty()) return {};
+    const tagged_detail::source_t* from = source();
+    document_t* doc = document_t::create(256, from->end, from->pool);
+    tagged_node_t root(nullptr, doc->bits_of(&doc->main, kind_t::empty) | kOwner);
+    const document_t::raw_t raw = doc->copy(*this);
+    root.ref_ = raw.ref;
+    root.bits_ = raw.bits | kOwner;  // the root's source is the new document's own
+    return root;
 }
 
 // ---- Case folding --------------------------------------------------------------
@@ -381,32 +558,70 @@ void tagged_fold_case(char* text, size_t size) noexcept {
 
 namespace {
 
-// Tags a well-formed document may hold as a scalar value or key: a used type, a
-// payload field the readers accept, and for floats the widths of 0, single and double.
-bool is_scalar_tag(uint8_t tag) noexcept {
-    const unsigned type = tagged_type_of(tag);
-    const unsigned width = tagged_width_of(tag);
-    if (width > 4) return false;
+// What the parser needs to know of a tag byte (close bit cleared).
+enum tag_class_t : uint8_t {
+    kClassBad = 0,      // not a usable value: unused types, widths 5-7, float widths 1-2
+    kClassScalar = 1,   // payload field only
+    kClassCounted = 2,  // binary: a length field, then that many bytes
+    kClassString = 3,   // string: as a binary; its text can be a key as it stands
+    kClassContainer = 4,
+};
+
+struct tag_info_t {
+    uint8_t cls;
+    uint8_t field;  // bytes of the payload field
+};
+
+constexpr tag_info_t classify(unsigned tag) {
+    const unsigned type = tag & 0x0F;
+    const unsigned width = (tag >> 4) & 0x07;
+    if (type == kTaggedArray || type == kTaggedObject) return {kClassContainer, 0};
+    const uint8_t field = static_cast<uint8_t>(width == 0 ? 0 : 1u << (width - 1));
+    if (width > 4) return {kClassBad, field};
     switch (type) {
         case kTaggedNull:
         case kTaggedFalse:
         case kTaggedTrue:
         case kTaggedInt:
         case kTaggedUint:
-        case kTaggedString:
-        case kTaggedBinary:
         case kTaggedPooled:
-            return true;
+            return {kClassScalar, field};
         case kTaggedFloat:
-            return width == 0 || width == 3 || width == 4;
+            return {width == 0 || width == 3 || width == 4 ? kClassScalar : kClassBad, field};
+        case kTaggedString:
+            return {kClassString, field};
+        case kTaggedBinary:
+            return {kClassCounted, field};
         default:
-            return false;
+            return {kClassBad, field};
     }
 }
 
-bool is_container_tag(uint8_t tag) noexcept {
-    const unsigned type = tagged_type_of(tag);
-    return type == kTaggedArray || type == kTaggedObject;
+struct tag_table_t {
+    tag_info_t info[128];
+    constexpr tag_table_t() : info() {
+        for (unsigned t = 0; t < 128; ++t) info[t] = classify(t);
+    }
+};
+constexpr tag_table_t kTagTable;
+
+inline tag_info_t info_of(uint8_t tag) noexcept {
+    return kTagTable.info[tag & 0x7F];
+}
+
+// A length field of 0, 1, 2, 4 or 8 bytes, little-endian; an 8-byte one gives its low half.
+inline uint32_t load_length(const uint8_t* p, size_t field) noexcept {
+    switch (field) {
+        case 0:
+            return 0;
+        case 1:
+            return p[0];
+        case 2:
+            return static_cast<uint32_t>(p[0] | (p[1] << 8));
+        default:
+            return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                   static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    }
 }
 
 // Reads the pool that opens a document: 0x00, entries of a length byte (1-255) and
@@ -430,108 +645,201 @@ bool read_pool(const uint8_t*& p, const uint8_t* end, tagged_pool_ptr& out) {
     return true;
 }
 
-// One open container. Its children wait on the parser's scratch stacks until its
-// close, so that its vector or map is allocated once, at its final size.
-struct open_frame_t {
-    bool is_object;
-    size_t first_node;  // index of its first child in nodes_
-    size_t first_key;   // index of its first key in keys_ (objects)
+// A child waiting for its container to close: an object member's key (unused in
+// arrays) and the node.
+struct pending_t {
+    tagged_key_t key;
+    const void* ref;
+    uintptr_t bits;
 };
 
-class parser_t {
+// One open container: its kind and where its children start on the pending stack.
+struct frame_t {
+    size_t first;
+    bool is_object;
+};
+
+// The parser's working stacks, kept per thread so that parsing allocates nothing but
+// the tree once they have grown.
+struct scratch_t {
+    std::vector<pending_t> pending;
+    std::vector<frame_t> frames;
+    bool busy = false;
+};
+
+thread_local scratch_t t_scratch;
+
+// Grown working stacks are kept up to this many pending children.
+constexpr size_t kKeptPending = size_t{1} << 16;
+
+}  // namespace
+
+class tagged_parser_t {
 public:
-    parser_t(const uint8_t* end, bool fold_keys) : end_(end), fold_keys_(fold_keys) {}
+    tagged_parser_t(const uint8_t* end, bool fold_keys, scratch_t& scratch)
+        : end_(end), fold_keys_(fold_keys), scratch_(scratch) {}
+    ~tagged_parser_t() {
+        if (doc_ != nullptr) document_t::destroy(doc_);
+    }
 
     // Returns null on success, else what was wrong; `p` ends where parsing stopped.
     const char* run(tagged_node_t& out, const uint8_t*& p);
 
 private:
-    tagged_key_t make_key(const uint8_t* tag);
-    // Builds the innermost open container from its waiting children and pops it.
-    tagged_node_t close_container();
+    using raw_t = document_t::raw_t;
+
+    // Makes room for one more pending child and returns it.
+    pending_t* push() {
+        if (top_ == limit_) grow();
+        return top_++;
+    }
+    void grow() {
+        const size_t used = static_cast<size_t>(top_ - base_);
+        std::vector<pending_t>& v = scratch_.pending;
+        v.resize(std::max<size_t>(256, v.size() * 2));
+        base_ = v.data();
+        top_ = base_ + used;
+        limit_ = base_ + v.size();
+    }
+    // The key at `p` (already known to be a usable scalar); moves `p` past it.
+    const char* read_key(const uint8_t*& p, tagged_key_t& key);
+    // Builds the container of `frame` from its pending children and pops them.
+    raw_t close(const frame_t& frame);
 
     const uint8_t* end_;
     bool fold_keys_;
+    scratch_t& scratch_;
     tagged_pool_ptr pool_;
-    std::vector<open_frame_t> stack_;
-    std::vector<tagged_node_t> nodes_;
-    std::vector<tagged_key_t> keys_;
-    std::string fold_buffer_;
+    document_t* doc_ = nullptr;
+    pending_t* base_ = nullptr;
+    pending_t* top_ = nullptr;
+    pending_t* limit_ = nullptr;
     tagged_text_buffer_t text_buffer_;
 };
 
-tagged_key_t parser_t::make_key(const uint8_t* tag) {
-    const auto text = tagged_text_view(tag, end_, pool_.get(), text_buffer_);
-    // Keys use the text whatever its ok flag (a pooled index out of range is the empty key).
-    const std::string_view view = text.value;
-    if (fold_keys_ && needs_folding(view)) {
-        fold_buffer_.assign(view);
-        tagged_fold_case(fold_buffer_.data(), fold_buffer_.size());
-        return tagged_key_t::owned(tagged_make_string(fold_buffer_));
-    }
-    // A string's text views the image and a pooled string's its pool entry, both of
-    // which live as long as the tree's keys; other texts were made in the buffer.
-    const unsigned type = tagged_type_of(*tag);
-    if (text.ok && (type == kTaggedString || type == kTaggedPooled)) return tagged_key_t::borrowed(view);
-    return tagged_key_t::owned(tagged_make_string(view));
-}
-
-tagged_node_t parser_t::close_container() {
-    const open_frame_t frame = stack_.back();
-    stack_.pop_back();
-    const auto first = nodes_.begin() + static_cast<ptrdiff_t>(frame.first_node);
-    tagged_node_t node;
-    if (frame.is_object) {
-        node = tagged_node_t::make_object(pool_);
-        tagged_object_t& object = *node.object();
-        object.reserve(nodes_.size() - frame.first_node);
-        auto key = keys_.begin() + static_cast<ptrdiff_t>(frame.first_key);
-        // The first member under a key wins; a repeated one is dropped here.
-        for (auto value = first; value != nodes_.end(); ++value, ++key)
-            object.insert(std::move(*key), std::move(*value));
-        keys_.resize(frame.first_key);
+const char* tagged_parser_t::read_key(const uint8_t*& p, tagged_key_t& key) {
+    const tag_info_t info = info_of(*p);
+    const size_t remaining = static_cast<size_t>(end_ - p) - 1;
+    std::string_view text;
+    if (info.cls == kClassString) {
+        // A string key is a view of the image as it stands.
+        if (info.field > remaining) return "an object key runs past the end";
+        const size_t length = load_length(p + 1, info.field);
+        if (length > remaining - info.field) return "an object key runs past the end";
+        text = {reinterpret_cast<const char*>(p + 1 + info.field), length};
+        p += 1 + info.field + length;
     } else {
-        node = tagged_node_t::make_array(pool_);
-        tagged_node_t::array_t& elements = *node.array();
-        if (frame.first_node == 0 && stack_.empty()) {
-            // The root's elements are the whole scratch stack: take it as it is.
-            elements.swap(nodes_);
-            return node;
-        }
-        elements.reserve(nodes_.size() - frame.first_node);
-        elements.insert(elements.end(), std::make_move_iterator(first),
-                        std::make_move_iterator(nodes_.end()));
+        // Any other scalar: its text whatever its ok flag (a pooled index out of range
+        // is the empty key). Pool entries and fixed words live as long as the tree;
+        // numbers were written into the buffer and are copied.
+        text = tagged_text_view(p, end_, pool_.get(), text_buffer_).value;
+        const uint8_t* after = p;
+        if (!tagged_skip(after, end_)) return "an object key runs past the end";
+        p = after;
+        if (text.data() >= text_buffer_.data && text.data() < text_buffer_.data + sizeof text_buffer_.data)
+            text = doc_->copy_text(text);
     }
-    nodes_.erase(first, nodes_.end());
-    return node;
+    if (fold_keys_ && needs_folding(text)) {
+        char* folded = static_cast<char*>(doc_->allocate(text.size()));
+        std::memcpy(folded, text.data(), text.size());
+        tagged_fold_case(folded, text.size());
+        text = {folded, text.size()};
+    }
+    key.data_ = text.data();
+    key.size_ = static_cast<uint32_t>(text.size());
+    key.hash_ = sampled_hash(text.data(), text.size());
+    return nullptr;
 }
 
-const char* parser_t::run(tagged_node_t& out, const uint8_t*& p) {
+tagged_parser_t::raw_t tagged_parser_t::close(const frame_t& frame) {
+    const pending_t* first = base_ + frame.first;
+    const size_t count = static_cast<size_t>(top_ - first);
+    const uintptr_t source = reinterpret_cast<uintptr_t>(&doc_->main);
+    top_ = base_ + frame.first;
+    if (!frame.is_object) {
+        tagged_array_t* body = doc_->new_array(count);
+        tagged_node_t* items = body->items_;
+        for (size_t i = 0; i < count; ++i) document_t::place(&items[i], {first[i].ref, first[i].bits});
+        body->size_ = static_cast<uint32_t>(count);
+        return {body, source | static_cast<uintptr_t>(tagged_node_t::kind_t::array)};
+    }
+    tagged_object_t* body = doc_->new_object(count);
+    tagged_object_t::member_t* members = body->members_;
+    size_t kept = 0;
+    // The first member under a key wins; a repeated one is dropped here.
+    if (body->index_ == nullptr) {
+        for (size_t i = 0; i < count; ++i) {
+            const tagged_key_t& key = first[i].key;
+            bool repeated = false;
+            for (size_t j = 0; j < kept && !repeated; ++j)
+                repeated = same_key(members[j].key, key.text(), key.hash());
+            if (repeated) continue;
+            document_t::place_member(&members[kept++], key, {first[i].ref, first[i].bits});
+        }
+    } else {
+        uint32_t* index = body->index_;
+        const size_t mask = tagged_object_t::index_slots(count) - 1;
+        for (size_t i = 0; i < count; ++i) {
+            const tagged_key_t& key = first[i].key;
+            size_t slot = key.hash() & mask;
+            bool repeated = false;
+            for (; index[slot] != 0; slot = (slot + 1) & mask) {
+                if (same_key(members[index[slot] - 1].key, key.text(), key.hash())) {
+                    repeated = true;
+                    break;
+                }
+            }
+            if (repeated) continue;
+            document_t::place_member(&members[kept], key, {first[i].ref, first[i].bits});
+            index[slot] = static_cast<uint32_t>(++kept);
+        }
+    }
+    body->size_ = static_cast<uint32_t>(kept);
+    return {body, source | static_cast<uintptr_t>(tagged_node_t::kind_t::object)};
+}
+
+const char* tagged_parser_t::run(tagged_node_t& out, const uint8_t*& p) {
     if (*p == 0x00 && !read_pool(p, end_, pool_)) return "the string pool runs past the end";
     if (p >= end_) return "the document has no root value";
     if (tagged_has_close(*p)) return "a close with no open container";
-    if (!is_container_tag(*p)) return "the root value is not an array or object";
+    if (info_of(*p).cls != kClassContainer) return "the root value is not an array or object";
 
-    stack_.reserve(32);
-    nodes_.reserve(256);
-    keys_.reserve(64);
-    stack_.push_back({tagged_type_of(*p) == kTaggedObject, 0, 0});
+    // Most trees take about four times their image; a bigger one grows in chunks.
+    const size_t image = static_cast<size_t>(end_ - p);
+    const size_t first_chunk = std::clamp(image * 4, size_t{256}, size_t{8} << 20);
+    doc_ = document_t::create(first_chunk, end_, pool_);
+    const uintptr_t scalar_bits =
+        reinterpret_cast<uintptr_t>(&doc_->main) | static_cast<uintptr_t>(tagged_node_t::kind_t::scalar);
+
+    std::vector<frame_t>& frames = scratch_.frames;
+    frames.clear();
+    base_ = scratch_.pending.data();
+    top_ = base_;
+    limit_ = base_ + scratch_.pending.size();
+
+    frame_t current{0, tagged_type_of(*p) == kTaggedObject};
     ++p;
 
     for (;;) {
         if (p >= end_) return "the document ends before its root is closed";
         uint8_t tag = *p;
         if (tagged_has_close(tag)) {
-            tagged_node_t closed = close_container();
-            if (stack_.empty()) {
-                out = std::move(closed);
+            const raw_t closed = close(current);
+            if (frames.empty()) {
+                out = tagged_node_t(closed.ref, closed.bits | tagged_node_t::kOwner);
+                doc_ = nullptr;  // owned by `out` now
                 // The root is complete. A value merged into its close is not part of
                 // the document but is stepped over, as far as it lies in the image.
                 const uint8_t* after = p;
                 p = tagged_type_of(tag) != kTaggedUntyped && tagged_skip(after, end_) ? after : p + 1;
                 return nullptr;
             }
-            nodes_.push_back(std::move(closed));
+            // The container's own slot waits just below its children.
+            pending_t& slot = base_[current.first - 1];
+            slot.ref = closed.ref;
+            slot.bits = closed.bits;
+            current = frames.back();
+            frames.pop_back();
             if (tagged_type_of(tag) == kTaggedUntyped) {
                 if (tagged_width_of(tag) != 0) return "a close mark with a payload";
                 ++p;
@@ -540,41 +848,74 @@ const char* parser_t::run(tagged_node_t& out, const uint8_t*& p) {
             // Otherwise the tag is also the next value of the enclosing container.
         }
 
-        if (stack_.back().is_object) {
-            if (!is_scalar_tag(tag)) return "an object key of an unusable type";
-            keys_.push_back(make_key(p));
-            if (!tagged_skip(p, end_)) return "an object key runs past the end";
+        pending_t* slot;
+        if (current.is_object) {
+            if (info_of(tag).cls == kClassBad || info_of(tag).cls == kClassContainer)
+                return "an object key of an unusable type";
+            tagged_key_t key;
+            if (const char* fault = read_key(p, key)) return fault;
             if (p >= end_) return "the document ends after an object key";
             tag = *p;
             if (tagged_has_close(tag)) return "an object member has no value";
+            slot = push();
+            slot->key = key;
+        } else {
+            slot = push();
         }
 
-        if (is_container_tag(tag)) {
-            if (stack_.size() >= kTaggedMaxDepth) return "arrays and objects nest too deeply";
-            stack_.push_back({tagged_type_of(tag) == kTaggedObject, nodes_.size(), keys_.size()});
+        const tag_info_t info = info_of(tag);
+        if (info.cls == kClassScalar) {
+            if (info.field > static_cast<size_t>(end_ - p) - 1) return "a value runs past the end";
+            slot->ref = p;
+            slot->bits = scalar_bits;
+            p += 1 + info.field;
+            continue;
+        }
+        if (info.cls == kClassContainer) {
+            if (frames.size() + 1 >= kTaggedMaxDepth) return "arrays and objects nest too deeply";
+            frames.push_back(current);
+            current = {static_cast<size_t>(top_ - base_), tagged_type_of(tag) == kTaggedObject};
             ++p;
             continue;
         }
-
-        if (!is_scalar_tag(tag)) return "a value of an unusable type";
-        const uint8_t* value = p;
-        if (!tagged_skip(p, end_)) return "a value runs past the end";
-        nodes_.push_back(tagged_node_t::view(value, end_, pool_));
+        if (info.cls == kClassBad) return "a value of an unusable type";
+        // A string or binary: the length field, then the counted bytes.
+        const size_t remaining = static_cast<size_t>(end_ - p) - 1;
+        if (info.field > remaining) return "a value runs past the end";
+        const size_t length = load_length(p + 1, info.field);
+        if (length > remaining - info.field) return "a value runs past the end";
+        slot->ref = p;
+        slot->bits = scalar_bits;
+        p += 1 + info.field + length;
     }
 }
-
-}  // namespace
 
 void tagged_parse(tagged_node_t& out, const uint8_t*& cursor, const uint8_t* end, bool fold_keys) {
     out.clear();
     if (cursor == nullptr || end == nullptr || cursor >= end) return;
     const uint8_t* p = cursor;
-    parser_t parser(end, fold_keys);
-    if (const char* fault = parser.run(out, p)) {
+    // A parse started while another runs on this thread (from a log hook) gets
+    // stacks of its own.
+    scratch_t local;
+    scratch_t& scratch = t_scratch.busy ? local : t_scratch;
+    scratch.busy = true;
+    tagged_node_t root;
+    const char* fault;
+    {
+        tagged_parser_t parser(end, fold_keys, scratch);
+        fault = parser.run(root, p);
+    }
+    scratch.busy = false;
+    if (scratch.pending.size() > kKeptPending) {
+        scratch.pending = {};
+        scratch.frames = {};
+    }
+    if (fault != nullptr) {
         WriteLogLine("tagged_parse: error: %s (offset %zu of %zu bytes)", fault,
                      static_cast<size_t>(p - cursor), static_cast<size_t>(end - cursor));
-        out.clear();
+        root.clear();
     }
+    out = std::move(root);
     cursor = p;
 }
 

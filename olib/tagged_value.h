@@ -7,9 +7,10 @@
 // document is one root array or object, optionally preceded by a pool of short
 // strings that pooled-string values refer to by index.
 //
-// tagged_parse turns a byte image into a tree of tagged_node_t. Containers own their
-// children; scalar nodes are views into the caller's bytes, so the image must stay
-// alive and unchanged for as long as any node made from it is used. The parser
+// tagged_parse turns a byte image into a tree of tagged_node_t. The root owns one
+// compact store for the whole tree (a handful of allocations per document); scalar
+// nodes and most keys are views into the caller's bytes or the string pool, so the
+// image must stay alive and unchanged for as long as any node made from it is used. The parser
 // treats its input as outside input: a malformed or truncated document is logged
 // and gives the empty node.
 #pragma once
@@ -19,7 +20,6 @@
 #include <memory>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "olib/counted_string.h"
@@ -100,28 +100,57 @@ bool tagged_skip(const uint8_t*& cursor, const uint8_t* end);
 
 // ---- The parsed tree -------------------------------------------------------
 
+class tagged_node_t;
+class tagged_array_t;
 class tagged_object_t;
 
+namespace tagged_detail {
+
+// The storage of one tree: an arena that holds every container body, member and
+// made key of the tree, freed all at once with the tree's root. Defined in the
+// implementation.
+struct document_t;
+
+// What the scalar views of one byte image share: the image's end and the string
+// pool. Every node carries a pointer to its source instead of its own copies.
+struct source_t {
+    const uint8_t* end = nullptr;
+    tagged_pool_ptr pool;
+    document_t* doc = nullptr;  // the tree storage this source belongs to
+};
+
+}  // namespace tagged_detail
+
+// One node of a tree: the empty node, an array, an object or a scalar view.
+//
+// A node made by tagged_parse, make_array, make_object, view or clone is a root: it
+// owns the storage of its whole tree, and moving it moves the tree. The nodes inside
+// a tree (elements, members' values) live in that storage and are reached by pointer
+// or reference; they stay valid, unmoved, until the root is destroyed or cleared.
+// Moving or assigning into a node inside a tree keeps the tree consistent: a root
+// moved in is taken over by the tree, a node of another tree is copied.
 class tagged_node_t {
 public:
     enum class kind_t : uint8_t { empty = 0, array = 1, object = 2, scalar = 3 };
-    using array_t = std::vector<tagged_node_t>;
+    using array_t = tagged_array_t;
 
-    tagged_node_t() noexcept;
-    ~tagged_node_t();
-    tagged_node_t(tagged_node_t&&) noexcept;
-    tagged_node_t& operator=(tagged_node_t&&) noexcept;
+    tagged_node_t() noexcept = default;
+    ~tagged_node_t() {
+        if ((bits_ & kOwner) != 0) release();
+    }
+    tagged_node_t(tagged_node_t&& other);
+    tagged_node_t& operator=(tagged_node_t&& other);
     // Copies are deep and explicit: see clone.
     tagged_node_t(const tagged_node_t&) = delete;
     tagged_node_t& operator=(const tagged_node_t&) = delete;
 
     // A scalar view of the value whose tag byte is at `tag` in an image ending at `end`.
     static tagged_node_t view(const uint8_t* tag, const uint8_t* end, tagged_pool_ptr pool);
-    // Empty containers (with their vector or map).
+    // Empty containers.
     static tagged_node_t make_array(tagged_pool_ptr pool = {});
     static tagged_node_t make_object(tagged_pool_ptr pool = {});
 
-    kind_t kind() const noexcept;
+    kind_t kind() const noexcept { return static_cast<kind_t>(bits_ & kKindMask); }
     bool is_empty() const noexcept { return kind() == kind_t::empty; }
     bool is_array() const noexcept { return kind() == kind_t::array; }
     bool is_object() const noexcept { return kind() == kind_t::object; }
@@ -130,19 +159,26 @@ public:
     bool is_string() const noexcept;
 
     // Scalar views: the tag address and the end of the image (null otherwise).
-    const uint8_t* tag() const noexcept;
-    const uint8_t* end() const noexcept;
+    const uint8_t* tag() const noexcept { return is_scalar() ? static_cast<const uint8_t*>(ref_) : nullptr; }
+    const uint8_t* end() const noexcept { return is_scalar() ? source()->end : nullptr; }
     // The type of a scalar's tag (kTaggedUntyped for a tag at or after the end and
     // for containers and the empty node).
     unsigned scalar_type() const noexcept;
 
-    const tagged_pool_ptr& pool() const noexcept { return pool_; }
+    // The document's string pool; null for the empty node and documents without one.
+    const tagged_pool_ptr& pool() const noexcept;
 
-    // The element vector of an array, the member map of an object; null otherwise.
-    array_t* array() noexcept;
-    const array_t* array() const noexcept;
-    tagged_object_t* object() noexcept;
-    const tagged_object_t* object() const noexcept;
+    // The element sequence of an array, the members of an object; null otherwise.
+    array_t* array() noexcept {
+        return is_array() ? static_cast<array_t*>(const_cast<void*>(ref_)) : nullptr;
+    }
+    const array_t* array() const noexcept { return is_array() ? static_cast<const array_t*>(ref_) : nullptr; }
+    tagged_object_t* object() noexcept {
+        return is_object() ? static_cast<tagged_object_t*>(const_cast<void*>(ref_)) : nullptr;
+    }
+    const tagged_object_t* object() const noexcept {
+        return is_object() ? static_cast<const tagged_object_t*>(ref_) : nullptr;
+    }
 
     // Elements or members; 0 for scalars and the empty node.
     size_t size() const noexcept;
@@ -152,48 +188,86 @@ public:
     const tagged_node_t* find(std::string_view key) const noexcept;
     tagged_node_t* find(std::string_view key) noexcept;
 
-    // Moves `node` to the end of this array's vector (ignored unless this is an array).
+    // Moves `node` to the end of this array (ignored unless this is an array).
     void append(tagged_node_t&& node);
     // Back to the empty node, dropping children and the pool.
     void clear() noexcept;
 
-    // Deep copy: new vectors and maps, scalars still viewing the same image, the pool
-    // shared.
+    // Deep copy: new containers, scalars still viewing the same image, the pool shared.
     tagged_node_t clone() const;
 
 private:
-    struct view_t {
-        const uint8_t* tag;
-        const uint8_t* end;
-    };
-    std::variant<std::monostate, std::unique_ptr<array_t>, std::unique_ptr<tagged_object_t>, view_t> ref_;
-    tagged_pool_ptr pool_;
+    friend class tagged_object_t;
+    friend struct tagged_detail::document_t;
+    friend class tagged_parser_t;
+
+    // Low bits of bits_: the kind, and whether this node owns its tree's storage. The
+    // rest is the address of the node's source (null only for a free empty node).
+    static constexpr uintptr_t kKindMask = 3;
+    static constexpr uintptr_t kOwner = 4;
+    static constexpr uintptr_t kSourceMask = ~uintptr_t{7};
+    static_assert(alignof(tagged_detail::source_t) >= 8);
+
+    tagged_node_t(const void* ref, uintptr_t bits) noexcept : ref_(ref), bits_(bits) {}
+    tagged_detail::source_t* source() const noexcept {
+        return reinterpret_cast<tagged_detail::source_t*>(bits_ & kSourceMask);
+    }
+    // A node inside some tree's storage (not a root, not free).
+    bool is_slot() const noexcept { return (bits_ & kOwner) == 0 && (bits_ & kSourceMask) != 0; }
+    void release() noexcept;
+
+    const void* ref_ = nullptr;  // scalar: the tag byte; container: its body
+    uintptr_t bits_ = 0;
 };
 
-// An object member's key. The parser keeps a key as a view of the image or of a pool
-// entry when it can, and holds its own counted string only when the text had to be
-// made (numbers, folded case). Keys are compared by their bytes.
+// An array's elements, in document order.
+class tagged_array_t {
+public:
+    using value_type = tagged_node_t;
+    using iterator = tagged_node_t*;
+    using const_iterator = const tagged_node_t*;
+
+    size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    iterator begin() noexcept { return items_; }
+    iterator end() noexcept { return items_ + size_; }
+    const_iterator begin() const noexcept { return items_; }
+    const_iterator end() const noexcept { return items_ + size_; }
+    tagged_node_t& operator[](size_t index) noexcept { return items_[index]; }
+    const tagged_node_t& operator[](size_t index) const noexcept { return items_[index]; }
+    const tagged_node_t* data() const noexcept { return items_; }
+
+private:
+    friend class tagged_node_t;
+    friend struct tagged_detail::document_t;
+    friend class tagged_parser_t;
+
+    tagged_node_t* items_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;
+};
+
+// An object member's key: a view of its text, which lies in the byte image, a pool
+// entry or the tree's own storage, with its hash. Keys are compared by their bytes.
 class tagged_key_t {
 public:
     tagged_key_t() = default;
     // A view of bytes that outlive the key (the image, a pool entry).
     static tagged_key_t borrowed(std::string_view text);
-    // A key that holds its text.
-    static tagged_key_t owned(basic_string_t<char> text);
 
     std::string_view text() const noexcept { return {data_, size_}; }
     uint32_t hash() const noexcept { return hash_; }
-    // The key as a counted string (shares the owned text, else copies).
+    // The key as a new counted string.
     basic_string_t<char> to_counted() const;
 
     // The counted string's sampled hash over a text (equal texts hash equally).
     static uint32_t hash_of(std::string_view text) noexcept;
 
 private:
+    friend class tagged_parser_t;
     const char* data_ = nullptr;
     uint32_t size_ = 0;
     uint32_t hash_ = 0;
-    basic_string_t<char> owned_;
 };
 
 // An object's members: kept in document order, looked up by key through a hash index
@@ -205,38 +279,72 @@ public:
         tagged_key_t key;
         tagged_node_t value;
     };
-    using iterator = std::vector<member_t>::iterator;
-    using const_iterator = std::vector<member_t>::const_iterator;
+    using iterator = member_t*;
+    using const_iterator = const member_t*;
 
-    size_t size() const noexcept { return members_.size(); }
-    bool empty() const noexcept { return members_.empty(); }
-    iterator begin() noexcept { return members_.begin(); }
-    iterator end() noexcept { return members_.end(); }
-    const_iterator begin() const noexcept { return members_.begin(); }
-    const_iterator end() const noexcept { return members_.end(); }
+    size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    iterator begin() noexcept { return members_; }
+    iterator end() noexcept { return members_ + size_; }
+    const_iterator begin() const noexcept { return members_; }
+    const_iterator end() const noexcept { return members_ + size_; }
 
     tagged_node_t* find(std::string_view key) noexcept;
     const tagged_node_t* find(std::string_view key) const noexcept;
     // Adds the member unless the key is already there, in which case the existing
-    // member stays and `value` is dropped. Returns the member's node and whether it
-    // was added. The returned pointer is valid until the next insertion.
+    // member stays and `value` is dropped. The key's text is copied into the tree.
+    // Returns the member's node and whether it was added; the pointer stays valid
+    // until the tree is destroyed.
     std::pair<tagged_node_t*, bool> insert(tagged_key_t key, tagged_node_t&& value);
-    // Room for `count` members, so that inserting them allocates nothing more.
-    void reserve(size_t count) { members_.reserve(count); }
-
-    tagged_object_t clone() const;
+    // Room for `count` members, so that inserting them moves nothing.
+    void reserve(size_t count);
 
 private:
+    friend class tagged_node_t;
+    friend struct tagged_detail::document_t;
+    friend class tagged_parser_t;
+
     static constexpr size_t kLinearLimit = 16;
     static constexpr size_t kNotFound = static_cast<size_t>(-1);
+    // Slots of the hash index for a capacity (a power of two, at most half full).
+    static size_t index_slots(size_t capacity) noexcept;
     size_t find_index(std::string_view key, uint32_t hash) const noexcept;
     void rebuild_index();
 
-    std::vector<member_t> members_;
-    // Open addressing over members_: position + 1, 0 for a free slot. Empty while the
-    // object is small.
-    std::vector<uint32_t> index_;
+    member_t* members_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;
+    // Open addressing over members_: position + 1, 0 for a free slot; null while
+    // the object is small.
+    uint32_t* index_ = nullptr;
+    tagged_detail::document_t* doc_ = nullptr;
 };
+
+// The pool of nodes that have none.
+inline const tagged_pool_ptr kTaggedNoPool{};
+
+inline unsigned tagged_node_t::scalar_type() const noexcept {
+    if (!is_scalar()) return kTaggedUntyped;
+    const uint8_t* t = static_cast<const uint8_t*>(ref_);
+    const uint8_t* e = source()->end;
+    if (t == nullptr || e == nullptr || t >= e) return kTaggedUntyped;
+    return tagged_type_of(*t);
+}
+
+inline const tagged_pool_ptr& tagged_node_t::pool() const noexcept {
+    return is_empty() ? kTaggedNoPool : source()->pool;
+}
+
+inline size_t tagged_node_t::size() const noexcept {
+    if (const array_t* a = array()) return a->size();
+    if (const tagged_object_t* o = object()) return o->size();
+    return 0;
+}
+
+inline const tagged_node_t* tagged_node_t::at(size_t index) const noexcept {
+    const array_t* a = array();
+    return a != nullptr && index < a->size() ? &(*a)[index] : nullptr;
+}
 
 // ---- Parsing ---------------------------------------------------------------
 

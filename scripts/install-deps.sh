@@ -10,6 +10,7 @@ packages=(
   libvorbis-dev libogg-dev libmpg123-dev
   libtinyxml2-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  libmsgpack-cxx-dev
 )
 missing=()
 for p in "${packages[@]}"; do
