@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/tagged_walk.h"
 #include "olib/tagged_convert.h"
 #include "olib/tagged_value.h"
 #include "olib/tagged_writer.h"
@@ -79,37 +80,6 @@ tagged_node_t Parse(const std::vector<uint8_t>& bytes, bool fold_keys) {
     const uint8_t* cursor = bytes.data();
     quenlow::tagged_parse(root, cursor, bytes.data() + bytes.size(), fold_keys);
     return root;
-}
-
-// Reads every scalar through the reader its type calls for.
-uint64_t Walk(const tagged_node_t& node) {
-    uint64_t sum = 0;
-    if (const auto* elements = node.array()) {
-        for (const tagged_node_t& e : *elements) sum += Walk(e);
-        return sum;
-    }
-    if (const auto* members = node.object()) {
-        for (const auto& m : *members) sum += m.key.text().size() + Walk(m.value);
-        return sum;
-    }
-    switch (node.scalar_type()) {
-        case quenlow::kTaggedInt:
-            return static_cast<uint64_t>(quenlow::tagged_get_int64(node).value);
-        case quenlow::kTaggedUint:
-            return quenlow::tagged_get_uint64(node).value;
-        case quenlow::kTaggedFloat:
-            return static_cast<uint64_t>(quenlow::tagged_get_double(node).value * 16);
-        case quenlow::kTaggedTrue:
-        case quenlow::kTaggedFalse:
-            return quenlow::tagged_to_bool(node).value ? 1 : 0;
-        case quenlow::kTaggedString:
-        case quenlow::kTaggedPooled:
-            return static_cast<uint64_t>(quenlow::tagged_to_string(node).value.length());
-        case quenlow::kTaggedBinary:
-            return quenlow::tagged_get_binary(node).size();
-        default:
-            return 0;
-    }
 }
 
 void WriteBack(tagged_writer_t& writer, const tagged_node_t& node) {
@@ -182,7 +152,7 @@ void BM_TaggedParseAndWalk(benchmark::State& state) {
     const auto& bytes = Document();
     for (auto _ : state) {
         tagged_node_t root = Parse(bytes, false);
-        benchmark::DoNotOptimize(Walk(root));
+        benchmark::DoNotOptimize(bench_support::WalkTagged(root));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/tagged_walk.h"
 #include "olib/tagged_convert.h"
 #include "olib/tagged_value.h"
 #include "olib/tagged_writer.h"
@@ -155,39 +156,6 @@ tagged_node_t ParseTagged(const uint8_t* begin, size_t size) {
     return root;
 }
 
-// Every value read through the reader its type calls for; texts as views, as
-// msgpack hands them out.
-uint64_t WalkTagged(const tagged_node_t& node) {
-    uint64_t sum = 0;
-    if (const auto* elements = node.array()) {
-        for (const tagged_node_t& e : *elements) sum += WalkTagged(e);
-        return sum;
-    }
-    if (const auto* members = node.object()) {
-        for (const auto& m : *members) sum += m.key.text().size() + WalkTagged(m.value);
-        return sum;
-    }
-    switch (node.scalar_type()) {
-        case quenlow::kTaggedInt:
-            return static_cast<uint64_t>(quenlow::tagged_get_int64(node).value);
-        case quenlow::kTaggedUint:
-            return quenlow::tagged_get_uint64(node).value;
-        case quenlow::kTaggedFloat:
-            return static_cast<uint64_t>(quenlow::tagged_get_double(node).value * 16);
-        case quenlow::kTaggedTrue:
-        case quenlow::kTaggedFalse:
-            return quenlow::tagged_to_bool(node).value ? 1 : 0;
-        case quenlow::kTaggedString:
-        case quenlow::kTaggedPooled: {
-            quenlow::tagged_text_buffer_t buffer;
-            const auto text = quenlow::tagged_text_view(node.tag(), node.end(), node.pool().get(), buffer);
-            return text.value.size();
-        }
-        default:
-            return 0;
-    }
-}
-
 uint64_t WalkMsgpack(const msgpack::object& o) {
     switch (o.type) {
         case msgpack::type::ARRAY: {
@@ -261,7 +229,7 @@ void BM_TaggedVsMsgpackParseAndWalk(benchmark::State& state) {
         const auto t0 = Clock::now();
         {
             tagged_node_t root = ParseTagged(d.tagged.data(), d.tagged.size());
-            tagged_sum = WalkTagged(root);
+            tagged_sum = bench_support::WalkTagged(root);
         }
         const auto t1 = Clock::now();
         {

@@ -28,22 +28,7 @@ inline bool read_field(const uint8_t* tag, const uint8_t* end, uint64_t& value, 
     if (width > 4) return false;
     size = tagged_field_size(width);
     if (size > static_cast<size_t>(end - tag) - 1) return false;
-    const uint8_t* p = tag + 1;
-    switch (size) {
-        case 1:
-            value = p[0];
-            break;
-        case 2:
-            value = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8;
-            break;
-        case 4:
-            value = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
-                    static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24;
-            break;
-        default:
-            for (size_t i = size; i-- > 0;) value = (value << 8) | p[i];
-            break;
-    }
+    value = tagged_detail::load_field(tag + 1, size);
     return true;
 }
 
@@ -190,41 +175,42 @@ const tagged_pool_t* pool_of(const tagged_node_t& node) noexcept {
 
 }  // namespace
 
-// ---- Tag-level readers -------------------------------------------------------
+// One body per result type, shared by the tag-level and node-level readers.
+namespace {
 
-tagged_result_t<uint16_t> tagged_read_u16(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+inline tagged_result_t<uint16_t> read_u16(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
     return convert<uint16_t>(
         tag, end, pool, [](int64_t v) { return static_cast<uint16_t>(v); },
         [](uint64_t v) { return static_cast<uint16_t>(v); }, float_to_u16,
         [](std::string_view t) { return static_cast<uint16_t>(text_to_i32(t)); });
 }
 
-tagged_result_t<int32_t> tagged_read_i32(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+inline tagged_result_t<int32_t> read_i32(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
     return convert<int32_t>(
         tag, end, pool, [](int64_t v) { return static_cast<int32_t>(v); },
         [](uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }, float_to_i32, text_to_i32);
 }
 
-tagged_result_t<uint32_t> tagged_read_u32(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+inline tagged_result_t<uint32_t> read_u32(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
     return convert<uint32_t>(
         tag, end, pool, [](int64_t v) { return static_cast<uint32_t>(v); },
         [](uint64_t v) { return static_cast<uint32_t>(v); }, float_to_u32,
         [](std::string_view t) { return static_cast<uint32_t>(text_to_i32(t)); });
 }
 
-tagged_result_t<int64_t> tagged_read_i64(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+inline tagged_result_t<int64_t> read_i64(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
     return convert<int64_t>(
         tag, end, pool, [](int64_t v) { return v; }, [](uint64_t v) { return static_cast<int64_t>(v); },
         float_to_i64, text_to_i64);
 }
 
-tagged_result_t<uint64_t> tagged_read_u64(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+inline tagged_result_t<uint64_t> read_u64(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
     return convert<uint64_t>(
         tag, end, pool, [](int64_t v) { return static_cast<uint64_t>(v); }, [](uint64_t v) { return v; },
         float_to_u64, [](std::string_view t) { return static_cast<uint64_t>(text_to_i64(t)); });
 }
 
-tagged_result_t<float> tagged_read_float(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+inline tagged_result_t<float> read_float(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
     // 64-bit integers go through double; a stored single survives the trip through
     // double exactly, and a stored double is rounded to single.
     return convert<float>(
@@ -234,11 +220,44 @@ tagged_result_t<float> tagged_read_float(const uint8_t* tag, const uint8_t* end,
         [](std::string_view t) { return static_cast<float>(text_to_double(t)); });
 }
 
-tagged_result_t<double> tagged_read_double(const uint8_t* tag, const uint8_t* end,
+inline tagged_result_t<double> read_double(const uint8_t* tag, const uint8_t* end,
                                            const tagged_pool_t* pool) {
     return convert<double>(
         tag, end, pool, [](int64_t v) { return static_cast<double>(v); },
         [](uint64_t v) { return static_cast<double>(v); }, [](double d) { return d; }, text_to_double);
+}
+
+}  // namespace
+
+// ---- Tag-level readers -------------------------------------------------------
+
+tagged_result_t<uint16_t> tagged_read_u16(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+    return read_u16(tag, end, pool);
+}
+
+tagged_result_t<int32_t> tagged_read_i32(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+    return read_i32(tag, end, pool);
+}
+
+tagged_result_t<uint32_t> tagged_read_u32(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+    return read_u32(tag, end, pool);
+}
+
+tagged_result_t<int64_t> tagged_read_i64(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+    return read_i64(tag, end, pool);
+}
+
+tagged_result_t<uint64_t> tagged_read_u64(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+    return read_u64(tag, end, pool);
+}
+
+tagged_result_t<float> tagged_read_float(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool) {
+    return read_float(tag, end, pool);
+}
+
+tagged_result_t<double> tagged_read_double(const uint8_t* tag, const uint8_t* end,
+                                           const tagged_pool_t* pool) {
+    return read_double(tag, end, pool);
 }
 
 tagged_result_t<bool> tagged_to_bool(const uint8_t* tag, const uint8_t* end) {
@@ -381,22 +400,22 @@ tagged_result_t<basic_string_t<char>> tagged_to_text(const uint8_t* tag, const u
 // ---- Node-level readers ------------------------------------------------------
 
 tagged_result_t<int32_t> tagged_to_int(const tagged_node_t& node) {
-    return tagged_read_i32(node.tag(), node.end(), pool_of(node));
+    return read_i32(node.tag(), node.end(), pool_of(node));
 }
 
-tagged_result_t<int64_t> tagged_get_int64(const tagged_node_t& node) {
-    return tagged_read_i64(node.tag(), node.end(), pool_of(node));
+tagged_result_t<int64_t> tagged_detail::get_int64(const tagged_node_t& node) {
+    return read_i64(node.tag(), node.end(), pool_of(node));
 }
 
-tagged_result_t<uint64_t> tagged_get_uint64(const tagged_node_t& node) {
-    return tagged_read_u64(node.tag(), node.end(), pool_of(node));
+tagged_result_t<uint64_t> tagged_detail::get_uint64(const tagged_node_t& node) {
+    return read_u64(node.tag(), node.end(), pool_of(node));
 }
 
-tagged_result_t<double> tagged_get_double(const tagged_node_t& node) {
-    return tagged_read_double(node.tag(), node.end(), pool_of(node));
+tagged_result_t<double> tagged_detail::get_double(const tagged_node_t& node) {
+    return read_double(node.tag(), node.end(), pool_of(node));
 }
 
-tagged_result_t<bool> tagged_to_bool(const tagged_node_t& node) {
+tagged_result_t<bool> tagged_detail::to_bool(const tagged_node_t& node) {
     return tagged_to_bool(node.tag(), node.end());
 }
 
@@ -410,7 +429,7 @@ tagged_bytes_t tagged_get_binary(const tagged_node_t& node) {
 }
 
 bool tagged_to_int64(int64_t& out, const tagged_node_t& node) {
-    const auto r = tagged_read_u64(node.tag(), node.end(), pool_of(node));
+    const auto r = read_u64(node.tag(), node.end(), pool_of(node));
     if (r.ok) out = static_cast<int64_t>(r.value);
     return r.ok;
 }
@@ -421,7 +440,7 @@ double tagged_to_double(const tagged_node_t& node, double fallback) {
 }
 
 float tagged_to_float(const tagged_node_t& node, float fallback) {
-    const auto r = tagged_read_float(node.tag(), node.end(), pool_of(node));
+    const auto r = read_float(node.tag(), node.end(), pool_of(node));
     return r.ok ? r.value : fallback;
 }
 
@@ -435,7 +454,7 @@ int32_t tagged_to_int_or(const tagged_node_t* node, int32_t fallback) {
 }
 
 uint32_t tagged_to_uint_or(const tagged_node_t& node, uint32_t fallback) {
-    const auto r = tagged_read_u32(node.tag(), node.end(), pool_of(node));
+    const auto r = read_u32(node.tag(), node.end(), pool_of(node));
     return r.ok ? r.value : fallback;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -83,6 +84,104 @@ tagged_result_t<int64_t> tagged_get_int64(const tagged_node_t& node);
 tagged_result_t<uint64_t> tagged_get_uint64(const tagged_node_t& node);
 tagged_result_t<double> tagged_get_double(const tagged_node_t& node);
 tagged_result_t<bool> tagged_to_bool(const tagged_node_t& node);
+
+namespace tagged_detail {
+// The full readers behind the inline ones below.
+tagged_result_t<int64_t> get_int64(const tagged_node_t& node);
+tagged_result_t<uint64_t> get_uint64(const tagged_node_t& node);
+tagged_result_t<double> get_double(const tagged_node_t& node);
+tagged_result_t<bool> to_bool(const tagged_node_t& node);
+
+// A payload field of 0, 1, 2, 4 or 8 bytes, little-endian, zero-extended.
+inline uint64_t load_field(const uint8_t* p, size_t size) noexcept {
+    switch (size) {
+        case 0:
+            return 0;
+        case 1:
+            return p[0];
+        case 2:
+            return static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8;
+        case 4:
+            return static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 |
+                   static_cast<uint64_t>(p[2]) << 16 | static_cast<uint64_t>(p[3]) << 24;
+        default: {
+            uint64_t field = 0;
+            for (size_t i = 8; i-- > 0;) field = (field << 8) | p[i];
+            return field;
+        }
+    }
+}
+
+// The common case, answered inline: a scalar whose tag lies in the image, of width
+// class 0 to 4, with its payload field inside the image. Gives the tag byte and the
+// field, little-endian and zero-extended, with the field's size.
+inline bool quick_field(const tagged_node_t& node, uint8_t& tag, uint64_t& field, size_t& size) noexcept {
+    const uint8_t* t = node.tag();
+    if (t == nullptr) return false;
+    const uint8_t* end = node.end();
+    if (t >= end) return false;
+    tag = *t;
+    const unsigned width = tagged_width_of(tag);
+    if (width > 4) return false;
+    size = tagged_field_size(width);
+    if (size > static_cast<size_t>(end - t) - 1) return false;
+    field = load_field(t + 1, size);
+    return true;
+}
+}  // namespace tagged_detail
+
+inline tagged_result_t<int64_t> tagged_get_int64(const tagged_node_t& node) {
+    uint8_t tag;
+    uint64_t field;
+    size_t size;
+    if (tagged_detail::quick_field(node, tag, field, size)) {
+        if (tagged_type_of(tag) == kTaggedInt) {
+            if (size == 0 || size >= 8) return {static_cast<int64_t>(field), true};
+            const unsigned shift = 64 - static_cast<unsigned>(size) * 8;
+            return {static_cast<int64_t>(field << shift) >> shift, true};
+        }
+        if (tagged_type_of(tag) == kTaggedUint) return {static_cast<int64_t>(field), true};
+    }
+    return tagged_detail::get_int64(node);
+}
+
+inline tagged_result_t<uint64_t> tagged_get_uint64(const tagged_node_t& node) {
+    uint8_t tag;
+    uint64_t field;
+    size_t size;
+    if (tagged_detail::quick_field(node, tag, field, size) && tagged_type_of(tag) == kTaggedUint)
+        return {field, true};
+    return tagged_detail::get_uint64(node);
+}
+
+inline tagged_result_t<double> tagged_get_double(const tagged_node_t& node) {
+    uint8_t tag;
+    uint64_t field;
+    size_t size;
+    if (tagged_detail::quick_field(node, tag, field, size) && tagged_type_of(tag) == kTaggedFloat) {
+        if (size == 4) {
+            const uint32_t bits = static_cast<uint32_t>(field);
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            return {f, true};
+        }
+        if (size == 8) {
+            double d;
+            std::memcpy(&d, &field, sizeof d);
+            return {d, true};
+        }
+    }
+    return tagged_detail::get_double(node);
+}
+
+inline tagged_result_t<bool> tagged_to_bool(const tagged_node_t& node) {
+    const uint8_t* t = node.tag();
+    if (t != nullptr && t < node.end()) {
+        if ((*t & 0x7F) == kTaggedTrue) return {true, true};
+        if ((*t & 0x7F) == kTaggedFalse) return {false, true};
+    }
+    return tagged_detail::to_bool(node);
+}
 // Containers give the empty string, not ok.
 tagged_result_t<basic_string_t<char>> tagged_to_string(const tagged_node_t& node);
 tagged_bytes_t tagged_get_binary(const tagged_node_t& node);

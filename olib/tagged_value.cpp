@@ -2,6 +2,7 @@
 #include "olib/tagged_value.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -99,21 +100,33 @@ inline uint32_t sampled_hash(const char* text, size_t size) noexcept {
     return h;
 }
 
-inline bool same_key(const tagged_key_t& key, std::string_view text, uint32_t hash) noexcept {
-    return key.hash() == hash && key.text() == text;
-}
-
 }  // namespace
 
 uint32_t tagged_key_t::hash_of(std::string_view text) noexcept {
     return sampled_hash(text.data(), text.size());
 }
 
+uint32_t tagged_key_t::prefix_of(const char* text, size_t size) noexcept {
+    uint32_t prefix = 0;
+    if (size >= 4) {
+        std::memcpy(&prefix, text, 4);
+    } else {
+        for (size_t i = 0; i < size; ++i)
+            prefix |= static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << (8 * i);
+    }
+    return prefix;
+}
+
+bool tagged_key_t::matches(std::string_view text, uint32_t prefix) const noexcept {
+    return size_ == text.size() && prefix_ == prefix &&
+           (size_ <= 4 || std::memcmp(data_ + 4, text.data() + 4, size_ - 4) == 0);
+}
+
 tagged_key_t tagged_key_t::borrowed(std::string_view text) {
     tagged_key_t key;
     key.data_ = text.data();
     key.size_ = static_cast<uint32_t>(text.size());
-    key.hash_ = hash_of(text);
+    key.prefix_ = prefix_of(text.data(), text.size());
     return key;
 }
 
@@ -231,10 +244,9 @@ struct document_t {
 
     static void place(tagged_node_t* at, raw_t raw) noexcept { new (at) tagged_node_t(raw.ref, raw.bits); }
     static void place_member(tagged_object_t::member_t* at, tagged_key_t key, raw_t raw) noexcept {
-        auto* m = new (at) tagged_object_t::member_t{};
-        m->key = key;
-        m->value.ref_ = raw.ref;
-        m->value.bits_ = raw.bits;
+        // The node is made in place from the prvalue: no move, which would copy a node
+        // of a tree.
+        new (at) tagged_object_t::member_t{key, tagged_node_t(raw.ref, raw.bits)};
     }
 
     tagged_array_t* new_array(size_t capacity) {
@@ -327,17 +339,18 @@ size_t tagged_object_t::index_slots(size_t capacity) noexcept {
     return slots;
 }
 
-size_t tagged_object_t::find_index(std::string_view key, uint32_t hash) const noexcept {
+size_t tagged_object_t::find_index(std::string_view key) const noexcept {
+    const uint32_t prefix = tagged_key_t::prefix_of(key.data(), key.size());
     if (index_ == nullptr) {
         for (size_t i = 0; i < size_; ++i)
-            if (same_key(members_[i].key, key, hash)) return i;
+            if (members_[i].key.matches(key, prefix)) return i;
         return kNotFound;
     }
     const size_t mask = index_slots(capacity_) - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = tagged_key_t::hash_of(key) & mask;; slot = (slot + 1) & mask) {
         const uint32_t entry = index_[slot];
         if (entry == 0) return kNotFound;
-        if (same_key(members_[entry - 1].key, key, hash)) return entry - 1;
+        if (members_[entry - 1].key.matches(key, prefix)) return entry - 1;
     }
 }
 
@@ -354,12 +367,12 @@ void tagged_object_t::rebuild_index() {
 }
 
 tagged_node_t* tagged_object_t::find(std::string_view key) noexcept {
-    const size_t i = find_index(key, tagged_key_t::hash_of(key));
+    const size_t i = find_index(key);
     return i == kNotFound ? nullptr : &members_[i].value;
 }
 
 const tagged_node_t* tagged_object_t::find(std::string_view key) const noexcept {
-    const size_t i = find_index(key, tagged_key_t::hash_of(key));
+    const size_t i = find_index(key);
     return i == kNotFound ? nullptr : &members_[i].value;
 }
 
@@ -379,8 +392,7 @@ void tagged_object_t::reserve(size_t count) {
 
 std::pair<tagged_node_t*, bool> tagged_object_t::insert(tagged_key_t key, tagged_node_t&& value) {
     const std::string_view text = key.text();
-    const uint32_t hash = tagged_key_t::hash_of(text);
-    const size_t existing = find_index(text, hash);
+    const size_t existing = find_index(text);
     if (existing != kNotFound) return {&members_[existing].value, false};
     if (size_ == capacity_) reserve(std::max<size_t>(4, size_t{capacity_} * 2));
     const tagged_key_t stored = tagged_key_t::borrowed(doc_->copy_text(text));
@@ -389,7 +401,7 @@ std::pair<tagged_node_t*, bool> tagged_object_t::insert(tagged_key_t key, tagged
     ++size_;
     if (index_ != nullptr) {
         const size_t mask = index_slots(capacity_) - 1;
-        size_t slot = hash & mask;
+        size_t slot = tagged_key_t::hash_of(text) & mask;
         while (index_[slot] != 0) slot = (slot + 1) & mask;
         index_[slot] = size_;
     } else if (size_ > kLinearLimit) {
@@ -605,23 +617,26 @@ struct tag_table_t {
 };
 constexpr tag_table_t kTagTable;
 
-inline tag_info_t info_of(uint8_t tag) noexcept {
+inline tag_info_t info_of(unsigned tag) noexcept {
     return kTagTable.info[tag & 0x7F];
 }
 
 // A length field of 0, 1, 2, 4 or 8 bytes, little-endian; an 8-byte one gives its low half.
 inline uint32_t load_length(const uint8_t* p, size_t field) noexcept {
-    switch (field) {
-        case 0:
-            return 0;
-        case 1:
-            return p[0];
-        case 2:
-            return static_cast<uint32_t>(p[0] | (p[1] << 8));
-        default:
-            return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                   static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(tagged_detail::load_field(p, field));
+}
+
+// tagged_key_t::prefix_of of a text inside the image, by one load where the image
+// has four bytes from the text on.
+inline uint32_t quick_prefix(const char* text, size_t size, const uint8_t* end) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (reinterpret_cast<const uint8_t*>(text) + 4 <= end) {
+            uint32_t prefix;
+            std::memcpy(&prefix, text, 4);
+            return size >= 4 ? prefix : prefix & ((uint32_t{1} << (8 * size)) - 1);
+        }
     }
+    return tagged_key_t::prefix_of(text, size);
 }
 
 // Reads the pool that opens a document: 0x00, entries of a length byte (1-255) and
@@ -747,7 +762,7 @@ const char* tagged_parser_t::read_key(const uint8_t*& p, tagged_key_t& key) {
     }
     key.data_ = text.data();
     key.size_ = static_cast<uint32_t>(text.size());
-    key.hash_ = sampled_hash(text.data(), text.size());
+    key.prefix_ = tagged_key_t::prefix_of(text.data(), text.size());
     return nullptr;
 }
 
@@ -768,11 +783,18 @@ tagged_parser_t::raw_t tagged_parser_t::close(const frame_t& frame) {
     size_t kept = 0;
     // The first member under a key wins; a repeated one is dropped here.
     if (body->index_ == nullptr) {
+        // One bit per key seen, from its size and first bytes: keys are compared
+        // only when their bits meet, which in a well-formed object is seldom.
+        uint64_t seen = 0;
         for (size_t i = 0; i < count; ++i) {
             const tagged_key_t& key = first[i].key;
+            const uint64_t bit = uint64_t{1} << (((key.prefix_ + key.size_) * 0x9E3779B1u) >> 26);
             bool repeated = false;
-            for (size_t j = 0; j < kept && !repeated; ++j)
-                repeated = same_key(members[j].key, key.text(), key.hash());
+            if ((seen & bit) != 0) {
+                for (size_t j = 0; j < kept && !repeated; ++j)
+                    repeated = members[j].key.matches(key.text(), key.prefix_);
+            }
+            seen |= bit;
             if (repeated) continue;
             document_t::place_member(&members[kept++], key, {first[i].ref, first[i].bits});
         }
@@ -784,7 +806,7 @@ tagged_parser_t::raw_t tagged_parser_t::close(const frame_t& frame) {
             size_t slot = key.hash() & mask;
             bool repeated = false;
             for (; index[slot] != 0; slot = (slot + 1) & mask) {
-                if (same_key(members[index[slot] - 1].key, key.text(), key.hash())) {
+                if (members[index[slot] - 1].key.matches(key.text(), key.prefix_)) {
                     repeated = true;
                     break;
                 }
@@ -822,7 +844,9 @@ const char* tagged_parser_t::run(tagged_node_t& out, const uint8_t*& p) {
 
     for (;;) {
         if (p >= end_) return "the document ends before its root is closed";
-        uint8_t tag = *p;
+        // A full word: a byte kept across the key's call is reloaded wider, which
+        // stalls on the narrow store.
+        unsigned tag = *p;
         if (tagged_has_close(tag)) {
             const raw_t closed = close(current);
             if (frames.empty()) {
@@ -850,15 +874,28 @@ const char* tagged_parser_t::run(tagged_node_t& out, const uint8_t*& p) {
 
         pending_t* slot;
         if (current.is_object) {
-            if (info_of(tag).cls == kClassBad || info_of(tag).cls == kClassContainer)
+            const uint8_t key_class = info_of(tag).cls;
+            if (key_class == kClassBad || key_class == kClassContainer)
                 return "an object key of an unusable type";
-            tagged_key_t key;
-            if (const char* fault = read_key(p, key)) return fault;
+            // The key is made in its slot: a copy through the stack costs a stall.
+            slot = push();
+            const tag_info_t key_info = info_of(tag);
+            const size_t remaining = static_cast<size_t>(end_ - p) - 1;
+            if (key_info.cls == kClassString && !fold_keys_ && key_info.field <= remaining) {
+                // The usual key, a string as it stands, without the general path.
+                const size_t length = load_length(p + 1, key_info.field);
+                if (length > remaining - key_info.field) return "an object key runs past the end";
+                const char* text = reinterpret_cast<const char*>(p + 1 + key_info.field);
+                slot->key.data_ = text;
+                slot->key.size_ = static_cast<uint32_t>(length);
+                slot->key.prefix_ = quick_prefix(text, length, end_);
+                p += 1 + key_info.field + length;
+            } else if (const char* fault = read_key(p, slot->key)) {
+                return fault;
+            }
             if (p >= end_) return "the document ends after an object key";
             tag = *p;
             if (tagged_has_close(tag)) return "an object member has no value";
-            slot = push();
-            slot->key = key;
         } else {
             slot = push();
         }

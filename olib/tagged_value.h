@@ -248,7 +248,9 @@ private:
 };
 
 // An object member's key: a view of its text, which lies in the byte image, a pool
-// entry or the tree's own storage, with its hash. Keys are compared by their bytes.
+// entry or the tree's own storage. Keys are compared by their bytes; the first few
+// are kept beside the view, so that most keys that differ are told apart without
+// reading their text.
 class tagged_key_t {
 public:
     tagged_key_t() = default;
@@ -256,18 +258,23 @@ public:
     static tagged_key_t borrowed(std::string_view text);
 
     std::string_view text() const noexcept { return {data_, size_}; }
-    uint32_t hash() const noexcept { return hash_; }
+    // The counted string's sampled hash of the text.
+    uint32_t hash() const noexcept { return hash_of(text()); }
     // The key as a new counted string.
     basic_string_t<char> to_counted() const;
 
     // The counted string's sampled hash over a text (equal texts hash equally).
     static uint32_t hash_of(std::string_view text) noexcept;
+    // Up to the first four bytes of a text, as one word (equal texts, equal words).
+    static uint32_t prefix_of(const char* text, size_t size) noexcept;
+    // Whether this key is `text`, whose prefix_of is `prefix`.
+    bool matches(std::string_view text, uint32_t prefix) const noexcept;
 
 private:
     friend class tagged_parser_t;
     const char* data_ = nullptr;
     uint32_t size_ = 0;
-    uint32_t hash_ = 0;
+    uint32_t prefix_ = 0;
 };
 
 // An object's members: kept in document order, looked up by key through a hash index
@@ -308,7 +315,7 @@ private:
     static constexpr size_t kNotFound = static_cast<size_t>(-1);
     // Slots of the hash index for a capacity (a power of two, at most half full).
     static size_t index_slots(size_t capacity) noexcept;
-    size_t find_index(std::string_view key, uint32_t hash) const noexcept;
+    size_t find_index(std::string_view key) const noexcept;
     void rebuild_index();
 
     member_t* members_ = nullptr;
