@@ -61,6 +61,9 @@ int ShowPreviousRunNotice() {
     request.buttons = {{1, "ゲームを起動する(&G)"}, {2, "Windowsに戻る(&X)"}};
     request.default_result = 1;
     request.cancel_result = 2;
+    // Unanswered, the game starts: ending at once would lose nothing, but would
+    // leave a program that never runs without a person.
+    request.safe_result = 1;
     const int answer = pw::ShowDialog(request);
     if (answer == 1) {
         WriteRegistryDword(0, "main", "SafetyQuit");
@@ -82,6 +85,7 @@ int ShowModeSwitchFailure(bool to_windowed) {
     request.buttons = {{1, "解像度を切り替えずに、ゲームを再開"}, {7, "ゲームを終了"}};
     request.default_result = 1;
     request.cancel_result = 2;
+    request.safe_result = 1;  // the game goes on
     return pw::ShowDialog(request);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/os/clock.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay.h"
 #include "scenario/scene_services.h"
 #include "system/system_services.h"
 
@@ -41,8 +42,12 @@ int32_t framesThisWindow = 0;
 int32_t fps = 0;
 double fpsWindowLength = 0.0;
 uint32_t g_close_after_frames = 0;
+bool g_uncapped_frames = false;
 
 namespace {
+
+// The driver lost its footing during a present; the device is reset.
+constexpr HRESULT kDriverInternalError = 0x88760827u;
 
 struct toplevel_entry_t {
     ToplevelDrawCallback callback;
@@ -215,12 +220,45 @@ void RunFrame(bool from_loop) {
         ++framesThisWindow;
     }
 
+    // The window's own menus and dialogs are drawn over the finished picture.
+    pw::DrawOverlay(g_main_window);
     EndScene(device);
-    const HRESULT r = device->Present(nullptr, nullptr, nullptr, nullptr);
-    if (d3d::Failed(r)) {
-        LogGraphicsFailure("D3DApplication::Present", r);
-        WriteLogLine("D3D_Present %s", HResultText(r));
+    HandlePresentResult(device->Present(nullptr, nullptr, nullptr, nullptr));
+    if (from_loop) PaceFrame();
+}
+
+void HandlePresentResult(HRESULT result) {
+    if (d3d::Succeeded(result)) return;
+    LogGraphicsFailure("D3DApplication::Present", result);
+    if (result == kDriverInternalError) {
+        if (g_d3d_app) g_d3d_app->Reset(&g_present_template);
+        return;
     }
+    WriteLogLine("D3D_Present %s", HResultText(result));
+}
+
+// ---- frame pacing --------------------------------------------------------------------------------------
+
+double frame_pacer_t::Wait(double now, double period) {
+    if (period <= 0.0) return 0.0;
+    // Behind by more than a frame (a slow frame, a pause): start afresh from now
+    // rather than running a burst of frames to catch up.
+    if (next_ == 0.0 || now - next_ > period) next_ = now;
+    next_ += period;
+    return next_ > now ? next_ - now : 0.0;
+}
+
+bool PresentationIsSynchronised() {
+    // Headless drivers present at once whatever the swap interval asks.
+    return settings::Vsync != 0 && !pw::IsHeadless();
+}
+
+void PaceFrame() {
+    static frame_pacer_t pacer;
+    if (g_uncapped_frames || PresentationIsSynchronised()) return;
+    const double rate = pw::DisplayRefreshRate(g_main_window);
+    const double wait = pacer.Wait(GetTimeSeconds(), 1.0 / rate);
+    if (wait > 0.0) platform::os::SleepMilliseconds(static_cast<uint32_t>(wait * 1000.0));
 }
 
 int RunMessageLoop() {

@@ -51,6 +51,31 @@ void RunFrame(bool from_loop);
 // code, or -1 when taking a message failed.
 int RunMessageLoop();
 
+// Step 33: a failed present is logged; an internal driver error resets the device
+// with the shell's presentation parameters, any other failure is logged again as
+// "D3D_Present".
+void HandlePresentResult(uint32_t result);
+
+// ---- frame pacing --------------------------------------------------------------------------------------
+// Where presentation does not wait for the display (vsync off, or a headless
+// driver that ignores it), loop frames wait for the next refresh instead of
+// spinning. The pacer keeps the time the next frame is due.
+class frame_pacer_t {
+public:
+    // Seconds to wait at `now` for a frame every `period` seconds; a frame late by
+    // more than a period starts the schedule afresh.
+    double Wait(double now, double period);
+
+private:
+    double next_ = 0.0;
+};
+bool PresentationIsSynchronised();
+// Waits for the next refresh of the display (60 Hz headless) unless presentation
+// is synchronised or the uncapped loop was asked for.
+void PaceFrame();
+// Frames back to back, as fast as they go (tests and benchmarks).
+extern bool g_uncapped_frames;
+
 // ---- top-level draw callbacks -----------------------------------------------------------------------
 using ToplevelDrawCallback = void (*)(void* user);
 void RegisterToplevelDraw(ToplevelDrawCallback callback, void* user);

@@ -14,6 +14,7 @@
 #include "app/window_placement.h"
 #include "battle/system/battle_options.h"
 #include "engine/process.h"
+#include "engine/script/text_input_request.h"
 #include "graphics/d3d_app.h"
 #include "olib/file_ids.h"
 #include "olib/module_info.h"
@@ -25,6 +26,7 @@
 #include "platform/window/keys.h"
 #include "platform/window/menu.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay.h"
 #include "platform/window/shell.h"
 #include "scenario/scene_services.h"
 #include "system/system_services.h"
@@ -57,6 +59,8 @@ constexpr pw::Accelerator kTable103[] = {
 };
 
 std::array<char, 80> g_typed_keys{};
+// Built once on the first mouse move to the top row in full screen; gone with the window.
+std::unique_ptr<pw::Menu> g_full_screen_popup;
 
 const char kFullScreenQuestion[] =
     "フルスクリーンモードが解除されますがよろしいですか？\n動作が不安定になることがありますのでセーブをお奨め"
@@ -161,6 +165,66 @@ void ShowAbout(pw::Window* window) {
     RefreshInput();
 }
 
+// Message 0x417: the request posted under the id is edited in dialog 118.
+void OnInputText(pw::Window* window, uintptr_t request_id) {
+    std::shared_ptr<script::INPUTTEXTINFO> request =
+        script::TakePostedTextInput(static_cast<uint32_t>(request_id));
+    if (!request) return;
+    request->state = 1;
+    EnableDialogBox(true);
+    pw::DialogRequest dialog;
+    dialog.resource = 118;
+    dialog.owner = window;
+    dialog.caption = Utf8FromAnsi(GetFileDescription());
+    dialog.text = Utf8FromAnsi(request->prompt);
+    dialog.buttons = {{pw::kIdOk, "OK"}, {pw::kIdCancel, "キャンセル"}};
+    dialog.default_result = pw::kIdOk;
+    dialog.cancel_result = pw::kIdCancel;
+    dialog.edit = true;
+    dialog.edit_text = Utf8FromAnsi(request->text);
+    dialog.edit_limit = request->max_length;
+    script::BeginTextInput(*request);
+    if (pw::ShowEditDialog(dialog) == pw::kIdOk)
+        script::AcceptTextInput(*request, AnsiFromUtf8(dialog.edit_text));
+    EnableDialogBox(false);
+    request->state = 3;
+}
+
+// The full-screen pop-up: the menu bar's menus under one "Menu", and a way back.
+pw::Menu* FullScreenPopup() {
+    std::unique_ptr<pw::Menu>& popup = g_full_screen_popup;
+    if (!popup) {
+        popup = std::make_unique<pw::Menu>();
+        pw::Menu* menu = popup->AppendPopup("Menu");
+        if (pw::Menu* bar = MenuBar())
+            for (const pw::MenuItem& item : bar->items())
+                if (item.submenu) menu->AppendPopup(item.text)->CopyFrom(*item.submenu);
+        menu->AppendSeparator();
+        menu->AppendItem(kCommandFullScreenMenuBack, "戻る(&R)");
+    }
+    return popup.get();
+}
+
+void OnFullScreenMouseMove(uintptr_t wparam, intptr_t lparam) {
+    if (g_shell.windowed) return;
+    const int32_t y = static_cast<int16_t>(pw::HighWord(static_cast<uintptr_t>(lparam)));
+    if (y > 0 || (wparam & (pw::kMkLButton | pw::kMkRButton | pw::kMkMButton))) return;
+    if (DisguiseActive() && settings::FullScreenDisguiseType != 1) return;
+    FullScreenPopup();
+    pw::PostMessage(g_main_window, pw::kWmCommand, kCommandFullScreenMenu, 0);
+}
+
+void TrackFullScreenPopup(pw::Window* window) {
+    pw::Menu* popup = FullScreenPopup();
+    if (!popup || popup->items().empty() || !popup->items()[0].submenu) return;
+    PlaySystemSound("se001");
+    int32_t x = 0, y = 0;
+    pw::GetCursorClientPos(window, &x, &y);
+    EnableDialogBox(true);
+    pw::TrackPopupMenu(window, popup->items()[0].submenu.get(), x, y);
+    EnableDialogBox(false);
+}
+
 void ToggleBattleText() {
     int32_t& visible = battle::BtlTextVisible;
     visible = visible ? 0 : 1;
@@ -262,7 +326,8 @@ intptr_t OnCommand(pw::Window* window, uintptr_t wparam, intptr_t lparam) {
             RestartScenario();
             return 0;
         case kCommandFullScreenMenu:
-            return 0;  // the full-screen pop-up menu is not drawn yet
+            TrackFullScreenPopup(window);
+            return 0;
         case kCommandFullScreenMenuBack:
             PlaySystemSound("se002");
             return 0;
@@ -290,7 +355,11 @@ intptr_t OnCommand(pw::Window* window, uintptr_t wparam, intptr_t lparam) {
 
 // The enabling rules of a menu about to open.
 void OnInitMenuPopup(pw::Menu* menu) {
+    // The menu bar in a window; the pop-up's menu in full screen.
     pw::Menu* bar = MenuBar();
+    if (!g_shell.windowed && g_full_screen_popup && !g_full_screen_popup->items().empty() &&
+        g_full_screen_popup->items()[0].submenu)
+        bar = g_full_screen_popup->items()[0].submenu.get();
     if (!menu || !bar) return;
     bar->SetItemText(
         kCommandScreenMode,
@@ -369,6 +438,9 @@ bool EarlyHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intpt
         case pw::kWmGetMinMaxInfo:
         case pw::kWmNcMouseMove:
             return true;
+        case pw::kWmMouseMove:
+            OnFullScreenMouseMove(wparam, lparam);
+            return false;
         case pw::kWmInput:
             // The report is taken even without an input object, so that none is left behind.
             *result = HandleRawInput(lparam);
@@ -434,6 +506,7 @@ bool LateHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intptr
     switch (message) {
         case pw::kWmDestroy:
             g_shell.shuttingDown = true;
+            g_full_screen_popup.reset();
             pw::PostQuitMessage(0);
             *result = pw::DefWindowProc(window, message, wparam, lparam);
             return true;
@@ -504,7 +577,8 @@ bool LateHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intptr
             return true;
         }
         case kMsgInputText:
-            return true;  // the text input dialog arrives with the scenario's name entry
+            OnInputText(window, wparam);
+            return true;
         default:
             return false;
     }

@@ -1,7 +1,10 @@
 // The shell's answers to the engine core (shell_services.h).
 #include "app/shell_services_impl.h"
 
+#include "app/input_link.h"
+#include "app/main_window.h"
 #include "app/shell_state.h"
+#include "engine/script/text_input_request.h"
 #include "graphics/shell_services.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
@@ -46,10 +49,18 @@ int32_t g_requested_cursor_kind = 0;
 
 void InstallShellServices() {
     shell_services = &Services();
+    namespace hooks = script::text_input_hooks;
+    hooks::post_request = [](uint32_t id) { pw::PostMessage(g_main_window, kMsgInputText, id, 0); };
+    hooks::flush_keyboard_messages = [] { pw::RemoveKeyboardMessages(nullptr); };
+    hooks::refresh_input_devices = [] { RefreshInput(); };
 }
 
 void RemoveShellServices() {
     if (shell_services == &Services()) shell_services = nullptr;
+    namespace hooks = script::text_input_hooks;
+    hooks::post_request = nullptr;
+    hooks::flush_keyboard_messages = nullptr;
+    hooks::refresh_input_devices = nullptr;
 }
 
 }  // namespace quenlow::app

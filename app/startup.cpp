@@ -29,10 +29,12 @@
 #include "olib/text_convert.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/files.h"
+#include "platform/os/folders.h"
 #include "platform/os/text.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/instance_lock.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay.h"
 #include "platform/window/window.h"
 #include "scenario/scene_services.h"
 #include "system/system_services.h"
@@ -86,10 +88,18 @@ void LogProductHeader() {
 }
 
 bool AskOnline() {
+    // Only a person's Yes turns the network on: unanswered, the box gives No.
     return pw::MessageBox(nullptr,
                           "起動時にインターネットで最新の情報を受け取ることが出来ます。\r\n"
                           "インターネットに接続するように設定しますか？",
                           "確認", pw::kMbYesNo | pw::kMbIconInformation) == pw::kIdYes;
+}
+
+// A start-up failure that ends the program: one line in the log and on stderr.
+void ReportFatal(const std::string& what) {
+    WriteLogLine("Fatal: %s", what.c_str());
+    std::fprintf(stderr, "quenlow: %s\n", what.c_str());
+    std::fflush(stderr);
 }
 
 void ReportMemory() {
@@ -104,23 +114,48 @@ void ReportMemory() {
     ReportVideoMemory(d3d::kVideoMemoryTexture, "Texture Memory");
 }
 
-// Start-up from the log onwards; false leads to shut-down.
-bool StartUp() {
-    // The log is made anew, empty.
+// Where start-up ended: run the loop, end quietly (an update being installed), or
+// end on a failure already reported.
+enum class start_result_t { run, end, fatal };
+
+bool ProgramFolderExists() {
+    platform::os::FindData info;
+    const std::string folder = platform::os::ProgramFolder();
+    return platform::os::GetFileInfo(folder.substr(0, folder.size() - 1), info) &&
+           (info.attributes & platform::os::kFileAttributeDirectory) != 0;
+}
+
+// The log is made anew, empty.
+void StartLog() {
     WriteFileSafely(
         GetLogPath(), [](_CFile&) { return 1; }, false);
+}
 
+// Start-up from the log onwards; anything but `run` leads to shut-down.
+start_result_t StartUp() {
+    StartLog();
+
+    if (!ProgramFolderExists()) {
+        ReportFatal("no game folder: " + platform::os::ProgramFolder() +
+                    " does not exist (set QUENLOW_PROGRAM_DIR to the game folder)");
+        return start_result_t::fatal;
+    }
     if (const char* pattern = GetDataPathA(g_data_file_table, 0, "*.pak"))
         PakMountAll(ToWide(pattern, -1, CP_THREAD_ACP).c_str());
     CollectSystemReport();
     LogProductHeader();
 
     g_d3d_app = D3DApplication::Create();
-    if (!g_d3d_app) return false;
+    if (!g_d3d_app) {
+        ReportFatal("video cannot start: the graphics device layer is not available");
+        return start_result_t::fatal;
+    }
 
     settings::ReadSettings();
     settings::ReadNetworkSettings(AskOnline);
-    if (settings::ConnectNetwork && settings::AutoUpdate && UpdateRequiresExit()) return false;
+    // Asked to end while the question was open: nothing more starts.
+    if (pw::QuitRequested()) return start_result_t::end;
+    if (settings::ConnectNetwork && settings::AutoUpdate && UpdateRequiresExit()) return start_result_t::end;
 
     // The launcher's dialog is not part of the program: the screen settings its page
     // would read are read here.
@@ -131,7 +166,10 @@ bool StartUp() {
 
     WriteRegistryDword(1, "main", "SafetyQuit");
     g_main_window = CreateMainWindow();
-    if (!g_main_window) return false;
+    if (!g_main_window) {
+        ReportFatal("video cannot start: the main window cannot be created");
+        return start_result_t::fatal;
+    }
     ApplyWindowMode(g_present_template.windowed ? 0 : 1);
     PlaceWindowOnSavedMonitor();
 
@@ -148,13 +186,16 @@ bool StartUp() {
                        "Direct3Dの初期化に失敗しました。ビデオカードのドライバを更新するか、\r\n"
                        "起動設定を変えてもだめな場合は動作基準を満たしていない可能性があります。",
                        "エラー", pw::kMbOk | pw::kMbIconError);
-        return false;
+        ReportFatal(std::string("video cannot start: the OpenGL device cannot be created (") +
+                    HResultText(created) + ")");
+        return start_result_t::fatal;
     }
     if (!(g_d3d_app->caps.texture_caps & d3d::kTextureCapsMipMap)) graphic::settings::mip_map = 0;
     ReportMemory();
     g_d3d_app->device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xff000000u, 1.0f, 0);
     ComputeLetterbox(g_d3d_app->present.back_buffer_width, g_d3d_app->present.back_buffer_height);
     g_shell.deviceReady = true;
+    pw::AttachOverlay(g_main_window);
 
     WriteLogLine("\r\n[DirectInput]");
     settings::ReadPadSettings();
@@ -169,11 +210,11 @@ bool StartUp() {
                 static_cast<int32_t>(g_d3d_app->present.back_buffer_height));
 
     system::MigrateSaveSlot();
-    StartScenePlayer();
-    ResetGameVariables(1, 0);
-    ReadVoiceSettings();
-    AdvExecScript("trial", "top");
-    return true;
+    if (!RunStartUpScript()) {
+        ReportFatal("the start-up script \"trial\" is missing or broken; the log holds the script error");
+        return start_result_t::fatal;
+    }
+    return start_result_t::run;
 }
 
 void ShutDown() {
@@ -183,6 +224,7 @@ void ShutDown() {
     g_shell.shuttingDown = true;
     ReleaseLive2D();
     ReleaseInputDevices();
+    pw::DetachOverlay(g_main_window);
     g_d3d_app.reset();
     DestroyMusicWindow();
     StopSoundDevice();
@@ -195,6 +237,15 @@ void ShutDown() {
 
 }  // namespace
 
+bool RunStartUpScript() {
+    // Scripts may live in the archives: their indexes must be complete first.
+    PakWaitAll();
+    StartScenePlayer();
+    ResetGameVariables(1, 0);
+    ReadVoiceSettings();
+    return AdvExecScript("trial", "top");
+}
+
 int RunGame() {
     InstallVersionInfo();
     InstallFileIdTables();
@@ -202,10 +253,14 @@ int RunGame() {
     // in particular, which start-up would recreate).
     pw::InstanceLock instance;
     if (!instance.Acquire(NativeUserPath(kInstanceLockName))) {
-        platform::os::DebugOutput("Another copy of the game is running.\n");
-        return 0;
+        ReportFatal("another copy of the game is running");
+        return 1;
     }
-    pw::StartWindowing();
+    if (!pw::StartWindowing()) {
+        StartLog();
+        ReportFatal("video cannot start: " + pw::WindowingError());
+        return 1;
+    }
     InstallShellServices();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
@@ -220,7 +275,8 @@ int RunGame() {
         }
     }
 
-    if (StartUp()) {
+    const start_result_t started = StartUp();
+    if (started == start_result_t::run) {
         g_shell.loopStarted = true;
         RunMessageLoop();
         WriteRegistryDword(0, "main", "SafetyQuit");
@@ -228,7 +284,7 @@ int RunGame() {
     ShutDown();
     RemoveShellServices();
     pw::StopWindowing();
-    return 0;
+    return started == start_result_t::fatal ? 1 : 0;
 }
 
 }  // namespace quenlow::app

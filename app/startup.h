@@ -10,7 +10,13 @@
 
 namespace quenlow::app {
 
-// Runs the program; returns 0 in every case.
+// Runs the program. Returns 0, or 1 after a start-up failure that ended it (the
+// failure is then one line in the log and on stderr).
 int RunGame();
+
+// The end of start-up: waits for the archives' indexes, resets the game variables
+// (which starts the script engine) and runs the start-up script "trial" from its
+// label "top". False when the script is missing or failed.
+bool RunStartUpScript();
 
 }  // namespace quenlow::app

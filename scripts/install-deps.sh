@@ -11,6 +11,7 @@ packages=(
   libtinyxml2-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libmsgpack-cxx-dev
+  libimgui-dev libopengl-dev
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -18,7 +19,16 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "install-deps.sh: these Debian packages are missing: ${missing[*]}" >&2
+      echo "install-deps.sh: neither root nor sudo is available here; as root, run:" >&2
+      echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+      echo "install-deps.sh: then run this script again." >&2
+      exit 1
+    fi
+    SUDO=sudo
+  fi
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi

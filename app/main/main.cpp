@@ -3,8 +3,10 @@
 //
 // $QUENLOW_CLOSE_AFTER_FRAMES, when set to a positive number, asks the main window
 // to close after that many frames, as its close box would; tests use it to run the
-// program from start to a normal end without a person.
+// program from start to a normal end without a person. $QUENLOW_UNCAPPED_FRAMES=1
+// runs frames back to back where they would otherwise wait for the display.
 #include <cstdlib>
+#include <cstring>
 
 #include "app/frame.h"
 #include "app/startup.h"
@@ -14,5 +16,7 @@ int main() {
         const long n = std::strtol(frames, nullptr, 10);
         if (n > 0) quenlow::app::g_close_after_frames = static_cast<uint32_t>(n);
     }
+    if (const char* uncapped = std::getenv("QUENLOW_UNCAPPED_FRAMES"))
+        quenlow::app::g_uncapped_frames = std::strcmp(uncapped, "1") == 0;
     return quenlow::app::RunGame();
 }

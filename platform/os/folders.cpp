@@ -1,12 +1,18 @@
 // The game's folders, from the environment on every call.
 #include "platform/os/folders.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <vector>
+
+#include "platform/os/files.h"
+#include "platform/os/text.h"
 
 namespace platform::os {
 namespace {
@@ -51,17 +57,31 @@ std::string EnvFolder(const char* name, const char* fallback_below_home) {
     return WithSlash(Absolute(value));
 }
 
-}  // namespace
-
-std::string ModuleFilePath() {
-    std::string exe = ExecutablePath();
-    std::string override_dir = Env("QUENLOW_PROGRAM_DIR");
-    if (override_dir.empty()) return exe;
-    std::string name = exe.substr(exe.find_last_of('/') + 1);
-    return WithSlash(Absolute(override_dir)) + name;
+// The game names files in Shift-JIS, which lacks most characters of other
+// languages. A folder whose path it cannot hold is named instead through a handle
+// kept open for the life of the process: "/proc/self/fd/N/" holds only ASCII and
+// leads to the same folder, as a short name would on the system the game was made
+// for. A folder that does not exist (yet) keeps its own path. `create` makes it first.
+std::string NarrowSafe(const std::string& folder, bool create = false) {
+    std::string narrow;
+    if (WideToMultiByte(kCodePageShiftJis, WideFromUtf8(folder), narrow)) return folder;
+    static std::mutex mutex;
+    static std::map<std::string, std::string> aliases;
+    std::lock_guard lock(mutex);
+    if (auto it = aliases.find(folder); it != aliases.end()) return it->second;
+    if (create) CreateFolders(folder);
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return folder;
+    std::string alias = "/proc/self/fd/" + std::to_string(fd) + "/";
+    if (access(alias.c_str(), F_OK) != 0) {  // no /proc: nothing better than the path itself
+        close(fd);
+        return folder;
+    }
+    aliases.emplace(folder, alias);
+    return alias;
 }
 
-std::string ProgramFolder() {
+std::string RealProgramFolder() {
     std::string override_dir = Env("QUENLOW_PROGRAM_DIR");
     if (!override_dir.empty()) return WithSlash(Absolute(override_dir));
     std::string exe = ExecutablePath();
@@ -69,8 +89,19 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? WithSlash(Absolute("")) : exe.substr(0, slash + 1);
 }
 
+}  // namespace
+
+std::string ModuleFilePath() {
+    std::string exe = ExecutablePath();
+    return ProgramFolder() + exe.substr(exe.find_last_of('/') + 1);
+}
+
+std::string ProgramFolder() {
+    return NarrowSafe(RealProgramFolder());
+}
+
 std::string DocumentsFolder() {
-    return EnvFolder("XDG_DATA_HOME", ".local/share");
+    return NarrowSafe(EnvFolder("XDG_DATA_HOME", ".local/share"), true);
 }
 std::string ConfigFolder() {
     return EnvFolder("XDG_CONFIG_HOME", ".config");
@@ -79,7 +110,7 @@ std::string ConfigFolder() {
 std::string TempFolder() {
     std::string value = Env("TMPDIR");
     if (value.empty()) value = "/tmp";
-    return WithSlash(Absolute(value));
+    return NarrowSafe(WithSlash(Absolute(value)));
 }
 
 }  // namespace platform::os

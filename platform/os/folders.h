@@ -5,6 +5,11 @@
 // Settings: $XDG_CONFIG_HOME (default ~/.config). Every folder is returned as an
 // absolute UTF-8 path ending in '/'. Values are read from the environment on each
 // call, so tests may point them elsewhere.
+//
+// The game names its files in Shift-JIS: a program, documents or temporary folder
+// whose path holds characters Shift-JIS lacks (an accented letter, say) is returned
+// as "/proc/self/fd/N/", a name of the same folder through a handle kept open for
+// the life of the process.
 #pragma once
 
 #include <string>

@@ -1,9 +1,8 @@
 #include "platform/window/dialogs.h"
 
-#include <SDL.h>
-
 #include "platform/os/debug_output.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay.h"
 #include "platform/window/window.h"
 
 namespace platform::window {
@@ -23,20 +22,6 @@ void Note(const DialogRequest& request, int answer, const char* why) {
     os::DebugOutput(line.c_str());
 }
 
-// "&X" marks the access key of a label; a message box has none, so the marks go.
-std::string WithoutAccessMarks(const std::string& label) {
-    std::string out;
-    for (size_t i = 0; i < label.size(); ++i) {
-        if (label[i] != '&') {
-            out += label[i];
-        } else if (i + 1 < label.size() && label[i + 1] == '&') {
-            out += '&';
-            ++i;
-        }
-    }
-    return out;
-}
-
 int DefaultAnswer(const DialogRequest& request) {
     if (request.default_result) return request.default_result;
     return request.buttons.empty() ? kIdOk : request.buttons.front().result;
@@ -44,52 +29,34 @@ int DefaultAnswer(const DialogRequest& request) {
 
 }  // namespace
 
+int UnattendedAnswer(const DialogRequest& request) {
+    if (request.safe_result) return request.safe_result;
+    if (request.cancel_result) return request.cancel_result;
+    return DefaultAnswer(request);
+}
+
 DialogAnswerHook SetDialogAnswerHook(DialogAnswerHook hook) {
     DialogAnswerHook previous = std::move(Hook());
     Hook() = std::move(hook);
     return previous;
 }
 
-int ShowDialog(const DialogRequest& request) {
+int ShowEditDialog(DialogRequest& request) {
     if (Hook()) return Hook()(request);
-    if (IsHeadless()) {
-        const int answer = DefaultAnswer(request);
+    if (IsHeadless() && !DialogsWaitHeadless()) {
+        const int answer = UnattendedAnswer(request);
         Note(request, answer, "no display");
         return answer;
     }
-    std::vector<std::string> labels;
-    for (const DialogButton& b : request.buttons) labels.push_back(WithoutAccessMarks(b.label));
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    // SDL lays buttons out from the right in this order on some systems; the order
-    // given is the reading order of the request.
-    for (size_t i = 0; i < request.buttons.size(); ++i) {
-        const DialogButton& b = request.buttons[i];
-        SDL_MessageBoxButtonData data{};
-        data.buttonid = b.result;
-        data.text = labels[i].c_str();
-        if (b.result == request.default_result) data.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (b.result == request.cancel_result) data.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        buttons.push_back(data);
-    }
-    SDL_MessageBoxData data{};
-    const uint32_t icon = request.style & 0xF0;
-    data.flags = icon == kMbIconError     ? SDL_MESSAGEBOX_ERROR
-                 : icon == kMbIconWarning ? SDL_MESSAGEBOX_WARNING
-                                          : SDL_MESSAGEBOX_INFORMATION;
-    data.window = static_cast<SDL_Window*>(NativeWindow(request.owner));
-    data.title = request.caption.c_str();
-    data.message = request.text.c_str();
-    data.numbuttons = static_cast<int>(buttons.size());
-    data.buttons = buttons.data();
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-        const int answer = DefaultAnswer(request);
-        Note(request, answer, SDL_GetError());
-        return answer;
-    }
-    // Closing the box without a button counts as its cancel button.
-    if (chosen < 0) return request.cancel_result ? request.cancel_result : DefaultAnswer(request);
-    return chosen;
+    Note(request, 0, "open");
+    const int answer = RunDialogInWindow(request);
+    Note(request, answer, "answered");
+    return answer;
+}
+
+int ShowDialog(const DialogRequest& request) {
+    DialogRequest copy = request;
+    return ShowEditDialog(copy);
 }
 
 DialogRequest MessageBoxRequest(Window* owner, std::string_view text, std::string_view caption,

@@ -23,6 +23,22 @@ Menu* Menu::AppendPopup(std::string text) {
     return items_.back().submenu.get();
 }
 
+void Menu::CopyFrom(const Menu& other) {
+    for (const MenuItem& from : other.items_) {
+        MenuItem item;
+        item.id = from.id;
+        item.text = from.text;
+        item.separator = from.separator;
+        item.enabled = from.enabled;
+        item.checked = from.checked;
+        if (from.submenu) {
+            item.submenu = std::make_unique<Menu>();
+            item.submenu->CopyFrom(*from.submenu);
+        }
+        items_.push_back(std::move(item));
+    }
+}
+
 MenuItem* Menu::FindItem(uint32_t id) {
     for (MenuItem& item : items_) {
         if (!item.separator && !item.submenu && item.id == id) return &item;

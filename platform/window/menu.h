@@ -3,7 +3,7 @@
 //
 // The window's menu bar and pop-up menus are kept here so that the game can prepare
 // them, grey or check their items before they open, and find items by command id or
-// position. They are not drawn yet.
+// position. The overlay (overlay.h) draws them.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,8 @@ public:
     void AppendSeparator();
     // Appends a submenu and returns it.
     Menu* AppendPopup(std::string text);
+    // Appends a copy of every item of the other menu, submenus included.
+    void CopyFrom(const Menu& other);
 
     // The item with the command id, here or in any submenu; null when none.
     MenuItem* FindItem(uint32_t id);

@@ -118,6 +118,7 @@ void PostRawMouse(const SDL_Event& e, uint32_t window_id) {
 }
 
 void Translate(const SDL_Event& e) {
+    if (detail::OverlayTakesEvent(e)) return;
     switch (e.type) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
@@ -372,6 +373,16 @@ bool TakeRawMouseReport(intptr_t handle, input::raw_mouse_report_t* report) {
     if (report) *report = it->second;
     pending.erase(it);
     return true;
+}
+
+void RemoveKeyboardMessages(Window* window) {
+    PumpNative();
+    Queue& q = TheQueue();
+    std::lock_guard lock(q.mutex);
+    std::erase_if(q.posted, [window](const Message& m) {
+        return (!window || m.window == window) && m.message >= kWmKeyDown &&
+               m.message <= 0x0109;  // up to the Unicode character
+    });
 }
 
 void ResetMessageQueue() {

@@ -47,6 +47,9 @@ intptr_t DispatchMessage(const Message& message);
 // kWmInput carries in lParam the handle of a raw mouse report (movement, button
 // transitions, wheel); the report is taken once. False for an unknown handle.
 bool TakeRawMouseReport(intptr_t handle, input::raw_mouse_report_t* report);
+// Drops the keyboard messages waiting for the window (null: for every window), from
+// key down to character.
+void RemoveKeyboardMessages(Window* window);
 // Forgets every queued message, timer and the quit request (tests, restarts).
 void ResetMessageQueue();
 

@@ -9,6 +9,7 @@
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
@@ -16,6 +17,7 @@ namespace platform::window {
 namespace {
 
 bool g_started = false;
+std::string g_start_error;
 Window* g_active = nullptr;
 // What the screen is taken to be while no video runs (tests of placement rules).
 constexpr Rect kScreenWithoutVideo{0, 0, 1920, 1080};
@@ -67,15 +69,18 @@ bool StartWindowing() {
     // The game decides itself when to end; closing its last window only asks it to.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Say(std::string("StartWindowing: video cannot start: ") + SDL_GetError());
+        g_start_error = SDL_GetError();
+        Say("StartWindowing: video cannot start: " + g_start_error);
         return false;
     }
+    g_start_error.clear();
     g_started = true;
     return true;
 }
 
 void StopWindowing() {
     for (auto& w : detail::Windows()) {
+        DetachOverlay(w.get());
         if (w->native) SDL_DestroyWindow(w->native);
         w->native = nullptr;
         w->alive = false;
@@ -85,6 +90,10 @@ void StopWindowing() {
     ResetMessageQueue();
     if (g_started) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_started = false;
+}
+
+const std::string& WindowingError() {
+    return g_start_error;
 }
 
 bool WindowingStarted() {
@@ -170,6 +179,7 @@ void FreeDestroyedWindows() {
             ++it;
             continue;
         }
+        DetachOverlay(it->get());
         if ((*it)->native) SDL_DestroyWindow((*it)->native);
         it = windows.erase(it);
     }
@@ -201,6 +211,7 @@ intptr_t DefWindowProc(Window* window, uint32_t message, uintptr_t wparam, intpt
             return 0;
         case kWmSysCommand:
             if ((wparam & 0xFFF0) == kScClose) SendMessage(window, kWmClose, 0, 0);
+            if ((wparam & 0xFFF0) == kScMouseMenu) TrackMenuBar(window);
             return 0;
         case kWmPaint:
             ValidateWindow(window);
@@ -403,6 +414,17 @@ int MonitorNearest(const Rect& rect) {
         }
     }
     return best;
+}
+
+int DisplayRefreshRate(Window* window) {
+    constexpr int kWithoutDisplay = 60;
+    if (!g_started || IsHeadless()) return kWithoutDisplay;
+    SDL_Window* native = Live(window) ? window->native : nullptr;
+    const int index = native ? SDL_GetWindowDisplayIndex(native) : 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) != 0 || mode.refresh_rate <= 0)
+        return kWithoutDisplay;
+    return mode.refresh_rate;
 }
 
 int MonitorOfWindow(Window* window) {

@@ -11,7 +11,7 @@
 //
 // Frames and decorations belong to the window manager here, so a window rectangle
 // is its client area placed on the screen. Menus are kept as models (menu.h) and
-// are not drawn. Main thread only, except PostMessage.
+// are drawn by the overlay (overlay.h). Main thread only, except PostMessage.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,8 @@ bool StartWindowing();
 // Frees every window and stops the video started by StartWindowing.
 void StopWindowing();
 bool WindowingStarted();
+// Why the last StartWindowing failed (empty after a success).
+const std::string& WindowingError();
 // True with SDL's offscreen or dummy video driver: nothing can be shown to a person.
 bool IsHeadless();
 
@@ -112,6 +114,9 @@ Rect PrimaryScreenRect();
 // The monitor that holds most of the rectangle, else the nearest one.
 int MonitorNearest(const Rect& rect);
 int MonitorOfWindow(Window* window);
+// The refresh rate of the window's display in Hz; 60 without a display or when it
+// does not say.
+int DisplayRefreshRate(Window* window);
 
 // ---- painting ------------------------------------------------------------------------------------------
 // A window that needs painting gets kWmPaint when its queue is empty.

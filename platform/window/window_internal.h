@@ -41,6 +41,9 @@ std::vector<Window*> TopLevelWindows();
 void ForgetWindowMessages(Window* window);
 // Focus changes reported by SDL.
 void NoteFocus(Window* window, bool gained);
+// The overlay sees every mouse event first; true when it was meant for the menu
+// bar and not for the game.
+bool OverlayTakesEvent(const SDL_Event& event);
 
 }  // namespace detail
 }  // namespace platform::window

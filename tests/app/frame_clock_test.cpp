@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/settings.h"
 #include "app/shell_state.h"
 
 namespace {
@@ -168,6 +169,36 @@ TEST(ToplevelDrawTest, AnEntryUnregisteredDuringTheWalkGoesOnTheNextWalk) {
     EXPECT_TRUE(UnregisterToplevelDraw(&Drawer::Draw, &b));
     DrawToplevelCallbacks();
     EXPECT_EQ(ToplevelDrawCount(), 0u);
+}
+
+// Where presentation does not wait for the display, a loop frame waits for the next
+// refresh; a frame that is late by more than a refresh starts the schedule afresh
+// instead of running a burst to catch up.
+TEST(FramePacerTest, WaitsForTheNextRefreshAndStartsAfreshWhenLate) {
+    constexpr double kPeriod = 1.0 / 60.0;
+    struct step_t {
+        double now;
+        double wait;
+    };
+    const step_t steps[] = {
+        {10.0, kPeriod},                            // the first frame is due a refresh from now
+        {10.0 + kPeriod + 0.004, kPeriod - 0.004},  // 4 ms into the next refresh
+        {10.0 + 2 * kPeriod + 0.010, kPeriod - 0.010},
+        {10.0 + 3 * kPeriod + 0.5, kPeriod},  // after a long pause: afresh
+    };
+    frame_pacer_t pacer;
+    for (const step_t& s : steps) {
+        SCOPED_TRACE(s.now);
+        EXPECT_NEAR(pacer.Wait(s.now, kPeriod), s.wait, 1e-9);
+    }
+}
+
+TEST(FramePacerTest, HeadlessPresentationIsNeverSynchronised) {
+    const int32_t vsync = settings::Vsync;
+    settings::Vsync = 1;
+    // Tests run with the offscreen driver, which presents at once whatever vsync asks.
+    EXPECT_FALSE(PresentationIsSynchronised());
+    settings::Vsync = vsync;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "scenario/scene_services.h"
+#include "tests/app/posted_messages.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -86,25 +87,9 @@ protected:
     intptr_t Send(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0) {
         return pw::SendMessage(window_, message, wparam, lparam);
     }
-    std::vector<pw::Message> Drain() {
-        std::vector<pw::Message> out;
-        pw::Message m;
-        while (pw::PeekMessage(&m, true)) {
-            if (m.message == pw::kWmPaint) {
-                pw::ValidateWindow(m.window);
-                continue;
-            }
-            out.push_back(m);
-        }
-        return out;
-    }
+    static std::vector<pw::Message> Drain() { return testing_support::DrainPosted(); }
     // The commands posted to the window, in order.
-    std::vector<uint32_t> PostedCommands() {
-        std::vector<uint32_t> out;
-        for (const pw::Message& m : Drain())
-            if (m.message == pw::kWmCommand) out.push_back(pw::LowWord(m.wparam));
-        return out;
-    }
+    static std::vector<uint32_t> PostedCommands() { return testing_support::PostedCommands(); }
 
     testing_support::Sandbox sandbox_;
     pw::Window* window_ = nullptr;

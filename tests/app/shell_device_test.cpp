@@ -1,5 +1,9 @@
 // The shell with a real window and device (offscreen): frames, pause and
-// minimising, the screen-mode switch and its failure, the process pass.
+// minimising, the screen-mode switch and its failure, the process pass, a failed
+// present, and the menus and dialogs drawn in the window (driven by SDL events the
+// test pushes, as a person's mouse and keys would arrive).
+#include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include "app/frame.h"
@@ -8,16 +12,22 @@
 #include "app/settings.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
+#include "app/ui_text.h"
 #include "app/version_info.h"
 #include "app/window_placement.h"
 #include "engine/process.h"
+#include "engine/script/text_input_request.h"
 #include "graphics/d3d_app.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay.h"
 #include "platform/window/window.h"
+#include "tests/app/posted_messages.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -62,9 +72,14 @@ protected:
         ComputeLetterbox(g_d3d_app->present.back_buffer_width, g_d3d_app->present.back_buffer_height);
         g_shell.deviceReady = true;
         g_shell.loopStarted = true;
+        ASSERT_TRUE(pw::AttachOverlay(g_main_window));
         pw::ValidateWindow(g_main_window);
     }
     void TearDown() override {
+        pw::SetOverlayFrameHook({});
+        pw::SetDialogsWaitHeadless(false);
+        quenlow::script::ResetTextInputRequests();
+        pw::DetachOverlay(g_main_window);
         g_d3d_app.reset();
         pw::DestroyWindow(g_main_window);
         g_main_window = nullptr;
@@ -76,18 +91,66 @@ protected:
         settings::ResetSettingsToDefaults();
         ResetLogPathForTests();
     }
-    std::vector<pw::Message> Drain() {
-        std::vector<pw::Message> out;
-        pw::Message m;
-        while (pw::PeekMessage(&m, true)) {
-            if (m.message == pw::kWmPaint) {
-                pw::ValidateWindow(m.window);
-                continue;
-            }
-            out.push_back(m);
-        }
-        return out;
+    static std::vector<pw::Message> Drain() { return testing_support::DrainPosted(); }
+
+    // SDL events aimed at the main window, as a person's input arrives.
+    static uint32_t WindowId() {
+        return SDL_GetWindowID(static_cast<SDL_Window*>(pw::NativeWindow(g_main_window)));
     }
+    static void PushMouse(uint32_t type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = WindowId();
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = WindowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    static void Click(const pw::Rect& r) {
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        PushMouse(SDL_MOUSEMOTION, x, y);
+        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+    }
+    static void PushKey(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = WindowId();
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        SDL_PushEvent(&e);
+    }
+    static void PushText(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = WindowId();
+        SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+        SDL_PushEvent(&e);
+    }
+    // The colour of a back-buffer pixel as 0xRRGGBB; the device's back buffer keeps
+    // its rows top first.
+    static uint32_t Pixel(int x, int y) {
+        uint8_t rgba[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return (uint32_t{rgba[0]} << 16) | (uint32_t{rgba[1]} << 8) | rgba[2];
+    }
+    // The message of that kind the window was posted, dispatched; false when none.
+    bool DispatchPosted(uint32_t message) {
+        for (const pw::Message& m : Drain()) {
+            if (m.message != message) continue;
+            pw::DispatchMessage(m);
+            return true;
+        }
+        return false;
+    }
+    static std::vector<uint32_t> PostedCommands() { return testing_support::PostedCommands(); }
 
     testing_support::Sandbox sandbox_;
 };
@@ -223,6 +286,160 @@ TEST_F(ShellDeviceTest, TheLetterboxCentresTheDesignArea) {
     EXPECT_EQ(g_letterbox.left, 0);
     EXPECT_EQ(g_letterbox.right, 1000);
     EXPECT_EQ(g_letterbox.top, (720 - 562) / 2);
+}
+
+TEST_F(ShellDeviceTest, AnInternalDriverErrorOnPresentResetsTheDevice) {
+    int resets = 0;
+    ASSERT_TRUE(g_d3d_app->AddResetCallback([](int, int, uintptr_t user) { ++*reinterpret_cast<int*>(user); },
+                                            reinterpret_cast<uintptr_t>(&resets)));
+    testing_support::LogCapture log;
+    constexpr uint32_t kDriverInternalError = 0x88760827u;
+    HandlePresentResult(kDriverInternalError);
+    EXPECT_GT(resets, 0);
+    EXPECT_TRUE(log.contains("D3DApplication::Present: "));
+    EXPECT_FALSE(log.contains("D3D_Present"));
+    EXPECT_EQ(g_d3d_app->device->TestCooperativeLevel(), d3d::kOk);
+
+    resets = 0;
+    log.clear();
+    HandlePresentResult(E_FAIL);
+    EXPECT_EQ(resets, 0);
+    EXPECT_TRUE(log.contains("D3DApplication::Present: "));
+    EXPECT_TRUE(log.contains("D3D_Present "));
+    log.clear();
+    HandlePresentResult(S_OK);
+    EXPECT_EQ(log.text(), "");
+}
+
+// Message 0x417 through the dialog's answer hook: OK hands the typed text back to
+// the script in Shift-JIS, Cancel leaves the request unaccepted.
+TEST_F(ShellDeviceTest, AScriptsTextRequestIsAnsweredOrCancelled) {
+    namespace script = quenlow::script;
+    struct case_t {
+        int answer;
+        const char* typed;
+        bool accepted;
+        const char* text;
+    };
+    const case_t cases[] = {{pw::kIdOk, "勇者ヨシヒコ", true, "勇者ヨシヒコ"},
+                            {pw::kIdCancel, "typed", false, "もとの名前"}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.typed);
+        script::StartTextInputRequest(AnsiFromUtf8("名前を入力してください"), AnsiFromUtf8("もとの名前"));
+        pw::SetDialogAnswerHook([&](pw::DialogRequest& r) {
+            EXPECT_EQ(r.resource, 118);
+            EXPECT_EQ(r.owner, g_main_window);
+            EXPECT_EQ(r.text, "名前を入力してください");
+            EXPECT_TRUE(r.edit);
+            EXPECT_EQ(r.edit_text, "もとの名前");
+            EXPECT_EQ(g_shell.dialogMode, 1);
+            r.edit_text = c.typed;
+            return c.answer;
+        });
+        ASSERT_TRUE(DispatchPosted(kMsgInputText));
+        std::shared_ptr<script::INPUTTEXTINFO> request = script::TakePendingTextInput();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->state, 3);
+        EXPECT_EQ(request->accepted, c.accepted);
+        EXPECT_EQ(request->text, AnsiFromUtf8(c.text));
+        EXPECT_EQ(g_shell.dialogMode, 0);
+    }
+}
+
+// The same dialog drawn in the game's window and answered with the keyboard, and
+// with a click on its Cancel button.
+TEST_F(ShellDeviceTest, TheTextDialogIsDrawnInTheWindowAndAnsweredByKeysOrMouse) {
+    namespace script = quenlow::script;
+    pw::SetDialogAnswerHook({});
+    pw::SetDialogsWaitHeadless(true);
+
+    script::StartTextInputRequest(AnsiFromUtf8("名前"), "");
+    pw::SetOverlayFrameHook([](int frame) {
+        if (frame == 3) PushText("hero");
+        if (frame == 6) PushKey(SDL_SCANCODE_RETURN, true);
+        if (frame == 7) PushKey(SDL_SCANCODE_RETURN, false);
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+    });
+    ASSERT_TRUE(DispatchPosted(kMsgInputText));
+    auto request = script::TakePendingTextInput();
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->accepted);
+    EXPECT_EQ(request->text, "hero");
+    pw::Rect edit;
+    ASSERT_TRUE(pw::OverlayItemRect("edit", &edit));
+    // Centred on the window.
+    EXPECT_LT(std::abs((edit.left + edit.right) / 2 - 640), 80);
+    EXPECT_LT(std::abs((edit.top + edit.bottom) / 2 - 360), 80);
+
+    script::StartTextInputRequest(AnsiFromUtf8("名前"), "old");
+    pw::SetOverlayFrameHook([](int frame) {
+        pw::Rect cancel;
+        if (frame == 3 && pw::OverlayItemRect("button:2", &cancel)) Click(cancel);
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);
+    });
+    ASSERT_TRUE(DispatchPosted(kMsgInputText));
+    request = script::TakePendingTextInput();
+    ASSERT_TRUE(request);
+    EXPECT_FALSE(request->accepted);
+    EXPECT_EQ(request->text, "old");
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+}
+
+// The menu bar appears over the picture while the mouse rests on the top edge; a
+// click on a title opens the menu loop, which prepares the menu and posts the
+// command of the item clicked.
+TEST_F(ShellDeviceTest, TheMenuBarShowsAtTheTopEdgeAndItsItemsPostTheirCommands) {
+    d3d::Device* device = g_d3d_app->device.get();
+    PushMouse(SDL_MOUSEMOTION, 300, 600);
+    Drain();
+    device->Clear(0, nullptr, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
+    pw::DrawOverlay(g_main_window);
+    EXPECT_EQ(Pixel(300, 4), 0x000000u);  // the whole picture is the game's
+
+    PushMouse(SDL_MOUSEMOTION, 300, 3);
+    Drain();
+    device->Clear(0, nullptr, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
+    pw::DrawOverlay(g_main_window);
+    EXPECT_NE(Pixel(1200, 4), 0x000000u);  // the bar's background
+    EXPECT_EQ(Pixel(300, 400), 0x000000u);
+    pw::Rect title;
+    ASSERT_TRUE(pw::OverlayItemRect("menu:設定(C)", &title));
+    EXPECT_LT(title.top, 4);
+
+    Click(title);
+    Drain();
+    pw::DrawOverlay(g_main_window);
+    const uint32_t paused_before = g_shell.paused;
+    bool paused_in_loop = false;
+    pw::SetOverlayFrameHook([&](int frame) {
+        paused_in_loop |= g_shell.paused != 0;
+        pw::Rect item;
+        if (frame == 4 && pw::OverlayItemRect("cmd:41012", &item)) Click(item);
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);
+    });
+    ASSERT_TRUE(DispatchPosted(pw::kWmSysCommand));
+    EXPECT_TRUE(paused_in_loop);
+    EXPECT_EQ(g_shell.paused, paused_before);
+    EXPECT_EQ(PostedCommands(), std::vector<uint32_t>{kCommandSettingsSheet});
+    // The menu was prepared by the window before it showed.
+    EXPECT_EQ(MenuBar()->FindItem(kCommandScreenMode)->text, "フルスクリーンにする\tAlt+Enter");
+}
+
+// In full screen the mouse on the top row opens the pop-up menu (command 41041),
+// which reaches every command of the menu bar.
+TEST_F(ShellDeviceTest, TheFullScreenPopUpReachesTheMenuBarsCommands) {
+    g_shell.windowed = false;
+    pw::SendMessage(g_main_window, pw::kWmMouseMove, 0, pw::MakePointLParam(500, 0));
+    pw::SetOverlayFrameHook([&](int frame) {
+        pw::Rect r;
+        if (frame == 3 && pw::OverlayItemRect("menu:設定(C)", &r))
+            PushMouse(SDL_MOUSEMOTION, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (frame == 12 && pw::OverlayItemRect("cmd:41012", &r)) Click(r);
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);
+    });
+    ASSERT_TRUE(DispatchPosted(pw::kWmCommand));
+    g_shell.windowed = true;
+    EXPECT_EQ(PostedCommands(), std::vector<uint32_t>{kCommandSettingsSheet});
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/debug_output.h"
+#include "platform/os/files.h"
 #include "platform/os/folders.h"
+#include "platform/os/text.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -34,6 +36,40 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// A folder whose path Shift-JIS cannot hold is named through a handle: the name is
+// Shift-JIS-safe and leads to the same files; a folder Shift-JIS can hold (Japanese
+// included) keeps its own path.
+TEST(Folders, NamesShiftJisCannotHoldAreReachedThroughAShiftJisSafeName) {
+    testing_support::Sandbox sandbox;
+    struct case_t {
+        const char* variable;
+        const char* folder;
+        std::string (*get)();
+        bool aliased;
+    };
+    const case_t cases[] = {
+        {"QUENLOW_PROGRAM_DIR", "gamé", ProgramFolder, true},
+        {"XDG_DATA_HOME", "données", DocumentsFolder, true},
+        {"TMPDIR", "tmp_ü", TempFolder, true},
+        {"QUENLOW_PROGRAM_DIR", "ゲーム", ProgramFolder, false},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string real = sandbox.root() + c.folder + "/";
+        sandbox.WriteFile(std::string(c.folder) + "/probe.txt", "here");
+        ScopedEnv env(c.variable, real);
+        const std::string named = c.get();
+        std::string narrow;
+        EXPECT_TRUE(WideToMultiByte(kCodePageShiftJis, WideFromUtf8(named), narrow)) << named;
+        EXPECT_EQ(named != real, c.aliased) << named;
+        EXPECT_EQ(named.back(), '/');
+        FindData info;
+        EXPECT_TRUE(GetFileInfo(named + "probe.txt", info)) << named;
+        EXPECT_EQ(info.size, 4u);
+        EXPECT_EQ(c.get(), named);  // the same name on every call
+    }
+}
 
 TEST(Folders, FollowTheEnvironmentOnEveryCall) {
     testing_support::Sandbox sandbox;

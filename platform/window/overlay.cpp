@@ -1,0 +1,800 @@
+#include "platform/window/overlay.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "backends/imgui_impl_opengl2.h"
+#include "platform/os/debug_output.h"
+#include "platform/window/dialogs.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/messages.h"
+#include "platform/window/window_internal.h"
+
+namespace platform::window {
+
+namespace {
+
+constexpr float kFontPixels = 16.0f;
+// The menu bar shows while the mouse is this close to the window's top edge.
+constexpr int kBarRevealRows = 6;
+
+// What a modal loop shows; `draw` runs inside an ImGui frame and sets `done`.
+struct modal_ui_t {
+    std::function<void()> draw;
+    std::function<void()> cancel;  // the session ends the program, or the window closes
+    bool done = false;
+};
+
+struct overlay_t {
+    Window* window = nullptr;  // null for a dialog's own window
+    SDL_Window* native = nullptr;
+    ImGuiContext* context = nullptr;
+    // Mouse and keys as the events left them; a press seen and released between two
+    // frames still counts as down for one frame, so no click is lost.
+    float mouse_x = -1.0f, mouse_y = -1.0f;
+    bool mouse_inside = false;
+    bool buttons[3] = {};
+    bool pressed[3] = {};
+    bool keys[512] = {};
+    bool keys_pressed[512] = {};
+    int wheel = 0;
+    std::string text;
+    uint64_t last_ticks = 0;
+    uint64_t frames_drawn = 0;
+    bool bar_shown = false;  // the menu bar was drawn in the last frame
+    modal_ui_t* modal = nullptr;
+};
+
+std::vector<std::unique_ptr<overlay_t>>& Overlays() {
+    static std::vector<std::unique_ptr<overlay_t>> overlays;
+    return overlays;
+}
+
+overlay_t* Find(Window* window) {
+    for (auto& o : Overlays())
+        if (window && o->window == window) return o.get();
+    return nullptr;
+}
+
+overlay_t* FindNative(uint32_t window_id) {
+    for (auto& o : Overlays())
+        if (o->native && SDL_GetWindowID(o->native) == window_id) return o.get();
+    return nullptr;
+}
+
+std::map<std::string, Rect>& ItemRects() {
+    static std::map<std::string, Rect> rects;
+    return rects;
+}
+
+OverlayFrameHook& FrameHook() {
+    static OverlayFrameHook hook;
+    return hook;
+}
+
+bool g_wait_headless = false;
+bool g_quit_requested = false;
+
+void Say(const std::string& text) {
+    os::DebugOutput((text + "\n").c_str());
+}
+
+// A face with Japanese glyphs, found through fontconfig; empty when none.
+std::string JapaneseFontFile() {
+    std::string path;
+    if (!FcInit()) return path;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+    if (!pattern) return path;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* file = nullptr;
+        FcLangSet* langs = nullptr;
+        // A face that does not cover Japanese is no better than the built-in one.
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang)
+            path = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+// One atlas for every overlay: its glyphs are rasterised once per process.
+ImFontAtlas* SharedAtlas() {
+    static ImFontAtlas* atlas = [] {
+        auto* a = new ImFontAtlas();  // lives as long as the process: contexts keep pointers to it
+        const std::string file = JapaneseFontFile();
+        ImFontConfig config;
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        if (file.empty() ||
+            !a->AddFontFromFileTTF(file.c_str(), kFontPixels, &config, a->GetGlyphRangesJapanese())) {
+            Say("Overlay: no Japanese face found; the built-in face is used");
+            a->AddFontDefault();
+        }
+        return a;
+    }();
+    return atlas;
+}
+
+struct context_scope_t {
+    explicit context_scope_t(overlay_t* o) : previous(ImGui::GetCurrentContext()) {
+        ImGui::SetCurrentContext(o->context);
+    }
+    ~context_scope_t() { ImGui::SetCurrentContext(previous); }
+    ImGuiContext* previous;
+};
+
+overlay_t* Create(Window* window, SDL_Window* native) {
+    auto o = std::make_unique<overlay_t>();
+    o->window = window;
+    o->native = native;
+    o->context = ImGui::CreateContext(SharedAtlas());
+    context_scope_t scope(o.get());
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    const int keys[][2] = {{ImGuiKey_Tab, SDL_SCANCODE_TAB},
+                           {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+                           {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT},
+                           {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+                           {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},
+                           {ImGuiKey_Home, SDL_SCANCODE_HOME},
+                           {ImGuiKey_End, SDL_SCANCODE_END},
+                           {ImGuiKey_Delete, SDL_SCANCODE_DELETE},
+                           {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+                           {ImGuiKey_Space, SDL_SCANCODE_SPACE},
+                           {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+                           {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},
+                           {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+                           {ImGuiKey_A, SDL_SCANCODE_A},
+                           {ImGuiKey_C, SDL_SCANCODE_C},
+                           {ImGuiKey_V, SDL_SCANCODE_V},
+                           {ImGuiKey_X, SDL_SCANCODE_X}};
+    for (const auto& k : keys) io.KeyMap[k[0]] = k[1];
+    io.SetClipboardTextFn = [](void*, const char* text) { SDL_SetClipboardText(text); };
+    io.GetClipboardTextFn = [](void*) -> const char* {
+        static std::string kept;
+        char* text = SDL_GetClipboardText();
+        kept = text ? text : "";
+        SDL_free(text);
+        return kept.c_str();
+    };
+    ImGui::StyleColorsDark();
+    ImGui_ImplOpenGL2_Init();
+    Overlays().push_back(std::move(o));
+    return Overlays().back().get();
+}
+
+void Destroy(overlay_t* o) {
+    {
+        context_scope_t scope(o);
+        ImGui_ImplOpenGL2_Shutdown();
+    }
+    ImGui::DestroyContext(o->context);
+    std::erase_if(Overlays(), [o](const std::unique_ptr<overlay_t>& p) { return p.get() == o; });
+}
+
+// The window an input or window event is meant for; 0 for other events.
+uint32_t EventWindowId(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            return e.window.windowID;
+        case SDL_MOUSEMOTION:
+            return e.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return e.button.windowID;
+        case SDL_MOUSEWHEEL:
+            return e.wheel.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            return e.key.windowID;
+        case SDL_TEXTINPUT:
+            return e.text.windowID;
+        default:
+            return 0;
+    }
+}
+
+// A button or key goes down or up; a press is kept until the next frame has seen it.
+void Latch(bool& state, bool& pressed, bool down) {
+    state = down;
+    if (down) pressed = true;
+}
+
+// Events of the overlay's window, as ImGui sees them.
+void Feed(overlay_t* o, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            o->mouse_x = static_cast<float>(e.motion.x);
+            o->mouse_y = static_cast<float>(e.motion.y);
+            o->mouse_inside = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            o->mouse_x = static_cast<float>(e.button.x);
+            o->mouse_y = static_cast<float>(e.button.y);
+            o->mouse_inside = true;
+            const int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                          : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                          : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                 : -1;
+            if (b >= 0) Latch(o->buttons[b], o->pressed[b], e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            o->wheel += e.wheel.y;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int code = e.key.keysym.scancode;
+            if (code >= 0 && code < 512) Latch(o->keys[code], o->keys_pressed[code], e.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            o->text += e.text.text;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) o->mouse_inside = false;
+            break;
+        default:
+            break;
+    }
+}
+
+// The item just drawn is kept under the key, for tests that point at it.
+void KeepItemRect(const std::string& key) {
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    ItemRects()[key] = {static_cast<int32_t>(min.x), static_cast<int32_t>(min.y), static_cast<int32_t>(max.x),
+                        static_cast<int32_t>(max.y)};
+}
+
+// "&X" marks the access key of a label; ImGui shows none, so the marks go. A tab
+// separates the key name, which becomes the shortcut column.
+std::string WithoutAccessMarks(const std::string& label) {
+    std::string out;
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (label[i] != '&') {
+            out += label[i];
+        } else if (i + 1 < label.size() && label[i + 1] == '&') {
+            out += '&';
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Draws the items of an open menu; a submenu that opens is prepared by its window
+// first (kWmInitMenuPopup). Returns the chosen command, 0 for none.
+uint32_t DrawMenuItems(Window* window, Menu* menu, std::vector<Menu*>& open_now) {
+    uint32_t chosen = 0;
+    int index = 0;
+    for (MenuItem& item : menu->items()) {
+        ImGui::PushID(index++);
+        if (item.separator) {
+            ImGui::Separator();
+        } else if (item.submenu) {
+            const std::string title = WithoutAccessMarks(item.text);
+            const bool open = ImGui::BeginMenu(title.c_str(), item.enabled);
+            KeepItemRect("menu:" + title);
+            if (open) {
+                open_now.push_back(item.submenu.get());
+                if (const uint32_t c = DrawMenuItems(window, item.submenu.get(), open_now)) chosen = c;
+                ImGui::EndMenu();
+            }
+        } else {
+            std::string text = item.text, shortcut;
+            if (const size_t tab = text.find('\t'); tab != std::string::npos) {
+                shortcut = text.substr(tab + 1);
+                text.resize(tab);
+            }
+            text = WithoutAccessMarks(text);
+            if (ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), item.checked,
+                                item.enabled))
+                chosen = item.id;
+            KeepItemRect("cmd:" + std::to_string(item.id));
+        }
+        ImGui::PopID();
+    }
+    return chosen;
+}
+
+// Menus that were not open in the last frame are prepared before they are drawn:
+// the window greys and checks their items then.
+void PrepareMenus(Window* window, const std::vector<Menu*>& open_before, const std::vector<Menu*>& open_now) {
+    for (Menu* m : open_now)
+        if (std::find(open_before.begin(), open_before.end(), m) == open_before.end() && window)
+            SendMessage(window, kWmInitMenuPopup, reinterpret_cast<uintptr_t>(m), 0);
+}
+
+// Mirrors the draw data top to bottom: its triangles and clip rectangles.
+void FlipVertically(ImDrawData* data, float height) {
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        ImDrawList* list = data->CmdLists[n];
+        for (ImDrawVert& v : list->VtxBuffer) v.pos.y = height - v.pos.y;
+        for (ImDrawCmd& cmd : list->CmdBuffer) {
+            const float top = cmd.ClipRect.y, bottom = cmd.ClipRect.w;
+            cmd.ClipRect.y = height - bottom;
+            cmd.ClipRect.w = height - top;
+        }
+    }
+}
+
+// Runs one ImGui frame of the overlay with `draw`, and renders it into the bound
+// framebuffer (the device's back buffer, or the window's own) without disturbing
+// the device's state.
+void RenderFrame(overlay_t* o, const std::function<void()>& draw) {
+    context_scope_t scope(o);
+    ImGuiIO& io = ImGui::GetIO();
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(o->native, &width, &height);
+    if (width <= 0 || height <= 0) SDL_GetWindowSize(o->native, &width, &height);
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    const uint64_t ticks = SDL_GetTicks64();
+    io.DeltaTime =
+        o->last_ticks ? std::max(0.001f, static_cast<float>(ticks - o->last_ticks) / 1000.0f) : 1.0f / 60.0f;
+    o->last_ticks = ticks;
+    io.MousePos = o->mouse_inside ? ImVec2(o->mouse_x, o->mouse_y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    for (int b = 0; b < 3; ++b) {
+        io.MouseDown[b] = o->buttons[b] || o->pressed[b];
+        o->pressed[b] = false;
+    }
+    io.MouseWheel = static_cast<float>(o->wheel);
+    o->wheel = 0;
+    for (int k = 0; k < 512; ++k) {
+        io.KeysDown[k] = o->keys[k] || o->keys_pressed[k];
+        o->keys_pressed[k] = false;
+    }
+    const SDL_Keymod mod = SDL_GetModState();
+    io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+    io.KeyShift = (mod & KMOD_SHIFT) != 0;
+    io.KeyAlt = (mod & KMOD_ALT) != 0;
+    if (!o->text.empty()) {
+        io.AddInputCharactersUTF8(o->text.c_str());
+        o->text.clear();
+    }
+
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui::NewFrame();
+    draw();
+    ImGui::Render();
+
+    // The device keeps its own copy of the state it set: everything changed here is
+    // put back, including what the fixed-function draw of ImGui cannot live with.
+    GLint program = 0, active_texture = 0, framebuffer = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active_texture);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    // The device's back buffer keeps its rows top first, the window's bottom first.
+    if (framebuffer != 0) FlipVertically(ImGui::GetDrawData(), io.DisplaySize.y);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLint attribs = 0, units = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attribs);
+    for (GLint i = 0; i < std::min(attribs, 16); ++i) glDisableVertexAttribArray(static_cast<GLuint>(i));
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    for (GLint i = std::min(units, 8) - 1; i >= 0; --i) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+        glDisable(GL_TEXTURE_2D);
+        glMatrixMode(GL_TEXTURE);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    glDisable(GL_FOG);
+    glDisable(GL_ALPHA_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    for (GLint i = std::min(units, 8) - 1; i >= 0; --i) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+    glActiveTexture(static_cast<GLenum>(active_texture));
+    glUseProgram(static_cast<GLuint>(program));
+    ++o->frames_drawn;
+}
+
+float BarHeight() {
+    return kFontPixels + ImGui::GetStyle().FramePadding.y * 2.0f;
+}
+
+// The menu bar outside a menu loop: shown while the mouse is at the top edge; a
+// click on a title starts the menu loop (as the system's menu bar does).
+void DrawIdleBar(overlay_t* o) {
+    Menu* bar = GetMenu(o->window);
+    o->bar_shown = false;
+    if (!bar || !o->mouse_inside || o->mouse_y > BarHeight() + kBarRevealRows) return;
+    if (!ImGui::BeginMainMenuBar()) return;
+    o->bar_shown = true;
+    bool clicked = false;
+    int index = 0;
+    for (MenuItem& item : bar->items()) {
+        if (!item.submenu) continue;
+        ImGui::PushID(index++);
+        const std::string title = WithoutAccessMarks(item.text);
+        if (ImGui::BeginMenu(title.c_str(), item.enabled)) {
+            clicked = true;  // drawn by the menu loop from its first frame on
+            ImGui::EndMenu();
+        }
+        KeepItemRect("menu:" + title);
+        ImGui::PopID();
+    }
+    ImGui::EndMainMenuBar();
+    if (clicked) PostMessage(o->window, kWmSysCommand, kScMouseMenu, 0);
+}
+
+bool AnyPopupOpen() {
+    return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+// One pass of a modal loop: events, then a frame drawn by the owner's paint (or
+// here when the owner draws nothing).
+void ModalPass(overlay_t* o, modal_ui_t& ui) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            g_quit_requested = true;
+            if (ui.cancel) ui.cancel();
+            continue;
+        }
+        const uint32_t id = EventWindowId(e);
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && FindNative(id) == o && ui.cancel) ui.cancel();
+            if (Window* w = detail::WindowFromNativeId(id); w && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                InvalidateWindow(w);
+        }
+        // Input of other windows is dropped while the loop runs, as a modal loop does.
+        if (overlay_t* target = FindNative(id); target == o) Feed(o, e);
+    }
+    if (ui.done) return;
+    const uint64_t before = o->frames_drawn;
+    if (o->window && IsWindow(o->window)) SendMessage(o->window, kWmPaint, 0, 0);
+    if (o->frames_drawn == before) {
+        // Nothing drew the owner's picture: the dialog stands on a plain ground.
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(o->native, &width, &height);
+        glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, width, height);
+        glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPopAttrib();
+        RenderFrame(o, ui.draw);
+        SDL_GL_SwapWindow(o->native);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    }
+}
+
+// Runs the modal loop until the UI is done.
+void RunModal(overlay_t* o, modal_ui_t& ui) {
+    modal_ui_t* outer = o->modal;
+    o->modal = &ui;
+    int frame = 0;
+    while (!ui.done) {
+        ModalPass(o, ui);
+        if (FrameHook()) FrameHook()(frame);
+        ++frame;
+        if (!ui.done) SDL_Delay(15);
+    }
+    o->modal = outer;
+    if (g_quit_requested) {
+        // Passed on so that the program's own loop ends the program.
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+}
+
+// A dialog before its owner can draw: a small window of its own, with a context.
+struct own_window_t {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_Window* previous_window = nullptr;
+    SDL_GLContext previous_context = nullptr;
+    overlay_t* overlay = nullptr;
+
+    bool Open(const std::string& title) {
+        previous_window = SDL_GL_GetCurrentWindow();
+        previous_context = SDL_GL_GetCurrentContext();
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 520, 220,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        if (!window) return false;
+        context = SDL_GL_CreateContext(window);
+        if (!context) return false;
+        SDL_GL_MakeCurrent(window, context);
+        SDL_GL_SetSwapInterval(1);
+        overlay = Create(nullptr, window);
+        return true;
+    }
+    ~own_window_t() {
+        if (overlay) Destroy(overlay);
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (previous_context) SDL_GL_MakeCurrent(previous_window, previous_context);
+    }
+};
+
+// Keeps an edit text to its limit in characters.
+int LimitCharacters(ImGuiInputTextCallbackData* data) {
+    const auto* request = static_cast<const DialogRequest*>(data->UserData);
+    if (request->edit_limit <= 0) return 0;
+    int count = 0;
+    for (int i = 0; i < data->BufTextLen; ++i)
+        if ((static_cast<unsigned char>(data->Buf[i]) & 0xC0) != 0x80) ++count;
+    return count >= request->edit_limit ? 1 : 0;
+}
+
+void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, int* answer) {
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings;
+    const std::string caption = (request.caption.empty() ? std::string(" ") : request.caption) + "##dialog";
+    ImGui::Begin(caption.c_str(), nullptr, flags);
+    ImGui::PushTextWrapPos(std::min(size.x * 0.8f, 560.0f));
+    ImGui::TextUnformatted(request.text.c_str());
+    ImGui::PopTextWrapPos();
+    bool entered = false;
+    if (request.edit) {
+        if (first) ImGui::SetKeyboardFocusHere();
+        ImGui::SetNextItemWidth(std::min(size.x * 0.6f, 420.0f));
+        entered =
+            ImGui::InputText("##edit", buffer.data(), buffer.size(),
+                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackCharFilter,
+                             LimitCharacters, &request);
+        KeepItemRect("edit");
+    }
+    ImGui::Spacing();
+    bool first_button = true;
+    for (const DialogButton& b : request.buttons) {
+        if (!first_button) ImGui::SameLine();
+        first_button = false;
+        const std::string label = WithoutAccessMarks(b.label) + "##" + std::to_string(b.result);
+        if (ImGui::Button(label.c_str())) *answer = b.result;
+        KeepItemRect("button:" + std::to_string(b.result));
+    }
+    ImGui::End();
+    if (*answer) return;
+    const bool enter = entered || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+    if (enter && request.default_result) *answer = request.default_result;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        *answer = request.cancel_result ? request.cancel_result : UnattendedAnswer(request);
+}
+
+}  // namespace
+
+// ---- attaching -------------------------------------------------------------------------------------
+
+bool AttachOverlay(Window* window) {
+    if (!window || Find(window)) return Find(window) != nullptr;
+    auto* native = static_cast<SDL_Window*>(NativeWindow(window));
+    if (!native || !SDL_GL_GetCurrentContext()) return false;
+    Create(window, native);
+    return true;
+}
+
+void DetachOverlay(Window* window) {
+    if (overlay_t* o = Find(window)) Destroy(o);
+}
+
+bool HasOverlay(Window* window) {
+    return Find(window) != nullptr;
+}
+
+namespace detail {
+
+bool OverlayTakesEvent(const SDL_Event& e) {
+    if (e.type != SDL_MOUSEMOTION && e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP &&
+        e.type != SDL_WINDOWEVENT)
+        return false;
+    const uint32_t id = EventWindowId(e);
+    overlay_t* o = FindNative(id);
+    if (!o) return false;
+    const bool was_shown = o->bar_shown;
+    Feed(o, e);
+    // The game keeps its picture, and its mouse, unless the bar is showing under it.
+    if (e.type == SDL_MOUSEMOTION && !was_shown && GetMenu(o->window) &&
+        o->mouse_y <= BarHeight() + kBarRevealRows)
+        InvalidateWindow(o->window);  // a paused game still shows the bar
+    return (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && was_shown &&
+           o->mouse_y <= BarHeight();
+}
+
+}  // namespace detail
+
+// ---- drawing -------------------------------------------------------------------------------------------
+
+void DrawOverlay(Window* window) {
+    overlay_t* o = Find(window);
+    if (!o) return;
+    if (o->modal) {
+        RenderFrame(o, o->modal->draw);
+        return;
+    }
+    const bool wanted = GetMenu(window) && o->mouse_inside && o->mouse_y <= BarHeight() + kBarRevealRows;
+    if (!wanted && !o->bar_shown) return;
+    RenderFrame(o, [o] { DrawIdleBar(o); });
+}
+
+// ---- modal menus and dialogs ------------------------------------------------------------------------
+
+namespace {
+
+// What the frames of a menu loop share.
+struct menu_loop_t {
+    uint32_t chosen = 0;
+    int frame = 0;  // frames drawn before this one
+    std::vector<Menu*> open_before;
+    bool done = false;
+};
+
+// Runs a menu loop whose frames `draw` makes; posts the chosen command.
+uint32_t RunMenuLoop(overlay_t* o, Window* window, uintptr_t popup,
+                     const std::function<void(menu_loop_t&)>& draw) {
+    menu_loop_t loop;
+    modal_ui_t ui;
+    ui.cancel = [&ui] { ui.done = true; };
+    ui.draw = [&] {
+        draw(loop);
+        ++loop.frame;
+        ui.done = loop.done || loop.chosen != 0;
+    };
+    SendMessage(window, kWmEnterMenuLoop, popup, 0);
+    RunModal(o, ui);
+    SendMessage(window, kWmExitMenuLoop, popup, 0);
+    if (loop.chosen) PostMessage(window, kWmCommand, loop.chosen, 0);
+    return loop.chosen;
+}
+
+}  // namespace
+
+uint32_t TrackPopupMenu(Window* window, Menu* menu, int32_t x, int32_t y) {
+    overlay_t* o = Find(window);
+    if (!o || !menu) return 0;
+    return RunMenuLoop(o, window, 1, [&](menu_loop_t& loop) {
+        if (loop.frame == 0) {
+            SendMessage(window, kWmInitMenuPopup, reinterpret_cast<uintptr_t>(menu), 0);
+            ImGui::SetNextWindowPos(ImVec2(static_cast<float>(x), static_cast<float>(y)), ImGuiCond_Always,
+                                    ImVec2(0.5f, 0.0f));
+            ImGui::OpenPopup("##popup");
+        }
+        std::vector<Menu*> open_now{menu};
+        if (ImGui::BeginPopup("##popup")) {
+            loop.chosen = DrawMenuItems(window, menu, open_now);
+            ImGui::EndPopup();
+        } else if (loop.frame > 0) {
+            loop.done = true;  // dismissed
+        }
+        PrepareMenus(window, loop.open_before, open_now);
+        loop.open_before = open_now;
+    });
+}
+
+uint32_t TrackMenuBar(Window* window) {
+    overlay_t* o = Find(window);
+    Menu* bar = GetMenu(window);
+    if (!o || !bar) return 0;
+    const uint32_t chosen = RunMenuLoop(o, window, 0, [&](menu_loop_t& loop) {
+        std::vector<Menu*> open_now;
+        if (ImGui::BeginMainMenuBar()) {
+            int index = 0;
+            for (MenuItem& item : bar->items()) {
+                if (!item.submenu) continue;
+                ImGui::PushID(index++);
+                const std::string title = WithoutAccessMarks(item.text);
+                const bool open = ImGui::BeginMenu(title.c_str(), item.enabled);
+                KeepItemRect("menu:" + title);
+                if (open) {
+                    open_now.push_back(item.submenu.get());
+                    // A menu is prepared before its items are shown, so a frame late.
+                    const auto& before = loop.open_before;
+                    if (std::find(before.begin(), before.end(), item.submenu.get()) != before.end())
+                        if (const uint32_t c = DrawMenuItems(window, item.submenu.get(), open_now))
+                            loop.chosen = c;
+                    ImGui::EndMenu();
+                }
+                ImGui::PopID();
+            }
+            ImGui::EndMainMenuBar();
+        }
+        PrepareMenus(window, loop.open_before, open_now);
+        // The loop ends with a choice, or once no menu is open any more.
+        if (open_now.empty() && loop.frame > 1 && !AnyPopupOpen()) loop.done = true;
+        loop.open_before = open_now;
+    });
+    o->bar_shown = false;
+    return chosen;
+}
+
+int RunDialogInWindow(DialogRequest& request) {
+    overlay_t* o = Find(request.owner);
+    std::unique_ptr<own_window_t> own;
+    if (!o) {
+        own = std::make_unique<own_window_t>();
+        if (!own->Open(request.caption)) {
+            Say(std::string("Dialog: no window can show it: ") + SDL_GetError());
+            return UnattendedAnswer(request);
+        }
+        o = own->overlay;
+    }
+    // Room for the limit in UTF-8 (four bytes a character at most); no limit, or a
+    // limit beyond any name, still ends at a generous line.
+    constexpr size_t kLongestEdit = 1024;
+    const size_t characters = request.edit_limit > 0
+                                  ? std::min(static_cast<size_t>(request.edit_limit), kLongestEdit)
+                                  : kLongestEdit;
+    const size_t capacity = std::max(characters * 4 + 1, request.edit_text.size() + 1);
+    std::vector<char> buffer(capacity, '\0');
+    std::copy(request.edit_text.begin(), request.edit_text.end(), buffer.begin());
+    int answer = 0;
+    bool first = true;
+    modal_ui_t ui;
+    ui.cancel = [&] {
+        answer = request.cancel_result ? request.cancel_result : UnattendedAnswer(request);
+        ui.done = true;
+    };
+    ui.draw = [&] {
+        DrawDialog(request, buffer, first, &answer);
+        first = false;
+        if (answer) ui.done = true;
+    };
+    RunModal(o, ui);
+    if (request.edit) request.edit_text = buffer.data();
+    return answer;
+}
+
+bool QuitRequested() {
+    return g_quit_requested;
+}
+
+// ---- for tests ------------------------------------------------------------------------------------------
+
+bool OverlayItemRect(const std::string& key, Rect* out) {
+    auto it = ItemRects().find(key);
+    if (it == ItemRects().end()) return false;
+    if (out) *out = it->second;
+    return true;
+}
+
+OverlayFrameHook SetOverlayFrameHook(OverlayFrameHook hook) {
+    OverlayFrameHook previous = std::move(FrameHook());
+    FrameHook() = std::move(hook);
+    return previous;
+}
+
+void SetDialogsWaitHeadless(bool wait) {
+    g_wait_headless = wait;
+}
+
+bool DialogsWaitHeadless() {
+    if (g_wait_headless) return true;
+    const char* env = std::getenv("QUENLOW_DIALOGS_WAIT");
+    return env && std::strcmp(env, "1") == 0;
+}
+
+}  // namespace platform::window

@@ -1,0 +1,66 @@
+// Menus and dialogs drawn in the game's own window with Dear ImGui.
+//
+// A window whose device context exists gets an overlay (AttachOverlay); the frame
+// draws it over the finished picture just before presenting (DrawOverlay). The
+// overlay shows the menu bar while the mouse rests on the window's top edge (the
+// game's picture keeps the whole client area), and the open pop-up menu or dialog.
+//
+// Menus and dialogs are modal, as the system's are: their loop takes the events,
+// sends kWmPaint to the owner so that the game draws its picture (and with it the
+// overlay), and returns when an item or a button is chosen. A window without an
+// overlay (before the game window exists) gets a small window of its own for a
+// dialog. When the session asks the program to end (SIGTERM, Ctrl+C) during such a
+// loop, the dialog ends with its cancel answer and the request is passed on to the
+// program's own loop. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/window/window.h"
+
+namespace platform::window {
+
+class Menu;
+struct DialogRequest;
+
+// ---- attaching -----------------------------------------------------------------------------------
+// The window's device context must be current (the device made it). False when the
+// window has no native window.
+bool AttachOverlay(Window* window);
+// Before the device's context goes.
+void DetachOverlay(Window* window);
+bool HasOverlay(Window* window);
+
+// ---- drawing ---------------------------------------------------------------------------------------
+// Draws what is open over the window's back buffer; nothing when nothing is.
+void DrawOverlay(Window* window);
+
+// ---- modal menus and dialogs ------------------------------------------------------------------
+// Shows the menu as a pop-up at the client point until an item is chosen or the
+// menu is dismissed; the chosen command is posted as kWmCommand and returned (0 for
+// none). kWmInitMenuPopup is sent before each menu opens.
+uint32_t TrackPopupMenu(Window* window, Menu* menu, int32_t x, int32_t y);
+// The menu loop of the window's menu bar (kWmSysCommand with kScMouseMenu): sends
+// kWmEnterMenuLoop, kWmInitMenuPopup for every menu that opens and kWmExitMenuLoop,
+// and posts the chosen command. Returns it, or 0.
+uint32_t TrackMenuBar(Window* window);
+// Runs the dialog in its owner's window (or a window of its own); returns the
+// button's result. An edit dialog leaves the text in `request.edit_text`.
+int RunDialogInWindow(DialogRequest& request);
+// The session asked the program to end while a modal loop ran.
+bool QuitRequested();
+
+// ---- for tests ------------------------------------------------------------------------------------
+// Where an item was drawn last, in client coordinates: "cmd:<id>" for a menu item,
+// "menu:<text>" for a menu title, "button:<result>" and "edit" in a dialog.
+bool OverlayItemRect(const std::string& key, Rect* out);
+// Called after every frame of a modal loop with its count (from 0).
+using OverlayFrameHook = std::function<void(int frame)>;
+OverlayFrameHook SetOverlayFrameHook(OverlayFrameHook hook);
+// Dialogs wait for input even without a display ($QUENLOW_DIALOGS_WAIT=1 too).
+void SetDialogsWaitHeadless(bool wait);
+bool DialogsWaitHeadless();
+
+}  // namespace platform::window
