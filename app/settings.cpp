@@ -139,7 +139,7 @@ void ReadWindowColour() {
     std::array<int32_t, 4> hsv{};
     uint32_t size = 0;
     if (ReadRegistryValue("main", "WndColorHSV", hsv.data(), sizeof hsv, &size) && size == sizeof hsv) {
-        g_wnd_color_hsv = hsv;
+        g_wnd_color_hsv = ClampHsv(hsv);
         WndColor = HsvToArgb(hsv);
         return;
     }
@@ -239,7 +239,14 @@ void ReadTextureFilterSettings() {
 
 // ---- conversions and levels ----------------------------------------------------------------------
 
-uint32_t HsvToArgb(const std::array<int32_t, 4>& hsv) {
+std::array<int32_t, 4> ClampHsv(const std::array<int32_t, 4>& hsv) {
+    return {std::clamp(hsv[0], 0, 359), std::clamp(hsv[1], 0, 255), std::clamp(hsv[2], 0, 255),
+            std::clamp(hsv[3], 0, 255)};
+}
+
+uint32_t HsvToArgb(const std::array<int32_t, 4>& given) {
+    // Stored values may be anything: clamped first, so that no product overflows.
+    const std::array<int32_t, 4> hsv = ClampHsv(given);
     const int32_t h = hsv[0], s = hsv[1], v = hsv[2], a = hsv[3];
     const uint32_t alpha = static_cast<uint32_t>(a) << 24;
     if (s == 0) return alpha + (static_cast<uint32_t>(v) & 0xFF) * 0x010101u;

@@ -74,6 +74,8 @@ void ReadTextureFilterSettings();
 // ---- conversions and levels ------------------------------------------------------------------------------
 // HSV (hue 0..359, saturation, value, alpha 0..255) as 0xAARRGGBB, and back.
 uint32_t HsvToArgb(const std::array<int32_t, 4>& hsv);
+// Hue 0..359, saturation, value and alpha 0..255.
+std::array<int32_t, 4> ClampHsv(const std::array<int32_t, 4>& hsv);
 std::array<int32_t, 4> ArgbToHsv(uint32_t argb);
 int32_t LogVolumeLevel(double f);
 int32_t MusicLevel(double scale);

@@ -133,6 +133,8 @@ void StartLog() {
 
 // Start-up from the log onwards; anything but `run` leads to shut-down.
 start_result_t StartUp() {
+    // Leftovers of safe writes that a crash interrupted.
+    RemoveStaleSafeWriteFiles();
     StartLog();
 
     if (!ProgramFolderExists()) {

@@ -141,6 +141,9 @@ bool ReadSavedWindowRect(pw::Rect* rect) {
     std::array<int32_t, 4> r{};
     uint32_t size = 0;
     if (!ReadRegistryValue("main", "WindowRect", r.data(), sizeof r, &size) || size != sizeof r) return false;
+    // Far beyond any screen, yet small enough that widths and centres cannot overflow.
+    constexpr int32_t kFar = 1 << 20;
+    for (int32_t& v : r) v = std::clamp(v, -kFar, kFar);
     *rect = {r[0], r[1], r[2], r[3]};
     return true;
 }

@@ -3,12 +3,14 @@
 #include "olib/file.h"
 
 #include <cstring>
+#include <vector>
 
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/pak.h"
 #include "olib/text_convert.h"
 #include "platform/os/errors.h"
+#include "platform/os/registry.h"
 #include "platform/os/text.h"
 
 namespace os = platform::os;
@@ -142,7 +144,7 @@ int CallWriter(const FileWriter& writer, _CFile& file) {
 
 }  // namespace
 
-local_block_t LoadFileToMemory(const wchar_t* path, uint32_t* size_out, uint32_t limit) {
+local_block_t LoadFileToMemory(const wchar_t* path, uint32_t* size_out, uint32_t limit, int* where_out) {
     DataFindRecord record;
     int where = 1;
     if (!FindDataFileW(path, &record, &where)) {
@@ -173,6 +175,7 @@ local_block_t LoadFileToMemory(const wchar_t* path, uint32_t* size_out, uint32_t
 
     if (size_out) *size_out = got;
     if (!ok) return nullptr;
+    if (where_out) *where_out = where;
     return block;
 }
 
@@ -180,6 +183,29 @@ local_block_t LoadFileToMemoryA(const char* path, uint32_t* size_out, uint32_t l
     if (!path) return LoadFileToMemory(nullptr, size_out, limit);
     std::wstring wide = ToWide(path, -1, CP_THREAD_ACP);
     return LoadFileToMemory(wide.c_str(), size_out, limit);
+}
+
+size_t RemoveStaleSafeWriteFiles() {
+    size_t removed = 0;
+    if (g_save_path_table != nullptr) {
+        // The folders of the save-path table's entries: per-user (with its save and
+        // edit folders) and the documents' save folder.
+        std::vector<wchar_t> buffer(kMaxDataPath);
+        wchar_t* path = buffer.data();
+        std::vector<std::string> folders;
+        if (FormatDataPathW(path, g_save_path_table, 0, L"x") != nullptr) {
+            const std::string user = os::Utf8FromWide(path);
+            const std::string base = user.substr(0, os::FileNamePosition(user));
+            folders = {base, base + "save", base + "edit"};
+        }
+        if (FormatDataPathW(path, g_save_path_table, 2, 0) != nullptr) {
+            const std::string save = os::Utf8FromWide(path);
+            folders.push_back(save.substr(0, os::FileNamePosition(save)));
+        }
+        for (const std::string& folder : folders) removed += os::RemoveTempFilesIn(folder, "HVS");
+    }
+    removed += os::RemoveStaleRegistryFiles("Software\\HalvessaWorks");
+    return removed;
 }
 
 int WriteFileWith(const wchar_t* path, const FileWriter& writer, bool flush) {

@@ -48,9 +48,17 @@ using FileWriter = std::function<int(_CFile&)>;
 
 // Loads a whole file, followed by four zero bytes. `limit` 0 means no limit.
 // Returns null when the file is missing (logged) or cannot be read whole;
-// `size_out` (may be null) receives the bytes read.
-local_block_t LoadFileToMemory(const wchar_t* path, uint32_t* size_out, uint32_t limit);
+// `size_out` (may be null) receives the bytes read; `where_out` (may be null) 0 for
+// a loose file, 1 for an archive member.
+local_block_t LoadFileToMemory(const wchar_t* path, uint32_t* size_out, uint32_t limit,
+                               int* where_out = nullptr);
 local_block_t LoadFileToMemoryA(const char* path, uint32_t* size_out, uint32_t limit);
+
+// Start-up: deletes the temporary files that safe writes interrupted by a crash
+// left in the folders the game writes safely into (the per-user folder, its save
+// and edit folders, the documents' save folder) and in the settings' keys.
+// Returns how many were deleted.
+size_t RemoveStaleSafeWriteFiles();
 
 int WriteFileWith(const wchar_t* path, const FileWriter& writer, bool flush);
 int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush);

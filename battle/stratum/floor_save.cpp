@@ -120,6 +120,10 @@ bool read_map_bytes(const uint8_t* bytes, size_t size, int32_t cell_cols, int32_
     if (cols < 0 || rows < 0 || static_cast<int64_t>(cols) * rows != block_count ||
         block_count > ROGUE::kMaxBlocks)
         return refuse(__LINE__, "block grid size does not match the block count of");
+    // Every block owns at least one cell column and row of the floor's grid, and a
+    // grid without blocks has neither columns nor rows.
+    if (cols > cell_cols || rows > cell_rows || (cols == 0) != (rows == 0))
+        return refuse(__LINE__, "block grid larger than the cell grid in");
     if (!r.holds(block_count, kBlockBytes)) return refuse(__LINE__, "truncated blocks of");
     ROGUE::CRogueMap m;
     m.cols = cols;

@@ -10,6 +10,7 @@
 #include "engine/script/script_events.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_name.h"
+#include "engine/script/script_sandbox.h"
 #include "engine/script/script_trace.h"
 #include "olib/file.h"
 #include "olib/log.h"
@@ -174,7 +175,7 @@ bool CreateLuaState() {
     lua_State* state = luaL_newstate();
     if (state == nullptr) return false;
     engine->state.reset(state);
-    quenlow::script::OpenRestrictedStandardLibraries(state);
+    quenlow::script::OpenScriptSandbox(state);
     engine->message_handler = quenlow::script::ScriptTraceback;
     lua_pushcfunction(state, quenlow::script::LuaPrint);
     lua_setglobal(state, "print");
@@ -198,7 +199,8 @@ bool LoadScript(const char* name) {
 
     uint32_t size = 0;
     const std::wstring path = ToWide(name, -1, CP_THREAD_ACP);
-    local_block_t buffer = LoadFileToMemory(path.c_str(), &size, 0);
+    int where = 0;
+    local_block_t buffer = LoadFileToMemory(path.c_str(), &size, 0, &where);
     if (!buffer || size == 0) {
         WriteLogLine("error: LoadScript: script is not found. %s", name);
         return false;
@@ -210,13 +212,18 @@ bool LoadScript(const char* name) {
     const int top = lua_gettop(state);
     lua_pushcfunction(state, engine->message_handler);
     const int handler = lua_gettop(state);
-    int status = luaL_loadbuffer(state, reinterpret_cast<const char*>(buffer.get()), size, name);
+    // Precompiled chunks only from the game's own archives: Lua does not check them.
+    int status = quenlow::script::LoadChunk(state, reinterpret_cast<const char*>(buffer.get()), size, name,
+                                            where != 0);
     if (status != 0) {
         ReportScriptError(state, status, "loading buffer");
         lua_settop(state, top);
         return false;
     }
-    status = lua_pcall(state, 0, 0, handler);
+    {
+        quenlow::script::script_time_scope_t time_limit;
+        status = lua_pcall(state, 0, 0, handler);
+    }
     if (status != 0) {
         ReportScriptError(state, status, "executing buffer");
         lua_settop(state, top);
@@ -276,7 +283,11 @@ bool CallLuaFunction(ScriptCallRequest request) {
         }
     }
     const int wanted = request.result_count > 0 ? request.result_count : 0;
-    const int status = lua_pcall(state, arguments, wanted, handler);
+    int status = 0;
+    {
+        quenlow::script::script_time_scope_t time_limit;
+        status = lua_pcall(state, arguments, wanted, handler);
+    }
     if (status != 0) {
         ReportScriptError(state, status, context);
         lua_settop(state, top);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <lua.hpp>
-#include <string>
 
 #include "olib/float_utils.h"
 
@@ -27,15 +26,18 @@ bool AllNumbers(lua_State* state, int first, int last) {
     return true;
 }
 
-// Never returns: empties the stack and raises the message.
-int RaiseError(lua_State* state, const std::string& message) {
+// Never returns: empties the stack and raises the message, `format` with `name`
+// for its one "%s". The message is made as a Lua string: the error unwinds with
+// longjmp, past every frame between here and the protected call, so no object
+// with a destructor may live on them.
+int RaiseError(lua_State* state, const char* format, const char* name) {
     lua_settop(state, 0);
-    lua_pushlstring(state, message.data(), message.size());
+    lua_pushfstring(state, format, name);
     return lua_error(state);
 }
 
 int RaiseBitArguments(lua_State* state, const char* name) {
-    return RaiseError(state, std::string("bit32.") + name + ": invalid arguments.");
+    return RaiseError(state, "bit32.%s: invalid arguments.", name);
 }
 
 int PushSigned(lua_State* state, uint32_t word) {
@@ -161,11 +163,11 @@ int BitArShift(lua_State* state) {
 // the mask below never shifts by 32 or more.
 bool CheckField(lua_State* state, const char* name, uint32_t field, uint32_t width) {
     if (field > 31) {
-        RaiseError(state, std::string("bit32.") + name + ": out of range. field >= 32");
+        RaiseError(state, "bit32.%s: out of range. field >= 32", name);
         return false;
     }
     if (width == 0 || static_cast<uint64_t>(field) + width > 32) {
-        RaiseError(state, std::string("bit32.") + name + ": out of range. (field + width) >= 32");
+        RaiseError(state, "bit32.%s: out of range. (field + width) >= 32", name);
         return false;
     }
     return true;
@@ -202,7 +204,7 @@ int BitReplace(lua_State* state) {
 // ---- flag32 --------------------------------------------------------------------------------
 
 int RaiseFlagArguments(lua_State* state, const char* name) {
-    return RaiseError(state, std::string("flag32.") + name + ": invalid arguments.");
+    return RaiseError(state, "flag32.%s: invalid arguments.", name);
 }
 
 // The mask of the flag arguments from `first`: that one unchecked (a non-number

@@ -147,12 +147,22 @@ int RemoveNoPrintChar(lua_State* state) {
     const bool strip_leading = lua_toboolean(state, 2) != 0;
     static const std::wregex kLeading(L"^([*@+!]|&[\\+\\-]?.)+");
     static const std::wregex kTags(L"\\[[0-9a-zA-Z]*\\]|\\{[0-9a-zA-Z]*\\}");
-    std::wstring wide =
-        text != nullptr ? ToWide(text, static_cast<int>(length), CP_THREAD_ACP) : std::wstring();
-    if (strip_leading) wide = std::regex_replace(wide, kLeading, L"");
-    wide = std::regex_replace(wide, kTags, L"");
-    const std::string result = ToMultiByte(wide, CP_THREAD_ACP);
-    lua_pushlstring(state, result.data(), result.size());
+    bool done = false;
+    {
+        // Lua unwinds with longjmp and knows no C++ exceptions: the strings die and any
+        // regex failure is caught before anything is pushed.
+        try {
+            std::wstring wide =
+                text != nullptr ? ToWide(text, static_cast<int>(length), CP_THREAD_ACP) : std::wstring();
+            if (strip_leading) wide = std::regex_replace(wide, kLeading, L"");
+            wide = std::regex_replace(wide, kTags, L"");
+            const std::string result = ToMultiByte(wide, CP_THREAD_ACP);
+            lua_pushlstring(state, result.data(), result.size());
+            done = true;
+        } catch (const std::exception&) {
+        }
+    }
+    if (!done) return RaiseError(state, "_remove_no_print_char: the text is too complex.");
     return 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/script/LuaScript.h"
 #include "engine/script/fpu_precision.h"
+#include "engine/script/script_sandbox.h"
 #include "olib/critical_section.h"
 #include "olib/start_globals.h"
 
@@ -103,6 +104,7 @@ LuaCallResult call_t::call() {
     int status = 0;
     {
         quenlow::script::scoped_fpu_precision_t precision;
+        quenlow::script::script_time_scope_t time_limit;
         status = lua_pcall(state, arguments, LUA_MULTRET, handler);
     }
     if (handler != 0) lua_remove(state, handler);

@@ -409,17 +409,21 @@ void OpenRestrictedStandardLibraries(lua_State* state) {
     clear_field("package", "loadlib");
     lua_getglobal(state, "package");
     if (lua_istable(state, -1)) {
-        // Loaders 3 and 4 load native modules; the preload and Lua-file loaders stay.
+        // Loaders 3 and 4 load native modules, and the Lua-file loader (2) would read
+        // precompiled files from anywhere on the search path: only preloaded
+        // modules remain.
         lua_getfield(state, -1, "loaders");
         if (lua_istable(state, -1)) {
-            lua_pushnil(state);
-            lua_rawseti(state, -2, 4);
-            lua_pushnil(state);
-            lua_rawseti(state, -2, 3);
+            for (int loader = 4; loader >= 2; --loader) {
+                lua_pushnil(state);
+                lua_rawseti(state, -2, loader);
+            }
         }
         lua_pop(state, 1);
         lua_pushliteral(state, "");
         lua_setfield(state, -2, "cpath");
+        lua_pushliteral(state, "");
+        lua_setfield(state, -2, "path");
     }
     lua_pop(state, 1);
 }

@@ -41,8 +41,9 @@ int LuaPrint(lua_State* state);
 // `coroutine_resume`: coroutine.resume whose error text carries the coroutine's stack.
 int CoroutineResume(lua_State* state);
 
-// Opens the standard libraries less what starts programs or loads native code:
-// os.execute, io.popen, package.loadlib and the C module loaders.
+// Opens the standard libraries less what starts programs or loads native code or
+// files: os.execute, io.popen, package.loadlib and the module loaders but the
+// preload one.
 void OpenRestrictedStandardLibraries(lua_State* state);
 
 }  // namespace quenlow::script

@@ -25,13 +25,41 @@ void Put16(std::vector<uint8_t>& v, uint16_t x) {
     v.push_back(static_cast<uint8_t>(x >> 8));
 }
 
-ImageFileFormat Sniff(const uint8_t* p, size_t size) {
-    if (size >= 2 && p[0] == 'B' && p[1] == 'M') return ImageFileFormat::Bmp;
-    if (size >= 8 && std::memcmp(p, "\x89PNG", 4) == 0) return ImageFileFormat::Png;
-    if (size >= 2 && p[0] == 0xFF && p[1] == 0xD8) return ImageFileFormat::Jpg;
-    if (size >= 4 && std::memcmp(p, "DDS ", 4) == 0) return ImageFileFormat::Dds;
-    if (size >= 2 && p[0] == 'P' && p[1] >= '1' && p[1] <= '6') return ImageFileFormat::Ppm;
-    return ImageFileFormat::Tga;
+// A TGA header the picture's bytes can fill: colour-mapped, true-colour or grey,
+// plain or run-length coded. TGA has no signature; a valid header (colour-map type
+// 0 or 1 in the second byte) also tells it from every other format stb_image knows.
+bool TgaFits(const uint8_t* p, size_t size) {
+    if (size < 18) return false;
+    const uint32_t id_length = p[0], map_type = p[1], type = p[2];
+    const uint32_t map_length = Le16(p + 5), map_bits = p[7];
+    const uint64_t w = Le16(p + 12), h = Le16(p + 14);
+    const uint32_t bpp = p[16];
+    if (map_type > 1 || w == 0 || h == 0) return false;
+    if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
+    if ((type == 1 || type == 9) != (map_type == 1)) return false;
+    if (bpp != 8 && bpp != 15 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    const uint64_t header =
+        18 + id_length + (map_type == 1 ? uint64_t{map_length} * ((map_bits + 7) / 8) : 0);
+    if (header > size) return false;
+    const uint64_t data = size - header;
+    // A run-length packet gives at most 128 pixels for its two or more bytes.
+    if (type >= 9) return w * h <= data * 64;
+    return w * h * ((bpp + 7) / 8) <= data;
+}
+
+// The picture formats of the game's files; anything else is not decoded at all.
+bool Sniff(const uint8_t* p, size_t size, ImageFileFormat* format) {
+    if (size >= 2 && p[0] == 'B' && p[1] == 'M')
+        *format = ImageFileFormat::Bmp;
+    else if (size >= 8 && std::memcmp(p, "\x89PNG", 4) == 0)
+        *format = ImageFileFormat::Png;
+    else if (size >= 2 && p[0] == 0xFF && p[1] == 0xD8)
+        *format = ImageFileFormat::Jpg;
+    else if (TgaFits(p, size))
+        *format = ImageFileFormat::Tga;
+    else
+        return false;
+    return true;
 }
 
 // Uncompressed 24- and 32-bit BMP files (what EncodeBmp writes) are read here, so that
@@ -45,7 +73,8 @@ bool DecodeOwnBmp(const uint8_t* p, size_t size, ArgbImage* image, bool* has_alp
     const uint32_t compression = Le32(p + 30);
     if (w <= 0 || h_raw == 0 || h_raw == INT32_MIN) return false;
     const uint32_t h = static_cast<uint32_t>(h_raw < 0 ? -h_raw : h_raw);
-    if (static_cast<uint32_t>(w) > kMaxImageSide || h > kMaxImageSide) return false;
+    if (static_cast<uint32_t>(w) > kMaxImageSide || h > kMaxImageSide || uint64_t(w) * h > kMaxImagePixels)
+        return false;
     bool alpha = false;
     if (bpp == 32 && compression == 3 && header >= 56) {
         if (Le32(p + 54) != 0xFF0000 || Le32(p + 58) != 0xFF00 || Le32(p + 62) != 0xFF ||
@@ -126,14 +155,15 @@ Result DecodeImage(const void* data, size_t size, ArgbImage* image, ImageInfo* i
     if (!data || size == 0 || !image) return kInvalidArg;
     const auto* p = static_cast<const uint8_t*>(data);
     ImageInfo local;
-    local.file_format = Sniff(p, size);
+    if (!Sniff(p, size, &local.file_format)) return kInvalidData;
     bool has_alpha = false;
     if (!DecodeOwnBmp(p, size, image, &has_alpha)) {
         if (size > 0x7FFFFFFF) return kInvalidData;
+        // The header's size is checked before anything is decoded.
         int w = 0, h = 0, comp = 0;
         if (!stbi_info_from_memory(p, static_cast<int>(size), &w, &h, &comp)) return kInvalidData;
         if (w <= 0 || h <= 0 || static_cast<uint32_t>(w) > kMaxImageSide ||
-            static_cast<uint32_t>(h) > kMaxImageSide)
+            static_cast<uint32_t>(h) > kMaxImageSide || uint64_t(w) * uint64_t(h) > kMaxImagePixels)
             return kInvalidData;
         unsigned char* rgba = stbi_load_from_memory(p, static_cast<int>(size), &w, &h, &comp, 4);
         if (!rgba) return kInvalidData;

@@ -1,5 +1,6 @@
-// Image files for the device: reading PNG, JPEG, BMP, TGA and the like from
-// memory into textures and surfaces, and writing surfaces back to files.
+// Image files for the device: reading PNG, JPEG, BMP and TGA (the formats of the
+// game's files, and no other) from memory into textures and surfaces, and writing
+// surfaces back to files.
 //
 // Loads take the sizes, level counts, formats, pools and filters of the image
 // loader the game was written for: kDefaultSize rounds the image's size up to a
@@ -20,8 +21,10 @@
 
 namespace platform::d3d {
 
-// Largest picture side accepted from a file.
+// Largest picture side, and largest picture, accepted from a file (the latter a
+// 128 MB decode).
 inline constexpr uint32_t kMaxImageSide = 16384;
+inline constexpr uint64_t kMaxImagePixels = uint64_t{8192} * 4096;
 
 Result GetImageInfoFromMemory(const void* data, size_t size, ImageInfo* info);
 // Decodes into ARGB pixels, rows top first.

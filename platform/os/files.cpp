@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -371,6 +372,33 @@ std::string CreateTempFileIn(const std::string& folder, const std::string& prefi
         if (errno != EEXIST) return {};
     }
     return {};
+}
+
+size_t RemoveTempFilesIn(const std::string& folder, const std::string& prefix) {
+    std::string base = NativePath(folder);
+    if (!base.empty() && base.back() != '/') base += '/';
+    DIR* dir = opendir(base.empty() ? "." : base.c_str());
+    if (dir == nullptr) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(dir)) {
+        // prefix, one to four hex digits, ".TMP": exactly the names made above.
+        const std::string name = entry->d_name;
+        if (name.size() < prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.compare(name.size() - 4, 4, ".TMP") != 0) continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+            }))
+            continue;
+        stale.push_back(base + name);
+    }
+    closedir(dir);
+    size_t removed = 0;
+    for (const std::string& path : stale) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 File::~File() {

@@ -63,6 +63,9 @@ bool MoveFileReplacing(const std::string& from, const std::string& to, bool writ
 // Creates a new empty file named prefix + up to four hex digits + ".TMP" in the
 // folder and returns its path; empty on failure.
 std::string CreateTempFileIn(const std::string& folder, const std::string& prefix);
+// Deletes the files CreateTempFileIn left in the folder with that prefix (those of a
+// write that never finished). Returns how many were deleted.
+size_t RemoveTempFilesIn(const std::string& folder, const std::string& prefix);
 
 // An open file. Not copyable; closes itself.
 class File {

@@ -12,10 +12,13 @@
 // that does not read in this form is skipped.
 #include "platform/os/registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -309,6 +312,66 @@ std::string RegistryKeyFile(const std::string& key_path) {
     for (size_t i = 0; i < parts.size(); ++i) path += (i ? "/" : "") + parts[i];
     // Key names ignore case like the registry's; an existing file in another case is found.
     return NativePath(path + ".reg");
+}
+
+namespace {
+
+// "<key>.reg." and the six characters mkstemp adds.
+bool IsKeyTemporary(const std::string& name) {
+    const size_t dot = name.rfind(".reg.");
+    if (dot == std::string::npos || dot == 0 || name.size() != dot + 5 + 6) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 5, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+size_t RemoveKeyTemporaries(const std::string& folder, int depth) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    std::vector<std::string> stale, subfolders;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        const std::string path = folder + "/" + name;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            subfolders.push_back(path);
+        else if (S_ISREG(st.st_mode) && IsKeyTemporary(name))
+            stale.push_back(path);
+    }
+    closedir(dir);
+    size_t removed = 0;
+    for (const std::string& path : stale)
+        if (unlink(path.c_str()) == 0) ++removed;
+    // Keys nest a few levels at most; the bound keeps a looping tree harmless.
+    if (depth < 8)
+        for (const std::string& path : subfolders) removed += RemoveKeyTemporaries(path, depth + 1);
+    return removed;
+}
+
+}  // namespace
+
+size_t RemoveStaleRegistryFiles(const std::string& key_path) {
+    const std::string file = RegistryKeyFile(key_path);
+    if (file.size() <= 4) return 0;
+    std::lock_guard lock(g_registry_mutex);
+    const std::string folder = file.substr(0, file.find_last_of('/'));
+    const std::string own = file.substr(file.find_last_of('/') + 1);
+    size_t removed = 0;
+    // The key's own temporaries sit beside its file; those of its subkeys below.
+    if (DIR* dir = opendir(folder.c_str())) {
+        std::vector<std::string> stale;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() == own.size() + 7 && name.compare(0, own.size() + 1, own + ".") == 0 &&
+                IsKeyTemporary(name))
+                stale.push_back(folder + "/" + name);
+        }
+        closedir(dir);
+        for (const std::string& path : stale)
+            if (unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed + RemoveKeyTemporaries(file.substr(0, file.size() - 4), 0);
 }
 
 bool RegistryKeyExists(const std::string& key_path) {

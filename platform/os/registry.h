@@ -42,5 +42,8 @@ bool RegistrySetValue(const std::string& key_path, const std::string& name, uint
 bool RegistryDeleteValue(const std::string& key_path, const std::string& name, bool* existed = nullptr);
 // The file that holds a key.
 std::string RegistryKeyFile(const std::string& key_path);
+// Deletes the temporary files that interrupted writes of the key and of every key
+// below it left behind. Returns how many were deleted.
+size_t RemoveStaleRegistryFiles(const std::string& key_path);
 
 }  // namespace platform::os

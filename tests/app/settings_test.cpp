@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/window_placement.h"
 #include "battle/system/battle_options.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
@@ -13,6 +14,7 @@
 #include "olib/log.h"
 #include "olib/registry_settings.h"
 #include "platform/os/registry.h"
+#include "platform/window/window.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -113,6 +115,23 @@ TEST_F(SettingsTest, WindowColourFromTheHsvFormOrTheOlderArgbForm) {
     s::ReadSettings();
     EXPECT_EQ(g_wnd_color_hsv, (WndColorHSV{120, 255, 255, 255}));
     EXPECT_EQ(s::WndColor, 0xFF00FF00u);
+}
+
+TEST_F(SettingsTest, ExtremeStoredValuesAreClampedBeforeUse) {
+    const std::array<int32_t, 4> hsv{INT32_MIN, INT32_MAX, INT32_MAX, -5};
+    StoreBytes("WndColorHSV", hsv.data(), sizeof hsv);
+    s::ReadSettings();
+    EXPECT_EQ(g_wnd_color_hsv, (WndColorHSV{0, 255, 255, 0}));
+    EXPECT_EQ(s::WndColor, 0x00FF0000u);
+    EXPECT_EQ(s::HsvToArgb({INT32_MAX, INT32_MIN, 1000, 1000}), s::HsvToArgb({359, 0, 255, 255}));
+
+    const std::array<int32_t, 4> rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    StoreBytes("WindowRect", rect.data(), sizeof rect);
+    platform::window::Rect saved;
+    ASSERT_TRUE(ReadSavedWindowRect(&saved));
+    EXPECT_GT(saved.width(), 0);
+    EXPECT_GT(saved.height(), 0);
+    EXPECT_LT(saved.left, 0);
 }
 
 TEST(SettingsConversionTest, HsvToArgbAndLevels) {

@@ -434,6 +434,24 @@ TEST_F(SavedMapTest, BytesThatDoNotFitTheFloorAreRefused) {
         {"a byte too many", [](auto& b) { b.push_back(0); }},
         {"block count", [&](auto& b) { put(b, 12, 26); }},
         {"negative block grid", [&](auto& b) { put(b, 4, -5); }},
+        // No block columns and 2^31-1 rows: the product matches an empty block list.
+        {"empty block grid with rows",
+         [&](auto& b) {
+             std::vector<uint8_t> empty(b.begin(), b.begin() + 16);
+             put(empty, 4, 0);
+             put(empty, 8, 0x7FFFFFFF);
+             put(empty, 12, 0);
+             empty.insert(empty.end(), 4, 0);  // no rooms
+             const size_t cells = cells_at() - 12, end = cells_at() + 25 * holder.floor->map->cells.size();
+             const size_t first = empty.size() + 12;
+             empty.insert(empty.end(), b.begin() + cells, b.begin() + end);
+             for (size_t at = first; at < empty.size(); at += 25) {
+                 put(empty, at, -1);     // no block
+                 put(empty, at + 8, 0);  // no room
+             }
+             empty.insert(empty.end(), 4, 0);  // no room rectangles
+             b = empty;
+         }},
         {"block room", [&](auto& b) { put(b, blocks_at() + 4, room_count + 1); }},
         {"block tip", [&](auto& b) { put(b, blocks_at() + 28, 100000); }},
         {"room outside the blocks", [&](auto& b) { put(b, rooms_at() + 4, 5); }},

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "olib/file_ids.h"
 #include "olib/pak.h"
@@ -297,6 +300,40 @@ TEST_F(FileTest, WriteBufferSafely) {
               1);
     EXPECT_EQ(sandbox.ReadFile("documents/log.txt"), content);
     EXPECT_EQ(sandbox.List("documents"), std::vector<std::string>{"log.txt"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileTest, StaleTemporariesOfInterruptedSafeWritesAreRemovedAtStartUp) {
+    std::vector<wchar_t> buffer(kMaxDataPath);
+    ASSERT_NE(FormatDataPathW(buffer.data(), g_save_path_table, 1, 7), nullptr);
+    std::string save = os::Utf8FromWide(buffer.data());
+    std::replace(save.begin(), save.end(), '\\', '/');
+    const std::string save_folder = save.substr(0, save.find_last_of('/') + 1);
+    const std::string user_folder = save_folder.substr(0, save_folder.size() - 5);  // without "save/"
+    ASSERT_EQ(save_folder.substr(user_folder.size()), "save/");
+    // Ours: "HVS", one to four hex digits, ".TMP"; and a key file's "<key>.reg.XXXXXX".
+    const std::vector<std::string> stale = {
+        user_folder + "HVS1A.TMP", save_folder + "HVSFFFF.TMP",
+        sandbox.config() + "HalvessaWorks/ostralim_20_trial/main.reg.a1B2c3",
+        sandbox.config() + "HalvessaWorks/Common.reg.Zz9yX8"};
+    const std::vector<std::string> kept = {user_folder + "HVS.TMP",
+                                           user_folder + "HVS12345.TMP",
+                                           user_folder + "HVSXY.TMP",
+                                           user_folder + "notes.TMP",
+                                           save_folder + "save007.dat",
+                                           sandbox.config() + "HalvessaWorks/ostralim_20_trial/main.reg",
+                                           sandbox.config() + "HalvessaWorks/ostralim_20_trial/main.reg.old"};
+    for (const auto* list : {&stale, &kept})
+        for (const std::string& path : *list) {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            std::ofstream(path) << "x";
+        }
+    EXPECT_EQ(RemoveStaleSafeWriteFiles(), stale.size());
+    for (const std::string& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
 }  // namespace

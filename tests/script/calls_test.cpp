@@ -91,25 +91,6 @@ TEST_F(CallsTest, SyntaxErrorsInChunksAreReportedAndTheChunkIsNotMarkedLoaded) {
     EXPECT_EQ(Notes(), "ran,good");
 }
 
-TEST_F(CallsTest, PrecompiledChunksLoadLikeText) {
-    Start();
-    lua_State* state = GetScriptState();
-    ASSERT_EQ(luaL_loadstring(state, "note('compiled')"), 0);
-    std::string chunk;
-    lua_dump(
-        state,
-        [](lua_State*, const void* p, size_t size, void* out) {
-            static_cast<std::string*>(out)->append(static_cast<const char*>(p), size);
-            return 0;
-        },
-        &chunk);
-    lua_pop(state, 1);
-    sandbox.WriteFile("program/script/binary.scb", chunk);
-    EXPECT_EQ(PathOf("binary").substr(PathOf("binary").size() - 4), ".scb");
-    EXPECT_TRUE(LoadScript(PathOf("binary").c_str()));
-    EXPECT_EQ(Notes(), "compiled");
-}
-
 TEST_F(CallsTest, LabelQueriesAskTheExistFunction) {
     WriteScript("main",
                 "function _main_exist_(label) return label == 'top' end\nfunction _main_jump_() end\n");
@@ -146,7 +127,7 @@ TEST_F(CallsTest, TheStandardLibrariesCannotStartProgramsOrLoadNativeCode) {
         "  note(tostring(ok))\n"
         "end\n");
     ASSERT_TRUE(CallLuaFunction({"probe", nullptr, 0, nullptr}));
-    EXPECT_EQ(Notes(), "nil nil nil 2 [] function function,false");
+    EXPECT_EQ(Notes(), "nil nil nil 1 [] function function,false");
 }
 
 TEST_F(CallsTest, CoroutineResumeCarriesTheCoroutinesStackInItsError) {

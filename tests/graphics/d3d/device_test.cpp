@@ -220,6 +220,45 @@ TEST(ImageFiles, InfoTellsPicturesWithAlphaFromOpaqueOnes) {
     EXPECT_EQ(d3d::DecodeImage(cut.data(), cut.size(), &image, &info), d3d::kInvalidData);
 }
 
+TEST(ImageFiles, OnlyTheGamesFormatsAreDecodedAndSizesMustFitTheFile) {
+    // A true-colour TGA, 2×1, bottom row first: blue, then red.
+    std::vector<uint8_t> tga(18, 0);
+    tga[2] = 2;
+    tga[12] = 2;
+    tga[14] = 1;
+    tga[16] = 24;
+    for (uint8_t b : {255, 0, 0, 0, 0, 255}) tga.push_back(b);
+    d3d::ArgbImage image;
+    d3d::ImageInfo info;
+    ASSERT_EQ(d3d::DecodeImage(tga.data(), tga.size(), &image, &info), kOk);
+    EXPECT_EQ(info.file_format, d3d::ImageFileFormat::Tga);
+    EXPECT_EQ(image.width, 2u);
+    EXPECT_EQ(image.pixels[0], 0xFF0000FFu);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    // A run-length TGA of 25 bytes whose header asks for 8224×13618 pixels.
+    std::vector<uint8_t> huge_tga{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x20, 0x32, 0x35, 32, 0};
+    for (uint8_t b : {0xFF, 1, 2, 3, 4, 0x80, 0}) huge_tga.push_back(b);
+    std::vector<uint8_t> short_tga = tga;
+    short_tga.pop_back();
+    const Case cases[] = {
+        {"portable pixmap", {'P', '6', '\n', '9', ' ', '9', '\n', '2', '5', '5'}},
+        {"portable bitmap", {'P', '1', ' ', '8', ' ', '8', ' ', '0', '1', '0'}},
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}},
+        {"Photoshop", {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 3}},
+        {"huge TGA", huge_tga},
+        {"TGA short of its pixels", short_tga},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(d3d::DecodeImage(c.bytes.data(), c.bytes.size(), &image, &info), d3d::kInvalidData);
+        EXPECT_EQ(d3d::GetImageInfoFromMemory(c.bytes.data(), c.bytes.size(), &info), d3d::kInvalidData);
+    }
+}
+
 TEST(ImageFiles, BmpKeepsAlphaAndOpaquePictures) {
     const d3d::ArgbImage picture{
         3, 2, {0x00000000, 0x80FF0000, 0xFF00FF00, 0x400000FF, 0xFFFFFFFF, 0x01020304}};

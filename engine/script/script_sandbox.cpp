@@ -1,0 +1,174 @@
+#include "engine/script/script_sandbox.h"
+
+#include <chrono>
+#include <initializer_list>
+#include <lua.hpp>
+
+#include "engine/script/script_trace.h"
+
+namespace quenlow::script {
+
+namespace {
+
+using clock_t_ = std::chrono::steady_clock;
+
+// Instructions between two looks at the clock: cheap next to running them.
+constexpr int kHookInstructions = 10000;
+
+uint32_t g_limit_ms = 5000;
+int g_depth = 0;
+clock_t_::time_point g_deadline;
+bool g_expired = false;
+
+void TimeHook(lua_State* state, lua_Debug*) {
+    if (g_depth == 0 || (!g_expired && clock_t_::now() < g_deadline)) {
+        // A thread left raising at every instruction by an earlier overrun goes back
+        // to the usual pace.
+        if (lua_gethookcount(state) != kHookInstructions)
+            lua_sethook(state, TimeHook, LUA_MASKCOUNT, kHookInstructions);
+        return;
+    }
+    if (!g_expired) {
+        g_expired = true;
+        // From now on every instruction raises, so that a script that catches the
+        // error with pcall cannot go on looping.
+        lua_sethook(state, TimeHook, LUA_MASKCOUNT, 1);
+    }
+    luaL_error(state, "the script ran past its time limit of %d ms.", static_cast<int>(g_limit_ms));
+}
+
+// A `load` reader that hands on the pieces of the reader function and stops at a
+// precompiled first piece. Plain data only: a Lua error may unwind over it.
+struct piece_reader_t {
+    bool first;
+    bool refused;
+};
+
+const char* ReadPiece(lua_State* state, void* data, size_t* size) {
+    auto* reader = static_cast<piece_reader_t*>(data);
+    luaL_checkstack(state, 2, "too many nested functions");
+    lua_pushvalue(state, 1);
+    lua_call(state, 0, 1);
+    if (lua_isnil(state, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(state, -1)) luaL_error(state, "reader function must return a string");
+    lua_replace(state, 3);  // keeps the piece alive while the parser reads it
+    const char* piece = lua_tolstring(state, 3, size);
+    if (reader->first && *size > 0) {
+        reader->first = false;
+        if (IsPrecompiledChunk(piece, *size)) {
+            reader->refused = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+int PushLoadResult(lua_State* state, int status) {
+    if (status == 0) return 1;
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
+}
+
+void PushRefusal(lua_State* state, const char* name) {
+    lua_pushfstring(state, "%s: precompiled chunks are accepted only from the game's archives.", name);
+}
+
+// `loadstring` (text, [name]) for source text only.
+int LoadStringText(lua_State* state) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(state, 1, &size);
+    const char* name = luaL_optstring(state, 2, text);
+    return PushLoadResult(state, LoadChunk(state, text, size, name, false));
+}
+
+// `load` (reader, [name]) for source text only.
+int LoadText(lua_State* state) {
+    luaL_checktype(state, 1, LUA_TFUNCTION);
+    const char* name = luaL_optstring(state, 2, "=(load)");
+    lua_settop(state, 3);
+    piece_reader_t reader{true, false};
+    int status = lua_load(state, ReadPiece, &reader, name);
+    if (status == 0 && reader.refused) {
+        lua_pop(state, 1);
+        PushRefusal(state, name);
+        status = LUA_ERRSYNTAX;
+    }
+    return PushLoadResult(state, status);
+}
+
+void ClearFields(lua_State* state, const char* table, std::initializer_list<const char*> fields) {
+    lua_getglobal(state, table);
+    if (lua_istable(state, -1)) {
+        for (const char* field : fields) {
+            lua_pushnil(state);
+            lua_setfield(state, -2, field);
+        }
+    }
+    lua_pop(state, 1);
+}
+
+}  // namespace
+
+bool IsPrecompiledChunk(const char* data, size_t size) {
+    return data != nullptr && size > 0 && data[0] == LUA_SIGNATURE[0];
+}
+
+int LoadChunk(lua_State* state, const char* data, size_t size, const char* name, bool allow_precompiled) {
+    if (!allow_precompiled && IsPrecompiledChunk(data, size)) {
+        PushRefusal(state, name);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(state, data, size, name);
+}
+
+void OpenScriptSandbox(lua_State* state) {
+    OpenRestrictedStandardLibraries(state);
+    lua_pushcfunction(state, LoadStringText);
+    lua_setglobal(state, "loadstring");
+    lua_pushcfunction(state, LoadText);
+    lua_setglobal(state, "load");
+    for (const char* name : {"dofile", "loadfile", "debug"}) {
+        lua_pushnil(state);
+        lua_setglobal(state, name);
+    }
+    // The tables are shared with package.loaded, so `require` finds them cut too.
+    ClearFields(state, "os", {"exit", "remove", "rename", "tmpname"});
+    ClearFields(state, "io", {"open", "lines", "input", "output", "close", "tmpfile"});
+    lua_getglobal(state, "package");
+    if (lua_istable(state, -1)) {
+        lua_getfield(state, -1, "loaded");
+        if (lua_istable(state, -1)) {
+            lua_pushnil(state);
+            lua_setfield(state, -2, "debug");
+        }
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    lua_sethook(state, TimeHook, LUA_MASKCOUNT, kHookInstructions);
+}
+
+void SetScriptTimeLimit(uint32_t milliseconds) {
+    g_limit_ms = milliseconds;
+}
+
+uint32_t GetScriptTimeLimit() {
+    return g_limit_ms;
+}
+
+script_time_scope_t::script_time_scope_t() noexcept {
+    if (g_depth++ == 0) {
+        g_deadline = clock_t_::now() + std::chrono::milliseconds(g_limit_ms);
+        g_expired = false;
+    }
+}
+
+script_time_scope_t::~script_time_scope_t() {
+    if (--g_depth == 0) g_expired = false;
+}
+
+}  // namespace quenlow::script

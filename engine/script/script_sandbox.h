@@ -1,0 +1,50 @@
+// What scripts may do, and for how long.
+//
+// Lua 5.1 does not verify precompiled chunks: a damaged or hostile one can crash
+// the process. Precompiled chunks are therefore taken only from the game's own
+// archives; every other chunk (loose files, `load`, `loadstring`) must be source
+// text. The scripts' standard libraries lose file writing and removal, process
+// exit, `dofile`, `loadfile`, the file loaders of `require` and `debug`.
+//
+// Every entry into Lua from the host runs under a script time limit: a scope
+// opened around the protected call starts the clock (nested entries share the
+// outermost one's deadline), and a count hook raises a Lua error once the limit
+// has passed, so an endless loop becomes an ordinary, logged script error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct lua_State;
+
+namespace quenlow::script {
+
+// True when the bytes start with Lua's precompiled-chunk signature.
+bool IsPrecompiledChunk(const char* data, size_t size);
+
+// luaL_loadbuffer that refuses precompiled chunks unless `allow_precompiled`: the
+// refusal is a syntax error (LUA_ERRSYNTAX) with its message on the stack.
+int LoadChunk(lua_State* state, const char* data, size_t size, const char* name, bool allow_precompiled);
+
+// Opens the standard libraries less what starts programs, loads native code or
+// precompiled chunks, writes or removes files, ends the process, or reaches into
+// other functions' internals (`debug`), and installs the time-limit hook.
+void OpenScriptSandbox(lua_State* state);
+
+// ---- time limit ----------------------------------------------------------------------------
+// The limit of one outermost entry into Lua, in milliseconds (5000 by default).
+void SetScriptTimeLimit(uint32_t milliseconds);
+uint32_t GetScriptTimeLimit();
+
+// Open around every protected call into Lua. Only the outermost scope sets the
+// deadline; closing it clears the deadline again. Holds no state pointer: a call
+// may close and remake the state it entered.
+class script_time_scope_t {
+public:
+    script_time_scope_t() noexcept;
+    ~script_time_scope_t();
+    script_time_scope_t(const script_time_scope_t&) = delete;
+    script_time_scope_t& operator=(const script_time_scope_t&) = delete;
+};
+
+}  // namespace quenlow::script
