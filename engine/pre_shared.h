@@ -83,7 +83,10 @@ template <class T, class U>
 void fill_weak_this(_has_weak_this_t<U>* base, const std::shared_ptr<T>& self) {
     if (base->_weak_this.expired()) base->_weak_this = std::shared_ptr<U>(self);
 }
-inline void fill_weak_this(...) {}
+// Classes without a weak self reference: nothing to fill. (Not a C variadic: a
+// shared_ptr must not pass through one.)
+template <class T>
+void fill_weak_this(const void*, const std::shared_ptr<T>&) {}
 
 }  // namespace detail
 

@@ -10,10 +10,14 @@
 #include "olib/float_utils.h"
 // GCC 12 reports a false "maybe uninitialized" inside <regex> at -O2 with the
 // sanitizers; the location of that warning lies in the header.
+#if defined(__clang__)
+#include <regex>
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
+#endif
 
 namespace any {
 

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test.
+# Configures, builds and runs every test under AddressSanitizer and UBSan (the
+# first finding stops its test). The build is -O0 without debug info, the
+# cheapest there is; it has a folder of its own (build-sanitize), apart from the
+# optimised build of the game and the benchmarks (build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DQUENLOW_WERROR="${QUENLOW_WERROR:-OFF}"
+build=${BUILD_DIR:-build-sanitize}
+cmake -S . -B "$build" -G Ninja -DQUENLOW_WERROR="${QUENLOW_WERROR:-OFF}" \
+  -DCMAKE_BUILD_TYPE=Sanitize -DQUENLOW_ASAN=ON -DQUENLOW_BUILD_BENCH=OFF
 cmake --build "$build"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The suppressions name only leaks inside the system's GL and SDL libraries.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 cd "$build" && ctest --output-on-failure -j"$(nproc)"

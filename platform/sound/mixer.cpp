@@ -8,7 +8,6 @@ namespace platform::sound {
 
 namespace {
 
-constexpr uint64_t kOne = uint64_t{1} << 32;
 constexpr float kFracScale = 1.0f / 4294967296.0f;
 
 // One frame of a voice as two floats on the 16-bit scale.

@@ -14,18 +14,23 @@ namespace {
 
 namespace in = platform::input;
 
+// The code as the layer takes it (an int): a value outside SDL's enumeration must
+// not be made an SDL_Scancode.
 struct scan_case {
-    SDL_Scancode sdl;
+    int sdl;
     uint8_t scan;
 };
 std::ostream& operator<<(std::ostream& out, const scan_case& c) {
-    return out << "sdl " << static_cast<int>(c.sdl) << " scan " << static_cast<int>(c.scan);
+    return out << "sdl " << c.sdl << " scan " << static_cast<int>(c.scan);
 }
 
 class ScanCodeTable : public ::testing::TestWithParam<scan_case> {};
 
 TEST_P(ScanCodeTable, KeepsTheKeyboardsNumbers) {
-    EXPECT_EQ(in::ScanCodeFromSdl(GetParam().sdl), GetParam().scan) << SDL_GetScancodeName(GetParam().sdl);
+    const int sdl = GetParam().sdl;
+    const bool named = sdl >= 0 && sdl < SDL_NUM_SCANCODES;
+    EXPECT_EQ(in::ScanCodeFromSdl(sdl), GetParam().scan)
+        << (named ? SDL_GetScancodeName(static_cast<SDL_Scancode>(sdl)) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(ExtendedAndPlainKeys, ScanCodeTable,
@@ -62,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(ExtendedAndPlainKeys, ScanCodeTable,
                              scan_case{SDL_SCANCODE_INTERNATIONAL5, 0x7B},
                              // Keys without a code, and values outside SDL's range.
                              scan_case{SDL_SCANCODE_F20, 0}, scan_case{SDL_SCANCODE_UNKNOWN, 0},
-                             scan_case{static_cast<SDL_Scancode>(-5), 0},
-                             scan_case{static_cast<SDL_Scancode>(SDL_NUM_SCANCODES), 0}));
+                             scan_case{-5, 0}, scan_case{SDL_NUM_SCANCODES, 0}));
 
 TEST(ScanCodes, ModifierPairsAreTheEnginesOtherSides) {
     // The engine pairs left and right modifiers by their codes; the table must agree.
