@@ -499,7 +499,9 @@ bool CRogueMap::SetTip(int32_t w1, int32_t h1, int32_t w2, int32_t h2, int32_t m
         for (int32_t bx = 0; bx < cols; ++bx) {
             const int32_t i = by * cols + bx;
             const block_t& b = block(bx, by);
-            const bool room_block = b.kind == block_t::kRoom;
+            // A room roll that did not fit (room -1) is drawn as a junction: its
+            // openings toward passages and other such blocks are ways like any other.
+            const bool room_block = b.kind == block_t::kRoom && b.room >= 1;
             if (room_block && b.room > last_drawn) {
                 last_drawn = b.room;
                 const rect_t& rr = room_rects[b.room - 1];

@@ -375,6 +375,61 @@ TEST_F(FloorObjectTest, GeneratedFloorsHaveConsistentCorridorsAndRoutes) {
     EXPECT_TRUE(looped);
 }
 
+uint64_t Fnv1a(uint64_t h, int64_t value) {
+    for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(value >> (8 * i))) * 1099511628211ull;
+    return h;
+}
+
+// Every corridor record (in key order, path included) and every route of the floor.
+uint64_t CorridorsAndRoutesHash(const stratum::floor_t& floor) {
+    uint64_t h = 1469598103934665603ull;
+    for (const auto& [key, c] : floor.corridors) {
+        h = Fnv1a(h, static_cast<int64_t>(key));
+        for (int32_t v : {c.room_a, c.room_b, static_cast<int32_t>(c.door_a), static_cast<int32_t>(c.door_b)})
+            h = Fnv1a(h, v);
+        for (grid_no g : c.path) h = Fnv1a(h, g);
+    }
+    for (const auto& [from, targets] : floor.routes)
+        for (const auto& [to, route] : targets) {
+            h = Fnv1a(h, from);
+            h = Fnv1a(h, to);
+            h = Fnv1a(h, route.distance);
+            h = Fnv1a(h, route.cells != nullptr ? static_cast<int64_t>(route.cells->size()) : -1);
+        }
+    return h;
+}
+
+// Pinned corridors and routes of floors of ordinary records; a change here changes
+// how enemies find their way.
+TEST_F(FloorObjectTest, CorridorAndRouteGoldens) {
+    std::vector<int32_t> wide = BuiltInRoomValues();
+    wide[0] = 7;  // 7 x 6 blocks, 12 to 14 rooms of up to 3 x 2 blocks
+    wide[1] = 6;
+    wide[4] = 3;
+    wide[6] = 12;
+    wide[7] = 14;
+    WriteRooms({RoomRecord(1000, wide)});
+    struct Golden {
+        uint32_t room;
+        uint64_t hash;
+        size_t corridors;
+    };
+    const Golden goldens[] = {{1, 3265354877521556364ull, 471}, {1000, 143104911261683282ull, 716}};
+    for (const Golden& g : goldens) {
+        uint64_t h = 1469598103934665603ull;
+        size_t count = 0;
+        for (uint32_t n = 1; n <= 30; ++n) {
+            holder.release();
+            cell_t size{};
+            ASSERT_TRUE(holder.build_stratum(SeedOf(n), nullptr, nullptr, 0, g.room, size));
+            h = Fnv1a(h, static_cast<int64_t>(CorridorsAndRoutesHash(*holder.floor)));
+            count += holder.floor->corridors.size();
+        }
+        EXPECT_EQ(h, g.hash) << g.room;
+        EXPECT_EQ(count, g.corridors) << g.room;
+    }
+}
+
 TEST_F(FloorObjectTest, DumpGridWritesOneLinePerRow) {
     Build(TwoRooms()).dump_grid();
     EXPECT_TRUE(log.contains("grid        12 x 5"));

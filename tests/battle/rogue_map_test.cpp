@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "battle/stratum/floor.h"
 #include "battle/stratum/rogue_generators.h"
@@ -311,6 +313,74 @@ TEST_F(RogueMapTest, RoomRollsThatDoNotFitStayInsideTheGrid) {
     }
     EXPECT_GT(built, 0);
     EXPECT_GT(unfitted, 0);
+}
+
+// Cells a unit can stand on that cannot be reached from the first one (steps to
+// the four neighbours).
+int32_t UnreachableFloorCells(const CRogueMap& map) {
+    const auto count = static_cast<size_t>(map.cell_cols) * map.cell_rows;
+    std::vector<uint8_t> seen(count, 0);
+    std::vector<size_t> stack;
+    int32_t floor_cells = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (map.cells[i].floor == 0) continue;
+        ++floor_cells;
+        if (floor_cells == 1) {
+            seen[i] = 1;
+            stack.push_back(i);
+        }
+    }
+    int32_t reached = 0;
+    while (!stack.empty()) {
+        const size_t at = stack.back();
+        stack.pop_back();
+        ++reached;
+        const int32_t x = static_cast<int32_t>(at % map.cell_cols),
+                      y = static_cast<int32_t>(at / map.cell_cols);
+        for (const auto& [dx, dy] : {std::pair{0, -1}, {1, 0}, {0, 1}, {-1, 0}}) {
+            const ROGUE::cell_t* n = map.cell_at(x + dx, y + dy);
+            const auto index = static_cast<size_t>(y + dy) * map.cell_cols + (x + dx);
+            if (n == nullptr || n->floor == 0 || seen[index] != 0) continue;
+            seen[index] = 1;
+            stack.push_back(index);
+        }
+    }
+    return floor_cells - reached;
+}
+
+TEST_F(RogueMapTest, EveryFloorIsOneConnectedMazeOfCells) {
+    struct Case {
+        const char* name;
+        uint32_t id;
+        std::vector<int32_t> values;
+    };
+    const Case cases[] = {
+        {"the built-in layout", 1, {}},
+        {"rooms of 2 x 2 blocks and up", 1001, {6, 6, 2, 2, 3, 3, 2, 3, 10, 10, 13, 13, 6, 6, 21, 15}},
+        {"tall rooms", 1002, {7, 5, 1, 2, 2, 3, 3, 5, 10, 10, 13, 13, 6, 6, 21, 15}},
+        {"wide rooms", 1003, {5, 7, 2, 1, 3, 2, 3, 5, 10, 10, 13, 13, 6, 6, 21, 15}},
+        {"a larger grid", 1004, {9, 8, 2, 2, 3, 3, 4, 8, 7, 7, 9, 9, 3, 3, 21, 15}},
+    };
+    std::vector<std::string> records;
+    for (const Case& c : cases)
+        if (!c.values.empty()) records.push_back(RoomRecord(c.id, c.values));
+    WriteRooms(records);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int built = 0;
+        for (uint32_t n = 1; n <= 400; ++n) {
+            CRogueMap map;
+            const floor_seed_t seed = SeedOf(n);
+            try {
+                ROGUE::CreateRogueMap{&c.id, &seed}(map);
+            } catch (const std::domain_error&) {
+                continue;
+            }
+            ++built;
+            EXPECT_EQ(UnreachableFloorCells(map), 0) << "seed " << n;
+        }
+        EXPECT_GT(built, 300);
+    }
 }
 
 TEST_F(RogueMapTest, RecordsThatCannotGiveAFloorFailWithTheMapError) {
