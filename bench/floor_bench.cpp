@@ -1,7 +1,13 @@
 // Building random floors: 1,000 floors of the built-in room layout per iteration,
 // each from its own seed (the three generator stages, then the floor's rooms, doors,
-// corridors and routes). The "floors_per_second" counter is the rate.
+// corridors and routes), and floors of large room records, whose corridor mazes are
+// the costly part. The "floors_per_second" counter is the rate.
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "battle/stratum/floor.h"
 #include "data/record_tables.h"
@@ -10,27 +16,61 @@
 
 namespace {
 
-void BM_Build1000Floors(benchmark::State& state) {
-    testing_support::Sandbox sandbox;  // no btRoom file: the built-in layout
-    InstallFileIdTables();
-    quenlow::btRoom.reset();
+quenlow::ROGUE::floor_seed_t SeedOf(uint32_t i) {
+    return {0x9E3779B9u * i + 1u, 362436069u ^ i, 521288629u, 88675123u + i};
+}
+
+// Builds `count` floors of the room record from consecutive seeds.
+void BuildFloors(benchmark::State& state, uint32_t room_id, uint32_t count) {
     const xorshift128_state_t saved = xorshift128_state();
     int64_t built = 0;
     for (auto _ : state) {
-        for (uint32_t i = 1; i <= 1000; ++i) {
-            const quenlow::ROGUE::floor_seed_t seed{0x9E3779B9u * i + 1u, 362436069u ^ i, 521288629u,
-                                                    88675123u + i};
+        for (uint32_t i = 1; i <= count; ++i) {
             quenlow::stratum::floor_holder_t holder;
             quenlow::stratum::cell_t size{};
-            if (holder.build_stratum(seed, nullptr, nullptr, 0, 1, size)) ++built;
+            if (holder.build_stratum(SeedOf(i), nullptr, nullptr, 0, room_id, size)) ++built;
             benchmark::DoNotOptimize(holder.floor);
         }
     }
     xorshift128_state() = saved;
-    quenlow::btRoom.reset();
     state.counters["floors_per_second"] =
         benchmark::Counter(static_cast<double>(built), benchmark::Counter::kIsRate);
 }
+
+void BM_Build1000Floors(benchmark::State& state) {
+    testing_support::Sandbox sandbox;  // no btRoom file: the built-in layout
+    InstallFileIdTables();
+    quenlow::btRoom.reset();
+    BuildFloors(state, 1, 1000);
+    quenlow::btRoom.reset();
+}
 BENCHMARK(BM_Build1000Floors)->Unit(benchmark::kMillisecond);
+
+// A btRoom table image: each record its id and sixteen layout values.
+std::string RoomTable(const std::vector<std::vector<int32_t>>& records) {
+    std::string body;
+    for (const std::vector<int32_t>& values : records) {
+        std::string record(68, '\0');
+        std::memcpy(record.data(), values.data(), 4 * std::min<size_t>(values.size(), 17));
+        body += record;
+    }
+    const uint32_t header[3] = {static_cast<uint32_t>(16 + body.size()), 68u,
+                                static_cast<uint32_t>(records.size())};
+    return "FLD1" + std::string(reinterpret_cast<const char*>(header), sizeof header) + body;
+}
+
+// Large records: 12 x 12 blocks with 30 rooms and 20 x 20 blocks with 80 rooms; the
+// argument is the record id.
+void BM_BuildLargeFloors(benchmark::State& state) {
+    testing_support::Sandbox sandbox;
+    sandbox.WriteFile("program/data/btRoom.dat",
+                      RoomTable({{1000, 12, 12, 1, 1, 2, 2, 30, 30, 10, 10, 13, 13, 6, 6, 21, 15},
+                                 {1001, 20, 20, 1, 1, 2, 2, 80, 80, 10, 10, 13, 13, 6, 6, 21, 15}}));
+    InstallFileIdTables();
+    quenlow::btRoom.reset();
+    BuildFloors(state, static_cast<uint32_t>(state.range(0)), 10);
+    quenlow::btRoom.reset();
+}
+BENCHMARK(BM_BuildLargeFloors)->Arg(1000)->Arg(1001)->Unit(benchmark::kMillisecond);
 
 }  // namespace

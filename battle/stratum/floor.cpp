@@ -1,6 +1,7 @@
 #include "battle/stratum/floor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -40,63 +41,135 @@ const std::vector<grid_no>& floor_areas_t::stratum_room_at(int32_t room) const {
 
 namespace {
 
-// Walks every simple path of corridor cells from one door, recording a corridor
-// record wherever a path meets a room (other than at its start) or ends blind.
+// How much the corridor walks of one floor may do (cells stepped into plus the cells
+// of the records they make): a budget that grows with the floor, and never less than
+// a floor of an ordinary record needs by far. Every door's walk gets an equal share.
+constexpr int64_t kFloorWorkPerCell = 256;
+constexpr int64_t kMinFloorWork = int64_t{1} << 22;
+
+// Neighbour steps in walking order: up, right, down, left.
+constexpr int32_t kWalkDx[4] = {0, 1, 0, -1};
+constexpr int32_t kWalkDy[4] = {-1, 0, 1, 0};
+
+// Walks the paths of corridor cells from one door, recording a corridor record
+// wherever a path meets a room (other than at its start) or ends blind. A walk only
+// keeps the cells of its own path and of the branches already taken from them out of
+// the way, so it enumerates paths through every junction: the number of paths can
+// grow exponentially with the loops of a large maze, and a walk that outgrows its
+// budget is cut. For a cut walk the shortest way to every room contact and blind end
+// is recorded as well (walk_shortest), so that the routes stay exact.
 class corridor_walker_t {
 public:
     corridor_walker_t(const ROGUE::CRogueMap& map, std::set<corridor_t>& out)
-        : map_(map), out_(out), visited_(map.cells.size(), 0) {}
+        : map_(map),
+          out_(out),
+          visited_(map.cells.size(), 0),
+          parent_(map.cells.size(), kNoGridNo),
+          seen_(map.cells.size(), 0) {}
 
-    void walk(int32_t start_room, grid_no door) {
+    // False when the walk was cut after `budget` units of work.
+    bool walk(int32_t start_room, grid_no door, int64_t budget) {
         start_room_ = start_room;
         start_ = door;
         path_.clear();
-        struct frame_t {
-            grid_no cell;
-            grid_no previous;
-            int dir = 0;
-            bool found = false;
-            int added_count = 0;
-            grid_no added[4] = {};
-        };
-        static constexpr int32_t kDx[4] = {0, 1, 0, -1};  // up, right, down, left
-        static constexpr int32_t kDy[4] = {-1, 0, 1, 0};
-        std::vector<frame_t> stack;
-        stack.push_back(frame_t{door, kNoGridNo});
+        stack_.clear();
+        stack_.push_back(frame_t{door, kNoGridNo});
         path_.push_back(door);
-        while (!stack.empty()) {
-            frame_t& f = stack.back();
+        int64_t work = 1;
+        bool finished = true;
+        while (!stack_.empty()) {
+            if (work > budget) {
+                finished = false;
+                break;
+            }
+            frame_t& f = stack_.back();
             if (f.dir < 4) {
                 const int dir = f.dir++;
-                const int32_t cx = f.cell % map_.cell_cols, cy = f.cell / map_.cell_cols;
-                const int32_t nx = cx + kDx[dir], ny = cy + kDy[dir];
-                const ROGUE::cell_t* n = map_.cell_at(nx, ny);
-                const grid_no next =
-                    n != nullptr ? static_cast<grid_no>(ny * map_.cell_cols + nx) : kNoGridNo;
-                if (n != nullptr && next == f.previous) continue;
-                if (n == nullptr || n->kind == ROGUE::cell_t::kWall) continue;
-                if (n->room >= 1) {
-                    if (f.cell != start_) record(start_room_, n->room - 1);
-                    f.found = true;
+                const grid_no next = neighbour(f.cell, dir);
+                if (next == kNoGridNo || next == f.previous) continue;
+                const ROGUE::cell_t& n = map_.cells[static_cast<size_t>(next)];
+                if (n.kind == ROGUE::cell_t::kWall) continue;
+                f.found = true;
+                if (n.room >= 1) {
+                    if (f.cell != start_) {
+                        record(start_room_, n.room - 1);
+                        work += static_cast<int64_t>(path_.size());
+                    }
                     continue;
                 }
-                f.found = true;
                 if (visited_[next] != 0) continue;
                 visited_[next] = 1;
                 f.added[f.added_count++] = next;
                 const grid_no from = f.cell;
-                stack.push_back(frame_t{next, from});
+                stack_.push_back(frame_t{next, from});
                 path_.push_back(next);
+                ++work;
                 continue;
             }
-            if (!f.found) record_blind();
+            if (!f.found) {
+                record_blind();
+                work += static_cast<int64_t>(path_.size());
+            }
             for (int k = 0; k < f.added_count; ++k) visited_[f.added[k]] = 0;
             path_.pop_back();
-            stack.pop_back();
+            stack_.pop_back();
+        }
+        // Clear the marks a cut walk leaves behind.
+        for (const frame_t& f : stack_)
+            for (int k = 0; k < f.added_count; ++k) visited_[f.added[k]] = 0;
+        stack_.clear();
+        return finished;
+    }
+
+    // Breadth first from the door: one shortest path to every corridor cell, recorded
+    // where it meets a room or ends blind, as the walk would record it.
+    void walk_shortest(int32_t start_room, grid_no door) {
+        start_room_ = start_room;
+        start_ = door;
+        ++stamp_;
+        queue_.assign(1, door);
+        seen_[door] = stamp_;
+        parent_[door] = kNoGridNo;
+        for (size_t head = 0; head < queue_.size(); ++head) {
+            const grid_no cell = queue_[head];
+            bool found = false;
+            bool path_made = false;
+            for (int dir = 0; dir < 4; ++dir) {
+                const grid_no next = neighbour(cell, dir);
+                if (next == kNoGridNo || next == parent_[cell]) continue;
+                const ROGUE::cell_t& n = map_.cells[static_cast<size_t>(next)];
+                if (n.kind == ROGUE::cell_t::kWall) continue;
+                found = true;
+                if (n.room >= 1) {
+                    if (cell == start_) continue;
+                    if (!path_made) make_path_to(cell);
+                    path_made = true;
+                    record(start_room_, n.room - 1);
+                    continue;
+                }
+                if (seen_[next] == stamp_) continue;
+                seen_[next] = stamp_;
+                parent_[next] = cell;
+                queue_.push_back(next);
+            }
+            if (!found) {
+                make_path_to(cell);
+                record_blind();
+            }
         }
     }
 
 private:
+    grid_no neighbour(grid_no cell, int dir) const {
+        const int32_t x = cell % map_.cell_cols + kWalkDx[dir], y = cell / map_.cell_cols + kWalkDy[dir];
+        if (x < 0 || y < 0 || x >= map_.cell_cols || y >= map_.cell_rows) return kNoGridNo;
+        return static_cast<grid_no>(y * map_.cell_cols + x);
+    }
+    void make_path_to(grid_no cell) {
+        path_.clear();
+        for (grid_no at = cell; at != kNoGridNo; at = parent_[at]) path_.push_back(at);
+        std::reverse(path_.begin(), path_.end());
+    }
     void record(int32_t s, int32_t t) {
         corridor_t c;
         const bool forward = s < t || (s == t && path_.front() < path_.back());
@@ -115,10 +188,26 @@ private:
         out_.insert(std::move(c));
     }
 
+    // One cell of the walked path: the next direction to try, whether a way on was
+    // found, and the cells it marked visited (unmarked when it is left).
+    struct frame_t {
+        grid_no cell;
+        grid_no previous;
+        int dir = 0;
+        bool found = false;
+        int added_count = 0;
+        grid_no added[4] = {};
+    };
+
     const ROGUE::CRogueMap& map_;
     std::set<corridor_t>& out_;
     std::vector<uint8_t> visited_;
     std::vector<grid_no> path_;
+    std::vector<frame_t> stack_;
+    std::vector<grid_no> parent_;
+    std::vector<uint32_t> seen_;
+    std::vector<grid_no> queue_;
+    uint32_t stamp_ = 0;
     int32_t start_room_ = -1;
     grid_no start_ = kNoGridNo;
 };
@@ -136,10 +225,9 @@ floor_t::floor_t(const ROGUE::floor_seed_t& seed, core::layer_3d_i* a, core::lay
     room_count = static_cast<int32_t>(map->rooms.size());
     room_areas.assign(room_count, both_edge_t{{0, 0}, {0, 0}});
     room_doors.assign(room_count, {});
+    derive_room_areas();
     std::vector<cell_t> doors;
     for (int32_t n = 1; n <= room_count; ++n) {
-        int32_t x0, y0, x1, y1;
-        if (map->GetRoomBounds(n, x0, y0, x1, y1)) room_areas[n - 1] = {{x0, y0}, {x1 + 1, y1 + 1}};
         map->GetRoomDoors(n, doors);
         std::vector<grid_no>& list = room_doors[n - 1];
         for (const cell_t& d : doors) {
@@ -164,11 +252,43 @@ void floor_t::set_grid_size(int32_t cols, int32_t rows) {
     cell_count = grid_cell_count;
 }
 
+void floor_t::derive_room_areas() {
+    // One scan for every room: the bounds of the cells of each room number.
+    struct bounds_t {
+        int32_t x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    };
+    std::vector<bounds_t> bounds(static_cast<size_t>(room_count));
+    for (int32_t y = 0; y < map->cell_rows; ++y)
+        for (int32_t x = 0; x < map->cell_cols; ++x) {
+            const int32_t room = map->cells[static_cast<size_t>(y) * map->cell_cols + x].room;
+            if (room < 1 || room > room_count) continue;
+            bounds_t& b = bounds[static_cast<size_t>(room - 1)];
+            b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+        }
+    for (int32_t i = 0; i < room_count; ++i) {
+        const bounds_t& b = bounds[static_cast<size_t>(i)];
+        if (b.x1 >= 0) room_areas[i] = {{b.x0, b.y0}, {b.x1 + 1, b.y1 + 1}};
+    }
+}
+
 void floor_t::derive_corridors() {
     std::set<corridor_t> found;
     corridor_walker_t walker(*map, found);
+    size_t door_count = 0;
+    for (const std::vector<grid_no>& doors : room_doors) door_count += doors.size();
+    const int64_t floor_work =
+        std::max(kMinFloorWork, kFloorWorkPerCell * static_cast<int64_t>(map->cells.size()));
+    const int64_t budget = floor_work / static_cast<int64_t>(std::max<size_t>(door_count, 1));
+    int32_t cut = 0;
     for (int32_t i = 0; i < room_count; ++i)
-        for (grid_no door : room_doors[i]) walker.walk(i, door);
+        for (grid_no door : room_doors[i])
+            if (!walker.walk(i, door, budget)) {
+                walker.walk_shortest(i, door);
+                ++cut;
+            }
+    if (cut > 0)
+        WriteLogLine("floor_t: %d of %d corridor walks cut after %lld steps; their shortest ways are kept",
+                     cut, static_cast<int>(door_count), static_cast<long long>(budget));
     for (const corridor_t& c : found) corridors.emplace(corridor_key(c.room_a, c.room_b), c);
 }
 

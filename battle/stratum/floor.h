@@ -134,6 +134,7 @@ public:
 
 private:
     void set_grid_size(int32_t cols, int32_t rows);
+    void derive_room_areas();
     void derive_corridors();
     void derive_routes();
     const ROGUE::cell_t* cell_of(grid_no n) const;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "battle/stratum/floor_tables.h"
 #include "tests/battle/battle_fixture.h"
@@ -380,9 +382,14 @@ uint64_t Fnv1a(uint64_t h, int64_t value) {
     return h;
 }
 
-// Every corridor record (in key order, path included) and every route of the floor.
+// The room areas and doors, every corridor record (in key order, path included) and
+// every route of the floor.
 uint64_t CorridorsAndRoutesHash(const stratum::floor_t& floor) {
     uint64_t h = 1469598103934665603ull;
+    for (const stratum::both_edge_t& area : floor.room_areas)
+        for (int32_t v : {area.begin.x, area.begin.z, area.end.x, area.end.z}) h = Fnv1a(h, v);
+    for (const std::vector<grid_no>& doors : floor.room_doors)
+        for (grid_no g : doors) h = Fnv1a(h, g);
     for (const auto& [key, c] : floor.corridors) {
         h = Fnv1a(h, static_cast<int64_t>(key));
         for (int32_t v : {c.room_a, c.room_b, static_cast<int32_t>(c.door_a), static_cast<int32_t>(c.door_b)})
@@ -399,9 +406,9 @@ uint64_t CorridorsAndRoutesHash(const stratum::floor_t& floor) {
     return h;
 }
 
-// Pinned corridors and routes of floors of ordinary records; a change here changes
+// Pinned rooms, corridors and routes of floors of ordinary records; a change here changes
 // how enemies find their way.
-TEST_F(FloorObjectTest, CorridorAndRouteGoldens) {
+TEST_F(FloorObjectTest, RoomCorridorAndRouteGoldens) {
     std::vector<int32_t> wide = BuiltInRoomValues();
     wide[0] = 7;  // 7 x 6 blocks, 12 to 14 rooms of up to 3 x 2 blocks
     wide[1] = 6;
@@ -414,7 +421,7 @@ TEST_F(FloorObjectTest, CorridorAndRouteGoldens) {
         uint64_t hash;
         size_t corridors;
     };
-    const Golden goldens[] = {{1, 3265354877521556364ull, 471}, {1000, 143104911261683282ull, 716}};
+    const Golden goldens[] = {{1, 6213813686318208827ull, 471}, {1000, 15744559867395442255ull, 716}};
     for (const Golden& g : goldens) {
         uint64_t h = 1469598103934665603ull;
         size_t count = 0;
@@ -428,6 +435,56 @@ TEST_F(FloorObjectTest, CorridorAndRouteGoldens) {
         EXPECT_EQ(h, g.hash) << g.room;
         EXPECT_EQ(count, g.corridors) << g.room;
     }
+}
+
+// The number of corridor cells on the shortest way from a door to every corridor
+// cell it reaches without crossing a room (0 where it reaches none).
+std::vector<int32_t> CorridorDistances(const stratum::floor_t& floor, grid_no door) {
+    const ROGUE::CRogueMap& map = *floor.map;
+    std::vector<int32_t> distance(map.cells.size(), 0);
+    std::vector<grid_no> queue{door};
+    distance[door] = 1;
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const cell_t at = stratum::grid_no_to_cell(queue[head]);
+        for (const auto& [dx, dy] : {std::pair{0, -1}, {1, 0}, {0, 1}, {-1, 0}}) {
+            const ROGUE::cell_t* n = map.cell_at(at.x + dx, at.z + dy);
+            const grid_no next = G(at.x + dx, at.z + dy);
+            if (n == nullptr || n->kind == ROGUE::cell_t::kWall || n->room >= 1 || distance[next] != 0)
+                continue;
+            distance[next] = distance[queue[head]] + 1;
+            queue.push_back(next);
+        }
+    }
+    return distance;
+}
+
+TEST_F(FloorObjectTest, CorridorWalksOfACrowdedFloorAreBoundedAndKeepTheShortestWays) {
+    // 20 x 20 blocks with 80 rooms: the corridors of this seed hold tens of thousands
+    // of paths through their junctions.
+    WriteRooms({RoomRecord(1000, {20, 20, 1, 1, 2, 2, 80, 80, 10, 10, 13, 13, 6, 6, 21, 15})});
+    cell_t size{};
+    ASSERT_TRUE(holder.build_stratum(SeedOf(5), nullptr, nullptr, 0, 1000, size));
+    const stratum::floor_t& floor = *holder.floor;
+    EXPECT_TRUE(log.contains("corridor walks cut"));
+    EXPECT_LT(floor.corridors.size(), floor.cell_count);
+
+    // Every door still has its shortest corridor route to the doors of other rooms.
+    int checked = 0;
+    for (int32_t a = 0; a < floor.room_count; ++a)
+        for (grid_no from : floor.room_doors[a]) {
+            const std::vector<int32_t> distance = CorridorDistances(floor, from);
+            for (int32_t b = 0; b < floor.room_count; ++b) {
+                if (b == a) continue;
+                for (grid_no to : floor.room_doors[b]) {
+                    if (distance[to] == 0 || to == from) continue;
+                    const auto& own = floor.room_doors[a];
+                    if (std::binary_search(own.begin(), own.end(), to)) continue;  // routed through the room
+                    ASSERT_EQ(floor.routes.at(from).at(to).distance, distance[to]) << from << " " << to;
+                    ++checked;
+                }
+            }
+        }
+    EXPECT_GT(checked, 100);
 }
 
 TEST_F(FloorObjectTest, DumpGridWritesOneLinePerRow) {
