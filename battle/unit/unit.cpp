@@ -9,6 +9,7 @@
 #include "data/btConfig.h"
 #include "data/companions.h"
 #include "data/game_data.h"
+#include "data/items.h"
 #include "data/run_state.h"
 #include "olib/tagged_writer.h"
 #include "platform/os/clock.h"
@@ -364,6 +365,8 @@ valet_unit_t::valet_unit_t(const object_params_t& params)
         hp = std::max(1.0, std::max(0.0, hp));
     } else {
         status.entry(valet_id).modify().hit_points = data::kFullHitPoints;
+        if (data::valet_record_t* record = data::modify_valet_record(valet_id))
+            data::valet_clamp_exp(*record, false);
     }
     status.mark_changed();
     if (first_detach == 0) {
@@ -413,11 +416,16 @@ void valet_unit_t::detach_actor() {
 }
 
 int32_t valet_unit_t::max_level() const {
-    return max_level_for(1);
+    return data::valet_max_level();
 }
 
 void valet_unit_t::normalize_experience(bool reset) {
-    level_record_clamp_exp(level_record, reset);
+    if (data::valet_record_t* record = data::modify_valet_record(valet_id))
+        data::valet_clamp_exp(*record, reset);
+}
+
+int32_t valet_unit_t::ryriki_value() const {
+    return data::get_ryriki(valet_id);
 }
 
 void valet_unit_t::drop_battle_caches() {
@@ -442,6 +450,12 @@ int32_t player_unit_t::level() const {
 
 int32_t player_unit_t::peak_level() const {
     return data::get_pc_section().peak_level;
+}
+
+int32_t player_unit_t::element() const {
+    data::item_list_t& items = data::items_list();
+    const data::item_t* weapon = items.at(items.find_equipped_weapon(data_id()));
+    return weapon != nullptr && weapon->info != nullptr ? weapon->info->read_i32(4) : data_word1();
 }
 
 int32_t player_unit_t::max_level() const {

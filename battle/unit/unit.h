@@ -400,13 +400,17 @@ public:
 
     void save(tagged_writer_t& writer) const override;
     void detach_actor() override;
-    int32_t level() const override { return level_record.level; }
+    // Level, peak and experience are the companion's persistent record (a default
+    // record when it has none).
+    int32_t level() const override;
     int32_t current_level() const override { return level(); }
-    int32_t peak_level() const override { return level_record.peak_level; }
+    int32_t peak_level() const override;
     int32_t max_level() const override;
     info::level_result_t set_level(int32_t level) override;
-    info::level_result_t add_experience(int32_t) override { return {}; }
+    info::level_result_t add_experience(int32_t amount) override;
     void normalize_experience(bool reset) override;
+    // The "ryriki" value of its unit id.
+    int32_t ryriki_value() const override;
     double raw_hp() const override;
     bool set_hp(double value, bool limit, double max) override;
     bool set_hp(double value, bool limit) override;
@@ -438,8 +442,9 @@ public:
     uint8_t dead = 0;
     mutable std::shared_ptr<const passive_table_t> passives_table;
     mutable int32_t sight_range_cache = -1;
-    // Kept here until the companion's persistent record serves it.
-    level_record_t level_record{1, 1, 0};
+
+private:
+    const level_record_t& level_state() const;
 };
 
 class player_unit_t : public unit_t, public has_unit_chain_t {
@@ -454,6 +459,8 @@ public:
     info::level_result_t set_level(int32_t) override { return {}; }
     info::level_result_t add_experience(int32_t amount) override;
     void normalize_experience(bool reset) override;
+    // The element of the equipped weapon's record, else the unit's own.
+    int32_t element() const override;
     double raw_hp() const override;
     bool set_hp(double value, bool limit, double max) override;
     bool set_hp(double value, bool limit) override;

@@ -321,9 +321,34 @@ info::level_result_t enemy_unit_t::set_level(int32_t new_level) {
     return result;
 }
 
+const level_record_t& valet_unit_t::level_state() const {
+    const data::valet_record_t* record = data::find_valet_record(valet_id);
+    return record != nullptr ? record->level : default_level_record();
+}
+
+int32_t valet_unit_t::level() const {
+    return level_state().level;
+}
+
+int32_t valet_unit_t::peak_level() const {
+    return level_state().peak_level;
+}
+
 info::level_result_t valet_unit_t::set_level(int32_t new_level) {
+    data::valet_record_t* record = data::modify_valet_record(valet_id);
+    if (record == nullptr) return {};
     const info::level_result_t result =
-        level_record_set_level(level_record, max_level(), new_level, new_level < level_record.level);
+        data::valet_set_level(*record, new_level, new_level < record->level.level);
+    if (result.code == info::level_new_peak) drop_battle_caches();
+    return result;
+}
+
+info::level_result_t valet_unit_t::add_experience(int32_t amount) {
+    if (amount == 0) return {};
+    data::valet_record_t* record = data::modify_valet_record(valet_id);
+    if (record == nullptr) return {};
+    const info::level_result_t result = data::valet_add_exp(*record, amount);
+    if (amount > 0) data::raise_bexp_from_record(*record);
     if (result.code == info::level_new_peak) drop_battle_caches();
     return result;
 }

@@ -15,6 +15,7 @@
 #include "battle/logic/snapshot.h"
 #include "battle/logic/stat_values.h"
 #include "battle/unit/hold.h"
+#include "data/companions.h"
 #include "data/game_data.h"
 #include "tests/battle/logic_fixture.h"
 
@@ -162,6 +163,7 @@ TEST_F(SkillLogicTest, LevelMessagesNameTheNewlyLearnedSkills) {
               (std::vector<std::string>{"T4|0=[80ffff]Hero"}));
 
     // A companion learns between its old and its current level, the effect at the given cell.
+    data::game_data().dvalet.modify()[600] = data::valet_record_t{600, {}, 0, {1, 1, 0}};
     valet->set_level(3);
     act::action_t order;
     report_level_to_action(order, *valet, {info::level_up, 3, 3}, 2, true, stratum::cell_t{9, 9});

@@ -9,7 +9,9 @@
 #include "battle/unit/hold.h"
 #include "battle/unit/unit_names.h"
 #include "data/bt_text_hooks.h"
+#include "data/companions.h"
 #include "data/game_data.h"
+#include "data/items.h"
 #include "olib/tagged_convert.h"
 #include "olib/tagged_value.h"
 #include "olib/tagged_writer.h"
@@ -25,8 +27,7 @@ class UnitTest : public FloorTest {
 protected:
     void SetUp() override {
         FloorTest::SetUp();
-        data::game_data().status.reset();
-        data::game_data().pc.reset();
+        ResetSavedGame();
         saved_width_ = stratum::grid_width;
         saved_height_ = stratum::grid_height;
         stratum::grid_width = 20;
@@ -49,8 +50,18 @@ protected:
         stratum::grid_height = saved_height_;
         stratum::grid_cell_count = static_cast<uint32_t>(saved_width_ * saved_height_);
         npc_watch_list.clear();
-        data::game_data().status.reset();
+        ResetSavedGame();
         FloorTest::TearDown();
+    }
+    // The sections of the saved game that units read and change.
+    static void ResetSavedGame() {
+        data::game_data_t& game = data::game_data();
+        game.status.reset();
+        game.pc.reset();
+        game.dvalet.reset();
+        game.avalet.reset();
+        game.ryriki.reset();
+        data::items_list().reset();
     }
 
     std::shared_ptr<player_unit_t> Player(cell_t cell) {
@@ -144,6 +155,49 @@ TEST_F(UnitTest, UnitsCoverTheirSizeInCells) {
     info::unitinf_t sizeless = UnitRecord(703, 0, 0);
     const auto odd = create_enemy(system, &sizeless, {1, 1}, 0, kTypeEnemy, 1);
     EXPECT_EQ(odd->size, 1);
+}
+
+TEST_F(UnitTest, CompanionsAnswerFromTheirPersistentRecord) {
+    data::game_data().dvalet.modify()[600] = data::valet_record_t{600, {}, 0, {4, 6, 0}};
+    data::game_data().ryriki.modify()[600] = 3;
+    const auto valet = Valet({2, 2}, 0);
+    EXPECT_EQ(valet->level(), 4);
+    EXPECT_EQ(valet->peak_level(), 6);
+    EXPECT_EQ(valet->ryriki_value(), 3);
+    EXPECT_EQ(valet->max_level(), 99);  // btConfig 6, then 7, default 99
+    EXPECT_EQ(valet->max_level(), data::valet_max_level());
+
+    // Changes made through the game data show at once, and the other way round.
+    data::modify_valet_record(600)->level = {9, 9, 0};
+    data::game_data().ryriki.modify()[600] = 5;
+    EXPECT_EQ(valet->level(), 9);
+    EXPECT_EQ(valet->ryriki_value(), 5);
+    EXPECT_EQ(valet->set_level(12).code, info::level_new_peak);
+    EXPECT_EQ(data::find_valet_record(600)->level.level, 12);
+    EXPECT_EQ(valet->peak_level(), 12);
+
+    // Without a persistent record: the default record, and level changes are refused.
+    const auto stray = Valet({3, 3}, 1, false, 1);
+    EXPECT_EQ(stray->level(), 1);
+    EXPECT_EQ(stray->set_level(5).code, info::level_unchanged);
+    EXPECT_EQ(stray->add_experience(50).code, info::level_unchanged);
+    EXPECT_EQ(stray->ryriki_value(), 0);
+}
+
+TEST_F(UnitTest, ThePlayersElementIsItsEquippedWeapons) {
+    player_record.write_i32(4, 2);
+    weapon_record.write_i32(4, 5);
+    const auto player = Player({1, 1});
+    EXPECT_EQ(player->element(), 2);
+    data::item_t weapon;
+    weapon.id = 701;
+    weapon.info = &weapon_record;
+    weapon.flags = data::kItemEquipment;
+    weapon.owner = 999;  // someone else's
+    data::items_list().modify_entries().push_back(weapon);
+    EXPECT_EQ(player->element(), 2);
+    data::items_list().modify_entries().back().owner = 400;
+    EXPECT_EQ(player->element(), 5);
 }
 
 TEST_F(UnitTest, CreationMakesTheRecordsEachKindNeeds) {
