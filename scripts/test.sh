@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-sanitize}
 cmake -S . -B "$build" -G Ninja -DQUENLOW_WERROR="${QUENLOW_WERROR:-OFF}" \
-  -DCMAKE_BUILD_TYPE=Sanitize -DQUENLOW_ASAN=ON -DQUENLOW_BUILD_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=Sanitize -DQUENLOW_ASAN=ON -DQUENLOW_BUILD_BENCH=ON
 cmake --build "$build"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-# The suppressions name only leaks inside the system's GL and SDL libraries.
+# The suppressions name only leaks inside the system's GL, SDL and fontconfig libraries.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}

@@ -9,37 +9,14 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 #include "platform/d3d/gl_core.h"
 #include "platform/d3d/pixels.h"
 #include "platform/os/debug_output.h"
+#include "platform/os/loaded_libraries.h"
 
 namespace platform::d3d {
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-// Under the leak checker only: Mesa unloads its driver with the last context, and
-// what the driver leaked can then be neither named in a report nor suppressed
-// (tests/lsan.supp). The loaded drivers are kept until the process ends.
-void KeepGlDriversLoaded() {
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr)
-                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &drivers);
-    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-#else
-void KeepGlDriversLoaded() {}
-#endif
 
 void Say(const std::string& text) {
     os::DebugOutput((text + "\n").c_str());
@@ -112,7 +89,8 @@ bool Device::Init(Direct3D* d3d, uint32_t adapter, DeviceType type, WindowHandle
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GLContext context = SDL_GL_CreateContext(target);
-    KeepGlDriversLoaded();
+    for (const char* gl : {"_dri.so", "libEGL_", "libGLX_", "libgallium", "libLLVM"})
+        os::KeepLibrariesLoadedUnderLeakCheck(gl);
     if (!context) {
         Say(std::string("Device: no OpenGL context: ") + SDL_GetError());
         return false;

@@ -14,6 +14,8 @@
 
 #include "backends/imgui_impl_opengl2.h"
 #include "platform/os/debug_output.h"
+#include "platform/os/loaded_libraries.h"
+#include "platform/os/loaded_libraries.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
@@ -523,6 +525,8 @@ struct own_window_t {
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (!window) return false;
         context = SDL_GL_CreateContext(window);
+        for (const char* gl : {"_dri.so", "libEGL_", "libGLX_", "libgallium", "libLLVM"})
+            platform::os::KeepLibrariesLoadedUnderLeakCheck(gl);
         if (!context) return false;
         SDL_GL_MakeCurrent(window, context);
         SDL_GL_SetSwapInterval(1);
