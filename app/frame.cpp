@@ -19,6 +19,7 @@
 #include "graphics/di_application.h"
 #include "graphics/render_scopes.h"
 #include "graphics/shell_services.h"
+#include "graphics/sprite.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
 #include "olib/time_utils.h"
@@ -169,7 +170,7 @@ void RunFrame(bool from_loop) {
         if (PadButtonTriggered(kSystemMenuButton))
             pw::PostMessage(g_main_window, pw::kWmCommand, kCommandSystemMenu, 0);
     }
-    // Sprites advance here once the sprite code is part of the program.
+    ISprite::AdvanceAll(step);
     D3DPlane::UpdateAll(step);
     CMenu::UpdateAll(step);
     // The widgets' mouse handling and the balloons' flags arrive with the menu framework.
@@ -205,6 +206,7 @@ void RunFrame(bool from_loop) {
         device->SetRenderState(rs::kDestBlend, d3d::blend::kInvSrcAlpha);
         D3DPlane::DrawAll();
     }
+    ISprite::DrawUndrawn();
     CMenu::DrawAll();
     if (!ToplevelDraws().empty() && system::openTopLevelMenus == 0) DrawToplevelCallbacks();
     if (saveSnapshotPending) TakeSaveSnapshot();

@@ -17,6 +17,7 @@
 #include "app/window_placement.h"
 #include "engine/script/LuaScript.h"
 #include "graphics/d3d_app.h"
+#include "graphics/d3d_font.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
 #include "olib/file.h"
@@ -202,6 +203,10 @@ start_result_t StartUp() {
     WriteLogLine("\r\n[DirectInput]");
     settings::ReadPadSettings();
     StartInputDevices(g_main_window);
+    if (!GDIPLUS::Initialize()) {
+        ReportFatal("the glyph renderer cannot start; the log holds the reason");
+        return start_result_t::fatal;
+    }
 
     if (const char* frame = GetDataPathA(g_data_file_table, 18, "frame")) CMenu::SetDefaultFrame(frame);
     if (shell_services) shell_services->SetCursorKind(0);
@@ -225,6 +230,8 @@ void ShutDown() {
     StopScriptEngine();
     g_shell.shuttingDown = true;
     ReleaseLive2D();
+    FreeAllFonts();
+    GDIPLUS::Shutdown();
     ReleaseInputDevices();
     pw::DetachOverlay(g_main_window);
     g_d3d_app.reset();
