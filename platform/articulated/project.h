@@ -70,9 +70,17 @@ enum InterpolationType : int32_t {
 };
 
 // A key's value: the element's text, or its child elements by name in file order.
+struct ValueMember;
 struct Value {
     std::string text;
-    std::vector<std::pair<std::string, Value>> members;
+    std::vector<ValueMember> members;  // in document order
+};
+// A named member of a value; a class of its own since a pair cannot hold the value
+// type before it is complete.
+struct ValueMember {
+    ValueMember(std::string name, Value value) : first(std::move(name)), second(std::move(value)) {}
+    std::string first;  // the name
+    Value second;
 };
 
 // Handle offsets of a curved key; the two key times are filled in by the player.
