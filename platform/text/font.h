@@ -58,7 +58,7 @@ struct CoverageBitmap {
 
 class Font {
 public:
-    // The best installed match for the spec; null only when no face at all can be loaded.
+    // The best installed face for the description; null only when no face at all can be loaded.
     static std::shared_ptr<Font> Open(const FontSpec& spec);
     virtual ~Font() = default;
 
