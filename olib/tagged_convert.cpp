@@ -310,8 +310,9 @@ tagged_bytes_t tagged_binary_view(const uint8_t* tag, const uint8_t* end) {
     return {begin, begin + length, true};
 }
 
-tagged_result_t<std::string_view> tagged_text_view(const uint8_t* tag, const uint8_t* end,
-                                                   const tagged_pool_t* pool, tagged_text_buffer_t& buffer) {
+tagged_result_t<std::string_view> tagged_detail::text_view(const uint8_t* tag, const uint8_t* end,
+                                                           const tagged_pool_t* pool,
+                                                           tagged_text_buffer_t& buffer) {
     auto written = [&buffer](int n, bool ok) -> tagged_result_t<std::string_view> {
         if (n < 0) return {{}, false};
         return {std::string_view(buffer.data, static_cast<size_t>(n)), ok};

@@ -68,14 +68,11 @@ tagged_bytes_t tagged_binary_view(const uint8_t* tag, const uint8_t* end);
 tagged_result_t<basic_string_t<char>> tagged_to_text(const uint8_t* tag, const uint8_t* end,
                                                      const tagged_pool_t* pool);
 
-// The same text without copying where it can: a string is a view of the image, a
-// pooled string a view of its pool entry (valid while the pool lives), anything
-// else is written into `buffer`.
+// Room for the text of a value that has none to view (numbers and the like); see
+// tagged_text_view.
 struct tagged_text_buffer_t {
     char data[40];
 };
-tagged_result_t<std::string_view> tagged_text_view(const uint8_t* tag, const uint8_t* end,
-                                                   const tagged_pool_t* pool, tagged_text_buffer_t& buffer);
 
 // ---- Node-level readers ----------------------------------------------------
 
@@ -86,7 +83,13 @@ tagged_result_t<double> tagged_get_double(const tagged_node_t& node);
 tagged_result_t<bool> tagged_to_bool(const tagged_node_t& node);
 
 namespace tagged_detail {
+// Walks call the readers once per value, often from recursive code that the compiler
+// will not inline into on its own; their common paths are a few instructions.
+#define QUENLOW_TAGGED_QUICK [[gnu::always_inline]] inline
+
 // The full readers behind the inline ones below.
+tagged_result_t<std::string_view> text_view(const uint8_t* tag, const uint8_t* end, const tagged_pool_t* pool,
+                                            tagged_text_buffer_t& buffer);
 tagged_result_t<int64_t> get_int64(const tagged_node_t& node);
 tagged_result_t<uint64_t> get_uint64(const tagged_node_t& node);
 tagged_result_t<double> get_double(const tagged_node_t& node);
@@ -115,7 +118,8 @@ inline uint64_t load_field(const uint8_t* p, size_t size) noexcept {
 // The common case, answered inline: a scalar whose tag lies in the image, of width
 // class 0 to 4, with its payload field inside the image. Gives the tag byte and the
 // field, little-endian and zero-extended, with the field's size.
-inline bool quick_field(const tagged_node_t& node, uint8_t& tag, uint64_t& field, size_t& size) noexcept {
+QUENLOW_TAGGED_QUICK bool quick_field(const tagged_node_t& node, uint8_t& tag, uint64_t& field,
+                                      size_t& size) noexcept {
     const uint8_t* t = node.tag();
     if (t == nullptr) return false;
     const uint8_t* end = node.end();
@@ -130,7 +134,7 @@ inline bool quick_field(const tagged_node_t& node, uint8_t& tag, uint64_t& field
 }
 }  // namespace tagged_detail
 
-inline tagged_result_t<int64_t> tagged_get_int64(const tagged_node_t& node) {
+QUENLOW_TAGGED_QUICK tagged_result_t<int64_t> tagged_get_int64(const tagged_node_t& node) {
     uint8_t tag;
     uint64_t field;
     size_t size;
@@ -145,7 +149,7 @@ inline tagged_result_t<int64_t> tagged_get_int64(const tagged_node_t& node) {
     return tagged_detail::get_int64(node);
 }
 
-inline tagged_result_t<uint64_t> tagged_get_uint64(const tagged_node_t& node) {
+QUENLOW_TAGGED_QUICK tagged_result_t<uint64_t> tagged_get_uint64(const tagged_node_t& node) {
     uint8_t tag;
     uint64_t field;
     size_t size;
@@ -154,7 +158,7 @@ inline tagged_result_t<uint64_t> tagged_get_uint64(const tagged_node_t& node) {
     return tagged_detail::get_uint64(node);
 }
 
-inline tagged_result_t<double> tagged_get_double(const tagged_node_t& node) {
+QUENLOW_TAGGED_QUICK tagged_result_t<double> tagged_get_double(const tagged_node_t& node) {
     uint8_t tag;
     uint64_t field;
     size_t size;
@@ -174,13 +178,36 @@ inline tagged_result_t<double> tagged_get_double(const tagged_node_t& node) {
     return tagged_detail::get_double(node);
 }
 
-inline tagged_result_t<bool> tagged_to_bool(const tagged_node_t& node) {
+QUENLOW_TAGGED_QUICK tagged_result_t<bool> tagged_to_bool(const tagged_node_t& node) {
     const uint8_t* t = node.tag();
     if (t != nullptr && t < node.end()) {
         if ((*t & 0x7F) == kTaggedTrue) return {true, true};
         if ((*t & 0x7F) == kTaggedFalse) return {false, true};
     }
     return tagged_detail::to_bool(node);
+}
+
+// The text of tagged_to_text without copying where it can: a string is a view of the
+// image, a pooled string a view of its pool entry (valid while the pool lives),
+// anything else is written into `buffer`. Strings with a 1- to 4-byte length field,
+// the usual case, are answered inline.
+QUENLOW_TAGGED_QUICK tagged_result_t<std::string_view> tagged_text_view(const uint8_t* tag,
+                                                                        const uint8_t* end,
+                                                                        const tagged_pool_t* pool,
+                                                                        tagged_text_buffer_t& buffer) {
+    if (tag != nullptr && end != nullptr && tag < end && tagged_type_of(*tag) == kTaggedString) {
+        const unsigned width = tagged_width_of(*tag);
+        if (width >= 1 && width <= 3) {
+            const size_t size = tagged_field_size(width);
+            const size_t room = static_cast<size_t>(end - tag) - 1;
+            if (size <= room) {
+                const uint64_t length = tagged_detail::load_field(tag + 1, size);
+                if (length <= room - size)
+                    return {std::string_view(reinterpret_cast<const char*>(tag + 1 + size), length), true};
+            }
+        }
+    }
+    return tagged_detail::text_view(tag, end, pool, buffer);
 }
 // Containers give the empty string, not ok.
 tagged_result_t<basic_string_t<char>> tagged_to_string(const tagged_node_t& node);
