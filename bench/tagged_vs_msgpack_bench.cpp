@@ -7,15 +7,20 @@
 //   tagged_rec/s, msgpack_rec/s  records per second through each reader;
 //   tagged_B/s, msgpack_B/s      bytes of each format's own document per second;
 //   speed_ratio                  msgpack's time over ours: 1 or more means we are
-//                                at least as fast.
+//                                at least as fast;
+//   tagged_allocs/doc            operator new calls of one tagged parse (msgpack's zone
+//                                takes its memory from malloc and is not counted).
 // Parse builds the tree (msgpack::unpack into its zone); ParseAndWalk then reads
 // every value through the readers a caller would use; SmallDocuments parses each
 // record as a document of its own.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <msgpack.hpp>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,26 @@
 #include "olib/tagged_value.h"
 #include "olib/tagged_writer.h"
 #include "olib/xorshift.h"
+
+namespace {
+// Every operator new of this benchmark program, counted so that a run can show how
+// many allocations one parse makes.
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+// Not inlined: seen together, std::malloc and std::free look mismatched to gcc
+// against new and delete expressions.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -202,13 +227,16 @@ void Report(benchmark::State& state, double tagged_s, double msgpack_s, size_t t
 void BM_TaggedVsMsgpackParse(benchmark::State& state) {
     const Documents& d = Docs();
     double tagged_s = 0, msgpack_s = 0;
+    uint64_t allocations = 0;
     for (auto _ : state) {
+        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
         const auto t0 = Clock::now();
         {
             tagged_node_t root = ParseTagged(d.tagged.data(), d.tagged.size());
             benchmark::DoNotOptimize(root.size());
         }
         const auto t1 = Clock::now();
+        allocations = g_allocations.load(std::memory_order_relaxed) - before;
         {
             msgpack::object_handle handle = msgpack::unpack(d.msgpack.data(), d.msgpack.size());
             benchmark::DoNotOptimize(handle.get().via.array.size);
@@ -218,6 +246,7 @@ void BM_TaggedVsMsgpackParse(benchmark::State& state) {
         msgpack_s += Seconds(t1, t2);
     }
     Report(state, tagged_s, msgpack_s, d.tagged.size(), d.msgpack.size());
+    state.counters["tagged_allocs/doc"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_TaggedVsMsgpackParse)->Unit(benchmark::kMillisecond);
 
@@ -250,13 +279,16 @@ BENCHMARK(BM_TaggedVsMsgpackParseAndWalk)->Unit(benchmark::kMillisecond);
 void BM_TaggedVsMsgpackSmallDocuments(benchmark::State& state) {
     const Documents& d = Docs();
     double tagged_s = 0, msgpack_s = 0;
+    uint64_t allocations = 0;
     for (auto _ : state) {
+        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
         const auto t0 = Clock::now();
         for (const Bytes& bytes : d.small_tagged) {
             tagged_node_t root = ParseTagged(bytes.data(), bytes.size());
             benchmark::DoNotOptimize(root.size());
         }
         const auto t1 = Clock::now();
+        allocations = g_allocations.load(std::memory_order_relaxed) - before;
         for (const std::string& bytes : d.small_msgpack) {
             msgpack::object_handle handle = msgpack::unpack(bytes.data(), bytes.size());
             benchmark::DoNotOptimize(handle.get().via.map.size);
@@ -266,6 +298,7 @@ void BM_TaggedVsMsgpackSmallDocuments(benchmark::State& state) {
         msgpack_s += Seconds(t1, t2);
     }
     Report(state, tagged_s, msgpack_s, d.small_tagged_bytes, d.small_msgpack_bytes);
+    state.counters["tagged_allocs/doc"] = static_cast<double>(allocations) / static_cast<double>(kRecords);
 }
 BENCHMARK(BM_TaggedVsMsgpackSmallDocuments)->Unit(benchmark::kMillisecond);
 
