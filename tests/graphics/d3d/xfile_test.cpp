@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/d3d/animation.h"
@@ -234,6 +235,52 @@ TEST(MeshHierarchy, OutOfRangeIndexesRefuseTheFile) {
         EXPECT_TRUE(d3d::Failed(r));
         EXPECT_FALSE(why.empty());
     }
+}
+
+TEST(MeshHierarchy, ReferencesVertexColoursAndMatrixKeys) {
+    // A material and a mesh outside any frame, used by reference; matrix keys.
+    const std::string file = R"(xof 0303txt 0032
+Material Shared { 1.0;1.0;1.0;1.0;; 5.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "skin#body.png"; } }
+Mesh Loose {
+ 4; -1.0;-1.0;0.0;, -1.0;1.0;0.0;, 1.0;1.0;0.0;, 1.0;-1.0;0.0;;
+ 1; 4;0,1,2,3;;
+ MeshMaterialList { 1; 1; 0;; { Shared } }
+ MeshVertexColors { 2; 0;1.0;0.0;0.0;1.0;;, 3;0.0;0.0;1.0;0.5;;; }
+}
+Frame Top { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,2,0,1;; } { Loose } }
+AnimationSet Grow { Animation { { Top } AnimationKey { 4; 2;
+  0;16;1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;,
+  4800;16;2.0,0.0,0.0,0.0,0.0,2.0,0.0,0.0,0.0,0.0,2.0,0.0,1.0,0.0,0.0,1.0;;; } } }
+)";
+    CountingAllocator alloc;
+    IgnoringUserData user;
+    std::unique_ptr<d3d::FrameBase> root;
+    std::shared_ptr<d3d::AnimationController> controller;
+    std::string why;
+    ASSERT_EQ(
+        d3d::LoadMeshHierarchyFromX(file.data(), file.size(), 0, {}, &alloc, &user, &root, &controller, &why),
+        d3d::kOk)
+        << why;
+    // The frame "Top" first, then the unnamed frame of the loose mesh.
+    EXPECT_EQ(root->name, "Top");
+    EXPECT_FLOAT_EQ(root->transformation.m[3][1], 2.0f);
+    ASSERT_TRUE(root->mesh_container);
+    ASSERT_TRUE(root->sibling);
+    EXPECT_EQ(root->sibling->name, "");
+    const d3d::Mesh& mesh = *root->mesh_container->mesh;
+    EXPECT_EQ(mesh.fvf(), d3d::fvf::kXyz | d3d::fvf::kDiffuse);
+    uint32_t colour;
+    std::memcpy(&colour, mesh.vertices() + 3 * mesh.stride() + 12, 4);
+    EXPECT_EQ(colour, 0x800000FFu);
+    std::memcpy(&colour, mesh.vertices() + 1 * mesh.stride() + 12, 4);
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    EXPECT_EQ(root->mesh_container->materials[0].texture_filename, "skin#body.png");
+    EXPECT_FLOAT_EQ(root->mesh_container->materials[0].material.power, 5.0f);
+    // Halfway through, the matrix keys blend to scale 1.5 and x 0.5.
+    controller->AdvanceTime(0.5, nullptr);
+    EXPECT_NEAR(root->transformation.m[0][0], 1.5f, 1e-5f);
+    EXPECT_NEAR(root->transformation.m[3][0], 0.5f, 1e-5f);
+    d3d::DestroyMeshHierarchy(std::move(root), &alloc);
 }
 
 TEST(Skinning, WeightedBonesMovePositionsAndNormals) {
