@@ -132,7 +132,8 @@ public:
                         !cr.Float(&c4[2]) || !cr.Float(&c4[3]))
                         return Fail("bad vertex colour");
                     auto byte = [](float x) {
-                        return static_cast<uint32_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f);
+                        if (!(x > 0.0f)) return 0u;  // NaN too
+                        return x >= 1.0f ? 255u : static_cast<uint32_t>(x * 255.0f + 0.5f);
                     };
                     colours[v] = (byte(c4[3]) << 24) | (byte(c4[0]) << 16) | (byte(c4[1]) << 8) | byte(c4[2]);
                 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 namespace platform::d3d {
@@ -88,6 +89,12 @@ uint32_t Le32(const uint8_t* p) {
 void Put16(std::vector<uint8_t>* out, uint16_t v) {
     out->push_back(static_cast<uint8_t>(v));
     out->push_back(static_cast<uint8_t>(v >> 8));
+}
+// A 64-bit float read from a file as a 32-bit one: out-of-range values become infinite.
+float NarrowFloat(double d) {
+    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
 }
 void Put32(std::vector<uint8_t>* out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -807,7 +814,7 @@ bool XValueReader::Float(float* out) {
     // Text files may write a whole float without a point; it reads as an integer.
     *out = v.kind == XValue::Kind::Integer
                ? static_cast<float>(static_cast<int32_t>(static_cast<int64_t>(v.number)))
-               : static_cast<float>(v.number);
+               : NarrowFloat(v.number);
     return true;
 }
 
@@ -883,12 +890,13 @@ private:
         }
         if (v.kind == XValue::Kind::String) return false;
         if (type == T::Float || type == T::Double) {
-            const float f = static_cast<float>(v.number);
+            const float f = NarrowFloat(v.number);
             uint32_t bits;
             std::memcpy(&bits, &f, 4);
             Put32(out_, bits);
             return true;
         }
+        if (v.kind != XValue::Kind::Integer) return false;  // a float where the template wants an integer
         const uint32_t u = static_cast<uint32_t>(static_cast<int64_t>(v.number));
         *scalar = u;
         if (type == T::Word || type == T::Sword)
