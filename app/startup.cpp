@@ -18,6 +18,7 @@
 #include "engine/script/LuaScript.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
+#include "graphics/d3d_object.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
 #include "olib/file.h"
@@ -234,6 +235,8 @@ void ShutDown() {
     GDIPLUS::Shutdown();
     ReleaseInputDevices();
     pw::DetachOverlay(g_main_window);
+    // The skinning workers stop and the models left release their textures while the device exists.
+    ShutdownMeshObjects();
     g_d3d_app.reset();
     DestroyMusicWindow();
     StopSoundDevice();
