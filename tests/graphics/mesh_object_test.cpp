@@ -248,6 +248,31 @@ TEST_F(MeshTest, EndOfAnimationHoldsOrLoopsAndEventsReachTheOwner) {
     }
 }
 
+TEST_F(MeshTest, SwitchingPastTheEndFreezesTheOldTrackOnThePoseItShows) {
+    for (int hold : {0, 1}) {
+        SCOPED_TRACE(hold);
+        xwriter::ModelOptions opt;
+        opt.walk_hold = hold;
+        D3DObject* o = Load(hold ? "held" : "looping", opt);
+        ASSERT_EQ(o->SetAnimation(0, 0), S_OK);
+        for (int i = 0; i < 38; ++i) o->UpdateTransform(1.0 / 30);  // 1.27 s of a 1 s animation
+        const float shown = o->root_frame()->child_frame()->transformation.m[3][1];
+        const uint32_t old_track = static_cast<uint32_t>(o->track);
+        ASSERT_EQ(o->SetAnimation(1, 0.4), S_OK);
+        d3d::TrackDesc d;
+        o->controller->GetTrackDesc(old_track, &d);
+        EXPECT_TRUE(d.enable);
+        EXPECT_LT(d.position, 1.0);
+        if (hold)
+            EXPECT_GT(d.position, 0.999);  // its last pose, just below the period
+        else
+            EXPECT_NEAR(d.position, 0.2667, 0.01);  // where the loop was
+        o->UpdateTransform(1e-6);
+        EXPECT_NEAR(o->root_frame()->child_frame()->transformation.m[3][1], shown, 0.01f);
+        o->Release();
+    }
+}
+
 TEST_F(MeshTest, AStepIsCutIntoThirtiethsOfASecond) {
     D3DObject* o = Load("steps");
     o->SetAnimation(0, 0);
