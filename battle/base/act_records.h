@@ -14,12 +14,24 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/base/cells.h"
 
 namespace quenlow::info {
 struct unitinf_t;
+struct skillinf_t;
+}  // namespace quenlow::info
+
+namespace quenlow::Interface {
+// A marker kind handed with an actor's footer: 0 plain, 3 a disguised enemy's
+// borrowed name.
+using marker = int32_t;
+}  // namespace quenlow::Interface
+
+namespace quenlow::battle::logic {
+class warping_t;
 }
 
 namespace quenlow::battle::act {
@@ -99,18 +111,56 @@ struct subject_t {
     std::vector<int32_t> condition_reactions;
 };
 
-// The user record of an action order.
+// The carry record of an order's acting unit: the unit it carries and a flag byte
+// the presentation reads.
+struct carry_record_t {
+    int32_t carried_id = 0;
+    uint8_t flag = 1;
+};
+
+// The user record of an action order (the subject record of the acting unit).
 struct user_t {
     int32_t id = 0;
     stratum::both_edge_t rect{};
     uint8_t turned = 0;
     uint8_t mark = 0;
+    std::shared_ptr<carry_record_t> carry;
 };
+
+// The text, HP and low flag shown under an actor whose record changed.
+struct footer_value_t {
+    std::shared_ptr<const std::string> text;  // shared by every copy
+    double hp = 0.0;
+    double max_hp = 0.0;
+    bool low = false;
+};
+
+namespace detail {
+// A copy of a subject entry's unit part, kept by the order.
+struct pre_unit_t {
+    int32_t id = 0;
+    const info::unitinf_t* data = nullptr;
+    int32_t doa = 0;
+    stratum::both_edge_t rect{};
+};
+}  // namespace detail
 
 // The order of one skill use.
 struct action_t : order_t {
+    action_t() = default;
+    action_t(user_t user_record, bool from_source, std::shared_ptr<logic::warping_t> warping,
+             uint8_t order_flag_byte, const info::skillinf_t* display, const info::skillinf_t* override_rec)
+        : user(std::move(user_record)),
+          source(from_source ? 1 : 0),
+          warp(std::move(warping)),
+          order_flags(order_flag_byte),
+          display_record(display),
+          override_record(override_rec) {}
+
     int32_t effect_skill_id = 0;
     uint8_t fixed_target = 0;
+    stratum::both_edge_t focus_area{};
+    std::vector<stratum::cell_t> focus_cells;
     int32_t use_state = 0;  // 0 nothing, 1 a global step ran, 2 took effect, 3 a critical hit
     user_t user;
     int32_t user_dir = 0;
@@ -121,9 +171,16 @@ struct action_t : order_t {
     int32_t user_dead_value = 0;
     int32_t user_dead_reason = 0;
     std::string log_line;
+    std::vector<std::pair<int32_t, std::string>> subject_logs;  // {unit id, line}
     // Moves of units noted for the presentation (id -> {old rect, new rect}).
     std::map<int32_t, std::pair<stratum::both_edge_t, stratum::both_edge_t>> moves;
-    uint8_t flags = 0;  // bit 0: condition reaction codes
+    uint8_t flags = 0;   // bit 0: condition reaction codes
+    uint8_t source = 0;  // the use has a source record
+    std::shared_ptr<logic::warping_t> warp;
+    uint8_t order_flags = 0;  // bit 0: the use line; bits 0 and 2: no costs
+    const info::skillinf_t* display_record = nullptr;
+    const info::skillinf_t* override_record = nullptr;
+    std::shared_ptr<detail::pre_unit_t> pre_unit;
 
     // Appends a default sub-order of kind T and hands it back to be filled in.
     template <class T>
@@ -143,6 +200,7 @@ struct show_log_t : suborder_t {
     std::string text;
     std::shared_ptr<bool> skip;
     int32_t timing = 0;
+    uint64_t logic_serial = 0;  // stamped on lines shown at once
 };
 
 struct show_dp_t : suborder_t {
@@ -172,6 +230,58 @@ struct show_levelup_t : suborder_t {
     uint8_t first = 0;
 };
 
+// The HP display of a unit (its act record, raw HP, maximum, low flag).
+struct show_hp_t : suborder_t {
+    int32_t unit_id = 0;
+    const info::unitinf_t* data = nullptr;
+    double raw_hp = 0.0;
+    double max_hp = 0.0;
+    bool low = false;
+    int32_t trailing = 0;
+};
+
+// A unit's actor takes another record's look.
+struct modify_actor_s : suborder_t {
+    int32_t unit_id = 0;
+    stratum::both_edge_t area{};
+    int32_t race_id = 0;
+    float scale = 1.0f;
+    bool ally_form = false;
+    bool disguise_only = false;
+    Interface::marker marker = 0;
+    footer_value_t value;
+};
+
+struct change_aura_so : suborder_t {
+    int32_t unit_id = 0;
+    int32_t kind = 0;
+    float scale = 1.0f;
+    bool on = false;
+};
+
+// A carried unit is set down at its cell.
+struct end_hug_so : suborder_t {
+    int32_t unit_id = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t dir = 0;
+};
+
+// The condition icons of a unit's actor; the flags choose when they change.
+struct actor_condition_so : suborder_t {
+    int32_t unit_id = 0;
+    bool late = false;
+    bool second = false;
+    std::vector<int32_t> ids;
+    std::vector<std::pair<int32_t, float>> marks;
+};
+
+// Releases a shared token at a timing point (variants 2, 3 and 6).
+struct discard_object_t : suborder_t {
+    int32_t variant = 2;
+    std::shared_ptr<void> token;
+};
+
 // ---- standalone orders ----
 
 struct log_t : toppable_t {
@@ -199,6 +309,43 @@ struct change_lv_t : toppable_t {
     uint32_t type_bits = 0;  // the gainer's type bits 0x0001 and 0x0002
     uint8_t first = 0;
     int32_t player_id = 0;
+};
+
+struct change_hp_t : toppable_t {
+    int32_t unit_id = 0;
+    hp_ex hp;
+    stratum::both_edge_t area{};
+    uint32_t type_bits = 0;  // the unit's type bits 0x0001 and 0x0002
+    uint8_t zero = 0;
+    double last = 0.0;
+};
+
+struct modify_actor_t : toppable_t {
+    int32_t head = 0;
+    int32_t unit_id = 0;
+    stratum::both_edge_t area{};
+    uint8_t one = 1;
+    int32_t race_id = 0;
+    float scale = 1.0f;
+    bool in_form = false;
+    bool disguise_only = false;
+    uint8_t zero = 0;
+    Interface::marker marker = 0;
+    footer_value_t value;
+};
+
+struct change_aura_t : toppable_t {
+    int32_t unit_id = 0;
+    int32_t kind = 0;
+    float scale = 1.0f;
+    bool on = false;
+};
+
+struct end_hug_t : toppable_t {
+    int32_t unit_id = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t dir = 0;
 };
 
 // An effect shown once on a rectangle.

@@ -19,7 +19,40 @@ namespace quenlow::info {
 struct skillinf_t;
 }
 
+namespace quenlow::battle::unit {
+class unit_t;
+}
+
 namespace quenlow::battle::logic {
+
+// A warp placement: where the mover stands and where it goes, and whom it follows.
+// The decision making derives the placing kind; the executor records a committed
+// use with it.
+class warping_t {
+public:
+    struct spot_t {
+        int32_t x = INT32_MIN;
+        int32_t y = INT32_MIN;
+        int32_t dir = -1;
+    };
+
+    warping_t(spot_t from_spot, spot_t to_spot, std::weak_ptr<unit::unit_t> partner_unit,
+              std::weak_ptr<unit::unit_t> mover_unit)
+        : from(from_spot), to(to_spot), partner(std::move(partner_unit)), mover(std::move(mover_unit)) {}
+    virtual ~warping_t() = default;
+
+    // Places the tracked unit; called once, by whoever makes the warp.
+    virtual void place() {}
+    // A use with this warp was committed.
+    virtual void record_use() { ++uses; }
+    std::shared_ptr<unit::unit_t> partner_unit() const { return partner.lock(); }
+
+    spot_t from;
+    spot_t to;
+    std::weak_ptr<unit::unit_t> partner;
+    std::weak_ptr<unit::unit_t> mover;
+    int32_t uses = 0;
+};
 
 class log_t {
 public:
@@ -34,6 +67,8 @@ public:
     uint8_t trail_started = 0;
     uint8_t trail_changed = 0;
     int32_t cover_state = 0;  // > 0 while the floor aura is on
+    // The generator of the random-range weapons, made on first need.
+    std::shared_ptr<Xorshift::xorshift_t<64>> range_random;
 };
 
 class ai_t : public log_t {
@@ -60,6 +95,14 @@ public:
     // The record's own engines, reseeded with the unit.
     Xorshift::xorshift_t<64> engines[4];
     std::optional<Xorshift::xorshift_t<64>> fifth_engine;
+    // The counters of the last warp marks followed (player, companions).
+    int32_t warp_player_counter = 0;
+    int32_t warp_valet_counter = 0;
+    // The skill memory: switched on by its first use.
+    uint8_t skill_memory = 0;
+    std::set<const info::skillinf_t*> used_skills;
+    // The unit kind an enemy is disguised as (0: none), picked on first use.
+    std::optional<int32_t> disguise;
 };
 
 class pc_t : public log_t {
@@ -73,6 +116,7 @@ public:
     command_t command;
     uint8_t fast_parity = 0;
     uint8_t kind27_flag = 0;
+    uint8_t reached_units = 0;
     int32_t last_door = -1;
     std::shared_ptr<int32_t> scope_token;
     // The presentation node waiting for the player's actor.

@@ -60,6 +60,9 @@ public:
     virtual bool can_place_rect(const stratum::both_edge_t& rect, const info::unitinf_t* subject) = 0;
     // The on-screen actor of an object, null when it has none.
     virtual std::shared_ptr<actors::actor_t> find_actor(int32_t object_id) = 0;
+    // The living entries of the battle's unit chain (raw HP at least 1); the
+    // argument is not read.
+    virtual int32_t living_chain_count(int32_t unused) = 0;
 
     std::shared_ptr<unit::player_unit_t> get_active_player() const { return active_player.lock(); }
 
@@ -69,6 +72,8 @@ public:
     std::map<int32_t, std::shared_ptr<unit::unit_t>> units;  // by id
     std::weak_ptr<unit::player_unit_t> active_player;
     std::multimap<companion_key_t, std::weak_ptr<unit::valet_unit_t>> companions;
+    // A floor object waiting to be discarded by the next skill use's order.
+    std::shared_ptr<void> pending_discard;
 
     // ---- the floor and the rules of this battle ----
     // The floor object index (owned by the battle system with its floor).

@@ -26,11 +26,6 @@ constexpr int32_t kFlashEffect = 25;
 constexpr int32_t kLearnEffect = 345;
 constexpr const char* kSkillColour = "[ff80ff]";
 
-std::string narrow(const bt_message_t& message) {
-    const counted_string_t text = message.to_narrow();
-    return text.c_str() != nullptr ? std::string(text.c_str()) : std::string();
-}
-
 // The text "<skill> can be used" line of a deviltry skill.
 std::string usable_line(int32_t skill_id) {
     auto message = plain_text(kTextSkillUsable);
@@ -38,7 +33,7 @@ std::string usable_line(int32_t skill_id) {
     const counted_string_t name =
         bt_text_hooks::get_text ? bt_text_hooks::get_text(1, skill_id) : counted_string_t{};
     message->fill_text(kMessageSkill, name, kSkillColour);
-    return narrow(*message);
+    return narrow_text(*message);
 }
 
 bool usable_now(unit::player_unit_t& player, const info::skillinf_t& skill) {
@@ -170,7 +165,7 @@ level_messages_t level_change_messages(const unit::unit_t& unit, const info::lev
     if (result.code == info::level_unchanged) return out;
     if (auto message = plain_text(result.code > 0 ? kTextLevelUp : kTextLevelDown)) {
         unit::append_unit_name(*message, unit);
-        out.messages.push_back(narrow(*message));
+        out.messages.push_back(narrow_text(*message));
     }
     if (result.code < 0) return out;
     int32_t a = 0, b = 0;
@@ -199,7 +194,7 @@ level_messages_t level_change_messages(const unit::unit_t& unit, const info::lev
             const counted_string_t name =
                 bt_text_hooks::get_text ? bt_text_hooks::get_text(1, id) : counted_string_t{};
             message->fill_text(kMessageSkill, name, kSkillColour);
-            out.messages.push_back(narrow(*message));
+            out.messages.push_back(narrow_text(*message));
         }
         stratum::both_edge_t rect = unit.area;
         if (effect_position && (unit.flags & unit::kTypeValet) != 0)
@@ -209,20 +204,42 @@ level_messages_t level_change_messages(const unit::unit_t& unit, const info::lev
     return out;
 }
 
-void report_level_to_action(act::action_t& order, const unit::unit_t& unit,
-                            const info::level_result_t& result, int32_t old_level, bool first,
-                            std::optional<stratum::cell_t> effect_position) {
-    if (result.code == info::level_unchanged) return;
+act::show_levelup_t& add_show_levelup(act::action_t& order, const unit::unit_t& unit, int32_t code, double hp,
+                                      bool first) {
     auto& shown = order.add<act::show_levelup_t>();
     shown.flags = unit.flags;
     shown.unit_id = unit.id;
     shown.area = unit.area;
     shown.level = unit.level();
-    shown.raw_hp = unit.raw_hp();
+    shown.raw_hp = hp;
     shown.max_hp = unit.max_hp();
     shown.hp_low = unit.is_hp_low() ? 1 : 0;
-    shown.code = result.code;
+    shown.code = code;
     shown.first = first ? 1 : 0;
+    return shown;
+}
+
+std::shared_ptr<act::change_lv_t> new_change_lv_order(const unit::unit_t& gainer, int32_t code, double hp,
+                                                      bool first, int32_t player_id) {
+    auto change = std::make_shared<act::change_lv_t>();
+    change->unit_id = gainer.id;
+    change->level = gainer.level();
+    change->raw_hp = hp;
+    change->max_hp = gainer.max_hp();
+    change->code = code;
+    change->area = gainer.area;
+    change->hp_low = gainer.is_hp_low() ? 1 : 0;
+    change->type_bits = gainer.flags & (unit::kTypePlayer | unit::kTypeValet);
+    change->first = first ? 1 : 0;
+    change->player_id = player_id;
+    return change;
+}
+
+void report_level_to_action(act::action_t& order, const unit::unit_t& unit,
+                            const info::level_result_t& result, int32_t old_level, bool first,
+                            std::optional<stratum::cell_t> effect_position) {
+    if (result.code == info::level_unchanged) return;
+    add_show_levelup(order, unit, result.code, unit.raw_hp(), first);
     level_messages_t messages = level_change_messages(unit, result, old_level, effect_position);
     for (std::string& line : messages.messages) add_show_log(order, std::move(line), 8);
     for (const auto& [id, rect] : messages.effects) {
@@ -238,17 +255,7 @@ void report_level_to_orders(act::order_list_t& orders, const unit::unit_t& gaine
                             const unit::object_t& addressee, const info::level_result_t& result,
                             const unit::object_t* subject, int32_t old_level, bool first) {
     if (result.code == info::level_unchanged) return;
-    auto change = std::make_shared<act::change_lv_t>();
-    change->unit_id = gainer.id;
-    change->level = gainer.level();
-    change->raw_hp = gainer.raw_hp();
-    change->max_hp = gainer.max_hp();
-    change->code = result.code;
-    change->area = gainer.area;
-    change->hp_low = gainer.is_hp_low() ? 1 : 0;
-    change->type_bits = gainer.flags & (unit::kTypePlayer | unit::kTypeValet);
-    change->first = first ? 1 : 0;
-    change->player_id = 0;
+    auto change = new_change_lv_order(gainer, result.code, gainer.raw_hp(), first, 0);
     address_order(*change, addressee, subject);
     orders.push_back(std::move(change));
     level_messages_t messages = level_change_messages(gainer, result, old_level, std::nullopt);

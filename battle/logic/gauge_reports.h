@@ -47,6 +47,11 @@ struct level_messages_t {
 };
 level_messages_t level_change_messages(const unit::unit_t& unit, const info::level_result_t& result,
                                        int32_t old_level, std::optional<stratum::cell_t> effect_position);
+// The level display of a unit (its HP as given) as a sub-order, and as an order.
+act::show_levelup_t& add_show_levelup(act::action_t& order, const unit::unit_t& unit, int32_t code, double hp,
+                                      bool first);
+std::shared_ptr<act::change_lv_t> new_change_lv_order(const unit::unit_t& gainer, int32_t code, double hp,
+                                                      bool first, int32_t player_id);
 void report_level_to_action(act::action_t& order, const unit::unit_t& unit,
                             const info::level_result_t& result, int32_t old_level, bool first,
                             std::optional<stratum::cell_t> effect_position);

@@ -19,3 +19,12 @@ std::unique_ptr<bt_message_t> plain_text(int32_t id, int32_t line) {
 }
 
 }  // namespace quenlow::battle::logic
+
+namespace quenlow::battle::logic {
+
+std::string narrow_text(const bt_message_t& message) {
+    const counted_string_t text = message.to_narrow();
+    return text.c_str() != nullptr ? std::string(text.c_str()) : std::string();
+}
+
+}  // namespace quenlow::battle::logic

@@ -1,5 +1,8 @@
-// What the skill logic needs of the battle subsystems above it: the battle texts of
-// the battle system, the AI's usability test and the run's saved random engines.
+// What the skill logic needs of the battle subsystems above it and of the parts of
+// the turn not built into it: the battle texts of the battle system, the AI's
+// usability test, range resolution and warp placement, the action catalogue's level
+// change and doom endings, the units' position and sight updates, and the run's
+// saved random engines.
 //
 // The battle system installs these functions when it starts; tests install fakes.
 // A function that is not installed answers the neutral value given beside it.
@@ -8,8 +11,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "battle/base/act_records.h"
 #include "battle/base/bt_message.h"
+#include "battle/base/cells.h"
+#include "battle/base/logic_records.h"
+#include "data/levels.h"
 #include "olib/xorshift.h"
 
 namespace quenlow::info {
@@ -17,16 +27,65 @@ struct skillinf_t;
 }
 
 namespace quenlow::battle {
+class system_t;
 namespace unit {
+class unit_t;
+class npc_unit_t;
 class player_unit_t;
-}
+}  // namespace unit
 
 namespace logic {
 
 // The purposes of the dungeon run's saved 32-bit engines that the logic draws from.
 enum class run_engine : int32_t {
-    chance,    // the confusion test
-    reaction,  // counter chance, reaction skills, reflection
+    chance,     // the confusion test
+    reaction,   // counter chance, reaction skills, reflection
+    direction,  // a confused user's direction
+};
+
+// What a range resolution is given besides the record and the user.
+struct range_options_t {
+    int32_t value = 0;
+    std::set<int32_t> ids;
+    uint8_t flag = 0;
+};
+struct range_key_t {
+    int32_t weapon_item_id = 0;
+    uint64_t seed = 0;
+};
+// One aimed group of a resolved range.
+struct target_group_t {
+    stratum::both_edge_t area{};
+    std::vector<stratum::cell_t> cells;  // row by row
+    std::vector<std::shared_ptr<unit::unit_t>> units;
+};
+struct resolved_range_t {
+    std::vector<target_group_t> groups;  // in a stable order
+    std::vector<stratum::cell_t> cells;  // every cell of the range
+};
+struct range_request_t {
+    const info::skillinf_t* record = nullptr;
+    range_options_t options;
+    uint8_t range_flag = 0;
+    unit::unit_t* user = nullptr;
+    int32_t dir = 0;
+    uint8_t committed = 0;
+    uint8_t flag_byte0 = 0;  // byte 0 of the use flags
+    int32_t zero = 0;
+    range_key_t key;
+};
+
+// A level change of the action catalogue: its message, result and whether it changed.
+struct level_change_t {
+    std::string message;
+    info::level_result_t result{};
+    bool changed = false;
+};
+
+// A unit's cell before a use (the before-list of the moved-unit report).
+struct unit_position_t {
+    std::weak_ptr<unit::unit_t> unit;
+    stratum::both_edge_t area{};
 };
 
 struct logic_services_t {
@@ -37,6 +96,43 @@ struct logic_services_t {
     // The run's engine of a purpose; its owner is marked changed by the call. When
     // not installed the thread's own engine is drawn from.
     std::function<Xorshift::xorshift_t<32>&(run_engine which)> engine;
+
+    // ---- decision making and ranges ----
+    // The groups a skill reaches (none when not installed).
+    std::function<resolved_range_t(const range_request_t& request)> resolve_range;
+    // Makes a warp placement (a plain record that places nothing when not installed).
+    std::function<std::shared_ptr<warping_t>(warping_t::spot_t from, warping_t::spot_t to,
+                                             std::weak_ptr<unit::unit_t> partner,
+                                             std::weak_ptr<unit::unit_t> mover)>
+        make_warping;
+    // The unit kind an enemy disguises as, picked once (0 when not installed).
+    std::function<int32_t(unit::unit_t& enemy)> enemy_disguise_pick;
+
+    // ---- the action catalogue ----
+    // Changes the unit's level by delta (nothing when not installed).
+    std::function<level_change_t(unit::unit_t& unit, int32_t delta)> change_unit_level;
+    // A companion's or an enemy's doom ran out; true when the unit is finished with
+    // (false when not installed).
+    std::function<bool(act::order_list_t& orders, unit::unit_t& unit, unit::unit_t* subject)>
+        doom_ended_valet;
+    std::function<bool(act::order_list_t& orders, unit::unit_t& unit, unit::unit_t* subject)>
+        doom_ended_enemy;
+
+    // ---- positions and sight of the turn (nothing when not installed) ----
+    std::function<void(act::order_list_t& orders, unit::player_unit_t& player, stratum::cell_t cell,
+                       stratum::cell_t old_cell, bool chained, bool force_marker)>
+        update_sight_and_hidden_npcs;
+    std::function<void(act::order_list_t& orders, unit::unit_t& npc, stratum::cell_t old_cell,
+                       bool scope_check)>
+        update_npc_position_to_orders;
+    // The before-list of the battle's units, and the moved units collected against it
+    // (which empties the battle's list of moved objects).
+    std::function<std::vector<unit_position_t>(system_t& system)> unit_positions;
+    std::function<void(system_t& system, const std::vector<unit_position_t>& before)> collect_moved_units;
+    // The moved-unit report after a party unit's use moved it.
+    std::function<void(act::order_list_t& orders, unit::unit_t& user)> report_moved_user;
+    // An NPC's hidden state after its use.
+    std::function<void(act::order_list_t& orders, unit::npc_unit_t& npc)> update_hidden;
 };
 
 inline logic_services_t& logic_services() {
@@ -50,6 +146,8 @@ Xorshift::xorshift_t<32>& logic_engine(run_engine which);
 double logic_uniform(run_engine which);
 // The plain message of a text id and line, or null.
 std::unique_ptr<bt_message_t> plain_text(int32_t id, int32_t line = 0);
+// A message's narrow text ("" for none).
+std::string narrow_text(const bt_message_t& message);
 
 }  // namespace logic
 }  // namespace quenlow::battle

@@ -30,6 +30,7 @@ namespace logic {
 class log_t;
 class ai_t;
 class pc_t;
+class warping_t;
 }  // namespace logic
 }  // namespace quenlow::battle
 

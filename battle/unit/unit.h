@@ -276,6 +276,7 @@ public:
     std::shared_ptr<hug_t> hug;    // the hold in which this unit is the holder
     std::weak_ptr<hug_t> held_in;  // the hold in which this unit is held
     std::vector<std::weak_ptr<position_source_t>> position_links;  // newest last
+    std::vector<std::weak_ptr<logic::warping_t>> warps;            // made for this unit, newest last
     int32_t general;
 
     // Per-battle caches, freed by drop_battle_caches (mutable: filled by queries).

@@ -78,7 +78,10 @@ public:
         return it != actors.end() ? it->second : nullptr;
     }
 
+    int32_t living_chain_count(int32_t) override { return living_chain; }
+
     std::function<bool(const stratum::both_edge_t&)> placeable;
+    int32_t living_chain = 0;
     std::map<int32_t, std::shared_ptr<FakeActor>> actors;
     int placement_tests = 0;
 };
