@@ -1,0 +1,397 @@
+// The skill executor in a small battle, with fake actions and a fake range: the
+// order a use yields, its results, confusion, the hit step, the passes and the
+// fixed points of the steps other parts own; the targets and focus of a use; the
+// warp follow context.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "battle/base/logic_serial.h"
+#include "battle/logic/action_factory.h"
+#include "battle/logic/action_helpers.h"
+#include "battle/logic/skill_executor.h"
+#include "battle/logic/skill_targets.h"
+#include "battle/logic/snapshot.h"
+#include "battle/logic/warp_follow.h"
+#include "data/run_state.h"
+#include "tests/battle/logic_fixture.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+using namespace battle::logic;
+namespace act = battle::act;
+using battle::unit::unit_t;
+
+// What the fake actions and steps were asked, in order.
+std::vector<std::string>* trace = nullptr;
+void Note(const std::string& line) {
+    if (trace != nullptr) trace->push_back(line);
+}
+
+// Byte 0x22 bit 7 of a fake record: its hit test misses; bit 6: its compute moves
+// the user one cell right; bit 5: it asks for an extra step.
+class FakeAction : public action_t, public has_is_hit_t {
+public:
+    using action_t::action_t;
+    bool is_hit(unit_snapshot_t& t) override {
+        Note("hit " + std::to_string(t.unit->left()));
+        return (record->raw[0x22] & 0x80) == 0;
+    }
+    bool call(act::subject_t& subject, unit_snapshot_t& t, const target_list_t&) override {
+        Note("call " + std::to_string(t.unit->left()) + " state " + std::to_string(subject.hit_state));
+        if ((record->raw[0x22] & 0x40) != 0)
+            user->unit->place_at({user->unit->left() + 1, user->unit->top()});
+        if ((record->raw[0x22] & 0x20) != 0) user->extra_step = 1;
+        return true;
+    }
+};
+class FakeGlobal : public action_t, public has_global_before_compute_t {
+public:
+    using action_t::action_t;
+    bool before_compute(const target_list_t& targets) override {
+        Note("before " + std::to_string(targets.size()));
+        return (record->raw[0x22] & 0x10) != 0;
+    }
+};
+class FakeAfter : public action_t, public has_global_after_compute_t {
+public:
+    using action_t::action_t;
+    void after_compute(const target_list_t&, int32_t hit_mode) override {
+        Note("after " + std::to_string(hit_mode));
+    }
+};
+
+template <class T>
+std::unique_ptr<action_t> Make(act::action_t* o, unit_snapshot_t* u, skill_use_t* s,
+                               const info::skillinf_t* r, const info::skillinf_t* l) {
+    return std::make_unique<T>(o, u, s, r, l);
+}
+
+class RecordingSteps : public skill_use_steps_t {
+public:
+    void react(skill_use_state_t&, unit_snapshot_t& t) override {
+        Note("react " + std::to_string(t.unit->left()));
+    }
+    bool report_defeat(skill_use_state_t&, act::subject_t&, unit_t*, unit_snapshot_t& t) override {
+        Note("defeat " + std::to_string(t.unit->left()));
+        return false;
+    }
+    void report_after_pass_defeats(skill_use_state_t&, act::subject_t&, unit_snapshot_t& t) override {
+        Note("after defeats " + std::to_string(t.unit->left()));
+    }
+    void report_user_defeat(skill_use_state_t&) override { Note("user defeat"); }
+    void player_followups(skill_use_state_t&) override { Note("followups"); }
+    void item_line_and_throw(skill_use_state_t&) override { Note("item line"); }
+    void charge_costs(skill_use_state_t&) override { Note("costs"); }
+    void consume_item(skill_use_state_t&) override { Note("consume"); }
+    void warp_bookkeeping(skill_use_state_t&) override { Note("warp"); }
+};
+
+constexpr uint8_t kTested = 0x10;  // byte 0x55 bit 4
+
+class ExecutorTest : public LogicTest {
+protected:
+    void SetUp() override {
+        LogicTest::SetUp();
+        trace = &lines;
+        install_action_maker(2, Make<FakeAction>);
+        install_action_maker(3, Make<FakeAction>);
+        install_action_maker(7, Make<FakeGlobal>);
+        install_action_maker(21, Make<FakeAfter>);
+        WriteUnits({RecordBytes(76).i32(0, 700).i32(12, 5)});
+        logic_services().resolve_range = [this](const range_request_t& r) {
+            ++resolutions;
+            last_request = r;
+            return range;
+        };
+        player = Player({5, 5});
+        near = Enemy({6, 5});
+        far = Enemy({8, 5});
+    }
+    void TearDown() override {
+        reset_action_makers();
+        install_skill_use_steps(nullptr);
+        trace = nullptr;
+        LogicTest::TearDown();
+    }
+    // One group over both enemies, far one first.
+    void AimAtBoth() { range.groups = {{{{6, 5}, {9, 6}}, {}, {far, near}}}; }
+    const info::skillinf_t* Skill(int32_t id) { return find_skillinf_by_value(id); }
+    std::shared_ptr<act::action_t> Use(unit_t& user, int32_t skill, int32_t commit = 0,
+                                       int32_t* result = nullptr, const skill_use_flags_t* flags = nullptr) {
+        skill_use_t use(Skill(skill), 0, {}, 0);
+        std::shared_ptr<act::action_t> order;
+        const skill_use_flags_t none;
+        const int32_t r = execute_skill(orders, &order, user, 0, use, flags != nullptr ? flags : &none,
+                                        commit, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, 0);
+        if (result != nullptr) *result = r;
+        return order;
+    }
+
+    std::vector<std::string> lines;
+    resolved_range_t range;
+    range_request_t last_request;
+    int resolutions = 0;
+    act::order_list_t orders;
+    std::shared_ptr<battle::unit::player_unit_t> player;
+    std::shared_ptr<battle::unit::enemy_unit_t> near, far;
+};
+
+TEST_F(ExecutorTest, AUseYieldsOneOrderWithItsSubjectsInDistanceOrder) {
+    Table("btSkill", 88,
+          {SkillRecord({0x10000010, 2, 0, 0, 0, {{0x55, kTested}}}),
+           SkillRecord({0x10800010, 2, 1, 0, 0, {{0x55, kTested}, {0x22, 0x80}}}),
+           SkillRecord({0x10800010, 21, 2, 0, 0, {}})});
+    install_skill_use_steps(std::make_unique<RecordingSteps>());
+    AimAtBoth();
+    skill_use_t use(Skill(0x10000010), 0, {}, 0);
+    const uint64_t serial = battle::logic_serial;
+    EXPECT_EQ(execute_skill_use(orders, *player, use, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(battle::logic_serial, serial + 1);
+    ASSERT_EQ(orders.size(), 1u);
+    const auto* order = dynamic_cast<act::action_t*>(orders[0].get());
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(order->subjects.size(), 2u);
+    EXPECT_EQ(order->subjects[0].id, near->id);  // nearest first
+    EXPECT_EQ(order->subjects[0].hit_state, 2);
+    EXPECT_EQ(order->subjects[1].id, far->id);
+    EXPECT_EQ(order->use_state, 2);
+    EXPECT_EQ(order->focus_area, (stratum::both_edge_t{{6, 5}, {9, 6}}));
+    EXPECT_EQ(last_request.committed, 1);
+    EXPECT_EQ(last_request.key.weapon_item_id, 0);
+    // The head hits, so the second tested record is never asked; a party user's
+    // targets on the other side may react; the after pass
+    // reports each target's defeat; the steps come at their fixed points.
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"hit 6", "call 6 state 2", "call 6 state 2", "react 6", "defeat 6",
+                                        "hit 8", "call 8 state 2", "call 8 state 2", "react 8", "defeat 8",
+                                        "after 2", "after defeats 6", "after defeats 8", "user defeat",
+                                        "followups", "item line", "costs", "consume"}));
+}
+
+TEST_F(ExecutorTest, TheResultSaysWhetherAndHowTheUseRan) {
+    Table("btSkill", 88,
+          {SkillRecord({0x10000010, 3, 0, 0, 0, {}}), SkillRecord({0x10000011, 3, 0, 0, 0, {{0x22, 0x20}}}),
+           SkillRecord({0x10000012, 3, 0, 0, 0, {{0x22, 0x40}}})});
+    int32_t result = -9;
+    auto order = Use(*player, 0x10000010, 0, &result);  // nobody in range, not committed
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(order, nullptr);
+    EXPECT_TRUE(orders.empty());
+    Use(*player, 0x10000010, 1, &result);  // committed: goes ahead without a target
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(orders.size(), 1u);
+    AimAtBoth();
+    Use(*player, 0x10000011, 0, &result);
+    EXPECT_EQ(result, 2);  // an action asked for an extra step
+    // A use that moves its user answers -1, however it went.
+    skill_use_t use(Skill(0x10000012), 0, {}, 0);
+    EXPECT_EQ(execute_skill_use(orders, *player, use, nullptr, nullptr, 0), -1);
+}
+
+TEST_F(ExecutorTest, AConfusedUserTurnsToAnyOtherDirectionAndForgetsItsAim) {
+    Table("btSkill", 88, {SkillRecord({0x10000010, 3, 0, 0, 0, {}})});
+    skill_use_flags_t confused;
+    confused.bytes[1] = 1;
+    std::set<int32_t> seen;
+    for (int i = 0; i < 200; ++i) {
+        player->dir = 2;
+        int32_t result = 0;
+        auto order = Use(*player, 0x10000010, 0, &result, &confused);
+        EXPECT_EQ(result, 1);  // confusion commits the use
+        EXPECT_EQ(order->user.turned, 1);
+        seen.insert(player->dir);
+    }
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(ExecutorTest, TheHitStepFollowsTheTestedActions) {
+    Table("btPassive", 48, {Passive(0x24000139, 139, {0x10000030})});
+    Table("btSkill", 88,
+          {// untested head, then a tested record that misses: missed
+           SkillRecord({0x10000020, 3, 0, 0, 0, {}}),
+           SkillRecord({0x10800020, 2, 0, 0, 0, {{0x55, kTested}, {0x22, 0x80}}}),
+           // two tested records, the second hits: hit
+           SkillRecord({0x10000030, 2, 0, 0, 0, {{0x55, kTested}, {0x22, 0x80}}}),
+           SkillRecord({0x10800030, 2, 0, 0, 0, {{0x55, kTested}}}),
+           // a global step that reports nothing, then a hit: the state stays 1
+           SkillRecord({0x10000040, 7, 0, 0, 0, {}}),
+           SkillRecord({0x10800040, 2, 0, 0, 0, {{0x55, kTested}}})});
+    range.groups = {{near->area, {}, {near}}};
+    auto missed = Use(*player, 0x10000020);
+    EXPECT_EQ(missed->subjects.at(0).hit_state, 0);
+    EXPECT_EQ(missed->use_state, 0);
+    auto hit = Use(*player, 0x10000030);
+    EXPECT_EQ(hit->subjects.at(0).hit_state, 2);
+    EXPECT_EQ(hit->use_state, 2);
+    auto global = Use(*player, 0x10000040);
+    EXPECT_EQ(global->subjects.at(0).hit_state, 2);
+    EXPECT_EQ(global->use_state, 1);
+    // A target whose kind-139 passive names the skill is missed, yet computed.
+    near->grant_passive(0x24000139, 1);
+    lines.clear();
+    auto warded = Use(*player, 0x10000030);
+    EXPECT_EQ(warded->subjects.at(0).hit_state, 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "call 6 state 0"), 2);
+}
+
+TEST_F(ExecutorTest, SmokeTakesTargetsInWithoutAHitTest) {
+    Table("btSkill", 88, {SkillRecord({0x10000010, 2, 0, 0, 0, {{0x55, kTested}}})});
+    AimAtBoth();
+    auto trap = battle::unit::create_trap(system, UnitInfo(700), {8, 5}, 1, 0, INT_MAX);
+    index.add(trap);
+    auto order = Use(*player, 0x10000010);
+    EXPECT_EQ(order->subjects.at(0).hit_state, 2);
+    EXPECT_EQ(order->subjects.at(1).hit_state, 1);  // the far target stands in smoke
+    // A user in smoke sees nobody outside its own cell.
+    index.remove_object(trap->id);
+    index.add(battle::unit::create_trap(system, UnitInfo(700), {5, 5}, 1, 0, INT_MAX));
+    order = Use(*player, 0x10000010);
+    EXPECT_EQ(order->subjects.at(0).hit_state, 1);
+    EXPECT_EQ(order->subjects.at(1).hit_state, 1);
+}
+
+TEST_F(ExecutorTest, TheBuiltInRecordsAreMadeOnce) {
+    for (int32_t type : {28, 60, 64, 74}) {
+        const info::skillinf_t& r = builtin_action_record(type);
+        EXPECT_EQ(&r, &builtin_action_record(type));
+        EXPECT_EQ(r.read_i32(0x1C), type);
+        EXPECT_NE(r.raw[0x54] & 0x20, 0);
+        EXPECT_EQ(r.read_i32(0x24), INT_MIN);
+        EXPECT_TRUE(std::isnan(r.read_f32(0x40)));
+    }
+}
+
+// ---- targets and focus ----
+
+TEST_F(ExecutorTest, RangeSeedsFollowTheWeaponItem) {
+    Table("btSkill", 88,
+          {SkillRecord({0x10000010, 3, 0, 0, 0, {}}), SkillRecord({0x10000011, 3, 0, 0, 0x220000F1, {}}),
+           SkillRecord({0x10000012, 3, 0, 0, kRandomRangeWeapon, {}})});
+    skill_use_t plain(Skill(0x10000010), 0, {}, 0), weapon(Skill(0x10000011), 0, {}, 0),
+        random(Skill(0x10000012), 0, {}, 0);
+    EXPECT_EQ(choose_range(*near, plain, *plain.skill_record).key.seed, 0u);
+    EXPECT_EQ(choose_range(*near, weapon, *weapon.skill_record).key.seed, kFixedRangeSeed);
+    far->seeds = Xorshift::xorshift_t<64>(0x9E3779B97F4A7C15ull);
+    near->seeds = Xorshift::xorshift_t<64>(88172645463325252ull);
+    const uint64_t a1 = choose_range(*near, random, *random.skill_record).key.seed;
+    const uint64_t a2 = choose_range(*near, random, *random.skill_record).key.seed;
+    const uint64_t b1 = choose_range(*far, random, *random.skill_record).key.seed;
+    EXPECT_NE(a1, a2);
+    EXPECT_NE(a1, b1);
+    EXPECT_NE(a1, 0u);
+}
+
+TEST_F(ExecutorTest, TheAimedUnitPicksTheLargerGroupThenTheEarlier) {
+    Table("btSkill", 88, {SkillRecord({0x10000010, 3, 0, 0, 0, {}})});
+    auto third = Enemy({9, 9});
+    skill_use_t use(Skill(0x10000010), 0, near, 0);
+    target_request_t ask;
+    ask.user = player.get();
+    ask.use = &use;
+    ask.skill = use.skill_record;
+    ask.aimed = near;
+    const stratum::both_edge_t small{{6, 5}, {7, 6}}, large{{6, 5}, {9, 6}};
+    range.groups = {{small, {}, {near}}, {large, {}, {near, far}}};
+    act::action_t order;
+    EXPECT_EQ(resolve_skill_targets(ask, order).focus_units.size(), 2u);
+    EXPECT_EQ(order.focus_area, large);
+    range.groups = {{small, {}, {near}}, {large, {}, {near}}, {third->area, {}, {third}}};
+    resolve_skill_targets(ask, order);
+    EXPECT_EQ(order.focus_area, small);
+    // Without an aim the group nearest the user wins.
+    ask.aimed.reset();
+    range.groups = {{third->area, {}, {third}}, {small, {}, {near}}};
+    resolve_skill_targets(ask, order);
+    EXPECT_EQ(order.focus_area, small);
+    EXPECT_EQ(player->get_pc()->reached_units, 1);
+}
+
+TEST_F(ExecutorTest, AFixedTargetNeedsNoRange) {
+    Table("btSkill", 88, {SkillRecord({0x10000010, 3, 0, 0, 0, {}})});
+    skill_use_t use(Skill(0x10000010), 0, {}, 0);
+    std::shared_ptr<act::action_t> order;
+    execute_skill(orders, &order, *player, 0, use, nullptr, 0, 0, nullptr, 0, nullptr, far, nullptr, 0, 0);
+    EXPECT_EQ(resolutions, 0);
+    EXPECT_EQ(order->fixed_target, 1);
+    ASSERT_EQ(order->subjects.size(), 1u);
+    EXPECT_EQ(order->subjects[0].id, far->id);
+}
+
+TEST_F(ExecutorTest, AnItemUseKeepsItsTargetsWhenTheFilterPassesNone) {
+    Table("btSkill", 88, {SkillRecord({0x10000010, 1, 0, 0, 0, {}})});
+    skill_use_t use(Skill(0x10000010), 0, {}, 0);
+    target_request_t ask;
+    ask.user = player.get();
+    ask.use = &use;
+    ask.skill = use.skill_record;
+    range.groups = {{{{6, 5}, {9, 6}}, {}, {near, far}}};
+    act::action_t order;
+    EXPECT_EQ(resolve_skill_targets(ask, order).focus_units.size(), 2u);
+    // Units standing outside their group's area are dropped first.
+    range.groups = {{{{0, 0}, {1, 1}}, {}, {near, far}}, {near->area, {}, {near}}};
+    const skill_targets_t found = resolve_skill_targets(ask, order);
+    ASSERT_EQ(found.focus_units.size(), 1u);
+    EXPECT_EQ(found.focus_units[0], near);
+}
+
+// ---- warp follow ----
+
+class WarpTest : public ExecutorTest {
+protected:
+    void SetUp() override {
+        ExecutorTest::SetUp();
+        Table("btPassive", 48, {Passive(0x24000006, 0)});
+        record_player_warp_mark(data::get_dung2_record(), 5 * 20 + 5, 3);
+        system.living_chain = 2;
+    }
+};
+
+TEST_F(WarpTest, ADefaultContextRestrictsNothing) {
+    warpable_t context;
+    EXPECT_EQ(context.unbound, 1);
+    EXPECT_EQ(context.warp(), nullptr);
+    data::learned_skills_t candidates(3);
+    context.filter_candidates(*near, candidates);
+    EXPECT_EQ(candidates.size(), 3u);
+}
+
+TEST_F(WarpTest, AFollowerMustBeNearAliveAndFree) {
+    warpable_t context = warpable_t::for_follow(player, far);  // far stands 3 cells away
+    EXPECT_EQ(context.to.x, 5);
+    EXPECT_EQ(context.to.dir, 3);
+    EXPECT_FALSE(context.can_follow(*far));
+    far->place_at({7, 5});
+    EXPECT_TRUE(context.can_follow(*far));
+    EXPECT_FALSE(context.can_follow(*near));  // not the mover
+    far->get_ai()->warp_player_counter = player_warp_mark(data::get_dung2_record()).counter;
+    EXPECT_FALSE(context.can_follow(*far));  // this warp was followed already
+    far->get_ai()->warp_player_counter = 0;
+    far->grant_passive(0x24000006, 1);
+    EXPECT_FALSE(context.can_follow(*far));
+
+    warpable_t gone = warpable_t::for_follow(Enemy({6, 6}), near);
+    system.units.clear();
+    EXPECT_FALSE(gone.can_follow(*near));  // the partner is no more
+}
+
+TEST_F(WarpTest, TheWarpIsMadeOnceWhileHeld) {
+    warpable_t context = warpable_t::for_follow(player, near);
+    auto first = context.warp();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(context.warp(), first);
+    EXPECT_EQ(first->partner_unit(), player);
+    ASSERT_EQ(near->warps.size(), 1u);
+    first.reset();
+    auto second = context.warp();
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(near->warps.size(), 1u);  // the expired one at the end was dropped
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
