@@ -32,7 +32,8 @@ class unit_snapshot_t;
 
 using result_list_t = std::unique_ptr<std::map<int32_t, int32_t>>;
 
-// Everything one use carries through its steps. Snapshots do not move while it runs.
+// Everything one use carries through its steps. Snapshots do not move while it runs;
+// a use that reaches nobody and is not committed has no snapshots and no actions.
 struct skill_use_state_t {
     system_t* system = nullptr;
     std::shared_ptr<act::action_t> order;

@@ -103,12 +103,18 @@ protected:
         install_action_maker(3, Make<FakeAction>);
         install_action_maker(7, Make<FakeGlobal>);
         install_action_maker(21, Make<FakeAfter>);
-        WriteUnits({RecordBytes(76).i32(0, 700).i32(12, 5)});
         logic_services().resolve_range = [this](const range_request_t& r) {
             ++resolutions;
             last_request = r;
             return range;
         };
+    }
+    // Writes the tables (every table loads again, so units come after them) and
+    // places the player and two enemies on one row.
+    void Begin(const std::vector<std::string>& skills, const std::vector<std::string>& passives = {}) {
+        Table("btSkill", 88, skills);
+        if (!passives.empty()) Table("btPassive", 48, passives);
+        WriteUnits({RecordBytes(76).i32(0, 700).i32(12, 5)});
         player = Player({5, 5});
         near = Enemy({6, 5});
         far = Enemy({8, 5});
@@ -143,8 +149,7 @@ protected:
 };
 
 TEST_F(ExecutorTest, AUseYieldsOneOrderWithItsSubjectsInDistanceOrder) {
-    Table("btSkill", 88,
-          {SkillRecord({0x10000010, 2, 0, 0, 0, {{0x55, kTested}}}),
+    Begin({SkillRecord({0x10000010, 2, 0, 0, 0, {{0x55, kTested}}}),
            SkillRecord({0x10800010, 2, 1, 0, 0, {{0x55, kTested}, {0x22, 0x80}}}),
            SkillRecord({0x10800010, 21, 2, 0, 0, {}})});
     install_skill_use_steps(std::make_unique<RecordingSteps>());
@@ -175,8 +180,7 @@ TEST_F(ExecutorTest, AUseYieldsOneOrderWithItsSubjectsInDistanceOrder) {
 }
 
 TEST_F(ExecutorTest, TheResultSaysWhetherAndHowTheUseRan) {
-    Table("btSkill", 88,
-          {SkillRecord({0x10000010, 3, 0, 0, 0, {}}), SkillRecord({0x10000011, 3, 0, 0, 0, {{0x22, 0x20}}}),
+    Begin({SkillRecord({0x10000010, 3, 0, 0, 0, {}}), SkillRecord({0x10000011, 3, 0, 0, 0, {{0x22, 0x20}}}),
            SkillRecord({0x10000012, 3, 0, 0, 0, {{0x22, 0x40}}})});
     int32_t result = -9;
     auto order = Use(*player, 0x10000010, 0, &result);  // nobody in range, not committed
@@ -195,7 +199,7 @@ TEST_F(ExecutorTest, TheResultSaysWhetherAndHowTheUseRan) {
 }
 
 TEST_F(ExecutorTest, AConfusedUserTurnsToAnyOtherDirectionAndForgetsItsAim) {
-    Table("btSkill", 88, {SkillRecord({0x10000010, 3, 0, 0, 0, {}})});
+    Begin({SkillRecord({0x10000010, 3, 0, 0, 0, {}})});
     skill_use_flags_t confused;
     confused.bytes[1] = 1;
     std::set<int32_t> seen;
@@ -211,17 +215,16 @@ TEST_F(ExecutorTest, AConfusedUserTurnsToAnyOtherDirectionAndForgetsItsAim) {
 }
 
 TEST_F(ExecutorTest, TheHitStepFollowsTheTestedActions) {
-    Table("btPassive", 48, {Passive(0x24000139, 139, {0x10000030})});
-    Table("btSkill", 88,
-          {// untested head, then a tested record that misses: missed
-           SkillRecord({0x10000020, 3, 0, 0, 0, {}}),
-           SkillRecord({0x10800020, 2, 0, 0, 0, {{0x55, kTested}, {0x22, 0x80}}}),
-           // two tested records, the second hits: hit
-           SkillRecord({0x10000030, 2, 0, 0, 0, {{0x55, kTested}, {0x22, 0x80}}}),
-           SkillRecord({0x10800030, 2, 0, 0, 0, {{0x55, kTested}}}),
-           // a global step that reports nothing, then a hit: the state stays 1
-           SkillRecord({0x10000040, 7, 0, 0, 0, {}}),
-           SkillRecord({0x10800040, 2, 0, 0, 0, {{0x55, kTested}}})});
+    Begin(
+        {// untested head, then a tested record that misses: missed
+         SkillRecord({0x10000020, 3, 0, 0, 0, {}}),
+         SkillRecord({0x10800020, 2, 0, 0, 0, {{0x55, kTested}, {0x22, 0x80}}}),
+         // two tested records, the second hits: hit
+         SkillRecord({0x10000030, 2, 0, 0, 0, {{0x55, kTested}, {0x22, 0x80}}}),
+         SkillRecord({0x10800030, 2, 0, 0, 0, {{0x55, kTested}}}),
+         // a global step that reports nothing, then a hit: the state stays 1
+         SkillRecord({0x10000040, 7, 0, 0, 0, {}}), SkillRecord({0x10800040, 2, 0, 0, 0, {{0x55, kTested}}})},
+        {Passive(0x24000139, 139, {0x10000030})});
     range.groups = {{near->area, {}, {near}}};
     auto missed = Use(*player, 0x10000020);
     EXPECT_EQ(missed->subjects.at(0).hit_state, 0);
@@ -241,7 +244,7 @@ TEST_F(ExecutorTest, TheHitStepFollowsTheTestedActions) {
 }
 
 TEST_F(ExecutorTest, SmokeTakesTargetsInWithoutAHitTest) {
-    Table("btSkill", 88, {SkillRecord({0x10000010, 2, 0, 0, 0, {{0x55, kTested}}})});
+    Begin({SkillRecord({0x10000010, 2, 0, 0, 0, {{0x55, kTested}}})});
     AimAtBoth();
     auto trap = battle::unit::create_trap(system, UnitInfo(700), {8, 5}, 1, 0, INT_MAX);
     index.add(trap);
@@ -270,8 +273,7 @@ TEST_F(ExecutorTest, TheBuiltInRecordsAreMadeOnce) {
 // ---- targets and focus ----
 
 TEST_F(ExecutorTest, RangeSeedsFollowTheWeaponItem) {
-    Table("btSkill", 88,
-          {SkillRecord({0x10000010, 3, 0, 0, 0, {}}), SkillRecord({0x10000011, 3, 0, 0, 0x220000F1, {}}),
+    Begin({SkillRecord({0x10000010, 3, 0, 0, 0, {}}), SkillRecord({0x10000011, 3, 0, 0, 0x220000F1, {}}),
            SkillRecord({0x10000012, 3, 0, 0, kRandomRangeWeapon, {}})});
     skill_use_t plain(Skill(0x10000010), 0, {}, 0), weapon(Skill(0x10000011), 0, {}, 0),
         random(Skill(0x10000012), 0, {}, 0);
@@ -288,7 +290,7 @@ TEST_F(ExecutorTest, RangeSeedsFollowTheWeaponItem) {
 }
 
 TEST_F(ExecutorTest, TheAimedUnitPicksTheLargerGroupThenTheEarlier) {
-    Table("btSkill", 88, {SkillRecord({0x10000010, 3, 0, 0, 0, {}})});
+    Begin({SkillRecord({0x10000010, 3, 0, 0, 0, {}})});
     auto third = Enemy({9, 9});
     skill_use_t use(Skill(0x10000010), 0, near, 0);
     target_request_t ask;
@@ -313,7 +315,7 @@ TEST_F(ExecutorTest, TheAimedUnitPicksTheLargerGroupThenTheEarlier) {
 }
 
 TEST_F(ExecutorTest, AFixedTargetNeedsNoRange) {
-    Table("btSkill", 88, {SkillRecord({0x10000010, 3, 0, 0, 0, {}})});
+    Begin({SkillRecord({0x10000010, 3, 0, 0, 0, {}})});
     skill_use_t use(Skill(0x10000010), 0, {}, 0);
     std::shared_ptr<act::action_t> order;
     execute_skill(orders, &order, *player, 0, use, nullptr, 0, 0, nullptr, 0, nullptr, far, nullptr, 0, 0);
@@ -324,7 +326,7 @@ TEST_F(ExecutorTest, AFixedTargetNeedsNoRange) {
 }
 
 TEST_F(ExecutorTest, AnItemUseKeepsItsTargetsWhenTheFilterPassesNone) {
-    Table("btSkill", 88, {SkillRecord({0x10000010, 1, 0, 0, 0, {}})});
+    Begin({SkillRecord({0x10000010, 1, 0, 0, 0, {}})});
     skill_use_t use(Skill(0x10000010), 0, {}, 0);
     target_request_t ask;
     ask.user = player.get();
@@ -346,7 +348,7 @@ class WarpTest : public ExecutorTest {
 protected:
     void SetUp() override {
         ExecutorTest::SetUp();
-        Table("btPassive", 48, {Passive(0x24000006, 0)});
+        Begin({SkillRecord(0x10000010, 3)}, {Passive(0x24000006, 0)});
         record_player_warp_mark(data::get_dung2_record(), 5 * 20 + 5, 3);
         system.living_chain = 2;
     }
