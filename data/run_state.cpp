@@ -258,7 +258,13 @@ void dungeon_section_t::read_form(const tagged_node_t& array) {
     r.key_map.clear();
     read_flat_key_map(r.key_map, in.next());
     r.seed5 = in.u(r.seed5);
-    in.next();  // always null
+    r.marked_cells.clear();
+    if (const tagged_node_t* marked = in.next(); marked != nullptr && marked->is_array()) {
+        for (const tagged_node_t& cell : *marked->array()) {
+            const auto value = tagged_to_int(cell);
+            if (value.ok) r.marked_cells.insert(value.value);
+        }
+    }
     in.us(r.seeds6);
     r.counter3 = in.i(r.counter3);
     r.flag1 = in.b(r.flag1);
@@ -314,7 +320,12 @@ void dungeon_section_t::write_form(tagged_writer_t& array) const {
     put_all(array, r.seeds4);
     write_key_map(array, r.key_map);
     array.put_uint32(r.seed5);
-    array.put_null();
+    if (r.marked_cells.empty()) {
+        array.put_null();
+    } else {
+        tagged_writer_t marked = array.open_child_array();
+        for (int32_t cell : r.marked_cells) marked.put_int32(cell);
+    }
     put_all(array, r.seeds6);
     array.put_int32(r.counter3);
     array.put_bool(r.flag1);

@@ -124,6 +124,9 @@ struct dungeon_record_t {
     uint32_t seed8 = 0;
     std::optional<dungeon_sub_record_t> sub;
     uint32_t tail = 0;
+    // Cell numbers that skills mark on the floor (saved in the slot that stays null
+    // while the set is empty).
+    std::set<int32_t> marked_cells;
 
     bool operator==(const dungeon_record_t&) const = default;
 };

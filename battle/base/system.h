@@ -16,8 +16,13 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "battle/base/cells.h"
+
+namespace quenlow::stratum {
+class floor_t;
+}
 
 namespace quenlow::info {
 struct unitinf_t;
@@ -75,7 +80,14 @@ public:
     // A floor object waiting to be discarded by the next skill use's order.
     std::shared_ptr<void> pending_discard;
 
+    // Units registered with the battle besides the unit map (which ones is the battle
+    // system's business); expired entries are skipped by readers.
+    std::vector<std::weak_ptr<unit::unit_t>> registered_units;
+
     // ---- the floor and the rules of this battle ----
+    // The current floor (owned by the battle system's floor holder; null between
+    // floors).
+    stratum::floor_t* floor = nullptr;
     // The floor object index (owned by the battle system with its floor).
     unit::lower_index_t* lower_index = nullptr;
     // The difficulty record; its flag word at byte 120 is the battle's option word.
