@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "battle/ai/cell_math.h"
 #include "battle/base/system.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/unit.h"
@@ -13,16 +14,6 @@ namespace quenlow::battle::logic {
 namespace {
 
 using stratum::cell_t;
-
-cell_t add(cell_t a, cell_t b) {
-    // Unset coordinates wrap instead of overflowing; they land on no floor cell.
-    return {static_cast<int32_t>(static_cast<uint32_t>(a.x) + static_cast<uint32_t>(b.x)),
-            static_cast<int32_t>(static_cast<uint32_t>(a.z) + static_cast<uint32_t>(b.z))};
-}
-
-bool inside(const stratum::both_edge_t& r, cell_t c) {
-    return r.begin.x <= c.x && c.x < r.end.x && r.begin.z <= c.z && c.z < r.end.z;
-}
 
 int64_t axis_distance(int64_t v, int64_t lo, int64_t end) {
     if (v < lo) return lo - v;
@@ -33,12 +24,6 @@ int64_t axis_distance(int64_t v, int64_t lo, int64_t end) {
 // The Chebyshev distance from a cell to a rectangle, 0 inside.
 int64_t distance_to(const stratum::both_edge_t& r, cell_t c) {
     return std::max(axis_distance(c.x, r.begin.x, r.end.x), axis_distance(c.z, r.begin.z, r.end.z));
-}
-
-float squared_distance(cell_t c, stratum::float2_t centre) {
-    const float dx = static_cast<float>(c.x) - centre.x;
-    const float dz = static_cast<float>(c.z) - centre.z;
-    return dx * dx + dz * dz;
 }
 
 // Nearest first; equal distances in (row, column) order.
@@ -64,7 +49,7 @@ cell_set_t footprint_set(const stratum::both_edge_t& r) {
 
 bool touches(const cell_set_t& set, cell_t c) {
     for (int32_t d = 0; d < 8; ++d)
-        if (set.count(key(add(c, stratum::direction_offset(d)))) != 0) return true;
+        if (set.count(key(offset_cell(c, stratum::direction_offset(d)))) != 0) return true;
     return false;
 }
 
@@ -96,11 +81,11 @@ void spread_walk(cell_list_t& cells, const system_t* system, const stratum::both
         bool reached = false;
         for (int32_t d = 0; d < 8 && !reached; ++d) {
             const cell_t step = stratum::direction_offset(d);
-            const cell_t n = add(c, step);
+            const cell_t n = offset_cell(c, step);
             if (!passable(n)) continue;
-            if (inside(footprint, n)) {
+            if (rect_contains(footprint, n)) {
                 reached = true;
-            } else if (passable(add(n, step))) {
+            } else if (passable(offset_cell(n, step))) {
                 reached = !nearest || kept.count(key(n)) != 0;
             }
         }
@@ -108,7 +93,7 @@ void spread_walk(cell_list_t& cells, const system_t* system, const stratum::both
             kept.insert(key(c));
             continue;
         }
-        const bool keep_first = nearest && i == 0 && carrying == 1 && inside(footprint, c);
+        const bool keep_first = nearest && i == 0 && carrying == 1 && rect_contains(footprint, c);
         cells.resize(keep_first ? 1 : i);
         return;
     }
@@ -148,7 +133,7 @@ cell_list_t filter_range_cells(cell_list_t offsets, const rangeinf_t* record, co
                                const unit::unit_t* user, const stratum::both_edge_t& footprint,
                                int32_t carrying, int32_t add_carried) {
     cell_list_t cells = std::move(offsets);
-    for (cell_t& c : cells) c = add(c, footprint.begin);
+    for (cell_t& c : cells) c = offset_cell(c, footprint.begin);
     if (carrying == 1 && user != nullptr && add_carried == 1) add_carried_cell(cells, *user);
     if (record == nullptr || (record->flags & (kRangePassableOnly | kRangeSpread)) == 0) return cells;
 
@@ -187,7 +172,7 @@ cell_list_t filter_range_cells(cell_list_t offsets, const rangeinf_t* record, co
     if (nearest) {
         cell_set_t reached = footprint_set(footprint);
         cell_list_t result;
-        if (carrying == 1 && !cells.empty() && inside(footprint, cells.front())) {
+        if (carrying == 1 && !cells.empty() && rect_contains(footprint, cells.front())) {
             reached.insert(key(cells.front()));
             result.push_back(cells.front());
             cells.erase(cells.begin());

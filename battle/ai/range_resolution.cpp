@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "battle/ai/cell_math.h"
 #include "battle/ai/range_filter.h"
 #include "battle/ai/reach.h"
 #include "battle/ai/special_ranges.h"
@@ -20,36 +21,6 @@ namespace {
 using stratum::both_edge_t;
 using stratum::cell_t;
 using unit_list_t = std::vector<std::shared_ptr<unit::unit_t>>;
-
-float squared_distance(cell_t c, stratum::float2_t centre) {
-    const float dx = static_cast<float>(c.x) - centre.x;
-    const float dz = static_cast<float>(c.z) - centre.z;
-    return dx * dx + dz * dz;
-}
-float squared_distance(stratum::float2_t a, stratum::float2_t b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
-bool contains(const both_edge_t& r, cell_t c) {
-    return r.begin.x <= c.x && c.x < r.end.x && r.begin.z <= c.z && c.z < r.end.z;
-}
-bool overlaps(const both_edge_t& a, const both_edge_t& b) {
-    return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
-}
-
-cell_list_t rect_cells(const both_edge_t& r) {
-    cell_list_t cells;
-    for (int32_t z = r.begin.z; z < r.end.z; ++z)
-        for (int32_t x = r.begin.x; x < r.end.x; ++x) cells.push_back({x, z});
-    return cells;
-}
-
-cell_t shifted(cell_t a, cell_t b) {
-    return {static_cast<int32_t>(static_cast<uint32_t>(a.x) + static_cast<uint32_t>(b.x)),
-            static_cast<int32_t>(static_cast<uint32_t>(a.z) + static_cast<uint32_t>(b.z))};
-}
 
 // The first cell nearest to (or farthest from) a point.
 cell_t extreme_cell(const cell_list_t& cells, stratum::float2_t centre, bool farthest) {
@@ -137,7 +108,7 @@ void resolver_t::candidates_of(const range_key_t& key, int32_t dir) {
             for (int32_t z = 0; z < map.cell_rows; ++z)
                 for (int32_t x = 0; x < map.cell_cols; ++x)
                     if (map.cell_at(x, z)->floor != 0 &&
-                        !(key.id == kRangeWholeFloorButSelf && contains(user_.area, {x, z})))
+                        !(key.id == kRangeWholeFloorButSelf && rect_contains(user_.area, {x, z})))
                         c_.push_back({x, z});
             return;
         }
@@ -200,7 +171,7 @@ void resolver_t::aim_nearest(int32_t dir, int32_t effect_id) {
         const cell_t step = stratum::direction_offset(dir);
         for (int32_t i = 0; i < 20; ++i) {
             const cell_t c{user_.area.begin.x + i * step.x, user_.area.begin.z + i * step.z};
-            if (contains(aim_, c)) {
+            if (rect_contains(aim_, c)) {
                 aim_ = stratum::one_cell_area(c);
                 if (effect_id == kRangeFirstHit) aimed_ = true;
                 return;
@@ -232,12 +203,12 @@ both_edge_t resolver_t::default_aim() const {
 void resolver_t::unit_groups(const unit_list_t& units, const both_edge_t* must_overlap) {
     const size_t first = result_.groups.size();
     for (const auto& u : units) {
-        if (must_overlap != nullptr && !overlaps(u->area, *must_overlap)) continue;
+        if (must_overlap != nullptr && !rects_overlap(u->area, *must_overlap)) continue;
         bool joined = false;
         if (const auto holder = u->held_by())
             for (size_t g = first; g < result_.groups.size() && !joined; ++g) {
                 target_group_t& group = result_.groups[g];
-                if (group.units.front() == holder && contains(holder->area, u->area.begin)) {
+                if (group.units.front() == holder && rect_contains(holder->area, u->area.begin)) {
                     group.units.push_back(u);
                     joined = true;
                 }
@@ -255,11 +226,11 @@ void resolver_t::pattern_groups(const cell_list_t& pattern, int32_t reach_id) {
     const cell_list_t points = aimed_ ? rect_cells(aim_) : c_;
     for (const cell_t& p : points) {
         target_group_t group{stratum::one_cell_area(p), {}, {}};
-        for (const cell_t& o : pattern) group.cells.push_back(shifted(o, p));
+        for (const cell_t& o : pattern) group.cells.push_back(offset_cell(o, p));
         group.units = units_on(group.cells);
         if (!keep_empty_ && reach_id != kRangeSingleCell &&
             std::none_of(group.units.begin(), group.units.end(),
-                         [&](const auto& u) { return contains(u->area, p); }))
+                         [&](const auto& u) { return rect_contains(u->area, p); }))
             continue;
         result_.groups.push_back(std::move(group));
     }
@@ -267,7 +238,7 @@ void resolver_t::pattern_groups(const cell_list_t& pattern, int32_t reach_id) {
         const both_edge_t aim = default_aim();
         target_group_t group{aim, {}, {}};
         for (const cell_t& p : rect_cells(aim))
-            for (const cell_t& o : pattern) group.cells.push_back(shifted(o, p));
+            for (const cell_t& o : pattern) group.cells.push_back(offset_cell(o, p));
         group.units = units_on(group.cells);
         result_.groups.push_back(std::move(group));
     }
@@ -295,7 +266,7 @@ void resolver_t::scatter_groups(const cell_list_t& pattern, int32_t effect_id, i
     }
     for (const cell_t& p : points) {
         target_group_t group{stratum::one_cell_area(p), {}, {}};
-        for (const cell_t& o : pattern) group.cells.push_back(shifted(o, p));
+        for (const cell_t& o : pattern) group.cells.push_back(offset_cell(o, p));
         group.units = units_on(group.cells);
         result_.groups.push_back(std::move(group));
     }
@@ -358,7 +329,7 @@ range_result_t resolver_t::run(const range_key_t& caller_key, int32_t dir, bool 
             cell_list_t cells;
             for (const cell_t& c : c_) {
                 cells.push_back(c);
-                for (int32_t d = 0; d < 8; ++d) cells.push_back(shifted(c, stratum::direction_offset(d)));
+                for (int32_t d = 0; d < 8; ++d) cells.push_back(offset_cell(c, stratum::direction_offset(d)));
             }
             sort_cells(cells);
             unit_list_t units = units_on(cells);

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "battle/ai/cell_math.h"
 #include "battle/ai/range_filter.h"
 #include "battle/ai/special_ranges.h"
 #include "battle/base/system.h"
@@ -22,10 +23,6 @@ int32_t volume_of(const unit::unit_t& unit) {
 cell_list_t filtered(cell_list_t offsets, const rangeinf_t* record, const unit::unit_t& unit) {
     return filter_range_cells(std::move(offsets), record, unit.system, &unit, unit.area,
                               is_carrying(unit) ? 1 : 0, 1);
-}
-
-bool rect_contains(const stratum::both_edge_t& r, stratum::cell_t c) {
-    return r.begin.x <= c.x && c.x < r.end.x && r.begin.z <= c.z && c.z < r.end.z;
 }
 
 template <class Test>

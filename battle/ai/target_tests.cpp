@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "battle/ai/cell_math.h"
 #include "battle/ai/range_filter.h"
 #include "battle/base/system.h"
 #include "battle/stratum/floor.h"
@@ -38,15 +39,6 @@ std::vector<std::weak_ptr<IS_MEDDLING_UNIT>>& scope_stack() {
 void pop_expired() {
     auto& stack = scope_stack();
     while (!stack.empty() && stack.back().expired()) stack.pop_back();
-}
-
-bool overlaps(const both_edge_t& a, const both_edge_t& b) {
-    return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
-}
-
-both_edge_t grown(const both_edge_t& r, int32_t margin) {
-    const int32_t m = std::max(margin, 0);
-    return {{r.begin.x - m, r.begin.z - m}, {r.end.x + m, r.end.z + m}};
 }
 
 bool corridor_at(const system_t* system, cell_t c) {
@@ -147,12 +139,11 @@ std::shared_ptr<const IS_MEDDLING_UNIT> current_meddling_scope() {
 
 bool target_in_cells(const unit::unit_t& a, const both_edge_t& b_rect, bool line_check,
                      const cell_list_t& cells) {
-    const auto before = [](const cell_t& p, const cell_t& q) {
-        return p.z < q.z || (p.z == q.z && p.x < q.x);
-    };
     for (int32_t z = b_rect.begin.z; z < b_rect.end.z; ++z)
         for (int32_t x = b_rect.begin.x; x < b_rect.end.x; ++x) {
-            if (!std::binary_search(cells.begin(), cells.end(), cell_t{x, z}, before)) continue;
+            // A range without facings hands its cells over as loaded, so no order is
+            // relied on.
+            if (std::find(cells.begin(), cells.end(), cell_t{x, z}) == cells.end()) continue;
             if (!line_check) return true;
             const both_edge_t& own = a.area;
             if (corridor_at(a.system, own.begin)) return line_of_fire(a.system, own, b_rect);
@@ -168,11 +159,10 @@ bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t cod
 }
 
 bool area_contains_with_margin(const unit::unit_t& unit, const unit::object_t& other, int32_t margin) {
-    const both_edge_t area = grown(unit.area, margin);
+    const both_edge_t area = grown_rect(unit.area, margin);
     if (const auto* has_area = dynamic_cast<const unit::has_area_t*>(&other))
-        return overlaps(area, has_area->area);
-    const cell_t c = other.position_record().begin;
-    return area.begin.x <= c.x && c.x < area.end.x && area.begin.z <= c.z && c.z < area.end.z;
+        return rects_overlap(area, has_area->area);
+    return rect_contains(area, other.position_record().begin);
 }
 
 bool area_overlaps_with_margin(const unit::unit_t& unit, const unit::unit_t& other, int32_t margin,
@@ -180,7 +170,7 @@ bool area_overlaps_with_margin(const unit::unit_t& unit, const unit::unit_t& oth
     const unit::unit_t* tested = &other;
     std::shared_ptr<unit::unit_t> holder;
     if (use_holder && (holder = other.held_by())) tested = holder.get();
-    return overlaps(grown(unit.area, margin), tested->area);
+    return rects_overlap(grown_rect(unit.area, margin), tested->area);
 }
 
 bool in_reach(const unit::unit_t& unit, const unit::unit_t& other, int32_t room,
@@ -190,11 +180,11 @@ bool in_reach(const unit::unit_t& unit, const unit::unit_t& other, int32_t room,
         if (system == nullptr || system->floor == nullptr) return false;
         return system->floor->room_index_at(other.area.begin) == room;
     }
-    return overlaps(grown(unit.area, entry.margin), other.area);
+    return rects_overlap(grown_rect(unit.area, entry.margin), other.area);
 }
 
 bool areas_adjacent(const both_edge_t& a, const both_edge_t& b) {
-    return overlaps(grown(a, 1), b);
+    return rects_overlap(grown_rect(a, 1), b);
 }
 
 }  // namespace quenlow::battle::logic

@@ -47,8 +47,8 @@ std::shared_ptr<IS_MEDDLING_UNIT> push_meddling_scope_cells(const std::deque<str
 std::shared_ptr<const IS_MEDDLING_UNIT> current_meddling_scope();
 
 // ---- cells ----
-// Whether b's rectangle has a cell among `cells` (sorted by row, column); with the
-// line check the corridor line-of-fire rule decides.
+// Whether b's rectangle has a cell among `cells`; with the line check the corridor
+// line-of-fire rule decides.
 bool target_in_cells(const unit::unit_t& a, const stratum::both_edge_t& b_rect, bool line_check,
                      const cell_list_t& cells);
 bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t code, bool line_check,

@@ -185,6 +185,7 @@ TEST_F(RunStateTest, DungeonRecordRoundTrips) {
     r.key_map[-2] = {1, 2};
     r.sub = dungeon_sub_record_t{};
     r.sub->ids = {4, 8};
+    r.marked_cells = {3, 70};
     r.tail = 0x77;
     get_dungeon_section().mark_identified(42);
     const dungeon_record_t saved = r;
