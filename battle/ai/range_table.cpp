@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <tuple>
 
@@ -30,9 +31,9 @@ int32_t key_number(std::string_view text) {
     int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > int64_t{0xFFFFFFFF}) value = int64_t{0xFFFFFFFF};  // keep it bounded
+        // A number too long for 32 bits saturates instead of overflowing.
+        if (value > int64_t{0xFFFFFFFF}) value = int64_t{0xFFFFFFFF};
     }
-    // Ids of category 0x22 exceed INT32_MAX; they wrap as their 32-bit pattern.
     const auto bits = static_cast<uint32_t>(value);
     return static_cast<int32_t>(negative ? 0u - bits : bits);
 }
@@ -215,11 +216,13 @@ cell_list_t derive_direction(const cell_list_t& source, const rangeinf_t& record
 range_table_t& load_ranges() {
     std::unique_ptr<range_table_t>& table = table_slot();
     if (!table) {
-        static const bool hooked = [] {
-            data::game_data_hooks::clear_game_caches.push_back(drop_range_table);
-            return true;
-        }();
-        (void)hooked;
+        // The data library knows no battle: the table joins its reset through a hook.
+        auto& hooks = data::game_data_hooks::clear_game_caches;
+        const bool hooked = std::any_of(hooks.begin(), hooks.end(), [](const std::function<void()>& hook) {
+            const auto* target = hook.target<void (*)()>();
+            return target != nullptr && *target == &drop_range_table;
+        });
+        if (!hooked) hooks.push_back(&drop_range_table);
         // Installed before reading, so that a failed load leaves an empty table.
         table = std::make_unique<range_table_t>();
         load_into(*table);
