@@ -187,25 +187,34 @@ const offsets_t& line_only_offsets(const rangeinf_t& record) {
 }
 
 // Turns (or mirrors) the source facing's list into facing `dir`.
+// Offsets come from outside: their arithmetic wraps instead of overflowing (an
+// unset coordinate stays far off the floor either way).
+int32_t wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t wrap_neg(int32_t a) {
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
+
 cell_list_t derive_direction(const cell_list_t& source, const rangeinf_t& record, int32_t dir) {
     cell_list_t out = source;
-    const int32_t last = record.volume - 1;
+    const int32_t last = wrap_add(record.volume, -1);
     if ((record.flags & kRangeMirrorDiagonals) != 0 && dir % 2 == 1) {
         for (cell_t& c : out) {
-            if (dir == 3 || dir == 5) c.z = last - c.z;
-            if (dir == 5 || dir == 7) c.x = last - c.x;
+            if (dir == 3 || dir == 5) c.z = wrap_add(last, wrap_neg(c.z));
+            if (dir == 5 || dir == 7) c.x = wrap_add(last, wrap_neg(c.x));
         }
         return out;
     }
     const int32_t k = dir / 2;
     for (cell_t& c : out) {
         const cell_t v = c;
-        if (k == 1) c = {-v.z, v.x};
-        if (k == 2) c = {-v.x, -v.z};
-        if (k == 3) c = {v.z, -v.x};
+        if (k == 1) c = {wrap_neg(v.z), v.x};
+        if (k == 2) c = {wrap_neg(v.x), wrap_neg(v.z)};
+        if (k == 3) c = {v.z, wrap_neg(v.x)};
         if (record.volume > 1) {
-            if (k == 1 || k == 2) c.x += last;
-            if (k == 2 || k == 3) c.z += last;
+            if (k == 1 || k == 2) c.x = wrap_add(c.x, last);
+            if (k == 2 || k == 3) c.z = wrap_add(c.z, last);
         }
     }
     return out;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "data/game_data.h"
 #include "tests/battle/range_fixture.h"
 
@@ -70,6 +72,28 @@ TEST_F(RangeTest, FacingsAreTurnedOrMirroredFromTheFirstTwo) {
         EXPECT_EQ(Cells(c.id, c.dir, c.volume), c.cells) << "id " << c.id << " dir " << c.dir;
     EXPECT_EQ(Find(4)->flags, 5u);
     EXPECT_EQ(range_cells_all_directions(Find(3), 0).size(), 12u);
+}
+
+TEST_F(RangeTest, CoordinatesThatAreNoIntegersLandOffTheFloor) {
+    // {flags, [true, -1, 7], [1, -1]}: the first coordinate is no integer, the 7 has
+    // no partner.
+    WriteRanges({{6, 1, [](tagged_writer_t& w) {
+                      tagged_writer_t array = w.open_child_array();
+                      array.put_uint32(0);
+                      tagged_writer_t north = array.open_child_array();
+                      north.put_bool(true);
+                      north.put_int32(-1);
+                      north.put_int32(7);
+                      north.end_scope();
+                      tagged_writer_t north_east = array.open_child_array();
+                      north_east.put_int32(1);
+                      north_east.put_int32(-1);
+                  }}});
+    for (int32_t dir = 0; dir < 8; dir += 2) {
+        const cell_list_t cells = Cells(6, dir);
+        ASSERT_EQ(cells.size(), 1u) << dir;
+        EXPECT_TRUE(std::abs(int64_t{cells[0].x}) > 1000 || std::abs(int64_t{cells[0].z}) > 1000) << dir;
+    }
 }
 
 TEST_F(RangeTest, PartySizeAndExtensionPassivesSelectOtherIds) {
