@@ -32,6 +32,7 @@ public:
         return true;
     }
     std::shared_ptr<quenlow::battle::actors::actor_t> find_actor(int32_t) override { return nullptr; }
+    int32_t living_chain_count(int32_t) override { return 0; }
 };
 
 void PutCells(tagged_writer_t& array, const std::vector<int32_t>& cells) {

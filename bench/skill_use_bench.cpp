@@ -85,7 +85,7 @@ void BM_TenThousandSkillUses(benchmark::State& state) {
         battle::logic::resolved_range_t range;
         const stratum::both_edge_t around{{r.user->left() - 2, r.user->top() - 2},
                                           {r.user->left() + 3, r.user->top() + 3}};
-        battle::logic::target_group_t group{around, {}, {}};
+        battle::logic::aimed_group_t group{around, {}, {}};
         for (const auto& [id, u] : system.units)
             if (u && u.get() != r.user && u->left() >= around.begin.x && u->left() < around.end.x &&
                 u->top() >= around.begin.z && u->top() < around.end.z)

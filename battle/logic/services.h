@@ -49,18 +49,20 @@ struct range_options_t {
     std::set<int32_t> ids;
     uint8_t flag = 0;
 };
-struct range_key_t {
+// The executor's view of the range code's request and result; the range code in
+// battle/ai has its own records, and its installer converts.
+struct use_range_key_t {
     int32_t weapon_item_id = 0;
     uint64_t seed = 0;
 };
 // One aimed group of a resolved range.
-struct target_group_t {
+struct aimed_group_t {
     stratum::both_edge_t area{};
     std::vector<stratum::cell_t> cells;  // row by row
     std::vector<std::shared_ptr<unit::unit_t>> units;
 };
 struct resolved_range_t {
-    std::vector<target_group_t> groups;  // in a stable order
+    std::vector<aimed_group_t> groups;   // in a stable order
     std::vector<stratum::cell_t> cells;  // every cell of the range
 };
 struct range_request_t {
@@ -72,7 +74,7 @@ struct range_request_t {
     uint8_t committed = 0;
     uint8_t flag_byte0 = 0;  // byte 0 of the use flags
     int32_t zero = 0;
-    range_key_t key;
+    use_range_key_t key;
 };
 
 // A level change of the action catalogue: its message, result and whether it changed.

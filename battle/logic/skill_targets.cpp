@@ -27,11 +27,11 @@ bool is_item_use(const info::skillinf_t& skill) {
 }
 
 // The earliest group with the least distance of its centre to the user's.
-const target_group_t* nearest_group(const std::vector<target_group_t>& groups,
-                                    const stratum::both_edge_t& user) {
-    const target_group_t* best = nullptr;
+const aimed_group_t* nearest_group(const std::vector<aimed_group_t>& groups,
+                                   const stratum::both_edge_t& user) {
+    const aimed_group_t* best = nullptr;
     float best_d = std::numeric_limits<float>::infinity();
-    for (const target_group_t& g : groups) {
+    for (const aimed_group_t& g : groups) {
         const float d = centre_distance_sq(g.area, user);
         if (d < best_d) {
             best_d = d;
@@ -115,13 +115,13 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
 
     const bool item_use = is_item_use(skill);
     if (item_use)
-        for (target_group_t& g : range.groups)
+        for (aimed_group_t& g : range.groups)
             if (std::none_of(g.units.begin(), g.units.end(),
                              [&](const auto& u) { return u && rects_overlap(u->area, g.area); }))
                 g.units.clear();
 
-    std::vector<target_group_t>& groups = range.groups;
-    const target_group_t* winner = nullptr;
+    std::vector<aimed_group_t>& groups = range.groups;
+    const aimed_group_t* winner = nullptr;
     if (groups.empty()) {
         order.focus_area = user.area;
     } else if (groups.size() == 1 && groups.front().units.empty()) {
@@ -129,7 +129,7 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
         order.focus_cells = groups.front().cells;
     } else {
         if (const std::shared_ptr<unit::unit_t> aimed = request.aimed.lock()) {
-            for (const target_group_t& g : groups) {
+            for (const aimed_group_t& g : groups) {
                 const bool candidate = std::any_of(g.units.begin(), g.units.end(), [&](const auto& u) {
                     return u && rects_overlap(u->area, aimed->area);
                 });

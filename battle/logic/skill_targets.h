@@ -42,7 +42,7 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
 
 // The range key and options of the use (weapon item, seed, flag).
 struct range_choice_t {
-    range_key_t key;
+    use_range_key_t key;
     uint8_t range_flag = 0;
     range_options_t options;
 };
