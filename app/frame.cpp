@@ -11,6 +11,7 @@
 #include "app/shell_state.h"
 #include "app/sound_link.h"
 #include "app/window_placement.h"
+#include "engine/balloon.h"
 #include "engine/process.h"
 #include "engine/script/LuaScript.h"
 #include "engine/script/fpu_precision.h"
@@ -20,6 +21,8 @@
 #include "graphics/render_scopes.h"
 #include "graphics/shell_services.h"
 #include "graphics/sprite.h"
+#include "menu/settings.h"
+#include "menu/widgets.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
 #include "olib/time_utils.h"
@@ -72,6 +75,14 @@ bool ScriptFrameExists() {
 void EndScene(d3d::Device* device) {
     const HRESULT r = device->EndScene();
     if (d3d::Failed(r)) WriteLogLine("D3D_EndScene %s", HResultText(r));
+}
+
+// The menu framework reads the shell's menu settings from its own copies.
+void SyncMenuSettings() {
+    menu2::settings::balloon_enable = settings::BalloonEnable;
+    menu2::settings::balloon_time = settings::BalloonTime;
+    menu2::settings::wheel_enable = settings::WheelEnable;
+    menu2::settings::cursor_auto_move = settings::CursorAutoMove;
 }
 
 // Step 8: a lost device ends the frame; one that can be reset, or a pending failed
@@ -173,7 +184,8 @@ void RunFrame(bool from_loop) {
     ISprite::AdvanceAll(step);
     D3DPlane::UpdateAll(step);
     CMenu::UpdateAll(step);
-    // The widgets' mouse handling and the balloons' flags arrive with the menu framework.
+    SyncMenuSettings();
+    menu2::CWidgets::GetInstance().Update(step);
     device->BeginScene();
 
     ++frameCounter;
@@ -188,6 +200,7 @@ void RunFrame(bool from_loop) {
         return;
     }
     ++drawCounter;
+    CBalloon::ClearDrawnFlags();
     DrawTopProcess(ScriptFrameExists());
 
     namespace rs = d3d::rs;
@@ -208,6 +221,8 @@ void RunFrame(bool from_loop) {
     }
     ISprite::DrawUndrawn();
     CMenu::DrawAll();
+    menu2::CWidgets::GetInstance().DrawAll();
+    CBalloon::DrawAll();
     if (!ToplevelDraws().empty() && system::openTopLevelMenus == 0) DrawToplevelCallbacks();
     if (saveSnapshotPending) TakeSaveSnapshot();
     g_shell.singleStep = 0;

@@ -21,6 +21,8 @@
 #include "graphics/d3d_object.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
+#include "menu/appearance.h"
+#include "menu/widgets.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
@@ -231,6 +233,8 @@ void ShutDown() {
     StopScriptEngine();
     g_shell.shuttingDown = true;
     ReleaseLive2D();
+    menu2::CWidgets::GetInstance().CloseBalloon();
+    menu2::ReleaseFramePictures();
     FreeAllFonts();
     GDIPLUS::Shutdown();
     ReleaseInputDevices();

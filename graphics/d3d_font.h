@@ -64,6 +64,20 @@ struct FontOffset {
     float x = 0, y = 0;
 };
 
+// What the shared-font factory makes a font from: the height, a face preset
+// (font_faces.h), bold (first switch) and antialiased (second switch), the glyph
+// cells wanted (0: the default), the vertical offset ratio (NaN: the preset's own)
+// and extra description flags.
+struct FontSpec {
+    int32_t size = 0;
+    int32_t face = 0;
+    uint8_t first_switch = 0;
+    uint8_t second_switch = 1;
+    int32_t cells = 0;
+    float parameter = 0;
+    uint32_t flags = 0;
+};
+
 class D3DFont {
 public:
     struct GlyphCell {
@@ -101,6 +115,11 @@ public:
     void AddRef() { ++refcount; }
     // The remaining count; at 0 the handle is freed.
     int Release();
+    // A font whose holder's release frees it; empty when it cannot be made.
+    static std::shared_ptr<D3DFont> CreateShared(const FontSpec& spec);
+    // Antialiased, no extra flags.
+    static std::shared_ptr<D3DFont> MakeShared(int32_t size, int32_t face, bool first_switch, int32_t cells,
+                                               float parameter);
 
     // ---- glyphs --------------------------------------------------------------------------------
     // Renders the character into the cell rendered longest ago; returns the cell index.

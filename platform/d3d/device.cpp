@@ -425,6 +425,7 @@ Result Device::GetVideoMemory(uint32_t caps, uint64_t* total, uint64_t* free) co
 Result Device::GetDeviceCaps(Caps* out) const {
     const Result r = d3d_->GetDeviceCaps(adapter_, type_, out);
     if (Succeeded(r)) {
+        if (raster_caps_overridden_) out->raster_caps = raster_caps_override_;
         out->max_texture_width = out->max_texture_height = static_cast<uint32_t>(core_->max_texture_size);
         out->max_anisotropy = static_cast<uint32_t>(core_->max_anisotropy);
         out->max_simultaneous_textures = out->max_texture_blend_stages =
@@ -566,7 +567,7 @@ Result Device::SetDepthStencilSurface(std::shared_ptr<Surface> surface) {
 }
 
 Result Device::GetDepthStencilSurface(std::shared_ptr<Surface>* out) const {
-    if (!out) return kInvalidCall;
+    if (!out || read_failures_.depth_stencil_surface) return kInvalidCall;
     *out = depth_stencil_;
     return depth_stencil_ ? kOk : kNotAvailable;
 }
@@ -749,7 +750,7 @@ Result Device::SetRenderState(uint32_t state, uint32_t value) {
 }
 
 Result Device::GetRenderState(uint32_t state, uint32_t* value) const {
-    if (state >= rs::kCount || !value) return kInvalidCall;
+    if (state >= rs::kCount || !value || read_failures_.render_states.count(state)) return kInvalidCall;
     *value = render_states_[state];
     return kOk;
 }
@@ -828,7 +829,7 @@ Result Device::SetViewport(const Viewport& vp) {
 }
 
 Result Device::GetViewport(Viewport* out) const {
-    if (!out) return kInvalidCall;
+    if (!out || read_failures_.viewport) return kInvalidCall;
     *out = viewport_;
     return kOk;
 }
@@ -839,7 +840,7 @@ Result Device::SetScissorRect(const Rect& r) {
 }
 
 Result Device::GetScissorRect(Rect* out) const {
-    if (!out) return kInvalidCall;
+    if (!out || read_failures_.scissor_rect) return kInvalidCall;
     *out = scissor_;
     return kOk;
 }

@@ -112,6 +112,19 @@ public:
     // Tests: the device reports itself lost until RegainForTesting, then not reset until Reset.
     void LoseForTesting();
     void RegainForTesting();
+    // Tests: state reads that fail (kInvalidCall) from now on, as on a driver that
+    // cannot report them; and the raster capabilities reported instead of the real ones.
+    struct read_failures_t {
+        std::set<uint32_t> render_states;
+        bool scissor_rect = false;
+        bool viewport = false;
+        bool depth_stencil_surface = false;
+    };
+    void SetReadFailuresForTesting(read_failures_t failures) { read_failures_ = std::move(failures); }
+    void SetRasterCapsForTesting(uint32_t caps) {
+        raster_caps_override_ = caps;
+        raster_caps_overridden_ = true;
+    }
 
     // ---- resources ----------------------------------------------------------------------
     // levels 0 asks for the whole chain down to 1×1.
@@ -222,6 +235,9 @@ private:
     WindowHandle focus_ = nullptr;
     PresentParameters params_;
     Cooperative cooperative_ = Cooperative::Ok;
+    read_failures_t read_failures_;
+    uint32_t raster_caps_override_ = 0;
+    bool raster_caps_overridden_ = false;
 
     std::shared_ptr<Surface> back_buffer_, auto_depth_;
     std::shared_ptr<Surface> render_target_, depth_stencil_;

@@ -139,6 +139,7 @@ Result Direct3D::GetDeviceCaps(uint32_t adapter, DeviceType type, Caps* out) con
     c.adapter = adapter;
     c.dev_caps = kDevCapsHwTransformAndLight;
     c.primitive_misc_caps = kPrimitiveMiscCapsBlendOp | kPrimitiveMiscCapsSeparateAlphaBlend;
+    c.raster_caps = kRasterCapsScissorTest;
     c.texture_caps = kTextureCapsAlpha | kTextureCapsMipMap | kTextureCapsCubeMap;
     c.cursor_caps = kCursorCapsColor;
     c.max_texture_width = c.max_texture_height = 8192;

@@ -1,0 +1,161 @@
+#include "menu/bokeh.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/d3d_app.h"
+#include "graphics/settings.h"
+#include "menu/appearance.h"
+#include "menu/draw_scopes.h"
+#include "olib/float_utils.h"
+
+namespace menu2 {
+
+namespace {
+
+namespace rs = d3d::rs;
+
+std::weak_ptr<bokeh_t::shared_t>& Published() {
+    static std::weak_ptr<bokeh_t::shared_t> shared;
+    return shared;
+}
+
+void OnReset(int phase, int, uintptr_t user) {
+    // The render target does not survive a reset: dropped before it, made again later.
+    if (phase == 0) {
+        auto* s = reinterpret_cast<bokeh_t::shared_t*>(user);
+        s->texture.reset();
+        s->side = 0;
+    }
+}
+
+struct pass_t {
+    float dx, dy;
+    uint32_t colour;
+};
+
+}  // namespace
+
+bokeh_t::shared_t::shared_t() {
+    if (g_d3d_app) g_d3d_app->AddResetCallback(&OnReset, reinterpret_cast<uintptr_t>(this));
+}
+
+bokeh_t::shared_t::~shared_t() {
+    if (g_d3d_app) g_d3d_app->RemoveResetCallback(&OnReset, reinterpret_cast<uintptr_t>(this));
+}
+
+bokeh_t::bokeh_t() {
+    shared_ = Published().lock();
+    if (!shared_) {
+        shared_ = std::make_shared<shared_t>();
+        Published() = shared_;
+    }
+}
+
+bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
+    d3d::Device* device = D3DDevice();
+    if (!device) return false;
+    std::shared_ptr<d3d::Surface> back;
+    if (d3d::Failed(device->GetBackBuffer(0, 0, &back)) || !back) return false;
+    d3d::SurfaceDesc desc;
+    if (d3d::Failed(back->GetDesc(&desc))) return false;
+    const int32_t W = static_cast<int32_t>(desc.width), H = static_cast<int32_t>(desc.height);
+    int32_t box[4] = {std::clamp(in_box[0], 0, W), std::clamp(in_box[1], 0, H), std::clamp(in_box[2], 0, W),
+                      std::clamp(in_box[3], 0, H)};
+    const int32_t hw = (box[2] - box[0]) / 2, hh = (box[3] - box[1]) / 2;
+    if (hw <= 0 || hh <= 0) return false;
+
+    shared_t& s = *shared_;
+    if (hw > s.largest_half_width || hh > s.largest_half_height) {
+        s.largest_half_width = std::max(s.largest_half_width, hw);
+        s.largest_half_height = std::max(s.largest_half_height, hh);
+        if (s.texture && (static_cast<int32_t>(s.side) < hw || static_cast<int32_t>(s.side) < hh)) s.grow = 1;
+    }
+    if (!s.texture || s.grow) {
+        s.texture.reset();
+        s.side = 0;
+        s.grow = 0;
+        uint32_t side = 512;
+        while (static_cast<int32_t>(side) < std::max(s.largest_half_width, s.largest_half_height)) side *= 2;
+        for (; side >= 32; side /= 2) {
+            std::shared_ptr<d3d::Texture> t;
+            if (d3d::Succeeded(device->CreateTexture(side, side, 1, d3d::kUsageRenderTarget,
+                                                     d3d::Format::A8R8G8B8, d3d::Pool::Default, &t)) &&
+                t) {
+                s.texture = std::move(t);
+                s.side = side;
+                break;
+            }
+        }
+        if (!s.texture) return false;
+    }
+
+    d3d::Caps caps;
+    const bool scissor =
+        d3d::Succeeded(device->GetDeviceCaps(&caps)) && (caps.raster_caps & d3d::kRasterCapsScissorTest) != 0;
+    const double scale = quenlow::graphic::settings::screen_scale;
+    const int32_t m = scissor ? float_to_i32(std::ceil(4 * scale)) : float_to_i32(std::floor(-4 * scale));
+    d3d::Rect region{std::clamp(box[0] - m, 0, W), std::clamp(box[1] - m, 0, H), std::clamp(box[2] + m, 0, W),
+                     std::clamp(box[3] + m, 0, H)};
+    const int32_t rw = region.right - region.left, rh = region.bottom - region.top;
+    if (rw <= 0 || rh <= 0) return false;
+    const int32_t side = static_cast<int32_t>(s.side);
+    const int32_t cw = std::min(rw, side), ch = std::min(rh, side);
+    std::shared_ptr<d3d::Surface> target = s.texture->GetSurfaceLevel(0);
+    const d3d::Rect dest{0, 0, cw, ch};
+    if (!target ||
+        d3d::Failed(device->StretchRect(back.get(), &region, target.get(), &dest, d3d::filter::kLinear)))
+        return false;
+
+    const float sc = static_cast<float>(scale);
+    const pass_t passes[9] = {
+        {0, 0, 0xFFB2B2B2u},
+        {-1.25f * sc, -1.25f * sc, 0x3FFFFFFFu},
+        {1.25f * sc, -1.25f * sc, 0x3FFFFFFFu},
+        {-1.25f * sc, 1.25f * sc, 0x3FFFFFFFu},
+        {1.25f * sc, 1.25f * sc, 0x3FFFFFFFu},
+        {0, -2.5f * sc, 0x1FFFFFFFu},
+        {0, 2.5f * sc, 0x1FFFFFFFu},
+        {-2.5f * sc, 0, 0x1FFFFFFFu},
+        {2.5f * sc, 0, 0x1FFFFFFFu},
+    };
+    const float u1 = static_cast<float>(cw) / static_cast<float>(side);
+    const float v1 = static_cast<float>(ch) / static_cast<float>(side);
+    tex_vertex_t vertices[9 * 6];
+    for (int i = 0; i < 9; ++i) {
+        const pass_t& p = passes[i];
+        const auto a = static_cast<uint32_t>(
+            std::clamp(float_to_i32(static_cast<float>(p.colour >> 24) * alpha), 0, 255));
+        const uint32_t colour = (a << 24) | (p.colour & 0x00FFFFFFu);
+        const float l = static_cast<float>(region.left) - 0.5f + p.dx,
+                    t = static_cast<float>(region.top) - 0.5f + p.dy;
+        const float r = static_cast<float>(region.right) - 0.5f + p.dx,
+                    b = static_cast<float>(region.bottom) - 0.5f + p.dy;
+        const tex_vertex_t corner[4] = {{l, t, 0, 1, colour, 0, 0},
+                                        {r, t, 0, 1, colour, u1, 0},
+                                        {r, b, 0, 1, colour, u1, v1},
+                                        {l, b, 0, 1, colour, 0, v1}};
+        const int order[6] = {0, 1, 2, 2, 3, 0};
+        for (int k = 0; k < 6; ++k) vertices[i * 6 + k] = corner[order[k]];
+    }
+
+    filter_scope_t filters(d3d::filter::kLinear);
+    sampler_scope_t au(d3d::ss::kAddressU, d3d::address::kClamp),
+        av(d3d::ss::kAddressV, d3d::address::kClamp);
+    rs_scope_t cull(rs::kCullMode, d3d::cull::kNone), light(rs::kLighting, 0), z(rs::kZEnable, 0),
+        zw(rs::kZWriteEnable, 0), zf(rs::kZFunc, d3d::cmp::kAlways), sb(rs::kSrcBlend, d3d::blend::kSrcAlpha),
+        db(rs::kDestBlend, d3d::blend::kInvSrcAlpha), bo(rs::kBlendOp, d3d::blendop::kAdd),
+        ab(rs::kAlphaBlendEnable, 1), at(rs::kAlphaTestEnable, 0),
+        st(rs::kScissorTestEnable, scissor ? 1 : 0);
+    fvf_scope_t fvf(kTexVertexFormat);
+    texture_scope_t texture(s.texture);
+    if (d3d::Failed(texture.set_result())) LogGraphicsFailure("D3D_SetTexture", texture.set_result());
+    d3d::Rect saved_scissor;
+    const bool scissor_saved = scissor && d3d::Succeeded(device->GetScissorRect(&saved_scissor));
+    if (scissor) device->SetScissorRect(d3d::Rect{box[0], box[1], box[2], box[3]});
+    device->DrawPrimitiveUP(d3d::Primitive::TriangleList, 18, vertices, sizeof(tex_vertex_t));
+    if (scissor_saved) device->SetScissorRect(saved_scissor);
+    return true;
+}
+
+}  // namespace menu2

@@ -1,0 +1,60 @@
+// The one routine that draws every text of the menu framework inside a box: it
+// aligns the text horizontally and vertically, caches the measured offsets per box
+// (by the style's revision, the font and the box size), lets a trailing Japanese
+// comma or full stop hang out of right-aligned and centred lines, and draws a soft
+// eight-direction outline under the text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class D3DFont;
+
+namespace menu2 {
+
+// Style flags.
+inline constexpr uint32_t kAlignHorizontalMask = 0x30000;
+inline constexpr uint32_t kAlignCentre = 0x10000;
+inline constexpr uint32_t kAlignRight = 0x20000;
+inline constexpr uint32_t kAlignVerticalMask = 0x300000;
+inline constexpr uint32_t kAlignTop = 0x100000;
+inline constexpr uint32_t kAlignBottom = 0x200000;
+inline constexpr uint32_t kHangingPunctuation = 0x400;
+
+struct alignment_cache_t {
+    uint32_t revision = 0;
+    const D3DFont* font = nullptr;
+    float width = 0, height = 0;
+    int32_t x = 0, y = 0;
+};
+
+struct text_style_t {
+    uint32_t flags = 0;
+    // The owner changes it whenever the text or its look changes.
+    uint32_t revision = 0;
+    std::unique_ptr<alignment_cache_t> cache;
+};
+
+struct text_box_t {
+    float x = 0, y = 0, width = 0, height = 0;
+    text_style_t style;
+};
+
+struct text_offset_t {
+    float x = 0, y = 0;
+};
+
+// Draws `length` bytes of the text (-1: up to its NUL) in the box; nothing for a
+// null or empty text or a transparent colour. An outline colour of 0 draws none.
+void DrawBoxText(text_box_t& box, D3DFont* font, uint32_t colour, uint32_t outline_colour,
+                 const text_offset_t* offset, const char* text, int32_t length);
+
+// The outline's alpha for a text colour's alpha.
+uint32_t OutlineAlpha(uint32_t text_alpha);
+// The text as measured for alignment: a trailing full-width comma or full stop
+// (followed only by white space) becomes its half-width form. Shift-JIS in and out.
+std::string HangPunctuation(const std::string& text);
+// How often texts were measured (tests).
+uint32_t BoxTextMeasureCount();
+
+}  // namespace menu2
