@@ -1,0 +1,271 @@
+// Appearances, scopes, the blurred backdrop and the menu text on the device (headless
+// OpenGL), with the small test skin of menu_fixture.h.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "graphics/d3d_font.h"
+#include "menu/appearance.h"
+#include "menu/bar_appearances.h"
+#include "menu/bokeh.h"
+#include "menu/box_text.h"
+#include "menu/draw_scopes.h"
+#include "menu/frame_appearance.h"
+#include "olib/text_convert.h"
+#include "tests/menu/menu_fixture.h"
+
+namespace menu_test {
+namespace {
+
+namespace rs = d3d::rs;
+using menu2::DrawParam;
+
+uint32_t Alpha(uint32_t argb) {
+    return argb >> 24;
+}
+
+class Scopes : public MenuDeviceTest {
+protected:
+    uint32_t Rs(uint32_t state) {
+        uint32_t v = 0;
+        device()->GetRenderState(state, &v);
+        return v;
+    }
+};
+
+TEST_F(Scopes, MenuScopeRestoresInReverseAndLeavesWhatItCouldNotRead) {
+    device()->SetRenderState(rs::kCullMode, d3d::cull::kNone);
+    device()->SetRenderState(rs::kZFunc, d3d::cmp::kLess);
+    device()->SetRenderState(rs::kStencilRef, 7);
+    device()->SetSamplerState(0, d3d::ss::kMinFilter, d3d::filter::kAnisotropic);
+    {
+        menu2::menu_draw_state_scope_t outer(true);
+        EXPECT_EQ(Rs(rs::kCullMode), d3d::cull::kCounterClockwise);
+        EXPECT_EQ(Rs(rs::kZFunc), d3d::cmp::kAlways);
+        device()->SetRenderState(rs::kZFunc, d3d::cmp::kGreater);
+        {
+            menu2::menu_draw_state_scope_t inner(false);
+            uint32_t f = 0;
+            device()->GetSamplerState(0, d3d::ss::kMinFilter, &f);
+            EXPECT_EQ(f, d3d::filter::kPoint);
+        }
+        // The inner scope gave back the outer scope's values.
+        EXPECT_EQ(Rs(rs::kZFunc), d3d::cmp::kGreater);
+        uint32_t f = 0;
+        device()->GetSamplerState(0, d3d::ss::kMinFilter, &f);
+        EXPECT_EQ(f, d3d::filter::kLinear);
+    }
+    EXPECT_EQ(Rs(rs::kCullMode), d3d::cull::kNone);
+    EXPECT_EQ(Rs(rs::kZFunc), d3d::cmp::kLess);
+    EXPECT_EQ(Rs(rs::kStencilRef), 7u);
+
+    // A state whose read fails is set all the same and stays set.
+    d3d::Device::read_failures_t failures;
+    failures.render_states = {rs::kCullMode, rs::kLighting};
+    device()->SetReadFailuresForTesting(failures);
+    { menu2::menu_draw_state_scope_t scope(false); }
+    { menu2::rs_scope_t single(rs::kLighting, 1); }
+    device()->SetReadFailuresForTesting({});
+    EXPECT_EQ(Rs(rs::kCullMode), d3d::cull::kCounterClockwise);
+    EXPECT_EQ(Rs(rs::kLighting), 1u);
+}
+
+TEST_F(Scopes, ClipByScissorOrByViewportWithoutScissorSupport) {
+    d3d::Viewport before;
+    device()->GetViewport(&before);
+    {
+        menu2::clip_scope_t clip({4, 5, 20, 30});
+        clip.apply_pending();
+        EXPECT_TRUE(clip.scissor_applied());
+        d3d::Rect r;
+        device()->GetScissorRect(&r);
+        EXPECT_EQ(r.left, 4);
+        EXPECT_EQ(r.bottom, 30);
+        EXPECT_EQ(Rs(rs::kScissorTestEnable), 1u);
+        clip.retarget({1, 2, 3, 4});
+        device()->GetScissorRect(&r);
+        EXPECT_EQ(r.right, 3);
+    }
+    EXPECT_EQ(Rs(rs::kScissorTestEnable), 0u);
+
+    device()->SetRasterCapsForTesting(0);
+    {
+        menu2::clip_scope_t clip({4, 5, 20, 30});
+        clip.apply_pending();
+        EXPECT_FALSE(clip.scissor_applied());
+        EXPECT_TRUE(clip.viewport_applied());
+        d3d::Viewport vp;
+        device()->GetViewport(&vp);
+        EXPECT_EQ(vp.x, 4u);
+        EXPECT_EQ(vp.width, 16u);
+        EXPECT_EQ(vp.height, 25u);
+    }
+    d3d::Viewport after;
+    device()->GetViewport(&after);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+    EXPECT_EQ(Rs(rs::kScissorTestEnable), 0u);
+}
+
+class Frames : public MenuDeviceTest {};
+
+TEST_F(Frames, MainFrameDataIsReadOnlyAtItsExactSize) {
+    WriteMainFrame(MainFrameBytes({5, 6, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1}));
+    EXPECT_EQ(menu2::GetMainFrameData()[0], 5);
+    EXPECT_EQ(menu2::GetMainFrameData()[5], 4);
+    EXPECT_EQ(menu2::GetMainFrameData()[15], -1);
+
+    graphics_test::LogCapture log;
+    WriteMainFrame(std::string(60, '\x01'));
+    for (int32_t v : menu2::GetMainFrameData()) EXPECT_EQ(v, 0);
+    EXPECT_EQ(log.count_containing("error: mainFrame size error. 64 != 60"), 1u);
+}
+
+TEST_F(Frames, LayoutOfTheNineParts) {
+    menu2::CStandardFrameAppearance frame;
+    frame.SetSize({0, 0});
+    frame.Layout();
+    // Without "mainFrame.dat" the margins come from the pictures: half of 16.
+    float m[4];
+    frame.Margins(m);
+    EXPECT_FLOAT_EQ(m[0], 7.0f);
+    EXPECT_FLOAT_EQ(m[2], 8.0f);
+    EXPECT_EQ(frame.corners.count, 4u);
+    EXPECT_EQ(frame.vertical_edges.count, 0u);
+    EXPECT_EQ(frame.horizontal_edges.count, 0u);
+
+    frame.SetScale(1.5f);
+    frame.SetSize({40, 32});
+    EXPECT_EQ(frame.dirty, 1);
+    frame.Layout();
+    frame.SetSize({40, 32});
+    EXPECT_EQ(frame.dirty, 0);
+    ASSERT_EQ(frame.vertical_edges.count, 2u);
+    const menu2::quad_t& left = frame.vertical_edges.quads[0];
+    // 8 × 1.5 = 12 pixels thick, still repeating every 16 picture pixels along the edge.
+    EXPECT_FLOAT_EQ(left.positions[2].x - left.positions[0].x, 12.0f);
+    EXPECT_FLOAT_EQ(left.vertices[2].v - left.vertices[0].v, 32.0f / 16.0f);
+    EXPECT_FLOAT_EQ(left.vertices[2].u - left.vertices[0].u, 0.5f);
+    const menu2::quad_t& right = frame.vertical_edges.quads[1];
+    EXPECT_FLOAT_EQ(right.vertices[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(right.positions[0].x, 39.5f);
+}
+
+TEST_F(Frames, ScrollBarThumbAndHitAreas) {
+    const float anchors[4] = {1, 1, 1, 1};
+    menu2::CStandardScrollBarAppearance bar(0, 100, 0, 0, anchors);
+    bar.page = 0.25f;
+    bar.Layout();
+    ASSERT_EQ(bar.quads.count, 3u);
+    // At the minimum the top cap begins a quarter picture height above the bar
+    // (-4 + 0.5 truncated toward zero, then the pixel-centre shift).
+    EXPECT_FLOAT_EQ(bar.quads.quads[1].positions[0].y, -3.5f);
+    bar.value = 100;
+    bar.Layout();
+    EXPECT_FLOAT_EQ(bar.quads.quads[2].positions[2].y, 100.0f + 4 - 0.5f);
+
+    bar.page = 0;
+    bar.value = 50;
+    bar.Layout();
+    ASSERT_EQ(bar.quads.count, 2u);
+    EXPECT_FLOAT_EQ(bar.quads.quads[0].positions[2].y, bar.quads.quads[1].positions[0].y);
+
+    DrawParam param;
+    float vertical[4];
+    bar.GetBarRect(param, vertical);
+    EXPECT_FLOAT_EQ(vertical[0], -8);
+    EXPECT_FLOAT_EQ(vertical[1], -8);
+    EXPECT_FLOAT_EQ(vertical[3], 108);
+    EXPECT_TRUE(bar.HitThumb({0, 50}, param));
+    EXPECT_FALSE(bar.HitAfterThumb({0, 50}, param));
+    EXPECT_TRUE(bar.HitAfterThumb({0, 90}, param));
+
+    menu2::CStandardScrollBarAppearance across(1, 100, 0, 0, anchors);
+    float horizontal[4];
+    across.GetBarRect(param, horizontal);
+    EXPECT_NEAR(horizontal[0], -8, 1e-4);
+    EXPECT_NEAR(horizontal[1], -8, 1e-4);
+    EXPECT_NEAR(horizontal[2], 108, 1e-4);
+    EXPECT_NEAR(horizontal[3], 8, 1e-4);
+}
+
+TEST_F(Frames, CursorPulsesFromFullToNothingInAQuarterPeriod) {
+    menu2::CStandardCursorAppearance cursor;
+    cursor.SetSize({20, 10});
+    BeginFrame(0xFF000000);
+    DrawParam param;
+    cursor.Draw(param);
+    EXPECT_EQ(Alpha(cursor.corner_colours[0]), 0xFFu);
+    cursor.Advance(std::atan(1.0));  // π/4
+    cursor.Draw(param);
+    EXPECT_EQ(Alpha(cursor.corner_colours[0]), 0u);
+    cursor.state = 1;
+    cursor.Reset();
+    cursor.Draw(param);
+    const d3d::ArgbImage image = EndFrame();
+    // Only the first draw showed: additive blue over black.
+    EXPECT_EQ(At(image, 5, 5) & 0xFFFFFF, 0x0000A0u);
+    EXPECT_EQ(At(image, 30, 5) & 0xFFFFFF, 0u);
+}
+
+TEST_F(Frames, OutlineAlphaAndHangingPunctuation) {
+    EXPECT_EQ(menu2::OutlineAlpha(255), 90u);
+    EXPECT_EQ(menu2::OutlineAlpha(128), 14u);
+    EXPECT_EQ(menu2::OutlineAlpha(0), 0u);
+    const std::string stop = "\x81\x42";  // 。
+    const std::string half = "\xA1";      // ｡
+    const std::string kana = "\x82\xA0";  // あ
+    EXPECT_EQ(menu2::HangPunctuation(kana + stop), kana + half);
+    EXPECT_EQ(menu2::HangPunctuation(kana + stop + "  "), kana + half + "  ");
+    EXPECT_EQ(menu2::HangPunctuation(stop + kana), stop + kana);
+    EXPECT_EQ(menu2::HangPunctuation(kana + "\x81\x41"), kana + "\xA4");
+}
+
+TEST_F(Frames, BoxTextMeasuresOncePerBoxAndFont) {
+    std::shared_ptr<D3DFont> font = D3DFont::MakeShared(16, 1, false, 0, NAN);
+    ASSERT_TRUE(font);
+    menu2::text_box_t box;
+    box.width = 60;
+    box.height = 20;
+    box.style.flags = menu2::kAlignCentre;
+    BeginFrame(0xFF000000);
+    const uint32_t before = menu2::BoxTextMeasureCount();
+    menu2::DrawBoxText(box, font.get(), 0xFFFFFFFF, 0xFF000000, nullptr, "Menu", -1);
+    menu2::DrawBoxText(box, font.get(), 0xFFFFFFFF, 0xFF000000, nullptr, "Menu", -1);
+    EXPECT_EQ(menu2::BoxTextMeasureCount(), before + 1);
+    ++box.style.revision;
+    menu2::DrawBoxText(box, font.get(), 0xFFFFFFFF, 0, nullptr, "Menu", -1);
+    EXPECT_EQ(menu2::BoxTextMeasureCount(), before + 2);
+    menu2::DrawBoxText(box, font.get(), 0x00FFFFFF, 0, nullptr, "Menu", -1);
+    menu2::DrawBoxText(box, font.get(), 0xFFFFFFFF, 0, nullptr, "", -1);
+    EXPECT_EQ(menu2::BoxTextMeasureCount(), before + 2);
+    EndFrame();
+    EXPECT_FALSE(D3DFont::CreateShared({16, 9, 0, 1, 0, NAN, 0}));
+}
+
+class Blur : public MenuDeviceTest {
+protected:
+    void SetUp() override {
+        width_ = 640;
+        height_ = 480;
+        MenuDeviceTest::SetUp();
+    }
+};
+
+TEST_F(Blur, SharedTextureGrowsFromFiveHundredTwelve) {
+    menu2::bokeh_t blur;
+    menu2::bokeh_t other;
+    EXPECT_EQ(blur.shared(), other.shared());
+    BeginFrame(0xFF000000);
+    const int32_t thin[4] = {10, 10, 11, 100};
+    EXPECT_FALSE(blur.Draw(thin, 1.0f));
+    EXPECT_FALSE(blur.shared()->texture);
+    const int32_t box[4] = {20, 40, 620, 440};
+    EXPECT_TRUE(blur.Draw(box, 0.5f));
+    EXPECT_EQ(blur.shared()->side, 512u);
+    EndFrame();
+}
+
+}  // namespace
+}  // namespace menu_test
