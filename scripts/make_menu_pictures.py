@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Draws the sample game's menu pictures: the window frame "frame0" to "frame5",
+the help balloon sheet "balloon" (game/bmp/*.png) and the frame margins
+"mainFrame.dat" (game/data). Run from anywhere; it rewrites those files."""
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "game")
+
+CLEAR = (0, 0, 0, 0)
+BORDER = (236, 232, 220, 255)
+GLOW = (120, 150, 210, 150)
+FILL_A = (22, 30, 58, 208)
+FILL_B = (28, 38, 70, 208)
+
+
+def write_png(name, width, height, pixel):
+    rows = []
+    for y in range(height):
+        row = bytearray([0])
+        for x in range(width):
+            row += bytes(pixel(x, y))
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n"
+    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
+    data += chunk(b"IEND", b"")
+    with open(os.path.join(ROOT, "bmp", name + ".png"), "wb") as f:
+        f.write(data)
+
+
+def edge(d):
+    """The frame's border line, d pixels from the picture's outer side."""
+    if 4 <= d <= 6:
+        return BORDER
+    if d in (3, 7):
+        return GLOW
+    return CLEAR
+
+
+def centre(x, y):
+    return FILL_B if (x + y) % 8 < 4 else FILL_A
+
+
+def vertical_edges(x, y):
+    # Left edge in the left half, right edge in the right half.
+    return edge(x) if x < 16 else edge(31 - x)
+
+
+def horizontal_edges(x, y):
+    return edge(y) if y < 16 else edge(31 - y)
+
+
+def corners(x, y):
+    dx = x if x < 16 else 31 - x
+    dy = y if y < 16 else 31 - y
+    if dx < 3 or dy < 3:
+        return CLEAR
+    a, b = edge(dx), edge(dy)
+    if a == BORDER or b == BORDER:
+        return BORDER
+    if a == GLOW or b == GLOW:
+        return GLOW
+    return CLEAR
+
+
+def arrow(x, y, direction):
+    """An arrow in a 16 x 16 cell pointing up, down, left or right."""
+    cx, cy = x - 7.5, y - 7.5
+    if direction == "up":
+        along, across = -cy, cx
+    elif direction == "down":
+        along, across = cy, cx
+    elif direction == "left":
+        along, across = -cx, cy
+    else:
+        along, across = cx, cy
+    if -4 <= along <= 4 and abs(across) <= (4 - along) * 0.8:
+        return BORDER
+    return CLEAR
+
+
+def scroll_pieces(x, y):
+    if y < 16:
+        if x < 8:
+            # Caps: the top one in rows 0-7, the bottom one in rows 8-15.
+            r = y if y < 8 else 15 - y
+            return (170, 190, 240, 255) if r >= 3 and 2 <= x <= 5 else CLEAR
+        if x >= 16:
+            return (170, 190, 240, 255) if 18 <= x <= 21 else CLEAR
+        return CLEAR
+    # Arrow 2 (down) in the left half, arrow 0 (up) in the right half.
+    return arrow(x % 16, y - 16, "down" if x < 16 else "up")
+
+
+def side_arrows(x, y):
+    # Arrow 1 (left) in the left half, arrow 3 (right) in the right half, mid-height.
+    if not 8 <= y < 24:
+        return CLEAR
+    return arrow(x % 16, y - 8, "left" if x < 16 else "right")
+
+
+def balloon(x, y):
+    col, row = x // 16, y // 16
+    ink = (40, 36, 30, 255)
+    paper = (255, 252, 236, 255)
+    if col == 3:
+        if row > 1:
+            return CLEAR
+        # The tail: a wedge two tiles high, its tip at the bottom.
+        half = (31 - y) / 4.0
+        return paper if abs(x - 55.5) <= half else CLEAR
+    if row > 2:
+        return CLEAR
+    lx, ly = x % 16, y % 16
+    if (col, row) in ((0, 0), (2, 0), (0, 2), (2, 2)):
+        # Rounded corners around the tile's inner corner.
+        ox = 15.5 if col == 0 else -0.5
+        oy = 15.5 if row == 0 else -0.5
+        d = math.hypot(lx - ox, ly - oy)
+        if d > 15.5:
+            return CLEAR
+        return ink if d > 13.5 else paper
+    if (col == 0 and lx < 2) or (col == 2 and lx > 13) or (row == 0 and ly < 2) or (row == 2 and ly > 13):
+        return ink
+    return paper
+
+
+def main():
+    os.makedirs(os.path.join(ROOT, "bmp"), exist_ok=True)
+    os.makedirs(os.path.join(ROOT, "data"), exist_ok=True)
+    write_png("frame0", 32, 32, centre)
+    write_png("frame1", 32, 32, vertical_edges)
+    write_png("frame2", 32, 32, horizontal_edges)
+    write_png("frame3", 32, 32, corners)
+    write_png("frame4", 32, 32, scroll_pieces)
+    write_png("frame5", 32, 32, side_arrows)
+    write_png("balloon", 64, 64, balloon)
+    # Corner extents from the pictures (0), insets 4 on every side, no layout values.
+    values = [0, 0, 4, 4, 4, 4] + [0] * 10
+    with open(os.path.join(ROOT, "data", "mainFrame.dat"), "wb") as f:
+        f.write(struct.pack("<16i", *values))
+
+
+if __name__ == "__main__":
+    main()
