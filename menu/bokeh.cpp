@@ -52,6 +52,12 @@ bokeh_t::bokeh_t() {
     }
 }
 
+uint32_t bokeh_t::PassColour(uint32_t colour, float alpha) {
+    const auto a =
+        static_cast<uint32_t>(std::clamp(float_to_i32(static_cast<float>(colour >> 24) * alpha), 0, 255));
+    return (a << 24) | (colour & 0x00FFFFFFu);
+}
+
 bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
     d3d::Device* device = D3DDevice();
     if (!device) return false;
@@ -124,9 +130,7 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
     tex_vertex_t vertices[9 * 6];
     for (int i = 0; i < 9; ++i) {
         const pass_t& p = passes[i];
-        const auto a = static_cast<uint32_t>(
-            std::clamp(float_to_i32(static_cast<float>(p.colour >> 24) * alpha), 0, 255));
-        const uint32_t colour = (a << 24) | (p.colour & 0x00FFFFFFu);
+        const uint32_t colour = PassColour(p.colour, alpha);
         const float l = static_cast<float>(region.left) - 0.5f + p.dx,
                     t = static_cast<float>(region.top) - 0.5f + p.dy;
         const float r = static_cast<float>(region.right) - 0.5f + p.dx,

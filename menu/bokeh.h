@@ -35,6 +35,8 @@ public:
     bool Draw(const int32_t box[4], float alpha);
 
     const std::shared_ptr<shared_t>& shared() const { return shared_; }
+    // A pass colour with its alpha scaled by the draw's alpha (0 to 1).
+    static uint32_t PassColour(uint32_t colour, float alpha);
 
 private:
     std::shared_ptr<shared_t> shared_;

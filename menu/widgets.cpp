@@ -63,6 +63,22 @@ void AdvanceAll(double seconds) {
     });
 }
 
+void GetScreenRects(int32_t out[4][4]) {
+    int32_t w = 1280, h = 720;
+    if (g_d3d_app && g_d3d_app->device) {
+        w = static_cast<int32_t>(g_d3d_app->present.back_buffer_width);
+        h = static_cast<int32_t>(g_d3d_app->present.back_buffer_height);
+    } else if (g_d3d_app) {
+        w = static_cast<int32_t>(g_present_template.back_buffer_width);
+        h = static_cast<int32_t>(g_present_template.back_buffer_height);
+    }
+    for (int i = 0; i < 4; ++i) {
+        out[i][0] = out[i][1] = 0;
+        out[i][2] = w;
+        out[i][3] = h;
+    }
+}
+
 // ---- widgets ------------------------------------------------------------------------------------
 
 CWidget::CWidget(uint64_t data) : owner_data(data) {

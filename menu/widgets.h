@@ -150,6 +150,10 @@ public:
     uint32_t last_drawn_frame = 0;
 };
 
+// Fills four rectangles with (0, 0, screen width, screen height) of the current
+// screen size; menus start their limit rectangles from them.
+void GetScreenRects(int32_t out[4][4]);
+
 // What the registry needs of the rest of the game: the help balloon's maker.
 using balloon_maker_t = std::function<std::unique_ptr<CBalloon>(int32_t x, int32_t y)>;
 

@@ -265,6 +265,26 @@ TEST_F(Blur, SharedTextureGrowsFromFiveHundredTwelve) {
     EXPECT_TRUE(blur.Draw(box, 0.5f));
     EXPECT_EQ(blur.shared()->side, 512u);
     EndFrame();
+    EXPECT_EQ(menu2::bokeh_t::PassColour(0xFFB2B2B2u, 0.5f), 0x7FB2B2B2u);
+    EXPECT_EQ(menu2::bokeh_t::PassColour(0x3FFFFFFFu, 0.5f), 0x1FFFFFFFu);
+}
+
+TEST_F(Blur, SamplesAroundTheBoxButDrawsOnlyInsideIt) {
+    menu2::bokeh_t blur;
+    const int32_t box[4] = {100, 100, 200, 200};
+    for (bool scissor : {true, false}) {
+        if (!scissor) device()->SetRasterCapsForTesting(0);
+        BeginFrame(0xFFFFFFFF);
+        EXPECT_TRUE(blur.Draw(box, 1.0f));
+        const d3d::ArgbImage image = EndFrame();
+        EXPECT_EQ(At(image, 99, 150) & 0xFFFFFF, 0xFFFFFFu) << scissor;
+        EXPECT_EQ(At(image, 201, 150) & 0xFFFFFF, 0xFFFFFFu) << scissor;
+        // Inside, the darkened centre pass shows; without scissor support the copy
+        // keeps 4 pixels off the box's sides.
+        EXPECT_NE(At(image, 150, 150) & 0xFFFFFF, 0xFFFFFFu) << scissor;
+        EXPECT_EQ(At(image, 101, 150) & 0xFFFFFF, scissor ? At(image, 150, 150) & 0xFFFFFF : 0xFFFFFFu)
+            << scissor;
+    }
 }
 
 }  // namespace
