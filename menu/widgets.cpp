@@ -134,7 +134,8 @@ void CWidgets::Register(CWidget* widget) {
     Lock lock(GetLock());
     if (dirty) Sort();
     widget->group = entries.empty() ? 1 : entries.front().item->group;
-    top_group = std::max(top_group, widget->group);
+    // The first entry holds the highest group, so the next new group is above all.
+    top_group = widget->group;
     if (!Contains(widget)) PushBack(widget);
     pointer_move_passes = 2;
     used_ = true;

@@ -213,7 +213,7 @@ public:
     uint32_t largest_stencil = 0;
     uint32_t frame_number = 2;
     uint32_t last_drawn_frame = 1;
-    // The events offered in the last Update (tests read them).
+    // Called with every event before it is offered (tests watch the queue with it).
     std::function<void(const input_event_t&)> on_dispatch;
 
 private:
