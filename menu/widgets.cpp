@@ -258,7 +258,8 @@ bool CWidgets::IsGroupFront(const CWidget* widget) {
 
 namespace {
 
-// Active menus of the widget's group other than those of other dynamic types.
+// Among the active widgets of the widget's group and of its exact dynamic type (the
+// menus), the one `better` picks by serial, wrapping round at the ends.
 template <class Better>
 CWidget* PickFocus(CWidgets& r, CWidget* widget, Better better) {
     if (!widget) widget = r.GetFocused();

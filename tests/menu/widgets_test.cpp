@@ -125,6 +125,19 @@ TEST_F(Registry, GroupsOrderTheWidgetsAndOnlyRaisingChangesThem) {
     EXPECT_FALSE(c->BringToFront());
 }
 
+TEST_F(Registry, FocusMovesByConstructionOrderAndWrapsRound) {
+    auto a = std::make_shared<Probe>("a");
+    auto b = std::make_shared<Probe>("b");
+    auto c = std::make_shared<Probe>("c");
+    EXPECT_EQ(reg().FocusNext(a.get()), b.get());
+    EXPECT_EQ(reg().GetFocused(), b.get());
+    EXPECT_EQ(reg().FocusNext(nullptr), c.get());
+    EXPECT_EQ(reg().FocusNext(nullptr), a.get());
+    EXPECT_EQ(reg().FocusPrevious(nullptr), c.get());
+    b->active = 0;
+    EXPECT_EQ(reg().FocusPrevious(nullptr), a.get());
+}
+
 TEST_F(Registry, HeldKeyRepeatsOnTheDelaysAndReleasesOnce) {
     auto w = std::make_shared<Probe>("w");
     Frame(0.0);
@@ -164,7 +177,7 @@ TEST_F(Registry, OppositeInputsHeldTogetherCancel) {
     EXPECT_EQ(Frame(1.4), Events{});
 }
 
-TEST_F(Registry, WheelNotchesPressAndReleaseOrRepeatAHeldInput) {
+TEST_F(Registry, WheelNotchesPressAndReleaseWhileTheWheelIsOn) {
     auto w = std::make_shared<Probe>("w");
     Frame(0.0);
     MarkDrawn({w.get()});
