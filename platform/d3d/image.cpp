@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +61,74 @@ bool Sniff(const uint8_t* p, size_t size, ImageFileFormat* format) {
     else
         return false;
     return true;
+}
+
+uint32_t Be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// Whether a PNG's compressed picture data ends inside its IDAT chunks without
+// inflating to more than the picture can hold. stb_image reads zeros past the end of
+// the data and grows its output without bound, so a few bytes of broken data could
+// make it allocate gigabytes; such files are refused before it sees them.
+bool PngDataEnds(const uint8_t* p, size_t size) {
+    size_t at = 8;
+    bool raw = false;  // "CgBI" files keep their deflate data without the zlib wrapper
+    uint64_t w = 0, h = 0, bits = 0;
+    bool interlaced = false;
+    std::vector<uint8_t> data;
+    while (at + 12 <= size) {
+        const uint32_t length = Be32(p + at);
+        const uint8_t* type = p + at + 4;
+        if (length > size - at - 12) return false;
+        const uint8_t* body = p + at + 8;
+        if (std::memcmp(type, "CgBI", 4) == 0) raw = true;
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            if (length < 13) return false;
+            w = Be32(body);
+            h = Be32(body + 4);
+            static const uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+            if (body[9] > 6 || kChannels[body[9]] == 0) return false;
+            bits = uint64_t{body[8]} * kChannels[body[9]];
+            interlaced = body[12] != 0;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            data.insert(data.end(), body, body + length);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += size_t{length} + 12;
+    }
+    if (w == 0 || h == 0 || bits == 0 || data.empty()) return false;
+    // The filtered rows: a filter byte and the packed pixels each. The passes of an
+    // interlaced picture add up to less than twice that, plus a partial row per pass.
+    const uint64_t row = 1 + (w * bits + 7) / 8;
+    const uint64_t limit = (interlaced ? 2 * h * row + 7 * row : h * row) + 64;
+    size_t skip = 0;
+    if (!raw) {
+        if (data.size() < 2 || (data[0] & 0x0F) != 8 || (data[0] * 256 + data[1]) % 31 != 0 ||
+            (data[1] & 0x20))
+            return false;
+        skip = 2;
+    }
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) return false;
+    zs.next_in = data.data() + skip;
+    zs.avail_in = static_cast<uInt>(data.size() - skip);
+    uint8_t out[16384];
+    bool ended = false;
+    for (;;) {
+        zs.next_out = out;
+        zs.avail_out = sizeof out;
+        const int ret = inflate(&zs, Z_NO_FLUSH);
+        if (zs.total_out > limit) break;
+        if (ret == Z_STREAM_END) {
+            ended = true;
+            break;
+        }
+        if (ret != Z_OK) break;  // broken data, or the data ran out before its end
+    }
+    inflateEnd(&zs);
+    return ended;
 }
 
 // Uncompressed 24- and 32-bit BMP files (what EncodeBmp writes) are read here, so that
@@ -165,6 +234,7 @@ Result DecodeImage(const void* data, size_t size, ArgbImage* image, ImageInfo* i
         if (w <= 0 || h <= 0 || static_cast<uint32_t>(w) > kMaxImageSide ||
             static_cast<uint32_t>(h) > kMaxImageSide || uint64_t(w) * uint64_t(h) > kMaxImagePixels)
             return kInvalidData;
+        if (local.file_format == ImageFileFormat::Png && !PngDataEnds(p, size)) return kInvalidData;
         unsigned char* rgba = stbi_load_from_memory(p, static_cast<int>(size), &w, &h, &comp, 4);
         if (!rgba) return kInvalidData;
         image->width = static_cast<uint32_t>(w);
