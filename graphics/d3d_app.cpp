@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "graphics/d3d_effect.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/draw_device_impl.h"
@@ -222,7 +223,7 @@ HRESULT D3DApplication::Reset(const d3d::PresentParameters* new_parameters) {
         return r;
     }
     for (const CallbackEntry& c : callbacks_) c.function(0, 0, c.user);
-    // Effects release their device objects here (shader effects).
+    EffectsOnLostDevice();
     for (auto& s : SurfaceRegistry())
         if (s->surface && s->desc.pool == d3d::Pool::Default) s->surface.reset();
     for (auto& p : PlaneRegistry())
@@ -237,7 +238,7 @@ HRESULT D3DApplication::Reset(const d3d::PresentParameters* new_parameters) {
     if (new_parameters) present = *new_parameters;
     r = device->Reset(&present);
     if (d3d::Succeeded(r)) {
-        // Effects restore their device objects here.
+        EffectsOnResetDevice();
         for (auto& t : TextureRegistry()) {
             if (t->pool != d3d::Pool::Default || (t->kind & D3DTexture::kKindCube)) continue;
             r = t->Restore();
@@ -307,6 +308,7 @@ D3DApplication::~D3DApplication() {
     quenlow::graphic::remove_draw_device();
     // Fonts and meshes are released by their own teardown before this runs.
     // Every remaining reference is dropped, so each record goes in turn.
+    ReleaseAllEffects();
     auto& surfaces = SurfaceRegistry();
     while (!surfaces.empty()) surfaces.front()->Release();
     auto& planes = PlaneRegistry();
