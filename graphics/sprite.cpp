@@ -390,8 +390,28 @@ void ISprite::AdvanceAll(double step_seconds) {
     }
 }
 
-// ---- drawing
-// ------------------------------------------------------------------------------------------------
+// ---- drawing ------------------------------------------------------------------------------------------
+
+MirroredPart MirrorPart(const SpritePart& part, bool mirror_x, bool mirror_y) {
+    MirroredPart m;
+    m.l = static_cast<float>(part.source.left);
+    m.t = static_cast<float>(part.source.top);
+    m.r = static_cast<float>(part.source.right);
+    m.b = static_cast<float>(part.source.bottom);
+    m.w = m.r - m.l;
+    m.h = m.b - m.t;
+    m.dx = static_cast<float>(part.offset_x);
+    m.dy = static_cast<float>(part.offset_y);
+    if (mirror_x) {
+        std::swap(m.l, m.r);
+        m.dx = -m.w - m.dx;
+    }
+    if (mirror_y) {
+        std::swap(m.t, m.b);
+        m.dy = -m.h - m.dy;
+    }
+    return m;
+}
 
 namespace {
 
@@ -435,18 +455,8 @@ void ISprite::Draw(bool set_blend_states) {
             if (!(blend_mode == 5 || mode == 2 || mode == 3)) mode = blend_mode;
             SetBlendMode(device, mode);
         }
-        float l = static_cast<float>(part.source.left), t = static_cast<float>(part.source.top);
-        float r = static_cast<float>(part.source.right), b = static_cast<float>(part.source.bottom);
-        const float w = r - l, h = b - t;
-        float dx = static_cast<float>(part.offset_x), dy = static_cast<float>(part.offset_y);
-        if (mirror_x) {
-            std::swap(l, r);
-            dx = -w - dx;
-        }
-        if (mirror_y) {
-            std::swap(t, b);
-            dy = -h - dy;
-        }
+        const MirroredPart m = MirrorPart(part, mirror_x, mirror_y);
+        const float l = m.l, t = m.t, r = m.r, b = m.b, w = m.w, h = m.h, dx = m.dx, dy = m.dy;
         const float base_x = std::trunc(x), base_y = std::trunc(y);
         const float left = std::trunc(dx * scale_x) + base_x, right = std::trunc((dx + w) * scale_x) + base_x;
         const float top = std::trunc(dy * scale_y) + base_y, bottom = std::trunc((dy + h) * scale_y) + base_y;

@@ -79,6 +79,10 @@ public:
 
     // ---- drawing ------------------------------------------------------------------------------
     void Draw(bool set_blend_states);
+    // Draws the current frame into the 3D scene at the world position (sprite_world.cpp):
+    // pass 5 takes every part whose texture mode is below 5, another pass the parts of
+    // that blend mode. The caller sets the pass's blend states and the scene's camera.
+    void DrawInWorld(int32_t pass);
     // The frame's pass: every visible, not suspended sprite with data not drawn yet.
     static void DrawUndrawn();
     void GetBoundingRect(d3d::Rect* out) const;
@@ -129,6 +133,14 @@ private:
     void SetData(SpriteData* new_data);
     bool destroyed_ = false;
 };
+
+// Inside the graphics layer: a part's source rectangle (l, t, r, b), its size and its
+// offset as a sprite mirrored so shows them (the source's edges swapped, the offset
+// taken from the other side).
+struct MirroredPart {
+    float l = 0, t = 0, r = 0, b = 0, w = 0, h = 0, dx = 0, dy = 0;
+};
+MirroredPart MirrorPart(const SpritePart& part, bool mirror_x, bool mirror_y);
 
 // The live sprites in creation order (for tests and the frame).
 size_t SpriteCount();
