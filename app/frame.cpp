@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/cursor.h"
 #include "app/input_link.h"
 #include "app/main_window.h"
 #include "app/settings.h"
@@ -236,6 +237,8 @@ void RunFrame(bool from_loop) {
     } else {
         ++framesThisWindow;
     }
+
+    RunCursorFrame(step);
 
     // The window's own menus and dialogs are drawn over the finished picture.
     pw::DrawOverlay(g_main_window);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/cursor.h"
 #include "app/dialog_mode.h"
 #include "app/frame.h"
 #include "app/input_link.h"
@@ -436,9 +437,13 @@ bool EarlyHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intpt
             if (pw::LowWord(wparam) != pw::kWaInactive && !DisguiseActive()) app::CloseIme(window);
             return false;
         case pw::kWmGetMinMaxInfo:
+            return true;
         case pw::kWmNcMouseMove:
+            CursorLeftClientArea();
+            *result = 0;
             return true;
         case pw::kWmMouseMove:
+            CursorMovedInClientArea();
             OnFullScreenMouseMove(wparam, lparam);
             return false;
         case pw::kWmInput:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/cursor.h"
 #include "battle/system/battle_options.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
@@ -147,20 +148,15 @@ void ReadWindowColour() {
     g_wnd_color_hsv = ArgbToHsv(WndColor);
 }
 
-// The record count of the cursor list; the cursors themselves arrive with the cursor code.
+// The cursor designs, and "CursorImage" kept within them (in memory only).
 void LoadCursorList() {
-    constexpr uint32_t kCursorRecordSize = 360;
-    const char* path = GetDataPathA(g_data_file_table, 5, "mainCursor");
-    if (!path) return;
-    uint32_t size = 0;
-    local_block_t block = LoadFileToMemoryA(path, &size, 0);
-    if (!block) return;
-    g_cursor_image_count = size / kCursorRecordSize;
+    LoadCursorDesigns();
+    g_cursor_image_count = static_cast<uint32_t>(CursorDesigns().size());
     g_cursor_image = CursorImage;
-    if (g_cursor_image_count > 0 && static_cast<uint32_t>(CursorImage) >= g_cursor_image_count) {
-        CursorImage = static_cast<int32_t>(g_cursor_image_count - 1);
-        g_cursor_image = CursorImage;
-    }
+    if (g_cursor_image_count == 0) return;
+    // A negative index would read before the list.
+    CursorImage = std::clamp(CursorImage, 0, static_cast<int32_t>(g_cursor_image_count - 1));
+    g_cursor_image = CursorImage;
 }
 
 int32_t ClampLevel(double level) {

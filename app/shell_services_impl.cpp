@@ -1,6 +1,7 @@
 // The shell's answers to the engine core (shell_services.h).
 #include "app/shell_services_impl.h"
 
+#include "app/cursor.h"
 #include "app/input_link.h"
 #include "app/main_window.h"
 #include "app/shell_state.h"
@@ -22,10 +23,7 @@ public:
     void PostMainWindowMessage(uint32_t msg, uintptr_t wparam, intptr_t lparam) override {
         pw::PostMessage(g_main_window, msg, wparam, lparam);
     }
-    // The cursor designs arrive with the cursor code; the request is kept for it.
-    void SetCursorKind(int32_t kind) override {
-        if (kind != 4) g_requested_cursor_kind = kind;
-    }
+    void SetCursorKind(int32_t kind) override { app::SetCursorKind(kind); }
     void GetClientCursor(float* x, float* y, bool* inside) const override {
         int32_t cx = 0, cy = 0;
         const bool known = pw::GetCursorClientPos(g_main_window, &cx, &cy);
@@ -44,8 +42,6 @@ shell_services_t& Services() {
 }
 
 }  // namespace
-
-int32_t g_requested_cursor_kind = 0;
 
 void InstallShellServices() {
     shell_services = &Services();

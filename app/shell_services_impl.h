@@ -5,9 +5,6 @@
 
 namespace quenlow::app {
 
-// The cursor kind last asked for (0: no cursor); the cursor code applies it.
-extern int32_t g_requested_cursor_kind;
-
 void InstallShellServices();
 void RemoveShellServices();
 

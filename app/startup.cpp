@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/cursor.h"
 #include "app/dialog_mode.h"
 #include "app/frame.h"
 #include "app/input_link.h"
@@ -235,6 +236,7 @@ void ShutDown() {
     ReleaseLive2D();
     menu2::CWidgets::GetInstance().CloseBalloon();
     menu2::ReleaseFramePictures();
+    ReleaseCursor();
     FreeAllFonts();
     GDIPLUS::Shutdown();
     ReleaseInputDevices();

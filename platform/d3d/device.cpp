@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d/cursor.h"
 #include "platform/d3d/gl_core.h"
 #include "platform/d3d/pixels.h"
 #include "platform/os/debug_output.h"
@@ -41,6 +42,7 @@ uint32_t FullChain(uint32_t w, uint32_t h) {
 }  // namespace
 
 Device::~Device() {
+    ForgetDeviceCursor(this);
     back_buffer_.reset();
     auto_depth_.reset();
     render_target_.reset();

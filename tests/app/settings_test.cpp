@@ -159,14 +159,26 @@ TEST_F(SettingsTest, MutesSilenceTheirLevels) {
 }
 
 TEST_F(SettingsTest, CursorImageIsLimitedByTheCursorList) {
-    sandbox_.WriteFile("program/data/mainCursor.dat", std::string(4 * 360, '\0'));
-    Store("CursorImage", 9);
-    s::ReadSettings();
-    EXPECT_EQ(s::g_cursor_image_count, 4u);
-    EXPECT_EQ(s::CursorImage, 3);
-    EXPECT_EQ(s::g_cursor_image, 3);
-    // Only memory changes: the stored value stays.
-    EXPECT_EQ(ReadMainDword("CursorImage", 0), 9u);
+    struct Case {
+        size_t bytes;
+        int32_t stored;
+        uint32_t count;
+        int32_t image;
+    };
+    // Records of 360 bytes, a remainder ignored; a negative index is the first design.
+    for (const Case& c :
+         {Case{4 * 360, 9, 4, 3}, Case{1000, 9, 2, 1}, Case{1000, -3, 2, 0}, Case{1000, 1, 2, 1}}) {
+        SCOPED_TRACE(c.bytes);
+        s::ResetSettingsToDefaults();
+        sandbox_.WriteFile("program/data/mainCursor.dat", std::string(c.bytes, '\0'));
+        Store("CursorImage", static_cast<uint32_t>(c.stored));
+        s::ReadSettings();
+        EXPECT_EQ(s::g_cursor_image_count, c.count);
+        EXPECT_EQ(s::CursorImage, c.image);
+        EXPECT_EQ(s::g_cursor_image, c.image);
+        // Only memory changes: the stored value stays.
+        EXPECT_EQ(ReadMainDword("CursorImage", 0), static_cast<uint32_t>(c.stored));
+    }
 }
 
 TEST_F(SettingsTest, TheNetworkQuestionIsAskedOnceAndAutoUpdateCopiesTheAnswer) {

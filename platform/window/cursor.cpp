@@ -1,0 +1,74 @@
+#include "platform/window/cursor.h"
+
+#include <SDL.h>
+
+#include "platform/window/window_internal.h"
+
+namespace platform::window {
+
+namespace {
+
+bool VideoRuns() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+SDL_Window* Native(Window* window) {
+    if (!window) return nullptr;
+    for (const auto& w : detail::Windows())
+        if (w.get() == window) return w->alive ? w->native : nullptr;
+    return nullptr;
+}
+
+}  // namespace
+
+void SetSystemCursor(SystemCursor cursor) {
+    if (!VideoRuns()) return;
+    if (cursor == SystemCursor::Arrow) {
+        if (SDL_Cursor* arrow = SDL_GetDefaultCursor()) SDL_SetCursor(arrow);
+        SDL_ShowCursor(SDL_ENABLE);
+    } else {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+}
+
+bool GetCursorScreenPos(int32_t* x, int32_t* y) {
+    if (!VideoRuns()) return false;
+    int mx = 0, my = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    if (x) *x = mx;
+    if (y) *y = my;
+    return true;
+}
+
+void SetCursorScreenPos(int32_t x, int32_t y) {
+    if (!VideoRuns()) return;
+    if (SDL_WarpMouseGlobal(x, y) == 0) return;
+    // Drivers that cannot move the cursor on the screen may still move it in the focused window.
+    if (SDL_Window* focus = SDL_GetMouseFocus()) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(focus, &wx, &wy);
+        SDL_WarpMouseInWindow(focus, x - wx, y - wy);
+    }
+}
+
+bool ClientToScreen(Window* window, int32_t* x, int32_t* y) {
+    SDL_Window* native = Native(window);
+    if (!native) return false;
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(native, &wx, &wy);
+    if (x) *x += wx;
+    if (y) *y += wy;
+    return true;
+}
+
+bool ScreenToClient(Window* window, int32_t* x, int32_t* y) {
+    SDL_Window* native = Native(window);
+    if (!native) return false;
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(native, &wx, &wy);
+    if (x) *x -= wx;
+    if (y) *y -= wy;
+    return true;
+}
+
+}  // namespace platform::window
