@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/cursor.h"
 #include "app/dialog_mode.h"
 #include "app/input_link.h"
 #include "app/main_window.h"
@@ -250,6 +251,7 @@ bool ToggleScreenMode(int type) {
     if (type == 2 && !PresentsFullScreen()) type = 0;
     if (PresentsFullScreen()) {
         if (pw::GetMenu(g_main_window)) {
+            ShowDeviceCursor(true, true);
             pw::SetMenu(g_main_window, nullptr);
             EnableDialogBox(false);
         }
