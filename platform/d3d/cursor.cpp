@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
 
@@ -47,7 +49,10 @@ Result SetCursorProperties(Device* device, uint32_t hot_x, uint32_t hot_y, Surfa
     if (!device || !image) return kInvalidCall;
     SurfaceDesc desc;
     if (Failed(image->GetDesc(&desc)) || desc.format != Format::A8R8G8B8) return kInvalidCall;
-    if (hot_x >= desc.width || hot_y >= desc.height) return kInvalidCall;
+    if (desc.width == 0 || desc.height == 0) return kInvalidCall;
+    // A hot spot outside the image is taken at the image's nearest edge.
+    hot_x = std::min(hot_x, desc.width - 1);
+    hot_y = std::min(hot_y, desc.height - 1);
     ArgbImage pixels;
     const Result r = ReadSurfacePixels(image, &pixels);
     if (Failed(r)) return r;

@@ -16,8 +16,8 @@ namespace platform::d3d {
 class Device;
 class Surface;
 
-// Takes the image (an A8R8G8B8 surface of any pool) and its hot spot; kInvalidCall for
-// another format or a hot spot outside the image.
+// Takes the image (an A8R8G8B8 surface of any pool) and its hot spot, which is kept
+// inside the image; kInvalidCall for another format or an empty image.
 Result SetCursorProperties(Device* device, uint32_t hot_x, uint32_t hot_y, Surface* image);
 // Where the game last placed the cursor; the system moves the shown image with the mouse itself.
 void SetCursorPosition(Device* device, int32_t x, int32_t y, uint32_t flags);

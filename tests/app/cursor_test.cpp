@@ -178,6 +178,18 @@ TEST_F(CursorTest, OddDesignValuesAreKeptInBounds) {
     // A design index below the list is the first design.
     settings::CursorImage = -5;
     EXPECT_EQ(CurrentCursorDesign(), 0);
+    // A hot spot outside the cell is taken at the cell's edge.
+    std::vector<cursor_design_t> designs = CursorDesigns();
+    designs[0].hotspot[2][0] = 99;
+    designs[0].hotspot[2][1] = -1;
+    SetCursorDesignsForTesting(designs);
+    ReleaseCursor();
+    SetCursorKind(2);
+    ASSERT_TRUE(UpdateCursor(0.0));
+    const d3d::DeviceCursorState* state = d3d::GetDeviceCursorState(g_d3d_app->device.get());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->hot_x, kCell - 1u);
+    EXPECT_EQ(state->hot_y, kCell - 1u);
     // A missing sheet gives no cursor, frame after frame, without failing hard.
     Designs(Record("missing", 4, 250));
     ReleaseCursor();
