@@ -1,6 +1,7 @@
 // Sprites in the 3D scene: upright, leaning two-part, ground and lit sprites drawn
-// through a perspective camera against a golden picture, and which parts a pass,
-// a transparent colour and the depth range let through.
+// through a perspective camera against a golden picture, which parts a pass, a
+// transparent colour and the depth range let through, and the later parts of a
+// frame standing nearer the camera than the earlier ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,16 +22,15 @@ protected:
 
     // Frame 1: the left cell standing on the anchor; frame 2: both cells side by side
     // (two parts, the second leaning back); frame 3: the left cell across the anchor
-    // (half above, half below); frame 4: the right cell through the additive texture.
+    // (half above, half below); frame 4: the right cell through the additive texture;
+    // frame 5: the left cell, then the right one on the same spot.
     std::shared_ptr<ISprite> Load() {
         WriteCells("cells.png");
         SpriteFile f;
         f.textures = {{"cells.png", 0}, {"cells.png", 2}};
-        f.parts = {{0, 1, 0, 0, 8, 8, -4, -8},
-                   {0, 2, 0, 0, 8, 8, -8, -8},
-                   {0, 2, 8, 0, 8, 8, 0, -8},
-                   {0, 3, 0, 0, 8, 8, -4, -4},
-                   {1, 4, 8, 0, 8, 8, -4, -8}};
+        f.parts = {{0, 1, 0, 0, 8, 8, -4, -8}, {0, 2, 0, 0, 8, 8, -8, -8}, {0, 2, 8, 0, 8, 8, 0, -8},
+                   {0, 3, 0, 0, 8, 8, -4, -4}, {1, 4, 8, 0, 8, 8, -4, -8}, {0, 5, 0, 0, 8, 8, -4, -8},
+                   {0, 5, 8, 0, 8, 8, -4, -8}};
         f.animations = {{"a", "p1"}};
         WriteSprite("world", f);
         auto sprite = ISprite::CreateFromFile("world", 1);
@@ -132,6 +132,27 @@ TEST_F(SpriteWorldTest, PassesColourAndDepthRangeChooseWhatIsDrawn) {
         sprite->DrawInWorld(c.pass);
         EXPECT_EQ(sprite->drawn, 1u);
         EXPECT_EQ(lit_pixels() > 0, c.expect_drawn);
+    }
+}
+
+TEST_F(SpriteWorldTest, LaterPartsOfAFrameStandBeforeEarlierOnes) {
+    auto sprite = Load();
+    ASSERT_TRUE(sprite);
+    sprite->frame = 5;
+    const auto count = [](const d3d::ArgbImage& image, uint32_t colour) {
+        return std::count(image.pixels.begin(), image.pixels.end(), colour);
+    };
+    // The right cell is drawn second on the same spot. With a strict depth test it
+    // covers the first only because it stands nearer the camera.
+    for (float step : {1.0f, 0.0f}) {
+        SCOPED_TRACE(step);
+        sprite->depth_step = step;
+        Scene();
+        device()->SetRenderState(d3d::rs::kZFunc, d3d::cmp::kLess);
+        sprite->DrawInWorld(5);
+        const auto image = BackBuffer();
+        EXPECT_EQ(count(image, 0xFF00FF00u) > 0, step != 0);
+        EXPECT_EQ(count(image, 0xFFFF0000u) > 0, step == 0);
     }
 }
 
