@@ -1,6 +1,6 @@
 // The shape widgets: setters that change nothing leave the counters alone; gauge and
 // gradation geometry; the pixel rectangle of frame boxes under a scaled context;
-// the balloon box's backdrop; and boxes, a gauge, a gradation, a frame box and a
+// the balloon box's backdrop; and lines, boxes, a gauge, a gradation, a frame box and a
 // balloon box drawn on the device against a golden picture.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "engine/balloon.h"
 #include "menu/draw/group.h"
 #include "menu/frame_appearance.h"
+#include "menu/widget/line.h"
 #include "menu/widget/shapes.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/menu_fixture.h"
@@ -143,12 +144,17 @@ TEST_F(ShapeWidgetsOnDevice, ShapesDrawnInAGroup) {
                                                                      0xFF202020u, 0xFFFFFF00u, 1.0, 12.0f));
     auto frame = group->add(std::make_shared<widget::frame_box_t>(rect_t{50, 6, 90, 26}));
     auto balloon = group->add(std::make_shared<widget::balloon_box_t>(rect_t{56, 40, 80, 50}));
+    auto slant = group->add(widget::line_segment_t::make({44, 2}, {54, 58}, 0xFFFFFFFFu, 2.0f, 1.0));
+    // Alpha 0 draws nothing over the box.
+    auto hidden = group->add(widget::line_segment_t::make({0, 4}, {20, 4}, 0xFF00FFFFu, 3.0f, 0.0));
     const draw::context_t root = root_context();
     group->prepare(root);
     BeginFrame(0xFF305030u);
     group->draw(root);
     const d3d::ArgbImage image = EndFrame();
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "shape_widgets.png", 8, 20));
+    EXPECT_EQ(image.pixels[6 * image.width + 10] & 0xFFFFFFu, 0xE04040u);
+    EXPECT_GE((image.pixels[32 * image.width + 51] >> 16) & 0xFF, 0xC0u);  // the slanted line
     // The balloon drew once here and stays out of the frame's balloon pass.
     EXPECT_TRUE(balloon->balloon->flags & CBalloon::kHidden);
 }
