@@ -9,8 +9,10 @@
 #include "graphics/d3d_font.h"
 #include "graphics/font_icons.h"
 #include "graphics/settings.h"
+#include "menu/data/image_table.h"
 #include "menu/draw/helpers.h"
 #include "menu/draw_scopes.h"
+#include "olib/file_ids.h"
 #include "olib/float_utils.h"
 
 namespace quenlow::widget {
@@ -153,6 +155,16 @@ void draw_text_with_edge(int32_t x, D3DFont* font, int32_t y, uint32_t color, in
     draw_font(font, x, y, nullptr, text);
     font->drawFlags = saved_flags;
     font->defaultColor = saved_color;
+}
+
+std::shared_ptr<D3DFont_UserIcon> make_icon_sheet(int32_t image_id) {
+    const imageinf_t* record = find_imageinf(image_id);
+    if (!record) return nullptr;
+    const std::string name(record->picture_name());
+    const char* path = GetDataPathA(g_data_file_table, 18, name.c_str());
+    if (!path) return nullptr;
+    return std::make_shared<D3DFont_UserIcon>(
+        path, static_cast<int32_t>(record->source_right() - record->source_left()));
 }
 
 std::shared_ptr<font_text_t::data_t> font_text_t::data_t::acquire() {

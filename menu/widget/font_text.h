@@ -60,6 +60,10 @@ private:
     built_t built_layout_{layout_counter}, built_content_{content_counter};
 };
 
+// The icon sheet of an image record: its picture (picture folder) cut into cells
+// as wide as the record; null when the id is not in the image table.
+std::shared_ptr<D3DFont_UserIcon> make_icon_sheet(int32_t image_id);
+
 // Draws a text with an edge of samples first (mode 1 shadow, 2 outline, 3 thick).
 void draw_text_with_edge(int32_t x, D3DFont* font, int32_t y, uint32_t color, int32_t edge_mode,
                          uint32_t edge_color, uint32_t flags, const std::string& text);

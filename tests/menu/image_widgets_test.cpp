@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "data/record_tables.h"
+#include "graphics/font_icons.h"
 #include "menu/draw/group.h"
+#include "menu/widget/font_text.h"
 #include "menu/widget/image.h"
 #include "menu/widget/image_text.h"
 #include "tests/graphics/golden.h"
@@ -105,6 +107,11 @@ TEST_F(ImageWidgets, PicturesAndGaugeDrawnFromTheImageTable) {
     auto missing =
         group->add(std::make_shared<widget::image_box_t>(7, platform::d3d::Vector2{0, 0}, 1.0, 1.0f));
     EXPECT_FALSE(missing->texture);
+    EXPECT_FALSE(widget::make_icon_sheet(7));
+    const auto sheet = widget::make_icon_sheet(100);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->texture);
+    EXPECT_EQ(sheet->cellSize, 4);
     group->prepare(root);
     EXPECT_EQ(doubled->screen, (widget::rect_t{28, 4, 60, 20}));  // centred on its position
     EXPECT_EQ(gauge->screen.right, 18);
