@@ -60,13 +60,14 @@ range_choice_t choose_range(unit::unit_t& user, const skill_use_t& use, const in
     int32_t weapon = range_record.read_i32(0x10);
     choice.range_flag = (range_record.raw[0x54] & 0x40) != 0 ? 1 : 0;
     if ((skill.raw[0x54] & 0x80) != 0 && (user.party_flags() & unit::kTypePlayer) != 0 && user.has_weapon()) {
-        // The player's weapon gives the range: its item, flag and options.
+        // The player's weapon gives the range: its reach (the options), flag and the
+        // effect area of its attack (the key).
         unit::weapon_entry_t entry;
         int32_t second = 0;
         user.weapon_entry(entry, second);
-        weapon = entry.item_id;
+        weapon = second;
         choice.range_flag = entry.flag0 ? 1 : 0;
-        choice.options.value = second;
+        choice.options.value = entry.item_id;
         for (const auto& [record, count] : entry.kind86) choice.options.ids.insert(record->read_i32(0));
         choice.options.flag = entry.extra;
     }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/ai/range_service.h"
 #include "battle/ai/reach.h"
 #include "battle/ai/special_ranges.h"
+#include "battle/logic/skill_targets.h"
 #include "data/run_state.h"
 #include "tests/battle/range_fixture.h"
 
@@ -227,6 +229,68 @@ TEST_F(ResolutionTest, SkillReachUsesTheConfigurationDefaults) {
     WriteConfig({{165, 4}, {166, 20}, {167, 1}});
     EXPECT_EQ(battle::logic::skill_reach({}, *bonus), 5);
     EXPECT_EQ(battle::logic::skill_reach({0x10000011}, *bonus), 20);
+}
+
+// The executor's request through the installed slot answers what resolution answers
+// for the converted arguments: options as the reach key, flag as the line check,
+// committed as keep_empty, byte 0 as any_side, the key as the seeded effect area.
+TEST_F(ResolutionTest, TheInstalledServiceConvertsTheExecutorsRequest) {
+    using battle::logic::logic_services;
+    using battle::logic::range_request_t;
+    battle::logic::install_range_service();
+    auto player = Player({1, 1});
+    player->dir = 2;
+    auto valet = Valet({3, 1});
+    auto enemy = Enemy({6, 1});
+    auto far = Enemy({7, 2});
+    const info::skillinf_t bow = Action(70, ids::kRangeFirstHit, kFoes);
+    const info::skillinf_t cross = Action(72, 0, kEverybody);
+    struct Case {
+        const info::skillinf_t* record;
+        int32_t reach;  // options.value
+        int32_t effect;
+        uint64_t seed;
+        uint8_t line, committed, any_side;
+    };
+    const Case cases[] = {
+        {&bow, 0, ids::kRangeFirstHit, battle::logic::kFixedRangeSeed, 0, 0, 0},
+        {&bow, 0, ids::kRangeFirstHit, battle::logic::kFixedRangeSeed, 0, 0, 1},  // the ally counts
+        {&bow, 73, 0, 0, 0, 1, 0},                                                // reach from the options
+        {&cross, 0, ids::kRangeWholeFloor, battle::logic::kFixedRangeSeed, 1, 1, 0},
+        {&cross, 0, ids::kRangeRandomCell, 5, 0, 1, 0},
+        {&cross, 0, ids::kRangeRandomCell, 6, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        range_request_t ask;
+        ask.record = c.record;
+        ask.options.value = c.reach;
+        ask.range_flag = c.line;
+        ask.user = player.get();
+        ask.dir = player->dir;
+        ask.committed = c.committed;
+        ask.flag_byte0 = c.any_side;
+        ask.key = {c.effect, c.seed};
+        const battle::logic::resolved_range_t got = logic_services().resolve_range(ask);
+
+        range_effect_t e;
+        e.id = c.effect;
+        if (c.seed != 0) e.engine = Xorshift::xorshift_t<64>(c.seed);
+        const range_result_t want =
+            battle::logic::resolve_range(*c.record, range_key_t{c.reach, {}, false}, c.line != 0, *player,
+                                         player->dir, c.committed != 0, c.any_side != 0, false, e);
+        SCOPED_TRACE(testing::Message()
+                     << "reach " << c.reach << " effect " << c.effect << " seed " << c.seed);
+        EXPECT_EQ(got.cells, want.candidates);
+        ASSERT_EQ(got.groups.size(), want.groups.size());
+        for (size_t i = 0; i < got.groups.size(); ++i) {
+            EXPECT_EQ(got.groups[i].area, want.groups[i].aim);
+            EXPECT_EQ(got.groups[i].cells, want.groups[i].cells);
+            EXPECT_EQ(Ids(got.groups[i].units), Ids(want.groups[i].units));
+        }
+    }
+    range_request_t none;
+    EXPECT_TRUE(logic_services().resolve_range(none).groups.empty());
+    logic_services().resolve_range = nullptr;
 }
 
 }  // namespace
