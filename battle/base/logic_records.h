@@ -2,17 +2,18 @@
 //
 // log_t is the plain record of a unit, ai_t the record of an NPC (an enemy or a
 // companion) and pc_t the record of the player's unit. A unit makes its record on
-// first use (unit_t::get_log, get_ai, get_pc); a unit rebuilt in place takes the
-// records of the unit it replaces. The decision making fills in the rest of these
-// records; the fields here are those the units and the turn read and write.
+// first use (unit_t::get_log, get_ai, get_pc) or takes them from its saved document
+// ("pc", "ai"); a unit rebuilt in place takes the records of the unit it replaces.
+// None of them can be copied.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
-#include <optional>
 #include <set>
 
+#include "battle/base/cells.h"
 #include "olib/xorshift.h"
 
 namespace quenlow::info {
@@ -54,71 +55,117 @@ public:
     int32_t uses = 0;
 };
 
+// A cell list: cell numbers of the current floor (y * width + x, or -1), most recent
+// first.
+using cell_memory_t = std::deque<int32_t>;
+
+// The unit kind an NPC can change into, with the engine that decides it.
+struct alternate_form_t {
+    Xorshift::xorshift_t<64> engine{1};
+    int32_t race_id = 0;
+};
+
 class log_t {
 public:
+    log_t() = default;
+    log_t(const log_t&) = delete;
+    log_t& operator=(const log_t&) = delete;
     virtual ~log_t() = default;
-    // Clears the record's per-battle state.
-    virtual void reset() { trail_changed = 0; }
+    // Clears the per-turn state.
+    virtual void reset() { moved = false; }
 
-    int32_t skip_state = 0;     // 0, or the unit's slow tri-state
-    uint8_t turn_seen = 0;      // set by every turn start
-    std::deque<int32_t> trail;  // most recent first, distinct cells
-    uint8_t trail_break = 0;
-    uint8_t trail_started = 0;
-    uint8_t trail_changed = 0;
-    int32_t cover_state = 0;  // > 0 while the floor aura is on
-    // The generator of the random-range weapons, made on first need.
-    std::shared_ptr<Xorshift::xorshift_t<64>> range_random;
+    bool moved = false;
+    bool outcome_mark = false;
+    int32_t extra_action = 0;  // 0, or the unit's alternating extra-action value
+    int32_t trail_restart_turn = -1;
+    int32_t trail_cleared_turn = -32768;
+    cell_memory_t trail;  // at most 8 cells
+    // The unit's private engine (random effect areas), made on first need.
+    std::shared_ptr<Xorshift::xorshift_t<64>> own_engine;
+    int32_t standing_state = 0;  // > 0 while the floor aura is on
 };
 
 class ai_t : public log_t {
 public:
+    ai_t() = default;
+    // A fresh record of a unit: the four engines follow the unit's own engine, a
+    // companion's warp marks stand one behind the run's warp counts.
+    ai_t(const Xorshift::xorshift_t<64>& unit_engine, bool companion, int32_t player_warp_count,
+         int32_t valet_warp_count)
+        : engine_a(unit_engine), engine_b(unit_engine), engine_c(unit_engine), engine_d(unit_engine) {
+        engine_b.discard(1);
+        engine_c.discard(2);
+        engine_d.discard(3);
+        if (companion) {
+            player_warp_mark = player_warp_count - 1;
+            valet_warp_mark = valet_warp_count - 1;
+        }
+    }
     void reset() override {
         log_t::reset();
-        acted = passed = passed_once = excluded = condition_mark = 0;
-        actor_hidden = false;
-        last_near_turn = 0;
+        turn_done = turn_skip_a = turn_skip_b = excluded = acted_this_turn = 0;
     }
 
+    cell_memory_t avoid_cells;  // at most 5 room exits
+    uint32_t target_cell = 0xFFFFFFFFu;
+    Xorshift::xorshift_t<64> engine_a{1}, engine_b{1}, engine_c{1}, engine_d{1};
+    std::unique_ptr<Xorshift::xorshift_t<64>> override_engine;
     // Turn bytes.
-    uint8_t acted = 0;
-    uint8_t passed = 0;
-    uint8_t passed_once = 0;
+    uint8_t turn_done = 0;
+    uint8_t turn_skip_a = 0;
+    uint8_t turn_skip_b = 0;
     uint8_t excluded = 0;
-    uint8_t condition_mark = 0;
-    bool actor_hidden = false;
+    bool wake = false;
+    bool stolen_from = false;
+    uint8_t acted_this_turn = 0;
+    bool summoned = false;
+    int32_t wander_timer = 0;
+    int32_t shunned_skill = 0;
+    int32_t miss_count = 0;
+    int32_t chase_timer = 0;
+    int32_t wander_dir = 0;
+    int32_t steal_cooldown = 0;
+    int32_t hit_count = 0;
+    int32_t guard_value = 0;
+    std::unique_ptr<alternate_form_t> alternate_form;
+    int32_t countdown = 0;
+    uint32_t leader_cell = 0;
+    int32_t combine_index = 0;
+    uint32_t use_counter = 0;
+    // The run's warp counts this unit last followed (player, companions).
+    int32_t player_warp_mark = 0;
+    int32_t valet_warp_mark = 0;
+    uint32_t trap_ex_count = 0;
+    uint32_t summon_count = 0;
+    uint32_t hidden_cell = 0;
+    bool hidden = false;
+    cell_memory_t pending_cells;
+    bool noticed = false;
+    std::set<int32_t> noticed_ids;  // once-only skills used while noticed
+    uint32_t attacker_kinds = 0;
+    std::map<uint32_t, uint32_t> seen_map;
+    stratum::cell_t last_target{0, 0};
+
+    // Kept for the turn, not saved.
     uint32_t last_near_turn = 0;
-    std::deque<int32_t> door_memory;  // at most 5 cells, most recent first
-    int32_t chain_cell = -1;
-    std::set<int32_t> turn_memory;
     int32_t turn_countdown = 0;
-    // The record's own engines, reseeded with the unit.
-    Xorshift::xorshift_t<64> engines[4];
-    std::optional<Xorshift::xorshift_t<64>> fifth_engine;
-    // The counters of the last warp marks followed (player, companions).
-    int32_t warp_player_counter = 0;
-    int32_t warp_valet_counter = 0;
-    // The skill memory: switched on by its first use.
-    uint8_t skill_memory = 0;
-    std::set<const info::skillinf_t*> used_skills;
-    // The unit kind an enemy is disguised as (0: none), picked on first use.
-    std::optional<int32_t> disguise;
 };
 
 class pc_t : public log_t {
 public:
-    struct command_t {
-        int32_t skill_id = 0;
-        const info::skillinf_t* skill = nullptr;
-        uint8_t flags = 0;
-    };
+    std::shared_ptr<int32_t> linked_object;  // its value: the sight margin of called units
+    bool kind27_mode = false;
+    int32_t linked_count = 0;
+    std::set<int32_t> linked_ids;
+    int32_t exit_cell = -1;
+    uint8_t last_command_kind = 0;
+    int32_t last_command_arg = 0;
+    int32_t last_command_skill = 0;
+    std::unique_ptr<std::set<int32_t>> pending_object;  // trap ids under the player at a warp
 
-    command_t command;
+    // Kept for the turn, not saved.
     uint8_t fast_parity = 0;
-    uint8_t kind27_flag = 0;
     uint8_t reached_units = 0;
-    int32_t last_door = -1;
-    std::shared_ptr<int32_t> scope_token;
     // The presentation node waiting for the player's actor.
     std::shared_ptr<void> pending_node;
 };

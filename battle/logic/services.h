@@ -107,8 +107,9 @@ struct logic_services_t {
                                              std::weak_ptr<unit::unit_t> partner,
                                              std::weak_ptr<unit::unit_t> mover)>
         make_warping;
-    // The unit kind an enemy disguises as, picked once (0 when not installed).
-    std::function<int32_t(unit::unit_t& enemy)> enemy_disguise_pick;
+    // The alternate form of an enemy (what it disguises as), picked once (race 0 when
+    // not installed).
+    std::function<alternate_form_t(unit::unit_t& enemy)> enemy_disguise_pick;
 
     // ---- the action catalogue ----
     // Changes the unit's level by delta (nothing when not installed).

@@ -578,7 +578,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
         } else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&user)) {
             if (logic_services().update_hidden) logic_services().update_hidden(orders, *npc);
             const std::shared_ptr<ai_t> ai = user.get_ai();
-            if (ai && ai->skill_memory != 0) ai->used_skills.insert(s.skill);
+            if (ai && ai->noticed && s.skill != nullptr) ai->noticed_ids.insert(s.skill->read_i32(0));
         }
     }
     return result;

@@ -74,12 +74,12 @@ range_choice_t choose_range(unit::unit_t& user, const skill_use_t& use, const in
     choice.key.weapon_item_id = weapon;
     if (weapon == kRandomRangeWeapon || weapon == kRandomUnitRangeWeapon) {
         const std::shared_ptr<log_t> log = user.get_log();
-        if (!log->range_random) {
-            log->range_random = std::make_shared<Xorshift::xorshift_t<64>>(user.seeds);
-            xorshift64_discard(*log->range_random, 4);
+        if (!log->own_engine) {
+            log->own_engine = std::make_shared<Xorshift::xorshift_t<64>>(user.seeds);
+            xorshift64_discard(*log->own_engine, 4);
         }
         choice.key.seed =
-            Xorshift::uniform_int<uint64_t>(*log->range_random, 1, std::numeric_limits<uint64_t>::max());
+            Xorshift::uniform_int<uint64_t>(*log->own_engine, 1, std::numeric_limits<uint64_t>::max());
     } else {
         choice.key.seed = weapon != 0 ? kFixedRangeSeed : 0;
     }

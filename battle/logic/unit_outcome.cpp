@@ -130,8 +130,8 @@ void apply_form(unit::unit_t& unit, const form_state_t& b, const form_state_t& a
 
     const int32_t state = cover_state_of(unit);
     const std::shared_ptr<log_t> log = unit.get_log();
-    if (log && state != log->cover_state) {
-        log->cover_state = state;
+    if (log && state != log->standing_state) {
+        log->standing_state = state;
         callbacks.cover(state > 0);
     }
 }
@@ -266,9 +266,12 @@ condition_end_message_t condition_end_message(const unit::unit_t& unit, int32_t 
 disguise_info_t enemy_disguise_info(unit::unit_t& enemy) {
     const std::shared_ptr<ai_t> ai = enemy.get_ai();
     if (!ai) return {};
-    if (!ai->disguise)
-        ai->disguise = logic_services().enemy_disguise_pick ? logic_services().enemy_disguise_pick(enemy) : 0;
-    const info::unitinf_t* kind = *ai->disguise != 0 ? find_unitinf(*ai->disguise) : nullptr;
+    if (!ai->alternate_form)
+        ai->alternate_form = std::make_unique<alternate_form_t>(
+            logic_services().enemy_disguise_pick ? logic_services().enemy_disguise_pick(enemy)
+                                                 : alternate_form_t{});
+    const int32_t race = ai->alternate_form->race_id;
+    const info::unitinf_t* kind = race != 0 ? find_unitinf(race) : nullptr;
     if (kind == nullptr) return {};
     disguise_info_t info;
     const counted_string_t name =

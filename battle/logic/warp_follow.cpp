@@ -80,9 +80,9 @@ bool warpable_t::can_follow(const unit::unit_t& unit) const {
     if (!ai) return false;
     if ((p->party_flags() & unit::kTypePlayer) != 0) {
         const player_warp_mark_t mark = player_warp_mark(*marks);
-        if (!mark.valid || mark.counter == ai->warp_player_counter) return false;
+        if (!mark.valid || mark.counter == ai->player_warp_mark) return false;
     } else if (!has_valet_warp_mark(*marks, p->data_id()) ||
-               valet_warp_counter(*marks) == ai->warp_valet_counter) {
+               valet_warp_counter(*marks) == ai->valet_warp_mark) {
         return false;
     }
     const int32_t living = m->system != nullptr ? m->system->living_chain_count(0) : 0;

@@ -222,7 +222,12 @@ std::shared_ptr<logic::log_t> unit_t::get_log() {
 }
 
 std::shared_ptr<logic::ai_t> unit_t::get_ai() {
-    if (!ai) ai = std::make_shared<logic::ai_t>();
+    if (!ai) {
+        const bool companion = (flags & kTypeValet) != 0;
+        const data::dung2_record_t* warps = companion ? &data::get_dung2_record() : nullptr;
+        ai = std::make_shared<logic::ai_t>(seeds, companion, warps != nullptr ? warps->e : 0,
+                                           warps != nullptr ? warps->f : 0);
+    }
     return ai;
 }
 
@@ -275,11 +280,11 @@ bool npc_unit_t::is_shown() const {
 
 std::vector<int32_t> npc_unit_t::ai_entry_list() const {
     if (!ai) return {};
-    return std::vector<int32_t>(ai->door_memory.begin(), ai->door_memory.end());
+    return std::vector<int32_t>(ai->avoid_cells.begin(), ai->avoid_cells.end());
 }
 
 bool npc_unit_t::is_actor_hidden() const {
-    return ai != nullptr && ai->actor_hidden;
+    return ai != nullptr && ai->hidden;
 }
 
 // ---- enemy_unit_t ---------------------------------------------------------------------------------
@@ -343,8 +348,9 @@ void enemy_unit_t::reseed() {
     if ((flags & kTypeRankEnemy) == 0) return;
     seeds.discard(reseed_steps());
     const auto record = get_ai();
-    for (auto& engine : record->engines) engine.discard(reseed_steps());
-    if (record->fifth_engine) record->fifth_engine->discard(reseed_steps());
+    for (auto* engine : {&record->engine_a, &record->engine_b, &record->engine_c, &record->engine_d})
+        engine->discard(reseed_steps());
+    if (record->override_engine) record->override_engine->discard(reseed_steps());
 }
 
 // ---- valet_unit_t ---------------------------------------------------------------------------------

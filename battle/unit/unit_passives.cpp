@@ -192,14 +192,14 @@ int32_t unit_t::kind28_tri_state() const {
 
 int32_t unit_t::turn_skip_state() const {
     const auto record = const_cast<unit_t*>(this)->get_log();
-    if (record->skip_state != 0 && !has_passive_effect(28)) record->skip_state = 0;
-    return record->skip_state;
+    if (record->extra_action != 0 && !has_passive_effect(28)) record->extra_action = 0;
+    return record->extra_action;
 }
 
 bool unit_t::kind27_flag() {
     const auto record = get_pc();
-    if (record->kind27_flag != 0 && !has_passive_effect(27)) record->kind27_flag = 0;
-    return record->kind27_flag != 0;
+    if (record->kind27_mode && !has_passive_effect(27)) record->kind27_mode = false;
+    return record->kind27_mode;
 }
 
 // ---- displayed conditions ------------------------------------------------------------------------------

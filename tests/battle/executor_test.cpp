@@ -371,9 +371,9 @@ TEST_F(WarpTest, AFollowerMustBeNearAliveAndFree) {
     far->place_at({7, 5});
     EXPECT_TRUE(context.can_follow(*far));
     EXPECT_FALSE(context.can_follow(*near));  // not the mover
-    far->get_ai()->warp_player_counter = player_warp_mark(data::get_dung2_record()).counter;
+    far->get_ai()->player_warp_mark = player_warp_mark(data::get_dung2_record()).counter;
     EXPECT_FALSE(context.can_follow(*far));  // this warp was followed already
-    far->get_ai()->warp_player_counter = 0;
+    far->get_ai()->player_warp_mark = 0;
     far->grant_passive(0x24000006, 1);
     EXPECT_FALSE(context.can_follow(*far));
 

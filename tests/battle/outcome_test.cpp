@@ -145,7 +145,7 @@ TEST_F(OutcomeTest, AFixedFormSwitchesTheRecordAndReportsItsFooter) {
     EXPECT_EQ(enemy->raw_hp(), 50.0);
     // No cover aura: a stored 0 becomes -1 and is reported once.
     EXPECT_EQ(r.events, (std::vector<std::string>{"footer 0 00 0 50", "cover 0"}));
-    EXPECT_EQ(enemy->get_log()->cover_state, -1);
+    EXPECT_EQ(enemy->get_log()->standing_state, -1);
 
     // A rank enemy of size 1 takes 291; the way back is its own record.
     auto rank = Enemy({3, 3}, 1, battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy);

@@ -203,9 +203,9 @@ TEST_F(UnitRulesTest, SightByClass) {
 TEST_F(UnitRulesTest, KindTwentySevenFlagIsClearedWithoutItsPassive) {
     WriteUnits();
     auto player = Player();
-    player->get_pc()->kind27_flag = 1;
+    player->get_pc()->kind27_mode = true;
     EXPECT_FALSE(player->kind27_flag());
-    EXPECT_EQ(player->get_pc()->kind27_flag, 0);
+    EXPECT_FALSE(player->get_pc()->kind27_mode);
 }
 
 TEST_F(UnitRulesTest, NpcsOfOneGroupShareTheirCompleteResistances) {

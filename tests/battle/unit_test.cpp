@@ -130,7 +130,7 @@ TEST_F(UnitTest, OnlyRankEnemiesReseed) {
     const auto rank = Enemy({1, 1}, kTypeRankEnemy);
     const auto valet = Valet({2, 2}, 0);
     const uint64_t plain_before = plain->seeds.x, rank_before = rank->seeds.x, valet_before = valet->seeds.x;
-    const uint64_t engine_before = rank->get_ai()->engines[0].x;
+    const uint64_t engine_before = rank->get_ai()->engine_a.x;
     for (int i = 0; i < 13; ++i) {
         plain->reseed();
         rank->reseed();
@@ -139,7 +139,7 @@ TEST_F(UnitTest, OnlyRankEnemiesReseed) {
     EXPECT_EQ(plain->seeds.x, plain_before);
     EXPECT_EQ(valet->seeds.x, valet_before);
     EXPECT_NE(rank->seeds.x, rank_before);
-    EXPECT_NE(rank->get_ai()->engines[0].x, engine_before);
+    EXPECT_NE(rank->get_ai()->engine_a.x, engine_before);
     EXPECT_LT(reseed_steps(), 13u);
 }
 
