@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "battle/base/cells.h"
+#include "olib/tagged_writer.h"
 #include "olib/xorshift.h"
 
 namespace quenlow::info {
@@ -169,5 +171,16 @@ public:
     // The presentation node waiting for the player's actor.
     std::shared_ptr<void> pending_node;
 };
+
+// The saved forms belong to the decision making, which installs these writers when
+// the battle starts; without them a unit saves no logic record.
+struct logic_record_writers_t {
+    std::function<void(const pc_t&, tagged_writer_t&)> pc;
+    std::function<void(const ai_t&, tagged_writer_t&)> ai;
+};
+inline logic_record_writers_t& logic_record_writers() {
+    static logic_record_writers_t writers;
+    return writers;
+}
 
 }  // namespace quenlow::battle::logic

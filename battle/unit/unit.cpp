@@ -80,7 +80,15 @@ void unit_t::save(tagged_writer_t& writer) const {
     writer.put_uint64_ref(seeds.x);
     writer.put_string("type");
     writer.put_uint32(flags);
-    // The control and AI records write their own documents with the decision making.
+    const logic::logic_record_writers_t& records = logic::logic_record_writers();
+    if (pc && records.pc) {
+        writer.put_string("pc");
+        records.pc(*pc, writer);
+    }
+    if (ai && records.ai) {
+        writer.put_string("ai");
+        records.ai(*ai, writer);
+    }
     writer.put_string("general");
     {
         tagged_writer_t array = writer.open_child_array();
