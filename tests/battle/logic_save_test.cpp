@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/ai/alternate_form.h"
 #include "data/run_state.h"
 #include "tests/battle/logic_fixture.h"
 
@@ -240,6 +241,26 @@ TEST_F(LogicRecordTest, AUnitSavesItsRecordsWithTheInstalledWriters) {
     ASSERT_TRUE(back.ai);
     EXPECT_EQ(back.ai->hit_count, 7);
     logic_record_writers() = {};
+}
+
+TEST_F(LogicRecordTest, TheAlternateFormIsANamedKindTheTableHolds) {
+    Table("btPassive", 48, {Passive(0x24100000, 84, {498, 502}), Passive(0x24100001, 84, {700, 701})});
+    WriteUnits({BattleUnitRecord(501, {1, 1, 1, 1}), BattleUnitRecord(502, {1, 1, 1, 1})});
+    auto enemy = Enemy({4, 2});
+    auto plain = Enemy({5, 2});
+    enemy->grant_passive(0x24100000, 1);
+    enemy->grant_passive(0x24100001, 1);
+    plain->grant_passive(0x24100001, 1);
+
+    Xorshift::xorshift_t<64> e = enemy->seeds;
+    const uint32_t draw = e();
+    const alternate_form_t form = pick_alternate_form(*enemy);
+    EXPECT_EQ(form.engine.x, e.x);
+    EXPECT_EQ(form.race_id, (std::vector<int32_t>{500, 501, 502}[draw % 3]));
+
+    const alternate_form_t none = pick_alternate_form(*plain);
+    EXPECT_EQ(none.race_id, 0);
+    EXPECT_EQ(none.engine.x, plain->seeds.x);
 }
 
 }  // namespace
