@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/stratum/grid.h"
 #include "olib/tagged_convert.h"
 #include "platform/os/clock.h"
 
@@ -108,6 +109,30 @@ void push_recent(cell_memory_t& list, int32_t cell, size_t limit) {
     list.erase(std::remove(list.begin(), list.end(), cell), list.end());
     list.push_front(cell);
     if (list.size() > limit) list.resize(limit);
+}
+
+void reverse_memory(ai_t& record, const stratum::floor_t& floor, stratum::cell_t cell) {
+    std::sort(record.trail.begin(), record.trail.end());
+    cell_memory_t around;
+    for (int32_t d = 0; d < 8; ++d) {
+        const stratum::cell_t step = stratum::direction_offset(d);
+        const stratum::cell_t n{cell.x + step.x, cell.z + step.z};
+        const int32_t number =
+            n.x >= 0 && n.z >= 0 && n.x < floor.width && n.z < floor.height ? n.z * floor.width + n.x : -1;
+        if (!std::binary_search(record.trail.begin(), record.trail.end(), number)) around.push_back(number);
+    }
+    record.trail = std::move(around);
+
+    std::sort(record.avoid_cells.begin(), record.avoid_cells.end());
+    cell_memory_t exits;
+    for (int32_t room = 0; room < floor.room_count; ++room)
+        for (const stratum::grid_no door : floor.stratum_room_at(room)) {
+            const int32_t number = static_cast<int32_t>(door);
+            if (!std::binary_search(record.avoid_cells.begin(), record.avoid_cells.end(), number))
+                exits.push_back(number);
+        }
+    record.avoid_cells = std::move(exits);
+    record.target_cell = kNoCell;
 }
 
 void write_pc(const pc_t& r, tagged_writer_t& writer) {

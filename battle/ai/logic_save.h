@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "battle/base/logic_records.h"
+#include "battle/stratum/floor.h"
 #include "olib/tagged_value.h"
 #include "olib/tagged_writer.h"
 
@@ -24,6 +25,11 @@ inline constexpr size_t kAvoidLimit = 5;
 // Puts the cell at the front: nothing for -1 or the front cell itself; a -1 front is
 // dropped, an earlier copy of the cell moved, and the list cut to the limit.
 void push_recent(cell_memory_t& list, int32_t cell, size_t limit);
+
+// Turns the record's memory round (the memory reversal action): the trail becomes the
+// neighbours of the cell (directions 0..7, -1 outside the floor) it did not hold, the
+// avoided exits the room exits it did not hold (rooms in order), and the target goes.
+void reverse_memory(ai_t& record, const stratum::floor_t& floor, stratum::cell_t cell);
 
 // Appends the record's array to the writer.
 void write_pc(const pc_t& record, tagged_writer_t& writer);

@@ -9,7 +9,7 @@
 
 #include "battle/ai/alternate_form.h"
 #include "data/run_state.h"
-#include "tests/battle/logic_fixture.h"
+#include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
 namespace {
@@ -261,6 +261,36 @@ TEST_F(LogicRecordTest, TheAlternateFormIsANamedKindTheTableHolds) {
     const alternate_form_t none = pick_alternate_form(*plain);
     EXPECT_EQ(none.race_id, 0);
     EXPECT_EQ(none.engine.x, plain->seeds.x);
+}
+
+class ReverseMemoryTest : public RangeTest {};
+
+TEST_F(ReverseMemoryTest, TheMemoryTurnsToWhatItDidNotHold) {
+    DrawFloor({
+        "#######",
+        "#11.22#",
+        "#11#22#",
+        "#######",
+    });
+    // Two rooms with their exits, the first one's listed out of order.
+    floor_->room_count = 2;
+    floor_->room_doors = {{stratum::grid_no(10), stratum::grid_no(3)}, {stratum::grid_no(11)}};
+    const stratum::floor_t& floor = *floor_;
+    const std::vector<int32_t> doors{10, 3, 11};
+
+    ai_t ai;
+    ai.trail = {9, 1, 8};  // two neighbours and the cell itself
+    ai.avoid_cells = {doors[0]};
+    ai.target_cell = 8;
+    reverse_memory(ai, floor, {1, 1});  // cell 8
+    // Neighbours of (1, 1) clockwise from north: 1, 2, 9, 16, 15, 14, 7, 0.
+    EXPECT_EQ(V(ai.trail), (std::vector<int32_t>{2, 16, 15, 14, 7, 0}));
+    EXPECT_EQ(V(ai.avoid_cells), std::vector<int32_t>(doors.begin() + 1, doors.end()));
+    EXPECT_EQ(ai.target_cell, 0xFFFFFFFFu);
+
+    ai.trail.clear();
+    reverse_memory(ai, floor, {0, 0});  // a corner: outside cells are -1
+    EXPECT_EQ(V(ai.trail), (std::vector<int32_t>{-1, -1, 1, 8, 7, -1, -1, -1}));
 }
 
 }  // namespace
