@@ -55,6 +55,7 @@ struct Pool {
     bool stop = false;
     uint32_t processors_for_testing = 0;
     bool fail_threads_for_testing = false;
+    bool hold_jobs_for_testing = false;
     bool logged_thread_failure = false;
 
     ~Pool() { Stop(); }
@@ -75,7 +76,7 @@ void WorkerLoop(uint32_t i) {
     std::unique_lock lk(p.lock);
     for (;;) {
         p.idle[i] = 0;
-        while (!p.jobs.empty()) {
+        while (!p.jobs.empty() && !p.hold_jobs_for_testing) {
             auto it = std::find_if(p.jobs.begin(), p.jobs.end(),
                                    [&](const auto& job) { return p.in_progress.count(job.first) == 0; });
             if (it == p.jobs.end()) {
@@ -189,6 +190,16 @@ void SetMeshProcessorCountForTesting(uint32_t processors) {
 void SetMeshThreadFailureForTesting(bool fail) {
     std::lock_guard lk(ThePool().lock);
     ThePool().fail_threads_for_testing = fail;
+}
+
+void SetMeshJobHoldForTesting(bool hold) {
+    Pool& p = ThePool();
+    std::lock_guard lk(p.lock);
+    p.hold_jobs_for_testing = hold;
+    if (!hold) {
+        std::fill(p.wake.begin(), p.wake.end(), 1);
+        p.wake_signal.notify_all();
+    }
 }
 
 uint32_t MeshWorkerCount() {

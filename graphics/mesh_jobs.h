@@ -49,6 +49,9 @@ uint32_t MeshWorkersFor(uint32_t processors);
 void SetMeshProcessorCountForTesting(uint32_t processors);
 // Tests: thread creation fails from now on while set.
 void SetMeshThreadFailureForTesting(bool fail);
+// Tests: while held, workers take no job, so that a test can act while jobs are pending;
+// release the hold before waiting.
+void SetMeshJobHoldForTesting(bool hold);
 
 // Inside the graphics layer: true on a skinning worker.
 bool OnMeshWorker();

@@ -329,11 +329,13 @@ TEST_F(MeshTest, AnObjectReleasedWhileItsJobWaitsIsDestroyedOnTheMainThread) {
         ++destroyed;
         if (OnMeshWorker()) ++destroyed_on_worker;
     };
+    SetMeshJobHoldForTesting(true);
     ++mesh_job_batch_depth;
     ASSERT_EQ(QueueMeshJob(o, Body(o)), S_OK);
     ASSERT_EQ(QueueMeshJob(o, Body(o)), S_OK);  // the same container again: one job
     --mesh_job_batch_depth;
     const int32_t left = o->Release();
+    SetMeshJobHoldForTesting(false);
     EXPECT_EQ(left, 1);  // the pending job still holds it
     WaitMeshJobs();
     EXPECT_EQ(destroyed.load(), 1);
