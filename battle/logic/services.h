@@ -41,6 +41,8 @@ enum class run_engine : int32_t {
     chance,     // the confusion test
     reaction,   // counter chance, reaction skills, reflection
     direction,  // a confused user's direction
+    lethal,     // lethal blows
+    critical,   // critical hits
 };
 
 // What a range resolution is given besides the record and the user.
@@ -98,6 +100,9 @@ struct logic_services_t {
     // The run's engine of a purpose; its owner is marked changed by the call. When
     // not installed the thread's own engine is drawn from.
     std::function<Xorshift::xorshift_t<32>&(run_engine which)> engine;
+
+    // The current floor's level (0 when not installed).
+    std::function<int32_t()> floor_level;
 
     // ---- decision making and ranges ----
     // The groups a skill reaches (none when not installed).

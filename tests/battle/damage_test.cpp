@@ -1,0 +1,218 @@
+// The damage formula: bases, defence, the multiplier stages, resistance, the
+// difficulty factor, truncation, lethal blows, certain defeat, survival, and the
+// draws of the lethal and critical rolls.
+#include "battle/logic/damage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/logic/action.h"
+#include "battle/logic/snapshot.h"
+#include "tests/battle/logic_fixture.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+using namespace battle::logic;
+namespace act = battle::act;
+
+constexpr int32_t kUnset = static_cast<int32_t>(0x80000000u);
+
+class DamageTest : public LogicTest {
+protected:
+    // An attack record: the flag bytes, then multiplier, addend and power.
+    static info::skillinf_t Attack(std::map<size_t, uint8_t> bytes, float multiplier = 1, float addend = 0,
+                                   float power = 1) {
+        info::skillinf_t r{};
+        r.write_i32(0, 0x10000001);
+        r.write_i32(68, -1);
+        r.write_f32(52, multiplier);
+        r.write_f32(56, addend);
+        r.write_f32(60, power);
+        for (const auto& [offset, value] : bytes) r.raw[offset] = value;
+        return r;
+    }
+
+    void SetUpUnits(std::vector<std::string> passives = {}) {
+        passives.push_back(Passive(0x24000999, 999));
+        Table("btPassive", 48, passives);
+        WriteUnits();
+        attacker_unit = Enemy({8, 8});
+        target_unit = Enemy({10, 10});
+        attacker = std::make_unique<unit_snapshot_t>(attacker_unit);
+        target = std::make_unique<unit_snapshot_t>(target_unit);
+        attacker->equipped_stats[1] = 40;  // attack
+        target->equipped_stats[2] = 20;    // defence: takes 10 off
+        target->recorded_max_hp = 120;
+        view = std::make_unique<passive_view_t>(attacker_unit.get());
+    }
+
+    damage_result_t Damage(const info::skillinf_t& record, double target_hp = 120,
+                           act::subject_t* subject = nullptr, const action_t* action = nullptr) {
+        damage_request_t q;
+        q.target_hp = target_hp;
+        q.attacker = attacker.get();
+        q.attacker_passives = view.get();
+        q.target = target.get();
+        q.record = &record;
+        q.subject = subject;
+        q.action = action;
+        return compute_damage(q);
+    }
+    void SetDifficultyFactor(float factor) {
+        difficulty.write_f32(12, factor);
+        difficulty.write_f32(16, factor);
+        system.difficulty = &difficulty;
+    }
+
+    std::shared_ptr<battle::unit::enemy_unit_t> attacker_unit, target_unit;
+    std::unique_ptr<unit_snapshot_t> attacker, target;
+    std::unique_ptr<passive_view_t> view;
+};
+
+TEST(LethalDamageTest, IsARowOfNinesOneDigitLongerThanTheValue) {
+    EXPECT_EQ(lethal_damage_of(345), 999.9999999999999);
+    EXPECT_EQ(lethal_damage_of(120), 999.9999999999999);
+    EXPECT_EQ(lethal_damage_of(1000), 9999.999999999998);
+    EXPECT_EQ(lethal_damage_of(9), 9.999999999999998);
+    EXPECT_EQ(lethal_damage_of(99999), 99999.99999999999);
+}
+
+TEST_F(DamageTest, BasesDefenceStagesAndSurvivalWithoutASubject) {
+    SetUpUnits();
+    struct Case {
+        const char* name;
+        info::skillinf_t record;
+        double target_hp;
+        double expected;
+    };
+    const Case cases[] = {
+        {"stat base less half the defence", Attack({}), 120, 30},
+        {"multiplier and addend", Attack({}, 2, 5), 120, 75},
+        {"fixed value less the defence", Attack({{32, 0x10}}, 1, 30), 120, 20},
+        {"fixed value ignoring defence", Attack({{32, 0x90}}, 1, 30), 120, 30},
+        {"never below 1 before the stages", Attack({{32, 0x10}}, 1, 3), 120, 1},
+        {"power below 1 scales", Attack({}, 1, 0, 0.5f), 120, 15},
+        {"power above 1 adds its excess", Attack({}, 1, 0, 1.5f), 120, 45},
+        {"half damage", Attack({{33, 0x04}}), 120, 15},
+        {"exactly 1", Attack({{33, 0x40}}, 9), 120, 1},
+        {"no damage", Attack({{32, 0x20}}, 9), 120, 0},
+        // Mercy ignores multiplier, addend and power, and leaves 1 HP.
+        {"mercy", Attack({{32, 0x40}}, 5, 100, 3), 10, 10 - 1.0000000000000002},
+        {"certain defeat", Attack({{33, 0x08}}), 120, 120.99999999999999},
+        {"certain defeat that never kills", Attack({{33, 0x08}, {34, 0x01}}), 120, 120 - 1.0000000000000002},
+        {"never kills a target with more HP left", Attack({{34, 0x01}}), 100, 30},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Damage(c.record, c.target_hp).damage, c.expected) << c.name;
+    }
+    target->recorded_max_hp = 345;
+    EXPECT_EQ(Damage(Attack({{33, 0x08}})).damage, 345.99999999999994);
+    EXPECT_EQ(draws_asked, 0) << "without a subject nothing is drawn";
+}
+
+TEST_F(DamageTest, ClassPassivesAddTheirStrongestValuesOnly) {
+    // Kind 6 class-A entries for every skill; kind 7 on the target.
+    SetUpUnits({Passive(0x24000001, 6, {1, kUnset}, {0, 0.25f}),
+                Passive(0x24000002, 6, {1, kUnset}, {0, 0.5f}),
+                Passive(0x24000003, 6, {1, kUnset}, {0, -0.25f}),
+                Passive(0x24000004, 6, {3, kUnset}, {0, 0.9f}), Passive(0x24000005, 7, {}, {0, -0.5f})});
+    attacker_unit->grant_passive(0x24000001, 1);
+    attacker_unit->grant_passive(0x24000002, 1);
+    attacker_unit->grant_passive(0x24000004, 1);  // class B only
+    const auto class_a = Attack({{32, 0x01}});
+    EXPECT_EQ(Damage(class_a).damage, 45) << "0.25 and 0.5 add 0.5";
+    EXPECT_EQ(Damage(Attack({})).damage, 30) << "an attack of no class takes none";
+    attacker_unit->grant_passive(0x24000003, 1);
+    EXPECT_EQ(Damage(class_a).damage, 37) << "-0.25 and 0.5 add 0.25";
+    target_unit->grant_passive(0x24000005, 1);
+    EXPECT_EQ(Damage(class_a).damage, 22) << "the target's kind 7 adds -0.5";
+}
+
+TEST_F(DamageTest, ResistanceAndTheDifficultyFactor) {
+    SetUpUnits({Passive(0x24000011, 5, {0, 0}, {1.0f, 1.0f, 1.0f}),
+                Passive(0x24000012, 5, {0, 0}, {0.5f, 0.5f, 0.5f}), Passive(0x24000013, 101)});
+    auto fire = Attack({});
+    fire.write_i32(68, 0);
+    target_unit->grant_passive(0x24000011, 1);
+    EXPECT_EQ(Damage(fire).damage, 0) << "a resistance of 1 leaves nothing";
+    auto other = Attack({});
+    other.write_i32(68, 3);
+    EXPECT_EQ(Damage(other).damage, 30) << "elements beyond 2 are not resisted";
+
+    struct Case {
+        float factor;
+        bool holds_101;
+        double expected;
+    };
+    const Case cases[] = {
+        {1.0f, false, 0}, {1.5f, false, 1}, {0.5f, false, 1}, {0.5f, true, 0}, {1.5f, true, 1}};
+    for (const auto& c : cases) {
+        SetDifficultyFactor(c.factor);
+        if (c.holds_101) target_unit->grant_passive(0x24000013, 1);
+        EXPECT_EQ(Damage(fire).damage, c.expected) << c.factor << " " << c.holds_101;
+    }
+
+    // A resistance of 1.5 leaves a negative damage; truncation keeps its sign.
+    system.difficulty = nullptr;
+    target_unit->grant_passive(0x24000012, 1);
+    EXPECT_EQ(Damage(fire).damage, -15);
+}
+
+TEST_F(DamageTest, LethalBlowsShowARowOfNinesAndMarkTheSubject) {
+    SetUpUnits();
+    act::subject_t subject;
+    const auto sure = Attack({{42, 100}});
+    auto result = Damage(sure, 80, &subject);
+    EXPECT_TRUE(result.lethal);
+    EXPECT_EQ(subject.lethal, 1);
+    EXPECT_EQ(result.damage, 999.9999999999999);
+    target->recorded_max_hp = 9;
+    attacker->equipped_stats[1] = 12;  // 2 damage: the HP decides
+    EXPECT_EQ(Damage(sure, 9, &subject).damage, 9.999999999999998);
+    EXPECT_EQ(draws_asked, 0) << "a certain chance draws nothing";
+
+    // Rank enemies never suffer a lethal blow.
+    target_unit->flags |= battle::unit::kTypeRankEnemy;
+    EXPECT_FALSE(Damage(sure, 9, &subject).lethal);
+    EXPECT_EQ(subject.lethal, 0);
+}
+
+TEST_F(DamageTest, CriticalAndLethalPercentagesShareTheirScale) {
+    SetUpUnits();
+    act::subject_t subject;
+    // 30, 80, 20 (sum 130): lethal 20/50, critical 30/50.
+    const auto record = Attack({{40, 30}, {41, 80}, {42, 20}});
+    action_t action(nullptr, attacker.get(), nullptr, &record, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        Xorshift::xorshift_t<32> replay = engine;
+        const bool lethal = 0.4 > Xorshift::canonical_double(replay);
+        replay();  // the discarded draw before the critical roll
+        const bool critical = !lethal && 0.6 > Xorshift::canonical_double(replay);
+        subject.hit_state = 2;
+        const auto result = Damage(record, 120, &subject, &action);
+        EXPECT_EQ(result.lethal, lethal);
+        EXPECT_EQ(subject.hit_state == 3, critical);
+        if (critical) {
+            EXPECT_EQ(result.damage, 40) << "a critical hit skips the defence";
+        } else if (!lethal) {
+            EXPECT_EQ(result.damage, 30);
+        }
+        engine = replay;
+    }
+}
+
+TEST_F(DamageTest, ACriticalHitNeedsAnActionAndIsNeverRolledWithoutOne) {
+    SetUpUnits();
+    act::subject_t subject;
+    const auto record = Attack({{40, 100}});
+    EXPECT_EQ(Damage(record, 120, &subject).damage, 30);
+    EXPECT_NE(subject.hit_state, 3);
+    action_t action(nullptr, attacker.get(), nullptr, &record, nullptr);
+    EXPECT_EQ(Damage(record, 120, &subject, &action).damage, 40);
+    EXPECT_EQ(subject.hit_state, 3);
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
