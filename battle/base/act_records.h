@@ -181,6 +181,11 @@ struct action_t : order_t {
     const info::skillinf_t* display_record = nullptr;
     const info::skillinf_t* override_record = nullptr;
     std::shared_ptr<detail::pre_unit_t> pre_unit;
+    // Some target of the use deflected or evaded an attack.
+    uint8_t deflection_flag = 0;
+    uint8_t evasion_flag = 0;
+    // The units that reflected this use, with where they stood (one message each).
+    std::vector<std::pair<int32_t, stratum::both_edge_t>> reflectors;
 
     // Appends a default sub-order of kind T and hands it back to be filled in.
     template <class T>
@@ -214,6 +219,19 @@ struct singly_so : suborder_t {
     stratum::both_edge_t area{};
     int32_t second_unit_id = 0;
     stratum::both_edge_t second_area{};
+    double value = 0.0;
+    uint8_t flag = 0;
+};
+
+// A directed effect played at the user.
+struct effect_so : suborder_t {
+    int32_t effect = 0;
+    int32_t dir = 0;
+    stratum::both_edge_t area{};
+    int32_t unit_id = 0;
+    int32_t second_dir = 0;
+    stratum::both_edge_t second_area{};
+    int32_t second_unit_id = 0;
     double value = 0.0;
     uint8_t flag = 0;
 };

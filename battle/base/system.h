@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -96,6 +97,8 @@ public:
     // The current floor record's setting flags (the second byte's bit 0x04 adds the
     // displayed condition 0x2400001E to the player).
     uint32_t floor_setting_flags = 0;
+    // Ids of the units knocked out instead of falling, made on first use.
+    std::unique_ptr<std::deque<int32_t>> knockout_queue;
 };
 
 // Bits of the option word (the difficulty record's flag word at byte 120).

@@ -37,13 +37,36 @@ public:
     using action_t::action_t;
 };
 
+class passive_view_t;
+
+// The action of every record that hurts (type code 2): evasion and deflection, the
+// joint attack, the damage formula, reflection and the applied result.
+class attack_t : public action_t, public has_is_hit_t, public has_global_before_compute_t {
+public:
+    using action_t::action_t;
+
+    bool is_hit(unit_snapshot_t& target) override;
+    bool call(act::subject_t& subject, unit_snapshot_t& target, const target_list_t& targets) override;
+    // The weapon effect of the attack; always true.
+    bool before_compute(const target_list_t& targets) override;
+    bool is_global() const override { return false; }
+    // Applies a computed blow to the victim; the act unit is the victim's record in
+    // the order. Always true.
+    bool apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, unit_snapshot_t& source,
+                      passive_view_t& source_passives, double victim_hp, double damage, bool weapon_hit,
+                      bool lethal, bool critical, bool command_flag, bool reflected);
+
+private:
+    // 1 when the attack misses the target, else 0.
+    int32_t evasion_roll(unit_snapshot_t& target);
+};
+
 #define QUENLOW_LOGIC_ACTION(name, base, ...)             \
     class name : public base __VA_OPT__(, ) __VA_ARGS__ { \
     public:                                               \
         using base::base;                                 \
     }
 
-QUENLOW_LOGIC_ACTION(attack_t, action_t, public hit_step_t, public local_before_step_t);
 QUENLOW_LOGIC_ACTION(repair_t, action_t);
 QUENLOW_LOGIC_ACTION(condition_t, base_add_condition_t, public hit_step_t);
 QUENLOW_LOGIC_ACTION(refresh_t, action_t, public after_step_t);

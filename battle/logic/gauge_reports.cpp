@@ -7,6 +7,7 @@
 #include "battle/base/system.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
+#include "battle/logic/texts.h"
 #include "battle/unit/unit_names.h"
 #include "data/btConfig.h"
 #include "data/bt_text_hooks.h"
@@ -24,7 +25,6 @@ constexpr int32_t kTextLearned = 5;
 constexpr int32_t kTextSkillUsable = 183;
 constexpr int32_t kFlashEffect = 25;
 constexpr int32_t kLearnEffect = 345;
-constexpr const char* kSkillColour = "[ff80ff]";
 
 // The text "<skill> can be used" line of a deviltry skill.
 std::string usable_line(int32_t skill_id) {

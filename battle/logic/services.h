@@ -43,6 +43,7 @@ enum class run_engine : int32_t {
     direction,  // a confused user's direction
     lethal,     // lethal blows
     critical,   // critical hits
+    evasion,    // evasion of attacks
 };
 
 // What a range resolution is given besides the record and the user.
@@ -77,6 +78,21 @@ struct range_request_t {
     uint8_t flag_byte0 = 0;  // byte 0 of the use flags
     int32_t zero = 0;
     use_range_key_t key;
+};
+
+class attack_t;
+class unit_snapshot_t;
+class passive_view_t;
+// One hit of an attack as its side effects see it.
+struct hit_effects_t {
+    attack_t* action = nullptr;
+    act::subject_t* act_unit = nullptr;
+    bool act_unit_is_subject = false;  // false for a reflected blow
+    unit_snapshot_t* victim = nullptr;
+    passive_view_t* source_passives = nullptr;
+    bool weapon_hit = false;
+    bool command_flag = false;
+    double damage = 0.0;
 };
 
 // A level change of the action catalogue: its message, result and whether it changed.
@@ -141,6 +157,12 @@ struct logic_services_t {
     std::function<void(act::order_list_t& orders, unit::unit_t& user)> report_moved_user;
     // An NPC's hidden state after its use.
     std::function<void(act::order_list_t& orders, unit::npc_unit_t& npc)> update_hidden;
+
+    // ---- the side effects of an attack's hit (nothing when not installed) ----
+    // Cures, TP and life drains and retaliation, after the damage lines.
+    std::function<void(const hit_effects_t& hit)> hit_side_effects;
+    // The release and split requests, last.
+    std::function<void(const hit_effects_t& hit)> hit_requests;
 };
 
 inline logic_services_t& logic_services() {

@@ -13,6 +13,7 @@
 #include "battle/logic/services.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/snapshot.h"
+#include "battle/logic/texts.h"
 #include "battle/logic/unit_outcome.h"
 #include "battle/unit/hold.h"
 #include "battle/unit/unit.h"
@@ -32,7 +33,6 @@ constexpr int32_t kDeflectionCharge = 0x24000015;
 constexpr int32_t kTextDeflected = 260;
 constexpr int32_t kTextEvaded = 261;
 constexpr int32_t kTextNoEffect = 241;
-constexpr const char* kSkillColour = "[ff80ff]";
 // The action record's byte that asks a hit target to face the user.
 constexpr size_t kFacingByte = 0x54;
 constexpr uint8_t kFacingBit = 0x08;
@@ -48,34 +48,6 @@ int32_t type_of(const info::skillinf_t* r) {
 std::unique_ptr<skill_use_steps_t>& steps_slot() {
     static std::unique_ptr<skill_use_steps_t> slot = std::make_unique<skill_use_steps_t>();
     return slot;
-}
-
-counted_string_t group1_name(int32_t id) {
-    return bt_text_hooks::get_text ? bt_text_hooks::get_text(1, id) : counted_string_t{};
-}
-
-bool empty_text(const counted_string_t& text) {
-    return text.c_str() == nullptr || text.c_str()[0] == '\0';
-}
-
-// "<skill>" with the id's name in the skill colour.
-void fill_skill_name(bt_message_t& message, int32_t id) {
-    message.fill_text(kMessageSkill, group1_name(id), kSkillColour);
-}
-
-// The name placeholder of the id's category: skills, items, traps, else units.
-void fill_name(bt_message_t& message, int32_t id) {
-    const uint32_t category = static_cast<uint32_t>(id) >> 24;
-    const int32_t kind = category == 0x10 ? kMessageSkill : category == 0x21 ? 2 : category == 0x01 ? 4 : 0;
-    message.fill_text(kind, group1_name(id), nullptr);
-}
-
-// A line of a text id with a unit's name.
-std::string unit_line(int32_t text, const unit::unit_t& unit) {
-    auto message = plain_text(text);
-    if (!message) return {};
-    unit::append_unit_name(*message, unit);
-    return narrow_text(*message);
 }
 
 void write_use_line(skill_use_state_t& s) {

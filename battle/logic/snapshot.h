@@ -23,6 +23,12 @@ struct replacement_request_t {
     virtual ~replacement_request_t() = default;
 };
 
+// A unit turns into the btUnit record (null: the record named does not exist).
+struct transform_request_t : replacement_request_t {
+    explicit transform_request_t(const info::unitinf_t* into) : record(into) {}
+    const info::unitinf_t* record = nullptr;
+};
+
 struct smoke_memo_t {
     uint8_t result = 0;
     int32_t x = 0;

@@ -1,0 +1,34 @@
+#include "battle/logic/texts.h"
+
+#include "battle/logic/services.h"
+#include "battle/unit/unit_names.h"
+#include "data/bt_text_hooks.h"
+
+namespace quenlow::battle::logic {
+
+counted_string_t group1_name(int32_t id) {
+    return bt_text_hooks::get_text ? bt_text_hooks::get_text(1, id) : counted_string_t{};
+}
+
+bool empty_text(const counted_string_t& text) {
+    return text.c_str() == nullptr || text.c_str()[0] == '\0';
+}
+
+void fill_skill_name(bt_message_t& message, int32_t id) {
+    message.fill_text(kMessageSkill, group1_name(id), kSkillColour);
+}
+
+void fill_name(bt_message_t& message, int32_t id) {
+    const uint32_t category = static_cast<uint32_t>(id) >> 24;
+    const int32_t kind = category == 0x10 ? kMessageSkill : category == 0x21 ? 2 : category == 0x01 ? 4 : 0;
+    message.fill_text(kind, group1_name(id), nullptr);
+}
+
+std::string unit_line(int32_t text, const unit::unit_t& unit) {
+    auto message = plain_text(text);
+    if (!message) return {};
+    unit::append_unit_name(*message, unit);
+    return narrow_text(*message);
+}
+
+}  // namespace quenlow::battle::logic
