@@ -1,13 +1,16 @@
 // The damage formula: bases, defence, the multiplier stages, resistance, the
 // difficulty factor, truncation, lethal blows, certain defeat, survival, and the
-// draws of the lethal and critical rolls.
+// draws of the lethal and critical rolls. The attack action: evasion and
+// deflection, applied damage and its lines, knock-out units and reaction events.
 #include "battle/logic/damage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "battle/base/system.h"
 #include "battle/logic/action.h"
+#include "battle/logic/action_classes.h"
 #include "battle/logic/snapshot.h"
 #include "tests/battle/logic_fixture.h"
 
@@ -34,12 +37,14 @@ protected:
         return r;
     }
 
-    void SetUpUnits(std::vector<std::string> passives = {}) {
+    void SetUpUnits(std::vector<std::string> passives = {}, int32_t target_id = 500) {
         passives.push_back(Passive(0x24000999, 999));
         Table("btPassive", 48, passives);
-        WriteUnits();
+        // 502: a knock-out unit; 503: an actor with reaction events.
+        WriteUnits({BattleUnitRecord(502, {80, 10, 10, 10}, 0x4000),
+                    BattleUnitRecord(503, {80, 10, 10, 10}, 0x200000)});
         attacker_unit = Enemy({8, 8});
-        target_unit = Enemy({10, 10});
+        target_unit = Enemy({10, 10}, 1, battle::unit::kTypeEnemy, target_id);
         attacker = std::make_unique<unit_snapshot_t>(attacker_unit);
         target = std::make_unique<unit_snapshot_t>(target_unit);
         attacker->equipped_stats[1] = 40;  // attack
@@ -212,6 +217,103 @@ TEST_F(DamageTest, ACriticalHitNeedsAnActionAndIsNeverRolledWithoutOne) {
     action_t action(nullptr, attacker.get(), nullptr, &record, nullptr);
     EXPECT_EQ(Damage(record, 120, &subject, &action).damage, 40);
     EXPECT_EQ(subject.hit_state, 3);
+}
+
+// ---- the attack action ----
+
+class AttackTest : public DamageTest {
+protected:
+    void SetUpAttack(std::vector<std::string> passives = {}, int32_t target_id = 500) {
+        SetUpUnits(std::move(passives), target_id);
+        target_unit->set_hp(100, false);
+        target->recorded_max_hp = 100;
+    }
+    // One attack of the record on the target; the subject counts as hit.
+    bool Hit(const info::skillinf_t& record) {
+        actions.push_back(std::make_unique<attack_t>(&order, attacker.get(), nullptr, &record, nullptr));
+        auto& subject = actions.back()->subject_of(*target_unit);
+        subject.hit_state = 2;
+        return actions.back()->call(subject, *target, {target.get(), attacker.get()});
+    }
+    std::vector<const act::show_log_t*> Lines() const {
+        std::vector<const act::show_log_t*> out;
+        for (const auto& so : order.suborders)
+            if (const auto* line = dynamic_cast<const act::show_log_t*>(so.get())) out.push_back(line);
+        return out;
+    }
+
+    act::action_t order;
+    std::vector<std::unique_ptr<attack_t>> actions;
+};
+
+TEST_F(AttackTest, EveryHitIsAppliedButOnlyTheLastDamageLineShows) {
+    SetUpAttack();
+    const auto record = Attack({});
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Hit(record));
+    EXPECT_EQ(target_unit->raw_hp(), 10);
+    EXPECT_EQ(target->damage_total, 90);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i]->timing, 4);
+        EXPECT_EQ(lines[i]->text.rfind("T23", 0), 0u) << lines[i]->text;
+        ASSERT_TRUE(lines[i]->skip);
+        EXPECT_EQ(*lines[i]->skip, i < 2) << i;
+    }
+    EXPECT_NE(lines[2]->text.find("|5=90"), std::string::npos)
+        << "the shown change of the use: " << lines[2]->text;
+}
+
+TEST_F(AttackTest, MissesDeflectionAndCertainDefeat) {
+    SetUpAttack({Passive(0x24000036, 36)});
+    // A wide evasion percentage misses without a draw; certain defeat hits anyway.
+    EXPECT_FALSE(Hit(Attack({{41, 100}})));
+    EXPECT_TRUE(Hit(Attack({{41, 100}, {33, 0x08}})));
+    EXPECT_EQ(draws_asked, 0);
+
+    // Kind 36 deflects class A only, and for the rest of the use.
+    target_unit->set_hp(100, false);
+    target_unit->grant_passive(0x24000036, 1);
+    EXPECT_TRUE(Hit(Attack({{32, 0x02}})));
+    EXPECT_FALSE(Hit(Attack({{32, 0x01}})));
+    EXPECT_EQ(target->deflected, 1);
+    EXPECT_EQ(order.deflection_flag, 1);
+    EXPECT_FALSE(Hit(Attack({{32, 0x02}}))) << "a deflecting target is missed by later records";
+
+    // A target at 0 HP is always missed.
+    target->deflected = 0;
+    target_unit->set_hp(0, false);
+    EXPECT_FALSE(Hit(Attack({{33, 0x08}})));
+}
+
+TEST_F(AttackTest, KnockOutUnitsStayAtOneHpAndIgnoreLaterBlows) {
+    SetUpAttack({}, 502);
+    target_unit->set_hp(20, false);
+    EXPECT_TRUE(Hit(Attack({})));
+    EXPECT_EQ(target_unit->raw_hp(), 1);
+    ASSERT_TRUE(system.knockout_queue);
+    EXPECT_EQ(*system.knockout_queue, std::deque<int32_t>{target_unit->id});
+    EXPECT_EQ(target_unit->get_ai()->knockout_rank, 1) << "one more than the attacking NPC's rank of 0";
+    EXPECT_EQ(order.subjects.front().unit.spared, 1);
+    EXPECT_FALSE(Hit(Attack({})));
+    EXPECT_EQ(target_unit->raw_hp(), 1);
+    EXPECT_EQ(target_unit->get_ai()->hits_taken, 1);
+}
+
+TEST_F(AttackTest, ReactionEventsOnCrossingTwentyPercent) {
+    struct Case {
+        double hp;
+        std::vector<int32_t> events;
+    };
+    for (const Case& c : {Case{50, {15}}, Case{60, {}}, Case{30, {16}}}) {
+        SetUpAttack({}, 503);
+        order = {};
+        order.order_flags = 0;
+        target_unit->set_hp(c.hp, false);
+        Hit(Attack({}));
+        EXPECT_EQ(order.subjects.front().unit.reactions, c.events) << c.hp;
+        EXPECT_EQ(target->keep_for_source, 1);
+    }
 }
 
 }  // namespace
