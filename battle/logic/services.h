@@ -32,6 +32,7 @@ namespace unit {
 class unit_t;
 class npc_unit_t;
 class player_unit_t;
+class litem_t;
 }  // namespace unit
 
 namespace logic {
@@ -93,6 +94,15 @@ struct hit_effects_t {
     bool weapon_hit = false;
     bool command_flag = false;
     double damage = 0.0;
+};
+
+// An item use prepared by the dungeon's data interface.
+struct prepared_item_use_t {
+    std::shared_ptr<unit::unit_t> user;
+    std::shared_ptr<unit::litem_t> item;
+    const info::skillinf_t* skill = nullptr;
+    const info::skillinf_t* display = nullptr;
+    std::shared_ptr<void> extra;
 };
 
 // A level change of the action catalogue: its message, result and whether it changed.
@@ -157,6 +167,11 @@ struct logic_services_t {
     std::function<void(act::order_list_t& orders, unit::unit_t& user)> report_moved_user;
     // An NPC's hidden state after its use.
     std::function<void(act::order_list_t& orders, unit::npc_unit_t& npc)> update_hidden;
+
+    // ---- the battle screen's data interface ----
+    // Prepares the use of the party item at an index; false when it cannot be used
+    // (false when not installed).
+    std::function<bool(int32_t index, int32_t dir, prepared_item_use_t& out)> prepare_item_use;
 
     // ---- the side effects of an attack's hit (nothing when not installed) ----
     // Cures, TP and life drains and retaliation, after the damage lines.

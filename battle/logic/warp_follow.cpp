@@ -47,6 +47,13 @@ int32_t valet_warp_counter(const data::dung2_record_t& record) {
     return record.f;
 }
 
+void reset_warp_marks(data::dung2_record_t& record) {
+    ++record.e;
+    ++record.f;
+    record.d = false;
+    record.key_map.clear();
+}
+
 warpable_t::warpable_t() : warp_locate_t() {}
 
 warpable_t warpable_t::for_follow(const std::shared_ptr<unit::unit_t>& partner_unit,

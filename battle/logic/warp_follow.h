@@ -66,5 +66,8 @@ void record_player_warp_mark(data::dung2_record_t& record, uint32_t cell, int32_
 void record_valet_warp_mark(data::dung2_record_t& record, int32_t kind, uint32_t cell, int32_t dir);
 bool has_valet_warp_mark(const data::dung2_record_t& record, int32_t kind);
 int32_t valet_warp_counter(const data::dung2_record_t& record);
+// Before a player step: both counters advance, the player's mark is invalid and the
+// companions' marks are gone, so no NPC follows an older warp.
+void reset_warp_marks(data::dung2_record_t& record);
 
 }  // namespace quenlow::battle::logic
