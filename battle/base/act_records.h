@@ -302,6 +302,13 @@ struct discard_object_t : suborder_t {
 
 // ---- standalone orders ----
 
+// The last order of every turn step.
+struct turnend_t : order_t {
+    turnend_t(bool step, bool turn) : counts_as_step(step), ends_turn(turn) {}
+    bool counts_as_step = true;
+    bool ends_turn = true;
+};
+
 struct log_t : toppable_t {
     std::string text;
     uint64_t logic_serial = 0;

@@ -28,6 +28,7 @@ class floor_t;
 namespace quenlow::info {
 struct unitinf_t;
 struct difficultyinf_t;
+struct skillinf_t;
 }  // namespace quenlow::info
 
 namespace quenlow::battle {
@@ -56,6 +57,14 @@ struct companion_key_t {
     friend bool operator<(const companion_key_t& a, const companion_key_t& b) {
         return std::tie(a.cockpit_flag, a.cockpit) < std::tie(b.cockpit_flag, b.cockpit);
     }
+};
+
+// A reaction to a skill use, queued by the executor and served by the turn step.
+struct counter_request_t {
+    std::weak_ptr<unit::unit_t> actor;
+    std::weak_ptr<unit::unit_t> target;
+    const info::skillinf_t* skill = nullptr;  // null: the actor's normal attack
+    int32_t message = 0;                      // the btText id of the use message (0: none)
 };
 
 class system_t {
@@ -99,6 +108,15 @@ public:
     uint32_t floor_setting_flags = 0;
     // Ids of the units knocked out instead of falling, made on first use.
     std::unique_ptr<std::deque<int32_t>> knockout_queue;
+
+    // ---- the turn ----
+    std::deque<std::unique_ptr<counter_request_t>> counter_queue;
+    // Ids of fragile NPCs that take a turn first (absent when none are due).
+    std::unique_ptr<std::deque<int32_t>> priority_turns;
+    uint8_t valet_turn_start_due = 0;
+    uint8_t enemy_turn_start_due = 0;
+    uint32_t step_count = 0;
+    uint32_t turn_number = 0;
 };
 
 // Bits of the option word (the difficulty record's flag word at byte 120).

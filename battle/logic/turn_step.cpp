@@ -1,0 +1,315 @@
+#include "battle/logic/turn_step.h"
+
+#include <algorithm>
+#include <span>
+
+#include "battle/base/logic_records.h"
+#include "battle/base/logic_serial.h"
+#include "battle/base/system.h"
+#include "battle/logic/player_commands.h"
+#include "battle/logic/skill_executor.h"
+#include "battle/logic/skill_use.h"
+#include "battle/unit/unit.h"
+#include "data/record_types.h"
+
+namespace quenlow::battle::logic {
+
+namespace {
+
+constexpr uint32_t kFragile = 0x00004000;
+constexpr uint32_t kInert = 0x00020000;
+
+uint32_t data_flags(const unit::unit_t& u) {
+    return u.data != nullptr ? u.data->unit_flags() : 0;
+}
+bool is_valet(const unit::unit_t& u) {
+    return dynamic_cast<const unit::valet_unit_t*>(&u) != nullptr;
+}
+bool is_enemy(const unit::unit_t& u) {
+    return dynamic_cast<const unit::enemy_unit_t*>(&u) != nullptr;
+}
+bool is_npc(const unit::unit_t& u) {
+    return dynamic_cast<const unit::npc_unit_t*>(&u) != nullptr;
+}
+bool in_group(const unit::unit_t& u, int32_t stage) {
+    return stage <= 1 ? is_valet(u) : is_enemy(u);
+}
+
+// One step's state.
+struct step_t {
+    system_t& system;
+    std::shared_ptr<unit::unit_t> commanding;
+    act::order_list_t orders;
+    std::set<int32_t> acted;
+    std::weak_ptr<unit::unit_t> last_actor;
+    std::shared_ptr<act::action_t> action;
+    bool counter_flag = false;
+    bool stop = false;
+    bool counts_as_step = true;
+    bool ends_turn = true;
+
+    unit::unit_t* subject() { return last_actor.lock().get(); }
+};
+
+// Carries out a counter request; true when a use ran.
+void counter_act(step_t& s, unit::unit_t& u, unit::unit_t& t, const info::skillinf_t* skill, int32_t message,
+                 int32_t stage, bool immediate) {
+    if (skill == nullptr) skill = u.normal_attack().skill;
+    const counter_aim_t aim = aim_counter(u, t, skill);
+    if (aim.skill == nullptr) return;
+    skill_use_t use(aim.skill, 0, std::static_pointer_cast<unit::unit_t>(t.shared_from_this()), 1);
+    use.message_id = message;
+    const uint8_t turned = aim.dir != u.dir ? 1 : 0;
+    u.dir = aim.dir;
+    if ((u.flags & unit::kTypePlayer) != 0) {
+        reset_player_use_state(dynamic_cast<unit::player_unit_t*>(&u));
+        execute_skill_use(s.orders, u, use, nullptr, nullptr, turned);
+        return;
+    }
+    const skill_use_flags_t flags = skill_use_flags_t::init(u, use);
+    execute_skill_use(s.orders, u, use, &flags, nullptr, turned);
+    if (is_valet(u) && stage >= 2) u.get_ai()->condition_mark = 0;
+    if (is_enemy(u) && (immediate || stage <= 1)) {
+        u.get_ai()->condition_mark = 0;
+        s.counter_flag = true;
+    }
+}
+
+void serve_counters(step_t& s, int32_t stage) {
+    while (!s.system.counter_queue.empty()) {
+        std::unique_ptr<counter_request_t> request = std::move(s.system.counter_queue.front());
+        s.system.counter_queue.pop_front();
+        auto u = request->actor.lock();
+        auto t = request->target.lock();
+        if (!u || !t) continue;
+        counter_act(s, *u, *t, request->skill, request->message, stage, false);
+    }
+}
+
+void run_priority_turns(step_t& s) {
+    if (!s.system.priority_turns) return;
+    auto queue = std::move(s.system.priority_turns);
+    const auto& services = turn_services();
+    while (!queue->empty()) {
+        const int32_t id = queue->front();
+        queue->pop_front();
+        const auto it = s.system.units.find(id);
+        if (it == s.system.units.end() || !it->second || !is_npc(*it->second)) continue;
+        if ((data_flags(*it->second) & kFragile) == 0 || !services.act_in_stage) continue;
+        if (services.act_in_stage(s.orders, *it->second, 0, 1, true).stop) s.stop = true;
+    }
+}
+
+// Pass 4 of a fast stage: the units it resets may act once more. False when none was.
+bool reset_fast_units(step_t& s, int32_t stage) {
+    bool any = false;
+    for (const auto& [id, u] : s.system.units) {
+        if (!u || !in_group(*u, stage)) continue;
+        const int32_t tri = u->kind27_tri_state();
+        auto ai = u->get_ai();
+        if (tri == 0 || ai->condition_mark != 0 || (tri < 0 && ai->acted != 0)) continue;
+        ++logic_serial;
+        const uint8_t passed_once = ai->passed_once;
+        ai->reset();
+        ai->passed_once = passed_once;
+        s.acted.erase(id);
+        any = true;
+    }
+    if (any) (stage == 1 ? s.system.valet_turn_start_due : s.system.enemy_turn_start_due) = 1;
+    return any;
+}
+
+void group_turn_start(step_t& s, int32_t stage, bool short_entry) {
+    uint8_t& due = stage <= 1 ? s.system.valet_turn_start_due : s.system.enemy_turn_start_due;
+    if (due == 0) return;
+    due = 0;
+    const bool fast = stage == 1 || stage == 3;
+    std::vector<std::shared_ptr<unit::unit_t>> gathered, slow;
+    for (const auto& [id, u] : s.system.units) {
+        if (!u || !in_group(*u, stage)) continue;
+        if (stage >= 2 && (data_flags(*u) & kInert) != 0) continue;
+        if (u->get_ai()->excluded != 0) continue;
+        if (fast) {
+            const int32_t tri = u->kind27_tri_state();
+            if (tri < 0) slow.push_back(u);
+            if (tri <= 0) continue;
+        }
+        gathered.push_back(u);
+    }
+    const auto& services = turn_services();
+    for (const auto& u : gathered) {
+        if (stage <= 1) {
+            if (services.valet_turn_start) services.valet_turn_start(s.orders, *u, short_entry, s.subject());
+        } else if (services.enemy_turn_start) {
+            services.enemy_turn_start(s.orders, *u, s.subject());
+        }
+    }
+    for (const auto& u : slow)
+        if (services.slow_hp_effects) services.slow_hp_effects(s.orders, *u, s.subject());
+}
+
+std::vector<std::shared_ptr<unit::unit_t>> candidates_of(step_t& s, int32_t stage, bool continuation) {
+    std::vector<std::shared_ptr<unit::unit_t>> out;
+    for (const auto& [id, u] : s.system.units) {
+        if (!u || !in_group(*u, stage) || (data_flags(*u) & kInert) != 0) continue;
+        if ((u->party_flags() & unit::kTypePlayer) == 0) {
+            auto ai = u->get_ai();
+            if (continuation && (ai->acted != 0 || ai->passed != 0)) continue;
+            if (ai->excluded != 0 && u->hostile_flags() != 0) continue;
+        }
+        if ((u->party_flags() & unit::kTypeValet) == 0 && u->turn_skip_state() < 0) continue;
+        if (s.acted.count(id) != 0) continue;
+        out.push_back(u);
+    }
+    return out;
+}
+
+// Runs one NPC; true when the candidates are not to be walked further.
+bool run_candidate(step_t& s, unit::unit_t& u, const schedule_entry_t& entry, size_t list_size) {
+    const auto& services = turn_services();
+    if (!services.act_in_stage) return false;
+    const bool fast = entry.stage == 1 || entry.stage == 3;
+    const int32_t mode = fast ? 2 : u.kind27_tri_state() != 0 ? 1 : 0;
+    const auto run = [&](int32_t pass, bool flag) {
+        const npc_turn_result_t r = services.act_in_stage(s.orders, u, mode, pass, flag);
+        if (r.code != 0) s.acted.insert(u.id);
+        if (r.code > 0) s.last_actor = std::static_pointer_cast<unit::unit_t>(u.shared_from_this());
+        if (r.stop) s.stop = true;
+        return r.code;
+    };
+    const int32_t code = run(entry.pass, true);
+    const bool grown = s.orders.size() != list_size;
+    if (code == 1 && u.raw_hp() >= 1.0 && u.has_passive_effect(127) && s.action && services.follows_up &&
+        services.follows_up(u, *s.action)) {
+        const size_t before = s.orders.size();
+        run(entry.pass, true);
+        if (s.orders.size() != before) return true;
+    } else if (code == 2 && u.raw_hp() >= 1.0) {
+        const size_t before = s.orders.size();
+        run(2, false);
+        if (s.orders.size() != before) return true;
+    }
+    return grown || s.stop;
+}
+
+// Walks the schedule; false when the stop flag ended it.
+bool run_schedule(step_t& s, std::span<const schedule_entry_t> schedule, bool continuation) {
+    const auto& services = turn_services();
+    const bool short_schedule = schedule.data() == short_turn_schedule;
+    for (size_t i = 0; i < schedule.size();) {
+        const schedule_entry_t& entry = schedule[i];
+        if (s.counter_flag && entry.stage >= 2) s.counter_flag = false;
+        run_priority_turns(s);
+        if (services.battle_decided && services.battle_decided()) return true;
+        if (s.stop) {
+            s.ends_turn = false;
+            return false;
+        }
+        if (entry.pass == 4) {
+            if (reset_fast_units(s, entry.stage)) {
+                ++i;
+            } else if (entry.stage == 1) {
+                while (++i < schedule.size() && schedule[i].stage == 1) {
+                }
+            } else {
+                return true;
+            }
+            continue;
+        }
+        group_turn_start(s, entry.stage, short_schedule);
+        auto candidates = candidates_of(s, entry.stage, continuation);
+        if (candidates.empty()) {
+            ++i;
+            continue;
+        }
+        if (candidates.size() >= 2 && services.turn_order)
+            services.turn_order(candidates, entry.stage >= 2, *s.commanding);
+        const size_t list_size = s.orders.size();
+        const size_t acted_size = s.acted.size();
+        s.system.counter_queue.clear();
+        for (const auto& u : candidates) {
+            if (u->system == nullptr) continue;
+            if (run_candidate(s, *u, entry, list_size)) break;
+        }
+        serve_counters(s, entry.stage);
+        if (s.stop) {
+            s.ends_turn = false;
+            return false;
+        }
+        if (s.system.priority_turns || s.orders.size() != list_size || s.acted.size() != acted_size) continue;
+        ++i;
+    }
+    return true;
+}
+
+}  // namespace
+
+counter_aim_t aim_counter(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t* skill) {
+    const counter_aim_t none{nullptr, user.dir};
+    const auto& services = turn_services();
+    if (user.raw_hp() < 1.0 || target.raw_hp() < 1.0 || user.is_inert_ordinary() || skill == nullptr)
+        return none;
+    if (!services.skill_allowed_by_passives || !services.skill_allowed_by_passives(user, *skill)) return none;
+    const auto reaches = [&](int32_t dir) {
+        return services.skill_reaches_unit && services.skill_reaches_unit(user, *skill, target, dir);
+    };
+    if (((skill->raw[0x54] & 0x10) != 0 && &target == &user) || reaches(user.dir)) return {skill, user.dir};
+    if (user.sight().blind) return none;
+    for (int32_t turn : {1, -1, 2, -2, 3, -3}) {
+        const int32_t dir = ((user.dir + turn) % 8 + 8) % 8;
+        if (reaches(dir)) return {skill, dir};
+    }
+    return none;
+}
+
+act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& command, bool short_step,
+                                   bool continuation) {
+    std::shared_ptr<unit::unit_t> commanding =
+        std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());
+    step_t s{*unit.system, commanding, {}, {}, {}, {}};
+    const size_t reserve = s.system.units.size() * 120 / 100;
+    if (s.orders.capacity() < reserve) s.orders.reserve(reserve);
+
+    if (command && !continuation) {
+        s.system.counter_queue.clear();
+        int32_t flick = 0;
+        if (command(s.orders, s.action, flick)) {
+            s.last_actor = commanding;
+            if (flick == FLICK_WEAPON) {
+                if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit)) flick_weapon(s.orders, *player);
+            }
+        }
+        // The first living enemy's counter is carried out at once.
+        auto& queue = s.system.counter_queue;
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            auto u = (*it)->actor.lock();
+            auto t = (*it)->target.lock();
+            if (!u || !t || !is_enemy(*u)) continue;
+            std::unique_ptr<counter_request_t> request = std::move(*it);
+            queue.erase(it);
+            counter_act(s, *u, *t, request->skill, request->message, 0, true);
+            u->get_ai()->condition_mark = 0;
+            s.counter_flag = true;
+            break;
+        }
+    }
+
+    s.acted.insert(unit.id);
+    if (continuation) s.counts_as_step = false;
+    const auto& services = turn_services();
+    if (services.has_pending_record && services.has_pending_record()) {
+        s.counts_as_step = false;
+        s.ends_turn = false;
+    } else if (short_step) {
+        run_schedule(s, short_turn_schedule, continuation);
+    } else {
+        run_schedule(s, turn_schedule, continuation);
+    }
+
+    if (s.counts_as_step) ++s.system.step_count;
+    if (s.ends_turn) ++s.system.turn_number;
+    s.orders.push_back(std::make_shared<act::turnend_t>(s.counts_as_step, s.ends_turn));
+    return std::move(s.orders);
+}
+
+}  // namespace quenlow::battle::logic
