@@ -10,6 +10,13 @@
 #include <vector>
 
 #include "battle/base/system.h"
+#include "battle/logic/services.h"
+#include "battle/unit/create.h"
+#include "battle/unit/lower_index.h"
+#include "data/game_data.h"
+#include "data/record_tables.h"
+#include "olib/file_ids.h"
+#include "tests/support/sandbox.h"
 
 namespace battle_bench {
 
@@ -41,5 +48,67 @@ inline std::string Table(uint32_t record_size, const std::vector<std::string>& r
     image.append(reinterpret_cast<const char*>(header), sizeof header);
     return image + body;
 }
+
+// A 32 x 32 floor with 64 enemies of unit 500 (80 HP, stats 10) on a grid three
+// cells apart, and a stand-in range: every unit within `reach` cells of the user, as
+// one group. The skill records are the caller's. Everything is put back on
+// destruction.
+class EnemyFloor {
+public:
+    EnemyFloor(const std::vector<std::string>& skills, int32_t reach) {
+        InstallFileIdTables();
+        std::string unit = Record(76, {{0, 500}, {4, -1}, {12, 1}, {16, 1}});
+        const float base[4] = {80, 10, 10, 10};
+        std::memcpy(unit.data() + 44, base, sizeof base);
+        sandbox_.WriteFile("program/data/btUnit.dat", Table(76, {unit}));
+        sandbox_.WriteFile("program/data/btSkill.dat", Table(88, skills));
+        quenlow::reset_record_tables();
+        quenlow::data::game_data_reset();
+        saved_width_ = stratum::grid_width;
+        saved_height_ = stratum::grid_height;
+        stratum::grid_width = 32;
+        stratum::grid_height = 32;
+        stratum::grid_cell_count = 32 * 32;
+        system.lower_index = &index_;
+        for (int32_t i = 0; i < 64; ++i) {
+            auto enemy = battle::unit::create_enemy(system, quenlow::find_unitinf(500),
+                                                    {2 + 3 * (i % 8), 2 + 3 * (i / 8)}, i % 8,
+                                                    battle::unit::kTypeEnemy, 1);
+            system.units[enemy->id] = enemy;
+            units.push_back(enemy);
+        }
+        battle::logic::logic_services().resolve_range = [this,
+                                                         reach](const battle::logic::range_request_t& r) {
+            battle::logic::resolved_range_t range;
+            const stratum::both_edge_t around{{r.user->left() - reach, r.user->top() - reach},
+                                              {r.user->left() + reach + 1, r.user->top() + reach + 1}};
+            battle::logic::aimed_group_t group{around, {}, {}};
+            for (const auto& [id, u] : system.units)
+                if (u && u.get() != r.user && u->left() >= around.begin.x && u->left() < around.end.x &&
+                    u->top() >= around.begin.z && u->top() < around.end.z)
+                    group.units.push_back(u);
+            range.groups.push_back(std::move(group));
+            return range;
+        };
+    }
+    ~EnemyFloor() {
+        battle::logic::logic_services() = {};
+        units.clear();
+        system.units.clear();
+        stratum::grid_width = saved_width_;
+        stratum::grid_height = saved_height_;
+        stratum::grid_cell_count = static_cast<uint32_t>(saved_width_ * saved_height_);
+        quenlow::data::game_data_reset();
+        quenlow::reset_record_tables();
+    }
+
+    BenchSystem system;
+    std::vector<std::shared_ptr<battle::unit::unit_t>> units;
+
+private:
+    testing_support::Sandbox sandbox_;
+    battle::unit::lower_index_t index_;
+    int32_t saved_width_ = 0, saved_height_ = 0;
+};
 
 }  // namespace battle_bench
