@@ -127,7 +127,7 @@ public:
     int32_t chase_timer = 0;
     int32_t wander_dir = 0;
     int32_t steal_cooldown = 0;
-    int32_t hit_count = 0;  // blows taken (stops at the largest int)
+    int32_t hit_count = 0;      // blows taken (stops at the largest int)
     int32_t knockout_rank = 0;  // 0: standing
     int32_t guard_value = 0;
     std::unique_ptr<alternate_form_t> alternate_form;

@@ -418,7 +418,7 @@ damage_result_t compute_damage(const damage_request_t& q) {
         }
         if (q.source_record == nullptr) {
             const auto aura = [](const unit::unit_t& who) {
-                return who.log != nullptr && who.log->cover_state > 0;
+                return who.log != nullptr && who.log->standing_state > 0;
             };
             if (view.has_effect(79) && aura(u)) {
                 strongest_t s;

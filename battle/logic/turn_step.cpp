@@ -68,9 +68,9 @@ void counter_act(step_t& s, unit::unit_t& u, unit::unit_t& t, const info::skilli
     }
     const skill_use_flags_t flags = skill_use_flags_t::init(u, use);
     execute_skill_use(s.orders, u, use, &flags, nullptr, turned);
-    if (is_valet(u) && stage >= 2) u.get_ai()->condition_mark = 0;
+    if (is_valet(u) && stage >= 2) u.get_ai()->acted_this_turn = 0;
     if (is_enemy(u) && (immediate || stage <= 1)) {
-        u.get_ai()->condition_mark = 0;
+        u.get_ai()->acted_this_turn = 0;
         s.counter_flag = true;
     }
 }
@@ -107,11 +107,11 @@ bool reset_fast_units(step_t& s, int32_t stage) {
         if (!u || !in_group(*u, stage)) continue;
         const int32_t tri = u->kind27_tri_state();
         auto ai = u->get_ai();
-        if (tri == 0 || ai->condition_mark != 0 || (tri < 0 && ai->acted != 0)) continue;
+        if (tri == 0 || ai->acted_this_turn != 0 || (tri < 0 && ai->turn_done != 0)) continue;
         ++logic_serial;
-        const uint8_t passed_once = ai->passed_once;
+        const uint8_t passed_once = ai->turn_skip_b;
         ai->reset();
-        ai->passed_once = passed_once;
+        ai->turn_skip_b = passed_once;
         s.acted.erase(id);
         any = true;
     }
@@ -154,7 +154,7 @@ std::vector<std::shared_ptr<unit::unit_t>> candidates_of(step_t& s, int32_t stag
         if (!u || !in_group(*u, stage) || (data_flags(*u) & kInert) != 0) continue;
         if ((u->party_flags() & unit::kTypePlayer) == 0) {
             auto ai = u->get_ai();
-            if (continuation && (ai->acted != 0 || ai->passed != 0)) continue;
+            if (continuation && (ai->turn_done != 0 || ai->turn_skip_a != 0)) continue;
             if (ai->excluded != 0 && u->hostile_flags() != 0) continue;
         }
         if ((u->party_flags() & unit::kTypeValet) == 0 && u->turn_skip_state() < 0) continue;
@@ -288,7 +288,7 @@ act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& comma
             std::unique_ptr<counter_request_t> request = std::move(*it);
             queue.erase(it);
             counter_act(s, *u, *t, request->skill, request->message, 0, true);
-            u->get_ai()->condition_mark = 0;
+            u->get_ai()->acted_this_turn = 0;
             s.counter_flag = true;
             break;
         }

@@ -297,7 +297,7 @@ TEST_F(AttackTest, KnockOutUnitsStayAtOneHpAndIgnoreLaterBlows) {
     EXPECT_EQ(order.subjects.front().unit.spared, 1);
     EXPECT_FALSE(Hit(Attack({})));
     EXPECT_EQ(target_unit->raw_hp(), 1);
-    EXPECT_EQ(target_unit->get_ai()->hits_taken, 1);
+    EXPECT_EQ(target_unit->get_ai()->hit_count, 1);
 }
 
 TEST_F(AttackTest, ReactionEventsOnCrossingTwentyPercent) {

@@ -28,7 +28,7 @@ protected:
         turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc,
                                               int32_t mode, int32_t pass, bool) {
             turns.emplace_back(npc.id, pass, mode);
-            npc.get_ai()->acted = 1;
+            npc.get_ai()->turn_done = 1;
             orders.push_back(std::make_shared<act::log_t>());
             return npc_turn_result_t{1, false};
         };
