@@ -22,7 +22,6 @@
 #include "graphics/render_scopes.h"
 #include "graphics/shell_services.h"
 #include "graphics/sprite.h"
-#include "menu/settings.h"
 #include "menu/widgets.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
@@ -76,14 +75,6 @@ bool ScriptFrameExists() {
 void EndScene(d3d::Device* device) {
     const HRESULT r = device->EndScene();
     if (d3d::Failed(r)) WriteLogLine("D3D_EndScene %s", HResultText(r));
-}
-
-// The menu framework reads the shell's menu settings from its own copies.
-void SyncMenuSettings() {
-    menu2::settings::balloon_enable = settings::BalloonEnable;
-    menu2::settings::balloon_time = settings::BalloonTime;
-    menu2::settings::wheel_enable = settings::WheelEnable;
-    menu2::settings::cursor_auto_move = settings::CursorAutoMove;
 }
 
 // Step 8: a lost device ends the frame; one that can be reset, or a pending failed
@@ -185,7 +176,6 @@ void RunFrame(bool from_loop) {
     ISprite::AdvanceAll(step);
     D3DPlane::UpdateAll(step);
     CMenu::UpdateAll(step);
-    SyncMenuSettings();
     menu2::CWidgets::GetInstance().Update(step);
     device->BeginScene();
 

@@ -9,6 +9,7 @@
 #include "battle/system/battle_options.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
+#include "menu/settings.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"
@@ -25,15 +26,19 @@ int32_t MusicDevice = 1, AdvEffectEnable = 1, LimitDifferenceCG = 0, DwmComposit
         EvrMode2 = 0, HSceneSkip = 1;
 int32_t ShadowEnable = 1, GlareEnable = 1, BumpEnable = 1, ReflectLevel = 1;
 uint32_t WndColor = 0x99FFFFFFu;
-int32_t BalloonEnable = 1, BalloonTime = 500, CursorAutoMove = 1, CursorSpeed = 4, CursorImage = 2;
+// The menu framework owns these; the shell reads and writes them under its own names.
+int32_t& BalloonEnable = menu2::settings::balloon_enable;
+int32_t& BalloonTime = menu2::settings::balloon_time;
+int32_t& CursorAutoMove = menu2::settings::cursor_auto_move;
+int32_t& WheelEnable = menu2::settings::wheel_enable;
+int32_t CursorSpeed = 4, CursorImage = 2;
 int32_t WindowDisguiseType = 2, FullScreenDisguiseType = 2, CaptureFormat = 3;
 int32_t ConnectNetwork = 0, AutoUpdate = 0;
 std::string UserAccount;
 std::array<uint8_t, 60> MessageFont{};
 bool MessageFontStored = false;
-int32_t DevType = 1, Fullscreen = 0, HWCursor = 1, ShaderEnable = 1, WheelEnable = 1, DrawMode = 0,
-        RefreshRate = 0, DisplayAdapter = 0, ScreenWidth = 1280, ScreenHeight = 720, FieldReduce = 0,
-        CharReduce = 0;
+int32_t DevType = 1, Fullscreen = 0, HWCursor = 1, ShaderEnable = 1, DrawMode = 0, RefreshRate = 0,
+        DisplayAdapter = 0, ScreenWidth = 1280, ScreenHeight = 720, FieldReduce = 0, CharReduce = 0;
 int32_t Fullcolor = 1, DepthFormat = 0, Vsync = 1;
 int32_t PadEnable = 1, PadState = 0;
 std::array<uint8_t, 16> PadIdentity{};

@@ -33,7 +33,10 @@ extern int32_t MusicDevice, AdvEffectEnable, LimitDifferenceCG, DwmComposition, 
 extern int32_t ShadowEnable, GlareEnable, BumpEnable, ReflectLevel;
 // The message window colour as 0xAARRGGBB (its HSV form is g_wnd_color_hsv).
 extern uint32_t WndColor;
-extern int32_t BalloonEnable, BalloonTime, CursorAutoMove, CursorSpeed, CursorImage;
+// BalloonEnable, BalloonTime, CursorAutoMove and WheelEnable are the menu framework's
+// own settings under the shell's names.
+extern int32_t &BalloonEnable, &BalloonTime, &CursorAutoMove;
+extern int32_t CursorSpeed, CursorImage;
 extern int32_t WindowDisguiseType, FullScreenDisguiseType, CaptureFormat;
 // ---- network ---------------------------------------------------------------------------------
 extern int32_t ConnectNetwork, AutoUpdate;
@@ -42,8 +45,9 @@ extern std::string UserAccount;  // the stored bytes, at most 260
 extern std::array<uint8_t, 60> MessageFont;
 extern bool MessageFontStored;
 // ---- screen ------------------------------------------------------------------------------------
-extern int32_t DevType, Fullscreen, HWCursor, ShaderEnable, WheelEnable, DrawMode, RefreshRate,
-    DisplayAdapter, ScreenWidth, ScreenHeight, FieldReduce, CharReduce;
+extern int32_t& WheelEnable;
+extern int32_t DevType, Fullscreen, HWCursor, ShaderEnable, DrawMode, RefreshRate, DisplayAdapter,
+    ScreenWidth, ScreenHeight, FieldReduce, CharReduce;
 extern int32_t Fullcolor, DepthFormat, Vsync;
 // ---- pad -----------------------------------------------------------------------------------------
 extern int32_t PadEnable, PadState;
