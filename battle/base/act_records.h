@@ -9,6 +9,7 @@
 // valid while later passes append others.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -32,6 +33,9 @@ using marker = int32_t;
 
 namespace quenlow::battle::logic {
 class warping_t;
+}
+namespace quenlow::battle::unit {
+class unit_t;
 }
 
 namespace quenlow::battle::act {
@@ -378,6 +382,35 @@ struct singly_od : toppable_t {
     int32_t effect = 0;
     stratum::both_edge_t rect{};
     double value = 0.0;
+};
+
+// A new unit's actor appears where the unit stands.
+struct add_unit_actor_t : toppable_t {
+    std::shared_ptr<unit::unit_t> unit;
+    stratum::cell_t cell{};
+    int32_t dir = 0;
+    int32_t flag = 1;
+};
+
+// A unit's actor is removed (a picked-up item, a vanished trap).
+struct del_unit_actor_t : toppable_t {
+    int32_t unit_id = 0;
+};
+
+// A sound cue spoken for a unit, with the unit's event entries {data id, 0, kind}.
+struct se_speak_t : toppable_t {
+    std::vector<std::array<int32_t, 3>> events;
+    std::string cue;
+};
+
+// The alert mark is shown or taken away.
+struct show_alert_t : toppable_t {
+    bool shown = false;
+};
+
+// Releases shared tokens (the actors they hid become visible).
+struct discard_t : toppable_t {
+    std::vector<std::shared_ptr<void>> tokens;
 };
 
 }  // namespace quenlow::battle::act

@@ -85,6 +85,8 @@ public:
     // The unit's private engine (random effect areas), made on first need.
     std::shared_ptr<Xorshift::xorshift_t<64>> own_engine;
     int32_t standing_state = 0;  // > 0 while the floor aura is on
+    // Cells queued while an alert lasts; emptied when it ends.
+    cell_memory_t alert_queue;
 };
 
 class ai_t : public log_t {

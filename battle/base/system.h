@@ -16,6 +16,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -43,9 +44,31 @@ class valet_unit_t;
 class lower_index_t;
 }  // namespace unit
 
+// An alert raised on the floor: more enemies come, more often, while it lasts.
+struct alert_state_t {
+    int32_t turns_left = 0;
+    float period_factor = 1.0f;  // multiplies the reinforcement period
+    int32_t count_bonus = 0;     // added to the enemy limit of a reinforcement
+};
+
+// Stopped time: turns left, and the presentation's handle (not saved).
+struct stopped_time_t {
+    int32_t turns = 0;
+    std::shared_ptr<void> handle;
+};
+
 // The battle's current floor event, as far as the units read it.
 struct floor_event_t {
     int32_t sight = 0;  // the player's sight value of this floor
+    std::unique_ptr<alert_state_t> alert;
+    std::unique_ptr<stopped_time_t> stw;  // present while time stands still
+};
+
+// The current floor record's enemy reinforcement.
+struct floor_reinforcement_t {
+    int16_t period = 0;
+    int8_t min = 0;
+    int8_t max = 0;
 };
 
 // The order of the companion container: companions without the cockpit flag first,
@@ -117,6 +140,12 @@ public:
     uint8_t enemy_turn_start_due = 0;
     uint32_t step_count = 0;
     uint32_t turn_number = 0;
+    // Whether enemies come as reinforcements, and the current floor record's rule
+    // for them (absent without a current floor record).
+    uint8_t reinforcement_enabled = 0;
+    std::optional<floor_reinforcement_t> floor_reinforcement;
+    // Grows by one at each of the player's condition advances.
+    uint32_t condition_advance_count = 0;
 };
 
 // Bits of the option word (the difficulty record's flag word at byte 120).

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,6 +34,7 @@ class unit_t;
 class npc_unit_t;
 class player_unit_t;
 class litem_t;
+class object_t;
 }  // namespace unit
 
 namespace logic {
@@ -45,6 +47,7 @@ enum class run_engine : int32_t {
     lethal,     // lethal blows
     critical,   // critical hits
     evasion,    // evasion of attacks
+    range,      // uniform integers in a closed range
 };
 
 // What a range resolution is given besides the record and the user.
@@ -118,6 +121,15 @@ struct unit_position_t {
     stratum::both_edge_t area{};
 };
 
+// The objects that changed cell since a before-list, each with the cell number it
+// left (an object that appeared: its current cell), ordered by identity; noted: the
+// list of moved objects held a live one.
+struct moved_unit_map_t {
+    std::map<std::shared_ptr<unit::object_t>, int32_t> moved;
+    bool noted = false;
+    bool empty() const { return moved.empty(); }
+};
+
 struct logic_services_t {
     // The group-2 battle text of an id and line as a plain message (null: none).
     std::function<std::unique_ptr<bt_message_t>(int32_t id, int32_t line)> plain_text;
@@ -160,9 +172,10 @@ struct logic_services_t {
                        bool scope_check)>
         update_npc_position_to_orders;
     // The before-list of the battle's units, and the moved units collected against it
-    // (which empties the battle's list of moved objects).
+    // (which empties the battle's list of moved objects and moves the list's cells on).
     std::function<std::vector<unit_position_t>(system_t& system)> unit_positions;
-    std::function<void(system_t& system, const std::vector<unit_position_t>& before)> collect_moved_units;
+    std::function<moved_unit_map_t(system_t& system, std::vector<unit_position_t>& before)>
+        collect_moved_units;
     // The moved-unit report after a party unit's use moved it.
     std::function<void(act::order_list_t& orders, unit::unit_t& user)> report_moved_user;
     // An NPC's hidden state after its use.

@@ -6,11 +6,18 @@
 #include "battle/base/logic_records.h"
 #include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
+#include "battle/logic/gauge_reports.h"
 #include "battle/logic/player_commands.h"
 #include "battle/logic/skill_executor.h"
 #include "battle/logic/skill_use.h"
+#include "battle/logic/snapshot.h"
+#include "battle/stratum/floor.h"
+#include "battle/stratum/grid.h"
+#include "battle/unit/object.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/unit_names.h"
 #include "data/record_types.h"
+#include "olib/float_utils.h"
 
 namespace quenlow::battle::logic {
 
@@ -41,15 +48,65 @@ struct step_t {
     std::shared_ptr<unit::unit_t> commanding;
     act::order_list_t orders;
     std::set<int32_t> acted;
+    std::weak_ptr<unit::unit_t> current_actor;
     std::weak_ptr<unit::unit_t> last_actor;
     std::shared_ptr<act::action_t> action;
     bool counter_flag = false;
     bool stop = false;
+    int32_t sight_refresh = 0;  // -1: the player's sight waits for a refresh
     bool counts_as_step = true;
     bool ends_turn = true;
 
     unit::unit_t* subject() { return last_actor.lock().get(); }
+    // The current actor's id, 0 when it is gone.
+    int32_t current_actor_id() {
+        const auto actor = current_actor.lock();
+        return actor ? actor->id : 0;
+    }
 };
+
+std::shared_ptr<unit::unit_t> shared_of(unit::unit_t& u) {
+    return std::static_pointer_cast<unit::unit_t>(u.shared_from_this());
+}
+
+// The cell number of a unit's cell, -1 outside the grid.
+int32_t cell_number_of(const unit::unit_t& u) {
+    const stratum::cell_t c = u.area.begin;
+    if (static_cast<uint32_t>(c.x) >= static_cast<uint32_t>(stratum::grid_width) ||
+        static_cast<uint32_t>(c.z) >= static_cast<uint32_t>(stratum::grid_height))
+        return -1;
+    return static_cast<int32_t>(stratum::cell_to_grid_no(c));
+}
+
+// The player's nearby-unit scan from its cell, into the command's action when it
+// stored one; the refresh is then done.
+void refresh_sight(step_t& s) {
+    const auto player = s.system.get_active_player();
+    if (!player) return;
+    const auto& services = turn_services();
+    const int32_t cell = cell_number_of(*player);
+    if (s.action) {
+        if (services.scan_nearby_units_in_action)
+            services.scan_nearby_units_in_action(*s.action, *player, cell, player->sight(), false, true);
+    } else if (services.scan_nearby_units) {
+        services.scan_nearby_units(s.orders, *player, cell, player->sight(), false, true);
+    }
+    s.sight_refresh = 0;
+}
+
+// One NPC's turn through the battle system: the NPC becomes the current actor; an
+// acting or passing NPC counts as acted in this step.
+npc_turn_result_t npc_turn(step_t& s, unit::unit_t& u, int32_t mode, int32_t pass, bool flag) {
+    s.current_actor = shared_of(u);
+    const npc_turn_result_t r = turn_services().act_in_stage(s.orders, u, mode, pass, flag);
+    if (r.code != 0) s.acted.insert(u.id);
+    if (r.code > 0) s.last_actor = shared_of(u);
+    if (r.stop) s.stop = true;
+    if (r.moved_report == -1) s.sight_refresh = -1;
+    if (r.moved_report == 1) s.sight_refresh = 0;
+    if (r.code > 0 && s.sight_refresh == -1) refresh_sight(s);
+    return r;
+}
 
 // Carries out a counter request; true when a use ran.
 void counter_act(step_t& s, unit::unit_t& u, unit::unit_t& t, const info::skillinf_t* skill, int32_t message,
@@ -57,7 +114,7 @@ void counter_act(step_t& s, unit::unit_t& u, unit::unit_t& t, const info::skilli
     if (skill == nullptr) skill = u.normal_attack().skill;
     const counter_aim_t aim = aim_counter(u, t, skill);
     if (aim.skill == nullptr) return;
-    skill_use_t use(aim.skill, 0, std::static_pointer_cast<unit::unit_t>(t.shared_from_this()), 1);
+    skill_use_t use(aim.skill, 0, shared_of(t), 1);
     use.message_id = message;
     const uint8_t turned = aim.dir != u.dir ? 1 : 0;
     u.dir = aim.dir;
@@ -96,7 +153,7 @@ void run_priority_turns(step_t& s) {
         const auto it = s.system.units.find(id);
         if (it == s.system.units.end() || !it->second || !is_npc(*it->second)) continue;
         if ((data_flags(*it->second) & kFragile) == 0 || !services.act_in_stage) continue;
-        if (services.act_in_stage(s.orders, *it->second, 0, 1, true).stop) s.stop = true;
+        npc_turn(s, *it->second, 0, 1, true);
     }
 }
 
@@ -170,13 +227,7 @@ bool run_candidate(step_t& s, unit::unit_t& u, const schedule_entry_t& entry, si
     if (!services.act_in_stage) return false;
     const bool fast = entry.stage == 1 || entry.stage == 3;
     const int32_t mode = fast ? 2 : u.kind27_tri_state() != 0 ? 1 : 0;
-    const auto run = [&](int32_t pass, bool flag) {
-        const npc_turn_result_t r = services.act_in_stage(s.orders, u, mode, pass, flag);
-        if (r.code != 0) s.acted.insert(u.id);
-        if (r.code > 0) s.last_actor = std::static_pointer_cast<unit::unit_t>(u.shared_from_this());
-        if (r.stop) s.stop = true;
-        return r.code;
-    };
+    const auto run = [&](int32_t pass, bool flag) { return npc_turn(s, u, mode, pass, flag).code; };
     const int32_t code = run(entry.pass, true);
     const bool grown = s.orders.size() != list_size;
     if (code == 1 && u.raw_hp() >= 1.0 && u.has_passive_effect(127) && s.action && services.follows_up &&
@@ -222,8 +273,11 @@ bool run_schedule(step_t& s, std::span<const schedule_entry_t> schedule, bool co
             ++i;
             continue;
         }
-        if (candidates.size() >= 2 && services.turn_order)
-            services.turn_order(candidates, entry.stage >= 2, *s.commanding);
+        if (candidates.size() >= 2 && services.turn_order) {
+            const int32_t room =
+                s.system.floor != nullptr ? s.system.floor->room_index_at(s.commanding->area.begin) : -1;
+            services.turn_order(candidates, entry.stage >= 2, *s.commanding, room);
+        }
         const size_t list_size = s.orders.size();
         const size_t acted_size = s.acted.size();
         s.system.counter_queue.clear();
@@ -242,7 +296,142 @@ bool run_schedule(step_t& s, std::span<const schedule_entry_t> schedule, bool co
     return true;
 }
 
+// Enemies of the floor that count against the reinforcement limit.
+int32_t living_enemy_count(const system_t& system) {
+    int32_t count = 0;
+    for (const auto& [id, u] : system.units)
+        if (u && u->hostile_flags() != 0 && (data_flags(*u) & kInert) == 0 && u->raw_hp() >= 1.0) ++count;
+    return count;
+}
+
+// Reinforcements every few turns while the floor has fewer enemies than its limit;
+// an alert makes them come more often and in greater number.
+void reinforce(step_t& s) {
+    if (s.system.reinforcement_enabled == 0 || !s.system.floor_reinforcement) return;
+    const floor_reinforcement_t rule = *s.system.floor_reinforcement;
+    const alert_state_t* alert = s.system.floor_event.alert.get();
+    int32_t period = rule.period;
+    if (alert != nullptr) {
+        if (period <= 0) return;
+        period = std::max(1, float_to_i32(static_cast<float>(period) * alert->period_factor));
+    }
+    if (period <= 0) return;
+    uint32_t turn = s.system.turn_number;
+    const auto player = s.system.get_active_player();
+    if (player && player->kind27_tri_state() != 0) {
+        turn /= 2;
+        period = std::max(1, period / 2);
+    }
+    if (turn % static_cast<uint32_t>(period) != 0) return;
+    int32_t limit = rule.min;
+    if (rule.min < rule.max)
+        limit = Xorshift::uniform_int<int32_t>(logic_engine(run_engine::range), rule.min, rule.max);
+    if (alert != nullptr) {
+        if (limit < 0) return;
+        limit = std::max(0, limit + alert->count_bonus);
+    }
+    if (living_enemy_count(s.system) > limit) return;
+    const auto& spawn = turn_services().spawn_enemies_around;
+    if (!spawn) return;
+    const auto spawned = spawn({stratum::kUnsetCoord, stratum::kUnsetCoord}, 4, 1);
+    for (const auto& u : spawned) {
+        if (!u) continue;
+        auto order = std::make_shared<act::add_unit_actor_t>();
+        order->subject = s.current_actor_id();
+        order->unit = u;
+        order->cell = u->area.begin;
+        order->dir = u->dir;
+        order->flag = 1;
+        s.orders.push_back(std::move(order));
+    }
+    if (!spawned.empty()) s.sight_refresh = -1;
+}
+
+// The alert counts down; at its end the enemies forget what it queued.
+void count_down_alert(step_t& s) {
+    auto& alert = s.system.floor_event.alert;
+    if (!alert) return;
+    if (--alert->turns_left > 0) return;
+    alert.reset();
+    auto shown = std::make_shared<act::show_alert_t>();
+    shown->subject = s.current_actor_id();
+    shown->shown = false;
+    s.orders.push_back(std::move(shown));
+    for (const auto& [id, u] : s.system.units)
+        if (u && is_enemy(*u)) u->get_log()->alert_queue.clear();
+    auto text = plain_text(187);
+    std::string line = text ? narrow_text(*text) : std::string();
+    if (line.empty()) return;
+    auto log = new_log_order(std::move(line));
+    log->subject = s.current_actor_id();
+    s.orders.push_back(std::move(log));
+}
+
+// The sight refresh after the reinforcements, its scope addressed to the current actor.
+void refresh_sight_for_actor(step_t& s) {
+    const auto player = s.system.get_active_player();
+    if (!player) return;
+    std::vector<int32_t> ids;
+    if (const int32_t id = s.current_actor_id(); id != 0) ids.push_back(id);
+    const auto& scan = turn_services().scan_nearby_units_for;
+    if (scan) scan(s.orders, *player, cell_number_of(*player), player->sight(), false, true, ids);
+    s.sight_refresh = 0;
+}
+
+// The command's moves are reported; the player's arrival may stop its turn.
+bool report_command_moves(step_t& s, std::vector<unit_position_t>& before) {
+    const auto& collect = logic_services().collect_moved_units;
+    if (!collect) return false;
+    const moved_unit_map_t moved = collect(s.system, before);
+    if (moved.empty()) return false;
+    const auto& services = turn_services();
+    int32_t report = 0;
+    if (s.action) {
+        if (services.report_moved_units_to_action)
+            report = services.report_moved_units_to_action(*s.action, moved, true);
+    } else if (services.report_moved_units) {
+        report = services.report_moved_units(s.orders, moved, true);
+    }
+    return report == 1 && report_arrival_at_cell(s.orders, *s.commanding);
+}
+
 }  // namespace
+
+void clear_player_command(system_t& system) {
+    const auto player = system.get_active_player();
+    if (!player) return;
+    auto pc = player->get_pc();
+    pc->last_command_kind = 0;
+    pc->last_command_arg = 0;
+    pc->last_command_skill = 0;
+}
+
+bool report_arrival_at_cell(act::order_list_t& orders, unit::unit_t& unit) {
+    const auto& pick_up = turn_services().pick_up_at_cell;
+    if (!pick_up) return false;
+    const pick_up_result_t result = pick_up(unit);
+    const auto item_line = [](int32_t text_id, const unit::litem_t& item) {
+        auto text = plain_text(text_id);
+        if (!text) return std::string();
+        unit::append_lower_name(*text, item);
+        return narrow_text(*text);
+    };
+    for (const auto& item : result.picked) {
+        if (!item) continue;
+        auto removed = std::make_shared<act::del_unit_actor_t>();
+        address_order(*removed, *item, &unit);
+        removed->unit_id = item->id;
+        orders.push_back(std::move(removed));
+        auto speak = std::make_shared<act::se_speak_t>();
+        address_order(*speak, unit, nullptr);
+        speak->cue = "sb050";
+        orders.push_back(std::move(speak));
+        orders.push_back(new_log_order(item_line(15, *item)));
+    }
+    for (const auto& item : result.left)
+        if (item) orders.push_back(new_log_order(item_line(143, *item)));
+    return result.stop;
+}
 
 counter_aim_t aim_counter(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t* skill) {
     const counter_aim_t none{nullptr, user.dir};
@@ -264,14 +453,21 @@ counter_aim_t aim_counter(unit::unit_t& user, unit::unit_t& target, const info::
 
 act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& command, bool short_step,
                                    bool continuation) {
-    std::shared_ptr<unit::unit_t> commanding =
-        std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());
-    step_t s{*unit.system, commanding, {}, {}, {}, {}};
+    std::shared_ptr<unit::unit_t> commanding = shared_of(unit);
+    step_t s{*unit.system, commanding, {}, {}, {}, {}, {}};
     const size_t reserve = s.system.units.size() * 120 / 100;
     if (s.orders.capacity() < reserve) s.orders.reserve(reserve);
+    clear_player_command(s.system);
+    std::vector<unit_position_t> before;
+    if (logic_services().unit_positions) before = logic_services().unit_positions(s.system);
+    const auto& services = turn_services();
 
+    std::shared_ptr<void> range_cache;  // shared by the range queries to the end of the step
+    bool arrival = false;
     if (command && !continuation) {
         s.system.counter_queue.clear();
+        if (services.open_range_cache_scope) range_cache = services.open_range_cache_scope();
+        s.current_actor = commanding;
         int32_t flick = 0;
         if (command(s.orders, s.action, flick)) {
             s.last_actor = commanding;
@@ -279,6 +475,7 @@ act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& comma
                 if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit)) flick_weapon(s.orders, *player);
             }
         }
+        arrival = report_command_moves(s, before);
         // The first living enemy's counter is carried out at once.
         auto& queue = s.system.counter_queue;
         for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -296,18 +493,29 @@ act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& comma
 
     s.acted.insert(unit.id);
     if (continuation) s.counts_as_step = false;
-    const auto& services = turn_services();
+    if (arrival) s.ends_turn = false;
+    bool full_schedule_ran = false;
     if (services.has_pending_record && services.has_pending_record()) {
         s.counts_as_step = false;
         s.ends_turn = false;
-    } else if (short_step) {
+    } else if (short_step || arrival) {
         run_schedule(s, short_turn_schedule, continuation);
     } else {
-        run_schedule(s, turn_schedule, continuation);
+        full_schedule_ran = run_schedule(s, turn_schedule, continuation);
     }
 
+    if (s.sight_refresh == -1) refresh_sight(s);
+    if (full_schedule_ran && !s.system.floor_event.stw) {
+        reinforce(s);
+        count_down_alert(s);
+    }
+    if (s.sight_refresh == -1) refresh_sight_for_actor(s);
+
     if (s.counts_as_step) ++s.system.step_count;
-    if (s.ends_turn) ++s.system.turn_number;
+    if (s.ends_turn) {
+        ++s.system.turn_number;
+        clear_player_command(s.system);
+    }
     s.orders.push_back(std::make_shared<act::turnend_t>(s.counts_as_step, s.ends_turn));
     return std::move(s.orders);
 }

@@ -3,9 +3,11 @@
 // queued counters are served. Everything that happened is returned as orders, the
 // last always a turnend_t.
 //
-// The NPC turns themselves, the group turn starts, the turn orders and the reach
-// tests belong to the subsystems above the skill logic; they are reached through
-// turn_services(), which the battle system installs and tests fake.
+// The NPC turns themselves, the group turn starts, the turn orders, the reach tests,
+// the moved-unit reports, the player's sight scan, the pick-up at the player's cell
+// and the spawning of enemies belong to the subsystems above the skill logic; they
+// are reached through turn_services(), which the battle system installs and tests
+// fake.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "battle/base/act_records.h"
+#include "battle/base/cells.h"
+#include "battle/logic/services.h"
 
 namespace quenlow::info {
 struct skillinf_t;
@@ -24,7 +28,10 @@ namespace quenlow::battle {
 class system_t;
 namespace unit {
 class unit_t;
-}
+class player_unit_t;
+class litem_t;
+struct sight_t;
+}  // namespace unit
 
 namespace logic {
 
@@ -44,6 +51,18 @@ using turn_command =
 struct npc_turn_result_t {
     int32_t code = 0;   // > 0 acted, < 0 passed, 0 nothing
     bool stop = false;  // the NPC moved the player onto a trap cell
+    // The report of the units the turn moved: -1 NPCs moved and the player's sight
+    // waits for a refresh, 1 the player moved (its sight was refreshed), 0 neither.
+    int32_t moved_report = 0;
+};
+
+// What the pick-up at the player's cell did: the items taken into the party's list
+// and those left on the floor, in floor order; stop: another floor object there
+// ends the player's move.
+struct pick_up_result_t {
+    std::vector<std::shared_ptr<unit::litem_t>> left;
+    std::vector<std::shared_ptr<unit::litem_t>> picked;
+    bool stop = false;
 };
 
 struct turn_services_t {
@@ -63,9 +82,10 @@ struct turn_services_t {
         enemy_turn_start;
     // A slow unit's turn HP effects of a fast stage (nothing when not installed).
     std::function<void(act::order_list_t& orders, unit::unit_t& unit, unit::unit_t* subject)> slow_hp_effects;
-    // Sorts two or more candidates of a group (id order when not installed).
+    // Sorts two or more candidates of a group (id order when not installed); the
+    // enemies' order is given the commanding unit's room index (-1 for none).
     std::function<void(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
-                       unit::unit_t& commanding)>
+                       unit::unit_t& commanding, int32_t room)>
         turn_order;
     // The unit holds a follow-up passive matching the command's action (false when not installed).
     std::function<bool(unit::unit_t& unit, const act::action_t& action)> follows_up;
@@ -74,6 +94,41 @@ struct turn_services_t {
     std::function<bool(unit::unit_t& user, const info::skillinf_t& skill, unit::unit_t& target, int32_t dir)>
         skill_reaches_unit;
     std::function<bool(unit::unit_t& user, const info::skillinf_t& skill)> skill_allowed_by_passives;
+
+    // ---- the command's moves (nothing when not installed) ----
+    // Opens the range code's shared cache for the rest of the step; the step holds
+    // the token until it returns.
+    std::function<std::shared_ptr<void>()> open_range_cache_scope;
+    // Reports moved units into the list, or into the command's action; the result
+    // is 1 when the player moved, 0 or -1 otherwise (0 when not installed).
+    std::function<int32_t(act::order_list_t& orders, const moved_unit_map_t& moved, bool refresh_now)>
+        report_moved_units;
+    std::function<int32_t(act::action_t& action, const moved_unit_map_t& moved, bool refresh_now)>
+        report_moved_units_to_action;
+    // Takes the floor items at the unit's cell into the party's list (nothing
+    // picked and no stop when not installed).
+    std::function<pick_up_result_t(unit::unit_t& unit)> pick_up_at_cell;
+
+    // ---- the player's sight scan (nothing when not installed) ----
+    // Into the list, or into the command's action.
+    std::function<void(act::order_list_t& orders, unit::player_unit_t& player, int32_t cell,
+                       const unit::sight_t& sight, bool chained, bool force_marker)>
+        scan_nearby_units;
+    std::function<void(act::action_t& action, unit::player_unit_t& player, int32_t cell,
+                       const unit::sight_t& sight, bool chained, bool force_marker)>
+        scan_nearby_units_in_action;
+    // Into the list, the scope's orders addressed to the given subject ids.
+    std::function<void(act::order_list_t& orders, unit::player_unit_t& player, int32_t cell,
+                       const unit::sight_t& sight, bool chained, bool force_marker,
+                       const std::vector<int32_t>& subject_ids)>
+        scan_nearby_units_for;
+
+    // ---- reinforcements ----
+    // Spawns up to count enemies at placeable cells at a distance from the centre
+    // (an unset cell: anywhere); none when not installed.
+    std::function<std::vector<std::shared_ptr<unit::unit_t>>(stratum::cell_t centre, int32_t distance,
+                                                             int32_t count)>
+        spawn_enemies_around;
 };
 
 inline turn_services_t& turn_services() {
@@ -91,6 +146,13 @@ struct counter_aim_t {
     int32_t dir = 0;
 };
 counter_aim_t aim_counter(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t* skill);
+
+// After the player's move: the pick-up at its cell with the orders of what was
+// taken and left; true when a floor object there ends the move.
+bool report_arrival_at_cell(act::order_list_t& orders, unit::unit_t& unit);
+
+// Clears the active player's command record.
+void clear_player_command(system_t& system);
 
 }  // namespace logic
 }  // namespace quenlow::battle

@@ -1,12 +1,16 @@
 // The turn step: the schedule walk with faked NPC turns, the pending-record stop,
-// the counters of steps and turns, and the facings tried for a counter.
+// the counters of steps and turns, the facings tried for a counter, the command's
+// moves with the pick-up at the player's cell, the sight refreshes, reinforcements
+// and the alert's end.
 #include "battle/logic/turn_step.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 
 #include "battle/base/logic_records.h"
+#include "battle/unit/object.h"
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -115,6 +119,251 @@ TEST_F(TurnStepTest, ACounterTriesTheNearFacingsFirstAndNeverTheOpposite) {
     EXPECT_EQ(aim.skill, &skill);
     EXPECT_EQ(aim.dir, 7);
     EXPECT_EQ(aim_counter(*enemy, *player, nullptr).dir, 1);
+}
+
+// The step's calls to the services it does not own, in order.
+class TurnStepEndTest : public TurnStepTest {
+protected:
+    void SetUp() override {
+        TurnStepTest::SetUp();
+        turn_services().open_range_cache_scope = [this] {
+            calls.push_back("scope");
+            return std::shared_ptr<void>(nullptr, [this](void*) { calls.push_back("scope closed"); });
+        };
+        battle::logic::logic_services().collect_moved_units = [this](battle::system_t&,
+                                                                     std::vector<unit_position_t>&) {
+            calls.push_back("collect");
+            moved_unit_map_t map;
+            if (player_moves) map.moved[player] = 0;
+            return map;
+        };
+        turn_services().report_moved_units = [this](act::order_list_t&, const moved_unit_map_t&, bool now) {
+            calls.push_back(now ? "report now" : "report");
+            return 1;
+        };
+        turn_services().report_moved_units_to_action = [this](act::action_t&, const moved_unit_map_t&, bool) {
+            calls.push_back("report to action");
+            return 1;
+        };
+        turn_services().pick_up_at_cell = [this](battle::unit::unit_t&) {
+            calls.push_back("pick up");
+            return pick_up;
+        };
+        turn_services().scan_nearby_units = [this](act::order_list_t&, battle::unit::player_unit_t&, int32_t,
+                                                   const battle::unit::sight_t&, bool,
+                                                   bool) { calls.push_back("scan"); };
+        turn_services().scan_nearby_units_in_action = [this](act::action_t&, battle::unit::player_unit_t&,
+                                                             int32_t, const battle::unit::sight_t&, bool,
+                                                             bool) { calls.push_back("scan in action"); };
+        turn_services().scan_nearby_units_for = [this](act::order_list_t&, battle::unit::player_unit_t&,
+                                                       int32_t, const battle::unit::sight_t&, bool, bool,
+                                                       const std::vector<int32_t>& ids) {
+            calls.push_back("scan for " + std::to_string(ids.empty() ? 0 : ids.front()));
+        };
+        turn_services().spawn_enemies_around = [this](stratum::cell_t, int32_t distance, int32_t count) {
+            calls.push_back("spawn " + std::to_string(distance) + " " + std::to_string(count));
+            return std::vector<std::shared_ptr<battle::unit::unit_t>>{Enemy({12, 12})};
+        };
+    }
+    turn_command Walk() {
+        return [this](act::order_list_t&, std::shared_ptr<act::action_t>& action, int32_t&) {
+            calls.push_back("command");
+            if (with_action) action = std::make_shared<act::action_t>();
+            return false;
+        };
+    }
+    std::shared_ptr<battle::unit::litem_t> Item(int32_t stack) {
+        data::item_t item;
+        item.id = 500;
+        item.stack = stack;
+        return battle::unit::create_litem(system, UnitInfo(500), player->area.begin, item);
+    }
+    template <class T>
+    int Count(const act::order_list_t& orders) {
+        int n = 0;
+        for (const auto& o : orders) n += dynamic_cast<const T*>(o.get()) != nullptr;
+        return n;
+    }
+
+    std::vector<std::string> calls;
+    bool player_moves = true;
+    bool with_action = false;
+    pick_up_result_t pick_up;
+};
+
+TEST_F(TurnStepEndTest, ThePlayersArrivalReportsThePickUpAndEndsWithTheShortSchedule) {
+    const auto first = Item(1), second = Item(2), left = Item(3);
+    pick_up.picked = {first, second};
+    pick_up.left = {left};
+    pick_up.stop = true;  // stairs under the player
+    auto pc = player->get_pc();
+    pc->last_command_skill = 0x10000081;
+    const auto orders = battle_turn_step(*player, Walk(), false, false);
+
+    EXPECT_EQ(calls, (std::vector<std::string>{"scope", "command", "collect", "report now", "pick up",
+                                               "scope closed"}));
+    ASSERT_EQ(orders.size(), 9u);  // the pick-up's seven, the faked companion turn, the end
+    for (size_t i = 0; i < 2; ++i) {
+        const auto* removed = dynamic_cast<const act::del_unit_actor_t*>(orders[3 * i].get());
+        ASSERT_NE(removed, nullptr);
+        EXPECT_EQ(removed->unit_id, (i == 0 ? first : second)->id);
+        EXPECT_EQ(removed->targets, (std::vector<int32_t>{removed->unit_id, player->id}));
+        const auto* speak = dynamic_cast<const act::se_speak_t*>(orders[3 * i + 1].get());
+        ASSERT_NE(speak, nullptr);
+        EXPECT_EQ(speak->cue, "sb050");
+        EXPECT_EQ(speak->subject, player->id);
+        const auto* line = dynamic_cast<const act::log_t*>(orders[3 * i + 2].get());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text.rfind("T15|", 0), 0u) << line->text;
+    }
+    EXPECT_EQ(dynamic_cast<const act::log_t*>(orders[6].get())->text.rfind("T143|", 0), 0u);
+    // Only the companions' short turn start and entry (0, 0); the turn goes on.
+    EXPECT_EQ(starts, (std::vector<int32_t>{valet->id}));
+    EXPECT_EQ(turns, (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{valet->id, 0, 0}}));
+    EXPECT_TRUE(End(orders)->counts_as_step);
+    EXPECT_FALSE(End(orders)->ends_turn);
+    EXPECT_EQ(system.turn_number, 0u);
+    EXPECT_EQ(pc->last_command_skill, 0);
+}
+
+TEST_F(TurnStepEndTest, MovesGoIntoTheCommandsActionAndNoMoveReportsNothing) {
+    with_action = true;
+    battle_turn_step(*player, Walk(), false, false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"scope", "command", "collect", "report to action", "pick up",
+                                               "scope closed"}));
+
+    calls.clear();
+    player_moves = false;
+    player->get_pc()->last_command_skill = 0x10000081;
+    const auto orders = battle_turn_step(*player, Walk(), false, false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"scope", "command", "collect", "scope closed"}));
+    EXPECT_TRUE(End(orders)->ends_turn);
+    EXPECT_EQ(player->get_pc()->last_command_skill, 0);
+}
+
+TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
+    // The enemy moved units without refreshing the player's sight, then acted.
+    turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
+                                          int32_t, bool) {
+        calls.push_back("turn " + std::to_string(npc.id));
+        npc.get_ai()->turn_done = 1;
+        orders.push_back(std::make_shared<act::log_t>());
+        return npc_turn_result_t{1, false, npc.id == enemy->id ? -1 : 0};
+    };
+    battle_turn_step(*player, nullptr, false, false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"turn " + std::to_string(valet->id),
+                                               "turn " + std::to_string(enemy->id), "scan"}));
+
+    // A passing NPC leaves the refresh to the end of the step.
+    calls.clear();
+    turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
+                                          int32_t, bool) {
+        calls.push_back("turn");
+        npc.get_ai()->turn_done = 1;
+        orders.push_back(std::make_shared<act::log_t>());
+        return npc_turn_result_t{-1, false, -1};
+    };
+    with_action = true;
+    battle_turn_step(*player, Walk(), false, false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"scope", "command", "collect", "report to action", "pick up",
+                                               "turn", "turn", "scan in action", "scope closed"}));
+}
+
+TEST_F(TurnStepEndTest, TheEnemyTurnOrderIsGivenTheCommandersRoom) {
+    Enemy({9, 9});
+    std::vector<int32_t> rooms;
+    turn_services().turn_order = [&](std::vector<std::shared_ptr<battle::unit::unit_t>>&, bool enemies,
+                                     battle::unit::unit_t& commanding, int32_t room) {
+        EXPECT_TRUE(enemies);
+        EXPECT_EQ(&commanding, player.get());
+        rooms.push_back(room);
+    };
+    battle_turn_step(*player, nullptr, false, false);
+    EXPECT_FALSE(rooms.empty());
+    EXPECT_EQ(rooms.front(), -1);  // no floor: no room
+}
+
+struct ReinforcementCase {
+    const char* name;
+    int16_t period;
+    int8_t min, max;
+    uint32_t turn;
+    bool alert;
+    float factor;
+    int32_t bonus;
+    bool spawns;
+};
+
+TEST_F(TurnStepEndTest, ReinforcementsComeEveryPeriodWhileFewEnemiesAreLeft) {
+    const ReinforcementCase cases[] = {
+        {"due", 3, 1, 1, 3, false, 1.0f, 0, true},
+        {"not due", 3, 1, 1, 4, false, 1.0f, 0, false},
+        {"the first turn is due", 3, 1, 1, 0, false, 1.0f, 0, true},
+        {"enough enemies", 3, 0, 0, 3, false, 1.0f, 0, false},
+        {"no period", 0, 1, 1, 3, false, 1.0f, 0, false},
+        {"an alert shortens the period", 3, 1, 1, 4, true, 0.5f, 0, true},
+        {"an alert brings more", 3, 0, 0, 3, true, 1.0f, 1, true},
+        {"an alert keeps a negative limit", 3, -1, -1, 3, true, 1.0f, 5, false},
+        {"an alert never makes the period 0", 3, 1, 1, 5, true, 0.1f, 0, true},
+        {"a drawn limit", 3, 0, 5, 3, false, 1.0f, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        system.reinforcement_enabled = 1;
+        system.floor_reinforcement = battle::floor_reinforcement_t{c.period, c.min, c.max};
+        system.turn_number = c.turn;
+        system.floor_event.alert.reset();
+        if (c.alert) system.floor_event.alert.reset(new battle::alert_state_t{10, c.factor, c.bonus});
+        const int draws = draws_asked;
+        const auto orders = battle_turn_step(*player, nullptr, false, false);
+        EXPECT_EQ(Count<act::add_unit_actor_t>(orders), c.spawns ? 1 : 0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "spawn 4 1"), c.spawns ? 1 : 0);
+        if (c.spawns) {
+            // The new enemy is refreshed into the player's sight for the last NPC that took its turn.
+            EXPECT_EQ(calls.back(), "scan for " + std::to_string(enemy->id));
+        }
+        EXPECT_EQ(draws_asked - draws, c.min < c.max ? 1 : 0);
+        for (const auto& [id, u] : system.units) u->get_ai()->reset();
+        system.valet_turn_start_due = system.enemy_turn_start_due = 1;
+        std::erase_if(system.units, [&](const auto& entry) {
+            return entry.second != player && entry.second != valet && entry.second != enemy;
+        });
+    }
+}
+
+TEST_F(TurnStepEndTest, TheAlertEndsWithItsLineAndStoppedTimeHoldsItAndTheReinforcements) {
+    system.reinforcement_enabled = 1;
+    system.floor_reinforcement = battle::floor_reinforcement_t{1, 5, 5};
+    system.floor_event.alert.reset(new battle::alert_state_t{1, 1.0f, 0});
+    enemy->get_log()->alert_queue = {3, 4};
+
+    system.floor_event.stw = std::make_unique<battle::stopped_time_t>();
+    auto orders = battle_turn_step(*player, nullptr, false, false);
+    EXPECT_EQ(Count<act::add_unit_actor_t>(orders), 0);
+    ASSERT_NE(system.floor_event.alert, nullptr);
+    EXPECT_EQ(system.floor_event.alert->turns_left, 1);
+
+    // A short step neither.
+    system.floor_event.stw.reset();
+    battle_turn_step(*player, nullptr, true, false);
+    EXPECT_EQ(system.floor_event.alert->turns_left, 1);
+
+    for (const auto& [id, u] : system.units) u->get_ai()->reset();
+    system.valet_turn_start_due = system.enemy_turn_start_due = 1;
+    orders = battle_turn_step(*player, nullptr, false, false);
+    EXPECT_EQ(system.floor_event.alert, nullptr);
+    EXPECT_TRUE(enemy->get_log()->alert_queue.empty());
+    ASSERT_GE(orders.size(), 4u);
+    // spawn, alert off, its line, the turn's end
+    EXPECT_NE(dynamic_cast<const act::add_unit_actor_t*>(orders[orders.size() - 4].get()), nullptr);
+    const auto* off = dynamic_cast<const act::show_alert_t*>(orders[orders.size() - 3].get());
+    ASSERT_NE(off, nullptr);
+    EXPECT_FALSE(off->shown);
+    EXPECT_EQ(off->subject, enemy->id);
+    const auto* line = dynamic_cast<const act::log_t*>(orders[orders.size() - 2].get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text, "T187");
 }
 
 }  // namespace
