@@ -10,7 +10,9 @@
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/stat_values.h"
+#include "battle/logic/texts.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/unit_names.h"
 #include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/items.h"
@@ -218,6 +220,26 @@ double lethal_damage_of(double v) {
     double power = 1.0;
     while (power <= v) power *= 10.0;
     return std::nextafter(power, -std::numeric_limits<double>::infinity());
+}
+
+// The player's weapon names the target's family among those it nullifies: one line
+// per such passive, shown after the damage line.
+void report_weapon_nullifies(const unit::unit_t& player, const unit::unit_t& t, int32_t t_data_family,
+                             unit_snapshot_t& target) {
+    data::item_list_t& items = data::items_list();
+    const data::item_t* weapon = items.at(items.find_equipped_weapon(player.data_id()));
+    if (weapon == nullptr) return;
+    const data::passive_map_t granted = weapon->granted_passives(player.data_id(), false);
+    const auto [first, last] = granted.equal_range(67);
+    for (auto it = first; it != last; ++it) {
+        const info::passiveinf_t* p = it->second.first.record;
+        if (p == nullptr || p->parameter(0) != t_data_family) continue;
+        auto message = plain_text(223);
+        if (!message) continue;
+        fill_name(*message, weapon->id);
+        unit::append_unit_name(*message, t);
+        target.pending_lines.push_back(narrow_text(*message));
+    }
 }
 
 bool critical_test(const damage_request_t& q, bool weapon_hit) {
@@ -519,6 +541,7 @@ damage_result_t compute_damage(const damage_request_t& q) {
             }
         }
     }
+    if (is_player(u)) report_weapon_nullifies(u, t, t_data_family, target);
     out.damage = damage;
     return out;
 }

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "battle/base/system.h"
 #include "battle/logic/action.h"
 #include "battle/logic/action_classes.h"
 #include "battle/logic/snapshot.h"
+#include "data/items.h"
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -115,6 +117,45 @@ TEST_F(DamageTest, BasesDefenceStagesAndSurvivalWithoutASubject) {
     target->recorded_max_hp = 345;
     EXPECT_EQ(Damage(Attack({{33, 0x08}})).damage, 345.99999999999994);
     EXPECT_EQ(draws_asked, 0) << "without a subject nothing is drawn";
+}
+
+TEST_F(DamageTest, ThePlayersWeaponNamesTheFamilyItNullifies) {
+    constexpr int32_t kFamily = 0x28000005, kWeapon = 0x21000070;
+    // The weapon grants two kind-67 passives on the family and one on another.
+    Table("btPassive", 48,
+          {Passive(kWeapon, 67, {kFamily}), Passive(kWeapon, 67, {kFamily}),
+           Passive(kWeapon, 67, {0x28000006}), Passive(0x24000999, 999)});
+    std::string family_unit = BattleUnitRecord(504, {80, 10, 10, 10});
+    std::memcpy(family_unit.data() + 28, &kFamily, sizeof kFamily);
+    WriteUnits({family_unit, std::string(RecordBytes(76).i32(0, kWeapon).i32(4, -1).i32(12, 7))});
+    const auto player = Player();
+    const auto plain = Enemy({10, 10});
+    const auto kin = Enemy({11, 11}, 1, battle::unit::kTypeEnemy, 504);
+    data::item_t weapon = data::item_t::make(kWeapon, 2);
+    weapon.flags |= data::kItemEquipment;
+    weapon.owner = 400;
+    data::items_list().modify_entries().push_back(weapon);
+
+    const info::skillinf_t record = Attack({{32, 0x01}});
+    view = std::make_unique<passive_view_t>(player.get());
+    attacker = std::make_unique<unit_snapshot_t>(player);
+    struct Case {
+        std::shared_ptr<battle::unit::enemy_unit_t> target;
+        size_t lines;
+    };
+    for (const Case& c : {Case{kin, 2}, Case{plain, 0}}) {
+        target = std::make_unique<unit_snapshot_t>(c.target);
+        target->recorded_max_hp = 80;
+        Damage(record, 80);
+        ASSERT_EQ(target->pending_lines.size(), c.lines);
+        for (const std::string& line : target->pending_lines) EXPECT_EQ(line.rfind("T223|", 0), 0u) << line;
+    }
+    // The weapon's lines are the player's only.
+    attacker = std::make_unique<unit_snapshot_t>(plain);
+    target = std::make_unique<unit_snapshot_t>(kin);
+    Damage(record, 80);
+    EXPECT_TRUE(target->pending_lines.empty());
+    data::items_list().reset();
 }
 
 TEST_F(DamageTest, ClassPassivesAddTheirStrongestValuesOnly) {
