@@ -377,6 +377,21 @@ struct end_hug_t : toppable_t {
     int32_t dir = 0;
 };
 
+// One step of a unit: where it now stands and faces, how long the walk takes
+// (NaN: the default), and whether the player's walk stops after it.
+struct move_t : order_t {
+    int32_t unit_id = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t dir = 0;
+    double duration = 0.0;
+    bool player = false;
+    bool companion = false;
+    bool stop = false;
+    int32_t code = 0;  // 0, 1 an NPC's extra or fast step, 2 a pending screen sequence
+    int32_t watcher = 0;
+};
+
 // An effect shown once on a rectangle.
 struct singly_od : toppable_t {
     int32_t effect = 0;

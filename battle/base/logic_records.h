@@ -48,6 +48,8 @@ public:
     virtual void place() {}
     // A use with this warp was committed.
     virtual void record_use() { ++uses; }
+    // Puts the tracked unit at `to` when the use has ended; called once.
+    virtual void complete() {}
     std::shared_ptr<unit::unit_t> partner_unit() const { return partner.lock(); }
 
     spot_t from;

@@ -1,0 +1,56 @@
+// What the placement tests, the usability tests and the unit step need of the
+// battle system and the battle screen, which stand above the decision making.
+//
+// The battle system and the screen install these functions when a battle starts;
+// tests install fakes. A function that is not installed answers the neutral value
+// given beside it. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "battle/base/cells.h"
+#include "olib/xorshift.h"
+
+namespace quenlow::battle::unit {
+class unit_t;
+}
+
+namespace quenlow::battle::logic {
+
+struct ai_services_t {
+    // ---- the battle system ----
+    // Whether the party chain links the companion to the moving unit, so that the
+    // two may trade places (false).
+    std::function<bool(const unit::unit_t& mover, const unit::unit_t& companion)> chain_linked;
+    // Whether the time-stop state is running (false).
+    std::function<bool()> time_stopped;
+    // Whether the rectangle holds a cell of a floor object of data id 1015, and
+    // whether any such cell exists (false).
+    std::function<bool(const stratum::both_edge_t& rect)> kind_1015_in_rect;
+    std::function<bool()> any_kind_1015;
+    // The battle option "BtlSkipEnable" (false).
+    std::function<bool()> skip_enabled;
+    // The dungeon record's walk generators, 0 and 1; the owner marks the record
+    // changed (the thread's engine when not installed).
+    std::function<Xorshift::xorshift_t<32>&(int32_t which)> walk_engine;
+    // The DP limit that the number of unmarked companions gives (the player's DP
+    // maximum when not installed).
+    std::function<float()> dp_maximum;
+    // The summon-skill rule of the companion query: false when some living
+    // companion is eligible but none of them was brought by this skill (true).
+    std::function<bool(int32_t skill_id)> summoner_present;
+    // The unmarked companions of the roster that are not on the floor (0).
+    std::function<int32_t()> absent_companion_count;
+
+    // ---- the battle screen ----
+    // Whether the screen controller holds a pending object (false).
+    std::function<bool()> screen_has_pending;
+};
+
+inline ai_services_t& ai_services() {
+    static ai_services_t services;
+    return services;
+}
+
+}  // namespace quenlow::battle::logic

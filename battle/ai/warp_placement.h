@@ -1,0 +1,44 @@
+// The two steps of a warp: while a skill is worked out the warped unit waits at its
+// transit place (the placement's `from`), and when the use has ended the executor
+// completes the warp at the final place (`to`), taking care of a unit that is held
+// or holds another.
+//
+// Made through the skill logic's warp slot (install_warp_service); main thread only.
+#pragma once
+
+#include <memory>
+
+#include "battle/base/logic_records.h"
+
+namespace quenlow::battle::logic {
+
+// Puts a still existing unit's square at the cell (its own size) with the facing;
+// nothing for a vanished one.
+void place_unit(const std::weak_ptr<unit::unit_t>& unit, stratum::cell_t cell, int32_t dir);
+
+class warp_placement_t : public warping_t {
+public:
+    using warping_t::warping_t;
+
+    // Puts the unit at the transit place.
+    void place() override;
+    // A held unit lands on its holder's top-left cell facing from the final cell
+    // towards the holder's centre; a holder at its hold's recorded cell; any other
+    // unit at the final place. The unit reference is cleared.
+    void complete() override;
+};
+
+// A placement whose unit waits at `from` (what the skill logic's slot makes).
+std::shared_ptr<warping_t> make_warp_placement(warping_t::spot_t from, warping_t::spot_t to,
+                                               std::weak_ptr<unit::unit_t> anchor,
+                                               std::weak_ptr<unit::unit_t> unit);
+
+// After a completed warp of a use by a non-player unit: the user's warp mark of
+// its anchor's kind (player or companion) takes the run's warp count, so that it
+// follows that warp only once.
+void note_followed_warp(const warping_t& warp, unit::unit_t& user);
+
+// Installs make_warp_placement as the skill logic's warp slot.
+void install_warp_service();
+
+}  // namespace quenlow::battle::logic
