@@ -298,4 +298,10 @@ void add_rect_cells(cell_list_t& list, const both_edge_t& rect) {
         }
 }
 
+range_result_t resolve_range_ex(const info::skillinf_t& record, const unit::unit_t& user, int32_t dir,
+                                bool keep_empty, bool any_side, const range_effect_t& effect) {
+    const bool line_check = (record.raw[84] & 0x40) != 0;
+    return resolve_range(record, range_key_t{}, line_check, user, dir, keep_empty, any_side, false, effect);
+}
+
 }  // namespace quenlow::battle::logic

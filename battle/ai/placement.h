@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "battle/ai/range_resolution.h"
 #include "battle/ai/range_table.h"
 #include "battle/base/cells.h"
 
@@ -84,5 +85,9 @@ int32_t resolve_move_direction(const unit::unit_t& unit, int32_t dir, float stic
 // Inserts the rectangle's cells into a list kept sorted by (y, x), skipping cells
 // already present.
 void add_rect_cells(cell_list_t& list, const stratum::both_edge_t& rect);
+// resolve_range with the record's own reach range, the line check of its flags bit
+// 38 and no restriction to the normal attack (the AI's evaluation of a record).
+range_result_t resolve_range_ex(const info::skillinf_t& record, const unit::unit_t& user, int32_t dir,
+                                bool keep_empty, bool any_side, const range_effect_t& effect);
 
 }  // namespace quenlow::battle::logic

@@ -218,6 +218,7 @@ bool try_cells(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode
 // ---- the move update's memory ----
 
 void note_cell_change(unit::unit_t& unit, cell_t old_cell, cell_t new_cell) {
+    if (old_cell == new_cell) return;  // the update run again in place is no move
     const std::shared_ptr<log_t> record = unit.get_log();
     const int32_t left = stratum::cell_to_grid_no(old_cell);
     const int32_t entered = stratum::cell_to_grid_no(new_cell);

@@ -74,7 +74,7 @@ bool try_cells(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode
 // The unit changed cell: the trail takes the cell left and the cell entered (only
 // the entered one, on an emptied trail, when the trail is to restart this turn),
 // `moved` is set, and the player stepping from a room onto one of its exits
-// remembers that exit.
+// remembers that exit. Nothing when the cell is the same.
 void note_cell_change(unit::unit_t& unit, stratum::cell_t old_cell, stratum::cell_t new_cell);
 // Sets the wake request of every enemy's AI record.
 void wake_all_enemies(system_t& system);

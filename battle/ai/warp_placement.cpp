@@ -37,7 +37,8 @@ void place_unit(const std::weak_ptr<unit::unit_t>& unit, stratum::cell_t cell, i
     const std::shared_ptr<unit::unit_t> u = unit.lock();
     if (!u) return;
     u->place_at(cell);
-    u->dir = dir;
+    // An unset facing (-1) leaves the unit's own, so that it stays a direction.
+    if (dir >= 0 && dir <= 7) u->dir = dir;
 }
 
 void warp_placement_t::place() {
@@ -51,9 +52,9 @@ void warp_placement_t::complete() {
             place_unit(u, holder->area.begin, facing_to_holder(to, *holder));
         } else if (u->hug) {
             place_unit(u, {u->hug->holder_x, u->hug->holder_y}, to.dir);
-        } else {
+        } else if (!is_none(to)) {
             place_unit(u, {to.x, to.y}, to.dir);
-        }
+        }  // no final cell: the unit stays where it waited rather than leave the floor
     }
     mover.reset();
 }

@@ -12,8 +12,8 @@
 
 namespace quenlow::battle::logic {
 
-// Puts a still existing unit's square at the cell (its own size) with the facing;
-// nothing for a vanished one.
+// Puts a still existing unit's square at the cell (its own size) with the facing
+// (a value outside 0..7 keeps the unit's own); nothing for a vanished one.
 void place_unit(const std::weak_ptr<unit::unit_t>& unit, stratum::cell_t cell, int32_t dir);
 
 class warp_placement_t : public warping_t {
@@ -24,7 +24,8 @@ public:
     void place() override;
     // A held unit lands on its holder's top-left cell facing from the final cell
     // towards the holder's centre; a holder at its hold's recorded cell; any other
-    // unit at the final place. The unit reference is cleared.
+    // unit at the final place (without one it stays at its transit place). The unit
+    // reference is cleared.
     void complete() override;
 };
 

@@ -272,6 +272,12 @@ TEST_F(PlacementTest, WarpsPlaceAtTransitAndCompleteForHeldAndHoldingUnits) {
     EXPECT_EQ(player->area.begin, (cell_t{4, 4}));
     EXPECT_EQ(player->dir, 5);
 
+    // An unset facing keeps the unit's own; without a final cell the unit stays at
+    // its transit place.
+    battle::logic::make_warp_placement(spot{2, 2, -1}, spot{}, player, enemy)->complete();
+    EXPECT_EQ(enemy->area.begin, (cell_t{2, 2}));
+    EXPECT_EQ(enemy->dir, 6);
+
     // A vanished unit changes nothing.
     std::weak_ptr<battle::unit::unit_t> gone;
     {

@@ -264,6 +264,9 @@ TEST_F(UnitStepTest, MoveUpdateKeepsTrailAndExitAndWakesEnemies) {
     battle::logic::note_cell_change(*player, {4, 5}, {4, 6});
     EXPECT_EQ(record->trail, (battle::logic::cell_memory_t{64, 54}));
     EXPECT_TRUE(record->moved);
+    record->moved = false;
+    battle::logic::note_cell_change(*player, {4, 6}, {4, 6});
+    EXPECT_FALSE(record->moved);
     battle::logic::note_cell_change(*player, {4, 6}, {5, 6});  // onto the room's exit
     EXPECT_EQ(record->trail, (battle::logic::cell_memory_t{65, 64, 54}));
     EXPECT_EQ(player->get_pc()->exit_cell, 65);
