@@ -7,6 +7,7 @@
 
 #include "app/cursor.h"
 #include "battle/system/battle_options.h"
+#include "effects/runtime/effect_resources.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
 #include "menu/settings.h"
@@ -38,7 +39,8 @@ std::string UserAccount;
 std::array<uint8_t, 60> MessageFont{};
 bool MessageFontStored = false;
 int32_t DevType = 1, Fullscreen = 0, HWCursor = 1, ShaderEnable = 1, DrawMode = 0, RefreshRate = 0,
-        DisplayAdapter = 0, ScreenWidth = 1280, ScreenHeight = 720, FieldReduce = 0, CharReduce = 0;
+        DisplayAdapter = 0, ScreenWidth = 1280, ScreenHeight = 720, CharReduce = 0;
+int32_t& FieldReduce = effect_settings::field_reduce;
 int32_t Fullcolor = 1, DepthFormat = 0, Vsync = 1;
 int32_t PadEnable = 1, PadState = 0;
 std::array<uint8_t, 16> PadIdentity{};

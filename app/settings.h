@@ -47,7 +47,9 @@ extern bool MessageFontStored;
 // ---- screen ------------------------------------------------------------------------------------
 extern int32_t& WheelEnable;
 extern int32_t DevType, Fullscreen, HWCursor, ShaderEnable, DrawMode, RefreshRate, DisplayAdapter,
-    ScreenWidth, ScreenHeight, FieldReduce, CharReduce;
+    ScreenWidth, ScreenHeight, CharReduce;
+// The effect runtime's reduction exponent, under the shell's name.
+extern int32_t& FieldReduce;
 extern int32_t Fullcolor, DepthFormat, Vsync;
 // ---- pad -----------------------------------------------------------------------------------------
 extern int32_t PadEnable, PadState;

@@ -851,6 +851,7 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
 
     const uint8_t* base = vertices + int64_t{base_vertex} * stride;
     std::vector<float> positions;
+    std::vector<float> fog_coords;
     const float w_target = static_cast<float>(TargetWidth()), h_target = static_cast<float>(TargetHeight());
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -908,6 +909,24 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
         }
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(4, GL_FLOAT, 0, positions.data());
+        if (render_states_[rs::kFogEnable] && layout.specular >= 0) {
+            // Screen vertices carry their fog factor in the specular alpha (255 clear,
+            // 0 all fog colour): linear fog over 0..1 of the coordinate 1 − alpha.
+            fog_coords.resize(count);
+            for (uint32_t i = 0; i < count; ++i)
+                fog_coords[i] =
+                    1.0f - static_cast<float>(base[size_t{i} * stride + layout.specular + 3]) / 255.0f;
+            glEnable(GL_FOG);
+            glFogi(GL_FOG_MODE, GL_LINEAR);
+            glFogf(GL_FOG_START, 0.0f);
+            glFogf(GL_FOG_END, 1.0f);
+            float c[4];
+            ArgbToFloats(render_states_[rs::kFogColor], c);
+            glFogfv(GL_FOG_COLOR, c);
+            glFogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
+            glEnableClientState(GL_FOG_COORD_ARRAY);
+            glFogCoordPointer(GL_FLOAT, 0, fog_coords.data());
+        }
     } else {
         if (core_->has_depth_clamp) glDisable(GL_DEPTH_CLAMP);
         ApplyFixedFunction(fvf_);
@@ -979,6 +998,10 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    if (!fog_coords.empty()) {
+        glDisableClientState(GL_FOG_COORD_ARRAY);
+        glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
+    }
     for (int s = 0; s < active_units_; ++s) {
         glClientActiveTexture(GL_TEXTURE0 + s);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -1,0 +1,84 @@
+#include "effects/runtime/easing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "olib/xorshift.h"
+
+namespace {
+
+struct ChannelCase {
+    const char* name;
+    ChannelFn fn;
+    std::vector<float> start, a, b;
+    double time, life;
+    std::vector<float> expected;
+    bool keeps = true;
+};
+
+TEST(EasingTest, ChannelFunctionsAtChosenTimes) {
+    const std::vector<ChannelCase> cases = {
+        {"fade in", TweenScalarFadeInOut, {1}, {0.2f}, {0.7f}, 0.1, 1, {0.5f}},
+        {"fade hold", TweenScalarFadeInOut, {1}, {0.2f}, {0.7f}, 0.5, 1, {1}},
+        {"fade out", TweenScalarFadeInOut, {1}, {0.2f}, {0.7f}, 0.85, 1, {0.5f}},
+        {"ballistic top", TweenVec3Ballistic, {0, 0, 0}, {0, 10, 0}, {0, -20, 0}, 0.5, 9, {0, 2.5f, 0}},
+        {"ballistic back", TweenVec3Ballistic, {0, 0, 0}, {0, 10, 0}, {0, -20, 0}, 1, 9, {0, 0, 0}},
+        {"arc middle", TweenVec3ArcPath, {0, 0, 0}, {10, 0, 0}, {0, 5, 0}, 0.5, 1, {5, 5, 0}},
+        {"arc landing", TweenVec3ArcPath, {0, 0, 0}, {10, 0, 0}, {0, 5, 0}, 1, 1, {10, 0, 0}, false},
+        {"lerp", TweenVec2Lerp, {0, 10}, {4, 20}, {0, 0}, 0.25, 1, {1, 12.5f}},
+        {"velocity uses raw time", TweenScalarVelocity, {1}, {2}, {0}, 3, 1, {7}},
+        {"hop arc top", TweenVec3HopArc, {0, 0, 0}, {10, 4, 2}, {0, 0, 0}, 0.5, 1, {5, 4, 1}},
+        {"double hop first peak",
+         TweenVec3DoubleHop,
+         {0, 0, 0},
+         {10, 2, 0},
+         {0, 0, 0},
+         0.25,
+         1,
+         {3.5f, 2, 0}},
+        {"orbit", TweenOrbit, {1, 1, 1}, {0, 0, 2}, {0, 0, 2}, 0.5, 1, {3, 1, 1}},
+        {"pulse rest", TweenVec2SinePulse, {3, 4}, {9, 9}, {1, 1}, 0.7, 1, {3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> out(c.start.size(), -99);
+        EXPECT_EQ(c.fn(out.data(), c.start.data(), c.time, c.life, EaseLinear, c.a.data(), c.b.data()),
+                  c.keeps);
+        for (size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], c.expected[i], 1e-5f) << i;
+    }
+}
+
+TEST(EasingTest, CurvesAndRandomDraws) {
+    EXPECT_FLOAT_EQ(EaseSineOut(1), 1);
+    EXPECT_NEAR(EaseSineArch(0.5), 1, 1e-6);
+    EXPECT_NEAR(EaseRoot4(16.0 / 81.0), 2.0f / 3.0f, 1e-6);
+    EXPECT_FLOAT_EQ(EaseCube(0.5), 0.125f);
+
+    const xorshift128_state_t saved = xorshift128_state();
+    const uint32_t next = xorshift128_next();
+    xorshift128_state() = saved;
+    EXPECT_EQ(EaseRandomFlicker(0.75), (next & 1) ? 0.0f : 0.75f);
+    EXPECT_NE(std::memcmp(&xorshift128_state(), &saved, sizeof saved), 0);  // one draw taken
+
+    const xorshift128_state_t before = xorshift128_state();
+    EXPECT_EQ(EffectRandomRange(2, 2), 2);
+    EXPECT_EQ(std::memcmp(&xorshift128_state(), &before, sizeof before), 0);  // no draw
+    for (int i = 0; i < 200; ++i) {
+        const double r = EffectRandomRange(3, 1);
+        EXPECT_GE(r, 1);
+        EXPECT_LT(r, 3);
+    }
+}
+
+TEST(EasingTest, ThreeStageCarriesItsSeedInTheEasingSlot) {
+    const float start[3] = {0, 0, 0}, a[3] = {1, 0, 0}, b[3] = {2, 0, 0};
+    float out[3];
+    TweenVec3ThreeStage(out, start, 0.9, 1, SeedAsEase(150), a, b);
+    EXPECT_NEAR(out[0], 2 + 0.3 * std::sin(4 * (1.5 + 0.6)), 1e-5);
+    EXPECT_EQ(EaseAsSeed(SeedAsEase(-7)), -7);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "tests/effects/recording_device.h"
+
+#include <cstring>
+
+#include "graphics/d3d_texture.h"
+#include "olib/file_ids.h"
+#include "sound/volume_settings.h"
+
+namespace effects_test {
+
+namespace d3d = platform::d3d;
+
+RecordingDevice::RecordingDevice() {
+    render_states[d3d::rs::kFogEnable] = 0;
+    render_states[d3d::rs::kRangeFogEnable] = 0;
+    render_states[d3d::rs::kFogTableMode] = 0;
+    render_states[d3d::rs::kFogVertexMode] = 0;
+    render_states[d3d::rs::kZEnable] = 1;
+    render_states[d3d::rs::kLighting] = 1;
+    LookAt({0, 0, -10}, {0, 0, 0});
+}
+
+HRESULT RecordingDevice::GetRenderState(uint32_t state, uint32_t* value) {
+    if (failing_render_reads.count(state)) return d3d::kInvalidCall;
+    *value = render_states[state];
+    return S_OK;
+}
+HRESULT RecordingDevice::SetRenderState(uint32_t state, uint32_t value) {
+    render_states[state] = value;
+    calls.push_back("rs " + std::to_string(state) + " " + std::to_string(value));
+    return S_OK;
+}
+HRESULT RecordingDevice::GetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value) {
+    *value = sampler_states[{sampler, type}];
+    return S_OK;
+}
+HRESULT RecordingDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
+    sampler_states[{sampler, type}] = value;
+    calls.push_back("ss " + std::to_string(sampler) + " " + std::to_string(type) + " " +
+                    std::to_string(value));
+    return S_OK;
+}
+HRESULT RecordingDevice::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) {
+    *value = stage_states[{stage, type}];
+    return S_OK;
+}
+HRESULT RecordingDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
+    stage_states[{stage, type}] = value;
+    calls.push_back("tss " + std::to_string(stage) + " " + std::to_string(type) + " " +
+                    std::to_string(value));
+    return S_OK;
+}
+HRESULT RecordingDevice::GetTransform(uint32_t state, d3d::Matrix* out) {
+    auto it = transforms.find(state);
+    *out = it == transforms.end() ? d3d::Matrix::Identity() : it->second;
+    return S_OK;
+}
+HRESULT RecordingDevice::SetTransform(uint32_t state, const d3d::Matrix& matrix) {
+    transforms[state] = matrix;
+    if (state == d3d::ts::kWorld) calls.push_back("world");
+    return S_OK;
+}
+HRESULT RecordingDevice::GetViewport(d3d::Viewport* out) {
+    *out = viewport;
+    return S_OK;
+}
+HRESULT RecordingDevice::SetView(const d3d::Vector3& eye, const d3d::Vector3& at, const d3d::Vector3& up) {
+    camera.eye = eye;
+    camera.at = at;
+    camera.up = up;
+    d3d::MatrixLookAtLH(&camera.view, eye, at, up);
+    calls.push_back("view");
+    return S_OK;
+}
+HRESULT RecordingDevice::SetFVF(uint32_t value) {
+    fvf = value;
+    return S_OK;
+}
+HRESULT RecordingDevice::SetTexture(uint32_t, D3DTexture* t) {
+    texture = t;
+    return set_texture_result;
+}
+
+namespace {
+
+RecordedDraw MakeDraw(const RecordingDevice& d, d3d::Primitive type, uint32_t primitives,
+                      uint32_t vertex_count, const void* vertices) {
+    RecordedDraw draw;
+    draw.type = type;
+    draw.fvf = d.fvf;
+    draw.texture = d.texture ? d.texture->path : "";
+    draw.primitives = primitives;
+    draw.vertices = vertex_count;
+    auto it = d.render_states.find(d3d::rs::kZEnable);
+    draw.z_enable = it == d.render_states.end() ? 0 : it->second;
+    if (d.fvf == CBillboard::kFvfScreen) {
+        draw.screen.resize(vertex_count);
+        std::memcpy(draw.screen.data(), vertices, vertex_count * sizeof(EffectScreenVertex));
+    }
+    return draw;
+}
+
+}  // namespace
+
+HRESULT RecordingDevice::DrawPrimitiveUP(d3d::Primitive type, uint32_t primitive_count, const void* vertices,
+                                         uint32_t) {
+    draws.push_back(
+        MakeDraw(*this, type, primitive_count, d3d::PrimitiveVertexCount(type, primitive_count), vertices));
+    calls.push_back("draw");
+    return S_OK;
+}
+HRESULT RecordingDevice::DrawIndexedPrimitiveUP(d3d::Primitive type, uint32_t, uint32_t vertex_count,
+                                                uint32_t primitive_count, const void*, d3d::Format,
+                                                const void* vertices, uint32_t) {
+    draws.push_back(MakeDraw(*this, type, primitive_count, vertex_count, vertices));
+    calls.push_back("draw");
+    return S_OK;
+}
+
+void RecordingDevice::LookAt(const d3d::Vector3& eye, const d3d::Vector3& at, float fov, float aspect) {
+    camera.eye = eye;
+    camera.at = at;
+    camera.up = {0, 1, 0};
+    d3d::MatrixLookAtLH(&camera.view, eye, at, camera.up);
+    d3d::MatrixPerspectiveFovLH(&camera.projection, fov, aspect, 1.0f, 2000.0f);
+}
+
+void ResetEffectRuntime() {
+    CEffect::DestroyAll();
+    EffectRunMask = 0xFFFFFFFFu;
+    InterfaceEffectFlag = false;
+    EffectPassCategory = 16;
+    EffectPassMask = 0xFFFFFFFFu;
+}
+
+void EffectTest::SetUp() {
+    InstallFileIdTables();
+    quenlow::sound::volume_settings() = {};
+    SetEffectDevice(&device_);
+    SetEffectSoundSink(&sound_);
+    ResetEffectRuntime();
+}
+
+void EffectTest::TearDown() {
+    ResetEffectRuntime();
+    SetEffectDevice(nullptr);
+    SetEffectSoundSink(nullptr);
+}
+
+}  // namespace effects_test
