@@ -1,0 +1,114 @@
+// The effect runtime's frame: 20,000 billboards with moving, fading channels stepped
+// and drawn each frame. Once with a device that only counts draw calls (the runtime's
+// own cost: channels, projection, batching), once on the headless OpenGL device.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "effects/runtime/billboard.h"
+#include "effects/runtime/effect_device.h"
+#include "effects/runtime/effect_view.h"
+#include "graphics/d3d_texture.h"
+
+namespace {
+
+namespace d3d = platform::d3d;
+
+constexpr int kBillboards = 20000;
+
+class CountingDevice final : public IEffectDevice {
+public:
+    HRESULT GetRenderState(uint32_t, uint32_t* v) override { return *v = 0, S_OK; }
+    HRESULT SetRenderState(uint32_t, uint32_t) override { return S_OK; }
+    HRESULT GetSamplerState(uint32_t, uint32_t, uint32_t* v) override { return *v = 0, S_OK; }
+    HRESULT SetSamplerState(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+    HRESULT GetTextureStageState(uint32_t, uint32_t, uint32_t* v) override { return *v = 0, S_OK; }
+    HRESULT SetTextureStageState(uint32_t, uint32_t, uint32_t) override { return S_OK; }
+    HRESULT GetTransform(uint32_t, d3d::Matrix* m) override { return *m = d3d::Matrix::Identity(), S_OK; }
+    HRESULT SetTransform(uint32_t, const d3d::Matrix&) override { return S_OK; }
+    HRESULT GetViewport(d3d::Viewport* v) override { return *v = {0, 0, 1280, 720, 0, 1}, S_OK; }
+    EffectCameraRecord Camera() override { return camera; }
+    HRESULT SetView(const d3d::Vector3&, const d3d::Vector3&, const d3d::Vector3&) override { return S_OK; }
+    HRESULT SetFVF(uint32_t) override { return S_OK; }
+    HRESULT SetTexture(uint32_t, D3DTexture*) override { return S_OK; }
+    HRESULT DrawPrimitiveUP(d3d::Primitive, uint32_t, const void*, uint32_t) override {
+        return ++draws, S_OK;
+    }
+    HRESULT DrawIndexedPrimitiveUP(d3d::Primitive, uint32_t, uint32_t, uint32_t, const void* indices,
+                                   d3d::Format, const void* vertices, uint32_t) override {
+        benchmark::DoNotOptimize(indices);
+        benchmark::DoNotOptimize(vertices);
+        return ++draws, S_OK;
+    }
+    EffectCameraRecord camera;
+    int64_t draws = 0;
+};
+
+// Billboards spread over a 40 × 40 area, each rising, turning and fading over its life.
+void SpawnBillboards() {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    const float rise[3] = {0, 2, 0};
+    const float fade[1] = {0};
+    for (int i = 0; i < kBillboards; ++i) {
+        BillboardDesc desc;
+        const float uv[4] = {0, 0, 1, 1};
+        desc.Set({next() * 40 - 20, next() * 10, next() * 40 - 20}, 0.3f, 0.3f, 0xFFFFC080, uv,
+                 next() * 6.28f);
+        auto b = std::make_shared<CBillboard>(1e6, desc, i % 3 == 0 ? 5 : 2);
+        b->SetChannel(CBillboard::kPosition, TweenVec3Velocity, EaseLinear, rise, nullptr);
+        b->SetChannel(CBillboard::kAlpha, TweenScalarLerp, EaseLinear, fade, nullptr);
+        CVertexMgr::AddPrimitive(b);
+    }
+}
+
+void RunFrames(benchmark::State& state) {
+    SpawnBillboards();
+    CEffect::UpdateAll(0);
+    for (auto _ : state) {
+        EffectView::Refresh();
+        CEffect::UpdateAll(1.0 / 60);
+        for (int32_t pass : {0, 2, 5, 8}) CEffect::DrawPass(pass, 0xFFFFFFFF);
+    }
+    state.SetItemsProcessed(state.iterations() * kBillboards);
+    CEffect::DestroyAll();
+}
+
+void BM_BillboardFrameRuntime(benchmark::State& state) {
+    CountingDevice device;
+    d3d::MatrixLookAtLH(&device.camera.view, {0, 15, -40}, {0, 0, 0}, {0, 1, 0});
+    d3d::MatrixPerspectiveFovLH(&device.camera.projection, d3d::kPi / 4, 1280.0f / 720.0f, 1, 2000);
+    device.camera.eye = {0, 15, -40};
+    device.camera.up = {0, 1, 0};
+    SetEffectDevice(&device);
+    RunFrames(state);
+    state.counters["draws_per_frame"] = benchmark::Counter(
+        static_cast<double>(device.draws) / static_cast<double>(std::max<int64_t>(1, state.iterations())));
+    SetEffectDevice(nullptr);
+}
+BENCHMARK(BM_BillboardFrameRuntime)->Unit(benchmark::kMillisecond);
+
+void BM_BillboardFrameOnDevice(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    g_d3d_app = D3DApplication::Create();
+    d3d::PresentParameters p = g_present_template;
+    p.back_buffer_width = 1280;
+    p.back_buffer_height = 720;
+    if (!g_d3d_app || g_d3d_app->SetDevice(&p, d3d::DeviceType::Hal) != S_OK) {
+        g_d3d_app.reset();
+        state.SkipWithError("no video device");
+        return;
+    }
+    D3D_SetView({0, 15, -40}, {0, 0, 0}, {0, 1, 0});
+    D3D_SetProjection(d3d::kPi / 4, 1280.0f / 720.0f, 1, 2000);
+    RunFrames(state);
+    g_d3d_app.reset();
+}
+BENCHMARK(BM_BillboardFrameOnDevice)->Unit(benchmark::kMillisecond);
+
+}  // namespace

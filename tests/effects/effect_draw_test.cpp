@@ -1,0 +1,159 @@
+// The effect runtime on the real device: effect textures and meshes by name, and a
+// headless picture of billboards in the draw passes.
+#include <cmath>
+#include <cstring>
+
+#include "effects/runtime/billboard.h"
+#include "effects/runtime/effect_device.h"
+#include "effects/runtime/effect_resources.h"
+#include "effects/runtime/effect_view.h"
+#include "graphics/d3d_object.h"
+#include "olib/file_ids.h"
+#include "puppet/field_model.h"
+#include "tests/effects/recording_device.h"
+#include "tests/graphics/golden.h"
+#include "tests/graphics/graphics_fixture.h"
+#include "tests/graphics/x_writer.h"
+
+namespace effects_test {
+namespace {
+
+namespace d3d = platform::d3d;
+
+class EffectDrawTest : public graphics_test::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        ResetEffectRuntime();
+        effect_settings::field_reduce = 0;
+    }
+    void TearDown() override {
+        ResetEffectRuntime();
+        effect_settings::field_reduce = 0;
+        ShutdownMeshObjects();
+        GraphicsTest::TearDown();
+    }
+    void WriteEffectPicture(const std::string& name, uint32_t w, uint32_t h, uint32_t argb) {
+        const auto png = Png(w, h, std::vector<uint32_t>(size_t{w} * h, argb), true);
+        sandbox_.WriteFile("program/bmp/effect/" + name + ".png", std::string(png.begin(), png.end()));
+    }
+};
+
+TEST_F(EffectDrawTest, TexturesLoadReducedAndShared) {
+    WriteEffectPicture("ball", 256, 256, 0xFFFFFFFF);
+    struct Case {
+        int32_t reduce;
+        uint32_t width;
+    };
+    for (const Case c : {Case{0, 256}, Case{1, 128}, Case{2, 64}}) {
+        effect_settings::field_reduce = c.reduce;
+        TextureRef t;
+        ASSERT_TRUE(LoadEffectTexture(t, "ball"));
+        EXPECT_EQ(t->width, c.width);
+        EXPECT_EQ(texture_reduction, 1u);
+        TextureRef again;
+        ASSERT_TRUE(LoadEffectTexture(again, "ball"));
+        EXPECT_EQ(again.get(), t.get());
+        EXPECT_EQ(t->refcount, 2);
+    }
+    effect_settings::field_reduce = 1;
+    TextureRef missing;
+    EXPECT_FALSE(LoadEffectTexture(missing, "nothing"));
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(texture_reduction, 1u);
+}
+
+TEST_F(EffectDrawTest, PathNamesStayInsideTheGameFolder) {
+    WriteEffectPicture("ring", 4, 4, 0xFFFFFFFF);
+    TextureRef t;
+    EXPECT_TRUE(LoadEffectTexture(t, "\\bmp\\effect\\ring.png"));
+    graphics_test::LogCapture log;
+    for (const char* name :
+         {"C:\\bmp\\effect\\ring.png", "\\bmp\\..\\..\\ring.png", "\\bmp/effect/../../../x.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(LoadEffectTexture(t, name));
+    }
+    EXPECT_EQ(log.count_containing("refused path"), 3u);
+}
+
+TEST(EffectFormatTest, FormatFollowsTheDisplay) {
+    using F = d3d::Format;
+    struct Case {
+        F display, image, chosen;
+    };
+    const Case cases[] = {
+        {F::X8R8G8B8, static_cast<F>(41), F::A8R8G8B8}, {F::X8R8G8B8, F::R5G6B5, F::R5G6B5},
+        {F::R5G6B5, static_cast<F>(41), F::A1R5G5B5},   {F::R5G6B5, F::A8R8G8B8, F::A4R4G4B4},
+        {F::X1R5G5B5, F::X8R8G8B8, F::R5G6B5},          {F::Unknown, static_cast<F>(40), F::A8R8G8B8},
+        {F::Unknown, F::A8R8G8B8, F::A8R8G8B8},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ChooseEffectTextureFormatFor(c.display, c.image), c.chosen);
+}
+
+TEST_F(EffectDrawTest, MeshesComeFromObjOrEnemyAndAreSharedByName) {
+    const auto bytes = xwriter::GridModel(1, 1, 0).Write(xwriter::Encoding::Text, false);
+    sandbox_.WriteFile("program/mesh/enemy/slime.x", std::string(bytes.begin(), bytes.end()));
+    EffectMeshRef first, second;
+    ASSERT_TRUE(LoadEffectMesh(first, "slime", "slime_fx"));
+    ASSERT_TRUE(LoadEffectMesh(second, "no_such_file", "slime_fx"));
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(first.get()->refcount.load(), 2);
+    EffectMeshRef none;
+    EXPECT_FALSE(LoadEffectMesh(none, "no_such_file", nullptr));
+    EXPECT_EQ(texture_reduction, 1u);
+    // Without a field-model service no map mesh loads.
+    EffectMapMesh map;
+    EXPECT_FALSE(LoadEffectMapMesh(map, "stage", 27, false));
+    EXPECT_FALSE(map.map);
+}
+
+TEST_F(EffectDrawTest, BillboardsInThePasses) {
+    WriteEffectPicture("flat", 4, 4, 0xFFFFFFFF);
+    D3D_SetView({0, 0, -10}, {0, 0, 0}, {0, 1, 0});
+    D3D_SetProjection(d3d::kPi / 4, 64.0f / 48.0f, 1.0f, 100.0f);
+    Prepare2D();
+    device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xFF202020, 1.0f, 0);
+    // Linear fog from 10 to 40 in a purple: the far billboard fades into it.
+    const float fog_start = 10, fog_end = 40;
+    uint32_t bits;
+    device()->SetRenderState(d3d::rs::kFogEnable, 1);
+    device()->SetRenderState(d3d::rs::kFogTableMode, d3d::fog::kLinear);
+    std::memcpy(&bits, &fog_start, 4);
+    device()->SetRenderState(d3d::rs::kFogStart, bits);
+    std::memcpy(&bits, &fog_end, 4);
+    device()->SetRenderState(d3d::rs::kFogEnd, bits);
+    device()->SetRenderState(d3d::rs::kFogColor, 0xFFC040FF);
+
+    struct Piece {
+        int32_t layer;
+        float x, y, z, size, rotation;
+        uint32_t colour;
+    };
+    const Piece pieces[] = {
+        {0, -3.0f, 2.0f, 0, 0.8f, 0, 0xFFFF0000},             // pass 0
+        {2, -1.0f, 2.0f, 0, 0.8f, d3d::kPi / 4, 0xFF00FF00},  // pass 2, turned
+        {3, 1.0f, 2.0f, 0, 0.8f, 0, 0xFF0000FF},              // pass 2 after layer 2
+        {5, 3.0f, 2.0f, 0, 0.8f, 0, 0xFF606060},              // pass 5, doubled
+        {6, -2.0f, -1.5f, 0, 0.8f, 0, 0x80FFFFFF},            // pass 6, premultiplied
+        {8, 0.0f, -1.5f, 0, 0.8f, 0, 0xFFFFFF00},             // pass 8
+        {2, 6.0f, -4.5f, 20, 2.4f, 0, 0xFFFFFFFF},            // pass 2, half fogged (w = 30)
+    };
+    for (const auto& p : pieces) {
+        BillboardDesc desc;
+        const float uv[4] = {0, 0, 1, 1};
+        desc.Set({p.x, p.y, p.z}, p.size, p.size, p.colour, uv, p.rotation);
+        AddPrimitiveWithTexture("flat", std::make_shared<CBillboard>(10.0, desc, p.layer));
+    }
+    EffectView::Refresh();
+    CEffect::UpdateAll(1.0 / 30);
+    for (int32_t pass : {0, 2, 5, 6, 8}) CEffect::DrawPass(pass, 0xFFFFFFFF);
+    const auto image = BackBuffer();
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "billboards.png", 3, 12));
+    // The far billboard (w = 30) keeps a third of its white against the fog colour.
+    const uint32_t fogged = At(image, 44, 33);
+    EXPECT_NEAR(static_cast<int>((fogged >> 8) & 0xFF), (0xFF + 2 * 0x40) / 3, 4);
+    EXPECT_NEAR(static_cast<int>((fogged >> 16) & 0xFF), (0xFF + 2 * 0xC0) / 3, 4);
+}
+
+}  // namespace
+}  // namespace effects_test
