@@ -2,6 +2,8 @@
 // headless picture of billboards in the draw passes.
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "effects/runtime/billboard.h"
 #include "effects/runtime/effect_device.h"
@@ -19,6 +21,56 @@ namespace effects_test {
 namespace {
 
 namespace d3d = platform::d3d;
+
+void WalkFrames(MeshFrame* frame, const std::function<void(MeshContainer*)>& visit) {
+    for (; frame; frame = frame->sibling_frame()) {
+        for (MeshContainer* c = frame->container(); c; c = c->next_container()) visit(c);
+        WalkFrames(frame->child_frame(), visit);
+    }
+}
+
+// Field maps straight from .x files, shared by path.
+class FakeFieldMap : public puppet::field_map_i {
+public:
+    explicit FakeFieldMap(D3DObject* object) : object_(object) {}
+    ~FakeFieldMap() override { object_->Release(); }
+    D3DObject* mesh_object() override { return object_; }
+    void compute_bounding_box(d3d::Vector3* min, d3d::Vector3* max) override {
+        walk_mesh_containers([&](MeshContainer* c) {
+            const int32_t at = GetVertexElementOffset(c->mesh.get(), d3d::DeclUsage::Position, 0);
+            for (uint32_t v = 0; v < c->mesh->vertex_count(); ++v) {
+                d3d::Vector3 p;
+                std::memcpy(&p, c->mesh->vertices() + size_t{v} * c->mesh->stride() + at, sizeof p);
+                *min = {std::min(min->x, p.x), std::min(min->y, p.y), std::min(min->z, p.z)};
+                *max = {std::max(max->x, p.x), std::max(max->y, p.y), std::max(max->z, p.z)};
+            }
+        });
+    }
+    void walk_mesh_containers(const std::function<void(MeshContainer*)>& visit) override {
+        WalkFrames(object_->root_frame(), visit);
+    }
+
+private:
+    D3DObject* object_;
+};
+
+class FakeFieldModels : public puppet::field_model_service_i {
+public:
+    std::shared_ptr<puppet::field_map_i> find_by_path(const char* path) override {
+        auto it = maps.find(path);
+        return it == maps.end() ? nullptr : it->second.lock();
+    }
+    std::shared_ptr<puppet::field_map_i> load(const char* path) override {
+        D3DObject* o = nullptr;
+        if (D3DObject::NewFromFile(&o, path) != S_OK || !o) return nullptr;
+        ++loads;
+        auto map = std::make_shared<FakeFieldMap>(o);
+        maps[path] = map;
+        return map;
+    }
+    std::map<std::string, std::weak_ptr<puppet::field_map_i>> maps;
+    int loads = 0;
+};
 
 class EffectDrawTest : public graphics_test::GraphicsTest {
 protected:
@@ -105,6 +157,46 @@ TEST_F(EffectDrawTest, MeshesComeFromObjOrEnemyAndAreSharedByName) {
     EffectMapMesh map;
     EXPECT_FALSE(LoadEffectMapMesh(map, "stage", 27, false));
     EXPECT_FALSE(map.map);
+}
+
+TEST_F(EffectDrawTest, MapMeshesShareAndFadeAlongTheirHeight) {
+    const auto bytes = xwriter::GridModel(1, 2, 0).Write(xwriter::Encoding::Text, false);  // y from 0 to 2
+    sandbox_.WriteFile("program/mesh/effect/tower.x", std::string(bytes.begin(), bytes.end()));
+    FakeFieldModels models;
+    puppet::field_model_service = &models;
+    EffectMapMesh shared, again, own;
+    ASSERT_TRUE(LoadEffectMapMesh(shared, "tower", 27, false));
+    ASSERT_TRUE(LoadEffectMapMesh(again, "tower", 27, false));
+    ASSERT_TRUE(LoadEffectMapMesh(own, "tower", 27, true));
+    EXPECT_EQ(shared.map, again.map);
+    EXPECT_NE(shared.map, own.map);
+    EXPECT_EQ(models.loads, 2);
+    EXPECT_EQ(shared.box_min.y, 0);
+    EXPECT_EQ(shared.box_max.y, 2);
+
+    auto alphas = [&] {
+        std::map<float, uint32_t> by_height;
+        shared.map->walk_mesh_containers([&](MeshContainer* c) {
+            d3d::Mesh* m = c->mesh.get();
+            const int32_t colour = GetVertexElementOffset(m, d3d::DeclUsage::Color, 0);
+            const int32_t position = GetVertexElementOffset(m, d3d::DeclUsage::Position, 0);
+            for (uint32_t v = 0; v < m->vertex_count(); ++v) {
+                uint32_t argb;
+                d3d::Vector3 p;
+                std::memcpy(&argb, m->vertices() + size_t{v} * m->stride() + colour, 4);
+                std::memcpy(&p, m->vertices() + size_t{v} * m->stride() + position, sizeof p);
+                by_height[p.y] = argb >> 24;
+            }
+        });
+        return by_height;
+    };
+    shared.SetAlphaGradient(0, 1);
+    EXPECT_EQ(alphas(), (std::map<float, uint32_t>{{0.0f, 0}, {1.0f, 127}, {2.0f, 255}}));
+    shared.SetAlpha(0.5f);
+    EXPECT_EQ(alphas(), (std::map<float, uint32_t>{{0.0f, 127}, {1.0f, 127}, {2.0f, 127}}));
+    shared.SetAlphaGradient(1, 0);
+    EXPECT_EQ(alphas(), (std::map<float, uint32_t>{{0.0f, 255}, {1.0f, 127}, {2.0f, 0}}));
+    puppet::field_model_service = nullptr;
 }
 
 TEST_F(EffectDrawTest, BillboardsInThePasses) {
