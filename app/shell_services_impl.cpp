@@ -9,6 +9,7 @@
 #include "graphics/shell_services.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "sound/sound_cache.h"
 
 namespace quenlow::app {
 
@@ -34,6 +35,9 @@ public:
             *inside = known && cx >= g_letterbox.left && cx < g_letterbox.right && cy >= g_letterbox.top &&
                       cy < g_letterbox.bottom;
     }
+    const char* TypedKeys() const override { return app::TypedKeys(); }
+    void ClearTypedKeys() override { TestTypedWord(nullptr); }
+    void PlaySoundEffect(const char* name, float volume) override { sound::play(name, volume, 0.0f); }
 };
 
 shell_services_t& Services() {

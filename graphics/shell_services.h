@@ -44,6 +44,12 @@ public:
     virtual void SetCursorKind(int32_t kind) = 0;
     // The system cursor in client pixels, and whether it lies within the viewport.
     virtual void GetClientCursor(float* x, float* y, bool* inside) const = 0;
+    // The last characters typed in the main window (at most 79, oldest first), and
+    // emptying them; the debug overlay reads words typed there.
+    virtual const char* TypedKeys() const { return ""; }
+    virtual void ClearTypedKeys() {}
+    // Plays a sound effect by name (the debug overlay's switch sounds).
+    virtual void PlaySoundEffect(const char* /*name*/, float /*volume*/) {}
 };
 
 inline shell_services_i* shell_services = nullptr;

@@ -58,6 +58,14 @@ public:
         *inside = mouse_inside;
     }
 
+    const char* TypedKeys() const override { return typed.c_str(); }
+    void ClearTypedKeys() override { typed.clear(); }
+    void PlaySoundEffect(const char* name, float volume) override {
+        sounds.push_back(std::string(name) + "@" + std::to_string(volume));
+    }
+
+    std::string typed;
+    std::vector<std::string> sounds;
     bool active = true;
     void* main_window = reinterpret_cast<void*>(0x1000);
     std::vector<std::pair<uint32_t, uintptr_t>> posted;
