@@ -82,6 +82,12 @@ public:
     int ReleaseVB();
     HRESULT RemakeVB_TVertex2();
     HRESULT Transform(bool full);
+    // Sets the alpha of the colour word (low 8 bits of `alpha`); the next transform
+    // pass gives every vertex its source colour with this alpha.
+    void SetAlpha(uint32_t alpha) {
+        colour = (colour & 0x00FFFFFFu) | ((alpha & 0xFFu) << 24);
+        flags |= kDirtyAlpha;
+    }
 
     // ---- textures ----------------------------------------------------------------------------
     HRESULT CreateTexture(uint32_t width, uint32_t height, d3d::Format format);

@@ -10,8 +10,13 @@
 namespace quenlow::graphic::settings {
 
 // "EnableImageCache": decoded images are kept in the image-file cache. Built in: on
-// when the machine has at least 1 GiB of memory.
+// when the machine has at least 1 GiB of memory (`init_image_cache_flag`, run before
+// main and before the settings are read).
 extern int32_t enable_image_cache;
+void init_image_cache_flag();
+// The built-in value for a total physical memory: the 64-bit count when `has_64` is
+// set, else the 32-bit count of the older query.
+int32_t image_cache_flag_for(bool has_64, uint64_t total_64, uint32_t total_32);
 // "MipMap": file textures are loaded with mip levels (cleared when the device cannot mip-map).
 extern int32_t mip_map;
 // "TextureFilterMin", "TextureFilterMag": 0 point, 1 linear, n ≥ 2 anisotropic 2^(n−1).

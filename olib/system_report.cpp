@@ -162,7 +162,8 @@ std::string trim(const std::string& text) {
 // convert keeps its ASCII characters.
 std::string to_ansi(const std::string& utf8) {
     if (utf8.empty()) return {};
-    std::string out = ToMultiByte(platform::os::WideFromUtf8(utf8), CP_THREAD_ACP);
+    const std::wstring wide = platform::os::WideFromUtf8(utf8);
+    std::string out = ToAnsi(wide.c_str(), static_cast<int>(wide.size()));
     if (!out.empty()) return out;
     for (char c : utf8)
         if (static_cast<unsigned char>(c) < 0x80) out += c;

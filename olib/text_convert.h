@@ -14,6 +14,12 @@ inline constexpr uint32_t CP_UTF8 = 65001;
 std::wstring ToWide(const char* text, int length, uint32_t code_page);
 std::string ToMultiByte(const wchar_t* text, int length, uint32_t code_page);
 
+// Wide text to the thread's ANSI code page (Shift-JIS): `length` -1 converts up to the
+// NUL; an explicit length converts exactly that many characters, NULs included.
+inline std::string ToAnsi(const wchar_t* text, int length) {
+    return ToMultiByte(text, length, CP_THREAD_ACP);
+}
+
 inline std::wstring ToWide(const std::string& text, uint32_t code_page = CP_THREAD_ACP) {
     return ToWide(text.data(), static_cast<int>(text.size()), code_page);
 }

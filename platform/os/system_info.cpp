@@ -149,6 +149,23 @@ std::set<dev_t> SwapFileDevices() {
 
 }  // namespace
 
+bool QueryTotalPhysicalMemory(uint64_t& out) {
+    out = 0;
+    struct sysinfo info;
+    if (sysinfo(&info) != 0) return false;
+    out = static_cast<uint64_t>(info.totalram) * (info.mem_unit != 0 ? info.mem_unit : 1);
+    return true;
+}
+
+bool QueryTotalPhysicalMemory32(uint32_t& out) {
+    out = 0;
+    const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return false;
+    const uint64_t total = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
+    out = total > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+    return true;
+}
+
 bool QueryMemoryStatus(MemoryStatus& out) {
     out = MemoryStatus{};
     struct sysinfo info;

@@ -23,6 +23,11 @@ struct MemoryStatus {
 };
 // False when nothing could be read (the status is then all 0).
 bool QueryMemoryStatus(MemoryStatus& out);
+// The total physical memory in bytes (sysinfo); false when it cannot be read.
+bool QueryTotalPhysicalMemory(uint64_t& out);
+// The same from the page count, as a 32-bit count (capped at 0xFFFFFFFF): the older
+// query a caller falls back to.
+bool QueryTotalPhysicalMemory32(uint32_t& out);
 
 struct OsRelease {
     std::string pretty_name;  // PRETTY_NAME of os-release, e.g. "Debian GNU/Linux 12 (bookworm)"

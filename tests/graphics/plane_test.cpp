@@ -120,6 +120,24 @@ TEST_F(PlaneTest, ColourAndAlphaBitsWriteTheVertices) {
     plane->Release();
 }
 
+TEST_F(PlaneTest, SetAlphaKeepsTheColourAndTheLastAlphaApplies) {
+    D3DPlane* plane = MakePlane();
+    plane->colour = 0x20123456;
+    plane->SetAlpha(0x1FF);
+    EXPECT_EQ(plane->colour, 0xFF123456u);
+    EXPECT_NE(plane->flags & D3DPlane::kDirtyAlpha, 0u);
+    plane->SetAlpha(0x80);  // before the transform pass: this one counts
+    DrawOnBlack(plane);
+    void* data = nullptr;
+    plane->vertex_buffer->Lock(0, 0, &data, 0);
+    uint32_t c;
+    std::memcpy(&c, static_cast<uint8_t*>(data) + 16, 4);
+    plane->vertex_buffer->Unlock();
+    EXPECT_EQ(c >> 24, 0x80u);
+    EXPECT_EQ(plane->flags & D3DPlane::kDirtyAlpha, 0u);
+    plane->Release();
+}
+
 TEST_F(PlaneTest, VertexBufferFormatsAndSecondTextureSet) {
     D3DPlane* plane = D3DPlane::Make();
     LogCapture log;

@@ -17,6 +17,23 @@ std::vector<uint32_t> Gradient(uint32_t w, uint32_t h) {
     return p;
 }
 
+TEST(ImageCacheFlag, DefaultIsOnFromOneGibibyte) {
+    using quenlow::graphic::settings::image_cache_flag_for;
+    const uint64_t gib = uint64_t{1} << 30;
+    struct case_t {
+        bool has_64;
+        uint64_t total_64;
+        uint32_t total_32;
+        int32_t expected;
+    } cases[] = {{true, gib, 0, 1},
+                 {true, gib - 1, 0xFFFFFFFFu, 0},
+                 {true, 5 * gib, 0, 1},
+                 {false, 0, 0x40000000u, 1},
+                 {false, 5 * gib, 0x3FFFFFFFu, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(image_cache_flag_for(c.has_64, c.total_64, c.total_32), c.expected) << c.total_64;
+}
+
 TEST_F(GraphicsTest, FileTexturesAreSharedByPathWithoutRegardToCase) {
     const std::string path = WritePicture("Face", 4, 4, Gradient(4, 4));
     EXPECT_NE(path.find("bmp"), std::string::npos);

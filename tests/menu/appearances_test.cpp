@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "graphics/d3d_font.h"
 #include "menu/appearance.h"
+#include "menu/balloon_sheer.h"
 #include "menu/bar_appearances.h"
 #include "menu/bokeh.h"
 #include "menu/box_text.h"
+#include "menu/distribute_cursor.h"
 #include "menu/draw_scopes.h"
 #include "menu/frame_appearance.h"
 #include "olib/text_convert.h"
@@ -207,6 +210,61 @@ TEST_F(Frames, CursorPulsesFromFullToNothingInAQuarterPeriod) {
     // Only the first draw showed: additive blue over black.
     EXPECT_EQ(At(image, 5, 5) & 0xFFFFFF, 0x0000A0u);
     EXPECT_EQ(At(image, 30, 5) & 0xFFFFFF, 0u);
+}
+
+TEST_F(Frames, DistributeCursorReshapesWhenItsStoredPositionMoves) {
+    quenlow::camp::distribute_cursor_t cursor;
+    EXPECT_EQ(cursor.shaped_column, 0);
+    EXPECT_EQ(cursor.shaped_row, 0);
+    EXPECT_EQ(cursor.stored_column, -1);
+    EXPECT_EQ(cursor.stored_row, -1);
+    cursor.SetSize({20, 10});
+    std::vector<int32_t> shaped;
+    cursor.reshape = [&](quenlow::camp::distribute_cursor_t& c, int32_t column) {
+        shaped.push_back(column);
+        c.Layout();
+        for (auto& p : c.positions) p.x += 10.0f;
+    };
+    BeginFrame(0xFF000000);
+    DrawParam param;
+    cursor.Draw(param);  // (-1, -1): copied, full quad
+    EXPECT_EQ(cursor.shaped_column, -1);
+    EXPECT_EQ(cursor.shaped_row, -1);
+    EXPECT_TRUE(shaped.empty());
+    cursor.stored_column = 4;
+    cursor.stored_row = 2;
+    cursor.Draw(param);
+    cursor.Draw(param);  // unchanged: shaped once
+    EXPECT_EQ(shaped, (std::vector<int32_t>{4}));
+    EXPECT_EQ(cursor.positions[0].x, 9.5f);
+    cursor.row = 1;  // a row cursor keeps its quad
+    cursor.stored_column = 7;
+    cursor.Draw(param);
+    EXPECT_EQ(cursor.shaped_column, 7);
+    EXPECT_EQ(shaped.size(), 1u);
+    EndFrame();
+}
+
+TEST(BalloonSheer, ViewerTakesTheNewestLivingSheersLevel) {
+    auto viewer = std::make_shared<quenlow::camp::sheer_host_t>();
+    auto low = viewer->make_sheer(viewer, 0.5);
+    EXPECT_EQ(viewer->target_level, 0.5);
+    EXPECT_EQ(viewer->make_sheer(viewer, 0.505), low);  // within 0.01: reused
+    auto high = viewer->make_sheer(viewer, 0.8);
+    EXPECT_NE(high, low);
+    EXPECT_EQ(viewer->target_level, 0.8);
+    high.reset();  // the sheer's end gives the viewer back the older level
+    EXPECT_EQ(viewer->target_level, 0.5);
+    low.reset();
+    EXPECT_EQ(viewer->target_level, 1.0);
+    EXPECT_TRUE(viewer->sheers.empty());
+
+    // A sheer of an empty reference holds nothing; one that outlives its viewer is quiet.
+    quenlow::camp::balloon_sheer_t loose(nullptr, 0.3);
+    EXPECT_TRUE(loose.viewer.expired());
+    auto orphan = viewer->make_sheer(viewer, 0.2);
+    viewer.reset();
+    orphan.reset();
 }
 
 TEST_F(Frames, OutlineAlphaAndHangingPunctuation) {

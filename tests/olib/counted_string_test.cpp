@@ -196,6 +196,21 @@ TEST(TextConvertTest, ConvertsShiftJis) {
     EXPECT_EQ(ToMultiByte(L"abc", -1, CP_UTF8), "abc");
 }
 
+TEST(TextConvertTest, ToAnsiRoundTripsTheGamesTexts) {
+    // A line as the game writes it: kana, a trail byte 0x5C, half-width kana, mark-up.
+    const std::string line = std::string(kNihongo) + "\x83\x5c\xb1[ff4040]{0a}" + "\x81\x42";
+    const std::wstring wide = ToWide(line);
+    ASSERT_FALSE(wide.empty());
+    EXPECT_EQ(ToAnsi(wide.c_str(), -1), line);
+    EXPECT_EQ(ToAnsi(wide.c_str(), 2), std::string(kNihongo, 4));
+    const std::wstring with_nul(L"a\0b", 3);
+    EXPECT_EQ(ToAnsi(with_nul.c_str(), 3), std::string("a\0b", 3));
+    EXPECT_EQ(ToAnsi(with_nul.c_str(), -1), "a");
+    EXPECT_EQ(ToAnsi(nullptr, -1), "");
+    EXPECT_EQ(ToAnsi(L"abc", 0), "");
+    EXPECT_EQ(ToAnsi(L"\u00e9", -1), "");  // no Shift-JIS form
+}
+
 TEST(TextConvertTest, FailuresGiveEmptyResults) {
     EXPECT_EQ(ToWide(nullptr, -1, CP_THREAD_ACP), L"");
     EXPECT_EQ(ToWide("abc", 0, CP_THREAD_ACP), L"");
