@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "sound/cd_music_window.h"
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
 #include "sound/music_window.h"
@@ -35,8 +36,13 @@ void StopSoundDevice() {
 }
 
 bool CreateMusicWindow(int32_t music_device) {
-    if (music_device != 1) return false;
-    if (!::CreateMusicWindow(&SoundTimers())) return false;
+    if (music_device == 1) {
+        if (!::CreateMusicWindow(&SoundTimers())) return false;
+    } else if (music_device == 2) {
+        if (!::CreateCdMusicWindow(&SoundTimers())) return false;
+    } else {
+        return false;
+    }
     music_volume_cap.store(10000);
     SendMusicMessage(kMusicVolumeMessage, static_cast<uintptr_t>(settings::g_music_level), 0);
     return true;

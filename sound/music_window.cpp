@@ -19,6 +19,7 @@
 #include "sound/decode.h"
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
+#include "sound/music_procedure.h"
 #include "sound/timer_window.h"
 
 std::atomic<int32_t> music_volume_cap{10000};
@@ -95,7 +96,7 @@ struct music_stream_t {
     bool ended = false;  // mode 0 past its end: silence
 };
 
-class music_window_t {
+class music_window_t final : public music_procedure_i {
 public:
     music_window_t(quenlow::sound::timer_window_t* timers, const music_window_options_t& options)
         : timers_(timers), pacer_(options.pacer), now_ms_(options.now_ms) {
@@ -104,25 +105,25 @@ public:
             pacer_ = own_pacer_.get();
         }
     }
-    ~music_window_t() { stop_thread(); }
+    ~music_window_t() override { stop_thread(); }
 
-    void on_create() {
+    void on_create() override {
         std::lock_guard lock(mutex_);
-        enabled_ = true;
-        playing_ = false;
-        target_volume_ = current_volume_ = 10000;
+        state_.enabled = true;
+        state_.playing = false;
+        state_.target_volume = state_.current_volume = 10000;
     }
 
-    void on_destroy() {
+    void on_destroy() override {
         stop_thread();
         {
             std::lock_guard lock(mutex_);
-            playing_ = false;
+            state_.playing = false;
         }
         if (timers_ != nullptr) timers_->kill_timer(kMusicFadeTimer);
     }
 
-    intptr_t handle(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    intptr_t handle(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
         switch (message) {
             case kMusicPlayMessage:
                 on_play(static_cast<int32_t>(wparam), static_cast<uint32_t>(lparam));
@@ -143,7 +144,7 @@ public:
         }
     }
 
-    uint32_t add_request(const char* path) {
+    uint32_t add_request(const char* path) override {
         if (path == nullptr) return 0;
         const size_t n = strnlen(path, kMaxDataPath);
         if (n >= static_cast<size_t>(kMaxDataPath)) return 0;  // longer than any data path
@@ -164,62 +165,51 @@ public:
         return path;
     }
 
-    void fade_to(uint32_t duration_ms, int32_t target) {
+    void fade_to(uint32_t duration_ms, int32_t target) override {
         {
             std::lock_guard lock(mutex_);
-            if (!enabled_) return;
-            target_volume_ = target;
-            const uint32_t ticks = std::max<uint32_t>(duration_ms / kFadeTickMs, 1);
-            fade_step_ = static_cast<float>(target - current_volume_) / static_cast<float>(ticks);
-            fade_accumulator_ = static_cast<float>(current_volume_);
+            if (!state_.enabled) return;
+            state_.begin_fade(duration_ms, kFadeTickMs, target);
         }
         if (timers_ != nullptr) timers_->set_timer(kMusicFadeTimer, kFadeTickMs, &OnMusicFadeTimer);
     }
 
-    void fade_tick() {
+    void fade_tick() override {
         int32_t volume;
         {
             std::lock_guard lock(mutex_);
-            fade_accumulator_ += fade_step_;
-            volume = float_to_i32(fade_accumulator_);
-            if ((fade_step_ > 0.0f && volume > target_volume_) ||
-                (fade_step_ < 0.0f && volume < target_volume_))
-                volume = target_volume_;
+            state_.fade_accumulator += state_.fade_step;
+            volume = float_to_i32(state_.fade_accumulator);
+            if ((state_.fade_step > 0.0f && volume > state_.target_volume) ||
+                (state_.fade_step < 0.0f && volume < state_.target_volume))
+                volume = state_.target_volume;
         }
         on_volume(volume);
         bool done;
         {
             std::lock_guard lock(mutex_);
-            done = current_volume_ == target_volume_;
-            if (done) fade_step_ = 0.0f;
+            done = state_.current_volume == state_.target_volume;
+            if (done) state_.fade_step = 0.0f;
         }
         if (done && timers_ != nullptr) timers_->kill_timer(kMusicFadeTimer);
     }
 
-    void stop_music() {
+    void stop_music() override {
         int32_t target;
         {
             std::lock_guard lock(mutex_);
-            fade_step_ = 0.0f;
-            target = target_volume_;
+            state_.fade_step = 0.0f;
+            target = state_.target_volume;
         }
         if (timers_ != nullptr) timers_->kill_timer(kMusicFadeTimer);
         on_stop();
         on_volume(target);
     }
 
-    music_status_t status() {
+    music_status_t status() override {
         std::lock_guard lock(mutex_);
         music_status_t s;
-        s.exists = true;
-        s.enabled = enabled_;
-        s.playing = playing_;
-        s.paused = paused_;
-        s.mode = mode_;
-        s.target_volume = target_volume_;
-        s.current_volume = current_volume_;
-        s.fade_step = fade_step_;
-        s.start_time = start_time_;
+        state_.fill(s);
         s.current_file = current_file_;
         s.thread_running = thread_running_.load();
         s.stream_sound = stream_.sound;
@@ -239,7 +229,7 @@ private:
         if (!thread_.joinable()) return;
         {
             std::lock_guard lock(mutex_);
-            playing_ = false;
+            state_.playing = false;
         }
         thread_.request_stop();
         thread_.join();
@@ -250,13 +240,13 @@ private:
         if (!path) return;
         {
             std::lock_guard lock(mutex_);
-            if (!enabled_) return;
-            if (playing_ && same_name_ignoring_case(*path, current_file_)) return;
+            if (!state_.enabled) return;
+            if (state_.playing && same_name_ignoring_case(*path, current_file_)) return;
         }
         stop_thread();
         {
             std::lock_guard lock(mutex_);
-            mode_ = mode;
+            state_.mode = mode;
         }
         thread_running_ = true;
         thread_ = std::jthread([this, p = std::move(*path)](std::stop_token stop) {
@@ -268,37 +258,37 @@ private:
     void on_stop() {
         stop_thread();
         std::lock_guard lock(mutex_);
-        playing_ = false;
-        paused_ = false;
-        start_time_ = 0;
+        state_.playing = false;
+        state_.paused = false;
+        state_.start_time = 0;
     }
 
     void on_pause(int32_t flag) {
         std::lock_guard lock(mutex_);
         const bool pause = flag != 0;
-        if (playing_ && stream_.sound && pause != paused_) {
+        if (state_.playing && stream_.sound && pause != state_.paused) {
             if (pause)
                 stream_.sound->Stop();
             else
                 stream_.sound->Play(stream_.looping ? platform::sound::kPlayLooping : 0);
         }
-        paused_ = pause;
-        if (start_time_ == 0) start_time_ = now();
+        state_.paused = pause;
+        if (state_.start_time == 0) state_.start_time = now();
     }
 
     void on_volume(int32_t volume) {
         std::lock_guard lock(mutex_);
-        current_volume_ = volume;
+        state_.current_volume = volume;
         if (stream_.sound) stream_.sound->SetVolume(applied_attenuation_locked());
     }
 
     int32_t applied_attenuation_locked() const {
-        return VolumeToAttenuation(std::min(current_volume_, music_volume_cap.load()) / 10000.0);
+        return VolumeToAttenuation(std::min(state_.current_volume, music_volume_cap.load()) / 10000.0);
     }
 
     intptr_t play_time() {
         std::lock_guard lock(mutex_);
-        return playing_ && !paused_ ? static_cast<intptr_t>(now() - start_time_) : 0;
+        return state_.playing && !state_.paused ? static_cast<intptr_t>(now() - state_.start_time) : 0;
     }
 
     // ---- the stream thread -------------------------------------------------------------
@@ -327,11 +317,11 @@ private:
             out += left;
             n -= left;
             stream_.read_offset = 0;
-            if (mode_ == kMusicPlayOnce) {
+            if (state_.mode == kMusicPlayOnce) {
                 stream_.ended = true;  // the buffer keeps looping over silence until stopped
                 continue;
             }
-            if (mode_ == kMusicIntroThenLoop && stream_.loop_file) {
+            if (state_.mode == kMusicIntroThenLoop && stream_.loop_file) {
                 stream_.file = std::move(stream_.loop_file);
                 stream_.total = stream_.loop_total;
                 stream_.loop_total = 0;
@@ -361,7 +351,7 @@ private:
         int32_t mode;
         {
             std::lock_guard lock(mutex_);
-            mode = mode_;
+            mode = state_.mode;
         }
         const bool streams = length > kMusicStreamBytes - 1 || mode == kMusicIntroThenLoop;
         const uint32_t buffer_size = streams ? kMusicStreamBytes : length;
@@ -397,18 +387,18 @@ private:
         }
         {
             std::lock_guard lock(mutex_);
-            if (!paused_) {
+            if (!state_.paused) {
                 sound->Play(stream_.looping ? platform::sound::kPlayLooping : 0);
-                start_time_ = now();
+                state_.start_time = now();
             }
-            if (!stop.stop_requested()) playing_ = true;
+            if (!stop.stop_requested()) state_.playing = true;
             current_file_ = current;
         }
 
         while (!stop.stop_requested()) {
             {
                 std::lock_guard lock(mutex_);
-                if (!playing_) break;
+                if (!state_.playing) break;
                 if (!DirectSound::TouchSound(sound.get())) {
                     stream_ = music_stream_t{};
                     break;
@@ -435,7 +425,7 @@ private:
 
         std::lock_guard lock(mutex_);
         release_stream_locked();
-        playing_ = false;
+        state_.playing = false;
     }
 
     quenlow::sound::timer_window_t* const timers_;
@@ -444,15 +434,7 @@ private:
     uint32_t (*const now_ms_)();
 
     std::mutex mutex_;  // everything below except the requests and the thread
-    bool enabled_ = false;
-    bool playing_ = false;
-    bool paused_ = false;
-    int32_t mode_ = kMusicLoop;
-    int32_t target_volume_ = 10000;
-    int32_t current_volume_ = 10000;
-    float fade_step_ = 0.0f;
-    float fade_accumulator_ = 0.0f;
-    uint32_t start_time_ = 0;
+    music_state_t state_;
     std::string current_file_;
     music_stream_t stream_;
 
@@ -465,17 +447,45 @@ private:
 };
 
 // The window; made, used and destroyed on the main thread.
-std::unique_ptr<music_window_t> g_music_window;
+std::unique_ptr<music_procedure_i> g_music_window;
 
 }  // namespace
 
 bool CreateMusicWindow(quenlow::sound::timer_window_t* timers, const music_window_options_t& options) {
     DestroyMusicWindow();
     if (!DirectSound::Exists()) return false;
-    g_music_window = std::make_unique<music_window_t>(timers, options);
+    InstallMusicWindow(std::make_unique<music_window_t>(timers, options));
+    return true;
+}
+
+void InstallMusicWindow(std::unique_ptr<music_procedure_i> window) {
+    DestroyMusicWindow();
+    g_music_window = std::move(window);
     g_music_window->on_create();
     SendMusicMessage(kMusicVolumeMessage, 10000, 0);
-    return true;
+}
+
+void music_state_t::begin_fade(uint32_t duration_ms, uint32_t tick_ms, int32_t target) {
+    target_volume = target;
+    const uint32_t ticks = std::max<uint32_t>(tick_ms != 0 ? duration_ms / tick_ms : 0, 1);
+    fade_step = static_cast<float>(target - current_volume) / static_cast<float>(ticks);
+    fade_accumulator = static_cast<float>(current_volume);
+}
+
+void music_state_t::fill(music_status_t& s) const {
+    s.exists = true;
+    s.enabled = enabled;
+    s.playing = playing;
+    s.paused = paused;
+    s.mode = mode;
+    s.target_volume = target_volume;
+    s.current_volume = current_volume;
+    s.fade_step = fade_step;
+    s.start_time = start_time;
+}
+
+music_procedure_i* CurrentMusicWindow() {
+    return g_music_window.get();
 }
 
 void DestroyMusicWindow() {

@@ -1,0 +1,61 @@
+// Audio CDs: the media commands of a "cdaudio" device and the CD line of the audio
+// mixer, as the CD-audio music window uses them.
+//
+// `cd_audio()` is the installed back end. The system one finds no CD drive and no
+// mixer (this program does not play audio CDs): every query fails, so the window
+// answers its messages and plays nothing. Tests install a fake drive with
+// `set_cd_audio`. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::sound {
+
+// The window message of a finished media command; wParam 1 when it succeeded.
+inline constexpr uint32_t kMediaNotifyMessage = 0x3B9;
+inline constexpr uint32_t kMediaNotifySuccessful = 1;
+
+struct cd_position_t {
+    uint32_t track = 0, minutes = 0, seconds = 0, frames = 0;  // 75 frames a second
+};
+
+// The volume control of the mixer's CD line.
+struct cd_mixer_control_t {
+    std::string mixer_name;
+    uint32_t minimum = 0, maximum = 0;
+    uint32_t channels = 1;
+};
+
+class cd_audio_i {
+public:
+    virtual ~cd_audio_i() = default;
+
+    // ---- drives and the media device (device 0 is none) ---------------------------
+    virtual bool is_cd_drive(const std::string& root) = 0;
+    // Opens "cdaudio" on the drive, shareable; 0 on failure.
+    virtual uint32_t open(const std::string& root) = 0;
+    // Time format tracks/minutes/seconds/frames.
+    virtual bool set_time_format(uint32_t device) = 0;
+    virtual bool track_count(uint32_t device, uint32_t* count) = 0;
+    // Plays from the start of `from` to the start of `to` (0: to the end of the disc)
+    // and posts the notify message when done.
+    virtual bool play(uint32_t device, uint32_t from, uint32_t to) = 0;
+    virtual bool position(uint32_t device, cd_position_t* out) = 0;
+    // Stop and close wait for the command to finish.
+    virtual bool stop(uint32_t device) = 0;
+    virtual void close(uint32_t device) = 0;
+
+    // ---- the mixer -------------------------------------------------------------------
+    // The first mixer's CD line volume control (speaker destinations); false without.
+    virtual bool find_mixer_control(cd_mixer_control_t* out) = 0;
+    virtual bool read_channels(std::vector<uint32_t>* values) = 0;
+    virtual bool write_channels(const std::vector<uint32_t>& values) = 0;
+};
+
+cd_audio_i& cd_audio();
+// Installs a back end (null: the system one again); the caller keeps it alive.
+void set_cd_audio(cd_audio_i* backend);
+
+}  // namespace platform::sound

@@ -1,0 +1,34 @@
+// The CD-audio music window: the music window's messages played from the tracks of
+// an audio CD, with the loudness set on the mixer's CD line.
+//
+// When the "MusicDevice" setting is 2 the shell creates this window in place of the
+// streaming one. It answers the same messages and is driven by the same StopMusic,
+// PauseMusic and FadeMusicTo (music_window.h); its play message carries a track
+// number (1 to the disc's track count, at most 50) instead of a request id. Mode 0
+// plays one track, modes 1 and 2 play it again each time it ends (the media notify
+// message, platform/sound/cd_audio.h).
+//
+// This program finds no CD drive and no mixer (the system back end has none), so
+// the window answers its messages and plays nothing. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "sound/music_window.h"
+
+inline constexpr uint32_t kMaxCdTracks = 50;
+
+// An existing music window is destroyed first; true (no device is needed).
+bool CreateCdMusicWindow(quenlow::sound::timer_window_t* timers, const music_window_options_t& options = {});
+
+// What the CD window holds besides the shared music state (tests).
+struct cd_music_status_t {
+    bool exists = false;
+    std::string drive;  // "%c:\", empty while none was found
+    uint32_t device = 0;
+    uint32_t track_count = 0;
+    uint32_t current_track = 0;
+    bool has_mixer = false;
+    uint32_t remembered_mixer_volume = 0;
+};
+cd_music_status_t GetCdMusicStatus();
