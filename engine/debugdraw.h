@@ -7,7 +7,7 @@
 // overlay switches on and off when "debugdraw" is typed while the Application key is
 // held; each overlay part (filed under a one-character key, "t" for the text) hides
 // and shows with "<key>_visible" typed the same way. Switched off it draws nothing.
-// Main thread only.
+// The overlay lives with its core and must not be kept beyond it. Main thread only.
 #pragma once
 
 #include <cstdint>
