@@ -16,6 +16,8 @@
 #include "app/sound_link.h"
 #include "app/version_info.h"
 #include "app/window_placement.h"
+#include "effects/runtime/effect.h"
+#include "effects/runtime/scene_link.h"
 #include "engine/script/LuaScript.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
@@ -241,6 +243,9 @@ void ShutDown() {
     GDIPLUS::Shutdown();
     ReleaseInputDevices();
     pw::DetachOverlay(g_main_window);
+    // Effects let go of their textures, meshes and sounds while the device exists.
+    CEffect::DestroyAll();
+    effects::RemoveSceneLink();
     // The skinning workers stop and the models left release their textures while the device exists.
     ShutdownMeshObjects();
     g_d3d_app.reset();
@@ -280,6 +285,7 @@ int RunGame() {
         return 1;
     }
     InstallShellServices();
+    effects::InstallSceneLink();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {
@@ -287,6 +293,7 @@ int RunGame() {
             WriteRegistryDword(1, "main", "PauseInactive");
         }
         if (ShowPreviousRunNotice() == 2) {
+            effects::RemoveSceneLink();
             RemoveShellServices();
             pw::StopWindowing();
             return 0;

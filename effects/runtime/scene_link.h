@@ -1,0 +1,16 @@
+// Connects the effect runtime to the scene cores' 3D layers: the layer steps, views and
+// draws effects through the engine's effect services, which this installs.
+#pragma once
+
+#include "engine/effect_services.h"
+
+namespace quenlow::effects {
+
+// Installs the runtime as the engine's effect services; idempotent.
+void InstallSceneLink();
+// Removes it when it is the installed one.
+void RemoveSceneLink();
+// The view the last 3D layer stored for this frame.
+const core::effect_view_t& LastSceneView();
+
+}  // namespace quenlow::effects
