@@ -298,6 +298,19 @@ struct actor_condition_so : suborder_t {
     std::vector<std::pair<int32_t, float>> marks;
 };
 
+// The user begins to carry a unit.
+struct begin_hug_so : suborder_t {
+    int32_t holder_id = 0;
+    int32_t held_id = 0;
+    bool ended = false;
+};
+
+// The floor's darkness is shown at a level (0: lifted).
+struct show_dark_so : suborder_t {
+    int32_t level = 0;
+    int32_t mode = 1;
+};
+
 // Releases a shared token at a timing point (variants 2, 3 and 6).
 struct discard_object_t : suborder_t {
     int32_t variant = 2;
@@ -390,6 +403,22 @@ struct move_t : order_t {
     bool stop = false;
     int32_t code = 0;  // 0, 1 an NPC's extra or fast step, 2 a pending screen sequence
     int32_t watcher = 0;
+};
+
+// Time flows again after it was stopped.
+struct restore_the_world_t : toppable_t {
+    bool flag = false;
+};
+
+// The loss state shown or ended.
+struct show_loss_t : toppable_t {
+    bool shown = false;
+};
+
+// The floor's darkness as a standalone order.
+struct show_dark_t : toppable_t {
+    int32_t level = 0;
+    int32_t mode = 1;
 };
 
 // An effect shown once on a rectangle.

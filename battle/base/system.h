@@ -62,6 +62,8 @@ struct floor_event_t {
     int32_t sight = 0;  // the player's sight value of this floor
     std::unique_ptr<alert_state_t> alert;
     std::unique_ptr<stopped_time_t> stw;  // present while time stands still
+    std::optional<int32_t> loss;          // loss: turns left
+    std::optional<int32_t> dkfh;          // darkness: its level
 };
 
 // The current floor record's enemy reinforcement.
@@ -126,6 +128,9 @@ public:
     // The difficulty record; its flag word at byte 120 is the battle's option word.
     const info::difficultyinf_t* difficulty = nullptr;
     floor_event_t floor_event;
+    // Byte 2 of the current floor reference: 2 spares the player the stage drain, 3
+    // gives some conditions the rank units' durations.
+    uint8_t mode = 0;
     // The current floor record's setting flags (the second byte's bit 0x04 adds the
     // displayed condition 0x2400001E to the player).
     uint32_t floor_setting_flags = 0;

@@ -69,6 +69,17 @@ int32_t action_t::reflection_of(const unit_snapshot_t& target) {
     return code;
 }
 
+unit_snapshot_t& action_t::target_snapshot_of(const std::shared_ptr<unit::unit_t>& unit) {
+    if (target_list != nullptr)
+        for (size_t i = 0; i < target_list->size(); ++i)
+            if ((*target_list)[i]->unit->id == unit->id) return *(*target_list)[i];
+    auto& owner = snapshot_owner != nullptr ? *snapshot_owner : own_snapshots;
+    owner.push_back(std::make_unique<unit_snapshot_t>(unit));
+    unit_snapshot_t& snapshot = *owner.back();
+    if (target_list != nullptr) target_list->push_back(&snapshot);
+    return snapshot;
+}
+
 act::subject_t& action_t::subject_of(const unit::unit_t& unit) {
     for (act::subject_t& subject : order->subjects)
         if (subject.id == unit.id) return subject;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/base/act_records.h"
@@ -66,6 +68,22 @@ public:
     const info::skillinf_t* record = nullptr;
     const info::skillinf_t* lead_record = nullptr;
     std::map<int32_t, int32_t> reflections;
+
+    // ---- targets reached beyond the use's own ----
+    // The snapshot of the unit in the target list, appended (and owned by the use)
+    // when there is none. Snapshots never move, so pointers into the list stay valid;
+    // a pass over the list must walk it by index.
+    unit_snapshot_t& target_snapshot_of(const std::shared_ptr<unit::unit_t>& unit);
+    // Set by the executor: where appended snapshots go. Without them the action keeps
+    // them itself and they reach no list.
+    target_list_t* target_list = nullptr;
+    std::vector<std::unique_ptr<unit_snapshot_t>>* snapshot_owner = nullptr;
+    std::vector<std::unique_ptr<unit_snapshot_t>> own_snapshots;
+};
+
+struct give_result_t {
+    bool done = false;
+    bool given = false;
 };
 
 class base_add_condition_t : public action_t {
@@ -73,6 +91,19 @@ public:
     using action_t::action_t;
     // 1 lands whatever the target resists, 0 the resistance decides, -1 failed.
     virtual int32_t roll_chance(const unit_snapshot_t& target, const info::conditioninf_t& condition);
+
+    // ---- giving (conditions.cpp) ----
+    // The chance and resistance test; `forced` asks the chance alone.
+    bool condition_lands(const unit_snapshot_t& target, const info::conditioninf_t& condition, bool forced);
+    // Grants the condition with the acting unit as giver and reports it into the
+    // order under the subject; the first line is always shown, the second when given.
+    give_result_t give_condition(act::subject_t& subject, unit_snapshot_t& recipient,
+                                 const info::conditioninf_t& condition, int32_t grade, int32_t turns,
+                                 int32_t bonus, bool announce, const std::string& first_line,
+                                 const std::string& second_line);
+    give_result_t give_condition_quiet(act::subject_t& subject, unit_snapshot_t& recipient,
+                                       const info::conditioninf_t& condition, int32_t turns, int32_t bonus,
+                                       bool announce);
 };
 
 class has_is_hit_t {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "battle/logic/action.h"
+#include "battle/logic/condition_actions.h"
 
 namespace quenlow::battle::logic {
 
@@ -68,9 +69,6 @@ private:
     }
 
 QUENLOW_LOGIC_ACTION(repair_t, action_t);
-QUENLOW_LOGIC_ACTION(condition_t, base_add_condition_t, public hit_step_t);
-QUENLOW_LOGIC_ACTION(refresh_t, action_t, public after_step_t);
-QUENLOW_LOGIC_ACTION(balloon_t, action_t);
 QUENLOW_LOGIC_ACTION(warp_t, action_t, public before_step_t);
 QUENLOW_LOGIC_ACTION(level_t, action_t, public hit_step_t);
 QUENLOW_LOGIC_ACTION(curse_t, action_t, public hit_step_t);
@@ -93,7 +91,6 @@ QUENLOW_LOGIC_ACTION(mutant_t, action_t);
 QUENLOW_LOGIC_ACTION(rev_log_t, action_t);
 QUENLOW_LOGIC_ACTION(down_mtg_t, action_t);
 QUENLOW_LOGIC_ACTION(forget_map_t, action_t, public before_step_t);
-QUENLOW_LOGIC_ACTION(inflict_t, base_add_condition_t, public local_before_step_t);
 QUENLOW_LOGIC_ACTION(forget_item_t, action_t);
 QUENLOW_LOGIC_ACTION(hit_t, action_t, public hit_step_t);
 QUENLOW_LOGIC_ACTION(alert_t, global_bad_t);
@@ -106,7 +103,6 @@ QUENLOW_LOGIC_ACTION(req_step_t, action_t);
 QUENLOW_LOGIC_ACTION(e_summon_t, base_call_t);
 QUENLOW_LOGIC_ACTION(absorb_t, action_t, public after_step_t);
 QUENLOW_LOGIC_ACTION(take_bomb_t, base_call_t, public before_step_t);
-QUENLOW_LOGIC_ACTION(greed_t, base_add_condition_t);
 QUENLOW_LOGIC_ACTION(swap_t, action_t);
 QUENLOW_LOGIC_ACTION(walk_t, action_t, public before_step_t);
 QUENLOW_LOGIC_ACTION(dealert_t, action_t, public before_step_t);
@@ -114,7 +110,6 @@ QUENLOW_LOGIC_ACTION(repos_valet_t, action_t, public before_step_t, public after
 QUENLOW_LOGIC_ACTION(loss_t, global_bad_t);
 QUENLOW_LOGIC_ACTION(add_tp_t, action_t, public after_step_t);
 QUENLOW_LOGIC_ACTION(add_trap_t, action_t, public before_step_t);
-QUENLOW_LOGIC_ACTION(copy_conditions_t, action_t);
 QUENLOW_LOGIC_ACTION(take_t, action_t, public hit_step_t);
 QUENLOW_LOGIC_ACTION(add_trap_fr_t, add_trap_b_t);
 QUENLOW_LOGIC_ACTION(usage_rate_t, action_t);
@@ -130,9 +125,6 @@ QUENLOW_LOGIC_ACTION(auto_capture_t, action_t);
 QUENLOW_LOGIC_ACTION(s_summon_t, action_t, public before_step_t);
 QUENLOW_LOGIC_ACTION(the_world_t, global_bad_t);
 QUENLOW_LOGIC_ACTION(z_summon_t, base_call_t);
-// Made by the executor from its built-in records (types 60 and 64), not by a code.
-QUENLOW_LOGIC_ACTION(bad_condition_t, base_add_condition_t, public after_step_t);
-QUENLOW_LOGIC_ACTION(hug_condition_t, base_add_condition_t, public after_step_t);
 
 #undef QUENLOW_LOGIC_ACTION
 

@@ -6,6 +6,7 @@
 #include "battle/logic/action_classes.h"
 #include "battle/logic/damage.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/hit_side_effects.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/snapshot.h"
@@ -280,7 +281,7 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
 
     hit_effects_t hit{this,       &act_unit,    !reflected, &victim, &source_passives,
                       weapon_hit, command_flag, damage};
-    if (logic_services().hit_side_effects) logic_services().hit_side_effects(hit);
+    run_hit_side_effects(hit);
 
     // A unit hurt below a kind-81 ratio turns into another.
     if (damage > 0 && v.raw_hp() >= 1 && v.has_passive_effect(81)) {
@@ -292,7 +293,7 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
             if (into != nullptr) break;
         }
     }
-    if (logic_services().hit_requests) logic_services().hit_requests(hit);
+    run_hit_requests(hit);
     return true;
 }
 

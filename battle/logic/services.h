@@ -41,13 +41,18 @@ namespace logic {
 
 // The purposes of the dungeon run's saved 32-bit engines that the logic draws from.
 enum class run_engine : int32_t {
-    chance,     // the confusion test
-    reaction,   // counter chance, reaction skills, reflection
-    direction,  // a confused user's direction
-    lethal,     // lethal blows
-    critical,   // critical hits
-    evasion,    // evasion of attacks
-    range,      // uniform integers in a closed range
+    chance,           // the confusion test
+    reaction,         // counter chance, reaction skills, reflection
+    direction,        // a confused user's direction
+    lethal,           // lethal blows
+    critical,         // critical hits
+    evasion,          // evasion of attacks
+    range,            // uniform integers in a closed range
+    condition_party,  // condition chances and cures of units of side code 0
+    condition_other,  // the same for the other side codes
+    duration,         // condition durations and shuffles
+    drain,            // TP and life drains
+    split,            // split requests
 };
 
 // What a range resolution is given besides the record and the user.
@@ -82,21 +87,6 @@ struct range_request_t {
     uint8_t flag_byte0 = 0;  // byte 0 of the use flags
     int32_t zero = 0;
     use_range_key_t key;
-};
-
-class attack_t;
-class unit_snapshot_t;
-class passive_view_t;
-// One hit of an attack as its side effects see it.
-struct hit_effects_t {
-    attack_t* action = nullptr;
-    act::subject_t* act_unit = nullptr;
-    bool act_unit_is_subject = false;  // false for a reflected blow
-    unit_snapshot_t* victim = nullptr;
-    passive_view_t* source_passives = nullptr;
-    bool weapon_hit = false;
-    bool command_flag = false;
-    double damage = 0.0;
 };
 
 // An item use prepared by the dungeon's data interface.
@@ -186,11 +176,9 @@ struct logic_services_t {
     // (false when not installed).
     std::function<bool(int32_t index, int32_t dir, prepared_item_use_t& out)> prepare_item_use;
 
-    // ---- the side effects of an attack's hit (nothing when not installed) ----
-    // Cures, TP and life drains and retaliation, after the damage lines.
-    std::function<void(const hit_effects_t& hit)> hit_side_effects;
-    // The release and split requests, last.
-    std::function<void(const hit_effects_t& hit)> hit_requests;
+    // Records who gave the player condition 0x24000001 (slot 0) or 0x24000007 (slot
+    // 1) in the run's saved cause records (nothing when not installed).
+    std::function<void(int32_t slot, int32_t giver_data_id, int32_t giver_party)> note_condition_cause;
 };
 
 inline logic_services_t& logic_services() {

@@ -205,6 +205,10 @@ void build_actions(skill_use_state_t& s) {
     if (has_attack && (s.user->party_flags() & unit::kTypePlayer) != 0 && s.lead_record == nullptr)
         side(create_action(s.order.get(), s.user_snapshot.get(), s.use, &builtin_action_record(74),
                            s.lead_record));
+    for (const auto& action : s.actions) {
+        action->target_list = &s.targets;
+        action->snapshot_owner = &s.snapshots;
+    }
 }
 
 void before_pass(skill_use_state_t& s) {
@@ -334,9 +338,12 @@ void after_pass(skill_use_state_t& s) {
         auto* after = dynamic_cast<has_global_after_compute_t*>(action.get());
         if (after == nullptr) continue;
         after->after_compute(s.targets, s.hit_mode);
-        for (unit_snapshot_t* t : s.targets)
+        // By index: a report may reach units the list does not hold yet.
+        for (size_t i = 0; i < s.targets.size(); ++i) {
+            unit_snapshot_t* t = s.targets[i];
             if (act::subject_t* subject = find_subject_from_end(*s.order, t->unit->id))
                 steps.report_after_pass_defeats(s, *subject, *t);
+        }
     }
 }
 

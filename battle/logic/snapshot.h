@@ -29,6 +29,14 @@ struct transform_request_t : replacement_request_t {
     const info::unitinf_t* record = nullptr;
 };
 
+// Units to create in a unit's place (a release or a split): the btUnit records, the
+// HP ratio they start from and the passive that asked for them (may be null).
+struct unit_request_t : replacement_request_t {
+    std::vector<const info::unitinf_t*> records;
+    double ratio = 1.0;
+    const info::passiveinf_t* passive = nullptr;
+};
+
 struct smoke_memo_t {
     uint8_t result = 0;
     int32_t x = 0;
