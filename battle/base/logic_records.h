@@ -109,7 +109,7 @@ public:
     }
     void reset() override {
         log_t::reset();
-        turn_done = turn_skip_a = turn_skip_b = excluded = acted_this_turn = condition_mark = 0;
+        turn_done = turn_skip_a = turn_skip_b = excluded = acted_this_turn = 0;
     }
 
     cell_memory_t avoid_cells;  // at most 5 room exits
@@ -121,8 +121,6 @@ public:
     uint8_t turn_skip_a = 0;
     uint8_t turn_skip_b = 0;
     uint8_t excluded = 0;
-    // Raised when a unit of its own side gives it condition 0x24000009.
-    uint8_t condition_mark = 0;
     bool wake = false;
     bool stolen_from = false;
     uint8_t acted_this_turn = 0;
@@ -154,10 +152,6 @@ public:
     uint32_t attacker_kinds = 0;
     std::map<uint32_t, uint32_t> seen_map;
     stratum::cell_t last_target{0, 0};
-    // The unit it is after (0: none); a condition that blinds it makes it lose track.
-    int32_t tracked_target = 0;
-    // Set when it takes an alternate form by a condition; counted down by its turns.
-    int32_t form_counter = 0;
 
     // Kept for the turn, not saved.
     uint32_t last_near_turn = 0;

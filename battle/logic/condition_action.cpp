@@ -157,7 +157,7 @@ bool condition_t::apply_conditions(act::subject_t& subject, unit_snapshot_t& rec
             any = true;
             if (c->condition_id() == kConditionInForm &&
                 dynamic_cast<unit::npc_unit_t*>(recipient.unit.get()))
-                recipient.unit->get_ai()->form_counter = config_table_get_int(163, 12);
+                recipient.unit->get_ai()->countdown = config_table_get_int(163, 12);
         }
     }
     return any;

@@ -296,9 +296,10 @@ give_result_t base_add_condition_t::give_condition(act::subject_t& subject, unit
     }
     if (dynamic_cast<unit::npc_unit_t*>(&u) != nullptr) {
         const bool newly = !contains(grant.before, id) && u.has_passive(id);
-        if (newly && id == kConditionBlind) u.get_ai()->tracked_target = 0;
+        // A blinded NPC loses the cell it was heading for.
+        if (newly && id == kConditionBlind) u.get_ai()->target_cell = 0xFFFFFFFFu;
         if (newly && id == kConditionMark && acting != nullptr && party_side(*acting) == party_side(u))
-            u.get_ai()->condition_mark = 1;
+            u.get_ai()->acted_this_turn = 1;
     }
     if (order == nullptr) return result;
     if (!first_line.empty()) add_show_log(*order, first_line, 4);

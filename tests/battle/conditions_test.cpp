@@ -26,6 +26,7 @@ constexpr int32_t kSlow = 0x24000004;
 constexpr int32_t kWeak = 0x24000005;
 constexpr int32_t kBlind = 0x24000008;
 constexpr int32_t kSeen = 0x24000001;
+constexpr int32_t kMark = 0x24000009;
 constexpr int32_t kAnyCondition = static_cast<int32_t>(0x80000000u);
 
 // A btCondition record.
@@ -82,7 +83,7 @@ class ConditionTest : public LogicTest {
 protected:
     void SetUpTables(std::vector<std::string> passives = {}, std::vector<ConditionSpec> conditions = {}) {
         // Every condition is a passive of a kind no rule reads.
-        for (int32_t id : {kSeen, 0x24000002, kPoison, kSlow, kWeak, kBlind, 0x24000019})
+        for (int32_t id : {kSeen, 0x24000002, kPoison, kSlow, kWeak, kBlind, kMark, 0x24000019})
             passives.push_back(Passive(id, 250));
         Table("btPassive", 48, passives);
         conditions.push_back({.id = kSeen, .turns = Turns(3)});
@@ -266,6 +267,24 @@ TEST_F(ConditionTest, MessagesAndReactionCodesOfAGrant) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("T39|", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("T38|", 0), 0u) << lines[1];
+}
+
+TEST_F(ConditionTest, BlindnessAndTheMarkReachTheNpcsRecord) {
+    SetUpTables({}, {{.id = kBlind, .turns = Turns(3)}, {.id = kMark, .turns = Turns(3)}});
+    auto user = Enemy({2, 2});
+    auto target = Enemy({3, 2});
+    auto valet = Valet({4, 2});
+    target->get_ai()->target_cell = 42;
+    unit_snapshot_t u(user), t(target), v(valet);
+    const info::skillinf_t record = ConditionAction(kBlind, 100);
+    condition_t action(&order, &u, nullptr, &record, nullptr);
+    action.give_condition_quiet(action.subject_of(*target), t, Record(kBlind), kUnsetValue, 0, true);
+    EXPECT_EQ(target->get_ai()->target_cell, 0xFFFFFFFFu);
+    // The mark only from a unit of the same side.
+    action.give_condition_quiet(action.subject_of(*target), t, Record(kMark), kUnsetValue, 0, true);
+    action.give_condition_quiet(action.subject_of(*valet), v, Record(kMark), kUnsetValue, 0, true);
+    EXPECT_EQ(target->get_ai()->acted_this_turn, 1);
+    EXPECT_EQ(valet->get_ai()->acted_this_turn, 0);
 }
 
 TEST_F(ConditionTest, ReflectedConditionsGoToTheUser) {
