@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/d3d_font.h"
+#include "menu/draw/font_calls.h"
 #include "olib/float_utils.h"
 #include "olib/text_convert.h"
 
@@ -63,7 +64,7 @@ void DrawAt(D3DFont* font, int32_t x, int32_t y, uint32_t colour, uint32_t outli
     }
     font->defaultColor = colour;
     font->pendingColor = 0;
-    font->Draw(x, y, nullptr, 0, b, e);
+    quenlow::graphic::draw_font_text(font, x, y, std::string_view(b, static_cast<size_t>(e - b)));
 }
 
 }  // namespace
@@ -111,11 +112,9 @@ void DrawBoxText(text_box_t& box, D3DFont* font, uint32_t colour, uint32_t outli
         ++g_measure_count;
         std::string measured(b, e);
         if (style & kHangingPunctuation) measured = HangPunctuation(measured);
-        int32_t tw = 0, th = 0;
-        const uint32_t saved = font->drawFlags;
-        font->drawFlags = (saved & ~7u) | 0x10000u;
-        font->Measure(measured.data(), measured.data() + measured.size(), &tw, &th);
-        font->drawFlags = saved;
+        const quenlow::graphic::text_extent_t extent =
+            quenlow::graphic::measure_font_text(font, (font->drawFlags & ~7u) | 0x10000u, measured);
+        const int32_t tw = extent.width, th = extent.height;
         float x = 0, y = 0;
         switch (style & kAlignHorizontalMask) {
             case kAlignCentre:

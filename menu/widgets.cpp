@@ -348,10 +348,13 @@ void CWidgets::PointerMovePass() {
 void CWidgets::Dispatch(const input_event_t& event, uint32_t front_group) {
     Lock lock(GetLock());
     if (on_dispatch) on_dispatch(event);
+    // Each widget learns what the widgets asked before it reported for this event.
+    uint32_t gathered = 0;
     Visit([&](CWidget* w) {
         if (!w->IsActive() || w->group != front_group || w->last_drawn_frame != last_drawn_frame)
             return false;
-        const uint32_t result = w->Input(event, event.flags) | kResultOffered;
+        const uint32_t result = w->Input(event, gathered) | kResultOffered;
+        gathered |= result;
         if (result & kResultPointerOver) {
             pointer_over = 1;
             if (!cursor_widget_) {

@@ -186,6 +186,7 @@ public:
     void CloseBalloon();
     const CBalloon* shown_balloon() const { return balloon_.get(); }
     uint32_t shown_balloon_id() const { return balloon_id_; }
+    uint32_t pending_balloon_id() const { return request_ ? request_->id : 0; }
 
     // ---- registration (widget constructor and destructor) --------------------------------------
     void Register(CWidget* widget);

@@ -10,6 +10,7 @@
 #include "graphics/font_icons.h"
 #include "graphics/settings.h"
 #include "menu/data/image_table.h"
+#include "menu/draw/font_calls.h"
 #include "menu/draw/helpers.h"
 #include "menu/draw_scopes.h"
 #include "olib/file_ids.h"
@@ -124,10 +125,10 @@ float font_height(const D3DFont* font) {
     return font && font->shared ? static_cast<float>(std::abs(font->shared->desc.lf.lfHeight)) : 0.0f;
 }
 
-void draw_font(D3DFont* font, int32_t x, int32_t y, const std::vector<FontOffset>* offsets,
+void draw_font(D3DFont* font, int32_t x, int32_t y, const std::vector<FontOffset>& offsets,
                const std::string& text) {
-    font->Draw(x, y, offsets ? offsets->data() : nullptr,
-               offsets ? static_cast<uint32_t>(offsets->size()) : 0, text.data(), text.data() + text.size());
+    font->Draw(x, y, offsets.data(), static_cast<uint32_t>(offsets.size()), text.data(),
+               text.data() + text.size());
 }
 
 }  // namespace
@@ -146,13 +147,13 @@ void draw_text_with_edge(int32_t x, D3DFont* font, int32_t y, uint32_t color, in
                 font->drawFlags = (flags & ~7u) | 0x300u;
                 font->defaultColor = (static_cast<uint32_t>(e) << 24) | (edge_color & 0xFFFFFFu);
                 font->pendingColor = 0;
-                draw_font(font, x, y, &scaled_samples(*set, H), text);
+                draw_font(font, x, y, scaled_samples(*set, H), text);
             }
         }
     font->drawFlags = flags & ~7u;
     font->defaultColor = color;
     font->pendingColor = 0;
-    draw_font(font, x, y, nullptr, text);
+    graphic::draw_font_text(font, x, y, text);
     font->drawFlags = saved_flags;
     font->defaultColor = saved_color;
 }
@@ -257,13 +258,12 @@ void font_text_t::prepare(const draw::context_t& context) {
     if (!font) return;
     int32_t w = 0, hm = 0;
     {
-        const uint32_t saved_flags = font->drawFlags;
         std::shared_ptr<D3DFont_UserIcon> saved_sheet = font->iconSheet;
-        font->drawFlags = text_flags & ~7u;
         font->iconSheet = icon_sheet;
-        font->Measure(text.data(), text.data() + text.size(), &w, &hm);
+        const graphic::text_extent_t extent = graphic::measure_font_text(font.get(), text_flags & ~7u, text);
+        w = extent.width;
+        hm = extent.height;
         font->iconSheet = std::move(saved_sheet);
-        font->drawFlags = saved_flags;
     }
     if (horizontal == 0)
         offset_x -= static_cast<float>(w) * 0.5f;

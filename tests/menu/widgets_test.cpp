@@ -13,6 +13,7 @@
 #include "graphics/input_state.h"
 #include "menu/settings.h"
 #include "platform/input/key_codes.h"
+#include "tests/menu/fake_input.h"
 
 namespace {
 
@@ -20,28 +21,7 @@ namespace dik = platform::input::dik;
 using menu2::CWidgets;
 using menu2::input_event_t;
 
-class StateInput : public DIApplication {
-public:
-    StateInput() {
-        state.repeat_delay = 0.5;
-        state.repeat_interval = 0.1;
-        state.wheel_step = 120;
-        state.wheel_notch = 60;
-        state.wheel_start = 59;
-        DIApplication::current = this;
-    }
-    ~StateInput() override { DIApplication::current = nullptr; }
-    uint32_t Poll(uint32_t) override { return 0; }
-    void Refresh() override {}
-    bool IsKeyDown(uint32_t key) const override { return state.key_down(key); }
-    bool IsPadButtonDown(uint32_t) const override { return false; }
-    bool IsPadButtonTriggered(uint32_t) const override { return false; }
-    uint32_t GetPadTriggers() const override { return 0; }
-    const DIApplicationState* DeviceState() const override { return &state; }
-    void Key(uint8_t key, bool down) { state.keys[key] = down ? 0x80 : 0; }
-
-    DIApplicationState state;
-};
+using StateInput = menu_test::FakeInput;
 
 // A widget that records what it is offered and answers with a set result.
 class Probe : public menu2::CWidget {
