@@ -219,6 +219,7 @@ void CMenu2::Refresh() {
 // ---- scrolling ------------------------------------------------------------------------------------------
 
 bool CMenu2::SetScroll(vec2_t wanted) {
+    if (dirty & kDirtyItems) LayoutItems();
     const float y = v_scroll_needed_ ? std::max(std::min(wanted.y, content_.y - view_.y), 0.0f) : 0.0f;
     const float x = h_scroll_needed_ ? std::max(std::min(wanted.x, content_.x - view_.x), 0.0f) : 0.0f;
     if (vec2_t{x, y} == wanted_scroll_) return false;
@@ -264,6 +265,8 @@ bool CMenu2::GetVisibleCellRect(grid_t cell, rect4_t* clamped, rect4_t* whole) {
 }
 
 void CMenu2::ScrollIntoView(grid_t cell) {
+    if (dirty & kDirtyItems) LayoutItems();
+    if (dirty & (kDirtyPlacement | kDirtyPosition)) PlaceView();
     const rect4_t r = GetCellRect(cell);
     const rect4_t& v = view_rect_;
     vec2_t t = wanted_scroll_;

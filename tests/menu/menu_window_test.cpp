@@ -12,6 +12,7 @@
 #include "menu/bar_appearances.h"
 #include "menu/box_text.h"
 #include "menu/frame_appearance.h"
+#include "menu/widget/menu.h"
 #include "menu/widgets.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/menu_fixture.h"
@@ -147,6 +148,36 @@ TEST_F(MenuWindow, GroupsLayerWithStencilReferencesBelowTheFront) {
     EXPECT_EQ(top->second[0].second, d3d::cmp::kAlways);
     // Drawn in this frame: the next input goes to the front group.
     EXPECT_EQ(top->last_drawn_frame, menu2::CWidgets::GetInstance().last_drawn_frame);
+}
+
+// A menu widget as a scene draws it: frame, cursor bar on the second row, a label
+// row, outlined item texts, the scroll bar and the down arrow of a list longer than
+// its three visible rows.
+TEST_F(MenuWindow, MenuWidgetWithCursorLabelScrollBarAndArrow) {
+    quenlow::widget::menu::menu_t::outline_colour = 0xFF000040u;
+    auto menu =
+        std::make_shared<quenlow::widget::menu::menu_t>(0, 12, false, d3d::Vector2{12, 8}, 96.0f, 3, -1, -1);
+    quenlow::widget::menu::menu_t::outline_colour = 0;
+    menu->add_text("Bag", 0xFFFFE080u);
+    for (const char* text : {"Sword", "Shield", "Herb", "Rope"}) menu->add_item(text, any::CAny(text));
+    menu->select_row(1);
+    menu2::CWidgets::GetInstance().Refresh();
+    quenlow::draw::context_t context;
+    context.matrix = quenlow::draw::identity_matrix();
+    menu->prepare(context);
+    // Steady, so that the picture does not depend on the pulse.
+    auto* cursor = dynamic_cast<menu2::CStandardCursorAppearance*>(menu->grid().cursor_appearance.get());
+    ASSERT_NE(cursor, nullptr);
+    cursor->steady = 1;
+    cursor->Reset();
+    BeginFrame(0xFF305030);
+    Backdrop();
+    menu->draw(context);
+    const d3d::ArgbImage image = EndFrame();
+    EXPECT_EQ(menu->grid().GetCursor().row, 1);
+    EXPECT_TRUE(menu->grid().BarShown(0));
+    EXPECT_TRUE(menu->grid().ArrowShown(2));
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "menu_widget.png", 24, 60));
 }
 
 }  // namespace
