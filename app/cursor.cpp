@@ -9,6 +9,7 @@
 #include "app/window_placement.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/d3d_texture.h"
+#include "menu/menu2.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"
@@ -338,6 +339,18 @@ void GlideCursor(double step) {
         if (host.set_position)
             host.set_position(rounded(g_cursor.glide_position[0]), rounded(g_cursor.glide_position[1]));
     }
+}
+
+void InstallMenuPointer() {
+    menu2::pointer::glide_to = [](int32_t x, int32_t y) {
+        g_cursor.glide_target[0] = x;
+        g_cursor.glide_target[1] = y;
+        g_cursor.glide_position[0] = g_cursor.glide_position[1] = -1.0;
+    };
+    menu2::pointer::glide_pending = [] { return g_cursor.glide_target[0] >= 0; };
+    menu2::pointer::set_at_once = [](int32_t x, int32_t y) {
+        if (CursorHost().set_position) CursorHost().set_position(x, y);
+    };
 }
 
 void DrawSoftwareCursor() {

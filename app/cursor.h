@@ -95,5 +95,7 @@ void CursorLeftClientArea();
 void RunCursorFrame(double step);
 void GlideCursor(double step);
 void DrawSoftwareCursor();
+// Lets the menus glide the pointer onto their cursor, or set it at once.
+void InstallMenuPointer();
 
 }  // namespace quenlow::app

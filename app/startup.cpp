@@ -216,6 +216,7 @@ start_result_t StartUp() {
 
     if (const char* frame = GetDataPathA(g_data_file_table, 18, "frame")) CMenu::SetDefaultFrame(frame);
     if (shell_services) shell_services->SetCursorKind(0);
+    InstallMenuPointer();
     settings::ReadTextureFilterSettings();
     SyncWindowWithAdapter();
     StartLive2D(g_letterbox.left, g_letterbox.top, g_letterbox.right, g_letterbox.bottom,

@@ -9,8 +9,10 @@
 #include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
 #include "engine/script/script_events.h"
+#include "engine/script/script_hooks.h"
 #include "engine/script/script_name.h"
 #include "olib/log.h"
+#include "scenario/choice_menu.h"
 
 namespace {
 
@@ -19,7 +21,8 @@ class CScriptProcess : public CProcess {
 public:
     CScriptProcess() : CProcess("Script") {}
     int32_t Update(double) override {
-        RunScript();
+        // While a choice is open the script waits for the answer.
+        if (!quenlow::scenario::StepChoice()) RunScript();
         return 1;
     }
 };
@@ -71,6 +74,15 @@ bool AreAllMenusHidden() {
 
 void StartScenePlayer() {
     quenlow::script::scene_player = &ScenePlayer();
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        auto previous = quenlow::script_hooks::open_script_api;
+        quenlow::script_hooks::open_script_api = [previous](lua_State* state) {
+            if (previous) previous(state);
+            quenlow::scenario::RegisterChoiceFunctions(state);
+        };
+    }
 }
 
 bool AdvExecScript(const char* script, const char* label) {
@@ -85,6 +97,7 @@ void RestartScenario() {
 }
 
 void TeardownGame() {
+    quenlow::scenario::CloseChoice();
     StopAllVoices();
     StopScriptEngine();
     ScenePlayer().clear();

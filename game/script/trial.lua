@@ -1,8 +1,16 @@
 -- The start-up script. The host calls _trial_jump_(label) when the script starts
 -- at a label, then _trial_loop_(label) every frame; the loop answers nil to wait,
 -- or a code ("c" call, "e" exec, "j" jump, "r" return) with a script and a label.
+--
+-- The sample shows a small menu: _select(id, cancel allowed, start cursor, texts)
+-- opens it, the script is not stepped while it is open, and the answer is in the
+-- game variable "Result" (the row, or -1 for a cancel) at the next step. The menu
+-- opens once the scene has run its first 60 frames.
 
+local choices = { "Enter the dungeon", "Rest at the camp", "Look at the map", "Save the journey" }
 local frames = 0
+local asked = false
+local start = 0
 
 function _trial_exist_(label)
   return label == "top" or label == "restart"
@@ -10,13 +18,31 @@ end
 
 function _trial_jump_(label)
   frames = 0
+  asked = false
+  start = 0
   print("trial: " .. label)
 end
 
 function _trial_loop_(label)
-  frames = frames + 1
-  if frames == 60 then
-    print("trial: " .. label .. " has run 60 frames")
+  if frames < 60 then
+    frames = frames + 1
+    if frames == 60 then
+      print("trial: " .. label .. " has run 60 frames")
+    end
+    return nil, nil, nil
   end
+  if not asked then
+    _select(1, true, start, choices[1], choices[2], choices[3], choices[4])
+    asked = true
+    return nil, nil, nil
+  end
+  local result = GetVar("Result")
+  if result >= 0 then
+    print("trial: chose " .. choices[result + 1])
+    start = result
+  else
+    print("trial: cancelled")
+  end
+  asked = false
   return nil, nil, nil
 end

@@ -323,10 +323,10 @@ void menu_t::prepare(const draw::context_t& context) {
             if (!icon_sheet_name.empty())
                 if (const char* path = GetDataPathA(g_data_file_table, 18, icon_sheet_name.c_str()))
                     icon_sheet_ = std::make_shared<D3DFont_UserIcon>(path, icon_sheet_division);
-            g.SetFont(p, NAN);
+            g.SetFont(p, 0.0f);
             setup_font(g.GetFont());
             if (right_) {
-                right_->font = D3DFont::MakeShared(p, 2, false, 256, NAN);
+                right_->font = D3DFont::MakeShared(p, 2, false, 256, 0.0f);
                 setup_font(right_->font.get());
                 right_->gap = static_cast<float>(p * 12 / 100);
             }

@@ -2,8 +2,6 @@
 // complete, so a script kept in an archive is found however long indexing takes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/shell_services_impl.h"
@@ -15,6 +13,7 @@
 #include "olib/pak.h"
 #include "olib/text_convert.h"
 #include "scenario/scene_services.h"
+#include "tests/app/sample_script.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
@@ -23,12 +22,7 @@ namespace {
 
 using namespace quenlow::app;
 
-std::string SampleScript(const char* name) {
-    std::ifstream in(std::string(QUENLOW_SAMPLE_GAME) + "/script/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using app_test::SampleScript;
 
 TEST(StartUpScriptTest, WaitsForTheArchivesBeforeTheScriptRuns) {
     testing_support::Sandbox sandbox;
