@@ -2,7 +2,8 @@
 // cursor bars and scroll bars, and 200 lines of outlined text, drawn through the
 // widget registry once per iteration. The CPU time per iteration is what one such
 // frame costs the main thread. The pictures are the sample game's (game/bmp).
-// QUENLOW_BENCH_SNAPSHOT=<file.png> saves the last frame.
+// QUENLOW_BENCH_SNAPSHOT=<file.png> saves the last frame. A long grid menu measures
+// what scrolling a list costs per frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "menu/bar_appearances.h"
 #include "menu/box_text.h"
 #include "menu/frame_appearance.h"
+#include "menu/menu2.h"
 #include "menu/widgets.h"
 #include "olib/file_ids.h"
 #include "platform/d3d/image.h"
@@ -71,62 +73,99 @@ private:
     std::vector<std::string> texts_;
 };
 
-void BM_DrawBusyMenuScreen(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("QUENLOW_PROGRAM_DIR", QUENLOW_SAMPLE_GAME, 1);
-    InstallFileIdTables();
-    g_d3d_app = D3DApplication::Create();
-    if (!g_d3d_app) {
-        state.SkipWithError("no video");
-        return;
-    }
-    d3d::PresentParameters p = g_present_template;
-    p.back_buffer_width = 1280;
-    p.back_buffer_height = 720;
-    p.auto_depth_stencil_format = d3d::Format::D24S8;
-    if (g_d3d_app->SetDevice(&p, d3d::DeviceType::Hal) != S_OK) {
-        state.SkipWithError("no device");
-        g_d3d_app.reset();
-        return;
-    }
-    GDIPLUS::Initialize();
-    {
-        std::shared_ptr<D3DFont> font = D3DFont::MakeShared(16, 1, false, 0, NAN);
-        // Six windows of 200 lines in all; each later one in a group of its own.
-        std::vector<std::shared_ptr<window_t>> windows;
-        const int lines[6] = {34, 34, 33, 33, 33, 33};
-        for (int i = 0; i < 6; ++i) {
-            const float x = 30.0f + 205.0f * static_cast<float>(i),
-                        y = 20.0f + 10.0f * static_cast<float>(i % 2);
-            windows.push_back(std::make_shared<window_t>(x, y, 220, 19.0f * static_cast<float>(lines[i]) + 8,
-                                                         lines[i], font));
-            if (i > 0) menu2::CWidgets::GetInstance().NewTopGroup(windows.back().get());
+// Opens the device of a 1280 × 720 screen for one benchmark and closes it again.
+class bench_device_t {
+public:
+    explicit bench_device_t(benchmark::State& state) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("QUENLOW_PROGRAM_DIR", QUENLOW_SAMPLE_GAME, 1);
+        InstallFileIdTables();
+        g_d3d_app = D3DApplication::Create();
+        if (!g_d3d_app) {
+            state.SkipWithError("no video");
+            return;
         }
-        d3d::Device* device = D3DDevice();
+        d3d::PresentParameters p = g_present_template;
+        p.back_buffer_width = 1280;
+        p.back_buffer_height = 720;
+        p.auto_depth_stencil_format = d3d::Format::D24S8;
+        if (g_d3d_app->SetDevice(&p, d3d::DeviceType::Hal) != S_OK) {
+            state.SkipWithError("no device");
+            g_d3d_app.reset();
+            return;
+        }
+        GDIPLUS::Initialize();
+        device = D3DDevice();
         device->SetRenderState(d3d::rs::kLighting, 0);
         device->SetTextureStageState(0, d3d::tss::kAlphaOp, d3d::top::kModulate);
-        auto frame = [&] {
-            device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, 0xFF306048,
-                          1.0f, 0);
-            device->BeginScene();
-            menu2::CWidgets::GetInstance().Update(1.0 / 60);
-            menu2::CWidgets::GetInstance().DrawAll();
-            device->EndScene();
-        };
-        frame();  // fills the glyph cache and loads the pictures
-        for (auto _ : state) frame();
-        state.counters["text_lines"] = 200;
+    }
+    ~bench_device_t() {
+        if (!device) return;
+        menu2::ReleaseFramePictures();
+        FreeAllFonts();
+        g_d3d_app.reset();
+    }
+    bench_device_t(const bench_device_t&) = delete;
+    bench_device_t& operator=(const bench_device_t&) = delete;
+
+    // One frame of the widget registry: update, then draw everything.
+    void Frame() {
+        device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, 0xFF306048,
+                      1.0f, 0);
+        device->BeginScene();
+        menu2::CWidgets::GetInstance().Update(1.0 / 60);
+        menu2::CWidgets::GetInstance().DrawAll();
+        device->EndScene();
+    }
+    void Snapshot() {
         if (const char* snapshot = std::getenv("QUENLOW_BENCH_SNAPSHOT")) {
             std::shared_ptr<d3d::Surface> back;
             device->GetBackBuffer(0, 0, &back);
             d3d::SaveSurfaceToFile(snapshot, d3d::ImageFileFormat::Png, back.get(), nullptr);
         }
-        windows.clear();
     }
-    menu2::ReleaseFramePictures();
-    FreeAllFonts();
-    g_d3d_app.reset();
+
+    d3d::Device* device = nullptr;
+};
+
+void BM_DrawBusyMenuScreen(benchmark::State& state) {
+    bench_device_t bench(state);
+    if (!bench.device) return;
+    std::shared_ptr<D3DFont> font = D3DFont::MakeShared(16, 1, false, 0, NAN);
+    // Six windows of 200 lines in all; each later one in a group of its own.
+    std::vector<std::shared_ptr<window_t>> windows;
+    const int lines[6] = {34, 34, 33, 33, 33, 33};
+    for (int i = 0; i < 6; ++i) {
+        const float x = 30.0f + 205.0f * static_cast<float>(i), y = 20.0f + 10.0f * static_cast<float>(i % 2);
+        windows.push_back(
+            std::make_shared<window_t>(x, y, 220, 19.0f * static_cast<float>(lines[i]) + 8, lines[i], font));
+        if (i > 0) menu2::CWidgets::GetInstance().NewTopGroup(windows.back().get());
+    }
+    bench.Frame();  // fills the glyph cache and loads the pictures
+    for (auto _ : state) bench.Frame();
+    state.counters["text_lines"] = 200;
+    bench.Snapshot();
 }
 BENCHMARK(BM_DrawBusyMenuScreen)->Unit(benchmark::kMillisecond);
+
+// A grid menu of many rows showing 20 of them, scrolled one row further every frame:
+// only the visible cells are visited, so the cost does not grow with the list.
+void BM_DrawLongGridMenu(benchmark::State& state) {
+    bench_device_t bench(state);
+    if (!bench.device) return;
+    auto menu = std::make_shared<menu2::CMenu2>(menu2::vec2_t{400, 100}, menu2::vec2_t{480, 480}, nullptr);
+    menu->SetFont(20, 0.0f);
+    for (int64_t k = 0; k < state.range(0); ++k)
+        menu->AddItem(menu2::CMenu2Item(0, "Item " + std::to_string(k) + " of the long list"));
+    int32_t row = 0;
+    bench.Frame();
+    for (auto _ : state) {
+        row = (row + 1) % static_cast<int32_t>(state.range(0));
+        menu->SelectItem({0, row}, true);
+        bench.Frame();
+    }
+    bench.Snapshot();
+}
+BENCHMARK(BM_DrawLongGridMenu)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -130,6 +130,7 @@ public:
     // Moves the pointer onto the widget; true when it did.
     virtual bool MoveMouseCursor(bool /*animate*/, bool /*force*/) { return false; }
     virtual void Draw(bool stencil_pass) = 0;
+    // flags: the result bits the widgets offered the event before this one reported.
     virtual uint32_t Input(const input_event_t& event, uint32_t flags) = 0;
     virtual void OnFrontGroupChanged(bool /*in_front*/) {}
     virtual void OnFocusChanged(bool /*focused*/) {}

@@ -187,6 +187,11 @@ TEST_F(MenuWidget, ScrollFollowsTheCursorInWholeRows) {
     EXPECT_EQ(Scroll(), 0.0f);
     Key(kRight);
     EXPECT_EQ(Row(), 3);
+    // Pad buttons 5 and 4 page down and up by the visible rows.
+    Pad(5);
+    EXPECT_EQ(Row(), 6);
+    Pad(4);
+    EXPECT_EQ(Row(), 3);
 }
 
 TEST_F(MenuWidget, ConfirmAndCancelReachTheHandlersWithItemAndData) {
