@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_device.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "menu/appearance.h"
@@ -77,23 +78,9 @@ private:
 class bench_device_t {
 public:
     explicit bench_device_t(benchmark::State& state) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("QUENLOW_PROGRAM_DIR", QUENLOW_SAMPLE_GAME, 1);
         InstallFileIdTables();
-        g_d3d_app = D3DApplication::Create();
-        if (!g_d3d_app) {
-            state.SkipWithError("no video");
-            return;
-        }
-        d3d::PresentParameters p = g_present_template;
-        p.back_buffer_width = 1280;
-        p.back_buffer_height = 720;
-        p.auto_depth_stencil_format = d3d::Format::D24S8;
-        if (g_d3d_app->SetDevice(&p, d3d::DeviceType::Hal) != S_OK) {
-            state.SkipWithError("no device");
-            g_d3d_app.reset();
-            return;
-        }
+        if (!bench::OpenBenchDevice(state, d3d::Format::D24S8)) return;
         GDIPLUS::Initialize();
         device = D3DDevice();
         device->SetRenderState(d3d::rs::kLighting, 0);

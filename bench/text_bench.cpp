@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_device.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/font_faces.h"
@@ -21,20 +22,7 @@ std::string Sjis(const char* utf8) {
 }
 
 void BM_DrawScreenOfText(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    g_d3d_app = D3DApplication::Create();
-    if (!g_d3d_app) {
-        state.SkipWithError("no video");
-        return;
-    }
-    d3d::PresentParameters p = g_present_template;
-    p.back_buffer_width = 1280;
-    p.back_buffer_height = 720;
-    if (g_d3d_app->SetDevice(&p, d3d::DeviceType::Hal) != S_OK) {
-        state.SkipWithError("no device");
-        g_d3d_app.reset();
-        return;
-    }
+    if (!bench::OpenBenchDevice(state, d3d::Format::Unknown)) return;
     FontDesc desc = FacePresets()[1].records[0];
     desc.lf.lfHeight = 16;
     D3DFont* font = nullptr;
