@@ -1,4 +1,5 @@
 // The grid menu's items, columns, construction and configuration.
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -388,7 +389,7 @@ D3DFont* CMenu2::GetFont() {
         spec.size = 20;
         spec.face = 1;
         spec.cells = 256;
-        spec.parameter = __builtin_nanf("");
+        spec.parameter = NAN;
         font_ = D3DFont::CreateShared(spec);
     }
     return font_.get();
