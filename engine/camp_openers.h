@@ -17,7 +17,7 @@
 #include "engine/inputter.h"
 #include "engine/suicider.h"
 
-namespace widget::menu {
+namespace quenlow::widget::menu {
 class menu_t;
 }
 

@@ -7,8 +7,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "engine/camp_openers.h"
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 #include "graphics/shell_services.h"
@@ -16,6 +18,10 @@
 #include "menu/widget/menu.h"
 #include "menu/widget/shapes.h"
 #include "tests/menu/fake_input.h"
+
+// The camp's menu nodes hold this very widget as their window.
+static_assert(std::is_same_v<decltype(quenlow::camp::menu_opener_t::window),
+                             std::shared_ptr<quenlow::widget::menu::menu_t>>);
 
 namespace {
 
