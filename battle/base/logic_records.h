@@ -84,6 +84,9 @@ public:
     int32_t trail_restart_turn = -1;
     int32_t trail_cleared_turn = -32768;
     cell_memory_t trail;  // at most 8 cells
+    bool trail_changed = false;
+    // Cover of passive kind 79: 0 never computed, 1 covered, -1 not covered.
+    int32_t cover_state = 0;
     // The unit's private engine (random effect areas), made on first need.
     std::shared_ptr<Xorshift::xorshift_t<64>> own_engine;
     int32_t standing_state = 0;  // > 0 while the floor aura is on
@@ -169,6 +172,16 @@ public:
     int32_t last_command_arg = 0;
     int32_t last_command_skill = 0;
     std::unique_ptr<std::set<int32_t>> pending_object;  // trap ids under the player at a warp
+
+    // The sight scope: the range of the current distance scope (absent while the room
+    // scope rules), the marker display's state, and ids the next room scope marks.
+    struct scope_marker_t {
+        int32_t blind_state = 0;  // 0 none, 1 blind marker, 2 normal marker
+        std::set<int32_t> ids;
+    };
+    std::shared_ptr<int32_t> scope_token;
+    scope_marker_t scope_marker;
+    std::unique_ptr<std::set<int32_t>> room_memo;
 
     // Kept for the turn, not saved.
     uint8_t fast_parity = 0;

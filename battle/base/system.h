@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -149,6 +150,12 @@ public:
     // for them (absent without a current floor record).
     uint8_t reinforcement_enabled = 0;
     std::optional<floor_reinforcement_t> floor_reinforcement;
+    // ---- sight ----
+    // Enemies out of view after having been seen, and those seen once (the
+    // exclamation is shown the first time only); the token that shows it.
+    std::set<int32_t> unseen_enemies;
+    std::set<int32_t> sighted_enemies;
+    std::shared_ptr<void> exclamation_token;
     // Grows by one at each of the player's condition advances.
     uint32_t condition_advance_count = 0;
 };

@@ -8,6 +8,7 @@
 #include "battle/base/system.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/moved_units.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/services.h"
 #include "battle/unit/hold.h"
@@ -26,8 +27,6 @@ constexpr uint32_t kFormFlags = unit::kTypePlayerForm | unit::kTypeValetForm | u
 constexpr uint32_t kTypeSpawnForm = 0x0800;
 constexpr int32_t kTextLevelGain = 302;
 constexpr int32_t kMessageStr = 6;
-constexpr int32_t kCoverKind = 79;
-constexpr int32_t kCoverObject = 1014;
 constexpr int32_t kOwnRaceId = 0x21ffffff;
 
 bool holds(const condition_ids_t& ids, int32_t id) {
@@ -52,23 +51,6 @@ form_state_t form_state(const unit::unit_t& unit, const condition_ids_t& ids) {
     s.f19 = holds(ids, kConditionDisguise);
     s.fm = !s.f19 && ((unit.flags & kTypeSpawnForm) != 0 || holds(ids, kConditionInForm));
     return s;
-}
-
-// The cover state: 1 on a floor that gives cover or over a cover object, else -1;
-// -1 for a unit without the aura.
-int32_t cover_state_of(const unit::unit_t& unit) {
-    if (!unit.has_passive_effect(kCoverKind)) return -1;
-    const system_t* system = unit.system;
-    if (system == nullptr) return -1;
-    if (((system->floor_setting_flags >> 8) & 0x02u) != 0) return 1;
-    if (system->lower_index == nullptr) return -1;
-    const auto is_cover = [](const unit::lower_t& object) { return object.data_id() == kCoverObject; };
-    const bool one_cell =
-        unit.area.end.x - unit.area.begin.x == 1 && unit.area.end.z - unit.area.begin.z == 1;
-    const bool found =
-        one_cell ? system->lower_index->any_at_cell_if(stratum::cell_to_grid_no(unit.area.begin), is_cover)
-                 : system->lower_index->any_in_rect_if(unit.area, is_cover);
-    return found ? 1 : -1;
 }
 
 // Step 2: a change of form switches the record, rescales HP and reports the footer

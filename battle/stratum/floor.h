@@ -74,8 +74,23 @@ struct floor_areas_t {
     const std::vector<grid_no>& stratum_room_at(int32_t room) const;
 };
 // The radar (its drawing comes with the minimap).
+// Radar flags of a cell: the player stood there, saw it, or the whole floor is shown.
+inline constexpr uint32_t kRadarVisited = 1;
+inline constexpr uint32_t kRadarSeen = 2;
+inline constexpr uint32_t kRadarRevealed = 4;
 struct floor_radar_t {
     floor_t* floor;
+    // The player stands on the cell and sees the cells within radius; a cell outside
+    // the floor does nothing.
+    void radar_touch_cell(cell_t cell, int32_t radius) const;
+    void radar_touch_at(grid_no n, int32_t radius) const;
+    // Cells touched by a command (-1 entries skipped).
+    void radar_touch_cells(const std::vector<grid_no>& cells) const;
+    // Every cell of the room is seen; nothing when the room is the current one.
+    void radar_enter_room(int32_t room) const;
+    // Every flag cleared and the current room forgotten.
+    void radar_forget() const;
+    void radar_reveal_all() const;
 };
 
 class floor_t {

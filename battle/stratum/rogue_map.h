@@ -79,6 +79,10 @@ public:
     // std::domain_error("rouge map error.") for a size that cannot be built.
     void FillOpen(int32_t width, int32_t height);
 
+    // ---- radar ----
+    // Sets the seen flag on the inclusive cell rectangle, clamped to the grid.
+    void MarkSeen(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
     // ---- queries ----
     // The cells just outside room n where corridors meet it; true when any.
     bool GetRoomDoors(int32_t room, std::vector<stratum::cell_t>& out) const;

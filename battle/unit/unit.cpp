@@ -292,7 +292,7 @@ std::vector<int32_t> npc_unit_t::ai_entry_list() const {
 }
 
 bool npc_unit_t::is_actor_hidden() const {
-    return ai != nullptr && ai->hidden;
+    return hidden != 0 && ai != nullptr && ai->hidden;
 }
 
 // ---- enemy_unit_t ---------------------------------------------------------------------------------

@@ -29,6 +29,12 @@
 #include "olib/start_globals.h"
 #include "olib/xorshift.h"
 
+namespace quenlow::battle::act {
+struct order_t;
+struct action_t;
+using order_list_t = std::vector<std::shared_ptr<order_t>>;
+}  // namespace quenlow::battle::act
+
 namespace quenlow::battle::unit {
 
 class npc_unit_t;
@@ -327,6 +333,19 @@ public:
     std::shared_ptr<complete_resist_passives_t> complete_resist_record;
     int32_t complete_resist_group = -1;
     complete_resist_passives_t* complete_resist_raw = nullptr;
+    // ---- hiding (hidden.cpp) ----
+    // 0 nothing to do, 1 stay hidden, 2 reappear; 0 for a unit that is not hidden.
+    // A forced look reappears as soon as the player is not near.
+    int32_t decide_hidden(bool force);
+    // Watches the unit and hides or shows its actor as decide_hidden says (nothing
+    // for a unit that is not hidden). subject: the unit the orders are made for.
+    void update_hidden(act::order_list_t& orders, bool force, unit_t* subject);
+    void update_hidden_in_action(act::action_t& action);
+    void emit_hide_orders(act::order_list_t& orders, unit_t* subject);
+    void emit_hide_suborders(act::action_t& action);
+    void emit_show_orders(act::order_list_t& orders, bool animate, unit_t* subject);
+    void emit_show_suborders(act::action_t& action, bool animate);
+
     int32_t watch_state = 1;  // -1: hidden and not yet watched
     uint8_t hidden = 0;
     std::shared_ptr<int32_t> hide_token;

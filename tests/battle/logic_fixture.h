@@ -97,6 +97,23 @@ inline std::string Passive(int32_t id, int32_t kind, std::array<int32_t, 4> p = 
     return r;
 }
 
+// The sub-orders of an action, and the orders of a list, of one kind.
+template <class T>
+std::vector<const T*> SubordersOf(const battle::act::action_t& order) {
+    std::vector<const T*> out;
+    for (const auto& so : order.suborders)
+        if (const auto* t = dynamic_cast<const T*>(so.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+std::vector<const T*> OrdersOf(const battle::act::order_list_t& orders) {
+    std::vector<const T*> out;
+    for (const auto& o : orders)
+        if (const auto* t = dynamic_cast<const T*>(o.get())) out.push_back(t);
+    return out;
+}
+
 class LogicTest : public data_testing::RulesTest {
 protected:
     void SetUp() override {

@@ -31,22 +31,6 @@ std::string Deviltry(int32_t skill, uint16_t rank) {
     return RecordBytes(28).i32(0, skill).u16(6, 1).u16(10, rank).i32(12, 1);
 }
 
-template <class T>
-std::vector<const T*> SubordersOf(const act::action_t& order) {
-    std::vector<const T*> out;
-    for (const auto& so : order.suborders)
-        if (const auto* t = dynamic_cast<const T*>(so.get())) out.push_back(t);
-    return out;
-}
-
-template <class T>
-std::vector<const T*> OrdersOf(const act::order_list_t& orders) {
-    std::vector<const T*> out;
-    for (const auto& o : orders)
-        if (const auto* t = dynamic_cast<const T*>(o.get())) out.push_back(t);
-    return out;
-}
-
 class SkillLogicTest : public LogicTest {
 protected:
     // Two deviltry skills: DP cost 10 (rank 1) and 30 (rank 2); usable while the

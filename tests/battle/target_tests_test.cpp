@@ -53,8 +53,10 @@ TEST_F(TargetTest, HiddenUnitsAreTargetsOnlyUnderAMatchingScope) {
     auto player = Player({0, 0});
     auto on_cell = Enemy({1, 1});
     auto elsewhere = Enemy({3, 3});
-    on_cell->get_ai()->hidden = true;
-    elsewhere->get_ai()->hidden = true;
+    for (const auto& hidden : {on_cell, elsewhere}) {
+        hidden->hidden = 1;  // a hidden unit whose actor is hidden
+        hidden->get_ai()->hidden = true;
+    }
 
     EXPECT_FALSE(can_target(*player, *on_cell, 3));  // no scope pushed
     {
