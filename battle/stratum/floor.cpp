@@ -9,6 +9,7 @@
 
 #include "battle/stratum/floor_tables.h"
 #include "data/btConfig.h"
+#include "graphics/d3d_app.h"
 #include "olib/log.h"
 
 namespace quenlow::stratum {
@@ -238,10 +239,16 @@ floor_t::floor_t(const ROGUE::floor_seed_t& seed, core::layer_3d_i* a, core::lay
     }
     derive_corridors();
     derive_routes();
-    // The radar textures are made with the minimap.
+    // The minimap is drawn now and made again after every device reset.
+    map->CreateRadar(4, true);
+    if (g_d3d_app != nullptr)
+        g_d3d_app->AddResetCallback(&ROGUE::CRogueMap::RadarReset, reinterpret_cast<uintptr_t>(map.get()));
 }
 
-floor_t::~floor_t() = default;
+floor_t::~floor_t() {
+    if (g_d3d_app != nullptr)
+        g_d3d_app->RemoveResetCallback(&ROGUE::CRogueMap::RadarReset, reinterpret_cast<uintptr_t>(map.get()));
+}
 
 void floor_t::set_grid_size(int32_t cols, int32_t rows) {
     grid_width = cols;
@@ -410,7 +417,7 @@ bool floor_t::restore_radar_map(const uint8_t* bytes, size_t size) {
     rogue->room_rects = std::move(restored.room_rects);
     set_grid_size(rogue->cell_cols, rogue->cell_rows);
     radar_dirty = 1;
-    // The radar redraws itself from the restored flags.
+    rogue->RedrawRadar();
     return true;
 }
 

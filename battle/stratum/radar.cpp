@@ -7,19 +7,6 @@
 #include "battle/stratum/floor.h"
 #include "battle/stratum/rogue_map.h"
 
-namespace quenlow::ROGUE {
-
-void CRogueMap::MarkSeen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, cell_cols - 1);
-    y1 = std::min(y1, cell_rows - 1);
-    for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t x = x0; x <= x1; ++x) cells[static_cast<size_t>(y) * cell_cols + x].flags |= 2u;
-}
-
-}  // namespace quenlow::ROGUE
-
 namespace quenlow::stratum {
 
 namespace {
@@ -71,6 +58,7 @@ void floor_radar_t::radar_touch_cells(const std::vector<grid_no>& cells) const {
         if (n == kNoGridNo) continue;
         if (touch(*floor->rogue, grid_no_to_cell(n), 0)) floor->radar_dirty = 1;
     }
+    floor->rogue->RedrawRadar();
 }
 
 void floor_radar_t::radar_enter_room(int32_t room) const {
@@ -87,8 +75,10 @@ void floor_radar_t::radar_enter_room(int32_t room) const {
 
 void floor_radar_t::radar_forget() const {
     if (floor == nullptr) return;
-    if (floor->rogue != nullptr)
+    if (floor->rogue != nullptr) {
         for (ROGUE::cell_t& cell : floor->rogue->cells) cell.flags = 0;
+        floor->rogue->ClearOpenMap();
+    }
     floor->radar_bytes.clear();
     floor->radar_dirty = 1;
     floor->current_room = -1;
@@ -97,6 +87,7 @@ void floor_radar_t::radar_forget() const {
 void floor_radar_t::radar_reveal_all() const {
     if (floor == nullptr || floor->rogue == nullptr) return;
     for (ROGUE::cell_t& cell : floor->rogue->cells) cell.flags |= kRadarRevealed;
+    floor->rogue->RedrawRadar();
 }
 
 }  // namespace quenlow::stratum

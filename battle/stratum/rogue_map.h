@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/stratum/grid.h"
+#include "graphics/d3d_texture.h"
 
 namespace quenlow::ROGUE {
 
@@ -61,7 +62,13 @@ inline constexpr int64_t kMaxCells = int64_t{1} << 20;
 
 class CRogueMap {
 public:
-    // The radar textures and their placement live here too; the radar adds them.
+    // ---- the radar minimap: the floor's drawing and the mask of what was discovered ----
+    TextureRef radar_map;  // "RadarMap": walls outlined, floor cells filled
+    TextureRef open_map;   // "OpenMap": white where the player discovered the floor
+    int32_t cell_pixels = 0;
+    uint8_t has_open_map = 0;
+    uint8_t placement = 0;  // the last placement given to DrawRadar
+    float draw_scale = 0, draw_width = 0, draw_height = 0;
 
     int32_t cols = 0, rows = 0;
     std::vector<block_t> blocks;  // rows * cols, row by row
@@ -80,8 +87,23 @@ public:
     void FillOpen(int32_t width, int32_t height);
 
     // ---- radar ----
-    // Sets the seen flag on the inclusive cell rectangle, clamped to the grid.
+    // Sets the seen flag on the inclusive cell rectangle, clamped to the grid, and
+    // opens that part of the open map (and the visited cells next to it).
     void MarkSeen(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // Makes both textures again at `pixels` per cell and draws the floor into the
+    // radar map; false when a texture cannot be made (the radar then stays without it).
+    bool CreateRadar(int32_t pixels, bool with_open_map);
+    // Rebuilds the open map from the cell flags.
+    void RedrawRadar();
+    // Clears the open map (nothing discovered).
+    void ClearOpenMap();
+    // Draws the radar map, masked by the open map, `size` pixels a cell at the
+    // layout scale; placement 0 puts it at the right and bottom edge, 1 centres it.
+    void DrawRadar(float size, uint8_t placement);
+    void ReleaseRadar();
+    // The device-reset callback (user: the map): drops the textures before a reset
+    // and makes and redraws them after it.
+    static void RadarReset(int phase, int ok, uintptr_t user);
 
     // ---- queries ----
     // The cells just outside room n where corridors meet it; true when any.

@@ -50,4 +50,18 @@ inline ROGUE::block_t RoomBlock(int32_t room, std::initializer_list<std::pair<in
     return b;
 }
 
+// Two rooms joined along row 2, with a blind branch down from (5, 2).
+inline DrawnMap TwoRooms() {
+    return {{
+                "############",
+                "#11######22#",
+                "#11......22#",
+                "#11##.###22#",
+                "############",
+            },
+            {RoomBlock(1, {{2, {3, 2}}}), RoomBlock(2, {{0, {8, 2}}})},
+            2,
+            {{0, 0, 1, 1}, {1, 0, 1, 1}}};
+}
+
 }  // namespace quenlow::battle_testing

@@ -32,20 +32,6 @@ uint32_t reference_next(floor_seed_t& s) {
     return s.w;
 }
 
-// Two rooms joined along row 2, with a blind branch down from (5, 2).
-DrawnMap TwoRooms() {
-    return {{
-                "############",
-                "#11######22#",
-                "#11......22#",
-                "#11##.###22#",
-                "############",
-            },
-            {RoomBlock(1, {{2, {3, 2}}}), RoomBlock(2, {{0, {8, 2}}})},
-            2,
-            {{0, 0, 1, 1}, {1, 0, 1, 1}}};
-}
-
 // One room whose two doors are also joined by a corridor around it.
 DrawnMap LoopedRoom() {
     return {{
