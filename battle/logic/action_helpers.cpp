@@ -137,4 +137,12 @@ double passive_strength(const unit::unit_t& unit, int32_t kind) {
     return total;
 }
 
+bool record_bit(const info::skillinf_t& record, size_t offset, int b) {
+    return (record.raw[offset] >> b) & 1;
+}
+
+bool is_npc(const unit::unit_t& unit) {
+    return dynamic_cast<const unit::npc_unit_t*>(&unit) != nullptr;
+}
+
 }  // namespace quenlow::battle::logic

@@ -4,6 +4,7 @@
 // and the usability test of the attack record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -53,6 +54,11 @@ act::subject_t& append_subject(std::deque<act::subject_t>& subjects, const unit:
 // The usability test of type 2: 0 worth using on the target, 1 not usable on it.
 int32_t attack_usability(const unit::unit_t& user, const unit::unit_t& target,
                          const info::skillinf_t& record);
+
+// Bit b of byte `offset` of an action record.
+bool record_bit(const info::skillinf_t& record, size_t offset, int b);
+// An enemy or other unit outside the party.
+bool is_npc(const unit::unit_t& unit);
 
 // The holder's total strength of its passives of a kind: count x value (the value
 // chosen by the holder's side code), the products in single precision.

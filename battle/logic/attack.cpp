@@ -4,6 +4,7 @@
 
 #include "battle/base/system.h"
 #include "battle/logic/action_classes.h"
+#include "battle/logic/action_helpers.h"
 #include "battle/logic/damage.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/hit_side_effects.h"
@@ -36,12 +37,6 @@ constexpr int32_t kEventLowHp = 15;
 constexpr int32_t kEventFellToOwnSide = 16;
 constexpr int32_t kEventFellToOtherSide = 17;
 
-bool bit(const info::skillinf_t& r, size_t offset, int b) {
-    return (r.raw[offset] >> b) & 1;
-}
-bool is_npc(const unit::unit_t& u) {
-    return dynamic_cast<const unit::npc_unit_t*>(&u) != nullptr;
-}
 // A knock-out unit falls to 1 HP instead of dying.
 bool is_knockout_unit(const unit::unit_t& u) {
     return u.data != nullptr && (u.data->raw[69] & 0x40) != 0;
@@ -72,12 +67,12 @@ int32_t attack_t::evasion_roll(unit_snapshot_t& target) {
     const unit::unit_t& t = *target.unit;
     const auto& r = *record;
     if (t.raw_hp() < 1) return 1;
-    if (bit(r, 33, 3)) return 0;
+    if (record_bit(r, 33, 3)) return 0;
     if (target.deflected != 0 || target.evaded != 0) return 1;
     const bool has_source = use != nullptr && use->source_record != nullptr;
     if (!has_source && t.has_passive_effect(36)) {
         target.deflection_seen = 1;
-        if (reflection_of(target) != 2 && bit(r, 32, 0)) {
+        if (reflection_of(target) != 2 && record_bit(r, 32, 0)) {
             target.deflected = 1;
             return 1;
         }
@@ -85,8 +80,8 @@ int32_t attack_t::evasion_roll(unit_snapshot_t& target) {
     if (t.has_passive_effect(105)) {
         double s = 0;
         for (const auto& [p, count] : t.passive_effects_of(105)) {
-            if (bit(r, 32, 0)) s += static_cast<double>(static_cast<float>(count) * p->read_f32(32));
-            if (bit(r, 32, 1)) s += static_cast<double>(static_cast<float>(count) * p->read_f32(36));
+            if (record_bit(r, 32, 0)) s += static_cast<double>(static_cast<float>(count) * p->read_f32(32));
+            if (record_bit(r, 32, 1)) s += static_cast<double>(static_cast<float>(count) * p->read_f32(36));
         }
         if (evasion_chance(s)) {
             target.evaded = 1;
@@ -131,7 +126,7 @@ bool attack_t::call(act::subject_t& subject, unit_snapshot_t& target, const targ
 
     // The joint attack: companions next to the target strike instead of the user.
     bool joint = false;
-    if (bit(r, 33, 4)) {
+    if (record_bit(r, 33, 4)) {
         for (unit_snapshot_t* c : targets) {
             const unit::unit_t& cu = *c->unit;
             if ((cu.flags & unit::kTypeValet) == 0 || cu.id == t.id) continue;
@@ -155,7 +150,7 @@ bool attack_t::call(act::subject_t& subject, unit_snapshot_t& target, const targ
         const damage_result_t d = compute_damage(q);
         total = d.damage;
         weapon_hit = d.weapon_hit;
-        if (d.lethal && bit(r, 33, 7) && item != nullptr && item->id != 0 && order != nullptr) {
+        if (d.lethal && record_bit(r, 33, 7) && item != nullptr && item->id != 0 && order != nullptr) {
             if (auto message = plain_text(kTextLethalItem)) {
                 unit::append_unit_name(*message, t);
                 fill_name(*message, item->id);
@@ -266,7 +261,7 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
 
     // Reaction events of the actor.
     if (damage > 0 && act_unit.unit.data != nullptr && (act_unit.unit.data->raw[70] & 0x20) != 0 &&
-        !bit(*record, 81, 5)) {
+        !record_bit(*record, 81, 5)) {
         victim.keep_for_source = 1;
         auto& events = act_unit.unit.reactions;
         if (order != nullptr && (order->order_flags & 0x01) != 0) events.push_back(kEventUse);

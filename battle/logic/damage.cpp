@@ -7,6 +7,7 @@
 
 #include "battle/base/system.h"
 #include "battle/logic/action.h"
+#include "battle/logic/action_helpers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/stat_values.h"
@@ -52,9 +53,6 @@ constexpr int32_t kSubstituteFamily = 0x28000001;
 
 using effect_map_t = std::map<const info::passiveinf_t*, int32_t>;
 
-bool bit(const info::skillinf_t& r, size_t offset, int b) {
-    return (r.raw[offset] >> b) & 1;
-}
 int32_t signed_byte(const info::skillinf_t& r, size_t offset) {
     return static_cast<int8_t>(r.raw[offset]);
 }
@@ -132,8 +130,8 @@ double percentage_chance(const info::skillinf_t& r, int32_t own) {
 }
 
 bool effective_class_bit(const info::skillinf_t& r, const unit::unit_t& u) {
-    if (u.data != nullptr && (u.data->byte72() & 0x40) != 0) return bit(r, 32, 1);
-    return bit(r, 32, 0);
+    if (u.data != nullptr && (u.data->byte72() & 0x40) != 0) return record_bit(r, 32, 1);
+    return record_bit(r, 32, 0);
 }
 
 double config_double(uint32_t id, double fallback) {
@@ -142,20 +140,20 @@ double config_double(uint32_t id, double fallback) {
 
 bool lethal_test(const damage_request_t& q, const unit::unit_t& t, bool class_bit) {
     const auto& r = *q.record;
-    if (bit(r, 33, 3)) return false;
+    if (record_bit(r, 33, 3)) return false;
     if (has_form_flag(t) || (t.flags & unit::kTypeRankEnemy) != 0 || q.source_record != nullptr) return false;
     const int32_t special = r.read_i32(36);
     const int32_t t_family = data_family(t);
-    if (bit(r, 33, 0) && t_family != 0 && t_family == special) return true;
+    if (record_bit(r, 33, 0) && t_family != 0 && t_family == special) return true;
     if (signed_byte(r, 42) != 0) return chance(run_engine::lethal, percentage_chance(r, signed_byte(r, 42)));
-    if (bit(r, 33, 7)) return chance(run_engine::lethal, config_double(62, 0.0));
+    if (record_bit(r, 33, 7)) return chance(run_engine::lethal, config_double(62, 0.0));
     if (!class_bit) return false;
     if (t_family != 0) {
         for (const auto& [p, count] : q.attacker_passives->effects_of(71))
             if (p->parameter(0) == t_family) return true;
     }
     if (!q.attacker_passives->has_effect(20) || t.has_passive_effect(80)) return false;
-    if (!bit(r, 84, 7)) discard_draw(run_engine::lethal);
+    if (!record_bit(r, 84, 7)) discard_draw(run_engine::lethal);
     const int32_t side = q.target->side;
     for (const auto& [p, count] : q.attacker_passives->effects_of(20)) {
         double chance_of = value_at(*p, side);
@@ -272,7 +270,7 @@ bool critical_test(const damage_request_t& q, bool weapon_hit) {
             p = std::min(p, static_cast<double>(rec->value()));
     }
     if (!class_bit && !(p > 0)) return false;
-    if (!bit(r, 84, 7)) discard_draw(run_engine::critical);
+    if (!record_bit(r, 84, 7)) discard_draw(run_engine::critical);
     return chance(run_engine::critical, p);
 }
 
@@ -296,7 +294,7 @@ damage_result_t compute_damage(const damage_request_t& q) {
     double damage = 0;
     bool mercy_blocks = false;
     const info::unitinf_t* item_info = q.thrown_item ? q.thrown_item->info : nullptr;
-    if (bit(r, 33, 5) && q.lead_record != nullptr && item_info != nullptr) {
+    if (record_bit(r, 33, 5) && q.lead_record != nullptr && item_info != nullptr) {
         data::stat_quad_t values{};
         q.thrown_item->add_equipment_stats(values, attacker.base_stats, nullptr);
         const int32_t kind = item_info->kind();
@@ -313,19 +311,19 @@ damage_result_t compute_damage(const damage_request_t& q) {
         if (element == -2) element = -1;
         out.weapon_hit = true;
         view.replace_map(q.thrown_item->granted_passives(u.data ? u.data->game_id() : 0, true));
-    } else if (bit(r, 33, 3)) {
+    } else if (record_bit(r, 33, 3)) {
         damage = kLargestFloat;
-    } else if (bit(r, 32, 4)) {
+    } else if (record_bit(r, 32, 4)) {
         damage = addend;
     } else {
         int32_t code = 2;
-        if (bit(r, 33, 4)) {
+        if (record_bit(r, 33, 4)) {
             code = 28;
-        } else if (bit(r, 32, 2)) {
+        } else if (record_bit(r, 32, 2)) {
             code = 19;
-        } else if (bit(r, 32, 3)) {
+        } else if (record_bit(r, 32, 3)) {
             code = 23;
-        } else if (bit(r, 32, 1)) {
+        } else if (record_bit(r, 32, 1)) {
             code = 4;
         }
         double v = 0;
@@ -346,12 +344,12 @@ damage_result_t compute_damage(const damage_request_t& q) {
                 if (s2 != 0) v = v * (1 + (v < 0 ? -s2 : s2));
                 if (s1 != 0) v = v + s1;
             }
-            if (bit(r, 34, 2) && is_player(u))
+            if (record_bit(r, 34, 2) && is_player(u))
                 v = v * std::max(1.0, static_cast<double>(unit::get_player_mp()));
         }
-        mercy_blocks = bit(r, 32, 6) && !view.has_effect(37);
+        mercy_blocks = record_bit(r, 32, 6) && !view.has_effect(37);
         damage = mercy_blocks ? v : v * multiplier + addend;
-        out.weapon_hit = bit(r, 84, 7);
+        out.weapon_hit = record_bit(r, 84, 7);
     }
 
     // ---- step 2: the lethal test ----
@@ -367,7 +365,7 @@ damage_result_t compute_damage(const damage_request_t& q) {
     if (critical) {
         q.subject->hit_state = 3;
         damage = damage + config_double(141, 0.0);
-    } else if (!bit(r, 32, 7) && q.lead_record == nullptr) {
+    } else if (!record_bit(r, 32, 7) && q.lead_record == nullptr) {
         damage = damage - 0.5 * stat_value(attacker, target, 16, 0.0);
     }
     damage = std::max(1.0, damage);
@@ -380,7 +378,7 @@ damage_result_t compute_damage(const damage_request_t& q) {
         for (const auto& [p, count] : view.effects_of(57))
             if (p->parameter(0) == t_family) m += counted(count, value_at(*p, 1));
     }
-    if (bit(r, 34, 5) && special != 0 && special == t_family) m += config_double(68, 0.0);
+    if (record_bit(r, 34, 5) && special != 0 && special == t_family) m += config_double(68, 0.0);
     if (no_lead_or_source) {
         if (class_bit && !passive_list_empty(u)) {
             for (const auto& [p, count] : view.effects_of(63))
@@ -389,8 +387,8 @@ damage_result_t compute_damage(const damage_request_t& q) {
         strongest_t strongest;
         for (const auto& [p, count] : view.effects_of(6)) {
             const bool skill_matches = p->parameter(1) == kUnset || p->parameter(1) == r.skill_id();
-            const bool class_matches =
-                (p->parameter(0) == 1 && bit(r, 32, 0)) || (p->parameter(0) == 3 && bit(r, 32, 1));
+            const bool class_matches = (p->parameter(0) == 1 && record_bit(r, 32, 0)) ||
+                                       (p->parameter(0) == 3 && record_bit(r, 32, 1));
             if (skill_matches && class_matches) strongest.add(value_at(*p, 1));
         }
         m += strongest.sum();
@@ -460,30 +458,30 @@ damage_result_t compute_damage(const damage_request_t& q) {
     // ---- step 8: class and unit modifiers ----
     const bool class_one = (r.raw[85] & 0x0C) == 0x0C;
     if (damage > 0) {
-        if (bit(r, 32, 0)) {
+        if (record_bit(r, 32, 0)) {
             apply_modifier(damage, view.effects_of(96), !class_one);
-        } else if (bit(r, 32, 1)) {
+        } else if (record_bit(r, 32, 1)) {
             apply_modifier(damage, view.effects_of(97), !class_one);
         }
     }
     if (damage > 0 && t.held_by() != nullptr) apply_modifier(damage, t.passive_effects_of(75), false);
     if (damage > 0) {
-        if (bit(r, 32, 0)) {
+        if (record_bit(r, 32, 0)) {
             apply_modifier(damage, t.passive_effects_of(88), false);
-        } else if (bit(r, 32, 1)) {
+        } else if (record_bit(r, 32, 1)) {
             apply_modifier(damage, t.passive_effects_of(89), false);
         }
     }
     if (damage > 0) {
         double f = 1;
-        if (bit(r, 34, 1)) {
+        if (record_bit(r, 34, 1)) {
             const auto* list = u.passive_list();
             if (list && std::any_of(list->begin(), list->end(), [](const auto& e) {
                     return e.second.condition != nullptr && (e.second.condition->flags51() & 0x10) != 0;
                 }))
                 f = 2;
         }
-        if (bit(r, 33, 2)) f = f * 0.5;
+        if (record_bit(r, 33, 2)) f = f * 0.5;
         if (f != 1) damage = damage * f;
     }
 
@@ -505,19 +503,19 @@ damage_result_t compute_damage(const damage_request_t& q) {
 
     // ---- step 11: the integer ----
     damage = truncate_damage(damage);
-    if (bit(r, 33, 6)) damage = 1;
+    if (record_bit(r, 33, 6)) damage = 1;
     out.lethal = lethal;
 
     // ---- step 12: lethal blows and certain defeat ----
     if (lethal) {
         damage = lethal_damage_of(std::max({damage, target.recorded_max_hp, q.target_hp}));
-    } else if (bit(r, 33, 3)) {
+    } else if (record_bit(r, 33, 3)) {
         const double a = target.recorded_max_hp;
         damage = std::max(a, std::nextafter(std::floor(a + 1), 0.0));
     }
 
     // ---- step 13: survival ----
-    if (mercy_blocks || bit(r, 34, 0) ||
+    if (mercy_blocks || record_bit(r, 34, 0) ||
         ((option_word & kOptionPartyKeepsOneHp) != 0 && t.party_flags() != 0)) {
         if (q.target_hp - damage < 1) damage = q.target_hp - kOneAndAnUlp;
     }
@@ -526,7 +524,7 @@ damage_result_t compute_damage(const damage_request_t& q) {
         damage = 1;
 
     // ---- step 14: no damage ----
-    if (bit(r, 32, 5)) {
+    if (record_bit(r, 32, 5)) {
         out.damage = 0;
         return out;
     }

@@ -38,12 +38,6 @@ constexpr int32_t kAttackType = 2;
 constexpr int32_t kConditionType = 4;
 constexpr uint32_t kPresentationCategory = 0x23;
 
-bool bit(const info::skillinf_t& r, size_t offset, int b) {
-    return (r.raw[offset] >> b) & 1;
-}
-bool is_npc(const unit::unit_t& u) {
-    return dynamic_cast<const unit::npc_unit_t*>(&u) != nullptr;
-}
 bool has_source(const attack_t& a) {
     return a.use != nullptr && a.use->source_record != nullptr;
 }
@@ -52,8 +46,8 @@ bool has_form_flag(const unit::unit_t& u) {
 }
 // The class bit of the record that counts for the attacking unit.
 bool effective_class_bit(const info::skillinf_t& r, const unit::unit_t& u) {
-    if (u.data != nullptr && (u.data->byte72() & 0x40) != 0) return bit(r, 32, 1);
-    return bit(r, 32, 0);
+    if (u.data != nullptr && (u.data->byte72() & 0x40) != 0) return record_bit(r, 32, 1);
+    return record_bit(r, 32, 0);
 }
 bool reacts(const info::unitinf_t* data) {
     return data != nullptr && (data->raw[70] & 0x20) != 0;
@@ -108,7 +102,8 @@ bool cure_conditions_on_hit(act::action_t& order, unit::unit_t& victim, unit_sna
         std::map<int32_t, chance_table_t> cures;
         const int32_t side = victim.side_code();
         for (const auto& [p, count] : victim.passive_effects_of(55)) {
-            if (hitting != nullptr && bit(*hitting, 34, 4) && p->parameter(0) == kConditionSleep) continue;
+            if (hitting != nullptr && record_bit(*hitting, 34, 4) && p->parameter(0) == kConditionSleep)
+                continue;
             cures[p->parameter(0)][value_at(*p, side)] += count;
         }
         for (const auto& [id, table] : cures)
@@ -170,7 +165,7 @@ void drain_life_on_hit(attack_t& attack, act::subject_t*, unit_snapshot_t& victi
         (v.data != nullptr && (v.data->raw[70] & 0x02) != 0) || !(damage > 0) || &v == &user ||
         !view.has_effect(19))
         return;
-    if (!bit(*attack.record, 84, 7)) logic_engine(run_engine::drain)();
+    if (!record_bit(*attack.record, 84, 7)) logic_engine(run_engine::drain)();
     const int32_t index = (v.flags & unit::kTypeEnemyForm) != 0 ? 2 : v.side_code();
     double heal = 0;
     view.visit_effects(19, [&](const info::passiveinf_t& p) {
@@ -196,7 +191,8 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
     unit_snapshot_t& user_snapshot = *attack.user;
     unit::unit_t& user = *user_snapshot.unit;
     unit::unit_t& v = *victim.unit;
-    if (!bit(r, 32, 0) || bit(r, 33, 1) || attack.lead_record != nullptr || has_source(attack)) return;
+    if (!record_bit(r, 32, 0) || record_bit(r, 33, 1) || attack.lead_record != nullptr || has_source(attack))
+        return;
     if (is_npc(user) && user.get_ai()->knockout_rank > 0) return;
     act::action_t* order = attack.order;
 
@@ -305,7 +301,7 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
 
 void request_release_on_hit(attack_t& attack, unit_snapshot_t& victim, double damage) {
     unit::unit_t& v = *victim.unit;
-    if (!(damage > 0) || !bit(*attack.record, 32, 0) || v.raw_hp() < 1 || !v.has_passive_effect(49) ||
+    if (!(damage > 0) || !record_bit(*attack.record, 32, 0) || v.raw_hp() < 1 || !v.has_passive_effect(49) ||
         has_form_flag(v))
         return;
     const double ratio = std::max(0.0, v.current_hp() / victim.recorded_max_hp);
@@ -361,7 +357,7 @@ void run_hit_side_effects(const hit_effects_t& hit) {
     unit_snapshot_t& victim = *hit.victim;
     if (attack.order != nullptr)
         cure_conditions_on_hit(*attack.order, *victim.unit, &victim, 0, attack.record);
-    if (bit(*attack.record, 33, 4)) return;
+    if (record_bit(*attack.record, 33, 4)) return;
     drain_tp_on_hit(attack, *hit.act_unit, victim, *hit.source_passives, hit.damage);
     if (hit.act_unit_is_subject) retaliate_on_hit(attack, *hit.act_unit, victim, hit.weapon_hit, hit.damage);
     drain_life_on_hit(attack, hit.act_unit_is_subject ? hit.act_unit : nullptr, victim, hit.weapon_hit,

@@ -6,6 +6,7 @@
 #include "battle/base/logic_records.h"
 #include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
+#include "battle/logic/action_helpers.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/player_commands.h"
 #include "battle/logic/skill_executor.h"
@@ -34,9 +35,6 @@ bool is_valet(const unit::unit_t& u) {
 }
 bool is_enemy(const unit::unit_t& u) {
     return dynamic_cast<const unit::enemy_unit_t*>(&u) != nullptr;
-}
-bool is_npc(const unit::unit_t& u) {
-    return dynamic_cast<const unit::npc_unit_t*>(&u) != nullptr;
 }
 bool in_group(const unit::unit_t& u, int32_t stage) {
     return stage <= 1 ? is_valet(u) : is_enemy(u);
