@@ -83,9 +83,9 @@ int GetVar(lua_State* state) {
 
 }  // namespace
 
-void RegisterChoiceFunctions(lua_State* state) {
-    lua_register(state, "_select", Select);
-    lua_register(state, "GetVar", GetVar);
+const luaL_Reg* ChoiceScriptFunctions() {
+    static const luaL_Reg functions[] = {{"_select", Select}, {"GetVar", GetVar}, {nullptr, nullptr}};
+    return functions;
 }
 
 bool StepChoice() {

@@ -8,11 +8,12 @@
 #pragma once
 
 struct lua_State;
+struct luaL_Reg;
 
 namespace quenlow::scenario {
 
-// Registers `_select` and `GetVar` in the state.
-void RegisterChoiceFunctions(lua_State* state);
+// The bodies of `_select` and `GetVar`, handed to the script interface's registration.
+const luaL_Reg* ChoiceScriptFunctions();
 // Lays the open choice out and gives it the frame's input; true while a choice is
 // open (the script does not step then).
 bool StepChoice();

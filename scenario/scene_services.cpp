@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "battle/system/script_api.h"
 #include "engine/process.h"
 #include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
 #include "engine/script/script_events.h"
-#include "engine/script/script_hooks.h"
 #include "engine/script/script_name.h"
 #include "olib/log.h"
 #include "scenario/choice_menu.h"
@@ -74,15 +74,9 @@ bool AreAllMenusHidden() {
 
 void StartScenePlayer() {
     quenlow::script::scene_player = &ScenePlayer();
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        auto previous = quenlow::script_hooks::open_script_api;
-        quenlow::script_hooks::open_script_api = [previous](lua_State* state) {
-            if (previous) previous(state);
-            quenlow::scenario::RegisterChoiceFunctions(state);
-        };
-    }
+    // The scene's commands reach the scripts through the game's script interface.
+    quenlow::battle::add_script_functions(quenlow::scenario::ChoiceScriptFunctions());
+    quenlow::battle::install_script_api();
 }
 
 bool AdvExecScript(const char* script, const char* label) {

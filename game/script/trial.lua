@@ -2,8 +2,8 @@
 -- at a label, then _trial_loop_(label) every frame; the loop answers nil to wait,
 -- or a code ("c" call, "e" exec, "j" jump, "r" return) with a script and a label.
 --
--- The sample shows a small menu: _select(id, cancel allowed, start cursor, texts)
--- opens it, the script is not stepped while it is open, and the answer is in the
+-- The sample shows a small menu: _select(id, cancel allowed, start cursor, texts 1
+-- to 16; nil for the unused ones: every argument is required) opens it, the script is not stepped while it is open, and the answer is in the
 -- game variable "Result" (the row, or -1 for a cancel) at the next step. The menu
 -- opens once the scene has run its first 60 frames.
 
@@ -32,7 +32,8 @@ function _trial_loop_(label)
     return nil, nil, nil
   end
   if not asked then
-    _select(1, true, start, choices[1], choices[2], choices[3], choices[4])
+    _select(1, true, start, choices[1], choices[2], choices[3], choices[4],
+            nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil)
     asked = true
     return nil, nil, nil
   end
