@@ -16,6 +16,7 @@
 #include "app/sound_link.h"
 #include "app/version_info.h"
 #include "app/window_placement.h"
+#include "effects/basic/effect_light.h"
 #include "effects/runtime/effect.h"
 #include "effects/runtime/scene_link.h"
 #include "engine/script/LuaScript.h"
@@ -287,6 +288,7 @@ int RunGame() {
     }
     InstallShellServices();
     effects::InstallSceneLink();
+    InstallEffectLights();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {

@@ -42,6 +42,11 @@ public:
         benchmark::DoNotOptimize(vertices);
         return ++draws, S_OK;
     }
+    HRESULT SetLight(uint32_t, const d3d::Light&) override { return S_OK; }
+    HRESULT LightEnable(uint32_t, bool) override { return S_OK; }
+    HRESULT GetLightEnable(uint32_t, int32_t*) override { return d3d::kInvalidCall; }
+    uint32_t MaxActiveLights() override { return d3d::kMaxLights; }
+    HRESULT ColorFill(const RectF*, uint32_t) override { return ++draws, S_OK; }
     EffectCameraRecord camera;
     int64_t draws = 0;
 };

@@ -77,6 +77,22 @@ public:
                                              index_format, vertices, stride)
                  : E_FAIL;
     }
+    HRESULT SetLight(uint32_t index, const d3d::Light& light) override {
+        d3d::Device* d = D3DDevice();
+        return d ? d->SetLight(index, light) : E_FAIL;
+    }
+    HRESULT LightEnable(uint32_t index, bool enable) override {
+        d3d::Device* d = D3DDevice();
+        return d ? d->LightEnable(index, enable) : E_FAIL;
+    }
+    HRESULT GetLightEnable(uint32_t index, int32_t* enabled) override {
+        d3d::Device* d = D3DDevice();
+        return d ? d->GetLightEnable(index, enabled) : E_FAIL;
+    }
+    uint32_t MaxActiveLights() override {
+        return g_d3d_app && D3DDevice() ? g_d3d_app->caps.max_active_lights : 0;
+    }
+    HRESULT ColorFill(const RectF* rect, uint32_t argb) override { return D3D_ColorFill(rect, argb); }
 };
 
 GraphicsEffectDevice g_graphics_device;

@@ -53,6 +53,16 @@ public:
                                            uint32_t primitive_count, const void* indices,
                                            d3d::Format index_format, const void* vertices,
                                            uint32_t stride) = 0;
+
+    // ---- fixed-function lights and fills -------------------------------------------
+    virtual HRESULT SetLight(uint32_t index, const d3d::Light& light) = 0;
+    virtual HRESULT LightEnable(uint32_t index, bool enable) = 0;
+    // D3DERR_INVALIDCALL (d3d::kInvalidCall) for a slot never set.
+    virtual HRESULT GetLightEnable(uint32_t index, int32_t* enabled) = 0;
+    // The capabilities' number of active lights (0 without a device).
+    virtual uint32_t MaxActiveLights() = 0;
+    // One untextured quad of pre-transformed vertices; null fills the back buffer.
+    virtual HRESULT ColorFill(const RectF* rect, uint32_t argb) = 0;
 };
 
 // The installed device, else the graphics layer's.

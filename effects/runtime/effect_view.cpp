@@ -93,12 +93,15 @@ void EffectView::ComputeCamera() {
         v.forward = {0, 0, 1};
     d3d::Vec3Cross(&v.right, cam.up, v.forward);
     v.view_projection = cam.view * cam.projection;
-    const d3d::Matrix& p = cam.projection;
-    // The pixels per world unit at depth 1, through the projection's w row.
+    v.projection_scale = EffectProjectionScale(cam.projection, v.half_width);
+}
+
+float EffectProjectionScale(const d3d::Matrix& p, float half_width) {
+    // Through the projection's w row.
     const float k = p.m[2][3] != 0 ? 1.0f / p.m[2][3] : 0.0f;
     const float x = p.m[0][0] + p.m[1][0] + k * p.m[2][0] + p.m[3][0];
     const float w = p.m[0][3] + p.m[1][3] + k * p.m[2][3] + p.m[3][3];
-    v.projection_scale = w != 0 ? x / w * v.half_width : 0.0f;
+    return w != 0 ? x / w * half_width : 0.0f;
 }
 
 void EffectView::Refresh() {

@@ -50,6 +50,8 @@ struct EffectView {
 
 // The process-wide snapshot.
 EffectView& TheEffectView();
+// Pixels per world unit at depth 1 for a projection and half a viewport width.
+float EffectProjectionScale(const d3d::Matrix& projection, float half_width);
 
 struct EffectCameraKey {
     d3d::Vector3 target;

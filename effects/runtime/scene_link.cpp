@@ -7,13 +7,15 @@ namespace quenlow::effects {
 namespace {
 
 core::effect_view_t g_last_view;
+EffectLightStep g_light_step = nullptr;
 
 class scene_link_t final : public core::effect_services_i {
 public:
     void store_view(const core::effect_view_t& view) override { g_last_view = view; }
     void refresh_view() override { EffectView::Refresh(); }
-    // The effect lights have no device lights of their own yet.
-    void apply_lights() override {}
+    void apply_lights() override {
+        if (g_light_step) g_light_step();
+    }
 
     void update(double step, core::effect_update_t groups) override {
         switch (groups) {
@@ -56,6 +58,10 @@ void InstallSceneLink() {
 
 void RemoveSceneLink() {
     if (core::effect_services == &Link()) core::effect_services = nullptr;
+}
+
+void SetEffectLightStep(EffectLightStep step) {
+    g_light_step = step;
 }
 
 const core::effect_view_t& LastSceneView() {

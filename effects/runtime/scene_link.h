@@ -10,6 +10,10 @@ namespace quenlow::effects {
 void InstallSceneLink();
 // Removes it when it is the installed one.
 void RemoveSceneLink();
+// The effect lights live with the effect classes above the runtime: they install
+// their per-frame upload here (null removes it), and the link calls it each frame.
+using EffectLightStep = void (*)();
+void SetEffectLightStep(EffectLightStep step);
 // The view the last 3D layer stored for this frame.
 const core::effect_view_t& LastSceneView();
 

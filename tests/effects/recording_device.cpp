@@ -117,6 +117,29 @@ HRESULT RecordingDevice::DrawIndexedPrimitiveUP(d3d::Primitive type, uint32_t, u
     return S_OK;
 }
 
+HRESULT RecordingDevice::SetLight(uint32_t index, const d3d::Light& light) {
+    calls.push_back("light " + std::to_string(index));
+    if (set_light_result != S_OK) return set_light_result;
+    lights[index].light = light;
+    return S_OK;
+}
+HRESULT RecordingDevice::LightEnable(uint32_t index, bool enable) {
+    lights[index].enabled = enable;
+    calls.push_back("enable " + std::to_string(index) + " " + (enable ? "1" : "0"));
+    return S_OK;
+}
+HRESULT RecordingDevice::GetLightEnable(uint32_t index, int32_t* enabled) {
+    auto it = lights.find(index);
+    if (it == lights.end()) return d3d::kInvalidCall;
+    *enabled = it->second.enabled ? 1 : 0;
+    return S_OK;
+}
+HRESULT RecordingDevice::ColorFill(const RectF*, uint32_t argb) {
+    fills.push_back(argb);
+    calls.push_back("fill");
+    return S_OK;
+}
+
 void RecordingDevice::LookAt(const d3d::Vector3& eye, const d3d::Vector3& at, float fov, float aspect) {
     camera.eye = eye;
     camera.at = at;

@@ -53,6 +53,11 @@ public:
                                    uint32_t primitive_count, const void* indices,
                                    platform::d3d::Format index_format, const void* vertices,
                                    uint32_t stride) override;
+    HRESULT SetLight(uint32_t index, const platform::d3d::Light& light) override;
+    HRESULT LightEnable(uint32_t index, bool enable) override;
+    HRESULT GetLightEnable(uint32_t index, int32_t* enabled) override;
+    uint32_t MaxActiveLights() override { return max_active_lights; }
+    HRESULT ColorFill(const RectF* rect, uint32_t argb) override;
 
     // A look-at camera and perspective (as the scene would set them).
     void LookAt(const platform::d3d::Vector3& eye, const platform::d3d::Vector3& at, float fov = 0.785398f,
@@ -70,6 +75,16 @@ public:
     platform::d3d::Viewport viewport{0, 0, 1280, 720, 0, 1};
     uint32_t fvf = 0;
     D3DTexture* texture = nullptr;
+    // Light slots as set ("light 1", "enable 1 1"); a slot never set is absent.
+    struct LightSlot {
+        platform::d3d::Light light;
+        bool enabled = false;
+    };
+    std::map<uint32_t, LightSlot> lights;
+    uint32_t max_active_lights = 8;
+    HRESULT set_light_result = S_OK;
+    // Colours of ColorFill calls ("fill" in calls).
+    std::vector<uint32_t> fills;
 };
 
 class RecordingSoundSink : public IEffectSoundSink {
