@@ -3,13 +3,16 @@
 // own cost: channels, projection, batching), once on the headless OpenGL device.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "effects/runtime/beam.h"
 #include "effects/runtime/billboard.h"
 #include "effects/runtime/effect_device.h"
 #include "effects/runtime/effect_view.h"
+#include "effects/runtime/lightning.h"
 #include "graphics/d3d_texture.h"
 
 namespace {
@@ -115,5 +118,44 @@ void BM_BillboardFrameOnDevice(benchmark::State& state) {
     g_d3d_app.reset();
 }
 BENCHMARK(BM_BillboardFrameOnDevice)->Unit(benchmark::kMillisecond);
+
+// 200 lightning strips re-jittered every 0.03 s and 50 beam trails whose heads circle,
+// a point added each frame, stepped and drawn each frame: the runtime's cost per frame.
+void BM_StripsAndBeamsFrame(benchmark::State& state) {
+    CountingDevice device;
+    d3d::MatrixLookAtLH(&device.camera.view, {0, 15, -40}, {0, 0, 0}, {0, 1, 0});
+    d3d::MatrixPerspectiveFovLH(&device.camera.projection, d3d::kPi / 4, 1280.0f / 720.0f, 1, 2000);
+    SetEffectDevice(&device);
+    std::vector<std::shared_ptr<CEffectBeam>> beams;
+    for (int i = 0; i < 200; ++i) {
+        const float x = static_cast<float>(i % 20) * 2 - 20, z = static_cast<float>(i / 20) * 2 - 10;
+        auto strip = NewEffect<CEffectThunder>(d3d::Vector3{x, 0, z}, d3d::Vector3{x + 0.5f, 5, z},
+                                               d3d::Vector3{x, 10, z}, 0.3f, 0.5f, 0.03f);
+        strip->segments = 16;
+        strip->Rebuild();
+        strip->last_drawn = 16;
+    }
+    for (int i = 0; i < 50; ++i)
+        beams.push_back(NewEffect<CEffectBeam>(0xFFFFFFFFu, i % 2 == 0, 1.0, 0.4f, 1.0f));
+    CEffect::UpdateAll(0);
+    double t = 0;
+    for (auto _ : state) {
+        t += 1.0 / 60;
+        for (size_t i = 0; i < beams.size(); ++i) {
+            const double a = t * 3 + static_cast<double>(i);
+            beams[i]->AddPoint({static_cast<float>(std::cos(a) * 10), static_cast<float>(i % 10),
+                                static_cast<float>(std::sin(a) * 10)});
+        }
+        EffectView::Refresh();
+        CEffect::UpdateAll(1.0 / 60);
+        CEffect::DrawPass(5, 0xFFFFFFFF);
+    }
+    state.counters["draws_per_frame"] = benchmark::Counter(
+        static_cast<double>(device.draws) / static_cast<double>(std::max<int64_t>(1, state.iterations())));
+    beams.clear();
+    CEffect::DestroyAll();
+    SetEffectDevice(nullptr);
+}
+BENCHMARK(BM_StripsAndBeamsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
