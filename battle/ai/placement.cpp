@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/actions/floor_filters.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/cell_math.h"
 #include "battle/ai/range_filter.h"
@@ -147,12 +148,11 @@ bool can_place_rect(const system_t* system, cell_t cell, int32_t race, int32_t s
         }
     } else if (system != nullptr && kind >= 3 && kind <= 11) {
         if (system->lower_index != nullptr) {
-            for (const std::shared_ptr<unit::lower_t>& object : system->lower_index->objects_in_rect(rect)) {
-                const int32_t object_kind = object->data != nullptr ? object->data->kind() : 0;
-                const bool filtered =
-                    filter != 0 && object_kind >= 6 && object_kind <= 11 && object->id == filter;
-                if (!filtered) return false;
-            }
+            unit::lower_index_t& index = *system->lower_index;
+            const bool blocked = filter != 0
+                                     ? index.any_in_rect_if(rect, actions::placement_blocker_t{filter})
+                                     : index.any_in_rect(rect);
+            if (blocked) return false;
         }
         for (const auto& [id, u] : system->units)
             if (u && inert_object(*u) && rects_overlap(u->area, rect)) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/actions/passive_visitors.h"
 #include "battle/ai/ai_services.h"
 #include "battle/base/system.h"
 #include "battle/unit/record_ranges.h"
@@ -16,22 +17,19 @@ namespace {
 constexpr int32_t kRestrictionKind = 25;
 constexpr int32_t kHaltKind = 54;
 constexpr int32_t kSwitchKind = 40;
-constexpr uint32_t kActBit = 1u << 1;
 constexpr uint32_t kAllowedMask = 0x0F38;
 constexpr uint32_t kAllowedMaskEx = 0x0F3A;
 
-// The OR of the first parameters of the unit's restriction passives, or none.
-struct restrictions_t {
-    bool any = false;
+// The OR of the first parameters of the unit's restriction passives (0 for none).
+uint32_t restriction_bits(const unit::unit_t& unit) {
     uint32_t bits = 0;
-};
-restrictions_t restrictions(const unit::unit_t& unit) {
-    restrictions_t r;
-    for (const auto& [record, count] : unit.passive_effects_of(kRestrictionKind)) {
-        r.any = true;
-        r.bits |= static_cast<uint32_t>(record->parameter(0));
-    }
-    return r;
+    unit.for_each_passive_effect(kRestrictionKind, actions::restriction_bits_visitor_t{bits});
+    return bits;
+}
+// The categories of actions that the restriction passives leave, of a starting set.
+uint32_t allowed_categories(const unit::unit_t& unit, uint32_t categories, bool with_bit1) {
+    unit.for_each_passive_effect(kRestrictionKind, actions::category_clear_visitor_t{categories, with_bit1});
+    return categories;
 }
 
 bool flag_bit(const info::skillinf_t& record, int bit) {
@@ -72,26 +70,22 @@ int32_t action_block_code(const unit::unit_t& unit) {
 bool can_act(const unit::unit_t& unit) {
     if (unit.data != nullptr && (unit.data->raw[70] & 0x02) != 0) return false;
     if (action_block_code(unit) != 0) return false;
-    if ((restrictions(unit).bits & kActBit) != 0) return false;
+    if (unit.for_each_passive_effect(kRestrictionKind, actions::cannot_act_visitor_t{})) return false;
     return !hugging(unit);
 }
 
 bool has_allowed_action(const unit::unit_t& unit) {
     if (action_block_code(unit) != 0) return false;
-    const restrictions_t r = restrictions(unit);
-    return !r.any || (r.bits & kAllowedMask) != kAllowedMask;
+    return allowed_categories(unit, kAllowedMask, false) != 0;
 }
 
 int32_t action_block_code_ex(const unit::unit_t& unit) {
     if (const int32_t code = action_block_code(unit); code != 0) return code;
-    const restrictions_t r = restrictions(unit);
-    if (!r.any) return 0;
-    return (r.bits & kAllowedMaskEx) == kAllowedMaskEx ? 6 : 0;
+    return allowed_categories(unit, kAllowedMaskEx, true) == 0 ? 6 : 0;
 }
 
 bool may_use_items(const unit::unit_t& unit) {
-    const restrictions_t r = restrictions(unit);
-    return !r.any || (r.bits & (1u << 8)) == 0;
+    return (restriction_bits(unit) & (1u << 8)) == 0;
 }
 
 bool is_offensive_record(const info::skillinf_t& record) {
@@ -117,9 +111,7 @@ bool is_offensive_record(const info::skillinf_t& record) {
 
 bool skill_allowed_by_passives(const unit::unit_t& unit, const info::skillinf_t& record) {
     if (!has_allowed_action(unit)) return false;
-    const restrictions_t r = restrictions(unit);
-    if (r.any && r.bits != 0) {
-        const uint32_t bits = r.bits;
+    if (const uint32_t bits = restriction_bits(unit); bits != 0) {
         if ((bits & (1u << 3)) != 0 && flag_bit(record, 39)) return false;
         if ((bits & (1u << 4)) != 0 && flag_bit(record, 40)) return false;
         if ((bits & (1u << 5)) != 0 && flag_bit(record, 43)) return false;

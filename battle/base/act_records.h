@@ -405,6 +405,12 @@ struct move_t : order_t {
     int32_t watcher = 0;
 };
 
+// The player spends its turn standing on its cell: its actor plays the still pose.
+struct still_t : order_t {
+    int32_t unit_id = 0;
+    int32_t value = 0;
+};
+
 // Time flows again after it was stopped.
 struct restore_the_world_t : toppable_t {
     bool flag = false;

@@ -1,0 +1,68 @@
+#include "battle/actions/defeat_reports.h"
+
+#include <cstdio>
+
+#include "battle/logic/gauge_reports.h"
+#include "battle/logic/services.h"
+#include "battle/logic/texts.h"
+#include "battle/unit/unit.h"
+#include "battle/unit/unit_names.h"
+
+namespace quenlow::battle::actions {
+
+namespace {
+
+constexpr int32_t kGainText = 275;
+constexpr int32_t kRaceText = 253;
+constexpr int32_t kDefeatText = 33;
+constexpr int32_t kPlayerDefeatText = 231;
+constexpr int32_t kLogTiming = 8;
+
+std::string number_text(int32_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", n);
+    return text;
+}
+
+// A line of the text naming the unit, with the number.
+std::string unit_number_line(int32_t text, const unit::unit_t& unit, int32_t n) {
+    auto message = logic::plain_text(text);
+    if (!message) return {};
+    unit::append_unit_name(*message, unit);
+    message->fill(kMessageNumber, number_text(n).c_str(), nullptr);
+    return logic::narrow_text(*message);
+}
+
+}  // namespace
+
+void report_sink_t::log(std::string text) const {
+    if (text.empty()) return;
+    if (action != nullptr)
+        logic::add_show_log(*action, std::move(text), kLogTiming);
+    else if (orders != nullptr)
+        orders->push_back(logic::new_log_order(std::move(text)));
+}
+
+void unit_count_report_t::operator()(const unit::unit_t& unit, int32_t n) const {
+    if (sink.reports(n)) sink.log(unit_number_line(kGainText, unit, n));
+}
+
+void race_count_report_t::operator()(int32_t race_id, const unit::unit_t&, int32_t n) const {
+    if (!sink.reports(n)) return;
+    auto message = logic::plain_text(kRaceText);
+    if (!message) return;
+    logic::fill_name(*message, race_id);
+    message->fill(kMessageNumber, number_text(n).c_str(), nullptr);
+    sink.log(logic::narrow_text(*message));
+}
+
+void defeat_count_report_t::operator()(const unit::unit_t& first, const unit::unit_t& second,
+                                       int32_t n) const {
+    if (!sink.reports(n)) return;
+    if (sink.award && (first.flags & unit::kTypePlayer) != 0)
+        sink.log(unit_number_line(kPlayerDefeatText, second, n));
+    else
+        sink.log(unit_number_line(kDefeatText, first, n));
+}
+
+}  // namespace quenlow::battle::actions
