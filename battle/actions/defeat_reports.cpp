@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "battle/base/system.h"
+#include "battle/logic/battle_states.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/services.h"
 #include "battle/logic/texts.h"
@@ -63,6 +65,24 @@ void defeat_count_report_t::operator()(const unit::unit_t& first, const unit::un
         sink.log(unit_number_line(kPlayerDefeatText, second, n));
     else
         sink.log(unit_number_line(kDefeatText, first, n));
+}
+
+void darkness_report_t::operator()() const {
+    if (sink.award) return;
+    if (sink.action != nullptr)
+        logic::end_darkness_in_action(system, *sink.action);
+    else if (sink.orders != nullptr)
+        logic::end_darkness(system, *sink.orders, nullptr, false);
+}
+
+void dp_report_t::operator()(int32_t amount) const {
+    if (sink.award) return;
+    if (sink.action != nullptr) {
+        logic::show_dp(system, *sink.action, amount);
+    } else if (sink.orders != nullptr) {
+        if (const auto player = system.get_active_player())
+            logic::apply_dp_change(*player, *sink.orders, amount, nullptr);
+    }
 }
 
 }  // namespace quenlow::battle::actions

@@ -12,9 +12,12 @@
 
 #include "battle/base/act_records.h"
 
-namespace quenlow::battle::unit {
+namespace quenlow::battle {
+class system_t;
+namespace unit {
 class unit_t;
 }
+}  // namespace quenlow::battle
 
 namespace quenlow::battle::actions {
 
@@ -49,6 +52,21 @@ struct race_count_report_t {
 struct defeat_count_report_t {
     report_sink_t sink;
     void operator()(const unit::unit_t& first, const unit::unit_t& second, int32_t n) const;
+};
+
+// The defeated unit upheld the darkness: it ends unless another unit upholds it,
+// shown by a top-level order or a sub-order of the action (the award step has none).
+struct darkness_report_t {
+    report_sink_t sink;
+    system_t& system;
+    void operator()() const;
+};
+// The defeat changes the active player's DP by the amount: DP orders into the list,
+// or the DP sub-order of the action (the award step has none).
+struct dp_report_t {
+    report_sink_t sink;
+    system_t& system;
+    void operator()(int32_t amount) const;
 };
 
 }  // namespace quenlow::battle::actions

@@ -74,11 +74,6 @@ bool chance_column_visitor_t::operator()(const info::passiveinf_t& passive) cons
     return false;
 }
 
-bool paired_id_visitor_t::operator()(const info::passiveinf_t& passive) const {
-    if (passive.parameter(1) == id) out.push_back(passive.parameter(0));
-    return false;
-}
-
 // ---- sets and sums ----
 
 bool id_set_visitor_t::operator()(const info::passiveinf_t& passive) const {

@@ -84,13 +84,6 @@ struct chance_column_visitor_t {
     std::vector<const info::passiveinf_t*>& chosen;
     bool operator()(const info::passiveinf_t& passive) const;
 };
-// Effect kinds 116 and 130: for a passive whose second parameter is the id, appends
-// its first parameter. Continues.
-struct paired_id_visitor_t {
-    int32_t id;
-    std::vector<int32_t>& out;
-    bool operator()(const info::passiveinf_t& passive) const;
-};
 
 // ---- sets and sums ----
 // Effect kind 134: every integer parameter other than 0 enters the set. Continues.

@@ -12,7 +12,7 @@
 #include "battle/actions/floor_filters.h"
 #include "battle/actions/passive_visitors.h"
 #include "battle/actions/turn_callbacks.h"
-#include "battle/ai/unit_step.h"
+#include "battle/ai/step_service.h"
 #include "battle/logic/turn_step.h"
 #include "battle/unit/unit.h"
 #include "tests/battle/logic_fixture.h"
@@ -69,7 +69,7 @@ protected:
 // ---- order collectors ----
 
 TEST_F(ActionsTest, StayAndStepCollectorsOverwriteTheLastCommand) {
-    actions::action_services().move_step = battle::logic::move_step;
+    battle::logic::install_step_service();
     struct Case {
         const char* name;
         bool stay;
@@ -219,11 +219,6 @@ TEST_F(ActionsTest, ExecutorVisitorsGatherWithoutStopping) {
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0], &chances[0]);
     EXPECT_EQ(engine.y, before.y);
-
-    std::vector<int32_t> ids;
-    const std::vector<info::passiveinf_t> pairs = {Rec(1, {7, 40}), Rec(2, {8, 41}), Rec(3, {9, 40})};
-    EXPECT_EQ(Walk(pairs, actions::paired_id_visitor_t{40, ids}), -1);
-    EXPECT_EQ(ids, (std::vector<int32_t>{7, 9}));
 }
 
 TEST_F(ActionsTest, SetVisitorsCollectIds) {
@@ -414,6 +409,23 @@ TEST_F(ActionsTest, CountLinesByReportSink) {
         EXPECT_EQ(lines, c.texts.size());
         for (const auto* line : SubordersOf<act::show_log_t>(order)) EXPECT_EQ(line->timing, 8);
     }
+}
+
+TEST_F(ActionsTest, DarknessEndsByReportSink) {
+    auto enemy = Enemy();
+    act::order_list_t orders;
+    act::action_t order;
+    const std::pair<actions::report_sink_t, size_t> sinks[] = {
+        {actions::report_sink_t::to_award(order), 0},
+        {actions::report_sink_t::to_action(order), 1},
+        {actions::report_sink_t::to_orders(orders), 1}};
+    for (const auto& [sink, shown] : sinks) {
+        system.floor_event.dkfh = 2;
+        actions::darkness_report_t{sink, system}();
+        EXPECT_EQ(system.floor_event.dkfh.has_value(), shown == 0);
+    }
+    EXPECT_EQ(SubordersOf<act::show_dark_so>(order).size(), 1u);
+    EXPECT_EQ(OrdersOf<act::show_dark_t>(orders).size(), 1u);
 }
 
 }  // namespace

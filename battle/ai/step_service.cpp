@@ -1,0 +1,12 @@
+#include "battle/ai/step_service.h"
+
+#include "battle/actions/action_services.h"
+#include "battle/ai/unit_step.h"
+
+namespace quenlow::battle::logic {
+
+void install_step_service() {
+    actions::action_services().move_step = move_step;
+}
+
+}  // namespace quenlow::battle::logic
