@@ -11,8 +11,10 @@
 #include "battle/actions/defeat_reports.h"
 #include "battle/actions/floor_filters.h"
 #include "battle/actions/passive_visitors.h"
+#include "battle/actions/standing_callbacks.h"
 #include "battle/actions/turn_callbacks.h"
 #include "battle/ai/step_service.h"
+#include "battle/logic/moved_units.h"
 #include "battle/logic/turn_step.h"
 #include "battle/unit/unit.h"
 #include "tests/battle/logic_fixture.h"
@@ -49,9 +51,10 @@ protected:
               {Passive(0x24300001, 127, {0x2, 0x10000010, 0x10000011, 0x10000012}),
                Passive(0x24300002, 127, {0x4, 0x10000020, kUnset, kUnset}), Passive(0x24300003, 250),
                Passive(0x24300004, 90, {0, 0x24300003}, {0.5f}),
-               Passive(0x24300005, 90, {0x24300003, 0}, {0.25f}), Passive(0x24300006, 90, {0, 0}, {2.0f})});
+               Passive(0x24300005, 90, {0x24300003, 0}, {0.25f}), Passive(0x24300006, 90, {0, 0}, {2.0f}),
+               Passive(0x24300007, 79)});
         WriteUnits({BattleUnitRecord(700, {1, 1, 1, 1}), BattleUnitRecord(701, {1, 1, 1, 1}),
-                    BattleUnitRecord(702, {1, 1, 1, 1})});
+                    BattleUnitRecord(702, {1, 1, 1, 1}), BattleUnitRecord(1014, {1, 1, 1, 1})});
     }
     void TearDown() override {
         actions::action_services() = {};
@@ -426,6 +429,25 @@ TEST_F(ActionsTest, DarknessEndsByReportSink) {
     }
     EXPECT_EQ(SubordersOf<act::show_dark_so>(order).size(), 1u);
     EXPECT_EQ(OrdersOf<act::show_dark_t>(orders).size(), 1u);
+}
+
+TEST_F(ActionsTest, StandingStateCallbacks) {
+    auto unit = Enemy({5, 5});
+    unit->grant_passive(0x24300007, 5);
+    index.add(battle::unit::create_lower(system, UnitInfo(1014), {5, 5}));
+    auto log = unit->get_log();
+    act::order_list_t orders;
+    EXPECT_TRUE(
+        battle::logic::update_cover_state(*unit, *log, actions::standing_aura_order_t{orders, *unit}));
+    const auto auras = OrdersOf<act::change_aura_t>(orders);
+    ASSERT_EQ(auras.size(), 1u);
+    EXPECT_EQ(auras[0]->unit_id, unit->id);
+    EXPECT_TRUE(auras[0]->on);
+
+    bool flag = true;
+    unit->place_at({7, 5});
+    EXPECT_TRUE(battle::logic::update_cover_state(*unit, *log, actions::flag_store_t{flag}));
+    EXPECT_FALSE(flag);
 }
 
 }  // namespace
