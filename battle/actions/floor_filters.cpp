@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t kZoneText = 127;
 constexpr int32_t kZoneTiming = 4;
-constexpr int32_t kMessageColour = 7;
 constexpr int32_t kLootClass = 0x21000060;
 
 const unit::ltrap_t* as_trap(const unit::lower_t& object) {

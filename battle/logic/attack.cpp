@@ -31,7 +31,6 @@ constexpr int32_t kTextRecovery = 26;
 constexpr int32_t kTextLethalItem = 240;
 constexpr int32_t kTextReflectedSkill = 248;
 constexpr int32_t kTextReflected = 249;
-constexpr int32_t kMessageColour = 6;
 constexpr int32_t kEventUse = 12;
 constexpr int32_t kEventLowHp = 15;
 constexpr int32_t kEventFellToOwnSide = 16;

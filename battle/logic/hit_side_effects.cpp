@@ -30,7 +30,6 @@ constexpr int32_t kTextTpDrain = 19;
 constexpr int32_t kTextDamage = 23;
 constexpr int32_t kTextRecovery = 26;
 constexpr int32_t kTextRetaliation = 219;
-constexpr int32_t kMessageColour = 6;
 constexpr int32_t kEventTpLow = 33;
 constexpr int32_t kEventTpOut = 34;
 constexpr int32_t kEventFellToOwnSide = 16;

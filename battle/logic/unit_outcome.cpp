@@ -26,7 +26,6 @@ namespace {
 constexpr uint32_t kFormFlags = unit::kTypePlayerForm | unit::kTypeValetForm | unit::kTypeEnemyForm;
 constexpr uint32_t kTypeSpawnForm = 0x0800;
 constexpr int32_t kTextLevelGain = 302;
-constexpr int32_t kMessageStr = 6;
 constexpr int32_t kOwnRaceId = 0x21ffffff;
 
 bool holds(const condition_ids_t& ids, int32_t id) {

@@ -104,7 +104,7 @@ TEST_F(HitTest, TpDrainEventsWhenCrossingTenOrZero) {
         EXPECT_EQ(act_unit.unit.reactions, c.events) << c.tp;
         const auto lines = Lines();
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], "T19|0=[80ffff]Hero|5=3|6=[]");
+        EXPECT_EQ(lines[0], "T19|0=[80ffff]Hero|5=3|7=[]");
     }
 }
 
