@@ -30,12 +30,12 @@ void FillQuadIndices() {
     }
 }
 
-void SetTextureLogged(D3DTexture* texture) {
+}  // namespace
+
+void SetEffectTexture(D3DTexture* texture) {
     const HRESULT r = EffectDevice().SetTexture(0, texture);
     if (r != S_OK) WriteLogLine("%s: %s", "D3D_SetTexture", HResultText(r));
 }
-
-}  // namespace
 
 const uint16_t* QuadIndices() {
     return g_quad_indices;
@@ -122,34 +122,32 @@ bool CBillboard::Update(double) {
     return linger_mask != 0;
 }
 
-int32_t CBillboard::WriteVertices(void* destination) {
-    const EffectView& view = TheEffectView();
-    platform::d3d::Vector4 p;
-    const platform::d3d::Vector3 at{current.position[0], current.position[1], current.position[2]};
-    platform::d3d::Vec3Transform(&p, at, view.view_projection);
-    if (p.z < 0) return 0;
-    const uint32_t diffuse = layer == 6 ? PremultiplyAlpha(current.colour) : current.colour;
-    const uint32_t specular = view.fog.captured ? EffectView::FogFactor(p.w, 0) : 0;
-    const float rhw = 1.0f / p.w;
-    const float cx = (p.x * rhw + view.offset_x) * view.half_width;
-    const float cy = (view.offset_y - p.y * rhw) * view.half_height;
-    const float depth = p.z * rhw;
-    const float sx = view.projection_scale * current.size[0] * rhw;
-    const float sy = view.projection_scale * current.size[1] * rhw;
-    const float left = -(1 + current.pivot[0]) * sx, right = (1 - current.pivot[0]) * sx;
-    const float top = -(1 + current.pivot[1]) * sy, bottom = (1 - current.pivot[1]) * sy;
-    float u0 = current.uv[0], v0 = current.uv[1], u1 = current.uv[2], v1 = current.uv[3];
+void CBillboard::TextureUv(float out[4]) const {
+    std::memcpy(out, current.uv, sizeof current.uv);
     if (D3DTexture* t = texture.get(); t && t->width && t->height) {
         // Only the used part of a padded texture holds the image.
         const float su = static_cast<float>(t->content_width) / static_cast<float>(t->width);
         const float sv = static_cast<float>(t->content_height) / static_cast<float>(t->height);
-        u0 *= su;
-        u1 *= su;
-        v0 *= sv;
-        v1 *= sv;
+        out[0] *= su;
+        out[2] *= su;
+        out[1] *= sv;
+        out[3] *= sv;
     }
+}
+
+uint32_t CBillboard::VertexColour(uint32_t argb) const {
+    return layer == 6 ? PremultiplyAlpha(argb) : argb;
+}
+
+int32_t CBillboard::WriteScreenCorners(void* destination, float cx, float cy, float depth, float rhw,
+                                       float sx, float sy, uint32_t specular) const {
+    const uint32_t diffuse = VertexColour(current.colour);
+    const float left = -(1 + current.pivot[0]) * sx, right = (1 - current.pivot[0]) * sx;
+    const float top = -(1 + current.pivot[1]) * sy, bottom = (1 - current.pivot[1]) * sy;
+    float uv[4];
+    TextureUv(uv);
     const float ox[4] = {left, right, left, right}, oy[4] = {top, top, bottom, bottom};
-    const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
+    const float us[4] = {uv[0], uv[2], uv[0], uv[2]}, vs[4] = {uv[1], uv[1], uv[3], uv[3]};
     const bool rotated = current.rotation != 0;
     const float c = rotated ? std::cos(current.rotation) : 1.0f,
                 s = rotated ? std::sin(current.rotation) : 0.0f;
@@ -162,12 +160,27 @@ int32_t CBillboard::WriteVertices(void* destination) {
     return 4;
 }
 
+int32_t CBillboard::WriteVertices(void* destination) {
+    const EffectView& view = TheEffectView();
+    platform::d3d::Vector4 p;
+    const platform::d3d::Vector3 at{current.position[0], current.position[1], current.position[2]};
+    platform::d3d::Vec3Transform(&p, at, view.view_projection);
+    if (p.z < 0) return 0;
+    const uint32_t specular = view.fog.captured ? EffectView::FogFactor(p.w, 0) : 0;
+    const float rhw = 1.0f / p.w;
+    const float cx = (p.x * rhw + view.offset_x) * view.half_width;
+    const float cy = (view.offset_y - p.y * rhw) * view.half_height;
+    const float sx = view.projection_scale * current.size[0] * rhw;
+    const float sy = view.projection_scale * current.size[1] * rhw;
+    return WriteScreenCorners(destination, cx, cy, p.z * rhw, rhw, sx, sy, specular);
+}
+
 bool CBillboard::DrawImmediate() {
     alignas(16) uint8_t vertices[4 * 32];
     if (WriteVertices(vertices) == 0) return false;
     IEffectDevice& device = EffectDevice();
     device.SetFVF(GetFVF());
-    SetTextureLogged(texture.get());
+    SetEffectTexture(texture.get());
     device.DrawPrimitiveUP(platform::d3d::Primitive::TriangleStrip, 2, vertices,
                            static_cast<uint32_t>(GetStride()));
     return true;
@@ -257,7 +270,7 @@ bool CVertexMgr::Update(double dt) {
 void CVertexMgr::Flush() {
     IEffectDevice& device = EffectDevice();
     device.SetFVF(batch_fvf_);
-    SetTextureLogged(batch_texture_);
+    SetEffectTexture(batch_texture_);
     device.SetRenderState(platform::d3d::rs::kZEnable, batch_depth_ ? 1 : 0);
     device.DrawIndexedPrimitiveUP(platform::d3d::Primitive::TriangleList, 0, g_batch_count, g_batch_count / 2,
                                   g_quad_indices, platform::d3d::Format::Index16, g_batch_vertices,

@@ -41,6 +41,14 @@ struct EffectScreenVertex {
 };
 static_assert(sizeof(EffectScreenVertex) == 32);
 
+// World-space vertex (FVF 0x1C2, 28 bytes): the device fogs these itself.
+struct EffectWorldVertex {
+    float x, y, z;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+static_assert(sizeof(EffectWorldVertex) == 28);
+
 class CBillboard {
 public:
     static constexpr uint32_t kHeld = 1, kStarted = 2, kKeptByOwner = 4;
@@ -82,6 +90,14 @@ public:
 
 protected:
     bool RunChannel(int c);
+    // The current UV rectangle in texture units (image / texture size when textured).
+    void TextureUv(float out[4]) const;
+    // The diffuse colour as written: premultiplied on layer 6.
+    uint32_t VertexColour(uint32_t argb) const;
+    // Corners A, B, C, D of a screen quad about a centre in pixels: half sizes sx, sy in
+    // pixels, offset by the pivot and turned by the current rotation. Returns 4.
+    int32_t WriteScreenCorners(void* destination, float cx, float cy, float depth, float rhw, float sx,
+                               float sy, uint32_t specular) const;
 };
 
 class CVertexMgr : public CEffect {
@@ -117,6 +133,9 @@ private:
 // AddPrimitive, then the named effect texture into the billboard.
 std::shared_ptr<CBillboard> AddPrimitiveWithTexture(const char* texture_name,
                                                     std::shared_ptr<CBillboard> primitive);
+
+// Binds a texture to stage 0 (null unbinds); a failure is logged "D3D_SetTexture".
+void SetEffectTexture(D3DTexture* texture);
 
 // The shared quad index list (256 quads × 6) and vertex array (1024 × 32 bytes).
 const uint16_t* QuadIndices();

@@ -42,6 +42,37 @@ public:
         d3d::Device* d = D3DDevice();
         return d ? d->GetViewport(out) : E_FAIL;
     }
+    HRESULT SetClipPlane(uint32_t index, const float plane[4]) override {
+        d3d::Device* d = D3DDevice();
+        return d ? d->SetClipPlane(index, plane) : E_FAIL;
+    }
+    HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, d3d::Pool pool,
+                               std::shared_ptr<d3d::VertexBuffer>* out) override {
+        d3d::Device* d = D3DDevice();
+        return d ? d->CreateVertexBuffer(length, usage, fvf, pool, out) : E_FAIL;
+    }
+    HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, d3d::Format format, d3d::Pool pool,
+                              std::shared_ptr<d3d::IndexBuffer>* out) override {
+        d3d::Device* d = D3DDevice();
+        return d ? d->CreateIndexBuffer(length, usage, format, pool, out) : E_FAIL;
+    }
+    HRESULT SetStreamSource(uint32_t stream, std::shared_ptr<d3d::VertexBuffer> buffer, uint32_t offset,
+                            uint32_t stride) override {
+        d3d::Device* d = D3DDevice();
+        return d ? d->SetStreamSource(stream, std::move(buffer), offset, stride) : E_FAIL;
+    }
+    HRESULT SetIndices(std::shared_ptr<d3d::IndexBuffer> buffer) override {
+        d3d::Device* d = D3DDevice();
+        return d ? d->SetIndices(std::move(buffer)) : E_FAIL;
+    }
+    HRESULT DrawIndexedPrimitive(d3d::Primitive type, int32_t base_vertex, uint32_t min_index,
+                                 uint32_t vertex_count, uint32_t start_index,
+                                 uint32_t primitive_count) override {
+        d3d::Device* d = D3DDevice();
+        return d ? d->DrawIndexedPrimitive(type, base_vertex, min_index, vertex_count, start_index,
+                                           primitive_count)
+                 : E_FAIL;
+    }
     EffectCameraRecord Camera() override {
         EffectCameraRecord r;
         if (!g_d3d_app) return r;

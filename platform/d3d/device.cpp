@@ -246,6 +246,7 @@ void Device::SetDefaultStates() {
     for (auto& m : texture_transforms_) MatrixIdentity(&m);
     viewport_ = {0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
     scissor_ = {0, 0, static_cast<int32_t>(TargetWidth()), static_cast<int32_t>(TargetHeight())};
+    std::memset(clip_planes_, 0, sizeof clip_planes_);
     lights_.clear();
     material_ = Material{};
     fvf_ = 0;
@@ -844,6 +845,18 @@ Result Device::SetScissorRect(const Rect& r) {
 Result Device::GetScissorRect(Rect* out) const {
     if (!out || read_failures_.scissor_rect) return kInvalidCall;
     *out = scissor_;
+    return kOk;
+}
+
+Result Device::SetClipPlane(uint32_t index, const float plane[4]) {
+    if (index >= kMaxClipPlanes || !plane) return kInvalidCall;
+    std::memcpy(clip_planes_[index], plane, sizeof clip_planes_[index]);
+    return kOk;
+}
+
+Result Device::GetClipPlane(uint32_t index, float plane[4]) const {
+    if (index >= kMaxClipPlanes || !plane) return kInvalidCall;
+    std::memcpy(plane, clip_planes_[index], sizeof clip_planes_[index]);
     return kOk;
 }
 

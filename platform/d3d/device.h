@@ -178,6 +178,11 @@ public:
     Result GetViewport(Viewport* out) const;
     Result SetScissorRect(const Rect& r);
     Result GetScissorRect(Rect* out) const;
+    // A user clip plane in world space (a, b, c, d); points with a·x + b·y + c·z + d < 0
+    // are cut away while its bit of rs::kClipPlaneEnable is set. Pre-transformed
+    // vertices are never clipped by them.
+    Result SetClipPlane(uint32_t index, const float plane[4]);
+    Result GetClipPlane(uint32_t index, float plane[4]) const;
     Result SetLight(uint32_t index, const Light& light);
     Result GetLight(uint32_t index, Light* out) const;  // kInvalidCall for a light never set
     Result LightEnable(uint32_t index, bool enable);
@@ -218,6 +223,7 @@ private:
     void ApplyCommonState();
     void ApplyStages(bool pretransformed, uint32_t fvf);
     void ApplyFixedFunction(uint32_t fvf);
+    void ApplyClipPlanes(bool pretransformed);
     Result Draw(Primitive type, const uint8_t* vertices, uint32_t stride, uint32_t vertex_count,
                 const void* indices, Format index_format, uint32_t index_count, int32_t base_vertex);
     uint32_t TargetWidth() const;
@@ -250,6 +256,7 @@ private:
     Matrix world_, view_, projection_, texture_transforms_[kMaxStages];
     Viewport viewport_;
     Rect scissor_;
+    float clip_planes_[kMaxClipPlanes][4] = {};
     struct LightSlot {
         bool set = false, enabled = false;
         Light light;

@@ -839,6 +839,27 @@ void Device::ApplyFixedFunction(uint32_t fvf) {
     }
 }
 
+void Device::ApplyClipPlanes(bool pretransformed) {
+    const uint32_t enabled = pretransformed ? 0 : render_states_[rs::kClipPlaneEnable];
+    if (enabled) {
+        // OpenGL takes a plane through the model-view matrix of the moment: give the
+        // world-space planes under the view alone.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&view_.m[0][0]);
+    }
+    for (uint32_t i = 0; i < kMaxClipPlanes; ++i) {
+        const GLenum id = GL_CLIP_PLANE0 + i;
+        if (!(enabled & (1u << i))) {
+            glDisable(id);
+            continue;
+        }
+        const double plane[4] = {clip_planes_[i][0], clip_planes_[i][1], clip_planes_[i][2],
+                                 clip_planes_[i][3]};
+        glClipPlane(id, plane);
+        glEnable(id);
+    }
+}
+
 Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, uint32_t vertex_count,
                     const void* indices, Format index_format, uint32_t index_count, int32_t base_vertex) {
     const VertexLayout layout = Decode(fvf_);
@@ -857,6 +878,7 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
     glLoadIdentity();
     ApplyStages(layout.pretransformed, fvf_);
     if (layout.pretransformed) {
+        ApplyClipPlanes(true);
         glDisable(GL_LIGHTING);
         glDisable(GL_COLOR_MATERIAL);
         glDisable(GL_FOG);
@@ -930,6 +952,7 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
     } else {
         if (core_->has_depth_clamp) glDisable(GL_DEPTH_CLAMP);
         ApplyFixedFunction(fvf_);
+        ApplyClipPlanes(false);
         const Viewport& vp = viewport_;
         glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
                    static_cast<GLsizei>(vp.height));

@@ -255,6 +255,9 @@ struct Material {
     float power = 0;
 };
 inline constexpr uint32_t kMaxLights = 8;
+// User clip planes (world space, a·x + b·y + c·z + d ≥ 0 is kept), enabled by the bits of
+// rs::kClipPlaneEnable.
+inline constexpr uint32_t kMaxClipPlanes = 6;
 
 // ---- device records -------------------------------------------------------
 struct Viewport {
@@ -342,6 +345,7 @@ struct Caps {
     uint32_t max_anisotropy = 1;
     uint32_t max_texture_blend_stages = kMaxStages, max_simultaneous_textures = kMaxStages;
     uint32_t max_active_lights = kMaxLights;
+    uint32_t max_user_clip_planes = kMaxClipPlanes;
     uint32_t max_primitive_count = 0xFFFFF, max_vertex_index = 0xFFFFFF;
     uint32_t vertex_shader_version = 0, pixel_shader_version = 0;
 };

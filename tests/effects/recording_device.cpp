@@ -64,6 +64,34 @@ HRESULT RecordingDevice::GetViewport(d3d::Viewport* out) {
     *out = viewport;
     return S_OK;
 }
+HRESULT RecordingDevice::SetClipPlane(uint32_t index, const float plane[4]) {
+    clip_planes[index].assign(plane, plane + 4);
+    return S_OK;
+}
+HRESULT RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf_value,
+                                            d3d::Pool pool, std::shared_ptr<d3d::VertexBuffer>* out) {
+    out->reset();
+    if (fail_buffers || length == 0) return E_FAIL;
+    *out = std::make_shared<d3d::VertexBuffer>(nullptr, length, usage, fvf_value, pool);
+    return S_OK;
+}
+HRESULT RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, d3d::Format format,
+                                           d3d::Pool pool, std::shared_ptr<d3d::IndexBuffer>* out) {
+    out->reset();
+    if (fail_buffers || length == 0) return E_FAIL;
+    *out = std::make_shared<d3d::IndexBuffer>(nullptr, length, usage, format, pool);
+    return S_OK;
+}
+HRESULT RecordingDevice::SetStreamSource(uint32_t, std::shared_ptr<d3d::VertexBuffer> buffer, uint32_t,
+                                         uint32_t stride) {
+    stream = std::move(buffer);
+    stream_stride = stride;
+    return S_OK;
+}
+HRESULT RecordingDevice::SetIndices(std::shared_ptr<d3d::IndexBuffer> buffer) {
+    indices = std::move(buffer);
+    return S_OK;
+}
 HRESULT RecordingDevice::SetView(const d3d::Vector3& eye, const d3d::Vector3& at, const d3d::Vector3& up) {
     camera.eye = eye;
     camera.at = at;
@@ -91,9 +119,15 @@ RecordedDraw MakeDraw(const RecordingDevice& d, d3d::Primitive type, uint32_t pr
     draw.texture = d.texture ? d.texture->path : "";
     draw.primitives = primitives;
     draw.vertices = vertex_count;
-    auto it = d.render_states.find(d3d::rs::kZEnable);
-    draw.z_enable = it == d.render_states.end() ? 0 : it->second;
-    if (d.fvf == CBillboard::kFvfScreen) {
+    const auto state = [&](uint32_t s) {
+        auto it = d.render_states.find(s);
+        return it == d.render_states.end() ? 0u : it->second;
+    };
+    draw.z_enable = state(d3d::rs::kZEnable);
+    draw.cull = state(d3d::rs::kCullMode);
+    draw.clip_enable = state(d3d::rs::kClipPlaneEnable);
+    draw.lighting = state(d3d::rs::kLighting);
+    if (vertices && d.fvf == CBillboard::kFvfScreen) {
         draw.screen.resize(vertex_count);
         std::memcpy(draw.screen.data(), vertices, vertex_count * sizeof(EffectScreenVertex));
     }
@@ -137,6 +171,18 @@ HRESULT RecordingDevice::GetLightEnable(uint32_t index, int32_t* enabled) {
 HRESULT RecordingDevice::ColorFill(const RectF*, uint32_t argb) {
     fills.push_back(argb);
     calls.push_back("fill");
+    return S_OK;
+}
+HRESULT RecordingDevice::DrawIndexedPrimitive(d3d::Primitive type, int32_t, uint32_t, uint32_t vertex_count,
+                                              uint32_t start_index, uint32_t primitive_count) {
+    if (!stream || !indices) return d3d::kInvalidCall;
+    RecordedDraw draw = MakeDraw(*this, type, primitive_count, vertex_count, nullptr);
+    const uint32_t count = d3d::PrimitiveVertexCount(type, primitive_count);
+    if ((size_t{start_index} + count) * 2 > indices->length()) return d3d::kInvalidCall;
+    draw.index_list.resize(count);
+    std::memcpy(draw.index_list.data(), indices->data() + size_t{start_index} * 2, size_t{count} * 2);
+    draws.push_back(std::move(draw));
+    calls.push_back("draw");
     return S_OK;
 }
 

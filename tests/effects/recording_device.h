@@ -26,6 +26,8 @@ struct RecordedDraw {
     uint32_t primitives = 0;
     uint32_t vertices = 0;
     uint32_t z_enable = 0;
+    uint32_t cull = 0, clip_enable = 0, lighting = 0;
+    std::vector<uint16_t> index_list;        // for indexed buffer draws (16-bit)
     std::vector<EffectScreenVertex> screen;  // for FVF 0x1C4
 };
 
@@ -42,6 +44,18 @@ public:
     HRESULT GetTransform(uint32_t state, platform::d3d::Matrix* out) override;
     HRESULT SetTransform(uint32_t state, const platform::d3d::Matrix& matrix) override;
     HRESULT GetViewport(platform::d3d::Viewport* out) override;
+    HRESULT SetClipPlane(uint32_t index, const float plane[4]) override;
+    HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, platform::d3d::Pool pool,
+                               std::shared_ptr<platform::d3d::VertexBuffer>* out) override;
+    HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, platform::d3d::Format format,
+                              platform::d3d::Pool pool,
+                              std::shared_ptr<platform::d3d::IndexBuffer>* out) override;
+    HRESULT SetStreamSource(uint32_t stream, std::shared_ptr<platform::d3d::VertexBuffer> buffer,
+                            uint32_t offset, uint32_t stride) override;
+    HRESULT SetIndices(std::shared_ptr<platform::d3d::IndexBuffer> buffer) override;
+    HRESULT DrawIndexedPrimitive(platform::d3d::Primitive type, int32_t base_vertex, uint32_t min_index,
+                                 uint32_t vertex_count, uint32_t start_index,
+                                 uint32_t primitive_count) override;
     EffectCameraRecord Camera() override { return camera; }
     HRESULT SetView(const platform::d3d::Vector3& eye, const platform::d3d::Vector3& at,
                     const platform::d3d::Vector3& up) override;
@@ -85,6 +99,12 @@ public:
     HRESULT set_light_result = S_OK;
     // Colours of ColorFill calls ("fill" in calls).
     std::vector<uint32_t> fills;
+    // Buffers: made in memory (no GL); creation fails while fail_buffers is set.
+    bool fail_buffers = false;
+    std::shared_ptr<platform::d3d::VertexBuffer> stream;
+    uint32_t stream_stride = 0;
+    std::shared_ptr<platform::d3d::IndexBuffer> indices;
+    std::map<uint32_t, std::vector<float>> clip_planes;
 };
 
 class RecordingSoundSink : public IEffectSoundSink {

@@ -219,6 +219,54 @@ TEST_F(DeviceTest, UntransformedGeometryFollowsViewAndProjection) {
     EXPECT_EQ(At(image, 50, 40), 0xFF000000u);
 }
 
+// A user clip plane is given in world space and cuts untransformed geometry only.
+TEST_F(DeviceTest, ClipPlaneCutsWorldGeometryOnly) {
+    device_->SetRenderState(d3d::rs::kLighting, 0);
+    device_->SetRenderState(d3d::rs::kCullMode, d3d::cull::kNone);
+    d3d::Matrix view, projection, world;
+    d3d::MatrixLookAtLH(&view, {0, 0, -10}, {0, 0, 0}, {0, 1, 0});
+    d3d::MatrixPerspectiveFovLH(&projection, d3d::kPi / 2, float(kWidth) / kHeight, 1.0f, 100.0f);
+    d3d::MatrixTranslation(&world, 1, 0, 0);
+    device_->SetTransform(d3d::ts::kView, view);
+    device_->SetTransform(d3d::ts::kProjection, projection);
+    device_->SetTransform(d3d::ts::kWorld, world);
+    // Keep world x >= 2 (pixel 36.8 on this camera; object x >= 2 would start at 39.2).
+    const float plane[4] = {1, 0, 0, -2};
+    ASSERT_EQ(device_->SetClipPlane(0, plane), kOk);
+    EXPECT_EQ(device_->SetClipPlane(d3d::kMaxClipPlanes, plane), d3d::kInvalidCall);
+    device_->SetRenderState(d3d::rs::kClipPlaneEnable, 1);
+    device_->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xFF000000, 1.0f, 0);
+    const SceneVertex quad[4] = {{-12, 9, 0, 0, 0, -1, 0xFFFF0000},
+                                 {12, 9, 0, 0, 0, -1, 0xFFFF0000},
+                                 {-12, -9, 0, 0, 0, -1, 0xFFFF0000},
+                                 {12, -9, 0, 0, 0, -1, 0xFFFF0000}};
+    device_->SetFVF(kSceneFvf);
+    ASSERT_EQ(device_->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, quad, sizeof(SceneVertex)), kOk);
+    auto image = BackBuffer();
+    EXPECT_EQ(At(image, 35, 24), 0xFF000000u);
+    EXPECT_EQ(At(image, 38, 24), 0xFFFF0000u);
+    EXPECT_EQ(At(image, 60, 24), 0xFFFF0000u);
+    // Screen vertices ignore the plane.
+    const TexturedVertex screen[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF00FF00, 0, 0},
+                                      {63.5f, -0.5f, 0.5f, 1, 0xFF00FF00, 0, 0},
+                                      {-0.5f, 3.5f, 0.5f, 1, 0xFF00FF00, 0, 0},
+                                      {63.5f, 3.5f, 0.5f, 1, 0xFF00FF00, 0, 0}};
+    device_->SetFVF(kTexturedFvf);
+    device_->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, screen, sizeof(TexturedVertex));
+    image = BackBuffer();
+    EXPECT_EQ(At(image, 2, 1), 0xFF00FF00u);
+    // Switched off, the whole quad draws again; a reset forgets the plane.
+    device_->SetRenderState(d3d::rs::kClipPlaneEnable, 0);
+    device_->SetFVF(kSceneFvf);
+    device_->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, quad, sizeof(SceneVertex));
+    EXPECT_EQ(At(BackBuffer(), 20, 24), 0xFFFF0000u);
+    ASSERT_EQ(device_->Reset(&params_), kOk);
+    float back[4] = {9, 9, 9, 9};
+    ASSERT_EQ(device_->GetClipPlane(0, back), kOk);
+    EXPECT_EQ(back[0], 0.0f);
+    EXPECT_EQ(back[3], 0.0f);
+}
+
 TEST_F(DeviceTest, DepthTestKeepsTheNearerSurface) {
     device_->SetRenderState(d3d::rs::kLighting, 0);
     device_->SetRenderState(d3d::rs::kZEnable, 1);
