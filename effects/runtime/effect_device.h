@@ -38,19 +38,27 @@ public:
     virtual HRESULT GetTransform(uint32_t state, d3d::Matrix* out) = 0;
     virtual HRESULT SetTransform(uint32_t state, const d3d::Matrix& matrix) = 0;
     virtual HRESULT GetViewport(d3d::Viewport* out) = 0;
-    virtual HRESULT SetClipPlane(uint32_t index, const float plane[4]) = 0;
+    virtual HRESULT SetClipPlane(uint32_t, const float[4]) { return E_FAIL; }
 
     // ---- buffers (procedural meshes) ------------------------------------------------
-    virtual HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, d3d::Pool pool,
-                                       std::shared_ptr<d3d::VertexBuffer>* out) = 0;
-    virtual HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, d3d::Format format, d3d::Pool pool,
-                                      std::shared_ptr<d3d::IndexBuffer>* out) = 0;
-    virtual HRESULT SetStreamSource(uint32_t stream, std::shared_ptr<d3d::VertexBuffer> buffer,
-                                    uint32_t offset, uint32_t stride) = 0;
-    virtual HRESULT SetIndices(std::shared_ptr<d3d::IndexBuffer> buffer) = 0;
-    virtual HRESULT DrawIndexedPrimitive(d3d::Primitive type, int32_t base_vertex, uint32_t min_index,
-                                         uint32_t vertex_count, uint32_t start_index,
-                                         uint32_t primitive_count) = 0;
+    // A device that never draws meshes (a counting double) may leave these failing.
+    virtual HRESULT CreateVertexBuffer(uint32_t, uint32_t, uint32_t, d3d::Pool,
+                                       std::shared_ptr<d3d::VertexBuffer>* out) {
+        out->reset();
+        return E_FAIL;
+    }
+    virtual HRESULT CreateIndexBuffer(uint32_t, uint32_t, d3d::Format, d3d::Pool,
+                                      std::shared_ptr<d3d::IndexBuffer>* out) {
+        out->reset();
+        return E_FAIL;
+    }
+    virtual HRESULT SetStreamSource(uint32_t, std::shared_ptr<d3d::VertexBuffer>, uint32_t, uint32_t) {
+        return E_FAIL;
+    }
+    virtual HRESULT SetIndices(std::shared_ptr<d3d::IndexBuffer>) { return E_FAIL; }
+    virtual HRESULT DrawIndexedPrimitive(d3d::Primitive, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+        return E_FAIL;
+    }
 
     // ---- camera record --------------------------------------------------------------
     virtual EffectCameraRecord Camera() = 0;
