@@ -7,9 +7,9 @@
 
 #include "effects/runtime/billboard.h"
 #include "effects/runtime/billboard_variants.h"
+#include "effects/runtime/effect_random.h"
 #include "effects/runtime/effect_view.h"
 #include "olib/float_utils.h"
-#include "olib/xorshift.h"
 
 namespace {
 
@@ -31,19 +31,6 @@ uint32_t RoundedByte(float v) {
 // RGBA floats to ARGB, each channel rounded.
 uint32_t RoundedArgb(const float c[4]) {
     return RoundedByte(c[3]) << 24 | RoundedByte(c[0]) << 16 | RoundedByte(c[1]) << 8 | RoundedByte(c[2]);
-}
-
-float Draw01() {
-    return random_float_between(floatRange01);
-}
-
-// The effects' random direction: elevation drawn first, then azimuth, over the whole
-// circle each.
-d3d::Vector3 RandomDirection() {
-    const double e = Draw01() * kTwoPiF;
-    const double a = Draw01() * kTwoPiF;
-    return {static_cast<float>(std::cos(a) * std::cos(e)), static_cast<float>(std::sin(e)),
-            static_cast<float>(std::sin(a) * std::cos(e))};
 }
 
 }  // namespace
@@ -234,7 +221,7 @@ bool C3DModel::Shatter(const char* texture_name, int32_t layer, const d3d::Matri
         desc.position[0] = mid.x;
         desc.position[1] = mid.y;
         desc.position[2] = mid.z;
-        const float r = Draw01();
+        const float r = EffectRandomFloat();
         auto tri = std::make_shared<CTriangle>(life * (0.7 + 0.6 * r), desc, layer);
         for (int k = 0; k < 3; ++k) {
             tri->local[k] = d3d::Vector3{corner[k]->x, corner[k]->y, corner[k]->z} - mid;
@@ -242,13 +229,13 @@ bool C3DModel::Shatter(const char* texture_name, int32_t layer, const d3d::Matri
             tri->uv_offset[k][1] = corner[k]->v;
             tri->vertex_colour[k] = corner[k]->diffuse;
         }
-        tri->axis = RandomDirection();
+        tri->axis = RandomUnitDirection();
         tri->align = false;
 
         d3d::Vector3 away;
         d3d::Vec3Normalize(&away, mid - centre);
-        const d3d::Vector3 velocity = away * (speed * (0.7f + 0.6f * Draw01()));
-        const float spin = kTwoPiF * Draw01() - kPiF;
+        const d3d::Vector3 velocity = away * (speed * (0.7f + 0.6f * EffectRandomFloat()));
+        const float spin = kTwoPiF * EffectRandomFloat() - kPiF;
         const float fade_in = 0, fade_out = 0.7f;
         tri->SetChannel(CBillboard::kPosition, TweenVec3Velocity, EaseSqrt, &velocity.x, nullptr);
         tri->SetChannel(CBillboard::kRotation, TweenScalarVelocity, EaseLinear, &spin, nullptr);
