@@ -1,5 +1,6 @@
-// What the placement tests, the usability tests and the unit step need of the
-// battle system and the battle screen, which stand above the decision making.
+// What the placement tests, the usability tests, the unit and approach steps and
+// the aim helpers need of the battle system, the battle screen and the order
+// builders, which stand above the decision making.
 //
 // The battle system and the screen install these functions when a battle starts;
 // tests install fakes. A function that is not installed answers the neutral value
@@ -8,9 +9,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "battle/base/cells.h"
+#include "battle/logic/usability_memo.h"
 #include "olib/xorshift.h"
+
+namespace quenlow::info {
+struct skillinf_t;
+}
 
 namespace quenlow::battle::unit {
 class unit_t;
@@ -42,6 +50,17 @@ struct ai_services_t {
     std::function<bool(int32_t skill_id)> summoner_present;
     // The unmarked companions of the roster that are not on the floor (0).
     std::function<int32_t()> absent_companion_count;
+    // The sorted cell numbers of the units that never move (none).
+    std::function<std::vector<int32_t>()> fixed_unit_cells;
+
+    // ---- the order builders ----
+    // The usability test of an action record on one target, memoised per target in
+    // `memo`: false when the record takes no part in usability tests or the target
+    // is not eligible; otherwise true, setting `worth` for a worth-using answer and
+    // adding the user's facing to `dirs` for a usable one (false).
+    std::function<bool(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t& record,
+                       usability_memo_t& memo, bool& worth, std::set<int32_t>& dirs)>
+        target_usability;
 
     // ---- the battle screen ----
     // Whether the screen controller holds a pending object (false).

@@ -29,6 +29,26 @@ inline stratum::both_edge_t grown_rect(const stratum::both_edge_t& r, int32_t ma
     return {{r.begin.x - m, r.begin.z - m}, {r.end.x + m, r.end.z + m}};
 }
 
+// The gap between two rectangles along one axis, in cells (0 when they overlap).
+inline int64_t axis_gap(int32_t a_begin, int32_t a_end, int32_t b_begin, int32_t b_end) {
+    if (a_end <= b_begin) return int64_t{b_begin} - a_end + 1;
+    if (b_end <= a_begin) return int64_t{a_begin} - b_end + 1;
+    return 0;
+}
+inline int32_t clamp_to_i32(int64_t v) {
+    return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX));
+}
+// The Chebyshev and the Manhattan distance between two rectangles, 0 when they
+// overlap.
+inline int32_t area_distance(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
+    return clamp_to_i32(std::max(axis_gap(a.begin.x, a.end.x, b.begin.x, b.end.x),
+                                 axis_gap(a.begin.z, a.end.z, b.begin.z, b.end.z)));
+}
+inline int32_t manhattan_distance(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
+    return clamp_to_i32(axis_gap(a.begin.x, a.end.x, b.begin.x, b.end.x) +
+                        axis_gap(a.begin.z, a.end.z, b.begin.z, b.end.z));
+}
+
 // The rectangle's cells, row by row.
 inline cell_list_t rect_cells(const stratum::both_edge_t& r) {
     cell_list_t cells;

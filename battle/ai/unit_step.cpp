@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "battle/ai/ai_callbacks.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/cell_math.h"
 #include "battle/ai/logic_save.h"
@@ -117,11 +118,8 @@ bool player_stops(const unit::unit_t& unit, int32_t dir) {
     if (system->lower_index != nullptr) {
         if (system->lower_index->any_in_rect(unit.area)) return true;
         // A trap still hidden does not count.
-        const auto visible = [](const unit::lower_t& object) {
-            const auto* trap = dynamic_cast<const unit::ltrap_t*>(&object);
-            return trap == nullptr || trap->ext == 0;
-        };
-        if (system->lower_index->any_in_rect_if(front_region(unit.area, dir), visible)) return true;
+        if (system->lower_index->any_in_rect_if(front_region(unit.area, dir), visible_object_filter()))
+            return true;
     }
     const both_edge_t grown_new = grown_rect(unit.area, 1);
     const cell_t back = step_offset(dir);
