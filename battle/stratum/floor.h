@@ -59,6 +59,14 @@ struct corridor_step_t {
     uint8_t valid = 0;
 };
 
+// The cells strictly between two corridor cells on one corridor's path, in path
+// order; reversed when the path meets b before a.
+struct passage_segment_t {
+    bool valid = false;
+    bool reversed = false;
+    std::vector<grid_no> cells;
+};
+
 // ---- accessors ----
 // Cells and rooms.
 struct floor_cells_t {
@@ -66,6 +74,8 @@ struct floor_cells_t {
     int32_t stratum_room_of_cell(grid_no n) const;
     int32_t room_index_at(cell_t cell) const;
     corridor_step_t corridor_step(grid_no a, grid_no b, const std::vector<grid_no>& blocked) const;
+    passage_segment_t passage_segment(grid_no a, grid_no b) const;
+    std::vector<grid_no> floor_route(grid_no from, grid_no to, const std::vector<grid_no>& avoid) const;
 };
 // Room areas and doors.
 struct floor_areas_t {
@@ -114,6 +124,14 @@ public:
     // A step from a toward b along a corridor whose cells between them are not in
     // `blocked` (ascending).
     corridor_step_t corridor_step(grid_no a, grid_no b, const std::vector<grid_no>& blocked) const;
+    // The segment of a corridor's path between two of its cells (both corridor
+    // cells, not equal); invalid when no corridor holds both.
+    passage_segment_t passage_segment(grid_no a, grid_no b) const;
+    // The shortest way through the room doors and the corridors from one cell to
+    // another, whose doors and corridor cells avoid the listed cells (ascending): the
+    // start, the doors and corridor cells in walking order, the goal; {from, to}
+    // within one room; empty when there is no way.
+    std::vector<grid_no> floor_route(grid_no from, grid_no to, const std::vector<grid_no>& avoid) const;
     // Debug listing of the blocks and cells to the log.
     void dump_grid();
 
