@@ -23,6 +23,11 @@ inline bool rects_overlap(const stratum::both_edge_t& a, const stratum::both_edg
     return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
 }
 
+// The rectangle of the cell a cell number names (unset for no cell).
+inline stratum::both_edge_t index_cell_rect(int32_t index) {
+    return stratum::one_cell_area(stratum::grid_no_to_cell(static_cast<stratum::grid_no>(index)));
+}
+
 // The rectangle grown by the margin on every side (a negative margin counts as 0).
 inline stratum::both_edge_t grown_rect(const stratum::both_edge_t& r, int32_t margin) {
     const int32_t m = std::max(margin, 0);
