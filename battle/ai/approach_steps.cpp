@@ -113,9 +113,8 @@ int32_t passage_cell(const unit::unit_t& unit, int32_t own, int32_t target) {
     if (!segment.valid || segment.cells.empty()) return -1;
     if (!segment.reversed) return segment.cells.front();
     const int32_t last = segment.cells.back();
-    if ((last == own || last == target) && segment.cells.size() >= 2)
-        return segment.cells[segment.cells.size() - 2];
-    return last;
+    if (last != own && last != target) return last;
+    return segment.cells.size() >= 2 ? segment.cells[segment.cells.size() - 2] : -1;
 }
 
 }  // namespace
