@@ -25,10 +25,7 @@ constexpr int32_t kCollectB = 0x24000402;  // kind 141, first parameter 9
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 info::passiveinf_t P(int32_t kind, std::array<int32_t, 4> p, std::array<float, 3> f = {}) {
-    info::passiveinf_t record{};
-    const std::string bytes = Passive(0x24000499, kind, p, f);
-    std::memcpy(record.raw, bytes.data(), sizeof record.raw);
-    return record;
+    return PassiveImage(kind, p, f);
 }
 
 class AiCallbacksTest : public RangeTest {

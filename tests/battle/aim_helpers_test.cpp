@@ -27,13 +27,6 @@ constexpr int32_t kSpareInt = 0x24000303;   // kind 121: spares data id 600 (an 
 constexpr int32_t kSpareReal = 0x24000304;  // kind 121: spares data id 500 (12.7-style real)
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-info::passiveinf_t PassiveImage(int32_t kind, std::array<int32_t, 4> p, std::array<float, 3> f) {
-    info::passiveinf_t record{};
-    const std::string bytes = Passive(0x24000399, kind, p, f);
-    std::memcpy(record.raw, bytes.data(), sizeof record.raw);
-    return record;
-}
-
 class AimHelpersTest : public RangeTest {
 protected:
     void SetUp() override {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,6 +96,14 @@ inline std::string Passive(int32_t id, int32_t kind, std::array<int32_t, 4> p = 
     for (size_t i = 0; i < 3; ++i) r.f32(32 + 4 * i, f[i]);
     r.u32(44, flags);
     return r;
+}
+
+// The same passive as a record image, for visitors called directly.
+inline info::passiveinf_t PassiveImage(int32_t kind, std::array<int32_t, 4> p, std::array<float, 3> f = {}) {
+    info::passiveinf_t record{};
+    const std::string bytes = Passive(0x24000399, kind, p, f);
+    std::memcpy(record.raw, bytes.data(), sizeof record.raw);
+    return record;
 }
 
 // The sub-orders of an action, and the orders of a list, of one kind.
