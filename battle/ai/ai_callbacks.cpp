@@ -10,7 +10,6 @@ namespace quenlow::battle::logic {
 namespace {
 
 constexpr int32_t kUnsetParam = INT32_MIN;
-constexpr int32_t kStepCommandSkill = 0x10000081;
 
 int32_t unset_as_zero(int32_t v) {
     return v == kUnsetParam ? 0 : v;
@@ -88,17 +87,6 @@ lower_filter_t visible_object_filter() {
     return [](const unit::lower_t& object) {
         const auto* trap = dynamic_cast<const unit::ltrap_t*>(&object);
         return trap == nullptr || trap->ext == 0;
-    };
-}
-
-turn_command step_command(unit::player_unit_t& player, int32_t dir) {
-    return [&player, dir](act::order_list_t& orders, std::shared_ptr<act::action_t>&, int32_t&) {
-        const std::shared_ptr<pc_t> record = player.get_pc();
-        record->last_command_skill = kStepCommandSkill;
-        record->last_command_arg = 0;
-        record->last_command_kind = 0;
-        if (dir < 0 || dir > 8) return false;
-        return move_step(orders, player, 0, 0, dir, false);
     };
 }
 

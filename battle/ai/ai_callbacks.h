@@ -1,6 +1,6 @@
 // The small function objects that the decision making hands to the walkers of the
 // units, the floor and the turn: passive visitors (true stops the walk), a floor
-// object filter, the player's step command and the extra-cell visitor of the
+// object filter and the extra-cell visitor of the
 // ranges. Each captures its inputs by reference where it is made and lives only for
 // the call that receives it.
 #pragma once
@@ -14,7 +14,6 @@
 
 #include "battle/ai/aim_helpers.h"
 #include "battle/ai/range_table.h"
-#include "battle/logic/turn_step.h"
 #include "data/passives.h"
 
 namespace quenlow::battle::unit {
@@ -59,8 +58,5 @@ data::passive_predicate_t extra_cells_visitor(const std::array<int32_t, 3>& filt
 lower_filter_t visible_object_filter();
 
 // ---- the player's commands ----
-// The step command: the player's last command becomes the step; a direction 0..8
-// runs the unit step (8 and any other value outside 0..7 move nothing).
-turn_command step_command(unit::player_unit_t& player, int32_t dir);
 
 }  // namespace quenlow::battle::logic

@@ -11,6 +11,7 @@
 #include "battle/ai/placement.h"
 #include "battle/ai/reach.h"
 #include "battle/ai/target_tests.h"
+#include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/stratum/floor.h"
 #include "olib/float_utils.h"

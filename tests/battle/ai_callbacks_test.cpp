@@ -142,38 +142,5 @@ TEST_F(AiCallbacksTest, HiddenTrapsDoNotCount) {
     EXPECT_TRUE(filter(*trap));
 }
 
-TEST_F(AiCallbacksTest, StepCommandWritesTheLastCommandAndStepsUpToEight) {
-    auto player = Player({5, 5});
-    player->dir = 3;
-    const auto pc = player->get_pc();
-    battle::act::order_list_t orders;
-    std::shared_ptr<battle::act::action_t> action;
-    int32_t flick = 0;
-    struct {
-        int32_t dir;
-        bool ran;
-        cell_t at;
-        int32_t facing;
-    } steps[] = {
-        {2, true, {6, 5}, 2},
-        {8, true, {6, 5}, 2},   // runs the step, which moves nothing
-        {9, false, {6, 5}, 2},  // nothing at all
-        {-1, false, {6, 5}, 2},
-    };
-    for (const auto& s : steps) {
-        pc->last_command_skill = 0x10000082;
-        pc->last_command_arg = 4;
-        pc->last_command_kind = 1;
-        const size_t before = orders.size();
-        EXPECT_EQ(bl::step_command(*player, s.dir)(orders, action, flick), s.ran) << s.dir;
-        EXPECT_EQ(orders.size(), before + (s.ran ? 1 : 0)) << s.dir;
-        EXPECT_EQ(player->area.begin, s.at) << s.dir;
-        EXPECT_EQ(player->dir, s.facing) << s.dir;
-        EXPECT_EQ(pc->last_command_skill, 0x10000081) << s.dir;
-        EXPECT_EQ(pc->last_command_arg, 0);
-        EXPECT_EQ(pc->last_command_kind, 0);
-    }
-}
-
 }  // namespace
 }  // namespace quenlow::battle_testing
