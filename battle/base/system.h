@@ -58,13 +58,42 @@ struct stopped_time_t {
     std::shared_ptr<void> handle;
 };
 
+// A timed effect of the floor event: its turns left and the marker bits it shows.
+struct timed_floor_effect_t {
+    int32_t turns = 0;
+    int32_t mask = 0;
+};
+
+// The marker masks of the floor event: four base masks (the player's at
+// kPlayerMarkerBase) and the combined mask, their OR with the timed effects' masks.
+struct floor_marker_t {
+    std::array<int32_t, 4> base{};
+    int32_t combined = 0;
+};
+inline constexpr size_t kPlayerMarkerBase = 0;
+
 // The battle's current floor event, as far as the units read it.
 struct floor_event_t {
     int32_t sight = 0;  // the player's sight value of this floor
+    floor_marker_t marker;
+    std::vector<timed_floor_effect_t> timed_effects;  // in the order they were added
     std::unique_ptr<alert_state_t> alert;
     std::unique_ptr<stopped_time_t> stw;  // present while time stands still
     std::optional<int32_t> loss;          // loss: turns left
     std::optional<int32_t> dkfh;          // darkness: its level
+
+    // The OR of the timed effects' masks.
+    int32_t timed_mask() const {
+        int32_t mask = 0;
+        for (const timed_floor_effect_t& effect : timed_effects) mask |= effect.mask;
+        return mask;
+    }
+    // Recomputes the combined marker mask from the base masks and the timed effects.
+    void recompute_marker() {
+        int32_t mask = timed_mask();
+        for (const int32_t base : marker.base) mask |= base;
+        marker.combined = mask;
+    }
 };
 
 // The current floor record's enemy reinforcement.

@@ -362,6 +362,33 @@ int32_t report_moved_units_to_action(act::action_t& action, const moved_unit_map
     return report_result(walked, refresh_now);
 }
 
+// ---- the marker refresh ----
+
+void emit_update_marker(unit::player_unit_t& player) {
+    act::order_list_t orders;
+    const int32_t cell = unit_cell_number(player);
+    update_sight_and_hidden_npcs(orders, player, cell, cell, false, true);
+    if (system_t* system = player.system) {
+        floor_event_t& event = system->floor_event;
+        const int32_t before = event.marker.combined;
+        const int32_t flags = player.kind16_flags();
+        if (flags != event.marker.base[kPlayerMarkerBase]) {
+            event.marker.base[kPlayerMarkerBase] = flags;
+            event.recompute_marker();
+        }
+        if (event.marker.combined != before) {
+            auto order = std::make_shared<act::upd_marker_t>();
+            order->subject = player.id;
+            order->after_last_command = 0;
+            order->in_sub_container = 1;
+            order->flag = true;
+            order->mask = event.marker.combined;
+            orders.push_back(std::move(order));
+        }
+    }
+    if (!orders.empty() && logic_services().play_orders_now) logic_services().play_orders_now(orders);
+}
+
 // ---- installation ----
 
 void install_sight_services(const int32_t* exclamation) {

@@ -75,6 +75,13 @@ void update_npc_position(unit::unit_t& npc, int32_t new_cell, int32_t old_cell, 
 void update_npc_position_to_orders(act::order_list_t& orders, unit::unit_t& npc, int32_t old_cell,
                                    bool scope_check);
 
+// ---- the marker refresh ----
+// Refreshes the player's sight in place, stores its kind-16 flags as the player's
+// base marker mask, and plays what changed (the sight's orders, an upd_marker_t when
+// the combined mask changed) at once. Run when the player's marker flags may have
+// changed outside a turn step.
+void emit_update_marker(unit::player_unit_t& player);
+
 // ---- the moved-unit reports ----
 // 1 when the player moved (its sight was refreshed); otherwise, when NPCs moved,
 // 0 with refresh_now (the scan ran) and -1 without; 0 with no move.

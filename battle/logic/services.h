@@ -176,6 +176,10 @@ struct logic_services_t {
     // (false when not installed).
     std::function<bool(int32_t index, int32_t dir, prepared_item_use_t& out)> prepare_item_use;
 
+    // Plays the orders at once through an emit context on the battle system's
+    // presentation drivers (nothing when not installed).
+    std::function<void(const act::order_list_t& orders)> play_orders_now;
+
     // Records who gave the player condition 0x24000001 (slot 0) or 0x24000007 (slot
     // 1) in the run's saved cause records (nothing when not installed).
     std::function<void(int32_t slot, int32_t giver_data_id, int32_t giver_party)> note_condition_cause;

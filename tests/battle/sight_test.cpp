@@ -346,5 +346,30 @@ TEST_F(SightScopeTest, AnEnemyEnteringARoomRemembersItsDoorAndTheMovedMapFollows
     EXPECT_EQ(walker->get_ai()->trail.front(), N(11, 3));
 }
 
+TEST_F(SightScopeTest, TheMarkerRefreshPlaysTheSightAndAMaskOrderOnlyWhenTheCombinedMaskChanged) {
+    Table("btPassive", 48, {Passive(0x24100070, 16, {0x08})});
+    system.floor_event.marker.base[1] = 0x02;
+    system.floor_event.timed_effects.push_back({3, 0x10});
+    std::vector<act::order_list_t> played;
+    logic_services().play_orders_now = [&](const act::order_list_t& orders) { played.push_back(orders); };
+    player->grant_passive(0x24100070, 1);
+    emit_update_marker(*player);
+    ASSERT_EQ(played.size(), 1u);
+    const auto masks = OrdersOf<act::upd_marker_t>(played[0]);
+    ASSERT_EQ(masks.size(), 1u);
+    EXPECT_EQ(masks[0]->mask, 0x1A);
+    EXPECT_EQ(masks[0]->subject, player->id);
+    EXPECT_EQ(masks[0]->in_sub_container, 1);
+    EXPECT_EQ(system.floor_event.marker.base[battle::kPlayerMarkerBase], 0x08);
+    EXPECT_FALSE(OrdersOf<act::marker_t>(played[0]).empty());  // the forced marker of the scan
+
+    // Unchanged flags: the scan's orders still play, without a mask order.
+    played.clear();
+    emit_update_marker(*player);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_TRUE(OrdersOf<act::upd_marker_t>(played[0]).empty());
+    EXPECT_FALSE(OrdersOf<act::marker_t>(played[0]).empty());
+}
+
 }  // namespace
 }  // namespace quenlow::battle_testing
