@@ -359,7 +359,7 @@ struct change_hp_t : toppable_t {
     stratum::both_edge_t area{};
     uint32_t type_bits = 0;  // the unit's type bits 0x0001 and 0x0002
     uint8_t zero = 0;
-    double last = 0.0;
+    double time_offset = 0.0;
 };
 
 struct modify_actor_t : toppable_t {

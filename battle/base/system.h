@@ -185,8 +185,10 @@ public:
     std::set<int32_t> unseen_enemies;
     std::set<int32_t> sighted_enemies;
     std::shared_ptr<void> exclamation_token;
-    // Grows by one at each of the player's condition advances.
+    // Grow by one at each of the player's condition advances, the second only while
+    // time stands still.
     uint32_t condition_advance_count = 0;
+    uint32_t blocked_advance_count = 0;
 };
 
 // Bits of the option word (the difficulty record's flag word at byte 120).

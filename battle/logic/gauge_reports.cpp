@@ -62,6 +62,13 @@ std::shared_ptr<act::log_t> new_log_order(std::string text) {
     return order;
 }
 
+std::shared_ptr<act::log_t> make_unit_log_order(const unit::object_t& unit, const unit::object_t* subject,
+                                                std::string text) {
+    auto order = new_log_order(std::move(text));
+    address_order(*order, unit, subject);
+    return order;
+}
+
 // ---- DP --------------------------------------------------------------------------------------------
 
 dp_change_result_t player_dp_change(unit::player_unit_t& player, int32_t amount) {

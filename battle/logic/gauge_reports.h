@@ -63,5 +63,9 @@ void report_level_to_orders(act::order_list_t& orders, const unit::unit_t& gaine
 act::show_log_t& add_show_log(act::action_t& order, std::string text, int32_t timing);
 // A plain log order stamped with the current logic serial.
 std::shared_ptr<act::log_t> new_log_order(std::string text);
+// A log order made for the unit: over [unit, subject] with a subject, else the
+// unit's own.
+std::shared_ptr<act::log_t> make_unit_log_order(const unit::object_t& unit, const unit::object_t* subject,
+                                                std::string text);
 
 }  // namespace quenlow::battle::logic

@@ -1,5 +1,8 @@
 #include "battle/logic/outcome_reporters.h"
 
+#include <algorithm>
+
+#include "battle/base/turn_records.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/snapshot.h"
 #include "battle/unit/unit.h"
@@ -65,16 +68,35 @@ void report_target_outcome(act::action_t& order, unit_snapshot_t& target, const 
     apply_unit_outcome_to_orders(order, *target.unit, before, after, excluded, 0, 0);
 }
 
+namespace {
+
+std::vector<std::pair<int32_t, float>> condition_marks(const unit::unit_t& unit) {
+    std::vector<std::pair<int32_t, float>> out;
+    for (const unit::condition_mark_t& mark : unit.passive_condition_marks())
+        out.emplace_back(mark.id, mark.scale);
+    return out;
+}
+
+}  // namespace
+
 void emit_actor_condition(act::action_t& order, const unit::unit_t& unit, int32_t timing) {
-    const std::vector<unit::condition_mark_t> marks = unit.passive_condition_marks();
-    std::vector<int32_t> ids = unit.display_condition_ids();
     auto& icons = order.add<act::actor_condition_so>();
     icons.unit_id = unit.id;
     icons.late = timing == 2;
     icons.second = false;
-    icons.ids = std::move(ids);
-    icons.marks.reserve(marks.size());
-    for (const unit::condition_mark_t& mark : marks) icons.marks.emplace_back(mark.id, mark.scale);
+    icons.ids = unit.display_condition_ids();
+    icons.marks = condition_marks(unit);
+}
+
+void add_actor_condition_order(act::order_list_t& orders, const unit::unit_t& unit,
+                               const unit::unit_t* subject) {
+    auto icons = std::make_shared<act::actor_condition_t>();
+    icons->unit_id = unit.id;
+    icons->ids = unit.display_condition_ids();
+    std::sort(icons->ids.begin(), icons->ids.end());
+    icons->marks = condition_marks(unit);
+    address_order(*icons, unit, subject);
+    orders.push_back(std::move(icons));
 }
 
 }  // namespace quenlow::battle::logic

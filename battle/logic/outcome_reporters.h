@@ -31,6 +31,9 @@ void report_target_outcome(act::action_t& order, unit_snapshot_t& target, const 
                            const condition_ids_t& after, const excluded_ids_t& excluded);
 // The unit's condition icons; timing 2 changes them late in the motion.
 void emit_actor_condition(act::action_t& order, const unit::unit_t& unit, int32_t timing);
+// The same as a standalone order made for the unit (over [unit, subject] with a subject).
+void add_actor_condition_order(act::order_list_t& orders, const unit::unit_t& unit,
+                               const unit::unit_t* subject);
 
 }  // namespace logic
 }  // namespace quenlow::battle

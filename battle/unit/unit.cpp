@@ -6,6 +6,7 @@
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/unit/hold.h"
+#include "battle/unit/lower_index.h"
 #include "data/btConfig.h"
 #include "data/companions.h"
 #include "data/game_data.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr int32_t kConditionNoEvents = 0x24000005;
 constexpr int32_t kConditionInert = 0x24000019;
 constexpr int32_t kConditionValetForm = 0x24000012;
+constexpr int32_t kHalvingCondition = 0x24000009;
+// The game value counting the player's condition advances.
+constexpr int32_t kTurnCountValue = 32;
 
 void put_key_int(tagged_writer_t& writer, const char* key, int32_t value) {
     writer.put_string(key);
@@ -161,17 +165,88 @@ int32_t unit_t::element() const {
     return data_word1();
 }
 
+void unit_t::advance_own_conditions(advance_conditions_result_t& result) {
+    passive_list_t* list = passive_list_for_write();
+    if (list != nullptr && !list->empty()) {
+        const bool halve = has_passive(kHalvingCondition);
+        const auto table = passive_table();
+        const data::passive_map_t empty;
+        const data::effect_totals_t totals =
+            data::passive_maps_collect_effects(56, table ? *table : empty, *list);
+        const data::timed_change_t change = data::count_down_timed_passives(*list, totals, halve);
+        result.ended = change.changed;
+        result.ids_before = change.ids_before;
+    }
+    // A slow unit alternates between its state and 0 from advance to advance.
+    const int32_t slow = kind28_tri_state();
+    int32_t& skip = get_log()->extra_action;
+    skip = (slow == 0 || skip != 0) ? 0 : slow;
+}
+
 std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions() {
     auto result = std::make_unique<advance_conditions_result_t>();
-    passive_list_t* list = passive_list_for_write();
-    if (list == nullptr) return result;
-    const auto table = passive_table();
-    const data::passive_map_t empty;
-    const data::effect_totals_t totals =
-        data::passive_maps_collect_effects(56, table ? *table : empty, *list);
-    const data::timed_change_t change = data::count_down_timed_passives(*list, totals, false);
-    result->ended = change.changed;
-    result->ids_before = change.ids_before;
+    advance_own_conditions(*result);
+    return result;
+}
+
+namespace {
+
+// Counts the floor traps' lives down (those without a count are left alone);
+// the traps that ran out leave the floor.
+void count_down_traps(lower_index_t& index, advance_conditions_result_ex& result) {
+    index.reindex();
+    std::vector<int32_t> expired;
+    for (const lower_index_t::entry_t& entry : index.entries) {
+        const auto trap = std::dynamic_pointer_cast<ltrap_t>(entry.object);
+        if (!trap || trap->rem >= 0x7fffffff) continue;
+        if (std::find(expired.begin(), expired.end(), trap->id) != expired.end()) continue;
+        if (--trap->rem <= 0) {
+            result.traps_expired = true;
+            result.expired_traps.push_back(trap);
+            expired.push_back(trap->id);
+        } else {
+            result.ticking_traps.push_back(trap);
+        }
+    }
+    for (const int32_t id : expired) index.remove_object(id);
+    if (!expired.empty()) index.bump_revision();
+}
+
+// Counts the floor event's timed effects down; those that ran out are removed and
+// the combined marker mask recomputed.
+void count_down_floor_effects(floor_event_t& event, advance_conditions_result_ex& result) {
+    bool removed = false;
+    for (auto it = event.timed_effects.begin(); it != event.timed_effects.end();) {
+        if (--it->turns >= 0) {
+            ++it;
+            continue;
+        }
+        if (!result.floor_effects_ended) {
+            result.floor_effects_ended = true;
+            result.floor_mask_before = event.timed_mask();
+        }
+        it = event.timed_effects.erase(it);
+        removed = true;
+    }
+    if (removed) event.recompute_marker();
+}
+
+}  // namespace
+
+std::unique_ptr<advance_conditions_result_t> player_unit_t::advance_conditions() {
+    const bool blocked = system != nullptr && system->floor_event.stw != nullptr;
+    auto result = std::make_unique<advance_conditions_result_ex>();
+    advance_own_conditions(*result);
+    if (system != nullptr) {
+        ++system->condition_advance_count;
+        if (blocked) ++system->blocked_advance_count;
+    }
+    data::set_ivalue(kTurnCountValue, data::get_ivalue(kTurnCountValue) + 1);
+    const auto pc = get_pc();
+    pc->fast_parity = kind27_tri_state() != 0 ? static_cast<uint8_t>(pc->fast_parity == 0) : 0;
+    if (system == nullptr) return result;
+    if (!blocked && system->lower_index != nullptr) count_down_traps(*system->lower_index, *result);
+    count_down_floor_effects(system->floor_event, *result);
     return result;
 }
 

@@ -108,11 +108,24 @@ struct skill_list_t {
     info::master_entry_t own_entry{};
 };
 
-// What a condition advance changed.
+// What a condition advance changed: whether an entry ended, and the sorted ids held
+// just before the first removal (empty when nothing ended).
 struct advance_conditions_result_t {
     virtual ~advance_conditions_result_t() = default;
     bool ended = false;
     std::vector<int32_t> ids_before;
+};
+
+class ltrap_t;
+// The player's advance also runs down the floor event's timed effects and the lives
+// of the floor traps.
+struct advance_conditions_result_ex : advance_conditions_result_t {
+    bool floor_effects_ended = false;
+    int32_t floor_mask_before = 0;  // the timed effects' masks before the first ended
+    bool notice = false;
+    bool traps_expired = false;
+    std::vector<std::shared_ptr<ltrap_t>> expired_traps;  // removed from the floor, in index order
+    std::vector<std::shared_ptr<ltrap_t>> ticking_traps;  // counted down, still alive
 };
 
 // A place a unit's rectangle is drawn at instead of its area (a unit on the move).
@@ -193,6 +206,8 @@ public:
     virtual weapon_entry_t weapon_entry_of_self() const;
     virtual bool has_weapon() const;
     virtual sight_t sight() const = 0;
+    // Counts the timed passives down once (halved under 0x24000009, sped up by kind
+    // 56) and steps the turn-skip state; the player's also counts the battle's turns.
     virtual std::unique_ptr<advance_conditions_result_t> advance_conditions();
     virtual stat_quad_t stats() const;
     virtual stat_quad_t stat_bonus(const stat_quad_t& base) const = 0;
@@ -274,6 +289,9 @@ public:
     // The rectangle where the unit is drawn: at its newest live position source, else
     // its area. Drops the expired sources it meets.
     stratum::both_edge_t effective_rect();
+
+    // The countdown and turn-skip step of every unit's advance, into a result.
+    void advance_own_conditions(advance_conditions_result_t& result);
 
     uint32_t flags;
     std::shared_ptr<logic::log_t> log;
@@ -500,6 +518,8 @@ public:
     std::shared_ptr<unit_t> chain_entry(bool player_alive_only, bool member_alive_only) const override;
     std::shared_ptr<unit_t> chain_query(bool alive_only) const override;
     std::pair<std::vector<std::shared_ptr<unit_t>>, int32_t> connected_chain() const override;
+
+    std::unique_ptr<advance_conditions_result_t> advance_conditions() override;
 
     // The level change of the "pc" record that bypasses set_level.
     info::level_result_t player_set_level(int32_t level);

@@ -106,6 +106,40 @@ inline info::passiveinf_t PassiveImage(int32_t kind, std::array<int32_t, 4> p, s
     return record;
 }
 
+// A btCondition record.
+struct ConditionSpec {
+    int32_t id = 0;
+    // {minimum, maximum} by grade (0, 1) and side code (0, 1, 2).
+    std::array<std::array<std::array<int16_t, 2>, 3>, 2> turns{};
+    int8_t with = 0;   // byte 48: adjustment when giver and recipient belong together
+    int8_t other = 0;  // byte 49
+    uint8_t flags50 = 0;
+    uint8_t flags51 = 0;
+    std::array<int32_t, 3> cancels{};
+    std::array<int32_t, 2> counterparts{};
+};
+inline std::string ConditionRecord(const ConditionSpec& c) {
+    RecordBytes r(54);
+    r.i32(0, c.id);
+    for (size_t i = 0; i < 3; ++i) r.i32(4 + 4 * i, c.cancels[i]);
+    r.i32(16, c.counterparts[0]).i32(20, c.counterparts[1]);
+    for (size_t g = 0; g < 2; ++g)
+        for (size_t s = 0; s < 3; ++s)
+            r.i16(24 + 12 * g + 4 * s, c.turns[g][s][0]).i16(26 + 12 * g + 4 * s, c.turns[g][s][1]);
+    r.u8(48, static_cast<uint8_t>(c.with))
+        .u8(49, static_cast<uint8_t>(c.other))
+        .u8(50, c.flags50)
+        .u8(51, c.flags51);
+    return r;
+}
+// The same turns for every grade and side.
+inline std::array<std::array<std::array<int16_t, 2>, 3>, 2> Turns(int16_t n) {
+    std::array<std::array<std::array<int16_t, 2>, 3>, 2> t{};
+    for (auto& grade : t)
+        for (auto& side : grade) side = {n, n};
+    return t;
+}
+
 // The sub-orders of an action, and the orders of a list, of one kind.
 template <class T>
 std::vector<const T*> SubordersOf(const battle::act::action_t& order) {
