@@ -8,6 +8,7 @@
 // A function that is not installed answers the neutral value given beside it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +26,9 @@
 
 namespace quenlow::info {
 struct skillinf_t;
+}
+namespace quenlow::data {
+struct item_t;
 }
 
 namespace quenlow::battle {
@@ -179,6 +183,21 @@ struct logic_services_t {
     // Plays the orders at once through an emit context on the battle system's
     // presentation drivers (nothing when not installed).
     std::function<void(const act::order_list_t& orders)> play_orders_now;
+
+    // ---- defeats and turn HP (the battle system, the order builders, the HUD) ----
+    // The cause record {giver data id, giver party byte} of slot 0 (condition
+    // 0x24000001) or 1 (0x24000007) ({0, 0} when not installed).
+    std::function<std::array<int32_t, 2>(int32_t slot)> condition_cause;
+    // Whether a world point projects into the battle view's visible rectangle
+    // (false when not installed).
+    std::function<bool(float x, float y, float z)> world_point_visible;
+    // Removes the battle's floor objects of record kind 4 and reports it (nothing
+    // when not installed).
+    std::function<void(act::order_list_t& orders)> remove_kind4_objects;
+    // Drops an item of a defeated unit next to it and reports the throw (nothing
+    // when not installed).
+    std::function<void(act::order_list_t& orders, unit::unit_t& defeated, const data::item_t& item)>
+        drop_defeat_item;
 
     // Records who gave the player condition 0x24000001 (slot 0) or 0x24000007 (slot
     // 1) in the run's saved cause records (nothing when not installed).
