@@ -109,8 +109,24 @@ struct exchangeinf_t : fld_record_t<20> {
 };
 struct floorinf_t : fld_record_t<168> {
     using fld_less = fld_less_i32;
+    static constexpr size_t kFieldNameOffset = 20;
+    static constexpr size_t kFieldNameSize = 16;
     int32_t floor_id() const { return read_i32(0); }
+    int32_t second_word() const { return read_i32(4); }
     int32_t dungeon_id() const { return read_i32(8); }
+    // Byte 2 the floor kind, the low 16 bits the floor number, the top byte flags.
+    uint32_t kind_word() const { return read_u32(12); }
+    // The map argument; the same bytes as two 16-bit cell coordinates x and z.
+    int32_t map_argument() const { return read_i32(16); }
+    int16_t cell_x() const { return read_i16(16); }
+    int16_t cell_z() const { return read_i16(18); }
+    // The name of the floor's field (up to a NUL within its 16 bytes).
+    std::string_view field_name() const {
+        const char* text = reinterpret_cast<const char*>(raw + kFieldNameOffset);
+        size_t n = 0;
+        while (n < kFieldNameSize && text[n] != '\0') ++n;
+        return {text, n};
+    }
 };
 struct passiveinf_t : fld_record_t<48> {
     using fld_less = fld_less_i32;

@@ -137,8 +137,8 @@ public:
     std::shared_ptr<unit::player_unit_t> get_active_player() const { return active_player.lock(); }
 
     // ---- objects ----
-    uint32_t object_counter = 0;  // the next object takes it, then it is incremented
-    std::array<uint32_t, 4> seed_words{};
+    uint32_t next_object_id = 0;     // the next object takes it, then it is incremented
+    std::array<uint32_t, 4> seed{};  // the battle seed (a four-word xorshift128 state)
     std::map<int32_t, std::shared_ptr<unit::unit_t>> units;  // by id
     std::weak_ptr<unit::player_unit_t> active_player;
     std::multimap<companion_key_t, std::weak_ptr<unit::valet_unit_t>> companions;

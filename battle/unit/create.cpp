@@ -24,7 +24,7 @@ object_params_t make_object_params(system_t& system, const info::unitinf_t* reco
 }  // namespace
 
 int32_t take_object_id(system_t& system) {
-    const uint32_t counter = system.object_counter++;
+    const uint32_t counter = system.next_object_id++;
     return static_cast<int32_t>((counter & 0x00FFFFFFu) | 0x20000000u);
 }
 
@@ -67,7 +67,7 @@ std::shared_ptr<player_unit_t> create_player(system_t& system, const info::uniti
                                              stratum::cell_t cell, int32_t dir, uint32_t flags,
                                              const unit_t* template_unit) {
     const object_params_t params =
-        make_unit_params(system, record, cell, dir, flags | kTypePlayer, system.seed_words, template_unit);
+        make_unit_params(system, record, cell, dir, flags | kTypePlayer, system.seed, template_unit);
     auto player = std::make_shared<player_unit_t>(params);
     player->get_log();
     return player;
@@ -78,7 +78,7 @@ std::shared_ptr<valet_unit_t> create_valet(system_t& system, const info::unitinf
                                            const object_params_t::valet_extension_t& extension,
                                            const unit_t* template_unit) {
     object_params_t params =
-        make_unit_params(system, record, cell, dir, kTypeValet, system.seed_words, template_unit);
+        make_unit_params(system, record, cell, dir, kTypeValet, system.seed, template_unit);
     params.valet = extension;
     auto valet = std::make_shared<valet_unit_t>(params);
     valet->passive_list_for_write()->clear();
@@ -89,7 +89,7 @@ std::shared_ptr<enemy_unit_t> create_enemy(system_t& system, const info::unitinf
                                            stratum::cell_t cell, int32_t dir, uint32_t flags, int32_t level,
                                            const unit_t* template_unit) {
     object_params_t params = make_unit_params(system, record, cell, dir, flags,
-                                              enemy_seed_words(system.seed_words, cell), template_unit);
+                                              enemy_seed_words(system.seed, cell), template_unit);
     params.enemy.is_new = true;
     params.enemy.level = level;
     return std::make_shared<enemy_unit_t>(params);

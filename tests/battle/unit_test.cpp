@@ -96,14 +96,14 @@ private:
 // ---- ids and seeds ----
 
 TEST_F(UnitTest, IdsComeFromTheCounterWithCategory0x20) {
-    system.object_counter = 0x00FFFFFE;
+    system.next_object_id = 0x00FFFFFE;
     const auto a = create_lower(system, &stone_record, {1, 1});
     const auto b = create_trap(system, &trap_record, {1, 1}, 0, 0, INT_MAX);
     const auto c = Enemy({2, 2});
     EXPECT_EQ(a->id, 0x20FFFFFE);
     EXPECT_EQ(b->id, 0x20FFFFFF);
     EXPECT_EQ(c->id, 0x20000000);  // the counter's low 24 bits wrap
-    EXPECT_EQ(system.object_counter, 0x01000001u);
+    EXPECT_EQ(system.next_object_id, 0x01000001u);
 }
 
 TEST_F(UnitTest, UnitSeedsFollowTheIdAndTheSeedWords) {
@@ -115,17 +115,17 @@ TEST_F(UnitTest, UnitSeedsFollowTheIdAndTheSeedWords) {
     EXPECT_EQ(enemy_seed_words({1, 1, 1, 1}, {3, 5}), (seed_words_t{64, 8, 32, 256}));
     EXPECT_EQ(enemy_seed_words({1, 1, 1, 1}, {259, 5}), (seed_words_t{64, 8, 32, 256}));
 
-    system.seed_words = {1, 1, 1, 1};
-    system.object_counter = 10;
+    system.seed = {1, 1, 1, 1};
+    system.next_object_id = 10;
     const auto enemy = Enemy({3, 5});
     EXPECT_EQ(enemy->seeds.x, (uint64_t{2048} << 32) | 0x80000000ull);
-    system.object_counter = 10;
+    system.next_object_id = 10;
     const auto valet = Valet({3, 5}, 0);
     EXPECT_EQ(valet->seeds.x, (uint64_t{64} << 32) | (uint64_t{1} << 26));
 }
 
 TEST_F(UnitTest, OnlyRankEnemiesReseed) {
-    system.seed_words = {5, 6, 7, 8};
+    system.seed = {5, 6, 7, 8};
     const auto plain = Enemy({1, 1});
     const auto rank = Enemy({1, 1}, kTypeRankEnemy);
     const auto valet = Valet({2, 2}, 0);

@@ -1,0 +1,60 @@
+#include "battle/system/battle_service_install.h"
+
+#include "battle/ai/ai_services.h"
+#include "battle/ai/alternate_form.h"
+#include "battle/ai/logic_save.h"
+#include "battle/ai/range_service.h"
+#include "battle/ai/warp_placement.h"
+#include "battle/logic/moved_units.h"
+#include "battle/logic/services.h"
+#include "battle/system/battle_options.h"
+#include "battle/system/battle_system.h"
+#include "battle/unit/object.h"
+
+namespace quenlow::battle {
+
+namespace {
+
+bool is_kind_1015(const unit::lower_t& object) {
+    return object.data_id() == 1015;
+}
+
+}  // namespace
+
+void install_battle_system_services() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+
+    logic::install_range_service();
+    logic::install_logic_record_writers();
+    logic::install_alternate_form_service();
+    logic::install_warp_service();
+    logic::install_sight_services(&BtlExclamation);
+
+    logic::ai_services_t& ai = logic::ai_services();
+    ai.time_stopped = [] {
+        const battle_system_t* system = battle_system();
+        return system != nullptr && system->floor_event.stw != nullptr;
+    };
+    ai.skip_enabled = [] { return BtlSkipEnable != 0; };
+    ai.kind_1015_in_rect = [](const stratum::both_edge_t& rect) {
+        battle_system_t* system = battle_system();
+        return system != nullptr && system->lowers_index.any_in_rect_if(rect, is_kind_1015);
+    };
+    ai.any_kind_1015 = [] {
+        battle_system_t* system = battle_system();
+        if (system == nullptr || system->floor == nullptr) return false;
+        const stratum::both_edge_t whole{{0, 0}, {system->floor->width, system->floor->height}};
+        return system->lowers_index.any_in_rect_if(whole, is_kind_1015);
+    };
+
+    logic::logic_services().floor_level = [] {
+        const battle_system_t* system = battle_system();
+        return system != nullptr && system->floor_info.record != nullptr
+                   ? system->floor_info.record->second_word()
+                   : 0;
+    };
+}
+
+}  // namespace quenlow::battle

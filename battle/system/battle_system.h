@@ -1,0 +1,186 @@
+// The battle system: one battle, the scene core of the process "Battle".
+//
+// It owns everything a battle consists of: the floor (through its holder) and the
+// floor object index, the units, the seed and the six generators, the battle-wide
+// rule state, the presentation facade of the dungeon screen and the counters and
+// flags the script functions read and write. Exactly one exists at a time; the rest
+// of the game reaches it through battle_system() (null without a battle) and tests
+// for null. It implements the battle view of battle/base, through which the lower
+// battle folders see it.
+//
+// Made only by make_battle_system (the pre-shared scheme: the core hands out its
+// shared self while it is being built). Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/base/system.h"
+#include "battle/stratum/floor.h"
+#include "battle/system/battle_seed.h"
+#include "battle/system/battle_services.h"
+#include "battle/unit/lower_index.h"
+#include "engine/core.h"
+#include "engine/has_3d.h"
+#include "engine/process_body.h"
+#include "engine/script/has_adv.h"
+#include "olib/counted_string.h"
+#include "olib/xorshift.h"
+
+namespace quenlow::info {
+struct floorinf_t;
+}
+
+namespace quenlow::battle {
+
+namespace unit {
+class lower_t;
+}
+
+// The battle-wide rule state: condition masks that apply to everyone, and the
+// global effects (their records live in the base view's floor event).
+struct general_t {
+    // Word 0 is the union of words 1 to 4 and of every global condition's mask.
+    std::array<uint32_t, 5> masks{};
+    std::vector<std::pair<int32_t, uint32_t>> global_conditions;  // saved as "gacnd"
+    bool flag = false;
+    int32_t value_a = 0;
+    int32_t sight_range = 0;  // the player's sight range when 3 or more
+
+    void update_union();
+};
+
+// How the current floor was built, so that a backup can build it again.
+struct stratum_request_t {
+    int32_t kind = 0;  // 1 a raw floor, 2 a field loaded at a cell
+    int32_t field_mode = 0;
+    int32_t map_argument = 0;  // kind 1
+    int16_t x = 0, z = 0;      // kind 2
+    counted_string_t field_name;
+};
+
+// The floor's generation record.
+struct floor_info_t {
+    uint32_t kind_word = 0;  // game variable 6
+    int32_t floor_id = 0;    // game variable 7
+    int32_t floor_word = 0;  // game variable 18
+    int32_t dungeon_mode = 0;
+    const info::floorinf_t* record = nullptr;
+    int32_t room_size_x = 0;
+    int32_t room_size_z = 0;
+};
+
+struct turn_counters_t {
+    std::array<uint32_t, 2> seen_turns{};
+    uint32_t turn_pc = 1;
+    uint32_t turn_ex = 0;
+    uint32_t turn_en = 1;
+    uint32_t turn_tw = 0;
+    bool companion_stage_flag = true;
+    bool enemy_stage_flag = true;
+};
+
+// The battle state proper.
+struct battle_state_t {
+    std::vector<std::pair<int32_t, std::shared_ptr<unit::lower_t>>> lowers;  // saved as "lowers"
+    int32_t next_lower_id = 0;
+    Xorshift::xorshift_t<64> rng_item{1}, rng_acquire{1}, rng_bomb{1};
+    turn_counters_t turn;
+    int32_t reference_cell = -1;
+    int32_t win_event = 0;
+    int32_t status_accumulator = 0;
+    bool reserve_zako = false;
+    int32_t reserve_mutant = 0;
+    bool effect_flag = false;
+    bool script_flag = false;
+    int32_t last_object_id = 0;
+    // Kotodama, youkon and youriki of common enemies and of the boss, in that order.
+    std::array<bool, 6> cancel_flags{true, true, true, true, true, true};
+    bool finish_asap = false;
+    bool save_disabled = false;
+    uint32_t miasma_checked_turn = 0;
+    bool first_enemy_turn = true;
+    std::vector<std::weak_ptr<unit::unit_t>> boss_list;
+};
+
+class battle_system_t : public core::stepping::core_t,
+                        public core::has_3d_t,
+                        public core::has_adv_t,
+                        public system_t {
+public:
+    battle_system_t(const std::shared_ptr<battle_system_t>& self, bool script_flag, bool mp_raised);
+    ~battle_system_t() override;
+
+    using core::core_t::attach;
+    using core::core_t::draw;
+
+    // ---- the base view ----
+    bool can_place_rect(const stratum::both_edge_t& rect, const info::unitinf_t* subject) override;
+    std::shared_ptr<actors::actor_t> find_actor(int32_t object_id) override;
+    int32_t living_chain_count(int32_t unused) override;
+
+    // ---- the core ----
+    // 1.0 while the controller waits for the player's command (unless skipping is
+    // always enabled), else 5.0.
+    double fast_forward_rate() override;
+
+    // ---- lifecycle (battle_lifecycle.cpp) ----
+    // The opening of every run: caption, radar, the controller's factory.
+    void opening();
+    // Acts once per battle: the camera, the markers and the start cell's effects.
+    void on_initialized();
+    // The player's panels for a new floor.
+    void run_floor_start(unit::player_unit_t& player);
+    void show_dp_and_companions();
+
+    // ---- the floor (floor_setup.cpp) ----
+    bool load_stratum(bool field_flag);
+    bool load_raw_stratum(int32_t map_mode, int32_t map_argument, const counted_string_t& field_name,
+                          int32_t field_mode, bool field_flag);
+    bool load_stratum_at(int32_t x, int32_t z, const counted_string_t& field_name, int32_t field_mode,
+                         bool field_flag);
+
+    // The first unit (in id order) whose flag word marks the player, or null.
+    std::shared_ptr<unit::unit_t> find_player_unit() const;
+
+    // ---- members ----
+    general_t general;
+    stratum::floor_holder_t stratum;
+    unit::lower_index_t lowers_index;
+    std::unique_ptr<presentation_t> interface;
+    std::unique_ptr<stratum_request_t> stratum_request;
+    std::unique_ptr<std::set<int32_t>> marked_units;  // saved as "marker"
+    floor_info_t floor_info;
+    uint32_t floor_weather = 0;
+    std::weak_ptr<controller_t> main;
+    Xorshift::xorshift_t<64> rng_locate{1}, rng_trap{1}, rng_reloc{1};
+    std::shared_ptr<int32_t> init_token;
+    std::shared_ptr<int32_t> run_token;
+    bool floor_start_pending = false;
+    bool mp_raised = false;
+    std::shared_ptr<void> end_holder;
+    std::set<int32_t> lyki;    // saved as "lyki"
+    std::set<int32_t> lyriki;  // saved as "lyriki"
+    battle_state_t state;
+
+private:
+    bool finish_floor(const counted_string_t& field_name, int32_t field_mode, bool field_flag);
+    void publish_floor();
+};
+
+// The process object of the battle: its body (null without a battle) is the
+// "Battle" process, whose core is the battle system.
+process::stepping::process_t& battle_process_object();
+// The battle of the current "Battle" body, or null.
+battle_system_t* battle_system();
+// Builds a battle (the core factory of the process starter calls it).
+std::shared_ptr<battle_system_t> make_battle_system(bool script_flag, bool mp_raised);
+
+}  // namespace quenlow::battle

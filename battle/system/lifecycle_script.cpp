@@ -1,0 +1,153 @@
+#include "battle/system/lifecycle_script.h"
+
+#include <string>
+
+#include "battle/system/battle_lifecycle.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/floor_setup.h"
+#include "data/record_tables.h"
+#include "olib/float_utils.h"
+
+namespace quenlow::battle {
+
+namespace {
+
+int32_t int_arg(lua_State* L, int index) {
+    return float_to_i32(lua_tonumber(L, index));
+}
+bool bool_arg(lua_State* L, int index) {
+    return lua_toboolean(L, index) != 0;
+}
+
+int push_bool(lua_State* L, bool value) {
+    lua_pushboolean(L, value ? 1 : 0);
+    return 1;
+}
+int push_int(lua_State* L, int32_t value) {
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+    return 1;
+}
+int push_text(lua_State* L, const std::string& text) {
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+// ---- lifecycle ----
+int initialize(lua_State* L) {
+    return push_bool(L, btl_initialize(bool_arg(L, 1), true));
+}
+int initialized(lua_State*) {
+    btl_initialized();
+    return 0;
+}
+int run(lua_State* L) {
+    return push_bool(L, btl_run());
+}
+int release(lua_State*) {
+    btl_release();
+    return 0;
+}
+int set_visible(lua_State* L) {
+    btl_set_visible(bool_arg(L, 1));
+    return 0;
+}
+int set_active(lua_State* L) {
+    btl_set_active(bool_arg(L, 1), bool_arg(L, 2));
+    return 0;
+}
+int is_active(lua_State* L) {
+    return push_bool(L, btl_is_active());
+}
+
+// ---- floors ----
+int init_floor(lua_State* L) {
+    return push_int(L, btl_init_floor(int_arg(L, 1), int_arg(L, 2), int_arg(L, 3), bool_arg(L, 4)));
+}
+int next_floor(lua_State* L) {
+    return push_bool(L, btl_next_floor(bool_arg(L, 1), bool_arg(L, 2), bool_arg(L, 3)));
+}
+int load_stratum(lua_State* L) {
+    battle_system_t* system = battle_system();
+    return push_bool(L, system != nullptr && system->load_stratum(bool_arg(L, 1)));
+}
+int load_raw_stratum(lua_State* L) {
+    battle_system_t* system = battle_system();
+    if (system == nullptr) return push_bool(L, false);
+    const char* name = lua_tostring(L, 2);
+    return push_bool(
+        L, system->load_raw_stratum(0, int_arg(L, 1), counted_string_t::from_cstr(name), 2, bool_arg(L, 3)));
+}
+int floor_name(lua_State* L) {
+    return push_text(L, btl_get_floor_name(int_arg(L, 1)));
+}
+int floor_name_ex(lua_State* L) {
+    return push_text(L, btl_get_floor_name_ex(int_arg(L, 1)));
+}
+int entry_floor(lua_State* L) {
+    return push_int(L, btl_find_entry_floor_serial(int_arg(L, 1)));
+}
+int terrain(lua_State* L) {
+    const info::floorinf_t* record = find_floorinf(int_arg(L, 1));
+    if (record == nullptr) return push_int(L, 0);
+    if ((static_cast<uint32_t>(record->dungeon_id()) & 0x00F00000u) != 0) {
+        const terrain_t t = btl_get_terrain(*record);
+        if (t.found) return push_int(L, t.record.read_i32(24));
+    }
+    return push_int(L, record->dungeon_id());
+}
+uint32_t weather() {
+    const battle_system_t* system = battle_system();
+    return system != nullptr ? system->floor_weather : 0;
+}
+int accel_hungry(lua_State* L) {
+    return push_bool(L, (weather() & 0x0400u) != 0);
+}
+int snow_floor(lua_State* L) {
+    return push_bool(L, (weather() & 0xFFu) == 2);
+}
+int rain_floor(lua_State* L) {
+    return push_bool(L, (weather() & 0xFFu) == 1);
+}
+int room_size_x(lua_State* L) {
+    const battle_system_t* system = battle_system();
+    return push_int(L, system != nullptr ? system->floor_info.room_size_x : 0);
+}
+int room_size_z(lua_State* L) {
+    const battle_system_t* system = battle_system();
+    return push_int(L, system != nullptr ? system->floor_info.room_size_z : 0);
+}
+int opposite_dir(lua_State* L) {
+    return push_int(L, btl_get_opposite_dir(int_arg(L, 1), int_arg(L, 2), int_arg(L, 3)));
+}
+
+}  // namespace
+
+const luaL_Reg* battle_lifecycle_script_functions() {
+    static const luaL_Reg functions[] = {
+        {"_BTL_Initialize", initialize},
+        {"BTL_Initialized", initialized},
+        {"_BTL_Run", run},
+        {"_BTL_Release", release},
+        {"BTL_SetVisible", set_visible},
+        {"_BTL_SetActive", set_active},
+        {"BTL_IsActive", is_active},
+        {"_BTL_InitFloor", init_floor},
+        {"_BTL_NextFloor", next_floor},
+        {"_BTL_LoadStratum", load_stratum},
+        {"_BTL_LoadRawStratum", load_raw_stratum},
+        {"_BTL_GetFloorName", floor_name},
+        {"_BTL_GetFloorNameEx", floor_name_ex},
+        {"BTL_FindEntryFloorSerial", entry_floor},
+        {"_BTL_GetTerrain", terrain},
+        {"BTL_IsAccelHungry", accel_hungry},
+        {"BTL_IsSnowFloor", snow_floor},
+        {"BTL_IsRainFloor", rain_floor},
+        {"BTL_GetRoomSizeX", room_size_x},
+        {"BTL_GetRoomSizeZ", room_size_z},
+        {"_Btl_GetOppositeDir", opposite_dir},
+        {nullptr, nullptr},
+    };
+    return functions;
+}
+
+}  // namespace quenlow::battle
