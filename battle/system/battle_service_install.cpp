@@ -4,6 +4,7 @@
 #include "battle/ai/alternate_form.h"
 #include "battle/ai/logic_save.h"
 #include "battle/ai/range_service.h"
+#include "battle/ai/unit_step.h"
 #include "battle/ai/warp_placement.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
@@ -22,10 +23,6 @@ bool is_kind_1015(const unit::lower_t& object) {
 }  // namespace
 
 void install_battle_system_services() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-
     logic::install_range_service();
     logic::install_logic_record_writers();
     logic::install_alternate_form_service();
@@ -47,6 +44,10 @@ void install_battle_system_services() {
         if (system == nullptr || system->floor == nullptr) return false;
         const stratum::both_edge_t whole{{0, 0}, {system->floor->width, system->floor->height}};
         return system->lowers_index.any_in_rect_if(whole, is_kind_1015);
+    };
+
+    logic::position_services().wake_all_enemies = [] {
+        if (battle_system_t* system = battle_system()) logic::wake_all_enemies(*system);
     };
 
     logic::logic_services().floor_level = [] {

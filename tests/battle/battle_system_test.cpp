@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/ai/ai_services.h"
+#include "battle/logic/moved_units.h"
+#include "battle/logic/services.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_options.h"
 #include "battle/system/floor_setup.h"
@@ -226,6 +229,24 @@ TEST_F(BattleSystemTest, FastForwardIsSlowOnlyWhileTheControllerWaits) {
     battle::BtlSkipEnable = 1;
     EXPECT_EQ(system->fast_forward_rate(), 5.0);
     battle::BtlSkipEnable = 0;
+}
+
+TEST_F(BattleSystemTest, MakingABattleInstallsTheServicesThatWaitForIt) {
+    WriteFloors({FloorRecord(0x100, 0x25000001, Kind(0))});
+    data::set_ivalue(7, 0x100);
+    data::set_ivalue(6, static_cast<int32_t>(Kind(0)));
+    ASSERT_TRUE(battle::btl_initialize(false, true));
+    battle::battle_system_t* system = battle::battle_system();
+    ASSERT_TRUE(system->load_stratum(false));
+    EXPECT_EQ(battle::logic::logic_services().floor_level(), 7);
+    EXPECT_TRUE(battle::logic::logic_services().resolve_range != nullptr);
+    EXPECT_TRUE(battle::logic::position_services().wake_all_enemies != nullptr);
+    EXPECT_FALSE(battle::logic::ai_services().time_stopped());
+    system->floor_event.stw = std::make_unique<battle::stopped_time_t>();
+    EXPECT_TRUE(battle::logic::ai_services().time_stopped());
+    battle::btl_release();
+    EXPECT_FALSE(battle::logic::ai_services().time_stopped());  // no battle
+    EXPECT_EQ(battle::logic::logic_services().floor_level(), 0);
 }
 
 // ---- seed and generators ----
