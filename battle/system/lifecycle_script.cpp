@@ -5,6 +5,7 @@
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/floor_setup.h"
+#include "data/drop_tables.h"
 #include "data/record_tables.h"
 #include "olib/float_utils.h"
 
@@ -58,6 +59,10 @@ int set_active(lua_State* L) {
 int is_active(lua_State* L) {
     return push_bool(L, btl_is_active());
 }
+int is_visible(lua_State* L) {
+    const auto& body = battle_process_object().body;
+    return push_bool(L, body && body->visible != 0);
+}
 
 // ---- floors ----
 int init_floor(lua_State* L) {
@@ -76,6 +81,27 @@ int load_raw_stratum(lua_State* L) {
     const char* name = lua_tostring(L, 2);
     return push_bool(
         L, system->load_raw_stratum(0, int_arg(L, 1), counted_string_t::from_cstr(name), 2, bool_arg(L, 3)));
+}
+int stage_id(lua_State* L) {
+    const info::floorinf_t* record = find_floorinf_for(int_arg(L, 1));
+    return push_int(L, record != nullptr ? record->dungeon_id() : 0);
+}
+int boss_floor(lua_State* L) {
+    const info::floorinf_t* record = find_floorinf_for(int_arg(L, 1));
+    if (record == nullptr) return push_int(L, 0);
+    const int32_t dungeon = record->dungeon_id();
+    for (const info::floorinf_t* r = record; r != btFloor.end() && r->dungeon_id() == dungeon; ++r)
+        if (floor_kind_of(r->kind_word()) == 3) return push_int(L, r->floor_id());
+    return push_int(L, 0);
+}
+int floor_no(lua_State* L) {
+    const int32_t id = int_arg(L, 1);
+    const info::floorinf_t* record = find_floorinf(id);
+    return push_int(L, record != nullptr ? static_cast<int32_t>(record->kind_word() & 0xFFFFu) : id);
+}
+int floor_level(lua_State* L) {
+    const info::floorinf_t* record = find_floorinf(int_arg(L, 1));
+    return push_int(L, record != nullptr ? record->second_word() : 0);
 }
 int floor_name(lua_State* L) {
     return push_text(L, btl_get_floor_name(int_arg(L, 1)));
@@ -131,10 +157,15 @@ const luaL_Reg* battle_lifecycle_script_functions() {
         {"BTL_SetVisible", set_visible},
         {"_BTL_SetActive", set_active},
         {"BTL_IsActive", is_active},
+        {"BTL_IsVisible", is_visible},
         {"_BTL_InitFloor", init_floor},
         {"_BTL_NextFloor", next_floor},
         {"_BTL_LoadStratum", load_stratum},
         {"_BTL_LoadRawStratum", load_raw_stratum},
+        {"_BTL_GetStageID", stage_id},
+        {"BTL_FindBossFloorSerial", boss_floor},
+        {"_BTL_GetFloorNo", floor_no},
+        {"_BTL_GetFloorLevel", floor_level},
         {"_BTL_GetFloorName", floor_name},
         {"_BTL_GetFloorNameEx", floor_name_ex},
         {"BTL_FindEntryFloorSerial", entry_floor},

@@ -1,7 +1,8 @@
 // The bodies of the script functions of the battle's lifecycle and of its floors:
 // _BTL_Initialize, BTL_Initialized, _BTL_Run, _BTL_Release, BTL_SetVisible,
-// _BTL_SetActive, BTL_IsActive, _BTL_InitFloor, _BTL_NextFloor, _BTL_LoadStratum,
-// _BTL_LoadRawStratum, the floor queries and the weather.
+// BTL_IsVisible, _BTL_SetActive, BTL_IsActive, _BTL_InitFloor, _BTL_NextFloor,
+// _BTL_LoadStratum, _BTL_LoadRawStratum, the floor queries, the room sizes and the
+// weather.
 //
 // The script registration checks each function's arguments before its body runs,
 // so a body reads its arguments at stack positions 1 to n as declared (numbers

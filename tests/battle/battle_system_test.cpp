@@ -152,14 +152,17 @@ bool OnStack(const char* name) {
 }
 
 TEST_F(BattleSystemTest, AScriptInitialisesLoadsRunsAndReleasesABattle) {
-    WriteFloors({FloorRecord(0x100, 0x25000001, Kind(0))});
+    WriteFloors({FloorRecord(0x100, 0x25000001, Kind(0)), FloorRecord(0x101, 0x25000001, Kind(3, 0, 2))});
     CProcess scene("Script");
     lua_State* L = Script();
     Run(L,
         "assert(_BTL_InitFloor(0x100, 0, 0, false) == 0x25000001)\n"
+        "assert(_BTL_GetStageID(0x100) == 0x25000001 and _BTL_GetFloorNo(0x101) == 2)\n"
+        "assert(BTL_FindBossFloorSerial(0x25000001) == 0x101 and _BTL_GetFloorLevel(0x100) == 7)\n"
         "assert(_BTL_Initialize(false))\n"
         "assert(_BTL_LoadRawStratum(1, 'cave', false))\n"
-        "assert(not BTL_IsActive())");
+        "assert(BTL_GetRoomSizeX() == 0 and not BTL_IsVisible() and not BTL_IsActive())\n"
+        "BTL_SetVisible(true)\nassert(BTL_IsVisible())");
     ASSERT_TRUE(OnStack("Battle"));
     battle::battle_system_t* system = battle::battle_system();
     ASSERT_NE(system, nullptr);
@@ -196,6 +199,17 @@ TEST_F(BattleSystemTest, ABattleWithoutAPlayerOpensWithNothingButAnEmptyWait) {
     EXPECT_EQ(presentation->calls, std::vector<std::string>{"drive"});
     presentation->RunDrives();
     EXPECT_EQ(controllers_made, 0);
+}
+
+TEST_F(BattleSystemTest, ANewBattleIsPlacedUnderTheMenusAboveTheScene) {
+    CProcess scene("Script");
+    CProcess camp("Camp");
+    ASSERT_TRUE(battle::btl_initialize(false, true));
+    std::vector<std::string> names;
+    for (CProcess* p : ProcessStack()) names.push_back(p->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Script", "Battle", "Camp"}));
+    ASSERT_TRUE(battle::btl_run());
+    EXPECT_EQ(TopProcessName(), "Battle");
 }
 
 TEST_F(BattleSystemTest, InitialisingRaisesTheMpByOneAndReleaseResetsTheFloorGlobals) {
