@@ -16,6 +16,7 @@
 #include "app/sound_link.h"
 #include "app/version_info.h"
 #include "app/window_placement.h"
+#include "battle/system/battle_texts.h"
 #include "effects/basic/effect_light.h"
 #include "effects/runtime/effect.h"
 #include "effects/runtime/scene_link.h"
@@ -289,6 +290,7 @@ int RunGame() {
     InstallShellServices();
     effects::InstallSceneLink();
     InstallEffectLights();
+    battle::install_battle_texts();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {

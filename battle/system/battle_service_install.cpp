@@ -1,9 +1,11 @@
 #include "battle/system/battle_service_install.h"
 
+#include "battle/actions/turn_callbacks.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/alternate_form.h"
 #include "battle/ai/logic_save.h"
 #include "battle/ai/range_service.h"
+#include "battle/ai/step_service.h"
 #include "battle/ai/unit_step.h"
 #include "battle/ai/warp_placement.h"
 #include "battle/logic/moved_units.h"
@@ -28,6 +30,8 @@ void install_battle_system_services() {
     logic::install_alternate_form_service();
     logic::install_warp_service();
     logic::install_sight_services(&BtlExclamation);
+    logic::install_step_service();
+    actions::install_turn_callbacks();
 
     logic::ai_services_t& ai = logic::ai_services();
     ai.time_stopped = [] {

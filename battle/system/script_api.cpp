@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "battle/system/lifecycle_script.h"
 #include "battle/system/script_names.h"
 #include "engine/script/script_hooks.h"
 #include "olib/float_utils.h"
@@ -39,6 +40,7 @@ const luaL_Reg* no_functions() {
 }
 constexpr family_list_t kFamilies[] = {
     no_functions,
+    battle_lifecycle_script_functions,
 };
 
 // The argument checks of one name; raises the binding error at the first failure.

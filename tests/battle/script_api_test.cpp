@@ -78,7 +78,7 @@ TEST_F(ScriptApiTest, AWrongMissingOrExtraArgumentRaisesTheBindingError) {
     }
     // Accepted forms: nil for a boolean or a string, a numeric string for a number, a
     // number for a string.
-    EXPECT_EQ(run("assert(_BTL_Initialize(nil) == false)"), "");
+    EXPECT_EQ(run("assert(_SaveMenu(nil) == false)"), "");
     EXPECT_EQ(run("assert(DAT_GetString('3') == '')"), "");
     EXPECT_EQ(run("DAT_SetString(1, 5) DAT_SetString(1, nil)"), "");
 }
