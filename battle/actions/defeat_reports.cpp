@@ -20,21 +20,6 @@ constexpr int32_t kDefeatText = 33;
 constexpr int32_t kPlayerDefeatText = 231;
 constexpr int32_t kLogTiming = 8;
 
-std::string number_text(int32_t n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", n);
-    return text;
-}
-
-// A line of the text naming the unit, with the number.
-std::string unit_number_line(int32_t text, const unit::unit_t& unit, int32_t n) {
-    auto message = logic::plain_text(text);
-    if (!message) return {};
-    unit::append_unit_name(*message, unit);
-    message->fill(kMessageNumber, number_text(n).c_str(), nullptr);
-    return logic::narrow_text(*message);
-}
-
 }  // namespace
 
 void report_sink_t::log(std::string text) const {
@@ -46,7 +31,7 @@ void report_sink_t::log(std::string text) const {
 }
 
 void unit_count_report_t::operator()(const unit::unit_t& unit, int32_t n) const {
-    if (sink.reports(n)) sink.log(unit_number_line(kGainText, unit, n));
+    if (sink.reports(n)) sink.log(logic::unit_number_line(kGainText, unit, n));
 }
 
 void race_count_report_t::operator()(int32_t race_id, const unit::unit_t&, int32_t n) const {
@@ -54,7 +39,7 @@ void race_count_report_t::operator()(int32_t race_id, const unit::unit_t&, int32
     auto message = logic::plain_text(kRaceText);
     if (!message) return;
     logic::fill_name(*message, race_id);
-    message->fill(kMessageNumber, number_text(n).c_str(), nullptr);
+    message->fill(kMessageNumber, logic::number_text(n).c_str(), nullptr);
     sink.log(logic::narrow_text(*message));
 }
 
@@ -62,9 +47,9 @@ void defeat_count_report_t::operator()(const unit::unit_t& first, const unit::un
                                        int32_t n) const {
     if (!sink.reports(n)) return;
     if (sink.award && (first.flags & unit::kTypePlayer) != 0)
-        sink.log(unit_number_line(kPlayerDefeatText, second, n));
+        sink.log(logic::unit_number_line(kPlayerDefeatText, second, n));
     else
-        sink.log(unit_number_line(kDefeatText, first, n));
+        sink.log(logic::unit_number_line(kDefeatText, first, n));
 }
 
 void darkness_report_t::operator()() const {

@@ -54,19 +54,9 @@ bool reacts(const info::unitinf_t* data) {
 float value_at(const info::passiveinf_t& p, int32_t index) {
     return p.read_f32(32 + 4 * static_cast<size_t>(std::clamp(index, 0, 2)));
 }
-std::string number_text(int32_t n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", n);
-    return text;
-}
 // A line of a text id naming the unit, with a number and the plain colour.
 std::string amount_line(int32_t text, const unit::unit_t& u, int32_t amount) {
-    auto m = plain_text(text);
-    if (!m) return {};
-    unit::append_unit_name(*m, u);
-    m->fill(kMessageNumber, number_text(amount).c_str(), nullptr);
-    m->fill(kMessageColour, "[]", nullptr);
-    return narrow_text(*m);
+    return unit_number_line(text, u, amount, "[]");
 }
 
 // Chances by ascending value with how many tests each gets.

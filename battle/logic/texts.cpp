@@ -1,5 +1,7 @@
 #include "battle/logic/texts.h"
 
+#include <cstdio>
+
 #include "battle/logic/services.h"
 #include "battle/unit/unit_names.h"
 #include "data/bt_text_hooks.h"
@@ -28,6 +30,21 @@ std::string unit_line(int32_t text, const unit::unit_t& unit) {
     auto message = plain_text(text);
     if (!message) return {};
     unit::append_unit_name(*message, unit);
+    return narrow_text(*message);
+}
+
+std::string number_text(int32_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", n);
+    return text;
+}
+
+std::string unit_number_line(int32_t text, const unit::unit_t& unit, int32_t n, const char* colour) {
+    auto message = plain_text(text);
+    if (!message) return {};
+    unit::append_unit_name(*message, unit);
+    message->fill(kMessageNumber, number_text(n).c_str(), nullptr);
+    if (colour != nullptr) message->fill(kMessageColour, colour, nullptr);
     return narrow_text(*message);
 }
 

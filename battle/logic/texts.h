@@ -25,6 +25,10 @@ void fill_skill_name(bt_message_t& message, int32_t id);
 void fill_name(bt_message_t& message, int32_t id);
 // A line of a text id with a unit's name appended ("" without the text).
 std::string unit_line(int32_t text, const unit::unit_t& unit);
+// A number as the lines show it ("%d").
+std::string number_text(int32_t n);
+// unit_line with n in "<num>" and, when given, `colour` in "<col>".
+std::string unit_number_line(int32_t text, const unit::unit_t& unit, int32_t n, const char* colour = nullptr);
 
 }  // namespace logic
 }  // namespace quenlow::battle
