@@ -57,8 +57,8 @@ struct element_reader_t {
     int32_t i(int32_t fallback) { return tagged_to_int_or(next(), fallback); }
     bool b(bool fallback) { return read_bool(next(), fallback); }
     template <size_t N>
-    void us(std::array<uint32_t, N>& values) {
-        for (uint32_t& v : values) v = u(v);
+    void words(std::array<Xorshift::xorshift_t<32>, N>& values, size_t first, size_t n) {
+        for (size_t k = first; k < first + n; ++k) values[k].y = u(values[k].y);
     }
     template <size_t N>
     void is(std::array<int32_t, N>& values) {
@@ -67,8 +67,9 @@ struct element_reader_t {
 };
 
 template <size_t N>
-void put_all(tagged_writer_t& out, const std::array<uint32_t, N>& values) {
-    for (uint32_t v : values) out.put_uint32(v);
+void put_words(tagged_writer_t& out, const std::array<Xorshift::xorshift_t<32>, N>& values, size_t first,
+               size_t n) {
+    for (size_t k = first; k < first + n; ++k) out.put_uint32(values[k].y);
 }
 template <size_t N>
 void put_all(tagged_writer_t& out, const std::array<int32_t, N>& values) {
@@ -200,16 +201,7 @@ dungeon_record_t make_fresh_dungeon_record() {
                            static_cast<uint32_t>(get_ivalue(10)), static_cast<uint32_t>(get_ivalue(11))};
     auto draw = [&](uint32_t& v) { v = seed_sequence_next(sequence); };
     dungeon_record_t r;
-    draw(r.seed0);
-    for (uint32_t& v : r.generators) draw(v);
-    for (uint32_t& v : r.seeds1) draw(v);
-    draw(r.seed2);
-    for (uint32_t& v : r.seeds3) draw(v);
-    for (uint32_t& v : r.seeds4) draw(v);
-    draw(r.seed5);
-    for (uint32_t& v : r.seeds6) draw(v);
-    draw(r.seed7);
-    draw(r.seed8);
+    for (auto& w : r.words) draw(w.y);
     return r;
 }
 
@@ -245,19 +237,18 @@ void dungeon_section_t::read_form(const tagged_node_t& array) {
         const tagged_bytes_t bytes = tagged_get_binary(*block);
         if (bytes.ok) identification_.assign_bytes(bytes.begin, bytes.end);
     }
-    r.seed0 = in.u(r.seed0);
-    in.us(r.generators);
+    in.words(r.words, 0, 12);
     r.flag0 = in.b(r.flag0);
-    in.us(r.seeds1);
+    in.words(r.words, 12, 4);
     r.counter0 = in.i(r.counter0);
-    r.seed2 = in.u(r.seed2);
+    in.words(r.words, 16, 1);
     r.counter1 = in.i(r.counter1);
-    in.us(r.seeds3);
+    in.words(r.words, 17, 3);
     in.is(r.counters2);
-    in.us(r.seeds4);
+    in.words(r.words, 20, 2);
     r.key_map.clear();
     read_flat_key_map(r.key_map, in.next());
-    r.seed5 = in.u(r.seed5);
+    in.words(r.words, 22, 1);
     r.marked_cells.clear();
     if (const tagged_node_t* marked = in.next(); marked != nullptr && marked->is_array()) {
         for (const tagged_node_t& cell : *marked->array()) {
@@ -265,14 +256,14 @@ void dungeon_section_t::read_form(const tagged_node_t& array) {
             if (value.ok) r.marked_cells.insert(value.value);
         }
     }
-    in.us(r.seeds6);
+    in.words(r.words, 23, 3);
     r.counter3 = in.i(r.counter3);
     r.flag1 = in.b(r.flag1);
-    r.seed7 = in.u(r.seed7);
+    in.words(r.words, 26, 1);
     in.is(r.counters4);
     r.flag2 = in.b(r.flag2);
     r.counter5 = in.i(r.counter5);
-    r.seed8 = in.u(r.seed8);
+    in.words(r.words, 27, 1);
     r.sub.reset();
     if (const tagged_node_t* sub = in.next(); sub != nullptr && sub->is_array()) {
         dungeon_sub_record_t s;
@@ -293,14 +284,23 @@ void dungeon_section_t::read_form(const tagged_node_t& array) {
     in.next();  // the marker
     r.tail = in.u(r.tail);
 
-    // Two loads of one save continue with different draws of these generators.
+    // Two loads of one save continue with different draws of the walk engines.
     const auto t = static_cast<uint64_t>(GetTimeSeconds() * 10.0);
-    Xorshift::xorshift_t<32> first(r.generators[0]);
-    Xorshift::xorshift_t<32> second(r.generators[1]);
-    for (uint64_t i = 0; i < t % 7; ++i) first();
-    for (uint64_t i = 0; i < t % 13; ++i) second();
-    r.generators[0] = first.y;
-    r.generators[1] = second.y;
+    r.words[dungeon_engine_word(dungeon_engine_t::walk_first)].discard(t % 7);
+    r.words[dungeon_engine_word(dungeon_engine_t::walk_second)].discard(t % 13);
+}
+
+size_t dungeon_engine_word(dungeon_engine_t purpose) {
+    // The walk engines are words 1 and 2 (the two a load advances); the purposes
+    // take the words after them in order, and the last one takes word 0.
+    const auto index = static_cast<size_t>(purpose);
+    return index + 1 < kDungeonEngineCount ? index + 1 : 0;
+}
+
+Xorshift::xorshift_t<32>& dungeon_section_t::engine(dungeon_engine_t purpose) {
+    Xorshift::xorshift_t<32>& e = modify().words[dungeon_engine_word(purpose)];
+    if (e.y == 0) e.y = 2463534242u;  // the standard xorshift32 seed
+    return e;
 }
 
 void dungeon_section_t::write_form(tagged_writer_t& array) const {
@@ -308,32 +308,31 @@ void dungeon_section_t::write_form(tagged_writer_t& array) const {
     array.put_uint32(r.head);
     const std::vector<uint8_t>& map = identification_.stored_bytes();
     array.put_binary(map.data(), map.size());
-    array.put_uint32(r.seed0);
-    put_all(array, r.generators);
+    put_words(array, r.words, 0, 12);
     array.put_bool(r.flag0);
-    put_all(array, r.seeds1);
+    put_words(array, r.words, 12, 4);
     array.put_int32(r.counter0);
-    array.put_uint32(r.seed2);
+    put_words(array, r.words, 16, 1);
     array.put_int32(r.counter1);
-    put_all(array, r.seeds3);
+    put_words(array, r.words, 17, 3);
     put_all(array, r.counters2);
-    put_all(array, r.seeds4);
+    put_words(array, r.words, 20, 2);
     write_key_map(array, r.key_map);
-    array.put_uint32(r.seed5);
+    put_words(array, r.words, 22, 1);
     if (r.marked_cells.empty()) {
         array.put_null();
     } else {
         tagged_writer_t marked = array.open_child_array();
         for (int32_t cell : r.marked_cells) marked.put_int32(cell);
     }
-    put_all(array, r.seeds6);
+    put_words(array, r.words, 23, 3);
     array.put_int32(r.counter3);
     array.put_bool(r.flag1);
-    array.put_uint32(r.seed7);
+    put_words(array, r.words, 26, 1);
     put_all(array, r.counters4);
     array.put_bool(r.flag2);
     array.put_int32(r.counter5);
-    array.put_uint32(r.seed8);
+    put_words(array, r.words, 27, 1);
     if (r.sub) {
         tagged_writer_t sub = array.open_child_array();
         sub.put_int32(r.sub->a);

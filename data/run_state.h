@@ -96,32 +96,71 @@ struct dungeon_sub_record_t {
 
 using keyed_pair_map_t = std::map<int32_t, std::pair<uint32_t, int32_t>>;
 
+// The purposes of the run's saved 32-bit xorshift engines. Each purpose owns one
+// state word of the record, so a restored game continues every sequence where the
+// save left it; the words keep their saved positions (see `dungeon_engine_word`).
+enum class dungeon_engine_t : int32_t {
+    walk_first,  // the two walk engines, advanced by the elapsed time at every load
+    walk_second,
+    chance,           // the confusion test
+    reaction,         // counter chance, reaction skills
+    direction,        // a confused unit's direction
+    lethal,           // lethal blows
+    critical,         // critical hits
+    evasion,          // evasion of attacks
+    range,            // uniform integers in a closed range, and the plain rolls
+    condition_party,  // condition chances and cures of units of side code 0
+    condition_other,  // the same for the other side codes
+    duration,         // condition durations and shuffles
+    drain,            // TP and life drains
+    split,            // split requests
+    wear,             // weapon wear
+    breakage,         // thrown and broken items
+    reflection,       // reflected skills
+    summon_shuffle,   // summon shuffles and the capture roll
+    cell_shuffle,     // cell shuffles of summons and scatters
+    recall,           // recalled companions
+    hit,              // hit rolls against rank class 0
+    hit_marked,       // hit rolls against rank classes 1 and 2
+    pick,             // uniform picks of curse and appraise
+    steal,            // steals and takes
+    warp,             // warp destinations
+    cremation,        // burning of items
+    drop_order,       // the order of dropped items
+    combine,          // combining items
+    count,
+    general = range,  // the plain rolls where no purpose of their own is named
+    weather = range,  // the floor's weather and side-floor chances
+};
+inline constexpr size_t kDungeonEngineCount = static_cast<size_t>(dungeon_engine_t::count);
+// The record word (index into `dungeon_record_t::words`) of a purpose.
+size_t dungeon_engine_word(dungeon_engine_t purpose);
+
 // The run record in its saved order (the identification map is kept by the section).
-// The unsigned fields between the identification map and the end are the run's
-// seeds and generator states; generators[0] and [1] are 32-bit xorshift states
-// that a load advances by the elapsed time.
+// `words` are the run's 28 seeds and engine states; they are saved in groups between
+// the counters (see the section's reader), words 1 and 2 being the walk engines that
+// a load advances by the elapsed time.
 struct dungeon_record_t {
+    // All words 0 (the default engine constructor would draw from the seed source).
+    template <size_t... I>
+    static constexpr std::array<Xorshift::xorshift_t<32>, sizeof...(I)> zeros(std::index_sequence<I...>) {
+        return {Xorshift::xorshift_t<32>(static_cast<uint32_t>(I * 0))...};
+    }
+    static constexpr std::array<Xorshift::xorshift_t<32>, kDungeonEngineCount> zero_words() {
+        return zeros(std::make_index_sequence<kDungeonEngineCount>{});
+    }
     uint32_t head = 0;
-    uint32_t seed0 = 0;
-    std::array<uint32_t, 11> generators{};
+    std::array<Xorshift::xorshift_t<32>, kDungeonEngineCount> words = zero_words();
     bool flag0 = false;
-    std::array<uint32_t, 4> seeds1{};
     int32_t counter0 = 0;
-    uint32_t seed2 = 0;
     int32_t counter1 = 0;
-    std::array<uint32_t, 3> seeds3{};
     std::array<int32_t, 2> counters2{};
-    std::array<uint32_t, 2> seeds4{};
     keyed_pair_map_t key_map;
-    uint32_t seed5 = 0;
-    std::array<uint32_t, 3> seeds6{};
     int32_t counter3 = 0;
     bool flag1 = false;
-    uint32_t seed7 = 0;
     std::array<int32_t, 2> counters4{};
     bool flag2 = false;
     int32_t counter5 = 0;
-    uint32_t seed8 = 0;
     std::optional<dungeon_sub_record_t> sub;
     uint32_t tail = 0;
     // Cell numbers that skills mark on the floor (saved in the slot that stays null
@@ -137,6 +176,10 @@ dungeon_record_t make_fresh_dungeon_record();
 
 class dungeon_section_t : public form_section_t<dungeon_record_t> {
 public:
+    // The engine of a purpose, stepped in place in the record; the section is taken
+    // for modification, so the next save writes the new state. A zero state (which
+    // would stay zero) restarts from the standard xorshift seed.
+    Xorshift::xorshift_t<32>& engine(dungeon_engine_t purpose);
     // The identification map (saved inside the dungeon section), after the record.
     const std::map<int32_t, uint8_t>& identification_map();
     // The item's state in the identification map (0: none).

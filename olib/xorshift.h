@@ -62,6 +62,7 @@ struct xorshift_t<64> {
         return static_cast<uint32_t>(x);
     }
     void discard(uint64_t n);
+    friend constexpr bool operator==(const xorshift_t&, const xorshift_t&) = default;
 };
 
 // 32-bit state (shifts 13, 17, 5), 31-bit output: the new state shifted right by 1.
@@ -85,6 +86,7 @@ struct xorshift_t<32> {
         return y >> 1;
     }
     void discard(uint64_t n);
+    friend constexpr bool operator==(const xorshift_t&, const xorshift_t&) = default;
 };
 
 // The program-wide generator seen as an engine, for the draws below.

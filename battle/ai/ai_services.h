@@ -39,8 +39,8 @@ struct ai_services_t {
     std::function<bool()> any_kind_1015;
     // The battle option "BtlSkipEnable" (false).
     std::function<bool()> skip_enabled;
-    // The dungeon record's walk generators, 0 and 1; the owner marks the record
-    // changed (the thread's engine when not installed).
+    // Replaces the dungeon record's walk engines 0 and 1 (tests); when not installed
+    // the dungeon section's walk engines are drawn from and the section marked changed.
     std::function<Xorshift::xorshift_t<32>&(int32_t which)> walk_engine;
     // The DP limit that the number of unmarked companions gives (the player's DP
     // maximum when not installed).

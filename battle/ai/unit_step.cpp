@@ -20,6 +20,7 @@
 #include "battle/unit/unit.h"
 #include "data/btConfig.h"
 #include "data/formulas.h"
+#include "data/run_state.h"
 
 namespace quenlow::battle::logic {
 
@@ -39,7 +40,8 @@ std::weak_ptr<unit::unit_t>& stop_watch() {
 
 Xorshift::xorshift_t<32>& walk_engine(int32_t which) {
     if (ai_services().walk_engine) return ai_services().walk_engine(which);
-    return data::thread_xorshift32();
+    return data::get_dungeon_section().engine(which == 0 ? data::dungeon_engine_t::walk_first
+                                                         : data::dungeon_engine_t::walk_second);
 }
 bool screen_has_pending() {
     return ai_services().screen_has_pending && ai_services().screen_has_pending();

@@ -6,7 +6,7 @@ namespace quenlow::battle::logic {
 
 Xorshift::xorshift_t<32>& logic_engine(run_engine which) {
     if (logic_services().engine) return logic_services().engine(which);
-    return data::thread_xorshift32();
+    return data::get_dungeon_section().engine(which);
 }
 
 double logic_uniform(run_engine which) {

@@ -22,6 +22,7 @@
 #include "battle/base/cells.h"
 #include "battle/base/logic_records.h"
 #include "data/levels.h"
+#include "data/run_state.h"
 #include "olib/xorshift.h"
 
 namespace quenlow::info {
@@ -43,21 +44,9 @@ class object_t;
 
 namespace logic {
 
-// The purposes of the dungeon run's saved 32-bit engines that the logic draws from.
-enum class run_engine : int32_t {
-    chance,           // the confusion test
-    reaction,         // counter chance, reaction skills, reflection
-    direction,        // a confused user's direction
-    lethal,           // lethal blows
-    critical,         // critical hits
-    evasion,          // evasion of attacks
-    range,            // uniform integers in a closed range
-    condition_party,  // condition chances and cures of units of side code 0
-    condition_other,  // the same for the other side codes
-    duration,         // condition durations and shuffles
-    drain,            // TP and life drains
-    split,            // split requests
-};
+// The purposes of the dungeon run's saved 32-bit engines that the logic draws from;
+// the run record in the game data owns the engines.
+using run_engine = data::dungeon_engine_t;
 
 // What a range resolution is given besides the record and the user.
 struct range_options_t {
@@ -129,8 +118,8 @@ struct logic_services_t {
     std::function<std::unique_ptr<bt_message_t>(int32_t id, int32_t line)> plain_text;
     // Whether the player may use the skill now (false when not installed).
     std::function<bool(unit::player_unit_t& player, const info::skillinf_t& skill)> can_use_skill_now;
-    // The run's engine of a purpose; its owner is marked changed by the call. When
-    // not installed the thread's own engine is drawn from.
+    // Replaces the run's engines (tests); when not installed the dungeon section's
+    // engine of the purpose is drawn from and the section marked changed.
     std::function<Xorshift::xorshift_t<32>&(run_engine which)> engine;
 
     // The current floor's level (0 when not installed).

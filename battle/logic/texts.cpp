@@ -21,9 +21,7 @@ void fill_skill_name(bt_message_t& message, int32_t id) {
 }
 
 void fill_name(bt_message_t& message, int32_t id) {
-    const uint32_t category = static_cast<uint32_t>(id) >> 24;
-    const int32_t kind = category == 0x10 ? kMessageSkill : category == 0x21 ? 2 : category == 0x01 ? 4 : 0;
-    message.fill_text(kind, group1_name(id), nullptr);
+    message.fill_name(id);
 }
 
 std::string unit_line(int32_t text, const unit::unit_t& unit) {

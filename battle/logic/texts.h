@@ -21,7 +21,7 @@ counted_string_t group1_name(int32_t id);
 bool empty_text(const counted_string_t& text);
 // "<skill>" with the id's name in the skill colour.
 void fill_skill_name(bt_message_t& message, int32_t id);
-// The name placeholder of the id's category: skills, items, traps, else units.
+// The name placeholder of the id's category (the message's own rule).
 void fill_name(bt_message_t& message, int32_t id);
 // A line of a text id with a unit's name appended ("" without the text).
 std::string unit_line(int32_t text, const unit::unit_t& unit);

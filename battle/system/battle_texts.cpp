@@ -93,8 +93,6 @@ void load_entry(bt_text_group_t& group, const tagged_object_t::member_t& member)
 
 constexpr const wchar_t* kPlaceholders[8] = {L"<unit>", L"<skill>", L"<item>", L"<item2>",
                                              L"<trap>", L"<num>",   L"<str>",  L"<col>"};
-constexpr const wchar_t* kItemColour = L"[ffff40]";
-constexpr const wchar_t* kTrapColour = L"[40ff40]";
 constexpr const wchar_t* kSkillColour = L"[ff80ff]";
 
 std::wstring wide(const char* text) {
@@ -213,15 +211,6 @@ bt_message_t& bt_text_message_t::fill_text(int32_t kind, const counted_string_t&
 
 bt_text_message_t& bt_text_message_t::fill_unit_name(int32_t id, const wchar_t* colour) {
     return fill(0, group1_name(id).c_str(), colour);
-}
-
-bt_text_message_t& bt_text_message_t::fill_name(int32_t id) {
-    const uint32_t category = static_cast<uint32_t>(id) >> 24;
-    if (category == 0x00) return fill(0, group1_name(id).c_str(), nullptr);
-    if (category == 0x01) return fill(4, group1_name(id).c_str(), kTrapColour);
-    if (category == 0x10 || category == 0x12) return fill(1, group1_name(id).c_str(), kSkillColour);
-    if (category >= 0x02 && category <= 0x08) return fill(2, group1_name(id).c_str(), kItemColour);
-    return *this;
 }
 
 bt_text_message_t& bt_text_message_t::fill_skill_name(int32_t id) {

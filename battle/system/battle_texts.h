@@ -51,9 +51,11 @@ public:
     bt_message_t& fill_text(int32_t kind, const counted_string_t& text, const char* colour) override;
 
     bt_text_message_t& fill_unit_name(int32_t id, const wchar_t* colour);
-    // By the id's category (its top byte): 0x00 unit, 0x01 trap, 0x10 and 0x12 skill,
-    // 0x02 to 0x08 item, each with its colour; any other changes nothing.
-    bt_text_message_t& fill_name(int32_t id);
+    // The category rule of the message interface.
+    bt_text_message_t& fill_name(int32_t id) override {
+        bt_message_t::fill_name(id);
+        return *this;
+    }
     bt_text_message_t& fill_skill_name(int32_t id);
     bt_text_message_t& fill_number(int32_t n);
     bt_text_message_t& fill_col(const wchar_t* text);

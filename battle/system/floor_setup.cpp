@@ -44,22 +44,12 @@ int32_t dungeon_level_of(int32_t dungeon_id) {
     }
 }
 
-// A draw in [0, 1) from one of the run's saved 32-bit generator words; the dungeon
-// section is marked changed.
-double run_uniform(size_t index) {
-    uint32_t& word = data::get_dungeon_section().modify().seeds4[index];
-    Xorshift::xorshift_t<32> engine(word != 0 ? word : 1u);
-    const double u = Xorshift::canonical_double(engine);
-    word = engine.y;
-    return u;
-}
-
-// The run's generators of the floor rules: the side-floor chance and the weather.
-double side_floor_draw() {
-    return run_uniform(0);
-}
+// A draw in [0, 1) from the run's weather engine; the dungeon section is marked changed.
 double weather_draw() {
-    return run_uniform(1);
+    return Xorshift::canonical_double(data::get_dungeon_section().engine(data::dungeon_engine_t::weather));
+}
+double side_floor_draw() {
+    return Xorshift::canonical_double(data::get_dungeon_section().engine(data::dungeon_engine_t::general));
 }
 
 bool chance_holds(double p, double (*draw)()) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/logic/services.h"
 #include "battle/system/battle_texts.h"
+#include "data/bt_text_hooks.h"
 #include "olib/file_ids.h"
 #include "olib/tagged_writer.h"
 #include "tests/support/log_capture.h"
@@ -21,8 +23,19 @@ protected:
     void SetUp() override {
         InstallFileIdTables();
         battle::reset_bt_text();
+        // As the shell does at start-up: the game data and the logic read the table
+        // through these.
+        saved_get_text_ = bt_text_hooks::get_text;
+        saved_get_variant_ = bt_text_hooks::get_text_variant;
+        saved_plain_text_ = battle::logic::logic_services().plain_text;
+        battle::install_battle_texts();
     }
-    void TearDown() override { battle::reset_bt_text(); }
+    void TearDown() override {
+        battle::reset_bt_text();
+        bt_text_hooks::get_text = saved_get_text_;
+        bt_text_hooks::get_text_variant = saved_get_variant_;
+        battle::logic::logic_services().plain_text = saved_plain_text_;
+    }
 
     // Groups of {id, text} string entries.
     using entries_t = std::vector<std::pair<int32_t, std::string>>;
@@ -45,6 +58,11 @@ protected:
 
     testing_support::Sandbox sandbox;
     testing_support::LogCapture log;
+
+private:
+    decltype(bt_text_hooks::get_text) saved_get_text_;
+    decltype(bt_text_hooks::get_text_variant) saved_get_variant_;
+    decltype(battle::logic::logic_services().plain_text) saved_plain_text_;
 };
 
 }  // namespace quenlow::battle_testing

@@ -169,16 +169,16 @@ TEST_F(RunStateTest, FreshDungeonRecordFollowsGameValues) {
     const dungeon_record_t a = make_fresh_dungeon_record();
     const dungeon_record_t b = make_fresh_dungeon_record();
     EXPECT_EQ(a, b);
-    EXPECT_NE(a.seed0, a.generators[0]);
+    EXPECT_NE(a.words[0], a.words[1]);
     set_ivalue(8, 12);
-    EXPECT_NE(make_fresh_dungeon_record().generators, a.generators);
+    EXPECT_NE(make_fresh_dungeon_record().words, a.words);
     EXPECT_EQ(get_dungeon_section().get(), make_fresh_dungeon_record());
 }
 
 TEST_F(RunStateTest, DungeonRecordRoundTrips) {
     dungeon_record_t& r = get_dungeon_section().modify();
     r.head = 0x11;
-    r.seeds1[3] = 0xCAFEu;
+    r.words[15].y = 0xCAFEu;
     r.counter0 = -3;
     r.flag1 = true;
     r.key_map[5] = {0xFFFFFFF0u, -9};
@@ -197,12 +197,29 @@ TEST_F(RunStateTest, DungeonRecordRoundTrips) {
     ASSERT_TRUE(game_data().dungeon);
     dungeon_record_t loaded = get_dungeon_section().get();
     // The two time-advanced generators are compared apart.
-    loaded.generators[0] = saved.generators[0];
-    loaded.generators[1] = saved.generators[1];
+    loaded.words[1] = saved.words[1];
+    loaded.words[2] = saved.words[2];
     EXPECT_EQ(loaded, saved);
     EXPECT_EQ(get_dungeon_section().identification_state(42), 2);
     EXPECT_EQ(item_hooks::identification_state(42), 2);
     EXPECT_EQ(item_hooks::identification_state(43), 0);
+}
+
+TEST_F(RunStateTest, DungeonEnginesContinueAfterReload) {
+    dungeon_section_t& section = get_dungeon_section();
+    section.engine(dungeon_engine_t::critical)();
+    // Purposes draw from words of their own.
+    Xorshift::xorshift_t<32> expected = section.engine(dungeon_engine_t::critical);
+    const Xorshift::xorshift_t<32> other = section.engine(dungeon_engine_t::lethal);
+    expected();
+    ASSERT_TRUE(Reload(Save()));
+    EXPECT_EQ(get_dungeon_section().engine(dungeon_engine_t::critical)(), expected.y >> 1);
+    EXPECT_EQ(get_dungeon_section().engine(dungeon_engine_t::lethal), other);
+    EXPECT_EQ(dungeon_engine_word(dungeon_engine_t::general), dungeon_engine_word(dungeon_engine_t::range));
+
+    // A zero state would stay zero; it restarts from the standard seed.
+    get_dungeon_section().modify().words[dungeon_engine_word(dungeon_engine_t::warp)].y = 0;
+    EXPECT_NE(get_dungeon_section().engine(dungeon_engine_t::warp)(), 0u);
 }
 
 TEST_F(RunStateTest, IdentificationMapSkipsBadPairs) {
