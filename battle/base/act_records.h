@@ -190,6 +190,8 @@ struct action_t : order_t {
     uint8_t evasion_flag = 0;
     // The units that reflected this use, with where they stood (one message each).
     std::vector<std::pair<int32_t, stratum::both_edge_t>> reflectors;
+    // The records of the hostile units that vanished with the last rank unit, by id.
+    std::map<int32_t, unit_t> fallen_units;
 
     // Appends a default sub-order of kind T and hands it back to be filled in.
     template <class T>

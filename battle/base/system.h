@@ -189,6 +189,9 @@ public:
     // time stands still.
     uint32_t condition_advance_count = 0;
     uint32_t blocked_advance_count = 0;
+    // ---- defeats ----
+    // Raised when a defeat or capture entered a kind in the bestiary.
+    uint8_t bestiary_changed = 0;
 };
 
 // Bits of the option word (the difficulty record's flag word at byte 120).

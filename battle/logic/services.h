@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@
 
 namespace quenlow::info {
 struct skillinf_t;
-}
+struct unitinf_t;
+}  // namespace quenlow::info
 namespace quenlow::data {
 struct item_t;
 }
@@ -113,6 +115,25 @@ struct moved_unit_map_t {
     bool empty() const { return moved.empty(); }
 };
 
+// What the defeat rewards read of the battle's current dungeon record: its id and,
+// per chance set (0 the first, 1 the second), the bond chance and the bond points.
+struct dungeon_rewards_t {
+    int32_t id = 0;
+    std::array<float, 2> bond_chance{};
+    std::array<int32_t, 2> bond_points{};
+};
+
+// What a new unit of a replacement is spawned with.
+struct spawn_request_t {
+    const info::unitinf_t* record = nullptr;
+    stratum::cell_t cell{};
+    int32_t dir = 0;
+    int32_t level = 1;
+    bool rank = false;  // the replaced unit's type bit 0x0200
+    bool form = false;  // its type bit 0x0400
+    std::shared_ptr<int32_t> token;
+};
+
 struct logic_services_t {
     // The group-2 battle text of an id and line as a plain message (null: none).
     std::function<std::unique_ptr<bt_message_t>(int32_t id, int32_t line)> plain_text;
@@ -191,6 +212,54 @@ struct logic_services_t {
     // Records who gave the player condition 0x24000001 (slot 0) or 0x24000007 (slot
     // 1) in the run's saved cause records (nothing when not installed).
     std::function<void(int32_t slot, int32_t giver_data_id, int32_t giver_party)> note_condition_cause;
+
+    // ---- replacements (the battle system, the order builders, the HUD) ----
+    // Spawns an enemy on the floor (null when not installed or refused).
+    std::function<std::shared_ptr<unit::unit_t>(const spawn_request_t& request)> spawn_enemy;
+    // A placeable cell for a subject of the record near the cell, searched from the
+    // direction (none when not installed).
+    std::function<std::optional<stratum::cell_t>(stratum::cell_t cell, int32_t dir,
+                                                 const info::unitinf_t* subject)>
+        find_placeable_cell_near;
+    // Whether the unit's actor still has a queued part to play (false when not installed).
+    std::function<bool(int32_t unit_id)> is_actor_busy;
+    // Shows the unit's actor at once while the token lives (nothing when not installed).
+    std::function<void(int32_t unit_id, const std::shared_ptr<int32_t>& token)> show_unit_now;
+    // The kind-4 removal and a defeated unit's item drop into a skill's order, the
+    // item thrown for the given flight time (nothing when not installed).
+    std::function<void(act::action_t& order)> remove_kind4_objects_in_action;
+    std::function<void(act::action_t& order, unit::unit_t& defeated, const data::item_t& item,
+                       double flight_time)>
+        drop_defeat_item_in_action;
+
+    // ---- defeat rewards (the battle system and the script host) ----
+    // The current floor record's id (0 when not installed).
+    std::function<int32_t()> floor_id;
+    // The floor table entry's experience factor (0 when not installed: no experience)
+    // and its reference level for rank units or ordinary ones (0).
+    std::function<double()> floor_experience_factor;
+    std::function<int32_t(bool rank)> floor_reference_level;
+    // The battle's dungeon record (none when not installed).
+    std::function<std::optional<dungeon_rewards_t>()> dungeon_rewards;
+    // Bond switch 0 (first) or 1 (second) of the battle system (false when not installed).
+    std::function<bool(int32_t which)> bond_switch;
+    // Whether the unit is in the battle system's marked list 0 (DP) or 1 (bonds).
+    std::function<bool(int32_t list, const unit::unit_t& unit)> is_marked_unit;
+    // The DP reward of btConfig id 47 to 50 (0 when not installed).
+    std::function<int32_t(int32_t config_id)> dp_reward;
+    // The script's opened kotodama of a race (0 when not installed).
+    std::function<int32_t(int32_t race_id, bool form)> opened_kotodama;
+    // The zako kotodama draw (0 fails) and its count (0 when not installed).
+    std::function<int32_t(bool form, int32_t chance_set)> zako_kotodama_chance;
+    std::function<int32_t(int32_t result)> zako_kotodama_count;
+    // Releases the battle system's pending treasure slot (nothing when not installed).
+    std::function<void()> release_treasure_pending;
+    // The unit's AI record suppresses its spoils (false when not installed).
+    std::function<bool(const unit::unit_t& unit)> spoils_suppressed;
+    // The battle system's own generator (the thread's engine when not installed).
+    std::function<Xorshift::xorshift_t<64>&()> battle_generator;
+    // The battle's floor state reports an active value (false when not installed).
+    std::function<bool()> floor_state_active;
 };
 
 inline logic_services_t& logic_services() {

@@ -8,8 +8,10 @@
 #include "battle/base/system.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_helpers.h"
+#include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/outcome_reporters.h"
+#include "battle/logic/replacement.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/snapshot.h"
@@ -372,6 +374,44 @@ void end_of_passes(skill_use_state_t& s, int32_t* wear_out) {
 }
 
 }  // namespace
+
+// ---- the steps the base plays ----
+
+namespace {
+
+// The subject entry of the target (the latest one of its unit).
+template <class Play>
+void play_for_target(skill_use_state_t& s, unit_snapshot_t& t, Play play) {
+    if (act::subject_t* subject = find_subject_from_end(*s.order, t.unit->id)) play(*s.order, *subject, t);
+}
+
+}  // namespace
+
+void skill_use_steps_t::play_transform(skill_use_state_t& s, unit_snapshot_t& target) {
+    play_for_target(s, target, play_transform_request);
+}
+void skill_use_steps_t::play_split(skill_use_state_t& s, unit_snapshot_t& target) {
+    play_for_target(s, target, play_split_request);
+}
+void skill_use_steps_t::play_release(skill_use_state_t& s, unit_snapshot_t& target) {
+    play_for_target(s, target, play_release_request);
+}
+
+void skill_use_steps_t::capture_rewards(skill_use_state_t& s, unit_snapshot_t& target, int32_t code) {
+    logic::capture_rewards(*s.order, *s.user, *target.unit, code);
+}
+
+void skill_use_steps_t::clear_hostiles(skill_use_state_t& s) {
+    clear_hostiles_into_order(
+        *s.order, [&](unit::unit_t& unit) { report_vanished(s, unit); }, *s.user);
+}
+
+void skill_use_steps_t::report_vanished(skill_use_state_t& s, unit::unit_t& unit) {
+    if (!s.reported_units.insert(unit.id).second) return;
+    if (s.system != nullptr) s.system->units.erase(unit.id);
+    if (dynamic_cast<unit::enemy_unit_t*>(&unit) != nullptr)
+        defeat_rewards_to_action(*s.order, s.user.get(), unit, s.display, kCauseNoRewards, 0);
+}
 
 skill_use_steps_t& skill_use_steps() {
     return *steps_slot();

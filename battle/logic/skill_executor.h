@@ -67,8 +67,9 @@ struct skill_use_state_t {
 
 // The steps of a use that other parts of the skill logic own: reactions, defeat
 // reports, replacement requests, costs and follow-ups. The installed steps are
-// called at the executor's fixed points in its order; this base does nothing and
-// reports no defeat.
+// called at the executor's fixed points in its order; this base plays the
+// replacement requests, pays captures and runs the fall of the rank units, does
+// nothing else and reports no defeat.
 class skill_use_steps_t {
 public:
     virtual ~skill_use_steps_t() = default;
@@ -80,15 +81,17 @@ public:
     virtual void alarm(skill_use_state_t&, unit_snapshot_t& /*target*/) {}
     // An NPC target remembers the cells of a hidden user.
     virtual void remember_cells(skill_use_state_t&, unit_snapshot_t& /*target*/) {}
-    virtual void play_transform(skill_use_state_t&, unit_snapshot_t& /*target*/) {}
-    virtual void play_split(skill_use_state_t&, unit_snapshot_t& /*target*/) {}
-    virtual void play_release(skill_use_state_t&, unit_snapshot_t& /*target*/) {}
+    // The target's replacement requests (the base plays them).
+    virtual void play_transform(skill_use_state_t&, unit_snapshot_t& target);
+    virtual void play_split(skill_use_state_t&, unit_snapshot_t& target);
+    virtual void play_release(skill_use_state_t&, unit_snapshot_t& target);
     // True when a defeat was reported for the subject.
     virtual bool report_defeat(skill_use_state_t&, act::subject_t& /*subject*/, unit::unit_t* /*defeater*/,
                                unit_snapshot_t& /*defeated*/) {
         return false;
     }
-    virtual void capture_rewards(skill_use_state_t&, unit_snapshot_t& /*target*/, int32_t /*code*/) {}
+    // The rewards of a captured enemy (the base pays them).
+    virtual void capture_rewards(skill_use_state_t&, unit_snapshot_t& target, int32_t code);
     // After the after pass: the target's defeat and its chained entries' marks.
     virtual void report_after_pass_defeats(skill_use_state_t&, act::subject_t& /*subject*/,
                                            unit_snapshot_t& /*target*/) {}
@@ -96,7 +99,11 @@ public:
     // ---- end of the passes ----
     virtual void report_user_defeat(skill_use_state_t&) {}
     virtual int32_t wear_check(skill_use_state_t&) { return 0; }
-    virtual void clear_hostiles(skill_use_state_t&) {}
+    // The fall of the rank units (the base runs it, reporting each vanished unit).
+    virtual void clear_hostiles(skill_use_state_t&);
+    // A hostile unit that vanished with the last rank unit, reported once per use; the
+    // base pays an enemy's defeat without rewards.
+    virtual void report_vanished(skill_use_state_t&, unit::unit_t& unit);
 
     // ---- follow-ups ----
     virtual void player_followups(skill_use_state_t&) {}

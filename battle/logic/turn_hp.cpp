@@ -11,6 +11,7 @@
 #include "battle/base/system.h"
 #include "battle/base/turn_records.h"
 #include "battle/logic/damage.h"
+#include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
@@ -413,12 +414,8 @@ void clear_hostiles_into_orders(act::order_list_t& orders, unit::unit_t& unit, d
         gone->data_id = u->data != nullptr ? u->data->game_id() : 0;
         gone->time = time;
         orders.push_back(std::move(gone));
-        auto* enemy = dynamic_cast<unit::enemy_unit_t*>(u.get());
-        if (enemy == nullptr || enemy->status().carried.empty()) continue;
-        std::deque<data::item_t> items = std::move(enemy->status().carried);
-        enemy->status().carried.clear();
-        if (logic_services().drop_defeat_item)
-            for (const data::item_t& item : items) logic_services().drop_defeat_item(orders, *u, item);
+        for (const data::item_t& item : take_all_carried_items(*u))
+            if (logic_services().drop_defeat_item) logic_services().drop_defeat_item(orders, *u, item);
     }
 }
 
