@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/base/sight_records.h"
 #include "battle/base/turn_records.h"
+#include "battle/unit/hold.h"
 #include "data/companions.h"
 #include "data/game_data.h"
+#include "data/record_tables.h"
+#include "data/run_state.h"
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -299,6 +303,80 @@ TEST_F(DefeatTest, AnOrderListDefeatLogsForTheUnitAndEndsWithItsDeadToHide) {
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->subject, own->unit_id);
     EXPECT_EQ(own->in_sub_container, 1);
+}
+
+TEST_F(DefeatTest, PassivesOfTheDefeatedHandConditionsToUnitsOfAKind) {
+    constexpr int32_t kSleep = 0x24000003;
+    Table("btPassive", 48, {Passive(0x24000125, 125, {500, kSleep}), Passive(kSleep, 250)});
+    ConditionSpec sleep;
+    sleep.id = kSleep;
+    sleep.turns = Turns(3);
+    Table("btCondition", 54, {ConditionRecord(sleep)});
+    WriteUnits({FoeRecord(kFoe, 100)});
+    auto boss = Foe();
+    auto kin = Enemy({3, 3});  // of kind 500
+    auto other = Foe();        // of the boss's own kind
+    boss->grant_passive(0x24000125, 1);
+    std::vector<std::string> passed;
+    callbacks.conditions = [&](unit_t& d, unit_t& r, const std::vector<const info::conditioninf_t*>& records,
+                               const std::vector<int32_t>& before, const std::vector<int32_t>& after) {
+        EXPECT_EQ(&d, boss.get());
+        passed.push_back(std::to_string(r.id == kin->id) + " " + std::to_string(records.size()) + " " +
+                         std::to_string(before.size()) + " " + std::to_string(after.size()));
+    };
+    defeat_rewards(nullptr, *boss, nullptr, kCauseNoRewards, 0, callbacks);
+    EXPECT_EQ(passed, std::vector<std::string>{"1 1 0 1"});
+    EXPECT_TRUE(kin->has_passive(kSleep));
+    EXPECT_FALSE(other->has_passive(kSleep));
+}
+
+TEST_F(DefeatTest, ACaptureLogsThePlayersGainUnderTheCapturedUnitsName) {
+    WriteConfig({{24, 1.0}});
+    auto player = Player();
+    auto foe = Foe();
+    act::action_t order;
+    capture_rewards(order, *player, *foe, 2);
+    const auto logs = SubordersOf<act::show_log_t>(order);
+    ASSERT_FALSE(logs.empty());  // the gain, then the level's lines
+    EXPECT_EQ(logs[0]->text.substr(0, 4), "T231");
+    EXPECT_EQ(logs[0]->timing, 8);
+    EXPECT_EQ(system.bestiary_changed, 1);
+    // A defeat in a skill's order names the gainer instead.
+    act::action_t defeat;
+    defeat_rewards_to_action(defeat, player.get(), *Foe(), nullptr, 0, 0);
+    EXPECT_EQ(SubordersOf<act::show_log_t>(defeat).at(0)->text.substr(0, 3), "T33");
+}
+
+TEST_F(DefeatTest, RevealingACarriedUnitEndsTheCarryAndShowsIt) {
+    Table("btPassive", 48, {Passive(0x24000007, 250)});
+    WriteUnits({FoeRecord(kFoe, 100)});
+    auto carrier = Foe();
+    auto carried = Enemy({3, 3});
+    battle::unit::begin_hold(carried, carrier);
+    carrier->grant_passive(0x24000007, 1);
+    carried->hidden = 1;
+    carried->hide_token = std::make_shared<int32_t>(0);
+    act::order_list_t orders;
+    reveal_unit(orders, *carried);
+    EXPECT_FALSE(carrier->has_passive(0x24000007));
+    EXPECT_EQ(carrier->hug, nullptr);
+    EXPECT_TRUE(carried->held_in.expired());
+    EXPECT_EQ(carried->hidden, 0);
+    EXPECT_EQ(carried->hide_token, nullptr);  // its show orders released it
+    EXPECT_FALSE(OrdersOf<act::show_t>(orders).empty());
+}
+
+TEST_F(DefeatTest, ACompanionLeavingWithAKind134PassiveIsRecordedInTheRun) {
+    Table("btPassive", 48, {Passive(0x24000134, 134)});
+    WriteUnits();
+    auto valet = Valet({4, 6});
+    valet->dir = 2;
+    valet->spare = 9;
+    valet->grant_passive(0x24000134, 1);
+    record_companion_leave(*valet);
+    const auto& sub = data::get_dungeon_section().get().sub;
+    ASSERT_TRUE(sub.has_value());
+    EXPECT_EQ(*sub, (data::dungeon_sub_record_t{4, 6, 2, 600, 9, {0x24000134}}));
 }
 
 }  // namespace
