@@ -23,6 +23,7 @@
 
 #include "platform/d3d/math.h"
 #include "puppet/articulated/key_values.h"
+#include "puppet/articulated/render_context.h"
 #include "puppet/articulated/shared.h"
 
 namespace quenlow::articulated {
@@ -84,6 +85,14 @@ struct PartState {
     int32_t deformed = 0;
 };
 
+// Blend modes of the parts drawn or measured, sorted; empty: every part.
+using DrawFilter = std::vector<int32_t>;
+
+// The screen rectangle of a figure (left, top, right, bottom).
+struct Bounds {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class alignas(16) CArticulated {
 public:
     using EndCallback = std::function<void(const std::shared_ptr<CArticulated>& self, double overshoot)>;
@@ -126,6 +135,24 @@ public:
     void Evaluate();
     void UpdateVertexColors();
     void ComputePartColors(PartState& part);
+
+    // ---- drawing (Draw runs inside a render context)
+    void Prepare(const ViewSnapshot& view);
+    void UpdateWorldMatrix();
+    void FitToWorldAnchor(const ViewSnapshot& view);
+    void ProjectVertices();
+    Bounds GetBounds(const ViewSnapshot& view, const DrawFilter& filter);
+    void Draw(CRenderPreprocess& context, const DrawFilter& filter);
+    // pass 1: depth pass, 2: colour pass.
+    void DrawPart(CRenderPreprocess& context, const DrawFilter& filter, PartState& part, int32_t pass);
+
+    bool visible() const { return visible_; }
+    bool world_anchored() const { return world_anchored_; }
+    const platform::d3d::Vector3& position() const { return position_; }
+    float scale_x() const { return scale_[0]; }
+    float scale_y() const { return scale_[1]; }
+    bool flip_x() const { return flip_x_; }
+    float ground_height() const { return ground_height_; }
 
     bool frame_dirty() const { return frame_dirty_; }
     bool geometry_dirty() const { return geometry_dirty_; }
@@ -171,6 +198,8 @@ private:
     std::vector<PartState*> draw_list_;
     uint32_t color_ = 0xFFFFFFFFu;
     float ground_height_ = std::numeric_limits<float>::quiet_NaN();
+    float ground_plane_height_ = std::numeric_limits<float>::quiet_NaN();
+    platform::d3d::Plane ground_plane_;
     uint32_t camera_generation_seen_ = 0;
     bool visible_ = true;
     bool frame_dirty_ = false;

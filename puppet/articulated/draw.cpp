@@ -1,0 +1,347 @@
+// Drawing an evaluated articulated figure: placement in the scene, screen vertices
+// with depths from an upright card at the anchor, screen bounds, and the two stencil
+// passes through a render context.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "graphics/d3d_app.h"
+#include "graphics/d3d_texture.h"
+#include "olib/log.h"
+#include "platform/d3d/device.h"
+#include "platform/articulated/project.h"
+#include "puppet/articulated/articulated.h"
+
+namespace quenlow::articulated {
+
+namespace d3d = platform::d3d;
+
+namespace {
+
+constexpr uint16_t kPlainIndices[6] = {2, 0, 1, 1, 3, 2};
+constexpr uint16_t kDeformedIndices[12] = {0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0, 4};
+constexpr int32_t kPartTypeNormal = 1;
+
+bool SameVector(const d3d::Vector3& a, const d3d::Vector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool Passes(const DrawFilter& filter, int32_t mode) {
+    return filter.empty() || std::binary_search(filter.begin(), filter.end(), mode);
+}
+
+bool IsNormal(const PartState& s) {
+    return s.part && s.part->type == kPartTypeNormal;
+}
+
+uint32_t VertexCount(const PartState& s) {
+    return s.deformed ? 5u : 4u;
+}
+
+void SetRs(d3d::Device* device, uint32_t state, uint32_t value) {
+    device->SetRenderState(state, value);
+}
+
+// Blend states of a blend mode (nothing for none).
+void ApplyBlend(d3d::Device* device, int32_t mode) {
+    using namespace d3d;
+    switch (mode) {
+        case kBlendMix:
+            SetRs(device, rs::kSeparateAlphaBlendEnable, 0);
+            SetRs(device, rs::kBlendOp, blendop::kAdd);
+            SetRs(device, rs::kSrcBlend, blend::kSrcAlpha);
+            SetRs(device, rs::kDestBlend, blend::kInvSrcAlpha);
+            break;
+        case kBlendAdd:
+            SetRs(device, rs::kSeparateAlphaBlendEnable, 0);
+            SetRs(device, rs::kBlendOp, blendop::kAdd);
+            SetRs(device, rs::kSrcBlend, blend::kSrcAlpha);
+            SetRs(device, rs::kDestBlend, blend::kOne);
+            break;
+        case kBlendSub:
+            SetRs(device, rs::kSeparateAlphaBlendEnable, 1);
+            SetRs(device, rs::kBlendOp, blendop::kRevSubtract);
+            SetRs(device, rs::kSrcBlend, blend::kSrcAlpha);
+            SetRs(device, rs::kDestBlend, blend::kOne);
+            SetRs(device, rs::kBlendOpAlpha, blendop::kRevSubtract);
+            SetRs(device, rs::kSrcBlendAlpha, blend::kZero);
+            SetRs(device, rs::kDestBlendAlpha, blend::kDestAlpha);
+            break;
+        case kBlendMul:
+            SetRs(device, rs::kSeparateAlphaBlendEnable, 1);
+            SetRs(device, rs::kBlendOp, blendop::kAdd);
+            SetRs(device, rs::kSrcBlend, blend::kZero);
+            SetRs(device, rs::kDestBlend, blend::kSrcColor);
+            SetRs(device, rs::kBlendOpAlpha, blendop::kAdd);
+            SetRs(device, rs::kSrcBlendAlpha, blend::kInvSrcAlpha);
+            SetRs(device, rs::kDestBlendAlpha, blend::kOne);
+            break;
+        default:
+            break;
+    }
+}
+
+// Stage 1 fades the colour toward white by its own alpha for mul parts, so that
+// transparent texels multiply by 1; otherwise stage 1 is off.
+void ApplyStage1(d3d::Device* device, bool mul, uint32_t stage0_constant) {
+    using namespace d3d;
+    if (mul) {
+        device->SetTextureStageState(1, tss::kConstant, stage0_constant);
+        device->SetTextureStageState(1, tss::kColorOp, top::kBlendCurrentAlpha);
+        device->SetTextureStageState(1, tss::kColorArg1, ta::kCurrent);
+        device->SetTextureStageState(1, tss::kColorArg2, ta::kTFactor);
+        device->SetTextureStageState(1, tss::kAlphaOp, top::kSelectArg1);
+        device->SetTextureStageState(1, tss::kAlphaArg1, ta::kCurrent);
+        device->SetTextureStageState(2, tss::kColorOp, top::kDisable);
+        device->SetTextureStageState(2, tss::kAlphaOp, top::kDisable);
+        SetRs(device, rs::kTextureFactor, 0xFFFFFFFFu);
+    } else {
+        device->SetTextureStageState(1, tss::kColorOp, top::kDisable);
+        device->SetTextureStageState(1, tss::kAlphaOp, top::kDisable);
+    }
+}
+
+uint32_t AddressOf(const kit::CellMap* map) {
+    if (!map) return d3d::address::kWrap;
+    if (map->wrap_mode == 0) return d3d::address::kClamp;
+    if (map->wrap_mode == 2) return d3d::address::kMirror;
+    return d3d::address::kWrap;
+}
+
+float SnapToPixelCentre(float v) {
+    return std::floor(static_cast<float>(static_cast<int32_t>(v + 0.5f))) - 0.5f;
+}
+
+}  // namespace
+
+// ---- placement ---------------------------------------------------------------------------------
+
+void CArticulated::Prepare(const ViewSnapshot&) {
+    if (frame_dirty_) Evaluate();
+    UpdateWorldMatrix();
+    if (geometry_dirty_) ProjectVertices();
+}
+
+void CArticulated::UpdateWorldMatrix() {
+    if (!matrix_dirty_) return;
+    matrix_dirty_ = false;
+    d3d::Matrix m;
+    d3d::MatrixScaling(&m, scale_[0], scale_[1], 1);
+    if (flip_x_) {
+        d3d::Matrix flip;
+        d3d::MatrixScaling(&flip, -1, 1, 1);
+        m = m * flip;
+    }
+    d3d::Matrix t;
+    d3d::MatrixTranslation(&t, position_.x, position_.y, position_.z);
+    world_ = m * t;
+    geometry_dirty_ = true;
+}
+
+void CArticulated::FitToWorldAnchor(const ViewSnapshot& view) {
+    const d3d::Vector3 p = world_anchor_;
+    const d3d::Vector3 s0 = view.Project(p);
+    const d3d::Vector3 s1 = view.Project(p + d3d::Vector3{0, 1, 0});
+    d3d::PlaneFromPoints(&card_, s0, s1, s0 + d3d::Vector3{64, 0, 0});
+    const d3d::Vector3 w1 = view.Unproject({s0.x + 64, s0.y, s0.z});
+    const d3d::Vector3 w2 = view.Unproject({s0.x, s0.y + 64, s0.z});
+    const float dy = d3d::Vec3Length(w2 - p);
+    const float sy = dy == 0 ? 0.0f : world_extent_[1] / dy;
+    if (sy == scale_[1] && SameVector(s0, position_)) return;
+    const float dx = d3d::Vec3Length(w1 - p);
+    scale_[0] = dx == 0 ? 0.0f : world_extent_[0] / dx;
+    scale_[1] = sy;
+    position_ = s0;
+    matrix_dirty_ = true;
+}
+
+void CArticulated::ProjectVertices() {
+    geometry_dirty_ = false;
+    const D3DApplication* app = g_d3d_app.get();
+    bool ground = false;
+    d3d::Vector3 eye;
+    if (world_anchored_ && !std::isnan(ground_height_) && app && app->eye.y > app->at.y &&
+        app->screen_to_world_ptr) {
+        ground = true;
+        eye = app->eye;
+        if (!(ground_plane_height_ == ground_height_)) {
+            ground_plane_height_ = ground_height_;
+            d3d::PlaneFromPointNormal(&ground_plane_, {0, ground_height_, 0}, {0, 1, 0});
+        }
+    }
+    for (PartState* s : draw_list_) {
+        const uint32_t count = VertexCount(*s);
+        d3d::Vec3TransformCoordArray(&s->vertices[0].x, sizeof(ArticulatedVertex), s->positions.data(),
+                                     sizeof(d3d::Vector3), world_, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            ArticulatedVertex& v = s->vertices[i];
+            if (!world_anchored_) {
+                v.z = s->positions[i].z;
+                continue;
+            }
+            d3d::Vector3 hit;
+            if (d3d::PlaneIntersectLine(&hit, card_, {v.x, v.y, 0}, {v.x, v.y, 1})) v.z = hit.z;
+            if (!ground) continue;
+            d3d::Vector3 w, g, gs;
+            d3d::Vec3TransformCoord(&w, {v.x, v.y, v.z}, *app->screen_to_world_ptr);
+            if (!d3d::PlaneIntersectLine(&g, ground_plane_, eye, w)) continue;
+            d3d::Vec3TransformCoord(&gs, g, app->world_to_screen);
+            v.z = std::min(v.z, gs.z);
+        }
+    }
+}
+
+// ---- bounds --------------------------------------------------------------------------------------
+
+Bounds CArticulated::GetBounds(const ViewSnapshot& view, const DrawFilter& filter) {
+    Bounds start{position_.x, position_.y, position_.x, position_.y};
+    if (!visible_) return start;
+    if (world_anchored_) {
+        FitToWorldAnchor(view);
+        start = {position_.x, position_.y, position_.x, position_.y};
+    }
+    if (position_.z < 0 || position_.z > 1) return start;
+    Prepare(view);
+    bool any = false;
+    int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    for (const PartState* s : draw_list_) {
+        if (!IsNormal(*s) || !Passes(filter, s->blend_mode)) continue;
+        for (uint32_t i = 0; i < VertexCount(*s); ++i) {
+            const int32_t x = static_cast<int32_t>(s->vertices[i].x);
+            const int32_t y = static_cast<int32_t>(s->vertices[i].y);
+            if (!any) {
+                min_x = max_x = x;
+                min_y = max_y = y;
+                any = true;
+            }
+            min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+            min_y = std::min(min_y, y), max_y = std::max(max_y, y);
+        }
+    }
+    if (!any) {
+        min_x = max_x = static_cast<int32_t>(position_.x);
+        min_y = max_y = static_cast<int32_t>(position_.y);
+    }
+    return {static_cast<float>(min_x) + 0.5f, static_cast<float>(min_y) + 0.5f, static_cast<float>(max_x) + 0.5f,
+            static_cast<float>(max_y) + 0.5f};
+}
+
+// ---- drawing -------------------------------------------------------------------------------------
+
+void CArticulated::Draw(CRenderPreprocess& context, const DrawFilter& filter) {
+    d3d::Device* device = D3DDevice();
+    if (!device || !visible_ || (color_ >> 24) < 1 || current_.empty()) return;
+    if (!std::isnan(ground_height_) && camera_generation_seen_ != CameraGeneration()) {
+        camera_generation_seen_ = CameraGeneration();
+        geometry_dirty_ = true;
+    }
+    static const ViewSnapshot kNoView;
+    const ViewSnapshot& view = context.view ? *context.view : kNoView;
+    if (world_anchored_) FitToWorldAnchor(view);
+    if (position_.z < 0 || position_.z > 1) return;
+    Prepare(view);
+    context.BeginInstance();
+
+    using namespace d3d;
+    RenderStateSnapshot& saved = context.snapshot;
+    uint32_t zfunc = cmp::kLessEqual;
+    const bool has_zfunc = saved.Saved(rs::kZFunc, &zfunc);
+    uint32_t depth_func = zfunc;
+    if (!has_zfunc || zfunc == cmp::kLessEqual) depth_func = cmp::kLess;
+    else if (zfunc == cmp::kGreaterEqual) depth_func = cmp::kGreater;
+    SetRs(device, rs::kZFunc, depth_func);
+    SetRs(device, rs::kStencilFunc, cmp::kAlways);
+    SetRs(device, rs::kStencilPass, stencilop::kReplace);
+    saved.ResetState(rs::kAlphaRef, 0);
+    saved.ResetState(rs::kAlphaTestEnable, 1);
+    saved.ResetState(rs::kZEnable, 1);
+    saved.ResetState(rs::kZWriteEnable, 1);
+    SetRs(device, rs::kColorWriteEnable, 0);
+    for (auto it = draw_list_.rbegin(); it != draw_list_.rend(); ++it)
+        if (IsNormal(**it)) DrawPart(context, filter, **it, 1);
+
+    SetRs(device, rs::kStencilFunc, cmp::kEqual);
+    SetRs(device, rs::kStencilPass, stencilop::kKeep);
+    SetRs(device, rs::kAlphaTestEnable, 0);
+    SetRs(device, rs::kZEnable, 0);
+    SetRs(device, rs::kZWriteEnable, 0);
+    saved.ResetState(rs::kColorWriteEnable, 0xF);
+    for (PartState* s : draw_list_)
+        if (IsNormal(*s)) DrawPart(context, filter, *s, 2);
+}
+
+void CArticulated::DrawPart(CRenderPreprocess& context, const DrawFilter& filter, PartState& s, int32_t pass) {
+    using namespace d3d;
+    Device* device = D3DDevice();
+    if (!device || !s.cell_map) return;
+    if (!Passes(filter, s.blend_mode)) return;
+
+    const int32_t mode = pass == 1 ? kBlendMix : s.blend_mode;
+    if (mode != context.current_blend) {
+        context.current_blend = mode;
+        if (mode != kBlendNone) {
+            ApplyBlend(device, mode);
+            const int32_t stage1 = mode == kBlendMul ? 1 : 0;
+            if (stage1 != context.stage1_mode) {
+                context.stage1_mode = stage1;
+                ApplyStage1(device, stage1 == 1, context.stage0_constant);
+            }
+        }
+    }
+
+    const kit::CellMap* source = s.cell_map->source;
+    const uint32_t address = AddressOf(source);
+    if (address != context.current_address) {
+        context.current_address = address;
+        device->SetSamplerState(0, ss::kAddressU, address);
+        device->SetSamplerState(0, ss::kAddressV, address);
+    }
+    uint32_t mag = context.default_mag_filter, min = context.default_min_filter;
+    if (source && source->override_tex_settings && source->filter_mode == 1) mag = min = filter::kLinear;
+    if (mag != context.current_mag_filter) {
+        context.current_mag_filter = mag;
+        device->SetSamplerState(0, ss::kMagFilter, mag);
+    }
+    if (min != context.current_min_filter) {
+        context.current_min_filter = min;
+        device->SetSamplerState(0, ss::kMinFilter, min);
+    }
+
+    const uint32_t count = VertexCount(s);
+    if (pass == 1 && (mag < filter::kLinear || min < filter::kLinear)) {
+        for (uint32_t i = 0; i < count; ++i) {
+            s.vertices[i].x = SnapToPixelCentre(s.vertices[i].x);
+            s.vertices[i].y = SnapToPixelCentre(s.vertices[i].y);
+        }
+    }
+
+    std::shared_ptr<BaseTexture> texture;
+    if (s.cell_map->texture) texture = s.cell_map->texture->texture;
+    if (const Result r = device->SetTexture(0, texture); Failed(r))
+        WriteLogLine("%s: %s", "D3D_SetTexture", HResultText(static_cast<uint32_t>(r)));
+
+    const uint16_t* indices = s.deformed ? kDeformedIndices : kPlainIndices;
+    const uint32_t triangles = s.deformed ? 4u : 2u;
+    auto draw = [&] {
+        device->DrawIndexedPrimitiveUP(Primitive::TriangleList, 0, count, triangles, indices, Format::Index16,
+                                       s.vertices.data(), sizeof(ArticulatedVertex));
+    };
+    uint32_t z_write = 0, ref = 0, func = 0;
+    if (context.alpha_reference != 0 && Succeeded(device->GetRenderState(rs::kZWriteEnable, &z_write)) &&
+        z_write != 0 && Succeeded(device->GetRenderState(rs::kAlphaRef, &ref)) &&
+        Succeeded(device->GetRenderState(rs::kAlphaFunc, &func))) {
+        SetRs(device, rs::kAlphaRef, context.alpha_reference);
+        draw();
+        SetRs(device, rs::kZWriteEnable, 0);
+        // 9 − f is the opposite comparison in the device's numbering.
+        SetRs(device, rs::kAlphaFunc, 9 - func);
+        draw();
+        SetRs(device, rs::kAlphaFunc, func);
+        SetRs(device, rs::kAlphaRef, ref);
+        SetRs(device, rs::kZWriteEnable, z_write);
+        return;
+    }
+    draw();
+}
+
+}  // namespace quenlow::articulated
