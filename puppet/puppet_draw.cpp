@@ -20,16 +20,24 @@ void list_t::add(const std::shared_ptr<node_t>& node) {
 }
 
 void list_t::remove(const node_t* node) {
-    std::erase_if(nodes_, [&](const auto& n) { return n.get() == node; });
+    std::erase_if(nodes_, [&](const auto& w) {
+        const auto n = w.lock();
+        return !n || n.get() == node;
+    });
 }
 
 void list_t::draw(const draw_context_t& context, const std::vector<int32_t>& passes) {
+    // Held for the frame: a node may leave (or its owner let go) while drawn.
+    std::vector<std::shared_ptr<node_t>> nodes;
+    nodes.reserve(nodes_.size());
+    for (const auto& w : nodes_)
+        if (auto n = w.lock()) nodes.push_back(std::move(n));
     if (sorted_at_ != resort_) {
         sorted_at_ = resort_;
-        std::stable_sort(nodes_.begin(), nodes_.end(),
+        std::stable_sort(nodes.begin(), nodes.end(),
                          [](const auto& a, const auto& b) { return a->depth_key > b->depth_key; });
     }
-    const auto nodes = nodes_;  // a node may leave while drawn
+    nodes_.assign(nodes.begin(), nodes.end());
     for (const auto& n : nodes) n->draw(context);
     for (int32_t kind : passes)
         for (const auto& n : nodes) n->draw_pass(pass_t{kind, false});

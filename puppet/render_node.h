@@ -43,8 +43,8 @@ public:
     float depth_key = 1.0f;  // projected depth; larger is farther
 };
 
-// Nodes held strongly until they leave; drawn farthest first, re-sorted only when a
-// depth key changed (the resort counter moved).
+// Nodes drawn farthest first, re-sorted only when a depth key changed (the resort
+// counter moved). The list refers to them weakly: a node lives while its owner holds it.
 class list_t {
 public:
     void add(const std::shared_ptr<node_t>& node);
@@ -55,7 +55,7 @@ public:
     size_t size() const { return nodes_.size(); }
 
 private:
-    std::vector<std::shared_ptr<node_t>> nodes_;
+    std::vector<std::weak_ptr<node_t>> nodes_;
     uint32_t resort_ = 0;
     uint32_t sorted_at_ = 0xFFFFFFFFu;
 };
@@ -64,8 +64,8 @@ private:
 
 namespace quenlow::puppet {
 
-// The scene a puppet lives in. Adding to a list keeps a reference until the node is
-// removed; a puppet removes itself from nothing (its owner drops the scene's lists).
+// The scene a puppet lives in. The scene's lists refer to their nodes weakly, so a
+// puppet lives while its owner's handle does and leaves the lists when it goes.
 class scene_i {
 public:
     virtual ~scene_i() = default;

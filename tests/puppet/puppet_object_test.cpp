@@ -2,7 +2,9 @@
 // ties, active plays with follow-ups, events during a start, and 3D sub-steps.
 #include <gtest/gtest.h>
 
+#include "engine/core.h"
 #include "olib/file_ids.h"
+#include "puppet/core_scene.h"
 #include "tests/puppet/puppet_fakes.h"
 #include "tests/puppet/tagged_doc.h"
 #include "tests/support/sandbox.h"
@@ -173,6 +175,30 @@ TEST_F(PuppetTest, A3dPartStepsInSubStepsOfAtMostAFiftiethOfASecond) {
     steps_->clear();
     p->step(0.02);
     EXPECT_EQ(steps_->size(), 1u);
+}
+
+TEST_F(PuppetTest, AScenesCoreStepsItsPuppetsWhileTheirHandlesLive) {
+    WriteTable(Obj({}));
+    auto core = quenlow::make_pre_shared<quenlow::core::core_t>();
+    auto scene = core_scene_t::attach(*core);
+    auto part = std::make_unique<FakePart>(std::map<std::string, double>{{"STAND", 1.0}});
+    auto steps = part->steps;
+    puppet_t handle;
+    handle = implement_t::create(&handle, scene, 'S', N("U"), 1.0f, false, false, std::move(part));
+    quenlow::inputter::state_t state;
+    state.running = 1;
+    state.step = 0.25;
+    core->advancers.for_each(state);
+    EXPECT_EQ(*steps, std::vector<double>{0.25});
+    state.running = 0;
+    core->advancers.for_each(state);  // not a running step
+    EXPECT_EQ(steps->size(), 1u);
+    EXPECT_EQ(scene->list().size(), 1u);
+    std::weak_ptr<implement_t> gone = handle.shared;
+    handle = {};
+    EXPECT_TRUE(gone.expired());  // the lists do not keep it
+    scene->render();
+    EXPECT_EQ(scene->list().size(), 0u);
 }
 
 }  // namespace
