@@ -22,7 +22,8 @@ constexpr int kPuppets = 64;
 constexpr int kParts = 12;
 
 std::string Key(int time, const std::string& value, const char* ip = "linear") {
-    return "<key time=\"" + std::to_string(time) + "\" ipType=\"" + ip + "\"><value>" + value + "</value></key>";
+    return "<key time=\"" + std::to_string(time) + "\" ipType=\"" + ip + "\"><value>" + value +
+           "</value></key>";
 }
 std::string Attr(const char* tag, const std::string& keys) {
     return std::string("<attribute tag=\"") + tag + "\">" + keys + "</attribute>";
@@ -34,19 +35,23 @@ std::string Pack() {
     std::string parts, animes;
     for (int i = 0; i < kParts; ++i) {
         const std::string name = "p" + std::to_string(i);
-        parts += "<value><name>" + name + "</name><arrayIndex>" + std::to_string(i) + "</arrayIndex><parentIndex>" +
-                 std::to_string(i == 0 ? -1 : (i - 1) / 2) + "</parentIndex><type>normal</type><alphaBlendType>" +
-                 kBlend[i % 6] + "</alphaBlendType><show>1</show></value>";
-        animes += "<partAnime><partName>" + name + "</partName><attributes>" +
-                  Attr("CELL", Key(0, "<mapId>0</mapId><name>c" + std::to_string(i % 2) + "</name>", "none")) +
-                  Attr("HIDE", Key(0, "0", "none")) + Attr("POSX", Key(0, std::to_string(i % 3 * 4 - 4))) +
-                  Attr("POSY", Key(0, std::to_string(i / 3 * 4))) +
-                  Attr("ROTZ", Key(0, "0") + Key(30, std::to_string(10 + i)) + Key(59, "0")) +
-                  Attr("PRIO", Key(0, std::to_string(i))) + "</attributes></partAnime>";
+        parts += "<value><name>" + name + "</name><arrayIndex>" + std::to_string(i) +
+                 "</arrayIndex><parentIndex>" + std::to_string(i == 0 ? -1 : (i - 1) / 2) +
+                 "</parentIndex><type>normal</type><alphaBlendType>" + kBlend[i % 6] +
+                 "</alphaBlendType><show>1</show></value>";
+        animes +=
+            "<partAnime><partName>" + name + "</partName><attributes>" +
+            Attr("CELL", Key(0, "<mapId>0</mapId><name>c" + std::to_string(i % 2) + "</name>", "none")) +
+            Attr("HIDE", Key(0, "0", "none")) + Attr("POSX", Key(0, std::to_string(i % 3 * 4 - 4))) +
+            Attr("POSY", Key(0, std::to_string(i / 3 * 4))) +
+            Attr("ROTZ", Key(0, "0") + Key(30, std::to_string(10 + i)) + Key(59, "0")) +
+            Attr("PRIO", Key(0, std::to_string(i))) + "</attributes></partAnime>";
     }
-    return "<SpriteStudioAnimePack><name>fig</name><settings><sortMode>prio</sortMode></settings><Model><partList>" +
+    return "<SpriteStudioAnimePack><name>fig</name><settings><sortMode>prio</sortMode></"
+           "settings><Model><partList>" +
            parts +
-           "</partList></Model><cellmapNames><value>cells.ssce</value></cellmapNames><animeList><anime><name>stand"
+           "</partList></Model><cellmapNames><value>cells.ssce</value></"
+           "cellmapNames><animeList><anime><name>stand"
            "</name><settings><fps>60</fps><frameCount>60</frameCount></settings><partAnimes>" +
            animes + "</partAnimes></anime></animeList></SpriteStudioAnimePack>";
 }
@@ -64,21 +69,23 @@ void BM_StepAndDraw64ArticulatedPuppets(benchmark::State& state) {
     testing_support::Sandbox sandbox;
     InstallFileIdTables();
     if (!bench::OpenBenchDevice(state, d3d::Format::D24S8)) return;
-    sandbox.WriteFile("program/articulated/fig.sspj",
-                      "<SpriteStudioProject><cellmapNames><value>cells.ssce</value></cellmapNames><animepackNames>"
-                      "<value>fig.ssae</value></animepackNames></SpriteStudioProject>");
-    sandbox.WriteFile("program/articulated/cells.ssce",
-                      "<SpriteStudioCellMap><name>cells</name><imagePath>cells.png</imagePath><cells><cell><name>c0"
-                      "</name><pos>0 0</pos><size>8 8</size></cell><cell><name>c1</name><pos>8 0</pos><size>8 8"
-                      "</size></cell></cells></SpriteStudioCellMap>");
+    sandbox.WriteFile(
+        "program/articulated/fig.sspj",
+        "<SpriteStudioProject><cellmapNames><value>cells.ssce</value></cellmapNames><animepackNames>"
+        "<value>fig.ssae</value></animepackNames></SpriteStudioProject>");
+    sandbox.WriteFile(
+        "program/articulated/cells.ssce",
+        "<SpriteStudioCellMap><name>cells</name><imagePath>cells.png</imagePath><cells><cell><name>c0"
+        "</name><pos>0 0</pos><size>8 8</size></cell><cell><name>c1</name><pos>8 0</pos><size>8 8"
+        "</size></cell></cells></SpriteStudioCellMap>");
     sandbox.WriteFile("program/articulated/fig.ssae", Pack());
     {
         auto scene = std::make_shared<Scene>();
         std::vector<std::unique_ptr<puppet::puppet_t>> handles;
         for (int i = 0; i < kPuppets; ++i) {
             auto h = std::make_unique<puppet::puppet_t>();
-            *h = puppet::implement_t::create(h.get(), scene, 'A', counted_string_t::from_cstr("fig"), 1.0f, false,
-                                             false);
+            *h = puppet::implement_t::create(h.get(), scene, 'A', counted_string_t::from_cstr("fig"), 1.0f,
+                                             false, false);
             (*h)->base_position = {static_cast<float>(i % 8) - 3.5f, 0, static_cast<float>(i / 8) * 0.5f};
             (*h)->scale = 8;
             handles.push_back(std::move(h));
@@ -91,7 +98,8 @@ void BM_StepAndDraw64ArticulatedPuppets(benchmark::State& state) {
         view.Capture();
         d3d::Device* device = D3DDevice();
         for (auto _ : state) {
-            device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, 0xFF000000, 1, 0);
+            device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, 0xFF000000,
+                          1, 0);
             for (auto& h : handles) (*h)->step(1.0 / 60);
             scene->list.draw({&view}, {1});
             device->Present(nullptr, nullptr, nullptr, nullptr);

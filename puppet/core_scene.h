@@ -20,7 +20,9 @@ class core_t;
 
 namespace quenlow::puppet {
 
-class core_scene_t : public scene_i, public core::rendered_t, public std::enable_shared_from_this<core_scene_t> {
+class core_scene_t : public scene_i,
+                     public core::rendered_t,
+                     public std::enable_shared_from_this<core_scene_t> {
 public:
     // The passes run after the main draw of every puppet.
     static constexpr int32_t kPasses[4] = {1, 3, 5, 6};

@@ -60,7 +60,9 @@ public:
     virtual void set_late_pass(bool) {}
     virtual void render_callback_changed() {}
     virtual std::unique_ptr<holder_t> clone() const { return nullptr; }
-    virtual std::unique_ptr<locater_t> make_locater(const std::weak_ptr<implement_t>&, const char*) { return nullptr; }
+    virtual std::unique_ptr<locater_t> make_locater(const std::weak_ptr<implement_t>&, const char*) {
+        return nullptr;
+    }
     virtual double variant_length(const counted_string_t& name) = 0;
     virtual double exact_length(const counted_string_t& name) = 0;
     virtual bool play(const counted_string_t& name, bool random_phase) = 0;
@@ -110,20 +112,41 @@ double wrap_start(double length, double start);
 // The random start of a play with random phase (75 % of the length at most).
 double random_phase_start(double length);
 
-class sprite_t : public holder_t {
+// Sprite and articulated parts: animations with direction variants, played through
+// the direction selection, with random phases, start offsets and counts.
+class variant_part_t : public holder_t {
+public:
+    bool late_pass() const override { return late_pass_; }
+    void set_late_pass(bool on) override { late_pass_ = on; }
+    double variant_length(const counted_string_t& name) override;
+    double exact_length(const counted_string_t& name) override { return length_of(name); }
+    bool play(const counted_string_t& name, bool random_phase) override;
+    bool play_from(const counted_string_t& name, double start) override;
+    bool play_count(const counted_string_t& name, double start, int32_t count) override;
+
+    int32_t remaining = 0;  // plays left of a counted play
+
+protected:
+    // Whether the part has an animation of exactly that name, and its length.
+    virtual bool has(const counted_string_t& name) = 0;
+    virtual double length_of(const counted_string_t& name) = 0;
+    // Starts the animation at `at` (counted: with the end callback of counted plays).
+    virtual bool begin(const counted_string_t& name, double at, bool loop, bool counted) = 0;
+    // The direction selection at draw time; true when the index changed while playing.
+    bool reselect();
+    // The name a play resolves to after a new selection; empty when the part lacks it.
+    counted_string_t choose(const counted_string_t& name);
+
+    bool late_pass_ = false;
+};
+
+class sprite_t : public variant_part_t {
 public:
     sprite_t(std::shared_ptr<ISprite> sprite, int32_t style);
     ~sprite_t() override;
 
     void collect(std::vector<std::shared_ptr<void>>& list) override;
-    bool late_pass() const override { return late_pass_; }
-    void set_late_pass(bool on) override { late_pass_ = on; }
     std::unique_ptr<holder_t> clone() const override;
-    double variant_length(const counted_string_t& name) override;
-    double exact_length(const counted_string_t& name) override;
-    bool play(const counted_string_t& name, bool random_phase) override;
-    bool play_from(const counted_string_t& name, double start) override;
-    bool play_count(const counted_string_t& name, double start, int32_t count) override;
     void stop() override;
     void update(double dt) override;
     void draw(const render::draw_context_t* context, const platform::d3d::Vector3& position, float h, float v,
@@ -131,29 +154,22 @@ public:
     void draw_pass(const render::pass_t& pass, int32_t drawn_alpha, render_param_t* param) override;
 
     ISprite* sprite() const { return sprite_.get(); }
-    int32_t remaining = 0;
 
 private:
-    bool start(const counted_string_t& name, double at, bool loop, bool counted);
+    bool has(const counted_string_t& name) override;
+    double length_of(const counted_string_t& name) override;
+    bool begin(const counted_string_t& name, double at, bool loop, bool counted) override;
     void main_draw();
     static int on_end(ISprite* sprite, double overflow, uintptr_t user);
     std::shared_ptr<ISprite> sprite_;
-    bool late_pass_ = false;
 };
 
-class articulated_t : public holder_t {
+class articulated_t : public variant_part_t {
 public:
     articulated_t(std::shared_ptr<articulated::CArticulated> instance, int32_t style);
     ~articulated_t() override;
 
     void collect(std::vector<std::shared_ptr<void>>& list) override;
-    bool late_pass() const override { return late_pass_; }
-    void set_late_pass(bool on) override { late_pass_ = on; }
-    double variant_length(const counted_string_t& name) override;
-    double exact_length(const counted_string_t& name) override;
-    bool play(const counted_string_t& name, bool random_phase) override;
-    bool play_from(const counted_string_t& name, double start) override;
-    bool play_count(const counted_string_t& name, double start, int32_t count) override;
     void stop() override;
     void update(double dt) override;
     void draw(const render::draw_context_t* context, const platform::d3d::Vector3& position, float h, float v,
@@ -162,16 +178,16 @@ public:
 
     articulated::CArticulated* instance() const { return instance_.get(); }
     const articulated::Bounds& bounds() const { return bounds_; }
-    int32_t remaining = 0;
 
 private:
-    bool start(const articulated::AnimationRef& ref, double at, bool loop, bool counted);
-    void main_draw(const articulated::DrawFilter& filter, bool force);
+    bool has(const counted_string_t& name) override;
+    double length_of(const counted_string_t& name) override;
+    bool begin(const counted_string_t& name, double at, bool loop, bool counted) override;
+    void main_draw(const articulated::DrawFilter& filter);
     std::shared_ptr<articulated::CArticulated> instance_;
     articulated::AnimationRef reference_;
     articulated::Bounds bounds_;
     articulated::ViewSnapshot view_;
-    bool late_pass_ = false;
 };
 
 class effect_t : public holder_t {
@@ -204,7 +220,7 @@ private:
 };
 
 // The part for a type letter (A articulated, S sprite, M model, other: empty sprite).
-std::unique_ptr<holder_t> make_part(char letter, const counted_string_t& name, bool fast_turn, uint32_t model_flag,
-                                    uint32_t style, implement_t* puppet);
+std::unique_ptr<holder_t> make_part(char letter, const counted_string_t& name, bool fast_turn,
+                                    uint32_t model_flag, uint32_t style, implement_t* puppet);
 
 }  // namespace quenlow::puppet

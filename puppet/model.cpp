@@ -40,7 +40,8 @@ bool locater_t::decompose(d3d::Vector3* s, d3d::Quaternion* r, d3d::Vector3* t) 
     return false;
 }
 
-model_locater_t::model_locater_t(std::weak_ptr<implement_t> puppet, std::weak_ptr<model_i> model, std::string frame)
+model_locater_t::model_locater_t(std::weak_ptr<implement_t> puppet, std::weak_ptr<model_i> model,
+                                 std::string frame)
     : puppet_(std::move(puppet)), model_(std::move(model)), frame_(std::move(frame)) {}
 
 d3d::Matrix model_locater_t::matrix() {
@@ -61,39 +62,32 @@ d3d::Vector3 model_locater_t::direction() {
 }
 
 bool model_locater_t::decompose(d3d::Vector3* s, d3d::Quaternion* r, d3d::Vector3* t) {
-    if (!puppet_.lock() || !d3d::MatrixDecompose(&scale_, &rotation_, &translation_, matrix())) {
-        scale_ = {1, 1, 1};
-        rotation_ = {};
-        translation_ = {};
-        *s = scale_, *r = rotation_, *t = translation_;
-        return false;
-    }
-    *s = scale_, *r = rotation_, *t = translation_;
-    return true;
+    // Out of a gone puppet or a matrix without scale: the identity's parts.
+    d3d::Vector3 scale{1, 1, 1}, translation;
+    d3d::Quaternion rotation;
+    const bool ok = puppet_.lock() && d3d::MatrixDecompose(&scale, &rotation, &translation, matrix());
+    if (!ok) scale = {1, 1, 1}, rotation = {}, translation = {};
+    *s = scale, *r = rotation, *t = translation;
+    return ok;
 }
 
 d3d::Vector3 model_locater_t::scale() {
-    d3d::Vector3 s, t;
-    d3d::Quaternion r;
-    decompose(&s, &r, &t);
-    return s;
+    decompose(&scale_, &rotation_, &translation_);
+    return scale_;
 }
 d3d::Quaternion model_locater_t::rotation() {
-    d3d::Vector3 s, t;
-    d3d::Quaternion r;
-    decompose(&s, &r, &t);
-    return r;
+    decompose(&scale_, &rotation_, &translation_);
+    return rotation_;
 }
 d3d::Vector3 model_locater_t::translation() {
-    d3d::Vector3 s, t;
-    d3d::Quaternion r;
-    decompose(&s, &r, &t);
-    return t;
+    decompose(&scale_, &rotation_, &translation_);
+    return translation_;
 }
 
 // ---- the part -------------------------------------------------------------------------------------
 
-model_t::model_t(bool fast_turn, uint32_t load_flag) : load_flag_(load_flag), turn_rate_(fast_turn ? 10.0f : 5.0f) {}
+model_t::model_t(bool fast_turn, uint32_t load_flag)
+    : load_flag_(load_flag), turn_rate_(fast_turn ? 10.0f : 5.0f) {}
 
 model_t::~model_t() {
     if (model_) {
@@ -152,8 +146,8 @@ double model_t::cross_fade(double length) {
     return std::min(0.25, 0.9 * std::min(length, p));
 }
 
-bool model_t::switch_to(int32_t index, double length, uint32_t flags, model_i::end_callback_t callback, double fade,
-                        double start) {
+bool model_t::switch_to(int32_t index, double length, uint32_t flags, model_i::end_callback_t callback,
+                        double fade, double start) {
     playing = true;
     model_->set_end_callback(std::move(callback));
     model_->set_flags(flags & 0xF0000000u);
@@ -206,8 +200,8 @@ bool model_t::play_count(const counted_string_t& name, double start, int32_t cou
             },
             cross_fade(length), start);
     }
-    return switch_to(index, length, kPlayOnce, [this] { stop(); }, cross_fade(length),
-                     std::nextafter(length, DBL_MAX));
+    return switch_to(
+        index, length, kPlayOnce, [this] { stop(); }, cross_fade(length), std::nextafter(length, DBL_MAX));
 }
 
 void model_t::stop() {
@@ -228,11 +222,12 @@ void model_t::update(double dt) {
     if (displayed_angle_ == facing) return;
     const double d = WrapSigned(static_cast<double>(facing) - displayed_angle_);
     displayed_angle_ = static_cast<float>(displayed_angle_ + dt * d * turn_rate_);
-    if (std::fabs(WrapSigned(static_cast<double>(facing) - displayed_angle_)) < kTurnSnap) displayed_angle_ = facing;
+    if (std::fabs(WrapSigned(static_cast<double>(facing) - displayed_angle_)) < kTurnSnap)
+        displayed_angle_ = facing;
 }
 
-void model_t::draw(const render::draw_context_t*, const d3d::Vector3& p, float h, float v, int32_t, int32_t, float,
-                   uint32_t colour) {
+void model_t::draw(const render::draw_context_t*, const d3d::Vector3& p, float h, float v, int32_t, int32_t,
+                   float, uint32_t colour) {
     if (!model_) return;
     if (std::isnan(displayed_angle_)) displayed_angle_ = facing;
     if (p.x != last_position_.x || p.y != last_position_.y || p.z != last_position_.z || h != last_h_ ||

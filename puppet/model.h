@@ -25,7 +25,8 @@ public:
     virtual platform::d3d::Vector3 scale() { return {1, 1, 1}; }
     virtual platform::d3d::Quaternion rotation() { return {}; }
     virtual platform::d3d::Vector3 translation() { return {}; }
-    virtual bool decompose(platform::d3d::Vector3* s, platform::d3d::Quaternion* r, platform::d3d::Vector3* t);
+    virtual bool decompose(platform::d3d::Vector3* s, platform::d3d::Quaternion* r,
+                           platform::d3d::Vector3* t);
 };
 
 class model_locater_t : public locater_t {
@@ -37,7 +38,8 @@ public:
     platform::d3d::Vector3 scale() override;
     platform::d3d::Quaternion rotation() override;
     platform::d3d::Vector3 translation() override;
-    bool decompose(platform::d3d::Vector3* s, platform::d3d::Quaternion* r, platform::d3d::Vector3* t) override;
+    bool decompose(platform::d3d::Vector3* s, platform::d3d::Quaternion* r,
+                   platform::d3d::Vector3* t) override;
 
 private:
     std::weak_ptr<implement_t> puppet_;
@@ -67,7 +69,8 @@ public:
 
     void collect(std::vector<std::shared_ptr<void>>&) override {}
     void reset_turn() override { displayed_angle_ = std::numeric_limits<float>::quiet_NaN(); }
-    std::unique_ptr<locater_t> make_locater(const std::weak_ptr<implement_t>& puppet, const char* name) override;
+    std::unique_ptr<locater_t> make_locater(const std::weak_ptr<implement_t>& puppet,
+                                            const char* name) override;
     double variant_length(const counted_string_t& name) override;
     double exact_length(const counted_string_t& name) override { return variant_length(name); }
     bool play(const counted_string_t& name, bool random_phase) override;
@@ -83,8 +86,8 @@ public:
     // The cross-fade before switching to a set of length L (may first return to an
     // older set of the history).
     double cross_fade(double length);
-    bool switch_to(int32_t index, double length, uint32_t flags, model_i::end_callback_t callback, double fade,
-                   double start);
+    bool switch_to(int32_t index, double length, uint32_t flags, model_i::end_callback_t callback,
+                   double fade, double start);
 
     model_i* model() const { return model_.get(); }
     const std::deque<switch_t>& history() const { return history_; }

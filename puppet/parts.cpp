@@ -108,10 +108,14 @@ void holder_t::select_direction(const std::function<bool(const counted_string_t&
     bool has[5];
     for (int d = 0; d < 5; ++d) has[d] = !name.empty() && exists(variant(name, d));
     int32_t mode = 0;
-    if (has[0] && has[1] && has[2] && has[3] && has[4]) mode = 4;
-    else if (has[1] && has[3]) mode = 2;
-    else if (has[0] && has[2] && has[4]) mode = 3;
-    else if (has[0]) mode = 1;
+    if (has[0] && has[1] && has[2] && has[3] && has[4])
+        mode = 4;
+    else if (has[1] && has[3])
+        mode = 2;
+    else if (has[0] && has[2] && has[4])
+        mode = 3;
+    else if (has[0])
+        mode = 1;
     if (mode != direction_mode) {
         direction_mode = mode;
         direction_index = -1;
@@ -120,12 +124,16 @@ void holder_t::select_direction(const std::function<bool(const counted_string_t&
     const double x = Wrap(static_cast<double>(facing) - reference_angle + angle_offset + h);
     if (mode >= 2) {
         int32_t c = 0;
-        if (mode == 3) c = 2 * ((2 + static_cast<int32_t>(std::floor(x / (kPi / 2)))) % 4);
-        else c = (4 + static_cast<int32_t>(std::floor(x / (kPi / 4)))) % 8;
+        if (mode == 3)
+            c = 2 * ((2 + static_cast<int32_t>(std::floor(x / (kPi / 2)))) % 4);
+        else
+            c = (4 + static_cast<int32_t>(std::floor(x / (kPi / 4)))) % 8;
         bool done = false;
         if (mode == 2) {
-            if (c == 0) c = selection_mirror ? 7 : 1;
-            else if (c == 4) c = selection_mirror ? 5 : 3;
+            if (c == 0)
+                c = selection_mirror ? 7 : 1;
+            else if (c == 4)
+                c = selection_mirror ? 5 : 3;
             else if (c == 2 || c == 6) {
                 direction_index = 1;
                 selection_mirror = c == 6;
@@ -139,161 +147,62 @@ void holder_t::select_direction(const std::function<bool(const counted_string_t&
     } else {
         direction_index = 0;
         // Hysteresis: a figure facing near straight ahead or back keeps its side.
-        if (!selection_mirror) selection_mirror = x >= 15 * kDegree && x < 165 * kDegree;
-        else selection_mirror = x >= 345 * kDegree || x < 195 * kDegree;
+        if (!selection_mirror)
+            selection_mirror = x >= 15 * kDegree && x < 165 * kDegree;
+        else
+            selection_mirror = x >= 345 * kDegree || x < 195 * kDegree;
     }
     final_mirror = selection_mirror != mirror_base;
 }
 
-// ---- sprite part ---------------------------------------------------------------------------------
+// ---- parts with direction variants --------------------------------------------------------------
 
-sprite_t::sprite_t(std::shared_ptr<ISprite> sprite, int32_t style) : sprite_(std::move(sprite)) {
-    suffix_style = style;
-}
-
-sprite_t::~sprite_t() {
-    if (sprite_) sprite_->end_callback = nullptr;
-}
-
-void sprite_t::collect(std::vector<std::shared_ptr<void>>& list) {
-    if (sprite_) list.push_back(sprite_->Copy());
-}
-
-std::unique_ptr<holder_t> sprite_t::clone() const {
-    auto copy = std::make_unique<sprite_t>(sprite_ ? sprite_->Copy() : nullptr, suffix_style);
-    copy->playing = playing;
-    copy->direction_mode = direction_mode;
-    copy->reference_angle = reference_angle;
-    copy->direction_index = direction_index;
-    copy->selection_mirror = selection_mirror;
-    copy->current = current;
-    copy->facing = facing;
-    copy->angle_offset = angle_offset;
-    copy->mirror_base = mirror_base;
-    copy->final_mirror = final_mirror;
-    copy->remaining = remaining;
-    copy->late_pass_ = late_pass_;
-    if (copy->sprite_ && copy->sprite_->end_callback) {
-        copy->sprite_->end_callback = &sprite_t::on_end;
-        copy->sprite_->end_user = reinterpret_cast<uintptr_t>(copy.get());
-    }
-    return copy;
-}
-
-double sprite_t::exact_length(const counted_string_t& name) {
-    if (!sprite_) return 0;
-    const SpriteAnimation* a = sprite_->FindAnimationRecord(name.c_str());
-    return a ? a->total_ms * 0.001 : 0;
-}
-
-double sprite_t::variant_length(const counted_string_t& name) {
-    if (!sprite_) return 0;
+double variant_part_t::variant_length(const counted_string_t& name) {
     for (int d : kVariantOrder)
-        if (const SpriteAnimation* a = sprite_->FindAnimationRecord(variant(name, d).c_str()))
-            return a->total_ms * 0.001;
+        if (const counted_string_t v = variant(name, d); has(v)) return length_of(v);
     return 0;
 }
 
-int sprite_t::on_end(ISprite*, double, uintptr_t user) {
-    auto* self = reinterpret_cast<sprite_t*>(user);
-    if (self->remaining > 0 && --self->remaining > 0) return 1;  // loops again
-    self->stop();
-    return 0;
-}
-
-bool sprite_t::start(const counted_string_t& name, double at, bool loop, bool counted) {
-    playing = true;
-    sprite_->end_callback = nullptr;
-    uint32_t flags = (sprite_->flags & ~(sprite_flag::kPlaying | sprite_flag::kLooping)) | sprite_flag::kPlaying;
-    if (loop) flags |= sprite_flag::kLooping;
-    if (counted) {
-        sprite_->end_callback = &sprite_t::on_end;
-        sprite_->end_user = reinterpret_cast<uintptr_t>(this);
-    }
-    if (!sprite_->SetAnimation(name.c_str(), flags, at)) {
-        stop();
-        return false;
-    }
-    return true;
-}
-
-bool sprite_t::play(const counted_string_t& name, bool random_phase) {
-    if (!sprite_) return false;
+counted_string_t variant_part_t::choose(const counted_string_t& name) {
     current = name;
-    select_direction([&](const counted_string_t& n) { return sprite_->FindAnimation(n.c_str()) >= 0; }, name);
-    const counted_string_t target = resolved(name);
-    const double length = exact_length(target);
-    if (sprite_->FindAnimation(target.c_str()) < 0) return false;
+    select_direction([this](const counted_string_t& n) { return has(n); }, name);
+    counted_string_t target = resolved(name);
+    return has(target) ? target : counted_string_t();
+}
+
+bool variant_part_t::play(const counted_string_t& name, bool random_phase) {
+    const counted_string_t target = choose(name);
+    if (target.empty()) return false;
     remaining = 0;
-    return start(target, random_phase ? random_phase_start(length) : 0.0, true, false);
+    return begin(target, random_phase ? random_phase_start(length_of(target)) : 0.0, true, false);
 }
 
-bool sprite_t::play_from(const counted_string_t& name, double at) {
-    if (!sprite_) return false;
-    current = name;
-    select_direction([&](const counted_string_t& n) { return sprite_->FindAnimation(n.c_str()) >= 0; }, name);
-    const counted_string_t target = resolved(name);
-    if (sprite_->FindAnimation(target.c_str()) < 0) return false;
+bool variant_part_t::play_from(const counted_string_t& name, double at) {
+    const counted_string_t target = choose(name);
+    if (target.empty()) return false;
     remaining = 0;
-    return start(target, wrap_start(exact_length(target), at), true, false);
+    return begin(target, wrap_start(length_of(target), at), true, false);
 }
 
-bool sprite_t::play_count(const counted_string_t& name, double at, int32_t count) {
-    if (!sprite_) return false;
-    current = name;
-    select_direction([&](const counted_string_t& n) { return sprite_->FindAnimation(n.c_str()) >= 0; }, name);
-    const counted_string_t target = resolved(name);
-    if (sprite_->FindAnimation(target.c_str()) < 0) return false;
-    const double length = exact_length(target);
+bool variant_part_t::play_count(const counted_string_t& name, double at, int32_t count) {
+    const counted_string_t target = choose(name);
+    if (target.empty()) return false;
+    const double length = length_of(target);
     normalise_count(length, &at, &count);
     if (count > 0 && at < length) {
         remaining = count;
-        return start(target, at, true, true);
+        return begin(target, at, true, true);
     }
     // The last frame shows and the part stops at once.
     remaining = 0;
-    return start(target, std::nextafter(length, DBL_MAX), false, true);
+    return begin(target, std::nextafter(length, DBL_MAX), false, true);
 }
 
-void sprite_t::stop() {
-    if (sprite_) {
-        sprite_->end_callback = nullptr;
-        sprite_->flags &= ~(sprite_flag::kPlaying | sprite_flag::kLooping);
-    }
-    playing = false;
-}
-
-void sprite_t::update(double dt) {
-    if (sprite_) sprite_->Advance(dt);
-}
-
-void sprite_t::draw(const render::draw_context_t*, const d3d::Vector3& p, float h, float v, int32_t, int32_t,
-                    float ground_height, uint32_t colour) {
-    if (!sprite_) return;
-    if (selection_due() && !current.empty()) {
-        const int32_t before = direction_index;
-        select_direction([&](const counted_string_t& n) { return sprite_->FindAnimation(n.c_str()) >= 0; },
-                         current);
-        if (direction_index != before && playing) {
-            // The new variant takes over at the same time position, callbacks kept.
-            const counted_string_t target = resolved(current);
-            const double length = exact_length(target);
-            const double at = Usable(length) ? std::fmod(sprite_->total_time, length) : 0.0;
-            const SpriteEndCallback callback = sprite_->end_callback;
-            const uintptr_t user = sprite_->end_user;
-            if (sprite_->SetAnimation(target.c_str(), sprite_->flags, at)) sprite_->Advance(0);
-            sprite_->end_callback = callback;
-            sprite_->end_user = user;
-        }
-    }
-    if (std::isnan(ground_height)) sprite_->flags &= ~sprite_flag::kGroundClip;
-    else sprite_->flags |= sprite_flag::kGroundClip;
-    sprite_->colour = colour;
-    sprite_->x = p.x, sprite_->y = p.y, sprite_->z = p.z;
-    sprite_->scale_x = h, sprite_->scale_y = v;
-    sprite_->depth_step = 1.0f;
-    if (final_mirror) sprite_->flags |= sprite_flag::kMirrorX;
-    else sprite_->flags &= ~sprite_flag::kMirrorX;
+bool variant_part_t::reselect() {
+    if (!selection_due() || current.empty()) return false;
+    const int32_t before = direction_index;
+    select_direction([this](const counted_string_t& n) { return has(n); }, current);
+    return direction_index != before && playing;
 }
 
 namespace {
@@ -338,6 +247,114 @@ void SpriteMode(ISprite* sprite, int32_t mode) {
 }
 
 }  // namespace
+
+// ---- sprite part ---------------------------------------------------------------------------------
+
+sprite_t::sprite_t(std::shared_ptr<ISprite> sprite, int32_t style) : sprite_(std::move(sprite)) {
+    suffix_style = style;
+}
+
+sprite_t::~sprite_t() {
+    if (sprite_) sprite_->end_callback = nullptr;
+}
+
+void sprite_t::collect(std::vector<std::shared_ptr<void>>& list) {
+    if (sprite_) list.push_back(sprite_->Copy());
+}
+
+std::unique_ptr<holder_t> sprite_t::clone() const {
+    auto copy = std::make_unique<sprite_t>(sprite_ ? sprite_->Copy() : nullptr, suffix_style);
+    copy->playing = playing;
+    copy->direction_mode = direction_mode;
+    copy->reference_angle = reference_angle;
+    copy->direction_index = direction_index;
+    copy->selection_mirror = selection_mirror;
+    copy->current = current;
+    copy->facing = facing;
+    copy->angle_offset = angle_offset;
+    copy->mirror_base = mirror_base;
+    copy->final_mirror = final_mirror;
+    copy->remaining = remaining;
+    copy->late_pass_ = late_pass_;
+    if (copy->sprite_ && copy->sprite_->end_callback) {
+        copy->sprite_->end_callback = &sprite_t::on_end;
+        copy->sprite_->end_user = reinterpret_cast<uintptr_t>(copy.get());
+    }
+    return copy;
+}
+
+bool sprite_t::has(const counted_string_t& name) {
+    return sprite_ && sprite_->FindAnimation(name.c_str()) >= 0;
+}
+
+double sprite_t::length_of(const counted_string_t& name) {
+    const SpriteAnimation* a = sprite_ ? sprite_->FindAnimationRecord(name.c_str()) : nullptr;
+    return a ? a->total_ms * 0.001 : 0;
+}
+
+int sprite_t::on_end(ISprite*, double, uintptr_t user) {
+    auto* self = reinterpret_cast<sprite_t*>(user);
+    if (self->remaining > 0 && --self->remaining > 0) return 1;  // loops again
+    self->stop();
+    return 0;
+}
+
+bool sprite_t::begin(const counted_string_t& name, double at, bool loop, bool counted) {
+    playing = true;
+    sprite_->end_callback = nullptr;
+    uint32_t flags =
+        (sprite_->flags & ~(sprite_flag::kPlaying | sprite_flag::kLooping)) | sprite_flag::kPlaying;
+    if (loop) flags |= sprite_flag::kLooping;
+    if (counted) {
+        sprite_->end_callback = &sprite_t::on_end;
+        sprite_->end_user = reinterpret_cast<uintptr_t>(this);
+    }
+    if (!sprite_->SetAnimation(name.c_str(), flags, at)) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void sprite_t::stop() {
+    if (sprite_) {
+        sprite_->end_callback = nullptr;
+        sprite_->flags &= ~(sprite_flag::kPlaying | sprite_flag::kLooping);
+    }
+    playing = false;
+}
+
+void sprite_t::update(double dt) {
+    if (sprite_) sprite_->Advance(dt);
+}
+
+void sprite_t::draw(const render::draw_context_t*, const d3d::Vector3& p, float h, float v, int32_t, int32_t,
+                    float ground_height, uint32_t colour) {
+    if (!sprite_) return;
+    if (reselect()) {
+        // The new variant takes over at the same time position, callbacks kept.
+        const counted_string_t target = resolved(current);
+        const double length = length_of(target);
+        const double at = Usable(length) ? std::fmod(sprite_->total_time, length) : 0.0;
+        const SpriteEndCallback callback = sprite_->end_callback;
+        const uintptr_t user = sprite_->end_user;
+        if (sprite_->SetAnimation(target.c_str(), sprite_->flags, at)) sprite_->Advance(0);
+        sprite_->end_callback = callback;
+        sprite_->end_user = user;
+    }
+    if (std::isnan(ground_height))
+        sprite_->flags &= ~sprite_flag::kGroundClip;
+    else
+        sprite_->flags |= sprite_flag::kGroundClip;
+    sprite_->colour = colour;
+    sprite_->x = p.x, sprite_->y = p.y, sprite_->z = p.z;
+    sprite_->scale_x = h, sprite_->scale_y = v;
+    sprite_->depth_step = 1.0f;
+    if (final_mirror)
+        sprite_->flags |= sprite_flag::kMirrorX;
+    else
+        sprite_->flags &= ~sprite_flag::kMirrorX;
+}
 
 void sprite_t::main_draw() {
     std::unique_ptr<graphic::negative_scope_t> negative;
@@ -413,79 +430,34 @@ void articulated_t::collect(std::vector<std::shared_ptr<void>>& list) {
     if (instance_) list.push_back(instance_);
 }
 
-double articulated_t::exact_length(const counted_string_t& name) {
+bool articulated_t::has(const counted_string_t& name) {
+    return instance_ && !instance_->FindAnimation(name.to_std_string()).empty();
+}
+
+double articulated_t::length_of(const counted_string_t& name) {
     if (!instance_) return 0;
     const articulated::AnimationRef ref = instance_->FindAnimation(name.to_std_string());
     return ref.empty() ? 0 : articulated::CArticulated::AnimationLength(ref);
 }
 
-double articulated_t::variant_length(const counted_string_t& name) {
-    if (!instance_) return 0;
-    for (int d : kVariantOrder) {
-        const articulated::AnimationRef ref = instance_->FindAnimation(variant(name, d).to_std_string());
-        if (!ref.empty()) return articulated::CArticulated::AnimationLength(ref);
-    }
-    return 0;
-}
-
-bool articulated_t::start(const articulated::AnimationRef& ref, double at, bool loop, bool counted) {
+bool articulated_t::begin(const counted_string_t& name, double at, bool loop, bool counted) {
     playing = true;
     instance_->end_callback = nullptr;
-    reference_ = ref;
+    reference_ = instance_->FindAnimation(name.to_std_string());
     if (counted) {
         instance_->end_callback = [this](const std::shared_ptr<articulated::CArticulated>&, double) {
             if (remaining > 0 && --remaining > 0) {
-                instance_->Play(reference_, false, 0);
+                instance_->Play(reference_, false, 0);  // runs again from its beginning
                 return;
             }
             stop();
         };
     }
-    if (!instance_->Play(ref, loop, at)) {
+    if (!instance_->Play(reference_, loop, at)) {
         stop();
         return false;
     }
     return true;
-}
-
-bool articulated_t::play(const counted_string_t& name, bool random_phase) {
-    if (!instance_) return false;
-    current = name;
-    auto exists = [&](const counted_string_t& n) { return !instance_->FindAnimation(n.to_std_string()).empty(); };
-    select_direction(exists, name);
-    const articulated::AnimationRef ref = instance_->FindAnimation(resolved(name).to_std_string());
-    if (ref.empty()) return false;
-    remaining = 0;
-    const double length = articulated::CArticulated::AnimationLength(ref);
-    return start(ref, random_phase ? random_phase_start(length) : 0.0, true, false);
-}
-
-bool articulated_t::play_from(const counted_string_t& name, double at) {
-    if (!instance_) return false;
-    current = name;
-    auto exists = [&](const counted_string_t& n) { return !instance_->FindAnimation(n.to_std_string()).empty(); };
-    select_direction(exists, name);
-    const articulated::AnimationRef ref = instance_->FindAnimation(resolved(name).to_std_string());
-    if (ref.empty()) return false;
-    remaining = 0;
-    return start(ref, wrap_start(articulated::CArticulated::AnimationLength(ref), at), true, false);
-}
-
-bool articulated_t::play_count(const counted_string_t& name, double at, int32_t count) {
-    if (!instance_) return false;
-    current = name;
-    auto exists = [&](const counted_string_t& n) { return !instance_->FindAnimation(n.to_std_string()).empty(); };
-    select_direction(exists, name);
-    const articulated::AnimationRef ref = instance_->FindAnimation(resolved(name).to_std_string());
-    if (ref.empty()) return false;
-    const double length = articulated::CArticulated::AnimationLength(ref);
-    normalise_count(length, &at, &count);
-    if (count > 0 && at < length) {
-        remaining = count;
-        return start(ref, at, false, true);
-    }
-    remaining = 0;
-    return start(ref, std::nextafter(length, DBL_MAX), false, true);
 }
 
 void articulated_t::stop() {
@@ -502,26 +474,18 @@ void articulated_t::update(double dt) {
     keep->Update(dt);
 }
 
-void articulated_t::draw(const render::draw_context_t* context, const d3d::Vector3& p, float h, float v, int32_t,
-                         int32_t, float ground_height, uint32_t colour) {
+void articulated_t::draw(const render::draw_context_t* context, const d3d::Vector3& p, float h, float v,
+                         int32_t, int32_t, float ground_height, uint32_t colour) {
     if (!instance_) return;
-    if (selection_due() && !current.empty()) {
-        const int32_t before = direction_index;
-        auto exists = [&](const counted_string_t& n) {
-            return !instance_->FindAnimation(n.to_std_string()).empty();
-        };
-        select_direction(exists, current);
-        if (direction_index != before && playing) {
-            const articulated::AnimationRef ref = instance_->FindAnimation(resolved(current).to_std_string());
-            if (!ref.empty()) {
-                const double length = articulated::CArticulated::AnimationLength(ref);
-                const double at = Usable(length) ? std::fmod(instance_->time(), length) : 0.0;
-                auto callback = instance_->end_callback;  // survives the switch with the loop flag
-                const bool loop = instance_->loop();
-                instance_->Play(ref, loop, at);
-                instance_->end_callback = std::move(callback);
-                reference_ = ref;
-            }
+    if (reselect()) {
+        const articulated::AnimationRef ref = instance_->FindAnimation(resolved(current).to_std_string());
+        if (!ref.empty()) {
+            const double length = articulated::CArticulated::AnimationLength(ref);
+            const double at = Usable(length) ? std::fmod(instance_->time(), length) : 0.0;
+            auto callback = instance_->end_callback;  // survives the switch with the loop flag
+            instance_->Play(ref, instance_->loop(), at);
+            instance_->end_callback = std::move(callback);
+            reference_ = ref;
         }
     }
     instance_->SetGroundHeight(ground_height);
@@ -530,8 +494,10 @@ void articulated_t::draw(const render::draw_context_t* context, const d3d::Vecto
     instance_->SetWorldExtent(h, v);
     instance_->SetFlipX(final_mirror);
     if (context) {
-        if (context->view) view_ = *context->view;
-        else view_.Capture();
+        if (context->view)
+            view_ = *context->view;
+        else
+            view_.Capture();
         const bool was = instance_->visible();
         instance_->SetVisible((colour >> 24) > 0);
         bounds_ = instance_->GetBounds(view_, {});
@@ -539,7 +505,7 @@ void articulated_t::draw(const render::draw_context_t* context, const d3d::Vecto
     }
 }
 
-void articulated_t::main_draw(const articulated::DrawFilter& filter, bool) {
+void articulated_t::main_draw(const articulated::DrawFilter& filter) {
     std::unique_ptr<graphic::negative_scope_t> negative;
     if (invert && invert->is_inverted()) negative = std::make_unique<graphic::negative_scope_t>();
     graphic::scoped_render_state_t fog(d3d::rs::kFogEnable, 0);
@@ -556,24 +522,24 @@ void articulated_t::draw_pass(const render::pass_t& pass, int32_t drawn_alpha, r
     if (drawn_alpha == 0 || !instance_) return;
     switch (pass.kind) {
         case 1:
-            if (!late_pass_ || pass.force_main) main_draw({1, 4}, false);
+            if (!late_pass_ || pass.force_main) main_draw({1, 4});
             return;
         case 3:
-            main_draw({3}, false);
+            main_draw({3});
             return;
         case 5: {
             if (late_pass_) {
                 default_blend_scope_t scope;
-                main_draw({1, 4}, false);
+                main_draw({1, 4});
             }
             if (param && param->has_override()) {
                 placement_t alt;
                 param->get_override(&alt);
                 instance_->SetWorldAnchor(alt.position);
                 instance_->SetWorldExtent(alt.horizontal, alt.vertical);
-                main_draw({2}, false);
+                main_draw({2});
             } else {
-                main_draw({2}, false);
+                main_draw({2});
             }
             return;
         }
@@ -633,8 +599,8 @@ void effect_t::draw(const render::draw_context_t*, const d3d::Vector3& p, float,
 
 namespace quenlow::puppet {
 
-std::unique_ptr<holder_t> make_part(char letter, const counted_string_t& name, bool fast_turn, uint32_t model_flag,
-                                    uint32_t style, implement_t* puppet) {
+std::unique_ptr<holder_t> make_part(char letter, const counted_string_t& name, bool fast_turn,
+                                    uint32_t model_flag, uint32_t style, implement_t* puppet) {
     switch (letter) {
         case 'A': {
             auto instance = articulated::CArticulated::Create(name.c_str());

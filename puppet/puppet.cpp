@@ -2,10 +2,11 @@
 // passive animations and the per-frame step.
 #include "puppet/puppet.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <strings.h>
 
 #include "graphics/render_scopes.h"
 
@@ -31,8 +32,9 @@ bool SameName(const name_t& a, const name_t& b) {
 
 // ---- making ----------------------------------------------------------------------------------
 
-implement_t::implement_t(puppet_t* owner, const std::shared_ptr<scene_i>& scene, char letter, const counted_string_t& name,
-                         float puppet_scale, bool fast_turn, std::unique_ptr<holder_t> part)
+implement_t::implement_t(puppet_t* owner, const std::shared_ptr<scene_i>& scene, char letter,
+                         const counted_string_t& name, float puppet_scale, bool fast_turn,
+                         std::unique_ptr<holder_t> part)
     : scale(puppet_scale), scene_(scene), letter_(letter), owner_(owner) {
     priority = 0x7FFFFFFA;
     table_ = shared_t::get();
@@ -79,7 +81,8 @@ puppet_t implement_t::duplicate(puppet_t* owner) {
     std::unique_ptr<holder_t> copy = part_->clone();
     if (!copy) return {};
     auto scene = scene_.lock();
-    auto p = std::make_shared<implement_t>(owner, scene, letter_, counted_string_t(), scale, false, std::move(copy));
+    auto p = std::make_shared<implement_t>(owner, scene, letter_, counted_string_t(), scale, false,
+                                           std::move(copy));
     p->definition_ = definition_;
     p->priority = 0;
     p->passives_ = passives_;
@@ -107,8 +110,8 @@ puppet_t implement_t::duplicate(puppet_t* owner) {
         std::vector<std::unique_ptr<locater_t>> locaters;
         for (uint32_t index : definition_->shadows)
             if (auto l = p->make_locater(static_cast<int32_t>(index))) locaters.push_back(std::move(l));
-        p->shadow_ = std::make_shared<shadow_t>(shadow_batch(scene.get()), shadow_->offset, std::move(locaters),
-                                                shadow_->darkness, shadow_->size);
+        p->shadow_ = std::make_shared<shadow_t>(shadow_batch(scene.get()), shadow_->offset,
+                                                std::move(locaters), shadow_->darkness, shadow_->size);
     }
     p->update_passive(true);
     if (scene) {
@@ -157,7 +160,8 @@ bool implement_t::start(anime_inf_t& anime, std::unique_ptr<anime_state_t> state
     if (active) {
         follow_.reset();
         if (!anime.follow.empty()) {
-            if (auto handle = request_passive(anime.follow, nullptr, 0, false)) follow_ = follow_t{handle, kFollowHold};
+            if (auto handle = request_passive(anime.follow, nullptr, 0, false))
+                follow_ = follow_t{handle, kFollowHold};
         }
     }
     return advance_state(0);
@@ -210,7 +214,8 @@ bool implement_t::apply_part(const anime_part_t* part) {
     return part_->play(part->name, state_->random_phase);
 }
 
-std::pair<bool, const anime_inf_t::record_t*> implement_t::play(const name_t& name, bool, double minimum_length) {
+std::pair<bool, const anime_inf_t::record_t*> implement_t::play(const name_t& name, bool,
+                                                                double minimum_length) {
     anime_inf_t& anime = find_anime(table_->intern(name), false);
     auto state = make_state(anime, minimum_length);
     state->active = true;
@@ -222,12 +227,14 @@ std::pair<bool, const anime_inf_t::record_t*> implement_t::play(const name_t& na
     return {true, &anime.record};
 }
 
-std::shared_ptr<passive_t> implement_t::request_passive(const name_t& name, const passive_callback_i* callback,
+std::shared_ptr<passive_t> implement_t::request_passive(const name_t& name,
+                                                        const passive_callback_i* callback,
                                                         int32_t priority_value, bool flag) {
     if (name.empty()) return std::make_shared<passive_t>();  // a dummy nobody plays
     for (const auto& weak : passives_) {
         auto p = weak.lock();
-        if (p && p->random_phase == flag && p->priority == priority_value && SameName(p->name, name)) return p;
+        if (p && p->random_phase == flag && p->priority == priority_value && SameName(p->name, name))
+            return p;
     }
     auto p = std::make_shared<passive_t>();
     p->name = table_->intern(name);
@@ -251,8 +258,9 @@ void implement_t::update_passive(bool force) {
     if (state_) state_->active = false;
     if (passives_dirty_) {
         passives_dirty_ = false;
-        passives_.erase(std::remove_if(passives_.begin(), passives_.end(), [](const auto& w) { return w.expired(); }),
-                        passives_.end());
+        passives_.erase(
+            std::remove_if(passives_.begin(), passives_.end(), [](const auto& w) { return w.expired(); }),
+            passives_.end());
         std::stable_sort(passives_.begin(), passives_.end(), [](const auto& a, const auto& b) {
             return a.lock()->priority > b.lock()->priority;
         });
@@ -393,7 +401,8 @@ void implement_t::step(double dt) {
         if (follow_->remaining <= 0) follow_.reset();
     }
     int32_t n = 1;
-    if (part_->is_3d() && dt > kLongest3dStep) n = std::max(1, static_cast<int32_t>(std::ceil(dt / kLongest3dStep)));
+    if (part_->is_3d() && dt > kLongest3dStep)
+        n = std::max(1, static_cast<int32_t>(std::ceil(dt / kLongest3dStep)));
     const double sub = dt / n;
     for (int32_t i = 0; i < n; ++i) {
         if (state_) advance_state(sub);

@@ -143,8 +143,8 @@ public:
     // A copy for after-images; an empty handle when the part cannot be cloned.
     puppet_t duplicate(puppet_t* owner);
 
-    implement_t(puppet_t* owner, const std::shared_ptr<scene_i>& scene, char letter, const counted_string_t& name,
-                float scale, bool fast_turn, std::unique_ptr<holder_t> part);
+    implement_t(puppet_t* owner, const std::shared_ptr<scene_i>& scene, char letter,
+                const counted_string_t& name, float scale, bool fast_turn, std::unique_ptr<holder_t> part);
     ~implement_t() override;
 
     // ---- animations

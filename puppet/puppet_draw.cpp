@@ -57,7 +57,8 @@ uint8_t ChannelByte(float c) {
     return static_cast<uint8_t>(static_cast<int32_t>(c * 255.0f + 0.5f));
 }
 
-constexpr d3d::Vector3 kShadowCorners[4] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}};
+constexpr d3d::Vector3 kShadowCorners[4] = {
+    {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}};
 constexpr float kShadowUv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 constexpr uint16_t kShadowIndices[6] = {0, 2, 1, 3, 1, 2};
 
@@ -71,7 +72,8 @@ std::shared_ptr<core::ROUND_SHADOW::shadow_t> shadow_batch(scene_i* scene) {
     if (auto batch = g_shadow_batch.lock()) return batch;
     auto batch = std::make_shared<core::ROUND_SHADOW::shadow_t>();
     if (g_data_file_table) {
-        auto texture = std::make_shared<graphic::file_texture_t>(GetDataPathA(g_data_file_table, 18, "battle\\shadow"));
+        auto texture =
+            std::make_shared<graphic::file_texture_t>(GetDataPathA(g_data_file_table, 18, "battle\\shadow"));
         texture->load();
         batch->texture = texture;
     }
@@ -121,7 +123,8 @@ void shadow_t::draw() {
         opacity = f * darkness / 100.0f;
         set_alpha(alpha_input);
     }
-    if (scale_changed || centre.x != last_position.x || centre.y != last_position.y || centre.z != last_position.z) {
+    if (scale_changed || centre.x != last_position.x || centre.y != last_position.y ||
+        centre.z != last_position.z) {
         last_position = centre;
         d3d::Matrix s, t;
         d3d::MatrixScaling(&s, follow_scale * size, 0, follow_scale * size);
@@ -150,7 +153,8 @@ void implement_t::set_shadow(float size, const d3d::Vector3& offset, float darkn
         if (index >= definition_->locaters.size()) continue;
         if (auto l = make_locater(definition_->locaters[index].c_str())) locaters.push_back(std::move(l));
     }
-    shadow_ = std::make_shared<shadow_t>(shadow_batch(scene.get()), offset, std::move(locaters), darkness, size);
+    shadow_ =
+        std::make_shared<shadow_t>(shadow_batch(scene.get()), offset, std::move(locaters), darkness, size);
     shadow_->set_alpha(drawn_alpha_);
 }
 
@@ -163,11 +167,14 @@ void implement_t::apply_modifiers() {
         std::erase_if(*colour_mods_, [&](const auto& w) {
             const auto c = w.lock();
             if (!c) return true;
-            if (live++ == 0) r = (*c)[0], g = (*c)[1], b = (*c)[2], a = (*c)[3];
-            else r = std::min(r, (*c)[0]), g = std::min(g, (*c)[1]), b = std::min(b, (*c)[2]), a *= (*c)[3];
+            if (live++ == 0)
+                r = (*c)[0], g = (*c)[1], b = (*c)[2], a = (*c)[3];
+            else
+                r = std::min(r, (*c)[0]), g = std::min(g, (*c)[1]), b = std::min(b, (*c)[2]), a *= (*c)[3];
             return false;
         });
-        colour = (static_cast<uint32_t>(ChannelByte(a)) << 24) | (static_cast<uint32_t>(ChannelByte(r)) << 16) |
+        colour = (static_cast<uint32_t>(ChannelByte(a)) << 24) |
+                 (static_cast<uint32_t>(ChannelByte(r)) << 16) |
                  (static_cast<uint32_t>(ChannelByte(g)) << 8) | ChannelByte(b);
         if (live == 0) {
             colour = 0xFFFFFFFFu;
@@ -253,8 +260,10 @@ void implement_t::draw(const render::draw_context_t& context) {
         depth_key = depth;
         if (auto scene = scene_.lock()) scene->count_resort();
     }
-    if (extra_front_ != 0) alternative_ = alternative_t{local_offset.y * v, h, v, p};
-    else alternative_.reset();
+    if (extra_front_ != 0)
+        alternative_ = alternative_t{local_offset.y * v, h, v, p};
+    else
+        alternative_.reset();
 
     d3d::Vector3 drawn = p;
     float ph = h, pv = v;
@@ -303,7 +312,8 @@ bool implement_t::model_render_hook(bool flag, int32_t kind, int32_t a, int32_t 
         if (render_callback_(param)) return true;
     }
     const bool inverted_kind = kind == 1 || kind == 2 || kind == 3 || (kind >= 8 && kind <= 11);
-    if (flag && inverted_kind && is_inverted()) pending_negative_ = std::make_unique<graphic::negative_scope_t>();
+    if (flag && inverted_kind && is_inverted())
+        pending_negative_ = std::make_unique<graphic::negative_scope_t>();
     return false;
 }
 

@@ -8,8 +8,8 @@
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_texture.h"
 #include "olib/log.h"
-#include "platform/d3d/device.h"
 #include "platform/articulated/project.h"
+#include "platform/d3d/device.h"
 #include "puppet/articulated/articulated.h"
 
 namespace quenlow::articulated {
@@ -42,43 +42,35 @@ void SetRs(d3d::Device* device, uint32_t state, uint32_t value) {
     device->SetRenderState(state, value);
 }
 
-// Blend states of a blend mode (nothing for none).
+// Blend states of the blend modes mix, add, sub and mul; a 0 among the alpha states
+// leaves that state unchanged.
+struct BlendStates {
+    uint32_t separate, op, src, dest, op_alpha, src_alpha, dest_alpha;
+};
+constexpr BlendStates kBlendStates[4] = {
+    {0, d3d::blendop::kAdd, d3d::blend::kSrcAlpha, d3d::blend::kInvSrcAlpha, 0, 0, 0},
+    {0, d3d::blendop::kAdd, d3d::blend::kSrcAlpha, d3d::blend::kOne, 0, 0, 0},
+    {1, d3d::blendop::kRevSubtract, d3d::blend::kSrcAlpha, d3d::blend::kOne, d3d::blendop::kRevSubtract,
+     d3d::blend::kZero, d3d::blend::kDestAlpha},
+    {1, d3d::blendop::kAdd, d3d::blend::kZero, d3d::blend::kSrcColor, d3d::blendop::kAdd,
+     d3d::blend::kInvSrcAlpha, d3d::blend::kOne},
+};
+
+// Sets the blend states of a mode (nothing for none).
 void ApplyBlend(d3d::Device* device, int32_t mode) {
-    using namespace d3d;
-    switch (mode) {
-        case kBlendMix:
-            SetRs(device, rs::kSeparateAlphaBlendEnable, 0);
-            SetRs(device, rs::kBlendOp, blendop::kAdd);
-            SetRs(device, rs::kSrcBlend, blend::kSrcAlpha);
-            SetRs(device, rs::kDestBlend, blend::kInvSrcAlpha);
-            break;
-        case kBlendAdd:
-            SetRs(device, rs::kSeparateAlphaBlendEnable, 0);
-            SetRs(device, rs::kBlendOp, blendop::kAdd);
-            SetRs(device, rs::kSrcBlend, blend::kSrcAlpha);
-            SetRs(device, rs::kDestBlend, blend::kOne);
-            break;
-        case kBlendSub:
-            SetRs(device, rs::kSeparateAlphaBlendEnable, 1);
-            SetRs(device, rs::kBlendOp, blendop::kRevSubtract);
-            SetRs(device, rs::kSrcBlend, blend::kSrcAlpha);
-            SetRs(device, rs::kDestBlend, blend::kOne);
-            SetRs(device, rs::kBlendOpAlpha, blendop::kRevSubtract);
-            SetRs(device, rs::kSrcBlendAlpha, blend::kZero);
-            SetRs(device, rs::kDestBlendAlpha, blend::kDestAlpha);
-            break;
-        case kBlendMul:
-            SetRs(device, rs::kSeparateAlphaBlendEnable, 1);
-            SetRs(device, rs::kBlendOp, blendop::kAdd);
-            SetRs(device, rs::kSrcBlend, blend::kZero);
-            SetRs(device, rs::kDestBlend, blend::kSrcColor);
-            SetRs(device, rs::kBlendOpAlpha, blendop::kAdd);
-            SetRs(device, rs::kSrcBlendAlpha, blend::kInvSrcAlpha);
-            SetRs(device, rs::kDestBlendAlpha, blend::kOne);
-            break;
-        default:
-            break;
-    }
+    if (mode < kBlendMix || mode > kBlendMul) return;
+    const BlendStates& b = kBlendStates[mode - kBlendMix];
+    const std::pair<uint32_t, uint32_t> states[] = {
+        {d3d::rs::kSeparateAlphaBlendEnable, b.separate},
+        {d3d::rs::kBlendOp, b.op},
+        {d3d::rs::kSrcBlend, b.src},
+        {d3d::rs::kDestBlend, b.dest},
+        {d3d::rs::kBlendOpAlpha, b.op_alpha},
+        {d3d::rs::kSrcBlendAlpha, b.src_alpha},
+        {d3d::rs::kDestBlendAlpha, b.dest_alpha},
+    };
+    for (const auto& [state, value] : states)
+        if (value != 0 || state == d3d::rs::kSeparateAlphaBlendEnable) SetRs(device, state, value);
 }
 
 // Stage 1 fades the colour toward white by its own alpha for mul parts, so that
@@ -222,8 +214,8 @@ Bounds CArticulated::GetBounds(const ViewSnapshot& view, const DrawFilter& filte
         min_x = max_x = static_cast<int32_t>(position_.x);
         min_y = max_y = static_cast<int32_t>(position_.y);
     }
-    return {static_cast<float>(min_x) + 0.5f, static_cast<float>(min_y) + 0.5f, static_cast<float>(max_x) + 0.5f,
-            static_cast<float>(max_y) + 0.5f};
+    return {static_cast<float>(min_x) + 0.5f, static_cast<float>(min_y) + 0.5f,
+            static_cast<float>(max_x) + 0.5f, static_cast<float>(max_y) + 0.5f};
 }
 
 // ---- drawing -------------------------------------------------------------------------------------
@@ -247,8 +239,10 @@ void CArticulated::Draw(CRenderPreprocess& context, const DrawFilter& filter) {
     uint32_t zfunc = cmp::kLessEqual;
     const bool has_zfunc = saved.Saved(rs::kZFunc, &zfunc);
     uint32_t depth_func = zfunc;
-    if (!has_zfunc || zfunc == cmp::kLessEqual) depth_func = cmp::kLess;
-    else if (zfunc == cmp::kGreaterEqual) depth_func = cmp::kGreater;
+    if (!has_zfunc || zfunc == cmp::kLessEqual)
+        depth_func = cmp::kLess;
+    else if (zfunc == cmp::kGreaterEqual)
+        depth_func = cmp::kGreater;
     SetRs(device, rs::kZFunc, depth_func);
     SetRs(device, rs::kStencilFunc, cmp::kAlways);
     SetRs(device, rs::kStencilPass, stencilop::kReplace);
@@ -270,7 +264,8 @@ void CArticulated::Draw(CRenderPreprocess& context, const DrawFilter& filter) {
         if (IsNormal(*s)) DrawPart(context, filter, *s, 2);
 }
 
-void CArticulated::DrawPart(CRenderPreprocess& context, const DrawFilter& filter, PartState& s, int32_t pass) {
+void CArticulated::DrawPart(CRenderPreprocess& context, const DrawFilter& filter, PartState& s,
+                            int32_t pass) {
     using namespace d3d;
     Device* device = D3DDevice();
     if (!device || !s.cell_map) return;

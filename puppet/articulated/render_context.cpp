@@ -19,18 +19,34 @@ namespace d3d = platform::d3d;
 namespace {
 
 constexpr std::array<uint32_t, 25> kRenderStates = {
-    d3d::rs::kZWriteEnable,     d3d::rs::kZEnable,          d3d::rs::kZFunc,
-    d3d::rs::kSrcBlend,         d3d::rs::kDestBlend,        d3d::rs::kBlendOp,
-    d3d::rs::kSrcBlendAlpha,    d3d::rs::kDestBlendAlpha,   d3d::rs::kBlendOpAlpha,
-    d3d::rs::kAlphaBlendEnable, d3d::rs::kSeparateAlphaBlendEnable, d3d::rs::kAlphaTestEnable,
-    d3d::rs::kAlphaRef,         d3d::rs::kTextureFactor,    d3d::rs::kCullMode,
-    d3d::rs::kScissorTestEnable, d3d::rs::kStencilEnable,   d3d::rs::kStencilRef,
-    d3d::rs::kStencilFunc,      d3d::rs::kStencilPass,      d3d::rs::kStencilZFail,
-    d3d::rs::kStencilFail,      d3d::rs::kStencilMask,      d3d::rs::kStencilWriteMask,
+    d3d::rs::kZWriteEnable,
+    d3d::rs::kZEnable,
+    d3d::rs::kZFunc,
+    d3d::rs::kSrcBlend,
+    d3d::rs::kDestBlend,
+    d3d::rs::kBlendOp,
+    d3d::rs::kSrcBlendAlpha,
+    d3d::rs::kDestBlendAlpha,
+    d3d::rs::kBlendOpAlpha,
+    d3d::rs::kAlphaBlendEnable,
+    d3d::rs::kSeparateAlphaBlendEnable,
+    d3d::rs::kAlphaTestEnable,
+    d3d::rs::kAlphaRef,
+    d3d::rs::kTextureFactor,
+    d3d::rs::kCullMode,
+    d3d::rs::kScissorTestEnable,
+    d3d::rs::kStencilEnable,
+    d3d::rs::kStencilRef,
+    d3d::rs::kStencilFunc,
+    d3d::rs::kStencilPass,
+    d3d::rs::kStencilZFail,
+    d3d::rs::kStencilFail,
+    d3d::rs::kStencilMask,
+    d3d::rs::kStencilWriteMask,
     d3d::rs::kColorWriteEnable,
 };
-constexpr std::array<uint32_t, 5> kSamplerStates = {d3d::ss::kAddressU, d3d::ss::kAddressV, d3d::ss::kMagFilter,
-                                                    d3d::ss::kMinFilter, d3d::ss::kMipFilter};
+constexpr std::array<uint32_t, 5> kSamplerStates = {
+    d3d::ss::kAddressU, d3d::ss::kAddressV, d3d::ss::kMagFilter, d3d::ss::kMinFilter, d3d::ss::kMipFilter};
 constexpr std::array<std::pair<uint32_t, uint32_t>, 10> kStageStates = {{
     {0, d3d::tss::kColorArg1},
     {0, d3d::tss::kAlphaArg1},
@@ -117,7 +133,8 @@ void RenderStateSnapshot::Capture() {
     }
     for (const auto& [stage, type] : kStageStates) {
         uint32_t value = 0;
-        if (d3d::Succeeded(device->GetTextureStageState(stage, type, &value))) stage_states[{stage, type}] = value;
+        if (d3d::Succeeded(device->GetTextureStageState(stage, type, &value)))
+            stage_states[{stage, type}] = value;
     }
 }
 

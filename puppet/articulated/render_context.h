@@ -87,8 +87,8 @@ public:
     uint32_t alpha_reference = 0;
     const ViewSnapshot* view = nullptr;
     RenderStateSnapshot snapshot;
-    int32_t current_blend = 5;            // none set yet
-    int32_t stage1_mode = -1;             // 1 set up for mul, 0 disabled
+    int32_t current_blend = 5;              // none set yet
+    int32_t stage1_mode = -1;               // 1 set up for mul, 0 disabled
     uint32_t current_address = 0x7FFFFFFF;  // none set yet
     uint32_t current_mag_filter = 1, current_min_filter = 1;
 };

@@ -55,10 +55,18 @@ TEST(PartDirection, SectorsPickIndexAndMirror) {
         bool mirror;
     };
     for (const Case& c : {
-             Case{"01234", 0, 4, false}, Case{"01234", 90, 2, true},  Case{"01234", 180, 0, false},
-             Case{"01234", 270, 2, false}, Case{"01234", 135, 1, true}, Case{"024", 0, 4, false},
-             Case{"024", 90, 2, true},   Case{"024", 270, 2, false}, Case{"13", 90, 1, true},
-             Case{"13", 270, 1, false},  Case{"13", 0, 3, false},    Case{"13", 180, 1, false},
+             Case{"01234", 0, 4, false},
+             Case{"01234", 90, 2, true},
+             Case{"01234", 180, 0, false},
+             Case{"01234", 270, 2, false},
+             Case{"01234", 135, 1, true},
+             Case{"024", 0, 4, false},
+             Case{"024", 90, 2, true},
+             Case{"024", 270, 2, false},
+             Case{"13", 90, 1, true},
+             Case{"13", 270, 1, false},
+             Case{"13", 0, 3, false},
+             Case{"13", 180, 1, false},
          }) {
         Selector s(c.digits);
         s.face(c.facing);
@@ -71,7 +79,7 @@ TEST(PartDirection, SectorsPickIndexAndMirror) {
 TEST(PartDirection, SingleImagesFlipWithHysteresisAndTheMirrorBase) {
     Selector s("0");
     // (facing, mirrored after) in order: the flip needs 15°, the way back 195°.
-    const std::pair<float, bool> walk[] = {{10, false}, {13, false}, {15, true},  {100, true},
+    const std::pair<float, bool> walk[] = {{10, false}, {13, false}, {15, true},   {100, true},
                                            {190, true}, {193, true}, {195, false}, {200, false}};
     for (const auto& [facing, mirrored] : walk) {
         s.face(facing);
@@ -91,8 +99,9 @@ TEST(PartPlays, CountsAndStartsAreNormalisedAgainstTheLength) {
         int want_count;
     };
     const double inf = INFINITY;
-    for (const Case& c : {Case{1.0, 2.5, 3, 0.5, 1}, Case{1.0, 2.5, 2, 0.5, 0}, Case{1.0, 0.0, 0, 0.0, 0},
-                          Case{1.0, DBL_MAX, 4, 1.0, 0}, Case{0.0, 3.0, -2, 0.0, 0}, Case{inf, 3.0, 2, 0.0, 2}}) {
+    for (const Case& c :
+         {Case{1.0, 2.5, 3, 0.5, 1}, Case{1.0, 2.5, 2, 0.5, 0}, Case{1.0, 0.0, 0, 0.0, 0},
+          Case{1.0, DBL_MAX, 4, 1.0, 0}, Case{0.0, 3.0, -2, 0.0, 0}, Case{inf, 3.0, 2, 0.0, 2}}) {
         double start = c.start;
         int32_t count = c.count;
         normalise_count(c.length, &start, &count);

@@ -49,8 +49,8 @@ protected:
         D3D_SetView({0, 1.5f, -6}, {0, 0.5f, 0}, {0, 1, 0});
         D3D_SetProjection(d3d::kPi / 4, static_cast<float>(width_) / static_cast<float>(height_), 1, 20);
         D3D_UpdateScreenTransform();
-        device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, background, 1.0f,
-                        0);
+        device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, background,
+                        1.0f, 0);
         Prepare2D();
         device()->SetRenderState(d3d::rs::kZEnable, 1);
         device()->SetRenderState(d3d::rs::kZWriteEnable, 1);
@@ -73,10 +73,14 @@ TEST_F(PuppetDrawTest, AContextPutsBackEveryStateAndGivesEachFigureItsStencilRef
     EXPECT_EQ(art::StencilMaskOf(d3d::Format::D16), 1u);
 
     const std::pair<uint32_t, uint32_t> states[] = {
-        {d3d::rs::kZFunc, d3d::cmp::kGreaterEqual}, {d3d::rs::kSrcBlend, d3d::blend::kOne},
-        {d3d::rs::kDestBlend, d3d::blend::kZero},   {d3d::rs::kStencilEnable, 0},
-        {d3d::rs::kStencilRef, 9},                  {d3d::rs::kColorWriteEnable, 0x7},
-        {d3d::rs::kCullMode, d3d::cull::kClockwise}, {d3d::rs::kAlphaRef, 33},
+        {d3d::rs::kZFunc, d3d::cmp::kGreaterEqual},
+        {d3d::rs::kSrcBlend, d3d::blend::kOne},
+        {d3d::rs::kDestBlend, d3d::blend::kZero},
+        {d3d::rs::kStencilEnable, 0},
+        {d3d::rs::kStencilRef, 9},
+        {d3d::rs::kColorWriteEnable, 0x7},
+        {d3d::rs::kCullMode, d3d::cull::kClockwise},
+        {d3d::rs::kAlphaRef, 33},
     };
     for (const auto& [state, value] : states) device()->SetRenderState(state, value);
     device()->SetSamplerState(0, d3d::ss::kMagFilter, d3d::filter::kPoint);
@@ -135,23 +139,26 @@ TEST_F(PuppetDrawTest, TwoOverlappingFiguresKeepTheirOwnSilhouettes) {
     const auto png = Png(16, 8, pixels, true);
     WriteArticulated("duo.png", std::string(png.begin(), png.end()));  // beside the project
     WriteArticulated("duo.sspj", ProjectXml({"duo/parts.ssce"}, {"duo/pack.ssae"}));
-    WriteArticulated("duo/parts.ssce", CellMap("parts", "duo.png", Cell("a", "0 0", "8 8") + Cell("b", "8 0", "8 8")));
+    WriteArticulated("duo/parts.ssce",
+                     CellMap("parts", "duo.png", Cell("a", "0 0", "8 8") + Cell("b", "8 0", "8 8")));
     auto shown = [](const char* part, const char* cell, int x, int y, int prio) {
         return PartAnime(part, Attr("CELL", CellKey(0, cell)) + Attr("HIDE", Key(0, "0", "none")) +
-                                   Attr("POSX", Key(0, std::to_string(x))) + Attr("POSY", Key(0, std::to_string(y))) +
+                                   Attr("POSX", Key(0, std::to_string(x))) +
+                                   Attr("POSY", Key(0, std::to_string(y))) +
                                    Attr("PRIO", Key(0, std::to_string(prio))));
     };
     const std::string parts = Part("root", 0, -1, "<type>null</type>") + Part("mix", 1, 0) +
                               Part("add", 2, 0, "<alphaBlendType>add</alphaBlendType>") +
                               Part("sub", 3, 0, "<alphaBlendType>sub</alphaBlendType>") +
                               Part("mul", 4, 0, "<alphaBlendType>mul</alphaBlendType>");
-    const std::string animes = shown("mix", "a", 0, 0, 0) + shown("add", "a", 6, 4, 1) + shown("sub", "b", -6, 4, 2) +
-                               shown("mul", "b", 0, 8, 3);
+    const std::string animes = shown("mix", "a", 0, 0, 0) + shown("add", "a", 6, 4, 1) +
+                               shown("sub", "b", -6, 4, 2) + shown("mul", "b", 0, 8, 3);
     WriteArticulated("duo/pack.ssae",
                      Pack("pack", parts, Values({"parts.ssce"}), Anime("go", 10, 10, animes)));
 
     Scene(0xFF808080);
-    std::shared_ptr<art::CArticulated> figures[2] = {art::CArticulated::Create("duo"), art::CArticulated::Create("duo")};
+    std::shared_ptr<art::CArticulated> figures[2] = {art::CArticulated::Create("duo"),
+                                                     art::CArticulated::Create("duo")};
     ASSERT_TRUE(figures[0] && figures[1]);
     ASSERT_TRUE(figures[0]->project()->cell_maps[0].texture);
     const d3d::Vector3 anchors[2] = {{-0.4f, 0, 0}, {0.4f, 0.2f, 1}};
@@ -213,7 +220,8 @@ TEST_F(PuppetDrawTest, ASpritePuppetDrawsWithItsRoundShadow) {
     EXPECT_EQ(batch.indices.size(), 12u);
     EXPECT_EQ(batch.vertices[0].colour >> 24, 160u);
     {
-        quenlow::core::has_3d_t::implement_t::select_blend_mode(quenlow::core::has_3d_t::implement_t::kShadowBlendMode);
+        quenlow::core::has_3d_t::implement_t::select_blend_mode(
+            quenlow::core::has_3d_t::implement_t::kShadowBlendMode);
         quenlow::graphic::scoped_render_state_t z_write(d3d::rs::kZWriteEnable, 0);
         namespace tss = d3d::tss;
         device()->SetTextureStageState(0, tss::kColorOp, d3d::top::kModulate);

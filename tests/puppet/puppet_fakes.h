@@ -38,8 +38,12 @@ public:
         const auto it = animations_.find(n.to_std_string());
         return it == animations_.end() ? 0 : it->second;
     }
-    bool play(const counted_string_t& n, bool random) override { return note({"play", n.to_std_string(), 0, 0, random}); }
-    bool play_from(const counted_string_t& n, double s) override { return note({"from", n.to_std_string(), s}); }
+    bool play(const counted_string_t& n, bool random) override {
+        return note({"play", n.to_std_string(), 0, 0, random});
+    }
+    bool play_from(const counted_string_t& n, double s) override {
+        return note({"from", n.to_std_string(), s});
+    }
     bool play_count(const counted_string_t& n, double s, int32_t c) override {
         return note({"count", n.to_std_string(), s, c});
     }
@@ -49,8 +53,8 @@ public:
     }
     bool is_3d() const override { return three_d_; }
     void update(double dt) override { steps->push_back(dt); }
-    void draw(const quenlow::render::draw_context_t*, const d3d::Vector3& p, float h, float v, int32_t, int32_t,
-              float, uint32_t c) override {
+    void draw(const quenlow::render::draw_context_t*, const d3d::Vector3& p, float h, float v, int32_t,
+              int32_t, float, uint32_t c) override {
         drawn_at = p, drawn_h = h, drawn_v = v, drawn_colour = c;
         ++draws;
     }
@@ -103,7 +107,9 @@ public:
         void set_position(const d3d::Vector3& p) override {
             log_->lines.push_back("pos " + std::to_string(static_cast<int>(p.x)));
         }
-        void set_scale(float s) override { log_->lines.push_back("scale " + std::to_string(static_cast<int>(s))); }
+        void set_scale(float s) override {
+            log_->lines.push_back("scale " + std::to_string(static_cast<int>(s)));
+        }
 
     private:
         std::shared_ptr<log_t> log_;
@@ -111,7 +117,8 @@ public:
 
     FakeEffects() { quenlow::puppet::effect_service = this; }
     ~FakeEffects() override { quenlow::puppet::effect_service = nullptr; }
-    std::unique_ptr<quenlow::puppet::effect_i> play(const quenlow::puppet::effect_request_t& r, bool world) override {
+    std::unique_ptr<quenlow::puppet::effect_i> play(const quenlow::puppet::effect_request_t& r,
+                                                    bool world) override {
         requests.push_back(r);
         log->lines.push_back("play " + std::to_string(r.number) + (world ? " world" : " interface"));
         return std::make_unique<effect>(log);
@@ -159,7 +166,9 @@ public:
         return true;
     }
     double track_time() const override { return time; }
-    double track_period() const override { return current < 0 ? 0 : sets[static_cast<size_t>(current)].second; }
+    double track_period() const override {
+        return current < 0 ? 0 : sets[static_cast<size_t>(current)].second;
+    }
     void set_flags(uint32_t f) override { flag_word = f; }
     uint32_t flags() const override { return flag_word; }
     void set_end_callback(end_callback_t c) override { end = std::move(c); }

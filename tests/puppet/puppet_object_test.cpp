@@ -94,7 +94,7 @@ TEST_F(PuppetTest, PassiveRequestsAreSharedByKeyAndTheNewestWinsATie) {
     walk.reset();
     p->step(0.01);
     EXPECT_EQ(p->current_passive()->name.to_std_string(), "WALK");  // its state keeps it while it plays
-    p->play(N("BASIC"), false, 0);  // replaces the state: WALK is gone
+    p->play(N("BASIC"), false, 0);                                  // replaces the state: WALK is gone
     p->step(1.0);
     EXPECT_EQ(p->current_passive()->name.to_std_string(), "RUN");
     EXPECT_EQ(p->current_passive()->priority, 6);
@@ -106,8 +106,8 @@ TEST_F(PuppetTest, AnActiveAnimationHandsOverToItsFollowUpForATenthOfASecond) {
     // ATK plays SWING for 0.5 s and names RECOVER as its follow-up; a callback at 0
     // fires before the first part is applied.
     WriteTable(Obj({{"S", Obj({{"U", Obj({{"ATK", Obj({{".A", Arr({Arr({9, 0.5, "SWING"})})},
-                                                        {".V", "recover"},
-                                                        {".E", Arr({Arr({1, 0.0, 7, 2.5})})}})}})}})}}));
+                                                       {".V", "recover"},
+                                                       {".E", Arr({Arr({1, 0.0, 7, 2.5})})}})}})}})}}));
     puppet_t p = Make({{"STAND", 1.0}, {"BASIC", 1.0}, {"SWING", 1.0}, {"RECOVER", 1.0}});
     size_t calls_at_event = 99;
     std::vector<std::pair<int, double>> sunk;
@@ -143,10 +143,12 @@ TEST_F(PuppetTest, AnActiveAnimationHandsOverToItsFollowUpForATenthOfASecond) {
 }
 
 TEST_F(PuppetTest, SoundSmokeAndEmptyLocaterEventsFireInTimeOrder) {
-    WriteTable(Obj({{"S", Obj({{"U", Obj({{".l", Arr({"Head"})},
-                                          {"HIT", Obj({{".A", Arr({Arr({1, 1.0})})},
-                                                       {".E", Arr({Arr({2, 0.2, 0, 2.0, true}), Arr({0, 0.1, "se_hit"}),
-                                                                   Arr({2, 0.3, -1, 1.0}), Arr({2, 0.3, 5, 1.0})})}})}})}})}}));
+    WriteTable(Obj(
+        {{"S", Obj({{"U", Obj({{".l", Arr({"Head"})},
+                               {"HIT",
+                                Obj({{".A", Arr({Arr({1, 1.0})})},
+                                     {".E", Arr({Arr({2, 0.2, 0, 2.0, true}), Arr({0, 0.1, "se_hit"}),
+                                                 Arr({2, 0.3, -1, 1.0}), Arr({2, 0.3, 5, 1.0})})}})}})}})}}));
     FakeEffects effects;
     std::vector<std::pair<std::string, float>> sounds;
     auto saved = play_event_sound;
