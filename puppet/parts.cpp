@@ -6,6 +6,7 @@
 
 #include "graphics/render_scopes.h"
 #include "graphics/sprite.h"
+#include "olib/float_utils.h"
 #include "olib/xorshift.h"
 #include "puppet/holder.h"
 #include "puppet/model.h"
@@ -125,9 +126,9 @@ void holder_t::select_direction(const std::function<bool(const counted_string_t&
     if (mode >= 2) {
         int32_t c = 0;
         if (mode == 3)
-            c = 2 * ((2 + static_cast<int32_t>(std::floor(x / (kPi / 2)))) % 4);
+            c = 2 * ((2 + float_to_i32(std::floor(x / (kPi / 2)))) % 4);
         else
-            c = (4 + static_cast<int32_t>(std::floor(x / (kPi / 4)))) % 8;
+            c = (4 + float_to_i32(std::floor(x / (kPi / 4)))) % 8;
         bool done = false;
         if (mode == 2) {
             if (c == 0)

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "graphics/render_scopes.h"
+#include "olib/float_utils.h"
 
 namespace quenlow::puppet {
 
@@ -401,8 +402,7 @@ void implement_t::step(double dt) {
         if (follow_->remaining <= 0) follow_.reset();
     }
     int32_t n = 1;
-    if (part_->is_3d() && dt > kLongest3dStep)
-        n = std::max(1, static_cast<int32_t>(std::ceil(dt / kLongest3dStep)));
+    if (part_->is_3d() && dt > kLongest3dStep) n = std::max(1, float_to_i32(std::ceil(dt / kLongest3dStep)));
     const double sub = dt / n;
     for (int32_t i = 0; i < n; ++i) {
         if (state_) advance_state(sub);

@@ -8,6 +8,7 @@
 #include "graphics/render_scopes.h"
 #include "graphics/shared_values.h"
 #include "olib/file_ids.h"
+#include "olib/float_utils.h"
 #include "puppet/articulated/render_context.h"
 #include "puppet/puppet.h"
 
@@ -54,7 +55,7 @@ namespace {
 uint8_t ChannelByte(float c) {
     if (c >= 1) return 255;
     if (c <= 0) return 0;
-    return static_cast<uint8_t>(static_cast<int32_t>(c * 255.0f + 0.5f));
+    return static_cast<uint8_t>(float_to_i32(c * 255.0f + 0.5f));
 }
 
 constexpr d3d::Vector3 kShadowCorners[4] = {
@@ -94,7 +95,7 @@ shadow_t::shadow_t(const std::shared_ptr<core::ROUND_SHADOW::shadow_t>& b, const
 
 void shadow_t::set_alpha(int32_t drawn_alpha) {
     alpha_input = drawn_alpha;
-    const int32_t a = std::max(0, static_cast<int32_t>(static_cast<float>(drawn_alpha) * opacity));
+    const int32_t a = std::max(0, float_to_i32(static_cast<float>(drawn_alpha) * opacity));
     // A shadow darker than one layer allows is drawn as several identical layers.
     layers = a / 255 + 1;
     colour = (static_cast<uint32_t>(a / layers) << 24) | 0xFFFFFFu;
@@ -224,7 +225,7 @@ void implement_t::draw(const render::draw_context_t& context) {
     }
     visible_ = alpha_factor > 0;
     int32_t a = static_cast<int32_t>(colour >> 24);
-    if (alpha_factor < 1) a = static_cast<int32_t>(static_cast<float>(a) * alpha_factor + 0.5f);
+    if (alpha_factor < 1) a = float_to_i32(static_cast<float>(a) * alpha_factor + 0.5f);
     const int32_t previous = drawn_alpha_;
     drawn_alpha_ = a;
     if (a == 0 && previous == 0) return;
@@ -237,7 +238,7 @@ void implement_t::draw(const render::draw_context_t& context) {
         rgb = 0;
         for (int shift = 16; shift >= 0; shift -= 8) {
             const float c = static_cast<float>((colour >> shift) & 0xFF) * brightness + 0.5f;
-            rgb |= static_cast<uint32_t>(static_cast<int32_t>(c)) << shift;
+            rgb |= static_cast<uint32_t>(float_to_i32(c)) << shift;
         }
     }
     drawn_colour_ = (static_cast<uint32_t>(a) << 24) | rgb;

@@ -7,6 +7,7 @@
 
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_texture.h"
+#include "olib/float_utils.h"
 #include "olib/log.h"
 #include "platform/articulated/project.h"
 #include "platform/d3d/device.h"
@@ -101,7 +102,7 @@ uint32_t AddressOf(const kit::CellMap* map) {
 }
 
 float SnapToPixelCentre(float v) {
-    return std::floor(static_cast<float>(static_cast<int32_t>(v + 0.5f))) - 0.5f;
+    return std::floor(static_cast<float>(float_to_i32(v + 0.5f))) - 0.5f;
 }
 
 }  // namespace
@@ -199,8 +200,8 @@ Bounds CArticulated::GetBounds(const ViewSnapshot& view, const DrawFilter& filte
     for (const PartState* s : draw_list_) {
         if (!IsNormal(*s) || !Passes(filter, s->blend_mode)) continue;
         for (uint32_t i = 0; i < VertexCount(*s); ++i) {
-            const int32_t x = static_cast<int32_t>(s->vertices[i].x);
-            const int32_t y = static_cast<int32_t>(s->vertices[i].y);
+            const int32_t x = float_to_i32(s->vertices[i].x);
+            const int32_t y = float_to_i32(s->vertices[i].y);
             if (!any) {
                 min_x = max_x = x;
                 min_y = max_y = y;
@@ -211,8 +212,8 @@ Bounds CArticulated::GetBounds(const ViewSnapshot& view, const DrawFilter& filte
         }
     }
     if (!any) {
-        min_x = max_x = static_cast<int32_t>(position_.x);
-        min_y = max_y = static_cast<int32_t>(position_.y);
+        min_x = max_x = float_to_i32(position_.x);
+        min_y = max_y = float_to_i32(position_.y);
     }
     return {static_cast<float>(min_x) + 0.5f, static_cast<float>(min_y) + 0.5f,
             static_cast<float>(max_x) + 0.5f, static_cast<float>(max_y) + 0.5f};

@@ -9,6 +9,7 @@
 
 #include "graphics/d3d_app.h"
 #include "graphics/settings.h"
+#include "olib/float_utils.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/resources.h"
 
@@ -216,10 +217,12 @@ void CRenderPreprocess3D::SetScreenRect(float l, float t, float r, float b) {
         width = static_cast<int32_t>(g_d3d_app->present.back_buffer_width);
         height = static_cast<int32_t>(g_d3d_app->present.back_buffer_height);
     }
-    screen_rect.left = std::max(static_cast<int32_t>(l) - 2, 0);
-    screen_rect.top = std::max(static_cast<int32_t>(t) - 2, 0);
-    screen_rect.right = std::min(static_cast<int32_t>(r) + 2, width);
-    screen_rect.bottom = std::min(static_cast<int32_t>(b) + 2, height);
+    // In 64 bits, so that the margin cannot overflow at the ends of the range.
+    auto widen = [](float v, int64_t margin) { return static_cast<int64_t>(float_to_i32(v)) + margin; };
+    screen_rect.left = static_cast<int32_t>(std::max<int64_t>(widen(l, -2), 0));
+    screen_rect.top = static_cast<int32_t>(std::max<int64_t>(widen(t, -2), 0));
+    screen_rect.right = static_cast<int32_t>(std::min<int64_t>(widen(r, 2), width));
+    screen_rect.bottom = static_cast<int32_t>(std::min<int64_t>(widen(b, 2), height));
     screen_rect_valid = true;
 }
 
