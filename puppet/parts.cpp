@@ -260,7 +260,12 @@ sprite_t::~sprite_t() {
 }
 
 void sprite_t::collect(std::vector<std::shared_ptr<void>>& list) {
-    if (sprite_) list.push_back(sprite_->Copy());
+    if (!sprite_) return;
+    // The copy only keeps the data loaded: it must not call back into this part.
+    std::shared_ptr<ISprite> copy = sprite_->Copy();
+    copy->end_callback = nullptr;
+    copy->flags &= ~(sprite_flag::kPlaying | sprite_flag::kVisible);
+    list.push_back(std::move(copy));
 }
 
 std::unique_ptr<holder_t> sprite_t::clone() const {

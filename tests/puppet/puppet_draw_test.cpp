@@ -205,6 +205,10 @@ TEST_F(PuppetDrawTest, ASpritePuppetDrawsWithItsRoundShadow) {
     puppet_t handle;
     handle = implement_t::create(&handle, scene, 'S', N("hero"), 8.0f, false, false);
     ASSERT_TRUE(static_cast<sprite_t&>(handle->part()).sprite());
+    std::vector<std::shared_ptr<void>> held;
+    handle->part().collect(held);  // keeps the data loaded without calling back into the part
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(std::static_pointer_cast<ISprite>(held[0])->end_callback, nullptr);
     handle->set_shadow(0.25f, {0, 0, 0}, 100);
     ASSERT_TRUE(handle->shadow());
     ASSERT_EQ(scene->batches.size(), 1u);
