@@ -9,6 +9,7 @@
 // valid while later passes append others.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "battle/base/cells.h"
+#include "olib/float_utils.h"
 
 namespace quenlow::info {
 struct unitinf_t;
@@ -40,6 +42,9 @@ class unit_t;
 
 namespace quenlow::battle::act {
 
+// The state of one emission pass (the presentation's own, battle/act).
+struct emit_context_t;
+
 // The base of every presentation order.
 struct order_t {
     virtual ~order_t() = default;
@@ -53,16 +58,28 @@ struct suborder_t {
 
 // A standalone order with its addressing: either a subject unit (the order is the
 // unit's own, second chaining byte 1) or a list of target unit ids.
+//
+// The chaining rule of the emission pass reads: `after_last_command` (the order
+// follows the last command of its subject and becomes the last command of its
+// units), `in_sub_container` (without a last command to follow, it waits in a new
+// sub chain for the running commands of its units) and `barrier_scope` (where that
+// wait looks: 2 the main container, else the sub container).
 struct toppable_t : order_t {
     int32_t subject = 0;  // 0: none
     std::vector<int32_t> targets;
     uint8_t after_last_command = 0;
     uint8_t in_sub_container = 1;
-    int32_t value = 0;
+    int32_t barrier_scope = 0;
     uint8_t emittable = 1;
+    // The pass's context while the order's own emission runs; never kept.
+    emit_context_t* context = nullptr;
+    // Cleared once the order has been emitted.
+    bool pending = true;
 };
 
-// The HP display of one unit within an order.
+// The HP display of one unit within an order: HP before the first change and after
+// the latest, the maximum, the sum of the amounts (negative: loss), and `closing`
+// (shown as at least the whole remaining HP lost, or the whole missing HP gained).
 struct hp_ex {
     double before = 0.0;
     double after = 0.0;
@@ -71,7 +88,25 @@ struct hp_ex {
     bool low = false;
     bool closing = false;
 
-    double shown_delta() const { return after - before; }
+    // The integer change to pop up: a unit that drops to 0 shows at least its whole
+    // remaining HP, one healed to full at least the HP it was missing.
+    int32_t shown_delta() const {
+        const int64_t b = float_to_i32(before);
+        const int64_t a = float_to_i32(after);
+        const int64_t m = float_to_i32(max_hp);
+        const int64_t t = float_to_i32(amount);
+        int64_t d = a - b;
+        if (closing && t < 0)
+            d = std::min(t, -b);
+        else if (closing && t > 0)
+            d = std::max(t, m - b);
+        else if (t < 0)
+            d = a > 0 ? a - b : std::min(t, -b);
+        else if (t > 0)
+            d = m > a ? a - b : std::max(t, m - b);
+        // Differences of two extreme values do not fit; they saturate.
+        return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
+    }
 };
 
 // One gauge (MP, TP or DP) of a unit within a use.
@@ -113,6 +148,14 @@ struct subject_t {
     uint8_t reflected = 0;
     std::vector<int32_t> reaction_list;
     std::vector<int32_t> condition_reactions;
+    // What the presentation reads beside the above: the unit's flag word (low byte
+    // the party side, bit 0 the player, bit 1 a companion), whether it holds the
+    // passive that silences its voice lines, whether a miss shows no miss mark, and
+    // where it stood before the action (unset: at `rect`, where it stands after).
+    uint32_t kind_flags = 0;
+    bool blocks_events = false;
+    bool no_miss_mark = false;
+    stratum::both_edge_t area_before{{stratum::kUnsetCoord, stratum::kUnsetCoord}, {0, 0}};
 };
 
 // The carry record of an order's acting unit: the unit it carries and a flag byte

@@ -1,0 +1,134 @@
+#include "battle/act/act_units.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "battle/stratum/grid.h"
+#include "data/record_types.h"
+#include "engine/driver.h"
+
+namespace quenlow::battle::act {
+
+namespace {
+
+constexpr uint32_t kPlayerUnit = 0x1;
+constexpr uint32_t kCompanionUnit = 0x2;
+constexpr uint32_t kPartySide = 0xFF;
+constexpr int32_t kDodgeVoice = 14;
+constexpr double kHpPause = 0.4;
+
+stratum::both_edge_t area_before_of(const subject_t& subject) {
+    return subject.area_before.begin.x == stratum::kUnsetCoord ? subject.rect : subject.area_before;
+}
+
+Interface::node_ptr reaction_node(const reaction_context_t& context, double delay) {
+    return act_timeline_node_at(context.lines->main_timeline, context.timing.point4 - delay);
+}
+
+}  // namespace
+
+int32_t popup_style(int32_t type_code, const std::array<int32_t, 3>& params, int32_t condition_flags) {
+    switch (type_code) {
+        case 2:
+        case 9:
+        case 11:
+        case 18:
+        case 34:
+            return 1;
+        case 8:
+            return params[0] >= 0 && params[1] >= 0 && params[2] >= 0 ? 0 : 1;
+        case 4:
+            return condition_flags < 0 ? 0 : condition_flags & 1;
+        default:
+            return 0;
+    }
+}
+
+double reaction_delay(const reaction_context_t& context) {
+    const double span = context.timing.point4 - context.timing.point1;
+    if ((context.delay_bits & 0x20) != 0) return span;
+    if ((context.delay_bits & 0x40) != 0) return span * 0.5;
+    if ((context.delay_bits & 0x80) != 0) return span * 0.25;
+    return 0.0;
+}
+
+Interface::node_ptr present_hp_change(const Interface::interface_t& facade, const Interface::node_ptr& point,
+                                      int32_t unit, uint32_t kind_flags, const stratum::both_edge_t& area,
+                                      const stratum::both_edge_t& area2, const hp_ex* hp, int32_t style) {
+    if (hp == nullptr) return point;
+    if ((kind_flags & kPlayerUnit) != 0)
+        point->push(facade.set_pc_hp(hp->after, hp->max_hp, false));
+    else if ((kind_flags & kCompanionUnit) != 0)
+        point->push(facade.set_valet_hp(unit, hp->after, hp->max_hp));
+    point->push(facade.set_footer_hp(unit, hp->after, hp->max_hp, hp->low ? 1 : 0));
+    return point->push(facade.pop_hp2(area, area2, unit, static_cast<double>(hp->shown_delta()), style));
+}
+
+void present_crash(const Interface::interface_t& facade, const Interface::node_ptr& reaction_node,
+                   const crash_view_t& crash, int32_t subject_unit, double delay) {
+    stratum::both_edge_t shown = crash.struck ? crash.area_before : crash.area_after;
+    if (!crash.struck && crash.area_after == crash.area_before) {
+        const stratum::cell_t& step = stratum::direction_offset(crash.direction);
+        shown.begin.x -= step.x;
+        shown.begin.z -= step.z;
+        shown.end.x -= step.x;
+        shown.end.z -= step.z;
+    }
+    double moment = delay + crash.crash_time;
+    // Not before the subject's own push has been seen.
+    if (crash.unit == subject_unit) moment = std::max(1.0 / 60.0, moment + 0.05);
+    const Interface::node_ptr point =
+        moment <= 0.0 ? reaction_node : reaction_node->push(facade.wait_time(moment));
+    present_hp_change(facade, point, crash.unit, crash.kind_flags, crash.area_after, shown, crash.hp, 1);
+}
+
+bool present_hp(const Interface::interface_t& facade, Interface::node_ptr& node, const subject_t& subject,
+                const reaction_context_t& context, const std::vector<crash_view_t>& crashes) {
+    const double delay = reaction_delay(context);
+    for (const crash_view_t& crash : crashes) present_crash(facade, node, crash, subject.id, delay);
+    const hp_ex* hp = subject.unit.hp.get();
+    if (hp == nullptr) return false;
+    const stratum::both_edge_t area =
+        context.react_at_user ? (context.pop_at_before ? context.user_area_before : context.user_area_after)
+                              : (context.pop_at_before ? area_before_of(subject) : subject.rect);
+    const auto tail =
+        present_hp_change(facade, node, subject.id, subject.kind_flags, area, area, hp, context.popup_style);
+    node = tail->push(facade.wait_time(kHpPause));
+    return true;
+}
+
+bool present(const Interface::interface_t& facade, const subject_t& subject,
+             const reaction_context_t& context, const std::vector<crash_view_t>& crashes) {
+    Interface::node_ptr node = reaction_node(context, reaction_delay(context));
+    const bool hit = present_hp(facade, node, subject, context, crashes);
+    bool missed = !hit && subject.hit_state < 2;
+    if (const gauge_record_t* gauges = subject.unit.gauges.get();
+        gauges != nullptr && (subject.kind_flags & kPlayerUnit) != 0) {
+        if (gauges->mp.before != INT32_MIN) {
+            node->push(facade.set_mp(gauges->mp.latest, gauges->mp.maximum, missed));
+            missed = false;
+        }
+        if (gauges->tp.before != INT32_MIN) {
+            node->push(facade.set_tp(gauges->tp.latest, gauges->tp.maximum, subject.id));
+            missed = false;
+        }
+        if (gauges->dp.before != INT32_MIN) {
+            node->push(facade.set_dp(gauges->dp.latest, false));
+            return true;
+        }
+    }
+    if (!missed) return true;
+    if (!subject.no_miss_mark) node->push(facade.pop_subject_mark(subject.rect, subject.id));
+    const bool other_side =
+        ((context.user_kind_flags & kPartySide) == 0) != ((subject.kind_flags & kPartySide) == 0);
+    const bool speaks = subject.no_miss_mark ? context.forced_voice : other_side || context.forced_voice;
+    if (speaks && !subject.blocks_events) {
+        const int32_t race = subject.unit.data != nullptr ? subject.unit.data->game_id() : 0;
+        act_timeline_node_at(context.lines->main_timeline, context.timing.point3)
+            ->push(facade.speak_subject({{race, 0, kDodgeVoice}}, {}));
+    }
+    return false;
+}
+
+}  // namespace quenlow::battle::act
