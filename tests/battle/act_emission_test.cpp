@@ -172,6 +172,27 @@ TEST_F(EmissionTest, FocusesWaitForTheirUnitsAndShareTaggedStarts) {
               (Strings{"0 busy 1", "0 walk 4 again", "0 walk 4", "1 walk 1", "1 wait 0.25", "1.25 act a"}));
 }
 
+// After a mirror the next focus waits on the main container, once.
+TEST_F(EmissionTest, AFocusOnMainWaitsForTheMainChainsInsteadOfTheSubChains) {
+    for (const int32_t on_main : {0, 5}) {
+        FakeFacade f;
+        f.main->push(f.wait("", 1.0, {1}));
+        f.sub->push(f.wait("", 2.0, {1}));
+        {
+            emit_context_t context(&f);
+            context.focus_on_main = on_main;
+            context.begin_action_focus(1, {}, 0, false)->push(f.cmd("act"));
+            EXPECT_EQ(context.focus_on_main, 0);
+            context.begin_unit_focus(2)->push(f.cmd("walk"));
+            context.focus_on_main = on_main;
+            context.begin_unit_focus(1)->push(f.cmd("walk 1"));
+        }
+        f.RunAll();
+        EXPECT_EQ(battle_testing::StartOf(f.log, "act"), on_main ? 1.0 : 2.0);
+        EXPECT_EQ(battle_testing::StartOf(f.log, "walk 1"), on_main ? 1.0 : 2.0);
+    }
+}
+
 TEST_F(EmissionTest, AnInstalledJoinHoldsTheNextFocusUntilItEnds) {
     facade.waits_logged = true;
     emit_context_t context(&facade);
