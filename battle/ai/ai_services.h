@@ -26,6 +26,8 @@ class unit_t;
 
 namespace quenlow::battle::logic {
 
+struct ai_use_request_t;
+
 struct ai_services_t {
     // ---- the battle system ----
     // Whether the party chain links the companion to the moving unit, so that the
@@ -61,6 +63,21 @@ struct ai_services_t {
     std::function<bool(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t& record,
                        usability_memo_t& memo, bool& worth, std::set<int32_t>& dirs)>
         target_usability;
+
+    // ---- the battle system, as the think sees it ----
+    // Some unit of the boss list has raw HP of at least 1 (false).
+    std::function<bool()> any_boss_alive;
+    // The floor type, byte 2 of the floor information's first word (0).
+    std::function<uint8_t()> floor_type;
+    // The floor record's byte 14 is 3 (false).
+    std::function<bool()> boss_floor;
+    // The sacrifice state of the battle's general state (0).
+    std::function<int32_t()> sacrifice_state;
+
+    // ---- the skill executor ----
+    // One use the decision making settled on; 0 refused (the skill logic's executor
+    // when not installed).
+    std::function<int32_t(const ai_use_request_t& request)> execute_skill;
 
     // ---- the battle screen ----
     // Whether the screen controller holds a pending object (false).

@@ -69,6 +69,13 @@ struct alternate_form_t {
     int32_t race_id = 0;
 };
 
+// The streak plan of a boss's skill draws: the last outcome and how many draws in a
+// row gave it. Made on first need, not saved.
+struct streak_plan_t {
+    bool last_outcome = false;
+    int32_t run_length = 0;
+};
+
 class log_t {
 public:
     log_t() = default;
@@ -159,6 +166,7 @@ public:
     // Kept for the turn, not saved.
     uint32_t last_near_turn = 0;
     int32_t turn_countdown = 0;
+    std::unique_ptr<streak_plan_t> plan;
 };
 
 class pc_t : public log_t {

@@ -1,0 +1,72 @@
+#include "battle/ai/think_service.h"
+
+#include "battle/ai/think.h"
+#include "battle/base/logic_records.h"
+#include "battle/base/system.h"
+#include "battle/logic/services.h"
+#include "battle/stratum/grid.h"
+#include "battle/unit/lower_index.h"
+#include "battle/unit/object.h"
+#include "battle/unit/unit.h"
+
+namespace quenlow::battle::logic {
+
+namespace {
+
+// The player moved onto a cell where a trap lies: the player's move ends there.
+bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
+    const auto player = system.get_active_player();
+    if (!player || system.lower_index == nullptr) return false;
+    for (const auto& [object, old_cell] : moved.moved) {
+        if (object.get() != player.get()) continue;
+        const stratum::grid_no here = stratum::cell_to_grid_no(player->area.begin);
+        if (static_cast<int32_t>(here) == old_cell) return false;
+        return system.lower_index->any_at_cell_if(
+            here, [](const unit::lower_t& o) { return dynamic_cast<const unit::ltrap_t*>(&o) != nullptr; });
+    }
+    return false;
+}
+
+}  // namespace
+
+npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int32_t think_mode, int32_t pass,
+                               bool flag) {
+    npc_turn_result_t result;
+    system_t* system = npc.system;
+    if (system == nullptr) return result;
+    const auto player = system->get_active_player();
+    std::vector<unit_position_t> before;
+    if (logic_services().unit_positions) before = logic_services().unit_positions(*system);
+
+    think_request_t request;
+    request.orders = &orders;
+    request.unit = &npc;
+    request.mode = think_mode;
+    request.player = player.get();
+    request.pass = pass;
+    request.may_use_skills = flag;
+    result.code = think(request);
+
+    const std::shared_ptr<ai_t> ai = npc.get_ai();
+    if (result.code > 0) ai->turn_done = 1;
+    if (result.code < 0) ai->turn_skip_a = ai->turn_skip_b = 1;
+    if (result.code != 0) {
+        ai->acted_this_turn = 0;
+        ai->attacker_kinds = 0;
+    }
+    if (logic_services().collect_moved_units) {
+        const moved_unit_map_t moved = logic_services().collect_moved_units(*system, before);
+        if (const auto& report = turn_services().report_moved_units)
+            result.moved_report = report(orders, moved, false);
+        else if (!moved.empty())
+            result.moved_report = -1;
+        result.stop = player_stepped_on_trap(*system, moved);
+    }
+    return result;
+}
+
+void install_think_service() {
+    turn_services().act_in_stage = run_npc_turn;
+}
+
+}  // namespace quenlow::battle::logic
