@@ -95,6 +95,10 @@ TEST_F(ThinkTest, AnEnemyChasesAPlayerInItsRoomAndFleesWhenItKeepsAway) {
 
     auto runner = Enemy({4, 3});
     runner->grant_passive(kAway, 1);
+    // Pass 1 is for skills only: a fleeing enemy drops its deferred choice.
+    orders.clear();
+    EXPECT_EQ(Think(*runner, 1), 0);
+    EXPECT_TRUE(orders.empty());
     EXPECT_EQ(Think(*runner), -1);
     EXPECT_EQ(Distance(*runner, *player), 4);
 }
