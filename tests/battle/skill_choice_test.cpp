@@ -27,7 +27,11 @@ protected:
         bl::warpable_t fresh;
         return bl::choose_action(orders, nullptr, unit, player.get(), 0, fresh, blind, eval_mode);
     }
+    // Rewriting a table reloads every table: the units of the last layout go first.
     void Place(std::vector<std::pair<int32_t, float>> skills) {
+        system.units.clear();
+        player.reset();
+        enemy.reset();
         Masters({WeightedMaster(500, skills)});
         player = Player({3, 3});
         enemy = Enemy({4, 3});
@@ -87,6 +91,8 @@ TEST_F(SkillChoiceTest, AlliesComeFirstAndAnAllySkillIsShunnedNextTime) {
     EXPECT_EQ(used, (std::vector<int32_t>{kHeal, kBite, kHeal}));
     EXPECT_EQ(ai->shunned_skill, kHeal);
     EXPECT_EQ(uses.front().target, friend_->id);
+    friend_.reset();
+    ai.reset();
 
     // With fewer candidates than the evaluation mode the shunned skill stays.
     Place({{kHeal, 100.0f}});
