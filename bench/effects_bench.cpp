@@ -8,9 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "effects/basic/explode_emitters.h"
+#include "effects/basic/hit_recipes.h"
 #include "effects/runtime/beam.h"
 #include "effects/runtime/billboard.h"
 #include "effects/runtime/effect_device.h"
+#include "effects/runtime/effect_sound.h"
 #include "effects/runtime/effect_view.h"
 #include "effects/runtime/lightning.h"
 #include "graphics/d3d_texture.h"
@@ -157,5 +160,42 @@ void BM_StripsAndBeamsFrame(benchmark::State& state) {
     SetEffectDevice(nullptr);
 }
 BENCHMARK(BM_StripsAndBeamsFrame)->Unit(benchmark::kMicrosecond);
+
+class SilentSink final : public IEffectSoundSink {
+public:
+    int32_t PlayOneShot(const char*, int32_t, uint32_t) override { return 0; }
+};
+
+// 50 red hit bursts and 50 explosions started in one frame and stepped and drawn for
+// 2 s: the recipes' and emitters' cost, reported per frame (frame_time).
+void BM_HitBurstsAndExplosions(benchmark::State& state) {
+    CountingDevice device;
+    d3d::MatrixLookAtLH(&device.camera.view, {0, 15, -40}, {0, 0, 0}, {0, 1, 0});
+    d3d::MatrixPerspectiveFovLH(&device.camera.projection, d3d::kPi / 4, 1280.0f / 720.0f, 1, 2000);
+    SetEffectDevice(&device);
+    SilentSink sink;
+    SetEffectSoundSink(&sink);
+    constexpr int kFrames = 120;
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) {
+            const float x = static_cast<float>(i % 10) * 4 - 20, z = static_cast<float>(i / 10) * 4 - 10;
+            SpawnRedHitBurst({x, 1, z}, 1.5f, 0.3f, 0);
+            SpawnExplosion({x, 0, z + 2}, 4);
+        }
+        CEffect::UpdateAll(0);
+        for (int f = 0; f < kFrames; ++f) {
+            EffectView::Refresh();
+            CEffect::UpdateAll(1.0 / 60);
+            for (int32_t pass : {0, 2, 5, 8}) CEffect::DrawPass(pass, 0xFFFFFFFF);
+        }
+        CEffect::DestroyAll();
+    }
+    state.counters["frame_time"] =
+        benchmark::Counter(static_cast<double>(kFrames),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    SetEffectSoundSink(nullptr);
+    SetEffectDevice(nullptr);
+}
+BENCHMARK(BM_HitBurstsAndExplosions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
