@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "battle/stratum/floor_tables.h"
+#include "battle/stratum/grid_marks.h"
 #include "data/btConfig.h"
 #include "graphics/d3d_app.h"
 #include "olib/log.h"

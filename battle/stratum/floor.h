@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/stratum/grid.h"
@@ -29,6 +30,17 @@ class layer_3d_i;
 namespace quenlow::stratum {
 
 class floor_t;
+class field_load_context_i;
+namespace implement_t {
+class grid_line_t;
+class raw_grid_pts_t;
+class raw_grid_box_t;
+class raw_grid_dir_t;
+class grid_dir_t;
+class grid_oblique_t;
+class grid_enclosed_t;
+struct mark_caches_t;
+}  // namespace implement_t
 
 // A corridor between two rooms (room indices; room_b is -1 for a blind one).
 struct corridor_t {
@@ -135,6 +147,28 @@ public:
     // Debug listing of the blocks and cells to the log.
     void dump_grid();
 
+    // ---- marks drawn on the floor (floor_marks.cpp, grid_marks.h) ----
+    // Each answers the live mark made for the same arguments, or makes one that
+    // registers in the floor's 3D layer. The floor keeps only weak references.
+    std::shared_ptr<implement_t::grid_line_t> grid_lines();
+    std::shared_ptr<implement_t::raw_grid_pts_t> grid_outline(const std::vector<grid_no>& cells,
+                                                              uint32_t colour);
+    std::shared_ptr<implement_t::raw_grid_box_t> grid_boxes(const std::vector<grid_no>& cells,
+                                                            uint32_t colour);
+    std::shared_ptr<implement_t::raw_grid_dir_t> grid_ray(cell_t start, int32_t direction, uint32_t colour);
+    std::shared_ptr<implement_t::grid_dir_t> grid_area_dir(const both_edge_t& area, int32_t direction);
+    std::shared_ptr<implement_t::grid_oblique_t> grid_diagonals(cell_t cell);
+    std::shared_ptr<implement_t::grid_enclosed_t> grid_frame(const both_edge_t& area);
+
+    // ---- the field model (field_model.cpp) ----
+    // Lays the floor's field pieces into the context: the description, a tile piece
+    // per cell chosen from the cells around it with a variant drawn from a copy of
+    // the seed, the border bands and the water. True when the description was read
+    // and every needed piece loaded; loading goes on after a failure. A name that
+    // is not a plain field name is refused (false, nothing loaded).
+    bool load_field_model(field_load_context_i& context, const ROGUE::floor_seed_t& seed,
+                          int32_t variant_mode, const std::string& field_name);
+
     // ---- saved form ----
     // The map's saved form, rebuilt when the map changed since the last call.
     const std::vector<uint8_t>& radar_saved_bytes();
@@ -157,7 +191,8 @@ public:
     int32_t current_room = -1;
     uint8_t radar_dirty = 1;
     std::vector<uint8_t> radar_bytes;
-    // The drawing marks' weak caches join here with the grid drawing.
+    // The weak caches of the marks (made on first use).
+    std::unique_ptr<implement_t::mark_caches_t> marks;
     core::layer_3d_i* layer_b = nullptr;
     core::layer_3d_i* layer_a = nullptr;
     ROGUE::CRogueMap* rogue = nullptr;  // the map the queries read
