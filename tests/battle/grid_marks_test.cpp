@@ -6,10 +6,15 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/stratum/floor.h"
+#include "battle/stratum/piece_field.h"
+#include "battle/stratum/rogue_generators.h"
 #include "engine/core.h"
 #include "engine/has_3d.h"
 #include "engine/process.h"
@@ -219,6 +224,28 @@ TEST_F(GridMarksTest, TheCachesAnswerTheLiveMarkAndForgetReleasedOnes) {
     frame.reset();
     floor.grid_frame({{9, 1}, {11, 4}});  // a miss sweeps the expired entry
     EXPECT_EQ(floor.marks->frames.size(), 1u);
+}
+
+// The sample game's "cave" pieces laid out by the field model and drawn under the
+// grid, through the piece field the 3D layer draws.
+TEST_F(GridMarksTest, TheSampleFloorPiecesDrawUnderTheGrid) {
+    const std::string game = std::string(QUENLOW_GRAPHICS_FIXTURES) + "/../../../game/";
+    for (const char* name : {"05a", "05b", "01a", "02a", "03a", "04a", "06a", "07a", "08a", "09a", "14a"}) {
+        const std::string relative = std::string("mesh/map/cave/cave_") + name + ".x";
+        std::ifstream in(game + relative, std::ios::binary);
+        ASSERT_TRUE(in) << relative;
+        sandbox_.WriteFile("program/" + relative, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    holder_.release();
+    ASSERT_TRUE(holder_.create({}, scene_.get(), scene_.get(), ROGUE::CreateOpenMap{5, 3}));  // 9 x 8 cells
+    // No description text: the fallback view, and the result says so.
+    EXPECT_FALSE(stratum::show_floor_field(*scene_, *holder_.floor, {7, 8, 9, 10}, 0, "cave"));
+    auto field = std::dynamic_pointer_cast<stratum::piece_field_t>(scene_->layer().field);
+    ASSERT_TRUE(field);
+    EXPECT_GT(field->model_count(), 9u * 8u);
+    EXPECT_FLOAT_EQ(scene_->layer().view.camera.distance, 70.0f);
+    auto grid = holder_.floor->grid_lines();
+    EXPECT_TRUE(graphics_test::MatchesGolden(Frame(), "floor_field.png", 12, 40));
 }
 
 // Point lists, without drawing.

@@ -1,0 +1,96 @@
+#include "battle/stratum/piece_field.h"
+
+#include "battle/stratum/floor.h"
+#include "engine/has_3d.h"
+#include "graphics/d3d_object.h"
+#include "olib/file_ids.h"
+
+namespace quenlow::stratum {
+
+namespace {
+
+constexpr float kCameraAngle = 0.34906584f;  // 20 degrees
+constexpr float kCameraDistance = 80.0f;
+constexpr float kFieldOfView = d3d::kPi / 16.0f;
+constexpr int32_t kLastStage = 15;
+
+core::field_description_t default_view() {
+    core::field_description_t d;
+    d.camera.at = {0.0f, 0.0f, 0.0f};
+    d.camera.yaw = 0.0f;
+    d.camera.pitch = kCameraAngle;
+    d.camera.distance = kCameraDistance;
+    d.perspective = {kFieldOfView, 16.0f / 9.0f, 1.0f, 2000.0f};
+    d.lights[0].enabled = 1;
+    d.lights[0].light.type = d3d::LightType::Directional;
+    d.lights[0].light.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    d.lights[0].light.direction = {0.3f, -1.0f, 0.4f};
+    d.ambient = 0xFF606060u;
+    d.object_stage = 1;
+    return d;
+}
+
+}  // namespace
+
+piece_field_t::piece_field_t() : description(default_view()) {}
+
+piece_field_t::~piece_field_t() {
+    release_objects();
+}
+
+bool piece_field_t::read_description(const std::string& path) {
+    DataFindRecordA record;
+    return !path.empty() && FileExistsA(path.c_str(), &record, nullptr) != 0;
+}
+
+void piece_field_t::default_description(float camera_angle, float camera_distance, float field_of_view) {
+    description = default_view();
+    description.camera.pitch = camera_angle;
+    description.camera.distance = camera_distance;
+    description.perspective.fov_y = field_of_view;
+}
+
+bool piece_field_t::load_piece(const std::string& path, const d3d::Matrix& transform) {
+    auto found = pieces_.find(path);
+    if (found == pieces_.end()) {
+        D3DObject* object = nullptr;
+        if (d3d::Failed(D3DObject::NewFromFile(&object, path.c_str()))) object = nullptr;
+        found = pieces_.emplace(path, object).first;
+    }
+    if (!found->second) return false;
+    models_.push_back({found->second, transform});
+    return true;
+}
+
+void piece_field_t::draw(const stage_callback_t& at_stage) {
+    if (D3DDevice()) {
+        for (model_t& m : models_) {
+            m.object->world_matrix = m.transform;
+            m.object->flags |= D3DObject::kFramesChanged;
+            m.object->UpdateTransform(0.0);
+            m.object->Render();
+        }
+    }
+    for (int32_t stage = 1; stage <= kLastStage; ++stage) at_stage(stage, 0);
+}
+
+void piece_field_t::release_objects() {
+    models_.clear();
+    for (auto& [path, object] : pieces_)
+        if (object) object->Release();
+    pieces_.clear();
+}
+
+bool show_floor_field(core::has_3d_t& layer, floor_t& floor, const ROGUE::floor_seed_t& seed,
+                      int32_t variant_mode, const std::string& field_name) {
+    auto field = std::make_shared<piece_field_t>();
+    bool result = false;
+    layer.layer().load_field(field, [&](core::field_map_i&, core::field_description_t& description) {
+        result = floor.load_field_model(*field, seed, variant_mode, field_name);
+        description = field->description;
+        return true;
+    });
+    return result;
+}
+
+}  // namespace quenlow::stratum

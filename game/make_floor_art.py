@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Writes the sample game's floor art: the "cave" field's mesh pieces (text .x
+files under mesh/map/cave/) and the area frame picture bmp/battle/waku02b.png.
+
+Run it from anywhere; it rewrites the files beside it. Pieces are one cell (5 world
+units) wide, centred on the cell: kind 5 is the floor tile (two variants), the wall
+kinds 1 to 13 stand next to the floor and kind 14 fills the rest and the border."""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+HALF = 2.5
+WALL_HEIGHT = 4.0
+
+
+def faces_of_block(height, top_only):
+    """Quads of a block (or of a flat tile when top_only), clockwise seen from
+    outside, with their outward normals."""
+    x0, x1, z0, z1, h = -HALF, HALF, -HALF, HALF, height
+    faces = [((0, 1, 0), [(x0, h, z1), (x1, h, z1), (x1, h, z0), (x0, h, z0)])]
+    if not top_only:
+        faces += [
+            ((0, 0, -1), [(x0, h, z0), (x1, h, z0), (x1, 0, z0), (x0, 0, z0)]),
+            ((0, 0, 1), [(x1, h, z1), (x0, h, z1), (x0, 0, z1), (x1, 0, z1)]),
+            ((-1, 0, 0), [(x0, h, z1), (x0, h, z0), (x0, 0, z0), (x0, 0, z1)]),
+            ((1, 0, 0), [(x1, h, z0), (x1, h, z1), (x1, 0, z1), (x1, 0, z0)]),
+        ]
+    return faces
+
+
+def x_file(faces, rgb):
+    vertices, quads, normals = [], [], []
+    for normal, corners in faces:
+        first = len(vertices)
+        vertices += corners
+        quads.append([first, first + 1, first + 2, first + 3])
+        normals.append(normal)
+    f = lambda v: ";".join("%.1f" % c for c in v) + ";"
+    lines = ["xof 0303txt 0032", "Mesh {", " %d;" % len(vertices)]
+    lines.append(" " + ",\n ".join(f(v) for v in vertices) + ";")
+    lines.append(" %d;" % len(quads))
+    lines.append(" " + ",\n ".join("4;%s;" % ",".join(map(str, q)) for q in quads) + ";")
+    r, g, b = rgb
+    lines.append(" MeshMaterialList { 1; %d; %s;" % (len(quads), ",".join("0" for _ in quads)))
+    lines.append("  Material { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }" % (r, g, b))
+    lines.append(" }")
+    lines.append(" MeshNormals { %d; %s;" % (len(normals), ",\n  ".join(f(n) for n in normals) + ";"))
+    lines.append("  %d; %s; }" % (len(quads), ",".join("4;%d,%d,%d,%d;" % ((i,) * 4) for i in range(len(quads)))))
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
+def write(relative, data):
+    path = os.path.join(HERE, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb" if isinstance(data, bytes) else "w") as out:
+        out.write(data)
+
+
+def png(width, height, argb):
+    rows = b"".join(
+        b"\0" + b"".join(struct.pack("BBBB", (p >> 16) & 255, (p >> 8) & 255, p & 255, p >> 24)
+                         for p in argb[y * width:(y + 1) * width])
+        for y in range(height))
+    chunk = lambda t, c: struct.pack(">I", len(c)) + t + c + struct.pack(">I", zlib.crc32(t + c) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def main():
+    tiles = {"cave_05a": (0.70, 0.62, 0.48), "cave_05b": (0.64, 0.57, 0.45)}
+    for name, rgb in tiles.items():
+        write("mesh/map/cave/%s.x" % name, x_file(faces_of_block(0.0, True), rgb))
+    for kind in list(range(1, 5)) + list(range(6, 14)):
+        write("mesh/map/cave/cave_%02da.x" % kind, x_file(faces_of_block(WALL_HEIGHT, False), (0.45, 0.42, 0.40)))
+    write("mesh/map/cave/cave_14a.x", x_file(faces_of_block(WALL_HEIGHT, False), (0.22, 0.20, 0.20)))
+    # The frame: an opaque white rim fading inward to clear.
+    size = 32
+    frame = []
+    for y in range(size):
+        for x in range(size):
+            rim = min(x, y, size - 1 - x, size - 1 - y)
+            alpha = 255 if rim < 2 else max(0, 200 - 40 * (rim - 2))
+            frame.append((alpha << 24) | 0xFFFFFF)
+    write("bmp/battle/waku02b.png", png(size, size, frame))
+
+
+if __name__ == "__main__":
+    main()
