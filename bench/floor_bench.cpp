@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/stratum/field_model.h"
 #include "battle/stratum/floor.h"
+#include "battle/stratum/grid_marks.h"
+#include "battle/stratum/rogue_generators.h"
 #include "data/record_tables.h"
 #include "olib/file_ids.h"
 #include "tests/support/sandbox.h"
@@ -72,5 +75,36 @@ void BM_BuildLargeFloors(benchmark::State& state) {
     quenlow::btRoom.reset();
 }
 BENCHMARK(BM_BuildLargeFloors)->Arg(1000)->Arg(1001)->Unit(benchmark::kMillisecond);
+
+// Laying out the field model of a 200 x 200 open floor (every cell, the border and
+// the water, each piece file probed once per load) into a context that only counts,
+// and the grid segments of the same floor: the "pieces_per_second" counter is the rate.
+class CountingContext : public quenlow::stratum::field_load_context_i {
+public:
+    bool read_description(const std::string&) override { return true; }
+    void default_description(float, float, float) override {}
+    bool load_piece(const std::string&, const platform::d3d::Matrix&) override { return ++pieces, true; }
+    int64_t pieces = 0;
+};
+
+void BM_FieldModelOfALargeOpenFloor(benchmark::State& state) {
+    testing_support::Sandbox sandbox;
+    for (const char* name : {"05a", "05b", "02a", "04a", "06a", "08a", "14a", "water01a"})
+        sandbox.WriteFile(std::string("program/mesh/map/cave/cave_") + name + ".x", "xof ");
+    InstallFileIdTables();
+    quenlow::stratum::floor_holder_t holder;
+    if (!holder.create({}, nullptr, nullptr, quenlow::ROGUE::CreateOpenMap{200, 200})) {
+        state.SkipWithError("no floor");
+        return;
+    }
+    CountingContext context;
+    for (auto _ : state) {
+        holder.floor->load_field_model(context, {1, 2, 3, 4}, 1, "cave");
+        benchmark::DoNotOptimize(quenlow::stratum::implement_t::floor_grid_segments(*holder.floor));
+    }
+    state.counters["pieces_per_second"] =
+        benchmark::Counter(static_cast<double>(context.pieces), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FieldModelOfALargeOpenFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace

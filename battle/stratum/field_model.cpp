@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <tuple>
 
 #include "battle/stratum/floor.h"
 #include "battle/stratum/floor_tables.h"
@@ -45,6 +47,13 @@ public:
     bool run();
 
 private:
+    // The resolved path of a piece, formatted once per load.
+    const std::string& piece_path(const char* format, int32_t number, char letter) {
+        const auto key = std::make_tuple(format, number, letter);
+        auto found = paths_.find(key);
+        if (found == paths_.end()) found = paths_.emplace(key, name(format, number, letter)).first;
+        return found->second;
+    }
     std::string name(const char* format, int32_t number, char letter) const {
         char buffer[320];
         std::snprintf(buffer, sizeof buffer, format, folder_.c_str(), base_.c_str(), number, letter);
@@ -61,7 +70,7 @@ private:
         d3d::Matrix transform;
         d3d::MatrixTranslation(&transform, (static_cast<float>(x) - w * 0.5f) * 5.0f, kPieceDrop,
                                (static_cast<float>(y) - (h * 0.5f - 1.0f)) * -5.0f);
-        return context_.load_piece(name(format, kind, letter), transform);
+        return context_.load_piece(piece_path(format, kind, letter), transform);
     }
 
     bool floor_at(int32_t x, int32_t y) const {
@@ -93,6 +102,7 @@ private:
     std::array<int32_t, kPieceKinds> last_{};  // a kind not drawn yet counts as 0
     bool corridor_style_ = false, corridor_shapes_ = false, water_ = false;
     bool ok_ = true;
+    std::map<std::tuple<const char*, int32_t, char>, std::string> paths_;
 };
 
 int32_t field_loader_t::corridor_wall_kind(int32_t x, int32_t y) const {
