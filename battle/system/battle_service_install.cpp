@@ -1,5 +1,6 @@
 #include "battle/system/battle_service_install.h"
 
+#include "battle/actions/action_catalogue.h"
 #include "battle/actions/turn_callbacks.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/alternate_form.h"
@@ -32,6 +33,7 @@ void install_battle_system_services() {
     logic::install_sight_services(&BtlExclamation);
     logic::install_step_service();
     actions::install_turn_callbacks();
+    actions::install_action_catalogue();
 
     logic::ai_services_t& ai = logic::ai_services();
     ai.time_stopped = [] {

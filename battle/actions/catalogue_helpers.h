@@ -1,0 +1,44 @@
+// Small shared pieces of the action catalogue's classes: the factory maker of a
+// class and the side tests of units.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "battle/logic/action.h"
+#include "battle/unit/unit.h"
+#include "data/record_types.h"
+
+namespace quenlow::battle::actions {
+
+template <class T>
+std::unique_ptr<logic::action_t> make_action(act::action_t* order, logic::unit_snapshot_t* user,
+                                             logic::skill_use_t* use, const info::skillinf_t* record,
+                                             const info::skillinf_t* lead_record) {
+    return std::make_unique<T>(order, user, use, record, lead_record);
+}
+
+inline bool is_player(const unit::unit_t& u) {
+    return (u.flags & unit::kTypePlayer) != 0;
+}
+inline bool is_valet(const unit::unit_t& u) {
+    return (u.flags & unit::kTypeValet) != 0;
+}
+// The party side: the type word's low byte.
+inline bool is_party(const unit::unit_t& u) {
+    return u.party_flags() != 0;
+}
+// The other side: the type word's byte 1.
+inline bool is_enemy(const unit::unit_t& u) {
+    return u.hostile_flags() != 0;
+}
+// Both enemies, or both not.
+inline bool same_side(const unit::unit_t& a, const unit::unit_t& b) {
+    return is_enemy(a) == is_enemy(b);
+}
+// The unit's record has the speech flag (byte 70, 0x20).
+inline bool speaks(const unit::unit_t& u) {
+    return u.data != nullptr && (u.data->raw[70] & 0x20) != 0;
+}
+
+}  // namespace quenlow::battle::actions
