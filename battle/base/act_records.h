@@ -142,8 +142,9 @@ struct subject_t {
     int32_t facing = -1;
     int32_t dead_value = 0;
     int32_t dead_reason = 0;
-    bool defeated = false;  // an HP change took it below 1
-    int32_t capture = 0;
+    bool defeated = false;   // an HP change took it below 1
+    int32_t capture = 0;     // how the unit leaves: 1, 2 captured, 3 withdrawn or taken back, 4 auto capture
+    uint8_t taken_back = 0;  // a companion taken back into the roster
     uint8_t lethal = 0;
     uint8_t reflected = 0;
     std::vector<int32_t> reaction_list;

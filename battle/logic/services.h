@@ -209,6 +209,15 @@ struct logic_services_t {
     std::function<void(act::order_list_t& orders, unit::unit_t& defeated, const data::item_t& item)>
         drop_defeat_item;
 
+    // The action catalogue's withdrawal of a companion or an enemy that leaves the
+    // floor without dying, as orders made for `concerned` (false when not installed).
+    std::function<bool(act::order_list_t& orders, unit::unit_t* concerned, unit::unit_t& unit,
+                       int32_t context)>
+        withdraw_companion;
+    std::function<bool(act::order_list_t& orders, unit::unit_t* concerned, unit::unit_t& unit,
+                       int32_t context)>
+        withdraw_enemy;
+
     // Records who gave the player condition 0x24000001 (slot 0) or 0x24000007 (slot
     // 1) in the run's saved cause records (nothing when not installed).
     std::function<void(int32_t slot, int32_t giver_data_id, int32_t giver_party)> note_condition_cause;

@@ -37,6 +37,16 @@ struct unit_request_t : replacement_request_t {
     const info::passiveinf_t* passive = nullptr;
 };
 
+// Where a walk would take its user: the destination's top-left cell, its Chebyshev
+// distance from the start, and the companions the user trades places with (unit id
+// to the top-left cell each is to take). The executor's caller performs the move.
+struct pending_move_t {
+    int32_t distance = 0;
+    bool has_destination = false;
+    stratum::cell_t destination{};
+    std::map<int32_t, stratum::cell_t> displaced;
+};
+
 struct smoke_memo_t {
     uint8_t result = 0;
     int32_t x = 0;
@@ -80,6 +90,7 @@ public:
     uint8_t started_hug = 0;
     int32_t bad_condition_id = 0;
     int32_t bad_condition_count = 0;
+    std::unique_ptr<pending_move_t> pending_move;  // written by a walk
 };
 
 // Writes the unit's HP with the recorded maximum; raises the recorded maximum to the

@@ -1,10 +1,12 @@
 #include "battle/system/battle_service_install.h"
 
 #include "battle/actions/action_catalogue.h"
+#include "battle/actions/action_services.h"
 #include "battle/actions/turn_callbacks.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/alternate_form.h"
 #include "battle/ai/logic_save.h"
+#include "battle/ai/placement.h"
 #include "battle/ai/range_service.h"
 #include "battle/ai/step_service.h"
 #include "battle/ai/unit_step.h"
@@ -14,6 +16,7 @@
 #include "battle/system/battle_options.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/object.h"
+#include "battle/unit/unit.h"
 
 namespace quenlow::battle {
 
@@ -25,6 +28,24 @@ bool is_kind_1015(const unit::lower_t& object) {
 
 }  // namespace
 
+void install_placement_services() {
+    actions::action_services_t& a = actions::action_services();
+    a.can_place_unit_at = [](const unit::unit_t& unit, int32_t mode, stratum::cell_t cell) {
+        return logic::can_place_unit_at_cell(unit, mode, cell);
+    };
+    a.can_place_rect = [](const system_t* system, stratum::cell_t cell, int32_t race, int32_t size) {
+        return logic::can_place_rect(system, cell, race, size, 1, false, 0);
+    };
+    a.find_placeable_cell_near = [](const unit::unit_t& unit, stratum::cell_t start, int32_t dir,
+                                    stratum::cell_t& found) {
+        const logic::placement_params_t params{unit.race_id(), unit.size, 1, false, unit.system};
+        const logic::placeable_cell_t cell =
+            logic::find_placeable_cell_near(start, dir, params, 0, std::nullopt, 0);
+        if (cell.found) found = cell.cell;
+        return cell.found;
+    };
+}
+
 void install_battle_system_services() {
     logic::install_range_service();
     logic::install_logic_record_writers();
@@ -34,6 +55,7 @@ void install_battle_system_services() {
     logic::install_step_service();
     actions::install_turn_callbacks();
     actions::install_action_catalogue();
+    install_placement_services();
 
     logic::ai_services_t& ai = logic::ai_services();
     ai.time_stopped = [] {

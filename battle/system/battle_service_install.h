@@ -9,5 +9,8 @@ namespace quenlow::battle {
 
 // Installing again replaces the same functions; main thread only.
 void install_battle_system_services();
+// The decision making's placement tests as the action catalogue's placement slots
+// (part of the above; tests of the catalogue install it alone).
+void install_placement_services();
 
 }  // namespace quenlow::battle

@@ -1,4 +1,4 @@
-// A small battle world for the action catalogue: the logic fixture with the
+// A small battle world for the action catalogue: the range fixture (drawn floors) with the
 // catalogue's makers installed, a range that hands the use the chosen targets, and
 // readers of the log lines a use wrote.
 #pragma once
@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "battle/actions/action_catalogue.h"
+#include "battle/actions/action_services.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/skill_executor.h"
 #include "battle/logic/skill_use.h"
-#include "tests/battle/logic_fixture.h"
+#include "battle/system/battle_service_install.h"
+#include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
 
@@ -34,11 +36,12 @@ inline std::string ActionRecord(int32_t id, int32_t type, const std::vector<int3
     return r;
 }
 
-class CatalogueTest : public LogicTest {
+class CatalogueTest : public RangeTest {
 protected:
     void SetUp() override {
-        LogicTest::SetUp();
+        RangeTest::SetUp();
         battle::actions::install_action_catalogue();
+        battle::install_placement_services();
         battle::logic::logic_services().resolve_range = [this](const battle::logic::range_request_t&) {
             battle::logic::resolved_range_t r;
             if (!aimed.empty()) r.groups.push_back({aimed.front()->area, {}, aimed});
@@ -48,7 +51,8 @@ protected:
     void TearDown() override {
         battle::logic::reset_action_makers();
         battle::logic::reset_action_predicates();
-        LogicTest::TearDown();
+        battle::actions::action_services() = {};
+        RangeTest::TearDown();
     }
     // Runs the skill of `user` against the aimed units; the use's order (null when the
     // use made none).

@@ -1,0 +1,211 @@
+// Capture, auto capture and withdrawal through the factory and the executor: the
+// chance growing with the tries kept in "cvalet" (one per use), the failure lines,
+// the roster records and fates; the two forms of withdrawal.
+#include <gtest/gtest.h>
+
+#include "battle/actions/action_services.h"
+#include "battle/actions/catalogue_helpers.h"
+#include "battle/actions/withdrawal.h"
+#include "battle/base/logic_serial.h"
+#include "battle/base/turn_records.h"
+#include "battle/logic/action_helpers.h"
+#include "battle/logic/snapshot.h"
+#include "data/companions.h"
+#include "data/game_data.h"
+#include "tests/battle/catalogue_fixture.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+namespace act = battle::act;
+
+constexpr int32_t kCapture = 0x10000010;
+constexpr int32_t kKill = 0x10000020;
+
+std::string CaptureRecord(int32_t race, int32_t kind, int32_t tries, float first, float last) {
+    return RecordBytes(24).i32(0, race).i32(4, kind).i32(12, tries).f32(16, first).f32(20, last);
+}
+
+// Deals the target's recorded maximum (less `short_by`) and takes it below 1 HP.
+class Kill : public battle::logic::action_t {
+public:
+    using action_t::action_t;
+    static inline double short_by = 0.0;
+    bool compute(act::subject_t&, battle::logic::unit_snapshot_t& t) override {
+        t.damage_total = t.recorded_max_hp - short_by;
+        t.unit->set_hp(0.0, false);
+        return true;
+    }
+};
+
+class CaptureTest : public CatalogueTest {
+protected:
+    void Begin(int32_t tries, float first, float last) {
+        Table("btSkill", 88,
+              {ActionRecord(kCapture, 11, {}, {}), ActionRecord(kKill, 4, {}, {}),
+               ActionRecord(kKill | 0x800000, 74, {0}, {})});
+        Table("btCapture", 24, {CaptureRecord(500, 600, tries, first, last)});
+        WriteUnits();
+        battle::logic::install_action_maker(4, battle::actions::make_action<Kill>);
+        player = Player({5, 5});
+        enemy = Enemy({6, 5});
+        aimed = {enemy};
+    }
+    int32_t Tries() {
+        const auto& c = data::game_data().cvalet.get();
+        return c.count(600) ? c.at(600) : 0;
+    }
+    std::shared_ptr<battle::unit::player_unit_t> player;
+    std::shared_ptr<battle::unit::enemy_unit_t> enemy;
+};
+
+TEST_F(CaptureTest, TriesGrowOncePerUseUntilTheCaptureIsCertain) {
+    Begin(3, 0.0f, 0.0f);  // chance 0 until the third try
+    enemy->set_hp(5.0, false);
+    for (int32_t n = 1; n <= 2; ++n) {
+        act::action_t* order = Use(*player);
+        EXPECT_EQ(Tries(), n);  // is_hit and compute count one try
+        EXPECT_EQ(LogIds(*order), std::vector<int32_t>{120});
+        EXPECT_EQ(data::find_valet_record(600), nullptr);
+    }
+    act::action_t* order = Use(*player);
+    EXPECT_EQ(LogIds(*order), std::vector<int32_t>{232});
+    EXPECT_NE(data::find_valet_record(600), nullptr);
+    EXPECT_EQ(Tries(), 0);  // recording the kind clears its count
+    EXPECT_EQ(SubjectOf(*order, enemy->id)->capture, 1);
+}
+
+TEST_F(CaptureTest, RefusalsLogWhyAndCountNothing) {
+    Begin(1, 0.2f, 0.6f);
+    // Not weakened: 117, no try.
+    EXPECT_EQ(LogIds(*Use(*player)), std::vector<int32_t>{117});
+    EXPECT_EQ(Tries(), 0);
+    // A boss, the player and the user itself cannot be captured: 116.
+    auto boss = Enemy({7, 5}, 1, battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy);
+    boss->set_hp(1.0, false);
+    aimed = {boss};
+    EXPECT_EQ(LogIds(*Use(*player)), std::vector<int32_t>{116});
+    aimed = {player};
+    EXPECT_EQ(LogIds(*Use(*enemy)), std::vector<int32_t>{116});
+    // Tries 1: a weakened enemy is captured at once.
+    enemy->set_hp(2.0, false);
+    aimed = {enemy};
+    EXPECT_EQ(LogIds(*Use(*player)), std::vector<int32_t>{232});
+    // The kind is known now: captured again without a line, fate 2.
+    act::action_t* order = Use(*player);
+    EXPECT_TRUE(LogIds(*order).empty());
+    EXPECT_EQ(SubjectOf(*order, enemy->id)->capture, 2);
+}
+
+TEST_F(CaptureTest, ACompanionOfTheRosterIsTakenBack) {
+    Begin(3, 0.0f, 0.0f);
+    data::add_valet(600, 1);
+    auto valet = Valet({6, 6});
+    aimed = {valet};
+    act::action_t* order = Use(*player);
+    const act::subject_t* s = SubjectOf(*order, valet->id);
+    EXPECT_EQ(s->capture, 3);
+    EXPECT_EQ(s->taken_back, 1);
+    EXPECT_EQ(LogIds(*order), std::vector<int32_t>{289});
+}
+
+TEST_F(CaptureTest, AutoCaptureNeedsTheWholeMaximumInOneUse) {
+    Begin(3, 0.0f, 0.0f);
+    Kill::short_by = 1.0;
+    act::action_t* order = Use(*player, kKill);
+    EXPECT_EQ(data::find_valet_record(600), nullptr);
+    EXPECT_TRUE(LogIds(*order).empty());
+
+    Kill::short_by = 0.0;
+    enemy = Enemy({6, 5});
+    aimed = {enemy};
+    const uint32_t serial = battle::companion_serial;
+    order = Use(*player, kKill);
+    EXPECT_NE(data::find_valet_record(600), nullptr);
+    EXPECT_EQ(battle::companion_serial, serial + 1);
+    EXPECT_EQ(SubjectOf(*order, enemy->id)->capture, 4);
+    EXPECT_EQ(LogIds(*order), std::vector<int32_t>{293});
+}
+
+class WithdrawalTest : public CatalogueTest {
+protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        Table("btPassive", 48, {Passive(0x2400002b, 1), Passive(0x24000300, 134), Passive(0x24000301, 1)});
+        WriteUnits({BattleUnitRecord(601, {40, 8, 8, 8})});
+        player = Player({5, 5});
+    }
+    // A companion of another kind (companions of one kind share their status entry).
+    std::shared_ptr<battle::unit::valet_unit_t> OtherValet(stratum::cell_t cell) {
+        auto valet = battle::unit::create_valet(system, UnitInfo(601), cell, 4);
+        system.units[valet->id] = valet;
+        return valet;
+    }
+    std::shared_ptr<battle::unit::player_unit_t> player;
+};
+
+TEST_F(WithdrawalTest, TheActFormSkipsAMissedSubjectAndCanBeQuiet) {
+    auto a = Valet({6, 5});
+    auto b = OtherValet({7, 5});
+    auto c = Enemy({8, 5});
+    act::action_t order;
+    battle::logic::append_subject(order.subjects, *b).hit_state = 1;
+    std::vector<std::shared_ptr<battle::unit::unit_t>> list{a, b};
+    battle::actions::withdraw_companions_in_act(system, order, list, false);
+    EXPECT_EQ(list[0], nullptr);
+    EXPECT_EQ(list[1], b);  // missed: left alone
+    EXPECT_LT(a->raw_hp(), 1.0);
+    EXPECT_EQ(system.units.count(a->id), 0u);
+    EXPECT_EQ(system.units.count(b->id), 1u);
+    EXPECT_GE(b->raw_hp(), 1.0);
+    EXPECT_EQ(SubjectOf(order, a->id)->capture, 3);
+    EXPECT_EQ(SubjectOf(order, a->id)->hit_state, 2);
+    EXPECT_EQ(LogIds(order), std::vector<int32_t>{289});
+
+    list = {c};
+    battle::actions::withdraw_companions_in_act(system, order, list, true);
+    EXPECT_EQ(system.units.count(c->id), 0u);
+    EXPECT_EQ(LogIds(order), std::vector<int32_t>{289});  // quiet: no second line
+}
+
+TEST_F(WithdrawalTest, TheOrderFormStripsTheSummonedConditionOnlyWithASummonPassive) {
+    auto plain = Valet({6, 5});
+    auto summoner = OtherValet({7, 5});
+    for (auto& v : {plain, summoner}) {
+        v->grant_passive(0x2400002b, 0x7fff);
+        v->grant_passive(0x24000301, 0x7fff);
+    }
+    summoner->grant_passive(0x24000300, 0x7fff);
+    act::order_list_t list;
+    EXPECT_TRUE(battle::actions::withdraw_companion_orders(list, player.get(), *plain, 0));
+    EXPECT_TRUE(plain->has_passive(0x2400002b));
+    EXPECT_TRUE(battle::actions::withdraw_companion_orders(list, player.get(), *summoner, 0));
+    EXPECT_FALSE(summoner->has_passive(0x2400002b));
+    EXPECT_TRUE(summoner->has_passive(0x24000300));
+    EXPECT_TRUE(summoner->has_passive(0x24000301));
+    EXPECT_EQ(system.units.count(summoner->id), 0u);
+    // Per unit: its line, the leave effect on the concerned unit, and its hiding.
+    ASSERT_EQ(OrdersOf<act::singly_od>(list).size(), 2u);
+    EXPECT_EQ(OrdersOf<act::singly_od>(list)[1]->effect, 31);
+    EXPECT_EQ(OrdersOf<act::singly_od>(list)[1]->subject, player->id);
+    EXPECT_EQ(OrdersOf<act::dead_to_hide_t>(list).size(), 2u);
+    EXPECT_EQ(OrdersOf<act::log_t>(list).size(), 2u);
+}
+
+TEST_F(WithdrawalTest, AnEnemyLeavesThroughTheDefeatProcedure) {
+    auto enemy = Enemy({6, 5});
+    std::vector<int32_t> defeats;
+    battle::actions::action_services().handle_unit_defeat = [&](act::order_list_t&, battle::unit::unit_t& u,
+                                                                int32_t code, int32_t) {
+        defeats.push_back(u.id * 10 + code);
+    };
+    act::order_list_t list;
+    EXPECT_TRUE(battle::logic::logic_services().withdraw_enemy(list, nullptr, *enemy, 0));
+    battle::actions::action_services().handle_unit_defeat = nullptr;
+    EXPECT_EQ(defeats, std::vector<int32_t>{enemy->id * 10 + 3});
+    EXPECT_TRUE(OrdersOf<act::dead_to_hide_t>(list).empty());
+    EXPECT_DOUBLE_EQ(enemy->raw_hp(), 0.0);
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
