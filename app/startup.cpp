@@ -16,6 +16,7 @@
 #include "app/sound_link.h"
 #include "app/version_info.h"
 #include "app/window_placement.h"
+#include "battle/act/emission.h"
 #include "battle/system/battle_texts.h"
 #include "effects/basic/effect_light.h"
 #include "effects/runtime/effect.h"
@@ -291,6 +292,7 @@ int RunGame() {
     effects::InstallSceneLink();
     InstallEffectLights();
     battle::install_battle_texts();
+    battle::act::install_act_emitters();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {

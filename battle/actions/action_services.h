@@ -28,10 +28,6 @@ struct action_services_t {
                        int32_t dir, bool no_confusion)>
         move_step;
 
-    // The defeat procedure of a unit that leaves without a fight (rewards, drops;
-    // nothing when not installed).
-    std::function<void(act::order_list_t& orders, unit::unit_t& unit, int32_t code, int32_t context)>
-        handle_unit_defeat;
     // ---- placement (the decision making's tests) ----
     // Whether the unit's square may stand with its top-left at the cell; modes 0
     // normal, 1 the player's own movement, 2 the floor alone, 3 strict (false when

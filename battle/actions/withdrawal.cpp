@@ -8,6 +8,7 @@
 #include "battle/base/turn_records.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/battle_states.h"
+#include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/services.h"
 #include "battle/logic/texts.h"
@@ -107,19 +108,10 @@ void withdraw_companions_in_act(system_t& system, act::action_t& order,
 }
 
 bool withdraw_companion_orders(act::order_list_t& orders, unit::unit_t* concerned, unit::unit_t& u,
-                               int32_t context) {
+                               int32_t /*context: the hiding order keeps none*/) {
     strip_summon_on_death(u);
     leave_orders(orders, concerned, u, kTextCompanionLeaves);
-    auto hide = std::make_shared<act::dead_to_hide_t>();
-    hide->unit_id = u.id;
-    hide->data_id = u.data != nullptr ? u.data->game_id() : 0;
-    hide->area = u.area;
-    hide->party = u.party_flags() != 0;
-    hide->enemy_form = (u.flags & unit::kTypeEnemyForm) != 0;
-    hide->extra = kDefeatWithdrawn;
-    hide->value = context;
-    if (concerned != nullptr) hide->subject = concerned->id;
-    orders.push_back(hide);
+    logic::emit_dead_to_hide(orders, u, concerned, kDefeatWithdrawn);
     if (u.system != nullptr) logic::end_darkness(*u.system, orders, concerned, false);
     return true;
 }
@@ -127,8 +119,8 @@ bool withdraw_companion_orders(act::order_list_t& orders, unit::unit_t* concerne
 bool withdraw_enemy_orders(act::order_list_t& orders, unit::unit_t* concerned, unit::unit_t& u,
                            int32_t context) {
     leave_orders(orders, concerned, u, kTextEnemyLeaves);
-    if (action_services().handle_unit_defeat)
-        action_services().handle_unit_defeat(orders, u, kDefeatWithdrawn, context);
+    // The defeat procedure without a killer or a subject: rewards, drops, hiding.
+    logic::handle_unit_defeat(orders, nullptr, u, kDefeatWithdrawn, context, {}, kDefeatWithdrawn, true);
     if (u.system != nullptr) logic::end_darkness(*u.system, orders, concerned, false);
     return true;
 }

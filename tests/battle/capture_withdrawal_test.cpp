@@ -176,14 +176,18 @@ TEST_F(WithdrawalTest, TheOrderFormStripsTheSummonedConditionOnlyWithASummonPass
         v->grant_passive(0x24000301, 0x7fff);
     }
     summoner->grant_passive(0x24000300, 0x7fff);
-    act::order_list_t list;
-    EXPECT_TRUE(battle::actions::withdraw_companion_orders(list, player.get(), *plain, 0));
+    // The strip comes first; the companion's leave then clears what it holds.
+    battle::actions::strip_summon_on_death(*plain);
     EXPECT_TRUE(plain->has_passive(0x2400002b));
-    EXPECT_TRUE(battle::actions::withdraw_companion_orders(list, player.get(), *summoner, 0));
+    battle::actions::strip_summon_on_death(*summoner);
     EXPECT_FALSE(summoner->has_passive(0x2400002b));
     EXPECT_TRUE(summoner->has_passive(0x24000300));
     EXPECT_TRUE(summoner->has_passive(0x24000301));
+    act::order_list_t list;
+    EXPECT_TRUE(battle::actions::withdraw_companion_orders(list, player.get(), *plain, 0));
+    EXPECT_TRUE(battle::actions::withdraw_companion_orders(list, player.get(), *summoner, 0));
     EXPECT_EQ(system.units.count(summoner->id), 0u);
+    EXPECT_FALSE(summoner->has_passive(0x24000300));
     // Per unit: its line, the leave effect on the concerned unit, and its hiding.
     ASSERT_EQ(OrdersOf<act::singly_od>(list).size(), 2u);
     EXPECT_EQ(OrdersOf<act::singly_od>(list)[1]->effect, 31);
@@ -194,16 +198,13 @@ TEST_F(WithdrawalTest, TheOrderFormStripsTheSummonedConditionOnlyWithASummonPass
 
 TEST_F(WithdrawalTest, AnEnemyLeavesThroughTheDefeatProcedure) {
     auto enemy = Enemy({6, 5});
-    std::vector<int32_t> defeats;
-    battle::actions::action_services().handle_unit_defeat = [&](act::order_list_t&, battle::unit::unit_t& u,
-                                                                int32_t code, int32_t) {
-        defeats.push_back(u.id * 10 + code);
-    };
     act::order_list_t list;
     EXPECT_TRUE(battle::logic::logic_services().withdraw_enemy(list, nullptr, *enemy, 0));
-    battle::actions::action_services().handle_unit_defeat = nullptr;
-    EXPECT_EQ(defeats, std::vector<int32_t>{enemy->id * 10 + 3});
-    EXPECT_TRUE(OrdersOf<act::dead_to_hide_t>(list).empty());
+    // The defeat procedure hides the unit with the withdrawal's code.
+    const auto hides = OrdersOf<act::dead_to_hide_t>(list);
+    ASSERT_EQ(hides.size(), 1u);
+    EXPECT_EQ(hides[0]->unit_id, enemy->id);
+    EXPECT_EQ(hides[0]->extra, 3);
     EXPECT_DOUBLE_EQ(enemy->raw_hp(), 0.0);
 }
 
