@@ -13,7 +13,9 @@
 #include "battle/ai/warp_placement.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
+#include "battle/stratum/piece_field.h"
 #include "battle/system/battle_options.h"
+#include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
@@ -56,6 +58,18 @@ void install_battle_system_services() {
     actions::install_turn_callbacks();
     actions::install_action_catalogue();
     install_placement_services();
+
+    // Until a field scene loads the floors' field files, the floor lays its own
+    // pieces into the battle's 3D layer.
+    if (!battle_services().load_field_files) {
+        battle_services().load_field_files = [](battle_system_t& system, const counted_string_t& field_name,
+                                                int32_t field_mode, bool) {
+            if (system.floor == nullptr) return false;
+            const ROGUE::floor_seed_t seed{system.seed[0], system.seed[1], system.seed[2], system.seed[3]};
+            return stratum::show_floor_field(system, *system.floor, seed, field_mode,
+                                             field_name.to_std_string());
+        };
+    }
 
     logic::ai_services_t& ai = logic::ai_services();
     ai.time_stopped = [] {

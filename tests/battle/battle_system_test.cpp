@@ -13,6 +13,7 @@
 #include "battle/ai/ai_services.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
+#include "battle/stratum/piece_field.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_options.h"
 #include "battle/system/floor_setup.h"
@@ -460,6 +461,14 @@ TEST_F(BattleSystemTest, FieldNamesNameFilesOnlyAsPlainIdentifiersWithARecord) {
     EXPECT_FALSE(
         battle::battle_system()->load_raw_stratum(0, 1, counted_string_t::from_cstr("..\\cave"), 2, false));
     EXPECT_TRUE(log.contains("bad field name"));
+}
+
+TEST_F(BattleSystemTest, ARawFloorLaysItsFieldPiecesIntoTheBattlesLayer) {
+    ASSERT_TRUE(battle::btl_initialize(false, true));
+    battle::battle_system_t& system = *battle::battle_system();
+    ASSERT_TRUE(system.load_raw_stratum(1, 1, counted_string_t::from_cstr("cave"), 2, false));
+    // No piece files here: the field is laid anyway, with the fallback view.
+    EXPECT_TRUE(std::dynamic_pointer_cast<stratum::piece_field_t>(system.layer().field));
 }
 
 TEST_F(BattleSystemTest, FloorNamesUseTheirTemplatesOnlyThroughTheCheckedFormatter) {
