@@ -19,6 +19,7 @@
 #include "battle/act/emission.h"
 #include "battle/system/battle_texts.h"
 #include "effects/basic/effect_light.h"
+#include "effects/dispatch/puppet_effects.h"
 #include "effects/runtime/effect.h"
 #include "effects/runtime/scene_link.h"
 #include "engine/script/LuaScript.h"
@@ -290,6 +291,7 @@ int RunGame() {
     }
     InstallShellServices();
     effects::InstallSceneLink();
+    effects::InstallPuppetEffects();
     InstallEffectLights();
     battle::install_battle_texts();
     battle::act::install_act_emitters();

@@ -11,7 +11,9 @@
 #include "effects/dispatch/dispatch_blocks.h"
 #include "effects/dispatch/effect_classes_service.h"
 #include "effects/dispatch/effect_dispatch.h"
+#include "effects/dispatch/puppet_effects.h"
 #include "effects/runtime/effect_random.h"
+#include "puppet/services.h"
 #include "tests/effects/recipe_fixture.h"
 #include "tests/effects/recording_effect_classes.h"
 
@@ -267,6 +269,37 @@ TEST_F(DispatchTest, SmallBlocks) {
     EXPECT_EQ(copy.param2, 3.0f);
     EXPECT_EQ(copy.element, 4);
     EXPECT_EQ(copy.position.y, 8.0f);
+}
+
+// The puppets' service: a world or interface start, a handle that keeps the effect
+// shown while held and ends it when let go.
+TEST_F(DispatchTest, PuppetEffectsHoldTheirEffectWhileTheHandleLives) {
+    std::weak_ptr<CEffect> built;
+    std::vector<bool> interface_flags;
+    ASSERT_TRUE(SetEffectRecipe(281, [&](const EffectRequest& r) -> std::shared_ptr<CEffect> {
+        interface_flags.push_back(InterfaceEffectFlag);
+        EXPECT_EQ(r.position.x, 3.0f);
+        auto made = std::make_shared<Probe>(0);  // handed back unregistered
+        built = made;
+        return made;
+    }));
+    quenlow::effects::InstallPuppetEffects();
+    ASSERT_NE(quenlow::puppet::effect_service, nullptr);
+    quenlow::puppet::effect_request_t request;
+    request.number = 281;
+    request.position = {3, 0, 0};
+    auto held = quenlow::puppet::effect_service->play(request, false);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(InterfaceEffectFlag);  // the caller's value is back
+    ASSERT_FALSE(built.expired());
+    EXPECT_TRUE(built.lock()->registered());
+    held.reset();
+    EXPECT_TRUE(built.expired());
+    EXPECT_TRUE(quenlow::puppet::effect_service->play(request, true));
+    EXPECT_EQ(interface_flags, (std::vector<bool>{true, false}));
+    request.number = 106;  // no recipe
+    EXPECT_EQ(quenlow::puppet::effect_service->play(request, true), nullptr);
+    quenlow::puppet::effect_service = nullptr;
 }
 
 }  // namespace
