@@ -22,5 +22,6 @@ function(quenlow_test name folder)
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE quenlow_flags ${ARG_DEPS} GTest::gtest GTest::gmock test_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  # Listing a sanitized test program can take long on a loaded machine.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 endfunction()

@@ -30,7 +30,7 @@ bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
 }  // namespace
 
 npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int32_t think_mode, int32_t pass,
-                               bool flag) {
+                               bool flag, bool countered) {
     npc_turn_result_t result;
     system_t* system = npc.system;
     if (system == nullptr) return result;
@@ -45,6 +45,7 @@ npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int
     request.player = player.get();
     request.pass = pass;
     request.may_use_skills = flag;
+    request.after_skill = countered;
     result.code = think(request);
 
     const std::shared_ptr<ai_t> ai = npc.get_ai();

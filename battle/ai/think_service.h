@@ -10,9 +10,10 @@
 
 namespace quenlow::battle::logic {
 
-// flag: the unit may use skills (false on the repeat after an answer of 2).
+// flag: the unit may use skills (false on the repeat after an answer of 2);
+// countered: a counter use already ran in this step (read by companions).
 npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int32_t think_mode, int32_t pass,
-                               bool flag);
+                               bool flag, bool countered);
 
 void install_think_service();
 

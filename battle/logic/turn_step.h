@@ -70,9 +70,10 @@ struct turn_services_t {
     std::function<bool()> has_pending_record;
     // The battle is decided (false when not installed).
     std::function<bool()> battle_decided;
-    // One NPC's turn in a stage with a think mode (nothing when not installed).
+    // One NPC's turn in a stage with a think mode; `countered` tells a companion that
+    // a counter use already ran in this step (nothing when not installed).
     std::function<npc_turn_result_t(act::order_list_t& orders, unit::unit_t& npc, int32_t think_mode,
-                                    int32_t pass, bool flag)>
+                                    int32_t pass, bool flag, bool countered)>
         act_in_stage;
     // The group turn starts (nothing when not installed).
     std::function<void(act::order_list_t& orders, unit::unit_t& valet, bool short_form,

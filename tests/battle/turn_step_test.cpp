@@ -30,7 +30,7 @@ protected:
         system.valet_turn_start_due = system.enemy_turn_start_due = 1;
         // Every NPC acts once: one order, think result 1, marked as acted as the NPC turn does.
         turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc,
-                                              int32_t mode, int32_t pass, bool) {
+                                              int32_t mode, int32_t pass, bool, bool) {
             turns.emplace_back(npc.id, pass, mode);
             npc.get_ai()->turn_done = 1;
             orders.push_back(std::make_shared<act::log_t>());
@@ -244,7 +244,7 @@ TEST_F(TurnStepEndTest, MovesGoIntoTheCommandsActionAndNoMoveReportsNothing) {
 TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
     // The enemy moved units without refreshing the player's sight, then acted.
     turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
-                                          int32_t, bool) {
+                                          int32_t, bool, bool) {
         calls.push_back("turn " + std::to_string(npc.id));
         npc.get_ai()->turn_done = 1;
         orders.push_back(std::make_shared<act::log_t>());
@@ -257,7 +257,7 @@ TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
     // A passing NPC leaves the refresh to the end of the step.
     calls.clear();
     turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
-                                          int32_t, bool) {
+                                          int32_t, bool, bool) {
         calls.push_back("turn");
         npc.get_ai()->turn_done = 1;
         orders.push_back(std::make_shared<act::log_t>());
