@@ -104,14 +104,8 @@ TEST_F(GaugeActionsTest, LoweringTpCuesTheThresholdItCrosses) {
 }
 
 TEST_F(GaugeActionsTest, TpIsGivenOnlyAfterDamage) {
-    Begin({ActionRecord(0x10000010, 58, {7}, {})});
-    battle::unit::set_player_tp(3);
-    aimed = {enemy};
-    act::action_t* order = Use(*player);
-    EXPECT_EQ(battle::unit::get_player_tp(), 3);
-    EXPECT_TRUE(LogIds(*order).empty());
-
-    // The same action after a use that dealt damage (the fake attack before it).
+    // Skill 0x10000010 gives TP alone; skill 0x10000011 first deals damage (the fake
+    // attack) and then gives TP. The tables are written before the units exist.
     class Hurt : public battle::logic::action_t {
     public:
         using action_t::action_t;
@@ -120,9 +114,16 @@ TEST_F(GaugeActionsTest, TpIsGivenOnlyAfterDamage) {
             return true;
         }
     };
-    Table("btSkill", 88, {ActionRecord(0x10000010, 4, {}, {}), ActionRecord(0x10800010, 58, {7}, {})});
+    Begin({ActionRecord(0x10000010, 58, {7}, {}), ActionRecord(0x10000011, 4, {}, {}),
+           ActionRecord(0x10800011, 58, {7}, {})});
     battle::logic::install_action_maker(4, battle::actions::make_action<Hurt>);
-    order = Use(*player);
+    battle::unit::set_player_tp(3);
+    aimed = {enemy};
+    act::action_t* order = Use(*player);
+    EXPECT_EQ(battle::unit::get_player_tp(), 3);
+    EXPECT_TRUE(LogIds(*order).empty());
+
+    order = Use(*player, 0x10000011);
     EXPECT_EQ(battle::unit::get_player_tp(), 10);
     EXPECT_EQ(LogIds(*order), std::vector<int32_t>{18});
     EXPECT_EQ(SubjectOf(*order, player->id)->unit.gauges->tp.sum, 7);
