@@ -258,7 +258,7 @@ void dungeon_section_t::read_form(const tagged_node_t& array) {
     }
     in.words(r.words, 23, 3);
     r.counter3 = in.i(r.counter3);
-    r.flag1 = in.b(r.flag1);
+    r.per_turn_flag = in.b(r.per_turn_flag);
     in.words(r.words, 26, 1);
     in.is(r.counters4);
     r.flag2 = in.b(r.flag2);
@@ -327,7 +327,7 @@ void dungeon_section_t::write_form(tagged_writer_t& array) const {
     }
     put_words(array, r.words, 23, 3);
     array.put_int32(r.counter3);
-    array.put_bool(r.flag1);
+    array.put_bool(r.per_turn_flag);
     put_words(array, r.words, 26, 1);
     put_all(array, r.counters4);
     array.put_bool(r.flag2);

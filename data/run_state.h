@@ -157,14 +157,17 @@ struct dungeon_record_t {
     std::array<int32_t, 2> counters2{};
     keyed_pair_map_t key_map;
     int32_t counter3 = 0;
-    bool flag1 = false;
+    // Set with `marked_cells` during a turn; both are cleared at the player's next
+    // condition advance.
+    bool per_turn_flag = false;
     std::array<int32_t, 2> counters4{};
     bool flag2 = false;
     int32_t counter5 = 0;
     std::optional<dungeon_sub_record_t> sub;
     uint32_t tail = 0;
     // Cell numbers that skills mark on the floor (saved in the slot that stays null
-    // while the set is empty).
+    // while the set is empty). This is the run's per-turn set: the player's condition
+    // advance empties it.
     std::set<int32_t> marked_cells;
 
     bool operator==(const dungeon_record_t&) const = default;

@@ -231,6 +231,17 @@ void count_down_floor_effects(floor_event_t& event, advance_conditions_result_ex
     if (removed) event.recompute_marker();
 }
 
+// The run's per-turn marks last until the player's next advance; the section is
+// only taken for modification (and so saved again) when there is something to clear.
+void clear_per_turn_marks() {
+    data::dungeon_section_t& section = data::get_dungeon_section();
+    const data::dungeon_record_t& record = section.get();
+    if (record.marked_cells.empty() && !record.per_turn_flag) return;
+    data::dungeon_record_t& changed = section.modify();
+    changed.marked_cells.clear();
+    changed.per_turn_flag = false;
+}
+
 }  // namespace
 
 std::unique_ptr<advance_conditions_result_t> player_unit_t::advance_conditions() {
@@ -242,6 +253,7 @@ std::unique_ptr<advance_conditions_result_t> player_unit_t::advance_conditions()
         if (blocked) ++system->blocked_advance_count;
     }
     data::set_ivalue(kTurnCountValue, data::get_ivalue(kTurnCountValue) + 1);
+    clear_per_turn_marks();
     const auto pc = get_pc();
     pc->fast_parity = kind27_tri_state() != 0 ? static_cast<uint8_t>(pc->fast_parity == 0) : 0;
     if (system == nullptr) return result;

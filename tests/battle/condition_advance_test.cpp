@@ -11,6 +11,7 @@
 #include "battle/base/turn_records.h"
 #include "battle/unit/create.h"
 #include "data/game_data.h"
+#include "data/run_state.h"
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -111,9 +112,16 @@ TEST_F(ConditionAdvanceTest, ThePlayersAdvanceEndsTrapsAndFloorEffectsWithTheirO
     event.marker.base[1] = 0x02;
     event.timed_effects = {{0, 0x08}, {0, 0x02}, {4, 0x10}};
     event.recompute_marker();
-
+    data::get_dungeon_section().modify().marked_cells = {12, 40};
+    data::get_dungeon_section().modify().per_turn_flag = true;
     act::order_list_t orders;
+    // Another unit's advance leaves the run's per-turn marks; the player's clears them.
+    report_condition_advance(*Enemy(), orders, nullptr, false);
+    EXPECT_EQ(data::get_dungeon_section().get().marked_cells.size(), 2u);
+
     report_condition_advance(*player, orders, nullptr, false);
+    EXPECT_TRUE(data::get_dungeon_section().get().marked_cells.empty());
+    EXPECT_FALSE(data::get_dungeon_section().get().per_turn_flag);
     EXPECT_EQ(system.condition_advance_count, 1u);
     EXPECT_EQ(data::get_ivalue(32), 1);
     // Both ended effects go; 0x08 is announced (not 0x02), the base keeps 0x02 in the mask.

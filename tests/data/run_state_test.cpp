@@ -180,7 +180,7 @@ TEST_F(RunStateTest, DungeonRecordRoundTrips) {
     r.head = 0x11;
     r.words[15].y = 0xCAFEu;
     r.counter0 = -3;
-    r.flag1 = true;
+    r.per_turn_flag = true;
     r.key_map[5] = {0xFFFFFFF0u, -9};
     r.key_map[-2] = {1, 2};
     r.sub = dungeon_sub_record_t{};
