@@ -3,6 +3,7 @@
 // own cost: channels, projection, batching), once on the headless OpenGL device.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "effects/basic/explode_emitters.h"
 #include "effects/basic/hit_recipes.h"
+#include "effects/elements/fire_breath.h"
+#include "effects/elements/special_fire.h"
 #include "effects/runtime/beam.h"
 #include "effects/runtime/billboard.h"
 #include "effects/runtime/effect_device.h"
@@ -197,5 +200,56 @@ void BM_HitBurstsAndExplosions(benchmark::State& state) {
     SetEffectDevice(nullptr);
 }
 BENCHMARK(BM_HitBurstsAndExplosions)->Unit(benchmark::kMillisecond);
+
+size_t HeldBillboards() {
+    size_t held = 0;
+    for (int32_t layer = 0; layer < 16; ++layer)
+        if (const CVertexMgr* m = CVertexMgr::ForLayer(layer)) held += m->held();
+    return held;
+}
+
+// Steps what `start` makes to its end in 1/60 s frames, drawing each frame: time per
+// frame (frame_time) and the most billboards the batchers held at once (peak_billboards).
+template <class Start>
+void RunToEnd(benchmark::State& state, Start start) {
+    CountingDevice device;
+    d3d::MatrixLookAtLH(&device.camera.view, {0, 15, -40}, {0, 0, 0}, {0, 1, 0});
+    d3d::MatrixPerspectiveFovLH(&device.camera.projection, d3d::kPi / 4, 1280.0f / 720.0f, 1, 2000);
+    SetEffectDevice(&device);
+    SilentSink sink;
+    SetEffectSoundSink(&sink);
+    int64_t frames = 0;
+    size_t peak = 0;
+    for (auto _ : state) {
+        start();
+        CEffect::UpdateAll(0);
+        for (int f = 0; f < 600 && EffectCategoryCount(CEffect::kCategoryNoDraw) + EffectCategoryCount(5) > 0;
+             ++f) {
+            EffectView::Refresh();
+            CEffect::UpdateAll(1.0 / 60);
+            for (int32_t pass : {0, 2, 5, 8}) CEffect::DrawPass(pass, 0xFFFFFFFF);
+            peak = std::max(peak, HeldBillboards());
+            ++frames;
+        }
+        CEffect::DestroyAll();
+    }
+    state.counters["frame_time"] = benchmark::Counter(
+        static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["peak_billboards"] = benchmark::Counter(static_cast<double>(peak));
+    SetEffectSoundSink(nullptr);
+    SetEffectDevice(nullptr);
+}
+
+// A special fire's rain of fire balls, impacts and explosions over its 3.2 s.
+void BM_SpecialFireToEnd(benchmark::State& state) {
+    RunToEnd(state, [] { NewEffect<efEffect::CSpecialFire>(d3d::Vector3{0, 0, 0}, 1.0f, -0.4712389f); });
+}
+BENCHMARK(BM_SpecialFireToEnd)->Unit(benchmark::kMillisecond);
+
+// A fire-breath fan of five streams lasting 1 s.
+void BM_FireBreathFanToEnd(benchmark::State& state) {
+    RunToEnd(state, [] { LaunchFireBreathFan({0, 2, 0}, {0, 2, 30}, 2.0f, 1, 1.0); });
+}
+BENCHMARK(BM_FireBreathFanToEnd)->Unit(benchmark::kMillisecond);
 
 }  // namespace
