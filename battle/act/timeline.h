@@ -38,6 +38,18 @@ struct timing_t {
     double point5 = 0.0;
     double point6 = 0.0;
     double point7 = 0.0;
+    // What the motion parts write: how long the hold after the hit lasts, how much
+    // later the motion starts, whether the user steps, and the "READY" lead-in of a
+    // user that moves first.
+    double hit_span = 0.0;
+    double delay = 0.0;
+    bool stepped = false;
+    struct delay_t {
+        double ready_time = 0.0;
+        double rest_time = 0.0;
+        counted_string_t anime;
+    };
+    std::shared_ptr<delay_t> delay_info{};
 };
 
 // The emission state of one action: its two timelines.

@@ -21,6 +21,10 @@
 #include "battle/base/cells.h"
 #include "olib/counted_string.h"
 
+namespace quenlow::puppet {
+class locater_t;
+}
+
 namespace quenlow::driver {
 class node_t;
 class container_t;
@@ -34,6 +38,20 @@ using node_ptr = std::shared_ptr<driver::node_t>;
 using voice_entry = std::array<int32_t, 3>;
 // The warp record of an action (the warp logic fills it, the actor runs it).
 struct warp_t;
+// A show or hide request on an actor's fader queue: it lasts while its owner lives;
+// `at_once` changes without a fade, `next_at_once` lets the change after it do so;
+// fade_kind >= 0 fades over 0.15 s, < 0 over 0.25 s.
+struct show_hide_request {
+    std::weak_ptr<void> owner;
+    bool at_once = false;
+    bool next_at_once = false;
+    int32_t fade_kind = 0;
+};
+// One unit of a single-effect sequence: its id and the rectangle it is shown at.
+struct singly_entry {
+    int32_t unit = 0;
+    stratum::both_edge_t area{};
+};
 
 // Animation states by index; other indexes name no state.
 inline constexpr int32_t kAnimeStand = 1;
@@ -108,6 +126,98 @@ public:
                                  const stratum::both_edge_t& target) const = 0;
     // The length in seconds of the unit's named animation; 0 without one.
     virtual double get_anime_length(int32_t unit, const counted_string_t& name) const = 0;
+
+    // ---- motion commands ----
+    // What the motion parts of an action push. A facade that does not implement one
+    // returns null, which a push turns into a node that ends at once.
+    //
+    // The unit steps out along the direction (`length` cells) or toward `point`, holds,
+    // and steps back; a NaN back height is 3/4 of the go height, a NaN back time 0.1 s.
+    virtual node_ptr step(int32_t, const stratum::both_edge_t&, int32_t /*direction*/, float /*go_height*/,
+                          double /*go_time*/, double /*hold*/, double /*back_time*/, std::shared_ptr<warp_t>,
+                          float /*length*/, float /*back_height*/) const {
+        return nullptr;
+    }
+    virtual node_ptr step_toward(int32_t, const stratum::both_edge_t&, int32_t /*direction*/,
+                                 float /*go_height*/, double /*go_time*/, double /*hold*/,
+                                 double /*back_time*/, std::shared_ptr<warp_t>, stratum::float2_t /*point*/,
+                                 float /*back_height*/) const {
+        return nullptr;
+    }
+    // A knock-back jump to the cell: lands after `land`, ends after `end`.
+    virtual node_ptr step_blow(int32_t, stratum::cell_t, int32_t /*direction*/, float /*height*/,
+                               double /*land*/, double /*end*/, double /*back_time*/,
+                               float /*factor*/) const {
+        return nullptr;
+    }
+    // Moves the actor to the rectangle in `seconds`, turning to `direction` (-1 keeps it).
+    virtual node_ptr move2(int32_t, bool /*run*/, const stratum::both_edge_t&, int32_t /*direction*/,
+                           double /*seconds*/, bool /*run2*/) const {
+        return nullptr;
+    }
+    virtual node_ptr set_direction(int32_t, int32_t /*direction*/, bool /*mirror*/, int32_t) const {
+        return nullptr;
+    }
+    virtual node_ptr play_anime_state(int32_t, int32_t /*state*/, double /*length*/) const { return nullptr; }
+    virtual node_ptr stop_anime(int32_t) const { return nullptr; }
+    virtual node_ptr make_show_actor_command(int32_t, show_hide_request) const { return nullptr; }
+    virtual node_ptr recipro(int32_t, const stratum::both_edge_t&, stratum::float2_t /*point*/, double /*go*/,
+                             double /*hold*/, double /*back*/) const {
+        return nullptr;
+    }
+    virtual node_ptr make_place_at_cell_command(int32_t, stratum::cell_t) const { return nullptr; }
+    virtual node_ptr launch(int32_t) const { return nullptr; }
+    // Falls to the ground; factors below 2.2e-16 are raised to it.
+    virtual node_ptr subside(int32_t, double /*factor*/) const { return nullptr; }
+    // {alpha, total, fade in, fade back}: the actor's timed alpha.
+    virtual node_ptr set_alpha(int32_t, double /*alpha*/, double /*total*/, double /*fade_in*/,
+                               double /*fade_back*/) const {
+        return nullptr;
+    }
+    virtual node_ptr scale_actor(int32_t, float /*scale*/, double /*seconds*/) const { return nullptr; }
+    // The flash effect of the info record at the unit.
+    virtual node_ptr flash_unit(int32_t /*record*/, int32_t /*unit*/) const { return nullptr; }
+
+    // Sounds and voices: an empty name plays the default cue.
+    virtual node_ptr play_se(counted_string_t, float /*volume*/) const { return nullptr; }
+    virtual node_ptr play_se_cstr(const char*, float /*volume*/) const { return nullptr; }
+    virtual node_ptr play_se2(counted_string_t, float /*volume*/) const { return nullptr; }
+    virtual node_ptr make_voice_command(int32_t /*race*/, int32_t /*voice*/, std::set<voice_entry>) const {
+        return nullptr;
+    }
+    // 0 stores the music's number and fades it out, 1 stops it, 2 stops it and plays
+    // the stored number again.
+    virtual node_ptr music_control(int32_t /*mode*/) const { return nullptr; }
+
+    // Effects.
+    virtual node_ptr make_singly_command(int32_t /*id*/, const stratum::both_edge_t& /*source*/,
+                                         std::vector<singly_entry>) const {
+        return nullptr;
+    }
+    // {travel, hit, after, end} of an effect aimed from the rectangle at the point;
+    // zeros for an effect without an info record.
+    virtual std::array<double, 4> effect_offsets(int32_t /*id*/, const stratum::both_edge_t&,
+                                                 stratum::float2_t /*aim*/) const {
+        return {};
+    }
+    // Requests the effect at the aim nearest the source's centre (its centre without
+    // aims); `source` is where it starts on the user's puppet (null: the rectangle).
+    virtual node_ptr play_effect(int32_t /*id*/, const stratum::both_edge_t& /*from*/, int32_t /*direction*/,
+                                 std::vector<stratum::float2_t> /*aims*/,
+                                 std::vector<stratum::float2_t> /*hits*/,
+                                 std::vector<stratum::cell_t> /*extra*/,
+                                 std::shared_ptr<puppet::locater_t> /*source*/) const {
+        return nullptr;
+    }
+    // A locater of the unit's puppet (its 3D model part); null without an actor.
+    virtual std::shared_ptr<puppet::locater_t> find_actor_locater(int32_t) const { return nullptr; }
+
+    // Camera and screen.
+    virtual node_ptr regard(int32_t) const { return nullptr; }
+    // NaN components keep the current value.
+    virtual node_ptr look_at(int32_t /*unit*/, stratum::float2_t, float /*height*/) const { return nullptr; }
+    virtual node_ptr shake(float /*power*/, double /*duration*/) const { return nullptr; }
+    virtual node_ptr show_dark(float /*level*/, int32_t) const { return nullptr; }
 };
 
 }  // namespace quenlow::Interface

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -239,6 +240,133 @@ public:
         return it != anime_lengths.end() && std::string(name.c_str()) == "DEAD" ? it->second : 0.0;
     }
 
+    // ---- motion commands ----
+    Interface::node_ptr step(int32_t unit, const stratum::both_edge_t& area, int32_t direction,
+                             float go_height, double go_time, double hold, double back_time,
+                             std::shared_ptr<Interface::warp_t> warp, float length,
+                             float back_height) const override {
+        return cmd("step " + std::to_string(unit) + " " + Area(area) + " d" + std::to_string(direction) +
+                       " h" + Num(go_height) + "/" + Num(back_height) + " t" + Num(go_time) + "/" +
+                       Num(hold) + "/" + Num(back_time) + " L" + Num(length) + (warp ? " warp" : ""),
+                   {unit});
+    }
+    Interface::node_ptr step_toward(int32_t unit, const stratum::both_edge_t&, int32_t direction,
+                                    float go_height, double, double hold, double,
+                                    std::shared_ptr<Interface::warp_t>, stratum::float2_t point,
+                                    float back_height) const override {
+        return cmd("step_toward " + std::to_string(unit) + " d" + std::to_string(direction) + " h" +
+                       Num(go_height) + "/" + Num(back_height) + " hold" + Num(hold) + " P" + Num(point.x) +
+                       "," + Num(point.z),
+                   {unit});
+    }
+    Interface::node_ptr step_blow(int32_t unit, stratum::cell_t cell, int32_t direction, float height,
+                                  double land, double end, double back, float factor) const override {
+        return cmd("step_blow " + std::to_string(unit) + " (" + std::to_string(cell.x) + "," +
+                       std::to_string(cell.z) + ") d" + std::to_string(direction) + " h" + Num(height) + " " +
+                       Num(land) + "/" + Num(end) + "/" + Num(back) + " f" + Num(factor),
+                   {unit});
+    }
+    Interface::node_ptr move2(int32_t unit, bool run, const stratum::both_edge_t& area, int32_t direction,
+                              double seconds, bool) const override {
+        return cmd("move2 " + std::to_string(unit) + " " + Area(area) + " d" + std::to_string(direction) +
+                       " " + Num(seconds) + (run ? " run" : ""),
+                   {unit});
+    }
+    Interface::node_ptr set_direction(int32_t unit, int32_t direction, bool, int32_t) const override {
+        return cmd("set_direction " + std::to_string(unit) + " " + std::to_string(direction), {unit});
+    }
+    Interface::node_ptr play_anime_state(int32_t unit, int32_t state, double length) const override {
+        return cmd(
+            "play_anime_state " + std::to_string(unit) + " " + std::to_string(state) + " " + Num(length),
+            {unit});
+    }
+    Interface::node_ptr stop_anime(int32_t unit) const override {
+        return cmd("stop_anime " + std::to_string(unit), {unit});
+    }
+    Interface::node_ptr make_show_actor_command(int32_t unit,
+                                                Interface::show_hide_request request) const override {
+        shown_owners.push_back(request.owner);
+        return cmd("show_actor " + std::to_string(unit) + (request.at_once ? " at_once" : ""), {unit});
+    }
+    Interface::node_ptr recipro(int32_t unit, const stratum::both_edge_t&, stratum::float2_t point, double go,
+                                double hold, double back) const override {
+        return cmd("recipro " + std::to_string(unit) + " P" + Num(point.x) + "," + Num(point.z) + " " +
+                       Num(go) + "/" + Num(hold) + "/" + Num(back),
+                   {unit});
+    }
+    Interface::node_ptr make_place_at_cell_command(int32_t unit, stratum::cell_t cell) const override {
+        return cmd("place " + std::to_string(unit) + " (" + std::to_string(cell.x) + "," +
+                       std::to_string(cell.z) + ")",
+                   {unit});
+    }
+    Interface::node_ptr launch(int32_t unit) const override {
+        return cmd("launch " + std::to_string(unit), {unit});
+    }
+    Interface::node_ptr subside(int32_t unit, double factor) const override {
+        return cmd("subside " + std::to_string(unit) + " " + Num(factor), {unit});
+    }
+    Interface::node_ptr set_alpha(int32_t unit, double alpha, double total, double in,
+                                  double back) const override {
+        return cmd("set_alpha " + std::to_string(unit) + " " + Num(alpha) + " " + Num(total) + " " + Num(in) +
+                       " " + Num(back),
+                   {unit});
+    }
+    Interface::node_ptr scale_actor(int32_t unit, float scale, double seconds) const override {
+        return cmd("scale " + std::to_string(unit) + " " + Num(scale) + " " + Num(seconds), {unit});
+    }
+    Interface::node_ptr flash_unit(int32_t record, int32_t unit) const override {
+        return cmd("flash_unit " + std::to_string(record) + " " + std::to_string(unit));
+    }
+    Interface::node_ptr play_se(counted_string_t name, float volume) const override {
+        return cmd(std::string("play_se ") + (name.empty() ? "(default)" : name.c_str()) + " " + Num(volume));
+    }
+    Interface::node_ptr play_se_cstr(const char* name, float volume) const override {
+        return cmd(std::string("play_se ") + name + " " + Num(volume));
+    }
+    Interface::node_ptr play_se2(counted_string_t name, float volume) const override {
+        return cmd(std::string("play_se2 ") + name.c_str() + " " + Num(volume));
+    }
+    Interface::node_ptr make_voice_command(int32_t race, int32_t voice,
+                                           std::set<Interface::voice_entry>) const override {
+        return cmd("voice " + std::to_string(race) + " " + std::to_string(voice));
+    }
+    Interface::node_ptr music_control(int32_t mode) const override {
+        return cmd("music_control " + std::to_string(mode));
+    }
+    Interface::node_ptr make_singly_command(int32_t id, const stratum::both_edge_t&,
+                                            std::vector<Interface::singly_entry> entries) const override {
+        std::string text = "singly " + std::to_string(id);
+        for (const auto& e : entries) text += " " + std::to_string(e.unit) + Area(e.area);
+        return cmd(text);
+    }
+    std::array<double, 4> effect_offsets(int32_t, const stratum::both_edge_t&,
+                                         stratum::float2_t) const override {
+        return offsets;
+    }
+    Interface::node_ptr play_effect(int32_t id, const stratum::both_edge_t&, int32_t direction,
+                                    std::vector<stratum::float2_t> aims, std::vector<stratum::float2_t> hits,
+                                    std::vector<stratum::cell_t>,
+                                    std::shared_ptr<puppet::locater_t>) const override {
+        const auto points = [](const std::vector<stratum::float2_t>& list) {
+            std::string text;
+            for (const auto& p : list) text += " " + Num(p.x) + "," + Num(p.z);
+            return text;
+        };
+        return cmd("play_effect " + std::to_string(id) + " d" + std::to_string(direction) + " aims" +
+                   points(aims) + " hits" + points(hits));
+    }
+    Interface::node_ptr regard(int32_t unit) const override { return cmd("regard " + std::to_string(unit)); }
+    Interface::node_ptr look_at(int32_t unit, stratum::float2_t p, float height) const override {
+        return cmd("look_at " + std::to_string(unit) + " " + Num(p.x) + "," + Num(p.z) +
+                   (std::isnan(height) ? " nan" : " h"));
+    }
+    Interface::node_ptr shake(float power, double duration) const override {
+        return cmd("shake " + Num(power) + " " + Num(duration));
+    }
+    Interface::node_ptr show_dark(float level, int32_t) const override {
+        return cmd("show_dark " + Num(level));
+    }
+
     void Log(const std::string& text) { log.push_back(Num(now) + " " + text); }
 
     advancer::container_t advancers;
@@ -251,6 +379,8 @@ public:
     std::map<int32_t, double> anime_lengths;
     mutable std::vector<std::shared_ptr<void>> kept;  // what the actors keep
     mutable std::vector<std::weak_ptr<int>> warp_tokens;
+    mutable std::vector<std::weak_ptr<void>> shown_owners;  // owners of show requests
+    std::array<double, 4> offsets{};                        // what effect_offsets answers
 };
 
 // The start time of the first logged command named `text` (-1: none). The fake's
