@@ -16,6 +16,7 @@
 #include "battle/base/race_reactions.h"
 #include "tests/battle/act_fixture.h"
 #include "tests/battle/motion_fixture.h"
+#include "tests/battle/range_fixture.h"
 
 namespace quenlow {
 namespace {
@@ -338,6 +339,27 @@ TEST_F(MotionPartsTest, EffectsAimByTheirArgument) {
     stage.has_toss = true;
     stage.toss_parts_flag = 0;
     EXPECT_EQ(Play({E(5, {I(7), I(0), I(0)})}), Strings{});
+}
+
+// Any other argument is a range, laid out from the user's rectangle.
+using MotionRangeTest = RangeTest;
+TEST_F(MotionRangeTest, AnEffectAimsAtTheCellsOfItsRange) {
+    WriteRanges({{0x220000F5, 1, Shape(0, {0, -1, 0, -2})}});
+    FakeFacade facade;
+    action_timelines lines;
+    lines.main_timeline.facade = lines.second_timeline.facade = &facade;
+    lines.main_timeline.base = lines.second_timeline.base = facade.main->push(facade.cmd("base"));
+    motion_stage_t stage;
+    stage.user.area_before = stage.user.area_after = At(5, 5);
+    stage.user.direction = 0;
+    timing_t timing;
+    {
+        emit_context_t context(&facade);
+        emit_motion(OneMotion({E(5, {I(7), I(0x220000F5), I(0)})}), lines, context, stage, timing, false);
+    }
+    lines = {};
+    facade.RunAll();
+    EXPECT_EQ(facade.log.back(), "0 play_effect 7 d0 aims 5,3 5,4 hits");
 }
 
 // ---- movement ----
