@@ -1,5 +1,6 @@
 #include "battle/act/motion_table.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "engine/driver.h"
@@ -64,6 +65,8 @@ void read_motion(motion_t& motion, const tagged_array_t& elements) {
         if ((code & kGroupMask) != 0) {
             group = code & kGroupMask;
             time = entry->size() > 1 ? tagged_to_double((*entry)[1], 0.0) : 0.0;
+            // A NaN cannot order the part times; it reads as the start.
+            if (std::isnan(time)) time = 0.0;
         } else if ((code & 0xFFu) == kEndMarker) {
             motion.end_group = group;
             motion.end_time = time;

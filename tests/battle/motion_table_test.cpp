@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ TEST(MotionTableTest, EntriesFillGroupsTimesChannelsAndTheEnd) {
     EXPECT_TRUE(m.has_damage);
     EXPECT_TRUE(m.has_valets_flash);
 
+    // A NaN time cannot key the part times: it reads as 0.
+    const motion_t nan_time = OneMotion({E(0x201, {D(std::numeric_limits<double>::quiet_NaN())}), E(2)});
+    EXPECT_NE(PartAt<damage_t>(nan_time, 0, 0x200, 0.0), nullptr);
+
     const motion_t first_end = OneMotion({E(0x401, {F(0.75f)}), E(0x1020080, {I(99)})});
     EXPECT_EQ(first_end.end_group, 0x400u);
     EXPECT_EQ(first_end.end_time, 0.75);
@@ -84,6 +89,11 @@ TEST(MotionTableTest, EntriesFillGroupsTimesChannelsAndTheEnd) {
 }
 
 TEST(MotionTableTest, ParametersTakeTheirDefaultsWhenMissingOrOfAnotherKind) {
+    // The parts live in their motions, which must outlive the looks at them.
+    std::deque<motion_t> motions;
+    const auto Keep = [&motions](motion_t m) -> const motion_t& {
+        return motions.emplace_back(std::move(m));
+    };
     struct Case {
         const char* what;
         Put entry;
@@ -96,12 +106,12 @@ TEST(MotionTableTest, ParametersTakeTheirDefaultsWhenMissingOrOfAnotherKind) {
                                            {"array", E(2, {Arr({I(1)})}), 3},
                                            {"float", E(2, {F(1.75f)}), 1},
                                            {"unsigned 64", E(2, {I(0x100000002)}), 2}}) {
-        const auto* part = PartAt<damage_t>(OneMotion({c.entry}), 0, 0x100, 0.0);
+        const auto* part = PartAt<damage_t>(Keep(OneMotion({c.entry})), 0, 0x100, 0.0);
         ASSERT_NE(part, nullptr) << c.what;
         EXPECT_EQ(part->reaction, c.reaction) << c.what;
     }
 
-    const auto* step = PartAt<step_t>(OneMotion({E(0x400001, {F(1.5f), S("x")})}), 0, 0x100, 0.0);
+    const auto* step = PartAt<step_t>(Keep(OneMotion({E(0x400001, {F(1.5f), S("x")})})), 0, 0x100, 0.0);
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->go_height, 1.5f);
     EXPECT_TRUE(std::isnan(step->back_height));
@@ -114,23 +124,23 @@ TEST(MotionTableTest, ParametersTakeTheirDefaultsWhenMissingOrOfAnotherKind) {
     EXPECT_TRUE(step->other_targets_step);
     EXPECT_FALSE(step->hit_targets_step);
 
-    const auto* se = PartAt<se_t>(OneMotion({E(3, {I(7), Null(), I(1)})}), 0, 0x100, 0.0);
+    const auto* se = PartAt<se_t>(Keep(OneMotion({E(3, {I(7), Null(), I(1)})})), 0, 0x100, 0.0);
     ASSERT_NE(se, nullptr);
     EXPECT_EQ(se->volume, 1.0f);
     EXPECT_TRUE(se->per_target);  // a number reads as a bool
 
-    const auto* effect = PartAt<effect_t>(OneMotion({E(0x1040005, {I(12)})}), 0, 0x100, 0.0);
+    const auto* effect = PartAt<effect_t>(Keep(OneMotion({E(0x1040005, {I(12)})})), 0, 0x100, 0.0);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->effect_arg, 0x220000F1);
     EXPECT_TRUE(effect->timing_effect);
     EXPECT_TRUE(effect->needs_schedule());
     EXPECT_TRUE(effect->from_origin);
     EXPECT_TRUE(effect->from_puppet);
-    const auto* untimed = PartAt<effect_t>(OneMotion({E(5, {I(12), I(3), I(0)})}), 0, 0x100, 0.0);
+    const auto* untimed = PartAt<effect_t>(Keep(OneMotion({E(5, {I(12), I(3), I(0)})})), 0, 0x100, 0.0);
     ASSERT_NE(untimed, nullptr);
     EXPECT_FALSE(untimed->needs_schedule());
 
-    const auto* blow = PartAt<blow_t>(OneMotion({E(16, {F(0.25f), I(1)})}), 0, 0x100, 0.0);
+    const auto* blow = PartAt<blow_t>(Keep(OneMotion({E(16, {F(0.25f), I(1)})})), 0, 0x100, 0.0);
     ASSERT_NE(blow, nullptr);
     EXPECT_EQ(blow->time_per_cell, 0.25);
     EXPECT_TRUE(blow->turn);
@@ -139,15 +149,15 @@ TEST(MotionTableTest, ParametersTakeTheirDefaultsWhenMissingOrOfAnotherKind) {
     EXPECT_EQ(blow->land_time, 0.15);
 
     // Look changes: no flag means all three groups of units.
-    const auto* alpha = PartAt<alpha_t>(OneMotion({E(18)}), 0, 0x100, 0.0);
+    const auto* alpha = PartAt<alpha_t>(Keep(OneMotion({E(18)})), 0, 0x100, 0.0);
     ASSERT_NE(alpha, nullptr);
     EXPECT_TRUE(alpha->to.to_user && alpha->to.to_other_targets && alpha->to.to_hit_targets);
-    const auto* scale = PartAt<scale_t>(OneMotion({E(0x200000 | 21)}), 0, 0x100, 0.0);
+    const auto* scale = PartAt<scale_t>(Keep(OneMotion({E(0x200000 | 21)})), 0, 0x100, 0.0);
     ASSERT_NE(scale, nullptr);
     EXPECT_TRUE(scale->to.to_user);
     EXPECT_FALSE(scale->to.to_other_targets || scale->to.to_hit_targets);
 
-    const auto* dark = PartAt<dark_t>(OneMotion({E(24)}), 0, 0x100, 0.0);
+    const auto* dark = PartAt<dark_t>(Keep(OneMotion({E(24)})), 0, 0x100, 0.0);
     ASSERT_NE(dark, nullptr);
     EXPECT_EQ(dark->brightness, 0.5);
     EXPECT_EQ(dark->duration, 0.0);
