@@ -1,7 +1,13 @@
 #include "battle/actions/action_catalogue.h"
 
 #include "battle/actions/capture_actions.h"
+#include "battle/actions/combine.h"
+#include "battle/actions/detection.h"
 #include "battle/actions/gauge_actions.h"
+#include "battle/actions/item_actions.h"
+#include "battle/actions/level_curse.h"
+#include "battle/actions/removal.h"
+#include "battle/actions/small_actions.h"
 #include "battle/actions/walk_dash.h"
 #include "battle/actions/withdrawal.h"
 
@@ -12,6 +18,13 @@ void install_action_catalogue() {
     install_capture_actions();
     install_withdrawal();
     install_walk_dash();
+    // Items, states and the small actions.
+    install_level_curse_actions();
+    install_item_actions();
+    install_detection_actions();
+    install_removal_actions();
+    install_small_actions();
+    install_combine_action();
 }
 
 }  // namespace quenlow::battle::actions

@@ -7,16 +7,27 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "battle/base/act_records.h"
 #include "battle/base/cells.h"
 
+namespace quenlow::info {
+struct unitinf_t;
+}
+namespace quenlow::stratum {
+class floor_t;
+}
 namespace quenlow::battle {
 class system_t;
+namespace logic {
+struct ai_t;
+}
 namespace unit {
 class unit_t;
-}
+class lower_t;
+}  // namespace unit
 }  // namespace quenlow::battle
 
 namespace quenlow::battle::actions {
@@ -44,6 +55,24 @@ struct action_services_t {
 
     // The skill ids of the battle's deviltry list, in order (empty when not installed).
     std::function<std::vector<int32_t>()> deviltry_skills;
+
+    // ---- items, detection, removal and the small actions ----
+    // Turns a logic record's memory round at the unit's cell (nothing when not
+    // installed).
+    std::function<void(logic::ai_t& record, const stratum::floor_t& floor, stratum::cell_t cell)>
+        reverse_memory;
+    // Some unit of the battle's boss list still lives (false when not installed).
+    std::function<bool()> any_boss_alive;
+    // Holds the battle core while the token lives (nothing when not installed).
+    std::function<void(std::weak_ptr<void> token)> register_wait_token;
+    // Lays a floor object of the record on the area, hidden while the token lives
+    // (null when not installed or refused).
+    std::function<std::shared_ptr<unit::lower_t>(
+        const info::unitinf_t& record, const stratum::both_edge_t& area, std::shared_ptr<int32_t> token)>
+        add_floor_object;
+    // Seconds of the monotonic clock for the message fills (the program clock when
+    // not installed).
+    std::function<double()> now;
 };
 
 inline action_services_t& action_services() {

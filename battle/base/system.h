@@ -81,6 +81,8 @@ struct floor_event_t {
     std::unique_ptr<stopped_time_t> stw;  // present while time stands still
     std::optional<int32_t> loss;          // loss: turns left
     std::optional<int32_t> dkfh;          // darkness: its level
+    // The sacrifice state: -1 the player was sacrificed this turn, 1 after the turn end.
+    int32_t sacrifice_state = 0;
 
     // The OR of the timed effects' masks.
     int32_t timed_mask() const {

@@ -82,11 +82,13 @@ struct dead_to_hide_like_so : suborder_t {
     uint8_t flag = 1;
 };
 
-// Removes a replaced unit's actor; its new units carry the same token.
+// Removes a replaced unit's actor; its new units carry the same token. A removal
+// of floor objects lists their ids instead (unit 0, no token).
 struct erase_actors_t : suborder_t {
     int32_t unit_id = 0;
     std::shared_ptr<int32_t> token;
     bool flag = false;
+    std::vector<int32_t> ids;
 };
 
 // The screen shakes with two strengths.

@@ -1,5 +1,7 @@
 #include "battle/system/battle_service_install.h"
 
+#include <algorithm>
+
 #include "battle/actions/action_catalogue.h"
 #include "battle/actions/action_services.h"
 #include "battle/actions/turn_callbacks.h"
@@ -86,6 +88,25 @@ void install_battle_system_services() {
         if (system == nullptr || system->floor == nullptr) return false;
         const stratum::both_edge_t whole{{0, 0}, {system->floor->width, system->floor->height}};
         return system->lowers_index.any_in_rect_if(whole, is_kind_1015);
+    };
+
+    // Items, states and the small actions of the catalogue.
+    actions::action_services_t& catalogue = actions::action_services();
+    catalogue.reverse_memory = [](logic::ai_t& record, const stratum::floor_t& floor, stratum::cell_t cell) {
+        logic::reverse_memory(record, floor, cell);
+    };
+    catalogue.any_boss_alive = [] {
+        const battle_system_t* system = battle_system();
+        if (system == nullptr) return false;
+        return std::any_of(system->state.boss_list.begin(), system->state.boss_list.end(), [](const auto& weak) {
+            const std::shared_ptr<unit::unit_t> boss = weak.lock();
+            return boss != nullptr && boss->raw_hp() >= 1.0;
+        });
+    };
+    ai.any_boss_alive = catalogue.any_boss_alive;
+    ai.sacrifice_state = [] {
+        const battle_system_t* system = battle_system();
+        return system != nullptr ? system->floor_event.sacrifice_state : 0;
     };
 
     logic::position_services().wake_all_enemies = [] {
