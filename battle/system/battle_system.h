@@ -163,6 +163,9 @@ public:
     Xorshift::xorshift_t<64> rng_locate{1}, rng_trap{1}, rng_reloc{1};
     std::shared_ptr<int32_t> init_token;
     std::shared_ptr<int32_t> run_token;
+    // Made at the controller's first step command; hides the unit footers while it
+    // lives, released when the player may act again.
+    std::shared_ptr<int32_t> walk_token;
     bool floor_start_pending = false;
     bool mp_raised = false;
     std::shared_ptr<void> end_holder;

@@ -1,0 +1,333 @@
+// The player's input read into decisions (the command of a turn, a direction to turn
+// to, the menu, shortcut and skill keys) and the commands that run them.
+#include <cmath>
+
+#include "battle/ai/placement.h"
+#include "battle/ai/usability.h"
+#include "battle/base/logic_serial.h"
+#include "battle/logic/skill_use.h"
+#include "battle/screen/key_config.h"
+#include "battle/screen/main.h"
+#include "battle/screen/screen_services.h"
+#include "battle/stratum/grid.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/battle_texts.h"
+#include "battle/system/floor_setup.h"
+#include "battle/unit/record_ranges.h"
+#include "battle/unit/unit.h"
+#include "data/game_data.h"
+#include "data/record_tables.h"
+#include "graphics/di_application.h"
+#include "graphics/input_state.h"
+
+namespace quenlow::battle {
+
+namespace {
+
+constexpr double kHoverWindow = 0.05;  // two direction keys pressed within it make one diagonal step
+constexpr double kHeldRequestDelay = 0.1;
+constexpr int32_t kBumpAnyUnitPassive = 133;
+constexpr int32_t kSkillShortcutIds[3] = {0x10000050, 0x10000051, 0x10000052};
+constexpr int32_t kPartySkill = 0x1000002C;
+
+// Shared by every controller: when a direction request may first step.
+double hover_deadline = 0.0;
+
+const DIApplicationState* input_state() {
+    return DIApplication::current != nullptr ? DIApplication::current->DeviceState() : nullptr;
+}
+
+const input_info::tracker_t* step_request(const inputter::state_t& frame) {
+    const auto* direction = dynamic_cast<const input_info::input_direction_t*>(frame.cursor);
+    return direction != nullptr ? &direction->combined : nullptr;
+}
+
+const input_info::tracker_t* turn_request(const inputter::state_t& frame) {
+    const auto* direction = dynamic_cast<const input_info::input_direction_t*>(frame.cursor);
+    return direction != nullptr ? &direction->right_stick : nullptr;
+}
+
+bool request_active(const input_info::tracker_t* request) {
+    return request != nullptr && request->event != input_info::kEventNone && request->dir8 != -1;
+}
+
+bool diagonal_allowed(bool diagonal_held, int32_t dir) {
+    return !diagonal_held || (dir & 1) != 0;
+}
+
+// The walk test: no blocking state, not held, hugging or carrying.
+bool may_walk(unit::player_unit_t& player) {
+    return logic::can_act(player) && !player.carried_unit();
+}
+
+bool may_attack(unit::player_unit_t& player) {
+    return logic::action_block_code_ex(player) == 0;
+}
+
+}  // namespace
+
+// ---- key readers --------------------------------------------------------------------------------
+
+press_t main_t::read_menu_key(const inputter::state_t& frame, bool read_now) {
+    if (!read_now) {
+        if (!ready || !no_result || !frame.input_allowed) return {};
+        return latch_menu.take(screen_now());
+    }
+    const DIApplicationState* s = input_state();
+    constexpr uint32_t kEscape = 0x01;
+    const bool extra =
+        s != nullptr && (s->key_triggered(kEscape) || (cursor.in_window && s->mouse_triggered(1)));
+    const auto [fired, on_release] = key_config->binding_of(6)->tap(device_mask(), extra);
+    if (!fired) return {};
+    return {0, !turn_held, on_release};
+}
+
+press_t main_t::read_shortcut_key(const inputter::state_t& frame, bool read_now) {
+    if (!read_now) {
+        if (!ready || !no_result || !frame.input_allowed) return {};
+        return latch_shortcut.take(screen_now());
+    }
+    using data::KEYCFG::kDeviceKeyboard;
+    press_t found;
+    for (int32_t i = 0; i < 10; ++i) {
+        auto& binding = key_config->shortcuts[i];
+        const auto [fired, overlap] = binding.tap_device(kDeviceKeyboard, true);
+        binding.arm(kDeviceKeyboard, true, fired);
+        if (fired && found.id == 0) found = {i + 1, true, overlap};
+    }
+    if (found.id != 0) return found;
+    const uint32_t triggers =
+        DIApplication::current != nullptr ? DIApplication::current->GetPadTriggers() : 0;
+    if (triggers != 1 && triggers != 2) return {};
+    const DIApplicationState* s = input_state();
+    if (s == nullptr) return {};
+    const int32_t base = triggers == 1 ? 0 : 5;
+    for (uint32_t button = 0; button < 4; ++button)
+        if (s->pad_triggered(button)) return {base + static_cast<int32_t>(button) + 1, true, false};
+    if (s->pad_triggered(4) || s->pad_triggered(5)) return {base + 5, true, false};
+    return {};
+}
+
+press_t main_t::read_skill_key(const inputter::state_t& frame, bool read_now) {
+    if (!read_now) {
+        if (!ready || !no_result || !frame.input_allowed) return {};
+        return latch_skill.take(screen_now());
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        const auto [fired, on_release] = key_config->binding_of(11 + i)->tap(device_mask(), false);
+        if (fired) return {kSkillShortcutIds[i], true, on_release};
+    }
+    return {};
+}
+
+// ---- the command of a turn ----------------------------------------------------------------------
+
+bool main_t::hidden_unit_ahead(unit::player_unit_t& player, int32_t dir) {
+    if (dir < 0 || dir > 7) return false;
+    const stratum::cell_t& step = stratum::direction_offset(dir);
+    const stratum::cell_t front{player.area.begin.x + step.x, player.area.begin.z + step.z};
+    const bool any_unit = player.has_passive_effect(kBumpAnyUnitPassive);
+    for (const auto& [id, other] : system->units) {
+        if (!other || other.get() == &player) continue;
+        if (!any_unit && !other->is_actor_hidden()) continue;
+        const auto& r = other->area;
+        if (front.x >= r.begin.x && front.x < r.end.x && front.z >= r.begin.z && front.z < r.end.z)
+            return true;
+    }
+    return false;
+}
+
+command_t main_t::read_command(inputter::state_t& frame) {
+    const double now = screen_now();
+    const input_info::tracker_t* request = step_request(frame);
+    if (request_active(request)) {
+        if (hover_deadline == 0.0) hover_deadline = now + kHoverWindow + frame.step;
+    } else {
+        hover_deadline = 0.0;
+    }
+    if (!ready || !no_result || !frame.input_allowed) return {};
+
+    const data::KEYCFG::device_mask_t mask = device_mask();
+    const press_t act = latch_act.take(now);
+    if (act.fired || key_config->binding2.held(mask, false)) {
+        const bool stay =
+            key_config->binding1.held(mask, false) || key_config->binding_of(3)->held(mask, false);
+        return stay ? command_t{kCommandStay, -1} : command_t{kCommandAttack, -1};
+    }
+
+    const auto walker = player();
+    if (!turn_held && request_active(request) && now > hover_deadline && walker) {
+        const int32_t dir = logic::resolve_move_direction(*walker, request->dir8, request->angle);
+        if (dir != -1 && diagonal_allowed(diagonal_held, dir)) {
+            target_cursor_cell.x = stratum::kUnsetCoord;
+            return {kCommandStep, dir};
+        }
+        if (hidden_unit_ahead(*walker, request->dir8)) {
+            key_config->binding_of(3)->set_overlap_state(-1, 2);
+            key_config->binding1.set_overlap_state(-1, 2);
+            pending_request.reset();
+            target_cursor_cell.x = stratum::kUnsetCoord;
+            return {kCommandStay, request->dir8};
+        }
+        if (diagonal_allowed(diagonal_held, request->dir8))
+            pending_request = std::make_unique<input_info::tracker_t>(*request);
+    }
+
+    const press_t click = latch_click.take(now);
+    if (click.fired && (last_turn_kind == kTurnNone || last_turn_kind == kCommandAttack) && walker &&
+        ((target_valid && !target_is_player) || (!target_valid && turn_held))) {
+        return {kCommandAttack, -1};
+    }
+
+    const DIApplicationState* s = input_state();
+    if (s == nullptr || !s->mouse_down(0)) {
+        last_turn_kind = kTurnNone;
+        return {};
+    }
+    if (last_turn_kind == kTurnNone && !(s->mouse_triggered(0) && cursor.in_window)) return {};
+    if (!walker) return {};
+    if (target_valid && target_is_player)
+        return last_turn_kind == kTurnNone || last_turn_kind == kCommandStay ? command_t{kCommandStay, -1}
+                                                                             : command_t{};
+    if (cursor.direction == -1 || turn_held) return {};
+    if (last_turn_kind == kTurnNone || last_turn_kind == kCommandStep || last_turn_kind == kTurnRequested) {
+        const int32_t dir = logic::resolve_move_direction(*walker, cursor.direction, cursor.angle);
+        if (dir != -1 && diagonal_allowed(diagonal_held, dir)) return {kCommandStep, dir};
+        if (hidden_unit_ahead(*walker, cursor.direction)) return {kCommandStay, -1};
+        return {};
+    }
+    if (last_turn_kind == kCommandStay && hidden_unit_ahead(*walker, cursor.direction))
+        return {kCommandStay, -1};
+    return {};
+}
+
+// ---- a direction to turn to ---------------------------------------------------------------------
+
+std::pair<int32_t, bool> main_t::read_direction(inputter::state_t& frame) {
+    turn_pressed = {};
+    const auto previous = cursor.previous_screen;
+    cursor.previous_screen = cursor.screen;
+    if (!ready || !no_result) return {-1, false};
+
+    const double now = screen_now();
+    auto convert = [&](const input_info::tracker_t* request, bool ignore_lock) {
+        if (request == nullptr || request->event == input_info::kEventNone || request->dir8 == -1) return -1;
+        if (request->event != input_info::kEventPressed && !(now - last_input_time > kHeldRequestDelay))
+            return -1;
+        if (!ignore_lock && !diagonal_allowed(diagonal_held, request->dir8)) return -1;
+        target_cursor_cell.x = stratum::kUnsetCoord;
+        return request->dir8;
+    };
+    if (frame.input_allowed) {
+        if (turn_held) {
+            const int32_t dir = convert(step_request(frame), false);
+            if (dir != -1) {
+                pending_request.reset();
+                return {dir, false};
+            }
+        }
+        if (pending_request) {
+            const auto request = std::move(pending_request);
+            const int32_t dir = convert(request.get(), false);
+            if (dir != -1) return {dir, false};
+        }
+        const int32_t dir = convert(turn_request(frame), true);
+        if (dir != -1) return {dir, false};
+    }
+
+    const bool moved = !(cursor.screen[0] == previous[0]) || !(cursor.screen[1] == previous[1]);
+    if (cursor.direction != -1 && moved && no_target_look &&
+        diagonal_allowed(diagonal_held, cursor.direction))
+        return {cursor.direction, true};
+    return {-1, false};
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+bool main_t::execute_command(inputter::state_t& frame, const command_t& command) {
+    const auto walker = player();
+    if (!walker) return false;
+    const bool repeat = walker->kind27_flag();
+    switch (command.kind) {
+        case kCommandStep: {
+            if (!may_walk(*walker)) {
+                constexpr int32_t kBlockedText = 184, kBlockedTextAlt = 185;
+                const int32_t id = walker->has_passive(0x24000007) ? kBlockedTextAlt : kBlockedText;
+                if (screen_services().notice_box) {
+                    const std::string text = get_bt_text(0, id).c_str() ? get_bt_text(0, id).c_str() : "";
+                    open_windows.push_back(screen_services().notice_box(text));
+                }
+                screen_sound("se001");
+                return false;
+            }
+            last_input_time = screen_now();
+            pending_request.reset();
+            if (!system->walk_token) system->walk_token = std::make_shared<int32_t>(0);
+            if (screen_services().register_walk_token)
+                screen_services().register_walk_token(system->walk_token);
+            run_move_turn(*walker, repeat, frame, command.direction);
+            break;
+        }
+        case kCommandStay:
+            run_stay_turn(*walker, repeat, frame, command.direction);
+            break;
+        case kCommandAttack:
+            if (!may_attack(*walker)) return false;
+            run_attack_turn(*walker, repeat, frame);
+            break;
+        default:
+            return false;
+    }
+    input_taken = true;
+    return true;
+}
+
+void main_t::turn_in_place(int32_t dir, bool clear_cursor) {
+    last_input_time = screen_now();
+    pending_request.reset();
+    const auto turner = player();
+    if (turner && turner->dir != dir) {
+        turner->dir = dir;
+        if (screen_services().turn_actor) screen_services().turn_actor(turner->id, dir);
+        if (clear_cursor) target_cursor_cell.x = stratum::kUnsetCoord;
+    }
+    saved_cursor_position = cursor.screen;
+}
+
+bool main_t::use_skill_shortcut(inputter::state_t& frame, int32_t skill_id) {
+    const auto records = unit::id_range(btSkill, skill_id);
+    const info::skillinf_t* record = records.empty() ? nullptr : records.begin();
+    if (record != nullptr) {
+        // The dungeon data interface made for the use advances the serial.
+        ++logic_serial;
+        const auto user = player();
+        const bool usable =
+            user && logic::can_use_with_mp(*user, *record) && (skill_id != kPartySkill || user);
+        if (usable) {
+            if (screen_services().run_menu_skill) {
+                screen_services().run_menu_skill(*this, *user, *record, frame);
+            } else {
+                logic::skill_use_t use(record, 0, {}, 0);
+                run_player_command(*user, user->kind27_flag(), frame, use);
+            }
+            input_taken = true;
+            frame.input_allowed = 0;
+            return true;
+        }
+    }
+    screen_sound("se003");
+    return false;
+}
+
+void main_t::open_camp_menu(inputter::state_t& frame) {
+    if (!screen_services().open_camp) return;
+    const std::shared_ptr<void> window = screen_services().open_camp(1, 0);
+    if (!window) return;
+    if (screen_services().show_caption) {
+        const auto& values = data::get_ivalues();
+        screen_services().show_caption(btl_get_floor_name(values.size() > 7 ? values[7] : 0), window);
+    }
+    open_window(frame, window);
+}
+
+}  // namespace quenlow::battle

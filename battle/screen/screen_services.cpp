@@ -1,0 +1,40 @@
+// The controller's service slots with their neutral answers, and the installation of
+// the controller's factory and of the questions the battle and the AI ask of it.
+#include "battle/screen/screen_services.h"
+
+#include "battle/ai/ai_services.h"
+#include "battle/screen/main.h"
+#include "battle/system/battle_system.h"
+#include "olib/time_utils.h"
+#include "sound/sound_cache.h"
+
+namespace quenlow::battle {
+
+screen_services_t& screen_services() {
+    static screen_services_t services;
+    return services;
+}
+
+double screen_now() {
+    return screen_services().now ? screen_services().now() : GetTimeSeconds();
+}
+
+void screen_sound(const char* name, float volume) {
+    if (screen_services().play_sound) {
+        screen_services().play_sound(name, volume);
+        return;
+    }
+    sound::play(name, volume, 0.0f);
+}
+
+void install_screen_services() {
+    battle_services().make_controller = [](battle_system_t& system, std::shared_ptr<unit::player_unit_t>) {
+        return std::static_pointer_cast<controller_t>(make_main(system));
+    };
+    logic::ai_services().screen_has_pending = [] {
+        battle_system_t* system = battle_system();
+        return system != nullptr && is_walking(*system);
+    };
+}
+
+}  // namespace quenlow::battle

@@ -1,0 +1,377 @@
+// The dungeon screen's controller under scripted input frames: commands from keys,
+// latches, the walk of several steps, readiness and the two ends of a battle. The
+// turn step, the attack turn and the HUD are recording fakes; the floor and the
+// player are real.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "battle/base/logic_serial.h"
+#include "battle/screen/key_config.h"
+#include "battle/screen/main.h"
+#include "battle/screen/screen_services.h"
+#include "battle/system/battle_lifecycle.h"
+#include "battle/system/battle_system.h"
+#include "battle/unit/create.h"
+#include "data/game_data.h"
+#include "engine/process.h"
+#include "graphics/di_application.h"
+#include "graphics/input_state.h"
+#include "tests/battle/range_fixture.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+using battle::command_t;
+using battle::main_t;
+using battle::screen_services;
+
+constexpr uint8_t kEnter = 0x1C, kEscape = 0x01, kShift = 0x2A, kInsert = 0xD2, kDelete = 0xD3;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// The input layer's state as the test writes it, one frame at a time.
+class ScriptedInput : public DIApplication {
+public:
+    ScriptedInput() { DIApplication::current = this; }
+    ~ScriptedInput() override { DIApplication::current = nullptr; }
+    uint32_t Poll(uint32_t) override { return 0; }
+    void Refresh() override {}
+    bool IsKeyDown(uint32_t key) const override { return s.key_down(key); }
+    bool IsPadButtonDown(uint32_t button) const override { return s.pad_down(button); }
+    bool IsPadButtonTriggered(uint32_t button) const override { return s.pad_triggered(button); }
+    uint32_t GetPadTriggers() const override { return 0; }
+    const DIApplicationState* DeviceState() const override { return &s; }
+
+    // The next frame: what was down moves to the previous state.
+    void keys(std::initializer_list<uint8_t> down) {
+        s.previous_keys = s.keys;
+        s.previous_mouse = s.mouse;
+        s.keys.fill(0);
+        for (uint8_t k : down) s.keys[k] = 0x80;
+    }
+    DIApplicationState s;
+};
+
+class ScreenMainTest : public RangeTest {
+protected:
+    void SetUp() override {
+        RangeTest::SetUp();
+        WriteUnits();
+        data::KEYCFG::assign_key_config(data::KEYCFG::make_default_key_config());
+        ASSERT_TRUE(battle::btl_initialize(false, true));
+        bs = battle::battle_system();
+        DrawFloor({
+            "#########",
+            "#1111111#",
+            "#1111111#",
+            "#1111111#",
+            "#########",
+        });
+        bs->floor = floor_.get();
+        player = battle::unit::create_player(*bs, UnitInfo(400), {3, 2}, 4);
+        bs->units[player->id] = player;
+        bs->active_player = player;
+
+        auto& s = screen_services();
+        s.now = [this] { return now; };
+        s.play_sound = [this](const char* name, float) { sounds.push_back(name); };
+        s.turn_step = [this](battle::unit::unit_t& unit, const battle::logic::turn_command& command, bool,
+                             bool) {
+            ++turns;
+            battle::act::order_list_t orders;
+            std::shared_ptr<battle::act::action_t> action;
+            int32_t flick = 0;
+            EXPECT_EQ(&unit, player.get());
+            command(orders, action, flick);
+            return orders;
+        };
+        s.player_attack_turn = [this](battle::unit::player_unit_t&, bool) {
+            ++attacks;
+            return battle::act::order_list_t{};
+        };
+        s.open_camp = [this](int32_t command, int32_t parameter) {
+            camp_opened.push_back(command * 100 + parameter);
+            window = std::make_shared<int>(0);
+            return window;
+        };
+        s.query_box = [this](const std::string&, const std::string&, std::function<void(bool)> on_answer) {
+            window = std::make_shared<int>(0);
+            answer = std::move(on_answer);
+            return window;
+        };
+        s.open_log_history = [this](int32_t, std::function<void()> on_close) {
+            history = std::make_shared<int>(0);
+            history_closed = std::move(on_close);
+            return history;
+        };
+        s.schedule_win_event = [this](double wait, std::function<void()> after) {
+            win_waits.push_back(wait);
+            win_after = std::move(after);
+        };
+        s.run_menu_skill = [this](main_t&, battle::unit::player_unit_t&, const info::skillinf_t& record,
+                                  inputter::state_t&) { skills_run.push_back(record.read_i32(0)); };
+
+        main = battle::make_main(*bs);
+        bs->main = main;
+        frame.window_active = frame.is_top = frame.accepts_input = 1;
+        frame.cursor = &direction;
+    }
+    void TearDown() override {
+        // The hover deadline is shared by every controller: no request leaves it unset.
+        Request(-1, input_info::kEventNone);
+        if (!main->ended()) Step(now + 1.0);
+        main.reset();
+        bs->floor = nullptr;
+        battle::btl_release();
+        screen_services() = {};
+        data::KEYCFG::assign_key_config(data::KEYCFG::make_default_key_config());
+        RangeTest::TearDown();
+    }
+
+    // One core sub-step at a time; input is free again at each.
+    void Step(double at, std::initializer_list<uint8_t> keys = {}) {
+        now = at;
+        input.keys(keys);
+        frame.input_allowed = 1;
+        frame.step = 1.0 / 60.0;
+        main->on_input(frame);
+    }
+    void Request(int32_t dir, int32_t event) {
+        direction.combined.dir8 = dir;
+        direction.combined.event = event;
+        direction.combined.angle = kNaN;
+    }
+
+    ScriptedInput input;
+    input_info::input_direction_t direction{[] { return 0.0; }};
+    inputter::state_t frame;
+    battle::battle_system_t* bs = nullptr;
+    std::shared_ptr<battle::unit::player_unit_t> player;
+    std::shared_ptr<main_t> main;
+    double now = 1.0;
+    int turns = 0, attacks = 0;
+    std::vector<std::string> sounds;
+    std::vector<int32_t> camp_opened, skills_run;
+    std::vector<double> win_waits;
+    std::shared_ptr<int> window, history;
+    std::function<void(bool)> answer;
+    std::function<void()> history_closed, win_after;
+};
+
+TEST_F(ScreenMainTest, OneArrowPressRunsExactlyOneStepTurn) {
+    const uint64_t serial = battle::logic_serial;
+    battle::autosave_pending = false;
+    Request(2, input_info::kEventPressed);
+    Step(1.0);  // within the window in which a second key could still join
+    EXPECT_EQ(turns, 0);
+    Request(2, input_info::kEventHeld);
+    Step(1.1, {kInsert});  // the skill key in the same step must not act
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(battle::logic_serial, serial + 1);
+    EXPECT_TRUE(battle::autosave_pending);
+    EXPECT_EQ(main->last_turn_kind, battle::kCommandStep);
+    EXPECT_EQ(player->area.begin, (stratum::cell_t{4, 2}));
+    EXPECT_EQ(frame.input_allowed, 0);
+    EXPECT_TRUE(skills_run.empty());
+    EXPECT_TRUE(bs->walk_token != nullptr);
+    Request(-1, input_info::kEventNone);
+    Step(1.2);
+    EXPECT_EQ(turns, 1);
+}
+
+TEST_F(ScreenMainTest, TwoDirectionKeysCloseTogetherMakeOneDiagonalStep) {
+    Request(2, input_info::kEventPressed);
+    Step(1.0);
+    Request(3, input_info::kEventPressed);  // the second key joins the first
+    Step(1.03);
+    Request(3, input_info::kEventHeld);
+    Step(1.1);
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(player->area.begin, (stratum::cell_t{4, 3}));
+    EXPECT_EQ(player->dir, 3);
+}
+
+TEST_F(ScreenMainTest, TheDiagonalLockWallsAndTheFacingFollowTheRequest) {
+    struct Case {
+        const char* what;
+        stratum::cell_t at;
+        int32_t dir;
+        bool lock;
+        int32_t turns;
+        stratum::cell_t after;
+        int32_t facing;
+    };
+    const Case cases[] = {
+        {"a straight step", {3, 2}, 2, false, 1, {4, 2}, 2},
+        {"the lock refuses a straight direction and does not turn", {3, 2}, 2, true, 0, {3, 2}, 4},
+        {"the lock lets a diagonal step", {3, 2}, 3, true, 1, {4, 3}, 3},
+        {"a wall turns the player without a turn", {3, 1}, 0, false, 0, {3, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->place_at(c.at);
+        player->dir = 4;
+        turns = 0;
+        const std::initializer_list<uint8_t> lock = {kShift};
+        const std::initializer_list<uint8_t> none = {};
+        Request(c.dir, input_info::kEventPressed);
+        Step(now + 1.0, c.lock ? lock : none);
+        Request(c.dir, input_info::kEventHeld);
+        Step(now + 0.1, c.lock ? lock : none);
+        Request(-1, input_info::kEventNone);
+        Step(now + 0.2);
+        EXPECT_EQ(turns, c.turns);
+        EXPECT_EQ(player->area.begin, c.after);
+        EXPECT_EQ(player->dir, c.facing);
+    }
+}
+
+TEST_F(ScreenMainTest, AHeldActKeyAttacksOnEveryReadyStepAndAStayModifierStays) {
+    Step(1.0, {kEnter});
+    Step(1.1, {kEnter});
+    main->deadline = 1.25;  // the screen is busy for this step
+    Step(1.2, {kEnter});
+    Step(1.3, {kEnter});
+    EXPECT_EQ(attacks, 3);
+    EXPECT_EQ(turns, 0);
+    Step(1.4, {kEnter, 0x1D});  // with stay modifier 1: a stay, facing kept
+    EXPECT_EQ(attacks, 3);
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(main->last_turn_kind, battle::kCommandStay);
+    EXPECT_EQ(player->dir, 4);
+}
+
+TEST_F(ScreenMainTest, APressLatchedWhileBusyActsWhenReadyOnlyWhileFresh) {
+    for (const auto& [delay, opens] : {std::pair{0.2, true}, std::pair{0.31, false}}) {
+        SCOPED_TRACE(delay);
+        camp_opened.clear();
+        const double pressed = now + 1.0;
+        main->deadline = pressed + delay - 0.01;
+        Step(pressed, {kEscape});
+        EXPECT_TRUE(camp_opened.empty());
+        Step(pressed + delay);
+        EXPECT_EQ(camp_opened, opens ? std::vector<int32_t>{100} : std::vector<int32_t>{});
+        window.reset();
+    }
+}
+
+TEST_F(ScreenMainTest, TheMenuKeyOpensTheCampAndTheScreenWaitsForIt) {
+    Step(1.0, {kEscape});
+    ASSERT_EQ(camp_opened, std::vector<int32_t>{100});
+    EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
+    EXPECT_TRUE(main->input_taken);
+    Step(1.1, {kEnter});
+    EXPECT_EQ(attacks, 0);  // the camp is open
+    window.reset();
+    Step(1.2, {kEnter});
+    EXPECT_EQ(attacks, 1);
+}
+
+TEST_F(ScreenMainTest, ASkillShortcutReachesTheSkillUseOrIsRefusedWithASound) {
+    Table("btSkill", 88, {SkillRecord(0x10000050, 2)});
+    const uint64_t serial = battle::logic_serial;
+    Step(1.0, {kInsert});
+    EXPECT_EQ(skills_run, std::vector<int32_t>{0x10000050});
+    EXPECT_EQ(battle::logic_serial, serial + 1);
+    EXPECT_TRUE(sounds.empty());
+    Step(1.1, {kDelete});  // 0x10000051 has no record
+    EXPECT_EQ(skills_run.size(), 1u);
+    EXPECT_EQ(battle::logic_serial, serial + 1);
+    EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
+}
+
+TEST_F(ScreenMainTest, ASkillWalkRunsOneMoveTurnPerReadyStep) {
+    Step(0.9);  // the screen has caught up with the turns before a skill starts a walk
+    player->dir = 2;
+    auto walk = std::make_unique<battle::walk_t>();
+    walk->remaining = 3;
+    walk->last_cell = player->area.begin;
+    main->start_walk(std::move(walk));
+    Step(1.0);
+    main->deadline = 1.15;
+    Step(1.1);  // busy: no step
+    Step(1.2);
+    Step(1.3);
+    EXPECT_EQ(turns, 3);
+    EXPECT_EQ(player->area.begin, (stratum::cell_t{6, 2}));
+    EXPECT_EQ(main->trail.size(), 2u);  // the cells entered before the second and third steps
+    EXPECT_TRUE(battle::is_walking(*bs));
+    Step(1.4);
+    EXPECT_FALSE(battle::is_walking(*bs));
+    EXPECT_EQ(turns, 3);
+}
+
+TEST_F(ScreenMainTest, LosingThePlayerOpensTheReviewBoxAndTheControllerEnds) {
+    for (const bool review : {false, true}) {
+        SCOPED_TRACE(review);
+        if (review) {
+            main = battle::make_main(*bs);
+            bs->main = main;
+        }
+        bs->active_player.reset();
+        Step(now + 1.0);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(main->ended());
+        Step(now + 0.1);  // the box is open: nothing more happens
+        EXPECT_FALSE(main->ended());
+        std::exchange(answer, {})(review);
+        if (review) {
+            EXPECT_FALSE(main->ended());  // the history is read first
+            std::exchange(history_closed, {})();
+        }
+        EXPECT_TRUE(main->ended());
+        EXPECT_TRUE(bs->main.expired() || bs->main.lock() == main);
+        window.reset();
+        history.reset();
+    }
+}
+
+TEST_F(ScreenMainTest, FinishingAsSoonAsPossibleEndsWithoutABoxAndWinsAfterAWait) {
+    bs->state.finish_asap = true;
+    bs->state.win_event = 2;
+    Step(1.0);
+    EXPECT_EQ(win_waits, std::vector<double>{2.0});
+    EXPECT_FALSE(main->ended());
+    ASSERT_TRUE(win_after);
+    win_after();
+    EXPECT_TRUE(main->ended());
+
+    main = battle::make_main(*bs);
+    bs->main = main;
+    bs->active_player.reset();
+    Step(2.0);
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(main->ended());
+}
+
+TEST_F(ScreenMainTest, AClearedFloorSchedulesTheWinEventOnlyWithoutHostileUnits) {
+    auto enemy = battle::unit::create_enemy(*bs, UnitInfo(500), {6, 3}, 2, battle::unit::kTypeEnemy, 1);
+    bs->units[enemy->id] = enemy;
+    bs->state.win_event = 2;
+    Step(1.0);
+    EXPECT_EQ(bs->state.win_event, 1);
+    EXPECT_TRUE(win_waits.empty());
+    bs->units.erase(enemy->id);
+    Step(1.1);  // a counter of 1 is tested only when the screen has just become ready
+    EXPECT_TRUE(win_waits.empty());
+    main->deadline = 1.25;
+    Step(1.2);
+    Step(1.3);
+    EXPECT_EQ(win_waits, std::vector<double>{0.0});
+    EXPECT_EQ(bs->state.win_event, 0);
+    EXPECT_FALSE(main->ended());
+}
+
+TEST_F(ScreenMainTest, AResultSetWhileThePlayerMayActEndsTheController) {
+    Step(1.0);
+    EXPECT_FALSE(main->ended());
+    data::modify_result_section().result = 3;
+    Step(1.1);
+    EXPECT_TRUE(main->ended());
+    data::modify_result_section().result = -1;
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
