@@ -17,6 +17,7 @@
 #include "app/version_info.h"
 #include "app/window_placement.h"
 #include "battle/act/emission.h"
+#include "battle/screen/main.h"
 #include "battle/system/battle_texts.h"
 #include "effects/basic/effect_light.h"
 #include "effects/dispatch/puppet_effects.h"
@@ -295,6 +296,7 @@ int RunGame() {
     InstallEffectLights();
     battle::install_battle_texts();
     battle::act::install_act_emitters();
+    battle::install_screen_services();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {

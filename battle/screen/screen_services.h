@@ -57,6 +57,9 @@ struct screen_services_t {
     std::function<void(battle_system_t& system, const act::order_list_t& orders)> emit_orders;
     // The once-per-turn update of the battle when the turn serial moved (nothing).
     std::function<void(battle_system_t& system)> once_per_turn;
+    // The player's marker update and floor-standing check after an equipment change:
+    // the orders they produce (none).
+    std::function<act::order_list_t(battle_system_t& system)> floor_state_orders;
     // Captures the pending battle save point now (nothing).
     std::function<void(battle_system_t& system)> capture_save_point;
 

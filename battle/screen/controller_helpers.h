@@ -1,0 +1,44 @@
+// Small helpers of the dungeon screen: the names of the eight directions, the text
+// form of points and cells in the debug views, the floor record after an id, and
+// the cell of a list nearest to a point.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/base/cells.h"
+#include "platform/d3d/math.h"
+
+namespace quenlow::info {
+struct floorinf_t;
+}
+
+namespace quenlow::battle {
+
+// "North", "NE" ... "NW", "Unknown" for -1, other values as decimal numbers.
+std::string direction_name(int32_t dir);
+
+// The first "btFloor" record whose id is greater than the id; null at the end of
+// the table.
+const info::floorinf_t* find_floor_after(int32_t floor_id);
+
+// The position of the cell nearest to the point (squared distance, the earlier on a
+// tie); `cells.size()` for an empty list.
+size_t nearest_cell(const std::vector<stratum::cell_t>& cells, std::pair<float, float> point);
+
+}  // namespace quenlow::battle
+
+namespace quenlow::stratum {
+// "(x,y)" with integers.
+std::ostream& operator<<(std::ostream& out, const cell_t& cell);
+// "(x,y)".
+std::ostream& operator<<(std::ostream& out, const float2_t& point);
+}  // namespace quenlow::stratum
+
+namespace platform::d3d {
+// "(x,y,z)".
+std::ostream& operator<<(std::ostream& out, const Vector3& point);
+}  // namespace platform::d3d
