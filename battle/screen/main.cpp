@@ -280,9 +280,7 @@ void main_t::read_modifiers(const inputter::state_t& frame) {
         turn_held = turn_head->held(mask, false) || fourth_held;
         turn_pressed = {};
         if (turn_held) {
-            const auto [fired, on_release] = turn_tail->tap(mask, false);
-            if (fired) turn_pressed = {0, true, on_release};
-            if (mouse_pressed(3)) turn_pressed = {0, true, false};
+            if (turn_tail->pressed(mask) || mouse_pressed(3)) turn_pressed = {0, true, false};
         }
     } else {
         turn_held = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/ai/placement.h"
+#include "battle/ai/reach.h"
 #include "battle/ai/usability.h"
 #include "battle/base/logic_serial.h"
 #include "battle/logic/skill_use.h"
@@ -29,6 +30,7 @@ constexpr double kHeldRequestDelay = 0.1;
 constexpr int32_t kBumpAnyUnitPassive = 133;
 constexpr int32_t kSkillShortcutIds[3] = {0x10000050, 0x10000051, 0x10000052};
 constexpr int32_t kPartySkill = 0x1000002C;
+constexpr int32_t kNoFaceNextPassive = 0x24000006;
 
 // Shared by every controller: when a direction request may first step.
 double hover_deadline = 0.0;
@@ -62,6 +64,37 @@ bool may_walk(unit::player_unit_t& player) {
 
 bool may_attack(unit::player_unit_t& player) {
     return logic::action_block_code_ex(player) == 0;
+}
+
+// The direction of the next unit to face, clockwise from one step past the facing,
+// by filter kind (foes first); with units in every direction, the nearest to the cell
+// in front; -1 when none.
+int32_t next_target_direction(const unit::player_unit_t& player) {
+    for (const uint32_t kind : {8u, 7u, 1u}) {
+        std::vector<std::pair<int32_t, logic::unit_ptr_t>> found;
+        for (int32_t k = 1; k <= 8; ++k) {
+            const int32_t dir = (player.dir + k) % 8;
+            if (logic::unit_ptr_t unit = logic::first_unit_in_direction(player, kind, dir, nullptr))
+                found.emplace_back(dir, std::move(unit));
+        }
+        if (found.empty()) continue;
+        if (found.size() < 8) return found.front().first;
+        int32_t best = -1;
+        double best_distance = 0.0;
+        for (const auto& [dir, unit] : found) {
+            const stratum::cell_t& step = stratum::direction_offset(dir);
+            const stratum::float2_t centre = stratum::grid_area_center(unit->area);
+            const double dx = centre.x - static_cast<double>(player.area.begin.x + step.x);
+            const double dz = centre.z - static_cast<double>(player.area.begin.z + step.z);
+            const double distance = std::sqrt(dx * dx + dz * dz);
+            if (best == -1 || distance < best_distance) {
+                best = dir;
+                best_distance = distance;
+            }
+        }
+        return best;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -204,7 +237,7 @@ command_t main_t::read_command(inputter::state_t& frame) {
 // ---- a direction to turn to ---------------------------------------------------------------------
 
 std::pair<int32_t, bool> main_t::read_direction(inputter::state_t& frame) {
-    turn_pressed = {};
+    const press_t face_next = std::exchange(turn_pressed, {});
     const auto previous = cursor.previous_screen;
     cursor.previous_screen = cursor.screen;
     if (!ready || !no_result) return {-1, false};
@@ -233,6 +266,17 @@ std::pair<int32_t, bool> main_t::read_direction(inputter::state_t& frame) {
         }
         const int32_t dir = convert(turn_request(frame), true);
         if (dir != -1) return {dir, false};
+    }
+
+    if (face_next.fired) {
+        const auto turner = player();
+        if (turner && !turner->has_passive(kNoFaceNextPassive)) {
+            const int32_t dir = next_target_direction(*turner);
+            if (dir != -1) {
+                target_cursor_cell.x = stratum::kUnsetCoord;
+                return {dir, false};
+            }
+        }
     }
 
     const bool moved = !(cursor.screen[0] == previous[0]) || !(cursor.screen[1] == previous[1]);

@@ -5,6 +5,7 @@
 #include "battle/ai/ai_services.h"
 #include "battle/screen/main.h"
 #include "battle/system/battle_system.h"
+#include "battle/unit/hidden.h"
 #include "olib/time_utils.h"
 #include "sound/sound_cache.h"
 
@@ -30,6 +31,10 @@ void screen_sound(const char* name, float volume) {
 void install_screen_services() {
     battle_services().make_controller = [](battle_system_t& system, std::shared_ptr<unit::player_unit_t>) {
         return std::static_pointer_cast<controller_t>(make_main(system));
+    };
+    unit::hidden_services().is_end_condition_met = [] {
+        battle_system_t* system = battle_system();
+        return system != nullptr && is_end_condition_met(*system);
     };
     logic::ai_services().screen_has_pending = [] {
         battle_system_t* system = battle_system();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/ai/ai_services.h"
 #include "battle/base/logic_serial.h"
 #include "battle/screen/key_config.h"
 #include "battle/screen/main.h"
@@ -15,6 +16,7 @@
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/create.h"
+#include "battle/unit/hidden.h"
 #include "data/game_data.h"
 #include "engine/process.h"
 #include "graphics/di_application.h"
@@ -371,6 +373,36 @@ TEST_F(ScreenMainTest, AResultSetWhileThePlayerMayActEndsTheController) {
     Step(1.1);
     EXPECT_TRUE(main->ended());
     data::modify_result_section().result = -1;
+}
+
+TEST_F(ScreenMainTest, ARequestedTurnPlaysNoSoundAndLeavesTheInputFree) {
+    Step(1.0);
+    const uint64_t serial = battle::logic_serial;
+    frame.input_allowed = 1;
+    main->run_scripted_turn(*player, false, true);
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(battle::logic_serial, serial + 1);
+    EXPECT_EQ(main->last_turn_kind, battle::kTurnRequested);
+    EXPECT_EQ(frame.input_allowed, 1);
+    EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(ScreenMainTest, TheBattleAsksItsControllerWhetherItWaitsOrWalks) {
+    screen_services() = {};
+    battle::install_screen_services();
+    EXPECT_FALSE(battle::unit::hidden_services().is_end_condition_met());
+    Step(1.0);
+    EXPECT_TRUE(battle::unit::hidden_services().is_end_condition_met());
+    EXPECT_TRUE(main->waiting_for_command());
+    EXPECT_FALSE(battle::logic::ai_services().screen_has_pending());
+    main->start_walk(std::make_unique<battle::walk_t>());
+    EXPECT_TRUE(battle::logic::ai_services().screen_has_pending());
+    bs->main.reset();
+    EXPECT_FALSE(battle::is_walking(*bs));
+    EXPECT_FALSE(battle::is_end_condition_met(*bs));
+    battle::battle_services().make_controller = nullptr;
+    battle::unit::hidden_services() = {};
+    battle::logic::ai_services() = {};
 }
 
 }  // namespace
