@@ -60,7 +60,9 @@ class ScreenMainTest : public RangeTest {
 protected:
     void SetUp() override {
         RangeTest::SetUp();
+        // Tables first: the units point into them.
         WriteUnits();
+        Table("btSkill", 88, {SkillRecord(0x10000050, 2)});
         data::KEYCFG::assign_key_config(data::KEYCFG::make_default_key_config());
         ASSERT_TRUE(battle::btl_initialize(false, true));
         bs = battle::battle_system();
@@ -272,7 +274,6 @@ TEST_F(ScreenMainTest, TheMenuKeyOpensTheCampAndTheScreenWaitsForIt) {
 }
 
 TEST_F(ScreenMainTest, ASkillShortcutReachesTheSkillUseOrIsRefusedWithASound) {
-    Table("btSkill", 88, {SkillRecord(0x10000050, 2)});
     const uint64_t serial = battle::logic_serial;
     Step(1.0, {kInsert});
     EXPECT_EQ(skills_run, std::vector<int32_t>{0x10000050});
