@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "battle/base/logic_serial.h"
+#include "battle/base/system.h"
+#include "battle/screen/lower_notes.h"
 #include "data/record_tables.h"
 
 namespace quenlow::battle {
@@ -34,6 +37,35 @@ size_t nearest_cell(const std::vector<stratum::cell_t>& cells, std::pair<float, 
         }
     }
     return best;
+}
+
+void for_each_valet(system_t& system, const std::function<void(unit::valet_unit_t& valet)>& action) {
+    // One battle at a time, on the main thread: the depth of the passes under way.
+    static int32_t nesting = 0;
+    const bool outermost = nesting == 0;
+    ++nesting;
+    for (auto it = system.companions.begin(); it != system.companions.end();) {
+        if (const auto valet = it->second.lock()) {
+            action(*valet);
+            ++it;
+        } else if (outermost) {
+            it = system.companions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    --nesting;
+}
+
+void make_log_orders(const std::vector<std::string>& lines, act::order_list_t& orders,
+                     act::order_list_t::iterator& position, lower_notes_t& notes) {
+    for (const std::string& line : lines) {
+        notes.queued = true;
+        auto order = std::make_shared<act::log_t>();
+        order->logic_serial = logic_serial;
+        order->text = line;
+        position = orders.insert(position, std::move(order)) + 1;
+    }
 }
 
 }  // namespace quenlow::battle

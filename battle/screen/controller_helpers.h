@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "battle/base/act_records.h"
 #include "battle/base/cells.h"
 #include "platform/d3d/math.h"
 
@@ -17,6 +19,12 @@ struct floorinf_t;
 }
 
 namespace quenlow::battle {
+
+class system_t;
+class lower_notes_t;
+namespace unit {
+class valet_unit_t;
+}
 
 // "North", "NE" ... "NW", "Unknown" for -1, other values as decimal numbers.
 std::string direction_name(int32_t dir);
@@ -28,6 +36,16 @@ const info::floorinf_t* find_floor_after(int32_t floor_id);
 // The position of the cell nearest to the point (squared distance, the earlier on a
 // tie); `cells.size()` for an empty list.
 size_t nearest_cell(const std::vector<stratum::cell_t>& cells, std::pair<float, float> point);
+
+// Visits the battle's living companions in party order. Expired entries are erased
+// only by the outermost pass, so that a pass started inside another never changes
+// the container under it.
+void for_each_valet(system_t& system, const std::function<void(unit::valet_unit_t& valet)>& action);
+
+// Inserts one log order per line at the position, in order, stamped with the current
+// logic serial; the batch is marked queued. The position ends behind the last.
+void make_log_orders(const std::vector<std::string>& lines, act::order_list_t& orders,
+                     act::order_list_t::iterator& position, lower_notes_t& notes);
 
 }  // namespace quenlow::battle
 

@@ -49,6 +49,43 @@ TEST_F(FloorAfterTest, TheFloorAfterAnIdIsTheFirstWithAGreaterId) {
     btFloor.reset();
 }
 
+TEST(ScreenHelpers, APassInsideAPassLeavesExpiredCompanionsInPlace) {
+    FakeSystem system;
+    const info::unitinf_t record = UnitRecord(600);
+    auto first = battle::unit::create_valet(system, &record, {1, 1}, 4);
+    auto second = battle::unit::create_valet(system, &record, {2, 1}, 4);
+    system.companions.insert({{false, 1}, first});
+    system.companions.insert({{false, 2}, std::weak_ptr<battle::unit::valet_unit_t>()});
+    system.companions.insert({{false, 3}, second});
+    std::vector<int32_t> visited;
+    battle::for_each_valet(system, [&](battle::unit::valet_unit_t& outer) {
+        visited.push_back(outer.id);
+        const size_t before = system.companions.size();
+        battle::for_each_valet(system,
+                               [&](battle::unit::valet_unit_t& inner) { visited.push_back(inner.id); });
+        EXPECT_EQ(system.companions.size(), before);
+    });
+    EXPECT_EQ(visited,
+              (std::vector<int32_t>{first->id, first->id, second->id, second->id, first->id, second->id}));
+    EXPECT_EQ(system.companions.size(), 2u);  // the outermost pass erased the expired entry
+}
+
+TEST(ScreenHelpers, LogOrdersStandTogetherAtThePositionInTheirOrder) {
+    FakeSystem system;
+    battle::lower_notes_t notes(system);
+    battle::act::order_list_t orders{std::make_shared<battle::act::order_t>(),
+                                     std::make_shared<battle::act::order_t>()};
+    const auto last = orders.back();
+    auto position = orders.begin() + 1;
+    battle::make_log_orders({"a", "b"}, orders, position, notes);
+    ASSERT_EQ(orders.size(), 4u);
+    std::vector<std::string> texts;
+    for (size_t i = 1; i < 3; ++i) texts.push_back(dynamic_cast<battle::act::log_t&>(*orders[i]).text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(*position, last);
+    EXPECT_TRUE(notes.queued);
+}
+
 class LowerNotesTest : public BtTextTest {
 protected:
     void TearDown() override {
