@@ -376,6 +376,32 @@ TEST_F(ScreenMainTest, AResultSetWhileThePlayerMayActEndsTheController) {
     data::modify_result_section().result = -1;
 }
 
+TEST_F(ScreenMainTest, RadarKeysCycleTheRadarModeAndTakeTheInput) {
+    constexpr uint8_t kHome = 0xC7, kEnd = 0xCF;
+    int32_t shown = 1;
+    screen_services().open_radar = [&](int32_t mode) { shown = mode; };
+    screen_services().radar_mode = [&] { return shown; };
+    struct Case {
+        int32_t from;
+        uint8_t key;
+        int32_t to;
+    };
+    const Case cases[] = {{1, kEnd, 2},  {2, kEnd, 3},  {3, kEnd, 1},
+                          {1, kHome, 3}, {3, kHome, 2}, {2, kHome, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " key " << int(c.key));
+        Step(now + 0.5);  // every key up
+        ASSERT_TRUE(data::set_ivalue(5, c.from));
+        shown = c.from;
+        sounds.clear();
+        Step(now + 0.5, {c.key});
+        EXPECT_EQ(data::get_ivalue(5), c.to);
+        EXPECT_EQ(shown, c.to);
+        EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
+        EXPECT_TRUE(main->input_taken);
+    }
+}
+
 TEST_F(ScreenMainTest, ARequestedTurnPlaysNoSoundAndLeavesTheInputFree) {
     Step(1.0);
     const uint64_t serial = battle::logic_serial;
