@@ -1,0 +1,401 @@
+#include "battle/actors/facade.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/actors/actor.h"
+#include "battle/actors/motions.h"
+#include "battle/stratum/grid.h"
+#include "battle/system/battle_options.h"
+#include "engine/core.h"
+#include "engine/script/has_adv.h"
+#include "engine/suicider.h"
+
+namespace quenlow::Interface {
+
+namespace {
+
+// Watches the main container and calls its function once that has nothing running.
+class wait_drive_t : public suicider::node_t, public advancer::node_t {
+public:
+    wait_drive_t(std::weak_ptr<implement_t> owner, std::function<void()> f)
+        : implement(std::move(owner)), function(std::move(f)) {
+        priority = kDriveWatcherPriority;
+    }
+    void advance(const inputter::state_t&) override {
+        if (!owner) return;
+        auto o = implement.lock();
+        if (o && o->main_driver && !o->main_driver->detail->empty()) return;
+        if (o && function) {
+            auto f = std::move(function);
+            function = nullptr;
+            f();
+        }
+        suicide();
+    }
+    std::weak_ptr<implement_t> implement;
+    std::function<void()> function;
+};
+
+}  // namespace
+
+project_t& screen_projection() {
+    static project_t projection;
+    return projection;
+}
+
+facade_t::facade_t(core::core_t* scene_core, core::has_adv_t* scene_adv)
+    : owner(make_implement(scene_core, scene_adv, this)), implement(owner.get()), core(scene_core) {}
+
+std::unique_ptr<facade_t> make_facade(core::core_t* core, core::has_adv_t* scene_adv) {
+    return std::make_unique<facade_t>(core, scene_adv);
+}
+
+node_ptr facade_t::callback(std::function<void()> f) const {
+    return make_command<callback_t>(owner, std::move(f));
+}
+
+node_ptr facade_t::on_actor(int32_t unit, std::function<void(actor_t&)> f) const {
+    return make_command<actor_callback_t>(owner, unit, std::move(f));
+}
+
+// ---- containers and barriers -----------------------------------------------------------
+
+std::shared_ptr<driver::container_t> facade_t::get_main_container() const {
+    return implement->main_driver;
+}
+std::shared_ptr<driver::container_t> facade_t::get_sub_container() const {
+    return implement->second_driver;
+}
+
+node_ptr facade_t::push_after_actor(int32_t unit) const {
+    return implement->main_driver->after_all_if(Interface::is_actor(unit));
+}
+node_ptr facade_t::push_after_actors(const std::vector<int32_t>& units) const {
+    return implement->main_driver->after_all_if(Interface::is_actors(units));
+}
+node_ptr facade_t::push_after_actor_sub(int32_t unit) const {
+    return implement->second_driver->after_all_if(Interface::is_actor(unit));
+}
+node_ptr facade_t::push_after_actors_sub(int32_t unit, int32_t other) const {
+    return implement->second_driver->after_all_if(Interface::is_actors({unit, other}));
+}
+node_ptr facade_t::push_after_actors_sub2(int32_t unit, int32_t other) const {
+    return implement->main_driver->after_all_if(Interface::is_actors({unit, other}));
+}
+driver::predicate_t facade_t::is_actors(std::vector<int32_t> units) const {
+    return Interface::is_actors(std::move(units));
+}
+
+// ---- waits and release points ------------------------------------------------------------
+
+node_ptr facade_t::wait_time(double seconds) const {
+    return make_command<wait_time_t>(owner, seconds);
+}
+node_ptr facade_t::make_wait_watch(std::weak_ptr<void> watched) const {
+    return make_command<wait_watch_t>(owner, std::move(watched));
+}
+node_ptr facade_t::wait_watch(const node_ptr& node) const {
+    return make_command<wait_watch_t>(owner, std::weak_ptr<void>(node));
+}
+node_ptr facade_t::wait_watch_odd(std::weak_ptr<void> watched) const {
+    return make_command<odd_t>(owner, std::move(watched));
+}
+node_ptr facade_t::discard(std::shared_ptr<void> held) const {
+    auto slot = std::make_shared<std::shared_ptr<void>>(std::move(held));
+    return callback([slot] { slot->reset(); });
+}
+node_ptr facade_t::discard2(const std::shared_ptr<void>& held) const {
+    return discard(held);
+}
+node_ptr facade_t::discard_all(std::vector<std::shared_ptr<void>> held) const {
+    auto slot = std::make_shared<std::vector<std::shared_ptr<void>>>(std::move(held));
+    return callback([slot] { slot->clear(); });
+}
+node_ptr facade_t::make_wait_adv() const {
+    return make_command<wait_adv_t>(owner);
+}
+
+std::shared_ptr<void> facade_t::wait_drive(std::function<void()> function) const {
+    auto watcher = std::make_shared<wait_drive_t>(owner, std::move(function));
+    if (core) {
+        core->advancers.add(watcher);
+        core->adopt(watcher);
+    }
+    return watcher;
+}
+
+node_ptr facade_t::wait_adv_sequence(const node_ptr& point) const {
+    auto token = std::make_shared<int>(0);
+    point->push(discard(token));
+    return implement->second_driver->push(make_wait_watch(token));
+}
+
+node_ptr facade_t::push_order(counted_string_t name, std::function<void()> first,
+                              std::function<void()> second) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, name = std::move(name), first = std::move(first), second = std::move(second)] {
+        auto o = weak.lock();
+        if (!o || !o->scene_adv) return;
+        core::ScriptCallEntry entry;
+        entry.script = name;
+        entry.before_call = first;
+        entry.on_complete = second;
+        o->scene_adv->push(std::move(entry));
+    });
+}
+
+node_ptr facade_t::push_core_weak(std::weak_ptr<void> blocker) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, blocker = std::move(blocker)] {
+        auto o = weak.lock();
+        if (!o || !o->core || !o->core->state || battle::BtlSkipEnable != 0) return;
+        core::weak_queue_push(*o->core->state, blocker);
+    });
+}
+
+// ---- subjects of other parts of the screen: they end at once -------------------------------
+
+node_ptr facade_t::end_regard() const {
+    return callback({});
+}
+node_ptr facade_t::look_at2(int32_t, const stratum::both_edge_t&, float) const {
+    return callback({});
+}
+node_ptr facade_t::warp_execute(int32_t, std::shared_ptr<warp_t>, std::shared_ptr<int>) const {
+    return callback({});
+}
+node_ptr facade_t::set_pc_hp(double, double, bool) const {
+    return callback({});
+}
+node_ptr facade_t::set_valet_hp(int32_t, double, double) const {
+    return callback({});
+}
+node_ptr facade_t::set_footer_hp(int32_t, double, double, int32_t) const {
+    return callback({});
+}
+node_ptr facade_t::pop_hp2(const stratum::both_edge_t&, const stratum::both_edge_t&, int32_t, double,
+                           int32_t) const {
+    return callback({});
+}
+node_ptr facade_t::pop_subject_mark(const stratum::both_edge_t&, int32_t) const {
+    return callback({});
+}
+node_ptr facade_t::set_mp(int32_t, int32_t, bool) const {
+    return callback({});
+}
+node_ptr facade_t::set_tp(int32_t, int32_t, int32_t) const {
+    return callback({});
+}
+node_ptr facade_t::set_dp(int32_t, bool) const {
+    return callback({});
+}
+node_ptr facade_t::speak_subject(const std::vector<voice_entry>&, const std::set<voice_entry>&) const {
+    return callback({});
+}
+node_ptr facade_t::play_anime_state_tracked(int32_t, int32_t, std::weak_ptr<void>,
+                                            std::shared_ptr<void>) const {
+    return callback({});
+}
+node_ptr facade_t::dead(int32_t, bool) const {
+    return callback({});
+}
+node_ptr facade_t::play_singly(int32_t, const stratum::both_edge_t&, int32_t,
+                               const stratum::both_edge_t&) const {
+    return callback({});
+}
+
+// ---- actors ------------------------------------------------------------------------------------
+
+node_ptr facade_t::keep_with_actor(int32_t unit, std::shared_ptr<void> object) const {
+    return on_actor(unit, [object = std::move(object)](actor_t& a) {
+        if (object) a.keep(object);
+    });
+}
+
+double facade_t::get_anime_length(int32_t unit, const counted_string_t& name) const {
+    auto a = implement->find_actor(unit);
+    return a ? a->figure->anime_length(name.to_std_string()) : 0.0;
+}
+
+node_ptr facade_t::add_actor(std::shared_ptr<actor_init_t> init) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, init = std::move(init)] {
+        if (auto o = weak.lock()) o->add_actor(init.get());
+    });
+}
+
+node_ptr facade_t::erase_actor(int32_t unit) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, unit] {
+        if (auto o = weak.lock()) o->erase_actor(unit);
+    });
+}
+
+std::array<float, 2> facade_t::get_actor_size(int32_t unit) const {
+    auto a = implement->find_actor(unit);
+    if (!a) return {0.0f, 0.0f};
+    const float w = a->record_.width_factor(), h = a->record_.height_factor();
+    const float width = std::isnan(w) ? 5.0f : w * 5.0f * a->figure->horizontal * a->height_factor;
+    const float height = std::isnan(h) ? 1.0f : a->figure->vertical * h * a->height_factor;
+    return {width, height};
+}
+
+node_ptr facade_t::set_direction(int32_t unit, int32_t direction, bool tilt_by_screen, bool refresh) const {
+    return on_actor(unit, [=](actor_t& a) {
+        float sign = 0.0f;
+        bool tilt = false;
+        float x = 0.0f, y = 0.0f;
+        if (tilt_by_screen && screen_projection() && screen_projection()(a.drawn_position, x, y)) {
+            const bool left = 1280.0f * 0.5f > x;
+            const bool upper = 720.0f * 0.5f > y;
+            sign = left == upper ? -1.0f : 1.0f;
+            tilt = true;
+        }
+        a.set_direction(direction, sign, tilt, refresh);
+    });
+}
+
+namespace {
+void place(actor_t& a, stratum::cell_t cell, vec3 p) {
+    if (std::isnan(p.x) || std::isnan(p.z)) return;
+    a.set_cell(cell);
+    a.set_position(p);
+}
+}  // namespace
+
+node_ptr facade_t::place_at_cell(int32_t unit, stratum::cell_t cell) const {
+    return on_actor(unit, [cell](actor_t& a) {
+        vec3 p = cell_world(cell);
+        p.y = a.ground.y;
+        place(a, cell, p);
+    });
+}
+
+node_ptr facade_t::place_at_cell_height(int32_t unit, int32_t x, int32_t y, float height) const {
+    return on_actor(unit, [=](actor_t& a) {
+        vec3 p = cell_world({x, y});
+        p.y = std::isnan(height) ? 0.0f : height;
+        place(a, {x, y}, p);
+    });
+}
+
+node_ptr facade_t::place_at(int32_t unit, float x, float y, float height) const {
+    return on_actor(unit, [=](actor_t& a) {
+        const vec3 p = stratum::grid_to_world3({x, y}, height);
+        place(a, stratum::float2_to_cell({x, y}), p);
+    });
+}
+
+node_ptr facade_t::set_height(int32_t unit, float height) const {
+    return on_actor(unit, [height](actor_t& a) {
+        if (std::isnan(height)) return;
+        a.set_position({a.ground.x, height, a.ground.z});
+    });
+}
+
+node_ptr facade_t::scale_actor(int32_t unit, float target, double seconds) const {
+    return on_actor(unit, [=](actor_t& a) { a.scale(target, seconds); });
+}
+
+node_ptr facade_t::set_alpha(int32_t unit, double alpha, double total, double fade_in,
+                             double fade_out) const {
+    return on_actor(unit, [=](actor_t& a) { a.time_alpha(alpha, total, fade_in, fade_out); });
+}
+
+node_ptr facade_t::set_actor_visible(int32_t unit, bool show, bool immediate) const {
+    return on_actor(unit, [=](actor_t& a) { a.set_visible(show, immediate); });
+}
+
+node_ptr facade_t::show_actor(int32_t unit, std::weak_ptr<void> requester, bool instant_in, bool instant_out,
+                              int32_t priority) const {
+    return on_actor(unit,
+                    [=](actor_t& a) { a.push_show(requester, instant_in, instant_out, priority, false); });
+}
+
+node_ptr facade_t::hide_actor(int32_t unit, std::weak_ptr<void> requester, bool instant_in, bool instant_out,
+                              int32_t priority) const {
+    return on_actor(unit,
+                    [=](actor_t& a) { a.push_show(requester, instant_in, instant_out, priority, true); });
+}
+
+bool facade_t::is_actor_hidden(int32_t unit) const {
+    auto a = implement->find_actor(unit);
+    return a && a->hidden_by_requests();
+}
+
+node_ptr facade_t::hold_actor_parts(int32_t unit, std::shared_ptr<void> requester) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, unit, requester = std::move(requester)] {
+        auto o = weak.lock();
+        if (!o || !requester) return;
+        auto it = o->actors.find(unit);
+        if (it == o->actors.end()) return;
+        if (it->second->pause_group) it->second->hold_invert_color(requester, false);
+    });
+}
+
+// ---- motions ---------------------------------------------------------------------------------------
+
+node_ptr facade_t::run(int32_t unit, stratum::cell_t cell, double seconds_per_cell) const {
+    return make_command<run_t>(owner, unit, cell, -std::max(seconds_per_cell, 0.0), 1.0);
+}
+
+node_ptr facade_t::fly(int32_t unit, stratum::cell_t cell, double seconds) const {
+    return make_command<fly_t>(owner, unit, cell, std::max(seconds, 0.0), 1.0);
+}
+
+node_ptr facade_t::move2(int32_t unit, stratum::cell_t cell, int32_t direction, double seconds,
+                         bool smoke) const {
+    return make_command<move2_t>(owner, unit, cell, direction, seconds, smoke);
+}
+
+node_ptr facade_t::recipro(int32_t unit, stratum::cell_t home, const std::array<float, 2>& point, double d1,
+                           double d2, double d3) const {
+    return make_command<recipro_t>(owner, unit, home, point, d1, d2, d3);
+}
+
+node_ptr facade_t::step(int32_t unit, stratum::cell_t cell, int32_t direction, float out_height,
+                        double out_time, double hold, double back_time, std::shared_ptr<void> warp,
+                        float distance, float back_height) const {
+    return make_command<step_t>(owner, unit, cell, direction, out_height, out_time, hold, back_time,
+                                std::move(warp), distance, back_height, nullptr);
+}
+
+node_ptr facade_t::step_blow(int32_t unit, stratum::cell_t cell, int32_t direction, float height,
+                             double out_time, double hold, double back_time, float distance) const {
+    return make_command<step_t>(owner, unit, cell, direction, 0.0f, out_time, hold, back_time, nullptr,
+                                distance, height, nullptr);
+}
+
+node_ptr facade_t::dynamic(int32_t unit, int32_t partner, double seconds, float arc_height) const {
+    return make_command<dynamic_t>(owner, unit, partner, seconds, arc_height);
+}
+
+node_ptr facade_t::unit_wait(int32_t unit, std::weak_ptr<void> token) const {
+    return make_command<unit_wait_t>(owner, unit, std::move(token));
+}
+
+// ---- the log ------------------------------------------------------------------------------------------
+
+node_ptr facade_t::log(uint64_t serial, counted_string_t text) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, serial, text = std::move(text)] {
+        if (auto o = weak.lock(); o && o->cockpit) o->cockpit->add_log(serial, text, {});
+    });
+}
+
+node_ptr facade_t::log_guarded(uint64_t serial, counted_string_t text, std::weak_ptr<void> guard,
+                               std::shared_ptr<bool> skip) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, serial, text = std::move(text), guard = std::move(guard), skip = std::move(skip)] {
+        if (skip && *skip) return;
+        if (auto o = weak.lock(); o && o->cockpit) o->cockpit->add_log(serial, text, guard);
+    });
+}
+
+void facade_t::log_history_text(std::ostream& out) const {
+    if (implement->cockpit) implement->cockpit->log_history_text(out);
+}
+
+}  // namespace quenlow::Interface

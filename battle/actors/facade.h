@@ -1,0 +1,137 @@
+// The presentation facade of one battle: the dungeon screen's real `interface_t`.
+//
+// Every operation packs its arguments into a command node and returns it unpushed;
+// nothing happens until a chain reaches it, and what it acts on (an actor, the
+// cockpit) is looked up only then. The facade owns the implement object; the battle
+// system makes one facade per battle through `make_facade`.
+//
+// Operations whose subject is drawn by the HUD panels, the camera, voices, warps or
+// the death motion return commands that end at once until those parts exist.
+// Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "battle/actors/commands.h"
+#include "battle/actors/implement.h"
+#include "battle/base/interface.h"
+
+namespace quenlow::Interface {
+
+class facade_t : public interface_t {
+public:
+    facade_t(core::core_t* core, core::has_adv_t* scene_adv);
+    facade_t(const facade_t&) = delete;
+    facade_t& operator=(const facade_t&) = delete;
+
+    // ---- the battle code's view
+    std::shared_ptr<driver::container_t> get_main_container() const override;
+    std::shared_ptr<driver::container_t> get_sub_container() const override;
+    node_ptr push_after_actor(int32_t unit) const override;
+    node_ptr push_after_actors(const std::vector<int32_t>& units) const override;
+    node_ptr push_after_actor_sub(int32_t unit) const override;
+    node_ptr push_after_actors_sub(int32_t unit, int32_t other) const override;
+    node_ptr push_after_actors_sub2(int32_t unit, int32_t other) const override;
+    driver::predicate_t is_actors(std::vector<int32_t> units) const override;
+    node_ptr wait_time(double seconds) const override;
+    node_ptr make_wait_watch(std::weak_ptr<void> watched) const override;
+    node_ptr wait_watch(const node_ptr& node) const override;
+    node_ptr discard(std::shared_ptr<void> held) const override;
+    node_ptr discard2(const std::shared_ptr<void>& held) const override;
+    node_ptr make_wait_adv() const override;
+    node_ptr push_order(counted_string_t name, std::function<void()> first,
+                        std::function<void()> second) const override;
+    node_ptr end_regard() const override;
+    node_ptr look_at2(int32_t arg, const stratum::both_edge_t& area, float height) const override;
+    node_ptr warp_execute(int32_t unit, std::shared_ptr<warp_t> warp,
+                          std::shared_ptr<int> token) const override;
+    node_ptr set_pc_hp(double hp, double max_hp, bool at_once) const override;
+    node_ptr set_valet_hp(int32_t unit, double hp, double max_hp) const override;
+    node_ptr set_footer_hp(int32_t unit, double hp, double max_hp, int32_t kind) const override;
+    node_ptr pop_hp2(const stratum::both_edge_t& area, const stratum::both_edge_t& area2, int32_t unit,
+                     double amount, int32_t style) const override;
+    node_ptr pop_subject_mark(const stratum::both_edge_t& area, int32_t unit) const override;
+    node_ptr set_mp(int32_t mp, int32_t max_mp, bool flag) const override;
+    node_ptr set_tp(int32_t tp, int32_t limit, int32_t unit) const override;
+    node_ptr set_dp(int32_t dp, bool flag) const override;
+    node_ptr speak_subject(const std::vector<voice_entry>& voices,
+                           const std::set<voice_entry>& follow_ups) const override;
+    node_ptr play_anime_state_tracked(int32_t unit, int32_t state, std::weak_ptr<void> slot,
+                                      std::shared_ptr<void> kept) const override;
+    node_ptr keep_with_actor(int32_t unit, std::shared_ptr<void> object) const override;
+    node_ptr dead(int32_t unit, bool no_animation) const override;
+    node_ptr play_singly(int32_t id, const stratum::both_edge_t& source, int32_t unit,
+                         const stratum::both_edge_t& target) const override;
+    double get_anime_length(int32_t unit, const counted_string_t& name) const override;
+
+    // ---- waits and barriers
+    node_ptr wait_watch_odd(std::weak_ptr<void> watched) const;
+    // Calls the function once, in the first sub-step in which the main container is idle.
+    std::shared_ptr<void> wait_drive(std::function<void()> function) const;
+    node_ptr discard_all(std::vector<std::shared_ptr<void>> held) const;
+    // A wait in the second container that ends once the chain behind `point` passed it.
+    node_ptr wait_adv_sequence(const node_ptr& point) const;
+    // Keeps fast-forward off while the object lives (unless skipping is always allowed).
+    node_ptr push_core_weak(std::weak_ptr<void> blocker) const;
+
+    // ---- actors
+    node_ptr add_actor(std::shared_ptr<actor_init_t> init) const;
+    node_ptr erase_actor(int32_t unit) const;
+    // {width in world units, height factor}; {0, 0} without an actor.
+    std::array<float, 2> get_actor_size(int32_t unit) const;
+    node_ptr set_direction(int32_t unit, int32_t direction, bool tilt_by_screen, bool refresh) const;
+    node_ptr place_at_cell(int32_t unit, stratum::cell_t cell) const;
+    node_ptr place_at_cell_height(int32_t unit, int32_t x, int32_t y, float height) const;
+    node_ptr place_at(int32_t unit, float x, float y, float height) const;
+    node_ptr set_height(int32_t unit, float height) const;
+    node_ptr scale_actor(int32_t unit, float target, double seconds) const;
+    node_ptr set_alpha(int32_t unit, double alpha, double total, double fade_in, double fade_out) const;
+    node_ptr set_actor_visible(int32_t unit, bool show, bool immediate) const;
+    node_ptr show_actor(int32_t unit, std::weak_ptr<void> requester, bool instant_in, bool instant_out,
+                        int32_t priority) const;
+    node_ptr hide_actor(int32_t unit, std::weak_ptr<void> requester, bool instant_in, bool instant_out,
+                        int32_t priority) const;
+    bool is_actor_hidden(int32_t unit) const;
+    node_ptr hold_actor_parts(int32_t unit, std::shared_ptr<void> requester) const;
+
+    // ---- motions
+    node_ptr run(int32_t unit, stratum::cell_t cell, double seconds_per_cell) const;
+    node_ptr fly(int32_t unit, stratum::cell_t cell, double seconds) const;
+    node_ptr move2(int32_t unit, stratum::cell_t cell, int32_t direction, double seconds, bool smoke) const;
+    node_ptr recipro(int32_t unit, stratum::cell_t home, const std::array<float, 2>& point, double d1,
+                     double d2, double d3) const;
+    node_ptr step(int32_t unit, stratum::cell_t cell, int32_t direction, float out_height, double out_time,
+                  double hold, double back_time, std::shared_ptr<void> warp, float distance,
+                  float back_height) const;
+    node_ptr step_blow(int32_t unit, stratum::cell_t cell, int32_t direction, float height, double out_time,
+                       double hold, double back_time, float distance) const;
+    node_ptr dynamic(int32_t unit, int32_t partner, double seconds, float arc_height) const;
+    node_ptr unit_wait(int32_t unit, std::weak_ptr<void> token) const;
+
+    // ---- the log
+    node_ptr log(uint64_t serial, counted_string_t text) const;
+    node_ptr log_guarded(uint64_t serial, counted_string_t text, std::weak_ptr<void> guard,
+                         std::shared_ptr<bool> skip) const;
+    void log_history_text(std::ostream& out) const;
+
+    std::shared_ptr<implement_t> owner;
+    implement_t* implement;
+    core::core_t* core;
+
+private:
+    node_ptr callback(std::function<void()> f) const;
+    node_ptr on_actor(int32_t unit, std::function<void(actor_t&)> f) const;
+};
+
+std::unique_ptr<facade_t> make_facade(core::core_t* core, core::has_adv_t* scene_adv);
+
+// The screen position of a world point, for the direction's tilt (null: no tilt).
+using project_t = std::function<bool(const vec3& world, float& x, float& y)>;
+project_t& screen_projection();
+
+}  // namespace quenlow::Interface

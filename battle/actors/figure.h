@@ -1,0 +1,97 @@
+// The drawn figure an actor carries, as the actors drive it.
+//
+// The actor writes placement, facing, scales and alpha modifiers into its figure and
+// asks it for animation lengths, one-shot plays and passive animations. The figure
+// keeps these values; a figure made over a puppet (installed through `figure_maker`)
+// also hands them to its drawing part in `apply`. Modifiers and passive handles live
+// as long as their holders keep the shared value; the figure keeps weak references.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/d3d/math.h"
+
+namespace quenlow::Interface {
+
+using vec3 = platform::d3d::Vector3;
+
+class figure_t {
+public:
+    virtual ~figure_t() = default;
+
+    // ---- placement (written by the actor, then `apply`)
+    vec3 position{};
+    vec3 pivot{};
+    float floor_clip = std::numeric_limits<float>::quiet_NaN();
+    float facing = 0.0f;
+    float tilt = 0.0f;
+    float horizontal = 1.0f, vertical = 1.0f;
+    float camera_pull = 0.0f;
+    float shadow_size = 0.0f, shadow_value = 0.0f;
+    vec3 shadow_offset{};
+    char kind = 'm';
+    std::string path;  // the picture or model the figure shows; empty for a numbered model
+    int32_t model_number = 0;
+    // Called with 0 before and 1 after the figure draws itself.
+    std::function<bool(int32_t phase)> draw_hook;
+
+    // Hands the placement to the drawing part.
+    virtual void apply() {}
+    // The drawing part recomputes its orientation from facing and tilt.
+    virtual void refresh() { ++refresh_count; }
+    int32_t refresh_count = 0;
+
+    // ---- modifiers: every live alpha modifier multiplies the opacity
+    std::shared_ptr<double> add_alpha_modifier(double value);
+    double alpha();
+    std::shared_ptr<bool> add_invert_token(bool value);
+    // True when the newest live inversion token is set.
+    bool inverted();
+
+    // ---- animations
+    virtual double anime_length(const std::string& name) const;
+    virtual bool play_once(const std::string& name, double seconds);
+    virtual bool playing_once() const { return !once_name.empty(); }
+    virtual void stop_once() { once_name.clear(); }
+    // A handle that keeps the passive animation playing while it lives.
+    virtual std::shared_ptr<void> request_passive(const std::string& name, int32_t option_a,
+                                                  int32_t option_b);
+    std::string current_passive();
+
+    std::map<std::string, double> lengths;  // the animations the figure has
+    std::string once_name;
+    double once_seconds = 0.0;
+
+private:
+    struct passive_t {
+        std::string name;
+    };
+    std::vector<std::weak_ptr<double>> alpha_mods_;
+    std::vector<std::weak_ptr<bool>> invert_tokens_;
+    std::vector<std::weak_ptr<passive_t>> passives_;
+};
+
+// What the actors ask for when they make a figure.
+struct figure_request_t {
+    char kind = 'm';
+    std::string path;  // kinds other than 'E'
+    int32_t model_number = 0;
+    float size = 1.0f;
+    float model_a = 0.0f, model_b = 0.0f;
+    bool pause_group = false;
+    bool flag_a = false, flag_b = false;
+};
+
+// Makes the figure of a request; the plain figure when nothing is installed.
+using figure_maker_t = std::function<std::shared_ptr<figure_t>(const figure_request_t&)>;
+figure_maker_t& figure_maker();
+std::shared_ptr<figure_t> make_figure(const figure_request_t& request);
+
+}  // namespace quenlow::Interface

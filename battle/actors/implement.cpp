@@ -1,0 +1,107 @@
+#include "battle/actors/implement.h"
+
+#include <cmath>
+
+#include "battle/stratum/grid.h"
+#include "engine/core.h"
+
+namespace quenlow::Interface {
+
+cockpit_maker_t& cockpit_maker() {
+    static cockpit_maker_t maker;
+    return maker;
+}
+
+implement_t::implement_t(core::core_t* scene_core, core::has_adv_t* adv, const interface_t* owner_facade)
+    : core(scene_core), scene_adv(adv), facade(owner_facade) {
+    priority = kImplementPriority;
+    if (core) {
+        main_driver = driver::make_driver_container(core->advancers, kMainDriverPriority);
+        second_driver = driver::make_driver_container(core->advancers, kSecondDriverPriority);
+    }
+    residua = std::make_shared<std::map<int32_t, residuum_t>>();
+}
+
+implement_t::~implement_t() {
+    // Actors go while the residua map still takes what they leave; the running
+    // chains go last.
+    actor_cache[0] = actor_cache[1] = {};
+    actors.clear();
+}
+
+void implement_t::advance(const inputter::state_t&) {}
+
+int32_t implement_t::cell_link_at(stratum::cell_t cell) const {
+    if (cell_link) return cell_link(cell);
+    return static_cast<int32_t>(stratum::cell_to_grid_no(cell));
+}
+
+std::shared_ptr<actor_t> implement_t::add_actor(const actor_init_t* init) {
+    auto* unit_init = dynamic_cast<const unit_actor_init_t*>(init);
+    if (!unit_init || unit_init->unit == 0) return nullptr;
+    const actorinf_t* record = find_actorinf(unit_init->record_key);
+    if (!record) return nullptr;
+    const float angle = static_cast<uint32_t>(unit_init->direction) < 8u
+                            ? static_cast<float>(unit_init->direction) * 6.2831855f * 0.125f
+                            : std::numeric_limits<float>::quiet_NaN();
+    const vec3 position = cell_world(unit_init->cell);
+    auto actor = pre_shared::make_pre_shared<actor_t>(*this, *unit_init, record, position, angle);
+    ++actor_serial;
+    actors[unit_init->unit] = actor;
+    if (actor_cache[0].unit != 0) actor_cache[1] = actor_cache[0];
+    actor_cache[0] = {unit_init->unit, actor};
+    return actor;
+}
+
+void implement_t::erase_actor(int32_t unit) {
+    if (unit == 0) return;
+    if (auto it = actors.find(unit); it != actors.end()) {
+        std::shared_ptr<actor_t> actor = std::move(it->second);
+        actor->creation_keep.push_back(actor->make_alpha_token(0.0));
+        actors.erase(it);
+    }
+    for (auto& entry : actor_cache)
+        if (entry.unit == unit) entry.unit = 0;
+    if (cockpit) cockpit->remove_valet_cockpit(unit, false);
+}
+
+std::shared_ptr<actor_t> implement_t::find_actor(int32_t unit) {
+    if (unit == 0) return nullptr;
+    if (actor_cache[0].unit == unit)
+        if (auto a = actor_cache[0].actor.lock()) return a;
+    if (actor_cache[1].unit == unit)
+        if (auto a = actor_cache[1].actor.lock()) {
+            std::swap(actor_cache[0], actor_cache[1]);
+            return a;
+        }
+    ++registry_searches;
+    auto it = actors.find(unit);
+    if (it == actors.end()) return nullptr;
+    if (actor_cache[0].unit != 0) actor_cache[1] = actor_cache[0];
+    actor_cache[0] = {unit, it->second};
+    return it->second;
+}
+
+const action_informer_t* implement_t::find_informer(int32_t unit) {
+    if (unit == 0) return nullptr;
+    if (auto a = find_actor(unit)) return a.get();
+    if (residua)
+        if (auto it = residua->find(unit); it != residua->end()) return &it->second;
+    return nullptr;
+}
+
+const vec3* implement_t::actor_position(int32_t unit) {
+    static const vec3 zero{0, 0, 0};
+    if (auto a = find_actor(unit)) return &a->drawn_position;
+    return &zero;
+}
+
+std::shared_ptr<implement_t> make_implement(core::core_t* core, core::has_adv_t* scene_adv,
+                                            const interface_t* facade) {
+    auto implement = pre_shared::make_pre_shared<implement_t>(core, scene_adv, facade);
+    if (cockpit_maker()) implement->cockpit = cockpit_maker()(*implement);
+    if (core) core->advancers.add(implement);
+    return implement;
+}
+
+}  // namespace quenlow::Interface

@@ -1,0 +1,83 @@
+// The implement object: one per battle, behind the facade.
+//
+// It owns the two driver containers in which every presentation chain runs (the main
+// one advances first each sub-step, the second next; the implement object itself
+// advances after the ordinary per-frame nodes), the cockpit, and the actor registry
+// with its two-entry lookup cache and the residua of destroyed actors.
+//
+// Made only by `make_implement`; the battle's facade holds it. Commands and actors
+// keep weak references to it, so nothing they do after the battle touches it.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "battle/actors/actor.h"
+#include "battle/actors/cockpit_service.h"
+#include "battle/base/cells.h"
+#include "engine/advancer.h"
+#include "engine/driver.h"
+#include "engine/pre_shared.h"
+
+namespace quenlow::core {
+class core_t;
+class has_adv_t;
+}  // namespace quenlow::core
+
+namespace quenlow::Interface {
+
+class interface_t;
+
+inline constexpr int32_t kMainDriverPriority = static_cast<int32_t>(0x80000002u);
+inline constexpr int32_t kSecondDriverPriority = static_cast<int32_t>(0x80000003u);
+inline constexpr int32_t kDriveWatcherPriority = static_cast<int32_t>(0x80000004u);
+inline constexpr int32_t kImplementPriority = 0x7ffffffd;
+
+class implement_t : public advancer::node_t, public pre_shared::enable_pre_shared_from_this<implement_t> {
+public:
+    implement_t(core::core_t* core, core::has_adv_t* scene_adv, const interface_t* facade);
+    implement_t(const implement_t&) = delete;
+    implement_t& operator=(const implement_t&) = delete;
+    ~implement_t() override;
+
+    // The camera follow runs here, after the motions of the same sub-step.
+    void advance(const inputter::state_t& state) override;
+
+    // ---- registry
+    // Builds and registers the actor of a unit record; empty for unit 0, an unknown
+    // record key or another kind of record.
+    std::shared_ptr<actor_t> add_actor(const actor_init_t* init);
+    // Hides the unit's actor and drops it from the registry (it dies with its last holder).
+    void erase_actor(int32_t unit);
+    std::shared_ptr<actor_t> find_actor(int32_t unit);
+    // The live actor, else what its destroyed actor left, else null.
+    const action_informer_t* find_informer(int32_t unit);
+    const vec3* actor_position(int32_t unit);
+    // The floor's cell link of a cell (the cell number when the floor gives none).
+    int32_t cell_link_at(stratum::cell_t cell) const;
+
+    core::core_t* core;
+    core::has_adv_t* scene_adv;
+    const interface_t* facade;
+    std::shared_ptr<driver::container_t> main_driver;
+    std::shared_ptr<driver::container_t> second_driver;
+    std::shared_ptr<cockpit_i> cockpit;
+    std::shared_ptr<std::map<int32_t, residuum_t>> residua;
+    std::map<int32_t, std::shared_ptr<actor_t>> actors;
+    int32_t actor_serial = 0;
+    struct cache_entry_t {
+        int32_t unit = 0;
+        std::weak_ptr<actor_t> actor;
+    };
+    cache_entry_t actor_cache[2];
+    uint64_t registry_searches = 0;  // lookups the cache could not answer
+    std::function<int32_t(stratum::cell_t)> cell_link;
+};
+
+std::shared_ptr<implement_t> make_implement(core::core_t* core, core::has_adv_t* scene_adv,
+                                            const interface_t* facade);
+
+}  // namespace quenlow::Interface

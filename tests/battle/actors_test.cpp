@@ -1,0 +1,300 @@
+// The actor registry, the actors' state and visibility, and their modifiers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/battle/actors_fixture.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+using Interface::actor_t;
+
+constexpr float kPi = 3.14159265f;
+
+class Actors : public ActorsTest {};
+
+TEST_F(Actors, RegistryMakesFindsErasesAndLeavesResidua) {
+    Records({With([](ActorRecordSpec& s) { s.id = 1; }), With([](ActorRecordSpec& s) {
+                 s.id = 2;
+                 s.kind = 'M';
+                 s.name = "slime";
+                 s.model_a = -1;
+             })});
+    // Creation records that make no actor.
+    EXPECT_EQ(Add(0), nullptr);
+    EXPECT_EQ(Add(5, 99), nullptr);
+    EXPECT_EQ(facade->implement->add_actor(nullptr), nullptr);
+
+    auto a = Add(1);
+    auto b = Add(2, 2, {4, 4});
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(facade->implement->actor_serial, 2);
+    EXPECT_EQ(b->figure->path, "OBJ\\SLIME");
+    EXPECT_EQ(a->figure->path, "UNIT\\CH001");
+
+    // Alternating lookups of the two cached units never search the registry.
+    const uint64_t searches = facade->implement->registry_searches;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(facade->implement->find_actor(1), a);
+        EXPECT_EQ(facade->implement->find_actor(2), b);
+    }
+    EXPECT_EQ(facade->implement->registry_searches, searches);
+
+    // Erased while a command still holds it: neither actor nor residuum, and hidden.
+    const Interface::vec3 where = a->drawn_position;
+    facade->implement->erase_actor(1);
+    EXPECT_EQ(facade->implement->find_actor(1), nullptr);
+    EXPECT_EQ(facade->implement->find_informer(1), nullptr);
+    EXPECT_EQ(a->figure->alpha(), 0.0);
+    a.reset();
+    const Interface::action_informer_t* left = facade->implement->find_informer(1);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->position()->x, where.x);
+
+    // A later actor of the same unit does not overwrite the first residuum.
+    auto again = Add(1, 1, {8, 8});
+    facade->implement->erase_actor(1);
+    again.reset();
+    EXPECT_EQ(facade->implement->find_informer(1)->position()->x, where.x);
+}
+
+TEST_F(Actors, CreationPlacesFacesAndSizesTheFigure) {
+    Records({With([](ActorRecordSpec& s) {
+                 s.id = 1;
+                 s.passive = "idle";
+                 s.height_offset = 2;
+                 s.depth = 1;
+                 s.pull = 7;
+                 s.width_factor = 0.5f;
+                 s.height_factor = 2;
+             }),
+             With([](ActorRecordSpec& s) {
+                 s.id = 2;
+                 s.flags = Interface::kFixedOrientation;
+             })});
+    struct row_t {
+        int32_t direction;
+        float facing;
+    };
+    for (const row_t& row : std::vector<row_t>{{0, 0}, {2, kPi / 2}, {7, 7 * kPi / 4}, {8, 0}, {-1, 0}}) {
+        auto a = Add(10 + row.direction, 1, {2, 3}, row.direction);
+        EXPECT_NEAR(a->figure->facing, row.facing, 1e-5) << row.direction;
+    }
+    // Two cells wide: offset (2.5, 0, -2.5); cell (2, 3) on a 10 x 10 floor.
+    auto big = Add(30, 1, {2, 3}, 0, 2);
+    EXPECT_FLOAT_EQ(big->ground.x, -15.0f);
+    EXPECT_FLOAT_EQ(big->ground.z, 5.0f);
+    EXPECT_FLOAT_EQ(big->figure->position.x, -12.5f);
+    EXPECT_FLOAT_EQ(big->figure->position.z, 2.5f);
+    EXPECT_FLOAT_EQ(big->figure->pivot.y, 2.0f);
+    EXPECT_FLOAT_EQ(big->figure->camera_pull, 7.0f);
+    EXPECT_EQ(big->figure->current_passive(), "IDLE");
+    const auto size = facade->get_actor_size(30);
+    EXPECT_FLOAT_EQ(size[0], 2.5f);
+    EXPECT_FLOAT_EQ(size[1], 2.0f);
+    EXPECT_EQ(facade->get_actor_size(99)[0], 0.0f);
+
+    auto nowhere = Add(31, 1, {stratum::kUnsetCoord, stratum::kUnsetCoord});
+    EXPECT_EQ(nowhere->last_cell.x, stratum::kUnsetCoord);
+    EXPECT_EQ(nowhere->cell_link, -2);
+    EXPECT_FLOAT_EQ(nowhere->ground.x, 0.0f);
+
+    // Fixed orientation: 270 degrees plus or minus 60 in steps of 10.
+    for (int32_t unit = 40; unit < 50; ++unit) {
+        const float degrees = Add(unit, 2, {1, 1}, -1)->figure->facing * 180.0f / kPi;
+        EXPECT_GE(degrees, 209.99f);
+        EXPECT_LE(degrees, 330.01f);
+        EXPECT_NEAR(std::fmod(degrees + 0.5f, 10.0f), 0.5f, 0.01f);
+    }
+
+    EXPECT_EQ(Interface::anime_state_name(4), "DAMAGE");
+    EXPECT_EQ(Interface::anime_state_name(8), "DAMAGE");
+    EXPECT_EQ(Interface::anime_state_name(10), "");
+    EXPECT_EQ(Interface::anime_state_name(-1), "");
+}
+
+TEST_F(Actors, PlacementAndDirectionCommands) {
+    Records({{}});
+    auto a = Add(1);
+    // Moving to the same ground position leaves the figure alone.
+    a->figure->position = {99, 99, 99};
+    a->set_position(a->ground);
+    EXPECT_EQ(a->figure->position.x, 99);
+
+    Interface::node_ptr tail = facade->get_main_container()->push(facade->place_at(1, 2.5f, 3.5f, kNaNf));
+    EXPECT_EQ(a->last_cell.x, 2);
+    EXPECT_EQ(a->last_cell.z, 4);
+    EXPECT_FLOAT_EQ(a->ground.y, 0.0f);
+    EXPECT_FLOAT_EQ(a->ground.x, -12.5f);
+
+    tail = tail->push(facade->place_at_cell(1, {stratum::kUnsetCoord, 1}));
+    EXPECT_EQ(a->last_cell.x, 2);
+    tail = tail->push(facade->set_height(1, 3.0f));
+    EXPECT_FLOAT_EQ(a->ground.y, 3.0f);
+    tail = tail->push(facade->place_at_cell(1, {5, 5}));
+    EXPECT_FLOAT_EQ(a->ground.y, 3.0f);
+    EXPECT_EQ(a->last_cell.x, 5);
+
+    // Direction 8 changes nothing; the quarter of the screen picks the tilt.
+    const float facing = a->figure->facing;
+    tail = tail->push(facade->set_direction(1, 8, false, true));
+    EXPECT_EQ(a->figure->facing, facing);
+    EXPECT_EQ(a->figure->refresh_count, 0);
+    struct row_t {
+        float x, y, tilt;
+    };
+    for (const row_t& row :
+         std::vector<row_t>{{100, 100, -1}, {1000, 600, -1}, {1000, 100, 1}, {100, 600, 1}}) {
+        Interface::screen_projection() = [row](const Interface::vec3&, float& x, float& y) {
+            x = row.x;
+            y = row.y;
+            return true;
+        };
+        tail = tail->push(facade->set_direction(1, 2, true, true));
+        EXPECT_NEAR(a->tilt, row.tilt * 0.017453292f, 1e-7);
+        EXPECT_NEAR(a->figure->facing, kPi / 2, 1e-6);
+    }
+    Interface::screen_projection() = nullptr;
+}
+
+TEST_F(Actors, ScaleFactorsAndScaleAnimation) {
+    Records({{}});
+    auto a = Add(1);
+    auto twice = a->add_scale_factor(2.0f);
+    auto half = a->add_scale_factor(0.5f);
+    EXPECT_FLOAT_EQ(a->figure->horizontal, 1.0f);
+    half.reset();
+    a->apply_scale();
+    EXPECT_FLOAT_EQ(a->figure->vertical, 2.0f);
+    twice.reset();
+
+    for (double seconds : {0.0, static_cast<double>(kNaNf)}) {
+        a->scale(3.0f, seconds);
+        EXPECT_FLOAT_EQ(a->base_scale, 3.0f);
+        a->scale(1.0f, 0.0);
+    }
+    a->scale(2.0f, 0.5);
+    Step(0.25);
+    EXPECT_FLOAT_EQ(a->base_scale, 1.5f);
+    Step(0.25);
+    EXPECT_FLOAT_EQ(a->base_scale, 2.0f);
+}
+
+TEST_F(Actors, TimedAlphaFollowsItsThreePhases) {
+    Records({{}});
+    auto a = Add(1);
+    a->time_alpha(0.2, 2.0, 0.5, 0.5);
+    struct row_t {
+        double until;
+        double alpha;
+    };
+    double t = 0.0;
+    for (const row_t& row :
+         std::vector<row_t>{{0.25, 0.6}, {0.5, 0.2}, {1.5, 0.2}, {1.75, 0.6}, {2.0, 1.0}}) {
+        while (t < row.until - 1e-9) {
+            Step(0.125);
+            t += 0.125;
+        }
+        EXPECT_NEAR(a->figure->alpha(), row.alpha, 1e-9) << row.until;
+    }
+    Step(0.125);
+    EXPECT_EQ(a->figure->alpha(), 1.0);
+}
+
+TEST_F(Actors, HidingByTokenFadesAndRespectsCanHide) {
+    Records({{}});
+    auto a = Add(1);
+    a->set_visible(false, false);
+    Step(0.125);
+    EXPECT_NEAR(a->figure->alpha(), 0.75, 1e-9);
+    // A faded show takes over from the value reached.
+    a->set_visible(true, false);
+    EXPECT_EQ(a->hide_token, nullptr);
+    Step(0.125);
+    EXPECT_NEAR(a->figure->alpha(), 1.0, 1e-9);
+    a->set_visible(false, true);
+    EXPECT_EQ(a->figure->alpha(), 0.0);
+    EXPECT_EQ(a->marker_concealers.size(), 2u);
+    a->set_visible(true, true);
+    EXPECT_EQ(a->figure->alpha(), 1.0);
+
+    a->can_hide = false;
+    a->set_visible(false, true);
+    EXPECT_EQ(a->figure->alpha(), 1.0);
+    EXPECT_EQ(a->marker_resets, 2);
+}
+
+TEST_F(Actors, ShowAndHideRequestsQueueByPriority) {
+    Records({{}});
+    auto a = Add(1);
+    EXPECT_FALSE(facade->is_actor_hidden(1));
+    EXPECT_FALSE(facade->is_actor_hidden(9));
+    auto hider = std::make_shared<int>(0), shower = std::make_shared<int>(0);
+    auto tail = facade->get_main_container()->push(facade->hide_actor(1, hider, true, false, -1));
+    tail->push(facade->show_actor(1, shower, false, false, 0));
+    EXPECT_TRUE(facade->is_actor_hidden(1));
+    EXPECT_EQ(a->figure->alpha(), 0.0);  // instant in: the same frame
+    hider.reset();
+    EXPECT_FALSE(facade->is_actor_hidden(1));
+    Step(0.075);
+    EXPECT_NEAR(a->figure->alpha(), 0.5, 1e-9);
+    Step(0.075);
+    EXPECT_NEAR(a->figure->alpha(), 1.0, 1e-9);
+    shower.reset();
+    Step(0.01);
+    EXPECT_EQ(a->fader, nullptr);  // retired
+
+    // Instant out of the hiding request makes the following show instantaneous.
+    auto h2 = std::make_shared<int>(0), s2 = std::make_shared<int>(0);
+    a->push_show(h2, true, true, -1, true);
+    a->push_show(s2, false, false, 0, false);
+    Step(0.01);
+    h2.reset();
+    Step(0.01);
+    EXPECT_EQ(a->figure->alpha(), 1.0);
+}
+
+TEST_F(Actors, FloatingBobsOnRunningStepsAndRestarts) {
+    Records({With([](ActorRecordSpec& s) { s.flags = Interface::kFloating; })});
+    auto a = Add(1);
+    for (int i = 0; i < 4; ++i) Step(kPi / 4);
+    Step(1.0, false);
+    EXPECT_NEAR(a->placement_offset.y, 2.1f, 1e-5);
+    a->set_floating(true);
+    Step(0.5);
+    EXPECT_NEAR(a->placement_offset.y, 1.0f - std::cos(0.5f) + 0.1f, 1e-6);
+    EXPECT_FLOAT_EQ(a->figure->position.y, a->ground.y + a->placement_offset.y);
+}
+
+TEST_F(Actors, HoldersLastAsLongAsTheirRequesters) {
+    Records({{}});
+    auto a = Add(1);
+    auto older = std::make_shared<int>(0), newer = std::make_shared<int>(0);
+    a->hold_parts(older, true);
+    a->hold_parts(newer, false);
+    EXPECT_FALSE(a->figure->inverted());  // the newest entry's flag
+    EXPECT_EQ(a->figure->current_passive(), "FREEZE");
+    older.reset();
+    Step(0.01);
+    // The older entries stay behind the live newer one; the frozen pose, held by the
+    // older requester alone, goes.
+    ASSERT_TRUE(a->invert_holder.lock());
+    EXPECT_EQ(a->invert_holder.lock()->entries.size(), 2u);
+    EXPECT_EQ(a->figure->current_passive(), "");
+    newer.reset();
+    Step(0.01);
+    EXPECT_TRUE(a->invert_holder.expired());
+
+    // keep_with_actor: kept until the actor goes.
+    auto kept = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = kept;
+    facade->get_main_container()->push(facade->keep_with_actor(1, std::move(kept)));
+    EXPECT_FALSE(watch.expired());
+    facade->implement->erase_actor(1);
+    a.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
