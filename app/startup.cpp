@@ -18,6 +18,7 @@
 #include "app/window_placement.h"
 #include "battle/act/emission.h"
 #include "battle/screen/main.h"
+#include "battle/hud/battle_presentation.h"
 #include "battle/system/battle_texts.h"
 #include "effects/basic/effect_light.h"
 #include "effects/dispatch/puppet_effects.h"
@@ -297,6 +298,7 @@ int RunGame() {
     battle::install_battle_texts();
     battle::act::install_act_emitters();
     battle::install_screen_services();
+    Interface::install_battle_presentation();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {
