@@ -22,20 +22,20 @@ act::order_list_t MakeOrders() {
         std::shared_ptr<act::toppable_t> order;
         if (i % 5 == 4) {
             auto like = std::make_shared<act::dead_to_hide_like_t>();
-            like->unit_id = unit;
-            like->flag = 0;
-            like->time = 0.1;
+            like->target = unit;
+            like->dead_flag = false;
+            like->delay = 0.1;
             order = like;
         } else {
             auto anime = std::make_shared<act::dead_anime_t>();
-            anime->unit_id = unit;
-            anime->time = i % 3 == 0 ? 0.2 : 0.0;
+            anime->target = unit;
+            anime->delay = i % 3 == 0 ? 0.2 : 0.0;
             order = anime;
         }
         order->subject = unit;
         if (i % 7 == 0) order->targets = {1 + (i + 5) % 64, 1 + (i + 9) % 64};
-        order->after_last_command = i % 2;
-        order->in_sub_container = i % 3 != 1;
+        order->follows_last = i % 2;
+        order->waits_for_units = i % 3 != 1;
         order->barrier_scope = i % 4 == 0 ? 2 : 0;
         orders.push_back(order);
     }

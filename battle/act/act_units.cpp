@@ -58,10 +58,10 @@ Interface::node_ptr present_hp_change(const Interface::interface_t& facade, cons
                                       const stratum::both_edge_t& area2, const hp_ex* hp, int32_t style) {
     if (hp == nullptr) return point;
     if ((kind_flags & kPlayerUnit) != 0)
-        point->push(facade.set_pc_hp(hp->after, hp->max_hp, false));
+        point->push(facade.set_pc_hp(hp->after, hp->max, false));
     else if ((kind_flags & kCompanionUnit) != 0)
-        point->push(facade.set_valet_hp(unit, hp->after, hp->max_hp));
-    point->push(facade.set_footer_hp(unit, hp->after, hp->max_hp, hp->low ? 1 : 0));
+        point->push(facade.set_valet_hp(unit, hp->after, hp->max));
+    point->push(facade.set_footer_hp(unit, hp->after, hp->max, hp->hp_low ? 1 : 0));
     return point->push(facade.pop_hp2(area, area2, unit, static_cast<double>(hp->shown_delta()), style));
 }
 

@@ -76,28 +76,28 @@ Interface::node_ptr death_motion(const Interface::interface_t& facade, Interface
 void install_death_emitters() {
     set_toppable_emitter<dead_anime_t>(
         [](dead_anime_t& order, const Interface::interface_t& facade, Interface::node_ptr point) {
-            start_dead_anime(facade, after_delay(facade, point, order.time), order.unit_id,
+            start_dead_anime(facade, after_delay(facade, point, order.delay), order.target,
                              std::make_shared<int>(0));
             return point;
         });
     set_toppable_emitter<dead_to_hide_t>(
         [](dead_to_hide_t& order, const Interface::interface_t& facade, Interface::node_ptr point) {
             death_request_t request;
-            request.unit = order.unit_id;
-            request.race = order.data_id;
+            request.unit = order.target;
+            request.race = order.race;
             request.area = order.area;
-            request.friendly = order.party;
-            request.result_flag = order.enemy_form;
-            request.dead_flag = order.zero != 0;
-            request.reason = order.extra;
-            request.waits = death_waits_of(order.data_id);
+            request.friendly = order.friendly;
+            request.result_flag = order.result_flag;
+            request.dead_flag = order.dead_flag != 0;
+            request.reason = order.reason;
+            request.waits = death_waits_of(order.race);
             death_sequence(facade, point, request, std::make_shared<int>(0));
             return point;
         });
     set_toppable_emitter<dead_to_hide_like_t>(
         [](dead_to_hide_like_t& order, const Interface::interface_t& facade, Interface::node_ptr point) {
-            death_motion(facade, after_delay(facade, point, order.time), order.unit_id, order.flag != 0,
-                         std::make_shared<int>(0), death_waits_of(order.data_id));
+            death_motion(facade, after_delay(facade, point, order.delay), order.target, order.dead_flag,
+                         std::make_shared<int>(0), death_waits_of(order.race));
             return point;
         });
 }

@@ -14,14 +14,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "battle/base/act_records.h"
 #include "battle/base/cells.h"
 #include "battle/base/interface.h"
 
 namespace quenlow::battle::act {
 
-// Why a unit leaves: 0 and below a kill; 1 to 6 a seizure (3 without animation, 4
-// and 5 with effect 31; 1 and 4 count as a success for the event).
-using dead_reason = int32_t;
+// The reasons (`dead_reason`): 0 and below a kill; 1 to 6 a seizure (3 without
+// animation, 4 and 5 with effect 31; 1 and 4 count as a success for the event).
 
 // The animation waits a unit-info record asks for: none when the record is absent.
 struct death_waits_t {

@@ -59,7 +59,7 @@ void emit_toppable(toppable_t& order, emit_context_t& context, const emit_own_t&
     if (!emittable) return;
     const Interface::interface_t& facade = *context.facade;
     const bool has_units = order.subject != 0 || !order.targets.empty();
-    const bool chained = has_units && order.after_last_command != 0;
+    const bool chained = has_units && order.follows_last;
     Interface::node_ptr point;
     if (chained) point = context.last_command[order.subject];
     if (!point) {
@@ -67,13 +67,13 @@ void emit_toppable(toppable_t& order, emit_context_t& context, const emit_own_t&
             order.targets.push_back(order.subject);
             order.subject = 0;
         }
-        if (order.in_sub_container != 0 && has_units) {
+        if (order.waits_for_units && has_units) {
             point = waiting_start(order, facade);
         } else if (order.subject != 0) {
             point = facade.push_after_actor(order.subject);
         } else if (!order.targets.empty()) {
             point = facade.push_after_actors(order.targets);
-        } else if (order.in_sub_container != 0) {
+        } else if (order.waits_for_units) {
             point = ended_point(*facade.get_sub_container());
         } else {
             point = facade.get_main_container()->after_all();

@@ -57,18 +57,18 @@ struct suborder_t {
 };
 
 // A standalone order with its addressing: either a subject unit (the order is the
-// unit's own, second chaining byte 1) or a list of target unit ids.
+// unit's own) or a list of target unit ids.
 //
-// The chaining rule of the emission pass reads: `after_last_command` (the order
-// follows the last command of its subject and becomes the last command of its
-// units), `in_sub_container` (without a last command to follow, it waits in a new
-// sub chain for the running commands of its units) and `barrier_scope` (where that
-// wait looks: 2 the main container, else the sub container).
+// The chaining rule of the emission pass reads: `follows_last` (the order follows the
+// last command of its subject and becomes the last command of its units),
+// `waits_for_units` (without a last command to follow, it waits in a new sub chain
+// for the running commands of its units) and `barrier_scope` (where that wait looks:
+// 2 the main container, else the sub container).
 struct toppable_t : order_t {
     int32_t subject = 0;  // 0: none
     std::vector<int32_t> targets;
-    uint8_t after_last_command = 0;
-    uint8_t in_sub_container = 1;
+    bool follows_last = false;
+    bool waits_for_units = true;
     int32_t barrier_scope = 0;
     uint8_t emittable = 1;
     // The pass's context while the order's own emission runs; never kept.
@@ -77,28 +77,37 @@ struct toppable_t : order_t {
     bool pending = true;
 };
 
+// The unit an order acts upon, as distinct from `subject` and `targets`, which only
+// steer chaining; the chaining rule never reads it.
+struct has_target_t {
+    int32_t target = 0;
+};
+
+// Why a unit leaves the battle: 0 and below a kill, above a seizure of some kind.
+using dead_reason = int32_t;
+
 // The HP display of one unit within an order: HP before the first change and after
-// the latest, the maximum, the sum of the amounts (negative: loss), and `closing`
+// the latest, the maximum, the sum of the amounts (negative: loss), and `forced`
 // (shown as at least the whole remaining HP lost, or the whole missing HP gained).
 struct hp_ex {
     double before = 0.0;
     double after = 0.0;
-    double max_hp = 0.0;
-    double amount = 0.0;
-    bool low = false;
-    bool closing = false;
+    double max = 0.0;
+    double total = 0.0;
+    bool forced = false;
+    int32_t hp_low = 0;  // 1: the HP counted as low after the latest change
 
     // The integer change to pop up: a unit that drops to 0 shows at least its whole
     // remaining HP, one healed to full at least the HP it was missing.
     int32_t shown_delta() const {
         const int64_t b = float_to_i32(before);
         const int64_t a = float_to_i32(after);
-        const int64_t m = float_to_i32(max_hp);
-        const int64_t t = float_to_i32(amount);
+        const int64_t m = float_to_i32(max);
+        const int64_t t = float_to_i32(total);
         int64_t d = a - b;
-        if (closing && t < 0)
+        if (forced && t < 0)
             d = std::min(t, -b);
-        else if (closing && t > 0)
+        else if (forced && t > 0)
             d = std::max(t, m - b);
         else if (t < 0)
             d = a > 0 ? a - b : std::min(t, -b);
@@ -375,19 +384,18 @@ struct turnend_t : order_t {
 struct log_t : toppable_t {
     std::string text;
     uint64_t logic_serial = 0;
-    double time_offset = 0.0;
+    double delay = 0.0;
 };
 
 struct change_dp_t : toppable_t {
     int32_t dp = 0;
 };
 
-struct flash_unit_t : toppable_t {
+struct flash_unit_t : toppable_t, has_target_t {
     int32_t unit_id = 0;
 };
 
-struct change_lv_t : toppable_t {
-    int32_t unit_id = 0;
+struct change_lv_t : toppable_t, has_target_t {
     int32_t level = 0;
     double raw_hp = 0.0;
     double max_hp = 0.0;
@@ -399,18 +407,16 @@ struct change_lv_t : toppable_t {
     int32_t player_id = 0;
 };
 
-struct change_hp_t : toppable_t {
-    int32_t unit_id = 0;
+struct change_hp_t : toppable_t, has_target_t {
     hp_ex hp;
     stratum::both_edge_t area{};
     uint32_t type_bits = 0;  // the unit's type bits 0x0001 and 0x0002
     uint8_t zero = 0;
-    double time_offset = 0.0;
+    double delay = 0.0;
 };
 
-struct modify_actor_t : toppable_t {
+struct modify_actor_t : toppable_t, has_target_t {
     int32_t head = 0;
-    int32_t unit_id = 0;
     stratum::both_edge_t area{};
     uint8_t one = 1;
     int32_t race_id = 0;
@@ -422,15 +428,13 @@ struct modify_actor_t : toppable_t {
     footer_value_t value;
 };
 
-struct change_aura_t : toppable_t {
-    int32_t unit_id = 0;
+struct change_aura_t : toppable_t, has_target_t {
     int32_t kind = 0;
     float scale = 1.0f;
     bool on = false;
 };
 
-struct end_hug_t : toppable_t {
-    int32_t unit_id = 0;
+struct end_hug_t : toppable_t, has_target_t {
     int32_t x = 0;
     int32_t y = 0;
     int32_t dir = 0;
@@ -489,12 +493,12 @@ struct add_unit_actor_t : toppable_t {
 };
 
 // A unit's actor is removed (a picked-up item, a vanished trap).
-struct del_unit_actor_t : toppable_t {
+struct del_unit_actor_t : toppable_t, has_target_t {
     int32_t unit_id = 0;
 };
 
 // A sound cue spoken for a unit, with the unit's event entries {data id, 0, kind}.
-struct se_speak_t : toppable_t {
+struct se_speak_t : toppable_t, has_target_t {
     std::vector<std::array<int32_t, 3>> events;
     std::string cue;
 };

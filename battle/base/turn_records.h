@@ -17,29 +17,26 @@ namespace quenlow::battle::act {
 // ---- standalone orders ----
 
 // A unit's displayed condition icons are rewritten.
-struct actor_condition_t : toppable_t {
-    int32_t unit_id = 0;
+struct actor_condition_t : toppable_t, has_target_t {
     std::vector<int32_t> ids;                      // sorted
     std::vector<std::pair<int32_t, float>> marks;  // passive condition marks
 };
 
 // A text shown under an object (a counting trap's name and count).
-struct footer_t : toppable_t {
-    int32_t object_id = 0;
+struct footer_t : toppable_t, has_target_t {
     std::string text;
 };
 
 // One HP pop-up: heals positive, damage (damage true) zero or negative.
-struct pop_hp_t : toppable_t {
+struct pop_hp_t : toppable_t, has_target_t {
     int32_t value = 0;
     bool damage = false;
-    double time = 0.0;
+    double delay = 0.0;
 };
 
-// A unit's death animation.
-struct dead_anime_t : toppable_t {
-    int32_t unit_id = 0;
-    double time = 0.0;
+// A unit's death animation, `delay` seconds after the order's point.
+struct dead_anime_t : toppable_t, has_target_t {
+    double delay = 0.0;
 };
 
 // A unit speaks the event entries {data id, 0, kind}.
@@ -48,38 +45,38 @@ struct speak_t : toppable_t {
 };
 
 // A unit's picture appears on every actor of the list.
-struct mirror_t : toppable_t {
-    int32_t unit_id = 0;
+struct mirror_t : toppable_t, has_target_t {
     int32_t data_id = 0;
     stratum::both_edge_t area{};
 };
 
-// A unit vanishes when the last rank unit fell.
-struct dead_to_hide_like_t : toppable_t {
-    int32_t unit_id = 0;
-    int32_t data_id = 0;
-    uint8_t flag = 1;
-    uint8_t second = 0;
-    double time = 0.0;
+// A unit vanishes when the last rank unit fell: the death motion without animation
+// or event, `delay` seconds after the order's point (`dead_flag`: no waits).
+struct dead_to_hide_like_t : toppable_t, has_target_t {
+    int32_t race = 0;
+    bool dead_flag = false;
+    double delay = 0.0;
 };
 
-// A defeated unit leaves the floor.
-struct dead_to_hide_t : toppable_t {
-    int32_t unit_id = 0;
-    int32_t data_id = 0;
+// A defeated unit leaves the floor: `friendly` a unit of the party side (no event),
+// `result_flag` the event result of a kill (type bit 0x0400), `dead_flag` no death
+// animation and no waits.
+struct dead_to_hide_t : toppable_t, has_target_t {
+    int32_t race = 0;
     stratum::both_edge_t area{};
-    bool party = false;
-    bool enemy_form = false;  // type bit 0x0400
-    uint8_t zero = 0;
-    int32_t extra = 0;
+    bool friendly = false;
+    bool result_flag = false;
+    bool dead_flag = false;
+    dead_reason reason = 0;
 };
 
 // ---- sub-orders of an action ----
 
 struct dead_to_hide_like_so : suborder_t {
-    int32_t unit_id = 0;
-    int32_t data_id = 0;
-    uint8_t flag = 1;
+    int32_t unit = 0;
+    int32_t race = 0;
+    bool animate = true;
+    bool dead_flag = false;
 };
 
 // Removes a replaced unit's actor; its new units carry the same token. A removal

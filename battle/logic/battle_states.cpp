@@ -18,8 +18,8 @@ void append_end(act::order_list_t& orders, std::shared_ptr<act::toppable_t> orde
                 const unit::unit_t* subject, int32_t text) {
     const std::string line = unit_line(text, unit);
     order->subject = subject != nullptr ? subject->id : 0;
-    order->after_last_command = 0;
-    order->in_sub_container = 1;
+    order->follows_last = 0;
+    order->waits_for_units = 1;
     orders.push_back(std::move(order));
     auto log = new_log_order(line);
     log->subject = subject != nullptr ? subject->id : 0;
@@ -62,8 +62,8 @@ void end_darkness(system_t& system, act::order_list_t& orders, const unit::unit_
     if (!clear_darkness(system)) return;
     auto order = std::make_shared<act::show_dark_t>();
     order->subject = subject != nullptr ? subject->id : 0;
-    order->after_last_command = 0;
-    order->in_sub_container = chained ? 1 : 0;
+    order->follows_last = 0;
+    order->waits_for_units = chained ? 1 : 0;
     order->level = 0;
     order->mode = 1;
     orders.push_back(std::move(order));

@@ -94,7 +94,7 @@ void report_condition_advance(unit::unit_t& unit, act::order_list_t& orders,
     for (const auto& trap : player->ticking_traps) {
         auto footer = std::make_shared<act::footer_t>();
         address_order(*footer, *trap, by);
-        footer->object_id = trap->id;
+        footer->target = trap->id;
         footer->text = trap->detailed_name().to_std_string();
         orders.push_back(std::move(footer));
     }

@@ -177,15 +177,15 @@ void kotodama(const unit::unit_t& unit) {
 // A defeated unit's leaving order; `own` addresses it to the unit itself.
 std::shared_ptr<act::dead_to_hide_t> new_dead_to_hide(const unit::unit_t& unit, int32_t extra, bool own) {
     auto gone = std::make_shared<act::dead_to_hide_t>();
-    gone->after_last_command = 0;
+    gone->follows_last = 0;
     gone->subject = own ? unit.id : 0;
-    gone->in_sub_container = own ? 1 : 0;
-    gone->unit_id = unit.id;
-    gone->data_id = unit.data_id();
+    gone->waits_for_units = own ? 1 : 0;
+    gone->target = unit.id;
+    gone->race = unit.data_id();
     gone->area = unit.area;
-    gone->party = unit.party_flags() != 0;
-    gone->enemy_form = (unit.flags & unit::kTypeEnemyForm) != 0;
-    gone->extra = extra;
+    gone->friendly = unit.party_flags() != 0;
+    gone->result_flag = (unit.flags & unit::kTypeEnemyForm) != 0;
+    gone->reason = extra;
     return gone;
 }
 

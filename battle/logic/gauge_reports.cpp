@@ -229,7 +229,7 @@ act::show_levelup_t& add_show_levelup(act::action_t& order, const unit::unit_t& 
 std::shared_ptr<act::change_lv_t> new_change_lv_order(const unit::unit_t& gainer, int32_t code, double hp,
                                                       bool first, int32_t player_id) {
     auto change = std::make_shared<act::change_lv_t>();
-    change->unit_id = gainer.id;
+    change->target = gainer.id;
     change->level = gainer.level();
     change->raw_hp = hp;
     change->max_hp = gainer.max_hp();

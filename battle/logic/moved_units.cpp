@@ -166,9 +166,9 @@ bool update_cover_state(unit::unit_t& unit, log_t& log, const std::function<void
 void emit_change_aura_order(act::order_list_t& orders, unit::unit_t& unit, bool shown, bool chained) {
     auto order = std::make_shared<act::change_aura_t>();
     order->subject = unit.id;
-    order->in_sub_container = chained ? 0 : 1;
-    order->after_last_command = 0;
-    order->unit_id = unit.id;
+    order->waits_for_units = chained ? 0 : 1;
+    order->follows_last = 0;
+    order->target = unit.id;
     order->kind = kCoverAura;
     order->scale = unit.actor_scale_factor();
     order->on = shown;
@@ -379,8 +379,8 @@ void emit_update_marker(unit::player_unit_t& player) {
         if (event.marker.combined != before) {
             auto order = std::make_shared<act::upd_marker_t>();
             order->subject = player.id;
-            order->after_last_command = 0;
-            order->in_sub_container = 1;
+            order->follows_last = 0;
+            order->waits_for_units = 1;
             order->flag = true;
             order->mask = event.marker.combined;
             orders.push_back(std::move(order));

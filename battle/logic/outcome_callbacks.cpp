@@ -63,7 +63,7 @@ void apply_unit_outcome_to_order_list(act::order_list_t& orders, unit::unit_t& u
     };
     auto aura_order = [&](int32_t kind, bool on) {
         auto aura = std::make_shared<act::change_aura_t>();
-        aura->unit_id = unit.id;
+        aura->target = unit.id;
         aura->kind = kind;
         aura->scale = unit.actor_scale_factor();
         aura->on = on;
@@ -76,7 +76,7 @@ void apply_unit_outcome_to_order_list(act::order_list_t& orders, unit::unit_t& u
             auto log = new_log_order(text);
             log->targets = make_unit_id_list(unit, *by);
             log->subject = 0;
-            log->in_sub_container = 1;
+            log->waits_for_units = 1;
             orders.push_back(std::move(log));
             return;
         }
@@ -86,16 +86,16 @@ void apply_unit_outcome_to_order_list(act::order_list_t& orders, unit::unit_t& u
     callbacks.footer = [&](int32_t race_id, float scale, bool in_form, bool disguise_only,
                            Interface::marker marker, act::footer_value_t& value) {
         auto hp = std::make_shared<act::change_hp_t>();
-        hp->unit_id = unit.id;
+        hp->target = unit.id;
         hp->hp.before = hp->hp.after = unit.raw_hp();
-        hp->hp.max_hp = unit.max_hp();
-        hp->hp.amount = 0.0;
-        hp->hp.low = unit.is_hp_low();
+        hp->hp.max = unit.max_hp();
+        hp->hp.total = 0.0;
+        hp->hp.hp_low = unit.is_hp_low();
         hp->area = unit.area;
         hp->type_bits = unit.flags & (unit::kTypePlayer | unit::kTypeValet);
         push(hp);
         auto look = std::make_shared<act::modify_actor_t>();
-        look->unit_id = unit.id;
+        look->target = unit.id;
         look->area = unit.area;
         look->race_id = race_id;
         look->scale = scale;
@@ -118,7 +118,7 @@ void apply_unit_outcome_to_order_list(act::order_list_t& orders, unit::unit_t& u
             logic_services().update_npc_position_to_orders(orders, carried, carried.area.begin, true);
         if (!ended) return;
         auto end = std::make_shared<act::end_hug_t>();
-        end->unit_id = carried.id;
+        end->target = carried.id;
         end->x = carried.area.begin.x;
         end->y = carried.area.begin.z;
         end->dir = carried.dir;

@@ -91,7 +91,7 @@ void emit_actor_condition(act::action_t& order, const unit::unit_t& unit, int32_
 void add_actor_condition_order(act::order_list_t& orders, const unit::unit_t& unit,
                                const unit::unit_t* subject) {
     auto icons = std::make_shared<act::actor_condition_t>();
-    icons->unit_id = unit.id;
+    icons->target = unit.id;
     icons->ids = unit.display_condition_ids();
     std::sort(icons->ids.begin(), icons->ids.end());
     icons->marks = condition_marks(unit);

@@ -65,9 +65,9 @@ void spawn_periodic_objects(unit::unit_t& player, act::order_list_t& orders, con
         discard->tokens.push_back(std::move(token));
         if (subject != nullptr) {
             discard->subject = subject->id;
-            discard->in_sub_container = 0;
+            discard->waits_for_units = 0;
         } else {
-            discard->in_sub_container = 1;
+            discard->waits_for_units = 1;
         }
         orders.push_back(std::move(discard));
     }

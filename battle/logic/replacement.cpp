@@ -288,9 +288,9 @@ void clear_hostiles_into_order(act::action_t& order, const vanish_report_t& repo
         record.data = u->data;
         record.doa = kDefeatedWithoutValue;
         auto& gone = order.add<act::dead_to_hide_like_so>();
-        gone.unit_id = u->id;
-        gone.data_id = u->data_id();
-        gone.flag = 1;
+        gone.unit = u->id;
+        gone.race = u->data_id();
+        gone.animate = true;
         if (report) report(*u);
         for (const data::item_t& item : take_all_carried_items(*u))
             drop_defeat_item_to_action(order, *u, item, 0.1);

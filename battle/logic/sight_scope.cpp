@@ -163,12 +163,12 @@ void append_scope_token_order(act::order_list_t& orders, unit::unit_t& player, i
     order->chained = chained;
     if (chained) {
         order->subject = player.id;
-        order->after_last_command = 0;
-        order->in_sub_container = 0;
+        order->follows_last = 0;
+        order->waits_for_units = 0;
     } else {
         order->subject = 0;
-        order->after_last_command = 0;
-        order->in_sub_container = 1;
+        order->follows_last = 0;
+        order->waits_for_units = 1;
     }
     orders.push_back(std::move(order));
 }
@@ -198,8 +198,8 @@ void append_scope_orders(act::order_list_t& orders, scoped_t& collector, unit::u
         } else {
             order.subject = player.id;
         }
-        order.after_last_command = chained ? 1 : 0;
-        order.in_sub_container = chained ? 0 : 1;
+        order.follows_last = chained ? 1 : 0;
+        order.waits_for_units = chained ? 0 : 1;
     };
     if (!collector.hidden.empty()) {
         auto order = std::make_shared<act::hides_t>();

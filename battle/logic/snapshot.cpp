@@ -38,12 +38,12 @@ void address_order(act::toppable_t& order, const unit::object_t& unit, const uni
     if (subject != nullptr) {
         order.targets = make_unit_id_list(unit, *subject);
         order.subject = 0;
-        order.after_last_command = 0;
-        order.in_sub_container = 0;
+        order.follows_last = 0;
+        order.waits_for_units = 0;
     } else {
         order.subject = unit.id;
         order.targets.clear();
-        order.in_sub_container = 1;
+        order.waits_for_units = 1;
     }
 }
 

@@ -116,11 +116,11 @@ void note_gauge_change(act::subject_t& subject, const unit_snapshot_t& target, i
             hp->before = before;
         }
         hp->after = after;
-        hp->max_hp = target.recorded_max_hp;
-        hp->amount += amount;
-        hp->low = target.unit->is_hp_low();
+        hp->max = target.recorded_max_hp;
+        hp->total += amount;
+        hp->hp_low = target.unit->is_hp_low();
         if (after < 1.0) subject.defeated = true;
-        if (mark) hp->closing = true;
+        if (mark) hp->forced = true;
         return;
     }
     if (code != kGaugeMp && code != kGaugeTp && code != kGaugeDp) return;

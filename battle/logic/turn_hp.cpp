@@ -97,9 +97,9 @@ void damage_extras(const hp_change_target_t& t, int32_t message) {
             if (t.unit.system != nullptr)
                 for (const auto& [id, u] : t.unit.system->units)
                     if (u) mirror->targets.push_back(u->id);
-            mirror->after_last_command = 1;
-            mirror->in_sub_container = 0;
-            mirror->unit_id = t.unit.id;
+            mirror->follows_last = 1;
+            mirror->waits_for_units = 0;
+            mirror->target = t.unit.id;
             mirror->data_id = t.unit.data != nullptr ? t.unit.data->game_id() : 0;
             mirror->area = t.unit.area;
             t.orders.push_back(std::move(mirror));
@@ -140,7 +140,7 @@ void add_turn_heal(const hp_change_target_t& t, double amount, int32_t message) 
             t.orders.push_back(make_unit_log_order(t.unit, t.subject.get(), std::move(text)));
         } else {
             auto log = make_unit_log_order(t.unit, nullptr, std::move(text));
-            log->time_offset = t.record.delay;
+            log->delay = t.record.delay;
             t.orders.push_back(std::move(log));
         }
     }
@@ -177,15 +177,15 @@ bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pend
         unit.set_hp(now, true, record.cap);
         auto change = std::make_shared<act::change_hp_t>();
         address_order(*change, unit, by);
-        change->unit_id = unit.id;
+        change->target = unit.id;
         change->hp.before = old;
         change->hp.after = now;
-        change->hp.max_hp = record.cap;
-        change->hp.amount = record.delta;
-        change->hp.low = unit.is_hp_low();
+        change->hp.max = record.cap;
+        change->hp.total = record.delta;
+        change->hp.hp_low = unit.is_hp_low();
         change->area = unit.area;
         change->type_bits = unit.flags & (unit::kTypePlayer | unit::kTypeValet);
-        change->time_offset = record.delay;
+        change->delay = record.delay;
         orders.push_back(std::move(change));
     }
     double time = record.pop_delay + record.delay;
@@ -194,7 +194,7 @@ bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pend
         address_order(*pop, unit, by);
         pop->value = amount;
         pop->damage = amount <= 0;
-        pop->time = time;
+        pop->delay = time;
         orders.push_back(std::move(pop));
         time += kPopInterval;
     }
@@ -219,8 +219,8 @@ bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pend
     }
     auto dying = std::make_shared<act::dead_anime_t>();
     address_order(*dying, unit, by);
-    dying->unit_id = unit.id;
-    dying->time = record.delay;
+    dying->target = unit.id;
+    dying->delay = record.delay;
     orders.push_back(std::move(dying));
     if ((unit.flags & unit::kTypeRankEnemy) != 0)
         clear_hostiles_into_orders(orders, unit, record.delay, subject);
@@ -408,11 +408,12 @@ void clear_hostiles_into_orders(act::order_list_t& orders, unit::unit_t& unit, d
         system->units.erase(u->id);
         auto gone = std::make_shared<act::dead_to_hide_like_t>();
         address_order(*gone, *u, subject.get());
-        gone->after_last_command = 0;
-        gone->in_sub_container = 1;
-        gone->unit_id = u->id;
-        gone->data_id = u->data != nullptr ? u->data->game_id() : 0;
-        gone->time = time;
+        gone->follows_last = 0;
+        gone->waits_for_units = 1;
+        gone->target = u->id;
+        gone->race = u->data != nullptr ? u->data->game_id() : 0;
+        gone->dead_flag = true;  // vanishes without a body
+        gone->delay = time;
         orders.push_back(std::move(gone));
         for (const data::item_t& item : take_all_carried_items(*u))
             if (logic_services().drop_defeat_item) logic_services().drop_defeat_item(orders, *u, item);

@@ -90,10 +90,10 @@ void npc_unit_t::emit_hide_orders(act::order_list_t& orders, unit_t* subject) {
         if (busy && busy(id)) {
             order->flag_a = true;
         } else {
-            order->in_sub_container = 0;
+            order->waits_for_units = 0;
         }
     }
-    order->after_last_command = 0;
+    order->follows_last = 0;
     orders.push_back(std::move(order));
 }
 
@@ -126,7 +126,7 @@ void npc_unit_t::emit_show_orders(act::order_list_t& orders, bool animate, unit_
         orders.push_back(std::move(waited));
     } else if (subject != nullptr) {
         discard->subject = subject->id;
-        discard->in_sub_container = 0;
+        discard->waits_for_units = 0;
     }
     orders.push_back(discard);
     hide_token.reset();

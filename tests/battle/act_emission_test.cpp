@@ -36,8 +36,8 @@ std::shared_ptr<probe_t> Probe(std::string name, int32_t subject, std::vector<in
     p->name = std::move(name);
     p->subject = subject;
     p->targets = std::move(targets);
-    p->after_last_command = follows;
-    p->in_sub_container = waits;
+    p->follows_last = follows;
+    p->waits_for_units = waits;
     p->barrier_scope = scope;
     return p;
 }

@@ -41,9 +41,9 @@ TEST(HpExTest, ShownDeltaShowsTheWholeLossOrGainWhereItSays) {
         hp_ex hp;
         hp.before = c.before;
         hp.after = c.after;
-        hp.max_hp = c.max;
-        hp.amount = c.total;
-        hp.closing = c.forced;
+        hp.max = c.max;
+        hp.total = c.total;
+        hp.forced = c.forced;
         EXPECT_EQ(hp.shown_delta(), c.shown) << c.before << " " << c.after << " " << c.total;
     }
 }
@@ -69,8 +69,8 @@ protected:
         subject.unit.hp = std::make_unique<hp_ex>();
         subject.unit.hp->before = before;
         subject.unit.hp->after = after;
-        subject.unit.hp->max_hp = 50;
-        subject.unit.hp->amount = after - before;
+        subject.unit.hp->max = 50;
+        subject.unit.hp->total = after - before;
     }
 
     FakeFacade facade;
@@ -174,8 +174,8 @@ TEST_F(ReactionTest, CrashesOfThePileUpPopUpAtTheirMomentsBeforeTheSubjectsOwnCh
     hp_ex crashed;
     crashed.before = 20;
     crashed.after = 15;
-    crashed.max_hp = 20;
-    crashed.amount = -5;
+    crashed.max = 20;
+    crashed.total = -5;
     // Unit 30 was run into and did not move (pushed east): one cell back, 0.3 s in.
     battle::act::crash_view_t wall{30, 0x100, {{6, 4}, {7, 5}}, {{6, 4}, {7, 5}}, 2, &crashed, 0.3, false};
     // The subject's own crash record: no earlier than 1/60 s after the reaction.
@@ -216,24 +216,24 @@ protected:
                                                               bool result_flag = false) {
         auto order = std::make_shared<battle::act::dead_to_hide_t>();
         order->subject = 20;
-        order->after_last_command = 1;
-        order->in_sub_container = 0;
-        order->unit_id = 20;
-        order->data_id = 0x777;
+        order->follows_last = 1;
+        order->waits_for_units = 0;
+        order->target = 20;
+        order->race = 0x777;
         order->area = {{1, 1}, {2, 2}};
-        order->party = friendly;
-        order->enemy_form = result_flag;
-        order->zero = dead_flag;
-        order->extra = reason;
+        order->friendly = friendly;
+        order->result_flag = result_flag;
+        order->dead_flag = dead_flag;
+        order->reason = reason;
         return order;
     }
     // Unit 20 is busy for 0.5 s; the order, then a chained order of the same unit.
     static void Play(FakeFacade& f, std::shared_ptr<battle::act::toppable_t> order) {
         auto next = std::make_shared<battle::act::dead_anime_t>();
         next->subject = 20;
-        next->after_last_command = 1;
-        next->in_sub_container = 0;
-        next->unit_id = 21;
+        next->follows_last = 1;
+        next->waits_for_units = 0;
+        next->target = 21;
         f.main->push(f.wait("busy", 0.5, {20}));
         battle::act::emit_orders(f, {order, next});
         f.RunAll();
@@ -320,9 +320,9 @@ TEST_F(DeathOrderTest, ALikeOrderWaitsItsDelayAndTheAnimationThenTakesTheActorDo
                               {true, true});
     auto like = std::make_shared<battle::act::dead_to_hide_like_t>();
     like->subject = 30;
-    like->unit_id = 30;
-    like->flag = 1;  // the vanishing form: no animation, no wait
-    like->time = 0.25;
+    like->target = 30;
+    like->dead_flag = true;  // the vanishing form: no animation, no wait
+    like->delay = 0.25;
     battle::act::emit_orders(f, {like});
     f.RunAll();
     EXPECT_NEAR(StartOf(f.log, "dead 20 false"), 1.5, kFrame);
@@ -334,8 +334,8 @@ TEST_F(DeathOrderTest, AnAnimationOrderStartsAfterItsDelay) {
         FakeFacade f;
         auto order = std::make_shared<battle::act::dead_anime_t>();
         order->subject = 20;
-        order->unit_id = 20;
-        order->time = delay;
+        order->target = 20;
+        order->delay = delay;
         battle::act::emit_orders(f, {order});
         f.RunAll();
         EXPECT_NEAR(StartOf(f.log, "play_anime 20 5"), delay, kFrame);

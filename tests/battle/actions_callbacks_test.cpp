@@ -441,7 +441,7 @@ TEST_F(ActionsTest, StandingStateCallbacks) {
         battle::logic::update_cover_state(*unit, *log, actions::standing_aura_order_t{orders, *unit}));
     const auto auras = OrdersOf<act::change_aura_t>(orders);
     ASSERT_EQ(auras.size(), 1u);
-    EXPECT_EQ(auras[0]->unit_id, unit->id);
+    EXPECT_EQ(auras[0]->target, unit->id);
     EXPECT_TRUE(auras[0]->on);
 
     bool flag = true;

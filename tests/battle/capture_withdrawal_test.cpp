@@ -203,8 +203,8 @@ TEST_F(WithdrawalTest, AnEnemyLeavesThroughTheDefeatProcedure) {
     // The defeat procedure hides the unit with the withdrawal's code.
     const auto hides = OrdersOf<act::dead_to_hide_t>(list);
     ASSERT_EQ(hides.size(), 1u);
-    EXPECT_EQ(hides[0]->unit_id, enemy->id);
-    EXPECT_EQ(hides[0]->extra, 3);
+    EXPECT_EQ(hides[0]->target, enemy->id);
+    EXPECT_EQ(hides[0]->reason, 3);
     EXPECT_DOUBLE_EQ(enemy->raw_hp(), 0.0);
 }
 

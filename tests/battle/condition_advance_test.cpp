@@ -141,7 +141,7 @@ TEST_F(ConditionAdvanceTest, ThePlayersAdvanceEndsTrapsAndFloorEffectsWithTheirO
     EXPECT_EQ(std::count(asked_texts.begin(), asked_texts.end(), 36), 1);
     const auto footers = OrdersOf<act::footer_t>(orders);
     ASSERT_EQ(footers.size(), 1u);
-    EXPECT_EQ(footers[0]->object_id, ticking->id);
+    EXPECT_EQ(footers[0]->target, ticking->id);
     EXPECT_EQ(ticking->rem, 2);
     EXPECT_EQ(lasting->rem, INT_MAX);
 

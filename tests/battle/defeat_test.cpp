@@ -290,19 +290,19 @@ TEST_F(DefeatTest, AnOrderListDefeatLogsForTheUnitAndEndsWithItsDeadToHide) {
     const auto gone = OrdersOf<act::dead_to_hide_t>(orders);
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_EQ(orders.back().get(), gone[0]);
-    EXPECT_EQ(gone[0]->unit_id, foe->id);
-    EXPECT_EQ(gone[0]->data_id, kFoe);
-    EXPECT_EQ(gone[0]->extra, 7);
+    EXPECT_EQ(gone[0]->target, foe->id);
+    EXPECT_EQ(gone[0]->race, kFoe);
+    EXPECT_EQ(gone[0]->reason, 7);
     EXPECT_EQ(gone[0]->subject, 0);
-    EXPECT_EQ(gone[0]->in_sub_container, 0);
+    EXPECT_FALSE(gone[0]->waits_for_units);
     // Addressed to the unit itself when asked, or for a defeat without rewards.
     orders.clear();
     handle_unit_defeat(orders, nullptr, *Foe(), kCauseNoRewards, 0, nullptr, 0, false);
     ASSERT_EQ(orders.size(), 1u);
     const auto* own = dynamic_cast<const act::dead_to_hide_t*>(orders[0].get());
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->subject, own->unit_id);
-    EXPECT_EQ(own->in_sub_container, 1);
+    EXPECT_EQ(own->subject, own->target);
+    EXPECT_TRUE(own->waits_for_units);
 }
 
 TEST_F(DefeatTest, PassivesOfTheDefeatedHandConditionsToUnitsOfAKind) {

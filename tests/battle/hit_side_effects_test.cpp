@@ -226,7 +226,7 @@ TEST_F(HitTest, StoppedTimeAndLossRunDownAtThePlayersTurns) {
     const auto* restore = dynamic_cast<const act::restore_the_world_t*>(orders[0].get());
     ASSERT_TRUE(restore);
     EXPECT_EQ(restore->subject, enemy->id);
-    EXPECT_EQ(restore->in_sub_container, 1);
+    EXPECT_TRUE(restore->waits_for_units);
     const auto* time_line = dynamic_cast<const act::log_t*>(orders[1].get());
     ASSERT_TRUE(time_line);
     EXPECT_EQ(time_line->text, "T297|0=[80ffff]Hero") << "the player is named, the subject logs it";

@@ -101,7 +101,7 @@ TEST_F(SkillLogicTest, ALossBelowZeroIsStoredButReportedAsZero) {
     ASSERT_EQ(dp_orders.size(), 1u);
     EXPECT_EQ(dp_orders[0]->dp, 30);
     EXPECT_EQ(dp_orders[0]->subject, player->id);
-    EXPECT_EQ(dp_orders[0]->in_sub_container, 1);
+    EXPECT_TRUE(dp_orders[0]->waits_for_units);
     EXPECT_EQ(OrdersOf<act::log_t>(orders).size(), 1u);  // Storm became usable
     EXPECT_EQ(OrdersOf<act::flash_unit_t>(orders).size(), 1u);
 }
@@ -169,7 +169,7 @@ TEST_F(SkillLogicTest, LevelMessagesNameTheNewlyLearnedSkills) {
     ASSERT_EQ(orders.size(), 4u);
     const auto* change = dynamic_cast<const act::change_lv_t*>(orders[0].get());
     ASSERT_NE(change, nullptr);
-    EXPECT_EQ(change->unit_id, valet->id);
+    EXPECT_EQ(change->target, valet->id);
     EXPECT_EQ(change->targets, (std::vector<int32_t>{enemy->id, player->id}));
     EXPECT_EQ(change->type_bits, battle::unit::kTypeValet);
     EXPECT_NE(dynamic_cast<const act::singly_od*>(orders[3].get()), nullptr);
@@ -456,8 +456,8 @@ TEST_F(SkillLogicTest, GaugeChangesAreNotedInTheSubject) {
     note_gauge_change(subject, p, kGaugeHp, 1.0, 0.5, -0.5, true);
     EXPECT_TRUE(subject.defeated);
     EXPECT_EQ(subject.unit.hp->before, 30.0);
-    EXPECT_EQ(subject.unit.hp->amount, -29.5);
-    EXPECT_TRUE(subject.unit.hp->closing);
+    EXPECT_EQ(subject.unit.hp->total, -29.5);
+    EXPECT_TRUE(subject.unit.hp->forced);
 }
 
 // ---- shared helpers ----

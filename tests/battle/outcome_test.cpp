@@ -265,9 +265,9 @@ TEST_F(OutcomeTest, TheOrderListSetAddressesItsOrders) {
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(emphasised, nullptr);
     EXPECT_EQ(plain->targets, (std::vector<int32_t>{enemy->id, valet->id}));
-    EXPECT_EQ(plain->in_sub_container, 0);
+    EXPECT_FALSE(plain->waits_for_units);
     EXPECT_EQ(emphasised->targets, plain->targets);
-    EXPECT_EQ(emphasised->in_sub_container, 1);
+    EXPECT_TRUE(emphasised->waits_for_units);
 
     // An ended carry of a unit that is not an NPC: only the end order.
     orders.clear();

@@ -69,13 +69,13 @@ TEST_F(PeriodicSpawnTest, AWaveComesEveryIntervalUpToTheLimit) {
     ASSERT_NE(discard, nullptr);
     EXPECT_EQ(discard->tokens.size(), 1u);
     EXPECT_EQ(discard->subject, 0);
-    EXPECT_EQ(discard->in_sub_container, 1);
+    EXPECT_TRUE(discard->waits_for_units);
 
     const auto for_subject = Start(20, player.get());
     EXPECT_EQ(spawned, (std::vector<int32_t>{2, 1}));
     ASSERT_EQ(for_subject.size(), 1u);
     EXPECT_EQ(static_cast<const act::toppable_t&>(*for_subject[0]).subject, player->id);
-    EXPECT_EQ(static_cast<const act::toppable_t&>(*for_subject[0]).in_sub_container, 0);
+    EXPECT_FALSE(static_cast<const act::toppable_t&>(*for_subject[0]).waits_for_units);
 
     EXPECT_TRUE(Start(25).empty()) << "the limit is reached";
     EXPECT_EQ(spawned.size(), 2u);

@@ -283,9 +283,9 @@ TEST_F(ReplacementTest, TheLastRankUnitTakesEveryHostileUnitIntoTheOrder) {
     EXPECT_EQ(order.fallen_units.at(other->id).doa, INT_MIN);
     const auto gone = SubordersOf<act::dead_to_hide_like_so>(order);
     ASSERT_EQ(gone.size(), 2u);
-    EXPECT_EQ(gone[1]->unit_id, other->id);
-    EXPECT_EQ(gone[1]->data_id, 500);
-    EXPECT_EQ(gone[1]->flag, 1);
+    EXPECT_EQ(gone[1]->unit, other->id);
+    EXPECT_EQ(gone[1]->race, 500);
+    EXPECT_TRUE(gone[1]->animate);
 }
 
 // ---- through the executor ----

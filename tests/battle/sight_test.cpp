@@ -130,7 +130,7 @@ TEST_F(SightTest, AHiddenUnitIsHiddenNearThePlayerAndShownByTheReleaseOfItsToken
     const act::hide_t& hide = *OrdersOf<act::hide_t>(orders)[0];
     EXPECT_EQ(hide.subject, player->id);
     EXPECT_TRUE(hide.flag_a);
-    EXPECT_EQ(hide.in_sub_container, 1);
+    EXPECT_TRUE(hide.waits_for_units);
     EXPECT_FALSE(hide.token.expired());
     EXPECT_TRUE(enemy->is_actor_hidden());
     EXPECT_EQ(battle::unit::npc_watch_list.size(), 1u);
@@ -139,7 +139,7 @@ TEST_F(SightTest, AHiddenUnitIsHiddenNearThePlayerAndShownByTheReleaseOfItsToken
     enemy->update_hidden(orders, true, player.get());  // the token is reused
     const auto hides = OrdersOf<act::hide_t>(orders);
     ASSERT_EQ(hides.size(), 2u);
-    EXPECT_EQ(hides[1]->in_sub_container, 0);
+    EXPECT_FALSE(hides[1]->waits_for_units);
     EXPECT_EQ(hides[1]->token.lock(), hides[0]->token.lock());
 
     player->area = stratum::one_cell_area({12, 2});
@@ -359,7 +359,7 @@ TEST_F(SightScopeTest, TheMarkerRefreshPlaysTheSightAndAMaskOrderOnlyWhenTheComb
     ASSERT_EQ(masks.size(), 1u);
     EXPECT_EQ(masks[0]->mask, 0x1A);
     EXPECT_EQ(masks[0]->subject, player->id);
-    EXPECT_EQ(masks[0]->in_sub_container, 1);
+    EXPECT_TRUE(masks[0]->waits_for_units);
     EXPECT_EQ(system.floor_event.marker.base[battle::kPlayerMarkerBase], 0x08);
     EXPECT_FALSE(OrdersOf<act::marker_t>(played[0]).empty());  // the forced marker of the scan
 

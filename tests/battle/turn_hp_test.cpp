@@ -107,8 +107,8 @@ TEST_F(TurnHpTest, AnApplicationSetsHpOnceAndPopsEachAmountInTurn) {
     EXPECT_EQ(enemy->raw_hp(), 45.0);  // from the cap, not 50
     const auto pops = OrdersOf<act::pop_hp_t>(orders);
     ASSERT_EQ(pops.size(), 3u);
-    EXPECT_DOUBLE_EQ(pops[0]->time, 0.55);
-    EXPECT_DOUBLE_EQ(pops[2]->time, 1.05);
+    EXPECT_DOUBLE_EQ(pops[0]->delay, 0.55);
+    EXPECT_DOUBLE_EQ(pops[2]->delay, 1.05);
     EXPECT_TRUE(pops[1]->damage);
     EXPECT_FALSE(pops[2]->damage);
     ASSERT_EQ(OrdersOf<act::change_hp_t>(orders).size(), 1u);
@@ -133,7 +133,7 @@ TEST_F(TurnHpTest, ThePartyKeepsOneHpUnderTheOptionAndOthersDieWithTheirReport) 
     record.delta = -10;
     EXPECT_FALSE(apply_pending_hp_change(orders, *valet, record, nullptr));
     EXPECT_EQ(valet->raw_hp(), 1.0);
-    EXPECT_EQ(OrdersOf<act::change_hp_t>(orders)[0]->hp.amount, -2.0);
+    EXPECT_EQ(OrdersOf<act::change_hp_t>(orders)[0]->hp.total, -2.0);
 
     auto enemy = Enemy();
     pending_hp_change_t fatal;
@@ -144,7 +144,7 @@ TEST_F(TurnHpTest, ThePartyKeepsOneHpUnderTheOptionAndOthersDieWithTheirReport) 
     EXPECT_EQ(system.units.count(enemy->id), 0u);
     EXPECT_EQ(std::count(asked_texts.begin(), asked_texts.end(), 140), 1);
     ASSERT_EQ(OrdersOf<act::dead_anime_t>(orders).size(), 1u);
-    EXPECT_EQ(OrdersOf<act::dead_anime_t>(orders)[0]->time, 0.3);
+    EXPECT_EQ(OrdersOf<act::dead_anime_t>(orders)[0]->delay, 0.3);
 }
 
 TEST_F(TurnHpTest, TheLastRankUnitTakesEveryHostileUnitWithItButNotWhileAnotherStands) {
@@ -163,7 +163,7 @@ TEST_F(TurnHpTest, TheLastRankUnitTakesEveryHostileUnitWithItButNotWhileAnotherS
             continue;
         }
         ASSERT_EQ(gone.size(), 1u);
-        EXPECT_EQ(gone[0]->unit_id, minion->id);
+        EXPECT_EQ(gone[0]->target, minion->id);
         EXPECT_EQ(gone[0]->targets, (std::vector<int32_t>{minion->id, player->id}));
         EXPECT_EQ(system.units.count(minion->id), 0u);
         EXPECT_EQ(system.units.count(player->id), 1u);
