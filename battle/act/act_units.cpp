@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/stratum/grid.h"
+#include "battle/unit/unit.h"
 #include "data/record_types.h"
 #include "engine/driver.h"
 
@@ -18,8 +19,15 @@ constexpr uint32_t kPartySide = 0xFF;
 constexpr int32_t kDodgeVoice = 14;
 constexpr double kHpPause = 0.4;
 
-stratum::both_edge_t area_before_of(const subject_t& subject) {
-    return subject.area_before.begin.x == stratum::kUnsetCoord ? subject.rect : subject.area_before;
+double crash_time_of(const crash_record_t& record) {
+    const std::shared_ptr<pileup_t> source = record.source.lock();
+    return source ? source->crash_time : 0.0;
+}
+
+void add_crash(std::vector<crash_view_t>& views, const crash_record_t* record, bool struck) {
+    if (record == nullptr) return;
+    views.push_back({record->id, record->kind_flags, record->area_before, record->area_after, record->direction,
+                     &record->hp, crash_time_of(*record), struck});
 }
 
 Interface::node_ptr reaction_node(const reaction_context_t& context, double delay) {
@@ -61,7 +69,7 @@ Interface::node_ptr present_hp_change(const Interface::interface_t& facade, cons
         point->push(facade.set_pc_hp(hp->after, hp->max, false));
     else if ((kind_flags & kCompanionUnit) != 0)
         point->push(facade.set_valet_hp(unit, hp->after, hp->max));
-    point->push(facade.set_footer_hp(unit, hp->after, hp->max, hp->hp_low ? 1 : 0));
+    point->push(facade.set_footer_hp(unit, hp->after, hp->max, hp->hp_low));
     return point->push(facade.pop_hp2(area, area2, unit, static_cast<double>(hp->shown_delta()), style));
 }
 
@@ -83,52 +91,74 @@ void present_crash(const Interface::interface_t& facade, const Interface::node_p
     present_hp_change(facade, point, crash.unit, crash.kind_flags, crash.area_after, shown, crash.hp, 1);
 }
 
-bool present_hp(const Interface::interface_t& facade, Interface::node_ptr& node, const subject_t& subject,
-                const reaction_context_t& context, const std::vector<crash_view_t>& crashes) {
-    const double delay = reaction_delay(context);
-    for (const crash_view_t& crash : crashes) present_crash(facade, node, crash, subject.id, delay);
-    const hp_ex* hp = subject.unit.hp.get();
+std::vector<crash_view_t> crash_views(const subject_t& subject) {
+    std::vector<crash_view_t> views;
+    add_crash(views, subject.crash.get(), false);
+    for (const pileup_t* p = subject.next.get(); p != nullptr; p = p->next.get()) {
+        add_crash(views, p->pre_subject_t::crash.get(), false);
+        add_crash(views, p->crash_timing_t::crash.get(), true);
+    }
+    return views;
+}
+
+bool present_hp(const Interface::interface_t& facade, Interface::node_ptr& node, const unit_t& unit,
+                const reaction_context_t& context) {
+    const hp_ex* hp = unit.hp.get();
     if (hp == nullptr) return false;
     const stratum::both_edge_t area =
         context.react_at_user ? (context.pop_at_before ? context.user_area_before : context.user_area_after)
-                              : (context.pop_at_before ? area_before_of(subject) : subject.rect);
+                              : (context.pop_at_before ? unit.area_before : unit.area_after);
     const auto tail =
-        present_hp_change(facade, node, subject.id, subject.kind_flags, area, area, hp, context.popup_style);
+        present_hp_change(facade, node, unit.id, unit.kind_flags, area, area, hp, context.popup_style);
     node = tail->push(facade.wait_time(kHpPause));
     return true;
 }
 
-bool present(const Interface::interface_t& facade, const subject_t& subject,
-             const reaction_context_t& context, const std::vector<crash_view_t>& crashes) {
+bool present_hp(const Interface::interface_t& facade, Interface::node_ptr& node, const subject_t& subject,
+                const reaction_context_t& context) {
+    const double delay = reaction_delay(context);
+    for (const crash_view_t& crash : crash_views(subject)) present_crash(facade, node, crash, subject.id, delay);
+    return present_hp(facade, node, static_cast<const unit_t&>(subject), context);
+}
+
+bool present(const Interface::interface_t& facade, const unit_t& unit, const reaction_context_t& context) {
     Interface::node_ptr node = reaction_node(context, reaction_delay(context));
-    const bool hit = present_hp(facade, node, subject, context, crashes);
-    bool missed = !hit && subject.hit_state < 2;
-    if (const gauge_record_t* gauges = subject.unit.gauges.get();
+    return present_hp(facade, node, unit, context);
+}
+
+bool present(const Interface::interface_t& facade, const subject_t& subject, const reaction_context_t& context) {
+    Interface::node_ptr node = reaction_node(context, reaction_delay(context));
+    const bool hit = present_hp(facade, node, subject, context);
+    bool missed = !hit && subject.hit_level < 2;
+    if (const gauge_changes_t* gauges = subject.gauges.get();
         gauges != nullptr && (subject.kind_flags & kPlayerUnit) != 0) {
         if (gauges->mp.before != INT32_MIN) {
-            node->push(facade.set_mp(gauges->mp.latest, gauges->mp.maximum, missed));
+            node->push(facade.set_mp(gauges->mp.after, gauges->mp.max, missed));
             missed = false;
         }
         if (gauges->tp.before != INT32_MIN) {
-            node->push(facade.set_tp(gauges->tp.latest, gauges->tp.maximum, subject.id));
+            node->push(facade.set_tp(gauges->tp.after, gauges->tp.max, subject.id));
             missed = false;
         }
         if (gauges->dp.before != INT32_MIN) {
-            node->push(facade.set_dp(gauges->dp.latest, false));
+            node->push(facade.set_dp(gauges->dp.after, false));
             return true;
         }
     }
     if (!missed) return true;
-    if (!subject.no_miss_mark) node->push(facade.pop_subject_mark(subject.rect, subject.id));
+    if (!subject.no_miss_mark) node->push(facade.pop_subject_mark(subject.area_after, subject.id));
     const bool other_side =
         ((context.user_kind_flags & kPartySide) == 0) != ((subject.kind_flags & kPartySide) == 0);
     const bool speaks = subject.no_miss_mark ? context.forced_voice : other_side || context.forced_voice;
-    if (speaks && !subject.blocks_events) {
-        const int32_t race = subject.unit.data != nullptr ? subject.unit.data->game_id() : 0;
+    if (speaks && !subject.blocks_events)
         act_timeline_node_at(context.lines->main_timeline, context.timing.point3)
-            ->push(facade.speak_subject({{race, 0, kDodgeVoice}}, {}));
-    }
+            ->push(facade.speak_subject({{subject.race, 0, kDodgeVoice}}, {}));
     return false;
+}
+
+unit_pose_t make_unit_pose(const std::shared_ptr<unit::unit_t>& unit) {
+    if (!unit) return {};
+    return {unit, unit->area.begin.x, unit->area.begin.z, unit->dir};
 }
 
 }  // namespace quenlow::battle::act

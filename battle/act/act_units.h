@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "battle/act/timeline.h"
@@ -46,7 +47,7 @@ Interface::node_ptr present_hp_change(const Interface::interface_t& facade, cons
                                       const stratum::both_edge_t& area2, const hp_ex* hp, int32_t style);
 
 // A crash of a knock-back as the subject's pile-up chain records it: the unit that
-// was run into (or that ran into something) and its HP change.
+// was run into (or that was run into while pushed along) and its HP change.
 struct crash_view_t {
     int32_t unit = 0;
     uint32_t kind_flags = 0;
@@ -65,14 +66,32 @@ struct crash_view_t {
 void present_crash(const Interface::interface_t& facade, const Interface::node_ptr& reaction_node,
                    const crash_view_t& crash, int32_t subject_unit, double delay);
 
-// The subject's HP change behind the node, which moves on past it and a pause of
-// 0.4 s; false when there is no change to show. The crashes of its pile-up, in chain
-// order, are shown first.
-bool present_hp(const Interface::interface_t& facade, Interface::node_ptr& node, const subject_t& subject,
-                const reaction_context_t& context, const std::vector<crash_view_t>& crashes = {});
+// The crashes a subject's reaction shows, in order: its own crash record, then for
+// each unit of its pile-up, first to last, that unit's crash record and the crash it
+// suffered when it was run into.
+std::vector<crash_view_t> crash_views(const subject_t& subject);
 
-// The subject's whole reaction; true when it counts as hit.
-bool present(const Interface::interface_t& facade, const subject_t& subject,
-             const reaction_context_t& context, const std::vector<crash_view_t>& crashes = {});
+// A unit's HP change behind the node, which moves on past it and a pause of 0.4 s;
+// false when there is no change to show. A subject shows the crashes of its pile-up
+// first.
+bool present_hp(const Interface::interface_t& facade, Interface::node_ptr& node, const unit_t& unit,
+                const reaction_context_t& context);
+bool present_hp(const Interface::interface_t& facade, Interface::node_ptr& node, const subject_t& subject,
+                const reaction_context_t& context);
+
+// A unit's whole reaction at the reaction moment; true when it counts as hit. A
+// subject without an HP change shows its gauges (the player's) or its miss.
+bool present(const Interface::interface_t& facade, const unit_t& unit, const reaction_context_t& context);
+bool present(const Interface::interface_t& facade, const subject_t& subject, const reaction_context_t& context);
+
+// A battle unit's place as the motion parts read it: a weak reference and the left,
+// top and facing of the unit; all zero for no unit.
+struct unit_pose_t {
+    std::weak_ptr<unit::unit_t> unit;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t direction = 0;
+};
+unit_pose_t make_unit_pose(const std::shared_ptr<unit::unit_t>& unit);
 
 }  // namespace quenlow::battle::act

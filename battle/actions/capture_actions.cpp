@@ -137,8 +137,8 @@ bool capture_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
     if (t.raw_hp() < 1.0) return false;
     const capture_source_t source = capture_source(t);
     const int32_t v = capture_roll(t, source);
-    if (subject.hit_state < 2) {
-        if (subject.hit_state == 0) subject.hit_state = 1;
+    if (subject.hit_level < 2) {
+        if (subject.hit_level == 0) subject.hit_level = 1;
         log_failure(*this, t, v);
         return false;
     }

@@ -86,8 +86,8 @@ std::pair<double, double> heal_bonus(const unit::unit_t& user, const info::skill
 
 // The HP display's line of the subject (none without one).
 void log_hp_display(logic::action_t& action, const act::subject_t& subject, const unit::unit_t& target) {
-    if (!subject.unit.hp || action.order == nullptr) return;
-    const double d = subject.unit.hp->shown_delta();
+    if (!subject.hp || action.order == nullptr) return;
+    const double d = subject.hp->shown_delta();
     logic::add_show_log(
         *action.order,
         logic::unit_number_line(d >= 0 ? kTextHpGain : kTextHpLoss, target, float_to_i32(std::fabs(d)), "[]"),
@@ -111,7 +111,7 @@ bool gauge_writable(const unit::unit_t& target, int32_t kind) {
 }
 
 bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
-    if (subject.hit_state < 2) return false;
+    if (subject.hit_level < 2) return false;
     unit::unit_t& t = *target.unit;
     if (t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
     const int32_t kind = record->read_i32(32);
@@ -150,7 +150,7 @@ bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
 
     if (order != nullptr) {
         log_hp_display(*this, subject, t);
-        if (const auto& g = subject.unit.gauges) {
+        if (const auto& g = subject.gauges) {
             if (g->mp.sum != 0 || kind == logic::kGaugeMp)
                 logic::add_show_log(*order,
                                     logic::unit_number_line(g->mp.sum >= 0 ? kTextMpGain : kTextMpLoss, t,
@@ -185,7 +185,7 @@ bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
 
 bool down_mtg_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_state < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
+    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
     const int32_t kind = record->read_i32(32);
     const unit::unit_t& u = *user->unit;
     if (kind == 12 && u.has_passive_effect(kTpImmunityKind)) return false;
@@ -231,7 +231,7 @@ void add_tp_action_t::after_compute(const logic::target_list_t& targets, int32_t
     const double fresh = std::max(old + amount, 0.0);
     set_gauge(record_of_player, logic::kGaugeTp, fresh);
     logic::note_gauge_change(subject, record_of_player, logic::kGaugeTp, old, fresh, amount, false);
-    const int32_t delta = subject.unit.gauges ? subject.unit.gauges->tp.sum : 0;
+    const int32_t delta = subject.gauges ? subject.gauges->tp.sum : 0;
     logic::add_show_log(
         *order,
         logic::unit_number_line(delta >= 0 ? kTextTpGain : kTextTpLoss, *player, std::abs(delta), "[]"),

@@ -144,7 +144,7 @@ bool dash_action_t::before_compute(const logic::target_list_t& targets) {
     if (!(c == cell_of(u))) {
         u.place_at(c);
         if (order != nullptr) {
-            order->user.rect = u.area;
+            order->user.area_after = u.area;
             if (record->read_i32(36) != 0) {
                 auto& so = order->add<act::dash_actor_t>();
                 so = {};

@@ -91,8 +91,8 @@ void withdraw_companions_in_act(system_t& system, act::action_t& order,
                                   [&](const act::subject_t& s) { return s.id == u.id; });
         act::subject_t& subject =
             found != order.subjects.end() ? *found : logic::append_subject(order.subjects, u);
-        if (subject.hit_state == 1) continue;
-        if (subject.hit_state == 0) subject.hit_state = 2;
+        if (subject.hit_level == 1) continue;
+        if (subject.hit_level == 0) subject.hit_level = 2;
         if (auto before = drop_hold(u))
             logic::apply_unit_outcome_to_orders(order, u, *before, u.passive_id_list(), {}, 1, 0);
         u.clear_passives();

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,9 @@ namespace quenlow::Interface {
 using marker = int32_t;
 }  // namespace quenlow::Interface
 
+namespace quenlow::battle {
+class system_t;
+}
 namespace quenlow::battle::logic {
 class warping_t;
 }
@@ -118,54 +123,113 @@ struct hp_ex {
     }
 };
 
-// One gauge (MP, TP or DP) of a unit within a use.
+// One gauge (MP, TP or DP) of a unit within a use; `before` INT32_MIN: unchanged.
+// `sum` is the logic's running sum of the amounts (for its log lines).
 struct gauge_part_t {
-    int32_t before = INT32_MIN;  // INT32_MIN until the first change
-    int32_t latest = 0;
-    int32_t maximum = 0;
+    int32_t before = INT32_MIN;
+    int32_t after = INT32_MIN;
+    int32_t max = 0;
     int32_t sum = 0;
 };
-struct gauge_record_t {
+struct gauge_changes_t {
     gauge_part_t mp;
     gauge_part_t tp;
     gauge_part_t dp;
 };
 
-// A unit as an order records it.
-struct unit_t {
-    const info::unitinf_t* data = nullptr;
-    int32_t doa = 0;
-    std::unique_ptr<hp_ex> hp;  // made on the first HP change
-    uint8_t spared = 0;
-    std::vector<int32_t> reactions;  // reaction event codes
-    std::unique_ptr<gauge_record_t> gauges;
-};
+struct pileup_t;
 
-// One affected unit of an order.
-struct subject_t {
+namespace detail {
+// What every act unit knows of its battle unit: its id, data record (and that
+// record's key), flag word (low byte non-zero on the party side: bit 0 the player,
+// bit 1 a companion; bit 10 the death event's result), whether it holds the passive
+// that silences its voice lines, and whether it was hidden.
+struct pre_unit_t {
+    virtual ~pre_unit_t() = default;
     int32_t id = 0;
-    unit_t unit;
-    stratum::both_edge_t rect{};  // where the unit stands
-    int32_t hit_state = 0;        // 0 missed, 1 taken in untested, 2 hit, 3 critical
-    uint8_t unaffected = 0;
-    int32_t facing = -1;
-    int32_t dead_value = 0;
-    int32_t dead_reason = 0;
-    bool defeated = false;   // an HP change took it below 1
-    int32_t capture = 0;     // how the unit leaves: 1, 2 captured, 3 withdrawn or taken back, 4 auto capture
-    uint8_t taken_back = 0;  // a companion taken back into the roster
-    uint8_t lethal = 0;
-    uint8_t reflected = 0;
-    std::vector<int32_t> reaction_list;
-    std::vector<int32_t> condition_reactions;
-    // What the presentation reads beside the above: the unit's flag word (low byte
-    // the party side, bit 0 the player, bit 1 a companion), whether it holds the
-    // passive that silences its voice lines, whether a miss shows no miss mark, and
-    // where it stood before the action (unset: at `rect`, where it stands after).
+    int32_t race = 0;
+    const info::unitinf_t* record = nullptr;
     uint32_t kind_flags = 0;
     bool blocks_events = false;
-    bool no_miss_mark = false;
-    stratum::both_edge_t area_before{{stratum::kUnsetCoord, stratum::kUnsetCoord}, {0, 0}};
+    bool hidden = false;
+};
+}  // namespace detail
+
+// An act unit with where it stood and stands after the action and its voices. The
+// `aux_` values belong to one copy: copies and moves start them afresh.
+struct pre_unit_t : detail::pre_unit_t {
+    stratum::both_edge_t area_before{};
+    stratum::both_edge_t area_after{};
+    std::vector<int32_t> voice_kinds;
+    std::set<std::array<int32_t, 3>> voice_set;  // {race, 0, kind}
+    std::vector<int32_t> alt_voice_kinds;        // one is picked when the action is shown
+    int32_t aux_a = 0;
+    int32_t aux_b = 0;
+    bool aux_flag = false;
+
+    pre_unit_t() = default;
+    pre_unit_t(const pre_unit_t& other)
+        : detail::pre_unit_t(other),
+          area_before(other.area_before),
+          area_after(other.area_after),
+          voice_kinds(other.voice_kinds),
+          voice_set(other.voice_set),
+          alt_voice_kinds(other.alt_voice_kinds) {}
+    pre_unit_t(pre_unit_t&& other) noexcept
+        : detail::pre_unit_t(other),
+          area_before(other.area_before),
+          area_after(other.area_after),
+          voice_kinds(std::move(other.voice_kinds)),
+          voice_set(std::move(other.voice_set)),
+          alt_voice_kinds(std::move(other.alt_voice_kinds)) {}
+    pre_unit_t& operator=(const pre_unit_t& other) {
+        if (this != &other) *this = pre_unit_t(other);
+        return *this;
+    }
+    pre_unit_t& operator=(pre_unit_t&& other) noexcept {
+        detail::pre_unit_t::operator=(other);
+        area_before = other.area_before;
+        area_after = other.area_after;
+        voice_kinds = std::move(other.voice_kinds);
+        voice_set = std::move(other.voice_set);
+        alt_voice_kinds = std::move(other.alt_voice_kinds);
+        aux_a = aux_b = 0;
+        aux_flag = false;
+        return *this;
+    }
+
+    virtual bool is_crashed() const { return false; }
+};
+
+// An act unit with its fate and its HP change. `fell`: 0 it stays, 1 it falls,
+// INT32_MIN it leaves the battle without a body. `hp` is shared by the copies of one
+// unit, so a change noted on one is seen by all.
+struct unit_t : pre_unit_t {
+    int32_t fell = 0;
+    int32_t defeat_kind = 0;
+    dead_reason death_reason = 0;
+    std::shared_ptr<hp_ex> hp;  // made by the first `note_hp`
+    double second_amount = 0.0;
+    // Units a warp places together with this one: id -> {before, after}.
+    std::map<int32_t, std::pair<stratum::both_edge_t, stratum::both_edge_t>> aux_map;
+    bool aux_flag2 = false;  // no damage reaction unless it crashed or falls
+    // The logic's own: whether the unit was spared, and its reaction event codes.
+    uint8_t spared = 0;
+    std::vector<int32_t> reactions;
+
+    // Records an HP change: the first one makes the display, later ones move its
+    // end and add their amounts (a display's unset `before` takes this one's).
+    void note_hp(double before, double after, double max, double amount, int32_t hp_low) {
+        if (hp) {
+            if (std::isnan(hp->before)) hp->before = before;
+            hp->after = after;
+            hp->max = max;
+            hp->hp_low = hp_low;
+            hp->total += amount;
+            return;
+        }
+        hp = std::make_shared<hp_ex>(hp_ex{before, after, max, amount, false, hp_low});
+    }
 };
 
 // The carry record of an order's acting unit: the unit it carries and a flag byte
@@ -175,10 +239,19 @@ struct carry_record_t {
     uint8_t flag = 1;
 };
 
-// The user record of an action order (the subject record of the acting unit).
-struct user_t {
-    int32_t id = 0;
-    stratum::both_edge_t rect{};
+// The acting unit of an action.
+struct user_t : unit_t {
+    battle::system_t* system = nullptr;
+    int32_t direction = 0;  // 0..7
+    int32_t npc_tag = 0;    // an NPC's focus tag
+    bool turn_pause = false;
+    std::vector<std::pair<int32_t, double>> weapon_totals;
+    bool with_conditions = false;
+    std::vector<int32_t> condition_ids;  // sorted
+    std::vector<std::pair<int32_t, float>> condition_extras;
+    // A copy of the unit that defeated the user; shared with copies.
+    std::shared_ptr<detail::pre_unit_t> held;
+    // The logic's own: whether the user turned, its mark, what it carries.
     uint8_t turned = 0;
     uint8_t mark = 0;
     std::shared_ptr<carry_record_t> carry;
@@ -192,15 +265,74 @@ struct footer_value_t {
     bool low = false;
 };
 
-namespace detail {
-// A copy of a subject entry's unit part, kept by the order.
-struct pre_unit_t {
+// The HP change of a unit that a pushed unit crashed into.
+struct crash_record_t {
+    hp_ex hp;
+    std::weak_ptr<pileup_t> source;  // the push that caused it
     int32_t id = 0;
-    const info::unitinf_t* data = nullptr;
-    int32_t doa = 0;
-    stratum::both_edge_t rect{};
+    int32_t race = 0;
+    const info::unitinf_t* record = nullptr;
+    uint32_t kind_flags = 0;
+    stratum::both_edge_t area_before{};
+    stratum::both_edge_t area_after{};
+    int32_t direction = 0;  // the push direction, 0..7
+    int32_t fell = 0;
+    int32_t defeat_kind = 0;
+    bool logic_flag = false;
+    bool logic_flag_negated = true;
+    bool stop = false;  // the push shows as a knock-back step, not a slide
 };
-}  // namespace detail
+
+// The push a unit suffered and the pile-up it started.
+struct pre_subject_t {
+    pre_subject_t() = default;
+    pre_subject_t(pre_subject_t&&) = default;
+    pre_subject_t& operator=(pre_subject_t&&) = default;
+    virtual ~pre_subject_t() = default;
+    int32_t push_direction = -1;  // 0..7; -1 not pushed
+    std::unique_ptr<crash_record_t> crash;
+    std::shared_ptr<pileup_t> next;
+};
+
+// One affected unit of an action. `hit_level` below 2 counts as a miss, 3 and above
+// as a strong hit.
+struct subject_t : unit_t, pre_subject_t {
+    std::unique_ptr<gauge_changes_t> gauges;  // the player's MP, TP and DP changes
+    bool aux_byte = false;
+    bool unlisted = false;      // left out of the action's hit list
+    bool no_miss_mark = false;  // a miss shows no mark and does not count for the user's voice
+    int32_t hit_level = 0;      // 0 missed, 1 taken in untested, 2 hit, 3 critical
+    // The logic's own.
+    uint8_t unaffected = 0;
+    int32_t facing = -1;
+    int32_t dead_value = 0;
+    bool defeated = false;   // an HP change took it below 1
+    int32_t capture = 0;     // how the unit leaves: 1, 2 captured, 3 withdrawn or taken back, 4 auto capture
+    uint8_t taken_back = 0;  // a companion taken back into the roster
+    uint8_t lethal = 0;
+    uint8_t reflected = 0;
+    std::vector<int32_t> reaction_list;
+    std::vector<int32_t> condition_reactions;
+
+    bool is_crashed() const override { return crash != nullptr; }
+};
+
+// When a pushed unit is run into: the knock-back's schedule (the pusher's travel
+// time, the fraction of it after which this unit is reached, the moment of the
+// collision and the moment this unit starts to move) and the crash it suffers.
+struct crash_timing_t {
+    double start = 0.0;
+    double rate = 1.0;
+    double crash_time = 0.0;
+    double push_time = 0.0;
+    std::unique_ptr<crash_record_t> crash;
+};
+
+// A unit pushed along by a knock-back: where it was and where it is pushed to, its
+// push direction and the next unit it pushes.
+struct pileup_t : pre_unit_t, pre_subject_t, crash_timing_t {
+    bool is_crashed() const override { return pre_subject_t::crash != nullptr; }
+};
 
 // The order of one skill use.
 struct action_t : order_t {
@@ -220,7 +352,6 @@ struct action_t : order_t {
     std::vector<stratum::cell_t> focus_cells;
     int32_t use_state = 0;  // 0 nothing, 1 a global step ran, 2 took effect, 3 a critical hit
     user_t user;
-    int32_t user_dir = 0;
     uint8_t user_dir_changed = 0;
     std::deque<subject_t> subjects;  // references stay valid while others are appended
     std::vector<std::unique_ptr<suborder_t>> suborders;
@@ -237,7 +368,6 @@ struct action_t : order_t {
     uint8_t order_flags = 0;  // bit 0: the use line; bits 0 and 2: no costs
     const info::skillinf_t* display_record = nullptr;
     const info::skillinf_t* override_record = nullptr;
-    std::shared_ptr<detail::pre_unit_t> pre_unit;
     // Some target of the use deflected or evaded an attack.
     uint8_t deflection_flag = 0;
     uint8_t evasion_flag = 0;

@@ -19,6 +19,7 @@ namespace {
 constexpr int32_t kActionRecordBit = 0x00800000;
 constexpr int32_t kSmokeTrapKind = 5;
 constexpr int32_t kConditionNoAttack = 0x24000002;
+constexpr int32_t kPassiveSilentVoice = 0x24000005;  // the unit's voice lines are not played
 
 bool runs_before_head(const info::skillinf_t& record) {
     return (record.raw[85] & 0x20) != 0;
@@ -100,11 +101,11 @@ void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier)
     if (auto* action = dynamic_cast<act::action_t*>(order)) {
         for (act::subject_t& subject : action->subjects)
             if (subject.id == carried->id) {
-                subject.rect = new_rect;
+                subject.area_after = new_rect;
                 reported = true;
             }
         if (action->user.id == carried->id) {
-            action->user.rect = new_rect;
+            action->user.area_after = new_rect;
             reported = true;
         }
     }
@@ -112,11 +113,20 @@ void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier)
     note_moved_object(carried);
 }
 
+void fill_act_unit(act::unit_t& record, const unit::unit_t& unit) {
+    record.id = unit.id;
+    record.race = unit.data_id();
+    record.record = unit.data;
+    record.kind_flags = unit.flags;
+    record.blocks_events = unit.has_passive(kPassiveSilentVoice);
+    record.hidden = unit.is_actor_hidden();
+    record.area_before = unit.area;
+    record.area_after = unit.area;
+}
+
 act::subject_t& append_subject(std::deque<act::subject_t>& subjects, const unit::unit_t& unit) {
     act::subject_t& subject = subjects.emplace_back();
-    subject.id = unit.id;
-    subject.unit.data = unit.data;
-    subject.rect = unit.area;
+    fill_act_unit(subject, unit);
     return subject;
 }
 

@@ -95,7 +95,7 @@ int32_t attack_t::evasion_roll(unit_snapshot_t& target) {
 bool attack_t::call(act::subject_t& subject, unit_snapshot_t& target, const target_list_t& targets) {
     const auto& r = *record;
     unit::unit_t& t = *target.unit;
-    if (subject.hit_state < 2 || !is_hit(target)) {
+    if (subject.hit_level < 2 || !is_hit(target)) {
         if (order != nullptr && target.deflected != 0) order->deflection_flag = 1;
         if (order != nullptr && target.evaded != 0) order->evasion_flag = 1;
         return false;
@@ -166,10 +166,10 @@ bool attack_t::call(act::subject_t& subject, unit_snapshot_t& target, const targ
         subject.reflected = 1;
         passive_view_t target_view(&t);
         apply_damage(subject_of(*user->unit), *user, target, target_view, user_hp, total, weapon_hit,
-                     subject.lethal != 0, subject.hit_state >= 3, command_flag, true);
+                     subject.lethal != 0, subject.hit_level >= 3, command_flag, true);
     } else {
         apply_damage(subject, target, *user, view, target_hp, total, weapon_hit, subject.lethal != 0,
-                     subject.hit_state >= 3, command_flag, false);
+                     subject.hit_level >= 3, command_flag, false);
     }
     return true;
 }
@@ -186,7 +186,7 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
     // Knock-out units stay at 1 HP and are queued; one that hurt itself just falls.
     if (is_knockout_unit(v) && now < 1) {
         if (&s == &v) {
-            act_unit.unit.doa = 1;
+            act_unit.fell = 1;
             return true;
         }
         spared = true;
@@ -208,8 +208,8 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
 
     set_gauge(victim, kGaugeHp, now);
     note_hp_change(act_unit, victim, victim_hp, now, -damage);
-    if (now < 1) act_unit.unit.doa = 1;
-    if (spared && act_unit.unit.hp) act_unit.unit.spared = 1;
+    if (now < 1) act_unit.fell = 1;
+    if (spared && act_unit.hp) act_unit.spared = 1;
     if (damage > 0 && is_npc(v)) v.get_ai()->attacker_kinds |= s.flags;
 
     if (order != nullptr && reflected) {
@@ -233,8 +233,8 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
     // The damage lines: only the last of a use is shown for a unit.
     const bool both_quiet = s.data != nullptr && v.data != nullptr && (s.data->raw[70] & 0x02) != 0 &&
                             (v.data->raw[70] & 0x02) != 0;
-    if (order != nullptr && act_unit.unit.hp && !both_quiet) {
-        const double d = act_unit.unit.hp->shown_delta();
+    if (order != nullptr && act_unit.hp && !both_quiet) {
+        const double d = act_unit.hp->shown_delta();
         auto flag = std::make_shared<bool>(false);
         const auto add_line = [&](std::string text) { add_show_log(*order, std::move(text), 4).skip = flag; };
         if (lethal) {
@@ -257,10 +257,10 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
     victim.pending_lines.clear();
 
     // Reaction events of the actor.
-    if (damage > 0 && act_unit.unit.data != nullptr && (act_unit.unit.data->raw[70] & 0x20) != 0 &&
+    if (damage > 0 && act_unit.record != nullptr && (act_unit.record->raw[70] & 0x20) != 0 &&
         !record_bit(*record, 81, 5)) {
         victim.keep_for_source = 1;
-        auto& events = act_unit.unit.reactions;
+        auto& events = act_unit.reactions;
         if (order != nullptr && (order->order_flags & 0x01) != 0) events.push_back(kEventUse);
         if (v.raw_hp() < 1) {
             events.push_back((s.party_flags() == 0) == (v.party_flags() == 0) ? kEventFellToOwnSide

@@ -82,7 +82,7 @@ bool condition_t::is_hit(unit_snapshot_t& target) {
 }
 
 bool condition_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
-    return condition_compute(subject, target, subject.hit_state >= 2, {});
+    return condition_compute(subject, target, subject.hit_level >= 2, {});
 }
 
 bool condition_t::condition_compute(act::subject_t& subject, unit_snapshot_t& target, bool hit,
@@ -117,8 +117,8 @@ bool condition_t::apply_conditions(act::subject_t& subject, unit_snapshot_t& rec
     if (conditions.empty()) return false;
     const bool from_source = use != nullptr && use->source_record != nullptr;
     if (((record->raw[85] & 0x10) != 0 || from_source) && (conditions.front()->flags51() & 0x01) != 0 &&
-        (record->raw[81] & 0x20) == 0 && subject.unit.data != nullptr &&
-        (subject.unit.data->unit_flags() & kReactsFlag) != 0 && order != nullptr &&
+        (record->raw[81] & 0x20) == 0 && subject.record != nullptr &&
+        (subject.record->unit_flags() & kReactsFlag) != 0 && order != nullptr &&
         (order->flags & 0x01) != 0)
         subject.reaction_list.push_back(kEventConditionUse);
 

@@ -29,7 +29,7 @@ constexpr int32_t kConditionNameKind = 6;
 
 // What every per-target step of these actions asks first.
 bool entry_tests(const act::subject_t& subject, const unit_snapshot_t& target) {
-    return subject.hit_state >= 2 && target.unit->raw_hp() >= 1.0 && !has_inert_flag(*target.unit);
+    return subject.hit_level >= 2 && target.unit->raw_hp() >= 1.0 && !has_inert_flag(*target.unit);
 }
 bool has_source(const skill_use_t* use) {
     return use != nullptr && use->source_record != nullptr;
@@ -184,7 +184,7 @@ void hug_condition_t::after_compute(const target_list_t&, int32_t) {
     bool given = false;
     for (const auto& [c, grade] : passive_gifts(u, 120)) {
         if (!give_condition(subject, *user, *c, grade, kUnsetValue, 0, true, {}, {}).given) continue;
-        if (subject.hit_state == 0) subject.hit_state = 2;
+        if (subject.hit_level == 0) subject.hit_level = 2;
         given = true;
     }
     if (given && order != nullptr) {

@@ -211,8 +211,8 @@ void report_condition_given(act::action_t& order, act::subject_t& subject, unit_
             add_show_log(order, m.text, 4);
             excluded = {id, c.read_i32(4), c.read_i32(8), c.read_i32(12)};
         }
-        if (m.code != 0 && subject.unit.data != nullptr &&
-            (subject.unit.data->unit_flags() & kReactsFlag) != 0)
+        if (m.code != 0 && subject.record != nullptr &&
+            (subject.record->unit_flags() & kReactsFlag) != 0)
             subject.condition_reactions.push_back(m.code);
     }
     recipient.condition_changed = 1;
@@ -312,9 +312,9 @@ give_result_t base_add_condition_t::give_condition(act::subject_t& subject, unit
         if (listed)
             carry_update(order, order->moves, u);
         else
-            order->user.rect = acting->area;
-        if (order->user_dir != acting->dir) {
-            order->user_dir = acting->dir;
+            order->user.area_after = acting->area;
+        if (order->user.direction != acting->dir) {
+            order->user.direction = acting->dir;
             order->user_dir_changed = 1;
         }
         auto& hug = order->add<act::begin_hug_so>();

@@ -363,7 +363,7 @@ damage_result_t compute_damage(const damage_request_t& q) {
     bool critical = false;
     if (!lethal && q.subject != nullptr && q.action != nullptr) critical = critical_test(q, out.weapon_hit);
     if (critical) {
-        q.subject->hit_state = 3;
+        q.subject->hit_level = 3;
         damage = damage + config_double(141, 0.0);
     } else if (!record_bit(r, 32, 7) && q.lead_record == nullptr) {
         damage = damage - 0.5 * stat_value(attacker, target, 16, 0.0);

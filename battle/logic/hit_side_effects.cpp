@@ -138,11 +138,11 @@ void drain_tp_on_hit(attack_t& attack, act::subject_t& act_unit, unit_snapshot_t
         const std::string line = amount_line(kTextTpDrain, v, sum);
         if (!line.empty()) add_show_log(*attack.order, line, 4);
     }
-    if (!reacts(act_unit.unit.data)) return;
+    if (!reacts(act_unit.record)) return;
     if (new_tp <= 0 && 0 < old_tp)
-        act_unit.unit.reactions.push_back(kEventTpOut);
+        act_unit.reactions.push_back(kEventTpOut);
     else if ((new_tp <= 10 && 10 < old_tp) || (new_tp <= 20 && 20 < old_tp))
-        act_unit.unit.reactions.push_back(kEventTpLow);
+        act_unit.reactions.push_back(kEventTpLow);
 }
 
 void drain_life_on_hit(attack_t& attack, act::subject_t*, unit_snapshot_t& victim, bool weapon_hit,
@@ -232,8 +232,8 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
             note_hp_change(user_record, user_snapshot, before, after, -d);
             if (d > 0 && is_npc(v)) v.get_ai()->attacker_kinds |= user.flags;
             if (names_defeater && user.raw_hp() < 1) user_snapshot.defeated_by = victim.unit;
-            if (show_damage && user_record.unit.hp && order != nullptr) {
-                const double s = user_record.unit.hp->shown_delta();
+            if (show_damage && user_record.hp && order != nullptr) {
+                const double s = user_record.hp->shown_delta();
                 const auto magnitude = static_cast<int32_t>(std::fabs(s));
                 std::string line;
                 if (presentation_valid && named && s <= 0) {
@@ -249,7 +249,7 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
                 if (!line.empty()) add_show_log(*order, line, 4);
             }
             if (d > 0 && reacts(user.data) && user.raw_hp() < 1)
-                user_record.unit.reactions.push_back(kEventFellToOwnSide);
+                user_record.reactions.push_back(kEventFellToOwnSide);
         }
         if (attacks > 0 && user_named) *user_named = false;
 

@@ -58,8 +58,8 @@ void report_carry_to_action(act::action_t& order, unit::unit_t& carried, bool en
     end.dir = carried.dir;
     // The carried unit was already set down: every record of it follows.
     for (act::subject_t& subject : order.subjects)
-        if (subject.id == carried.id) subject.rect = carried.area;
-    if (order.user.id == carried.id) order.user.rect = carried.area;
+        if (subject.id == carried.id) subject.area_after = carried.area;
+    if (order.user.id == carried.id) order.user.area_after = carried.area;
 }
 
 void report_target_outcome(act::action_t& order, unit_snapshot_t& target, const condition_ids_t& before,

@@ -98,7 +98,7 @@ std::shared_ptr<unit::unit_t> spawn_new_unit(replacement_t& r, const info::uniti
         const double hp = hp_for(max_hp);
         made->set_hp(hp, max_hp <= hp);
     }
-    append_subject(r.order.subjects, *made).hit_state = r.subject.hit_state;
+    append_subject(r.order.subjects, *made).hit_level = r.subject.hit_level;
     if (const unit::passive_list_t* list = made->passive_list(); list != nullptr && !list->empty())
         emit_actor_condition(r.order, *made, 0);
     note_moved_object(made);
@@ -174,8 +174,8 @@ stratum::cell_t release_start(const act::action_t& order, const unit::unit_t& re
             if (!found) continue;
             const stratum::both_edge_t f{*found, {found->x + s, found->z + s}};
             const auto keys = std::make_tuple(corner_distance(former, f, chebyshev),
-                                              corner_distance(order.user.rect, f, chebyshev),
-                                              corner_distance(order.user.rect, f, manhattan));
+                                              corner_distance(order.user.area_after, f, chebyshev),
+                                              corner_distance(order.user.area_after, f, manhattan));
             if (!best_keys || keys < *best_keys) {
                 best_keys = keys;
                 best = {x, y};
@@ -285,8 +285,8 @@ void clear_hostiles_into_order(act::action_t& order, const vanish_report_t& repo
         if (u && u->hostile_flags() != 0) hostiles.push_back(u);
     for (const auto& u : hostiles) {
         act::unit_t& record = order.fallen_units[u->id];
-        record.data = u->data;
-        record.doa = kDefeatedWithoutValue;
+        fill_act_unit(record, *u);
+        record.fell = kDefeatedWithoutValue;
         auto& gone = order.add<act::dead_to_hide_like_so>();
         gone.unit = u->id;
         gone.race = u->data_id();

@@ -241,14 +241,14 @@ void target_pass(skill_use_state_t& s, unit_snapshot_t& t, bool user_in_smoke,
     const auto holds = [&](int32_t id) { return target.has_passive(id); };
     if (s.use->source_record != nullptr && s.use->source_tested == 0) {
         subject.unaffected = 1;
-        subject.hit_state = 1;
+        subject.hit_level = 1;
     } else if (t.out_of_sight != 0 || !std::all_of(required.begin(), required.end(), holds) ||
                (!any_of.empty() && std::none_of(any_of.begin(), any_of.end(), holds))) {
-        subject.hit_state = 1;
+        subject.hit_level = 1;
     } else {
         s.hit_mode = 2;
-        subject.hit_state = hit_test(s, t);
-        if (order.use_state == 0 && subject.hit_state >= 2) order.use_state = 2;
+        subject.hit_level = hit_test(s, t);
+        if (order.use_state == 0 && subject.hit_level >= 2) order.use_state = 2;
     }
 
     // 18: the avoidance lines.
@@ -271,9 +271,9 @@ void target_pass(skill_use_state_t& s, unit_snapshot_t& t, bool user_in_smoke,
     }
 
     // 20: after the compute.
-    if (subject.hit_state >= 3) order.use_state = 3;
+    if (subject.hit_level >= 3) order.use_state = 3;
     if (s.user_snapshot->extra_step != 0) result = 2;
-    if (bit(s.display, 0x52, 1) && subject.hit_state < 2 && s.lead_record != nullptr) {
+    if (bit(s.display, 0x52, 1) && subject.hit_level < 2 && s.lead_record != nullptr) {
         if (auto message = plain_text(kTextNoEffect)) {
             unit::append_unit_name(*message, target);
             fill_name(*message, s.display->skill_id());
@@ -287,7 +287,7 @@ void target_pass(skill_use_state_t& s, unit_snapshot_t& t, bool user_in_smoke,
         std::all_of(s.actions.begin(), s.actions.end(),
                     [](const auto& a) { return bit(a->record, 0x54, 2); })) {
         order.use_state = 1;
-        subject.hit_state = 1;
+        subject.hit_level = 1;
         subject.unaffected = 1;
     }
 
@@ -359,12 +359,8 @@ void end_of_passes(skill_use_state_t& s, int32_t* wear_out) {
     steps.report_user_defeat(s);
     if (order.user_dead_reason == 2 && s.user_snapshot->defeated_by) {
         if (const act::subject_t* by = find_subject_from_end(order, s.user_snapshot->defeated_by->id)) {
-            auto pre = std::make_shared<act::detail::pre_unit_t>();
-            pre->id = by->id;
-            pre->data = by->unit.data;
-            pre->doa = by->unit.doa;
-            pre->rect = by->rect;
-            order.pre_unit = std::move(pre);
+            order.user.held = std::make_shared<act::detail::pre_unit_t>(
+                static_cast<const act::detail::pre_unit_t&>(*by));
         }
     }
     if (s.use->callback) s.use->callback(order.suborders);
@@ -482,8 +478,8 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
 
     // 4: the order.
     act::user_t user_record;
-    user_record.id = user.id;
-    user_record.rect = user.area;
+    fill_act_unit(user_record, user);
+    user_record.direction = user.dir;
     user_record.turned = turned;
     user_record.mark = user_mark == 1 ? 1 : 0;
     if (user.hug)
@@ -492,7 +488,6 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
     s.order = std::make_shared<act::action_t>(std::move(user_record), use.source_record != nullptr, warp,
                                               order_flags, s.display, use.override_record);
     act::action_t& order = *s.order;
-    order.user_dir = user.dir;
     if (order_out != nullptr) *order_out = s.order;
 
     // 5: the presentation skill.
@@ -586,7 +581,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
     // 30: the order goes to the list.
     if (s.executed && bit(s.display, 0x4C, 1))
         for (act::subject_t& subject : order.subjects)
-            if (subject.hit_state < 2) subject.unaffected = 1;
+            if (subject.hit_level < 2) subject.unaffected = 1;
     if (warp) steps.warp_bookkeeping(s);
     if (s.executed) {
         orders.push_back(s.order);

@@ -110,31 +110,23 @@ bool action_t::set_gauge(unit_snapshot_t& target, int32_t code, double value) {
 void note_gauge_change(act::subject_t& subject, const unit_snapshot_t& target, int32_t code, double before,
                        double after, double amount, bool mark) {
     if (code == kGaugeHp) {
-        std::unique_ptr<act::hp_ex>& hp = subject.unit.hp;
-        if (!hp) {
-            hp = std::make_unique<act::hp_ex>();
-            hp->before = before;
-        }
-        hp->after = after;
-        hp->max = target.recorded_max_hp;
-        hp->total += amount;
-        hp->hp_low = target.unit->is_hp_low();
+        subject.note_hp(before, after, target.recorded_max_hp, amount, target.unit->is_hp_low() ? 1 : 0);
         if (after < 1.0) subject.defeated = true;
-        if (mark) hp->forced = true;
+        if (mark) subject.hp->forced = true;
         return;
     }
     if (code != kGaugeMp && code != kGaugeTp && code != kGaugeDp) return;
-    auto& gauges = subject.unit.gauges;
-    if (!gauges) gauges = std::make_unique<act::gauge_record_t>();
+    auto& gauges = subject.gauges;
+    if (!gauges) gauges = std::make_unique<act::gauge_changes_t>();
     act::gauge_part_t& part = code == kGaugeMp ? gauges->mp : code == kGaugeTp ? gauges->tp : gauges->dp;
     if (part.before == INT32_MIN) part.before = float_to_i32(before);
-    part.latest = float_to_i32(after);
+    part.after = float_to_i32(after);
     if (code == kGaugeMp)
-        part.maximum = unit::get_player_max_mp();
+        part.max = unit::get_player_max_mp();
     else if (code == kGaugeTp)
-        part.maximum = config_table_get_int(3, 1);
+        part.max = config_table_get_int(3, 1);
     else
-        part.maximum = has_active_player(target) ? float_to_i32(unit::get_player_max_dp()) : 0;
+        part.max = has_active_player(target) ? float_to_i32(unit::get_player_max_dp()) : 0;
     part.sum = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t{part.sum} + float_to_i32(amount), INT32_MIN, INT32_MAX));
 }

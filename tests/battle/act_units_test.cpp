@@ -57,7 +57,7 @@ protected:
         context.timing = {0.2, 0.3, 0.5, 1.0, 0, 0, 0};
         context.user_kind_flags = 0x1;  // the player acts
         subject.id = 20;
-        subject.rect = {{4, 4}, {5, 5}};
+        subject.area_after = {{4, 4}, {5, 5}};
         subject.kind_flags = 0x100;  // an enemy
     }
     bool Present() {
@@ -66,11 +66,11 @@ protected:
         return hit;
     }
     void GiveHp(double before, double after) {
-        subject.unit.hp = std::make_unique<hp_ex>();
-        subject.unit.hp->before = before;
-        subject.unit.hp->after = after;
-        subject.unit.hp->max = 50;
-        subject.unit.hp->total = after - before;
+        subject.hp = std::make_shared<hp_ex>();
+        subject.hp->before = before;
+        subject.hp->after = after;
+        subject.hp->max = 50;
+        subject.hp->total = after - before;
     }
 
     FakeFacade facade;
@@ -149,8 +149,8 @@ TEST_F(ReactionTest, AMissShowsTheMarkAndTheDodgeVoiceOfTheOtherSide) {
 
 TEST_F(ReactionTest, ThePlayersGaugesCountAsAHit) {
     subject.kind_flags = 0x1;
-    subject.unit.gauges = std::make_unique<battle::act::gauge_record_t>();
-    subject.unit.gauges->dp = {100, 90, 0, 0};
+    subject.gauges = std::make_unique<battle::act::gauge_changes_t>();
+    subject.gauges->dp = {100, 90, 0, 0};
     EXPECT_TRUE(Present());
     EXPECT_EQ(facade.log, (Strings{"0 base", "1 set_dp 90"}));
 
@@ -158,9 +158,9 @@ TEST_F(ReactionTest, ThePlayersGaugesCountAsAHit) {
     lines.main_timeline = {};
     lines.main_timeline.facade = &f;
     lines.main_timeline.base = f.main->push(f.cmd("base"));
-    subject.unit.gauges->dp = {};
-    subject.unit.gauges->mp = {10, 7, 20, 0};
-    subject.unit.gauges->tp = {80, 70, 100, 0};
+    subject.gauges->dp = {};
+    subject.gauges->mp = {10, 7, 20, 0};
+    subject.gauges->tp = {80, 70, 100, 0};
     EXPECT_TRUE(battle::act::present(f, subject, context));
     f.RunAll();
     EXPECT_EQ(f.log, (Strings{"0 base", "1 set_mp 7 20 missed", "1 set_tp 70 100 20"}));
@@ -170,24 +170,59 @@ TEST_F(ReactionTest, ThePlayersGaugesCountAsAHit) {
 }
 
 TEST_F(ReactionTest, CrashesOfThePileUpPopUpAtTheirMomentsBeforeTheSubjectsOwnChange) {
+    using battle::act::crash_record_t;
+    using battle::act::pileup_t;
     GiveHp(30, 25);
-    hp_ex crashed;
-    crashed.before = 20;
-    crashed.after = 15;
-    crashed.max = 20;
-    crashed.total = -5;
-    // Unit 30 was run into and did not move (pushed east): one cell back, 0.3 s in.
-    battle::act::crash_view_t wall{30, 0x100, {{6, 4}, {7, 5}}, {{6, 4}, {7, 5}}, 2, &crashed, 0.3, false};
-    // The subject's own crash record: no earlier than 1/60 s after the reaction.
-    battle::act::crash_view_t own{20, 0x100, {{3, 4}, {4, 5}}, {{4, 4}, {5, 5}}, 2, &crashed, -1.0, true};
-    EXPECT_TRUE(battle::act::present(facade, subject, context, {wall, own}));
+    const auto crash = [](int32_t id, const std::shared_ptr<pileup_t>& source, stratum::both_edge_t before,
+                          stratum::both_edge_t after) {
+        auto record = std::make_unique<crash_record_t>();
+        record->hp = {20, 15, 20, -5, false, 0};
+        record->source = source;
+        record->id = id;
+        record->kind_flags = 0x100;
+        record->area_before = before;
+        record->area_after = after;
+        record->direction = 2;  // east
+        return record;
+    };
+    // The subject's own record names a push that has died: crash time 0.
+    subject.crash = crash(50, std::make_shared<pileup_t>(), {{8, 4}, {9, 5}}, {{9, 4}, {10, 5}});
+    // Unit 40 is pushed along and 0.3 s in runs into unit 30, which does not move: one
+    // cell back against the push.
+    auto pushed = std::make_shared<pileup_t>();
+    pushed->id = 40;
+    pushed->crash_time = 0.3;
+    pushed->pre_subject_t::crash = crash(30, pushed, {{6, 4}, {7, 5}}, {{6, 4}, {7, 5}});
+    // The subject itself is run into: where it stood, no earlier than 1/60 s.
+    auto earlier = std::make_shared<pileup_t>();
+    earlier->crash_time = -1.0;
+    pushed->crash_timing_t::crash = crash(20, earlier, {{3, 4}, {4, 5}}, {{4, 4}, {5, 5}});
+    subject.next = pushed;
+    EXPECT_TRUE(subject.is_crashed());
+    EXPECT_TRUE(battle::act::present(facade, subject, context));
     facade.RunAll();
-    EXPECT_NEAR(battle_testing::StartOf(facade.log, "pop_hp2 30 [6,4,7,5][5,4,6,5] -5 1"), 1.3,
-                battle_testing::kFrame);
-    EXPECT_NEAR(battle_testing::StartOf(facade.log, "pop_hp2 20 [4,4,5,5][3,4,4,5] -5 1"), 1.0 + 1.0 / 60,
-                battle_testing::kFrame);
-    EXPECT_NEAR(battle_testing::StartOf(facade.log, "pop_hp2 20 [4,4,5,5][4,4,5,5] -5 0"), 1.0,
-                battle_testing::kFrame);
+    const auto at = [&](const char* entry) { return battle_testing::StartOf(facade.log, entry); };
+    EXPECT_NEAR(at("pop_hp2 50 [9,4,10,5][9,4,10,5] -5 1"), 1.0, battle_testing::kFrame);
+    EXPECT_NEAR(at("pop_hp2 30 [6,4,7,5][5,4,6,5] -5 1"), 1.3, battle_testing::kFrame);
+    EXPECT_NEAR(at("pop_hp2 20 [4,4,5,5][3,4,4,5] -5 1"), 1.0 + 1.0 / 60, battle_testing::kFrame);
+    EXPECT_NEAR(at("pop_hp2 20 [4,4,5,5][4,4,5,5] -5 0"), 1.0, battle_testing::kFrame);
+}
+
+TEST(ActUnitTest, NotedHpChangesAddUpAndCopiesShareThem) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    battle::act::user_t user;
+    user.note_hp(nan, 40, 50, -10, 0);
+    user.note_hp(45, 30, 60, -10, 1);  // an unset start takes this change's
+    user.aux_a = 7;
+    const battle::act::user_t copy = user;
+    copy.hp->after = 25;
+    EXPECT_EQ(user.hp->before, 45);
+    EXPECT_EQ(user.hp->after, 25);
+    EXPECT_EQ(user.hp->max, 60);
+    EXPECT_EQ(user.hp->total, -20);
+    EXPECT_EQ(user.hp->hp_low, 1);
+    EXPECT_EQ(copy.aux_a, 0);  // per copy
+    EXPECT_FALSE(copy.is_crashed());
 }
 
 TEST(PopupStyleTest, ByTypeCode) {

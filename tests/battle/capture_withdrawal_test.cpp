@@ -149,7 +149,7 @@ TEST_F(WithdrawalTest, TheActFormSkipsAMissedSubjectAndCanBeQuiet) {
     auto b = OtherValet({7, 5});
     auto c = Enemy({8, 5});
     act::action_t order;
-    battle::logic::append_subject(order.subjects, *b).hit_state = 1;
+    battle::logic::append_subject(order.subjects, *b).hit_level = 1;
     std::vector<std::shared_ptr<battle::unit::unit_t>> list{a, b};
     battle::actions::withdraw_companions_in_act(system, order, list, false);
     EXPECT_EQ(list[0], nullptr);
@@ -159,7 +159,7 @@ TEST_F(WithdrawalTest, TheActFormSkipsAMissedSubjectAndCanBeQuiet) {
     EXPECT_EQ(system.units.count(b->id), 1u);
     EXPECT_GE(b->raw_hp(), 1.0);
     EXPECT_EQ(SubjectOf(order, a->id)->capture, 3);
-    EXPECT_EQ(SubjectOf(order, a->id)->hit_state, 2);
+    EXPECT_EQ(SubjectOf(order, a->id)->hit_level, 2);
     EXPECT_EQ(LogIds(order), std::vector<int32_t>{289});
 
     list = {c};

@@ -265,7 +265,7 @@ TEST_F(ConditionTest, ReflectedConditionsGoToTheUser) {
         const info::skillinf_t record = ConditionAction(id, 100, kNaN, {3, 3, 3}, {{84, 0x20}});
         condition_t action(&order, &u, nullptr, &record, nullptr);
         act::subject_t& subject = action.subject_of(*target);
-        subject.hit_state = 2;
+        subject.hit_level = 2;
         ASSERT_TRUE(action.is_hit(t));
         EXPECT_TRUE(action.compute(subject, t));
         if (id == kPoison) {
@@ -300,12 +300,12 @@ TEST_F(ConditionTest, InflictedConditionsAreNeverReflected) {
     record.raw[84] = 0x20;
     inflict_t action(&order, &u, nullptr, &record, nullptr);
     act::subject_t& subject = action.subject_of(*target);
-    subject.hit_state = 2;
+    subject.hit_level = 2;
     EXPECT_TRUE(action.compute(subject, t));
     EXPECT_FALSE(target->has_passive(kPoison));
     EXPECT_FALSE(user->has_passive(kPoison));
     EXPECT_TRUE(target->has_passive(kSlow));
-    subject.hit_state = 1;
+    subject.hit_level = 1;
     target->remove_passive(kSlow);
     EXPECT_FALSE(action.compute(subject, t)) << "a missed target";
 }
@@ -325,7 +325,7 @@ TEST_F(ConditionTest, GreedNeedsAnOpenTargetAndIgnoresResistance) {
     record.write_i32(44, 0x24000077);  // no record
     greed_t action(&order, &u, nullptr, &record, nullptr);
     act::subject_t& subject = action.subject_of(*target);
-    subject.hit_state = 2;
+    subject.hit_level = 2;
     EXPECT_FALSE(action.compute(subject, t));
     target->grant_passive(0x24100040, 5);
     EXPECT_TRUE(action.compute(subject, t));
@@ -411,7 +411,7 @@ TEST_F(ConditionTest, RefreshOfEveryRemovableCondition) {
     record.write_i32(32, kAnyCondition);
     refresh_t action(&order, &u, nullptr, &record, nullptr);
     act::subject_t& subject = action.subject_of(*target);
-    subject.hit_state = 2;
+    subject.hit_level = 2;
     EXPECT_EQ(refresh_usability(*user, *target, record), 0);
     EXPECT_TRUE(action.compute(subject, t));
     EXPECT_EQ(target->passive_id_list(), std::vector<int32_t>{0x24100061});
@@ -432,7 +432,7 @@ TEST_F(ConditionTest, CopiedConditionsKeepTheirTurns) {
     info::skillinf_t record{};
     copy_conditions_t action(&order, &u, nullptr, &record, nullptr);
     act::subject_t& subject = action.subject_of(*target);
-    subject.hit_state = 2;
+    subject.hit_level = 2;
     EXPECT_TRUE(action.compute(subject, t));
     EXPECT_EQ(TurnsOf(*target, kPoison), 4) << "one entry, the longer duration";
     EXPECT_EQ(target->passive_list()->size(), 1u);

@@ -236,10 +236,10 @@ TEST_F(DamageTest, CriticalAndLethalPercentagesShareTheirScale) {
         const bool lethal = 0.4 > Xorshift::canonical_double(replay);
         replay();  // the discarded draw before the critical roll
         const bool critical = !lethal && 0.6 > Xorshift::canonical_double(replay);
-        subject.hit_state = 2;
+        subject.hit_level = 2;
         const auto result = Damage(record, 120, &subject, &action);
         EXPECT_EQ(result.lethal, lethal);
-        EXPECT_EQ(subject.hit_state == 3, critical);
+        EXPECT_EQ(subject.hit_level == 3, critical);
         if (critical) {
             EXPECT_EQ(result.damage, 40) << "a critical hit skips the defence";
         } else if (!lethal) {
@@ -254,10 +254,10 @@ TEST_F(DamageTest, ACriticalHitNeedsAnActionAndIsNeverRolledWithoutOne) {
     act::subject_t subject;
     const auto record = Attack({{40, 100}});
     EXPECT_EQ(Damage(record, 120, &subject).damage, 30);
-    EXPECT_NE(subject.hit_state, 3);
+    EXPECT_NE(subject.hit_level, 3);
     action_t action(nullptr, attacker.get(), nullptr, &record, nullptr);
     EXPECT_EQ(Damage(record, 120, &subject, &action).damage, 40);
-    EXPECT_EQ(subject.hit_state, 3);
+    EXPECT_EQ(subject.hit_level, 3);
 }
 
 // ---- the attack action ----
@@ -273,7 +273,7 @@ protected:
     bool Hit(const info::skillinf_t& record) {
         actions.push_back(std::make_unique<attack_t>(&order, attacker.get(), nullptr, &record, nullptr));
         auto& subject = actions.back()->subject_of(*target_unit);
-        subject.hit_state = 2;
+        subject.hit_level = 2;
         return actions.back()->call(subject, *target, {target.get(), attacker.get()});
     }
     std::vector<const act::show_log_t*> Lines() const {
@@ -335,7 +335,7 @@ TEST_F(AttackTest, KnockOutUnitsStayAtOneHpAndIgnoreLaterBlows) {
     ASSERT_TRUE(system.knockout_queue);
     EXPECT_EQ(*system.knockout_queue, std::deque<int32_t>{target_unit->id});
     EXPECT_EQ(target_unit->get_ai()->knockout_rank, 1) << "one more than the attacking NPC's rank of 0";
-    EXPECT_EQ(order.subjects.front().unit.spared, 1);
+    EXPECT_EQ(order.subjects.front().spared, 1);
     EXPECT_FALSE(Hit(Attack({})));
     EXPECT_EQ(target_unit->raw_hp(), 1);
     EXPECT_EQ(target_unit->get_ai()->hit_count, 1);
@@ -352,7 +352,7 @@ TEST_F(AttackTest, ReactionEventsOnCrossingTwentyPercent) {
         order.order_flags = 0;
         target_unit->set_hp(c.hp, false);
         Hit(Attack({}));
-        EXPECT_EQ(order.subjects.front().unit.reactions, c.events) << c.hp;
+        EXPECT_EQ(order.subjects.front().reactions, c.events) << c.hp;
         EXPECT_EQ(target->keep_for_source, 1);
     }
 }

@@ -43,7 +43,7 @@ public:
         return (record->raw[0x22] & 0x80) == 0;
     }
     bool call(act::subject_t& subject, unit_snapshot_t& t, const target_list_t&) override {
-        Note("call " + std::to_string(t.unit->left()) + " state " + std::to_string(subject.hit_state));
+        Note("call " + std::to_string(t.unit->left()) + " state " + std::to_string(subject.hit_level));
         if ((record->raw[0x22] & 0x40) != 0)
             user->unit->place_at({user->unit->left() + 1, user->unit->top()});
         if ((record->raw[0x22] & 0x20) != 0) user->extra_step = 1;
@@ -163,7 +163,7 @@ TEST_F(ExecutorTest, AUseYieldsOneOrderWithItsSubjectsInDistanceOrder) {
     ASSERT_NE(order, nullptr);
     ASSERT_EQ(order->subjects.size(), 2u);
     EXPECT_EQ(order->subjects[0].id, near->id);  // nearest first
-    EXPECT_EQ(order->subjects[0].hit_state, 2);
+    EXPECT_EQ(order->subjects[0].hit_level, 2);
     EXPECT_EQ(order->subjects[1].id, far->id);
     EXPECT_EQ(order->use_state, 2);
     EXPECT_EQ(order->focus_area, (stratum::both_edge_t{{6, 5}, {9, 6}}));
@@ -227,19 +227,19 @@ TEST_F(ExecutorTest, TheHitStepFollowsTheTestedActions) {
         {Passive(0x24000139, 139, {0x10000030})});
     range.groups = {{near->area, {}, {near}}};
     auto missed = Use(*player, 0x10000020);
-    EXPECT_EQ(missed->subjects.at(0).hit_state, 0);
+    EXPECT_EQ(missed->subjects.at(0).hit_level, 0);
     EXPECT_EQ(missed->use_state, 0);
     auto hit = Use(*player, 0x10000030);
-    EXPECT_EQ(hit->subjects.at(0).hit_state, 2);
+    EXPECT_EQ(hit->subjects.at(0).hit_level, 2);
     EXPECT_EQ(hit->use_state, 2);
     auto global = Use(*player, 0x10000040);
-    EXPECT_EQ(global->subjects.at(0).hit_state, 2);
+    EXPECT_EQ(global->subjects.at(0).hit_level, 2);
     EXPECT_EQ(global->use_state, 1);
     // A target whose kind-139 passive names the skill is missed, yet computed.
     near->grant_passive(0x24000139, 1);
     lines.clear();
     auto warded = Use(*player, 0x10000030);
-    EXPECT_EQ(warded->subjects.at(0).hit_state, 0);
+    EXPECT_EQ(warded->subjects.at(0).hit_level, 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "call 6 state 0"), 2);
 }
 
@@ -249,14 +249,14 @@ TEST_F(ExecutorTest, SmokeTakesTargetsInWithoutAHitTest) {
     auto trap = battle::unit::create_trap(system, UnitInfo(700), {8, 5}, 1, 0, INT_MAX);
     index.add(trap);
     auto order = Use(*player, 0x10000010);
-    EXPECT_EQ(order->subjects.at(0).hit_state, 2);
-    EXPECT_EQ(order->subjects.at(1).hit_state, 1);  // the far target stands in smoke
+    EXPECT_EQ(order->subjects.at(0).hit_level, 2);
+    EXPECT_EQ(order->subjects.at(1).hit_level, 1);  // the far target stands in smoke
     // A user in smoke sees nobody outside its own cell.
     index.remove_object(trap->id);
     index.add(battle::unit::create_trap(system, UnitInfo(700), {5, 5}, 1, 0, INT_MAX));
     order = Use(*player, 0x10000010);
-    EXPECT_EQ(order->subjects.at(0).hit_state, 1);
-    EXPECT_EQ(order->subjects.at(1).hit_state, 1);
+    EXPECT_EQ(order->subjects.at(0).hit_level, 1);
+    EXPECT_EQ(order->subjects.at(1).hit_level, 1);
 }
 
 TEST_F(ExecutorTest, TheBuiltInRecordsAreMadeOnce) {

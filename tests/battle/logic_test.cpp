@@ -384,11 +384,30 @@ TEST_F(SkillLogicTest, SubjectsKeepTheirPlaceWhileOthersAreAppended) {
     auto first_unit = Enemy({1, 1});
     const auto action = create_action(&order, nullptr, nullptr, &record, nullptr);
     act::subject_t& first = action->subject_of(*first_unit);
-    first.hit_state = 2;
+    first.hit_level = 2;
     for (int i = 0; i < 100; ++i) action->subject_of(*Enemy({2 + i % 10, 2 + i / 10}));
     EXPECT_EQ(&action->subject_of(*first_unit), &first);
-    EXPECT_EQ(first.hit_state, 2);
+    EXPECT_EQ(first.hit_level, 2);
     EXPECT_EQ(order.subjects.size(), 101u);
+}
+
+TEST_F(SkillLogicTest, SubjectsCarryTheUnitsFlagsVoicePassiveAndPlace) {
+    Table("btPassive", 48, {Passive(0x24000005, 1)});
+    WriteUnits();
+    act::action_t order;
+    info::skillinf_t record{};
+    auto quiet = Enemy({1, 1});
+    quiet->grant_passive(0x24000005, 0x7fff);
+    auto loud = Enemy({3, 1});
+    const auto action = create_action(&order, nullptr, nullptr, &record, nullptr);
+    const act::subject_t& q = action->subject_of(*quiet);
+    const act::subject_t& l = action->subject_of(*loud);
+    EXPECT_TRUE(q.blocks_events);
+    EXPECT_FALSE(l.blocks_events);
+    EXPECT_EQ(q.kind_flags, quiet->flags);
+    EXPECT_EQ(q.record, quiet->data);
+    EXPECT_EQ(q.area_before, quiet->area);
+    EXPECT_EQ(q.area_after, quiet->area);
 }
 
 // ---- stat values and gauges ----
@@ -445,19 +464,19 @@ TEST_F(SkillLogicTest, GaugeChangesAreNotedInTheSubject) {
     act::subject_t subject;
     note_gauge_change(subject, p, kGaugeMp, 30, 25, -5, false);
     note_gauge_change(subject, p, kGaugeMp, 25, 22, -3, false);
-    ASSERT_NE(subject.unit.gauges, nullptr);
-    EXPECT_EQ(subject.unit.gauges->mp.before, 30);
-    EXPECT_EQ(subject.unit.gauges->mp.latest, 22);
-    EXPECT_EQ(subject.unit.gauges->mp.maximum, 50);
-    EXPECT_EQ(subject.unit.gauges->mp.sum, -8);
+    ASSERT_NE(subject.gauges, nullptr);
+    EXPECT_EQ(subject.gauges->mp.before, 30);
+    EXPECT_EQ(subject.gauges->mp.after, 22);
+    EXPECT_EQ(subject.gauges->mp.max, 50);
+    EXPECT_EQ(subject.gauges->mp.sum, -8);
 
     note_hp_change(subject, p, 30, 1.0, -29);
     EXPECT_FALSE(subject.defeated);
     note_gauge_change(subject, p, kGaugeHp, 1.0, 0.5, -0.5, true);
     EXPECT_TRUE(subject.defeated);
-    EXPECT_EQ(subject.unit.hp->before, 30.0);
-    EXPECT_EQ(subject.unit.hp->total, -29.5);
-    EXPECT_TRUE(subject.unit.hp->forced);
+    EXPECT_EQ(subject.hp->before, 30.0);
+    EXPECT_EQ(subject.hp->total, -29.5);
+    EXPECT_TRUE(subject.hp->forced);
 }
 
 // ---- shared helpers ----
@@ -502,7 +521,7 @@ TEST_F(SkillLogicTest, ACarriedUnitFollowsItsCarrier) {
     move_map_t moves;
     carry_update(&order, moves, *carrier);
     EXPECT_EQ(carried->area, (stratum::both_edge_t{{4, 4}, {5, 5}}));
-    EXPECT_EQ(order.subjects[0].rect, carried->area);
+    EXPECT_EQ(order.subjects[0].area_after, carried->area);
     EXPECT_TRUE(moves.empty());
     ASSERT_EQ(moved_object_list.size(), 1u);
     carry_update(&order, moves, *carrier);  // already there: no report

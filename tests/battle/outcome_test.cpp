@@ -221,7 +221,7 @@ TEST_F(OutcomeTest, ACarryEndMovesEveryRecordOfTheCarriedUnit) {
     for (const auto& u : {carried, other, carried}) {
         act::subject_t& s = order.subjects.emplace_back();
         s.id = u->id;
-        s.rect = u->area;
+        s.area_after = u->area;
     }
     report_carry_to_action(order, *carried, false);
     EXPECT_TRUE(order.suborders.empty());
@@ -232,10 +232,10 @@ TEST_F(OutcomeTest, ACarryEndMovesEveryRecordOfTheCarriedUnit) {
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0]->x, 2);
     EXPECT_EQ(ends[0]->y, 3);
-    EXPECT_EQ(order.subjects[0].rect, carried->area);
-    EXPECT_EQ(order.subjects[2].rect, carried->area);
-    EXPECT_EQ(order.subjects[1].rect, other->area);
-    EXPECT_EQ(order.user.rect, carried->area);
+    EXPECT_EQ(order.subjects[0].area_after, carried->area);
+    EXPECT_EQ(order.subjects[2].area_after, carried->area);
+    EXPECT_EQ(order.subjects[1].area_after, other->area);
+    EXPECT_EQ(order.user.area_after, carried->area);
     EXPECT_EQ(moved_object_list.size(), 2u);
     moved_object_list.clear();
 }

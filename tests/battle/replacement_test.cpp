@@ -66,11 +66,11 @@ protected:
     };
     Target Replaced(const std::shared_ptr<unit_t>& unit, stratum::both_edge_t user_rect = {{0, 0}, {1, 1}}) {
         Target t;
-        t.order->user.rect = user_rect;
+        t.order->user.area_after = user_rect;
         t.snapshot = std::make_unique<unit_snapshot_t>(unit);
         t.subject = &t.order->subjects.emplace_back();
         t.subject->id = unit->id;
-        t.subject->hit_state = 3;
+        t.subject->hit_level = 3;
         return t;
     }
     static std::unique_ptr<unit_request_t> Request(std::vector<int32_t> ids, double ratio = 1.0,
@@ -116,7 +116,7 @@ TEST_F(ReplacementTest, ASplitHalvesTheHpRoundingUpAndHandsTheOrderOver) {
         for (size_t i = 1; i < 3; ++i) {
             const auto& made = system.units.at(t.order->subjects[i].id);
             EXPECT_DOUBLE_EQ(made->raw_hp(), share) << hp;
-            EXPECT_EQ(t.order->subjects[i].hit_state, 3);
+            EXPECT_EQ(t.order->subjects[i].hit_level, 3);
             EXPECT_TRUE(made->has_passive(0x24000031));  // the passive list was copied
         }
         EXPECT_EQ(t.subject->dead_value, INT_MIN);
@@ -280,7 +280,7 @@ TEST_F(ReplacementTest, TheLastRankUnitTakesEveryHostileUnitIntoTheOrder) {
     EXPECT_EQ(dropped, std::vector<int32_t>{other->id});
     EXPECT_TRUE(other->status().carried.empty());
     ASSERT_EQ(order.fallen_units.size(), 2u);
-    EXPECT_EQ(order.fallen_units.at(other->id).doa, INT_MIN);
+    EXPECT_EQ(order.fallen_units.at(other->id).fell, INT_MIN);
     const auto gone = SubordersOf<act::dead_to_hide_like_so>(order);
     ASSERT_EQ(gone.size(), 2u);
     EXPECT_EQ(gone[1]->unit, other->id);

@@ -93,7 +93,7 @@ TEST_F(WalkDashTest, DashStopsBeforeTheFocusAreaAndThePlayerIsPushedBackFromItsE
     EXPECT_EQ(dashes[1]->cell, (cell_t{4, 1}));
     EXPECT_EQ(dashes[1]->flag, 0);
     EXPECT_EQ(CellOf(*player), (cell_t{4, 1}));
-    EXPECT_EQ(order->user.rect.begin, (cell_t{5, 1}));
+    EXPECT_EQ(order->user.area_after.begin, (cell_t{5, 1}));
     // The focus area (the enemy's cell) stops the next dash in front of it; without
     // param1 only the push-back is shown.
     enemy->place_at({7, 1});
