@@ -26,8 +26,8 @@ double crash_time_of(const crash_record_t& record) {
 
 void add_crash(std::vector<crash_view_t>& views, const crash_record_t* record, bool struck) {
     if (record == nullptr) return;
-    views.push_back({record->id, record->kind_flags, record->area_before, record->area_after, record->direction,
-                     &record->hp, crash_time_of(*record), struck});
+    views.push_back({record->id, record->kind_flags, record->area_before, record->area_after,
+                     record->direction, &record->hp, crash_time_of(*record), struck});
 }
 
 Interface::node_ptr reaction_node(const reaction_context_t& context, double delay) {
@@ -117,7 +117,8 @@ bool present_hp(const Interface::interface_t& facade, Interface::node_ptr& node,
 bool present_hp(const Interface::interface_t& facade, Interface::node_ptr& node, const subject_t& subject,
                 const reaction_context_t& context) {
     const double delay = reaction_delay(context);
-    for (const crash_view_t& crash : crash_views(subject)) present_crash(facade, node, crash, subject.id, delay);
+    for (const crash_view_t& crash : crash_views(subject))
+        present_crash(facade, node, crash, subject.id, delay);
     return present_hp(facade, node, static_cast<const unit_t&>(subject), context);
 }
 
@@ -126,7 +127,8 @@ bool present(const Interface::interface_t& facade, const unit_t& unit, const rea
     return present_hp(facade, node, unit, context);
 }
 
-bool present(const Interface::interface_t& facade, const subject_t& subject, const reaction_context_t& context) {
+bool present(const Interface::interface_t& facade, const subject_t& subject,
+             const reaction_context_t& context) {
     Interface::node_ptr node = reaction_node(context, reaction_delay(context));
     const bool hit = present_hp(facade, node, subject, context);
     bool missed = !hit && subject.hit_level < 2;

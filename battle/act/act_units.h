@@ -82,7 +82,8 @@ bool present_hp(const Interface::interface_t& facade, Interface::node_ptr& node,
 // A unit's whole reaction at the reaction moment; true when it counts as hit. A
 // subject without an HP change shows its gauges (the player's) or its miss.
 bool present(const Interface::interface_t& facade, const unit_t& unit, const reaction_context_t& context);
-bool present(const Interface::interface_t& facade, const subject_t& subject, const reaction_context_t& context);
+bool present(const Interface::interface_t& facade, const subject_t& subject,
+             const reaction_context_t& context);
 
 // A battle unit's place as the motion parts read it: a weak reference and the left,
 // top and facing of the unit; all zero for no unit.

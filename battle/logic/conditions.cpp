@@ -211,8 +211,7 @@ void report_condition_given(act::action_t& order, act::subject_t& subject, unit_
             add_show_log(order, m.text, 4);
             excluded = {id, c.read_i32(4), c.read_i32(8), c.read_i32(12)};
         }
-        if (m.code != 0 && subject.record != nullptr &&
-            (subject.record->unit_flags() & kReactsFlag) != 0)
+        if (m.code != 0 && subject.record != nullptr && (subject.record->unit_flags() & kReactsFlag) != 0)
             subject.condition_reactions.push_back(m.code);
     }
     recipient.condition_changed = 1;

@@ -359,8 +359,8 @@ void end_of_passes(skill_use_state_t& s, int32_t* wear_out) {
     steps.report_user_defeat(s);
     if (order.user_dead_reason == 2 && s.user_snapshot->defeated_by) {
         if (const act::subject_t* by = find_subject_from_end(order, s.user_snapshot->defeated_by->id)) {
-            order.user.held = std::make_shared<act::detail::pre_unit_t>(
-                static_cast<const act::detail::pre_unit_t&>(*by));
+            order.user.held =
+                std::make_shared<act::detail::pre_unit_t>(static_cast<const act::detail::pre_unit_t&>(*by));
         }
     }
     if (s.use->callback) s.use->callback(order.suborders);

@@ -80,10 +80,10 @@ TEST_F(GaugeActionsTest, ADownTargetAndAnUnwritableGaugeAreNotHealed) {
     // The MP of an enemy cannot be written: neither action takes effect on it.
     enemy->set_hp(10.0, false);
     order = Use(*player, 0x10000011);
-    EXPECT_EQ(SubjectOf(*order, enemy->id)->unit.gauges, nullptr);
+    EXPECT_EQ(SubjectOf(*order, enemy->id)->gauges, nullptr);
     EXPECT_TRUE(LogIds(*order).empty());
     order = Use(*player, 0x10000012);
-    EXPECT_EQ(SubjectOf(*order, enemy->id)->unit.gauges, nullptr);
+    EXPECT_EQ(SubjectOf(*order, enemy->id)->gauges, nullptr);
 }
 
 TEST_F(GaugeActionsTest, LoweringTpCuesTheThresholdItCrosses) {
@@ -99,8 +99,8 @@ TEST_F(GaugeActionsTest, LoweringTpCuesTheThresholdItCrosses) {
     const act::subject_t* s = SubjectOf(*order, player->id);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->reaction_list, std::vector<int32_t>{33});
-    ASSERT_NE(s->unit.gauges, nullptr);
-    EXPECT_EQ(s->unit.gauges->tp.sum, -10);
+    ASSERT_NE(s->gauges, nullptr);
+    EXPECT_EQ(s->gauges->tp.sum, -10);
 }
 
 TEST_F(GaugeActionsTest, TpIsGivenOnlyAfterDamage) {
@@ -126,7 +126,7 @@ TEST_F(GaugeActionsTest, TpIsGivenOnlyAfterDamage) {
     order = Use(*player, 0x10000011);
     EXPECT_EQ(battle::unit::get_player_tp(), 10);
     EXPECT_EQ(LogIds(*order), std::vector<int32_t>{18});
-    EXPECT_EQ(SubjectOf(*order, player->id)->unit.gauges->tp.sum, 7);
+    EXPECT_EQ(SubjectOf(*order, player->id)->gauges->tp.sum, 7);
 }
 
 TEST_F(GaugeActionsTest, TheHealIsWorthItOnlyBelowTheFillLimit) {

@@ -396,6 +396,7 @@ TEST_F(SkillLogicTest, SubjectsCarryTheUnitsFlagsVoicePassiveAndPlace) {
     WriteUnits();
     act::action_t order;
     info::skillinf_t record{};
+    record.write_i32(0x1C, 3);
     auto quiet = Enemy({1, 1});
     quiet->grant_passive(0x24000005, 0x7fff);
     auto loud = Enemy({3, 1});
