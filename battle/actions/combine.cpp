@@ -121,7 +121,7 @@ std::shared_ptr<unit::unit_t> find_combine_partner(const unit::unit_t& target,
 
 bool combine_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_state < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t) || t.hostile_flags() == 0)
+    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t) || t.hostile_flags() == 0)
         return false;
     const info::unitinf_t* merged_kind = find_unitinf(record->read_i32(40));
     if (merged_kind == nullptr) return false;

@@ -123,7 +123,7 @@ bool level_action_t::is_hit(unit_snapshot_t& target) {
 
 bool level_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_state < 2 || t.raw_hp() < 1.0 || t.is_inert() || is_player(t)) return false;
+    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || t.is_inert() || is_player(t)) return false;
     const logic::level_change_t change = level_change(t, delta_by_rank(*record, t));
     if (change.changed && order != nullptr) {
         logic::add_show_levelup(*order, t, change.result.code, t.current_hp(), false);
@@ -150,7 +150,7 @@ bool curse_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     const unit::unit_t& t = *target.unit;
     const bool bind = record->read_i32(32) != 0;
     if (is_nan(record->read_f32(52))) {
-        if (subject.hit_state < 2 || !is_hit(target)) return false;
+        if (subject.hit_level < 2 || !is_hit(target)) return false;
         for (data::item_t& item : data::items_list().modify_entries()) {
             if (!item.is_equipment() || item.owner != t.data_id()) continue;
             item.flags = bind ? item.flags | data::kItemBound : item.flags & ~data::kItemBound;
@@ -175,7 +175,7 @@ bool curse_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
         return false;
     }
     data::item_t& item = items[candidates[pick(candidates.size())]];
-    if (subject.hit_state >= 2 && is_hit(target)) {
+    if (subject.hit_level >= 2 && is_hit(target)) {
         item.flags &= ~data::kItemBound;
         log(*this, item_line(kTextFreedOne, item));
         if (linked(*this)) subject.reaction_list.push_back(kCueLinked);
@@ -195,7 +195,7 @@ bool appraise_action_t::is_hit(unit_snapshot_t& target) {
 
 bool appraise_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     if (is_nan(record->read_f32(52))) {
-        if (subject.hit_state < 2 || !is_hit(target)) return false;
+        if (subject.hit_level < 2 || !is_hit(target)) return false;
         for (data::item_t& item : data::items_list().modify_entries()) {
             if (item.id != 0 && item.is_identified()) continue;
             item.set_identified(true);
@@ -210,7 +210,7 @@ bool appraise_action_t::compute(act::subject_t& subject, unit_snapshot_t& target
         return false;
     }
     data::item_t& item = items[candidates[pick(candidates.size())]];
-    if (subject.hit_state >= 2 && is_hit(target)) {
+    if (subject.hit_level >= 2 && is_hit(target)) {
         item.set_identified(true);
         log(*this, item_line(kTextAppraised, item));
         return true;

@@ -194,7 +194,7 @@ bool remove_action_t::before_compute(const logic::target_list_t&) {
 
 bool remove_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
     const unit::unit_t& t = *target.unit;
-    if (subject.hit_state < 2 || (record->read_i32(32) & 0x02) == 0 || t.raw_hp() < 1.0 || is_party(t) ||
+    if (subject.hit_level < 2 || (record->read_i32(32) & 0x02) == 0 || t.raw_hp() < 1.0 || is_party(t) ||
         (t.hostile_flags() & 0x02) != 0)
         return false;
     subject.dead_value = INT32_MIN;

@@ -58,7 +58,7 @@ bool hit_action_t::compute(act::subject_t&, unit_snapshot_t&) {
 
 bool sacrifice_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_state < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
+    if (subject.hit_level < 2 || t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
     const double c = logic::capped_amount(target);
     const double one = sacrifice_hp();
     const double loss = std::max(c - one, DBL_MIN);
@@ -80,7 +80,7 @@ bool absorb_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
     const unit::unit_t& t = *target.unit;
     const int32_t mode = record->read_i32(32);
     if (logic::has_inert_flag(t)) return false;
-    if ((mode & 0x02) == 0 && subject.hit_state < 2) return false;
+    if ((mode & 0x02) == 0 && subject.hit_level < 2) return false;
     if ((mode & 0x01) == 0 && t.raw_hp() < 1.0) return false;
     const int32_t stat = record->read_i32(36);
     double base;
@@ -102,7 +102,7 @@ bool absorb_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
 void absorb_action_t::after_compute(const logic::target_list_t&, int32_t) {
     if (absorbed > 0 && order != nullptr) {
         const unit::unit_t& u = *user->unit;
-        if (subject_of(u).unit.hp)
+        if (subject_of(u).hp)
             logic::add_show_log(
                 *order,
                 logic::unit_number_line(kTextHealed, u, static_cast<int32_t>(std::trunc(absorbed)), "[]"), 4);
@@ -118,7 +118,7 @@ bool add_zone_action_t::is_hit(unit_snapshot_t& target) {
 }
 
 bool add_zone_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
-    if (subject.hit_state >= 2 && is_hit(target)) {
+    if (subject.hit_level >= 2 && is_hit(target)) {
         if (const info::unitinf_t* zone = find_unitinf(record->read_i32(32));
             zone != nullptr && action_services().add_floor_object) {
             auto token = std::make_shared<int32_t>(0);

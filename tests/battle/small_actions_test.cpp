@@ -67,8 +67,8 @@ TEST_F(SmallActionsTest, ASacrificeLeavesTheSmallestDoubleAboveOne) {
         ASSERT_NE(order, nullptr);
         EXPECT_EQ(speaker->raw_hp(), one);
         const act::subject_t* s = SubjectOf(*order, speaker->id);
-        ASSERT_NE(s->unit.hp, nullptr);
-        EXPECT_EQ(s->unit.hp->amount, hp == one ? -DBL_MIN : -(1.5 - one));
+        ASSERT_NE(s->hp, nullptr);
+        EXPECT_EQ(s->hp->total, hp == one ? -DBL_MIN : -(1.5 - one));
         EXPECT_EQ(LogIds(*order), std::vector<int32_t>{28});
     }
     // The player is remembered by the battle and the game.
@@ -174,7 +174,7 @@ TEST_F(SmallActionsTest, TheSpecialKindCountsWhileAlive) {
     // The plain hit takes effect on its target.
     aimed = {plain};
     act::action_t* order = Use(*player);
-    EXPECT_EQ(SubjectOf(*order, plain->id)->hit_state, 2);
+    EXPECT_EQ(SubjectOf(*order, plain->id)->hit_level, 2);
 }
 
 }  // namespace
