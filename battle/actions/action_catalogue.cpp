@@ -5,10 +5,13 @@
 #include "battle/actions/detection.h"
 #include "battle/actions/gauge_actions.h"
 #include "battle/actions/item_actions.h"
+#include "battle/actions/knockback.h"
 #include "battle/actions/level_curse.h"
 #include "battle/actions/removal.h"
 #include "battle/actions/small_actions.h"
+#include "battle/actions/steal_take.h"
 #include "battle/actions/walk_dash.h"
+#include "battle/actions/warp_oust.h"
 #include "battle/actions/withdrawal.h"
 
 namespace quenlow::battle::actions {
@@ -25,6 +28,10 @@ void install_action_catalogue() {
     install_removal_actions();
     install_small_actions();
     install_combine_action();
+    // Warps, thieves and knock-backs.
+    install_steal_take();
+    install_warp_oust();
+    install_knockback();
 }
 
 }  // namespace quenlow::battle::actions

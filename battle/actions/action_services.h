@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "battle/base/act_records.h"
@@ -18,6 +19,9 @@ struct unitinf_t;
 }
 namespace quenlow::stratum {
 class floor_t;
+}
+namespace quenlow::data {
+struct item_t;
 }
 namespace quenlow::battle {
 class system_t;
@@ -73,6 +77,17 @@ struct action_services_t {
     // Seconds of the monotonic clock for the message fills (the program clock when
     // not installed).
     std::function<double()> now;
+
+    // ---- the battle system's floor ----
+    // The cell of the floor's exit the battle system chooses (none when not installed).
+    std::function<std::optional<stratum::cell_t>()> exit_cell;
+    // A free cell for the unit outside the rectangle, picked by the battle system in
+    // a few attempts (none when not installed or not found).
+    std::function<std::optional<stratum::cell_t>(const unit::unit_t& unit, const stratum::both_edge_t& avoid)>
+        placement_cell;
+    // A new piece of equipment of the id made by the floor's equipment generator
+    // (unset seals and plus value when not installed).
+    std::function<data::item_t(int32_t id)> floor_equipment;
 };
 
 inline action_services_t& action_services() {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "battle/base/system.h"
 #include "battle/logic/action.h"
 #include "battle/unit/unit.h"
 #include "data/record_types.h"
@@ -39,6 +41,15 @@ inline bool same_side(const unit::unit_t& a, const unit::unit_t& b) {
 // The unit's record has the speech flag (byte 70, 0x20).
 inline bool speaks(const unit::unit_t& u) {
     return u.data != nullptr && (u.data->raw[70] & 0x20) != 0;
+}
+
+// The companions of the party chain that still exist, in chain order.
+inline std::vector<std::shared_ptr<unit::valet_unit_t>> party_chain(const system_t* system) {
+    std::vector<std::shared_ptr<unit::valet_unit_t>> out;
+    if (system == nullptr) return out;
+    for (const auto& [key, weak] : system->companions)
+        if (auto valet = weak.lock()) out.push_back(std::move(valet));
+    return out;
 }
 
 }  // namespace quenlow::battle::actions

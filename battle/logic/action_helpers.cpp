@@ -113,7 +113,7 @@ void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier)
     note_moved_object(carried);
 }
 
-void fill_act_unit(act::unit_t& record, const unit::unit_t& unit) {
+void fill_act_unit(act::pre_unit_t& record, const unit::unit_t& unit) {
     record.id = unit.id;
     record.race = unit.data_id();
     record.record = unit.data;

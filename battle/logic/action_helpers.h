@@ -51,7 +51,7 @@ void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier)
 
 // Fills an act unit from the battle unit as it is now: id, data record and its key,
 // flag word, voice passive, hidden state and area (before and after alike).
-void fill_act_unit(act::unit_t& record, const unit::unit_t& unit);
+void fill_act_unit(act::pre_unit_t& record, const unit::unit_t& unit);
 act::subject_t& append_subject(std::deque<act::subject_t>& subjects, const unit::unit_t& unit);
 
 // The usability test of type 2: 0 worth using on the target, 1 not usable on it.

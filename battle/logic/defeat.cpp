@@ -75,12 +75,6 @@ stratum::cell_t centre_cell(const stratum::both_edge_t& area) {
     return {(area.begin.x + area.end.x - 1) / 2, (area.begin.z + area.end.z - 1) / 2};
 }
 
-Xorshift::xorshift_t<64>& battle_generator() {
-    if (const auto& get = logic_services().battle_generator) return get();
-    thread_local Xorshift::xorshift_t<64> fallback{88172645463325252ull};
-    return fallback;
-}
-
 bool rewards_chance(double p) {
     if (p >= 1.0) return true;
     if (p <= 0.0) return false;

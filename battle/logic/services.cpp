@@ -9,6 +9,12 @@ Xorshift::xorshift_t<32>& logic_engine(run_engine which) {
     return data::get_dungeon_section().engine(which);
 }
 
+Xorshift::xorshift_t<64>& battle_generator() {
+    if (const auto& get = logic_services().battle_generator) return get();
+    thread_local Xorshift::xorshift_t<64> fallback{88172645463325252ull};
+    return fallback;
+}
+
 double logic_uniform(run_engine which) {
     return Xorshift::canonical_double(logic_engine(which));
 }

@@ -278,6 +278,8 @@ inline logic_services_t& logic_services() {
 
 // The engine of a purpose (the thread's engine when none is installed).
 Xorshift::xorshift_t<32>& logic_engine(run_engine which);
+// The battle system's generator (a fixed per-thread engine when none is installed).
+Xorshift::xorshift_t<64>& battle_generator();
 // A uniform double in [0, 1) from the engine of a purpose.
 double logic_uniform(run_engine which);
 // The plain message of a text id and line, or null.

@@ -565,6 +565,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
         // 27, 28: the after pass and the end of the passes.
         after_pass(s);
         end_of_passes(s, wear_out);
+        if (s.user_snapshot->pending_move) use.pending_move = std::move(s.user_snapshot->pending_move);
     }
 
     // 29: follow-ups.

@@ -1,6 +1,7 @@
 #include "battle/logic/skill_use.h"
 
 #include "battle/logic/services.h"
+#include "battle/logic/snapshot.h"
 #include "battle/unit/unit.h"
 #include "data/btConfig.h"
 #include "data/formulas.h"

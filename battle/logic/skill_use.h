@@ -30,6 +30,8 @@ class litem_t;
 
 namespace logic {
 
+struct pending_move_t;
+
 // Receives the order's sub-order list after the passes.
 using skill_use_callback_t = std::function<void(std::vector<std::unique_ptr<act::suborder_t>>& suborders)>;
 
@@ -72,6 +74,9 @@ struct skill_use_t {
     int32_t value = 0;
     skill_use_callback_t callback;
     int32_t message_id = 0;
+    // Where a walk of this use would take the user, handed over by the executor at
+    // the end of the use; the caller performs the move (null: none).
+    std::unique_ptr<pending_move_t> pending_move;
 
 private:
     skill_use_t() = default;

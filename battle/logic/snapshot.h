@@ -91,6 +91,9 @@ public:
     int32_t bad_condition_id = 0;
     int32_t bad_condition_count = 0;
     std::unique_ptr<pending_move_t> pending_move;  // written by a walk
+    // What a steal or a take changed of the unit, for the screen.
+    uint8_t item_changed = 0;
+    uint8_t money_changed = 0;
 };
 
 // Writes the unit's HP with the recorded maximum; raises the recorded maximum to the

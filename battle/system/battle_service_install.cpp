@@ -21,6 +21,8 @@
 #include "battle/system/battle_system.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
+#include "data/deviltry.h"
+#include "data/game_data.h"
 
 namespace quenlow::battle {
 
@@ -47,6 +49,16 @@ void install_placement_services() {
             logic::find_placeable_cell_near(start, dir, params, 0, std::nullopt, 0);
         if (cell.found) found = cell.cell;
         return cell.found;
+    };
+    // The deviltry skills open at the number of roster kinds that take part.
+    a.deviltry_skills = [] {
+        int32_t kinds = 0;
+        for (const auto& [id, record] : data::game_data().dvalet.get())
+            if (record.flag == 0) ++kinds;
+        std::vector<int32_t> skills;
+        for (const deviltry_entry_t& entry : deviltry_lists_for_level(kinds).entries)
+            if (entry.runtime != nullptr) skills.push_back(entry.runtime->skill_id());
+        return skills;
     };
 }
 

@@ -75,6 +75,15 @@ TEST_F(CaptureTest, TriesGrowOncePerUseUntilTheCaptureIsCertain) {
     EXPECT_EQ(SubjectOf(*order, enemy->id)->capture, 1);
 }
 
+TEST_F(CaptureTest, ANewKindAnnouncesTheDeviltrySkillsItOpens) {
+    Begin(1, 1.0f, 1.0f);
+    // A deviltry skill that opens with the first kind of the roster.
+    Table("btDeviltry", 28, {RecordBytes(28).i32(0, kKill).u16(6, 1).u16(10, 1).i32(12, 1)});
+    enemy->set_hp(5.0, false);
+    act::action_t* order = Use(*player);
+    EXPECT_EQ(LogIds(*order), (std::vector<int32_t>{291, 232}));
+}
+
 TEST_F(CaptureTest, RefusalsLogWhyAndCountNothing) {
     Begin(1, 0.2f, 0.6f);
     // Not weakened: 117, no try.

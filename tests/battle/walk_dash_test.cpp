@@ -61,6 +61,18 @@ TEST_F(WalkDashTest, WalkLeavesAPendingMoveAndMovesNobodyForGood) {
     EXPECT_EQ(CellOf(*player), (cell_t{1, 1}));
 }
 
+TEST_F(WalkDashTest, TheExecutorHandsThePendingMoveToItsCaller) {
+    battle::logic::reset_action_makers();
+    battle::actions::install_action_catalogue();
+    battle::logic::skill_use_t use(find_skillinf_by_value(kWalk), 0, {}, 0);
+    const battle::logic::skill_use_flags_t none;
+    battle::logic::execute_skill(orders, nullptr, *player, 0, use, &none, 1, 0, nullptr, 0, nullptr, nullptr,
+                                 nullptr, 0, 0);
+    ASSERT_NE(use.pending_move, nullptr);
+    EXPECT_EQ(use.pending_move->destination, (cell_t{5, 1}));
+    EXPECT_EQ(CellOf(*player), (cell_t{1, 1}));
+}
+
 TEST_F(WalkDashTest, WalkTradesPlacesWithACompanionWhenThatGetsFarther) {
     // The probe passes the companion but backs off its cell; trading places reaches it.
     auto valet = Valet({5, 1});
