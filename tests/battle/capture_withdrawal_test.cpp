@@ -76,9 +76,10 @@ TEST_F(CaptureTest, TriesGrowOncePerUseUntilTheCaptureIsCertain) {
 }
 
 TEST_F(CaptureTest, ANewKindAnnouncesTheDeviltrySkillsItOpens) {
-    Begin(1, 1.0f, 1.0f);
-    // A deviltry skill that opens with the first kind of the roster.
+    // A deviltry skill that opens with the first kind of the roster (written before
+    // the units that point into the tables).
     Table("btDeviltry", 28, {RecordBytes(28).i32(0, kKill).u16(6, 1).u16(10, 1).i32(12, 1)});
+    Begin(1, 1.0f, 1.0f);
     enemy->set_hp(5.0, false);
     act::action_t* order = Use(*player);
     EXPECT_EQ(LogIds(*order), (std::vector<int32_t>{291, 232}));

@@ -7,7 +7,9 @@
 
 #include <climits>
 
+#include "battle/actions/catalogue_helpers.h"
 #include "battle/base/logic_records.h"
+#include "battle/logic/snapshot.h"
 #include "data/game_data.h"
 #include "data/items.h"
 #include "tests/battle/catalogue_fixture.h"
@@ -124,6 +126,14 @@ TEST_F(StealTakeTest, APartyThiefsPurseFillsUpToItsCapWithoutWrapping) {
     EXPECT_EQ(asked_texts.back(), 272);
     // The enemy gave up only what the purse could hold.
     EXPECT_EQ(enemy->status().take_amount, 95);
+    // A sum past the 32-bit range still stops at the cap.
+    data::set_ivalue(kMoney, INT32_MAX - 5);
+    battle::logic::unit_snapshot_t thief(valet), robbed(player);
+    auto take = battle::actions::make_action<battle::actions::take_action_t>(
+        nullptr, &thief, nullptr, find_skillinf_by_value(kTake), nullptr);
+    EXPECT_TRUE(battle::actions::take_money_into(*take, robbed, 100));
+    EXPECT_EQ(data::get_ivalue(kMoney), INT32_MAX);
+    EXPECT_EQ(robbed.money_changed, 1);
 }
 
 TEST_F(StealTakeTest, UsabilityAnswers) {
