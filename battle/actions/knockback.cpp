@@ -12,6 +12,7 @@
 #include "battle/base/catalogue_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/action_factory.h"
+#include "battle/logic/action_helpers.h"
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/services.h"
