@@ -99,6 +99,10 @@ public:
     int32_t standing_state = 0;  // > 0 while the floor aura is on
     // Cells queued while an alert lasts; emptied when it ends.
     cell_memory_t alert_queue;
+    // Set by the unit's first turn start; natural regeneration waits for it.
+    uint8_t turn_seen = 0;
+    // Non-zero: the player skips its next turn start.
+    int32_t skip_state = 0;
 };
 
 class ai_t : public log_t {
@@ -163,9 +167,16 @@ public:
     std::map<uint32_t, uint32_t> seen_map;
     stratum::cell_t last_target{0, 0};
 
+    // The last alarm this NPC answered: {turn, unit id}.
+    int32_t alarm_turn = -1;
+    int32_t alarm_unit = 0;
+
     // Kept for the turn, not saved.
     uint32_t last_near_turn = 0;
     int32_t turn_countdown = 0;
+    std::set<int32_t> turn_memory;  // emptied at every turn start
+    // Decides whether a lurking enemy hides; made from the unit on first use.
+    std::unique_ptr<Xorshift::xorshift_t<64>> lurk_random;
     std::unique_ptr<streak_plan_t> plan;
 };
 

@@ -116,6 +116,15 @@ struct companion_key_t {
     }
 };
 
+// The last alarm of the dormant NPCs: the turn it was raised in and the unit that
+// raised it. Each NPC's AI record keeps a copy of the last one it answered.
+struct alarm_record_t {
+    int32_t turn = -1;
+    int32_t unit_id = 0;
+
+    friend bool operator==(const alarm_record_t&, const alarm_record_t&) = default;
+};
+
 // A reaction to a skill use, queued by the executor and served by the turn step.
 struct counter_request_t {
     std::weak_ptr<unit::unit_t> actor;
@@ -175,6 +184,14 @@ public:
     std::unique_ptr<std::deque<int32_t>> priority_turns;
     uint8_t valet_turn_start_due = 0;
     uint8_t enemy_turn_start_due = 0;
+    alarm_record_t alarm;
+    // The player's TP consumption accumulator.
+    int32_t tp_counter = 0;
+    // Set while the battle runs its last stage.
+    uint8_t final_stage = 0;
+    // 0 none; negative when a sacrifice asked for it; 1 while in force (the player
+    // gains no hit points at its turn starts).
+    int32_t sacrifice_state = 0;
     uint32_t step_count = 0;
     uint32_t turn_number = 0;
     // Whether enemies come as reinforcements, and the current floor record's rule

@@ -29,6 +29,7 @@
 namespace quenlow::info {
 struct skillinf_t;
 struct unitinf_t;
+struct passiveinf_t;
 }  // namespace quenlow::info
 namespace quenlow::data {
 struct item_t;
@@ -265,6 +266,24 @@ struct logic_services_t {
     std::function<void()> release_treasure_pending;
     // The unit's AI record suppresses its spoils (false when not installed).
     std::function<bool(const unit::unit_t& unit)> spoils_suppressed;
+    // ---- reactions and follow-ups of a use ----
+    // Appends the reaction entries the unit's passives of effect kinds 117, 87 and
+    // 122 give (nothing when not installed).
+    std::function<void(unit::unit_t& unit, std::vector<const info::passiveinf_t*>& out)>
+        collect_reaction_candidates;
+    // The dungeon's data interface is told that the equipped weapon at a party item
+    // index wears; false when it does not (false when not installed).
+    std::function<bool(int32_t item_index)> weapon_wear;
+
+    // ---- turn starts ----
+    // Frees the units bound to the player's DP after a drain (nothing when not installed).
+    std::function<void(unit::player_unit_t& player, const std::vector<int32_t>& bound_ids,
+                       act::order_list_t& orders, const std::shared_ptr<unit::unit_t>& subject)>
+        release_dp_bound_units;
+    // The DP the player gains at a turn start while a companion stands (0 when not
+    // installed).
+    std::function<int32_t()> turn_dp_reward;
+
     // The battle system's own generator (the thread's engine when not installed).
     std::function<Xorshift::xorshift_t<64>&()> battle_generator;
     // The battle's floor state reports an active value (false when not installed).

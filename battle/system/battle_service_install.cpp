@@ -15,6 +15,8 @@
 #include "battle/ai/warp_placement.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
+#include "battle/logic/skill_reactions.h"
+#include "battle/logic/turn_starts.h"
 #include "battle/stratum/piece_field.h"
 #include "battle/system/battle_options.h"
 #include "battle/system/battle_services.h"
@@ -72,6 +74,8 @@ void install_battle_system_services() {
     actions::install_turn_callbacks();
     actions::install_action_catalogue();
     install_placement_services();
+    logic::install_reaction_steps();
+    logic::install_turn_starts();
 
     // Until a field scene loads the floors' field files, the floor lays its own
     // pieces into the battle's 3D layer.
@@ -91,6 +95,10 @@ void install_battle_system_services() {
         return system != nullptr && system->floor_event.stw != nullptr;
     };
     ai.skip_enabled = [] { return BtlSkipEnable != 0; };
+    ai.sacrifice_state = [] {
+        const battle_system_t* system = battle_system();
+        return system != nullptr ? system->sacrifice_state : 0;
+    };
     ai.kind_1015_in_rect = [](const stratum::both_edge_t& rect) {
         battle_system_t* system = battle_system();
         return system != nullptr && system->lowers_index.any_in_rect_if(rect, is_kind_1015);
