@@ -1,0 +1,41 @@
+// The battle objects' part of a backup: every unit and floor object written as an
+// object document into one array, and read back with fresh ids, the holds relinked
+// from the saved ids to the new ones.
+//
+// A backup is outside input (a save can be edited): the document is parsed with the
+// parser's limits, a document that does not parse or whose entries are not objects
+// is refused as a whole with a log line and the battle is left as it was; an object
+// whose record is unknown or whose cell lies off the grid is skipped; a direction
+// outside 0..7 reads as 4.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "olib/tagged_value.h"
+#include "olib/tagged_writer.h"
+
+namespace quenlow::battle {
+class system_t;
+namespace unit {
+class unit_t;
+class lower_t;
+class object_t;
+}  // namespace unit
+
+// One object's keys in an object scope of the array.
+void write_object_document(const unit::object_t& object, tagged_writer_t& array);
+// The units (in id order), then the floor objects (in index order).
+std::vector<uint8_t> save_battle_objects(const system_t& system);
+
+// The load factories (no registration); null when the record for "race" is missing,
+// the cell is off the grid, or the document is no object.
+std::shared_ptr<unit::unit_t> load_unit(system_t& system, const tagged_node_t& document, int32_t& saved_id);
+std::shared_ptr<unit::lower_t> load_floor_object(system_t& system, const tagged_node_t& document);
+
+// Replaces the battle's units and floor objects with those of the document; false
+// (nothing changed) when the document is refused.
+bool restore_battle_objects(system_t& system, const std::vector<uint8_t>& document);
+
+}  // namespace quenlow::battle

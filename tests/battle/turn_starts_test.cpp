@@ -1,0 +1,115 @@
+// The turn starts: begin_turn and a player's skip state, the player's TP
+// consumption with its speech, an enemy's turn start under stopped time and the
+// lurking enemy that wakes next to the player.
+#include "battle/logic/turn_starts.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/base/gauge_records.h"
+#include "battle/base/logic_serial.h"
+#include "battle/base/turn_records.h"
+#include "data/run_state.h"
+#include "tests/battle/logic_fixture.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+using namespace battle::logic;
+namespace act = battle::act;
+
+class TurnStartsTest : public LogicTest {
+protected:
+    void SetUp() override {
+        LogicTest::SetUp();
+        Table("btPassive", 48, {Passive(kLurkCondition, 250), Passive(0x24100084, 84, {}, {}, 0)});
+        WriteUnits();
+    }
+};
+
+TEST_F(TurnStartsTest, BeginTurnKeepsASkipStateWhileTheSpeedStateIsZero) {
+    auto player = Player();
+    player->get_log()->skip_state = 1;
+    const uint64_t serial = battle::logic_serial;
+    const act::order_list_t orders = begin_turn(system);
+    EXPECT_EQ(battle::logic_serial, serial + 1);
+    EXPECT_TRUE(orders.empty());
+    EXPECT_EQ(player->get_log()->skip_state, 1);
+    EXPECT_EQ(player->get_log()->turn_seen, 0);
+    EXPECT_EQ(system.valet_turn_start_due, 1);
+    EXPECT_EQ(system.enemy_turn_start_due, 1);
+}
+
+TEST_F(TurnStartsTest, ThePlayersTpRunsDownByTheCounterAfterTheFirstTurnStart) {
+    WriteConfig({{3, 100}, {91, 20}, {94, 40}});
+    auto player = Player();
+    struct Case {
+        int32_t last_turn_tp;
+        int32_t counter;
+        int32_t tp_after;
+        bool spoken;
+    } cases[] = {
+        {21, 20, 20, true},   // 21 -> 20 crosses 20
+        {15, 20, 14, false},  // no threshold
+        {10, 20, 15, false},  // TP was restored since the last turn start: the counter restarts
+    };
+    for (const Case& c : cases) {
+        battle::unit::set_player_tp(c.tp_after + (c.last_turn_tp < 15 ? 0 : 1));
+        data::get_dung2_record().a = c.last_turn_tp;
+        player->get_log()->turn_seen = 1;
+        system.tp_counter = c.counter;
+        act::order_list_t orders;
+        player_turn_start(*player, orders, nullptr);
+        EXPECT_EQ(battle::unit::get_player_tp(), c.tp_after) << c.last_turn_tp;
+        EXPECT_EQ(OrdersOf<act::change_tp_t>(orders).size(), c.last_turn_tp < 15 ? 0u : 1u);
+        EXPECT_EQ(OrdersOf<act::speak_t>(orders).size(), c.spoken ? 1u : 0u);
+        EXPECT_EQ(system.tp_counter, 0);
+    }
+    // The first turn start consumes nothing.
+    battle::unit::set_player_tp(21);
+    data::get_dung2_record().a = 21;
+    player->get_log()->turn_seen = 0;
+    system.tp_counter = 30;
+    act::order_list_t orders;
+    player_turn_start(*player, orders, nullptr);
+    EXPECT_EQ(battle::unit::get_player_tp(), 21);
+    EXPECT_EQ(system.tp_counter, 30);
+    EXPECT_EQ(player->get_log()->turn_seen, 1);
+}
+
+TEST_F(TurnStartsTest, UnderStoppedTimeAnEnemyKeepsItsCountdown) {
+    auto enemy = Enemy();
+    enemy->get_ai()->turn_countdown = 3;
+    for (bool stopped : {true, false}) {
+        if (stopped)
+            system.floor_event.stw = std::make_unique<battle::stopped_time_t>();
+        else
+            system.floor_event.stw.reset();
+        act::order_list_t orders;
+        enemy_turn_start(*enemy, orders, nullptr);
+        ASSERT_FALSE(orders.empty());
+        const auto* opening = dynamic_cast<const act::on_enemy_t*>(orders.front().get());
+        ASSERT_NE(opening, nullptr);
+        EXPECT_EQ(opening->subject, enemy->id);
+        EXPECT_EQ(enemy->get_ai()->turn_countdown, 3 - (stopped ? 0 : 1));
+        EXPECT_EQ(enemy->get_ai()->turn_seen, 1);
+    }
+}
+
+TEST_F(TurnStartsTest, ALurkerWakesWhenThePlayerStandsDiagonallyNextToIt) {
+    auto player = Player({5, 5});
+    auto enemy = Enemy({6, 6});
+    enemy->grant_passive(0x24100084, 1);
+    enemy->grant_passive(kLurkCondition, 1);
+    act::order_list_t orders;
+    EXPECT_FALSE(lurk_or_wake(*enemy, orders, nullptr));
+    EXPECT_FALSE(enemy->has_passive(kLurkCondition));
+
+    // Away from the party it lurks on.
+    enemy->grant_passive(kLurkCondition, 1);
+    enemy->place_at({9, 9});
+    EXPECT_TRUE(lurk_or_wake(*enemy, orders, nullptr));
+    EXPECT_TRUE(enemy->has_passive(kLurkCondition));
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
