@@ -34,7 +34,8 @@ protected:
         Table("btSkill", 88,
               {SkillRecord({kReactSkill, 2, 0, 0, 0, {{0x54, 0x20}}}),
                SkillRecord({kAlarmSkill, 2, 1, 0, 0, {}}),
-               SkillRecord({0x10000400, 2, 2, 0, 0, {{0x54, 0x02}}})});
+               SkillRecord({0x10000400, 2, 2, 0, 0, {{0x54, 0x02}}}),
+               SkillRecord({0x10000500, 2, 3, 0, 0, {{5, 12}}})});
         Table("btPassive", 48,
               {Passive(kCounter, 90, {}, {1.0f}), Passive(0x24100091, 90, {}, {0.5f}),
                Passive(kReactionA, 140, {kReactSkill}, {1.0f, 1.0f, 1.0f}),
@@ -189,7 +190,6 @@ TEST_F(ReactionsTest, ACompanionsTpCostIsChargedAndShown) {
     auto player = Player({5, 5});
     auto valet = Valet({6, 5});
     battle::unit::set_player_tp(21);
-    Table("btSkill", 88, {SkillRecord({0x10000500, 2, 0, 0, 0, {{5, 12}}})});
     auto s = UseOn(valet, *player);
     s.skill = s.display = find_skillinf_by_value(0x10000500);
     s.user_is_companion = true;
