@@ -295,21 +295,21 @@ int32_t dead_reason_of(const skill_use_state_t& s, const unit::unit_t* defeater,
 
 bool reaction_steps_t::report_defeat(skill_use_state_t& s, act::subject_t& subject, unit::unit_t* defeater,
                                      unit_snapshot_t& defeated) {
-    const int32_t doa = subject.unit.doa;
+    const int32_t doa = subject.fell;
     if (doa == 0) return false;
-    subject.dead_reason = dead_reason_of(s, defeater, doa, defeated.defeated_by != nullptr);
-    on_unit_defeated(s, defeater, *defeated.unit, subject.dead_reason);
+    subject.death_reason = dead_reason_of(s, defeater, doa, defeated.defeated_by != nullptr);
+    on_unit_defeated(s, defeater, *defeated.unit, subject.death_reason);
     return true;
 }
 
 void reaction_steps_t::report_after_pass_defeats(skill_use_state_t& s, act::subject_t& subject,
                                                  unit_snapshot_t& target) {
-    if (subject.unit.doa == 0 || s.system == nullptr) return;
+    if (subject.fell == 0 || s.system == nullptr) return;
     const auto it = s.system->units.find(subject.id);
     if (it == s.system->units.end()) return;
     const std::shared_ptr<unit::unit_t> unit = it->second;
-    subject.dead_reason = dead_reason_of(s, s.user.get(), subject.unit.doa, false);
-    on_unit_defeated(s, s.user.get(), *unit, subject.dead_reason);
+    subject.death_reason = dead_reason_of(s, s.user.get(), subject.fell, false);
+    on_unit_defeated(s, s.user.get(), *unit, subject.death_reason);
     (void)target;
 }
 
@@ -327,7 +327,7 @@ void reaction_steps_t::report_user_defeat(skill_use_state_t& s) {
 void reaction_steps_t::react(skill_use_state_t& s, unit_snapshot_t& t) {
     unit::unit_t& target = *t.unit;
     const act::subject_t* subject = latest_subject(*s.order, target.id);
-    if (subject == nullptr || subject->rect != target.area) return;
+    if (subject == nullptr || subject->area_after != target.area) return;
     if (target.has_passive_effect(kCounterKind)) {
         const double p = passive_effect_total(target, kCounterKind);
         if (p >= 1.0 || (p > 0.0 && logic_uniform(run_engine::reaction) < p)) {
@@ -451,7 +451,7 @@ void reaction_steps_t::item_line_and_throw(skill_use_state_t& s) {
     act::thrown_item_t flight;
     flight.object_id = item->id;
     flight.charged = s.user->has_passive_effect(128);
-    const stratum::float2_t a = stratum::grid_area_center(s.order->user.rect);
+    const stratum::float2_t a = stratum::grid_area_center(s.order->user.area_after);
     const stratum::float2_t b = stratum::grid_area_center(s.order->focus_area);
     flight.from =
         stratum::cell_t{static_cast<int32_t>(std::nearbyint(a.x)), static_cast<int32_t>(std::nearbyint(a.z))};

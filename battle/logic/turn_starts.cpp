@@ -129,7 +129,7 @@ void consume_tp(unit::player_unit_t& player, act::order_list_t& orders, int32_t 
     const int32_t t1 = unit::get_player_tp_clamped();
     auto change = std::make_shared<act::change_tp_t>();
     change->subject = player.id;
-    change->in_sub_container = 1;
+    change->waits_for_units = true;
     change->unit_id = player.id;
     change->tp = unit::get_player_tp();
     change->max_tp = config_table_get_int(3, 1);
@@ -138,7 +138,7 @@ void consume_tp(unit::player_unit_t& player, act::order_list_t& orders, int32_t 
     if (event == 0) return;
     auto speak = std::make_shared<act::speak_t>();
     speak->subject = player.id;
-    speak->in_sub_container = 1;
+    speak->waits_for_units = true;
     for (const unit::event_entry_t& e : player.event_entries(event))
         speak->events.push_back({e.unit_id, e.zero, e.kind});
     orders.push_back(std::move(speak));
@@ -285,11 +285,11 @@ void enemy_turn_start(unit::unit_t& e, act::order_list_t& orders,
     auto opening = std::make_shared<act::on_enemy_t>();
     if (subject) {
         opening->targets = make_unit_id_list(e, *subject);
-        opening->after_last_command = 0;
-        opening->in_sub_container = 0;
+        opening->follows_last = false;
+        opening->waits_for_units = false;
     } else {
         opening->subject = e.id;
-        opening->in_sub_container = 1;
+        opening->waits_for_units = true;
     }
     orders.push_back(std::move(opening));
     if (battle_decided()) return;

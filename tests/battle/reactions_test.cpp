@@ -54,7 +54,7 @@ protected:
         s.display = s.skill;
         act::subject_t& subject = s.order->subjects.emplace_back();
         subject.id = target.id;
-        subject.rect = target.area;
+        subject.area_after = target.area;
         return s;
     }
     std::vector<battle::counter_request_t> Queue() {
