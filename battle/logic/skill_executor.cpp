@@ -13,6 +13,7 @@
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/replacement.h"
 #include "battle/logic/services.h"
+#include "battle/logic/skill_record_bits.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
@@ -38,14 +39,6 @@ constexpr int32_t kTextNoEffect = 241;
 // The action record's byte that asks a hit target to face the user.
 constexpr size_t kFacingByte = 0x54;
 constexpr uint8_t kFacingBit = 0x08;
-
-bool bit(const info::skillinf_t* r, size_t byte, int b) {
-    return r != nullptr && (r->raw[byte] & (1u << b)) != 0;
-}
-
-int32_t type_of(const info::skillinf_t* r) {
-    return r != nullptr ? r->read_i32(0x1C) : 0;
-}
 
 std::unique_ptr<skill_use_steps_t>& steps_slot() {
     static std::unique_ptr<skill_use_steps_t> slot = std::make_unique<skill_use_steps_t>();

@@ -12,6 +12,7 @@
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/services.h"
+#include "battle/logic/skill_record_bits.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/turn_step.h"
 #include "battle/logic/warp_follow.h"
@@ -44,14 +45,6 @@ constexpr int32_t kAlarmLine = 288;
 constexpr int32_t kEventTpOut = 34;
 constexpr int32_t kEventTpLow = 33;
 constexpr size_t kRememberedCells = 4;
-
-bool bit(const info::skillinf_t* r, size_t byte, int b) {
-    return r != nullptr && (r->raw[byte] & (1u << b)) != 0;
-}
-
-int32_t type_of(const info::skillinf_t* r) {
-    return r != nullptr ? r->read_i32(0x1C) : 0;
-}
 
 // Float value number i (0, 1 or 2) of a passive record.
 float value_of(const info::passiveinf_t& p, int32_t i) {
