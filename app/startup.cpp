@@ -21,6 +21,7 @@
 #include "battle/screen/main.h"
 #include "battle/system/battle_texts.h"
 #include "effects/basic/effect_light.h"
+#include "effects/dispatch/arrow_hits.h"
 #include "effects/dispatch/puppet_effects.h"
 #include "effects/runtime/effect.h"
 #include "effects/runtime/scene_link.h"
@@ -294,6 +295,7 @@ int RunGame() {
     InstallShellServices();
     effects::InstallSceneLink();
     effects::InstallPuppetEffects();
+    effects::InstallArrowHits();
     InstallEffectLights();
     battle::install_battle_texts();
     battle::act::install_act_emitters();

@@ -11,6 +11,7 @@
 
 #include "effects/basic/explode_emitters.h"
 #include "effects/basic/hit_recipes.h"
+#include "effects/elements/blizzard.h"
 #include "effects/elements/fire_breath.h"
 #include "effects/elements/special_fire.h"
 #include "effects/runtime/beam.h"
@@ -19,6 +20,7 @@
 #include "effects/runtime/effect_sound.h"
 #include "effects/runtime/effect_view.h"
 #include "effects/runtime/lightning.h"
+#include "effects/thunder/thunder_beam.h"
 #include "graphics/d3d_texture.h"
 
 namespace {
@@ -251,5 +253,17 @@ void BM_FireBreathFanToEnd(benchmark::State& state) {
     RunToEnd(state, [] { LaunchFireBreathFan({0, 2, 0}, {0, 2, 30}, 2.0f, 1, 1.0); });
 }
 BENCHMARK(BM_FireBreathFanToEnd)->Unit(benchmark::kMillisecond);
+
+// A thunder bomb's 0.7 s of sphere and outward bolts and 140 sparks.
+void BM_ThunderBombToEnd(benchmark::State& state) {
+    RunToEnd(state, [] { NewEffect<efEffect::CThunderBomb>(d3d::Vector3{0, 2, 0}, 2.0f); });
+}
+BENCHMARK(BM_ThunderBombToEnd)->Unit(benchmark::kMillisecond);
+
+// Four blizzards with their rings blowing streaks and flakes for 3 s.
+void BM_DoubleBlizzardToEnd(benchmark::State& state) {
+    RunToEnd(state, [] { LaunchBlizzardDouble({0, 2, 0}, 1.0f); });
+}
+BENCHMARK(BM_DoubleBlizzardToEnd)->Unit(benchmark::kMillisecond);
 
 }  // namespace

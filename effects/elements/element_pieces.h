@@ -11,6 +11,7 @@
 
 #include "effects/basic/spawn_pieces.h"
 #include "effects/runtime/billboard.h"
+#include "effects/runtime/effect_model.h"
 #include "effects/runtime/effect_random.h"
 #include "olib/xorshift.h"
 
@@ -41,5 +42,16 @@ bool AdvanceTracker(CBillboard& tracker, double dt);
 ScreenRect ShrunkRect(const CBillboard& tracker);
 // The tracker's current position.
 Vec3 TrackerPosition(const CBillboard& tracker);
+
+// A 3D model's description: position, scale, rotation, first and last colour, UV
+// rectangle (left u, top v, right u, bottom v).
+ModelDesc MakeModelDesc(const Vec3& position, const Vec3& scale, float rotation, uint32_t first_colour,
+                        uint32_t last_colour, const float (&uv)[4]);
+// A cylinder wave of `slices` columns: clear at its first row, its scale moving to
+// `end_scale`, turning by π/20 and fading (0.2/0.6, squared), textured "effect09". A
+// cylinder that cannot be built stays an empty model for its life.
+std::shared_ptr<CEffectModel> SpawnTurningCylinder(const ModelDesc& desc, int32_t category, double life,
+                                                   uint32_t slices, float top_radius, float bottom_radius,
+                                                   const Vec3& end_scale);
 
 }  // namespace elements
