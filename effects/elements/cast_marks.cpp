@@ -1,5 +1,6 @@
 #include "effects/elements/cast_marks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -121,6 +122,10 @@ void CAria::SetAlpha(int32_t a) {
     alpha = a;
 }
 
+uint32_t CAria::AlphaByte() const {
+    return static_cast<uint32_t>(std::clamp(alpha, 0, 255));
+}
+
 bool CAria::SetSwitch(int32_t on_, int32_t) {
     on = on_ != 0;
     return on;
@@ -131,7 +136,7 @@ void CAria::SpawnRay(uint32_t colour, float length_base, float width_factor) {
     const double life = 0.5 + 0.1 * EffectRandomUnit();
     const float length = (length_base + r()) * m;
     const float width = (width_factor + width_factor * r()) * length;
-    const uint32_t a = (xorshift128_next() % 95 + 160) * static_cast<uint32_t>(alpha) / 255;
+    const uint32_t a = (xorshift128_next() % 95 + 160) * AlphaByte() / 255;
     const float pivot_height = 1.8f + 0.6f * r();
     const float rotation = r() * kTwoPi;
     SpawnSparkStreakFlipped(position, WithAlpha(colour, a & 0xFF), width, length, rotation, pivot_height,
@@ -143,7 +148,7 @@ bool CAria::Update(double dt) {
     const float m = scale_factor * base_scale;
     if (on && 0.3 < t && t < duration - 0.1) {
         for (int64_t i = DueCount(t, dt, 0.2); i > 0; --i) {
-            const uint32_t a = static_cast<uint32_t>(alpha) & 0xFF;
+            const uint32_t a = AlphaByte();
             auto ring = AddBillboard("circle_17", 0.6, Desc(position, 0, 0, WithAlpha(colour1, a)), 5);
             if (!ring) continue;
             SizeTo(*ring, 2.4f * m, 2.4f * m, EaseSquare);

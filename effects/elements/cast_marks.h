@@ -64,6 +64,8 @@ public:
 
 private:
     void SpawnRay(uint32_t colour, float length_base, float width_factor);
+    // The alpha held to 0..255, so that a value out of range never reaches the colour.
+    uint32_t AlphaByte() const;
 };
 
 }  // namespace efEffect

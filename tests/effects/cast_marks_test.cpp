@@ -215,6 +215,17 @@ TEST_F(MarksTest, AriaRingsSwitchAlphaAndPosition) {
         EXPECT_EQ(p.piece->start.colour >> 24, 0u);
         EXPECT_FLOAT_EQ(p.piece->start.position[2], 2.0f);
     }
+
+    // An alpha out of range is held to 0..255: the ray colours keep their own RGB.
+    CEffect::DestroyAll();
+    pieces_.clear();
+    aria = LaunchAria(Vector3{0, 0, 0}, 2.0f, 1, 1.2);
+    aria->SetAlpha(1000);
+    Frame(0);
+    Frame(0.1);
+    ASSERT_GT(pieces_.size(), 0u);
+    EXPECT_EQ(pieces_[0].piece->start.colour & 0xFFFFFF, 0xFF6446u);
+    EXPECT_GE(pieces_[0].piece->start.colour >> 24, 160u);
 }
 
 TEST_F(MarksTest, AriaColoursByElementAndRequest) {
