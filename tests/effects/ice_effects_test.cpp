@@ -141,6 +141,17 @@ TEST_F(IceTest, CrystalsShatterIntoTrianglesAndStreaks) {
     }
 }
 
+TEST_F(IceTest, SingleCrystalRecipe) {
+    auto crystal = SpawnIceCrystal(Vector3{1, 0, 1}, 0.5f);
+    ASSERT_NE(crystal, nullptr);
+    EXPECT_FLOAT_EQ(Length(crystal.get()), 12.0f);
+    EXPECT_FLOAT_EQ(Width(crystal.get()), 2.0f);
+    EXPECT_DOUBLE_EQ(crystal->life, 0.8);
+    EXPECT_EQ(Count("wind_00"), 4u);
+    EXPECT_EQ(Count("ball_02"), 3u);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"ef376", "ef051", "ef095"}));
+}
+
 TEST_F(IceTest, NeedleClustersGrowAlongTheRowAndEndTogether) {
     EffectRequest q;
     q.position = {0, 0, 0};
