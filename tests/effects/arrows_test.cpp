@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "effects/basic/effect_light.h"
+#include "effects/dispatch/arrow_hits.h"
 #include "effects/runtime/billboard_variants.h"
 #include "tests/effects/elements_fixture.h"
+#include "tests/effects/recording_effect_classes.h"
 
 namespace effects_test {
 namespace {
@@ -166,6 +168,20 @@ TEST_F(ArrowTest, SparksColoursAndLight) {
     EXPECT_FLOAT_EQ(lights[0]->light.diffuse.r, 200 / 255.0f);
     EXPECT_FLOAT_EQ(lights[0]->light.diffuse.b, 50 / 255.0f);
     EXPECT_FLOAT_EQ(lights[0]->light.diffuse.a, 200 / 255.0f);
+}
+
+TEST_F(ArrowTest, InstalledHitsReachTheEffectClassesService) {
+    RecordingEffectClasses service;
+    SetEffectClasses(&service);
+    quenlow::effects::InstallArrowHits();
+    LaunchArrowLob3(Vector3{0, 0, 0}, Vector3{10, 0, 0}, 5, 1, false, 0.2);
+    LaunchArrowLob3(Vector3{0, 0, 0}, Vector3{10, 0, 0}, 5, 1, true, 0.2);
+    Frame(0);
+    Frame(0.2);
+    SetEffectClasses(nullptr);
+    ASSERT_EQ(service.calls.size(), 2u);
+    EXPECT_EQ(service.calls[0].name, "NewCRotateHit");
+    EXPECT_EQ(service.calls[1].name, "SpawnSlashHit");
 }
 
 }  // namespace
