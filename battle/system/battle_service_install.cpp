@@ -21,6 +21,7 @@
 #include "battle/system/battle_options.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/population_script.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
 #include "data/deviltry.h"
@@ -118,10 +119,11 @@ void install_battle_system_services() {
     catalogue.any_boss_alive = [] {
         const battle_system_t* system = battle_system();
         if (system == nullptr) return false;
-        return std::any_of(system->state.boss_list.begin(), system->state.boss_list.end(), [](const auto& weak) {
-            const std::shared_ptr<unit::unit_t> boss = weak.lock();
-            return boss != nullptr && boss->raw_hp() >= 1.0;
-        });
+        return std::any_of(system->state.boss_list.begin(), system->state.boss_list.end(),
+                           [](const auto& weak) {
+                               const std::shared_ptr<unit::unit_t> boss = weak.lock();
+                               return boss != nullptr && boss->raw_hp() >= 1.0;
+                           });
     };
     ai.any_boss_alive = catalogue.any_boss_alive;
     ai.sacrifice_state = [] {
@@ -132,6 +134,8 @@ void install_battle_system_services() {
     logic::position_services().wake_all_enemies = [] {
         if (battle_system_t* system = battle_system()) logic::wake_all_enemies(*system);
     };
+
+    install_population_services();
 
     logic::logic_services().floor_level = [] {
         const battle_system_t* system = battle_system();

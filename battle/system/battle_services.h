@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battle/base/act_records.h"
 #include "battle/base/cells.h"
@@ -23,6 +24,37 @@ class battle_system_t;
 namespace unit {
 class player_unit_t;
 }
+
+// What the presentation is told of a new actor: the object, its look and where it
+// stands. Kinds: 13 the player, 12 a companion, 0 a plain unit, 9 to 11 bosses by
+// size, 8 a mutant, 7 and 6 enemies; floor objects 2 items, 5 marked objects, 1, 4
+// and 3 traps by kind, 0 others.
+struct actor_description_t {
+    int32_t unit_id = 0;
+    int32_t appearance = 0;  // the race whose figure is drawn
+    int32_t actor_kind = 0;
+    int32_t record_word = 0;
+    uint64_t floor_seed = 0;
+    float scale = 1.0f;
+    uint8_t shown = 0;
+    uint8_t fade = 0;
+    int32_t aura_kind = 0;
+    float aura_scale = 1.0f;
+    stratum::cell_t cell{};
+    int32_t direction = 0;
+    uint8_t record_flag = 0;
+    uint8_t enemy_flag = 0;
+};
+
+// A companion's cockpit panel.
+struct valet_panel_t {
+    int32_t unit_id = 0;
+    int32_t record_id = 0;
+    int32_t level = 0;
+    double hp = 0, hp_max = 0;
+    int32_t order = 0;
+    bool order_flag = false;
+};
 
 // The dungeon screen's presentation facade as the battle system drives it. Every
 // operation queues a command: "main" names the facade's first command container
@@ -74,6 +106,41 @@ public:
     // "main": the DP panel (animated) and the companion panels' arrangement.
     virtual void set_dp(int32_t dp) = 0;
     virtual void relocate_valets() = 0;
+
+    // ---- actors of the battle's objects ("main"; nothing by default) ----
+    // A new actor; flag 0 while the battle is being set up (the root container), 1 in
+    // a restore, 2 afterwards (the container of the moment).
+    virtual void add_actor(const actor_description_t&, int32_t /*flag*/) {}
+    virtual void erase_actor(int32_t /*unit_id*/) {}
+    virtual void preload_actor(int32_t /*race*/) {}
+    // Hides the actor while the holder lives (detail: the hide command's byte).
+    virtual void hide_actor_while(int32_t /*unit_id*/, std::weak_ptr<void> /*holder*/, uint8_t /*detail*/) {}
+    virtual void show_actor(int32_t /*unit_id*/, std::weak_ptr<void> /*holder*/) {}
+    virtual void set_actor_visible(int32_t /*unit_id*/, bool /*shown*/) {}
+    // The visibility of every object, after a new actor, for the player's sight.
+    virtual void refresh_visibility(int32_t /*sight*/, bool /*unlimited*/) {}
+    virtual void modify_actor(int32_t /*unit_id*/, int32_t /*look*/, float /*scale*/, bool /*flag*/) {}
+    virtual void set_footer(int32_t /*unit_id*/, const std::string& /*text*/) {}
+    virtual void set_footer_value(int32_t /*unit_id*/, const std::string& /*name*/, bool /*boss*/,
+                                  double /*hp_max*/, double /*hp*/) {}
+    virtual void set_conditions(int32_t /*unit_id*/, const std::vector<int32_t>& /*ids*/,
+                                const std::vector<int32_t>& /*raw*/) {}
+    virtual void change_aura(int32_t /*unit_id*/, int32_t /*kind*/, bool /*on*/, float /*scale*/) {}
+    virtual void fast_forward_auras() {}
+    virtual void set_focus(int32_t /*unit_id*/) {}
+    virtual void voice(int32_t /*race*/) {}
+    virtual void hug_actor(int32_t /*carrier*/, int32_t /*carried*/) {}
+    virtual void end_hug_of(int32_t /*unit_id*/) {}
+
+    // ---- the party's panels ("main"; nothing by default) ----
+    virtual void set_pc_gauge_value(int32_t /*race*/) {}
+    virtual void set_pc_hp(double /*hp*/, double /*hp_max*/, bool /*animate*/) {}
+    virtual void set_tp(int32_t /*tp*/, int32_t /*tp_max*/, int32_t /*unit_id*/) {}
+    virtual void add_valet_cockpit(const valet_panel_t&) {}
+    // The floor's miasma overlay at a stage.
+    virtual void set_miasma(int32_t /*stage*/, bool /*restoring*/) {}
+    // A log line stamped with the logic serial ("sub").
+    virtual void log(const std::string& /*text*/, uint64_t /*serial*/) {}
 };
 
 // The controller of the dungeon screen as the battle system sees it.
@@ -108,6 +175,12 @@ struct battle_services_t {
     std::function<bool(battle_system_t& system, const counted_string_t& field_name, int32_t field_mode,
                        bool field_flag)>
         load_field_files;
+
+    // ---- the party ----
+    // A camp process is open over the battle (false when not installed).
+    std::function<bool()> camp_open;
+    // Tells the open camp the new active player (nothing when not installed).
+    std::function<void(int32_t id)> notify_active_player;
 
     // Records the surviving companions of an ending battle and hands its actors'
     // models to the scripts.

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,6 +27,7 @@
 #include "battle/stratum/floor.h"
 #include "battle/system/battle_seed.h"
 #include "battle/system/battle_services.h"
+#include "battle/system/placement_services.h"
 #include "battle/unit/lower_index.h"
 #include "engine/core.h"
 #include "engine/has_3d.h"
@@ -110,6 +112,15 @@ struct battle_state_t {
     std::vector<std::weak_ptr<unit::unit_t>> boss_list;
 };
 
+// The floor's miasma: the stage shown last and the next threshold, read lazily.
+struct miasma_state_t {
+    uint32_t elapsed = 0;
+    uint32_t threshold = 0;
+    int32_t next_stage = -1;
+    int32_t stage = 0;
+    bool final = false;
+};
+
 class battle_system_t : public core::stepping::core_t,
                         public core::has_3d_t,
                         public core::has_adv_t,
@@ -172,6 +183,20 @@ public:
     std::set<int32_t> lyki;    // saved as "lyki"
     std::set<int32_t> lyriki;  // saved as "lyriki"
     battle_state_t state;
+
+    // ---- the party (active_player.cpp) ----
+    // Indexes of the companion container: each companion's key by unit id, and the
+    // companions by valet record id and by unit id.
+    std::map<int32_t, companion_key_t> valet_key_by_id;
+    std::map<int32_t, std::weak_ptr<unit::valet_unit_t>> valet_by_record;
+    std::map<int32_t, std::weak_ptr<unit::valet_unit_t>> valet_by_id;
+    miasma_state_t miasma;
+    // ---- population (enemy_spawning.cpp, floor_contents.cpp) ----
+    std::unique_ptr<race_distributer_t> enemy_distributer;
+    double stop_weight_factor = std::numeric_limits<double>::quiet_NaN();
+    // Cached sorted cell numbers: units that never move, and objects of data id 1015.
+    std::unique_ptr<std::vector<int32_t>> floor_object_list_a;
+    std::unique_ptr<std::vector<int32_t>> floor_object_list_b;
 
 private:
     bool finish_floor(const counted_string_t& field_name, int32_t field_mode, bool field_flag);

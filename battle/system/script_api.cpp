@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "battle/system/lifecycle_script.h"
+#include "battle/system/population_script.h"
 #include "battle/system/script_names.h"
 #include "engine/script/script_hooks.h"
 #include "olib/float_utils.h"
@@ -41,6 +42,7 @@ const luaL_Reg* no_functions() {
 constexpr family_list_t kFamilies[] = {
     no_functions,
     battle_lifecycle_script_functions,
+    population_script_functions,
 };
 
 // The argument checks of one name; raises the binding error at the first failure.
@@ -175,6 +177,16 @@ void install_script_api() {
 
 int32_t script_int(lua_State* state, int index) {
     return float_to_i32(lua_tonumber(state, index));
+}
+
+int push_script_bool(lua_State* state, bool value) {
+    lua_pushboolean(state, value ? 1 : 0);
+    return 1;
+}
+
+int push_script_int(lua_State* state, int32_t value) {
+    lua_pushnumber(state, static_cast<lua_Number>(value));
+    return 1;
 }
 
 uint32_t script_uint(lua_State* state, int index) {

@@ -48,6 +48,9 @@ void install_script_api();
 // values through the shared conversion).
 int32_t script_int(lua_State* state, int index);
 uint32_t script_uint(lua_State* state, int index);
+// Push one result; 1 (the count of results).
+int push_script_bool(lua_State* state, bool value);
+int push_script_int(lua_State* state, int32_t value);
 // A checked string argument; null for nil.
 const char* script_text(lua_State* state, int index);
 // Pushes a new USERICONINF owned by the script state.

@@ -1,0 +1,92 @@
+// Making the battle's units and joining them to the battle: the player set-up that
+// `_BTL_SetPlayer` runs (the player made from the saved game, placed, and joined by
+// the party's companions), the adding of companions, the queueing of a new
+// object's actor, and the questions the logic, the AI and the controller ask about
+// the battle's units.
+//
+// Every maker enters what it made into the battle (its unit map, the companion
+// container, the NPC watch list) and queues its actor: into the set-up container
+// while the battle is being set up, else into the container of the moment.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "battle/base/system.h"
+
+namespace quenlow::info {
+struct unitinf_t;
+}
+
+namespace quenlow::battle {
+
+class battle_system_t;
+namespace unit {
+class object_t;
+class lower_t;
+}  // namespace unit
+
+// The race whose figure a record shows: its third word, or its own id when that is
+// 0x21FFFFFF.
+int32_t appearance_race(const info::unitinf_t& record);
+// The actor flag of a new object: 0 while the battle is being set up, else 2.
+int32_t actor_flag_now(const battle_system_t& system);
+// Queues a new unit's actor and its after-creation commands.
+void queue_unit_actor(battle_system_t& system, unit::unit_t& unit);
+void queue_lower_actor(battle_system_t& system, unit::lower_t& object);
+
+// ---- the player ----
+struct set_player_result_t {
+    bool ok = false;
+    std::map<int32_t, std::shared_ptr<unit::valet_unit_t>> companions;  // by unit id
+    std::shared_ptr<unit::player_unit_t> player;
+};
+// Without a cell: the centre of the room the next locate value points to (the
+// generator is not advanced). A direction of -1 faces 4. The party's companions
+// follow: those of "dvalet" in "avalet", then the rest of "avalet".
+set_player_result_t set_player(battle_system_t& system, int32_t race, stratum::cell_t cell, int32_t dir);
+// The player unit of the race with its persistent state, replacing every other
+// player unit; null without a record. Silent: no voice.
+std::shared_ptr<unit::player_unit_t> make_player_from_save(battle_system_t& system, int32_t race,
+                                                           stratum::cell_t cell, int32_t dir, bool silent);
+
+// Refreshes the player (flag 1) and every companion (flag 0) after a set-up: an
+// emptied passive list shows its displayed conditions again.
+void finish_player_setup(battle_system_t& system);
+void refresh_player_actor(battle_system_t& system, unit::unit_t& unit, int32_t flag);
+
+// ---- companions ----
+struct add_companion_options_t {
+    int32_t value = 0;                      // kept and saved by the companion
+    bool player_direction = false;          // face as the player (else two steps clockwise)
+    std::optional<stratum::cell_t> centre;  // the search centre (default: the player's cell)
+    std::optional<stratum::cell_t> cell;    // an exact cell
+    bool key_flag = false;                  // the flag of the companion's order key
+};
+// Null when the valet is on the floor already, there is no player or no record, or
+// no cell is found.
+std::shared_ptr<unit::valet_unit_t> add_companion(battle_system_t& system, int32_t valet_id,
+                                                  const add_companion_options_t& options = {});
+bool can_add_companion(battle_system_t& system, int32_t valet_id);
+
+// ---- questions about the units ----
+bool has_valet(const battle_system_t& system, int32_t valet_id, bool living_only);
+std::shared_ptr<unit::valet_unit_t> find_valet(const battle_system_t& system, int32_t valet_id,
+                                               bool living_only);
+int32_t count_living_companions(const battle_system_t& system);
+bool has_companion(const battle_system_t& system, bool living_only);
+// Living companions holding a passive of the effect kind, in party order.
+std::vector<std::shared_ptr<unit::valet_unit_t>> companions_with_passive(const battle_system_t& system,
+                                                                         int32_t kind);
+// The last living companion, else the living player, else null.
+std::shared_ptr<unit::unit_t> party_tail(battle_system_t& system);
+// Sorted cell numbers of the units whose record marks them as never moving (cached).
+const std::vector<int32_t>& static_unit_cells(battle_system_t& system);
+// Whether a cell of the rectangle holds a floor object of data id 1015 (cached).
+bool rect_has_object_1015(battle_system_t& system, const stratum::both_edge_t& rect);
+
+}  // namespace quenlow::battle
