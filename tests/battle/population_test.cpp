@@ -43,7 +43,7 @@ using data_testing::RecordBytes;
 using stratum::cell_t;
 
 constexpr int32_t kPlayer = 400, kEnemy = 500, kValet = 600, kValet2 = 601, kBoss = 502, kMutant = 503;
-constexpr int32_t kStopA = 0x3F3, kStopB = 0x3F4;
+constexpr int32_t kStopA = 0x3F3, kStopB = 0x3F4, kSword = 0x07000001;
 constexpr int32_t kLooper = 504, kTrap = 0x01000010, kExit = 0x01000011, kFloor = 0x100, kItem = 0x06000001;
 
 // The facade as a recording of the population's commands.
@@ -121,7 +121,7 @@ protected:
                     BattleUnitRecord(kMutant, {60, 9, 9, 9}, 0, 1, 0x02),
                     BattleUnitRecord(kLooper, {60, 9, 9, 9}, 0, 1, 0x02), TrapRecord(kTrap, 1),
                     TrapRecord(kExit, 2), TrapRecord(kStopA, 1), TrapRecord(kStopB, 1),
-                    data_testing::ItemRecord({kItem, 6})});
+                    data_testing::ItemRecord({kItem, 6}), data_testing::ItemRecord({kSword, 7})});
         Table("btPassive", 48,
               {battle_testing::Passive(kMutant, 49, {kEnemy}),
                battle_testing::Passive(kLooper, 49, {kLooper})});
@@ -427,6 +427,13 @@ TEST_F(PopulationTest, FloorObjectsAndItemsEnterTheFloorWithTheirActors) {
     ASSERT_TRUE(lying);
     EXPECT_NE(lying->item.flags & (data::kItemIdentified | data::kItemUnidentified), 0u);
     EXPECT_EQ(recorder->actors.back().actor_kind, 2);
+    // Stolen equipment is rolled for the floor with the acquisition generator.
+    Xorshift::xorshift_t<64> acquire = bs->state.rng_acquire;
+    acquire();
+    const data::item_t sword = bt::actions::action_services().floor_equipment(kSword);
+    EXPECT_EQ(sword.id, kSword);
+    EXPECT_TRUE(sword.is_equipment());
+    EXPECT_EQ(bs->state.rng_acquire, acquire);
 }
 
 TEST_F(PopulationTest, ScatteredStopsTakeTheirPoolInTurnOnAShareOfTheFreeCells) {
