@@ -315,42 +315,32 @@ bool btl_add_initial_trap(bool use_maximum, bool exclusion) {
     return place_traps(*system, record, count, exclusion, true, false) > 0;
 }
 
-bool btl_add_initial_item(bool use_maximum) {
-    battle_system_t* system = battle_system();
-    if (system == nullptr) return false;
-    const info::floorinf_t* record = stop_source_floor_record(*system, false);
-    if (record == nullptr) return false;
-
-    std::array<int32_t, kItemPairs + 1> c{};
-    for (int32_t i = 0; i < kItemPairs; ++i) {
-        const auto pair = floor_pair(*record, kItemPairsOffset + 2 * static_cast<size_t>(i));
-        c[static_cast<size_t>(i)] = use_maximum ? std::max({pair.first, pair.second, 0})
-                                                : count_of_pair(pair, system->state.rng_item);
-    }
-    if (c[0] <= 0) return false;
+void fit_item_counts(item_counts_t& c, uint32_t kind_word, Xorshift::xorshift_t<64>& engine) {
     auto sum = [&] {
         int32_t s = 0;
         for (size_t i = 1; i < c.size(); ++i) s += c[i];
         return s;
     };
-
-    // Too many by category: lower categories at random until the total fits.
-    const uint32_t kind_word = system->floor_info.kind_word;
     const uint32_t low = kind_word & 0xFFFFu;
     const bool weighted_rounds = low >= 1 && low <= 3 && ((kind_word >> 16) & 0xFFu) == 0;
-    Xorshift::xorshift_t<64> shuffler = system->rng_trap;
+    // The shuffles draw from a copy taken once; the picks from the engine itself.
+    Xorshift::xorshift_t<64> shuffler = engine;
     while (sum() > c[0]) {
         std::vector<size_t> list;
         for (size_t i = 1; i < c.size(); ++i) {
             if (c[i] <= 0) continue;
-            const size_t copies = weighted_rounds && ((i >= 1 && i <= 5) || i == 7) ? 1 : c[i] > 1 ? 3 : 2;
+            const size_t copies = weighted_rounds && (i <= 5 || i == 7) ? 1 : c[i] > 1 ? 3 : 2;
             list.insert(list.end(), copies, i);
         }
-        if (list.empty()) break;
         if (weighted_rounds) {
+            if (list.size() < 2) {
+                // A single category left would never be drawn from: it is lowered directly.
+                --c[list.front()];
+                continue;
+            }
             int32_t s = sum();
             while (list.size() >= 2 && s > c[0]) {
-                const size_t at = system->rng_trap() % list.size();
+                const size_t at = engine() % list.size();
                 const size_t category = list[at];
                 --c[category];
                 --s;
@@ -359,18 +349,30 @@ bool btl_add_initial_item(bool use_maximum) {
                 else
                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
             }
-            if (list.size() < 2 && s > c[0]) {
-                // Fewer than two entries left: take from the last one directly.
-                --c[list.empty() ? 1 : list.front()];
-            }
         } else {
             for (size_t i = 1; i < list.size(); ++i) {
                 const size_t j = Xorshift::uniform_int<uint32_t>(shuffler, 0u, static_cast<uint32_t>(i));
                 if (j != i) std::swap(list[i], list[j]);
             }
-            --c[list[system->rng_trap() % list.size()]];
+            --c[list[engine() % list.size()]];
         }
     }
+}
+
+bool btl_add_initial_item(bool use_maximum) {
+    battle_system_t* system = battle_system();
+    if (system == nullptr) return false;
+    const info::floorinf_t* record = stop_source_floor_record(*system, false);
+    if (record == nullptr) return false;
+
+    item_counts_t c{};
+    for (int32_t i = 0; i < kItemPairs; ++i) {
+        const auto pair = floor_pair(*record, kItemPairsOffset + 2 * static_cast<size_t>(i));
+        c[static_cast<size_t>(i)] = use_maximum ? std::max({pair.first, pair.second, 0})
+                                                : count_of_pair(pair, system->state.rng_item);
+    }
+    if (c[0] <= 0) return false;
+    fit_item_counts(c, system->floor_info.kind_word, system->rng_trap);
 
     const std::vector<int32_t> candidates = collect_cells(*system, 1, false, false, true);
     bool placed = false;

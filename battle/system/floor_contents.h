@@ -6,6 +6,7 @@
 // learn only whether anything was. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -52,6 +53,11 @@ int32_t place_traps(battle_system_t& system, const info::floorinf_t* record, int
                     bool fixed, bool only_plain, std::shared_ptr<int32_t> chain = nullptr);
 bool btl_add_initial_trap(bool use_maximum, bool exclusion);
 bool btl_add_initial_item(bool use_maximum);
+// The item counts of a floor: the total, then categories 1 to 13.
+using item_counts_t = std::array<int32_t, 14>;
+// Lowers the category counts at random until their sum fits the total (floors of
+// kinds 1 to 3 in the low half weigh categories 6, 8 and above more).
+void fit_item_counts(item_counts_t& counts, uint32_t kind_word, Xorshift::xorshift_t<64>& engine);
 // Both passes of BTL_AddInitialStop; true when anything was placed.
 bool btl_add_initial_stops();
 

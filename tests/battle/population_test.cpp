@@ -452,6 +452,33 @@ TEST_F(PopulationTest, ScatteredStopsTakeTheirPoolInTurnOnAShareOfTheFreeCells) 
     EXPECT_TRUE(bt::add_scattered_stops(*bs, 10.0, {{kStopA, 1e300}}));
 }
 
+TEST(ItemCounts, CategoriesAreLoweredUntilTheyFitTheTotal) {
+    struct Case {
+        const char* what;
+        uint32_t kind_word;
+        bt::item_counts_t counts;
+    } cases[] = {
+        {"3, 3 and 2 against 5, weighted rounds", 0x0001, {5, 3, 3, 2}},
+        {"3, 3 and 2 against 5, shuffled rounds", 0x0004, {5, 3, 3, 2}},
+        {"a single weighted category ends", 0x0002, {3, 5}},
+        {"already fitting: unchanged", 0x0004, {9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}},
+    };
+    for (const Case& c : cases) {
+        Xorshift::xorshift_t<64> engine(12345);
+        bt::item_counts_t counts = c.counts;
+        bt::fit_item_counts(counts, c.kind_word, engine);
+        int32_t sum = 0;
+        for (size_t i = 1; i < counts.size(); ++i) {
+            EXPECT_GE(counts[i], 0) << c.what;
+            EXPECT_LE(counts[i], c.counts[i]) << c.what;
+            sum += counts[i];
+        }
+        int32_t before = 0;
+        for (size_t i = 1; i < counts.size(); ++i) before += c.counts[i];
+        EXPECT_EQ(sum, std::min(before, c.counts[0])) << c.what;
+    }
+}
+
 // ---- the player and the party ----
 
 TEST_F(PopulationTest, SetPlayerWithoutACellTakesTheRoomTheNextLocateValueNames) {
