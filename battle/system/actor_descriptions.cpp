@@ -139,4 +139,8 @@ void update_enemy_footer(battle_system_t& system, const unit::unit_t& enemy) {
                                        (e->flags & unit::kTypeRankEnemy) != 0, e->max_hp(), e->status().hp);
 }
 
+void queue_fast_forward_auras(battle_system_t& system) {
+    if (system.interface) system.interface->fast_forward_auras();
+}
+
 }  // namespace quenlow::battle

@@ -33,4 +33,7 @@ void refresh_visibility_after_actor(battle_system_t& system, int32_t flag);
 // An enemy's footer with its name, boss flag and hit points.
 void update_enemy_footer(battle_system_t& system, const unit::unit_t& enemy);
 
+// Brings every aura to its end state at once ("sub"), after a restore.
+void queue_fast_forward_auras(battle_system_t& system);
+
 }  // namespace quenlow::battle

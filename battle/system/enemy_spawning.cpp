@@ -322,6 +322,10 @@ bool has_living_boss(battle_system_t& system) {
     return false;
 }
 
+void show_unit_actor(battle_system_t& system, const unit::unit_t& unit, std::weak_ptr<void> holder) {
+    if (system.interface) system.interface->show_actor(unit.id, std::move(holder));
+}
+
 exit_result_t find_exit_trap(battle_system_t& system) {
     exit_result_t result;
     for (const auto& entry : system.lowers_index.entries) {

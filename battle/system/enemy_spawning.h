@@ -94,6 +94,9 @@ struct exit_result_t {
 // The floor's exit trap: an exit, exit2 or retreat at once, else a skip, else a next.
 exit_result_t find_exit_trap(battle_system_t& system);
 
+// Shows the unit's actor (first container) while the holder lives.
+void show_unit_actor(battle_system_t& system, const unit::unit_t& unit, std::weak_ptr<void> holder);
+
 // Exit codes of a trap (its number).
 inline constexpr int32_t kExitNext = static_cast<int32_t>(0x80000001u);
 inline constexpr int32_t kExitSkip = static_cast<int32_t>(0x80000002u);

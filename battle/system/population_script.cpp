@@ -235,6 +235,12 @@ void install_population_services() {
         battle_system_t* system = battle_system();
         return system != nullptr ? static_unit_cells(*system) : std::vector<int32_t>{};
     };
+    logic::logic_services().show_unit_now = [](int32_t unit_id, const std::shared_ptr<int32_t>& token) {
+        battle_system_t* system = battle_system();
+        if (system == nullptr) return;
+        const auto it = system->units.find(unit_id);
+        if (it != system->units.end() && it->second) show_unit_actor(*system, *it->second, token);
+    };
     logic::logic_services().spawn_enemy =
         [](const logic::spawn_request_t& request) -> std::shared_ptr<unit::unit_t> {
         battle_system_t* system = battle_system();
