@@ -383,6 +383,26 @@ bool btl_add_initial_item(bool use_maximum) {
         if (btl_add_select_item(*system, r, *cell, item, true)) placed = true;
     };
 
+    // Rare items of the deep dungeons, with the saved streak-aware chance.
+    const int32_t dungeon = record->dungeon_id();
+    auto rare = [&](size_t which, int32_t first_id, int32_t choices) {
+        if (system->difficulty == nullptr) return;
+        const double p = system->difficulty->read_f32(kRareFactorOffset + 4 * which) *
+                         record->read_f32(kRareChanceOffset + 4 * which) * 0.01;
+        if (!(p > 0.0)) return;
+        data::game_data().rdrp.mark_changed();
+        data::rdrp_generator_t& saved = data::get_rdrp_generators()[which];
+        hitcheck_state_t state{saved.engine, saved.cached_flag != 0, saved.cached_value};
+        const bool hit = hitcheck_chance(state, p);
+        saved = {state.engine, static_cast<uint8_t>(state.last ? 1 : 0), state.streak};
+        if (!hit) return;
+        const auto pick =
+            Xorshift::uniform_int<uint32_t>(system->state.rng_item, 0u, static_cast<uint32_t>(choices - 1));
+        if (const info::unitinf_t* r = find_unitinf(first_id + static_cast<int32_t>(pick))) place_one(*r);
+    };
+    if (dungeon >= 0x25100004 && dungeon <= 0x25100007) rare(0, 0x06300001, 8);
+    if (dungeon == 0x25100007) rare(1, 0x0620000A, 2);
+
     const int32_t level = floor_level(*system, record);
     for (const int32_t id : fixed_item_ids_for_floor(level))
         if (const info::unitinf_t* r = find_unitinf(id)) place_one(*r);

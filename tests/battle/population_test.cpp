@@ -500,6 +500,10 @@ TEST_F(PopulationTest, SetPlayerWithoutACellTakesTheRoomTheNextLocateValueNames)
     int players = 0;
     for (const auto& [id, unit] : bs->units) players += (unit->flags & bt::unit::kTypePlayer) != 0 ? 1 : 0;
     EXPECT_EQ(players, 1);
+    // A floor without rooms takes the room {0, 0, 0, 0} rather than dividing by zero.
+    Start({{"####", "#..#", "####"}, {}, 1, {}});
+    ASSERT_TRUE(bt::btl_set_player_script(stratum::kUnsetCoord, stratum::kUnsetCoord, -1));
+    EXPECT_EQ(bt::find_active_player(*bs)->area.begin, (cell_t{0, 0}));
 }
 
 TEST_F(PopulationTest, CompanionsJoinInRosterOrderThenTheRestOfTheActiveSet) {
