@@ -5,6 +5,7 @@
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/floor_setup.h"
+#include "battle/system/script_api.h"
 #include "data/drop_tables.h"
 #include "data/record_tables.h"
 #include "olib/float_utils.h"
@@ -13,20 +14,8 @@ namespace quenlow::battle {
 
 namespace {
 
-int32_t int_arg(lua_State* L, int index) {
-    return float_to_i32(lua_tonumber(L, index));
-}
 bool bool_arg(lua_State* L, int index) {
     return lua_toboolean(L, index) != 0;
-}
-
-int push_bool(lua_State* L, bool value) {
-    lua_pushboolean(L, value ? 1 : 0);
-    return 1;
-}
-int push_int(lua_State* L, int32_t value) {
-    lua_pushnumber(L, static_cast<lua_Number>(value));
-    return 1;
 }
 int push_text(lua_State* L, const std::string& text) {
     lua_pushlstring(L, text.data(), text.size());
@@ -35,14 +24,14 @@ int push_text(lua_State* L, const std::string& text) {
 
 // ---- lifecycle ----
 int initialize(lua_State* L) {
-    return push_bool(L, btl_initialize(bool_arg(L, 1), true));
+    return push_script_bool(L, btl_initialize(bool_arg(L, 1), true));
 }
 int initialized(lua_State*) {
     btl_initialized();
     return 0;
 }
 int run(lua_State* L) {
-    return push_bool(L, btl_run());
+    return push_script_bool(L, btl_run());
 }
 int release(lua_State*) {
     btl_release();
@@ -57,93 +46,95 @@ int set_active(lua_State* L) {
     return 0;
 }
 int is_active(lua_State* L) {
-    return push_bool(L, btl_is_active());
+    return push_script_bool(L, btl_is_active());
 }
 int is_visible(lua_State* L) {
     const auto& body = battle_process_object().body;
-    return push_bool(L, body && body->visible != 0);
+    return push_script_bool(L, body && body->visible != 0);
 }
 
 // ---- floors ----
 int init_floor(lua_State* L) {
-    return push_int(L, btl_init_floor(int_arg(L, 1), int_arg(L, 2), int_arg(L, 3), bool_arg(L, 4)));
+    return push_script_int(
+        L, btl_init_floor(script_int(L, 1), script_int(L, 2), script_int(L, 3), bool_arg(L, 4)));
 }
 int next_floor(lua_State* L) {
-    return push_bool(L, btl_next_floor(bool_arg(L, 1), bool_arg(L, 2), bool_arg(L, 3)));
+    return push_script_bool(L, btl_next_floor(bool_arg(L, 1), bool_arg(L, 2), bool_arg(L, 3)));
 }
 int load_stratum(lua_State* L) {
     battle_system_t* system = battle_system();
-    return push_bool(L, system != nullptr && system->load_stratum(bool_arg(L, 1)));
+    return push_script_bool(L, system != nullptr && system->load_stratum(bool_arg(L, 1)));
 }
 int load_raw_stratum(lua_State* L) {
     battle_system_t* system = battle_system();
-    if (system == nullptr) return push_bool(L, false);
+    if (system == nullptr) return push_script_bool(L, false);
     const char* name = lua_tostring(L, 2);
-    return push_bool(
-        L, system->load_raw_stratum(0, int_arg(L, 1), counted_string_t::from_cstr(name), 2, bool_arg(L, 3)));
+    return push_script_bool(
+        L,
+        system->load_raw_stratum(0, script_int(L, 1), counted_string_t::from_cstr(name), 2, bool_arg(L, 3)));
 }
 int stage_id(lua_State* L) {
-    const info::floorinf_t* record = find_floorinf_for(int_arg(L, 1));
-    return push_int(L, record != nullptr ? record->dungeon_id() : 0);
+    const info::floorinf_t* record = find_floorinf_for(script_int(L, 1));
+    return push_script_int(L, record != nullptr ? record->dungeon_id() : 0);
 }
 int boss_floor(lua_State* L) {
-    const info::floorinf_t* record = find_floorinf_for(int_arg(L, 1));
-    if (record == nullptr) return push_int(L, 0);
+    const info::floorinf_t* record = find_floorinf_for(script_int(L, 1));
+    if (record == nullptr) return push_script_int(L, 0);
     const int32_t dungeon = record->dungeon_id();
     for (const info::floorinf_t* r = record; r != btFloor.end() && r->dungeon_id() == dungeon; ++r)
-        if (floor_kind_of(r->kind_word()) == 3) return push_int(L, r->floor_id());
-    return push_int(L, 0);
+        if (floor_kind_of(r->kind_word()) == 3) return push_script_int(L, r->floor_id());
+    return push_script_int(L, 0);
 }
 int floor_no(lua_State* L) {
-    const int32_t id = int_arg(L, 1);
+    const int32_t id = script_int(L, 1);
     const info::floorinf_t* record = find_floorinf(id);
-    return push_int(L, record != nullptr ? static_cast<int32_t>(record->kind_word() & 0xFFFFu) : id);
+    return push_script_int(L, record != nullptr ? static_cast<int32_t>(record->kind_word() & 0xFFFFu) : id);
 }
 int floor_level(lua_State* L) {
-    const info::floorinf_t* record = find_floorinf(int_arg(L, 1));
-    return push_int(L, record != nullptr ? record->second_word() : 0);
+    const info::floorinf_t* record = find_floorinf(script_int(L, 1));
+    return push_script_int(L, record != nullptr ? record->second_word() : 0);
 }
 int floor_name(lua_State* L) {
-    return push_text(L, btl_get_floor_name(int_arg(L, 1)));
+    return push_text(L, btl_get_floor_name(script_int(L, 1)));
 }
 int floor_name_ex(lua_State* L) {
-    return push_text(L, btl_get_floor_name_ex(int_arg(L, 1)));
+    return push_text(L, btl_get_floor_name_ex(script_int(L, 1)));
 }
 int entry_floor(lua_State* L) {
-    return push_int(L, btl_find_entry_floor_serial(int_arg(L, 1)));
+    return push_script_int(L, btl_find_entry_floor_serial(script_int(L, 1)));
 }
 int terrain(lua_State* L) {
-    const info::floorinf_t* record = find_floorinf(int_arg(L, 1));
-    if (record == nullptr) return push_int(L, 0);
+    const info::floorinf_t* record = find_floorinf(script_int(L, 1));
+    if (record == nullptr) return push_script_int(L, 0);
     if ((static_cast<uint32_t>(record->dungeon_id()) & 0x00F00000u) != 0) {
         const terrain_t t = btl_get_terrain(*record);
-        if (t.found) return push_int(L, t.record.read_i32(24));
+        if (t.found) return push_script_int(L, t.record.read_i32(24));
     }
-    return push_int(L, record->dungeon_id());
+    return push_script_int(L, record->dungeon_id());
 }
 uint32_t weather() {
     const battle_system_t* system = battle_system();
     return system != nullptr ? system->floor_weather : 0;
 }
 int accel_hungry(lua_State* L) {
-    return push_bool(L, (weather() & 0x0400u) != 0);
+    return push_script_bool(L, (weather() & 0x0400u) != 0);
 }
 int snow_floor(lua_State* L) {
-    return push_bool(L, (weather() & 0xFFu) == 2);
+    return push_script_bool(L, (weather() & 0xFFu) == 2);
 }
 int rain_floor(lua_State* L) {
-    return push_bool(L, (weather() & 0xFFu) == 1);
+    return push_script_bool(L, (weather() & 0xFFu) == 1);
 }
 int room_size_x(lua_State* L) {
     const battle_system_t* system = battle_system();
-    return push_int(L, system != nullptr ? system->floor_info.room_size_x : 0);
+    return push_script_int(L, system != nullptr ? system->floor_info.room_size_x : 0);
 }
 int room_size_z(lua_State* L) {
     const battle_system_t* system = battle_system();
-    return push_int(L, system != nullptr ? system->floor_info.room_size_z : 0);
+    return push_script_int(L, system != nullptr ? system->floor_info.room_size_z : 0);
 }
 int opposite_dir(lua_State* L) {
-    return push_int(L, btl_get_opposite_dir(int_arg(L, 1), int_arg(L, 2), int_arg(L, 3)));
+    return push_script_int(L, btl_get_opposite_dir(script_int(L, 1), script_int(L, 2), script_int(L, 3)));
 }
 
 }  // namespace
