@@ -22,6 +22,7 @@
 #include "battle/system/battle_texts.h"
 #include "effects/basic/effect_light.h"
 #include "effects/dispatch/arrow_hits.h"
+#include "effects/dispatch/effect_table.h"
 #include "effects/dispatch/puppet_effects.h"
 #include "effects/runtime/effect.h"
 #include "effects/runtime/scene_link.h"
@@ -296,6 +297,7 @@ int RunGame() {
     effects::InstallSceneLink();
     effects::InstallPuppetEffects();
     effects::InstallArrowHits();
+    effects::InstallEffectTable();
     InstallEffectLights();
     battle::install_battle_texts();
     battle::act::install_act_emitters();

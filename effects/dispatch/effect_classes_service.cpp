@@ -121,7 +121,7 @@ public:
     void NewCSwordSkill04(const Vec3&, float) override {}
     void NewCSwordSkill05(const Vec3&, float) override {}
     std::shared_ptr<CEffect> NewCTwinkle(const Vec3&, float) override { return nullptr; }
-    void NewCUpper(const Vec3&, float, float, float, int32_t, int32_t) override {}
+    void NewCUpper(const Vec3&, float, uint32_t, float, int32_t, int32_t) override {}
     std::shared_ptr<CEffect> NewCUpperHitEx(const Vec3&, float, float, int32_t, int32_t) override {
         return nullptr;
     }

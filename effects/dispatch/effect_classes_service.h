@@ -260,7 +260,7 @@ public:
     // numbers 691; returns the object it builds
     virtual std::shared_ptr<CEffect> NewCTwinkle(const Vec3& position, float power) = 0;
     // numbers 41-44, 85, 86, 350-354, 372, 404-405, 458, 638-639, 653
-    virtual void NewCUpper(const Vec3& position, float power, float value, float size, int32_t value2,
+    virtual void NewCUpper(const Vec3& position, float power, uint32_t colour, float size, int32_t value2,
                            int32_t value3) = 0;
     // numbers 131, 133, 156; returns the object it builds
     virtual std::shared_ptr<CEffect> NewCUpperHitEx(const Vec3& position, float angle, float power,

@@ -347,9 +347,9 @@ public:
         Record("NewCTwinkle", position, power);
         return Result("NewCTwinkle");
     }
-    void NewCUpper(const Vec3& position, float power, float value, float size, int32_t value2,
+    void NewCUpper(const Vec3& position, float power, uint32_t colour, float size, int32_t value2,
                    int32_t value3) override {
-        Record("NewCUpper", position, power, value, size, value2, value3);
+        Record("NewCUpper", position, power, colour, size, value2, value3);
     }
     std::shared_ptr<CEffect> NewCUpperHitEx(const Vec3& position, float angle, float power, int32_t value,
                                             int32_t value2) override {

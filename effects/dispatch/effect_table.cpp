@@ -1,0 +1,11 @@
+#include "effects/dispatch/effect_table.h"
+
+#include "effects/dispatch/effect_table_rows.h"
+
+namespace quenlow::effects {
+
+void InstallEffectTable() {
+    dispatch::InstallRowsFrom1();
+}
+
+}  // namespace quenlow::effects

@@ -1,0 +1,256 @@
+// The effect table: which numbers have rows, what the rows hand the effect-classes
+// service, the pieces and sounds they make, the objects they return, and that the
+// numbers of a shared row make the same effect.
+#include "effects/dispatch/effect_table.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/basic/explode_emitters.h"
+#include "effects/dispatch/effect_classes_service.h"
+#include "effects/dispatch/effect_dispatch.h"
+#include "tests/effects/recipe_fixture.h"
+#include "tests/effects/recording_effect_classes.h"
+
+namespace effects_test {
+namespace {
+
+using platform::d3d::Vector3;
+using Values = std::vector<std::string>;
+
+class EffectTableTest : public RecipeTest {
+protected:
+    void SetUp() override {
+        RecipeTest::SetUp();
+        ClearEffectRecipes();
+        SetEffectClasses(&classes_);
+        quenlow::effects::InstallEffectTable();
+    }
+    void TearDown() override {
+        SetEffectClasses(nullptr);
+        ClearEffectRecipes();
+        InterfaceEffectFlag = false;
+        RecipeTest::TearDown();
+    }
+    static EffectRequest Request(int32_t id) {
+        EffectRequest r;
+        r.id = id;
+        r.position = {1, 2, 3};
+        r.target = {4, 5, 6};
+        r.power = 3;
+        r.param1 = 2.5f;
+        r.param2 = 1;
+        return r;
+    }
+    // Everything a run left behind, as text, to compare two numbers' effects.
+    std::vector<std::string> Trace() const {
+        std::vector<std::string> out;
+        for (const auto& call : classes_.calls) {
+            std::string line = call.name;
+            for (const auto& v : call.values) line += " " + v;
+            out.push_back(line);
+        }
+        for (const auto& p : pieces_)
+            out.push_back(p.texture + " " + std::to_string(p.piece->start.colour) + " " +
+                          std::to_string(p.piece->time));
+        for (const auto& s : Sounds()) out.push_back(s);
+        out.push_back(std::to_string(EffectList().size()));
+        return out;
+    }
+    void Reset() {
+        classes_.calls.clear();
+        pieces_.clear();
+        sound_.plays.clear();
+        CEffect::DestroyAll();
+        xorshift128_state() = kRecipeSeed;
+    }
+    RecordingEffectClasses classes_;
+};
+
+TEST_F(EffectTableTest, EveryNumberOfTheFirstTableAndItsSharersHasARow) {
+    for (int32_t id = 1; id <= 120; ++id)
+        EXPECT_EQ(HasEffectRecipe(id), id < 106 || id > 109 || id == 107) << id;
+    for (int32_t id : {142, 145, 148, 161, 225, 226, 227, 339, 340, 355, 356, 360, 361, 362, 380, 381, 599})
+        EXPECT_TRUE(HasEffectRecipe(id)) << id;
+}
+
+// Rows that only hand their values to the effect classes.
+TEST_F(EffectTableTest, RowsHandTheServiceTheirValues) {
+    struct Case {
+        int32_t id;
+        float power;
+        std::vector<std::pair<std::string, Values>> calls;
+    };
+    const std::string at = "(1, 2, 3)", to = "(4, 5, 6)";
+    const Case cases[] = {
+        {26, 3, {{"EffectRecipe026", {at, "1"}}}},
+        {24, 3, {{"EffectRecipe024", {at, "3", "2.5"}}}},
+        {25, 3, {{"NewCRevival", {at, "3", "2", "3", "1"}}}},
+        {41, 3, {{"NewCUpper", {at, "3", "0xc8c85032", "1", "1", "5"}}}},
+        {86, 3, {{"NewCUpper", {at, "3", "0xc8000000", "1", "1", "2"}}}},
+        {52, 3, {{"EffectRecipe051", {at, "2", "3", "true"}}}},
+        {53, 3, {{"EffectRecipe053", {at, "3", "2", "true"}}}},
+        {63, 0, {{"EffectRecipe063", {at, to, "5", "2.5", "1", "0"}}}},
+        {63, 2, {{"EffectRecipe063", {at, to, "2", "2.5", "1", "0"}}}},
+        {73, 3, {{"NewCProjectile", {"2", at, "(2.5, 4.5, 4.5)", to, "4.5", "2.5"}}}},
+        {82, 3, {{"EffectRecipe082", {at, to, "3", "0"}}}},
+        {92, 3, {{"EffectRecipe029", {at, "9"}}, {"EffectRecipe081", {at, to, "3", "0"}}}},
+        {89,
+         3,
+         {{"NewCHealing", {at, "3", "2.5", "0.9", "0xc86464c8", "0", "0"}},
+          {"NewCCureBadStatus", {at, "3", "0x78ffffff"}}}},
+        {22, 3, {{"NewCHealing", {at, "3", "2.5", "1", "0xc86464c8", "6", "10.8"}}}},
+        {90, 3, {{"EffectRecipe090", {at, "3", "0", "(0, 0, 1)"}}}},
+        {19, 3, {{"BuildCProjectile", {"request 19"}}}},
+        {5, 3, {{"EffectRecipe005", {at, "0", "3"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Reset();
+        EffectRequest r = Request(c.id);
+        r.power = c.power;
+        EXPECT_EQ(PlayEffect(r), nullptr);
+        ASSERT_EQ(classes_.calls.size(), c.calls.size());
+        for (size_t i = 0; i < c.calls.size(); ++i) {
+            EXPECT_EQ(classes_.calls[i].name, c.calls[i].first);
+            EXPECT_EQ(classes_.calls[i].values, c.calls[i].second);
+        }
+    }
+}
+
+TEST_F(EffectTableTest, RowsPlayTheirSoundsInOrder) {
+    struct Case {
+        int32_t id;
+        float power;
+        Values sounds;
+    };
+    const Case cases[] = {
+        {7, 3, {"ef082", "ef109"}},
+        {34, 3, {"ef072", "ef098"}},
+        {60, 4, {"ef064", "ef228"}},
+        {60, 5, {"ef064", "ef228", "ef704"}},
+        {60, 7, {"ef064", "ef228", "ef704", "ef703"}},
+        {65, 3, {"sb022"}},
+        {64, 3, {"ef907"}},  // the other two wait 0.1 and 0.2 s
+        {94, 3, {"ef077c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Reset();
+        EffectRequest r = Request(c.id);
+        r.power = c.power;
+        PlayEffect(r);
+        EXPECT_EQ(Sounds(), c.sounds);
+    }
+    // Number 9 plays its sound before the magic squares are built.
+    Reset();
+    PlayEffect(Request(9));
+    ASSERT_FALSE(Sounds().empty());
+    EXPECT_EQ(Sounds().front(), "ef805");
+    EXPECT_EQ(classes_.calls.size(), 3u);
+    EXPECT_EQ(classes_.calls[2].values.back(), "0.6");
+}
+
+TEST_F(EffectTableTest, ElementPulsesTakeTheElementColour) {
+    struct Case {
+        int32_t element;
+        uint32_t colour;
+    };
+    for (const Case c :
+         {Case{3, 0x5064FA14}, Case{1, 0x64C85050}, Case{0, 0x64FFFFFF}, Case{7, 0x64FFFFFF}}) {
+        SCOPED_TRACE(c.element);
+        Reset();
+        EffectRequest r = Request(6);
+        r.element = c.element;
+        PlayEffect(r);
+        ASSERT_EQ(pieces_.size(), 6u);
+        const double waits[] = {0, 0.08, 0, 0.1, 0.18, 0.1};
+        for (size_t i = 0; i < 6; ++i) {
+            const bool rim = i % 3 == 2;
+            EXPECT_EQ(pieces_[i].texture, rim ? "circle_04" : "circle_11");
+            EXPECT_EQ(pieces_[i].piece->start.colour, rim ? 0x64FFFFFFu : c.colour);
+            EXPECT_DOUBLE_EQ(pieces_[i].piece->time, -waits[i]);
+        }
+        int32_t streaks = 0;
+        for (const auto& slot : EffectList())
+            streaks += dynamic_cast<const efEffect::CConcentrate*>(slot.effect.get()) != nullptr;
+        EXPECT_EQ(streaks, 2);
+    }
+}
+
+TEST_F(EffectTableTest, ReturnedObjectsAreRegisteredAsTheRowSays) {
+    for (int32_t id : {97, 100, 103, 105, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120}) {
+        SCOPED_TRACE(id);
+        Reset();
+        EffectRequest r = Request(id);
+        r.param1 = 0.5f;
+        auto object = PlayEffect(r);
+        ASSERT_TRUE(object);
+        EXPECT_FALSE(object->registered());
+    }
+    for (int32_t id : {101, 102, 107}) {
+        SCOPED_TRACE(id);
+        Reset();
+        auto object = PlayEffect(Request(id));
+        ASSERT_TRUE(object);
+        EXPECT_TRUE(object->registered());
+    }
+    // The black hole's and the blizzard's row sounds come before the object's own.
+    Reset();
+    PlayEffect(Request(107));
+    const Values sounds = Sounds();
+    ASSERT_GE(sounds.size(), 5u);
+    EXPECT_EQ(Values(sounds.begin(), sounds.begin() + 5),
+              (Values{"ef146b", "ef153", "ef931", "ef940", "ef077b"}));
+    // Rows that build something but hand nothing back.
+    for (int32_t id : {1, 4, 36, 49, 59}) {
+        Reset();
+        EXPECT_EQ(PlayEffect(Request(id)), nullptr) << id;
+        EXPECT_FALSE(EffectList().empty()) << id;
+    }
+}
+
+TEST_F(EffectTableTest, InterfaceRowLeavesTheFlagFalse) {
+    InterfaceEffectFlag = true;
+    PlayEffect(Request(10));
+    EXPECT_FALSE(InterfaceEffectFlag);
+    ASSERT_EQ(EffectList().size(), 2u);
+    for (const auto& slot : EffectList()) EXPECT_EQ(slot.effect->group_mask, CEffect::kGroupInterface);
+    EXPECT_EQ(classes_.calls.size(), 1u);
+}
+
+TEST_F(EffectTableTest, RotatingHitScattersEightHitsAroundThePosition) {
+    PlayEffect(Request(84));
+    ASSERT_EQ(classes_.calls.size(), 9u);
+    EXPECT_EQ(classes_.calls[0].name, "NewCRotateHit");
+    EXPECT_EQ(classes_.calls[1].values[0], "(6, 2.75, 8)");
+    EXPECT_EQ(classes_.calls[8].values[0], "(1, 2.75, -2)");
+    for (size_t i = 1; i < 9; ++i) {
+        EXPECT_EQ(classes_.calls[i].name, "EffectRecipe013");
+        EXPECT_EQ(classes_.calls[i].values[1], "1.5");
+        const float angle = std::stof(classes_.calls[i].values[2]);
+        EXPECT_GE(angle, 0.0f);
+        EXPECT_LT(angle, 2 * platform::d3d::kPi);
+    }
+    EXPECT_EQ(Sounds(), (Values{"ef810", "ef061", "ef014"}));
+}
+
+TEST_F(EffectTableTest, SharedRowsMakeTheSameEffect) {
+    const std::pair<int32_t, int32_t> pairs[] = {{12, 161}, {24, 599}, {29, 360}, {45, 148}, {57, 339},
+                                                 {58, 340}, {74, 225}, {76, 227}, {96, 142}, {99, 145}};
+    for (const auto& [a, b] : pairs) {
+        SCOPED_TRACE(b);
+        Reset();
+        const bool first_object = PlayEffect(Request(a)) != nullptr;
+        const auto first = Trace();
+        Reset();
+        const bool second_object = PlayEffect(Request(b)) != nullptr;
+        EXPECT_EQ(Trace(), first);
+        EXPECT_EQ(first_object, second_object);
+    }
+}
+
+}  // namespace
+}  // namespace effects_test
