@@ -32,16 +32,7 @@
 namespace dispatch {
 namespace {
 
-using Req = const EffectRequest&;
 constexpr float kTwoPi = 2.0f * platform::d3d::kPi;
-
-EffectClassesService& S() {
-    return EffectClasses();
-}
-
-double Seconds(Req r) {
-    return static_cast<double>(r.param1);
-}
 
 // The curve point of a lob: the midpoint raised by param2.
 Vec3 LobPoint(Req r) {
@@ -119,46 +110,49 @@ struct ArrowRow {
 };
 const ArrowRow kArrowShots[] = {{69, LaunchArrowShot1}, {70, LaunchArrowShot2}, {71, LaunchArrowShot3}};
 
-// Recipes of the hit and item effects that take (position, power).
-using PowerRecipe = void (EffectClassesService::*)(const Vec3&, float);
-struct PowerRow {
-    int32_t ids[2];  // a 0 is no number
-    PowerRecipe recipe;
-};
-const PowerRow kPowerRows[] = {
-    {{17, 0}, &EffectClassesService::EffectRecipe017},   {{27, 0}, &EffectClassesService::EffectRecipe027},
-    {{28, 0}, &EffectClassesService::EffectRecipe028},   {{29, 360}, &EffectClassesService::EffectRecipe029},
-    {{30, 361}, &EffectClassesService::EffectRecipe030}, {{31, 362}, &EffectClassesService::EffectRecipe031},
-    {{32, 33}, &EffectClassesService::EffectRecipe032},  {{39, 355}, &EffectClassesService::EffectRecipe039},
-    {{40, 356}, &EffectClassesService::EffectRecipe040}, {{45, 148}, &EffectClassesService::EffectRecipe045},
-    {{55, 381}, &EffectClassesService::EffectRecipe055}, {{56, 380}, &EffectClassesService::EffectRecipe056},
-    {{80, 0}, &EffectClassesService::EffectRecipe080},   {{87, 0}, &EffectClassesService::EffectRecipe087},
-    {{93, 0}, &EffectClassesService::EffectRecipe093},
+const ShapedRow<PowerOp> kPowerRows[] = {
+    {{17}, &Classes::EffectRecipe017},      {{27}, &Classes::EffectRecipe027},
+    {{28}, &Classes::EffectRecipe028},      {{29, 360}, &Classes::EffectRecipe029},
+    {{30, 361}, &Classes::EffectRecipe030}, {{31, 362}, &Classes::EffectRecipe031},
+    {{32, 33}, &Classes::EffectRecipe032},  {{39, 355}, &Classes::EffectRecipe039},
+    {{40, 356}, &Classes::EffectRecipe040}, {{45, 148}, &Classes::EffectRecipe045},
+    {{55, 381}, &Classes::EffectRecipe055}, {{56, 380}, &Classes::EffectRecipe056},
+    {{80}, &Classes::EffectRecipe080},      {{87}, &Classes::EffectRecipe087},
+    {{93}, &Classes::EffectRecipe093},
 };
 
-// ... and those that take (position, power, param1).
-using ParamRecipe = void (EffectClassesService::*)(const Vec3&, float, float);
-struct ParamRow {
-    int32_t ids[2];
-    ParamRecipe recipe;
-};
-const ParamRow kParamRows[] = {
-    {{13, 0}, &EffectClassesService::EffectRecipe013},   {{14, 0}, &EffectClassesService::EffectRecipe014},
-    {{15, 0}, &EffectClassesService::EffectRecipe015},   {{16, 0}, &EffectClassesService::EffectRecipe016},
-    {{20, 0}, &EffectClassesService::EffectRecipe020},   {{23, 0}, &EffectClassesService::EffectRecipe023},
-    {{24, 599}, &EffectClassesService::EffectRecipe024},
+const ShapedRow<PowerValueOp> kParam1Rows[] = {
+    {{13}, &Classes::EffectRecipe013},      {{14}, &Classes::EffectRecipe014},
+    {{15}, &Classes::EffectRecipe015},      {{16}, &Classes::EffectRecipe016},
+    {{20}, &Classes::EffectRecipe020},      {{23}, &Classes::EffectRecipe023},
+    {{24, 599}, &Classes::EffectRecipe024},
 };
 
-// ... and those from position to target over param1 seconds.
-using FlightRecipe = void (EffectClassesService::*)(const Vec3&, const Vec3&, double);
-struct FlightRow {
-    int32_t id;
-    FlightRecipe recipe;
+// From position to target over param1 seconds.
+using FlightOp = void (Classes::*)(const Vec3&, const Vec3&, double);
+const ShapedRow<FlightOp> kFlightRows[] = {{{78}, &Classes::EffectRecipe078},
+                                           {{79}, &Classes::EffectRecipe079}};
+
+// Flames: number 215 is 60 in other colours with sounds of its own.
+struct FireRow {
+    uint32_t glow, core;
+    const char* sounds[2];
 };
-const FlightRow kFlightRows[] = {{78, &EffectClassesService::EffectRecipe078},
-                                 {79, &EffectClassesService::EffectRecipe079}};
+const ShapedRow<FireRow> kFireRows[] = {
+    {{60}, {0xA06464C8, 0xC83232C8, {"ef064", "ef228"}}},
+    {{215}, {0xA0C85032, 0xC8F0321F, {"ef063", "ef064"}}},
+};
+
+void Fire(const FireRow& row, Req r) {
+    const float s = r.power / 6;
+    S().NewCFire(r.position, 3 * s, 3 * s, 0.45f * s, 9 * s, 13, row.glow, row.core, 1, 0.035f, 1.4f);
+    PlaySounds({row.sounds[0], row.sounds[1]});
+    if (r.power >= 5) PlaySounds({"ef704"});
+    if (r.power >= 7) PlaySounds({"ef703"});
+}
 
 void InstallSharedShapes() {
+    PutRows(kFireRows, Fire);
     for (const ComboRow& row : kComboRows) PutRow({row.id}, [&row](Req r) { Combo(r, row); });
     for (const UpperRow& row : kUpperRows)
         PutRow({row.id},
@@ -181,12 +175,9 @@ void InstallSharedShapes() {
     for (const ArrowRow& row : kArrowShots)
         PutRow({row.id},
                [&row](Req r) { row.shot(r.position, r.target, r.power, r.param2 != 0, Seconds(r)); });
-    for (const PowerRow& row : kPowerRows)
-        PutRow({row.ids[0], row.ids[1]}, [&row](Req r) { (S().*row.recipe)(r.position, r.power); });
-    for (const ParamRow& row : kParamRows)
-        PutRow({row.ids[0], row.ids[1]}, [&row](Req r) { (S().*row.recipe)(r.position, r.power, r.param1); });
-    for (const FlightRow& row : kFlightRows)
-        PutRow({row.id}, [&row](Req r) { (S().*row.recipe)(r.position, r.target, Seconds(r)); });
+    PutRows(kPowerRows, CallPower);
+    PutRows(kParam1Rows, CallParam1);
+    PutRows(kFlightRows, [](FlightOp op, Req r) { (S().*op)(r.position, r.target, Seconds(r)); });
 }
 
 // The other rows, one function each.
@@ -262,13 +253,6 @@ void InstallSingleRows() {
     PutRow({57, 339}, [](Req r) { CreateWindSonic(r.position, r.power); });
     PutRow({58, 340}, [](Req r) { CreateWindSonicLoud(r.position, r.power); });
     PutRow({59}, [](Req r) { NewEffect<efEffect::CTornado>(r.position, 10.8f, 36.0f); });
-    PutRow({60}, [](Req r) {
-        const float s = r.power / 6;
-        S().NewCFire(r.position, 3 * s, 3 * s, 0.45f * s, 9 * s, 13, 0xA06464C8, 0xC83232C8, 1, 0.035f, 1.4f);
-        PlaySounds({"ef064", "ef228"});
-        if (r.power >= 5) PlaySounds({"ef704"});
-        if (r.power >= 7) PlaySounds({"ef703"});
-    });
     PutRow({61}, [](Req r) { S().EffectRecipe061(r.position, 15); });
     PutRow({62}, [](Req r) { S().EffectRecipe062(r.position, 15, r.angle()); });
     PutRow({63}, [](Req r) {

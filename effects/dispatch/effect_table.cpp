@@ -6,6 +6,7 @@ namespace quenlow::effects {
 
 void InstallEffectTable() {
     dispatch::InstallRowsFrom1();
+    dispatch::InstallRowsFrom121();
 }
 
 }  // namespace quenlow::effects

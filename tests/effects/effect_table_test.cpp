@@ -11,6 +11,8 @@
 #include "effects/basic/explode_emitters.h"
 #include "effects/dispatch/effect_classes_service.h"
 #include "effects/dispatch/effect_dispatch.h"
+#include "effects/elements/cast_marks.h"
+#include "effects/elements/fire_breath.h"
 #include "tests/effects/recipe_fixture.h"
 #include "tests/effects/recording_effect_classes.h"
 
@@ -19,6 +21,13 @@ namespace {
 
 using platform::d3d::Vector3;
 using Values = std::vector<std::string>;
+
+// An object as the effect classes hand back.
+class Made : public CEffect {
+public:
+    Made() : CEffect(kCategoryNoDraw, kGroupWorld, 1, 0.0, 0) {}
+    bool Update(double) override { return true; }
+};
 
 class EffectTableTest : public RecipeTest {
 protected:
@@ -69,7 +78,7 @@ protected:
     RecordingEffectClasses classes_;
 };
 
-TEST_F(EffectTableTest, EveryNumberOfTheFirstTableAndItsSharersHasARow) {
+TEST_F(EffectTableTest, EveryNumberOfTheTablesAndItsSharersHasARow) {
     for (int32_t id = 1; id <= 120; ++id)
         EXPECT_EQ(HasEffectRecipe(id), id < 106 || id > 109 || id == 107) << id;
     for (int32_t id : {142, 145, 148, 161, 225, 226, 227, 339, 340, 355, 356, 360, 361, 362, 380, 381, 599})
@@ -105,6 +114,34 @@ TEST_F(EffectTableTest, RowsHandTheServiceTheirValues) {
         {90, 3, {{"EffectRecipe090", {at, "3", "0", "(0, 0, 1)"}}}},
         {19, 3, {{"BuildCProjectile", {"request 19"}}}},
         {5, 3, {{"EffectRecipe005", {at, "0", "3"}}}},
+        {144,
+         3,
+         {{"EffectRecipe144", {at, "3", "0", "1", "1.4", "4.5", "0", "0"}},
+          {"EffectRecipe137", {"request 144"}},
+          {"NewCHitThrust2", {at, "(0, 0, 0)", "1.5", "0"}},
+          {"NewCFlareBurst", {at, "0", "3", "0.6", "0"}}}},
+        {190, 3, {{"NewCIceNeedle2", {at, "(0, 0, 1)", "1", "3.5"}}}},
+        {190, 12, {{"NewCIceNeedle2", {at, "(0, 0, 1)", "2", "4"}}}},
+        {199, 3, {{"EffectRecipe199", {at, "3", "2.5", "0"}}}},
+        {229, 3, {{"EffectRecipe229", {at, "3", "2", "1"}}}},
+        {189, 3, {{"EffectRecipe189", {at, "3", "0"}}}},
+        {183, 3, {{"EffectRecipe061", {at, "3"}}}},
+        {212, 3, {{"NewCRuruvaBomb", {at, "17", "3"}}}},
+        {213, 3, {{"NewCPointCure", {"(1, 5, 3)", "3", "0xc8c86496", "0", "1"}}}},
+        {195, 3, {{"NewCSwordSkill", {at, "3", "7.5", "0", "1"}}}},
+        {234,
+         3,
+         {{"EffectRecipe234", {at, "3", "9", "s_ring0"}},
+          {"EffectRecipe234B", {at, "3", "9", "0.5", "0"}},
+          {"EffectRecipe234B", {at, "3", "9", "0.5", "0.05"}},
+          {"EffectRecipe234B", {at, "3", "9", "0.5", "0.1"}},
+          {"EffectRecipe234B", {at, "3", "9", "0.5", "0.15"}},
+          {"EffectRecipe234B", {at, "3", "9", "0.5", "0.2"}},
+          {"EffectRecipe234B", {at, "3", "9", "0.5", "0.25"}},
+          {"EffectRecipe234B", {at, "3", "9", "0.5", "0.3"}},
+          {"EffectRecipe234B", {at, "3", "9", "0.5", "0.35"}},
+          {"EffectRecipe234B", {at, "3", "9", "0.5", "0.4"}},
+          {"EffectRecipe234B", {at, "3", "9", "0.5", "0.45"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -135,6 +172,11 @@ TEST_F(EffectTableTest, RowsPlayTheirSoundsInOrder) {
         {65, 3, {"sb022"}},
         {64, 3, {"ef907"}},  // the other two wait 0.1 and 0.2 s
         {94, 3, {"ef077c"}},
+        {175, 3, {"sb020"}},
+        {176, 3, {"sb020", "sb023"}},
+        {215, 7, {"ef063", "ef064", "ef704", "ef703"}},
+        {216, 3, {"ef064", "ef063"}},
+        {184, 3, {"ef078c", "ef079"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -151,6 +193,10 @@ TEST_F(EffectTableTest, RowsPlayTheirSoundsInOrder) {
     EXPECT_EQ(Sounds().front(), "ef805");
     EXPECT_EQ(classes_.calls.size(), 3u);
     EXPECT_EQ(classes_.calls[2].values.back(), "0.6");
+    // Number 220 too: its sounds come before the flash's pieces exist.
+    Reset();
+    PlayEffect(Request(220));
+    EXPECT_EQ(Sounds(), (Values{"ef925b", "ef077c", "ef048", "ef082", "ef810"}));
 }
 
 TEST_F(EffectTableTest, ElementPulsesTakeTheElementColour) {
@@ -181,16 +227,22 @@ TEST_F(EffectTableTest, ElementPulsesTakeTheElementColour) {
 }
 
 TEST_F(EffectTableTest, ReturnedObjectsAreRegisteredAsTheRowSays) {
-    for (int32_t id : {97, 100, 103, 105, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120}) {
+    for (int32_t id : {97,  100, 103, 105, 110, 111, 112, 113, 114, 115, 116,
+                       117, 118, 119, 120, 121, 125, 126, 143, 149, 158}) {
         SCOPED_TRACE(id);
         Reset();
+        InterfaceEffectFlag = true;
         EffectRequest r = Request(id);
         r.param1 = 0.5f;
         auto object = PlayEffect(r);
         ASSERT_TRUE(object);
         EXPECT_FALSE(object->registered());
+        if (id >= 121 && id <= 125) {
+            EXPECT_FALSE(InterfaceEffectFlag);
+        }
+        InterfaceEffectFlag = false;
     }
-    for (int32_t id : {101, 102, 107}) {
+    for (int32_t id : {101, 102, 107, 127, 129, 146}) {
         SCOPED_TRACE(id);
         Reset();
         auto object = PlayEffect(Request(id));
@@ -204,21 +256,76 @@ TEST_F(EffectTableTest, ReturnedObjectsAreRegisteredAsTheRowSays) {
     ASSERT_GE(sounds.size(), 5u);
     EXPECT_EQ(Values(sounds.begin(), sounds.begin() + 5),
               (Values{"ef146b", "ef153", "ef931", "ef940", "ef077b"}));
+    // Rows whose object the service builds hand back what it built.
+    auto made = std::make_shared<Made>();
+    for (const char* op :
+         {"NewCUpperHitEx", "EffectRecipe136", "NewCFlareBurst", "EffectRecipe209", "NewCPointCure"})
+        classes_.results[op] = made;
+    for (int32_t id : {131, 133, 156, 136, 153, 144, 209, 213, 214})
+        EXPECT_EQ(PlayEffect(Request(id)), made) << id;
+    for (int32_t id : {130, 150, 152}) EXPECT_EQ(PlayEffect(Request(id)), nullptr) << id;
     // Rows that build something but hand nothing back.
-    for (int32_t id : {1, 4, 36, 49, 59}) {
+    for (int32_t id : {1, 4, 36, 49, 59, 211, 216}) {
         Reset();
         EXPECT_EQ(PlayEffect(Request(id)), nullptr) << id;
         EXPECT_FALSE(EffectList().empty()) << id;
     }
 }
 
-TEST_F(EffectTableTest, InterfaceRowLeavesTheFlagFalse) {
-    InterfaceEffectFlag = true;
-    PlayEffect(Request(10));
-    EXPECT_FALSE(InterfaceEffectFlag);
-    ASSERT_EQ(EffectList().size(), 2u);
-    for (const auto& slot : EffectList()) EXPECT_EQ(slot.effect->group_mask, CEffect::kGroupInterface);
-    EXPECT_EQ(classes_.calls.size(), 1u);
+TEST_F(EffectTableTest, InterfaceRowsLeaveTheFlagFalse) {
+    struct Case {
+        int32_t id;
+        bool before;
+        size_t combos;
+    };
+    for (const Case c : {Case{10, true, 2}, Case{178, false, 1}, Case{179, true, 1}}) {
+        SCOPED_TRACE(c.id);
+        Reset();
+        InterfaceEffectFlag = c.before;
+        PlayEffect(Request(c.id));
+        EXPECT_FALSE(InterfaceEffectFlag);
+        size_t combos = 0;
+        for (const auto& slot : EffectList()) {
+            if (!dynamic_cast<const efEffect::CCombo*>(slot.effect.get())) continue;
+            ++combos;
+            EXPECT_EQ(slot.effect->group_mask, CEffect::kGroupInterface);
+        }
+        EXPECT_EQ(combos, c.combos);
+    }
+}
+
+TEST_F(EffectTableTest, RepeatedPiecesFollowTheirCounts) {
+    // Angled hits: param1 is the count; one hit at least, the later ones 0.05 s apart.
+    struct Case {
+        float count;
+        std::vector<double> waits;
+    };
+    for (const Case& c : {Case{0, {0}}, Case{1, {0}}, Case{4, {0, 0.05, 0.1, 0.15}}}) {
+        SCOPED_TRACE(c.count);
+        Reset();
+        EffectRequest r = Request(154);
+        r.param1 = c.count;
+        PlayEffect(r);
+        std::vector<double> waits;
+        for (const auto& p : pieces_)
+            if (p.texture == "ball_03") waits.push_back(-p.piece->time);
+        ASSERT_EQ(waits.size(), c.waits.size());
+        for (size_t i = 0; i < waits.size(); ++i) EXPECT_NEAR(waits[i], c.waits[i], 1e-9);
+        EXPECT_EQ(Sounds(), Values{"sb024"});  // the others wait
+    }
+    // Fire breaths: one per 0.2 of param1, at least one, 0.2 s apart.
+    for (const auto& [param1, count] : {std::pair{0.1f, 1}, std::pair{1.0f, 5}}) {
+        Reset();
+        EffectRequest r = Request(217);
+        r.param1 = param1;
+        PlayEffect(r);
+        std::vector<double> times;
+        for (const auto& slot : EffectList())
+            if (dynamic_cast<const efEffect::CFireBreath*>(slot.effect.get()))
+                times.push_back(slot.effect->time);
+        ASSERT_EQ(times.size(), static_cast<size_t>(count)) << param1;
+        EXPECT_NEAR(times.back(), -0.2 * (count - 1), 1e-9);
+    }
 }
 
 TEST_F(EffectTableTest, RotatingHitScattersEightHitsAroundThePosition) {
@@ -238,8 +345,9 @@ TEST_F(EffectTableTest, RotatingHitScattersEightHitsAroundThePosition) {
 }
 
 TEST_F(EffectTableTest, SharedRowsMakeTheSameEffect) {
-    const std::pair<int32_t, int32_t> pairs[] = {{12, 161}, {24, 599}, {29, 360}, {45, 148}, {57, 339},
-                                                 {58, 340}, {74, 225}, {76, 227}, {96, 142}, {99, 145}};
+    const std::pair<int32_t, int32_t> pairs[] = {{12, 161},  {24, 599},  {29, 360},  {45, 148},  {57, 339},
+                                                 {58, 340},  {74, 225},  {76, 227},  {96, 142},  {99, 145},
+                                                 {159, 376}, {189, 259}, {204, 304}, {129, 332}, {237, 327}};
     for (const auto& [a, b] : pairs) {
         SCOPED_TRACE(b);
         Reset();
