@@ -77,9 +77,14 @@ struct UpperRow {
     int32_t layer;
 };
 constexpr UpperRow kUpperRows[] = {
-    {41, 0xC8C85032, 5}, {42, 0xC8C83232, 5}, {43, 0xC8643296, 5},
-    {44, 0xC83232C8, 5}, {85, 0xC8000000, 5}, {86, 0xC8000000, 2},
+    {41, 0xC8C85032, 5},  {42, 0xC8C83232, 5},  {43, 0xC8643296, 5},  {44, 0xC83232C8, 5},
+    {85, 0xC8000000, 5},  {86, 0xC8000000, 2},  {350, 0xC8C83232, 5}, {351, 0xC8C86432, 5},
+    {352, 0xC8643296, 5}, {353, 0xC864F064, 5}, {354, 0xC83232C8, 5},
 };
+
+// Downers by colour.
+const ShapedRow<uint32_t> kDownerRows[] = {
+    {{38}, 0xC8969632}, {{357}, 0xC8643296}, {{358}, 0xC832C832}, {{359}, 0xC83232C8}};
 
 // Falling fire balls by colour.
 struct ColourRow {
@@ -153,6 +158,7 @@ void Fire(const FireRow& row, Req r) {
 
 void InstallSharedShapes() {
     PutRows(kFireRows, Fire);
+    PutRows(kDownerRows, [](uint32_t colour, Req r) { S().NewCDowner(r.position, 3, r.power + 1, colour); });
     for (const ComboRow& row : kComboRows) PutRow({row.id}, [&row](Req r) { Combo(r, row); });
     for (const UpperRow& row : kUpperRows)
         PutRow({row.id},
@@ -237,7 +243,6 @@ void InstallSingleRows() {
         PlaySounds({"ef153", "ef098"});
     });
     PutRow({37}, [](Req r) { S().NewCBatFailItem(r.position, r.power / 3, 0.8f, 0xA0B4B4B4, 0x78B4B4B4); });
-    PutRow({38}, [](Req r) { S().NewCDowner(r.position, 3, r.power + 1, 0xC8969632); });
     PutRow({46}, [](Req r) { S().EffectRecipe046(r.position); });
     PutRow({47}, [](Req r) {
         S().EffectRecipe046(r.position);

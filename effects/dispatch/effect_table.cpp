@@ -7,6 +7,7 @@ namespace quenlow::effects {
 void InstallEffectTable() {
     dispatch::InstallRowsFrom1();
     dispatch::InstallRowsFrom121();
+    dispatch::InstallRowsFrom241();
 }
 
 }  // namespace quenlow::effects

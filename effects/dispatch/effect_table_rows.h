@@ -82,5 +82,6 @@ inline void CallParamAngle(ParamAngleOp op, Req r) {
 // The rows of numbers 1 to 120, 121 to 240, ... (each with the later numbers that share them).
 void InstallRowsFrom1();
 void InstallRowsFrom121();
+void InstallRowsFrom241();
 
 }  // namespace dispatch

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "effects/basic/explode_emitters.h"
+#include "effects/basic/hit_recipes.h"
 #include "effects/dispatch/effect_classes_service.h"
 #include "effects/dispatch/effect_dispatch.h"
 #include "effects/elements/cast_marks.h"
 #include "effects/elements/fire_breath.h"
+#include "effects/runtime/effect_model.h"
+#include "effects/runtime/effect_sound.h"
 #include "tests/effects/recipe_fixture.h"
 #include "tests/effects/recording_effect_classes.h"
 
@@ -63,7 +66,7 @@ protected:
         }
         for (const auto& p : pieces_)
             out.push_back(p.texture + " " + std::to_string(p.piece->start.colour) + " " +
-                          std::to_string(p.piece->time));
+                          std::to_string(p.piece->time) + " " + std::to_string(p.piece->start.rotation));
         for (const auto& s : Sounds()) out.push_back(s);
         out.push_back(std::to_string(EffectList().size()));
         return out;
@@ -142,6 +145,18 @@ TEST_F(EffectTableTest, RowsHandTheServiceTheirValues) {
           {"EffectRecipe234B", {at, "3", "9", "0.5", "0.35"}},
           {"EffectRecipe234B", {at, "3", "9", "0.5", "0.4"}},
           {"EffectRecipe234B", {at, "3", "9", "0.5", "0.45"}}}},
+        {252, 3, {{"EffectRecipe144", {at, "3", "162", "0", "1", "0", "0", "0"}}}},
+        {270, 3, {{"EffectRecipe201", {at, "3", "180", "0"}}}},
+        {311, 3, {{"EffectRecipe081", {at, to, "1", "0"}}}},
+        {315, 3, {{"NewCDrain", {at, to, "1"}}}},
+        {317, 3, {{"NewCRevival", {at, "3", "2", "0", "0"}}}},
+        {321, 3, {{"SpawnSlashHit", {at, "3", "2.5", "0", "1", "0", "false", "4", "0", "false"}}}},
+        {323, 3, {{"SpawnSlashHit", {at, "3", "2.5", "0", "3", "6", "true", "4", "0", "true"}}}},
+        {309, 3, {{"EffectRecipe308", {at, "3", "2.5", "0", "1.4", "4.5", "0"}}}},
+        {347, 3, {{"NewCDarkMagic", {at, "7.5", "1", "20", "1", "1"}}}},
+        {333, 20, {{"NewCMolotov", {at, "20", "0", "1.3", "60", "8", "0.04", "1.2"}}}},
+        {335, 20, {{"NewCMolotov", {at, "20", "20", "1.3", "60", "18", "0.03", "1.6"}}}},
+        {244, 3, {{"EffectRecipe210", {"request 244"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -177,6 +192,17 @@ TEST_F(EffectTableTest, RowsPlayTheirSoundsInOrder) {
         {215, 7, {"ef063", "ef064", "ef704", "ef703"}},
         {216, 3, {"ef064", "ef063"}},
         {184, 3, {"ef078c", "ef079"}},
+        {285, 3, {"sb002", "sb005", "ef064"}},
+        {286, 3, {"sb002", "sb005", "ef064", "ef060"}},
+        {292, 3, {"sb020"}},
+        {293, 3, {"sb021"}},
+        {297, 3, {"sb024"}},
+        {299, 3, {"sb021", "sb023"}},
+        {320, 3, {"ef70z2", "ef933"}},
+        {331, 3, {"ef109"}},
+        {333, 3, {"ef063", "ef064"}},
+        {335, 3, {"ef063", "ef064", "ef704", "ef703"}},
+        {343, 3, {}},  // both wait param1 seconds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -242,7 +268,13 @@ TEST_F(EffectTableTest, ReturnedObjectsAreRegisteredAsTheRowSays) {
         }
         InterfaceEffectFlag = false;
     }
-    for (int32_t id : {101, 102, 107, 127, 129, 146}) {
+    for (int32_t id : {281}) {
+        Reset();
+        auto object = PlayEffect(Request(id));
+        ASSERT_TRUE(object) << id;
+        EXPECT_FALSE(object->registered()) << id;
+    }
+    for (int32_t id : {101, 102, 107, 127, 129, 146, 348, 349}) {
         SCOPED_TRACE(id);
         Reset();
         auto object = PlayEffect(Request(id));
@@ -272,13 +304,69 @@ TEST_F(EffectTableTest, ReturnedObjectsAreRegisteredAsTheRowSays) {
     }
 }
 
+TEST_F(EffectTableTest, GroundFiresComeBackRunForward) {
+    struct Case {
+        int32_t id;
+        double ran;
+        std::string size, colour;
+    };
+    for (const Case& c : {Case{282, 0.6, "12", "0xa0c85032"}, Case{283, 3.0, "51", "0xa0a0a0a0"}}) {
+        SCOPED_TRACE(c.id);
+        Reset();
+        auto fire = std::make_shared<Made>();
+        classes_.results["NewCGroundFire"] = fire;
+        EXPECT_EQ(PlayEffect(Request(c.id)), fire);
+        EXPECT_NEAR(fire->time, c.ran, 1e-9);
+        EXPECT_FALSE(fire->registered());
+        ASSERT_EQ(classes_.calls.size(), 1u);
+        EXPECT_EQ(classes_.calls[0].values[2], c.size);
+        EXPECT_EQ(classes_.calls[0].values[3], c.colour);
+    }
+}
+
+TEST_F(EffectTableTest, HitAnglesAreDegreesMirroredByTheFacing) {
+    struct Case {
+        float param1, angle, degrees;
+    };
+    for (const Case c : {Case{-90, 0, 270}, Case{-90, -1, 90}, Case{30, 0, 30}, Case{30, -1, 330}}) {
+        SCOPED_TRACE(c.degrees);
+        Reset();
+        EffectRequest r = Request(292);
+        r.param1 = c.param1;
+        r.rotation[0] = c.angle;
+        r.param2 = 2;
+        PlayEffect(r);
+        const auto row = Trace();
+        Reset();
+        uint32_t first, second, third, fourth;
+        HitPalette1ByKind(2, &first, &second, &third, &fourth);
+        SpawnHitBurst(r.position, first, r.power, c.degrees * (platform::d3d::kPi / 180), second, 1.2f, true,
+                      0);
+        SpawnBallBurst3D(r.position, third, 0.15f, 1.1f * r.power, 8, 0.6, 0);
+        PlayEffectSE("sb020", 100, 0);
+        EXPECT_EQ(Trace(), row);
+    }
+    // Kinds outside 1..6 take the default colours.
+    for (int32_t id : {297, 300, 302}) {
+        Reset();
+        EffectRequest r = Request(id);
+        r.param1 = 0;
+        PlayEffect(r);
+        const auto none = Trace();
+        Reset();
+        r.param1 = 9;
+        PlayEffect(r);
+        EXPECT_EQ(Trace(), none) << id;
+    }
+}
+
 TEST_F(EffectTableTest, InterfaceRowsLeaveTheFlagFalse) {
     struct Case {
         int32_t id;
         bool before;
         size_t combos;
     };
-    for (const Case c : {Case{10, true, 2}, Case{178, false, 1}, Case{179, true, 1}}) {
+    for (const Case c : {Case{10, true, 2}, Case{178, false, 1}, Case{179, true, 1}, Case{331, false, 1}}) {
         SCOPED_TRACE(c.id);
         Reset();
         InterfaceEffectFlag = c.before;
@@ -326,6 +414,14 @@ TEST_F(EffectTableTest, RepeatedPiecesFollowTheirCounts) {
         ASSERT_EQ(times.size(), static_cast<size_t>(count)) << param1;
         EXPECT_NEAR(times.back(), -0.2 * (count - 1), 1e-9);
     }
+    // Wave rings 0.07 s apart.
+    Reset();
+    PlayEffect(Request(320));
+    std::vector<double> waits;
+    for (const auto& slot : EffectList())
+        if (dynamic_cast<const CEffectModel*>(slot.effect.get())) waits.push_back(-slot.effect->time);
+    ASSERT_EQ(waits.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_NEAR(waits[i], 0.07 * static_cast<double>(i), 1e-9);
 }
 
 TEST_F(EffectTableTest, RotatingHitScattersEightHitsAroundThePosition) {
@@ -347,7 +443,8 @@ TEST_F(EffectTableTest, RotatingHitScattersEightHitsAroundThePosition) {
 TEST_F(EffectTableTest, SharedRowsMakeTheSameEffect) {
     const std::pair<int32_t, int32_t> pairs[] = {{12, 161},  {24, 599},  {29, 360},  {45, 148},  {57, 339},
                                                  {58, 340},  {74, 225},  {76, 227},  {96, 142},  {99, 145},
-                                                 {159, 376}, {189, 259}, {204, 304}, {129, 332}, {237, 327}};
+                                                 {159, 376}, {189, 259}, {204, 304}, {129, 332}, {237, 327},
+                                                 {245, 325}, {248, 270}, {267, 379}, {290, 294}};
     for (const auto& [a, b] : pairs) {
         SCOPED_TRACE(b);
         Reset();
