@@ -8,6 +8,7 @@ void InstallEffectTable() {
     dispatch::InstallRowsFrom1();
     dispatch::InstallRowsFrom121();
     dispatch::InstallRowsFrom241();
+    dispatch::InstallRowsFrom361();
 }
 
 }  // namespace quenlow::effects

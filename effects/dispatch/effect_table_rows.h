@@ -83,5 +83,6 @@ inline void CallParamAngle(ParamAngleOp op, Req r) {
 void InstallRowsFrom1();
 void InstallRowsFrom121();
 void InstallRowsFrom241();
+void InstallRowsFrom361();
 
 }  // namespace dispatch

@@ -157,6 +157,17 @@ TEST_F(EffectTableTest, RowsHandTheServiceTheirValues) {
         {333, 20, {{"NewCMolotov", {at, "20", "0", "1.3", "60", "8", "0.04", "1.2"}}}},
         {335, 20, {{"NewCMolotov", {at, "20", "20", "1.3", "60", "18", "0.03", "1.6"}}}},
         {244, 3, {{"EffectRecipe210", {"request 244"}}}},
+        {399,
+         3,
+         {{"EffectRecipe063", {at, to, "5", "2.5", "0", "0"}}, {"EffectRecipe082", {to, at, "1", "2.5"}}}},
+        {406, 3, {{"LaunchInterfaceCutIn", {"2", "1", "3", "0", "0"}}}},
+        {417, 3, {{"NewCRevival", {at, "3", "4", "0", "1"}}}},
+        {425, 4, {{"NewCIceberg", {at, "(2.8, 1, 2.8)", "1.4"}}}},
+        {427, 5, {{"NewCTempest", {at, "3"}}}},
+        {468,
+         3,
+         {{"SpawnSlashHit", {at, "3", "3.40282e+38", "3.40282e+38", "3", "6", "true", "4", "0", "true"}}}},
+        {449, 3, {{"EffectRecipe448", {"sword_n", at, to}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -203,6 +214,11 @@ TEST_F(EffectTableTest, RowsPlayTheirSoundsInOrder) {
         {333, 3, {"ef063", "ef064"}},
         {335, 3, {"ef063", "ef064", "ef704", "ef703"}},
         {343, 3, {}},  // both wait param1 seconds
+        {373, 3, {"sc015"}},
+        {413, 3, {"ef153", "ef931", "ef930b", "ef803"}},
+        {453, 3, {"ef098"}},
+        {455, 3, {"sb020"}},  // the other four wait for their hits
+        {456, 3, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -273,6 +289,15 @@ TEST_F(EffectTableTest, ReturnedObjectsAreRegisteredAsTheRowSays) {
         auto object = PlayEffect(Request(id));
         ASSERT_TRUE(object) << id;
         EXPECT_FALSE(object->registered()) << id;
+    }
+    for (float param1 : {0.0f, 1.0f}) {
+        Reset();
+        EffectRequest r = Request(372);
+        r.param1 = param1;
+        auto enchant = PlayEffect(r);
+        ASSERT_TRUE(enchant);
+        EXPECT_FALSE(enchant->registered());
+        EXPECT_EQ(classes_.calls.size(), param1 == 0 ? 1u : 0u);
     }
     for (int32_t id : {101, 102, 107, 127, 129, 146, 348, 349}) {
         SCOPED_TRACE(id);
@@ -360,6 +385,32 @@ TEST_F(EffectTableTest, HitAnglesAreDegreesMirroredByTheFacing) {
     }
 }
 
+TEST_F(EffectTableTest, HakutoFacingSnapsToAnAxis) {
+    struct Case {
+        Vector3 target;
+        std::string facing;
+    };
+    const Case cases[] = {
+        {{-5, 2, 4}, "(-1, 0, -4.37114e-08)"},  // |dx| >= |dz|, dx < 0
+        {{6, 2, 3}, "(1, 0, -4.37114e-08)"},    // tie goes to x
+        {{1, 2, 9}, "(0, 0, 1)"},
+        {{2, 2, -1}, "(-8.74228e-08, 0, -1)"},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        EffectRequest r = Request(450);
+        r.target = c.target;
+        PlayEffect(r);
+        ASSERT_EQ(classes_.calls.size(), 1u);
+        EXPECT_EQ(classes_.calls[0].values[3], c.facing);
+    }
+    Reset();
+    PlayEffect(Request(447));
+    ASSERT_EQ(classes_.calls.size(), 7u);
+    EXPECT_EQ(classes_.calls[0].values[1], "(7, 12, 6)");
+    EXPECT_EQ(classes_.calls[6].values[1], "(4, 12, 6)");
+}
+
 TEST_F(EffectTableTest, InterfaceRowsLeaveTheFlagFalse) {
     struct Case {
         int32_t id;
@@ -444,7 +495,7 @@ TEST_F(EffectTableTest, SharedRowsMakeTheSameEffect) {
     const std::pair<int32_t, int32_t> pairs[] = {{12, 161},  {24, 599},  {29, 360},  {45, 148},  {57, 339},
                                                  {58, 340},  {74, 225},  {76, 227},  {96, 142},  {99, 145},
                                                  {159, 376}, {189, 259}, {204, 304}, {129, 332}, {237, 327},
-                                                 {245, 325}, {248, 270}, {267, 379}, {290, 294}};
+                                                 {245, 325}, {248, 270}, {267, 379}, {290, 294}, {407, 408}};
     for (const auto& [a, b] : pairs) {
         SCOPED_TRACE(b);
         Reset();
