@@ -235,7 +235,7 @@ public:
     void EffectRecipe709(const Vec3&, float) override {}
     void EffectRecipe710(const Vec3&) override {}
     void SpawnBallScatter(const Vec3&, float, uint32_t, double) override {}
-    void SpawnGlowRings(const Vec3&, int32_t, float, float, float) override {}
+    void SpawnGlowRings(const Vec3&, int32_t, float, float, float, double) override {}
     void NewCBatFailItem(const Vec3&, float, float, uint32_t, uint32_t) override {}
     void NewCBatPoison(const Vec3&, float, float, uint32_t, uint32_t, int32_t) override {}
     void NewCCatastrophe(const Vec3&, float) override {}

@@ -499,8 +499,8 @@ public:
     // numbers 7-10
     virtual void SpawnBallScatter(const Vec3& position, float power, uint32_t colour, double delay) = 0;
     // numbers 409, 543, 580
-    virtual void SpawnGlowRings(const Vec3& position, int32_t value, float value2, float value3,
-                                float value4) = 0;
+    virtual void SpawnGlowRings(const Vec3& position, int32_t value, float value2, float value3, float value4,
+                                double delay) = 0;
     // numbers 37, 364
     virtual void NewCBatFailItem(const Vec3& position, float size, float value, uint32_t colour,
                                  uint32_t colour2) = 0;

@@ -257,7 +257,7 @@ void InstallSingleRows() {
     });
     PutRow({407, 408}, [](Req r) { SpawnElementCharge(r.position, r.element); });
     PutRow({409}, [](Req r) {
-        S().SpawnGlowRings(r.position, 1, 0.4f * r.power, 0.8f * r.power, 0.3f);
+        S().SpawnGlowRings(r.position, 1, 0.4f * r.power, 0.8f * r.power, 0.3f, 0);
         const float s = 1.25f * r.power / 12;
         S().NewCCrush(r.position - Vec3{0, s, 0}, {2 * s, 4 * s, 2 * s});
         PlaySounds({"ef060", "ef061"});

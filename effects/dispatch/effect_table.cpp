@@ -9,6 +9,7 @@ void InstallEffectTable() {
     dispatch::InstallRowsFrom121();
     dispatch::InstallRowsFrom241();
     dispatch::InstallRowsFrom361();
+    dispatch::InstallRowsFrom481();
 }
 
 }  // namespace quenlow::effects

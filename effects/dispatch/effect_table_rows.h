@@ -84,5 +84,6 @@ void InstallRowsFrom1();
 void InstallRowsFrom121();
 void InstallRowsFrom241();
 void InstallRowsFrom361();
+void InstallRowsFrom481();
 
 }  // namespace dispatch

@@ -168,6 +168,20 @@ TEST_F(EffectTableTest, RowsHandTheServiceTheirValues) {
          3,
          {{"SpawnSlashHit", {at, "3", "3.40282e+38", "3.40282e+38", "3", "6", "true", "4", "0", "true"}}}},
         {449, 3, {{"EffectRecipe448", {"sword_n", at, to}}}},
+        {543,
+         3,
+         {{"SpawnGlowRings", {at, "0", "3", "6", "0.3", "0"}},
+          {"SpawnGlowRings", {at, "0", "3", "6", "0.3", "0.02"}}}},
+        {557, 3, {{"NewCCutIn", {"2", "-1", "1", "(0, 0, 0)", "1", "1", "false", "0"}}}},
+        {556, 3, {{"NewCCutIn", {"20", "-1", "1", "(0, 0, 0)", "1", "1", "false", "0"}}}},
+        {589, 3, {{"EffectRecipe016", {at, "3", "0"}}, {"NewCDownHitEx", {at, "1.5"}}}},
+        {591,
+         3,
+         {{"SpawnSlashHit", {at, "3", "3.40282e+38", "3.40282e+38", "3", "0", "true", "3", "0", "true"}}}},
+        {532,
+         3,
+         {{"NewCFire", {at, "3", "3", "0.45", "9", "13", "0x786464c8", "0xc83232c8", "0", "0.035", "1.4"}}}},
+        {574, 3, {{"NewCHitThrust2", {at, "(0, 0, 1)", "3", "1"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -219,6 +233,11 @@ TEST_F(EffectTableTest, RowsPlayTheirSoundsInOrder) {
         {453, 3, {"ef098"}},
         {455, 3, {"sb020"}},  // the other four wait for their hits
         {456, 3, {}},
+        {505, 3, {"sb005"}},
+        {533, 3, {"ef063", "ef064", "ef704", "ef703"}},
+        {528, 3, {"ef063", "ef064"}},
+        {539, 3, {"ef153", "ef931", "ef930", "ef803"}},
+        {583, 3, {"ef109", "ef805", "se910", "se911", "ef060", "ef073"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -411,6 +430,44 @@ TEST_F(EffectTableTest, HakutoFacingSnapsToAnAxis) {
     EXPECT_EQ(classes_.calls[6].values[1], "(4, 12, 6)");
 }
 
+TEST_F(EffectTableTest, ScatteredRowsDrawTheirKindsAndLaps) {
+    // The square of glow rings: two laps of sixteen, the second 0.256 s after the first.
+    PlayEffect(Request(580));
+    ASSERT_EQ(classes_.calls.size(), 33u);
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(classes_.calls[i].values[0], classes_.calls[i + 16].values[0]);
+        EXPECT_NEAR(std::stod(classes_.calls[i + 16].values[5]) - std::stod(classes_.calls[i].values[5]),
+                    0.256, 1e-9);
+    }
+    EXPECT_EQ(classes_.calls[0].values[0], "(11, 2, 3)");
+    EXPECT_EQ(classes_.calls[32].name, "EffectRecipe542");
+
+    // Kind 5 is kept; a negative one draws 0..11.
+    for (const float param1 : {5.0f, -1.0f}) {
+        for (int32_t run = 0; run < 8; ++run) {
+            Reset();
+            xorshift128_state() = xorshift128_state_t{1u + static_cast<uint32_t>(run), 7, 9, 11};
+            EffectRequest r = Request(598);
+            r.param1 = param1;
+            PlayEffect(r);
+            ASSERT_EQ(classes_.calls.size(), 1u);
+            const int kind = std::stoi(classes_.calls[0].values[1]);
+            if (param1 > 0) {
+                EXPECT_EQ(kind, 5);
+            } else {
+                EXPECT_GE(kind, 0);
+                EXPECT_LT(kind, 12);
+            }
+        }
+    }
+    // Cut-ins by number leave the caller's flag alone.
+    InterfaceEffectFlag = true;
+    PlayEffect(Request(555));
+    EXPECT_TRUE(InterfaceEffectFlag);
+    PlayEffect(Request(585));
+    EXPECT_FALSE(InterfaceEffectFlag);
+}
+
 TEST_F(EffectTableTest, InterfaceRowsLeaveTheFlagFalse) {
     struct Case {
         int32_t id;
@@ -492,10 +549,10 @@ TEST_F(EffectTableTest, RotatingHitScattersEightHitsAroundThePosition) {
 }
 
 TEST_F(EffectTableTest, SharedRowsMakeTheSameEffect) {
-    const std::pair<int32_t, int32_t> pairs[] = {{12, 161},  {24, 599},  {29, 360},  {45, 148},  {57, 339},
-                                                 {58, 340},  {74, 225},  {76, 227},  {96, 142},  {99, 145},
-                                                 {159, 376}, {189, 259}, {204, 304}, {129, 332}, {237, 327},
-                                                 {245, 325}, {248, 270}, {267, 379}, {290, 294}, {407, 408}};
+    const std::pair<int32_t, int32_t> pairs[] = {
+        {12, 161},  {24, 599},  {29, 360},  {45, 148},  {57, 339},  {58, 340},  {74, 225},
+        {76, 227},  {96, 142},  {99, 145},  {159, 376}, {189, 259}, {204, 304}, {129, 332},
+        {237, 327}, {245, 325}, {248, 270}, {267, 379}, {290, 294}, {407, 408}, {491, 564}};
     for (const auto& [a, b] : pairs) {
         SCOPED_TRACE(b);
         Reset();

@@ -683,9 +683,9 @@ public:
     void SpawnBallScatter(const Vec3& position, float power, uint32_t colour, double delay) override {
         Record("SpawnBallScatter", position, power, colour, delay);
     }
-    void SpawnGlowRings(const Vec3& position, int32_t value, float value2, float value3,
-                        float value4) override {
-        Record("SpawnGlowRings", position, value, value2, value3, value4);
+    void SpawnGlowRings(const Vec3& position, int32_t value, float value2, float value3, float value4,
+                        double delay) override {
+        Record("SpawnGlowRings", position, value, value2, value3, value4, delay);
     }
     void NewCBatFailItem(const Vec3& position, float size, float value, uint32_t colour,
                          uint32_t colour2) override {
