@@ -1,5 +1,7 @@
 #include "battle/act/death_orders.h"
 #include "battle/act/emission.h"
+#include "battle/act/suborder_emission.h"
+#include "battle/act/toppable_orders.h"
 #include "battle/base/emission_service.h"
 #include "battle/base/turn_records.h"
 
@@ -10,6 +12,10 @@ void install_act_emitters() {
         if (static_cast<turnend_t&>(order).ends_turn) move_pace_state() = 0;
     });
     install_death_emitters();
+    install_actor_order_emitters();
+    install_gauge_order_emitters();
+    install_actor_suborder_emitters();
+    install_effect_suborder_emitters();
     emission_services().emit_orders = [](const Interface::interface_t& facade, const order_list_t& orders) {
         emit_orders(facade, orders);
     };

@@ -395,6 +395,7 @@ struct show_log_t : suborder_t {
     std::shared_ptr<bool> skip;
     int32_t timing = 0;
     uint64_t logic_serial = 0;  // stamped on lines shown at once
+    std::weak_ptr<void> attachment;  // a line without text shows only while it lives
 };
 
 struct show_dp_t : suborder_t {
@@ -445,6 +446,8 @@ struct show_hp_t : suborder_t {
     double max_hp = 0.0;
     bool low = false;
     int32_t trailing = 0;
+    uint32_t unit_flags = 0;  // the unit's kind flags: bit 0 the player, bit 1 a companion
+    bool immediate = false;   // at the start of the action instead of its end
 };
 
 // A unit's actor takes another record's look.
@@ -515,6 +518,7 @@ struct log_t : toppable_t {
     std::string text;
     uint64_t logic_serial = 0;
     double delay = 0.0;
+    std::weak_ptr<void> owner;  // a line without text shows only while it lives
 };
 
 struct change_dp_t : toppable_t {

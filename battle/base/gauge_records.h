@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct show_consumed_t : suborder_t {
     int32_t dp = 0;
     int32_t max_dp = 0;
     std::vector<std::array<int32_t, 3>> events;
+    double hp = std::numeric_limits<double>::quiet_NaN();  // NaN: unchanged
+    double max_hp = std::numeric_limits<double>::quiet_NaN();
 };
 
 // A floor item became known by its true name.

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "battle/base/cells.h"
@@ -218,6 +219,82 @@ public:
     virtual node_ptr look_at(int32_t /*unit*/, stratum::float2_t, float /*height*/) const { return nullptr; }
     virtual node_ptr shake(float /*power*/, double /*duration*/) const { return nullptr; }
     virtual node_ptr show_dark(float /*level*/, int32_t) const { return nullptr; }
+
+    // ---- actors, markers, panels and log lines between and within actions ----
+    // Like the motion commands, a facade that does not implement one returns null.
+    //
+    // Actors: a hide request joins the actor's fader queue as a show request does.
+    virtual node_ptr make_hide_actor_command(int32_t, show_hide_request) const { return nullptr; }
+    // Whether the unit's actor still has a live queued part; answered at once.
+    virtual bool is_actor_busy(int32_t) const { return false; }
+    virtual node_ptr set_actor_visible(int32_t, bool /*visible*/, bool /*immediate*/) const {
+        return nullptr;
+    }
+    virtual node_ptr erase_actor(int32_t) const { return nullptr; }
+    // The pieces-scattering erase presentation of the given kind.
+    virtual node_ptr erase_actors_effect(int32_t, int32_t /*kind*/) const { return nullptr; }
+    virtual node_ptr set_height(int32_t, double /*height*/) const { return nullptr; }
+    virtual node_ptr play_anime(int32_t, counted_string_t /*name*/, bool /*loop*/, double) const {
+        return nullptr;
+    }
+    virtual node_ptr begin_hug(int32_t, int32_t /*partner*/, bool) const { return nullptr; }
+    virtual node_ptr end_hug(int32_t) const { return nullptr; }
+    virtual node_ptr set_conditions(int32_t, std::vector<int32_t> /*ids*/,
+                                    std::vector<std::pair<int32_t, float>> /*passive_entries*/) const {
+        return nullptr;
+    }
+    virtual node_ptr change_aura(int32_t, int32_t /*kind*/, float /*scale*/, bool) const { return nullptr; }
+    virtual node_ptr modify_actor(int32_t, int32_t /*value*/, float /*scale*/, bool /*flag*/,
+                                  int32_t /*marker*/) const {
+        return nullptr;
+    }
+    virtual node_ptr set_footer(int32_t, counted_string_t) const { return nullptr; }
+    // The camera looks at the cell (NaN height: unchanged).
+    virtual node_ptr look_at3(int32_t, stratum::cell_t, float /*height*/, float) const { return nullptr; }
+    // Releases every reference when it runs.
+    virtual node_ptr discard_all(std::vector<std::shared_ptr<void>>) const { return nullptr; }
+
+    // Markers, scope and radar.
+    virtual node_ptr set_markers(std::set<int32_t>) const { return nullptr; }
+    virtual node_ptr reset_markers(std::set<int32_t>) const { return nullptr; }
+    virtual node_ptr set_marker_blind(bool) const { return nullptr; }
+    virtual node_ptr set_marker_value(int32_t) const { return nullptr; }
+    virtual node_ptr update_markers() const { return nullptr; }
+    virtual node_ptr hide_marker(int32_t, std::weak_ptr<void> /*owner*/) const { return nullptr; }
+    // The scope overlay of the key lasts while any of its owners lives.
+    virtual node_ptr show_scope(int32_t /*key*/, std::weak_ptr<void> /*owner*/, bool) const {
+        return nullptr;
+    }
+    virtual node_ptr touch_radar(std::vector<uint32_t> /*cells*/) const { return nullptr; }
+
+    // Panels, pop-ups, overlays and the log.
+    // Pops |amount| over the area: the heal effect above 0, the damage one below, and
+    // for 0 the damage one when `zero_as_damage`.
+    virtual node_ptr pop_hp(const stratum::both_edge_t&, int32_t, double /*amount*/,
+                            bool /*zero_as_damage*/) const {
+        return nullptr;
+    }
+    virtual node_ptr set_pc_level(int32_t) const { return nullptr; }
+    virtual node_ptr set_valet_level(int32_t, int32_t /*level*/) const { return nullptr; }
+    virtual node_ptr pop_level_up(const stratum::both_edge_t&, int32_t, bool) const { return nullptr; }
+    virtual node_ptr add_valet_cockpit(int32_t /*unit*/, int32_t /*race*/, int32_t /*level*/, double /*hp*/,
+                                       double /*max_hp*/, int32_t, bool) const {
+        return nullptr;
+    }
+    // Adds the line unless the skip flag is set and true; a line without text only
+    // while the attachment lives.
+    virtual node_ptr log_guarded(uint64_t /*serial*/, counted_string_t, std::shared_ptr<bool> /*skip*/,
+                                 std::weak_ptr<void> /*attachment*/) const {
+        return nullptr;
+    }
+    // The speaking motion of the event entries {data id, 0, kind}.
+    virtual node_ptr speak(std::shared_ptr<const std::vector<voice_entry>>, std::set<int32_t>) const {
+        return nullptr;
+    }
+    virtual node_ptr show_alert(bool, bool) const { return nullptr; }
+    virtual node_ptr show_loss(bool, bool) const { return nullptr; }
+    // Time stops; the presentation's handle goes to the callback.
+    virtual node_ptr the_world(std::function<void(std::shared_ptr<const void>)>) const { return nullptr; }
 };
 
 }  // namespace quenlow::Interface

@@ -70,6 +70,7 @@ struct hide_actor_t : suborder_t {
     bool c = true;
     bool d = false;
     bool e = true;
+    std::weak_ptr<void> owner;  // the hide lasts while it lives
 };
 
 }  // namespace quenlow::battle::act

@@ -50,6 +50,7 @@ struct waited_discard_t : order_t {
 // The actors the sight scope hides.
 struct hides_t : toppable_t {
     std::vector<hide_entry_t> entries;
+    bool at_once = false;
 };
 
 // The blind marker display is switched on.
@@ -93,11 +94,14 @@ struct show_hide_so : suborder_t {
     bool show = true;
     bool second = false;
     int32_t mode = 1;
+    int32_t timing = 3;
+    bool at_once = true;
 };
 
 // Releases several tokens.
 struct discard_objects_t : suborder_t {
     std::vector<std::shared_ptr<void>> tokens;
+    int32_t timing = 4;
 };
 
 struct marker_blind_so : suborder_t {
@@ -112,6 +116,7 @@ struct marker_so : suborder_t {
 struct scope_so : suborder_t {
     int32_t range = 0;
     std::weak_ptr<void> token;
+    bool scope_flag = false;
 };
 
 }  // namespace quenlow::battle::act

@@ -32,6 +32,7 @@ struct pop_hp_t : toppable_t, has_target_t {
     int32_t value = 0;
     bool damage = false;
     double delay = 0.0;
+    stratum::both_edge_t area{};
 };
 
 // A unit's death animation, `delay` seconds after the order's point.
@@ -86,12 +87,15 @@ struct erase_actors_t : suborder_t {
     std::shared_ptr<int32_t> token;
     bool flag = false;
     std::vector<int32_t> ids;
+    int32_t erase_effect = 0;  // the pieces scattered before each erase; 0 none
 };
 
 // The screen shakes with two strengths.
 struct shake_so : suborder_t {
     double x = 0.0;
     double y = 0.0;
+    bool late = false;  // after the hit instead of at it
+    double lead = 0.0;  // the fraction of the shake that comes before its moment
 };
 
 // A sound played by name.
