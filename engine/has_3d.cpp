@@ -328,6 +328,20 @@ void has_3d_t::implement_t::add_rendered(const std::shared_ptr<rendered_t>& rend
     if (rendered) rendered_.push_back(rendered);
 }
 
+void has_3d_t::implement_t::remove_rendered(const rendered_t* rendered) {
+    rendered_.erase(std::remove_if(rendered_.begin(), rendered_.end(),
+                                   [rendered](const auto& r) {
+                                       auto live = r.lock();
+                                       return !live || live.get() == rendered;
+                                   }),
+                    rendered_.end());
+}
+
+bool has_3d_t::implement_t::holds_rendered(const rendered_t* rendered) const {
+    return std::any_of(rendered_.begin(), rendered_.end(),
+                       [rendered](const auto& r) { return r.lock().get() == rendered; });
+}
+
 void has_3d_t::implement_t::add_shadow(const std::shared_ptr<SHADOW::shadow_t>& shadow) {
     if (shadow) shadows.push_back(shadow);
 }
@@ -432,14 +446,17 @@ void has_3d_t::implement_t::apply_view() {
     snapshot.view = view_matrix;
     snapshot.projection = projection;
     if (effect_services) effect_services->store_view(snapshot);
-    if (!device) return;
-
-    device->SetTransform(d3d::ts::kView, view_matrix);
-    device->SetTransform(d3d::ts::kProjection, projection);
     graphic::draw_device_i* screen = graphic::draw_device;
     d3d::Viewport viewport;
     viewport.width = screen ? screen->screen_width() : 1280;
     viewport.height = screen ? screen->screen_height() : 720;
+    projection_.view_projection = view_matrix * projection;
+    projection_.viewport = viewport;
+    projection_.projection_known = true;
+    if (!device) return;
+
+    device->SetTransform(d3d::ts::kView, view_matrix);
+    device->SetTransform(d3d::ts::kProjection, projection);
     device->SetViewport(viewport);
 
     device->SetRenderState(d3d::rs::kAmbient, scale_ambient(view.ambient, view.brightness));

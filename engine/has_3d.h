@@ -142,6 +142,9 @@ public:
     // ---- drawing ---------------------------------------------------------------------------
     static void select_blend_mode(int32_t mode);
     void add_rendered(const std::shared_ptr<rendered_t>& rendered);
+    // Takes a rendered function out of the layers (found by its address).
+    void remove_rendered(const rendered_t* rendered);
+    bool holds_rendered(const rendered_t* rendered) const;
     void add_shadow(const std::shared_ptr<SHADOW::shadow_t>& shadow);
     // The field map's call at one of its stages.
     void on_stage(int32_t stage, int32_t flag);
@@ -155,6 +158,17 @@ public:
 
     // The current layer (the last one that loaded a field), null when none lives.
     static std::shared_ptr<implement_t> current();
+
+    // ---- scene projection --------------------------------------------------------------
+    // The viewport and the combined view-projection matrix of the last view applied;
+    // `projection_known` is false until the first draw applies one.
+    struct projection_t {
+        d3d::Matrix view_projection = d3d::Matrix::Identity();
+        d3d::Viewport viewport{0, 0, 1280, 720, 0.0f, 1.0f};
+        bool projection_known = false;
+    };
+    const projection_t& scene_projection() const { return projection_; }
+    void set_scene_projection(const projection_t& projection) { projection_ = projection; }
 
     // ---- state --------------------------------------------------------------------------------
     core_t* core = nullptr;
@@ -182,6 +196,7 @@ private:
     void apply_view();
 
     std::vector<std::weak_ptr<rendered_t>> rendered_;
+    projection_t projection_;
     const draw_request_t* request_ = nullptr;  // during a draw
     std::string lines_[2];
 };

@@ -5,6 +5,7 @@
 #include "battle/actors/actor.h"
 #include "battle/actors/implement.h"
 #include "engine/core.h"
+#include "engine/has_3d.h"
 #include "engine/script/has_adv.h"
 #include "menu/draw/container.h"
 #include "menu/draw/node.h"
@@ -21,6 +22,8 @@ void sustained_command_t::register_by_type() {
         owner->core->advancers.add(std::shared_ptr<advancer::node_t>(self, a));
     if (auto* d = dynamic_cast<draw::node_t*>(this))
         owner->core->draw_nodes.add(std::shared_ptr<draw::node_t>(self, d));
+    if (auto* r = dynamic_cast<core::rendered_t*>(this); r && owner->scene_3d)
+        owner->scene_3d->layer().add_rendered(std::shared_ptr<core::rendered_t>(self, r));
 }
 
 void sustained_command_t::unregister_by_type() {
@@ -28,6 +31,8 @@ void sustained_command_t::unregister_by_type() {
     if (!owner || !owner->core) return;
     if (auto* a = dynamic_cast<advancer::node_t*>(this)) owner->core->advancers.expire(a);
     if (auto* d = dynamic_cast<draw::node_t*>(this)) owner->core->draw_nodes.expire(d);
+    if (auto* r = dynamic_cast<core::rendered_t*>(this); r && owner->scene_3d)
+        owner->scene_3d->layer().remove_rendered(r);
 }
 
 // ---- callbacks -----------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // A command is a driver node holding a weak reference to the battle's implement
 // object, so that a command run after the battle has ended does nothing. Moment
 // commands do their work when they start and end in the same call; sustained ones
-// register with the scene core (per-frame, draw) while they run. Actor commands look
+// register with the scene core (per-frame, draw, 3D rendering) while they run. Actor commands look
 // their actor up by unit id when they start: without one a moment command skips its
 // work and a sustained one ends at once; either way the chain goes on.
 //
@@ -44,7 +44,8 @@ public:
 protected:
     void on_start() override { register_by_type(); }
     void on_end() override { unregister_by_type(); }
-    // Adds the node to the core's per-frame and draw containers, as it is of those kinds.
+    // Adds the node to the core's per-frame and draw containers and the 3D layer's
+    // rendered list, as it is of those kinds.
     void register_by_type();
     void unregister_by_type();
 };

@@ -10,6 +10,7 @@
 #include "engine/core.h"
 #include "engine/script/has_adv.h"
 #include "engine/suicider.h"
+#include "graphics/draw_device.h"
 
 namespace quenlow::Interface {
 
@@ -38,11 +39,6 @@ public:
 };
 
 }  // namespace
-
-project_t& screen_projection() {
-    static project_t projection;
-    return projection;
-}
 
 facade_t::facade_t(core::core_t* scene_core, core::has_adv_t* scene_adv)
     : owner(make_implement(scene_core, scene_adv, this)), implement(owner.get()), core(scene_core) {}
@@ -121,6 +117,8 @@ std::shared_ptr<void> facade_t::wait_drive(std::function<void()> function) const
     if (core) {
         core->advancers.add(watcher);
         core->adopt(watcher);
+        // The scene stays alive while a watcher waits to run its function.
+        core->keep_alive(watcher);
     }
     return watcher;
 }
@@ -204,6 +202,15 @@ node_ptr facade_t::play_singly(int32_t, const stratum::both_edge_t&, int32_t,
                                const stratum::both_edge_t&) const {
     return callback({});
 }
+node_ptr facade_t::pop_exclamation(stratum::cell_t) const {
+    return callback({});
+}
+node_ptr facade_t::set_conditions(int32_t, std::vector<int32_t>) const {
+    return callback({});
+}
+node_ptr facade_t::set_miasma(int32_t, bool) const {
+    return callback({});
+}
 
 // ---- actors ------------------------------------------------------------------------------------
 
@@ -242,13 +249,19 @@ std::array<float, 2> facade_t::get_actor_size(int32_t unit) const {
 }
 
 node_ptr facade_t::set_direction(int32_t unit, int32_t direction, bool tilt_by_screen, bool refresh) const {
+    std::weak_ptr<implement_t> weak = owner;
     return on_actor(unit, [=](actor_t& a) {
         float sign = 0.0f;
         bool tilt = false;
-        float x = 0.0f, y = 0.0f;
-        if (tilt_by_screen && screen_projection() && screen_projection()(a.drawn_position, x, y)) {
-            const bool left = 1280.0f * 0.5f > x;
-            const bool upper = 720.0f * 0.5f > y;
+        vec3 screen{};
+        auto o = weak.lock();
+        if (tilt_by_screen && o && o->project_to_screen(a.drawn_position, screen)) {
+            // The quarters are those of the configured screen, whatever the viewport.
+            const graphic::draw_device_i* device = graphic::draw_device;
+            const float width = device ? static_cast<float>(device->screen_width()) : 1280.0f;
+            const float height = device ? static_cast<float>(device->screen_height()) : 720.0f;
+            const bool left = width * 0.5f > screen.x;
+            const bool upper = height * 0.5f > screen.y;
             sign = left == upper ? -1.0f : 1.0f;
             tilt = true;
         }
@@ -368,8 +381,9 @@ node_ptr facade_t::step_blow(int32_t unit, stratum::cell_t cell, int32_t directi
                                 distance, height, nullptr);
 }
 
-node_ptr facade_t::dynamic(int32_t unit, int32_t partner, double seconds, float arc_height) const {
-    return make_command<dynamic_t>(owner, unit, partner, seconds, arc_height);
+node_ptr facade_t::dynamic(int32_t unit, int32_t partner, const std::string& point, double seconds,
+                           float arc_height) const {
+    return make_command<dynamic_t>(owner, unit, partner, point, seconds, arc_height);
 }
 
 node_ptr facade_t::unit_wait(int32_t unit, std::weak_ptr<void> token) const {

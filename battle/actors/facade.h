@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "battle/actors/commands.h"
@@ -110,8 +111,16 @@ public:
                   float back_height) const;
     node_ptr step_blow(int32_t unit, stratum::cell_t cell, int32_t direction, float height, double out_time,
                        double hold, double back_time, float distance) const;
-    node_ptr dynamic(int32_t unit, int32_t partner, double seconds, float arc_height) const;
+    // A jump onto a named point of the partner's figure (its ground position when the
+    // figure has no such point).
+    node_ptr dynamic(int32_t unit, int32_t partner, const std::string& point, double seconds,
+                     float arc_height) const;
     node_ptr unit_wait(int32_t unit, std::weak_ptr<void> token) const;
+
+    // ---- pop-ups, condition icons and overlays drawn by the HUD
+    node_ptr pop_exclamation(stratum::cell_t cell) const;
+    node_ptr set_conditions(int32_t unit, std::vector<int32_t> conditions) const;
+    node_ptr set_miasma(int32_t level, bool at_once) const;
 
     // ---- the log
     node_ptr log(uint64_t serial, counted_string_t text) const;
@@ -129,9 +138,5 @@ private:
 };
 
 std::unique_ptr<facade_t> make_facade(core::core_t* core, core::has_adv_t* scene_adv);
-
-// The screen position of a world point, for the direction's tilt (null: no tilt).
-using project_t = std::function<bool(const vec3& world, float& x, float& y)>;
-project_t& screen_projection();
 
 }  // namespace quenlow::Interface

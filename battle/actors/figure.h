@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/d3d/math.h"
+#include "puppet/model.h"
 
 namespace quenlow::Interface {
 
@@ -47,6 +48,10 @@ public:
     // The drawing part recomputes its orientation from facing and tilt.
     virtual void refresh() { ++refresh_count; }
     int32_t refresh_count = 0;
+
+    // A locater of a named point (null name: the figure's own origin point); null when
+    // the figure has no such point (only model figures give them).
+    virtual std::unique_ptr<puppet::locater_t> make_locater(const char* /*point_name*/) { return nullptr; }
 
     // ---- modifiers: every live alpha modifier multiplies the opacity
     std::shared_ptr<double> add_alpha_modifier(double value);

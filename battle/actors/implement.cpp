@@ -15,6 +15,7 @@ cockpit_maker_t& cockpit_maker() {
 implement_t::implement_t(core::core_t* scene_core, core::has_adv_t* adv, const interface_t* owner_facade)
     : core(scene_core), scene_adv(adv), facade(owner_facade) {
     priority = kImplementPriority;
+    if (core) scene_3d = dynamic_cast<core::has_3d_t*>(core->has_3d);
     if (core) {
         main_driver = driver::make_driver_container(core->advancers, kMainDriverPriority);
         second_driver = driver::make_driver_container(core->advancers, kSecondDriverPriority);
@@ -34,6 +35,20 @@ void implement_t::advance(const inputter::state_t&) {}
 int32_t implement_t::cell_link_at(stratum::cell_t cell) const {
     if (cell_link) return cell_link(cell);
     return static_cast<int32_t>(stratum::cell_to_grid_no(cell));
+}
+
+const core::has_3d_t::implement_t::projection_t* implement_t::screen_projection() const {
+    if (!scene_3d) return nullptr;
+    const auto& projection = scene_3d->layer().scene_projection();
+    return projection.projection_known ? &projection : nullptr;
+}
+
+bool implement_t::project_to_screen(const vec3& world, vec3& screen) const {
+    const auto* projection = screen_projection();
+    if (!projection) return false;
+    platform::d3d::Vec3Project(&screen, world, &projection->viewport, nullptr, nullptr,
+                               &projection->view_projection);
+    return true;
 }
 
 std::shared_ptr<actor_t> implement_t::add_actor(const actor_init_t* init) {

@@ -20,6 +20,7 @@
 #include "battle/base/cells.h"
 #include "engine/advancer.h"
 #include "engine/driver.h"
+#include "engine/has_3d.h"
 #include "engine/pre_shared.h"
 
 namespace quenlow::core {
@@ -59,7 +60,15 @@ public:
     // The floor's cell link of a cell (the cell number when the floor gives none).
     int32_t cell_link_at(stratum::cell_t cell) const;
 
+    // ---- the 3D scene
+    // The viewport and view-projection of the view the 3D layer applied last; null
+    // without a layer or before its first draw.
+    const core::has_3d_t::implement_t::projection_t* screen_projection() const;
+    // The viewport pixel of a world point; false when there is no projection yet.
+    bool project_to_screen(const vec3& world, vec3& screen) const;
+
     core::core_t* core;
+    core::has_3d_t* scene_3d = nullptr;  // the core's 3D layer, null for a core without one
     core::has_adv_t* scene_adv;
     const interface_t* facade;
     std::shared_ptr<driver::container_t> main_driver;

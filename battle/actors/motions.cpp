@@ -331,16 +331,25 @@ void step_t::advance(const inputter::state_t& state) {
 
 // ---- dynamic --------------------------------------------------------------------------------
 
-dynamic_t::dynamic_t(std::weak_ptr<implement_t> owner, int32_t unit_id, int32_t partner_unit, double seconds,
-                     float arc)
+dynamic_t::dynamic_t(std::weak_ptr<implement_t> owner, int32_t unit_id, int32_t partner_unit,
+                     const std::string& point, double seconds, float arc)
     : sustained_move_actor_command_t(owner, unit_id), duration(seconds), arc_height(arc) {
-    if (auto o = owner.lock()) partner = o->find_actor(partner_unit);
+    if (auto o = owner.lock())
+        if (auto p = o->find_actor(partner_unit)) {
+            partner = p;
+            partner_locater = p->figure->make_locater(point.c_str());
+        }
 }
 
 void dynamic_t::on_actor_start(actor_t& actor) {
     start = actor.ground;
-    auto p = partner.lock();
-    partner_point = p ? p->ground : start;
+    own_locater = actor.figure->make_locater(nullptr);
+    if (partner_locater)
+        partner_point = partner_locater->position();
+    else if (auto p = partner.lock())
+        partner_point = p->ground;
+    else
+        partner_point = start;
     rebuild();
 }
 
@@ -349,16 +358,33 @@ void dynamic_t::rebuild() {
     arc = quadratic_through(0.0f, start.y, 0.5f, end.y + arc_height, 1.0f, end.y);
 }
 
+namespace {
+bool differs(const vec3& a, const vec3& b) {
+    return a.x != b.x || a.y != b.y || a.z != b.z;
+}
+}  // namespace
+
 void dynamic_t::advance(const inputter::state_t& state) {
     auto actor = actor_to_move(state);
     if (!actor) return;
-    // Without locaters the partner's ground position stands for its point.
-    if (auto p = partner.lock()) {
-        const vec3 now = p->ground;
-        if (now.x != partner_point.x || now.y != partner_point.y || now.z != partner_point.z) {
+    bool partner_moved = false;
+    if (partner_locater) {
+        const vec3 now = partner_locater->position();
+        if (differs(now, partner_point)) {
             partner_point = now;
+            partner_moved = true;
+        }
+    }
+    if (own_locater) {
+        const vec3 measured = actor->ground - own_locater->position();
+        if (differs(measured, offset)) {
+            offset = measured;
+            rebuild();
+        } else if (partner_moved) {
             rebuild();
         }
+    } else if (partner_moved) {
+        rebuild();
     }
     elapsed += state.step;
     const vec3 end = partner_point + offset;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "battle/actors/commands.h"
 #include "battle/actors/figure.h"
@@ -126,13 +127,16 @@ public:
 
 class dynamic_t : public sustained_move_actor_command_t, public advancer::node_t {
 public:
-    dynamic_t(std::weak_ptr<implement_t> owner, int32_t unit, int32_t partner_unit, double seconds,
-              float arc);
+    dynamic_t(std::weak_ptr<implement_t> owner, int32_t unit, int32_t partner_unit, const std::string& point,
+              double seconds, float arc);
     void advance(const inputter::state_t& state) override;
     std::weak_ptr<actor_t> partner;
+    std::unique_ptr<puppet::locater_t> partner_locater, own_locater;
     double elapsed = 0.0, duration;
     float arc_height;
     vec3 start{}, partner_point{};
+    // The actor's ground position less its own point; zero until a locater measures it
+    // (figures without points land their ground position on the partner's point).
     vec3 offset{0, 0, 0};
     quadratic_t arc{};
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "battle/actors/motions.h"
 #include "tests/battle/actors_fixture.h"
@@ -154,6 +157,69 @@ TEST_F(ActorMotions, AnUnsetTargetCoordinateLeavesThatAxis) {
     TimeToEnd(fly, 0.05);
     EXPECT_FLOAT_EQ(a->ground.x, x);
     EXPECT_FLOAT_EQ(a->ground.z, Interface::cell_world({2, 6}).z);
+}
+
+// A figure with a named point "HEAD" above its position and its own origin point
+// `origin` off its position; other names give no locater.
+class PointFigure : public Interface::figure_t {
+public:
+    class locater_t : public puppet::locater_t {
+    public:
+        locater_t(const PointFigure& f, Interface::vec3 shift) : figure(f), shift(shift) {}
+        Interface::vec3 position() override { return figure.position + shift; }
+        const PointFigure& figure;
+        Interface::vec3 shift;
+    };
+    std::unique_ptr<puppet::locater_t> make_locater(const char* name) override {
+        if (!name) return std::make_unique<locater_t>(*this, origin);
+        if (std::string(name) == "HEAD") return std::make_unique<locater_t>(*this, Interface::vec3{0, 3, 0});
+        return nullptr;
+    }
+    Interface::vec3 origin{0, 1, 0};
+};
+
+TEST_F(ActorMotions, DynamicJumpsOntoThePartnersNamedPoint) {
+    Records({{}});
+    const Interface::figure_maker_t saved = Interface::figure_maker();
+    Interface::figure_maker() = [](const Interface::figure_request_t&) {
+        return std::make_shared<PointFigure>();
+    };
+    auto a = Add(1, 1, {2, 2});
+    auto partner = Add(2, 1, {6, 2});
+    Interface::figure_maker() = saved;
+    const Interface::vec3 home = partner->ground;
+
+    struct row_t {
+        const char* point;
+        int32_t partner;
+        Interface::vec3 end;  // ground position at the end
+    };
+    const Interface::vec3 start = a->ground;
+    for (const row_t& row : std::vector<row_t>{
+             // The head is 3 above the partner; the actor's own point is 1 above its ground.
+             {"HEAD", 2, {home.x, 2.0f, home.z}},
+             // No such point: the partner's ground position, less the own point's offset.
+             {"TAIL", 2, {home.x, -1.0f, home.z}},
+             // No partner: a jump in place.
+             {"HEAD", 9, {start.x, -1.0f, start.z}},
+         }) {
+        a->set_position(start);
+        node_ptr jump = Main(facade->dynamic(1, row.partner, row.point, 0.5, 4.0f));
+        Step(0.25);
+        EXPECT_GT(a->ground.y, std::max(start.y, row.end.y)) << row.point << " arcs up";
+        TimeToEnd(jump);
+        EXPECT_NEAR(a->ground.x, row.end.x, 1e-4) << row.point;
+        EXPECT_NEAR(a->ground.y, row.end.y, 1e-4) << row.point;
+        EXPECT_NEAR(a->ground.z, row.end.z, 1e-4) << row.point;
+    }
+
+    // The partner moving during the jump moves its end.
+    a->set_position(start);
+    node_ptr jump = Main(facade->dynamic(1, 2, "HEAD", 0.5, 0.0f));
+    Step(0.1);
+    partner->set_position(home + Interface::vec3{5, 0, 0});
+    TimeToEnd(jump);
+    EXPECT_NEAR(a->ground.x, home.x + 5, 1e-4);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The bench of the actors and the presentation commands: a bare scene core stepped by
 // hand (sub-steps with dt, running and foremost flags), a real facade over it, and
-// btActor records written as bytes. Figures are the plain recording figure.
+// btActor records written as bytes. Figures are the plain recording figure; the core's
+// 3D layer is never drawn, so its scene projection is what a test sets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "battle/actors/implement.h"
 #include "battle/stratum/grid.h"
 #include "engine/core.h"
+#include "engine/has_3d.h"
 #include "engine/script/has_adv.h"
 #include "tests/data/data_fixture.h"
 
@@ -67,7 +69,8 @@ protected:
         saved_h_ = stratum::grid_height;
         stratum::grid_width = stratum::grid_height = 10;
         stratum::grid_cell_count = 100;
-        core = make_pre_shared<core::core_t>();
+        layer3d = std::make_unique<core::has_3d_t>();
+        core = make_pre_shared<core::core_t>(layer3d.get());
         adv = std::make_unique<core::has_adv_t>();
         facade = Interface::make_facade(core.get(), adv.get());
     }
@@ -75,6 +78,7 @@ protected:
         facade.reset();
         adv.reset();
         core.reset();
+        layer3d.reset();
         stratum::grid_width = saved_w_;
         stratum::grid_height = saved_h_;
         stratum::grid_cell_count = static_cast<uint32_t>(saved_w_ * saved_h_);
@@ -118,6 +122,7 @@ protected:
                                                               [&out, text] { out.push_back(text); });
     }
 
+    std::unique_ptr<core::has_3d_t> layer3d;  // never drawn: tests set its projection
     std::shared_ptr<core::core_t> core;
     std::unique_ptr<core::has_adv_t> adv;
     std::unique_ptr<Interface::facade_t> facade;

@@ -141,21 +141,26 @@ TEST_F(Actors, PlacementAndDirectionCommands) {
     tail = tail->push(facade->set_direction(1, 8, false, true));
     EXPECT_EQ(a->figure->facing, facing);
     EXPECT_EQ(a->figure->refresh_count, 0);
+    // Before the layer has applied a view there is no projection: the tilt stays.
+    a->tilt = 0.5f;
+    tail = tail->push(facade->set_direction(1, 2, true, true));
+    EXPECT_EQ(a->tilt, 0.5f);
     struct row_t {
-        float x, y, tilt;
+        float x, y, tilt;  // where the actor is drawn on the 1280 x 720 screen
     };
     for (const row_t& row :
          std::vector<row_t>{{100, 100, -1}, {1000, 600, -1}, {1000, 100, 1}, {100, 600, 1}}) {
-        Interface::screen_projection() = [row](const Interface::vec3&, float& x, float& y) {
-            x = row.x;
-            y = row.y;
-            return true;
-        };
+        // A view-projection that takes the actor to the row's pixel (clip = world + shift).
+        const Interface::vec3 ndc{row.x / 640.0f - 1.0f, 1.0f - row.y / 360.0f, 0.5f};
+        core::has_3d_t::implement_t::projection_t projection;
+        platform::d3d::MatrixTranslation(&projection.view_projection, ndc.x - a->drawn_position.x,
+                                         ndc.y - a->drawn_position.y, ndc.z - a->drawn_position.z);
+        projection.projection_known = true;
+        layer3d->layer().set_scene_projection(projection);
         tail = tail->push(facade->set_direction(1, 2, true, true));
-        EXPECT_NEAR(a->tilt, row.tilt * 0.017453292f, 1e-7);
+        EXPECT_NEAR(a->tilt, row.tilt * 0.017453292f, 1e-7) << row.x << "," << row.y;
         EXPECT_NEAR(a->figure->facing, kPi / 2, 1e-6);
     }
-    Interface::screen_projection() = nullptr;
 }
 
 TEST_F(Actors, ScaleFactorsAndScaleAnimation) {

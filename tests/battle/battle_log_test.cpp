@@ -12,6 +12,7 @@
 #include "graphics/input_state.h"
 #include "tests/battle/actors_fixture.h"
 #include "tests/battle/fake_keys.h"
+#include "tests/engine/fakes.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
 
@@ -121,6 +122,41 @@ TEST_F(BattleLog, PlainTextDropsMarkUpButNotTrailBytes) {
     }
     EXPECT_EQ(Interface::trim_log_text("\x81\x40 a\x81\x40"), "a");
     EXPECT_EQ(Interface::trim_log_text("\x82\x20"), "\x82\x20");  // a trail byte 0x20 is no space
+}
+
+TEST_F(BattleLog, ClickWaitTakesPadButtonsOnlyWithoutATrigger) {
+    FakeKeys keys;
+    testing::FakeShell shell;
+    struct row_t {
+        uint32_t button;
+        uint32_t triggers;
+        const char* sound;  // null: the wait goes on
+    };
+    for (const row_t& row : std::vector<row_t>{
+             {0, 0, "se001"},
+             {3, 0, "se001"},
+             {1, 0, "se002"},
+             {2, 0, "se002"},
+             {4, 0, nullptr},
+             {0, 1, nullptr},
+             {2, 2, nullptr},
+         }) {
+        keys.s.previous_pad = keys.s.pad = {};
+        keys.s.pad.joy.buttons[row.button] = 0x80;
+        keys.triggers = row.triggers;
+        shell.sounds.clear();
+        std::weak_ptr<Interface::click_wait_t> weak = Interface::make_click_wait(
+            *core, [] {}, nullptr, 10.0);
+        inputter::state_t s;
+        s.input_allowed = 1;
+        core->inputters.run(s);
+        core->deferred.clear();
+        EXPECT_EQ(weak.expired(), row.sound != nullptr) << row.button << "/" << row.triggers;
+        if (row.sound) {
+            EXPECT_EQ(shell.sounds, std::vector<std::string>{std::string(row.sound) + "@1.000000"});
+        }
+        if (auto w = weak.lock()) w->suicide();
+    }
 }
 
 TEST_F(BattleLog, ClickWaitEndsOnInputTimeOutOrFilter) {

@@ -4,6 +4,7 @@
 
 #include "battle/actors/commands.h"
 #include "battle/system/battle_options.h"
+#include "engine/has_3d.h"
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -151,14 +152,34 @@ TEST_F(PresentationCommands, BarriersWaitForTheirUnitsChainsAndForOddWaits) {
 TEST_F(PresentationCommands, DriveWatcherCallsOnceWhenTheMainContainerIsIdle) {
     int calls = 0;
     Main(facade->wait_time(0.1));
+    ASSERT_FALSE(core->alive());
     facade->wait_drive([&] { ++calls; });
     Run(0.05);
     EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(core->alive()) << "a waiting watcher keeps the scene alive";
     Run(0.1);
     EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(core->alive());
     Main(facade->wait_time(0.1));
     Run(0.5);
     EXPECT_EQ(calls, 1);
+}
+
+// A sustained command drawn in the 3D scene joins the layer's rendered list while it runs.
+class RenderedWait : public Interface::wait_time_t, public core::rendered_t {
+public:
+    using wait_time_t::wait_time_t;
+    void render() override {}
+};
+
+TEST_F(PresentationCommands, RenderedCommandsJoinTheSceneWhileTheyRun) {
+    auto wait = Interface::make_command<RenderedWait>(facade->owner, 0.1);
+    EXPECT_FALSE(layer3d->layer().holds_rendered(wait.get()));
+    Main(wait);
+    EXPECT_TRUE(layer3d->layer().holds_rendered(wait.get()));
+    Run(0.2);
+    ASSERT_TRUE(wait->ended());
+    EXPECT_FALSE(layer3d->layer().holds_rendered(wait.get()));
 }
 
 TEST_F(PresentationCommands, ReleasePointsAndCrossChainWait) {
