@@ -519,6 +519,8 @@ struct log_t : toppable_t {
     uint64_t logic_serial = 0;
     double delay = 0.0;
     std::weak_ptr<void> owner;  // a line without text shows only while it lives
+    // While the flag lives and is set, the line is skipped when it would be shown.
+    std::weak_ptr<bool> skip;
 };
 
 struct change_dp_t : toppable_t {

@@ -211,6 +211,26 @@ public:
     // ---- defeats ----
     // Raised when a defeat or capture entered a kind in the bestiary.
     uint8_t bestiary_changed = 0;
+    // ---- what the screen controller shows between turns ----
+    // Units whose alert is still to be shown, the object whose life a shown alert
+    // lasts, and the units that noticed the player since the last ready step.
+    std::set<int32_t> alert_pending;
+    std::weak_ptr<void> alert_watcher;
+    std::set<int32_t> noticed_units;
+    // Raised when the hidden enemies should decide again whether they stay hidden.
+    bool hidden_enemies_changed = false;
+    // The turn_ex counter whose condition icons were queued last.
+    uint32_t icon_serial = 0;
+    // How the battle was entered: byte 2 of the first word is the battle kind (1 asks
+    // for the opening notice), the second word an id.
+    std::array<uint32_t, 2> entry_parameters{};
+    // The floor's miasma stages: the turns counted at the last shown stage, the next
+    // threshold (0: to be read) and its stage, the stage shown, the last one reached.
+    int32_t miasma_elapsed = 0;
+    int32_t miasma_threshold = 0;
+    int32_t miasma_next_stage = 0;
+    int32_t miasma_stage = -1;
+    bool miasma_final = false;
 };
 
 // Bits of the option word (the difficulty record's flag word at byte 120).

@@ -4,6 +4,7 @@
 #include "battle/base/emission_service.h"
 #include "battle/hud/click_wait.h"
 #include "battle/hud/cockpit.h"
+#include "battle/screen/screen_services.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
 
@@ -48,14 +49,42 @@ public:
     void set_dp(int32_t) override {}
     void relocate_valets() override {}
 
+    facade_t& facade() { return *facade_; }
+
 private:
     std::unique_ptr<facade_t> facade_;
 };
+
+// The facade of the current battle, null without one.
+facade_t* current_facade() {
+    battle::battle_system_t* system = battle::battle_system();
+    auto* presentation = system != nullptr ? dynamic_cast<presentation_t*>(system->interface.get()) : nullptr;
+    return presentation != nullptr ? &presentation->facade() : nullptr;
+}
+
+// What the dungeon screen's controller shows through the facade.
+void install_controller_slots() {
+    auto& slots = battle::screen_services();
+    slots.pop_exclamation = [](stratum::cell_t cell) {
+        if (facade_t* f = current_facade()) f->get_sub_container()->push(f->pop_exclamation(cell));
+    };
+    slots.set_conditions = [](int32_t unit, const std::vector<int32_t>& conditions) {
+        if (facade_t* f = current_facade()) f->get_sub_container()->push(f->set_conditions(unit, conditions));
+    };
+    slots.set_miasma = [](int32_t stage, bool restoring) {
+        if (facade_t* f = current_facade()) f->get_main_container()->push(f->set_miasma(stage, restoring));
+    };
+    slots.log = [](uint64_t serial, const std::string& line) {
+        if (facade_t* f = current_facade())
+            f->get_main_container()->push(f->log(serial, counted_string_t::from_std_string(line)));
+    };
+}
 
 }  // namespace
 
 void install_battle_presentation() {
     install_cockpit();
+    install_controller_slots();
     battle::battle_services().make_presentation =
         [](battle::battle_system_t& system) -> std::unique_ptr<battle::presentation_t> {
         return std::make_unique<presentation_t>(system);

@@ -58,12 +58,14 @@ void for_each_valet(system_t& system, const std::function<void(unit::valet_unit_
 }
 
 void make_log_orders(const std::vector<std::string>& lines, act::order_list_t& orders,
-                     act::order_list_t::iterator& position, lower_notes_t& notes) {
+                     act::order_list_t::iterator& position, lower_notes_t& notes,
+                     const std::shared_ptr<bool>& skip) {
     for (const std::string& line : lines) {
         notes.queued = true;
         auto order = std::make_shared<act::log_t>();
         order->logic_serial = logic_serial;
         order->text = line;
+        order->skip = skip;
         position = orders.insert(position, std::move(order)) + 1;
     }
 }

@@ -43,9 +43,11 @@ size_t nearest_cell(const std::vector<stratum::cell_t>& cells, std::pair<float, 
 void for_each_valet(system_t& system, const std::function<void(unit::valet_unit_t& valet)>& action);
 
 // Inserts one log order per line at the position, in order, stamped with the current
-// logic serial; the batch is marked queued. The position ends behind the last.
+// logic serial and watching the skip flag weakly; the batch is marked queued. The
+// position ends behind the last.
 void make_log_orders(const std::vector<std::string>& lines, act::order_list_t& orders,
-                     act::order_list_t::iterator& position, lower_notes_t& notes);
+                     act::order_list_t::iterator& position, lower_notes_t& notes,
+                     const std::shared_ptr<bool>& skip);
 
 }  // namespace quenlow::battle
 

@@ -70,6 +70,7 @@ main_t::main_t(const std::shared_ptr<main_t>& self, battle_system_t& owner_syste
     owner_system.inputters.add(std::static_pointer_cast<inputter::node_t>(self));
     if (suicider::node_t::owner != nullptr) suicider::node_t::detach();
     owner_system.adopt(std::static_pointer_cast<suicider::node_t>(self));
+    opening_notice();
 }
 
 main_t::~main_t() {
@@ -201,13 +202,18 @@ void main_t::on_input(inputter::state_t& frame) {
     install_bindings(frame);
     latch_input(frame);
 
+    // The pending summon request of the dungeon section is played here once the
+    // summoning action stores one (take it out, turn it into orders, emit them).
+
     if (walk) {
         run_walk_step(frame);
     } else if (frame.accepts_input) {
         catch_up_turns();
+        if (frame.window_active && is_ready()) system->noticed_units.clear();
     }
     if (ended()) return;
 
+    show_alert();
     check_battle_end(frame);
     if (ended()) return;
 
@@ -217,6 +223,9 @@ void main_t::on_input(inputter::state_t& frame) {
             system->state.miasma_checked_turn = system->state.turn.turn_ex;
             if (screen_services().once_per_turn) screen_services().once_per_turn(*system);
         }
+        update_hidden_enemies();
+        update_condition_icons(frame);
+        if (ended()) return;
         if (data::get_result_section().result != -1) {
             suicide();
             return;
@@ -253,6 +262,9 @@ void main_t::on_input(inputter::state_t& frame) {
 
     const auto [dir, from_mouse] = read_direction(frame);
     if (dir != -1) turn_in_place(dir, from_mouse);
+
+    update_overlays();
+    update_front_hint(handled || !ready);
 }
 
 void main_t::catch_up_turns() {

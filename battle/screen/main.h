@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -105,6 +106,14 @@ struct walk_t {
     std::map<int32_t, stratum::cell_t> relocations;
 };
 
+// The attack-range hint shown a moment after the screen became ready: armed at
+// `time` (0: not armed; the largest double: shown for `direction`).
+struct front_hint_t {
+    double time = 0.0;
+    int32_t direction = -1;
+    std::shared_ptr<void> marker;
+};
+
 // A rectangle the player entered during a walk.
 struct trail_entry_t {
     stratum::both_edge_t area{};
@@ -165,9 +174,24 @@ public:
     bool use_skill_shortcut(inputter::state_t& frame, int32_t skill_id);
     void open_camp_menu(inputter::state_t& frame);
     // The confirm-and-review box: a yes opens the message history first; `on_done`
-    // runs exactly once either way.
+    // runs exactly once either way. `on_review_open` is told of the box when it opens
+    // and of the history window when a yes opens it.
+    using review_open_t = std::function<void(const std::shared_ptr<void>& window)>;
     std::shared_ptr<void> open_review_box(const std::string& text, const std::string& second,
-                                          std::function<void()> on_done);
+                                          std::function<void()> on_done, review_open_t on_review_open = {});
+
+    // ---- between turns ----
+    // The exclamation over the player when an alert is pending and none is shown.
+    void show_alert();
+    // Hidden enemies decide again whether they stay hidden (once per enemy turn).
+    void update_hidden_enemies();
+    // Queues the shown units' condition icons 0.25 s after the turn serial moved.
+    void update_condition_icons(const inputter::state_t& frame);
+    // The grid and diagonal overlay while the diagonal lock is held, the grid and
+    // facing overlay while turning in place.
+    void update_overlays();
+    void refresh_facing_overlay();
+    void update_front_hint(bool nothing_to_show);
 
     // ---- input readers ----
     press_t read_menu_key(const inputter::state_t& frame, bool read_now);
@@ -201,6 +225,10 @@ public:
     press_t turn_pressed;
     bool diagonal_held = false;
     std::vector<trail_entry_t> trail;
+    front_hint_t front_hint;
+    // {grid lines, diagonal or facing marker}; empty while not shown.
+    std::array<std::shared_ptr<void>, 2> grid_overlay, facing_overlay;
+    double icon_time = 0.0;  // input time summed since the turn serial moved
     bool any_latched = false;
     bool input_taken = false;
     latch_t latch_click, latch_act, latch_menu, latch_shortcut, latch_skill;
@@ -221,6 +249,8 @@ private:
     void screen_keys(inputter::state_t& frame);
     // Marks the save point due and plays the orders of a turn.
     void play_orders(act::order_list_t orders);
+    // Plays orders at once through one emission context.
+    void emit_orders(act::order_list_t orders);
     void finish_turn(act::order_list_t orders, int32_t kind, inputter::state_t& frame);
     void player_lost(inputter::state_t& frame);
     void floor_cleared();
@@ -228,6 +258,9 @@ private:
     bool hidden_unit_ahead(unit::player_unit_t& player, int32_t dir);
     std::shared_ptr<unit::player_unit_t> player() const;
     data::KEYCFG::device_mask_t device_mask() const;
+    void opening_notice();
+    // The overlay pair over the player: the grid lines and the second mark.
+    std::array<std::shared_ptr<void>, 2> make_overlay(bool facing);
 
     std::weak_ptr<main_t> self_;
     // Direction sets installed in the direction-key stacks.

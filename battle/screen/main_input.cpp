@@ -334,6 +334,7 @@ void main_t::turn_in_place(int32_t dir, bool clear_cursor) {
         turner->dir = dir;
         if (screen_services().turn_actor) screen_services().turn_actor(turner->id, dir);
         if (clear_cursor) target_cursor_cell.x = stratum::kUnsetCoord;
+        refresh_facing_overlay();
     }
     saved_cursor_position = cursor.screen;
 }

@@ -121,7 +121,6 @@ void main_t::player_lost(inputter::state_t& frame) {
         suicide();
         return;
     }
-    if (const auto& step = static_cast<core::core_t*>(system)->state) core::weak_queue_push(*step, box);
     open_windows.push_back(box);
     const int32_t mode = screen_services().radar_mode ? screen_services().radar_mode() : 1;
     if (screen_services().open_radar) screen_services().open_radar(mode);
@@ -149,11 +148,11 @@ void main_t::floor_cleared() {
 }
 
 std::shared_ptr<void> main_t::open_review_box(const std::string& text, const std::string& second,
-                                              std::function<void()> on_done) {
+                                              std::function<void()> on_done, review_open_t on_review_open) {
     if (!screen_services().query_box) return nullptr;
     const std::weak_ptr<main_t> weak = self_;
     auto done = std::make_shared<std::function<void()>>(std::move(on_done));
-    auto answer = [weak, done](bool yes) {
+    auto answer = [weak, done, on_review_open](bool yes) {
         const auto run_done = [done] {
             if (*done) std::exchange(*done, {})();
         };
@@ -161,6 +160,7 @@ std::shared_ptr<void> main_t::open_review_box(const std::string& text, const std
             const std::shared_ptr<void> history = screen_services().open_log_history(0, run_done);
             const auto controller = weak.lock();
             if (history) {
+                if (on_review_open) on_review_open(history);
                 if (controller) controller->track_window(history);
                 return;
             }
@@ -168,7 +168,11 @@ std::shared_ptr<void> main_t::open_review_box(const std::string& text, const std
         run_done();
     };
     std::shared_ptr<void> box = screen_services().query_box(text, second, std::move(answer));
-    if (box) screen_sound("se001");
+    if (box) {
+        screen_sound("se001");
+        if (const auto& step = static_cast<core::core_t*>(system)->state) core::weak_queue_push(*step, box);
+        if (on_review_open) on_review_open(box);
+    }
     return box;
 }
 
@@ -176,6 +180,10 @@ std::shared_ptr<void> main_t::open_review_box(const std::string& text, const std
 
 void main_t::play_orders(act::order_list_t orders) {
     autosave_pending = true;
+    emit_orders(std::move(orders));
+}
+
+void main_t::emit_orders(act::order_list_t orders) {
     if (screen_services().emit_orders) {
         screen_services().emit_orders(*system, orders);
     } else if (system->interface) {

@@ -3,6 +3,7 @@
 #include "battle/screen/screen_services.h"
 
 #include "battle/ai/ai_services.h"
+#include "battle/screen/floor_turn_state.h"
 #include "battle/screen/main.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/hidden.h"
@@ -40,6 +41,8 @@ void install_screen_services() {
         battle_system_t* system = battle_system();
         return system != nullptr && is_walking(*system);
     };
+    screen_services().once_per_turn = [](battle_system_t& system) { check_miasma(system, false); };
+    screen_services().floor_state_orders = player_floor_state_orders;
 }
 
 }  // namespace quenlow::battle

@@ -77,10 +77,16 @@ TEST(ScreenHelpers, LogOrdersStandTogetherAtThePositionInTheirOrder) {
                                      std::make_shared<battle::act::order_t>()};
     const auto last = orders.back();
     auto position = orders.begin() + 1;
-    battle::make_log_orders({"a", "b"}, orders, position, notes);
+    auto skip = std::make_shared<bool>(false);
+    battle::make_log_orders({"a", "b"}, orders, position, notes, skip);
     ASSERT_EQ(orders.size(), 4u);
     std::vector<std::string> texts;
-    for (size_t i = 1; i < 3; ++i) texts.push_back(dynamic_cast<battle::act::log_t&>(*orders[i]).text);
+    for (size_t i = 1; i < 3; ++i) {
+        const auto& log = dynamic_cast<battle::act::log_t&>(*orders[i]);
+        texts.push_back(log.text);
+        EXPECT_EQ(log.skip.lock(), skip) << "the order watches the flag without keeping it";
+    }
+    EXPECT_EQ(skip.use_count(), 1);
     EXPECT_EQ(texts, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(*position, last);
     EXPECT_TRUE(notes.queued);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "battle/ai/ai_services.h"
+#include "battle/ai/special_ranges.h"
 #include "battle/base/logic_serial.h"
+#include "battle/screen/floor_turn_state.h"
 #include "battle/screen/key_config.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
@@ -50,10 +52,12 @@ public:
     void keys(std::initializer_list<uint8_t> down) {
         s.previous_keys = s.keys;
         s.previous_mouse = s.mouse;
+        s.mouse.buttons[3] = fourth ? 0x80 : 0;
         s.keys.fill(0);
         for (uint8_t k : down) s.keys[k] = 0x80;
     }
     DIApplicationState s;
+    bool fourth = false;  // the fourth mouse button, from the next frame on
 };
 
 class ScreenMainTest : public RangeTest {
@@ -139,7 +143,7 @@ protected:
         now = at;
         input.keys(keys);
         frame.input_allowed = 1;
-        frame.step = 1.0 / 60.0;
+        frame.step = frame.raw_step = 1.0 / 60.0;
         main->on_input(frame);
     }
     void Request(int32_t dir, int32_t event) {
@@ -430,6 +434,171 @@ TEST_F(ScreenMainTest, TheBattleAsksItsControllerWhetherItWaitsOrWalks) {
     battle::battle_services().make_controller = nullptr;
     battle::unit::hidden_services() = {};
     battle::logic::ai_services() = {};
+}
+
+TEST_F(ScreenMainTest, TheFourthButtonFacesTheNextTargetClockwise) {
+    struct Case {
+        const char* what;
+        std::vector<stratum::cell_t> enemies;
+        int32_t facing;
+    };
+    // The bare hand reaches the cell in front; the player stands at (3, 2) facing
+    // south (4), so the search starts at south-west.
+    WriteRanges({{battle::logic::kRangeSingleCell, 1, Shape(0, {0, -1}, {{1, -1}})}});
+    const Case cases[] = {
+        {"one enemy to the east", {{4, 2}}, 2},
+        {"east and west: west comes first clockwise", {{4, 2}, {2, 2}}, 6},
+        {"nobody: the facing stays", {}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> ids;
+        for (const stratum::cell_t cell : c.enemies) {
+            auto enemy = battle::unit::create_enemy(*bs, UnitInfo(500), cell, 2, battle::unit::kTypeEnemy, 1);
+            bs->units[enemy->id] = enemy;
+            ids.push_back(enemy->id);
+        }
+        player->dir = 4;
+        Step(now + 0.5);
+        input.fourth = true;  // goes down: held and pressed
+        Step(now + 0.1);
+        EXPECT_EQ(player->dir, c.facing);
+        EXPECT_EQ(turns, 0) << "facing costs no turn";
+        input.fourth = false;
+        Step(now + 0.1);
+        for (int32_t id : ids) bs->units.erase(id);
+    }
+}
+
+TEST_F(ScreenMainTest, APendingAlertPopsTheExclamationOnlyInACorridorAndHoldsTheScreen) {
+    std::vector<stratum::cell_t> popped;
+    screen_services().pop_exclamation = [&](stratum::cell_t cell) { popped.push_back(cell); };
+    // In a room: the sets are cleared, nothing pops.
+    bs->alert_pending = {7};
+    bs->noticed_units = {7};
+    Step(1.0);
+    EXPECT_TRUE(popped.empty());
+    EXPECT_TRUE(bs->alert_pending.empty());
+    EXPECT_TRUE(bs->noticed_units.empty());
+    // A shown alert that still lives keeps the next one pending.
+    DrawFloor({"#########", "#1111111#", "#11.1111#", "#1111111#", "#########"});
+    bs->floor = floor_.get();
+    auto watcher = std::make_shared<int>(0);
+    bs->alert_watcher = watcher;
+    bs->alert_pending = {7};
+    Step(1.1);
+    EXPECT_EQ(bs->alert_pending.size(), 1u);
+    watcher.reset();
+    Step(1.2);
+    EXPECT_EQ(popped, std::vector<stratum::cell_t>{player->area.begin});
+    EXPECT_DOUBLE_EQ(main->deadline, 1.2 + 0.8);
+    Step(1.9);
+    EXPECT_FALSE(main->ready) << "the exclamation holds the screen";
+    Step(2.1);
+    EXPECT_TRUE(main->ready);
+}
+
+TEST_F(ScreenMainTest, ConditionIconsFollowAQuarterSecondAfterTheTurnMoved) {
+    std::vector<int32_t> queued;
+    screen_services().set_conditions = [&](int32_t unit, const std::vector<int32_t>&) {
+        queued.push_back(unit);
+    };
+    bs->state.turn.turn_ex = 5;
+    Step(1.0);  // the serial moved: counting starts
+    double t = 1.0;
+    for (int i = 0; i < 14; ++i) Step(t += 1.0 / 60.0);  // 0.233 s
+    EXPECT_TRUE(queued.empty());
+    for (int i = 0; i < 2; ++i) Step(t += 1.0 / 60.0);
+    EXPECT_EQ(queued, std::vector<int32_t>{player->id});
+    for (int i = 0; i < 60; ++i) Step(t += 1.0 / 60.0);
+    EXPECT_EQ(queued.size(), 1u) << "once per turn";
+}
+
+TEST_F(ScreenMainTest, OverlaysAndTheFrontHintFollowTheHeldKeysAndTheFacing) {
+    Step(1.0, {kShift});
+    ASSERT_TRUE(main->ready);
+    EXPECT_TRUE(main->grid_overlay[0] && main->grid_overlay[1]) << "grid and diagonals";
+    EXPECT_FALSE(main->facing_overlay[0]);
+    input.fourth = true;
+    Step(1.1);
+    EXPECT_FALSE(main->grid_overlay[0]);
+    EXPECT_TRUE(main->facing_overlay[0] && main->facing_overlay[1]) << "grid and facing";
+    input.fourth = false;
+    Step(1.2);
+    EXPECT_FALSE(main->facing_overlay[0]);
+
+    // The hint arms, then after 0.1 s shows the attack cells when a foe stands in front.
+    WriteRanges({{battle::logic::kRangeSingleCell, 1, Shape(0, {0, -1}, {{1, -1}})}});
+    auto enemy = battle::unit::create_enemy(*bs, UnitInfo(500), {3, 3}, 2, battle::unit::kTypeEnemy, 1);
+    bs->units[enemy->id] = enemy;
+    main->front_hint = {};
+    Step(2.0);
+    EXPECT_DOUBLE_EQ(main->front_hint.time, 2.1);
+    EXPECT_FALSE(main->front_hint.marker);
+    Step(2.15);
+    EXPECT_TRUE(main->front_hint.marker);
+    EXPECT_EQ(main->front_hint.direction, 4);
+    player->dir = 0;  // facing away: the hint goes
+    Step(2.2);
+    EXPECT_FALSE(main->front_hint.marker);
+    main->deadline = 2.5;  // not ready: disarmed
+    Step(2.3);
+    EXPECT_EQ(main->front_hint.time, 0.0);
+    bs->units.erase(enemy->id);
+}
+
+TEST_F(ScreenMainTest, MiasmaStagesShowWhenTheirTurnsHavePassed) {
+    WriteConfig({{52, 2}, {53, 50}, {56, 100}});
+    std::vector<std::pair<int32_t, bool>> shown;
+    screen_services().set_miasma = [&](int32_t stage, bool restoring) {
+        shown.emplace_back(stage, restoring);
+    };
+    struct Check {
+        uint32_t elapsed;
+        std::vector<std::pair<int32_t, bool>> shown;
+    };
+    const std::vector<std::vector<Check>> runs = {
+        {{70, {{0, false}}}, {90, {}}, {100, {{1, false}}}, {200, {}}},
+        {{120, {{1, false}}}, {130, {}}},
+    };
+    for (const auto& run : runs) {
+        bs->miasma_elapsed = bs->miasma_threshold = bs->miasma_next_stage = 0;
+        bs->miasma_stage = -1;
+        for (const Check& c : run) {
+            SCOPED_TRACE(c.elapsed);
+            shown.clear();
+            bs->state.turn.turn_tw = 10;
+            bs->state.turn.turn_ex = 10 + c.elapsed;
+            battle::check_miasma(*bs, false);
+            EXPECT_EQ(shown, c.shown);
+            EXPECT_EQ(bs->state.miasma_checked_turn, bs->state.turn.turn_ex);
+        }
+        EXPECT_EQ(bs->miasma_stage, 1);
+        EXPECT_TRUE(bs->miasma_final);
+    }
+    // A floor of kind 2 shows nothing.
+    bs->miasma_elapsed = bs->miasma_threshold = 0;
+    bs->floor_info.kind_word = 0x00020000;
+    shown.clear();
+    battle::check_miasma(*bs, false);
+    EXPECT_TRUE(shown.empty());
+    bs->floor_info.kind_word = 0;
+}
+
+TEST_F(ScreenMainTest, TheReviewBoxTellsOfTheBoxAndOfTheHistoryAYesOpens) {
+    std::vector<std::shared_ptr<void>> told;
+    int done = 0;
+    auto box = main->open_review_box(
+        "a", "b", [&] { ++done; }, [&](const std::shared_ptr<void>& window) { told.push_back(window); });
+    ASSERT_TRUE(box);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], box);
+    answer(true);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], history);
+    EXPECT_EQ(done, 0);
+    history_closed();
+    EXPECT_EQ(done, 1);
 }
 
 }  // namespace
