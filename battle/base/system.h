@@ -224,13 +224,6 @@ public:
     // How the battle was entered: byte 2 of the first word is the battle kind (1 asks
     // for the opening notice), the second word an id.
     std::array<uint32_t, 2> entry_parameters{};
-    // The floor's miasma stages: the turns counted at the last shown stage, the next
-    // threshold (0: to be read) and its stage, the stage shown, the last one reached.
-    int32_t miasma_elapsed = 0;
-    int32_t miasma_threshold = 0;
-    int32_t miasma_next_stage = 0;
-    int32_t miasma_stage = -1;
-    bool miasma_final = false;
 };
 
 // Bits of the option word (the difficulty record's flag word at byte 120).

@@ -48,6 +48,12 @@ public:
     void play_se(const char* name, float) override { play_hud_sound(name); }
     void set_dp(int32_t) override {}
     void relocate_valets() override {}
+    void set_miasma(int32_t stage, bool restoring) override {
+        facade_->get_main_container()->push(facade_->set_miasma(stage, restoring));
+    }
+    void log(const std::string& text, uint64_t serial) override {
+        facade_->get_main_container()->push(facade_->log(serial, counted_string_t::from_std_string(text)));
+    }
 
     facade_t& facade() { return *facade_; }
 
@@ -70,9 +76,6 @@ void install_controller_slots() {
     };
     slots.set_conditions = [](int32_t unit, const std::vector<int32_t>& conditions) {
         if (facade_t* f = current_facade()) f->get_sub_container()->push(f->set_conditions(unit, conditions));
-    };
-    slots.set_miasma = [](int32_t stage, bool restoring) {
-        if (facade_t* f = current_facade()) f->get_main_container()->push(f->set_miasma(stage, restoring));
     };
     slots.log = [](uint64_t serial, const std::string& line) {
         if (facade_t* f = current_facade())

@@ -5,6 +5,7 @@
 #include "battle/ai/ai_services.h"
 #include "battle/screen/floor_turn_state.h"
 #include "battle/screen/main.h"
+#include "battle/system/active_player.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/hidden.h"
 #include "olib/time_utils.h"

@@ -100,10 +100,9 @@ struct screen_services_t {
                                       const std::string& line, std::weak_ptr<bool> skip)>
         log_guarded;
     // Between turns: the exclamation over a cell and a unit's condition icons (second
-    // container); the miasma overlay at a stage; a log line under a serial.
+    // container); a log line under a serial.
     std::function<void(stratum::cell_t cell)> pop_exclamation;
     std::function<void(int32_t unit, const std::vector<int32_t>& conditions)> set_conditions;
-    std::function<void(int32_t stage, bool restoring)> set_miasma;
     std::function<void(uint64_t serial, const std::string& line)> log;
     // The player's input indicator stays shown while a registered object lives.
     std::function<void(std::weak_ptr<void> object)> register_input_indicator;

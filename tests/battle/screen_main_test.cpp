@@ -547,44 +547,6 @@ TEST_F(ScreenMainTest, OverlaysAndTheFrontHintFollowTheHeldKeysAndTheFacing) {
     bs->units.erase(enemy->id);
 }
 
-TEST_F(ScreenMainTest, MiasmaStagesShowWhenTheirTurnsHavePassed) {
-    WriteConfig({{52, 2}, {53, 50}, {56, 100}});
-    std::vector<std::pair<int32_t, bool>> shown;
-    screen_services().set_miasma = [&](int32_t stage, bool restoring) {
-        shown.emplace_back(stage, restoring);
-    };
-    struct Check {
-        uint32_t elapsed;
-        std::vector<std::pair<int32_t, bool>> shown;
-    };
-    const std::vector<std::vector<Check>> runs = {
-        {{70, {{0, false}}}, {90, {}}, {100, {{1, false}}}, {200, {}}},
-        {{120, {{1, false}}}, {130, {}}},
-    };
-    for (const auto& run : runs) {
-        bs->miasma_elapsed = bs->miasma_threshold = bs->miasma_next_stage = 0;
-        bs->miasma_stage = -1;
-        for (const Check& c : run) {
-            SCOPED_TRACE(c.elapsed);
-            shown.clear();
-            bs->state.turn.turn_tw = 10;
-            bs->state.turn.turn_ex = 10 + c.elapsed;
-            battle::check_miasma(*bs, false);
-            EXPECT_EQ(shown, c.shown);
-            EXPECT_EQ(bs->state.miasma_checked_turn, bs->state.turn.turn_ex);
-        }
-        EXPECT_EQ(bs->miasma_stage, 1);
-        EXPECT_TRUE(bs->miasma_final);
-    }
-    // A floor of kind 2 shows nothing.
-    bs->miasma_elapsed = bs->miasma_threshold = 0;
-    bs->floor_info.kind_word = 0x00020000;
-    shown.clear();
-    battle::check_miasma(*bs, false);
-    EXPECT_TRUE(shown.empty());
-    bs->floor_info.kind_word = 0;
-}
-
 TEST_F(ScreenMainTest, TheReviewBoxTellsOfTheBoxAndOfTheHistoryAYesOpens) {
     std::vector<std::shared_ptr<void>> told;
     int done = 0;
