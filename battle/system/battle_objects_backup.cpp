@@ -49,10 +49,14 @@ bool element_bool(const tagged_node_t* array, size_t i, bool fallback) {
     return r.ok ? r.value : fallback;
 }
 
+// In index order (by cell, then as added): a backup must not depend on where the
+// objects lie in memory.
 unit::lower_list_t all_floor_objects(const system_t& system) {
     if (system.lower_index == nullptr) return {};
-    const stratum::both_edge_t whole{{0, 0}, {stratum::grid_width, stratum::grid_height}};
-    return system.lower_index->objects_in_rect(whole);
+    system.lower_index->reindex();
+    unit::lower_list_t out;
+    for (const auto& entry : system.lower_index->entries) out.push_back(entry.object);
+    return out;
 }
 
 bool on_grid(stratum::cell_t cell) {
@@ -115,17 +119,25 @@ void write_object_document(const unit::object_t& object, tagged_writer_t& array)
     object.save(scope);
 }
 
+void write_units(const system_t& system, tagged_writer_t& array) {
+    for (const auto& [id, unit] : system.units)
+        if (unit) write_object_document(*unit, array);
+}
+
+void write_floor_objects(const system_t& system, tagged_writer_t& array) {
+    for (const auto& object : all_floor_objects(system))
+        if (object) write_object_document(*object, array);
+}
+
 std::vector<uint8_t> save_battle_objects(const system_t& system) {
     tagged_writer_t root = tagged_writer_t::open_root_array();
     {
         tagged_writer_t units = root.open_child_array();
-        for (const auto& [id, unit] : system.units)
-            if (unit) write_object_document(*unit, units);
+        write_units(system, units);
     }
     {
         tagged_writer_t lowers = root.open_child_array();
-        for (const auto& object : all_floor_objects(system))
-            if (object) write_object_document(*object, lowers);
+        write_floor_objects(system, lowers);
     }
     return root.close_scope();
 }
@@ -195,6 +207,10 @@ bool restore_battle_objects(system_t& system, const std::vector<uint8_t>& docume
     tagged_parse(root, cursor, document.data() + document.size(), false);
     const tagged_node_t* units = root.is_array() ? root.at(0) : nullptr;
     const tagged_node_t* lowers = root.is_array() ? root.at(1) : nullptr;
+    return restore_battle_objects(system, units, lowers);
+}
+
+bool restore_battle_objects(system_t& system, const tagged_node_t* units, const tagged_node_t* lowers) {
     auto all_objects = [](const tagged_node_t* list) {
         if (list == nullptr || !list->is_array()) return false;
         for (size_t i = 0; i < list->size(); ++i)

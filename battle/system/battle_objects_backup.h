@@ -26,7 +26,11 @@ class object_t;
 
 // One object's keys in an object scope of the array.
 void write_object_document(const unit::object_t& object, tagged_writer_t& array);
-// The units (in id order), then the floor objects (in index order).
+// The units (in id order) or the floor objects (in index order), each as an object
+// scope of the array.
+void write_units(const system_t& system, tagged_writer_t& array);
+void write_floor_objects(const system_t& system, tagged_writer_t& array);
+// A document of its own: one array holding the units' array and the floor objects'.
 std::vector<uint8_t> save_battle_objects(const system_t& system);
 
 // The load factories (no registration); null when the record for "race" is missing,
@@ -34,8 +38,11 @@ std::vector<uint8_t> save_battle_objects(const system_t& system);
 std::shared_ptr<unit::unit_t> load_unit(system_t& system, const tagged_node_t& document, int32_t& saved_id);
 std::shared_ptr<unit::lower_t> load_floor_object(system_t& system, const tagged_node_t& document);
 
-// Replaces the battle's units and floor objects with those of the document; false
-// (nothing changed) when the document is refused.
+// Replaces the battle's units and floor objects with those of the two arrays (a
+// battle's whole backup keeps them under keys of its own); false, nothing changed,
+// when either is not an array of objects.
+bool restore_battle_objects(system_t& system, const tagged_node_t* units, const tagged_node_t* lowers);
+// The same from a document that save_battle_objects wrote.
 bool restore_battle_objects(system_t& system, const std::vector<uint8_t>& document);
 
 }  // namespace quenlow::battle

@@ -5,12 +5,15 @@
 #include "battle/base/actor.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
+#include "battle/unit/enemy_document.h"
 #include "battle/unit/hold.h"
 #include "battle/unit/lower_index.h"
 #include "data/btConfig.h"
 #include "data/companions.h"
 #include "data/game_data.h"
 #include "data/items.h"
+#include "data/levels.h"
+#include "data/record_tables.h"
 #include "data/run_state.h"
 #include "olib/tagged_writer.h"
 #include "platform/os/clock.h"
@@ -397,6 +400,12 @@ enemy_unit_t::enemy_unit_t(const object_params_t& params) : npc_unit_t(params) {
     } else {
         s.saved_document = params.enemy.document;
         s.document_current = true;
+        read_enemy_status_document(s, s.saved_document);
+        s.document_current = false;
+        level_record_clamp_exp(s.level_record, false);
+        s.built = true;
+        if (s.race_override != 0)
+            if (const info::unitinf_t* record = find_unitinf(s.race_override)) set_data(record, false);
     }
     init_hidden();
 }
@@ -408,7 +417,12 @@ enemy_status_t& enemy_unit_t::status() const {
 
 void enemy_unit_t::save(tagged_writer_t& writer) const {
     unit_t::save(writer);
-    const std::vector<uint8_t>& document = status().saved_document;
+    enemy_status_t& s = status();
+    if (!s.document_current) {
+        s.saved_document = write_enemy_status_document(s);
+        s.document_current = true;
+    }
+    const std::vector<uint8_t>& document = s.saved_document;
     writer.put_string("npc");
     writer.put_binary(document.data(), document.size());
 }
