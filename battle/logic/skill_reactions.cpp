@@ -296,14 +296,30 @@ bool reaction_steps_t::report_defeat(skill_use_state_t& s, act::subject_t& subje
 }
 
 void reaction_steps_t::report_after_pass_defeats(skill_use_state_t& s, act::subject_t& subject,
-                                                 unit_snapshot_t& target) {
-    if (subject.fell == 0 || s.system == nullptr) return;
-    const auto it = s.system->units.find(subject.id);
-    if (it == s.system->units.end()) return;
-    const std::shared_ptr<unit::unit_t> unit = it->second;
-    subject.death_reason = dead_reason_of(s, s.user.get(), subject.fell, false);
-    on_unit_defeated(s, s.user.get(), *unit, subject.death_reason);
-    (void)target;
+                                                 unit_snapshot_t&) {
+    if (s.system == nullptr) return;
+    // A record whose unit is still on the map and fell: its reason, then the defeat.
+    auto report = [&](int32_t id, int32_t fell, auto&& set_reason) {
+        if (fell == 0) return;
+        const auto it = s.system->units.find(id);
+        if (it == s.system->units.end() || !it->second) return;
+        const std::shared_ptr<unit::unit_t> unit = it->second;
+        const int32_t reason = dead_reason_of(s, s.user.get(), fell, false);
+        set_reason(reason);
+        on_unit_defeated(s, s.user.get(), *unit, reason);
+    };
+    report(subject.id, subject.fell, [&](int32_t reason) { subject.death_reason = reason; });
+    // The units the subject's push ran into, in chain order: the subject's own crash,
+    // then each pile-up's crash into the next unit and the crash it suffered itself.
+    auto report_crash = [&](act::crash_record_t* crash) {
+        if (crash != nullptr)
+            report(crash->id, crash->fell, [&](int32_t reason) { crash->defeat_kind = reason; });
+    };
+    report_crash(subject.pre_subject_t::crash.get());
+    for (act::pileup_t* node = subject.next.get(); node != nullptr; node = node->next.get()) {
+        report_crash(node->pre_subject_t::crash.get());
+        report_crash(node->crash_timing_t::crash.get());
+    }
 }
 
 void reaction_steps_t::report_user_defeat(skill_use_state_t& s) {

@@ -185,6 +185,39 @@ TEST(TpEvents, ThresholdsGiveOneEvent) {
     for (const Case& c : cases) EXPECT_EQ(tp_event_kind(c.from, c.to), c.kind) << c.from << "->" << c.to;
 }
 
+TEST_F(ReactionsTest, ChainedDefeatsReachEveryFallenUnitOfThePileUpOnce) {
+    auto player = Player({5, 5});
+    auto pushed = Enemy({6, 5}), second = Enemy({7, 5}), third = Enemy({8, 5}), survivor = Enemy({9, 5});
+    skill_use_t use(find_skillinf_by_value(0x10000400), 0, {}, 0);
+    skill_use_state_t s = UseOn(player, *pushed);
+    s.use = &use;
+    auto crash = [](const battle::unit::unit_t& unit, int32_t fell) {
+        auto r = std::make_unique<act::crash_record_t>();
+        r->id = unit.id;
+        r->fell = fell;
+        r->defeat_kind = -1;
+        return r;
+    };
+    act::subject_t& subject = s.order->subjects.back();
+    subject.crash = crash(*pushed, 0);  // the pushed unit itself stands
+    auto first_pile = std::make_shared<act::pileup_t>();
+    first_pile->crash_timing_t::crash = crash(*second, 1);
+    first_pile->pre_subject_t::crash = crash(*second, 1);  // named twice, reported once
+    auto second_pile = std::make_shared<act::pileup_t>();
+    second_pile->crash_timing_t::crash = crash(*third, 1);
+    second_pile->pre_subject_t::crash = crash(*survivor, 0);
+    first_pile->next = second_pile;
+    subject.next = first_pile;
+
+    unit_snapshot_t t(pushed);
+    steps.report_after_pass_defeats(s, subject, t);
+    EXPECT_EQ(s.reported_units, (std::set<int32_t>{second->id, third->id}));
+    EXPECT_TRUE(system.units.count(pushed->id) && system.units.count(survivor->id));
+    EXPECT_FALSE(system.units.count(second->id) || system.units.count(third->id));
+    EXPECT_EQ(second_pile->crash_timing_t::crash->defeat_kind, 0);  // its reason: an ordinary defeat
+    EXPECT_EQ(second_pile->pre_subject_t::crash->defeat_kind, -1);  // untouched: it stands
+}
+
 TEST_F(ReactionsTest, ACompanionsTpCostIsChargedAndShown) {
     WriteConfig({{3, 100}});
     auto player = Player({5, 5});
