@@ -5,6 +5,7 @@
 #include <map>
 
 #include "battle/base/gauge_records.h"
+#include "battle/base/item_action_records.h"
 #include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
 #include "battle/logic/battle_states.h"
@@ -428,7 +429,95 @@ int32_t reaction_steps_t::wear_check(skill_use_state_t& s) {
 
 // ---- follow-ups ----
 
+namespace {
+
+// The cells from the user toward a one-cell focus on its row, column or diagonal,
+// one step at a time, short of the focus.
+std::vector<stratum::cell_t> straight_path(stratum::cell_t from, stratum::cell_t to) {
+    const int32_t dx = to.x - from.x, dz = to.z - from.z;
+    const int32_t n = std::max(std::abs(dx), std::abs(dz));
+    const stratum::cell_t step{(dx > 0) - (dx < 0), (dz > 0) - (dz < 0)};
+    std::vector<stratum::cell_t> cells;
+    for (int32_t k = 1; k < n; ++k) cells.push_back({from.x + k * step.x, from.z + k * step.z});
+    return cells;
+}
+
+// Every cell met walking from the user's world position toward each path cell in
+// steps of a twentieth of a cell (0.25 world units).
+std::vector<stratum::cell_t> walked_path(const stratum::both_edge_t& user,
+                                         const std::vector<stratum::cell_t>& toward) {
+    constexpr float kStep = 0.25f;
+    const stratum::world3_t start = stratum::grid_area_center_world(user);
+    std::vector<stratum::cell_t> cells;
+    for (const stratum::cell_t target : toward) {
+        const stratum::world3_t end = stratum::cell_to_world3(target);
+        const float dx = end.x - start.x, dz = end.z - start.z;
+        const float length = std::sqrt(dx * dx + dz * dz);
+        if (!(length > 0.0f)) continue;
+        const auto steps = static_cast<int32_t>(std::floor(length / kStep));
+        for (int32_t i = 1; i <= steps; ++i) {
+            const float t = kStep * static_cast<float>(i) / length;
+            const float x = start.x + dx * t, z = start.z + dz * t;
+            cells.push_back(
+                stratum::float2_to_cell({stratum::world_to_grid_axis(x, stratum::grid_width, false),
+                                         stratum::world_to_grid_axis(z, stratum::grid_height, true)}));
+        }
+        cells.push_back(target);
+    }
+    return cells;
+}
+
+bool on_line(stratum::cell_t a, stratum::cell_t b) {
+    const int32_t dx = std::abs(b.x - a.x), dz = std::abs(b.z - a.z);
+    return dx == 0 || dz == 0 || dx == dz;
+}
+
+// The path of a shot, its hidden traps revealed, shown as a footer of the use.
+void show_path(skill_use_state_t& s) {
+    act::action_t& order = *s.order;
+    if (!bit(s.display, 0x56, 4) || order.focus_cells.empty()) return;
+    if (type_of(s.skill) == kItemUseType && !s.use->floor_item.expired() &&
+        (order.subjects.empty() || s.hit_mode != 2))
+        return;
+    const unit::unit_t& user = *s.user;
+    const stratum::both_edge_t& focus = order.focus_area;
+    std::vector<stratum::cell_t> path = order.focus_cells;
+    if (chebyshev(user.area, focus) > 1 && type_of(s.display) == 2 && bit(s.display, 0x22, 6)) {
+        const bool one_cell_focus = focus.end.x - focus.begin.x == 1 && focus.end.z - focus.begin.z == 1;
+        if (user.size == 1 && path.size() == 1 && one_cell_focus && path.front() == focus.begin &&
+            on_line(user.area.begin, focus.begin))
+            path = straight_path(user.area.begin, focus.begin);
+        else
+            path = walked_path(user.area, path);
+    }
+    std::vector<stratum::cell_t> kept;
+    for (const stratum::cell_t cell : path) {
+        const bool in_focus = cell.x >= focus.begin.x && cell.x < focus.end.x && cell.z >= focus.begin.z &&
+                              cell.z < focus.end.z;
+        if (!in_focus && std::find(kept.begin(), kept.end(), cell) == kept.end()) kept.push_back(cell);
+    }
+    if (s.system != nullptr && s.system->lower_index != nullptr) {
+        bool first = true;
+        for (const stratum::cell_t cell : kept)
+            for (const auto& object :
+                 s.system->lower_index->objects_at_cell(stratum::cell_to_grid_no(cell))) {
+                auto* trap = dynamic_cast<unit::ltrap_t*>(object.get());
+                if (trap == nullptr || trap->ext == 0) continue;
+                trap->ext = 0;
+                auto& ignite = order.add<act::ignite_actor_t>();
+                ignite.object_id = trap->id;
+                ignite.shown = true;
+                ignite.first = first;
+                first = false;
+            }
+    }
+    order.add<act::footer_so>().path = std::move(kept);
+}
+
+}  // namespace
+
 void reaction_steps_t::player_followups(skill_use_state_t& s) {
+    show_path(s);
     // Identification of the item used.
     if (s.use->item_id == 0) return;
     const bool item_use = type_of(s.skill) == kItemUseType;
@@ -442,7 +531,18 @@ void reaction_steps_t::player_followups(skill_use_state_t& s) {
         so.name = name.c_str() != nullptr ? name.c_str() : "";
     };
     if (const auto item = s.use->floor_item.lock()) identify(*item);
-    data::identify_item_id(s.use->item_id);
+    const int32_t id = s.use->item_id;
+    const bool known =
+        data::item_hooks::identification_state && data::item_hooks::identification_state(id) == 2;
+    if (known || find_unitinf(id) == nullptr) return;
+    data::identify_item_id(id);
+    // The kind is known from now on: so is every item of it lying on the floor.
+    if (s.system == nullptr || s.system->lower_index == nullptr) return;
+    s.system->lower_index->reindex();
+    for (const auto& entry : s.system->lower_index->entries)
+        if (auto* item = dynamic_cast<unit::litem_t*>(entry.object.get());
+            item != nullptr && item->item.id == id)
+            identify(*item);
 }
 
 void reaction_steps_t::item_line_and_throw(skill_use_state_t& s) {

@@ -7,9 +7,12 @@
 #include <climits>
 
 #include "battle/base/gauge_records.h"
+#include "battle/base/item_action_records.h"
 #include "battle/logic/skill_reactions.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/summon_candidates.h"
+#include "battle/unit/create.h"
+#include "battle/unit/object.h"
 #include "data/companions.h"
 #include "data/game_data.h"
 #include "tests/battle/logic_fixture.h"
@@ -26,6 +29,8 @@ constexpr int32_t kReactionB = 0x24100141;
 constexpr int32_t kAlarm = 0x24100126;
 constexpr int32_t kReactSkill = 0x10000200;
 constexpr int32_t kAlarmSkill = 0x10000300;
+constexpr int32_t kPathShot = 0x10000600;  // an attack whose path is redrawn
+constexpr int32_t kPathBeam = 0x10000601;  // its path is the range's cells
 
 class ReactionsTest : public LogicTest {
 protected:
@@ -35,7 +40,9 @@ protected:
               {SkillRecord({kReactSkill, 2, 0, 0, 0, {{0x54, 0x20}}}),
                SkillRecord({kAlarmSkill, 2, 1, 0, 0, {}}),
                SkillRecord({0x10000400, 2, 2, 0, 0, {{0x54, 0x02}}}),
-               SkillRecord({0x10000500, 2, 3, 0, 0, {{5, 12}}})});
+               SkillRecord({0x10000500, 2, 3, 0, 0, {{5, 12}}}),
+               SkillRecord({kPathShot, 2, 4, 0, 0, {{0x56, 0x10}, {0x22, 0x40}}}),
+               SkillRecord({kPathBeam, 3, 5, 0, 0, {{0x56, 0x10}}})});
         Table("btPassive", 48,
               {Passive(kCounter, 90, {}, {1.0f}), Passive(0x24100091, 90, {}, {0.5f}),
                Passive(kReactionA, 140, {kReactSkill}, {1.0f, 1.0f, 1.0f}),
@@ -216,6 +223,47 @@ TEST_F(ReactionsTest, ChainedDefeatsReachEveryFallenUnitOfThePileUpOnce) {
     EXPECT_FALSE(system.units.count(second->id) || system.units.count(third->id));
     EXPECT_EQ(second_pile->crash_timing_t::crash->defeat_kind, 0);  // its reason: an ordinary defeat
     EXPECT_EQ(second_pile->pre_subject_t::crash->defeat_kind, -1);  // untouched: it stands
+}
+
+TEST_F(ReactionsTest, TheShotsPathRevealsItsHiddenTrapsAndIsShown) {
+    RecordBytes trap(76);
+    trap.i32(0, 800).i32(12, 3).i32(16, 1);
+    WriteUnits({BattleUnitRecord(501, {80, 10, 10, 10}), trap});
+    using cells_t = std::vector<stratum::cell_t>;
+    const struct {
+        int32_t skill;
+        cells_t range;
+        stratum::cell_t focus, trap;
+        cells_t path;
+    } cases[] = {
+        // The range's cells less the focus.
+        {kPathBeam, {{6, 5}, {7, 5}, {8, 5}}, {8, 5}, {7, 5}, {{6, 5}, {7, 5}}},
+        // A diagonal shot: the steps between user and focus.
+        {kPathShot, {{9, 9}}, {9, 9}, {7, 7}, {{6, 6}, {7, 7}, {8, 8}}},
+        // Off the lines: every cell the walk toward the focus meets.
+        {kPathShot, {{9, 7}}, {9, 7}, {7, 6}, {{5, 5}, {6, 5}, {6, 6}, {7, 6}, {8, 6}, {8, 7}}},
+    };
+    for (const auto& c : cases) {
+        index.entries.clear();
+        system.units.clear();
+        auto player = Player({5, 5});
+        auto hidden = battle::unit::create_trap(system, UnitInfo(800), c.trap, 7, 1, 3);
+        index.add(hidden);
+        skill_use_t use(find_skillinf_by_value(c.skill), 0, {}, 0);
+        skill_use_state_t s = UseOn(player, *player);
+        s.use = &use;
+        s.skill = s.display = find_skillinf_by_value(c.skill);
+        s.order->focus_cells = c.range;
+        s.order->focus_area = stratum::one_cell_area(c.focus);
+        steps.player_followups(s);
+        const auto footers = SubordersOf<act::footer_so>(*s.order);
+        ASSERT_EQ(footers.size(), 1u) << c.skill;
+        EXPECT_EQ(footers[0]->path, c.path) << c.focus.x << "," << c.focus.z;
+        EXPECT_EQ(hidden->ext, 0) << c.focus.x;
+        const auto ignites = SubordersOf<act::ignite_actor_t>(*s.order);
+        ASSERT_EQ(ignites.size(), 1u);
+        EXPECT_EQ(ignites[0]->object_id, hidden->id);
+    }
 }
 
 TEST_F(ReactionsTest, ACompanionsTpCostIsChargedAndShown) {
