@@ -56,6 +56,11 @@ struct action_services_t {
     // direction; found false when none (or not installed).
     std::function<bool(const unit::unit_t& unit, stratum::cell_t start, int32_t dir, stratum::cell_t& found)>
         find_placeable_cell_near;
+    // The same, the cells next to the start taken by their nearness to a point first
+    // (found false when none, or not installed).
+    std::function<bool(const unit::unit_t& unit, stratum::cell_t start, int32_t dir, stratum::float2_t toward,
+                       stratum::cell_t& found)>
+        find_placeable_cell_toward;
 
     // The skill ids of the battle's deviltry list, in order (empty when not installed).
     std::function<std::vector<int32_t>()> deviltry_skills;

@@ -149,6 +149,7 @@ bool combine_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
         request.rank = (t.hostile_flags() & 0x02) != 0;
         request.form = (t.hostile_flags() & 0x04) != 0;
         request.token = token;
+        request.hide_detail = 1;
         merged = logic::logic_services().spawn_enemy(request);
         if (!merged) return false;
         for (unit::unit_t* u : pair) {

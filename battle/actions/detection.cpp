@@ -16,6 +16,7 @@
 #include "battle/logic/skill_use.h"
 #include "battle/logic/snapshot.h"
 #include "battle/stratum/floor.h"
+#include "battle/stratum/rogue_map.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
@@ -146,8 +147,11 @@ bool forget_map_action_t::before_compute(const logic::target_list_t&) {
     if (event.sight != 0) set_sight(*system, 0);
     if (system->floor != nullptr) {
         system->floor->radar_accessor.radar_forget();
-        // Another source still shows the whole map.
-        if (b) system->floor->radar_accessor.radar_reveal_all();
+        // Another source still shows the whole map; else the radar shows the empty map.
+        if (b)
+            system->floor->radar_accessor.radar_reveal_all();
+        else if (system->floor->rogue != nullptr)
+            system->floor->rogue->RedrawRadar();
     }
 
     std::set<int32_t> listed;

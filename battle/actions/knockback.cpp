@@ -15,6 +15,7 @@
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/outcome_reporters.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
@@ -235,8 +236,12 @@ struct crash_t {
 
         const double max = x.max_hp();
         const double before = x.hp_capped(max);
+        const std::vector<int32_t> shown_before = x.display_condition_ids();
         x.set_hp(before - damage, false, max);
         const double after = x.raw_hp();
+        // An HP change can change what the unit shows (its low-HP mark): show it anew.
+        if (action.order != nullptr && x.display_condition_ids() != shown_before)
+            logic::emit_actor_condition(*action.order, x, 0);
         const bool died = after < 1.0;
         const unit::unit_t& user = *action.user->unit;
         const bool same = (is_enemy(x) && is_enemy(user)) || (is_party(x) && is_party(user));

@@ -145,4 +145,29 @@ bool attacked_stance_visitor_t::operator()(const info::passiveinf_t& passive) co
     return false;
 }
 
+passive_skill_sets_t passive_skill_sets(unit::unit_t& unit) {
+    passive_skill_sets_t sets;
+    if (unit.has_passive_effect(117)) {
+        const double max_hp = unit.max_hp();
+        unit.for_each_passive_effect(117,
+                                     hp_window_visitor_t{unit.hp_capped(max_hp) / max_hp, sets.forbidden});
+    }
+    if (unit.has_passive_effect(87))
+        unit.for_each_passive_effect(87, held_passive_visitor_t{unit, sets.forbidden, sets.once});
+    if ((unit.flags & unit::kTypeRankEnemy) != 0 && unit.has_passive_effect(122) &&
+        dynamic_cast<unit::npc_unit_t*>(&unit) != nullptr) {
+        const std::shared_ptr<logic::ai_t> ai = unit.get_ai();
+        unit.for_each_passive_effect(122, attacked_stance_visitor_t{unit, *ai, sets.forbidden, sets.once});
+    }
+    return sets;
+}
+
+bool passive_sets_allow(unit::unit_t& unit, const passive_skill_sets_t& sets, int32_t skill_id) {
+    if (sets.forbidden.count(skill_id) != 0) return false;
+    if (dynamic_cast<unit::npc_unit_t*>(&unit) == nullptr) return sets.once.count(skill_id) == 0;
+    const std::shared_ptr<logic::ai_t> ai = unit.get_ai();
+    ai->noticed = true;
+    return sets.once.count(skill_id) == 0 || ai->noticed_ids.count(skill_id) == 0;
+}
+
 }  // namespace quenlow::battle::actions

@@ -138,4 +138,15 @@ struct attacked_stance_visitor_t {
     bool operator()(const info::passiveinf_t& passive) const;
 };
 
+// The skill ids a unit's passives of effect kinds 117, 87 and 122 hold back now:
+// `forbidden` never, `once` when an NPC has used them (any other unit: never). The
+// kind-122 stance counts only for a rank NPC.
+struct passive_skill_sets_t {
+    std::set<int32_t> forbidden;
+    std::set<int32_t> once;
+};
+passive_skill_sets_t passive_skill_sets(unit::unit_t& unit);
+// Whether the sets let the unit use the skill; asking marks an NPC's memory consulted.
+bool passive_sets_allow(unit::unit_t& unit, const passive_skill_sets_t& sets, int32_t skill_id);
+
 }  // namespace quenlow::battle::actions

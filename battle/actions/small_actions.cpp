@@ -95,6 +95,7 @@ bool absorb_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
     const double fresh = old + amount;
     set_gauge(*user, logic::kGaugeHp, fresh);
     logic::note_hp_change(subject_of(*user->unit), *user, old, fresh, amount);
+    if (order != nullptr) order->healed_total += amount;
     absorbed += amount;
     return true;
 }

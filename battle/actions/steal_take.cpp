@@ -12,6 +12,7 @@
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_predicates.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
@@ -352,6 +353,9 @@ bool steal_action_t::steal_from_party(logic::unit_snapshot_t& target) {
         items.erase(static_cast<int32_t>(index));
     }
     if (!take_item_into(*this, target, loot, kTextStolenFromParty)) return fail();
+    // What the player stands in may depend on what it carries.
+    if ((target.unit->flags & unit::kTypePlayer) != 0 && order != nullptr)
+        logic::update_cover_state_in_action(*order, *target.unit);
     return true;
 }
 

@@ -185,12 +185,20 @@ bool warp_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
                                  [&](const act::subject_t& s) { return &s == &subject; });
         const int32_t away = t.dir >= 0 && t.dir <= 7 ? (t.dir + 4) % 8 : -1;
         const auto& near = action_services().find_placeable_cell_near;
-        while (near && self != order->subjects.begin()) {
+        const auto& toward = action_services().find_placeable_cell_toward;
+        // The cells next to the member closest to the active player come first.
+        const auto player = system->get_active_player();
+        auto search = [&](stratum::cell_t start, stratum::cell_t& cell) {
+            if (player && toward)
+                return toward(t, start, away, stratum::grid_area_center(player->area), cell);
+            return near && near(t, start, away, cell);
+        };
+        while ((near || toward) && self != order->subjects.begin()) {
             --self;
             const auto it = system->units.find(self->id);
             if (it == system->units.end() || it->second == nullptr || !is_party(*it->second)) continue;
             stratum::cell_t cell{};
-            if (near(t, cell_of(*it->second), away, cell)) {
+            if (search(cell_of(*it->second), cell)) {
                 warp_move(*this, subject, target, cell);
                 return true;
             }

@@ -375,6 +375,8 @@ struct action_t : order_t {
     std::vector<std::pair<int32_t, stratum::both_edge_t>> reflectors;
     // The records of the hostile units that vanished with the last rank unit, by id.
     std::map<int32_t, unit_t> fallen_units;
+    // The HP the use gave back to its user (absorbs), summed over its targets.
+    double healed_total = 0.0;
 
     // Appends a default sub-order of kind T and hands it back to be filled in.
     template <class T>

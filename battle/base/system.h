@@ -189,9 +189,6 @@ public:
     int32_t tp_counter = 0;
     // Set while the battle runs its last stage.
     uint8_t final_stage = 0;
-    // 0 none; negative when a sacrifice asked for it; 1 while in force (the player
-    // gains no hit points at its turn starts).
-    int32_t sacrifice_state = 0;
     uint32_t step_count = 0;
     uint32_t turn_number = 0;
     // Whether enemies come as reinforcements, and the current floor record's rule

@@ -152,15 +152,23 @@ int32_t cover_state_of(const unit::unit_t& unit) {
 bool update_cover_state(unit::unit_t& unit, log_t& log, const std::function<void(bool covered)>& on_cover) {
     int32_t state;
     if (!unit.has_passive_effect(kCoverKind)) {
-        if (log.cover_state <= 0) return false;
+        if (log.standing_state <= 0) return false;
         state = -1;
     } else {
         state = cover_state_of(unit);
     }
-    if (state == log.cover_state) return false;
-    log.cover_state = state;
+    if (state == log.standing_state) return false;
+    log.standing_state = state;
     if (on_cover) on_cover(state > 0);
     return true;
+}
+
+void update_cover_state_in_action(act::action_t& action, unit::unit_t& unit) {
+    const std::shared_ptr<log_t> log = unit.get_log();
+    if (!log) return;
+    update_cover_state(unit, *log, [&](bool covered) {
+        add_change_aura_so(action, unit.id, kCoverAura, unit.actor_scale_factor(), covered);
+    });
 }
 
 void emit_change_aura_order(act::order_list_t& orders, unit::unit_t& unit, bool shown, bool chained) {

@@ -60,6 +60,9 @@ int32_t cover_state_of(const unit::unit_t& unit);
 // when it changed. A unit that never held the aura never changes.
 bool update_cover_state(unit::unit_t& unit, log_t& log, const std::function<void(bool covered)>& on_cover);
 void emit_change_aura_order(act::order_list_t& orders, unit::unit_t& unit, bool shown, bool chained);
+// Re-evaluates the unit's cover state and, when it changed, appends the aura change
+// as a suborder of the action.
+void update_cover_state_in_action(act::action_t& action, unit::unit_t& unit);
 
 // ---- the player's move ----
 void update_player_position(unit::player_unit_t& player, int32_t new_cell, int32_t old_cell,

@@ -133,6 +133,9 @@ struct spawn_request_t {
     bool rank = false;  // the replaced unit's type bit 0x0200
     bool form = false;  // its type bit 0x0400
     std::shared_ptr<int32_t> token;
+    // The last two spawn options: the hide-detail byte handed to the hide command,
+    // and the caller's group of ids (none here).
+    uint8_t hide_detail = 0;
 };
 
 struct logic_services_t {

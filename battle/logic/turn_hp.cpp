@@ -306,7 +306,7 @@ void apply_turn_hp_effects(unit::unit_t& unit, act::order_list_t& orders,
     gathered_t g;
     const auto self = std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());
     const int32_t side = unit.side_code();
-    const bool aura_on = unit.get_log()->cover_state > 0;
+    const bool aura_on = unit.get_log()->standing_state > 0;
     const unit::passive_list_t* list = unit.passive_list();
     const bool holds_any = list != nullptr && !list->empty();
     if ((flags & kTurnHpPassives) != 0 && (holds_any || aura_on)) {

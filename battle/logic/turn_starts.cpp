@@ -221,9 +221,9 @@ void player_turn_start(unit::player_unit_t& p, act::order_list_t& orders,
         }
     }
 
-    const bool sacrificed = system != nullptr && system->sacrifice_state < 0;
+    const bool sacrificed = system != nullptr && system->floor_event.sacrifice_state < 0;
     if (sacrificed) {
-        system->sacrifice_state = 1;
+        system->floor_event.sacrifice_state = 1;
         data::set_ivalue(kSacrificeValue, 1);
         system->tp_counter = 0;
     } else if (seen && !p.has_passive_effect(kNoRegenKind) && p.raw_hp() >= 1.0) {
@@ -241,7 +241,8 @@ void player_turn_start(unit::player_unit_t& p, act::order_list_t& orders,
     }
 
     if (h.delta == 0 && h.amounts.empty()) return;
-    if ((system != nullptr && system->sacrifice_state != 0) || p.has_passive_effect(kNoHealKind)) {
+    if ((system != nullptr && system->floor_event.sacrifice_state != 0) ||
+        p.has_passive_effect(kNoHealKind)) {
         h.delta = std::min(h.delta, 0);
         if (h.delta == 0 && h.amounts.empty()) return;
     }

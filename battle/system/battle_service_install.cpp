@@ -35,6 +35,15 @@ bool is_kind_1015(const unit::lower_t& object) {
     return object.data_id() == 1015;
 }
 
+// A cell near the start where the unit can stand (nearest the point first, when given).
+bool placeable_cell_near(const unit::unit_t& unit, stratum::cell_t start, int32_t dir,
+                         std::optional<stratum::float2_t> toward, stratum::cell_t& found) {
+    const logic::placement_params_t params{unit.race_id(), unit.size, 1, false, unit.system};
+    const logic::placeable_cell_t cell = logic::find_placeable_cell_near(start, dir, params, 0, toward, 0);
+    if (cell.found) found = cell.cell;
+    return cell.found;
+}
+
 }  // namespace
 
 void install_placement_services() {
@@ -47,11 +56,11 @@ void install_placement_services() {
     };
     a.find_placeable_cell_near = [](const unit::unit_t& unit, stratum::cell_t start, int32_t dir,
                                     stratum::cell_t& found) {
-        const logic::placement_params_t params{unit.race_id(), unit.size, 1, false, unit.system};
-        const logic::placeable_cell_t cell =
-            logic::find_placeable_cell_near(start, dir, params, 0, std::nullopt, 0);
-        if (cell.found) found = cell.cell;
-        return cell.found;
+        return placeable_cell_near(unit, start, dir, std::nullopt, found);
+    };
+    a.find_placeable_cell_toward = [](const unit::unit_t& unit, stratum::cell_t start, int32_t dir,
+                                      stratum::float2_t toward, stratum::cell_t& found) {
+        return placeable_cell_near(unit, start, dir, toward, found);
     };
     // The deviltry skills open at the number of roster kinds that take part.
     a.deviltry_skills = [] {
@@ -77,6 +86,7 @@ void install_battle_system_services() {
     install_placement_services();
     logic::install_reaction_steps();
     logic::install_turn_starts();
+    install_reaction_services();
 
     // Until a field scene loads the floors' field files, the floor lays its own
     // pieces into the battle's 3D layer.
@@ -96,10 +106,6 @@ void install_battle_system_services() {
         return system != nullptr && system->floor_event.stw != nullptr;
     };
     ai.skip_enabled = [] { return BtlSkipEnable != 0; };
-    ai.sacrifice_state = [] {
-        const battle_system_t* system = battle_system();
-        return system != nullptr ? system->sacrifice_state : 0;
-    };
     ai.kind_1015_in_rect = [](const stratum::both_edge_t& rect) {
         battle_system_t* system = battle_system();
         return system != nullptr && system->lowers_index.any_in_rect_if(rect, is_kind_1015);
@@ -116,14 +122,13 @@ void install_battle_system_services() {
     catalogue.reverse_memory = [](logic::ai_t& record, const stratum::floor_t& floor, stratum::cell_t cell) {
         logic::reverse_memory(record, floor, cell);
     };
+    // The battle core stays busy while a token the catalogue registers lives.
+    catalogue.register_wait_token = [](std::weak_ptr<void> token) {
+        if (battle_system_t* system = battle_system()) system->keep_alive(std::move(token));
+    };
     catalogue.any_boss_alive = [] {
         const battle_system_t* system = battle_system();
-        if (system == nullptr) return false;
-        return std::any_of(system->state.boss_list.begin(), system->state.boss_list.end(),
-                           [](const auto& weak) {
-                               const std::shared_ptr<unit::unit_t> boss = weak.lock();
-                               return boss != nullptr && boss->raw_hp() >= 1.0;
-                           });
+        return system != nullptr && boss_alive(*system);
     };
     ai.any_boss_alive = catalogue.any_boss_alive;
     ai.sacrifice_state = [] {

@@ -5,12 +5,27 @@
 // a later subsystem provides stays empty until that subsystem installs it.
 #pragma once
 
+#include <cstdint>
+
 namespace quenlow::battle {
+
+class battle_system_t;
 
 // Installing again replaces the same functions; main thread only.
 void install_battle_system_services();
 // The decision making's placement tests as the action catalogue's placement slots
 // (part of the above; tests of the catalogue install it alone).
 void install_placement_services();
+// The skill logic's reaction and turn-start slots (part of the above).
+void install_reaction_services();
+
+// The active player may throw the party item at the index and have it come back (an
+// unbound throwable, returning item; the player's restrictions allow items).
+bool can_throw_returning_weapon(int32_t item_index);
+// n scaled by the living boss's factor, the miasma stage's factor and the
+// difficulty's amount factor, rounded half up.
+int32_t scaled_amount(const battle_system_t& system, int32_t n, bool boss_factor);
+// A unit of the battle's boss list still lives.
+bool boss_alive(const battle_system_t& system);
 
 }  // namespace quenlow::battle

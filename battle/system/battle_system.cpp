@@ -55,7 +55,7 @@ battle_system_t::battle_system_t(const std::shared_ptr<battle_system_t>& self, b
     difficulty = find_difficultyinf_for(GetNamedVarInt("Difficulty"));
     system_t::seed = derive_battle_seed(data::get_ivalues());
 
-    // The rule state: game variable 25 holds the truth of value_a.
+    // The rule state: game variable 25 holds the truth of the sacrifice state.
     data::set_ivalue(25, 0);
     if (difficulty != nullptr && (difficulty->read_u32(120) & 1u) != 0) general.masks[1] |= 0x7Fu;
     general.update_union();

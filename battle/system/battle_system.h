@@ -53,7 +53,9 @@ struct general_t {
     std::array<uint32_t, 5> masks{};
     std::vector<std::pair<int32_t, uint32_t>> global_conditions;  // saved as "gacnd"
     bool flag = false;
-    int32_t value_a = 0;
+    // The general state's signed value (saved as its element 7) is the sacrifice
+    // state, kept in the floor event (floor_event_t::sacrifice_state) where the
+    // sacrifice action and the turn starts use it.
     int32_t sight_range = 0;  // the player's sight range when 3 or more
 
     void update_union();
@@ -110,6 +112,8 @@ struct battle_state_t {
     uint32_t miasma_checked_turn = 0;
     bool first_enemy_turn = true;
     std::vector<std::weak_ptr<unit::unit_t>> boss_list;
+    // The miasma's stage, -1 before the first (it scales the DP amounts).
+    int32_t miasma_stage = -1;
 };
 
 // The floor's miasma: the stage shown last and the next threshold, read lazily.

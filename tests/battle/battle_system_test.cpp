@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/actions/action_services.h"
 #include "battle/ai/ai_services.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
@@ -259,6 +260,20 @@ TEST_F(BattleSystemTest, MakingABattleInstallsTheServicesThatWaitForIt) {
     EXPECT_FALSE(battle::logic::ai_services().time_stopped());
     system->floor_event.stw = std::make_unique<battle::stopped_time_t>();
     EXPECT_TRUE(battle::logic::ai_services().time_stopped());
+    // A token of the catalogue keeps the core busy while it lives.
+    const size_t held = system->keep_alive_count();
+    auto token = std::make_shared<int32_t>(0);
+    battle::actions::action_services().register_wait_token(token);
+    EXPECT_EQ(system->keep_alive_count(), held + 1);
+    // The DP a turn start grants: the difficulty's amount factor, rounded half up.
+    info::difficultyinf_t difficulty{};
+    for (const auto& [factor, reward] : {std::pair{2.4f, 2}, {2.5f, 3}, {0.0f, 0}}) {
+        difficulty.write_f32(24, factor);
+        system->difficulty = &difficulty;
+        EXPECT_EQ(battle::logic::logic_services().turn_dp_reward(), reward) << factor;
+    }
+    system->state.miasma_stage = 0;
+    EXPECT_EQ(battle::logic::logic_services().turn_dp_reward(), 0);
     battle::btl_release();
     EXPECT_FALSE(battle::logic::ai_services().time_stopped());  // no battle
     EXPECT_EQ(battle::logic::logic_services().floor_level(), 0);

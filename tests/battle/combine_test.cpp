@@ -83,6 +83,7 @@ TEST_F(CombineTest, AMergeSumsTheFlooredHpAndPassesThePassivesOn) {
     act::action_t* order = Use(*player);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].cell, (stratum::cell_t{5, 5}));
+    EXPECT_EQ(requests[0].hide_detail, 1);
     ASSERT_NE(merged, nullptr);
     EXPECT_DOUBLE_EQ(merged->raw_hp(), 42.0);
     EXPECT_TRUE(merged->has_passive(0x24000301));

@@ -11,6 +11,7 @@
 #include "battle/logic/skill_reactions.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/summon_candidates.h"
+#include "battle/system/battle_service_install.h"
 #include "battle/unit/create.h"
 #include "battle/unit/object.h"
 #include "data/companions.h"
@@ -29,6 +30,7 @@ constexpr int32_t kReactionB = 0x24100141;
 constexpr int32_t kAlarm = 0x24100126;
 constexpr int32_t kReactSkill = 0x10000200;
 constexpr int32_t kAlarmSkill = 0x10000300;
+constexpr int32_t kForbidReaction = 0x24100087;
 constexpr int32_t kPathShot = 0x10000600;  // an attack whose path is redrawn
 constexpr int32_t kPathBeam = 0x10000601;  // its path is the range's cells
 
@@ -48,7 +50,9 @@ protected:
                Passive(kReactionA, 140, {kReactSkill}, {1.0f, 1.0f, 1.0f}),
                Passive(kReactionB, 140, {kReactSkill}, {0.5f, 0.5f, 0.5f}),
                // Distance 9, visibility class 2, one skill.
-               Passive(kAlarm, 126, {9 | (2 << 16), kAlarmSkill, INT_MIN})});
+               Passive(kAlarm, 126, {9 | (2 << 16), kAlarmSkill, INT_MIN}),
+               // Forbids the reaction skill while the unit lacks passive 0x24100999.
+               Passive(kForbidReaction, 87, {0x24100999, kReactSkill, 0, 1})});
         WriteUnits({BattleUnitRecord(501, {80, 10, 10, 10})});
     }
     // A use by `user` whose order holds a subject entry of `target` at its cell.
@@ -132,6 +136,21 @@ TEST_F(ReactionsTest, ReactionSkillsTakeOneEngineStepPerTargetAndQueueTheFirstTh
     t.damage_total = 0.0;
     steps.react(s, t);
     EXPECT_EQ(engine, expected);
+    EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(ReactionsTest, AReactionSkillItsPassivesForbidIsNotTried) {
+    battle::install_reaction_services();
+    auto player = Player({5, 5});
+    auto rank = Enemy({6, 5}, 1, battle::unit::kTypeRankEnemy, 501);
+    rank->grant_passive(kReactionA, 1);
+    auto s = UseOn(player, *rank);
+    unit_snapshot_t t(rank);
+    t.damage_total = 3.0;
+    steps.react(s, t);
+    EXPECT_EQ(Queue().size(), 1u);
+    rank->grant_passive(kForbidReaction, 1);
+    steps.react(s, t);
     EXPECT_TRUE(Queue().empty());
 }
 

@@ -96,6 +96,7 @@ TEST_F(SmallActionsTest, AbsorbedAmountsHealTheUserAndAreReportedOnce) {
         act::action_t* order = Use(*player, c.skill);
         ASSERT_NE(order, nullptr);
         EXPECT_DOUBLE_EQ(player->raw_hp(), 5.0 + c.healed) << c.skill;
+        EXPECT_DOUBLE_EQ(order->healed_total, c.healed) << c.skill;
         EXPECT_EQ(LogIds(*order), std::vector<int32_t>{26}) << c.skill;
     }
 }

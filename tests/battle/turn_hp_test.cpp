@@ -195,7 +195,7 @@ TEST_F(TurnHpTest, TurnEffectsGatherBySourceInTheirFixedOrder) {
         auto valet = Valet();
         valet->set_hp(5, true);
         for (int32_t id : c.passives) valet->grant_passive(id, 100);
-        valet->get_log()->cover_state = c.aura ? 1 : -1;
+        valet->get_log()->standing_state = c.aura ? 1 : -1;
         asked_texts.clear();
         pending_hp_change_t record;
         act::order_list_t orders;

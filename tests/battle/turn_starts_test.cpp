@@ -8,6 +8,8 @@
 #include "battle/base/gauge_records.h"
 #include "battle/base/logic_serial.h"
 #include "battle/base/turn_records.h"
+#include "battle/system/battle_service_install.h"
+#include "data/game_data.h"
 #include "data/run_state.h"
 #include "tests/battle/logic_fixture.h"
 
@@ -74,6 +76,34 @@ TEST_F(TurnStartsTest, ThePlayersTpRunsDownByTheCounterAfterTheFirstTurnStart) {
     EXPECT_EQ(battle::unit::get_player_tp(), 21);
     EXPECT_EQ(system.tp_counter, 30);
     EXPECT_EQ(player->get_log()->turn_seen, 1);
+}
+
+TEST_F(TurnStartsTest, ASacrificeTakesHoldAtThePlayersNextTurnStart) {
+    auto player = Player();
+    player->get_log()->turn_seen = 1;
+    system.floor_event.sacrifice_state = -1;
+    system.tp_counter = 30;
+    act::order_list_t orders;
+    player_turn_start(*player, orders, nullptr);
+    EXPECT_EQ(system.floor_event.sacrifice_state, 1);
+    EXPECT_EQ(data::get_ivalues().at(25), 1);
+    EXPECT_EQ(system.tp_counter, 0);
+}
+
+TEST_F(TurnStartsTest, TheDpDrainReleasesTheUnitsBoundToIt) {
+    Table("btPassive", 48, {Passive(kLurkCondition, 250), Passive(0x24000007, 250)});
+    battle::install_reaction_services();
+    auto player = Player();
+    auto bound = Enemy({7, 5});
+    auto free = Enemy({9, 9});
+    bound->grant_passive(0x24000007, 1);
+    act::order_list_t orders;
+    logic_services().release_dp_bound_units(*player, {bound->id, free->id, 12345}, orders, player);
+    EXPECT_FALSE(bound->has_passive(0x24000007));
+    EXPECT_FALSE(orders.empty());  // the bound unit's outcome is reported
+    const size_t reported = orders.size();
+    logic_services().release_dp_bound_units(*player, {free->id}, orders, player);
+    EXPECT_EQ(orders.size(), reported);
 }
 
 TEST_F(TurnStartsTest, UnderStoppedTimeAnEnemyKeepsItsCountdown) {
