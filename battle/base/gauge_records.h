@@ -38,13 +38,6 @@ struct identify_so : suborder_t {
     std::string name;
 };
 
-// A footer of the use: a text over a unit, or the path a shot took over the floor.
-struct footer_so : suborder_t {
-    int32_t unit = 0;
-    std::string text;
-    std::vector<stratum::cell_t> path;
-};
-
 // The flight of a thrown item. Mode 1: it landed on `to` (or found no cell), 2: it
 // hit someone, 3: it broke.
 struct thrown_item_t {

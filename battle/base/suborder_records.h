@@ -103,10 +103,12 @@ struct flash_unit_so : singly_so {
     flash_unit_so() { effect = 25; }
 };
 
-// A text under a unit's actor, at the end of the action.
+// A text under a unit's actor at the end of the action, or the path a shot took
+// over the floor.
 struct footer_so : suborder_t {
     int32_t unit = 0;
     std::string text;
+    std::vector<stratum::cell_t> path;
 };
 
 // Overlays switched at the hit: the alert, the loss state.

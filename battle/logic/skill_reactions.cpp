@@ -7,6 +7,7 @@
 #include "battle/base/gauge_records.h"
 #include "battle/base/item_action_records.h"
 #include "battle/base/logic_serial.h"
+#include "battle/base/suborder_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/battle_states.h"
 #include "battle/logic/defeat.h"

@@ -112,16 +112,15 @@ struct battle_state_t {
     uint32_t miasma_checked_turn = 0;
     bool first_enemy_turn = true;
     std::vector<std::weak_ptr<unit::unit_t>> boss_list;
-    // The miasma's stage, -1 before the first (it scales the DP amounts).
-    int32_t miasma_stage = -1;
 };
 
-// The floor's miasma: the stage shown last and the next threshold, read lazily.
+// The floor's miasma: the stage shown last (-1 before the first; it scales the DP
+// amounts) and the next threshold, read lazily.
 struct miasma_state_t {
     uint32_t elapsed = 0;
     uint32_t threshold = 0;
     int32_t next_stage = -1;
-    int32_t stage = 0;
+    int32_t stage = -1;
     bool final = false;
 };
 

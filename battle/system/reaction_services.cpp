@@ -44,8 +44,8 @@ bool can_throw_returning_weapon(int32_t item_index) {
 int32_t scaled_amount(const battle_system_t& system, int32_t n, bool boss_factor) {
     double x = n;
     if (boss_factor) x *= config_table_get_double(51, 1.0);
-    if (system.state.miasma_stage >= 0)
-        x *= config_table_get_double(static_cast<uint32_t>(55 + 3 * system.state.miasma_stage), 1.0);
+    if (system.miasma.stage >= 0)
+        x *= config_table_get_double(static_cast<uint32_t>(55 + 3 * system.miasma.stage), 1.0);
     const double factor = system.difficulty != nullptr ? system.difficulty->read_f32(24) : 0.0;
     return static_cast<int32_t>(std::trunc(factor * x + 0.5));
 }

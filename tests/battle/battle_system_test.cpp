@@ -272,7 +272,7 @@ TEST_F(BattleSystemTest, MakingABattleInstallsTheServicesThatWaitForIt) {
         system->difficulty = &difficulty;
         EXPECT_EQ(battle::logic::logic_services().turn_dp_reward(), reward) << factor;
     }
-    system->state.miasma_stage = 0;
+    system->miasma.stage = 0;
     EXPECT_EQ(battle::logic::logic_services().turn_dp_reward(), 0);
     battle::btl_release();
     EXPECT_FALSE(battle::logic::ai_services().time_stopped());  // no battle

@@ -8,6 +8,7 @@
 
 #include "battle/base/gauge_records.h"
 #include "battle/base/item_action_records.h"
+#include "battle/base/suborder_records.h"
 #include "battle/logic/skill_reactions.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/summon_candidates.h"
