@@ -1,17 +1,22 @@
 #include "battle/actions/action_catalogue.h"
 
+#include "battle/actions/call_family.h"
 #include "battle/actions/capture_actions.h"
 #include "battle/actions/combine.h"
 #include "battle/actions/detection.h"
 #include "battle/actions/gauge_actions.h"
+#include "battle/actions/global_states.h"
 #include "battle/actions/item_actions.h"
+#include "battle/actions/item_drops.h"
 #include "battle/actions/knockback.h"
 #include "battle/actions/level_curse.h"
 #include "battle/actions/removal.h"
 #include "battle/actions/small_actions.h"
 #include "battle/actions/steal_take.h"
+#include "battle/actions/summons.h"
 #include "battle/actions/walk_dash.h"
 #include "battle/actions/warp_oust.h"
+#include "battle/actions/trap_laying.h"
 #include "battle/actions/withdrawal.h"
 
 namespace quenlow::battle::actions {
@@ -32,6 +37,12 @@ void install_action_catalogue() {
     install_steal_take();
     install_warp_oust();
     install_knockback();
+    // Summons, calls, floor-wide states, drops and traps.
+    install_call_family();
+    install_global_states();
+    install_summons();
+    install_item_drops();
+    install_trap_laying();
 }
 
 }  // namespace quenlow::battle::actions

@@ -13,6 +13,7 @@
 
 #include "battle/base/act_records.h"
 #include "battle/base/cells.h"
+#include "olib/xorshift.h"
 
 namespace quenlow::info {
 struct unitinf_t;
@@ -31,6 +32,8 @@ struct ai_t;
 namespace unit {
 class unit_t;
 class lower_t;
+class litem_t;
+class valet_unit_t;
 }  // namespace unit
 }  // namespace quenlow::battle
 
@@ -93,6 +96,46 @@ struct action_services_t {
     // A new piece of equipment of the id made by the floor's equipment generator
     // (unset seals and plus value when not installed).
     std::function<data::item_t(int32_t id)> floor_equipment;
+
+    // ---- summons, calls, drops and traps (the battle system's spawners) ----
+    // count enemies called around the area (flag and factor as the record gives
+    // them); none when not installed or none could be placed.
+    std::function<std::vector<std::shared_ptr<unit::unit_t>>(const stratum::both_edge_t& area, int32_t dir,
+                                                             int32_t count, int32_t flag, float factor)>
+        call_enemies_around;
+    // Runs the player's sight over a unit just called in, appending what changes to
+    // the order; the live object through which the player already sees the unit
+    // (null: unseen, or not installed).
+    std::function<std::shared_ptr<void>(act::action_t* order, unit::unit_t& unit)> called_unit_sight;
+    // Brings a companion of the kind onto the floor near the anchor (the last
+    // companion or the player when none) or at the position; `held` is filled with
+    // what keeps its appearance alive. Null when not installed or not placed.
+    std::function<std::shared_ptr<unit::valet_unit_t>(int32_t kind, int32_t skill,
+                                                      const std::optional<stratum::both_edge_t>& anchor,
+                                                      const std::optional<stratum::cell_t>& position,
+                                                      int32_t called_mark, std::shared_ptr<void>& held)>
+        spawn_companion;
+    // Lays a floor item for a belongings entry at the cell, hidden while the token
+    // lives; its object id and the weak handle the presentation follows (null when
+    // not installed or refused).
+    std::function<std::shared_ptr<unit::litem_t>(const data::item_t& item, stratum::cell_t cell,
+                                                 std::shared_ptr<int32_t> token, std::weak_ptr<void>& handle)>
+        add_floor_item;
+    // The cell for an item of the record near the start, tried along the spiral
+    // from index 1 oriented by the direction (none when not installed or none fits).
+    std::function<std::optional<stratum::cell_t>(const info::unitinf_t& record, stratum::cell_t start,
+                                                 int32_t dir)>
+        item_cell_near;
+    // Whether an item of the record may lie on the cell (false when not installed).
+    std::function<bool(const info::unitinf_t& record, stratum::cell_t cell)> item_fits;
+    // Lays a trap of the record on the cell, ignited (shown) or as its record says,
+    // hidden while the token lives (null when not installed or refused).
+    std::function<std::shared_ptr<unit::lower_t>(const info::unitinf_t& record, stratum::cell_t cell,
+                                                 bool ignited, std::shared_ptr<int32_t> token, int32_t flag)>
+        lay_trap;
+    // The battle's trap engine, stepped in place (null when not installed: the
+    // actions then draw from a fixed start).
+    std::function<Xorshift::xorshift_t<64>*()> trap_engine;
 };
 
 inline action_services_t& action_services() {

@@ -1,5 +1,6 @@
 #include "battle/ai/think_service.h"
 
+#include "battle/actions/summons.h"
 #include "battle/ai/think.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
@@ -34,6 +35,8 @@ npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int
     npc_turn_result_t result;
     system_t* system = npc.system;
     if (system == nullptr) return result;
+    // A unit that left with a summon-on-leaving passive is replaced before anyone acts.
+    actions::serve_pending_summon(*system, orders);
     const auto player = system->get_active_player();
     std::vector<unit_position_t> before;
     if (logic_services().unit_positions) before = logic_services().unit_positions(*system);

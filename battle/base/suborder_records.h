@@ -133,6 +133,25 @@ struct show_valet_turn_t : suborder_t {
     int32_t turn_b = 0;
 };
 
+// Items knocked out of a unit's hands fly from its centre (cells) to their cells;
+// kind 0 lands intact, 1 breaks and is gone, 2 loses pieces of its stack (with the
+// line to show). The tokens are held here so that the items stay hidden until the
+// flight is played.
+struct scatter_entry_t {
+    int32_t object_id = 0;
+    std::shared_ptr<int32_t> token;
+    std::weak_ptr<void> handle;
+    int32_t cell_x = 0;
+    int32_t cell_y = 0;
+    int32_t kind = 0;
+    std::string message;
+};
+struct scatter_items_so : suborder_t {
+    float centre_x = 0.0f;
+    float centre_y = 0.0f;
+    std::vector<scatter_entry_t> entries;
+};
+
 // ---- standalone orders ----
 
 // A companion's panel is added to the cockpit.

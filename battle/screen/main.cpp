@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "battle/actions/summons.h"
 #include "battle/base/logic_serial.h"
 #include "battle/screen/key_config.h"
 #include "battle/screen/screen_services.h"
@@ -202,8 +203,11 @@ void main_t::on_input(inputter::state_t& frame) {
     install_bindings(frame);
     latch_input(frame);
 
-    // The pending summon request of the dungeon section is played here once the
-    // summoning action stores one (take it out, turn it into orders, emit them).
+    // A unit that left with a summon-on-leaving passive is replaced now.
+    {
+        act::order_list_t orders;
+        if (actions::serve_pending_summon(*system, orders)) play_orders(std::move(orders));
+    }
 
     if (walk) {
         run_walk_step(frame);

@@ -87,6 +87,7 @@ void install_battle_system_services() {
     logic::install_reaction_steps();
     logic::install_turn_starts();
     install_reaction_services();
+    install_summon_services();
 
     // Until a field scene loads the floors' field files, the floor lays its own
     // pieces into the battle's 3D layer.

@@ -18,6 +18,9 @@ void install_battle_system_services();
 void install_placement_services();
 // The skill logic's reaction and turn-start slots (part of the above).
 void install_reaction_services();
+// The spawners and floor contents behind the catalogue's summons, calls and traps
+// (part of the above).
+void install_summon_services();
 
 // The active player may throw the party item at the index and have it come back (an
 // unbound throwable, returning item; the player's restrictions allow items).

@@ -1,0 +1,81 @@
+// The battle system's side of the summons, calls and traps of the action catalogue:
+// its spawners and floor contents installed as the catalogue's slots.
+#include <cmath>
+#include <memory>
+
+#include "battle/actions/action_services.h"
+#include "battle/ai/placement.h"
+#include "battle/system/battle_service_install.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/enemy_spawning.h"
+#include "battle/system/floor_contents.h"
+#include "battle/system/unit_factories.h"
+#include "battle/unit/object.h"
+#include "battle/unit/unit.h"
+#include "data/items.h"
+#include "data/record_types.h"
+
+namespace quenlow::battle {
+
+void install_summon_services() {
+    actions::action_services_t& a = actions::action_services();
+    a.call_enemies_around = [](const stratum::both_edge_t& area, int32_t dir, int32_t count, int32_t flag,
+                               float factor) {
+        std::vector<std::shared_ptr<unit::unit_t>> units;
+        battle_system_t* system = battle_system();
+        if (system == nullptr || count <= 0) return units;
+        for (auto& enemy : spawn_enemies_around(*system, area.begin, dir, count, flag != 0, factor))
+            if (enemy) units.push_back(std::move(enemy));
+        return units;
+    };
+    a.spawn_companion = [](int32_t kind, int32_t skill, const std::optional<stratum::both_edge_t>& anchor,
+                           const std::optional<stratum::cell_t>& position, int32_t called_mark,
+                           std::shared_ptr<void>& held) -> std::shared_ptr<unit::valet_unit_t> {
+        battle_system_t* system = battle_system();
+        if (system == nullptr) return nullptr;
+        add_companion_options_t options;
+        options.value = skill;
+        if (anchor) options.centre = anchor->begin;
+        options.cell = position;
+        options.key_flag = called_mark != 0;
+        auto valet = add_companion(*system, kind, options);
+        if (valet) held = std::make_shared<int32_t>(valet->id);
+        return valet;
+    };
+    a.lay_trap = [](const info::unitinf_t& record, stratum::cell_t cell, bool ignited,
+                    std::shared_ptr<int32_t> token, int32_t) -> std::shared_ptr<unit::lower_t> {
+        battle_system_t* system = battle_system();
+        if (system == nullptr) return nullptr;
+        return add_floor_object(*system, record, cell, 0, ignited ? 1 : 0, std::move(token));
+    };
+    a.item_cell_near = [](const info::unitinf_t& record, stratum::cell_t start,
+                          int32_t dir) -> std::optional<stratum::cell_t> {
+        battle_system_t* system = battle_system();
+        if (system == nullptr) return std::nullopt;
+        const logic::placement_params_t params{record.read_i32(0), record.read_i32(16), record.kind(), false,
+                                               system};
+        const logic::placeable_cell_t found =
+            logic::find_placeable_cell_near(start, dir, params, 1, std::nullopt, 0);
+        if (!found.found) return std::nullopt;
+        return found.cell;
+    };
+    a.item_fits = [](const info::unitinf_t& record, stratum::cell_t cell) {
+        battle_system_t* system = battle_system();
+        return system != nullptr &&
+               logic::can_place_rect(system, cell, record.read_i32(0), 1, record.kind(), false, 0);
+    };
+    a.add_floor_item = [](const data::item_t& item, stratum::cell_t cell, std::shared_ptr<int32_t> token,
+                          std::weak_ptr<void>& handle) -> std::shared_ptr<unit::litem_t> {
+        battle_system_t* system = battle_system();
+        if (system == nullptr || item.info == nullptr) return nullptr;
+        auto made = btl_add_select_item(*system, *item.info, cell, item, true, std::move(token));
+        handle = made;
+        return made;
+    };
+    a.trap_engine = []() -> Xorshift::xorshift_t<64>* {
+        battle_system_t* system = battle_system();
+        return system != nullptr ? &system->rng_trap : nullptr;
+    };
+}
+
+}  // namespace quenlow::battle
