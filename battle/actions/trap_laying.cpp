@@ -110,17 +110,18 @@ room_cells_t room_free_cells(const system_t* system, Xorshift::xorshift_t<64>& e
     if (system == nullptr || system->floor == nullptr || system->floor->width <= 0) return out;
     const stratum::floor_t& floor = *system->floor;
     const auto player = system->get_active_player();
-    for (int32_t room = 0; room < floor.room_count; ++room) {
-        for (const stratum::grid_no n : floor.stratum_room_at(room)) {
-            const auto index = static_cast<int32_t>(n);
-            if (index < 0) continue;
-            const stratum::cell_t cell{index % floor.width, index / floor.width};
-            if (!passable(system, cell)) continue;
-            ++out.floor_count;
-            if (player && player->area.begin == cell) continue;
-            if (object_on(system, cell)) continue;
-            out.cells.push_back(cell);
-        }
+    for (int32_t room = 0; room < floor.room_count && static_cast<size_t>(room) < floor.room_areas.size();
+         ++room) {
+        const stratum::both_edge_t& area = floor.room_areas[static_cast<size_t>(room)];
+        for (int32_t y = area.begin.z; y < area.end.z; ++y)
+            for (int32_t x = area.begin.x; x < area.end.x; ++x) {
+                const stratum::cell_t cell{x, y};
+                if (floor.room_index_at(cell) != room || !passable(system, cell)) continue;
+                ++out.floor_count;
+                if (player && player->area.begin == cell) continue;
+                if (object_on(system, cell)) continue;
+                out.cells.push_back(cell);
+            }
     }
     logic::shuffle_by_draws(out.cells, engine);
     return out;
