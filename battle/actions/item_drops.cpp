@@ -173,7 +173,7 @@ bool drop_items_action_t::compute(act::subject_t& subject, logic::unit_snapshot_
             scatter->centre_y = static_cast<float>(t.area.begin.z + t.area.end.z) / 2.0f;
         }
         for (dropped_t& d : dropped) {
-            act::scatter_entry_t e;
+            act::knocked_item_t e;
             e.object_id = d.object_id;
             e.token = d.token;
             e.handle = std::move(d.handle);

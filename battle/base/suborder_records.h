@@ -137,7 +137,7 @@ struct show_valet_turn_t : suborder_t {
 // kind 0 lands intact, 1 breaks and is gone, 2 loses pieces of its stack (with the
 // line to show). The tokens are held here so that the items stay hidden until the
 // flight is played.
-struct scatter_entry_t {
+struct knocked_item_t {
     int32_t object_id = 0;
     std::shared_ptr<int32_t> token;
     std::weak_ptr<void> handle;
@@ -149,7 +149,7 @@ struct scatter_entry_t {
 struct scatter_items_so : suborder_t {
     float centre_x = 0.0f;
     float centre_y = 0.0f;
-    std::vector<scatter_entry_t> entries;
+    std::vector<knocked_item_t> entries;
 };
 
 // ---- standalone orders ----
