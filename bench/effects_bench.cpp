@@ -1,6 +1,8 @@
 // The effect runtime's frame: 20,000 billboards with moving, fading channels stepped
 // and drawn each frame. Once with a device that only counts draw calls (the runtime's
 // own cost: channels, projection, batching), once on the headless OpenGL device.
+// Further: recipes and emitters run to their end, every effect number started once
+// and stepped for 2 s, and a particle scene of about 2,000 particles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 
 #include "effects/basic/explode_emitters.h"
 #include "effects/basic/hit_recipes.h"
+#include "effects/dispatch/effect_dispatch.h"
+#include "effects/dispatch/effect_table.h"
 #include "effects/elements/blizzard.h"
 #include "effects/elements/fire_breath.h"
 #include "effects/elements/special_fire.h"
@@ -20,6 +24,7 @@
 #include "effects/runtime/effect_sound.h"
 #include "effects/runtime/effect_view.h"
 #include "effects/runtime/lightning.h"
+#include "effects/runtime/particle_scene.h"
 #include "effects/thunder/thunder_beam.h"
 #include "graphics/d3d_texture.h"
 
@@ -62,6 +67,19 @@ public:
     int64_t draws = 0;
 };
 
+// The camera the frame benchmarks look through: from above and behind the field.
+void AimAtField(CountingDevice& device) {
+    d3d::MatrixLookAtLH(&device.camera.view, {0, 15, -40}, {0, 0, 0}, {0, 1, 0});
+    d3d::MatrixPerspectiveFovLH(&device.camera.projection, d3d::kPi / 4, 1280.0f / 720.0f, 1, 2000);
+}
+
+// One 1/60 s frame of a scene loop: the view, the list's step and the draw passes.
+void StepAndDraw() {
+    EffectView::Refresh();
+    CEffect::UpdateAll(1.0 / 60);
+    for (int32_t pass : {0, 2, 5, 8}) CEffect::DrawPass(pass, 0xFFFFFFFF);
+}
+
 // Billboards spread over a 40 × 40 area, each rising, turning and fading over its life.
 void SpawnBillboards() {
     uint32_t seed = 12345;
@@ -87,9 +105,7 @@ void RunFrames(benchmark::State& state) {
     SpawnBillboards();
     CEffect::UpdateAll(0);
     for (auto _ : state) {
-        EffectView::Refresh();
-        CEffect::UpdateAll(1.0 / 60);
-        for (int32_t pass : {0, 2, 5, 8}) CEffect::DrawPass(pass, 0xFFFFFFFF);
+        StepAndDraw();
     }
     state.SetItemsProcessed(state.iterations() * kBillboards);
     CEffect::DestroyAll();
@@ -97,8 +113,7 @@ void RunFrames(benchmark::State& state) {
 
 void BM_BillboardFrameRuntime(benchmark::State& state) {
     CountingDevice device;
-    d3d::MatrixLookAtLH(&device.camera.view, {0, 15, -40}, {0, 0, 0}, {0, 1, 0});
-    d3d::MatrixPerspectiveFovLH(&device.camera.projection, d3d::kPi / 4, 1280.0f / 720.0f, 1, 2000);
+    AimAtField(device);
     device.camera.eye = {0, 15, -40};
     device.camera.up = {0, 1, 0};
     SetEffectDevice(&device);
@@ -131,8 +146,7 @@ BENCHMARK(BM_BillboardFrameOnDevice)->Unit(benchmark::kMillisecond);
 // a point added each frame, stepped and drawn each frame: the runtime's cost per frame.
 void BM_StripsAndBeamsFrame(benchmark::State& state) {
     CountingDevice device;
-    d3d::MatrixLookAtLH(&device.camera.view, {0, 15, -40}, {0, 0, 0}, {0, 1, 0});
-    d3d::MatrixPerspectiveFovLH(&device.camera.projection, d3d::kPi / 4, 1280.0f / 720.0f, 1, 2000);
+    AimAtField(device);
     SetEffectDevice(&device);
     std::vector<std::shared_ptr<CEffectBeam>> beams;
     for (int i = 0; i < 200; ++i) {
@@ -175,8 +189,7 @@ public:
 // 2 s: the recipes' and emitters' cost, reported per frame (frame_time).
 void BM_HitBurstsAndExplosions(benchmark::State& state) {
     CountingDevice device;
-    d3d::MatrixLookAtLH(&device.camera.view, {0, 15, -40}, {0, 0, 0}, {0, 1, 0});
-    d3d::MatrixPerspectiveFovLH(&device.camera.projection, d3d::kPi / 4, 1280.0f / 720.0f, 1, 2000);
+    AimAtField(device);
     SetEffectDevice(&device);
     SilentSink sink;
     SetEffectSoundSink(&sink);
@@ -189,9 +202,7 @@ void BM_HitBurstsAndExplosions(benchmark::State& state) {
         }
         CEffect::UpdateAll(0);
         for (int f = 0; f < kFrames; ++f) {
-            EffectView::Refresh();
-            CEffect::UpdateAll(1.0 / 60);
-            for (int32_t pass : {0, 2, 5, 8}) CEffect::DrawPass(pass, 0xFFFFFFFF);
+            StepAndDraw();
         }
         CEffect::DestroyAll();
     }
@@ -215,8 +226,7 @@ size_t HeldBillboards() {
 template <class Start>
 void RunToEnd(benchmark::State& state, Start start) {
     CountingDevice device;
-    d3d::MatrixLookAtLH(&device.camera.view, {0, 15, -40}, {0, 0, 0}, {0, 1, 0});
-    d3d::MatrixPerspectiveFovLH(&device.camera.projection, d3d::kPi / 4, 1280.0f / 720.0f, 1, 2000);
+    AimAtField(device);
     SetEffectDevice(&device);
     SilentSink sink;
     SetEffectSoundSink(&sink);
@@ -227,9 +237,7 @@ void RunToEnd(benchmark::State& state, Start start) {
         CEffect::UpdateAll(0);
         for (int f = 0; f < 600 && EffectCategoryCount(CEffect::kCategoryNoDraw) + EffectCategoryCount(5) > 0;
              ++f) {
-            EffectView::Refresh();
-            CEffect::UpdateAll(1.0 / 60);
-            for (int32_t pass : {0, 2, 5, 8}) CEffect::DrawPass(pass, 0xFFFFFFFF);
+            StepAndDraw();
             peak = std::max(peak, HeldBillboards());
             ++frames;
         }
@@ -265,5 +273,76 @@ void BM_DoubleBlizzardToEnd(benchmark::State& state) {
     RunToEnd(state, [] { LaunchBlizzardDouble({0, 2, 0}, 1.0f); });
 }
 BENCHMARK(BM_DoubleBlizzardToEnd)->Unit(benchmark::kMillisecond);
+
+// Every effect number 1..711 started once, spread over a 40 × 40 area, then the list
+// stepped and drawn for 2 s: time per frame (frame_time), classes of the effect-classes
+// service building nothing.
+void BM_EveryNumberFor2s(benchmark::State& state) {
+    CountingDevice device;
+    AimAtField(device);
+    SetEffectDevice(&device);
+    SilentSink sink;
+    SetEffectSoundSink(&sink);
+    ClearEffectRecipes();
+    quenlow::effects::InstallEffectTable();
+    constexpr int kFrames = 120;
+    std::vector<std::shared_ptr<CEffect>> kept;
+    for (auto _ : state) {
+        for (int32_t id = 1; id <= kEffectNumberCount; ++id) {
+            EffectRequest r;
+            r.id = id;
+            r.position = {static_cast<float>(id % 27) * 1.5f - 20, 0, static_cast<float>(id / 27) * 1.5f - 20};
+            r.target = r.position + d3d::Vector3{5, 0, 5};
+            r.power = 1.5f;
+            r.element = id % 7;
+            r.param1 = 0.5f;
+            // Returned objects are held and run as their holders would.
+            if (auto object = PlayEffect(r)) {
+                object->Register(1);
+                object->flags |= CEffect::kKeptByOwner;
+                kept.push_back(std::move(object));
+            }
+            InterfaceEffectFlag = false;
+        }
+        CEffect::UpdateAll(0);
+        for (int f = 0; f < kFrames; ++f) {
+            StepAndDraw();
+        }
+        CEffect::DestroyAll();
+        kept.clear();
+    }
+    state.counters["frame_time"] =
+        benchmark::Counter(static_cast<double>(kFrames),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ClearEffectRecipes();
+    SetEffectSoundSink(nullptr);
+    SetEffectDevice(nullptr);
+}
+BENCHMARK(BM_EveryNumberFor2s)->Unit(benchmark::kMillisecond);
+
+// Falling streaks at the rate that keeps about 2,000 particles alive, pre-run, then
+// stepped and drawn in the particle pass each frame: time per frame.
+void BM_ParticleScene2000(benchmark::State& state) {
+    CountingDevice device;
+    SetEffectDevice(&device);
+    SceneSettings::Get().SetInfo(SceneSettings::kStreaks, 1, 1, 9, "");
+    auto scene = CSceneMgr::Create();
+    scene->Start(true);
+    EffectRunMask = CEffect::kGroupParticle;
+    CEffect::UpdateAll(0);
+    for (auto _ : state) {
+        CEffect::UpdateAll(1.0 / 60);
+        CEffect::DrawPass(5, 0x80000000u);
+    }
+    state.counters["particles"] = benchmark::Counter(static_cast<double>(scene->ParticlesInUse()));
+    state.counters["draws_per_frame"] = benchmark::Counter(
+        static_cast<double>(device.draws) / static_cast<double>(std::max<int64_t>(1, state.iterations())));
+    scene.reset();
+    CEffect::DestroyAll();
+    EffectRunMask = 0xFFFFFFFFu;
+    SceneSettings::Get() = SceneSettings{};
+    SetEffectDevice(nullptr);
+}
+BENCHMARK(BM_ParticleScene2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

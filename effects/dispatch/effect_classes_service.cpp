@@ -219,7 +219,7 @@ public:
     void EffectRecipe592(const Vec3&, float, int32_t, int32_t) override {}
     void EffectRecipe607(const Vec3&, const Vec3&, float, int32_t, float) override {}
     void EffectRecipe633(const Vec3&, float) override {}
-    void EffectRecipe640(const Vec3&, int32_t, float, bool, double) override {}
+    double EffectRecipe640(const Vec3&, int32_t, float, bool, double) override { return 0; }
     void EffectRecipe643(const Vec3&, float) override {}
     void EffectRecipe654(const Vec3&, const Vec3&, int32_t, int32_t, float) override {}
     void EffectRecipe658(const Vec3&, float) override {}

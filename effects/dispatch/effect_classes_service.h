@@ -464,9 +464,9 @@ public:
                                  float param1) = 0;
     // numbers 633
     virtual void EffectRecipe633(const Vec3& position, float power) = 0;
-    // numbers 640-642
-    virtual void EffectRecipe640(const Vec3& position, int32_t element, float power, bool flag,
-                                 double delay) = 0;
+    // numbers 640-642; returns the time in seconds after which the row's closing sounds play
+    virtual double EffectRecipe640(const Vec3& position, int32_t element, float power, bool flag,
+                                   double delay) = 0;
     // numbers 643
     virtual void EffectRecipe643(const Vec3& position, float power) = 0;
     // numbers 654
@@ -552,7 +552,7 @@ public:
     virtual void NewCMorningShot(const Vec3& position, int32_t value) = 0;
     // numbers 682-683
     virtual void NewCPopup(const Vec3& position, int32_t value) = 0;
-    // numbers 684-685, 687-690
+    // numbers 684-690
     virtual void NewCPopupValues(const Vec3& position, int32_t value, int32_t kind, bool flag) = 0;
     // numbers 73
     virtual void NewCProjectile(int32_t kind, const Vec3& start_position, const Vec3& curve_point,

@@ -28,7 +28,7 @@ const ShapedRow<PowerOp> kPowerRows[] = {
     {{395}, &Classes::EffectRecipe395},  {{401}, &Classes::EffectRecipe401},
     {{411}, &Classes::EffectRecipe411},  {{415}, &Classes::EffectRecipe415},
     {{421}, &Classes::EffectRecipe421},  {{422}, &Classes::NewCCurseRain},
-    {{423}, &Classes::EffectRecipe423},  {{424}, &Classes::NewCGalaxyBall},
+    {{423}, &Classes::EffectRecipe423},  {{424, 647}, &Classes::NewCGalaxyBall},
     {{429}, &Classes::EffectRecipe429},  {{431}, &Classes::EffectRecipe430},
     {{432}, &Classes::EffectRecipe430B}, {{433}, &Classes::EffectRecipe433},
     {{438}, &Classes::EffectRecipe438},  {{446}, &Classes::NewCHakutoSexy},

@@ -1,4 +1,4 @@
-// Numbers 481 to 600 of the effect table.
+// Numbers 481 to 600 of the effect table (and the later numbers that share their rows).
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -50,7 +50,7 @@ const ShapedRow<std::pair<uint32_t, uint32_t>> kStatusColourRows[] = {
 
 const ShapedRow<PowerOp> kPowerRows[] = {
     {{491, 564}, &Classes::EffectRecipe491}, {{513}, &Classes::EffectRecipe026},
-    {{541}, &Classes::EffectRecipe541},      {{545}, &Classes::EffectRecipe545},
+    {{541, 609}, &Classes::EffectRecipe541}, {{545, 610}, &Classes::EffectRecipe545},
     {{553}, &Classes::EffectRecipe553},      {{579}, &Classes::EffectRecipe579},
 };
 
@@ -252,7 +252,7 @@ void InstallSingleRows() {
     });
     PutRow({551}, [](Req r) { S().NewCDirImpact(r.position, Facing(r.angle()), 15); });
     PutRow({552}, [](Req r) { S().EffectRecipe552(r.position, r.angle()); });
-    PutRow({554}, [](Req r) { S().EffectRecipe554(r.position, r.angle(), r.power); });
+    PutRow({554, 608}, [](Req r) { S().EffectRecipe554(r.position, r.angle(), r.power); });
     PutRow({563}, [](Req r) { NewEffect<efEffect::CGlaciation>(r.position, 0.5f, 0.6, 0.0); });
     PutRow({565}, [](Req r) { S().EffectRecipe565(r.position, r.target, r.power, 0); });
     PutRow({566}, [](Req r) {

@@ -10,6 +10,7 @@ void InstallEffectTable() {
     dispatch::InstallRowsFrom241();
     dispatch::InstallRowsFrom361();
     dispatch::InstallRowsFrom481();
+    dispatch::InstallRowsFrom601();
 }
 
 }  // namespace quenlow::effects

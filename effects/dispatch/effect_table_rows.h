@@ -85,5 +85,6 @@ void InstallRowsFrom121();
 void InstallRowsFrom241();
 void InstallRowsFrom361();
 void InstallRowsFrom481();
+void InstallRowsFrom601();
 
 }  // namespace dispatch

@@ -64,6 +64,10 @@ void SetEffectLightStep(EffectLightStep step) {
     g_light_step = step;
 }
 
+void RunEffectLightStep() {
+    if (g_light_step) g_light_step();
+}
+
 const core::effect_view_t& LastSceneView() {
     return g_last_view;
 }

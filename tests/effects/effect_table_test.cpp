@@ -3,6 +3,7 @@
 // numbers of a shared row make the same effect.
 #include "effects/dispatch/effect_table.h"
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -13,9 +14,13 @@
 #include "effects/dispatch/effect_classes_service.h"
 #include "effects/dispatch/effect_dispatch.h"
 #include "effects/elements/cast_marks.h"
+#include "effects/elements/blizzard.h"
+#include "effects/elements/enchant_effects.h"
 #include "effects/elements/fire_breath.h"
+#include "effects/elements/ice_crystals.h"
 #include "effects/runtime/effect_model.h"
 #include "effects/runtime/effect_sound.h"
+#include "effects/thunder/thunder_field.h"
 #include "tests/effects/recipe_fixture.h"
 #include "tests/effects/recording_effect_classes.h"
 
@@ -562,6 +567,350 @@ TEST_F(EffectTableTest, SharedRowsMakeTheSameEffect) {
         const bool second_object = PlayEffect(Request(b)) != nullptr;
         EXPECT_EQ(Trace(), first);
         EXPECT_EQ(first_object, second_object);
+    }
+}
+
+// ---- numbers 601 to 711 ----------------------------------------------------------------------
+
+// Sounds waiting on the effect list: name and wait, in the order they were queued.
+std::vector<std::pair<std::string, double>> WaitingSounds() {
+    std::vector<std::pair<std::string, double>> out;
+    for (const auto& slot : EffectList())
+        if (const auto* s = dynamic_cast<const CSoundEffect*>(slot.effect.get())) out.emplace_back(s->name, -s->time);
+    return out;
+}
+
+TEST_F(EffectTableTest, EveryNumberUpTo711HasARowBut106To109) {
+    for (int32_t id = 1; id <= kEffectNumberCount; ++id)
+        EXPECT_EQ(HasEffectRecipe(id), id != 106 && id != 108 && id != 109) << id;
+}
+
+TEST_F(EffectTableTest, RowsFrom601HandTheServiceTheirValues) {
+    struct Case {
+        int32_t id;
+        std::vector<std::pair<std::string, Values>> calls;
+    };
+    const std::string at = "(1, 2, 3)", to = "(4, 5, 6)";
+    const Case cases[] = {
+        {601, {{"NewCHealing", {at, "3", "2.5", "1", "0xc8a050f0", "6", "10.8"}}}},
+        {676, {{"NewCHealing", {at, "3", "2.5", "0.9", "0xc850c810", "0", "0"}}}},
+        {678, {{"NewCHealing", {at, "3", "2.5", "1", "0xc850c810", "6", "10.8"}}}},
+        {602, {{"SpawnHitBurstLine", {at, "3", "2.5", "0x8c6464c8", "0xc86464c8"}}}},
+        {603, {{"SpawnHitBurstLine", {at, "3", "2.5", "0x8cc85032", "0xc8c85032"}}}},
+        {604, {{"EffectRecipe604", {at, "3", "2.5"}}}},
+        {607, {{"EffectRecipe607", {at, to, "3", "1", "2.5"}}}},
+        {611, {{"NewCHoumeizan", {at, "6"}}}},
+        {614, {{"EffectRecipe456B", {at, "7", "1"}}}},
+        {615, {{"NewCReppa", {at, "5", "0"}}}},
+        {617, {{"NewCCureBadStatus", {at, "3", "0xa0c83232"}}}},
+        {618, {{"EffectRecipe592", {at, "3", "1", "1"}}}},
+        {623, {{"EffectRecipe592", {at, "3", "7", "3"}}}},
+        {632, {{"EffectRecipe592", {at, "3", "3", "3"}}}},
+        {637, {{"NewCUpperHitEx2", {at, "3", "1"}}}},
+        {638, {{"NewCUpper", {at, "3", "0xc832c832", "1", "1", "5"}}}},
+        {639, {{"NewCUpper", {at, "3", "0xc8c83232", "1", "1", "2"}}}},
+        {641,
+         {{"EffectRecipe640", {at, "0", "3", "true", "0"}}, {"EffectRecipe640", {at, "0", "3", "true", "0.08"}}}},
+        {646, {{"EffectRecipe646", {at, "request 646", "3"}}}},
+        {652, {{"NewCCutIn", {"2", "0", "1", "(0, 0, 0)", "3", "3", "false", "0"}}}},
+        {654, {{"EffectRecipe654", {at, to, "3", "0", "2.5"}}}},
+        {655, {{"EffectRecipe655", {at, "0xc8dc4669", "3"}}}},
+        {656, {{"EffectRecipe656", {at, "3", "0"}}, {"EffectRecipe656", {at, "3", "0.1"}}}},
+        {657, {{"SpawnRandomLightning", {at, "3", "0.1", "0.1"}}}},
+        {661, {{"EffectRecipe428", {at, "3", "2"}}}},
+        {673, {{"NewCPointCure", {at, "3", "0xc8ffd700", "0", "1"}}}},
+        {675, {{"NewCPointCure", {at, "3", "0xffff6446", "1", "1"}}}},
+        {683, {{"NewCPopup", {at, "11"}}}},
+        {696, {{"EffectRecipe696", {at, "3", "2.5", "1"}}}},
+        {699, {{"EffectRecipe699", {at, "3", "2.5", "1"}}}},
+        {702, {{"EffectRecipe702", {at, "3", "2.5", "0"}}}},
+        {703, {{"EffectRecipe703", {at, "3"}}}},
+        {704, {{"EffectRecipe704", {at}}}},
+        {710, {{"EffectRecipe710", {at}}}},
+        {711, {{"EffectRecipe711", {at, "3"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Reset();
+        EXPECT_EQ(PlayEffect(Request(c.id)), nullptr);
+        ASSERT_EQ(classes_.calls.size(), c.calls.size());
+        for (size_t i = 0; i < c.calls.size(); ++i) {
+            EXPECT_EQ(classes_.calls[i].name, c.calls[i].first);
+            EXPECT_EQ(classes_.calls[i].values, c.calls[i].second);
+        }
+    }
+    // The whole rotation reaches the thrust; the wrappers' zero rotation stays zero.
+    Reset();
+    EffectRequest r = Request(645);
+    r.rotation[0] = 0.5f;
+    r.rotation[1] = -1;
+    r.rotation[2] = 2;
+    PlayEffect(r);
+    ASSERT_EQ(classes_.calls.size(), 1u);
+    EXPECT_EQ(classes_.calls[0].values, (Values{at, "(0.5, -1, 2)", "1.5", "1"}));
+    EXPECT_EQ(Sounds(), (Values{"ef704", "ef044"}));
+    Reset();
+    PlayEffectToward(645, {1, 2, 3}, nullptr, 3);
+    EXPECT_EQ(classes_.calls[0].values[1], "(0, 0, 0)");
+    // The mirrored cut-in: a negative whole part of the angle.
+    for (const auto& [angle, mirrored] : {std::pair{-1.5f, "true"}, std::pair{-0.5f, "false"}}) {
+        Reset();
+        EffectRequest cut = Request(652);
+        cut.rotation[0] = angle;
+        PlayEffect(cut);
+        EXPECT_EQ(classes_.calls[0].values[6], mirrored) << angle;
+    }
+    // Five small strikes on a circle of 6 and one large one in the middle.
+    Reset();
+    PlayEffect(Request(612));
+    ASSERT_EQ(classes_.calls.size(), 6u);
+    EXPECT_EQ(classes_.calls[0].values, (Values{"(7, 2, 3)", "6", "0", "0.2"}));
+    EXPECT_EQ(classes_.calls[5].values, (Values{at, "9", "0", "0"}));
+    EXPECT_EQ(Textures(), (Values{"circle_11", "circle_11", "circle_04"}));
+}
+
+TEST_F(EffectTableTest, RowsFrom601PlayTheirSoundsInOrder) {
+    struct Case {
+        int32_t id;
+        Values now;
+        std::vector<std::pair<std::string, double>> later;
+    };
+    const Case cases[] = {
+        {602, {"sb020", "sb023"}, {}},
+        {603, {"sb020", "sb023"}, {}},
+        {666, {"ef073", "ef060", "ef061"}, {}},
+        {636,
+         {"ef909", "ef933", "ef044", "ef703"},
+         {{"ef909", 0.15}, {"ef933", 0.15}, {"ef044", 0.15}, {"ef703", 0.15},
+          {"ef909", 0.3}, {"ef933", 0.3}, {"ef044", 0.3}, {"ef703", 0.3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Reset();
+        PlayEffect(Request(c.id));
+        EXPECT_EQ(Sounds(), c.now);
+        const auto later = WaitingSounds();
+        ASSERT_EQ(later.size(), c.later.size());
+        for (size_t i = 0; i < later.size(); ++i) {
+            EXPECT_EQ(later[i].first, c.later[i].first);
+            EXPECT_NEAR(later[i].second, c.later[i].second, 1e-9);
+        }
+    }
+    // Talismans close after the time their recipe reports, or at once without the flag.
+    classes_.recipe640_time = 0.75;
+    for (const float param1 : {1.0f, 0.0f}) {
+        Reset();
+        EffectRequest r = Request(642);
+        r.param1 = param1;
+        PlayEffect(r);
+        ASSERT_EQ(classes_.calls.size(), 3u);
+        EXPECT_EQ(classes_.calls[2].values.back(), "0.16");
+        if (param1 != 0) {
+            EXPECT_EQ(Sounds(), Values{"ef037"});
+            const auto later = WaitingSounds();
+            ASSERT_EQ(later.size(), 2u);
+            EXPECT_EQ(later[0].first, "ef906");
+            EXPECT_EQ(later[1].first, "ef014");
+            EXPECT_DOUBLE_EQ(later[1].second, 0.75);
+            for (const auto& slot : EffectList()) {
+                const auto* s = dynamic_cast<const CSoundEffect*>(slot.effect.get());
+                if (s && s->name == "ef906") {
+                    EXPECT_EQ(s->percent, 90);
+                }
+            }
+        } else {
+            EXPECT_EQ(Sounds(), (Values{"ef037", "se023"}));
+            EXPECT_TRUE(WaitingSounds().empty());
+        }
+    }
+}
+
+TEST_F(EffectTableTest, RowsFrom601ReturnWhatTheTableSays) {
+    auto made = std::make_shared<Made>();
+    for (const char* op : {"NewCTwinkle", "NewCCircleTrap", "NewCMagicBarrier", "NewCEncount", "NewCYinyang",
+                           "BuildCEnergyBall", "BuildCMagma", "NewCPointCure"})
+        classes_.results[op] = made;
+    for (int32_t id : {665, 667, 691, 692, 693, 694, 701}) {
+        Reset();
+        EXPECT_EQ(PlayEffect(Request(id)), made) << id;
+    }
+    // The point cures build an object but the number hands nothing back.
+    EXPECT_EQ(PlayEffect(Request(671)), nullptr);
+
+    // The aria comes back registered.
+    Reset();
+    auto aria = PlayEffect(Request(644));
+    ASSERT_TRUE(aria);
+    EXPECT_TRUE(aria->registered());
+    EXPECT_NE(dynamic_cast<const efEffect::CAria*>(aria.get()), nullptr);
+
+    // The enchant comes back unregistered after interface combo and upper; the flag ends false.
+    struct Case {
+        int32_t element;
+        uint32_t half, rim;
+    };
+    for (const Case c : {Case{1, 0x64C86432, 0x78C83232}, Case{7, 0x646464C8, 0x783232C8},
+                         Case{2, 0x6432C832, 0x78145014}}) {
+        SCOPED_TRACE(c.element);
+        Reset();
+        InterfaceEffectFlag = false;
+        EffectRequest r = Request(653);
+        r.element = c.element;
+        auto enchant = PlayEffect(r);
+        ASSERT_TRUE(enchant);
+        EXPECT_FALSE(enchant->registered());
+        EXPECT_FALSE(InterfaceEffectFlag);
+        const auto* e = dynamic_cast<const efEffect::CEffectEnchant*>(enchant.get());
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->colour, c.half);
+        EXPECT_EQ(enchant->group_mask, CEffect::kGroupWorld);
+        size_t combos = 0;
+        for (const auto& slot : EffectList())
+            if (const auto* combo = dynamic_cast<const efEffect::CCombo*>(slot.effect.get())) {
+                ++combos;
+                EXPECT_EQ(combo->group_mask, CEffect::kGroupInterface);
+                EXPECT_EQ(combo->colour_a, c.half);
+                EXPECT_EQ(combo->colour_b, c.rim);
+            }
+        EXPECT_EQ(combos, 1u);
+        ASSERT_EQ(classes_.calls.size(), 1u);
+        EXPECT_EQ(classes_.calls[0].values[5], "5");
+        EXPECT_EQ(classes_.calls[0].values[3], "1");  // p / 3
+    }
+    // The cut-in leaves the flag false too.
+    InterfaceEffectFlag = true;
+    PlayEffect(Request(652));
+    EXPECT_FALSE(InterfaceEffectFlag);
+}
+
+TEST_F(EffectTableTest, VoltFieldRepeatsItsPatternAndLeavesTheGeneratorAlone) {
+    auto run = [this] {
+        Reset();
+        EffectRequest r = Request(659);
+        r.param1 = 0.5f;
+        PlayEffect(r);
+        std::vector<std::string> out;
+        for (const auto& slot : EffectList())
+            if (const auto* volt = dynamic_cast<const efEffect::CThunderVolt*>(slot.effect.get())) {
+                EXPECT_LE(volt->time, 0);
+                EXPECT_GT(volt->time, -1.2);
+                EXPECT_DOUBLE_EQ(volt->delay, 0.5);
+                out.push_back(std::to_string(volt->position.x) + " " + std::to_string(volt->position.z) + " " +
+                              std::to_string(volt->time));
+            }
+        return out;
+    };
+    const auto first = run();
+    EXPECT_EQ(first.size(), 16u);
+    // Another state before the call: the same bolts, and the state goes on as it would have.
+    Reset();
+    xorshift128_state() = xorshift128_state_t{5, 6, 7, 8};
+    PlayEffect(Request(659));
+    const xorshift128_state_t after = xorshift128_state();
+    EXPECT_EQ(after.x, 5u);
+    EXPECT_EQ(after.w, 8u);
+    EXPECT_EQ(run(), first);
+    // Each bolt's two sounds wait for its own start; the closing one for param1 (the
+    // bolts queue sounds of their own too).
+    size_t bolt_sounds = 0;
+    for (const auto& [name, wait] : WaitingSounds())
+        if (name == "ef933") {
+            ++bolt_sounds;
+            EXPECT_GE(wait, 0.5);
+            EXPECT_LT(wait, 1.7);
+        }
+    EXPECT_EQ(bolt_sounds, 16u);
+    ASSERT_FALSE(WaitingSounds().empty());
+    EXPECT_EQ(WaitingSounds().back().first, "ef930");
+    EXPECT_NEAR(WaitingSounds().back().second, 0.5, 1e-9);
+}
+
+TEST_F(EffectTableTest, PopupsReadTheCallersIntegerAndFlagBits) {
+    struct Case {
+        int32_t id;
+        int32_t value;
+        float param2;
+        std::string kind, flag;
+    };
+    const Case cases[] = {
+        {684, -42, 0.0f, "0", "false"},  {685, 1234, -0.0f, "3", "true"},  // -0.0 has its sign bit set
+        {686, 7, 1e-45f, "0", "true"},    {687, 0, 0.0f, "1", "false"},
+        {688, 99999, 0.0f, "2", "false"}, {689, 1, 0.0f, "3", "false"},
+        {690, -1, 0.0f, "4", "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Reset();
+        EffectRequest r = Request(c.id);
+        r.param1 = std::bit_cast<float>(c.value);
+        r.param2 = c.param2;
+        PlayEffect(r);
+        ASSERT_EQ(classes_.calls.size(), 1u);
+        EXPECT_EQ(classes_.calls[0].name, "NewCPopupValues");
+        EXPECT_EQ(classes_.calls[0].values, (Values{"(1, 2, 3)", std::to_string(c.value), c.kind, c.flag}));
+    }
+}
+
+TEST_F(EffectTableTest, ScatteredRowsFrom601) {
+    // Aura rings by element: colour, and layer 2 for element 12.
+    struct Case {
+        int32_t element;
+        uint32_t colour;
+        int32_t layer;
+    };
+    for (const Case c : {Case{1, 0x3CC85032, 5}, Case{7, 0x503232C8, 5}, Case{12, 0x3C000000, 2},
+                         Case{0, 0x32FFFFFF, 5}}) {
+        SCOPED_TRACE(c.element);
+        Reset();
+        EffectRequest r = Request(681);
+        r.element = c.element;
+        PlayEffect(r);
+        ASSERT_EQ(pieces_.size(), 10u);
+        for (const auto& p : pieces_) {
+            EXPECT_EQ(p.piece->layer, c.layer);
+            const auto& at = p.piece->start.position;
+            EXPECT_NEAR(std::hypot(at[0] - 1, at[2] - 3), 3.0, 1e-4);
+        }
+    }
+    // Three passes of three rings and two halos, each pass 0.15 s after the one before.
+    Reset();
+    PlayEffect(Request(636));
+    std::vector<double> waits;
+    for (const auto& p : pieces_) waits.push_back(-p.piece->time);
+    const std::vector<double> expected = {0,    0.05, 0.1,  0,    0.08, 0.15, 0.2,  0.25,
+                                          0.15, 0.23, 0.3,  0.35, 0.4,  0.3,  0.38};
+    ASSERT_EQ(waits.size(), expected.size());
+    for (size_t i = 0; i < waits.size(); ++i) EXPECT_NEAR(waits[i], expected[i], 1e-9) << i;
+    ASSERT_EQ(classes_.calls.size(), 3u);
+    EXPECT_EQ(classes_.calls[2].values.back(), "0.3");
+    // Icicles in a disc of 18·p, then one glaciation.
+    Reset();
+    PlayEffect(Request(651));
+    size_t glaciations = 0;
+    for (const auto& slot : EffectList())
+        glaciations += dynamic_cast<const efEffect::CGlaciation*>(slot.effect.get()) != nullptr;
+    EXPECT_EQ(glaciations, 1u);
+    // Twin blizzards, the second spread wider.
+    Reset();
+    PlayEffect(Request(679));
+    std::vector<float> spreads;
+    for (const auto& slot : EffectList())
+        if (const auto* b = dynamic_cast<const efEffect::CBlizzard*>(slot.effect.get())) spreads.push_back(b->spread);
+    ASSERT_EQ(spreads.size(), 2u);
+    EXPECT_FLOAT_EQ(spreads[0], 36);
+    EXPECT_FLOAT_EQ(spreads[1], 46.8f);
+}
+
+TEST_F(EffectTableTest, LaterNumbersSharingARowMakeTheSameEffect) {
+    const std::pair<int32_t, int32_t> pairs[] = {{424, 647}, {541, 609}, {545, 610}, {554, 608}, {684, 686}};
+    for (const auto& [a, b] : pairs) {
+        SCOPED_TRACE(b);
+        Reset();
+        PlayEffect(Request(a));
+        const auto first = Trace();
+        Reset();
+        PlayEffect(Request(b));
+        EXPECT_EQ(Trace(), first);
     }
 }
 

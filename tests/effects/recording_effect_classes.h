@@ -21,6 +21,8 @@ public:
     };
     std::vector<Call> calls;
     std::map<std::string, std::shared_ptr<CEffect>> results;
+    // What EffectRecipe640 reports as the time of its closing sounds.
+    double recipe640_time = 0;
 
     void EffectRecipe026(const Vec3& position, float power) override {
         Record("EffectRecipe026", position, power);
@@ -637,9 +639,10 @@ public:
     void EffectRecipe633(const Vec3& position, float power) override {
         Record("EffectRecipe633", position, power);
     }
-    void EffectRecipe640(const Vec3& position, int32_t element, float power, bool flag,
-                         double delay) override {
+    double EffectRecipe640(const Vec3& position, int32_t element, float power, bool flag,
+                           double delay) override {
         Record("EffectRecipe640", position, element, power, flag, delay);
+        return recipe640_time;
     }
     void EffectRecipe643(const Vec3& position, float power) override {
         Record("EffectRecipe643", position, power);
