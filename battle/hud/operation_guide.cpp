@@ -80,7 +80,8 @@ int32_t operation_guide_font_size() {
 
 // ---- the table ----------------------------------------------------------------------------------
 
-manual_draw_t::manual_draw_t(float vertical, double fade) : last_time(std::numeric_limits<double>::quiet_NaN()) {
+manual_draw_t::manual_draw_t(float vertical, double fade)
+    : last_time(std::numeric_limits<double>::quiet_NaN()) {
     const double s = ui_scale();
     label_width = static_cast<float>(round_half_even(200.0 * s));
     cell_width = static_cast<float>(round_half_even(275.0 * s));
@@ -185,7 +186,8 @@ void manual_draw_t::draw() {
     graphic::begin_flat_draw(flat);
 
     if (!screen_size() && graphic::draw_device)
-        screen_size() = std::pair{graphic::draw_device->screen_width(), graphic::draw_device->screen_height()};
+        screen_size() =
+            std::pair{graphic::draw_device->screen_width(), graphic::draw_device->screen_height()};
     d3d::Viewport saved_viewport;
     const bool viewport_saved = d3d::Succeeded(device->GetViewport(&saved_viewport));
     if (viewport_saved && screen_size()) {
@@ -200,15 +202,15 @@ void manual_draw_t::draw() {
     const bool world_saved = d3d::Succeeded(device->GetTransform(d3d::ts::kWorld, &saved_world));
     if (world_saved) graphic::scoped_world_transform_t::apply(d3d::Matrix::Identity());
     {
-
         if (!backdrop) backdrop = std::make_shared<menu2::bokeh_t>();
         backdrop->Draw(clip, static_cast<float>(alpha));
 
         {
             graphic::scoped_fvf_t fvf(d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse);
-            device->DrawIndexedPrimitiveUP(d3d::Primitive::TriangleList, 0, static_cast<uint32_t>(vertices.size()),
-                                           static_cast<uint32_t>(indices.size() / 3), indices.data(),
-                                           d3d::Format::Index16, vertices.data(), sizeof(graphic::flat_vertex_t));
+            device->DrawIndexedPrimitiveUP(
+                d3d::Primitive::TriangleList, 0, static_cast<uint32_t>(vertices.size()),
+                static_cast<uint32_t>(indices.size() / 3), indices.data(), d3d::Format::Index16,
+                vertices.data(), sizeof(graphic::flat_vertex_t));
         }
         if (!device_lost_) {
             if (grid_line) {
@@ -230,11 +232,12 @@ void manual_draw_t::draw() {
 void manual_draw_t::draw_row(D3DFont* font, int32_t action, float y) {
     draw_cell(font, left, y, label_width, row_height, action, 0);
     for (int32_t type = 1; type <= 3; ++type)
-        draw_cell(font, left + label_width + static_cast<float>(type - 1) * cell_width, y, cell_width, row_height,
-                  action, type);
+        draw_cell(font, left + label_width + static_cast<float>(type - 1) * cell_width, y, cell_width,
+                  row_height, action, type);
 }
 
-void manual_draw_t::draw_cell(D3DFont* font, float x, float y, float w, float h, int32_t action, int32_t type) {
+void manual_draw_t::draw_cell(D3DFont* font, float x, float y, float w, float h, int32_t action,
+                              int32_t type) {
     const cell_key_t key{font, action, type};
     auto it = text_cache.find(key);
     if (it == text_cache.end()) {
@@ -242,7 +245,8 @@ void manual_draw_t::draw_cell(D3DFont* font, float x, float y, float w, float h,
         cell.text = input_key_text(action, type, 1, false);
         font->scaleX = 1.0f;
         font->scaleY = 1.0f;
-        const graphic::text_extent_t extent = graphic::measure_font_text(font, font->drawFlags, cell.text.c_str());
+        const graphic::text_extent_t extent =
+            graphic::measure_font_text(font, font->drawFlags, cell.text.c_str());
         cell.width = extent.width;
         cell.height = extent.height;
         it = text_cache.emplace(key, std::move(cell)).first;

@@ -47,7 +47,8 @@ int get_input_key_text(lua_State* L) {
         return push_text(L, text);
     }
     if (!services.input_key_text) return push_text(L, {});
-    if (n < 2000) return push_text(L, services.input_key_text(n - 642, type, bool_arg(L, 3) ? 0 : 2, bool_arg(L, 4)));
+    if (n < 2000)
+        return push_text(L, services.input_key_text(n - 642, type, bool_arg(L, 3) ? 0 : 2, bool_arg(L, 4)));
     return push_text(L, services.input_key_text(n - 1642, type, 2, false));
 }
 

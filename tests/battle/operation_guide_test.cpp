@@ -111,8 +111,9 @@ TEST_F(OperationGuide, BoxesOutlineAndZigzagDividers) {
     };
     EXPECT_EQ(xy(t.outline), (std::vector<std::pair<float, float>>{
                                  {128, 154}, {1153, 154}, {1153, 594}, {128, 594}, {128, 154}}));
-    EXPECT_EQ(xy(t.dividers[0]), (std::vector<std::pair<float, float>>{
-                                     {328, 154}, {328, 594}, {603, 594}, {603, 154}, {878, 154}, {878, 594}}));
+    EXPECT_EQ(xy(t.dividers[0]),
+              (std::vector<std::pair<float, float>>{
+                  {328, 154}, {328, 594}, {603, 594}, {603, 154}, {878, 154}, {878, 594}}));
     const auto across = xy(t.dividers[1]);
     ASSERT_EQ(across.size(), 20u);
     EXPECT_EQ(across[0], (std::pair<float, float>{128, 194}));
@@ -212,9 +213,9 @@ TEST(OperationGuidePage, ClosesOnConfirmOrCancelWithTheirSounds) {
         uint32_t key;
         const char* sound;  // null: the page stays
     };
-    for (const row_t& r : {row_t{0x3C, "se001"}, row_t{0x1C, "se001"}, row_t{0x9C, "se001"},
-                           row_t{0x01, "se002"}, row_t{0x0E, "se002"}, row_t{0x39, "se002"},
-                           row_t{0x3D, nullptr}}) {
+    for (const row_t& r :
+         {row_t{0x3C, "se001"}, row_t{0x1C, "se001"}, row_t{0x9C, "se001"}, row_t{0x01, "se002"},
+          row_t{0x0E, "se002"}, row_t{0x39, "se002"}, row_t{0x3D, nullptr}}) {
         keys.frame({});
         keys.frame({});
         shell.sounds.clear();
@@ -299,8 +300,8 @@ protected:
 TEST_F(OperationGuideScript, KeyTextNumbersMapToEntriesAndActions) {
     auto& services = battle::guide_script_services();
     services.key_config_text = [](int32_t device, int32_t entry) {
-        return counted_string_t::from_std_string(device == 255 ? "" : "d" + std::to_string(device) + "e" +
-                                                                         std::to_string(entry));
+        return counted_string_t::from_std_string(
+            device == 255 ? "" : "d" + std::to_string(device) + "e" + std::to_string(entry));
     };
     services.input_key_text = [](int32_t action, int32_t type, int32_t mode, bool first_only) {
         return counted_string_t::from_std_string(std::to_string(action) + "/" + std::to_string(type) + "/" +
@@ -373,8 +374,8 @@ protected:
     virtual float Scale() const = 0;
 
     void WriteTexts() {
-        static const char* const kNames[] = {"Control", "Menu",   "Attack", "Move",  "Turn",    "Item",
-                                             "Skill",   "Shoot",  "Log",    "Radar", "Options"};
+        static const char* const kNames[] = {"Control", "Menu",  "Attack", "Move",  "Turn",   "Item",
+                                             "Skill",   "Shoot", "Log",    "Radar", "Options"};
         tagged_writer_t root = tagged_writer_t::open_root_object();
         root.put_string("0");
         {
@@ -384,8 +385,9 @@ protected:
                 tagged_writer_t variants = g.open_child_array();
                 const std::string name = kNames[action - 358];
                 variants.put_string(action == 358 ? "Action" : name);
-                variants.put_string(action == 358   ? "Notes"
-                                    : action == 365 ? "Opens the camp menu with every page of the party's items"
+                variants.put_string(action == 358 ? "Notes"
+                                    : action == 365
+                                        ? "Opens the camp menu with every page of the party's items"
                                     : action == 367 ? ""
                                                     : "Hold to " + name);
                 variants.put_string(action == 358 ? "Keyboard" : "Arrows");
