@@ -18,6 +18,7 @@
 #include "app/window_placement.h"
 #include "battle/act/emission.h"
 #include "battle/hud/battle_presentation.h"
+#include "battle/hud/operation_guide.h"
 #include "battle/screen/main.h"
 #include "battle/system/battle_texts.h"
 #include "effects/basic/effect_light.h"
@@ -303,6 +304,7 @@ int RunGame() {
     battle::act::install_act_emitters();
     battle::install_screen_services();
     Interface::install_battle_presentation();
+    Interface::install_operation_guide();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {

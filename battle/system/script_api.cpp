@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "battle/system/guide_script.h"
 #include "battle/system/lifecycle_script.h"
 #include "battle/system/population_script.h"
 #include "battle/system/script_names.h"
@@ -43,6 +44,7 @@ constexpr family_list_t kFamilies[] = {
     no_functions,
     battle_lifecycle_script_functions,
     population_script_functions,
+    guide_script_functions,
 };
 
 // The argument checks of one name; raises the binding error at the first failure.
