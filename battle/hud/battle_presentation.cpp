@@ -4,6 +4,7 @@
 #include "battle/base/emission_service.h"
 #include "battle/hud/click_wait.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/input_key_text.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
@@ -77,6 +78,8 @@ void install_controller_slots() {
     slots.set_conditions = [](int32_t unit, const std::vector<int32_t>& conditions) {
         if (facade_t* f = current_facade()) f->get_sub_container()->push(f->set_conditions(unit, conditions));
     };
+    slots.facade = []() -> const interface_t* { return current_facade(); };
+    slots.input_command_text = input_key_text;
     slots.log = [](uint64_t serial, const std::string& line) {
         if (facade_t* f = current_facade())
             f->get_main_container()->push(f->log(serial, counted_string_t::from_std_string(line)));
