@@ -1,12 +1,15 @@
 // The after-turn pass over the floor objects under the player, driven one step at a
 // time, and the devices it sets off: items picked up, traps by their kind and
 // avoidance, stopped time, and the portals that end the battle with their result.
+// Also the dungeon's data interface over the same battle, before and after release.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/base/logic_serial.h"
+#include "battle/screen/io/dungeon_io.h"
 #include "battle/screen/lower_notes.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
@@ -87,7 +90,7 @@ protected:
     }
     void TearDown() override {
         main.reset();
-        bs->floor = nullptr;
+        if (bs != nullptr) bs->floor = nullptr;
         bt::btl_release();
         screen_services() = {};
         data::game_data().items.modify_entries().clear();
@@ -267,6 +270,55 @@ TEST_F(AfterTurnTest, WithoutABoxThePortalFinishesAtOnce) {
     const bt::lower_result_t result = main->activate_device(*exit, player.get(), notes);
     EXPECT_TRUE(result.window.expired());
     EXPECT_EQ(data::get_result_section().result, 4);
+}
+
+TEST_F(AfterTurnTest, TheDungeonInterfaceAnswersFromTheLiveBattleUntilItIsReleased) {
+    const uint64_t serial = bt::logic_serial;
+    std::shared_ptr<bt::io_t> io = bt::make_dungeon_io();
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(bt::logic_serial, serial + 1);
+    EXPECT_TRUE(io->in_dungeon());
+    EXPECT_TRUE(io->has_active_unit());
+    EXPECT_TRUE(io->camp_menu_allowed());
+
+    player->set_hp(0.5, false);
+    camp::io_t::hit_points_t hp;
+    io->hit_points(hp);
+    EXPECT_EQ(hp.current, 0.0);
+    EXPECT_EQ(hp.maximum, player->max_hp());
+    // Fewer than fifteen game values: no MP at all.
+    camp::io_t::magic_points_t mp;
+    io->magic_points(mp);
+    EXPECT_EQ(mp.current, 0);
+    EXPECT_EQ(mp.maximum, 0);
+
+    auto valet = bt::unit::create_valet(*bs, UnitInfo(600), {4, 2}, 4);
+    bs->units[valet->id] = valet;
+    std::vector<int32_t> ids;
+    EXPECT_EQ(io->present_valets(ids), std::vector<int32_t>{valet->valet_id});
+    EXPECT_EQ(io->present_valet_count(), 1);
+    EXPECT_FALSE(io->can_select_unit(valet->valet_id));  // already on the floor
+
+    bs->floor_event.loss = 3;
+    EXPECT_FALSE(io->camp_menu_allowed());
+
+    // The menu stays open while the battle ends: everything answers failure.
+    main.reset();
+    bs->floor = nullptr;
+    bt::btl_release();
+    bs = nullptr;
+    EXPECT_FALSE(io->has_active_unit());
+    EXPECT_FALSE(io->camp_menu_allowed());
+    EXPECT_FALSE(io->valet_present(600));
+    EXPECT_EQ(io->present_valet_count(), 0);
+    io->hit_points(hp);
+    EXPECT_EQ(hp.maximum, 0.0);
+    EXPECT_EQ(bt::make_dungeon_io(), nullptr);
+}
+
+TEST_F(AfterTurnTest, NoInterfaceWithoutAController) {
+    bs->main.reset();
+    EXPECT_EQ(bt::make_dungeon_io(), nullptr);
 }
 
 }  // namespace
