@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/ai/usability.h"
 #include "battle/base/logic_serial.h"
 #include "battle/screen/lower_notes.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
 #include "battle/system/placement_services.h"
-#include "battle/ai/usability.h"
-#include "battle/stratum/grid.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_names.h"
@@ -66,7 +66,8 @@ std::vector<lower_entry_t> main_t::make_pending_lowers(const std::vector<lower_e
     for (const lower_entry_t& entry : entries)
         if (const auto object = entry.object.lock())
             live.emplace_back(object->data != nullptr ? object->data->kind() : 0, entry);
-    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(live.begin(), live.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<lower_entry_t> out;
     out.reserve(live.size());
     for (auto& [kind, entry] : live) out.push_back(std::move(entry));
@@ -119,7 +120,8 @@ void main_t::after_turn_pass() {
             std::vector<lower_entry_t> unique;
             for (const lower_entry_t& e : collected) {
                 if (!unique.empty() && unique.back().stopped == e.stopped &&
-                    !unique.back().object.owner_before(e.object) && !e.object.owner_before(unique.back().object))
+                    !unique.back().object.owner_before(e.object) &&
+                    !e.object.owner_before(unique.back().object))
                     continue;
                 unique.push_back(e);
             }
@@ -146,7 +148,8 @@ void main_t::after_turn_pass() {
                 notes.add(*object);
                 lower_result_t result;
                 if (auto* item = dynamic_cast<unit::litem_t*>(object.get())) {
-                    if (entry.stopped && !core::core_t::skip_input_held()) result = pick_up_item(*item, notes);
+                    if (entry.stopped && !core::core_t::skip_input_held())
+                        result = pick_up_item(*item, notes);
                 } else if (auto* trap = dynamic_cast<unit::ltrap_t*>(object.get())) {
                     if (entry.stopped || record->kind() == 4 || record->kind() == 5)
                         result = activate_device(*trap, me.get(), notes);
@@ -166,8 +169,8 @@ void main_t::after_turn_pass() {
             end_turn_step();
             if (lowers) return;
             const auto& turn = system->state.turn;
-            const bool behind = turn_seen != nullptr &&
-                                ((*turn_seen)[0] != turn.turn_pc || (*turn_seen)[1] != turn.turn_en);
+            const bool behind =
+                turn_seen != nullptr && ((*turn_seen)[0] != turn.turn_pc || (*turn_seen)[1] != turn.turn_en);
             if (behind && !is_busy()) return;
             if (after_turn_step < 4) ++after_turn_step;
             [[fallthrough]];
@@ -210,7 +213,8 @@ void main_t::end_turn_step() {
             bt_text_message_t message = get_bt_plain_text(id, 0);
             unit::append_unit_name(message, *me);
             const counted_string_t line = message.to_narrow();
-            if (screen_services().log) screen_services().log(logic_serial, std::string(line.c_str(), line.length()));
+            if (screen_services().log)
+                screen_services().log(logic_serial, std::string(line.c_str(), line.length()));
         };
         if (block == 3 || block == 5) log_line(kBlockedMessage);
         if (block == 4 || block == 5) log_line(kSlowedMessage);

@@ -184,7 +184,8 @@ lower_result_t main_t::activate_device(unit::ltrap_t& device, unit::unit_t* unit
     if (motion != 0 && unit != nullptr && screen_services().reaction_motion) {
         if (Interface::node_ptr node = screen_services().reaction_motion(*unit, motion)) chain = node;
     }
-    if (f != nullptr && balloon != 0 && unit != nullptr) push(f->speak_subject({{unit->race_id(), 0, balloon}}, {}));
+    if (f != nullptr && balloon != 0 && unit != nullptr)
+        push(f->speak_subject({{unit->race_id(), 0, balloon}}, {}));
     if (f != nullptr && singly != 0 && unit != nullptr) {
         auto token = std::make_shared<int32_t>(0);
         f->get_main_container()->push(f->make_wait_watch(token));
@@ -243,7 +244,8 @@ std::weak_ptr<void> main_t::ask_portal(unit::ltrap_t& device, unit::unit_t* unit
         const Interface::interface_t* f = facade();
         if (exit && unit_id != 0 && f != nullptr) {
             auto token = std::make_shared<int32_t>(0);
-            f->get_main_container()->push(f->play_anime_state_tracked(unit_id, kExitAnimation, token, nullptr));
+            f->get_main_container()->push(
+                f->play_anime_state_tracked(unit_id, kExitAnimation, token, nullptr));
             owner->held_tokens.push_back(std::move(token));
         }
         if (data::get_result_section().result == -1) {
@@ -283,7 +285,8 @@ std::weak_ptr<void> main_t::ask_portal(unit::ltrap_t& device, unit::unit_t* unit
             const Interface::interface_t* f = facade();
             if (f == nullptr || unit_id == 0) return;
             auto token = std::make_shared<int32_t>(0);
-            f->get_main_container()->push(f->play_anime_state_tracked(unit_id, kExitAnimation, token, nullptr));
+            f->get_main_container()->push(
+                f->play_anime_state_tracked(unit_id, kExitAnimation, token, nullptr));
             auto tail = f->get_main_container()->after_all();
             tail = tail->push(review ? f->make_wait_watch(review) : f->wait_time(0.0));
             tail->push(f->discard(std::move(token)));
@@ -294,9 +297,12 @@ std::weak_ptr<void> main_t::ask_portal(unit::ltrap_t& device, unit::unit_t* unit
         finish();
         return {};
     }
-    if (const auto& step = static_cast<core::core_t*>(system)->state) core::weak_queue_push(*step, window);
-    open_windows.push_back(window);
-    screen_sound("se001");
+    // The review box registered itself with the core and played its sound already.
+    if (exit) {
+        open_windows.push_back(window);
+    } else {
+        track_window(window);
+    }
     return window;
 }
 

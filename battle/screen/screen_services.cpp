@@ -46,14 +46,16 @@ void install_screen_services() {
     };
     screen_services().once_per_turn = [](battle_system_t& system) { check_miasma(system, false); };
     screen_services().floor_state_orders = player_floor_state_orders;
-    static const luaL_Reg script_bodies[] = {{"_BTL_GetInputKeyText", btl_get_input_key_text}, {nullptr, nullptr}};
+    static const luaL_Reg script_bodies[] = {{"_BTL_GetInputKeyText", btl_get_input_key_text},
+                                             {nullptr, nullptr}};
     add_script_functions(script_bodies);
     // The unit move's pick-up; without a controller nothing is taken and the move stops.
     logic::turn_services().pick_up_at_cell = [](unit::unit_t& unit) {
         logic::pick_up_result_t result;
         result.stop = true;
         battle_system_t* system = battle_system();
-        const auto controller = system != nullptr ? std::dynamic_pointer_cast<main_t>(system->main.lock()) : nullptr;
+        const auto controller =
+            system != nullptr ? std::dynamic_pointer_cast<main_t>(system->main.lock()) : nullptr;
         if (!controller) return result;
         auto_pick_up_t picked = controller->auto_pick_up(unit);
         result.left = std::move(picked.left);

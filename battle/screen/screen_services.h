@@ -33,7 +33,7 @@ class main_t;
 namespace unit {
 class player_unit_t;
 class ltrap_t;
-}
+}  // namespace unit
 namespace logic {
 struct skill_use_t;
 }

@@ -104,16 +104,11 @@ int preload(lua_State* L) {
 
 const luaL_Reg* battle_unit_script_functions() {
     static const luaL_Reg functions[] = {
-        {"BTL_GetPlayerX", player_x},
-        {"BTL_GetPlayerZ", player_z},
-        {"BTL_GetPlayerDir", player_dir},
-        {"BTL_GetDropInfName", drop_inf_name},
-        {"BTL_HasRestore", has_restore},
-        {"_BTL_AddSelectItem", add_select_item},
-        {"_BTL_CarryEnemy", carry_enemy},
-        {"_BTL_AddRescuedItem", add_rescued_item},
-        {"BTL_PreLoad", preload},
-        {nullptr, nullptr},
+        {"BTL_GetPlayerX", player_x},     {"BTL_GetPlayerZ", player_z},
+        {"BTL_GetPlayerDir", player_dir}, {"BTL_GetDropInfName", drop_inf_name},
+        {"BTL_HasRestore", has_restore},  {"_BTL_AddSelectItem", add_select_item},
+        {"_BTL_CarryEnemy", carry_enemy}, {"_BTL_AddRescuedItem", add_rescued_item},
+        {"BTL_PreLoad", preload},         {nullptr, nullptr},
     };
     return functions;
 }

@@ -187,8 +187,8 @@ TEST_F(AfterTurnTest, TrapsActByKindAndStoppedTimeHoldsAllButKindThree) {
         bool stopped_on, time_stopped;
         bool runs;
     } cases[] = {
-        {kSkillTrap, true, false, true},    {kSkillTrap, false, false, false},
-        {kStickyTrap, false, false, true},  {kStickyTrap, true, true, false},
+        {kSkillTrap, true, false, true},   {kSkillTrap, false, false, false},
+        {kStickyTrap, false, false, true}, {kStickyTrap, true, true, false},
         {kSkillTrap, true, true, true},
     };
     for (const Case& c : cases) {

@@ -68,10 +68,11 @@ protected:
 };
 
 TEST_F(BattleScriptTest, FlagsChangeOnlyWithABattle) {
-    EXPECT_EQ(Run("assert(_BTL_ZakoKotodamaCanceller() == false and BTL_DisableSave() == false and "
-                  "BTL_FinishAsSoonAsPossible() == false and BTL_IsFinishAsSoonAsPossible() == false and "
-                  "BTL_IsStayEnemy() == false and BTL_GetEnemyCount() == 0 and BTL_IsStopTheWorld() == false)"),
-              "");
+    EXPECT_EQ(
+        Run("assert(_BTL_ZakoKotodamaCanceller() == false and BTL_DisableSave() == false and "
+            "BTL_FinishAsSoonAsPossible() == false and BTL_IsFinishAsSoonAsPossible() == false and "
+            "BTL_IsStayEnemy() == false and BTL_GetEnemyCount() == 0 and BTL_IsStopTheWorld() == false)"),
+        "");
     bt::battle_system_t* bs = Start();
     ASSERT_NE(bs, nullptr);
     EXPECT_EQ(Run("assert(_BTL_BossGrabCanceller() and _BTL_ZakoYoukonCanceller() and BTL_ReserveZako() and "
@@ -115,8 +116,9 @@ TEST_F(BattleScriptTest, LatestResultWithAndWithoutABattle) {
     EXPECT_EQ(Run("assert(BTL_GetLatestResult() == 0 and BTL_GetLatestValue() == 0 and "
                   "BTL_GetLatestFlags() == 0)"),
               "");
-    EXPECT_EQ(Run("assert(BTL_SetLatestResult(4) and BTL_GetLatestResult() == 4 and BTL_GetLatestValue() == 7)"),
-              "");
+    EXPECT_EQ(
+        Run("assert(BTL_SetLatestResult(4) and BTL_GetLatestResult() == 4 and BTL_GetLatestValue() == 7)"),
+        "");
     EXPECT_EQ(data::get_result_section().result, 4);
 }
 
@@ -144,12 +146,16 @@ TEST_F(BattleScriptTest, DropTableNameByModeAndSubLevel) {
     struct Case {
         int32_t mode, level;
         const char* name;
-    } cases[] = {{1, 2, "droppedinf_kaeraz2_t"}, {1, 0, "droppedinf_normal_t"}, {3, 3, "droppedinf_kodoku_t"},
-                 {3, 0, "droppedinf_normal_t"}, {0, 1, "droppedinf_normal_t"}};
+    } cases[] = {{1, 2, "droppedinf_kaeraz2_t"},
+                 {1, 0, "droppedinf_normal_t"},
+                 {3, 3, "droppedinf_kodoku_t"},
+                 {3, 0, "droppedinf_normal_t"},
+                 {0, 1, "droppedinf_normal_t"}};
     for (const Case& c : cases) {
         data::game_data().inf.dungeon_mode = c.mode;
         data::game_data().inf.maze_rank = c.level;
-        EXPECT_EQ(Run(std::string("assert(BTL_GetDropInfName() == '") + c.name + "')"), "") << c.mode << c.level;
+        EXPECT_EQ(Run(std::string("assert(BTL_GetDropInfName() == '") + c.name + "')"), "")
+            << c.mode << c.level;
     }
     data::game_data().inf = {};
 }
@@ -187,8 +193,8 @@ TEST_F(BattleScriptTest, CaptureDecisions) {
         const char* built;  // "" nothing
         int snapshots;
     } cases[] = {
-        {false, false, false, true, true, "", 0},   {false, false, true, true, true, "kept", 1},
-        {true, true, true, true, true, "", 0},      {true, false, false, true, false, "kept", 0},
+        {false, false, false, true, true, "", 0},    {false, false, true, true, true, "kept", 1},
+        {true, true, true, true, true, "", 0},       {true, false, false, true, false, "kept", 0},
         {true, false, true, false, true, "kept", 1}, {true, false, true, true, true, "*|L5", 1},
     };
     for (const Case& c : cases) {

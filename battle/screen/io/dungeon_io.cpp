@@ -97,7 +97,8 @@ std::vector<int32_t>& io_t::present_valets(std::vector<int32_t>& out) {
     if (system == nullptr) return out;
     for (const auto& [id, u] : system->units) {
         if (!u || (u->flags & unit::kTypeValet) == 0) continue;
-        if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(u.get())) out.push_back(valet->valet_id);
+        if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(u.get()))
+            out.push_back(valet->valet_id);
     }
     return out;
 }
