@@ -49,14 +49,17 @@ void install_screen_services() {
     static const luaL_Reg script_bodies[] = {{"_BTL_GetInputKeyText", btl_get_input_key_text},
                                              {nullptr, nullptr}};
     add_script_functions(script_bodies);
-    // The unit move's pick-up; without a controller nothing is taken and the move stops.
+    // The unit move's pick-up; in a battle without a controller nothing is taken and
+    // the move stops.
     logic::turn_services().pick_up_at_cell = [](unit::unit_t& unit) {
         logic::pick_up_result_t result;
-        result.stop = true;
         battle_system_t* system = battle_system();
-        const auto controller =
-            system != nullptr ? std::dynamic_pointer_cast<main_t>(system->main.lock()) : nullptr;
-        if (!controller) return result;
+        if (system == nullptr) return result;
+        const auto controller = std::dynamic_pointer_cast<main_t>(system->main.lock());
+        if (!controller) {
+            result.stop = true;
+            return result;
+        }
         auto_pick_up_t picked = controller->auto_pick_up(unit);
         result.left = std::move(picked.left);
         result.picked = std::move(picked.picked);

@@ -141,7 +141,7 @@ TEST_F(AfterTurnTest, OneObjectActsPerStepNearestFirstAndPassedItemsStay) {
     const auto far = Item(kStone, {2, 2});
     const auto inert = Item(kInertItem, {3, 2});
     TurnEnded();
-    main->trail.push_back({{{2, 2}, {2, 2}}, false});  // passed over during a walk
+    main->trail.push_back({{{2, 2}, {3, 3}}, false});  // passed over during a walk
 
     main->after_turn_pass();  // collect
     ASSERT_NE(main->lowers, nullptr);
@@ -198,7 +198,7 @@ TEST_F(AfterTurnTest, TrapsActByKindAndStoppedTimeHoldsAllButKindThree) {
         const auto trap = Trap(c.id, c.stopped_on ? stratum::cell_t{3, 2} : stratum::cell_t{4, 2});
         if (c.time_stopped) bs->floor_event.stw = std::make_unique<bt::stopped_time_t>();
         TurnEnded();
-        if (!c.stopped_on) main->trail.push_back({{{4, 2}, {4, 2}}, false});
+        if (!c.stopped_on) main->trail.push_back({{{4, 2}, {5, 3}}, false});
         main->after_turn_pass();
         main->after_turn_pass();
         EXPECT_EQ(skills_run.size(), c.runs ? 1u : 0u) << c.id << c.stopped_on << c.time_stopped;
@@ -286,7 +286,8 @@ TEST_F(AfterTurnTest, TheDungeonInterfaceAnswersFromTheLiveBattleUntilItIsReleas
     io->hit_points(hp);
     EXPECT_EQ(hp.current, 0.0);
     EXPECT_EQ(hp.maximum, player->max_hp());
-    // Fewer than fifteen game values: no MP at all.
+    // The MP gauge's maximum is game value 14; the stored MP is capped by it.
+    data::set_ivalue(14, 0);
     camp::io_t::magic_points_t mp;
     io->magic_points(mp);
     EXPECT_EQ(mp.current, 0);

@@ -117,7 +117,8 @@ TEST_F(BattleScriptTest, LatestResultWithAndWithoutABattle) {
                   "BTL_GetLatestFlags() == 0)"),
               "");
     EXPECT_EQ(
-        Run("assert(BTL_SetLatestResult(4) and BTL_GetLatestResult() == 4 and BTL_GetLatestValue() == 7)"),
+        Run("assert(BTL_SetLatestResult(4) and BTL_SetLatestValue(9) and BTL_GetLatestResult() == 4 and "
+            "BTL_GetLatestValue() == 9)"),
         "");
     EXPECT_EQ(data::get_result_section().result, 4);
 }
