@@ -77,6 +77,7 @@ void install_controller_slots() {
     slots.set_conditions = [](int32_t unit, const std::vector<int32_t>& conditions) {
         if (facade_t* f = current_facade()) f->get_sub_container()->push(f->set_conditions(unit, conditions));
     };
+    slots.facade = []() -> const interface_t* { return current_facade(); };
     slots.log = [](uint64_t serial, const std::string& line) {
         if (facade_t* f = current_facade())
             f->get_main_container()->push(f->log(serial, counted_string_t::from_std_string(line)));

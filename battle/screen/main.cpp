@@ -9,6 +9,7 @@
 #include "battle/base/logic_serial.h"
 #include "battle/screen/key_config.h"
 #include "battle/screen/screen_services.h"
+#include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/unit.h"
@@ -247,8 +248,7 @@ void main_t::on_input(inputter::state_t& frame) {
     if (ended()) return;
 
     if (autosave_pending && ready && !handled) {
-        autosave_pending = false;
-        if (screen_services().capture_save_point) screen_services().capture_save_point(*system);
+        battle_auto_save(true, true, false);
         if (const auto& step = static_cast<core::core_t*>(system)->state) step->fresh = true;
         if (screen_services().reset_actor_motion) screen_services().reset_actor_motion();
     }
@@ -272,14 +272,17 @@ void main_t::on_input(inputter::state_t& frame) {
 }
 
 void main_t::catch_up_turns() {
-    // The after-turn handling of the floor objects brings the shown turn up to date
-    // once no requested turn is left; until it is installed the turn is shown at once.
-    if (turn_seen == nullptr) return;
+    // The after-turn pass runs while floor objects are pending, and again while the
+    // shown turn lags behind the battle's and nothing is playing. The bound only
+    // guards against a turn step that never advances the counters.
     const auto& turn = system->state.turn;
-    if (((*turn_seen)[0] != turn.turn_pc || (*turn_seen)[1] != turn.turn_en) && !is_busy()) {
-        after_turn_step = 0;
-        (*turn_seen)[0] = turn.turn_pc;
-        (*turn_seen)[1] = turn.turn_en;
+    auto behind = [&] {
+        return turn_seen != nullptr && ((*turn_seen)[0] != turn.turn_pc || (*turn_seen)[1] != turn.turn_en) &&
+               !is_busy();
+    };
+    for (int guard = 0; guard < 256 && (lowers || behind()); ++guard) {
+        after_turn_pass();
+        if (ended()) return;
     }
 }
 
@@ -341,7 +344,7 @@ void main_t::screen_keys(inputter::state_t& frame) {
     const int32_t shown = screen_services().radar_mode ? screen_services().radar_mode() : 1;
     if (shown != old_mode) {
         after_turn(frame, true);
-        if (screen_services().capture_save_point) screen_services().capture_save_point(*system);
+        battle_auto_save(true, true, false);
         input_taken = true;
     }
 }

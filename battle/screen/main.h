@@ -26,6 +26,7 @@
 
 #include "battle/base/act_records.h"
 #include "battle/base/cells.h"
+#include "battle/screen/floor_objects.h"
 #include "battle/system/battle_services.h"
 #include "engine/inputter.h"
 #include "engine/suicider.h"
@@ -46,7 +47,9 @@ class battle_system_t;
 namespace unit {
 class unit_t;
 class player_unit_t;
+class ltrap_t;
 }  // namespace unit
+class lower_notes_t;
 namespace logic {
 struct skill_use_t;
 }
@@ -193,6 +196,24 @@ public:
     void refresh_facing_overlay();
     void update_front_hint(bool nothing_to_show);
 
+    // ---- the floor objects after a turn (after_turn_pass.cpp, devices.cpp) ----
+    // One step of the after-turn pass: collect, act on one object, end the turn, mark
+    // the save point.
+    void after_turn_pass();
+    void end_turn_step();
+    // Takes the item into the inventory; its message lines replace the batch's lines.
+    lower_result_t pick_up_item(unit::litem_t& item, lower_notes_t& notes);
+    // The pick-up the unit move runs at each cell the unit enters.
+    auto_pick_up_t auto_pick_up(unit::unit_t& unit);
+    // The live entries, by record kind in descending order.
+    std::vector<lower_entry_t> make_pending_lowers(const std::vector<lower_entry_t>& entries);
+    // Sets the device off under the unit; its message lines go into the batch.
+    lower_result_t activate_device(unit::ltrap_t& device, unit::unit_t* unit, lower_notes_t& notes);
+    // The portal's question (a box, or the confirm-and-review box of an exit); the
+    // window, empty when none opened and the portal finished at once.
+    std::weak_ptr<void> ask_portal(unit::ltrap_t& device, unit::unit_t* unit, int32_t device_kind,
+                                   lower_notes_t& notes);
+
     // ---- input readers ----
     press_t read_menu_key(const inputter::state_t& frame, bool read_now);
     press_t read_shortcut_key(const inputter::state_t& frame, bool read_now);
@@ -225,6 +246,7 @@ public:
     press_t turn_pressed;
     bool diagonal_held = false;
     std::vector<trail_entry_t> trail;
+    std::shared_ptr<lowers_t> lowers;
     front_hint_t front_hint;
     // {grid lines, diagonal or facing marker}; empty while not shown.
     std::array<std::shared_ptr<void>, 2> grid_overlay, facing_overlay;

@@ -10,6 +10,7 @@
 #include "battle/screen/key_config.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
+#include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
@@ -179,7 +180,8 @@ std::shared_ptr<void> main_t::open_review_box(const std::string& text, const std
 // ---- turns --------------------------------------------------------------------------------------
 
 void main_t::play_orders(act::order_list_t orders) {
-    autosave_pending = true;
+    battle_auto_save(false, true, false);
+    after_turn_step = 0;
     emit_orders(std::move(orders));
 }
 

@@ -44,6 +44,23 @@ void install_screen_services() {
     };
     screen_services().once_per_turn = [](battle_system_t& system) { check_miasma(system, false); };
     screen_services().floor_state_orders = player_floor_state_orders;
+    // The unit move's pick-up; in a battle without a controller nothing is taken and
+    // the move stops.
+    logic::turn_services().pick_up_at_cell = [](unit::unit_t& unit) {
+        logic::pick_up_result_t result;
+        battle_system_t* system = battle_system();
+        if (system == nullptr) return result;
+        const auto controller = std::dynamic_pointer_cast<main_t>(system->main.lock());
+        if (!controller) {
+            result.stop = true;
+            return result;
+        }
+        auto_pick_up_t picked = controller->auto_pick_up(unit);
+        result.left = std::move(picked.left);
+        result.picked = std::move(picked.picked);
+        result.stop = picked.blocked;
+        return result;
+    };
 }
 
 }  // namespace quenlow::battle

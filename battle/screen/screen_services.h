@@ -32,7 +32,8 @@ class battle_system_t;
 class main_t;
 namespace unit {
 class player_unit_t;
-}
+class ltrap_t;
+}  // namespace unit
 namespace logic {
 struct skill_use_t;
 }
@@ -61,8 +62,6 @@ struct screen_services_t {
     // The player's marker update and floor-standing check after an equipment change:
     // the orders they produce (none).
     std::function<act::order_list_t(battle_system_t& system)> floor_state_orders;
-    // Captures the pending battle save point now (nothing).
-    std::function<void(battle_system_t& system)> capture_save_point;
 
     // ---- windows of the HUD; each answers the window, empty when none opened ----
     std::function<std::shared_ptr<void>(const std::string& text)> notice_box;
@@ -108,6 +107,27 @@ struct screen_services_t {
     std::function<void(std::weak_ptr<void> object)> register_input_indicator;
     // A timed wait chained behind the node.
     std::function<Interface::node_ptr(const Interface::node_ptr& head, double seconds)> wait_after;
+
+    // ---- the floor objects after a turn ----
+    // The presentation facade of the running battle (null when none or not installed).
+    std::function<const Interface::interface_t*()> facade;
+    // The actors' marker update (nothing).
+    std::function<void()> update_markers;
+    // Ages the entries erased actors left behind by one turn (nothing).
+    std::function<void()> age_residua;
+    // The per-turn refresh of the units: its orders (none).
+    std::function<act::order_list_t(battle_system_t& system)> refresh_units;
+    // The unit's reaction motion played through the action sequence builder; the
+    // node the device's further presentation follows (null: none, when not installed).
+    std::function<Interface::node_ptr(unit::unit_t& unit, int32_t motion)> reaction_motion;
+    // The drop motion of a unit leaving through an exit (null when not installed).
+    std::function<Interface::node_ptr(int32_t unit)> drop_motion;
+    // Runs the device's skill from its cell on the unit; the run's result and its
+    // orders (0 and none when not installed).
+    std::function<int32_t(unit::ltrap_t& device, const info::skillinf_t& skill, unit::unit_t& unit,
+                          act::order_list_t& orders)>
+        run_device_skill;
+
 
     // ---- the dungeon data interface ----
     // Runs a skill chosen by a shortcut as a free action or the player's turn;

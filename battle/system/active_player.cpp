@@ -4,6 +4,7 @@
 
 #include "battle/base/logic_serial.h"
 #include "battle/logic/services.h"
+#include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/floor_setup.h"
@@ -103,8 +104,8 @@ bool btl_set_active_player(int32_t id) {
         if (!set_player(*system, id, {-1, -1}, 4).ok) return false;
     } else {
         if (!make_player_from_save(*system, id, player->area.begin, player->dir, false)) return false;
-        // A battle save point is due with the new member.
-        autosave_pending = true;
+        // The battle is saved with the new member at once.
+        battle_auto_save(true, true, false);
     }
     notify_camp(id);
     return true;

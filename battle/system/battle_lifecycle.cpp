@@ -6,6 +6,7 @@
 
 #include "battle/base/logic_serial.h"
 #include "battle/logic/moved_units.h"
+#include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/floor_setup.h"
 #include "battle/unit/unit.h"
@@ -113,10 +114,7 @@ void btl_initialized() {
     battle_system_t* system = battle_system();
     if (system != nullptr) system->on_initialized();
     release_backed_up_models();
-    const bool save_point = battle_services().save_point_flag && battle_services().save_point_flag();
-    const bool build = system == nullptr ? save_point : !system->state.save_disabled;
-    if (build && battle_services().build_save_point_image) battle_services().build_save_point_image();
-    autosave_pending = false;
+    battle_auto_save(true, true, false);
 }
 
 void btl_release() {

@@ -161,9 +161,20 @@ struct battle_services_t {
         make_controller;
     // Dismisses every operation guide of the dungeon screen at once.
     std::function<void()> dismiss_operation_guides;
-    // Rebuilds the save-point image with its header kept (no slot written), and asks
-    // for a new save thumbnail.
-    std::function<void()> build_save_point_image;
+    // Whether some operation guide is shown (false when not installed); the scan
+    // drops the entries of guides that are gone.
+    std::function<bool()> operation_guide_shown;
+    // Shows or hides the operation guide at a point (nothing when not installed).
+    std::function<void(bool show, float x, double y)> set_operation_guide;
+    // ---- the game-save builder ----
+    // Rebuilds the save-point image (no slot written). Without a title the image's
+    // header is kept; a title beginning with "*" keeps the image's title, and an
+    // empty label takes the running script's (nothing when not installed).
+    std::function<void(const char* title, const char* label)> build_game_save;
+    // Asks for the save thumbnail to be taken from the screen again (nothing).
+    std::function<void()> request_save_snapshot;
+    // The label the save-point image's header holds now ("" when not installed).
+    std::function<std::string()> save_point_label;
     // The save point is live outside a battle (false when not installed).
     std::function<bool()> save_point_flag;
     // ---- the floors' field loader ----

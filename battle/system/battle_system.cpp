@@ -5,6 +5,7 @@
 
 #include "battle/ai/placement.h"
 #include "battle/base/logic_serial.h"
+#include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_options.h"
 #include "battle/system/battle_service_install.h"
 #include "battle/unit/unit.h"
@@ -77,6 +78,8 @@ battle_system_t::battle_system_t(const std::shared_ptr<battle_system_t>& self, b
     floor_start_pending = !script_flag;
     mp_raised = raised;
 
+    // A named capture during this battle keeps the label under which it was entered.
+    remember_battle_save_label();
     init_token = std::make_shared<int32_t>(0);
     run_token = std::make_shared<int32_t>(0);
     keep_alive(init_token);

@@ -183,6 +183,8 @@ public:
     bool floor_start_pending = false;
     bool mp_raised = false;
     std::shared_ptr<void> end_holder;
+    // Presentation tokens that last as long as the battle (an exit's last pose).
+    std::vector<std::shared_ptr<void>> held_tokens;
     std::set<int32_t> lyki;    // saved as "lyki"
     std::set<int32_t> lyriki;  // saved as "lyriki"
     battle_state_t state;

@@ -10,9 +10,11 @@
 #include <utility>
 
 #include "battle/system/guide_script.h"
+#include "battle/system/flags_script.h"
 #include "battle/system/lifecycle_script.h"
 #include "battle/system/population_script.h"
 #include "battle/system/script_names.h"
+#include "battle/system/unit_script.h"
 #include "engine/script/script_hooks.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
@@ -45,6 +47,8 @@ constexpr family_list_t kFamilies[] = {
     battle_lifecycle_script_functions,
     population_script_functions,
     guide_script_functions,
+    battle_flags_script_functions,
+    battle_unit_script_functions,
 };
 
 // The argument checks of one name; raises the binding error at the first failure.

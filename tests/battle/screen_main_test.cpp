@@ -123,6 +123,8 @@ protected:
 
         main = battle::make_main(*bs);
         bs->main = main;
+        // The shown turn is caught up: no after-turn pass runs before the first command.
+        bs->state.turn.seen_turns = {bs->state.turn.turn_pc, bs->state.turn.turn_en};
         frame.window_active = frame.is_top = frame.accepts_input = 1;
         frame.cursor = &direction;
     }
@@ -134,6 +136,7 @@ protected:
         bs->floor = nullptr;
         battle::btl_release();
         screen_services() = {};
+        battle::logic::turn_services().pick_up_at_cell = nullptr;
         data::KEYCFG::assign_key_config(data::KEYCFG::make_default_key_config());
         RangeTest::TearDown();
     }
@@ -419,6 +422,7 @@ TEST_F(ScreenMainTest, ARequestedTurnPlaysNoSoundAndLeavesTheInputFree) {
 }
 
 TEST_F(ScreenMainTest, TheBattleAsksItsControllerWhetherItWaitsOrWalks) {
+    bs->state.turn.seen_turns = {};  // the shown turn lags until the first step
     screen_services() = {};
     battle::install_screen_services();
     EXPECT_FALSE(battle::unit::hidden_services().is_end_condition_met());

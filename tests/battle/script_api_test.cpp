@@ -104,13 +104,14 @@ TEST_F(ScriptApiTest, MissingBodiesAnswerEmptyResultsAndHandedBodiesRunAfterTheC
                                {"_BTL_SetShortcut", Shortcut},
                                {"NoSuchFunction", PlayerX},
                                {nullptr, nullptr}};
+    // Opening hands over the battle folders' bodies; later bodies replace them.
+    open();
     EXPECT_EQ(add_script_functions(bodies), 2);
     EXPECT_TRUE(log.contains("'NoSuchFunction' is no function of the script interface"));
-    open();
-    EXPECT_EQ(
-        run("assert(BTL_GetPlayerZ() == 0 and BTL_IsActive() == false and DAT_GetString(1) == '' and "
-            "_GetLoginParam('k') == nil and _saved_label() == nil and select('#', _BTL_Release()) == 0)"),
-        "");
+    EXPECT_EQ(run("assert(_BTL_AddRewardItem(1, 2, 3, 4, 5) == 0 and BTL_IsActive() == false and "
+                  "DAT_GetString(1) == '' and _GetLoginParam('k') == nil and _saved_label() == nil and "
+                  "select('#', _BTL_Release()) == 0)"),
+              "");
     g_calls = 0;
     EXPECT_EQ(run("assert(BTL_GetPlayerX() == 7)"), "");
     // Numbers are truncated; a negative unsigned one wraps; NaN becomes 0.
