@@ -375,3 +375,27 @@ TEST_F(ActBuildWalkTest, PlacementSearchesTowardAPointTakeTheFirstOnATie) {
 
 }  // namespace
 }  // namespace quenlow::battle_testing
+
+namespace quenlow::battle_testing {
+namespace {
+
+// The logic's own flush of its scans shows the blind markers only for blind sight.
+TEST_F(ActBuildScopeTest, TheLogicsFlushShowsBlindMarkersOnlyForBlindSight) {
+    for (const int32_t mode : {1, 2}) {
+        marker.blind_state = 0;
+        battle::logic::scoped_t scope(marker);
+        act::order_list_t orders;
+        battle::logic::append_scope_orders(orders, scope, *unit, false, mode, false);
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const act::marker_blind_t&>(*orders[0]).mode, mode == 1);
+        marker.blind_state = 0;
+        battle::logic::scoped_t again(marker);
+        act::action_t action;
+        battle::logic::flush_scope_to_action(action, again, false, mode, false);
+        ASSERT_EQ(action.suborders.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const act::marker_blind_so&>(*action.suborders[0]).mode, mode == 1);
+    }
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
