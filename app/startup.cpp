@@ -17,6 +17,7 @@
 #include "app/version_info.h"
 #include "app/window_placement.h"
 #include "battle/act/emission.h"
+#include "battle/act_build/install.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/operation_guide.h"
 #include "battle/screen/main.h"
@@ -302,6 +303,7 @@ int RunGame() {
     InstallEffectLights();
     battle::install_battle_texts();
     battle::act::install_act_emitters();
+    battle::act_build::install_act_build();
     battle::install_screen_services();
     Interface::install_battle_presentation();
     Interface::install_operation_guide();

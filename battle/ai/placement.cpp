@@ -201,9 +201,13 @@ cell_t spiral_cell(cell_t centre, int32_t n, int32_t dir) {
     return offset_cell(centre, spiral_offset(n, dir));
 }
 
-placeable_cell_t find_placeable_cell_near(cell_t start, int32_t dir, const placement_params_t& params,
-                                          int32_t start_index, std::optional<stratum::float2_t> target,
-                                          int32_t filter) {
+namespace {
+
+// The search of both nearness rules: the first ring nearest the target by the
+// metric, else the first accepted cell of the rest of the spiral.
+template <class Metric>
+placeable_cell_t search_spiral(cell_t start, int32_t dir, const placement_params_t& params, int32_t start_index,
+                               std::optional<stratum::float2_t> target, int32_t filter, Metric&& metric) {
     auto placeable = [&](int32_t n, cell_t& out) {
         out = spiral_cell(start, n, dir);
         return can_place_rect(params.system, out, params.race, params.size, params.kind, params.keep_clear,
@@ -216,7 +220,7 @@ placeable_cell_t find_placeable_cell_near(cell_t start, int32_t dir, const place
         for (int32_t n = next; n <= 8; ++n) {
             cell_t cell{};
             if (!placeable(n, cell)) continue;
-            const float distance = squared_distance(cell, *target);
+            const float distance = metric(cell, *target);
             if (!best.found || distance < best_distance) best = {cell, true}, best_distance = distance;
         }
         if (best.found) return best;
@@ -227,6 +231,22 @@ placeable_cell_t find_placeable_cell_near(cell_t start, int32_t dir, const place
         if (placeable(n, cell)) return {cell, true};
     }
     return {start, false};
+}
+
+}  // namespace
+
+placeable_cell_t find_placeable_cell_near(cell_t start, int32_t dir, const placement_params_t& params,
+                                          int32_t start_index, std::optional<stratum::float2_t> target,
+                                          int32_t filter) {
+    return search_spiral(start, dir, params, start_index, target, filter,
+                         [](cell_t cell, stratum::float2_t point) { return squared_distance(cell, point); });
+}
+
+placeable_cell_t find_placeable_cell_toward(cell_t start, int32_t dir, const placement_params_t& params,
+                                            std::optional<stratum::float2_t> target) {
+    return search_spiral(start, dir, params, 0, target, 0, [](cell_t cell, stratum::float2_t point) {
+        return std::max(std::fabs(static_cast<float>(cell.x) - point.x), std::fabs(static_cast<float>(cell.z) - point.z));
+    });
 }
 
 placeable_cell_t find_cell_near_for(const unit::unit_t& unit, cell_t target) {

@@ -70,6 +70,10 @@ struct placeable_cell_t {
 placeable_cell_t find_placeable_cell_near(stratum::cell_t start, int32_t dir,
                                           const placement_params_t& params, int32_t start_index,
                                           std::optional<stratum::float2_t> target, int32_t filter);
+// The same search from index 0, the first ring's cell nearest the target by the
+// larger of the column and row differences (the first in spiral order on a tie).
+placeable_cell_t find_placeable_cell_toward(stratum::cell_t start, int32_t dir, const placement_params_t& params,
+                                            std::optional<stratum::float2_t> target);
 // The placeable cell near a target cell for the unit's own race, kind and size.
 placeable_cell_t find_cell_near_for(const unit::unit_t& unit, stratum::cell_t target);
 

@@ -218,6 +218,7 @@ void append_scope_orders(act::order_list_t& orders, scoped_t& collector, unit::u
     if (take_blind_state(collector, mode)) {
         auto order = std::make_shared<act::marker_blind_t>();
         address(*order);
+        order->mode = mode == 1;  // 2: back to the normal markers
         orders.push_back(std::move(order));
     }
     if (collector.changed) {
@@ -245,7 +246,7 @@ void flush_scope_to_action(act::action_t& action, scoped_t& collector, bool chai
         action.add<act::discard_objects_t>().tokens = std::move(collector.revealed);
         collector.revealed.clear();
     }
-    if (take_blind_state(collector, mode)) action.add<act::marker_blind_so>();
+    if (take_blind_state(collector, mode)) action.add<act::marker_blind_so>().mode = mode == 1;
     if (collector.changed) {
         collector.changed = false;
         auto& so = action.add<act::marker_so>();

@@ -1,0 +1,289 @@
+#include "battle/act_build/order_makers.h"
+
+#include "battle/base/logic_serial.h"
+#include "battle/unit/unit.h"
+
+namespace quenlow::battle::act_build {
+
+namespace {
+
+template <class Order>
+void reset_chaining(Order& order) {
+    order.follows_last = false;
+    order.barrier_scope = 0;
+    order.context = nullptr;
+    order.pending = true;
+}
+
+// No addressing; waits as asked.
+void address_none(act::toppable_t& order, bool waits) {
+    reset_chaining(order);
+    order.subject = 0;
+    order.targets.clear();
+    order.waits_for_units = waits;
+}
+
+void address_single(act::toppable_t& order, const unit::unit_t& unit, bool waits) {
+    reset_chaining(order);
+    order.subject = unit.id;
+    order.targets.clear();
+    order.waits_for_units = waits;
+}
+
+template <class Log>
+void fill_log(Log& order, const std::string& text) {
+    order.logic_serial = logic_serial;
+    order.text = text;
+    order.owner.reset();
+    order.delay = 0.0;
+}
+
+}  // namespace
+
+void address_pair(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* second) {
+    if (second == nullptr) return address_single(order, unit, true);
+    reset_chaining(order);
+    order.subject = 0;
+    order.targets = {unit.id, second->id};
+    order.waits_for_units = false;
+}
+
+void address_pair_no_wait(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* second) {
+    if (second == nullptr) return address_single(order, unit, false);
+    address_pair(order, unit, second);
+}
+
+std::shared_ptr<act::log_t> make_log_order(const unit::unit_t& unit, const unit::unit_t* second,
+                                           const std::string& text) {
+    auto order = std::make_shared<act::log_t>();
+    address_pair(*order, unit, second);
+    fill_log(*order, text);
+    return order;
+}
+
+std::shared_ptr<act::log_t> make_delayed_log_order(const unit::unit_t& unit, const unit::unit_t* second,
+                                                   const std::string& text, double delay) {
+    auto order = make_log_order(unit, second, text);
+    order->delay = delay;
+    return order;
+}
+
+std::unique_ptr<act::log_t> new_log_order(const std::string& text) {
+    auto order = std::make_unique<act::log_t>();
+    address_none(*order, false);
+    fill_log(*order, text);
+    return order;
+}
+
+std::unique_ptr<act::log_t> new_unit_log_order(const unit::unit_t& unit, const std::string& text) {
+    auto order = std::make_unique<act::log_t>();
+    address_single(*order, unit, false);
+    fill_log(*order, text);
+    return order;
+}
+
+std::unique_ptr<act::log_t> new_text_log_order(const std::string& text) {
+    auto order = std::make_unique<act::log_t>();
+    address_none(*order, true);
+    fill_log(*order, text);
+    return order;
+}
+
+std::shared_ptr<act::change_lv_t> make_change_lv_order(const unit::unit_t& unit, const unit::unit_t* second,
+                                                       const unit::unit_t& changed, int32_t level, double hp,
+                                                       double max_hp, int32_t footer_kind, bool pop_flag) {
+    auto order = std::make_shared<act::change_lv_t>();
+    address_pair(*order, unit, second);
+    order->target = changed.id;
+    order->level = level;
+    order->raw_hp = hp;
+    order->max_hp = max_hp;
+    order->code = footer_kind;
+    order->area = changed.area;
+    order->hp_low = changed.is_hp_low() ? 1 : 0;
+    order->type_bits = changed.flags & (unit::kTypePlayer | unit::kTypeValet);
+    order->first = pop_flag ? 1 : 0;
+    order->player_id = 0;
+    return order;
+}
+
+std::shared_ptr<act::change_valet_turn_t> make_change_valet_turn_order(const unit::unit_t& unit,
+                                                                       const unit::unit_t* second, int32_t unit_id,
+                                                                       int32_t value_a, int32_t value_b) {
+    auto order = std::make_shared<act::change_valet_turn_t>();
+    address_pair(*order, unit, second);
+    order->unit = unit_id;
+    order->value_a = value_a;
+    order->value_b = value_b;
+    return order;
+}
+
+std::shared_ptr<act::singly_od> make_singly_order(const unit::unit_t& unit, const unit::unit_t* second,
+                                                  int32_t singly_id, const stratum::both_edge_t& rect) {
+    auto order = std::make_shared<act::singly_od>();
+    address_pair_no_wait(*order, unit, second);
+    order->effect = singly_id;
+    order->rect = rect;
+    order->value = second == nullptr ? 1.0 : 0.0;
+    return order;
+}
+
+std::unique_ptr<act::singly_od> new_singly_order(const unit::unit_t& unit, int32_t singly_id,
+                                                 const stratum::both_edge_t& rect, double delay) {
+    auto order = std::make_unique<act::singly_od>();
+    address_single(*order, unit, true);
+    order->effect = singly_id;
+    order->rect = rect;
+    order->value = delay;
+    return order;
+}
+
+std::unique_ptr<act::discard_t> new_discard_order(const unit::unit_t& unit, std::shared_ptr<void> token) {
+    auto order = std::make_unique<act::discard_t>();
+    address_single(*order, unit, true);
+    order->tokens.push_back(std::move(token));
+    return order;
+}
+
+std::shared_ptr<act::footer_t> make_footer_order(const unit::unit_t& unit, const unit::unit_t* second,
+                                                 int32_t object_id, const std::string& text) {
+    auto order = std::make_shared<act::footer_t>();
+    address_pair(*order, unit, second);
+    order->target = object_id;
+    order->text = text;
+    return order;
+}
+
+std::shared_ptr<act::actor_condition_t> make_actor_condition_order(
+    const unit::unit_t& unit, const unit::unit_t* second, int32_t affected_id, std::vector<int32_t> condition_ids,
+    std::vector<std::pair<int32_t, float>> passive_entries) {
+    auto order = std::make_shared<act::actor_condition_t>();
+    address_pair(*order, unit, second);
+    order->target = affected_id;
+    order->ids = std::move(condition_ids);
+    order->marks = std::move(passive_entries);
+    return order;
+}
+
+std::shared_ptr<act::se_speak_t> make_se_speak_order(const unit::unit_t& unit, const unit::unit_t* second,
+                                                     const unit::unit_t& speaker,
+                                                     std::vector<std::array<int32_t, 3>> events, const char* cue) {
+    auto order = std::make_shared<act::se_speak_t>();
+    address_pair(*order, unit, second);
+    order->target = speaker.id;
+    order->cue = cue != nullptr ? cue : "";
+    order->events = std::move(events);
+    return order;
+}
+
+std::unique_ptr<act::scope_t> make_scope_order(const unit::unit_t& unit, int32_t scope_key,
+                                               const std::shared_ptr<void>& token, bool flag) {
+    auto order = std::make_unique<act::scope_t>();
+    address_single(*order, unit, !flag);
+    order->range = scope_key;
+    order->token = token;
+    order->chained = flag;
+    return order;
+}
+
+void append_scope_order(act::order_list_t& orders, const unit::unit_t& unit, int32_t scope_key,
+                        const std::shared_ptr<void>& token, bool flag) {
+    orders.push_back(make_scope_order(unit, scope_key, token, flag));
+}
+
+std::unique_ptr<act::turnend_t> make_turnend_order(bool counts_as_step, bool ends_turn) {
+    return std::make_unique<act::turnend_t>(counts_as_step, ends_turn);
+}
+
+std::unique_ptr<act::discard_object_t> make_discard_object(int32_t timing, std::shared_ptr<void> token) {
+    auto so = std::make_unique<act::discard_object_t>();
+    so->variant = timing;
+    so->token = std::move(token);
+    return so;
+}
+
+std::unique_ptr<act::show_log_t> new_show_log(std::string text) {
+    auto so = std::make_unique<act::show_log_t>();
+    so->text = std::move(text);
+    so->timing = 0;
+    so->logic_serial = logic_serial;
+    return so;
+}
+
+act::show_log_t& add_show_log(act::action_t& action, std::string text, int32_t timing) {
+    auto& so = action.add<act::show_log_t>();
+    so.text = std::move(text);
+    so.timing = timing;
+    so.logic_serial = logic_serial;
+    return so;
+}
+
+act::discard_object_t& add_discard_object(act::action_t& action, int32_t timing, std::shared_ptr<void> token) {
+    auto& so = action.add<act::discard_object_t>();
+    so.variant = timing;
+    so.token = std::move(token);
+    return so;
+}
+
+act::shake_so& add_shake_so(act::action_t& action, double x, double y, bool late, double lead) {
+    auto& so = action.add<act::shake_so>();
+    so.x = x;
+    so.y = y;
+    so.late = late;
+    so.lead = lead;
+    return so;
+}
+
+act::show_alert_so& add_show_alert_so(act::action_t& action, bool on) {
+    auto& so = action.add<act::show_alert_so>();
+    so.on = on;
+    return so;
+}
+
+act::touch_ladar_so& add_touch_ladar_so(act::action_t& action, std::vector<uint32_t> cells) {
+    auto& so = action.add<act::touch_ladar_so>();
+    so.cells = std::move(cells);
+    return so;
+}
+
+act::footer_so& add_footer_so(act::action_t& action, int32_t unit_id, const std::string& text) {
+    auto& so = action.add<act::footer_so>();
+    so.unit = unit_id;
+    so.text = text;
+    return so;
+}
+
+act::change_aura_so& add_change_aura_so(act::action_t& action, int32_t unit_id, std::pair<int32_t, float> aura,
+                                        bool on) {
+    auto& so = action.add<act::change_aura_so>();
+    so.unit_id = unit_id;
+    so.kind = aura.first;
+    so.scale = aura.second;
+    so.on = on;
+    return so;
+}
+
+act::erase_actor_t& add_erase_actor(act::action_t& action, int32_t unit_id) {
+    auto& so = action.add<act::erase_actor_t>();
+    so.unit = unit_id;
+    so.late = false;
+    return so;
+}
+
+act::erase_actors_t& add_erase_actors(act::action_t& action, std::vector<int32_t> unit_ids) {
+    auto& so = action.add<act::erase_actors_t>();
+    so.ids = std::move(unit_ids);
+    so.flag = false;
+    so.erase_effect = 0;
+    return so;
+}
+
+void add_suborder(act::action_t& action, std::unique_ptr<act::suborder_t> so) {
+    if (so != nullptr) action.suborders.push_back(std::move(so));
+}
+
+void add_suborder_front(act::action_t& action, std::unique_ptr<act::suborder_t> so) {
+    if (so != nullptr) action.suborders.insert(action.suborders.begin(), std::move(so));
+}
+
+}  // namespace quenlow::battle::act_build
