@@ -161,11 +161,6 @@ struct battle_services_t {
         make_controller;
     // Dismisses every operation guide of the dungeon screen at once.
     std::function<void()> dismiss_operation_guides;
-    // Whether some operation guide is shown (false when not installed); the scan
-    // drops the entries of guides that are gone.
-    std::function<bool()> operation_guide_shown;
-    // Shows or hides the operation guide at a point (nothing when not installed).
-    std::function<void(bool show, float x, double y)> set_operation_guide;
     // ---- the game-save builder ----
     // Rebuilds the save-point image (no slot written). Without a title the image's
     // header is kept; a title beginning with "*" keeps the image's title, and an

@@ -120,17 +120,6 @@ int set_latest_flags(lua_State* L) {
     return push_script_bool(L, true);
 }
 
-// ---- the operation guide ----
-int is_operation_guide(lua_State* L) {
-    const auto& shown = battle_services().operation_guide_shown;
-    return push_script_bool(L, shown && shown());
-}
-int set_operation_guide(lua_State* L) {
-    if (const auto& set = battle_services().set_operation_guide)
-        set(lua_toboolean(L, 1) != 0, static_cast<float>(lua_tonumber(L, 2)), lua_tonumber(L, 3));
-    return 0;
-}
-
 // ---- fixed answers ----
 int no_result(lua_State*) {
     return 0;
@@ -177,8 +166,6 @@ const luaL_Reg* battle_flags_script_functions() {
         {"BTL_SetLatestResult", set_latest_result},
         {"BTL_SetLatestValue", set_latest_value},
         {"BTL_SetLatestFlags", set_latest_flags},
-        {"BTL_IsOperationGuide", is_operation_guide},
-        {"_BTL_SetOperationGuide", set_operation_guide},
         {"BTL_GetCurseRate", zero},
         {"BTL_SetCurseRate", no_result},
         {"BTL_GetMutantRate", zero},
