@@ -186,7 +186,7 @@ TEST_F(ActionSequenceTest, TheCameraFramesByUserAndSkillRecord) {
              {"the player", 0x1, 0x02, 0, true, {"0 end_regard", "0 look_at2 1 [5,5,6,6] nan"}, 0.0, false},
              {"framed", 0x100, 0x02, 0, true, {"0 end_regard", "0 look_at2 1 [5,5,6,6] h"}, 0.3, true},
              {"camera held", 0x100, 0x02, 0, false, {"0 end_regard"}, 0.3, true},
-             {"the whole scene", 0x100, 0x02, 0x20, true, {"0 end_regard", "0 look_at 0 6,5.5 h"}, 0.3, true},
+             {"the whole scene", 0x100, 0x02, 0x20, true, {"0 end_regard", "0 look_at 0 5.5,5 h"}, 0.3, true},
              {"nothing", 0x100, 0, 0, true, {}, 0.0, false},
          }) {
         SetUp();
@@ -250,7 +250,6 @@ TEST_F(ActionSequenceTest, ThePreActionEffectKind) {
 // ---- voices ----
 
 TEST_F(ActionSequenceTest, VoicesFollowTheirExclusionsAndMoments) {
-    unit_info.raw[0x46] = 0x20;  // the race speaks
     struct Case {
         const char* what;
         std::vector<int32_t> kinds;
@@ -269,6 +268,7 @@ TEST_F(ActionSequenceTest, VoicesFollowTheirExclusionsAndMoments) {
         SetUp();
         F().marks["ATTACK1"] = {0.2, 0.5, 0.6, 1.0};
         UseMotion({});
+        unit_info.raw[0x46] = 0x20;  // the race speaks
         action->user.record = &unit_info;
         action->user.voice_kinds = c.kinds;
         action->user.alt_voice_kinds = c.alternatives;
@@ -278,6 +278,7 @@ TEST_F(ActionSequenceTest, VoicesFollowTheirExclusionsAndMoments) {
     // A silenced unit says nothing.
     SetUp();
     UseMotion({});
+    unit_info.raw[0x46] = 0x20;
     action->user.record = &unit_info;
     action->user.voice_kinds = {15};
     action->user.blocks_events = true;
@@ -411,7 +412,6 @@ TEST_F(ActionSequenceTest, JoinsHoldLaterActions) {
         later->display_record = &skill;
         build_sequence(*later, context, table);
     }
-    F().marks["ATTACK0"] = {0.1, 0.3, 0.3, 0.8};
     F().RunAll();
     const Strings log = F().lines();
     EXPECT_NEAR(StartOf(log, "anime 1 ATTACK1 1"), 0.0, 1e-6);
@@ -462,29 +462,39 @@ TEST_F(ActionSequenceTest, WalksTakeTheirSecondsPerCell) {
 }
 
 TEST_F(ActionSequenceTest, AStandHoldsTheRunPoseByTheLengthOfRun2) {
+    struct LengthFacade : ActionFacade {
+        double length = 0.0;
+        mutable std::weak_ptr<void> pose;
+        double get_anime_length(int32_t, const counted_string_t&) const override { return length; }
+        Interface::node_ptr play_anime_state_tracked(int32_t unit, int32_t state, std::weak_ptr<void> slot,
+                                                     std::shared_ptr<void> kept) const override {
+            pose = slot;
+            return ActionFacade::play_anime_state_tracked(unit, state, slot, std::move(kept));
+        }
+    };
     struct Case {
         double length;
         double held;
     };
     for (const Case& c : std::vector<Case>{{0.5, 0.375}, {2.0, 1.0}, {0.2, 0.2}}) {
-        struct LengthFacade : ActionFacade {
-            double length = 0.0;
-            double get_anime_length(int32_t, const counted_string_t&) const override { return length; }
-        } f;
+        LengthFacade f;
         f.length = c.length;
         still_t still;
         still.unit_id = 5;
         still.value = 3;
-        std::weak_ptr<void> pose;
         {
             emit_context_t context(&f);
             emit_still(still, context);
         }
-        f.RunAll();
+        f.Settle();
         EXPECT_EQ(Matching(f.lines(), "set_direction"), Strings{"0 set_direction 5 3"});
         EXPECT_EQ(Matching(f.lines(), "play_anime 5 9"), Strings{"0 play_anime 5 9"});
-        // The main container's chain ends when the pose is released.
-        EXPECT_NEAR(f.now, c.held, 2 * kFrame) << c.length;
+        // The run pose ends when its token is released.
+        while (!f.pose.expired() && f.now < 5.0) {
+            f.Step(1.0 / 256.0);
+            f.Settle();
+        }
+        EXPECT_NEAR(f.now, c.held, 2.0 / 256.0) << c.length;
     }
 }
 
