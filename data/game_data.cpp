@@ -6,6 +6,7 @@
 #include "data/battle_params.h"
 #include "data/btConfig.h"
 #include "data/passives.h"
+#include "data/race_reactions.h"
 #include "data/record_tables.h"
 #include "olib/tagged_convert.h"
 
@@ -367,6 +368,7 @@ void game_data_reset() {
     reset_sections();
     // The holders of records are reset above, before the tables drop their images.
     reset_record_tables();
+    clear_race_reactions();
     data.inf = {};
     for (const auto& clear : game_data_hooks::clear_game_caches)
         if (clear) clear();

@@ -1,8 +1,10 @@
+#include "battle/act/action_sequence.h"
 #include "battle/act/death_orders.h"
 #include "battle/act/emission.h"
 #include "battle/act/suborder_emission.h"
 #include "battle/act/toppable_orders.h"
 #include "battle/base/emission_service.h"
+#include "battle/base/race_reactions.h"
 #include "battle/base/turn_records.h"
 
 namespace quenlow::battle::act {
@@ -16,6 +18,8 @@ void install_act_emitters() {
     install_gauge_order_emitters();
     install_actor_suborder_emitters();
     install_effect_suborder_emitters();
+    install_race_reactions();
+    install_action_emitters();
     emission_services().emit_orders = [](const Interface::interface_t& facade, const order_list_t& orders) {
         emit_orders(facade, orders);
     };

@@ -28,12 +28,12 @@ float sign_of(float v) {
 // The step command of one unit: out along the direction or toward a point, hold for
 // `hold`, back.
 Interface::node_ptr step_command(const step_t& step, const Interface::interface_t& facade,
-                                 const stage_unit_t& unit, int32_t direction, int32_t user_direction,
+                                 const pre_unit_t& unit, int32_t direction, int32_t user_direction,
                                  std::shared_ptr<Interface::warp_t> warp,
                                  const std::optional<stratum::float2_t>& point, double hold) {
     float h1 = step.go_height;
     float h2 = step.back_height;
-    const int32_t s = unit.size();
+    const int32_t s = unit_size(unit);
     if (s > 1) {
         const float root = std::sqrt(static_cast<float>(s));
         h1 *= root;
@@ -69,11 +69,11 @@ stratum::float2_t centre(const stratum::both_edge_t& area) {
 
 // ---- step_t ----
 
-void step_t::schedule(emit_context_t&, motion_stage_t&, double, timing_t& timing) const {
+void step_t::schedule(emit_context_t&, action_t&, double, timing_t& timing) const {
     timing.stepped = true;
 }
 
-void step_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action,
+void step_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action,
                   double time, const timing_t& timing, bool has_second_motion) const {
     if (has_second_motion) return;
     const Interface::interface_t& facade = *context.facade;
@@ -94,20 +94,20 @@ void step_t::emit(const part_heads_t& heads, emit_context_t& context, const moti
     }
     end = std::min(end + end_offset, timing.point7);
     const double hold = std::max(end - time, 0.0);
-    const stage_user_t& user = action.user;
+    const user_t& user = action.user;
     if (user_steps)
         heads.user
-            ->push(step_command(*this, facade, user, user.direction, user.direction, action.warp, {}, hold))
+            ->push(step_command(*this, facade, user, user.direction, user.direction, action.warp_record, {}, hold))
             ->push(facade.wait_time(0.1));
     if (!other_targets_step && !hit_targets_step) return;
     const int32_t direction = user.direction >= 0 && user.direction <= 7 ? (user.direction + 4) % 8 : -1;
     std::optional<stratum::float2_t> point;
     if (converge) point = centre(user.area_after);
-    for (const stage_target_t& target : action.targets) {
-        if (!(target.held() ? hit_targets_step : other_targets_step)) continue;
+    for (const subject_t& target : action.subjects) {
+        if (!(is_held(target) ? hit_targets_step : other_targets_step)) continue;
         std::optional<stratum::float2_t> aim;
-        if (point && target.size() != user.size()) {
-            const float shift = static_cast<float>(target.size() - user.size()) * 0.5f;
+        if (point && unit_size(target) != unit_size(user)) {
+            const float shift = static_cast<float>(unit_size(target) - unit_size(user)) * 0.5f;
             aim = stratum::float2_t{point->x - shift, point->z - shift};
         }
         heads.user->push(step_command(*this, facade, target, direction, user.direction, nullptr, aim, hold));
@@ -121,14 +121,14 @@ namespace {
 struct reaction_run_t {
     const damage_t& part;
     const Interface::interface_t& facade;
-    const motion_stage_t& action;
+    const action_t& action;
     const timing_t& timing;
     double time;
     double hold;
     std::shared_ptr<int> reaction_token;
     std::shared_ptr<int> reveal_token;  // made on the first reveal
 
-    void react(const stage_unit_t& unit, int32_t push_direction, bool dying, bool hit,
+    void react(const pre_unit_t& unit, int32_t push_direction, bool dying, bool hit,
                const Interface::node_ptr& head) {
         if ((part.reaction & 2) != 0 && push_direction != -1)
             head->push(facade.set_direction(unit.id, push_direction, false, 0));
@@ -162,11 +162,11 @@ struct reaction_run_t {
 
 }  // namespace
 
-void damage_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action,
+void damage_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action,
                     double time, const timing_t& timing, bool) const {
-    std::vector<const stage_target_t*> list;
+    std::vector<const subject_t*> list;
     if (reaction == 0) {
-        for (const auto& target : action.targets) list.push_back(&target);
+        for (const auto& target : action.subjects) list.push_back(&target);
     } else {
         list = action.held_targets();
     }
@@ -175,32 +175,32 @@ void damage_t::emit(const part_heads_t& heads, emit_context_t& context, const mo
     const double hold = std::max(timing.point5 - time, 0.5);
     reaction_run_t run{*this, facade, action, timing, time, hold, std::make_shared<int>(0), nullptr};
     double latest = hold;
-    for (const stage_target_t* target : list) {
+    for (const subject_t* target : list) {
         if (reaction == 0) {
             run.react(*target, -1, false, false, heads.main);
             continue;
         }
-        const auto falls = [](const std::optional<stage_crash_t>& crash) {
+        const auto falls = [](const std::unique_ptr<crash_record_t>& crash) {
             return crash && crash->fell == 1;
         };
-        if (target->pileup.empty()) {
+        if (!target->next) {
             run.react(*target, target->push_direction, target->fell == 1 || falls(target->crash),
-                      !target->aux_flag2 || target->crash.has_value(), heads.main);
+                      !target->aux_flag2 || target->crash != nullptr, heads.main);
             continue;
         }
         std::set<int32_t> falling;
         if (target->fell == 1) falling.insert(target->id);
-        if (falls(target->crash)) falling.insert(target->crash->unit);
-        for (const auto& pushed : target->pileup) {
-            if (falls(pushed.crash)) falling.insert(pushed.crash->unit);
-            if (falls(pushed.struck_crash)) falling.insert(pushed.struck_crash->unit);
-        }
+        if (falls(target->crash)) falling.insert(target->crash->id);
+        for_each_pushed(*target, [&](const pileup_t& pushed) {
+            if (falls(pushed.pre_subject_t::crash)) falling.insert(pushed.pre_subject_t::crash->id);
+            if (falls(pushed.crash_timing_t::crash)) falling.insert(pushed.crash_timing_t::crash->id);
+        });
         run.react(*target, target->push_direction, falling.count(target->id) != 0, true, heads.main);
-        for (const auto& pushed : target->pileup) {
+        for_each_pushed(*target, [&](const pileup_t& pushed) {
             latest = std::max(latest, pushed.crash_time + hold);
             const auto wait = heads.main->push(facade.wait_time(pushed.crash_time + 1.0 / 15.0));
             run.react(pushed, pushed.push_direction, falling.count(pushed.id) != 0, true, wait);
-        }
+        });
     }
     if (run.reveal_token) {
         const double w = std::max(0.0, std::min(std::max(timing.point6 - 0.25, timing.point5), hold - 0.075));
@@ -211,12 +211,12 @@ void damage_t::emit(const part_heads_t& heads, emit_context_t& context, const mo
 
 // ---- se_t, voice_t ----
 
-void se_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double,
+void se_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
                 const timing_t&, bool) const {
     const Interface::interface_t& facade = *context.facade;
     bool strong = false;
     if (per_target)
-        for (const stage_target_t* target : action.held_targets())
+        for (const subject_t* target : action.held_targets())
             if (target->hit_level >= 3 || target->aux_byte) strong = true;
     if (strong)
         heads.main->push(
@@ -225,56 +225,56 @@ void se_t::emit(const part_heads_t& heads, emit_context_t& context, const motion
         heads.main->push(facade.play_se(name, volume));
 }
 
-void voice_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double,
+void voice_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
                    const timing_t&, bool) const {
     const int32_t race = speaker != 0 ? speaker : action.user.race;
     if (race == action.user.race) {
         if (action.user.blocks_events) return;
     } else {
-        const auto it = std::find_if(action.targets.begin(), action.targets.end(),
-                                     [race](const stage_target_t& t) { return t.race == race; });
-        if (it != action.targets.end() && it->blocks_events) return;
+        const auto it = std::find_if(action.subjects.begin(), action.subjects.end(),
+                                     [race](const subject_t& t) { return t.race == race; });
+        if (it != action.subjects.end() && it->blocks_events) return;
     }
     heads.main->push(context.facade->make_voice_command(race, voice_id, {}));
 }
 
 // ---- hitmark_t, singly_t ----
 
-void hitmark_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double,
+void hitmark_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
                      const timing_t&, bool) const {
     if (mark_id == 0) return;
     const Interface::interface_t& facade = *context.facade;
     const bool marks_user = at_user || action.react_at_user;
     const auto held = action.held_targets();
-    const stage_user_t& user = action.user;
+    const user_t& user = action.user;
     if (held.size() == 1 && !marks_user) {
-        const stage_target_t& target = *held.front();
+        const subject_t& target = *held.front();
         int32_t mark = mark_id;
         if (mark_id == 52) mark = target.aux_byte ? 51 : (target.hit_level < 3 ? 52 : 50);
         heads.main->push(facade.play_singly(mark, user.area_before, target.id, target.area_before));
         return;
     }
-    const auto entry = [&](const stage_target_t& t) {
+    const auto entry = [&](const subject_t& t) {
         return Interface::singly_entry{t.id, marks_user ? user.area_after : t.area_after};
     };
     if (mark_id != 52) {
         std::vector<Interface::singly_entry> entries;
-        for (const stage_target_t* t : held) entries.push_back(entry(*t));
+        for (const subject_t* t : held) entries.push_back(entry(*t));
         heads.main->push(facade.make_singly_command(mark_id, user.area_before, std::move(entries)));
         return;
     }
     std::vector<Interface::singly_entry> weak_hits, strong_hits;
-    for (const stage_target_t* t : held) (t->hit_level < 3 ? weak_hits : strong_hits).push_back(entry(*t));
+    for (const subject_t* t : held) (t->hit_level < 3 ? weak_hits : strong_hits).push_back(entry(*t));
     if (!weak_hits.empty())
         heads.main->push(facade.make_singly_command(52, user.area_before, std::move(weak_hits)));
     if (!strong_hits.empty())
         heads.main->push(facade.make_singly_command(50, user.area_before, std::move(strong_hits)));
 }
 
-void singly_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double,
+void singly_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
                     const timing_t&, bool) const {
     if (singly_id == 0) return;
-    const stage_user_t& user = action.user;
+    const user_t& user = action.user;
     heads.main->push(context.facade->play_singly(singly_id, user.area_before, user.id, user.area_before));
 }
 
@@ -282,13 +282,13 @@ void singly_t::emit(const part_heads_t& heads, emit_context_t& context, const mo
 
 namespace {
 
-const stratum::both_edge_t& effect_source_area(const effect_t& part, const motion_stage_t& action) {
+const stratum::both_edge_t& effect_source_area(const effect_t& part, const action_t& action) {
     return part.from_origin ? action.user_cell : action.user.area_before;
 }
 
 }  // namespace
 
-void effect_t::schedule(emit_context_t& context, motion_stage_t& action, double time,
+void effect_t::schedule(emit_context_t& context, action_t& action, double time,
                         timing_t& timing) const {
     if (!timing_effect) return;
     const auto offsets = context.facade->effect_offsets(effect_id, action.user.area_before,
@@ -303,13 +303,13 @@ void effect_t::schedule(emit_context_t& context, motion_stage_t& action, double 
     timing.point5 = time + (after < 0.0 ? 1.0 : 0.0) == 0.0 ? after + 0.5 : -after;
 }
 
-void effect_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double,
+void effect_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
                     const timing_t&, bool) const {
-    if (action.has_toss && action.toss_parts_flag != 1) return;
+    if (action.toss && action.toss->mode != 1) return;
     const Interface::interface_t& facade = *context.facade;
-    const stage_user_t& user = action.user;
+    const user_t& user = action.user;
     std::vector<stratum::float2_t> hits;
-    for (const stage_target_t* target : action.held_targets()) hits.push_back(centre(target->area_before));
+    for (const subject_t* target : action.held_targets()) hits.push_back(centre(target->area_before));
     const stratum::both_edge_t& from = effect_source_area(*this, action);
     std::vector<stratum::float2_t> aims;
     switch (static_cast<uint32_t>(effect_arg)) {
@@ -318,7 +318,7 @@ void effect_t::emit(const part_heads_t& heads, emit_context_t& context, const mo
             aims.push_back(centre(from));
             break;
         case 0x220000F3:
-            for (const auto& target : action.targets) aims.push_back(centre(target.area_before));
+            for (const auto& target : action.subjects) aims.push_back(centre(target.area_before));
             break;
         case 0x220000F4:
         case 0x220000F6:
@@ -328,13 +328,13 @@ void effect_t::emit(const part_heads_t& heads, emit_context_t& context, const mo
             return;
         case 0x220000F8:
         case 0x220000FC:
-            for (const stage_target_t* target : action.held_targets())
+            for (const subject_t* target : action.held_targets())
                 if ((target->kind_flags & 0x2u) != 0) aims.push_back(centre(target->area_before));
             break;
         default: {
             logic::range_key_t key;
             key.id = effect_arg;
-            const logic::rangeinf_t* range = logic::find_range(key, user.size());
+            const logic::rangeinf_t* range = logic::find_range(key, unit_size(user));
             for (const stratum::cell_t& offset : logic::range_cells_for_direction(range, 0, user.direction)) {
                 const stratum::cell_t cell{static_cast<int32_t>(static_cast<uint32_t>(from.begin.x) +
                                                                 static_cast<uint32_t>(offset.x)),

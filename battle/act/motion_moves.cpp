@@ -34,7 +34,7 @@ double share_toward(stratum::cell_t a, stratum::cell_t b, stratum::cell_t c) {
     return sum == 0.0 ? 1.0 : from_a / sum;
 }
 
-bool is_player(const stage_unit_t& unit) {
+bool is_player(const pre_unit_t& unit) {
     return (unit.kind_flags & 0x1u) != 0;
 }
 
@@ -42,7 +42,7 @@ bool is_player(const stage_unit_t& unit) {
 
 // ---- user_move_t ----
 
-void user_move_t::schedule(emit_context_t&, motion_stage_t& action, double, timing_t& timing) const {
+void user_move_t::schedule(emit_context_t&, action_t& action, double, timing_t& timing) const {
     const stratum::float2_t a = centre(action.user.area_before);
     const stratum::float2_t b = centre(action.user.area_after);
     const double dx = static_cast<double>(b.x) - static_cast<double>(a.x);
@@ -58,7 +58,7 @@ void user_move_t::schedule(emit_context_t&, motion_stage_t& action, double, timi
         timing_t::delay_t{move, timing.point7 - move, counted_string_t::from_cstr("READY")});
 }
 
-void user_move_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action,
+void user_move_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action,
                        double time, const timing_t& timing, bool has_second_motion) const {
     if (has_second_motion) return;
     const Interface::interface_t& facade = *context.facade;
@@ -84,7 +84,7 @@ void user_move_t::emit(const part_heads_t& heads, emit_context_t& context, const
     }
     end = std::min(end + end_offset, timing.point7);
     const double duration = std::max(end - time, 0.0);
-    const stage_user_t& user = action.user;
+    const user_t& user = action.user;
     if (is_player(user)) heads.user->push(facade.regard(user.id));
     const auto move = heads.user->push(facade.move2(user.id, run, user.area_after, -1, duration, run));
     if (is_player(user))
@@ -93,10 +93,10 @@ void user_move_t::emit(const part_heads_t& heads, emit_context_t& context, const
 
 // ---- recipro_t ----
 
-void recipro_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double,
+void recipro_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
                      const timing_t&, bool has_second_motion) const {
     if (has_second_motion) return;
-    const stage_user_t& user = action.user;
+    const user_t& user = action.user;
     stratum::float2_t point =
         aim == 1 ? centre(action.user_cell) : stratum::cell_to_float2(user.area_after.begin);
     if (!std::isnan(offset_x)) point.x += offset_x;
@@ -117,13 +117,13 @@ double blow_t::slide(int32_t direction, stratum::cell_t a, stratum::cell_t b) co
     return length * static_cast<double>(slide_factor) * 0.05 + travel(a, b);
 }
 
-void blow_t::schedule(emit_context_t&, motion_stage_t& action, double, timing_t& timing) const {
+void blow_t::schedule(emit_context_t&, action_t& action, double, timing_t& timing) const {
     const int32_t user_direction = action.user.direction;
-    for (stage_target_t& target : action.targets) {
+    for (subject_t& target : action.subjects) {
         stratum::cell_t a = target.area_before.begin;
         stratum::cell_t b = target.area_after.begin;
         double knock = 0.0;
-        if (target.pileup.empty()) {
+        if (!target.next) {
             if (const auto& crash = target.crash) {
                 double share = 1.0;
                 double d = 0.0;
@@ -137,10 +137,12 @@ void blow_t::schedule(emit_context_t&, motion_stage_t& action, double, timing_t&
             }
         } else {
             double end = 0.0;
-            const std::optional<stage_crash_t>* crash = &target.crash;
-            for (stage_pushed_t& pushed : target.pileup) {
+            const crash_record_t* crash = target.crash.get();
+            for (pileup_t* pushed_ptr = target.next.get(); pushed_ptr != nullptr;
+                 pushed_ptr = pushed_ptr->next.get()) {
+                pileup_t& pushed = *pushed_ptr;
                 double d = 0.0;
-                if (!*crash || (!(*crash)->stop && a != b)) {
+                if (crash == nullptr || (!crash->stop && a != b)) {
                     pushed.rate = share_toward(a, b, pushed.area_before.begin);
                     d = travel(a, b);
                 } else {
@@ -153,7 +155,7 @@ void blow_t::schedule(emit_context_t&, motion_stage_t& action, double, timing_t&
                 pushed.push_time = end - d * 0.05;
                 a = pushed.area_before.begin;
                 b = pushed.area_after.begin;
-                crash = &pushed.crash;
+                crash = pushed.pre_subject_t::crash.get();
             }
             knock = end;
         }
@@ -169,7 +171,7 @@ struct knock_run_t {
     const Interface::interface_t& facade;
     int32_t direction;  // carried from one knock-back to the next
 
-    void knock(const stage_unit_t& unit, int32_t push_direction, const std::optional<stage_crash_t>& crash,
+    void knock(const pre_unit_t& unit, int32_t push_direction, const crash_record_t* crash,
                const Interface::node_ptr& head) {
         const stratum::cell_t a = unit.area_before.begin;
         const stratum::cell_t b = unit.area_after.begin;
@@ -191,37 +193,38 @@ struct knock_run_t {
 
 }  // namespace
 
-void blow_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double,
+void blow_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
                   const timing_t&, bool) const {
     const Interface::interface_t& facade = *context.facade;
     knock_run_t run{*this, facade, action.user.direction};
-    for (const stage_target_t& target : action.targets) {
+    for (const subject_t& target : action.subjects) {
         if (!target.crash && target.area_before.begin == target.area_after.begin) {
             // A target that was never pushed keeps its facing.
             if (target.push_direction != -1)
                 heads.user->push(facade.set_direction(target.id, target.push_direction, false, 0));
         } else {
-            run.knock(target, target.push_direction, target.crash, heads.user);
+            run.knock(target, target.push_direction, target.crash.get(), heads.user);
         }
-        for (const stage_pushed_t& pushed : target.pileup) {
+        for_each_pushed(target, [&](const pileup_t& pushed) {
+            const crash_record_t* crash = pushed.pre_subject_t::crash.get();
             if (pushed.push_time <= DBL_EPSILON) {
-                run.knock(pushed, pushed.push_direction, pushed.crash, heads.user);
+                run.knock(pushed, pushed.push_direction, crash, heads.user);
             } else {
                 const auto sound = heads.user->push(facade.wait_time(pushed.push_time))
                                        ->push(facade.play_se2(counted_string_t::from_cstr("sb005"), 1.0f));
-                run.knock(pushed, pushed.push_direction, pushed.crash, sound);
+                run.knock(pushed, pushed.push_direction, crash, sound);
             }
-        }
+        });
     }
 }
 
 // ---- warp_t ----
 
-void warp_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double,
+void warp_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
                   const timing_t&, bool) const {
     if (warp_kind != 1 && warp_kind != 2) return;
     const Interface::interface_t& facade = *context.facade;
-    for (const stage_target_t* target : action.held_targets()) {
+    for (const subject_t* target : action.held_targets()) {
         const auto singly = [&](int32_t id, const stratum::both_edge_t& area) {
             return facade.make_singly_command(id, area, {{target->id, area}});
         };
@@ -253,15 +256,15 @@ namespace {
 
 // The units a look change applies to: the user, then the targets in order.
 template <class Each>
-void for_look_units(const look_targets_t& to, const motion_stage_t& action, Each&& each) {
+void for_look_units(const look_targets_t& to, const action_t& action, Each&& each) {
     if (to.to_user) each(action.user.id);
-    for (const stage_target_t& target : action.targets)
-        if (target.held() ? to.to_hit_targets : to.to_other_targets) each(target.id);
+    for (const subject_t& target : action.subjects)
+        if (is_held(target) ? to.to_hit_targets : to.to_other_targets) each(target.id);
 }
 
 }  // namespace
 
-void alpha_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double,
+void alpha_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
                    const timing_t&, bool) const {
     const Interface::interface_t& facade = *context.facade;
     for_look_units(to, action, [&](int32_t unit) {
@@ -269,7 +272,7 @@ void alpha_t::emit(const part_heads_t& heads, emit_context_t& context, const mot
     });
 }
 
-void scale_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double,
+void scale_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
                    const timing_t&, bool) const {
     const Interface::interface_t& facade = *context.facade;
     // A negative time is that share of the total.
@@ -282,12 +285,12 @@ void scale_t::emit(const part_heads_t& heads, emit_context_t& context, const mot
     });
 }
 
-void shake_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t&, double,
+void shake_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t&, double,
                    const timing_t&, bool) const {
     heads.main->push(context.facade->shake(power, duration));
 }
 
-void dark_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t&, double,
+void dark_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t&, double,
                   const timing_t&, bool) const {
     const Interface::interface_t& facade = *context.facade;
     heads.main->push(facade.show_dark(static_cast<float>(1.0 - brightness), 0))
@@ -295,22 +298,22 @@ void dark_t::emit(const part_heads_t& heads, emit_context_t& context, const moti
         ->push(facade.show_dark(0.0f, 0));
 }
 
-void valets_flash_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action,
+void valets_flash_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action,
                           double, const timing_t&, bool) const {
     // The companions' flash is info record 11.
     for (int32_t unit : action.living_units) heads.main->push(context.facade->flash_unit(11, unit));
 }
 
-void end_regard_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action,
+void end_regard_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action,
                         double, const timing_t&, bool) const {
-    const auto it = std::find_if(action.targets.begin(), action.targets.end(),
-                                 [](const stage_target_t& t) { return is_player(t); });
-    if (it == action.targets.end()) return;
+    const auto it = std::find_if(action.subjects.begin(), action.subjects.end(),
+                                 [](const subject_t& t) { return is_player(t); });
+    if (it == action.subjects.end()) return;
     const Interface::interface_t& facade = *context.facade;
     heads.main->push(facade.end_regard())->push(facade.look_at2(it->id, it->area_after, kNaN));
 }
 
-void resume_music_t::emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t&, double,
+void resume_music_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t&, double,
                           const timing_t&, bool) const {
     if (music_mode == 1) heads.main->push(context.facade->music_control(0));
     if (music_mode == 2) heads.main->push(context.facade->music_control(1));

@@ -21,9 +21,9 @@ namespace quenlow::battle::act {
 class step_t : public part_t {
 public:
     bool needs_schedule() const override { return true; }
-    void schedule(emit_context_t& context, motion_stage_t& action, double time,
+    void schedule(emit_context_t& context, action_t& action, double time,
                   timing_t& timing) const override;
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     float go_height = 0.0f;
@@ -44,7 +44,7 @@ public:
 class damage_t : public part_t {
 public:
     bool is_damage() const override { return true; }
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     int32_t reaction = 3;
@@ -52,7 +52,7 @@ public:
 
 class se_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     counted_string_t name;
@@ -62,7 +62,7 @@ public:
 
 class voice_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     int32_t voice_id = 0;
@@ -71,7 +71,7 @@ public:
 
 class hitmark_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     int32_t mark_id = 0;  // 0 none; 52 chooses per target
@@ -80,7 +80,7 @@ public:
 
 class singly_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     int32_t singly_id = 0;
@@ -90,9 +90,9 @@ public:
 class effect_t : public part_t {
 public:
     bool needs_schedule() const override { return timing_effect; }
-    void schedule(emit_context_t& context, motion_stage_t& action, double time,
+    void schedule(emit_context_t& context, action_t& action, double time,
                   timing_t& timing) const override;
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     int32_t effect_id = 0;
@@ -108,9 +108,9 @@ public:
 class user_move_t : public part_t {
 public:
     bool needs_schedule() const override { return true; }
-    void schedule(emit_context_t& context, motion_stage_t& action, double time,
+    void schedule(emit_context_t& context, action_t& action, double time,
                   timing_t& timing) const override;
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     int32_t end_anchor = 1;  // 0 start, 1 point1, 2 point3, 3 point4, 4 point5, else point7
@@ -121,7 +121,7 @@ public:
 // A lunge toward a point and back.
 class recipro_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     int32_t aim = 0;  // 1 the centre of the user's cell, else the top-left of where it stands
@@ -135,9 +135,9 @@ public:
 // The knock-back of the targets and of the units they are pushed into.
 class blow_t : public part_t {
 public:
-    void schedule(emit_context_t& context, motion_stage_t& action, double time,
+    void schedule(emit_context_t& context, action_t& action, double time,
                   timing_t& timing) const override;
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     double time_per_cell = 0.0;
@@ -153,7 +153,7 @@ public:
 
 class warp_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     int32_t warp_kind = 0;  // 1 out, 2 in
@@ -168,7 +168,7 @@ struct look_targets_t {
 
 class alpha_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     look_targets_t to;
@@ -180,7 +180,7 @@ public:
 
 class scale_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     look_targets_t to;
@@ -192,7 +192,7 @@ public:
 
 class shake_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     float power = 0.5f;
@@ -201,7 +201,7 @@ public:
 
 class dark_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     double brightness = 0.5;  // what stays visible
@@ -211,19 +211,19 @@ public:
 class valets_flash_t : public part_t {
 public:
     bool is_valets_flash() const override { return true; }
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 };
 
 class end_regard_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 };
 
 class resume_music_t : public part_t {
 public:
-    void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action, double time,
+    void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
               const timing_t& timing, bool has_second_motion) const override;
 
     int32_t music_mode = 0;  // 1 fade out, 2 stop

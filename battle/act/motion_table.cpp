@@ -103,7 +103,7 @@ double group_anchor(const timing_t& timing, uint32_t bit) {
 }
 
 // The channels a presentation plays, common first.
-std::vector<const part_channel_t*> chosen_channels(const motion_t& motion, const motion_stage_t& action) {
+std::vector<const part_channel_t*> chosen_channels(const motion_t& motion, const action_t& action) {
     const auto& before = action.user.area_before;
     const auto& after = action.user.area_after;
     const bool moves = before.begin.x != after.begin.x || before.begin.z != after.begin.z;
@@ -176,7 +176,7 @@ double resolve_part_time(const timing_t& timing, uint32_t group, double t) {
     return p2 + (t - p2) * p1;
 }
 
-void schedule_motion(const motion_t& motion, emit_context_t& context, motion_stage_t& action,
+void schedule_motion(const motion_t& motion, emit_context_t& context, action_t& action,
                      timing_t& timing) {
     if (motion.has_scheduled) {
         for (const part_channel_t* channel : chosen_channels(motion, action))
@@ -195,7 +195,7 @@ void schedule_motion(const motion_t& motion, emit_context_t& context, motion_sta
 }
 
 void emit_motion(const motion_t& motion, action_timelines& lines, emit_context_t& context,
-                 const motion_stage_t& action, const timing_t& timing, bool has_second_motion) {
+                 const action_t& action, const timing_t& timing, bool has_second_motion) {
     // The user timeline is the action's second one.
     act_timeline& user_line = lines.second_timeline;
     act_timeline& main_line = lines.main_timeline;

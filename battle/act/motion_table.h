@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/act/motion_stage.h"
+#include "battle/base/act_records.h"
 #include "battle/act/timeline.h"
 #include "battle/base/interface.h"
 #include "olib/counted_string.h"
@@ -46,9 +46,9 @@ public:
     virtual bool is_valets_flash() const { return false; }
     virtual bool needs_schedule() const { return false; }
     // Moves the action's timing points; runs before any part emits.
-    virtual void schedule(emit_context_t& /*context*/, motion_stage_t& /*action*/, double /*time*/,
+    virtual void schedule(emit_context_t& /*context*/, action_t& /*action*/, double /*time*/,
                           timing_t& /*timing*/) const {}
-    virtual void emit(const part_heads_t& heads, emit_context_t& context, const motion_stage_t& action,
+    virtual void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action,
                       double time, const timing_t& timing, bool has_second_motion) const = 0;
 };
 using part_ptr = std::shared_ptr<const part_t>;
@@ -71,6 +71,23 @@ struct motion_t {
     bool has_damage = false;
     bool has_valets_flash = false;
 };
+
+// A subject hit and listed: the hit marks and effects aim at it.
+inline bool is_held(const subject_t& subject) {
+    return !subject.unlisted && subject.hit_level >= 2;
+}
+
+// Cells on a side of the unit (1 for a small unit).
+inline int32_t unit_size(const pre_unit_t& unit) {
+    const int32_t s = unit.area_before.end.x - unit.area_before.begin.x;
+    return s > 0 ? s : 1;
+}
+
+// The units pushed along a subject's knock-back, in chain order.
+template <class Each>
+void for_each_pushed(const pre_subject_t& subject, Each&& each) {
+    for (pileup_t* pushed = subject.next.get(); pushed != nullptr; pushed = pushed->next.get()) each(*pushed);
+}
 
 // Key: the variant in the high half, the motion number in the low half.
 using motion_table_t = std::map<uint64_t, motion_t>;
@@ -99,9 +116,9 @@ uint32_t next_group_bit(uint32_t group, uint32_t current);
 double resolve_part_time(const timing_t& timing, uint32_t group, double t);
 
 // ---- the passes ----
-void schedule_motion(const motion_t& motion, emit_context_t& context, motion_stage_t& action,
+void schedule_motion(const motion_t& motion, emit_context_t& context, action_t& action,
                      timing_t& timing);
 void emit_motion(const motion_t& motion, action_timelines& lines, emit_context_t& context,
-                 const motion_stage_t& action, const timing_t& timing, bool has_second_motion);
+                 const action_t& action, const timing_t& timing, bool has_second_motion);
 
 }  // namespace quenlow::battle::act

@@ -38,6 +38,8 @@ struct timing_t {
     double point5 = 0.0;
     double point6 = 0.0;
     double point7 = 0.0;
+    // When the units are released: point5 (a combined attack: its hit moved to point2).
+    double release = 0.0;
     // What the motion parts write: how long the hold after the hit lasts, how much
     // later the motion starts, whether the user steps, and the "READY" lead-in of a
     // user that moves first.

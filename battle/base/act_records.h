@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "battle/base/cells.h"
+#include "olib/counted_string.h"
 #include "olib/float_utils.h"
 
 namespace quenlow::info {
@@ -33,6 +34,8 @@ namespace quenlow::Interface {
 // A marker kind handed with an actor's footer: 0 plain, 3 a disguised enemy's
 // borrowed name.
 using marker = int32_t;
+// The warp record an action shares with the facade's warp executor.
+struct warp_t;
 }  // namespace quenlow::Interface
 
 namespace quenlow::battle {
@@ -334,6 +337,38 @@ struct pileup_t : pre_unit_t, pre_subject_t, crash_timing_t {
     bool is_crashed() const override { return pre_subject_t::crash != nullptr; }
 };
 
+// A partner thrown onto the target in a combined attack.
+struct toss_t {
+    int32_t partner = 0;
+    float participants = 0.0f;  // units in the combined attack: the hit waits for the extra ones
+    stratum::cell_t from_cell{};
+    stratum::cell_t to_cell{};
+    stratum::cell_t final_cell{};  // where it lands in mode 0
+    std::shared_ptr<void> held;    // released when the throw starts
+    float height = 0.0f;           // 0.01 or less: no arc
+    float interval = 0.0f;         // seconds per extra participant
+    double toss_param = 1.0;       // below 0.99 the partner sinks after landing
+    // 0 lands on final_cell; 3 comes down with a sound and leaves; others leave when
+    // the flight ends. Non-zero also lets the action's motion parts run.
+    int32_t mode = 0;
+    bool blur = false;  // after-images, and the blurred second motion
+    counted_string_t text;  // a log line at the end, may be empty
+};
+
+// Units blown away from one point onto cells around it.
+struct scatter_entry_t {
+    int32_t unit_id = 0;
+    std::weak_ptr<void> owner;    // the entry waits until it has gone
+    std::shared_ptr<void> held;   // released when the entry starts
+    stratum::cell_t cell{stratum::kUnsetCoord, stratum::kUnsetCoord};
+    int32_t kind = 0;  // 1, 2 "ef093", else "sc033"; 0 and 2 keep the actor
+    counted_string_t text;
+};
+struct scatter_t {
+    std::vector<scatter_entry_t> entries;
+    stratum::float2_t origin{};  // cell units
+};
+
 // The order of one skill use.
 struct action_t : order_t {
     action_t() = default;
@@ -377,6 +412,46 @@ struct action_t : order_t {
     std::map<int32_t, unit_t> fallen_units;
     // The HP the use gave back to its user (absorbs), summed over its targets.
     double healed_total = 0.0;
+
+    // ---- what the presentation reads besides the subjects (the logic sets them) ----
+    int32_t motion_id = 0;  // 0x23xxxxxx, looked up in the motion table
+    // Where the user stood when the use was made (fill_action_record copies its
+    // area_before); effects may aim from here.
+    stratum::both_edge_t user_cell{};
+    // The warp record shared with the facade's warp executor; null without a warp.
+    std::shared_ptr<Interface::warp_t> warp_record;
+    int32_t participants = 0;  // units of a combined attack; 2 and more loop the motion
+    std::shared_ptr<toss_t> toss;
+    std::shared_ptr<scatter_t> scatter;
+    std::vector<int32_t> living_units;  // the valets alive when the use was made
+    // Units that react without being targets, by id.
+    std::map<int32_t, unit_t> bystanders;
+    bool forced_voice = false;   // a missed unit speaks its miss voice even on its own side
+    bool react_at_user = false;  // pop-ups and hit marks at the user
+    std::vector<stratum::cell_t> effect_extra;
+    // Bit 0: voice kinds 12 and 13 at the hit; bit 1: point5 may pass the motion's end,
+    // and voice kinds 33 and 34 at its end.
+    uint8_t presentation_flags = 0;
+    double extra_hold = 0.0;  // seconds the units stay held after the end
+    std::map<int32_t, stratum::both_edge_t> singly_targets;  // effect 80 toward these at the hit
+    bool camera_moves = true;
+    uint64_t serial = 0;         // the logic serial when the use was made
+    int32_t player_id = 0;       // the active player when the use was made
+    stratum::both_edge_t player_area{{stratum::kUnsetCoord, stratum::kUnsetCoord},
+                                     {stratum::kUnsetCoord, stratum::kUnsetCoord}};
+    // The presentation's own: the number of this presentation (0 until shown).
+    int32_t sequence_id = 0;
+
+    // The subjects hit and listed, in order: the units the hit marks and effects aim at.
+    template <class Self>
+    static auto held_of(Self& self) {
+        std::vector<decltype(&self.subjects.front())> held;
+        for (auto& subject : self.subjects)
+            if (!subject.unlisted && subject.hit_level >= 2) held.push_back(&subject);
+        return held;
+    }
+    std::vector<const subject_t*> held_targets() const { return held_of(*this); }
+    std::vector<subject_t*> held_targets() { return held_of(*this); }
 
     // Appends a default sub-order of kind T and hands it back to be filled in.
     template <class T>

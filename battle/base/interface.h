@@ -54,6 +54,13 @@ struct singly_entry {
     stratum::both_edge_t area{};
 };
 
+// The record of a puppet's named animation: its four marks (seconds) and eight
+// further bytes; all zero when the animation is absent.
+struct anime_record_t {
+    std::array<double, 4> marks{};
+    std::array<uint8_t, 8> tail{};
+};
+
 // Animation states by index; other indexes name no state.
 inline constexpr int32_t kAnimeStand = 1;
 inline constexpr int32_t kAnimeDead = 5;
@@ -295,6 +302,56 @@ public:
     virtual node_ptr show_loss(bool, bool) const { return nullptr; }
     // Time stops; the presentation's handle goes to the callback.
     virtual node_ptr the_world(std::function<void(std::shared_ptr<const void>)>) const { return nullptr; }
+
+    // ---- the action order, walks and combined attacks ----
+    // Like the motion commands, a facade that does not implement one returns null.
+    //
+    // Queries, answered at once: the named animation of the unit's puppet, or of a
+    // puppet by its id without an actor; whether the unit has an actor; the actor's
+    // {width, height} in world units.
+    virtual anime_record_t find_anime(int32_t /*unit*/, const counted_string_t& /*name*/) const { return {}; }
+    virtual anime_record_t find_anime_by_race(int32_t /*puppet*/, const counted_string_t& /*name*/) const {
+        return {};
+    }
+    virtual bool has_actor(int32_t /*unit*/) const { return true; }
+    virtual std::array<float, 2> get_actor_size(int32_t /*unit*/) const { return {5.0f, 1.0f}; }
+    // The scene core counts the presentation as running while the object lives.
+    virtual node_ptr push_core_weak(std::weak_ptr<void> /*blocker*/) const { return nullptr; }
+    // The unit counts as busy until the token is gone.
+    virtual node_ptr unit_wait(int32_t, std::weak_ptr<void> /*token*/) const { return nullptr; }
+    // A wait until the object is gone that every unit barrier counts as a command of
+    // its units.
+    virtual node_ptr wait_watch_odd(std::weak_ptr<void> /*watched*/) const { return nullptr; }
+    virtual node_ptr log(uint64_t /*serial*/, counted_string_t) const { return nullptr; }
+    // A walk to the cell at the given seconds per cell.
+    virtual node_ptr run(int32_t, stratum::cell_t, double /*seconds_per_cell*/) const { return nullptr; }
+    virtual node_ptr fly(int32_t, stratum::cell_t, double /*seconds*/) const { return nullptr; }
+    // Places the actor at a fractional cell position and height.
+    virtual node_ptr place_at(int32_t, float /*x*/, float /*y*/, float /*height*/) const { return nullptr; }
+    virtual node_ptr place_at_cell_height(int32_t, int32_t /*x*/, int32_t /*y*/, float /*height*/) const {
+        return nullptr;
+    }
+    // The actor's held parts apply while the requester lives.
+    virtual node_ptr hold_actor_parts(int32_t, std::shared_ptr<void> /*requester*/) const { return nullptr; }
+    // A throw arc: height, landing offset, duration, its parameter and the height the
+    // actor starts from.
+    virtual node_ptr toss(int32_t, float /*height*/, float /*landing*/, double /*duration*/, double /*param*/,
+                          float /*start_height*/) const {
+        return nullptr;
+    }
+    // After-images, and a scale-up with height, while the token lives.
+    virtual node_ptr blur(int32_t, std::shared_ptr<void> /*token*/) const { return nullptr; }
+    virtual node_ptr hiscale(int32_t, std::shared_ptr<void> /*token*/, float /*height*/, float /*scale*/) const {
+        return nullptr;
+    }
+    // The combine's jump of one unit onto its partner.
+    virtual node_ptr dynamic_combine(int32_t /*unit*/, int32_t /*race*/, int32_t /*direction*/,
+                                     int32_t /*second_direction*/, int32_t /*partner*/, int32_t,
+                                     double /*seconds*/, int32_t) const {
+        return nullptr;
+    }
+    // Sets an entry of the radar's int table to 0 when it runs.
+    virtual node_ptr clear_radar_entry(int32_t /*entry*/) const { return nullptr; }
 };
 
 }  // namespace quenlow::Interface

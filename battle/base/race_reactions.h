@@ -1,20 +1,19 @@
 // The per-race hit reactions of the game data, as the presentation reads them.
 //
-// The game data keeps a program-wide table keyed by race id: a reaction time and a
-// flag that says the race plays its own reaction. The presentation only looks it
-// up; whoever owns the table installs the lookup at start-up. Without one every race
-// reads as having no entry. Main thread.
+// The game data keeps the table (data/race_reactions.h); the presentation looks an
+// entry up through this slot, which the battle's presentation installs at start-up
+// (`install_act_emitters`) and tests may replace. Without an installed lookup every
+// race reads as having no entry. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "data/race_reactions.h"
+
 namespace quenlow::battle {
 
-struct race_reaction_t {
-    double time = 0.0;
-    uint8_t flag = 0;
-};
+using race_reaction_t = data::race_reaction_t;
 
 struct race_reaction_services_t {
     // The race's entry, or null.
@@ -24,6 +23,11 @@ struct race_reaction_services_t {
 inline race_reaction_services_t& race_reaction_services() {
     static race_reaction_services_t services;
     return services;
+}
+
+// Points the slot at the game data's table.
+inline void install_race_reactions() {
+    race_reaction_services().find = [](int32_t race) { return data::find_race_reaction(race); };
 }
 
 }  // namespace quenlow::battle

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/base/logic_records.h"
+#include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
 #include "battle/logic/snapshot.h"
 #include "battle/unit/hold.h"
@@ -122,6 +124,41 @@ void fill_act_unit(act::pre_unit_t& record, const unit::unit_t& unit) {
     record.hidden = unit.is_actor_hidden();
     record.area_before = unit.area;
     record.area_after = unit.area;
+}
+
+void fill_act_user(act::user_t& record, unit::unit_t& unit, bool turn_pause, bool with_conditions) {
+    fill_act_unit(record, unit);
+    record.system = unit.system;
+    record.direction = unit.dir;
+    record.npc_tag = is_npc(unit) ? unit.get_ai()->combine_index : 0;
+    record.turn_pause = turn_pause;
+    record.weapon_totals.clear();
+    for (const auto& [passive, count] : unit.passive_effects_of(86))
+        record.weapon_totals.emplace_back(passive->passive_id(), static_cast<double>(count));
+    record.with_conditions = with_conditions;
+    record.condition_ids.clear();
+    record.condition_extras.clear();
+    if (!with_conditions) return;
+    record.condition_ids = unit.display_condition_ids();
+    for (const unit::condition_mark_t& mark : unit.passive_condition_marks())
+        record.condition_extras.emplace_back(mark.id, mark.scale);
+}
+
+void fill_action_record(act::action_t& action, const info::skillinf_t* skill_record) {
+    action.user_cell = action.user.area_before;
+    action.serial = logic_serial;
+    std::shared_ptr<unit::player_unit_t> player;
+    if (action.user.system != nullptr) player = action.user.system->get_active_player();
+    if (player) {
+        action.player_id = player->id;
+        action.player_area = player->area;
+    } else {
+        action.player_id = 0;
+        action.player_area = {{stratum::kUnsetCoord, stratum::kUnsetCoord},
+                              {stratum::kUnsetCoord, stratum::kUnsetCoord}};
+    }
+    const bool framed = skill_record != nullptr && (skill_record->raw[0x56] & 0x06) != 0;
+    action.camera_moves = !(framed && player && player->has_passive_effect(29));
 }
 
 act::subject_t& append_subject(std::deque<act::subject_t>& subjects, const unit::unit_t& unit) {

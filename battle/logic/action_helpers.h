@@ -53,6 +53,16 @@ void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier)
 // flag word, voice passive, hidden state and area (before and after alike).
 void fill_act_unit(act::pre_unit_t& record, const unit::unit_t& unit);
 act::subject_t& append_subject(std::deque<act::subject_t>& subjects, const unit::unit_t& unit);
+// Fills the acting unit's record: the act unit as above, then its battle, facing, an
+// NPC's focus tag (its AI record's combine index; 0 for other units), the turn
+// pause, its weapon totals (passive kind 86: record id and count) and, with
+// `with_conditions`, its displayed condition ids and kind-95 marks to be shown.
+void fill_act_user(act::user_t& record, unit::unit_t& unit, bool turn_pause, bool with_conditions);
+// Fills what the presentation of a use reads besides its units: where the user stood
+// (its `area_before`), the active player and its area, the logic serial, and whether
+// the camera may move (not when byte 0x56 of the skill record has bit 0x02 or 0x04
+// and the player sees the whole floor).
+void fill_action_record(act::action_t& action, const info::skillinf_t* skill_record);
 
 // The usability test of type 2: 0 worth using on the target, 1 not usable on it.
 int32_t attack_usability(const unit::unit_t& user, const unit::unit_t& target,

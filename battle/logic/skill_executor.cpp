@@ -471,8 +471,8 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
 
     // 4: the order.
     act::user_t user_record;
-    fill_act_unit(user_record, user);
-    user_record.direction = user.dir;
+    // The turned byte pauses the action after the turn; the mark shows the conditions.
+    fill_act_user(user_record, user, turned != 0, user_mark == 1);
     user_record.turned = turned;
     user_record.mark = user_mark == 1 ? 1 : 0;
     if (user.hug)
@@ -481,6 +481,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
     s.order = std::make_shared<act::action_t>(std::move(user_record), use.source_record != nullptr, warp,
                                               order_flags, s.display, use.override_record);
     act::action_t& order = *s.order;
+    fill_action_record(order, use.override_record != nullptr ? use.override_record : s.display);
     if (order_out != nullptr) *order_out = s.order;
 
     // 5: the presentation skill.

@@ -29,8 +29,8 @@ stratum::both_edge_t At(int32_t x, int32_t z, int32_t size = 1) {
     return {{x, z}, {x + size, z + size}};
 }
 
-stage_target_t Target(int32_t id, int32_t hit_level, stratum::both_edge_t area = At(6, 5)) {
-    stage_target_t t;
+subject_t Target(int32_t id, int32_t hit_level, stratum::both_edge_t area = At(6, 5)) {
+    subject_t t;
     t.id = id;
     t.race = id * 10;
     t.hit_level = hit_level;
@@ -38,8 +38,24 @@ stage_target_t Target(int32_t id, int32_t hit_level, stratum::both_edge_t area =
     return t;
 }
 
+// The unit a pushed unit ran into.
+std::unique_ptr<crash_record_t> Crash(int32_t id, int32_t fell, bool stop, stratum::both_edge_t area) {
+    auto crash = std::make_unique<crash_record_t>();
+    crash->id = id;
+    crash->fell = fell;
+    crash->stop = stop;
+    crash->area_before = area;
+    return crash;
+}
+
 class MotionPartsTest : public ::testing::Test {
 protected:
+    // The action's subjects, in order.
+    template <class... T>
+    void SetTargets(T&&... targets) {
+        stage.subjects.clear();
+        (stage.subjects.push_back(std::forward<T>(targets)), ...);
+    }
     void SetUp() override {
         timing = timing_t{};
         timing.point1 = 0.2;
@@ -47,7 +63,7 @@ protected:
         timing.point4 = timing.point5 = 0.6;
         timing.point6 = timing.point7 = 1.0;
         timing.hit_span = 0.1;
-        stage = motion_stage_t{};
+        stage = action_t{};
         stage.user.id = 1;
         stage.user.race = 100;
         stage.user.kind_flags = 0x1;  // the player
@@ -87,7 +103,7 @@ protected:
     FakeFacade facade;  // for the schedules alone
     emit_context_t context{&facade};
     timing_t timing;
-    motion_stage_t stage;
+    action_t stage;
     std::array<double, 4> offsets{};
     std::vector<std::shared_ptr<void>> kept;
     std::vector<std::weak_ptr<void>> shown_owners;
@@ -118,7 +134,7 @@ TEST_F(MotionPartsTest, TheUserStepsOutHoldsPastTheHitAndStepsBack) {
         stage.user.area_before = stage.user.area_after = At(5, 5, c.size);
         stage.user.kind_flags = c.kind_flags;
         stage.user.direction = c.direction;
-        stage.targets = {Target(10, 2)};
+        SetTargets(Target(10, 2));
         EXPECT_EQ(Play({c.entry}), Strings{c.expected}) << c.what;
     }
 }
@@ -139,12 +155,12 @@ TEST_F(MotionPartsTest, TargetsStepByTheFlags) {
          }) {
         SetUp();
         stage.participants = 2;
-        stage.targets = {Target(10, 2), Target(11, 1)};
+        SetTargets(Target(10, 2), Target(11, 1));
         EXPECT_EQ(Play({E(c.code)}), c.expected) << c.what;
     }
     // Converging: a target of another size aims half the difference aside.
     SetUp();
-    stage.targets = {Target(10, 1, At(7, 5, 3)), Target(11, 1, At(6, 6))};
+    SetTargets(Target(10, 1, At(7, 5, 3)), Target(11, 1, At(6, 6)));
     EXPECT_EQ(Play({E(0xC00001, {F(0), F(0), D(0.1), D(0.1), D(0.25), I(1), F(0.5f)})}),
               (Strings{"0 step_toward 10 d6 h0/0 hold0.85 P6,5",
                        "0 step 11 [6,6,7,7] d6 h0/0 t0.1/0.85/0.1 L0.5"}));
@@ -163,7 +179,7 @@ TEST_F(MotionPartsTest, DamageReactsTurnsAndKeepsTheDyingReaction) {
     held.fell = 1;
     auto missed = Target(11, 0);
     missed.push_direction = 5;
-    stage.targets = {held, missed};
+    SetTargets(std::move(held), std::move(missed));
     EXPECT_EQ(Play({E(2, {I(2)})}), Strings{"0 set_direction 10 3"});
     EXPECT_EQ(Play({E(2)}), (Strings{"0 set_direction 10 3", "0 play_anime 10 8", "0 play_anime 10 4",
                                      "0 keep_with_actor 10"}));
@@ -171,12 +187,14 @@ TEST_F(MotionPartsTest, DamageReactsTurnsAndKeepsTheDyingReaction) {
     EXPECT_EQ(kept.size(), 1u);
 
     // A race with its own reaction plays it for its time.
-    stage.targets = {Target(10, 2)};
+    SetTargets(Target(10, 2));
     battle::race_reaction_t own{0.7, 1};
     battle::race_reaction_services().find = [&own](int32_t race) { return race == 555 ? &own : nullptr; };
     EXPECT_EQ(Play({E(2)}), Strings{"0 play_anime 10 8"});
-    stage.targets[0].race = 555;
+    stage.subjects[0].race = 555;
     EXPECT_EQ(Play({E(2)}), Strings{"0 play_anime_state 10 8 0.7"});
+    own.flag = 0;  // an entry without its flag plays the common reaction
+    EXPECT_EQ(Play({E(2)}), Strings{"0 play_anime 10 8"});
     battle::race_reaction_services().find = nullptr;
 }
 
@@ -191,7 +209,7 @@ TEST_F(MotionPartsTest, HiddenTargetsShowShortlyBeforeTheHitAndNeverBeforeThePar
         SetUp();
         auto hidden = Target(10, 0);
         hidden.hidden = true;
-        stage.targets = {hidden};
+        SetTargets(std::move(hidden));
         const Strings log = Play(c.entries);
         EXPECT_DOUBLE_EQ(StartOf(log, "show_actor 10 at_once"), c.shown) << c.what;
         ASSERT_EQ(shown_owners.size(), 1u);
@@ -202,12 +220,12 @@ TEST_F(MotionPartsTest, HiddenTargetsShowShortlyBeforeTheHitAndNeverBeforeThePar
 
 TEST_F(MotionPartsTest, PushedUnitsReactWhenTheyAreReached) {
     auto target = Target(10, 2);
-    stage_pushed_t pushed;
-    pushed.id = 20;
-    pushed.crash_time = 0.3;
-    target.crash = stage_crash_t{20, 1, false, At(8, 5)};  // the unit it ran into falls
-    target.pileup = {pushed};
-    stage.targets = {target};
+    auto pushed = std::make_shared<pileup_t>();
+    pushed->id = 20;
+    pushed->crash_time = 0.3;
+    target.crash = Crash(20, 1, false, At(8, 5));  // the unit it ran into falls
+    target.next = pushed;
+    SetTargets(std::move(target));
     const Strings log = Play({E(2, {I(1)})});
     EXPECT_DOUBLE_EQ(StartOf(log, "play_anime 10 8"), 0.0);
     EXPECT_NEAR(StartOf(log, "play_anime 20 8"), 0.3 + 1.0 / 15.0, 1e-6);
@@ -240,7 +258,7 @@ TEST_F(MotionPartsTest, SoundsFollowTheHitLevel) {
         stage.user.kind_flags = c.user_flags;
         auto target = Target(10, c.hit_level);
         target.aux_byte = c.aux_byte;
-        stage.targets = {target};
+        SetTargets(std::move(target));
         EXPECT_EQ(Play({c.entry}), Strings{c.expected}) << c.what;
     }
 }
@@ -263,14 +281,13 @@ TEST_F(MotionPartsTest, VoicesOfSilencedUnitsAreNotPlayed) {
         stage.user.blocks_events = c.user_blocks;
         auto target = Target(110, 2);
         target.blocks_events = c.target_blocks;
-        stage.targets = {target};
+        SetTargets(std::move(target));
         EXPECT_EQ(Play({E(15, {I(5), I(c.speaker)})}), c.expected) << c.what;
     }
 }
 
 TEST_F(MotionPartsTest, HitMarksByTargetCountAndHitLevel) {
-    stage.targets = {Target(10, 2, At(6, 5)), Target(11, 3, At(7, 5)), Target(12, 2, At(8, 5)),
-                     Target(13, 1)};
+    SetTargets(Target(10, 2, At(6, 5)), Target(11, 3, At(7, 5)), Target(12, 2, At(8, 5)), Target(13, 1));
     EXPECT_EQ(Play({E(4, {I(52)})}),
               (Strings{"0 singly 52 10[6,5,7,6] 12[8,5,9,6]", "0 singly 50 11[7,5,8,6]"}));
 
@@ -292,7 +309,7 @@ TEST_F(MotionPartsTest, HitMarksByTargetCountAndHitLevel) {
         SetUp();
         auto target = Target(10, c.hit_level);
         target.aux_byte = c.aux_byte;
-        stage.targets = {target};
+        SetTargets(std::move(target));
         EXPECT_EQ(Play({E(c.code, {I(c.mark)})}), Strings{c.expected}) << c.what;
     }
     EXPECT_EQ(Play({E(4), E(17), E(17, {I(81)})}), Strings{"0 play_singly 81 1 [5,5,6,6]"});
@@ -318,7 +335,7 @@ TEST_F(MotionPartsTest, ATimedEffectMovesTheHitAndTheEnd) {
 TEST_F(MotionPartsTest, EffectsAimByTheirArgument) {
     auto companion = Target(10, 2, At(7, 5));
     companion.kind_flags = 0x2;
-    stage.targets = {companion, Target(11, 0, At(9, 9)), Target(12, 3, At(3, 5))};
+    SetTargets(std::move(companion), Target(11, 0, At(9, 9)), Target(12, 3, At(3, 5)));
     struct Case {
         const char* what;
         int64_t arg;
@@ -336,8 +353,8 @@ TEST_F(MotionPartsTest, EffectsAimByTheirArgument) {
     stage.user_cell = At(1, 2);
     EXPECT_EQ(Play({E(0x40005, {I(7), I(0), I(0)})}), Strings{"0 play_effect 7 d2 aims 1,2 hits 7,5 3,5"});
     // A thrown partner whose parts are off shows no effect.
-    stage.has_toss = true;
-    stage.toss_parts_flag = 0;
+    stage.toss = std::make_shared<toss_t>();
+    stage.toss->mode = 0;
     EXPECT_EQ(Play({E(5, {I(7), I(0), I(0)})}), Strings{});
 }
 
@@ -349,7 +366,7 @@ TEST_F(MotionRangeTest, AnEffectAimsAtTheCellsOfItsRange) {
     action_timelines lines;
     lines.main_timeline.facade = lines.second_timeline.facade = &facade;
     lines.main_timeline.base = lines.second_timeline.base = facade.main->push(facade.cmd("base"));
-    motion_stage_t stage;
+    action_t stage;
     stage.user.area_before = stage.user.area_after = At(5, 5);
     stage.user.direction = 0;
     timing_t timing;
@@ -403,24 +420,24 @@ TEST_F(MotionPartsTest, ALungeAimsAtItsPoint) {
 TEST_F(MotionPartsTest, KnockBacksLengthenTheMotion) {
     auto slid = Target(10, 2, At(0, 0));
     slid.area_after = At(2, 0);
-    slid.crash = stage_crash_t{30, 0, false, At(3, 0)};
+    slid.crash = Crash(30, 0, false, At(3, 0));
     auto stopped = Target(11, 2, At(0, 2));
-    stopped.crash = stage_crash_t{31, 0, true, At(1, 2)};
+    stopped.crash = Crash(31, 0, true, At(1, 2));
     auto piled = Target(12, 2, At(0, 4));
     piled.area_after = At(1, 4);
-    stage_pushed_t pushed;
-    pushed.id = 20;
-    pushed.area_before = At(1, 4);
-    pushed.area_after = At(2, 4);
-    piled.pileup = {pushed};
-    stage.targets = {slid, stopped, piled, Target(13, 2)};
+    auto pushed = std::make_shared<pileup_t>();
+    pushed->id = 20;
+    pushed->area_before = At(1, 4);
+    pushed->area_after = At(2, 4);
+    piled.next = pushed;
+    SetTargets(std::move(slid), std::move(stopped), std::move(piled), Target(13, 2));
     const part_ptr blow = PartOf(E(16, {F(0.5f)}));
     blow->schedule(context, stage, 0.0, timing);
     // 0.9 of a 1 s travel plus landing; a stopped slide; the pile-up's last landing.
     const double slide = 0.9 * 0.05;
     EXPECT_NEAR(timing.point6, 1.0 + (0.9 + 0.15) + (slide + 0.15) + 0.65, 1e-6);
     EXPECT_NEAR(timing.point7, timing.point6, 1e-12);
-    const stage_pushed_t& p = stage.targets[2].pileup[0];
+    const pileup_t& p = *stage.subjects[2].next;
     EXPECT_DOUBLE_EQ(p.rate, 1.0);
     EXPECT_DOUBLE_EQ(p.start, 0.5);
     EXPECT_DOUBLE_EQ(p.crash_time, 0.5);
@@ -443,18 +460,18 @@ TEST_F(MotionPartsTest, KnockBacksSlideStepAndTurn) {
     slid.push_direction = 2;
     auto stopped = Target(13, 2, At(0, 2));
     stopped.push_direction = 2;
-    stopped.crash = stage_crash_t{31, 0, true, At(1, 2)};
+    stopped.crash = Crash(31, 0, true, At(1, 2));
     auto piled = Target(14, 2, At(0, 4));
     piled.area_after = At(1, 4);
     piled.push_direction = 2;
-    stage_pushed_t pushed;
-    pushed.id = 20;
-    pushed.push_direction = 2;
-    pushed.area_before = At(1, 4);
-    pushed.area_after = At(2, 4);
-    pushed.push_time = 0.625;
-    piled.pileup = {pushed};
-    stage.targets = {never, turned, slid, stopped, piled};
+    auto pushed = std::make_shared<pileup_t>();
+    pushed->id = 20;
+    pushed->push_direction = 2;
+    pushed->area_before = At(1, 4);
+    pushed->area_after = At(2, 4);
+    pushed->push_time = 0.625;
+    piled.next = pushed;
+    SetTargets(std::move(never), std::move(turned), std::move(slid), std::move(stopped), std::move(piled));
     EXPECT_EQ(Play({E(16, {F(0.5f), I(1)})}),
               (Strings{"0 set_direction 11 3", "0 move2 12 [2,0,3,1] d2 1.045", "0 set_direction 13 2",
                        "0 move2 14 [1,4,2,5] d2 0.545", "0 step_blow 13 (0,2) d2 h2 0.045/0.195/0.1 f0.9",
@@ -466,7 +483,7 @@ TEST_F(MotionPartsTest, WarpsPlaceLaunchAndLandTheHeldTargets) {
     target.area_after = At(8, 8);
     target.kind_flags = 0x1;
     target.aux_map[30] = {At(4, 3), At(9, 8)};
-    stage.targets = {target, Target(11, 0)};
+    SetTargets(std::move(target), Target(11, 0));
     EXPECT_EQ(Play({E(12, {I(1)})}),
               (Strings{"0 place 30 (4,3)", "0 place 10 (3,3)", "0 singly 41 10[3,3,4,4]", "0 launch 10"}));
     const Strings in = Play({E(12, {I(2)})});
@@ -484,7 +501,7 @@ TEST_F(MotionPartsTest, WarpsPlaceLaunchAndLandTheHeldTargets) {
 
 TEST_F(MotionPartsTest, LooksApplyToTheChosenUnits) {
     stage.participants = 2;  // so that the combined-attack channel plays
-    stage.targets = {Target(10, 2), Target(11, 0)};
+    SetTargets(Target(10, 2), Target(11, 0));
     struct Case {
         const char* what;
         int64_t code;
@@ -509,7 +526,7 @@ TEST_F(MotionPartsTest, LooksApplyToTheChosenUnits) {
 TEST_F(MotionPartsTest, ScreenCameraAndMusicParts) {
     auto player = Target(10, 0, At(7, 7));
     player.kind_flags = 0x1;
-    stage.targets = {Target(11, 2), player};
+    SetTargets(Target(11, 2), std::move(player));
     stage.living_units = {21, 22};
     struct Case {
         const char* what;
@@ -528,7 +545,7 @@ TEST_F(MotionPartsTest, ScreenCameraAndMusicParts) {
          }) {
         EXPECT_EQ(Play({c.entry}), c.expected) << c.what;
     }
-    stage.targets = {Target(11, 2)};
+    SetTargets(Target(11, 2));
     EXPECT_EQ(Play({E(22)}), Strings{});
 }
 

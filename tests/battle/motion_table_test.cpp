@@ -245,7 +245,7 @@ TEST(MotionTableTest, TheEndMarkerRaisesTheLastPoints) {
         timing.point3 = 0.5;
         timing.point5 = 0.6;
         timing.point6 = timing.point7 = 1.0;
-        motion_stage_t stage;
+        action_t stage;
         stage.participants = c.participants;
         schedule_motion(OneMotion(c.entries), context, stage, timing);
         EXPECT_DOUBLE_EQ(timing.point5, c.point5) << c.what;
