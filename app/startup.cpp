@@ -17,6 +17,7 @@
 #include "app/version_info.h"
 #include "app/window_placement.h"
 #include "battle/act/emission.h"
+#include "battle/actors/puppet_figure.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/screen/main.h"
 #include "battle/system/battle_texts.h"
@@ -303,6 +304,7 @@ int RunGame() {
     battle::act::install_act_emitters();
     battle::install_screen_services();
     Interface::install_battle_presentation();
+    Interface::install_puppet_figures();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {

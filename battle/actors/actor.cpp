@@ -54,8 +54,10 @@ vec3 cell_world(stratum::cell_t cell) {
 }
 
 std::shared_ptr<figure_t> make_actor_puppet(const actor_record_t& record, bool pause_group, float size,
-                                            bool other_byte, bool option) {
+                                            bool other_byte, bool option,
+                                            const std::shared_ptr<puppet::scene_i>& scene) {
     figure_request_t request;
+    request.scene = scene;
     request.size = size * record.base_size();
     request.pause_group = pause_group;
     request.kind = static_cast<char>(record.kind());
@@ -101,7 +103,7 @@ actor_t::actor_t(const std::shared_ptr<actor_t>& self, implement_t& owner, const
       marker_kind(record_.has(kNoGauge) ? 3 : init.marker_kind),
       pause_group(init.pause_group) {
     _weak_this = self;
-    figure = make_actor_puppet(record_, pause_group, init.size, other_byte, true);
+    figure = make_actor_puppet(record_, pause_group, init.size, other_byte, true, owner.puppet_scene);
     if (record_.has(kFixedOrientation)) yaw_base = random_yaw_base();
     const std::string passive = record_.passive_name();
     if (!passive.empty())

@@ -94,7 +94,8 @@ public:
 const std::string& anime_state_name(int32_t state);
 // The figure of a record: a numbered model, a named model or a picture.
 std::shared_ptr<figure_t> make_actor_puppet(const actor_record_t& record, bool pause_group, float size,
-                                            bool other_byte, bool option);
+                                            bool other_byte, bool option,
+                                            const std::shared_ptr<puppet::scene_i>& scene = nullptr);
 // World position of a cell on the current floor; NaN for unset coordinates.
 vec3 cell_world(stratum::cell_t cell);
 

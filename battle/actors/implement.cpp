@@ -4,6 +4,7 @@
 
 #include "battle/stratum/grid.h"
 #include "engine/core.h"
+#include "puppet/core_scene.h"
 
 namespace quenlow::Interface {
 
@@ -19,6 +20,7 @@ implement_t::implement_t(core::core_t* scene_core, core::has_adv_t* adv, const i
     if (core) {
         main_driver = driver::make_driver_container(core->advancers, kMainDriverPriority);
         second_driver = driver::make_driver_container(core->advancers, kSecondDriverPriority);
+        puppet_scene = puppet::core_scene_t::attach(*core);
     }
     residua = std::make_shared<std::map<int32_t, residuum_t>>();
 }
@@ -30,7 +32,10 @@ implement_t::~implement_t() {
     actors.clear();
 }
 
-void implement_t::advance(const inputter::state_t&) {}
+void implement_t::advance(const inputter::state_t&) {
+    // Every pass, running or not: the camera follows even while the scene is paused.
+    update_regard();
+}
 
 int32_t implement_t::cell_link_at(stratum::cell_t cell) const {
     if (cell_link) return cell_link(cell);
