@@ -605,3 +605,82 @@ node_ptr facade_t::speak(std::shared_ptr<const std::vector<voice_entry>> candida
 }
 
 }  // namespace quenlow::Interface
+
+namespace quenlow::Interface {
+
+// ---- markers ----------------------------------------------------------------------------------------
+
+node_ptr facade_t::set_markers(std::set<int32_t> in_view) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, in_view = std::move(in_view)] {
+        auto o = weak.lock();
+        if (!o) return;
+        for (auto& [unit, a] : o->actors) {
+            a->marker_in_view = in_view.count(unit) != 0;
+            evaluate_marker(*a, o->markers);
+        }
+    });
+}
+
+node_ptr facade_t::reset_markers(std::set<int32_t> units) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, units = std::move(units)] {
+        auto o = weak.lock();
+        if (!o) return;
+        for (auto& [unit, a] : o->actors)
+            if (units.count(unit)) reset_marker(*a, o->markers);
+    });
+}
+
+node_ptr facade_t::update_markers() const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak] {
+        if (auto o = weak.lock()) o->update_markers();
+    });
+}
+
+node_ptr facade_t::set_marker_value(int32_t word) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, word] {
+        if (auto o = weak.lock()) o->markers.detection = word;
+    });
+}
+
+node_ptr facade_t::set_marker_blind(bool blind) const {
+    return callback([blind] { marker_blind() = blind; });
+}
+
+node_ptr facade_t::hide_marker(int32_t unit, std::weak_ptr<void> concealer) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return on_actor(unit, [weak, concealer = std::move(concealer)](actor_t& a) {
+        if (auto o = weak.lock()) conceal_marker(a, o->markers, concealer);
+    });
+}
+
+node_ptr facade_t::attach_to_actor(int32_t unit, std::weak_ptr<void> suppressor) const {
+    return on_actor(unit, [suppressor = std::move(suppressor)](actor_t& a) {
+        if (suppressor.expired()) return;
+        while (!a.radar_suppressors.empty() && a.radar_suppressors.back().expired()) a.radar_suppressors.pop_back();
+        a.radar_suppressors.push_back(suppressor);
+    });
+}
+
+void facade_t::regate_markers(const std::set<int32_t>& in_view) const {
+    implement->markers.remembered.clear();
+    implement->markers.serialized_current = false;
+    for (auto& [unit, a] : implement->actors) {
+        a->marker_in_view = in_view.count(unit) != 0;
+        evaluate_marker(*a, implement->markers);
+    }
+    implement->update_markers();
+}
+
+void facade_t::backup_markers(tagged_writer_t& writer) const {
+    implement->markers.backup(writer);
+}
+
+std::set<int32_t> facade_t::restore_markers(const tagged_node_t& document) const {
+    return implement->markers.restore(document);
+}
+
+}  // namespace quenlow::Interface

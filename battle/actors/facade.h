@@ -145,6 +145,20 @@ public:
     node_ptr play_se_cstr(const char* name, float volume) const override;
     node_ptr music_control(int32_t mode) const override;
 
+    // ---- markers
+    node_ptr set_markers(std::set<int32_t> in_view) const override;
+    node_ptr reset_markers(std::set<int32_t> units) const override;
+    node_ptr update_markers() const override;
+    node_ptr set_marker_value(int32_t word) const override;
+    node_ptr set_marker_blind(bool blind) const override;
+    node_ptr hide_marker(int32_t unit, std::weak_ptr<void> concealer) const override;
+    node_ptr attach_to_actor(int32_t unit, std::weak_ptr<void> suppressor) const;
+    // After a restore: the remembered set starts empty and the units in `in_view` are
+    // evaluated as in view.
+    void regate_markers(const std::set<int32_t>& in_view) const;
+    void backup_markers(tagged_writer_t& writer) const;
+    std::set<int32_t> restore_markers(const tagged_node_t& document) const;
+
     // ---- voices
     node_ptr voice(int32_t speaker, int32_t category, const follow_ups_t& follow_ups) const;
     // Shares the vector: after the command ran it holds the throttled candidates.

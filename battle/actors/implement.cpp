@@ -125,3 +125,16 @@ std::shared_ptr<implement_t> make_implement(core::core_t* core, core::has_adv_t*
 }
 
 }  // namespace quenlow::Interface
+
+namespace quenlow::Interface {
+
+void implement_t::update_markers() {
+    for (auto& [unit, actor] : actors) evaluate_marker(*actor, markers);
+    const bool reveal = (markers.detection & 1) != 0;
+    if (reveal == markers.last_floor_reveal) return;
+    markers.last_floor_reveal = reveal;
+    if (markers.floor_reveal) markers.floor_reveal(reveal);
+    if (markers.redraw_radar) markers.redraw_radar();
+}
+
+}  // namespace quenlow::Interface

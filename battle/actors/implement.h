@@ -18,6 +18,7 @@
 
 #include "battle/actors/actor.h"
 #include "battle/actors/camera.h"
+#include "battle/actors/markers.h"
 #include "battle/actors/cockpit_service.h"
 #include "battle/base/cells.h"
 #include "engine/advancer.h"
@@ -94,6 +95,12 @@ public:
     camera_defaults_t& camera_defaults();
 
     camera_state_t camera;
+
+    // ---- markers
+    // Evaluates every marker (ascending unit id), then keeps the floor reveal in step
+    // with bit 0 of the detection word.
+    void update_markers();
+    marker_book_t markers;
 
     core::core_t* core;
     core::has_3d_t* scene_3d = nullptr;  // the core's 3D layer, null for a core without one
