@@ -18,6 +18,7 @@
 #include "app/window_placement.h"
 #include "battle/act/emission.h"
 #include "battle/act_build/install.h"
+#include "battle/actors/puppet_figure.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/operation_guide.h"
 #include "battle/screen/main.h"
@@ -307,6 +308,7 @@ int RunGame() {
     battle::install_screen_services();
     Interface::install_battle_presentation();
     Interface::install_operation_guide();
+    Interface::install_puppet_figures();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {

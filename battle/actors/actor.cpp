@@ -54,8 +54,10 @@ vec3 cell_world(stratum::cell_t cell) {
 }
 
 std::shared_ptr<figure_t> make_actor_puppet(const actor_record_t& record, bool pause_group, float size,
-                                            bool other_byte, bool option) {
+                                            bool other_byte, bool option,
+                                            const std::shared_ptr<puppet::scene_i>& scene) {
     figure_request_t request;
+    request.scene = scene;
     request.size = size * record.base_size();
     request.pause_group = pause_group;
     request.kind = static_cast<char>(record.kind());
@@ -100,8 +102,9 @@ actor_t::actor_t(const std::shared_ptr<actor_t>& self, implement_t& owner, const
       cells(init.cells),
       marker_kind(record_.has(kNoGauge) ? 3 : init.marker_kind),
       pause_group(init.pause_group) {
+    marker_remembered = marker_kind == 13;
     _weak_this = self;
-    figure = make_actor_puppet(record_, pause_group, init.size, other_byte, true);
+    figure = make_actor_puppet(record_, pause_group, init.size, other_byte, true, owner.puppet_scene);
     if (record_.has(kFixedOrientation)) yaw_base = random_yaw_base();
     const std::string passive = record_.passive_name();
     if (!passive.empty())
@@ -299,6 +302,18 @@ void actor_t::hold_parts(const std::shared_ptr<void>& requester, bool freeze) {
     if (!requester) return;
     hold_invert_color(requester, freeze);
     if (freeze) hold_stop_passive(requester);
+}
+
+}  // namespace quenlow::Interface
+
+namespace quenlow::Interface {
+
+std::pair<std::shared_ptr<vec3>, vec3> actor_t::radar_position() {
+    while (!radar_overrides.empty()) {
+        if (auto p = radar_overrides.back().lock()) return {p, *p};
+        radar_overrides.pop_back();
+    }
+    return {nullptr, drawn_position};
 }
 
 }  // namespace quenlow::Interface

@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/actors/actor_record.h"
@@ -94,7 +95,8 @@ public:
 const std::string& anime_state_name(int32_t state);
 // The figure of a record: a numbered model, a named model or a picture.
 std::shared_ptr<figure_t> make_actor_puppet(const actor_record_t& record, bool pause_group, float size,
-                                            bool other_byte, bool option);
+                                            bool other_byte, bool option,
+                                            const std::shared_ptr<puppet::scene_i>& scene = nullptr);
 // World position of a cell on the current floor; NaN for unset coordinates.
 vec3 cell_world(stratum::cell_t cell);
 
@@ -182,6 +184,15 @@ public:
     int32_t marker_kind;
     std::vector<std::weak_ptr<void>> marker_concealers;
     int32_t marker_resets = 0;
+    bool marker_shown = false;
+    bool marker_in_view = false;
+    bool marker_remembered = false;
+    // While a live suppressor exists the radar leaves the actor out.
+    std::vector<std::weak_ptr<void>> radar_suppressors;
+    // The radar shows the actor at the newest live override (carrying sets one).
+    std::vector<std::weak_ptr<vec3>> radar_overrides;
+    // {what keeps the chosen override alive (empty: none), the position to draw}.
+    std::pair<std::shared_ptr<vec3>, vec3> radar_position();
     stratum::cell_t last_cell{stratum::kUnsetCoord, stratum::kUnsetCoord};
     int32_t cell_link = -2;
     std::vector<std::shared_ptr<void>> creation_keep;

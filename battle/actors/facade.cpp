@@ -11,6 +11,7 @@
 #include "engine/script/has_adv.h"
 #include "engine/suicider.h"
 #include "graphics/draw_device.h"
+#include "sound/sound_cache.h"
 
 namespace quenlow::Interface {
 
@@ -154,12 +155,6 @@ node_ptr facade_t::push_core_weak(std::weak_ptr<void> blocker) const {
 
 // ---- subjects of other parts of the screen: they end at once -------------------------------
 
-node_ptr facade_t::end_regard() const {
-    return callback({});
-}
-node_ptr facade_t::look_at2(int32_t, const stratum::both_edge_t&, float) const {
-    return callback({});
-}
 node_ptr facade_t::warp_execute(int32_t, std::shared_ptr<warp_t>, std::shared_ptr<int>) const {
     return callback({});
 }
@@ -186,9 +181,6 @@ node_ptr facade_t::set_tp(int32_t, int32_t, int32_t) const {
     return callback({});
 }
 node_ptr facade_t::set_dp(int32_t, bool) const {
-    return callback({});
-}
-node_ptr facade_t::speak_subject(const std::vector<voice_entry>&, const std::set<voice_entry>&) const {
     return callback({});
 }
 node_ptr facade_t::play_anime_state_tracked(int32_t, int32_t, std::weak_ptr<void>,
@@ -410,6 +402,285 @@ node_ptr facade_t::log_guarded(uint64_t serial, counted_string_t text, std::weak
 
 void facade_t::log_history_text(std::ostream& out) const {
     if (implement->cockpit) implement->cockpit->log_history_text(out);
+}
+
+}  // namespace quenlow::Interface
+
+namespace quenlow::Interface {
+
+namespace {
+
+std::vector<sound::voice_t> to_voices(const std::vector<voice_entry>& entries) {
+    std::vector<sound::voice_t> voices;
+    voices.reserve(entries.size());
+    for (const auto& e : entries) voices.push_back({e[0], e[1], e[2]});
+    return voices;
+}
+
+follow_ups_t to_follow_ups(const std::set<voice_entry>& entries) {
+    follow_ups_t map;
+    for (const auto& e : entries) map.emplace(e[0], std::make_pair(e[1], e[2]));
+    return map;
+}
+
+}  // namespace
+
+// ---- camera, light and sound ---------------------------------------------------------------------
+
+node_ptr facade_t::regard(int32_t unit) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, unit] {
+        if (auto o = weak.lock()) o->regard(unit);
+    });
+}
+
+node_ptr facade_t::end_regard() const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak] {
+        if (auto o = weak.lock()) o->camera.regard_target.reset();
+    });
+}
+
+node_ptr facade_t::regard_focus() const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak] {
+        auto o = weak.lock();
+        if (!o) return;
+        if (o->is_regarding()) {
+            o->update_regard();
+        } else if (auto f = o->camera.focus.lock()) {
+            if (auto* layer = o->layer_3d()) layer->look_at(f->drawn_position, {0.0f, 0.0f, 0.0f});
+        }
+    });
+}
+
+node_ptr facade_t::set_focus(int32_t unit) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, unit] {
+        auto o = weak.lock();
+        if (!o) return;
+        if (auto a = o->find_actor(unit)) o->camera.focus = a;
+    });
+}
+
+node_ptr facade_t::reset_actor_motion() const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak] {
+        if (auto o = weak.lock())
+            for (auto& [unit, a] : o->actors) a->motion_time = 0.0;
+    });
+}
+
+node_ptr facade_t::look_at(int32_t, stratum::float2_t cell, float height) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, cell, height] {
+        const vec3 p = stratum::grid_to_world3(cell, height);
+        if (auto o = weak.lock()) o->look_at_point(p.x, p.y, p.z, kNaN);
+    });
+}
+
+node_ptr facade_t::look_at2(int32_t, const stratum::both_edge_t& area, float height) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, area, height] {
+        vec3 p = stratum::grid_area_center_world(area);
+        if (!std::isnan(height)) p.y += height;
+        if (auto o = weak.lock()) o->look_at_point(p.x, p.y, p.z, kNaN);
+    });
+}
+
+node_ptr facade_t::look_at3(int32_t, stratum::cell_t cell, float height, float speed) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, cell, height, speed] {
+        const vec3 p = stratum::grid_to_world3(stratum::cell_to_float2(cell), height);
+        if (auto o = weak.lock()) o->look_at_point(p.x, p.y, p.z, speed);
+    });
+}
+
+node_ptr facade_t::look_at_world(int32_t, const vec3& point, float speed) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, point, speed] {
+        if (auto o = weak.lock()) o->look_at_point(point.x, point.y, point.z, speed);
+    });
+}
+
+node_ptr facade_t::set_view(float yaw, float pitch, float distance, float speed) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([=] {
+        if (auto o = weak.lock()) o->set_view(yaw, pitch, distance, speed);
+    });
+}
+
+node_ptr facade_t::set_camera(float fov, float aspect, float speed) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([=] {
+        if (auto o = weak.lock()) o->set_perspective(fov, aspect, speed);
+    });
+}
+
+node_ptr facade_t::shake(float amplitude, double duration) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([=] {
+        auto o = weak.lock();
+        if (auto* layer = o ? o->layer_3d() : nullptr) layer->add_shake(amplitude, duration);
+    });
+}
+
+node_ptr facade_t::light(std::shared_ptr<void> light_owner, const platform::d3d::Light& l, double fade_in,
+                         double fade_out) const {
+    std::weak_ptr<implement_t> weak = owner;
+    // The command keeps the owner only weakly: the light lasts as long as the caller's.
+    std::weak_ptr<void> watched = light_owner;
+    const bool given = light_owner != nullptr;
+    return callback([weak, watched, given, l, fade_in, fade_out] {
+        auto o = weak.lock();
+        auto held = watched.lock();
+        if (!o || !given || !held || !o->core) return;
+        auto node = o->light(held, l, fade_in, fade_out);
+        if (!node->slot_valid) return;
+        o->core->advancers.add(node);
+        o->core->adopt(node);
+    });
+}
+
+namespace {
+
+void play_sound(const char* name, float volume) {
+    sound::play(name ? name : "", volume, 0.0f);
+}
+
+}  // namespace
+
+node_ptr facade_t::play_se(counted_string_t name, float volume) const {
+    return callback([name = std::move(name), volume] { play_sound(name.c_str(), volume); });
+}
+
+node_ptr facade_t::play_se2(counted_string_t name, float volume) const {
+    return play_se(std::move(name), volume);
+}
+
+node_ptr facade_t::play_se_cstr(const char* name, float volume) const {
+    return callback([text = std::string(name ? name : ""), volume] { play_sound(text.c_str(), volume); });
+}
+
+node_ptr facade_t::music_control(int32_t mode) const {
+    return callback([mode] { Interface::music_control(mode); });
+}
+
+// ---- voices ---------------------------------------------------------------------------------------
+
+node_ptr facade_t::voice(int32_t speaker, int32_t category, const follow_ups_t& follow_ups) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, speaker, category, follow_ups] {
+        if (auto o = weak.lock()) request_voice(o->core, {speaker, 0, category}, follow_ups);
+    });
+}
+
+node_ptr facade_t::speak(const std::shared_ptr<std::vector<sound::voice_t>>& candidates,
+                         const follow_ups_t& follow_ups) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, candidates, follow_ups] {
+        auto o = weak.lock();
+        if (o && candidates) request_voices(o->core, *candidates, follow_ups);
+    });
+}
+
+node_ptr facade_t::speak_voices(const std::vector<sound::voice_t>& candidates,
+                                const follow_ups_t& follow_ups) const {
+    return speak(std::make_shared<std::vector<sound::voice_t>>(candidates), follow_ups);
+}
+
+node_ptr facade_t::speak_subject(const std::vector<voice_entry>& voices,
+                                 const std::set<voice_entry>& follow_ups) const {
+    return speak_voices(to_voices(voices), to_follow_ups(follow_ups));
+}
+
+node_ptr facade_t::make_voice_command(int32_t speaker, int32_t category, std::set<voice_entry> follow_ups) const {
+    return voice(speaker, category, to_follow_ups(follow_ups));
+}
+
+node_ptr facade_t::speak(std::shared_ptr<const std::vector<voice_entry>> candidates, std::set<int32_t>) const {
+    // The category set carries no follow-up voices: the candidates speak without any.
+    if (!candidates) return callback({});
+    return speak_voices(to_voices(*candidates), {});
+}
+
+}  // namespace quenlow::Interface
+
+namespace quenlow::Interface {
+
+// ---- markers ----------------------------------------------------------------------------------------
+
+node_ptr facade_t::set_markers(std::set<int32_t> in_view) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, in_view = std::move(in_view)] {
+        auto o = weak.lock();
+        if (!o) return;
+        for (auto& [unit, a] : o->actors) {
+            a->marker_in_view = in_view.count(unit) != 0;
+            evaluate_marker(*a, o->markers);
+        }
+    });
+}
+
+node_ptr facade_t::reset_markers(std::set<int32_t> units) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, units = std::move(units)] {
+        auto o = weak.lock();
+        if (!o) return;
+        for (auto& [unit, a] : o->actors)
+            if (units.count(unit)) reset_marker(*a, o->markers);
+    });
+}
+
+node_ptr facade_t::update_markers() const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak] {
+        if (auto o = weak.lock()) o->update_markers();
+    });
+}
+
+node_ptr facade_t::set_marker_value(int32_t word) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, word] {
+        if (auto o = weak.lock()) o->markers.detection = word;
+    });
+}
+
+node_ptr facade_t::set_marker_blind(bool blind) const {
+    return callback([blind] { marker_blind() = blind; });
+}
+
+node_ptr facade_t::hide_marker(int32_t unit, std::weak_ptr<void> concealer) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return on_actor(unit, [weak, concealer = std::move(concealer)](actor_t& a) {
+        if (auto o = weak.lock()) conceal_marker(a, o->markers, concealer);
+    });
+}
+
+node_ptr facade_t::attach_to_actor(int32_t unit, std::weak_ptr<void> suppressor) const {
+    return on_actor(unit, [suppressor = std::move(suppressor)](actor_t& a) {
+        if (suppressor.expired()) return;
+        while (!a.radar_suppressors.empty() && a.radar_suppressors.back().expired()) a.radar_suppressors.pop_back();
+        a.radar_suppressors.push_back(suppressor);
+    });
+}
+
+void facade_t::regate_markers(const std::set<int32_t>& in_view) const {
+    implement->markers.remembered.clear();
+    implement->markers.serialized_current = false;
+    for (auto& [unit, a] : implement->actors) {
+        a->marker_in_view = in_view.count(unit) != 0;
+        evaluate_marker(*a, implement->markers);
+    }
+    implement->update_markers();
+}
+
+void facade_t::backup_markers(tagged_writer_t& writer) const {
+    implement->markers.backup(writer);
+}
+
+std::set<int32_t> facade_t::restore_markers(const tagged_node_t& document) const {
+    return implement->markers.restore(document);
 }
 
 }  // namespace quenlow::Interface

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "battle/actors/commands.h"
+#include "battle/actors/voices.h"
 #include "battle/actors/implement.h"
 #include "battle/base/interface.h"
 
@@ -121,6 +122,54 @@ public:
     node_ptr pop_exclamation(stratum::cell_t cell) const;
     node_ptr set_conditions(int32_t unit, std::vector<int32_t> conditions) const;
     node_ptr set_miasma(int32_t level, bool at_once) const;
+
+    // ---- camera, light and sound
+    node_ptr regard(int32_t unit) const override;
+    node_ptr regard_focus() const;
+    node_ptr set_focus(int32_t unit) const;
+    node_ptr reset_actor_motion() const;
+    // A fractional cell; NaN height: 0.
+    node_ptr look_at(int32_t arg, stratum::float2_t cell, float height) const override;
+    // The cell's world point at the height (0 when NaN), at the speed (NaN: the far speeds).
+    node_ptr look_at3(int32_t arg, stratum::cell_t cell, float height, float speed) const override;
+    // A world point at the speed.
+    node_ptr look_at_world(int32_t arg, const vec3& point, float speed) const;
+    node_ptr set_view(float yaw, float pitch, float distance, float speed) const;
+    node_ptr set_camera(float fov, float aspect, float speed) const;
+    node_ptr shake(float amplitude, double duration) const override;
+    // Fades in, holds while the owner lives, fades out; nothing with an empty owner.
+    node_ptr light(std::shared_ptr<void> owner, const platform::d3d::Light& light, double fade_in,
+                   double fade_out) const;
+    node_ptr play_se(counted_string_t name, float volume) const override;
+    node_ptr play_se2(counted_string_t name, float volume) const override;
+    node_ptr play_se_cstr(const char* name, float volume) const override;
+    node_ptr music_control(int32_t mode) const override;
+
+    // ---- markers
+    node_ptr set_markers(std::set<int32_t> in_view) const override;
+    node_ptr reset_markers(std::set<int32_t> units) const override;
+    node_ptr update_markers() const override;
+    node_ptr set_marker_value(int32_t word) const override;
+    node_ptr set_marker_blind(bool blind) const override;
+    node_ptr hide_marker(int32_t unit, std::weak_ptr<void> concealer) const override;
+    node_ptr attach_to_actor(int32_t unit, std::weak_ptr<void> suppressor) const;
+    // After a restore: the remembered set starts empty and the units in `in_view` are
+    // evaluated as in view.
+    void regate_markers(const std::set<int32_t>& in_view) const;
+    void backup_markers(tagged_writer_t& writer) const;
+    std::set<int32_t> restore_markers(const tagged_node_t& document) const;
+
+    // ---- voices
+    node_ptr voice(int32_t speaker, int32_t category, const follow_ups_t& follow_ups) const;
+    // Shares the vector: after the command ran it holds the throttled candidates.
+    node_ptr speak(const std::shared_ptr<std::vector<sound::voice_t>>& candidates,
+                   const follow_ups_t& follow_ups) const;
+    node_ptr speak_voices(const std::vector<sound::voice_t>& candidates, const follow_ups_t& follow_ups) const;
+    // The battle code's forms: voice entries {speaker, variant, category}; follow-up
+    // entries {category, speaker, category}.
+    node_ptr make_voice_command(int32_t speaker, int32_t category, std::set<voice_entry> follow_ups) const override;
+    node_ptr speak(std::shared_ptr<const std::vector<voice_entry>> candidates,
+                   std::set<int32_t> follow_up_categories) const override;
 
     // ---- the log
     node_ptr log(uint64_t serial, counted_string_t text) const;

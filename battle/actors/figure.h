@@ -18,6 +18,7 @@
 
 #include "platform/d3d/math.h"
 #include "puppet/model.h"
+#include "puppet/render_node.h"
 
 namespace quenlow::Interface {
 
@@ -54,9 +55,9 @@ public:
     virtual std::unique_ptr<puppet::locater_t> make_locater(const char* /*point_name*/) { return nullptr; }
 
     // ---- modifiers: every live alpha modifier multiplies the opacity
-    std::shared_ptr<double> add_alpha_modifier(double value);
+    virtual std::shared_ptr<double> add_alpha_modifier(double value);
     double alpha();
-    std::shared_ptr<bool> add_invert_token(bool value);
+    virtual std::shared_ptr<bool> add_invert_token(bool value);
     // True when the newest live inversion token is set.
     bool inverted();
 
@@ -92,6 +93,7 @@ struct figure_request_t {
     float model_a = 0.0f, model_b = 0.0f;
     bool pause_group = false;
     bool flag_a = false, flag_b = false;
+    std::weak_ptr<puppet::scene_i> scene;  // where a puppet figure joins; none: the plain figure
 };
 
 // Makes the figure of a request; the plain figure when nothing is installed.

@@ -4,6 +4,7 @@
 
 #include "battle/stratum/grid.h"
 #include "engine/core.h"
+#include "puppet/core_scene.h"
 
 namespace quenlow::Interface {
 
@@ -19,6 +20,7 @@ implement_t::implement_t(core::core_t* scene_core, core::has_adv_t* adv, const i
     if (core) {
         main_driver = driver::make_driver_container(core->advancers, kMainDriverPriority);
         second_driver = driver::make_driver_container(core->advancers, kSecondDriverPriority);
+        puppet_scene = puppet::core_scene_t::attach(*core);
     }
     residua = std::make_shared<std::map<int32_t, residuum_t>>();
 }
@@ -30,7 +32,10 @@ implement_t::~implement_t() {
     actors.clear();
 }
 
-void implement_t::advance(const inputter::state_t&) {}
+void implement_t::advance(const inputter::state_t&) {
+    // Every pass, running or not: the camera follows even while the scene is paused.
+    update_regard();
+}
 
 int32_t implement_t::cell_link_at(stratum::cell_t cell) const {
     if (cell_link) return cell_link(cell);
@@ -117,6 +122,19 @@ std::shared_ptr<implement_t> make_implement(core::core_t* core, core::has_adv_t*
     if (cockpit_maker()) implement->cockpit = cockpit_maker()(*implement);
     if (core) core->advancers.add(implement);
     return implement;
+}
+
+}  // namespace quenlow::Interface
+
+namespace quenlow::Interface {
+
+void implement_t::update_markers() {
+    for (auto& [unit, actor] : actors) evaluate_marker(*actor, markers);
+    const bool reveal = (markers.detection & 1) != 0;
+    if (reveal == markers.last_floor_reveal) return;
+    markers.last_floor_reveal = reveal;
+    if (markers.floor_reveal) markers.floor_reveal(reveal);
+    if (markers.redraw_radar) markers.redraw_radar();
 }
 
 }  // namespace quenlow::Interface

@@ -10,12 +10,15 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 
 #include "battle/actors/actor.h"
+#include "battle/actors/camera.h"
+#include "battle/actors/markers.h"
 #include "battle/actors/cockpit_service.h"
 #include "battle/base/cells.h"
 #include "engine/advancer.h"
@@ -27,6 +30,10 @@ namespace quenlow::core {
 class core_t;
 class has_adv_t;
 }  // namespace quenlow::core
+
+namespace quenlow::puppet {
+class scene_i;
+}
 
 namespace quenlow::Interface {
 
@@ -67,8 +74,38 @@ public:
     // The viewport pixel of a world point; false when there is no projection yet.
     bool project_to_screen(const vec3& world, vec3& screen) const;
 
+    // ---- camera and lights (requests written into the 3D layer)
+    // Starts or refreshes following the unit's actor; ends the regard without one.
+    void regard(int32_t unit);
+    // A live regard target and no live suspending holder.
+    bool is_regarding();
+    // One step of the follow (the per-frame work).
+    void update_regard();
+    // Screen offset of the focused actor from the look-at point, in pixels.
+    std::array<float, 2> focus_screen_offset();
+    // Requests the look-at point; NaN parts: nothing; NaN speed: the far speeds.
+    void look_at_point(float x, float y, float z, float speed);
+    // NaN values keep the camera, or restore the default once after a set value.
+    void set_view(float yaw, float pitch, float distance, float speed);
+    void set_perspective(float fov, float aspect, float speed);
+    // A light in a free slot of the table; it shows only when registered (see `facade_t::light`).
+    std::shared_ptr<light_t> light(const std::shared_ptr<void>& owner, const platform::d3d::Light& light,
+                                   double fade_in, double fade_out);
+    core::has_3d_t::implement_t* layer_3d() const { return scene_3d ? &scene_3d->layer() : nullptr; }
+    camera_defaults_t& camera_defaults();
+
+    camera_state_t camera;
+
+    // ---- markers
+    // Evaluates every marker (ascending unit id), then keeps the floor reveal in step
+    // with bit 0 of the detection word.
+    void update_markers();
+    marker_book_t markers;
+
     core::core_t* core;
     core::has_3d_t* scene_3d = nullptr;  // the core's 3D layer, null for a core without one
+    // The puppet scene the actors' figures join (drawn by the core's 3D layer).
+    std::shared_ptr<puppet::scene_i> puppet_scene;
     core::has_adv_t* scene_adv;
     const interface_t* facade;
     std::shared_ptr<driver::container_t> main_driver;

@@ -1,0 +1,106 @@
+#include "battle/actors/puppet_figure.h"
+
+#include <cmath>
+
+namespace quenlow::Interface {
+
+namespace {
+
+counted_string_t counted(const std::string& text) {
+    return counted_string_t::from_cstr(text.c_str());
+}
+
+}  // namespace
+
+std::shared_ptr<puppet_figure_t> puppet_figure_t::make(const figure_request_t& request) {
+    auto scene = request.scene.lock();
+    if (!scene) return nullptr;
+    auto figure = std::make_shared<puppet_figure_t>();
+    if (request.kind == 'E') {
+        // Numbered models are world effects unless the request keeps them in the
+        // interface's pause group.
+        figure->puppet_ = puppet::implement_t::create_effect(&figure->puppet_, scene, request.model_number,
+                                                             !request.pause_group, 0, request.size,
+                                                             request.model_a, request.model_b, false);
+    } else {
+        figure->puppet_ = puppet::implement_t::create(&figure->puppet_, scene, request.kind,
+                                                      counted(request.path), request.size, false, false);
+    }
+    if (!figure->puppet_) return nullptr;
+    return figure;
+}
+
+void puppet_figure_t::apply() {
+    if (!puppet_) return;
+    puppet::implement_t& p = *puppet_.pointer;
+    p.base_position = position;
+    p.local_offset = pivot;
+    p.horizontal_scale = horizontal;
+    p.vertical_scale = vertical;
+    p.ground_height = floor_clip;
+    p.part().facing = facing;
+    p.set_front_offset(camera_pull, std::numeric_limits<float>::quiet_NaN());
+    if (!shadow_made_ && shadow_size > 0.0f) {
+        shadow_made_ = true;
+        p.set_shadow(shadow_size, shadow_offset, shadow_value);
+    }
+}
+
+void puppet_figure_t::refresh() {
+    figure_t::refresh();
+    if (!puppet_) return;
+    puppet_->part().facing = facing;
+    puppet_->part().reset_turn();
+}
+
+std::unique_ptr<puppet::locater_t> puppet_figure_t::make_locater(const char* point_name) {
+    return puppet_ ? puppet_->make_locater(point_name) : nullptr;
+}
+
+std::shared_ptr<double> puppet_figure_t::add_alpha_modifier(double value) {
+    auto modifier = figure_t::add_alpha_modifier(value);
+    if (puppet_) puppet_->add_alpha_modifier(modifier);
+    return modifier;
+}
+
+std::shared_ptr<bool> puppet_figure_t::add_invert_token(bool value) {
+    auto token = figure_t::add_invert_token(value);
+    if (puppet_) puppet_->add_invert_flag(token);
+    return token;
+}
+
+double puppet_figure_t::anime_length(const std::string& name) const {
+    return puppet_ ? puppet_->get_anime_length(counted(name)) : 0.0;
+}
+
+bool puppet_figure_t::play_once(const std::string& name, double seconds) {
+    if (!puppet_ || anime_length(name) <= 0.0) return false;
+    once_name = name;
+    once_seconds = seconds;
+    return puppet_->play(counted(name), false, seconds).first;
+}
+
+bool puppet_figure_t::playing_once() const {
+    return puppet_ && puppet_->active_playing();
+}
+
+void puppet_figure_t::stop_once() {
+    once_name.clear();
+    if (puppet_) puppet_->stop_current();
+}
+
+std::shared_ptr<void> puppet_figure_t::request_passive(const std::string& name, int32_t option_a,
+                                                       int32_t option_b) {
+    if (!puppet_) return figure_t::request_passive(name, option_a, option_b);
+    return puppet_->request_passive(counted(name), option_a, option_b != 0);
+}
+
+std::shared_ptr<figure_t> make_puppet_figure(const figure_request_t& request) {
+    return puppet_figure_t::make(request);
+}
+
+void install_puppet_figures() {
+    figure_maker() = make_puppet_figure;
+}
+
+}  // namespace quenlow::Interface
