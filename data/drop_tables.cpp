@@ -43,6 +43,10 @@ bool is_item_id(int32_t id) {
     return category != 0x01 && category != 0x26 && category != 0x29 && category != 0x2a;
 }
 
+uint32_t stop_category(int32_t selector) {
+    return selector < 0 ? 0x29 : selector > 0 ? 0x2a : 0x26;
+}
+
 bool is_trap_id(int32_t id) {
     return category_of(id) == 0x01;
 }
@@ -159,7 +163,7 @@ drop_lottery_t trap_lottery_for_floor(int32_t floor) {
 }
 
 drop_lottery_t stop_lottery_for_floor(int32_t floor, int32_t selector) {
-    const uint32_t category = selector < 0 ? 0x29 : selector > 0 ? 0x2a : 0x26;
+    const uint32_t category = stop_category(selector);
     return lottery(floor, [category](int32_t id) { return category_of(id) == category; });
 }
 
@@ -173,6 +177,11 @@ std::vector<int32_t> fixed_trap_ids_for_floor(int32_t floor) {
 
 std::vector<int32_t> fixed_item_ids_for_floor(int32_t floor) {
     return placements(floor, is_item_id);
+}
+
+std::vector<int32_t> fixed_stop_ids_for_floor(int32_t floor, int32_t selector) {
+    const uint32_t category = stop_category(selector);
+    return placements(floor, [category](int32_t id) { return category_of(id) == category; });
 }
 
 // ---- floors and difficulty ----------------------------------------------------------------------

@@ -59,6 +59,8 @@ drop_lottery_t item_lottery_for_floor(int32_t floor);
 // Ids placed on the floor by their placement ranges (a period of 0 places nothing).
 std::vector<int32_t> fixed_trap_ids_for_floor(int32_t floor);
 std::vector<int32_t> fixed_item_ids_for_floor(int32_t floor);
+// The stops of the selector's category (as the stop lottery's) placed on the floor.
+std::vector<int32_t> fixed_stop_ids_for_floor(int32_t floor, int32_t selector);
 
 // ---- floors and difficulty ----------------------------------------------------------------------
 // A dungeon id (category 0x25) finds the first floor of that dungeon; other ids the

@@ -196,11 +196,13 @@ public:
     uint8_t reinforcement_enabled = 0;
     std::optional<floor_reinforcement_t> floor_reinforcement;
     // ---- sight ----
-    // Enemies out of view after having been seen, and those seen once (the
-    // exclamation is shown the first time only); the token that shows it.
+    // Enemies out of view after having been seen, and those newly seen whose alert
+    // (the exclamation) the screen is still to show; the token that the reveal
+    // carries (made again once the last reveal holding it has run). The screen
+    // shows the alert once the token has expired, then clears both sets.
     std::set<int32_t> unseen_enemies;
     std::set<int32_t> sighted_enemies;
-    std::shared_ptr<void> exclamation_token;
+    std::weak_ptr<void> exclamation_token;
     // Grow by one at each of the player's condition advances, the second only while
     // time stands still.
     uint32_t condition_advance_count = 0;
@@ -209,18 +211,10 @@ public:
     // Raised when a defeat or capture entered a kind in the bestiary.
     uint8_t bestiary_changed = 0;
     // ---- what the screen controller shows between turns ----
-    // Units whose alert is still to be shown, the object whose life a shown alert
-    // lasts, and the units that noticed the player since the last ready step.
-    std::set<int32_t> alert_pending;
-    std::weak_ptr<void> alert_watcher;
-    std::set<int32_t> noticed_units;
     // Raised when the hidden enemies should decide again whether they stay hidden.
     bool hidden_enemies_changed = false;
     // The turn_ex counter whose condition icons were queued last.
     uint32_t icon_serial = 0;
-    // How the battle was entered: byte 2 of the first word is the battle kind (1 asks
-    // for the opening notice), the second word an id.
-    std::array<uint32_t, 2> entry_parameters{};
 };
 
 // Bits of the option word (the difficulty record's flag word at byte 120).

@@ -1,5 +1,8 @@
 #include "battle/hud/battle_presentation.h"
 
+#include <algorithm>
+
+#include "battle/actors/actor.h"
 #include "battle/actors/facade.h"
 #include "battle/base/emission_service.h"
 #include "battle/hud/click_wait.h"
@@ -14,8 +17,7 @@ namespace {
 
 class presentation_t : public battle::presentation_t {
 public:
-    explicit presentation_t(battle::battle_system_t& system)
-        : facade_(make_facade(static_cast<core::core_t*>(&system), static_cast<core::has_adv_t*>(&system))) {}
+    explicit presentation_t(std::unique_ptr<facade_t> facade) : facade_(std::move(facade)) {}
 
     void wait_time(double seconds) override {
         facade_->get_main_container()->push(facade_->wait_time(seconds));
@@ -43,10 +45,12 @@ public:
     void set_markers(const std::set<int32_t>&) override {}
     void make_player_panels(const panel_values_t&) override {}
     void set_marker_value(uint32_t) override {}
-    void set_mp(int32_t, int32_t) override {}
+    void set_mp(int32_t mp, int32_t mp_max) override {
+        facade_->get_sub_container()->push(facade_->set_mp(mp, mp_max, false));
+    }
     void flash_mp_pip(int32_t) override {}
     void play_se(const char* name, float) override { play_hud_sound(name); }
-    void set_dp(int32_t) override {}
+    void set_dp(int32_t dp) override { main(facade_->set_dp(dp, false)); }
     void relocate_valets() override {}
     void set_miasma(int32_t stage, bool restoring) override {
         facade_->get_main_container()->push(facade_->set_miasma(stage, restoring));
@@ -55,18 +59,41 @@ public:
         facade_->get_main_container()->push(facade_->log(serial, counted_string_t::from_std_string(text)));
     }
 
+    // ---- actors of the battle's objects: one container keeps a new actor ahead of
+    // everything queued for it afterwards.
+    void add_actor(const battle::actor_description_t& description, int32_t) override {
+        main(facade_->add_actor(make_unit_actor_init(description)));
+    }
+    void erase_actor(int32_t unit_id) override { main(facade_->erase_actor(unit_id)); }
+    void hide_actor_while(int32_t unit_id, std::weak_ptr<void> holder, uint8_t detail) override {
+        main(facade_->hide_actor(unit_id, std::move(holder), true, detail != 0, -1));
+    }
+    void show_actor(int32_t unit_id, std::weak_ptr<void> holder) override {
+        main(facade_->show_actor(unit_id, std::move(holder), true, false, -1));
+    }
+    void set_actor_visible(int32_t unit_id, bool shown) override {
+        main(facade_->set_actor_visible(unit_id, shown, true));
+    }
+    void set_conditions(int32_t unit_id, const std::vector<int32_t>& ids,
+                        const std::vector<int32_t>&) override {
+        main(facade_->set_conditions(unit_id, ids));
+    }
+
+    // ---- the party's panels
+    void set_pc_hp(double hp, double hp_max, bool animate) override {
+        main(facade_->set_pc_hp(hp, hp_max, !animate));
+    }
+    void set_tp(int32_t tp, int32_t tp_max, int32_t unit_id) override {
+        main(facade_->set_tp(tp, tp_max, unit_id));
+    }
+
     facade_t& facade() { return *facade_; }
 
 private:
+    void main(node_ptr node) { facade_->get_main_container()->push(std::move(node)); }
+
     std::unique_ptr<facade_t> facade_;
 };
-
-// The facade of the current battle, null without one.
-facade_t* current_facade() {
-    battle::battle_system_t* system = battle::battle_system();
-    auto* presentation = system != nullptr ? dynamic_cast<presentation_t*>(system->interface.get()) : nullptr;
-    return presentation != nullptr ? &presentation->facade() : nullptr;
-}
 
 // What the dungeon screen's controller shows through the facade.
 void install_controller_slots() {
@@ -86,12 +113,44 @@ void install_controller_slots() {
 
 }  // namespace
 
+facade_t* current_facade() {
+    battle::battle_system_t* system = battle::battle_system();
+    auto* presentation = system != nullptr ? dynamic_cast<presentation_t*>(system->interface.get()) : nullptr;
+    return presentation != nullptr ? &presentation->facade() : nullptr;
+}
+
+std::shared_ptr<unit_actor_init_t> make_unit_actor_init(const battle::actor_description_t& d) {
+    auto init = std::make_shared<unit_actor_init_t>();
+    init->unit = d.unit_id;
+    init->record_key = d.appearance;
+    init->marker_kind = d.actor_kind;
+    // The record word is the unit's width in cells; placement reads a word below 1 as 1.
+    init->cells = std::max(1, d.record_word);
+    // The floor seed rides in the shadow value slot as a number (the puppet takes it as a float).
+    init->shadow_value = static_cast<double>(d.floor_seed);
+    init->size = d.scale;
+    init->can_hide = d.shown != 0;
+    init->unused_b = d.fade != 0;
+    init->aura_code = d.aura_kind;
+    init->aura_strength = d.aura_scale;
+    init->cell = d.cell;
+    init->direction = d.direction;
+    init->other_byte = d.record_flag != 0;
+    init->pause_group = d.enemy_flag != 0;
+    return init;
+}
+
+std::unique_ptr<battle::presentation_t> make_battle_presentation(std::unique_ptr<facade_t> facade) {
+    return std::make_unique<presentation_t>(std::move(facade));
+}
+
 void install_battle_presentation() {
     install_cockpit();
     install_controller_slots();
     battle::battle_services().make_presentation =
         [](battle::battle_system_t& system) -> std::unique_ptr<battle::presentation_t> {
-        return std::make_unique<presentation_t>(system);
+        return make_battle_presentation(
+            make_facade(static_cast<core::core_t*>(&system), static_cast<core::has_adv_t*>(&system)));
     };
 }
 

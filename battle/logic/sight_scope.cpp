@@ -81,8 +81,12 @@ void mark_object(scoped_t& collector, unit::object_t& object, bool visible, bool
         }
         if (system->unseen_enemies.erase(enemy->id) == 0) {
             system->sighted_enemies.insert(enemy->id);
-            if (!system->exclamation_token) system->exclamation_token = std::make_shared<int32_t>(0);
-            collector.revealed.push_back(system->exclamation_token);
+            std::shared_ptr<void> token = system->exclamation_token.lock();
+            if (!token) {
+                token = std::make_shared<int32_t>(0);
+                system->exclamation_token = token;
+            }
+            collector.revealed.push_back(std::move(token));
         }
         return;
     }

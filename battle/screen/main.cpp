@@ -214,7 +214,7 @@ void main_t::on_input(inputter::state_t& frame) {
         run_walk_step(frame);
     } else if (frame.accepts_input) {
         catch_up_turns();
-        if (frame.window_active && is_ready()) system->noticed_units.clear();
+        if (frame.window_active && is_ready()) system->unseen_enemies.clear();
     }
     if (ended()) return;
 

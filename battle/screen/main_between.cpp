@@ -15,6 +15,7 @@
 #include "battle/stratum/rogue_map.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
+#include "battle/system/floor_setup.h"
 #include "battle/unit/unit.h"
 
 namespace quenlow::battle {
@@ -37,8 +38,8 @@ bool is_cell_free(const stratum::floor_t* floor, stratum::cell_t cell) {
 }  // namespace
 
 void main_t::opening_notice() {
-    const uint32_t kind = (system->entry_parameters[0] >> 16) & 0xFF;
-    if (kind != 1) return;
+    // How the battle was entered is the floor it stands on: its kind and its id.
+    if (floor_kind_of(system->floor_info.kind_word) != 1) return;
     const std::string text = get_bt_plain_text(6).to_narrow().to_std_string();
     if (text.empty()) return;
     if (screen_services().log) screen_services().log(logic_serial, text);
@@ -47,9 +48,10 @@ void main_t::opening_notice() {
 }
 
 void main_t::show_alert() {
-    if (system->alert_pending.empty() || !system->alert_watcher.expired()) return;
-    system->alert_pending.clear();
-    system->noticed_units.clear();
+    // The newly seen enemies' alert waits until their reveal has been shown.
+    if (system->sighted_enemies.empty() || !system->exclamation_token.expired()) return;
+    system->sighted_enemies.clear();
+    system->unseen_enemies.clear();
     const auto p = player();
     if (!p || !is_cell_free(system->floor, p->area.begin)) return;
     if (screen_services().pop_exclamation) screen_services().pop_exclamation(p->area.begin);

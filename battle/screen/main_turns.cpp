@@ -63,7 +63,12 @@ bool main_t::is_ready() {
 
 void main_t::update_readiness(inputter::state_t& frame) {
     const bool idle_candidate = frame.window_active && frame.accepts_input && is_ready();
-    const bool ready_candidate = idle_candidate && has_active_player(*system);
+    bool ready_candidate = idle_candidate && has_active_player(*system);
+    // A click still held by the menus when the screen would become ready is theirs:
+    // readiness waits one step and the click is dropped.
+    if (ready_candidate && !ready && screen_services().take_tracked_press &&
+        screen_services().take_tracked_press())
+        ready_candidate = false;
     if (idle != idle_candidate) {
         idle = idle_candidate;
         if (idle) {

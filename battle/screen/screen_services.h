@@ -107,6 +107,9 @@ struct screen_services_t {
     std::function<void(std::weak_ptr<void> object)> register_input_indicator;
     // A timed wait chained behind the node.
     std::function<Interface::node_ptr(const Interface::node_ptr& head, double seconds)> wait_after;
+    // The shell's mouse press tracking: true when it holds a press, which it then
+    // forgets (false when not installed).
+    std::function<bool()> take_tracked_press;
 
     // ---- the floor objects after a turn ----
     // The presentation facade of the running battle (null when none or not installed).

@@ -131,11 +131,27 @@ double stop_weight_factor(battle_system_t& system) {
     return value;
 }
 
+// Sorts a stop's record into the units (kind 1) or the objects (kinds 3 to 11).
+void sort_stop(int32_t id, std::vector<const info::unitinf_t*>& units,
+               std::vector<const info::unitinf_t*>& objects) {
+    const info::unitinf_t* record = find_unitinf(id);
+    if (record == nullptr) return;
+    if (record->kind() == 1)
+        units.push_back(record);
+    else if (record->kind() >= 3 && record->kind() <= 11)
+        objects.push_back(record);
+}
+
 bool add_stops(battle_system_t& system, int32_t selector, std::pair<int32_t, int32_t> pair, bool second_pass,
-               bool full_gate) {
+               bool full_gate, bool fixed) {
     int32_t count = count_of_pair(pair, system.rng_trap);
-    if (count <= 0) return false;
+    if (!fixed && count <= 0) return false;
     const stop_gates_t gates = stop_gates(system, full_gate);
+
+    std::vector<const info::unitinf_t*> units, objects;
+    if (fixed)
+        for (const int32_t id : fixed_stop_ids_for_floor(system.floor_info.floor_word, selector))
+            if (gates.open(id)) sort_stop(id, units, objects);
 
     drop_lottery_t lottery = stop_lottery_for_floor(system.floor_info.floor_word, selector);
     std::erase_if(lottery.candidates, [&](const drop_candidate_t& c) { return !gates.open(c.id); });
@@ -157,17 +173,10 @@ bool add_stops(battle_system_t& system, int32_t selector, std::pair<int32_t, int
         }
     }
 
-    std::vector<const info::unitinf_t*> units, objects;
     data::weighted_list_t weighted;
     for (const auto& c : lottery.candidates) weighted.push_back({c.weight, c.id});
-    for (int32_t i = 0; i < count && !weighted.empty(); ++i) {
-        const info::unitinf_t* record = find_unitinf(data::pick_weighted_entry(system.rng_trap, weighted));
-        if (record == nullptr) continue;
-        if (record->kind() == 1)
-            units.push_back(record);
-        else if (record->kind() >= 3 && record->kind() <= 11)
-            objects.push_back(record);
-    }
+    for (int32_t i = 0; i < count && !weighted.empty(); ++i)
+        sort_stop(data::pick_weighted_entry(system.rng_trap, weighted), units, objects);
 
     const std::vector<int32_t> candidates = collect_cells(system, 1, false, second_pass, full_gate);
     bool placed = false;
@@ -487,8 +496,10 @@ bool btl_add_initial_stops() {
     const int32_t selector = context.maze_rank > 0 ? context.floor_parameter : 0;
     const info::floorinf_t* record = stop_source_floor_record(*system, true);
     if (record == nullptr) return false;
-    const bool first = add_stops(*system, selector, floor_pair(*record, kStopPairsOffset), false, true);
-    const bool second = add_stops(*system, selector, floor_pair(*record, kStopPairsOffset + 2), true, false);
+    const bool first =
+        add_stops(*system, selector, floor_pair(*record, kStopPairsOffset), false, true, false);
+    const bool second =
+        add_stops(*system, selector, floor_pair(*record, kStopPairsOffset + 2), true, false, true);
     return first || second;
 }
 

@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "battle/ai/placement.h"
+#include "battle/logic/action_helpers.h"
+#include "battle/logic/conditions.h"
+#include "battle/logic/moved_units.h"
 #include "battle/system/active_player.h"
 #include "battle/system/actor_descriptions.h"
 #include "battle/system/battle_lifecycle.h"
@@ -16,6 +19,7 @@
 #include "data/companions.h"
 #include "data/game_data.h"
 #include "data/record_tables.h"
+#include "data/run_state.h"
 
 namespace quenlow::battle {
 
@@ -23,6 +27,9 @@ namespace {
 
 constexpr int32_t kNoAppearance = 0x21FFFFFF;
 constexpr int32_t kObject1015 = 0x3F7;
+// The skill whose condition actions a pending floor-entry blessing gives the player.
+constexpr int32_t kEntryConditionSkill = 0x01000055;
+constexpr int32_t kConditionActionType = 4;
 
 bool alive(const unit::unit_t& unit) {
     return unit.raw_hp() >= 1.0;
@@ -165,6 +172,8 @@ std::shared_ptr<unit::player_unit_t> make_player_from_save(battle_system_t& syst
     auto player = unit::create_player(system, record, cell, dir, unit::kTypePlayer, previous.get());
     if (!player) return nullptr;
     unit::set_player_hp(&system, std::max(std::min(player->current_hp(), previous_hp), 1.0));
+    // The new player's sight is computed afresh.
+    data::get_status_section().modify().derived[0] = 0;
     system.active_player = player;
     system.units[player->id] = player;
     queue_unit_actor(system, *player);
@@ -186,6 +195,7 @@ std::shared_ptr<unit::player_unit_t> make_player_from_save(battle_system_t& syst
     }
     drop_player_units_but(system, player->id);
     data::set_ivalue(0, race);
+    logic::emit_update_marker(*player);
 
     if (system.interface) {
         const double hp = player->raw_hp();
@@ -197,11 +207,30 @@ std::shared_ptr<unit::player_unit_t> make_player_from_save(battle_system_t& syst
     return player;
 }
 
-void refresh_player_actor(battle_system_t& system, unit::unit_t& unit, int32_t) {
+void refresh_player_actor(battle_system_t& system, unit::unit_t& unit, int32_t flag) {
+    bool changed = false;
     const unit::passive_list_t* list = unit.passive_list();
-    if (list == nullptr || list->empty()) return;
-    if (unit::passive_list_t* writable = unit.passive_list_for_write()) writable->clear();
-    if (system.interface) {
+    if (list != nullptr && !list->empty()) {
+        if (unit::passive_list_t* writable = unit.passive_list_for_write()) writable->clear();
+        changed = true;
+    }
+    // A pending floor-entry blessing: the condition actions of its skill, once.
+    if (flag != 0 && data::get_ivalue(22) > 0) {
+        data::set_ivalue(22, -1);
+        if (const info::skillinf_t* head = find_skillinf_by_value(kEntryConditionSkill)) {
+            const uint8_t kind = unit.hostile_flags();
+            const size_t side = kind == 0 ? 0 : (kind & 0x02) != 0 ? 2 : 1;
+            for (const info::skillinf_t* action : logic::skill_action_records(*head)) {
+                if (action->word28() != kConditionActionType) continue;
+                const info::conditioninf_t* condition = logic::condition_record(action->read_i32(32));
+                if (condition == nullptr) continue;
+                const int32_t turns = action->read_i32(36 + 4 * side);
+                if (logic::grant_condition(unit, *condition, action->read_i32(48), turns, 0, nullptr).added)
+                    changed = true;
+            }
+        }
+    }
+    if (changed && system.interface) {
         std::vector<int32_t> ids = unit.display_condition_ids();
         std::sort(ids.begin(), ids.end());
         std::vector<int32_t> raw;
@@ -346,6 +375,22 @@ bool rect_has_object_1015(battle_system_t& system, const stratum::both_edge_t& r
             if (index >= 0 && std::binary_search(cells.begin(), cells.end(), index)) return true;
         }
     return false;
+}
+
+chain_key_t chain_key_of(const battle_system_t& system, const unit::unit_t& unit) {
+    if ((unit.flags & unit::kTypePlayer) != 0) return {-1, false};
+    if (dynamic_cast<const unit::valet_unit_t*>(&unit) != nullptr) {
+        const auto it = system.valet_key_by_id.find(unit.id);
+        if (it != system.valet_key_by_id.end())
+            return {static_cast<int32_t>(it->second.cockpit), it->second.cockpit_flag};
+    }
+    return {};
+}
+
+std::vector<unit::event_entry_t> player_event_entries(battle_system_t& system, int32_t kind) {
+    const auto player = find_active_player(system);
+    if (!player) return {};
+    return player->event_entries(kind);
 }
 
 }  // namespace quenlow::battle

@@ -28,6 +28,7 @@ class battle_system_t;
 namespace unit {
 class object_t;
 class lower_t;
+struct event_entry_t;
 }  // namespace unit
 
 // The race whose figure a record shows: its third word, or its own id when that is
@@ -88,5 +89,21 @@ std::shared_ptr<unit::unit_t> party_tail(battle_system_t& system);
 const std::vector<int32_t>& static_unit_cells(battle_system_t& system);
 // Whether a cell of the rectangle holds a floor object of data id 1015 (cached).
 bool rect_has_object_1015(battle_system_t& system, const stratum::both_edge_t& rect);
+
+// A unit's place in the party for sorting: flag clear before flag set, then the order
+// ascending (signed, so the player's -1 comes first).
+struct chain_key_t {
+    int32_t order = 0x7FFFFFFF;
+    bool flag = false;
+
+    friend bool operator<(const chain_key_t& a, const chain_key_t& b) {
+        return a.flag != b.flag ? b.flag : a.order < b.order;
+    }
+    friend bool operator==(const chain_key_t&, const chain_key_t&) = default;
+};
+// The player {-1}, a companion its party-order key, any other unit {0x7FFFFFFF}.
+chain_key_t chain_key_of(const battle_system_t& system, const unit::unit_t& unit);
+// The active player's event entries of the kind; none without a player.
+std::vector<unit::event_entry_t> player_event_entries(battle_system_t& system, int32_t kind);
 
 }  // namespace quenlow::battle

@@ -3,6 +3,7 @@
 // player's cycling, the miasma stages and the actor descriptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <lua.hpp>
 #include <map>
 #include <set>
@@ -10,8 +11,12 @@
 #include <vector>
 
 #include "battle/actions/action_services.h"
+#include "battle/actors/cockpit_service.h"
+#include "battle/actors/facade.h"
 #include "battle/ai/ai_services.h"
+#include "battle/hud/battle_presentation.h"
 #include "battle/logic/services.h"
+#include "battle/screen/screen_services.h"
 #include "battle/system/active_player.h"
 #include "battle/system/actor_descriptions.h"
 #include "battle/system/battle_lifecycle.h"
@@ -28,6 +33,7 @@
 #include "battle/unit/unit.h"
 #include "data/companions.h"
 #include "data/game_data.h"
+#include "tests/battle/actors_fixture.h"
 #include "tests/battle/drawn_map.h"
 #include "tests/battle/logic_fixture.h"
 #include "tests/battle/null_presentation.h"
@@ -45,6 +51,10 @@ using stratum::cell_t;
 constexpr int32_t kPlayer = 400, kEnemy = 500, kValet = 600, kValet2 = 601, kBoss = 502, kMutant = 503;
 constexpr int32_t kStopA = 0x3F3, kStopB = 0x3F4, kSword = 0x07000001;
 constexpr int32_t kLooper = 504, kTrap = 0x01000010, kExit = 0x01000011, kFloor = 0x100, kItem = 0x06000001;
+// A player whose record speaks (byte 70 bit 0x20); the floor-entry blessing and its condition.
+constexpr int32_t kVoiced = 401, kBlessing = 0x01000055, kBlessed = 0x24000040;
+// Stops of the plain category placed on every floor: one always allowed, one gated.
+constexpr int32_t kFixedStop = 0x260003F4, kGatedStop = 0x260003F7;
 
 // The facade as a recording of the population's commands.
 class Recorder : public battle_testing::NullPresentation {
@@ -61,6 +71,9 @@ public:
     void set_focus(int32_t) override { calls.push_back("focus"); }
     void erase_actor(int32_t) override { calls.push_back("erase"); }
     void log(const std::string& text, uint64_t) override { calls.push_back("log " + text); }
+    void set_conditions(int32_t, const std::vector<int32_t>&, const std::vector<int32_t>&) override {
+        calls.push_back("conditions");
+    }
     void set_miasma(int32_t stage, bool restoring) override {
         calls.push_back("miasma " + std::to_string(stage) + (restoring ? " restoring" : ""));
     }
@@ -91,9 +104,23 @@ std::string RaceRow(std::vector<std::pair<int, int32_t>> races) {
         r.f32(bt::kRaceWeightOffset + 4 * column, static_cast<float>(race));
     return r;
 }
+// A drop-table row placed on every floor from 1 to 99.
+std::string EveryFloor(int32_t id) {
+    RecordBytes r(32);
+    r.i32(0, id).i16(4, 1).i16(6, 99).i32(8, 1);
+    return r;
+}
 std::string TrapRecord(int32_t id, int32_t sub_kind, uint8_t byte71 = 0) {
     RecordBytes r(76);
     r.i32(0, id).i32(12, 3).i32(16, 1).i32(20, sub_kind).u8(71, byte71);
+    return r;
+}
+
+// The condition action of the floor-entry blessing: 5 turns for the party, 6 for
+// enemies, 7 for bosses, grade 0.
+std::string Blessing() {
+    RecordBytes r(88);
+    r.i32(0, kBlessing | 0x00800000).i32(0x1C, 4).i32(32, kBlessed).i32(36, 5).i32(40, 6).i32(44, 7);
     return r;
 }
 
@@ -121,10 +148,15 @@ protected:
                     BattleUnitRecord(kMutant, {60, 9, 9, 9}, 0, 1, 0x02),
                     BattleUnitRecord(kLooper, {60, 9, 9, 9}, 0, 1, 0x02), TrapRecord(kTrap, 1),
                     TrapRecord(kExit, 2), TrapRecord(kStopA, 1), TrapRecord(kStopB, 1),
+                    TrapRecord(kFixedStop, 1), TrapRecord(kGatedStop, 1),
+                    BattleUnitRecord(kVoiced, {30, 5, 5, 5}, 0x00200000),
                     data_testing::ItemRecord({kItem, 6}), data_testing::ItemRecord({kSword, 7})});
+        Table("btDropped", 32, {EveryFloor(kFixedStop), EveryFloor(kGatedStop)});
+        Table("btSkill", 88, {battle_testing::SkillRecord(kBlessing, 0), Blessing()});
+        Table("btCondition", 54, {battle_testing::ConditionRecord({kBlessed})});
         Table("btPassive", 48,
               {battle_testing::Passive(kMutant, 49, {kEnemy}),
-               battle_testing::Passive(kLooper, 49, {kLooper})});
+               battle_testing::Passive(kLooper, 49, {kLooper}), battle_testing::Passive(kBlessed, 200)});
         Table("btFloor", 168,
               {RaceRow({{0, kEnemy}, {1, kBoss}}),
                Floor(kFloor, 7, {{0, 3.0f}, {1, 1.0f}}, {{bt::kInitialEnemiesOffset, {3, 3}}})});
@@ -633,6 +665,115 @@ TEST_F(PopulationTest, ActorKindsFollowTheObjectsSideAndSize) {
     recorder->calls.clear();
     ASSERT_TRUE(bt::add_companion(*bs, kValet2));
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 12 flag 2", "visibility"}));
+}
+
+// ---- the party after the set-up ----
+
+TEST_F(PopulationTest, ChainKeysPutThePlayerFirstAndStrangersLast) {
+    data::game_data().avalet.modify() = {kValet, kValet2};
+    const auto result = bt::set_player(*bs, kPlayer, {7, 2}, 4);
+    ASSERT_TRUE(result.ok);
+    auto enemy = bt::unit::create_enemy(*bs, UnitInfo(kEnemy), {12, 2}, 4, bt::unit::kTypeEnemy, 1);
+    std::vector<std::shared_ptr<bt::unit::unit_t>> units{enemy};
+    for (const auto& [id, valet] : result.companions) units.push_back(valet);
+    units.push_back(result.player);
+    std::sort(units.begin(), units.end(), [this](const auto& a, const auto& b) {
+        return bt::chain_key_of(*bs, *a) < bt::chain_key_of(*bs, *b);
+    });
+    EXPECT_EQ(units.front(), result.player);
+    EXPECT_EQ(units.back(), enemy);
+    EXPECT_EQ(bt::chain_key_of(*bs, *result.player), (bt::chain_key_t{-1, false}));
+    EXPECT_EQ(bt::chain_key_of(*bs, *enemy), (bt::chain_key_t{0x7FFFFFFF, false}));
+    EXPECT_EQ(bt::chain_key_of(*bs, *units[1]), (bt::chain_key_t{0, false}));
+    EXPECT_EQ(bt::chain_key_of(*bs, *units[2]), (bt::chain_key_t{1, false}));
+    // A companion whose key has the flag comes after every flag-clear key.
+    EXPECT_LT((bt::chain_key_t{0x7FFFFFFF, false}), (bt::chain_key_t{0, true}));
+}
+
+TEST_F(PopulationTest, ThePlayersEventEntriesNeedItsVoiceAndItsLife) {
+    EXPECT_TRUE(bt::player_event_entries(*bs, 1).empty());  // no player
+    ASSERT_TRUE(PlacePlayer({2, 2}));
+    EXPECT_TRUE(bt::player_event_entries(*bs, 1).empty());  // its record does not speak
+    auto voiced = bt::make_player_from_save(*bs, kVoiced, {3, 2}, 4, true);
+    ASSERT_TRUE(voiced);
+    EXPECT_EQ(bt::player_event_entries(*bs, 1), (std::vector<bt::unit::event_entry_t>{{kVoiced, 0, 1}}));
+    // Without life only the kinds 16, 17 and 22 are asked.
+    voiced->set_hp(0.0, false);
+    ASSERT_LT(voiced->raw_hp(), 1.0);
+    EXPECT_TRUE(bt::player_event_entries(*bs, 1).empty());
+    EXPECT_EQ(bt::player_event_entries(*bs, 16).size(), 1u);
+}
+
+TEST_F(PopulationTest, ANewPlayerSeesAfreshAndTheEntryBlessingComesOnce) {
+    // The same member as before: no change of game variable 0 resets the sight for us.
+    data::set_ivalue(0, kPlayer);
+    data::get_status_section().modify().derived[0] = 9;
+    auto player = PlacePlayer({2, 2});
+    ASSERT_TRUE(player);
+    EXPECT_NE(data::get_status_section().get().derived[0], 9);  // not the old player's
+
+    data::set_ivalue(22, 1);
+    recorder->calls.clear();
+    bt::refresh_player_actor(*bs, *player, 0);  // a companion's refresh leaves it pending
+    EXPECT_EQ(data::get_ivalue(22), 1);
+    EXPECT_TRUE(recorder->calls.empty());
+    bt::refresh_player_actor(*bs, *player, 1);
+    EXPECT_EQ(data::get_ivalue(22), -1);
+    EXPECT_TRUE(player->has_passive(kBlessed));
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"conditions"}));
+}
+
+TEST_F(PopulationTest, TheSecondStopPassPlacesTheFloorsFixedStopsThroughTheirGates) {
+    // Both stop pairs of the floor are 0: only the fixed stops come, and the second
+    // pass keeps the gate of 0x3F7 closed.
+    EXPECT_TRUE(bt::btl_add_initial_stops());
+    std::vector<int32_t> placed;
+    for (const auto& entry : bs->lowers_index.entries) placed.push_back(entry.object->race_id());
+    EXPECT_EQ(placed, (std::vector<int32_t>{kFixedStop}));
+}
+
+// ---- the real presentation ----
+
+TEST_F(PopulationTest, TheFloorsPeopleStandOnTheRealPresentation) {
+    // Every record here shows the figure of race 0.
+    WriteData("btActor",
+              data_testing::Fld1(
+                  96, {battle_testing::ActorRecord(battle_testing::With([](auto& a) { a.id = 0; }))}));
+    Interface::install_battle_presentation();
+    Start();
+    Interface::facade_t* facade = Interface::current_facade();
+    ASSERT_NE(facade, nullptr);
+    const auto player = PlacePlayer({2, 2});
+    ASSERT_TRUE(player);
+    const auto valet = bt::add_companion(*bs, kValet);
+    ASSERT_TRUE(valet);
+    bt::enemy_options_t options;
+    options.record = UnitInfo(kBoss);
+    options.cell = {11, 1};
+    options.boss = true;
+    const auto boss = bt::spawn_enemy(*bs, options);
+    ASSERT_TRUE(boss);
+    const auto trap = bt::add_floor_object(*bs, *UnitInfo(kTrap), {13, 3}, 0, 0);
+    ASSERT_TRUE(trap);
+    struct Case {
+        const char* what;
+        int32_t id;
+        cell_t cell;
+        int32_t cells;
+    } cases[] = {{"the player", player->id, player->area.begin, 1},
+                 {"a companion", valet->id, valet->area.begin, 1},
+                 {"a boss of two cells", boss->id, {11, 1}, 2},
+                 {"a trap", trap->id, {13, 3}, 1}};
+    for (const Case& c : cases) {
+        const auto actor = facade->implement->find_actor(c.id);
+        ASSERT_NE(actor, nullptr) << c.what;
+        EXPECT_EQ(actor->last_cell, c.cell) << c.what;
+        EXPECT_EQ(actor->cells, c.cells) << c.what;
+    }
+    EXPECT_EQ(facade->implement->find_actor(boss->id)->marker_kind, 10);
+    bt::btl_release();
+    bt::screen_services() = {};
+    Interface::cockpit_maker() = nullptr;
 }
 
 }  // namespace

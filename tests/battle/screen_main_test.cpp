@@ -383,6 +383,25 @@ TEST_F(ScreenMainTest, AResultSetWhileThePlayerMayActEndsTheController) {
     data::modify_result_section().result = -1;
 }
 
+TEST_F(ScreenMainTest, AClickStillTrackedByTheMenusDelaysReadinessByOneStep) {
+    auto tracked = std::make_shared<int>(1);
+    screen_services().take_tracked_press = [tracked] {
+        const bool held = *tracked != 0;
+        *tracked = 0;
+        return held;
+    };
+    Step(1.0);
+    EXPECT_FALSE(main->ready);
+    EXPECT_EQ(*tracked, 0);  // dropped
+    Step(1.1);
+    EXPECT_TRUE(main->ready);
+    // A screen that is ready already does not ask.
+    *tracked = 1;
+    Step(1.2);
+    EXPECT_TRUE(main->ready);
+    EXPECT_EQ(*tracked, 1);
+}
+
 TEST_F(ScreenMainTest, RadarKeysCycleTheRadarModeAndTakeTheInput) {
     constexpr uint8_t kHome = 0xC7, kEnd = 0xCF;
     int32_t shown = 1;
@@ -478,20 +497,20 @@ TEST_F(ScreenMainTest, APendingAlertPopsTheExclamationOnlyInACorridorAndHoldsThe
     std::vector<stratum::cell_t> popped;
     screen_services().pop_exclamation = [&](stratum::cell_t cell) { popped.push_back(cell); };
     // In a room: the sets are cleared, nothing pops.
-    bs->alert_pending = {7};
-    bs->noticed_units = {7};
+    bs->sighted_enemies = {7};
+    bs->unseen_enemies = {8};
     Step(1.0);
     EXPECT_TRUE(popped.empty());
-    EXPECT_TRUE(bs->alert_pending.empty());
-    EXPECT_TRUE(bs->noticed_units.empty());
-    // A shown alert that still lives keeps the next one pending.
+    EXPECT_TRUE(bs->sighted_enemies.empty());
+    EXPECT_TRUE(bs->unseen_enemies.empty());
+    // While the reveal that carries the exclamation token has not run, the alert waits.
     DrawFloor({"#########", "#1111111#", "#11.1111#", "#1111111#", "#########"});
     bs->floor = floor_.get();
     auto watcher = std::make_shared<int>(0);
-    bs->alert_watcher = watcher;
-    bs->alert_pending = {7};
+    bs->exclamation_token = watcher;
+    bs->sighted_enemies = {7};
     Step(1.1);
-    EXPECT_EQ(bs->alert_pending.size(), 1u);
+    EXPECT_EQ(bs->sighted_enemies.size(), 1u);
     watcher.reset();
     Step(1.2);
     EXPECT_EQ(popped, std::vector<stratum::cell_t>{player->area.begin});

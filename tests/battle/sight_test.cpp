@@ -272,7 +272,7 @@ TEST_F(SightScopeTest, LeavingARoomStartsADistanceScopeAndEnteringOneShowsEveryt
     EXPECT_FALSE(player->get_pc()->scope_token);
     EXPECT_FALSE(far->attachment);
     EXPECT_TRUE(system.sighted_enemies.empty());
-    EXPECT_FALSE(system.exclamation_token);
+    EXPECT_TRUE(system.exclamation_token.expired());
     EXPECT_EQ(OrdersOf<act::marker_t>(back).back()->ids, (std::set<int32_t>{near->id}));
 }
 

@@ -81,6 +81,21 @@ TEST_F(StealTakeTest, AnEnemyStealsOneFromAStackAndWaitsBeforeStealingAgain) {
     EXPECT_EQ(data::items_list().entries()[2].stack, 4);
 }
 
+TEST_F(StealTakeTest, AStealFromThePartyUpdatesWhatThePlayerStandsIn) {
+    // The player stood covered; without a cover passive the steal takes the aura off.
+    data::items_list().modify_entries() = {Item(kPotion, 5)};
+    player->get_log()->standing_state = 1;
+    aimed = {player};
+    act::action_t* order = Use(*enemy, kSteal);
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(LogIds(*order), std::vector<int32_t>{111});
+    const auto auras = SubordersOf<act::change_aura_so>(*order);
+    ASSERT_EQ(auras.size(), 1u);
+    EXPECT_EQ(auras[0]->unit_id, player->id);
+    EXPECT_FALSE(auras[0]->on);
+    EXPECT_EQ(player->get_log()->standing_state, -1);
+}
+
 TEST_F(StealTakeTest, ACompanionTakesAnEnemysItemUnlessTheBelongingsRefuseIt) {
     auto valet = Valet({5, 6});
     enemy->status().carried.push_back(Sword(0, false));

@@ -77,6 +77,25 @@ TEST_F(WarpOustTest, AWarpedCompanionTakesThePartyAlongAndTheyLandTogether) {
     EXPECT_TRUE(SubordersOf<act::hide_marker_t>(*order).empty());
 }
 
+TEST_F(WarpOustTest, TheSecondCompanionLandsNextToTheOneBeforeItTowardThePlayer) {
+    // Both companions face away from the player's landing, so a plain search around
+    // the first companion would start on its far side.
+    auto player = Player({1, 1});
+    auto first = Valet({2, 1});
+    auto second = Valet({3, 1});
+    first->dir = second->dir = 6;
+    auto enemy = Enemy({10, 3});
+    index.add(battle::unit::create_trap(system, UnitInfo(700), {9, 1}, 1, 0, INT_MAX));
+    aimed = {first, second};
+    act::action_t* order = Use(*enemy, kWarpToTrap);
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(order->subjects.size(), 3u);
+    EXPECT_EQ(order->subjects[0].id, player->id);
+    EXPECT_EQ(Chebyshev(CellOf(*first), CellOf(*player)), 1);
+    EXPECT_EQ(Chebyshev(CellOf(*second), CellOf(*first)), 1);
+    EXPECT_EQ(Chebyshev(CellOf(*second), CellOf(*player)), 1);
+}
+
 TEST_F(WarpOustTest, ASelfWarpLogsItsVariantAndHidesAMarkedUnitsMarker) {
     stratum::both_edge_t asked{};
     battle::actions::action_services().placement_cell = [&](const battle::unit::unit_t&,
