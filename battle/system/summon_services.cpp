@@ -5,6 +5,7 @@
 
 #include "battle/actions/action_services.h"
 #include "battle/ai/placement.h"
+#include "battle/logic/sight_scope.h"
 #include "battle/system/battle_service_install.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/enemy_spawning.h"
@@ -71,6 +72,25 @@ void install_summon_services() {
         auto made = btl_add_select_item(*system, *item.info, cell, item, true, std::move(token));
         handle = made;
         return made;
+    };
+    // A called unit goes through the player's sight with the linked margin; when the
+    // sight hides it, the hiding token is what its actor enters with (entrance 4).
+    a.called_unit_sight = [](act::action_t* order, unit::unit_t& unit) -> std::shared_ptr<void> {
+        system_t* system = unit.system;
+        const auto player = system != nullptr ? system->get_active_player() : nullptr;
+        if (!player) return nullptr;
+        const auto pc = player->get_pc();
+        if (!pc || !pc->linked_object) return nullptr;
+        logic::scoped_t collector(pc->scope_marker);
+        logic::scope_object(collector, *player, *pc->linked_object, unit);
+        collector.partial = true;  // one object looked at: the other marks stay
+        std::shared_ptr<void> seen;
+        for (const act::hide_entry_t& entry : collector.hidden)
+            if (entry.unit_id == unit.id)
+                if (auto object = entry.token.lock()) seen = std::move(object);
+        if (order != nullptr)
+            logic::flush_scope_to_action(*order, collector, true, pc->scope_marker.blind_state, false);
+        return seen;
     };
     a.trap_engine = []() -> Xorshift::xorshift_t<64>* {
         battle_system_t* system = battle_system();

@@ -18,10 +18,12 @@
 #include "battle/actions/trap_laying.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/logic_serial.h"
+#include "battle/base/sight_records.h"
 #include "battle/base/suborder_records.h"
 #include "battle/logic/snapshot.h"
 #include "battle/unit/create.h"
 #include "battle/unit/lower_index.h"
+#include "battle/system/battle_service_install.h"
 #include "data/game_data.h"
 #include "data/run_state.h"
 #include "tests/battle/belongings_fixture.h"
@@ -234,6 +236,33 @@ TEST_F(ActionsTwoTest, CallSpawnsMarksAndAnnouncesItsEnemies) {
     aimed = {inert};
     Use(*enemy, kSkill);
     EXPECT_EQ(calls, before);
+}
+
+// The battle system's sight for called units: one out of the linked margin enters
+// hidden with the sight's own token, one inside enters as called.
+TEST_F(ActionsTwoTest, CalledUnitsOutOfTheLinkedMarginEnterHiddenByTheSight) {
+    Begin({ActionRecord(kSkill, 13, {2, 0}, {0.5f})});
+    battle::install_summon_services();
+    std::vector<std::shared_ptr<battle::unit::unit_t>> next;
+    actions::action_services().call_enemies_around = [&](const stratum::both_edge_t&, int32_t, int32_t,
+                                                         int32_t, float) { return next; };
+    player->get_pc()->linked_object = std::make_shared<int32_t>(1);
+    auto near = Enemy({6, 6}), far = Enemy({12, 12});
+    next = {near, far};
+    act::action_t* order = Use(*enemy, kSkill);
+    const auto added = SubordersOf<act::add_actor_t>(*order);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0]->entrance, 1);
+    EXPECT_EQ(added[1]->entrance, 4);
+    ASSERT_TRUE(far->attachment);
+    EXPECT_FALSE(near->attachment);
+    const auto hides = SubordersOf<act::hides_so>(*order);
+    ASSERT_EQ(hides.size(), 1u);
+    ASSERT_EQ(hides[0]->entries.size(), 1u);
+    EXPECT_EQ(hides[0]->entries[0].unit_id, far->id);
+    // The marks of the rest of the floor are left as they were.
+    for (const auto* marks : SubordersOf<act::marker_so>(*order)) EXPECT_TRUE(marks->partial);
+    actions::action_services() = {};
 }
 
 // ---- traps ----
