@@ -41,10 +41,14 @@ public:
     void show_caption(const std::string&, std::weak_ptr<void>) override {}
     void show_alert(bool) override {}
     void open_radar(int32_t) override {}
-    void regard_focus() override {}
-    void set_markers(const std::set<int32_t>&) override {}
+    void regard_focus() override { facade_->get_sub_container()->push(facade_->regard_focus()); }
+    void set_markers(const std::set<int32_t>& unit_ids) override { main(facade_->set_markers(unit_ids)); }
     void make_player_panels(const panel_values_t&) override {}
-    void set_marker_value(uint32_t) override {}
+    void set_marker_value(uint32_t value) override {
+        main(facade_->set_marker_value(static_cast<int32_t>(value)));
+        main(facade_->update_markers());
+    }
+    void set_focus(int32_t unit_id) override { main(facade_->set_focus(unit_id)); }
     void set_mp(int32_t mp, int32_t mp_max) override {
         facade_->get_sub_container()->push(facade_->set_mp(mp, mp_max, false));
     }

@@ -109,5 +109,20 @@ TEST_F(BattlePresentation, ActorsAreMadeFoundAndErased) {
     EXPECT_EQ(view->implement->find_actor(42), nullptr);
 }
 
+// The markers the battle asks for reach the actors: in view, then by the detection word.
+TEST_F(BattlePresentation, MarkersFollowTheSetAndTheDetectionWord) {
+    Records({With([](ActorRecordSpec& s) { s.id = 3; })});
+    auto other = Boss();
+    other.unit_id = 41;
+    other.cell = {1, 1};
+    presentation->add_actor(Boss(), 0);
+    presentation->add_actor(other, 0);
+    presentation->set_markers({41});
+    EXPECT_FALSE(view->implement->find_actor(40)->marker_in_view);
+    EXPECT_TRUE(view->implement->find_actor(41)->marker_in_view);
+    presentation->set_marker_value(0x5A);
+    EXPECT_EQ(view->implement->markers.detection, 0x5A);
+}
+
 }  // namespace
 }  // namespace quenlow::battle_testing
