@@ -31,9 +31,6 @@ constexpr int32_t kPickedUpMessage = 15;
 constexpr int32_t kBlockedMessage = 160;
 constexpr int32_t kSlowedMessage = 159;
 
-bool is_item_record(const info::unitinf_t* record) {
-    return record != nullptr && record->kind() >= 6 && record->kind() <= 11;
-}
 bool is_trap_record(const info::unitinf_t* record) {
     return record != nullptr && record->kind() >= 3 && record->kind() <= 5;
 }

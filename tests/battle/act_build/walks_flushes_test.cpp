@@ -315,8 +315,12 @@ TEST_F(ActBuildScopeTest, BlindStatesAndMarkerDecisions) {
         act::order_list_t made;
         ab::flush_scope_orders(made, scope, *unit, true, marker.blind_state, c.force);
         ASSERT_EQ(made.size(), c.made) << c.force << c.changed << c.marked.size();
-        if (c.made == 1) EXPECT_EQ(dynamic_cast<const act::marker_t&>(*made[0]).ids, c.marked);
-        if (c.marked.empty()) EXPECT_TRUE(marker.ids.empty());
+        if (c.made == 1) {
+            EXPECT_EQ(dynamic_cast<const act::marker_t&>(*made[0]).ids, c.marked);
+        }
+        if (c.marked.empty()) {
+            EXPECT_TRUE(marker.ids.empty());
+        }
     }
 }
 
