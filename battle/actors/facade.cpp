@@ -9,6 +9,7 @@
 #include "battle/stratum/grid.h"
 #include "battle/system/battle_options.h"
 #include "engine/core.h"
+#include "engine/holders.h"
 #include "engine/script/has_adv.h"
 #include "engine/suicider.h"
 #include "graphics/draw_device.h"
@@ -184,9 +185,18 @@ node_ptr facade_t::set_tp(int32_t, int32_t, int32_t) const {
 node_ptr facade_t::set_dp(int32_t, bool) const {
     return callback({});
 }
-node_ptr facade_t::play_anime_state_tracked(int32_t, int32_t, std::weak_ptr<void>,
-                                            std::shared_ptr<void>) const {
-    return callback({});
+node_ptr facade_t::play_anime_state_tracked(int32_t unit, int32_t state, std::weak_ptr<void> slot,
+                                            std::shared_ptr<void> kept) const {
+    const std::string name = anime_state_name(state);
+    core::core_t* scene_core = core;
+    return on_actor(unit, [=](actor_t& a) {
+        if (a.figure && !name.empty() && !slot.expired())
+            // The passive lasts as long as the slot: a watcher holds it until then.
+            if (auto passive = a.figure->request_passive(name, state, 0); passive && scene_core)
+                general::make_watcher(*scene_core, slot, {std::move(passive)});
+        a.anime_keep.clear();
+        if (kept) a.anime_keep.push_back(kept);
+    });
 }
 node_ptr facade_t::dead(int32_t unit, bool no_animation) const {
     return make_command<dead_t>(owner, unit, no_animation);
