@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "battle/actors/actor.h"
+#include "battle/actors/height_motions.h"
 #include "battle/actors/motions.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/battle_options.h"
 #include "engine/core.h"
+#include "engine/holders.h"
 #include "engine/script/has_adv.h"
 #include "engine/suicider.h"
 #include "graphics/draw_device.h"
@@ -183,12 +185,21 @@ node_ptr facade_t::set_tp(int32_t, int32_t, int32_t) const {
 node_ptr facade_t::set_dp(int32_t, bool) const {
     return callback({});
 }
-node_ptr facade_t::play_anime_state_tracked(int32_t, int32_t, std::weak_ptr<void>,
-                                            std::shared_ptr<void>) const {
-    return callback({});
+node_ptr facade_t::play_anime_state_tracked(int32_t unit, int32_t state, std::weak_ptr<void> slot,
+                                            std::shared_ptr<void> kept) const {
+    const std::string name = anime_state_name(state);
+    core::core_t* scene_core = core;
+    return on_actor(unit, [=](actor_t& a) {
+        if (a.figure && !name.empty() && !slot.expired())
+            // The passive lasts as long as the slot: a watcher holds it until then.
+            if (auto passive = a.figure->request_passive(name, state, 0); passive && scene_core)
+                general::make_watcher(*scene_core, slot, {std::move(passive)});
+        a.anime_keep.clear();
+        if (kept) a.anime_keep.push_back(kept);
+    });
 }
-node_ptr facade_t::dead(int32_t, bool) const {
-    return callback({});
+node_ptr facade_t::dead(int32_t unit, bool no_animation) const {
+    return make_command<dead_t>(owner, unit, no_animation);
 }
 node_ptr facade_t::play_singly(int32_t, const stratum::both_edge_t&, int32_t,
                                const stratum::both_edge_t&) const {
@@ -380,6 +391,31 @@ node_ptr facade_t::dynamic(int32_t unit, int32_t partner, const std::string& poi
 
 node_ptr facade_t::unit_wait(int32_t unit, std::weak_ptr<void> token) const {
     return make_command<unit_wait_t>(owner, unit, std::move(token));
+}
+
+node_ptr facade_t::launch(int32_t unit) const {
+    return make_command<launch_t>(owner, unit);
+}
+
+node_ptr facade_t::toss(int32_t unit, float height, float, double duration, double span, float) const {
+    return make_command<toss_t>(owner, unit, height, duration, span);
+}
+
+node_ptr facade_t::subside(int32_t unit, double rate) const {
+    return make_command<subside_t>(owner, unit, rate);
+}
+
+node_ptr facade_t::drop(int32_t unit, double rate) const {
+    return make_command<drop_t>(owner, unit, rate);
+}
+
+node_ptr facade_t::hiscale(int32_t unit, std::shared_ptr<void> token, float reference_height,
+                           float target_scale) const {
+    return make_command<hiscale_t>(owner, unit, std::weak_ptr<void>(token), reference_height, target_scale);
+}
+
+node_ptr facade_t::blur(int32_t unit, std::shared_ptr<void> token) const {
+    return make_command<blur_t>(owner, unit, std::weak_ptr<void>(token));
 }
 
 // ---- the log ------------------------------------------------------------------------------------------

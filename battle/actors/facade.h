@@ -5,8 +5,8 @@
 // cockpit) is looked up only then. The facade owns the implement object; the battle
 // system makes one facade per battle through `make_facade`.
 //
-// Operations whose subject is drawn by the HUD panels, the camera, voices, warps or
-// the death motion return commands that end at once until those parts exist.
+// Operations whose subject is drawn by the HUD panels or warps return commands that
+// end at once until those parts exist.
 // Main thread only.
 #pragma once
 
@@ -117,6 +117,19 @@ public:
     node_ptr dynamic(int32_t unit, int32_t partner, const std::string& point, double seconds,
                      float arc_height) const;
     node_ptr unit_wait(int32_t unit, std::weak_ptr<void> token) const;
+    // Height, size and look over time.
+    node_ptr launch(int32_t unit) const override;
+    // A hop of `height` over `duration`, `span` of the arc (1 lands); the landing and
+    // start heights of the battle code's form are not used by the motion.
+    node_ptr toss(int32_t unit, float height, float landing, double duration, double span,
+                  float start_height) const override;
+    node_ptr subside(int32_t unit, double rate) const override;
+    // A fall through the floor into a pit.
+    node_ptr drop(int32_t unit, double rate) const;
+    // Both last while the token lives; the callers release it with `discard`.
+    node_ptr hiscale(int32_t unit, std::shared_ptr<void> token, float reference_height,
+                     float target_scale) const override;
+    node_ptr blur(int32_t unit, std::shared_ptr<void> token) const override;
 
     // ---- pop-ups, condition icons and overlays drawn by the HUD
     node_ptr pop_exclamation(stratum::cell_t cell) const;

@@ -1,6 +1,7 @@
 #include "battle/actors/figure.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quenlow::Interface {
 
@@ -10,13 +11,19 @@ void prune(std::vector<std::weak_ptr<T>>& list) {
     list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
                list.end());
 }
+
+// A new shared value the list refers to weakly (expired entries are dropped first).
+template <class T>
+std::shared_ptr<T> add_weak(std::vector<std::weak_ptr<T>>& list, const T& value) {
+    prune(list);
+    auto shared = std::make_shared<T>(value);
+    list.push_back(shared);
+    return shared;
+}
 }  // namespace
 
 std::shared_ptr<double> figure_t::add_alpha_modifier(double value) {
-    prune(alpha_mods_);
-    auto modifier = std::make_shared<double>(value);
-    alpha_mods_.push_back(modifier);
-    return modifier;
+    return add_weak(alpha_mods_, value);
 }
 
 double figure_t::alpha() {
@@ -26,11 +33,43 @@ double figure_t::alpha() {
     return a;
 }
 
+std::shared_ptr<std::array<float, 4>> figure_t::add_colour_modifier(const std::array<float, 4>& rgba) {
+    return add_weak(colour_mods_, rgba);
+}
+
+std::array<float, 4> figure_t::colour() {
+    std::array<float, 4> c{1.0f, 1.0f, 1.0f, 1.0f};
+    for (const auto& w : colour_mods_)
+        if (auto m = w.lock()) {
+            for (int i = 0; i < 3; ++i) c[i] = std::min(c[i], (*m)[i]);
+            c[3] *= (*m)[3];
+        }
+    return c;
+}
+
+std::shared_ptr<float> figure_t::add_pull_request(float value) {
+    return add_weak(pull_requests_, value);
+}
+
+float figure_t::effective_pull() {
+    bool any = false;
+    float best = 0.0f;
+    for (const auto& w : pull_requests_)
+        if (auto r = w.lock(); r && !std::isnan(*r) && (!any || *r > best)) {
+            best = *r;
+            any = true;
+        }
+    return any ? best : camera_pull;
+}
+
+std::shared_ptr<figure_t> figure_t::copy() const {
+    auto image = std::make_shared<figure_t>(*this);
+    image->draw_hook = nullptr;  // what the original draws around itself stays its own
+    return image;
+}
+
 std::shared_ptr<bool> figure_t::add_invert_token(bool value) {
-    prune(invert_tokens_);
-    auto token = std::make_shared<bool>(value);
-    invert_tokens_.push_back(token);
-    return token;
+    return add_weak(invert_tokens_, value);
 }
 
 bool figure_t::inverted() {

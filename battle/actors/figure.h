@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -57,6 +58,18 @@ public:
     // ---- modifiers: every live alpha modifier multiplies the opacity
     virtual std::shared_ptr<double> add_alpha_modifier(double value);
     double alpha();
+    // An RGBA colour modifier: live ones combine by the least of each colour channel
+    // and the product of their alphas.
+    virtual std::shared_ptr<std::array<float, 4>> add_colour_modifier(const std::array<float, 4>& rgba);
+    std::array<float, 4> colour();
+    // A camera-pull request: the largest live one replaces the figure's own pull.
+    virtual std::shared_ptr<float> add_pull_request(float value);
+    // The pull in effect: the largest live request, else `camera_pull`.
+    float effective_pull();
+
+    // A copy in the same pose and place, for after-images; null when the figure
+    // cannot be copied. The copy shares the modifiers the original had.
+    virtual std::shared_ptr<figure_t> copy() const;
     virtual std::shared_ptr<bool> add_invert_token(bool value);
     // True when the newest live inversion token is set.
     bool inverted();
@@ -80,6 +93,8 @@ private:
         std::string name;
     };
     std::vector<std::weak_ptr<double>> alpha_mods_;
+    std::vector<std::weak_ptr<std::array<float, 4>>> colour_mods_;
+    std::vector<std::weak_ptr<float>> pull_requests_;
     std::vector<std::weak_ptr<bool>> invert_tokens_;
     std::vector<std::weak_ptr<passive_t>> passives_;
 };

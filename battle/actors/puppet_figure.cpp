@@ -63,6 +63,29 @@ std::shared_ptr<double> puppet_figure_t::add_alpha_modifier(double value) {
     return modifier;
 }
 
+std::shared_ptr<std::array<float, 4>> puppet_figure_t::add_colour_modifier(const std::array<float, 4>& rgba) {
+    auto modifier = figure_t::add_colour_modifier(rgba);
+    if (puppet_) puppet_->add_colour_modifier(modifier);
+    return modifier;
+}
+
+std::shared_ptr<float> puppet_figure_t::add_pull_request(float value) {
+    auto request = figure_t::add_pull_request(value);
+    if (puppet_) puppet_->add_front_offset_override(request);
+    return request;
+}
+
+std::shared_ptr<figure_t> puppet_figure_t::copy() const {
+    if (!puppet_) return nullptr;
+    auto image = std::make_shared<puppet_figure_t>();
+    static_cast<figure_t&>(*image) = static_cast<const figure_t&>(*this);
+    image->draw_hook = nullptr;  // what the original draws around itself stays its own
+    image->puppet_ = puppet_->duplicate(&image->puppet_);
+    if (!image->puppet_) return nullptr;
+    image->shadow_made_ = true;  // the puppet's copy made its own shadow
+    return image;
+}
+
 std::shared_ptr<bool> puppet_figure_t::add_invert_token(bool value) {
     auto token = figure_t::add_invert_token(value);
     if (puppet_) puppet_->add_invert_flag(token);

@@ -24,6 +24,9 @@ public:
     void refresh() override;
     std::unique_ptr<puppet::locater_t> make_locater(const char* point_name) override;
     std::shared_ptr<double> add_alpha_modifier(double value) override;
+    std::shared_ptr<std::array<float, 4>> add_colour_modifier(const std::array<float, 4>& rgba) override;
+    std::shared_ptr<float> add_pull_request(float value) override;
+    std::shared_ptr<figure_t> copy() const override;
     std::shared_ptr<bool> add_invert_token(bool value) override;
     double anime_length(const std::string& name) const override;
     bool play_once(const std::string& name, double seconds) override;

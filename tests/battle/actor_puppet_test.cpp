@@ -3,10 +3,12 @@
 // and faded as the actor asks; drawn on the real device against a golden picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "battle/actors/facade.h"
+#include "battle/actors/height_motions.h"
 #include "battle/actors/implement.h"
 #include "battle/actors/puppet_figure.h"
 #include "battle/stratum/grid.h"
@@ -103,6 +105,29 @@ protected:
         return facade_->implement->add_actor(&init);
     }
 
+    // A camera above the point, then the scene's shadows and figures.
+    void Draw(puppet::core_scene_t& scene, const d3d::Vector3& at) {
+        D3D_SetViewport({0, 0, width_, height_, 0, 1});
+        D3D_SetView({at.x, at.y + 1.5f, at.z - 6}, {at.x, at.y + 0.5f, at.z}, {0, 1, 0});
+        D3D_SetProjection(d3d::kPi / 4, static_cast<float>(width_) / static_cast<float>(height_), 1, 20);
+        D3D_UpdateScreenTransform();
+        device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, 0xFF405070,
+                        1.0f, 0);
+        Prepare2D();
+        device()->SetRenderState(d3d::rs::kZEnable, 1);
+        device()->SetRenderState(d3d::rs::kZWriteEnable, 1);
+        device()->SetRenderState(d3d::rs::kZFunc, d3d::cmp::kLessEqual);
+        articulated::ViewSnapshot view;
+        view.Capture();
+        scene.list().draw({&view}, {1});
+    }
+    void Step(double dt) {
+        inputter::state_t s;
+        s.raw_step = s.step = dt;
+        s.running = s.is_top = true;
+        core_->advancers.for_each(s);
+    }
+
     Interface::figure_maker_t saved_maker_;
     std::unique_ptr<core::has_3d_t> layer3d_;
     std::shared_ptr<core::core_t> core_;
@@ -140,27 +165,58 @@ TEST_F(ActorPuppetTest, TheActorDrivesAPuppetInTheBattlesSceneAndDrawsItWithItsS
     // Drawn on the device: a camera above the actor, the shadow then the figure.
     half.reset();
     actor->scale(1.0f, 0.0);
-    D3D_SetViewport({0, 0, width_, height_, 0, 1});
-    const d3d::Vector3 at = actor->drawn_position;
-    D3D_SetView({at.x, at.y + 1.5f, at.z - 6}, {at.x, at.y + 0.5f, at.z}, {0, 1, 0});
-    D3D_SetProjection(d3d::kPi / 4, static_cast<float>(width_) / static_cast<float>(height_), 1, 20);
-    D3D_UpdateScreenTransform();
-    device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, 0xFF405070, 1.0f,
-                    0);
-    Prepare2D();
-    device()->SetRenderState(d3d::rs::kZEnable, 1);
-    device()->SetRenderState(d3d::rs::kZWriteEnable, 1);
-    device()->SetRenderState(d3d::rs::kZFunc, d3d::cmp::kLessEqual);
-    articulated::ViewSnapshot view;
-    view.Capture();
-    scene->list().draw({&view}, {1});
+    Draw(*scene, actor->drawn_position);
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "actor_puppet.png", 3, 12));
 
     // Erasing the actor takes its puppet out of the scene.
     facade_->implement->erase_actor(7);
     actor.reset();
-    scene->list().draw({&view});
+    Draw(*scene, {});
     EXPECT_EQ(scene->list().size(), 0u);
+}
+
+// An after-image is a copy of the actor's puppet in the same scene: it stays where the
+// actor was, turns blue and fades while the actor moves on.
+TEST_F(ActorPuppetTest, BlurLeavesABlueFadingPuppetCopyBehindTheActor) {
+    auto actor = Add(7, {5, 5});
+    ASSERT_TRUE(actor);
+    auto* scene = dynamic_cast<puppet::core_scene_t*>(facade_->implement->puppet_scene.get());
+    ASSERT_NE(scene, nullptr);
+    const d3d::Vector3 left = actor->drawn_position;
+    auto token = std::make_shared<int>(0);
+    facade_->get_main_container()->push(facade_->blur(7, token));
+    Step(0.0125);
+    token.reset();
+    ASSERT_EQ(scene->list().size(), 2u);
+    // The actor steps one cell to the right; its image stays.
+    facade_->get_main_container()->push(facade_->place_at_cell(7, {6, 5}));
+    const d3d::Vector3 mid = (left + actor->drawn_position) * 0.5f;
+    Step(0.0125);
+    Draw(*scene, mid);
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "actor_after_image.png", 3, 12));
+    Step(0.3);
+    Draw(*scene, mid);  // the scene lets go of puppets that are gone when it draws
+    EXPECT_EQ(scene->list().size(), 1u);
+}
+
+// Dropping into a pit lifts the puppet's floor clipping and its pull toward the camera.
+TEST_F(ActorPuppetTest, DropUnclipsThePuppetAndTakesItsPull) {
+    auto actor = Add(7, {5, 5});
+    ASSERT_TRUE(actor);
+    auto* figure = dynamic_cast<Interface::puppet_figure_t*>(actor->figure.get());
+    ASSERT_NE(figure, nullptr);
+    actor->figure->camera_pull = 3.0f;
+    actor->figure->apply();
+    const puppet::puppet_t& p = figure->puppet();
+    EXPECT_FALSE(std::isnan(p->ground_height));
+    EXPECT_FLOAT_EQ(p->front_offset_in_effect(), 3.0f);
+    auto drop = facade_->get_main_container()->push(facade_->drop(7, 1.0));
+    Step(1.0 / 120.0);
+    EXPECT_TRUE(std::isnan(p->ground_height));
+    EXPECT_FLOAT_EQ(p->front_offset_in_effect(), 0.0f);
+    for (int i = 0; i < 240 && !drop->ended(); ++i) Step(1.0 / 120.0);
+    ASSERT_TRUE(drop->ended());
+    EXPECT_FLOAT_EQ(p->base_position.y, actor->placement_offset.y + Interface::drop_t::kPitFloor);
 }
 
 }  // namespace
