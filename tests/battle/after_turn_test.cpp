@@ -51,6 +51,9 @@ protected:
                     data_testing::ItemRecord({kInertItem, 6, bt::kLowerInert}), Device(kSkillTrap, 3, 1),
                     Device(kStickyTrap, 5, 1), Device(kAvoidable, 4, 1), Device(kPortal, 3, 2),
                     Device(kExit, 3, 3, bt::kDeviceRemove | bt::kDeviceReveal)});
+        // Tables first: the units point into them.
+        Table("btSkill", 88,
+              {SkillRecord(kSkillTrap, 2), SkillRecord(kStickyTrap, 2), SkillRecord(kAvoidable, 2)});
         ASSERT_TRUE(bt::btl_initialize(false, true));
         bs = bt::battle_system();
         DrawFloor({
@@ -82,8 +85,6 @@ protected:
             answer = std::move(on_answer);
             return window;
         };
-        Table("btSkill", 88,
-              {SkillRecord(kSkillTrap, 2), SkillRecord(kStickyTrap, 2), SkillRecord(kAvoidable, 2)});
         main = bt::make_main(*bs);
         bs->main = main;
         data::modify_result_section().result = -1;

@@ -640,7 +640,7 @@ TEST_F(ItemDropTest, AFragileStackBreaksPieceByPieceUntilItIsGone) {
 }
 
 TEST_F(ItemDropTest, UnequipDecidesOncePerTarget) {
-    Begin({ActionRecord(kSkill, 70, {1}, {0.25f})});
+    Begin({ActionRecord(kSkill, 70, {1}, {0.25f}), ActionRecord(kSecond, 70, {1}, {1.0f})});
     data::item_t blade = data::item_t::make(kBlade, 1);
     blade.owner = player->data_id();
     data::items_list().modify_entries().push_back(blade);
@@ -651,8 +651,7 @@ TEST_F(ItemDropTest, UnequipDecidesOncePerTarget) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(action.is_hit(target), first);
     EXPECT_EQ(draws_asked - before, 1);
     // A certain chance takes the blade off and keeps it in the belongings.
-    Table("btSkill", 88, {ActionRecord(kSkill, 70, {1}, {1.0f})});
-    act::action_t* order = Use(*enemy, kSkill);
+    act::action_t* order = Use(*enemy, kSecond);
     EXPECT_EQ(data::items_list().entries()[0].owner, 0);
     EXPECT_EQ(LogIds(*order), std::vector<int32_t>{284});
 }
