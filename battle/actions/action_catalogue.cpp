@@ -1,6 +1,7 @@
 #include "battle/actions/action_catalogue.h"
 
 #include "battle/actions/call_family.h"
+#include "battle/actions/call_variants.h"
 #include "battle/actions/capture_actions.h"
 #include "battle/actions/combine.h"
 #include "battle/actions/detection.h"
@@ -14,6 +15,7 @@
 #include "battle/actions/small_actions.h"
 #include "battle/actions/steal_take.h"
 #include "battle/actions/summons.h"
+#include "battle/actions/swap_reposition.h"
 #include "battle/actions/walk_dash.h"
 #include "battle/actions/warp_oust.h"
 #include "battle/actions/trap_laying.h"
@@ -43,6 +45,9 @@ void install_action_catalogue() {
     install_summons();
     install_item_drops();
     install_trap_laying();
+    // The call family's variants, the swap and the companions' formation.
+    install_call_variants();
+    install_swap_reposition();
 }
 
 }  // namespace quenlow::battle::actions

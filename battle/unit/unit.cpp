@@ -239,9 +239,10 @@ void count_down_floor_effects(floor_event_t& event, advance_conditions_result_ex
 void clear_per_turn_marks() {
     data::dungeon_section_t& section = data::get_dungeon_section();
     const data::dungeon_record_t& record = section.get();
-    if (record.marked_cells.empty() && !record.per_turn_flag) return;
+    if (record.marked_cells.empty() && record.key_map.empty() && !record.per_turn_flag) return;
     data::dungeon_record_t& changed = section.modify();
     changed.marked_cells.clear();
+    changed.key_map.clear();  // the companions' remembered formation
     changed.per_turn_flag = false;
 }
 
