@@ -455,10 +455,15 @@ TEST_F(SummonVariantsTest, BombCountsAndEmptyFloors) {
     requests.clear();
     act::action_t* order = Use(*player, kSkill);
     EXPECT_TRUE(requests.empty());
-    EXPECT_TRUE(order == nullptr || (LogIds(*order).empty() && SubordersOf<act::scatter_items_so>(*order).empty()));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->use_state, 2);
+    EXPECT_TRUE(LogIds(*order).empty());
+    EXPECT_TRUE(SubordersOf<act::scatter_items_so>(*order).empty());
     room = {10 * 20 + 12};
     order = Use(*player, 0x10000020);
     EXPECT_TRUE(requests.empty());
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->use_state, 2);
 }
 
 TEST_F(SummonVariantsTest, ThrowDistanceMeasuresLargeThrowersFromTheirCorners) {
