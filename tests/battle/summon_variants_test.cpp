@@ -302,6 +302,37 @@ TEST_F(SummonVariantsTest, RingSummonRefillsItsRingAndMarksTheRun) {
     EXPECT_EQ(Kinds(), (std::vector<int32_t>{9, 9}));
 }
 
+TEST_F(SummonVariantsTest, RingSummonLevelsLeaveRoomForTheFloorsBonus) {
+    Begin({ActionRecord(kSkill, 73, {1, 1, 0, 0, 0}, {})});
+    WriteConfig({{102, 5}});
+    // Ordinary: offset 2 up to floor level 5, 4 up to 20; second class: 7 up to 20.
+    difficulty.write_i32(20, (2 << 16) | 5);
+    difficulty.write_i32(24, (4 << 16) | 20);
+    difficulty.write_i32(44, (7 << 16) | 20);
+    system.difficulty = &difficulty;
+    floor_kinds = {7.0f};
+    struct Case {
+        uint32_t flags;
+        int32_t level, floor, expected;
+    } cases[] = {
+        {0x0100, 10, 3, 8},           // ordinary
+        {0x0100, 10, 10, 6},          // a deeper floor
+        {0x0200, 10, 10, 3},          // second class
+        {0x0100 | 0x0400, 10, 3, 3},  // strengthened: less the configured 5
+        {0x0100, 1, 10, 1},           // at least 1
+    };
+    for (const Case& c : cases) {
+        battle::logic::logic_services().floor_level = [&c] { return c.floor; };
+        auto user = Enemy({5, 5}, c.level, c.flags);
+        user->dir = 0;
+        requests.clear();
+        Use(*user, kSkill);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].level, c.expected) << c.flags << " " << c.floor;
+        system.units.erase(user->id);
+    }
+}
+
 TEST_F(SummonVariantsTest, RingSummonIsWantedOncePerRunWhenHurtOrAfterARecall) {
     Begin({ActionRecord(kSkill, 73, {1}, {1.0f, 0.0f}), ActionRecord(kSecond, 73, {1}, {0.5f, 1.0f})});
     const info::skillinf_t& middle_only = *find_skillinf_by_value(kSkill);
