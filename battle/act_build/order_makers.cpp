@@ -89,18 +89,11 @@ std::unique_ptr<act::log_t> new_text_log_order(const std::string& text) {
 std::shared_ptr<act::change_lv_t> make_change_lv_order(const unit::unit_t& unit, const unit::unit_t* second,
                                                        const unit::unit_t& changed, int32_t level, double hp,
                                                        double max_hp, int32_t footer_kind, bool pop_flag) {
-    auto order = std::make_shared<act::change_lv_t>();
+    // The logic's level display record, with the level and maximum as given.
+    auto order = logic::new_change_lv_order(changed, footer_kind, hp, pop_flag, 0);
     address_pair(*order, unit, second);
-    order->target = changed.id;
     order->level = level;
-    order->raw_hp = hp;
     order->max_hp = max_hp;
-    order->code = footer_kind;
-    order->area = changed.area;
-    order->hp_low = changed.is_hp_low() ? 1 : 0;
-    order->type_bits = changed.flags & (unit::kTypePlayer | unit::kTypeValet);
-    order->first = pop_flag ? 1 : 0;
-    order->player_id = 0;
     return order;
 }
 
