@@ -198,6 +198,24 @@ TEST_F(ExecutorTest, AUsePlaysItsPresentationIdAsItsMotion) {
     EXPECT_EQ(own->motion_id, 0x10000011);
 }
 
+// A record with bit 0x10 of byte 0x51 snapshots the companions alive at the use.
+TEST_F(ExecutorTest, AUseRecordsTheLivingCompanionsWhenItsRecordAsks) {
+    Begin({SkillRecord({0x10000010, 2, 0, 0, 0, {{0x51, 0x10}}}), SkillRecord({0x10000011, 2, 0, 0, 0, {}})});
+    AimAtBoth();
+    auto valet = Valet({4, 5});
+    system.companions.insert({{false, 1}, valet});
+    for (const double hp : {1.0, 0.5}) {
+        valet->set_hp(hp, false);
+        const auto order = Use(*player, 0x10000010);
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->living_units, hp >= 1.0 ? std::vector<int32_t>{valet->id} : std::vector<int32_t>{});
+    }
+    valet->set_hp(5.0, false);
+    const auto plain = Use(*player, 0x10000011);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->living_units.empty());
+}
+
 TEST_F(ExecutorTest, TheResultSaysWhetherAndHowTheUseRan) {
     Begin({SkillRecord({0x10000010, 3, 0, 0, 0, {}}), SkillRecord({0x10000011, 3, 0, 0, 0, {{0x22, 0x20}}}),
            SkillRecord({0x10000012, 3, 0, 0, 0, {{0x22, 0x40}}})});
