@@ -1,12 +1,24 @@
 #include "battle/act_build/install.h"
 
+#include "battle/act_build/scope_flushes.h"
 #include "battle/act_build/usability.h"
 #include "battle/ai/ai_services.h"
+#include "battle/logic/sight_scope.h"
 
 namespace quenlow::battle::act_build {
 
+void install_scope_builders() {
+    logic::scope_builders_t& builders = logic::scope_builders();
+    builders.flush_orders = flush_scope_orders;
+    builders.flush_group_orders = flush_scope_group_orders;
+    builders.new_scope_so = [](int32_t range, const std::shared_ptr<int32_t>& token, bool flag) {
+        return new_scope_so(range, token, flag);
+    };
+}
+
 void install_act_build() {
     logic::ai_services().target_usability = ai_action_usable;
+    install_scope_builders();
 }
 
 }  // namespace quenlow::battle::act_build

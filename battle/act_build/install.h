@@ -4,7 +4,9 @@
 
 namespace quenlow::battle::act_build {
 
-// The decision making's usability screening (ai_services().target_usability).
+// Everything below.
 void install_act_build();
+// The logic's scope flushes (logic::scope_builders()).
+void install_scope_builders();
 
 }  // namespace quenlow::battle::act_build

@@ -1,6 +1,8 @@
 #include "battle/act_build/order_makers.h"
 
 #include "battle/base/logic_serial.h"
+#include "battle/logic/gauge_reports.h"
+#include "battle/logic/snapshot.h"
 #include "battle/unit/unit.h"
 
 namespace quenlow::battle::act_build {
@@ -40,12 +42,10 @@ void fill_log(Log& order, const std::string& text) {
 
 }  // namespace
 
+// The logic's addressing rule, the one the whole battle uses.
 void address_pair(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* second) {
-    if (second == nullptr) return address_single(order, unit, true);
     reset_chaining(order);
-    order.subject = 0;
-    order.targets = {unit.id, second->id};
-    order.waits_for_units = false;
+    logic::address_order(order, unit, second);
 }
 
 void address_pair_no_wait(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* second) {
@@ -55,10 +55,7 @@ void address_pair_no_wait(act::toppable_t& order, const unit::unit_t& unit, cons
 
 std::shared_ptr<act::log_t> make_log_order(const unit::unit_t& unit, const unit::unit_t* second,
                                            const std::string& text) {
-    auto order = std::make_shared<act::log_t>();
-    address_pair(*order, unit, second);
-    fill_log(*order, text);
-    return order;
+    return logic::make_unit_log_order(unit, second, text);
 }
 
 std::shared_ptr<act::log_t> make_delayed_log_order(const unit::unit_t& unit, const unit::unit_t* second,
@@ -92,24 +89,18 @@ std::unique_ptr<act::log_t> new_text_log_order(const std::string& text) {
 std::shared_ptr<act::change_lv_t> make_change_lv_order(const unit::unit_t& unit, const unit::unit_t* second,
                                                        const unit::unit_t& changed, int32_t level, double hp,
                                                        double max_hp, int32_t footer_kind, bool pop_flag) {
-    auto order = std::make_shared<act::change_lv_t>();
+    // The logic's level display record, with the level and maximum as given.
+    auto order = logic::new_change_lv_order(changed, footer_kind, hp, pop_flag, 0);
     address_pair(*order, unit, second);
-    order->target = changed.id;
     order->level = level;
-    order->raw_hp = hp;
     order->max_hp = max_hp;
-    order->code = footer_kind;
-    order->area = changed.area;
-    order->hp_low = changed.is_hp_low() ? 1 : 0;
-    order->type_bits = changed.flags & (unit::kTypePlayer | unit::kTypeValet);
-    order->first = pop_flag ? 1 : 0;
-    order->player_id = 0;
     return order;
 }
 
 std::shared_ptr<act::change_valet_turn_t> make_change_valet_turn_order(const unit::unit_t& unit,
-                                                                       const unit::unit_t* second, int32_t unit_id,
-                                                                       int32_t value_a, int32_t value_b) {
+                                                                       const unit::unit_t* second,
+                                                                       int32_t unit_id, int32_t value_a,
+                                                                       int32_t value_b) {
     auto order = std::make_shared<act::change_valet_turn_t>();
     address_pair(*order, unit, second);
     order->unit = unit_id;
@@ -155,8 +146,8 @@ std::shared_ptr<act::footer_t> make_footer_order(const unit::unit_t& unit, const
 }
 
 std::shared_ptr<act::actor_condition_t> make_actor_condition_order(
-    const unit::unit_t& unit, const unit::unit_t* second, int32_t affected_id, std::vector<int32_t> condition_ids,
-    std::vector<std::pair<int32_t, float>> passive_entries) {
+    const unit::unit_t& unit, const unit::unit_t* second, int32_t affected_id,
+    std::vector<int32_t> condition_ids, std::vector<std::pair<int32_t, float>> passive_entries) {
     auto order = std::make_shared<act::actor_condition_t>();
     address_pair(*order, unit, second);
     order->target = affected_id;
@@ -167,7 +158,8 @@ std::shared_ptr<act::actor_condition_t> make_actor_condition_order(
 
 std::shared_ptr<act::se_speak_t> make_se_speak_order(const unit::unit_t& unit, const unit::unit_t* second,
                                                      const unit::unit_t& speaker,
-                                                     std::vector<std::array<int32_t, 3>> events, const char* cue) {
+                                                     std::vector<std::array<int32_t, 3>> events,
+                                                     const char* cue) {
     auto order = std::make_shared<act::se_speak_t>();
     address_pair(*order, unit, second);
     order->target = speaker.id;
@@ -211,14 +203,11 @@ std::unique_ptr<act::show_log_t> new_show_log(std::string text) {
 }
 
 act::show_log_t& add_show_log(act::action_t& action, std::string text, int32_t timing) {
-    auto& so = action.add<act::show_log_t>();
-    so.text = std::move(text);
-    so.timing = timing;
-    so.logic_serial = logic_serial;
-    return so;
+    return logic::add_show_log(action, std::move(text), timing);
 }
 
-act::discard_object_t& add_discard_object(act::action_t& action, int32_t timing, std::shared_ptr<void> token) {
+act::discard_object_t& add_discard_object(act::action_t& action, int32_t timing,
+                                          std::shared_ptr<void> token) {
     auto& so = action.add<act::discard_object_t>();
     so.variant = timing;
     so.token = std::move(token);
@@ -253,8 +242,8 @@ act::footer_so& add_footer_so(act::action_t& action, int32_t unit_id, const std:
     return so;
 }
 
-act::change_aura_so& add_change_aura_so(act::action_t& action, int32_t unit_id, std::pair<int32_t, float> aura,
-                                        bool on) {
+act::change_aura_so& add_change_aura_so(act::action_t& action, int32_t unit_id,
+                                        std::pair<int32_t, float> aura, bool on) {
     auto& so = action.add<act::change_aura_so>();
     so.unit_id = unit_id;
     so.kind = aura.first;
@@ -284,6 +273,34 @@ void add_suborder(act::action_t& action, std::unique_ptr<act::suborder_t> so) {
 
 void add_suborder_front(act::action_t& action, std::unique_ptr<act::suborder_t> so) {
     if (so != nullptr) action.suborders.insert(action.suborders.begin(), std::move(so));
+}
+
+std::unique_ptr<act::combine_t> make_combine_suborder(int32_t unit_a, int32_t race_a, int32_t direction,
+                                                      int32_t facing_b, int32_t unit_b, int32_t race_b,
+                                                      int32_t value, std::shared_ptr<int32_t> held,
+                                                      std::unique_ptr<act::gather_move_t> landing) {
+    auto so = std::make_unique<act::combine_t>();
+    so->partner_id = unit_a;
+    so->partner_race = race_a;
+    so->partner_direction = direction;
+    so->target_direction = facing_b;
+    so->target_id = unit_b;
+    so->target_race = race_b;
+    so->value = value;
+    so->token = std::move(held);
+    so->moves = std::move(landing);
+    return so;
+}
+
+std::unique_ptr<act::detail::pre_unit_t> copy_pre_unit(const act::detail::pre_unit_t& unit) {
+    auto copy = std::make_unique<act::detail::pre_unit_t>();
+    copy->id = unit.id;
+    copy->race = unit.race;
+    copy->record = unit.record;
+    copy->kind_flags = unit.kind_flags;
+    copy->blocks_events = unit.blocks_events;
+    copy->hidden = unit.hidden;
+    return copy;
 }
 
 }  // namespace quenlow::battle::act_build

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "battle/base/act_records.h"
+#include "battle/base/item_action_records.h"
 #include "battle/base/sight_records.h"
 #include "battle/base/suborder_records.h"
 #include "battle/base/turn_records.h"
@@ -57,8 +58,9 @@ std::shared_ptr<act::change_lv_t> make_change_lv_order(const unit::unit_t& unit,
                                                        const unit::unit_t& changed, int32_t level, double hp,
                                                        double max_hp, int32_t footer_kind, bool pop_flag);
 std::shared_ptr<act::change_valet_turn_t> make_change_valet_turn_order(const unit::unit_t& unit,
-                                                                       const unit::unit_t* second, int32_t unit_id,
-                                                                       int32_t value_a, int32_t value_b);
+                                                                       const unit::unit_t* second,
+                                                                       int32_t unit_id, int32_t value_a,
+                                                                       int32_t value_b);
 // A single effect over a rectangle: the pair form without delay, or the single form
 // without waiting and a delay of 1 s.
 std::shared_ptr<act::singly_od> make_singly_order(const unit::unit_t& unit, const unit::unit_t* second,
@@ -70,12 +72,13 @@ std::unique_ptr<act::discard_t> new_discard_order(const unit::unit_t& unit, std:
 std::shared_ptr<act::footer_t> make_footer_order(const unit::unit_t& unit, const unit::unit_t* second,
                                                  int32_t object_id, const std::string& text);
 std::shared_ptr<act::actor_condition_t> make_actor_condition_order(
-    const unit::unit_t& unit, const unit::unit_t* second, int32_t affected_id, std::vector<int32_t> condition_ids,
-    std::vector<std::pair<int32_t, float>> passive_entries);
+    const unit::unit_t& unit, const unit::unit_t* second, int32_t affected_id,
+    std::vector<int32_t> condition_ids, std::vector<std::pair<int32_t, float>> passive_entries);
 // A null cue text gives no cue.
 std::shared_ptr<act::se_speak_t> make_se_speak_order(const unit::unit_t& unit, const unit::unit_t* second,
                                                      const unit::unit_t& speaker,
-                                                     std::vector<std::array<int32_t, 3>> events, const char* cue);
+                                                     std::vector<std::array<int32_t, 3>> events,
+                                                     const char* cue);
 
 // ---- scopes and turn ends ----
 // A distance scope order of the unit: it starts at once when the flag is set, else
@@ -91,6 +94,18 @@ std::unique_ptr<act::discard_object_t> make_discard_object(int32_t timing, std::
 // The opening line of a use, shown at once.
 std::unique_ptr<act::show_log_t> new_show_log(std::string text);
 
+// ---- the combine action's sub-order and act unit copies ----
+// The combine of the unit that acts (its id, its race, the direction toward the
+// other unit) with the other unit (its facing, id and race): the value, the held
+// token and the landing record are taken over; a null landing erases both actors.
+std::unique_ptr<act::combine_t> make_combine_suborder(int32_t unit_a, int32_t race_a, int32_t direction,
+                                                      int32_t facing_b, int32_t unit_b, int32_t race_b,
+                                                      int32_t value, std::shared_ptr<int32_t> held,
+                                                      std::unique_ptr<act::gather_move_t> landing);
+// A new plain act unit with the identity of the given one: id, race, record, kind
+// flags, the voice block and the hidden flag.
+std::unique_ptr<act::detail::pre_unit_t> copy_pre_unit(const act::detail::pre_unit_t& unit);
+
 // ---- appenders of an action ----
 // A line at timing point 0..8 (0 at once).
 act::show_log_t& add_show_log(act::action_t& action, std::string text, int32_t timing);
@@ -99,8 +114,8 @@ act::shake_so& add_shake_so(act::action_t& action, double x, double y, bool late
 act::show_alert_so& add_show_alert_so(act::action_t& action, bool on);
 act::touch_ladar_so& add_touch_ladar_so(act::action_t& action, std::vector<uint32_t> cells);
 act::footer_so& add_footer_so(act::action_t& action, int32_t unit_id, const std::string& text);
-act::change_aura_so& add_change_aura_so(act::action_t& action, int32_t unit_id, std::pair<int32_t, float> aura,
-                                        bool on);
+act::change_aura_so& add_change_aura_so(act::action_t& action, int32_t unit_id,
+                                        std::pair<int32_t, float> aura, bool on);
 act::erase_actor_t& add_erase_actor(act::action_t& action, int32_t unit_id);
 act::erase_actors_t& add_erase_actors(act::action_t& action, std::vector<int32_t> unit_ids);
 // Appends at the end; a null sub-order appends nothing.

@@ -36,8 +36,8 @@ std::shared_ptr<Order> make_order(const addressing_t& to, chaining_t chaining) {
     return order;
 }
 
-void append_hides(act::order_list_t& orders, logic::scoped_t& scope, const addressing_t& to, chaining_t chaining,
-                  bool follow) {
+void append_hides(act::order_list_t& orders, logic::scoped_t& scope, const addressing_t& to,
+                  chaining_t chaining, bool follow) {
     if (scope.hidden.empty()) return;
     auto order = make_order<act::hides_t>(to, chaining);
     order->entries = std::exchange(scope.hidden, {});
@@ -63,7 +63,8 @@ void decide_markers(logic::scoped_t& scope, bool force_markers) {
     }
 }
 
-void append_markers(act::order_list_t& orders, logic::scoped_t& scope, const addressing_t& to, chaining_t chaining) {
+void append_markers(act::order_list_t& orders, logic::scoped_t& scope, const addressing_t& to,
+                    chaining_t chaining) {
     if (scope.changed) {
         scope.changed = false;
         auto order = make_order<act::marker_t>(to, chaining);
@@ -92,13 +93,14 @@ void flush(act::order_list_t& orders, logic::scoped_t& scope, const addressing_t
 
 }  // namespace
 
-void flush_scope_orders(act::order_list_t& orders, logic::scoped_t& scope, const unit::unit_t& unit, bool follow,
-                        int32_t blind_state, bool force_markers) {
+void flush_scope_orders(act::order_list_t& orders, logic::scoped_t& scope, const unit::unit_t& unit,
+                        bool follow, int32_t blind_state, bool force_markers) {
     flush(orders, scope, addressing_t{unit.id, nullptr}, follow, blind_state, force_markers);
 }
 
-void flush_scope_group_orders(act::order_list_t& orders, logic::scoped_t& scope, const std::vector<int32_t>& ids,
-                              bool follow, int32_t blind_state, bool force_markers) {
+void flush_scope_group_orders(act::order_list_t& orders, logic::scoped_t& scope,
+                              const std::vector<int32_t>& ids, bool follow, int32_t blind_state,
+                              bool force_markers) {
     flush(orders, scope, addressing_t{0, &ids}, follow, blind_state, force_markers);
 }
 
@@ -112,7 +114,8 @@ void flush_scope_orders_basic(act::order_list_t& orders, logic::scoped_t& scope,
     append_markers(orders, scope, to, by_follow(follow));
 }
 
-std::unique_ptr<act::scope_so> new_scope_so(int32_t scope_key, const std::shared_ptr<uint32_t>& token, bool flag) {
+std::unique_ptr<act::scope_so> new_scope_so(int32_t scope_key, const std::shared_ptr<void>& token,
+                                            bool flag) {
     auto so = std::make_unique<act::scope_so>();
     so->range = scope_key;
     so->token = token;

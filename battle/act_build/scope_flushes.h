@@ -26,15 +26,16 @@ class unit_t;
 namespace quenlow::battle::act_build {
 
 // blind_state: 1 blind, 2 not blind (0 stores "none" and shows nothing).
-void flush_scope_orders(act::order_list_t& orders, logic::scoped_t& scope, const unit::unit_t& unit, bool follow,
-                        int32_t blind_state, bool force_markers);
-void flush_scope_group_orders(act::order_list_t& orders, logic::scoped_t& scope, const std::vector<int32_t>& ids,
-                              bool follow, int32_t blind_state, bool force_markers);
+void flush_scope_orders(act::order_list_t& orders, logic::scoped_t& scope, const unit::unit_t& unit,
+                        bool follow, int32_t blind_state, bool force_markers);
+void flush_scope_group_orders(act::order_list_t& orders, logic::scoped_t& scope,
+                              const std::vector<int32_t>& ids, bool follow, int32_t blind_state,
+                              bool force_markers);
 void flush_scope_orders_basic(act::order_list_t& orders, logic::scoped_t& scope, const unit::unit_t& unit,
                               bool follow);
 
 // The scope sub-order of a distance scope of the key, lasting while the token lives
 // (only a weak reference is kept).
-std::unique_ptr<act::scope_so> new_scope_so(int32_t scope_key, const std::shared_ptr<uint32_t>& token, bool flag);
+std::unique_ptr<act::scope_so> new_scope_so(int32_t scope_key, const std::shared_ptr<void>& token, bool flag);
 
 }  // namespace quenlow::battle::act_build

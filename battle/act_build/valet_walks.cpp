@@ -1,8 +1,11 @@
 #include "battle/act_build/valet_walks.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "battle/act_build/geometry.h"
+#include "battle/ai/reach.h"
+#include "battle/ai/think.h"
 #include "battle/base/suborder_records.h"
 #include "battle/base/system.h"
 #include "battle/stratum/grid.h"
@@ -12,15 +15,7 @@ namespace quenlow::battle::act_build {
 
 namespace {
 
-// One battle at a time, on the main thread.
-int32_t walk_depth = 0;
-
-struct depth_guard_t {
-    depth_guard_t() { ++walk_depth; }
-    ~depth_guard_t() { --walk_depth; }
-    depth_guard_t(const depth_guard_t&) = delete;
-    depth_guard_t& operator=(const depth_guard_t&) = delete;
-};
+constexpr uint32_t kFoes = 2;  // side code of the AI's pair test
 
 bool same_top_left(const unit::unit_t& a, const unit::unit_t& b) {
     return a.area.begin == b.area.begin;
@@ -33,27 +28,6 @@ int64_t squared_cell_distance(stratum::cell_t a, stratum::cell_t b) {
 }
 
 }  // namespace
-
-bool for_each_valet(system_t& system, const std::function<bool(unit::valet_unit_t& valet)>& visit) {
-    const bool outermost = walk_depth == 0;
-    const depth_guard_t guard;
-    auto& registry = system.companions;
-    for (auto it = registry.begin(); it != registry.end();) {
-        if (const std::shared_ptr<unit::valet_unit_t> valet = it->second.lock()) {
-            if (visit(*valet)) return true;
-            ++it;
-        } else if (outermost) {
-            it = registry.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return false;
-}
-
-int32_t valet_walk_depth() {
-    return walk_depth;
-}
 
 bool is_active_valet(const unit::valet_unit_t& valet) {
     return valet.raw_hp() >= 1.0 && (valet.dp_bound != 0 || valet.has_passive_effect(134));
@@ -128,7 +102,8 @@ void collect_valet_area_centres(system_t& system, std::vector<stratum::float2_t>
     });
 }
 
-void collect_valets_on_cell(system_t& system, const unit::unit_t& unit, std::vector<unit::valet_unit_t*>& out) {
+void collect_valets_on_cell(system_t& system, const unit::unit_t& unit,
+                            std::vector<unit::valet_unit_t*>& out) {
     for_each_valet(system, [&](unit::valet_unit_t& valet) {
         if (&valet != &unit && same_top_left(valet, unit)) out.push_back(&valet);
         return false;
@@ -136,8 +111,8 @@ void collect_valets_on_cell(system_t& system, const unit::unit_t& unit, std::vec
 }
 
 bool any_other_valet_on_cell(system_t& system, const unit::unit_t& unit) {
-    return for_each_valet(system,
-                          [&](unit::valet_unit_t& valet) { return &valet != &unit && same_top_left(valet, unit); });
+    return for_each_valet(
+        system, [&](unit::valet_unit_t& valet) { return &valet != &unit && same_top_left(valet, unit); });
 }
 
 void nearest_valet_distances(system_t& system, const unit::unit_t& a, const unit::unit_t& b, int64_t& min_a,
@@ -163,6 +138,30 @@ bool any_valet_near_area(system_t& system, const unit::unit_t& unit, int32_t mar
         const stratum::both_edge_t& r = valet.area;
         return r.begin.x < u.end.x + m && u.begin.x - m < r.end.x && r.begin.z < u.end.z + m &&
                u.begin.z - m < r.end.z;
+    });
+}
+
+void collect_valets_in_reach(system_t& system, const unit::unit_t& unit, int32_t room,
+                             const logic::margin_entry_t& entry, std::multimap<int32_t, unit::unit_t*>& out) {
+    for_each_valet(system, [&](unit::valet_unit_t& valet) {
+        if (logic::in_reach(unit, valet, room, entry)) out.emplace(logic::unit_room(valet), &valet);
+        return false;
+    });
+}
+
+bool any_valet_in_attack_range(system_t& system, const unit::unit_t& unit) {
+    std::optional<logic::cell_list_t> cells;  // asked once, for the first candidate
+    return for_each_valet(system, [&](unit::valet_unit_t& valet) {
+        if (&valet == &unit || !logic::can_target(unit, valet, kFoes)) return false;
+        if (!cells) cells = logic::attack_range_cells(unit);
+        return logic::target_in_cells(unit, valet.area, true, *cells);
+    });
+}
+
+void update_living_valets(system_t& system, const std::function<void(int32_t race_id)>& update) {
+    for_each_valet(system, [&](unit::valet_unit_t& valet) {
+        if (valet.raw_hp() >= 1.0) update(valet.race_id());
+        return false;
     });
 }
 

@@ -10,13 +10,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
 
+#include "battle/ai/target_tests.h"
 #include "battle/base/act_records.h"
 #include "battle/base/cells.h"
+#include "battle/logic/valet_walk.h"
 
 namespace quenlow::battle {
 class system_t;
@@ -28,11 +31,9 @@ class valet_unit_t;
 
 namespace quenlow::battle::act_build {
 
-// Visits every existing companion; a true answer of the visitor stops the walk,
-// which then answers true.
-bool for_each_valet(system_t& system, const std::function<bool(unit::valet_unit_t& valet)>& visit);
-// The number of walks under way (0 when none).
-int32_t valet_walk_depth();
+// The registry walk itself is the logic's, shared by every battle folder.
+using logic::for_each_valet;
+using logic::valet_walk_depth;
 
 // Raw HP of at least 1, and bound to the player's DP or holding a passive of
 // effect kind 134.
@@ -40,7 +41,8 @@ bool is_active_valet(const unit::valet_unit_t& valet);
 
 struct area_less {
     bool operator()(const stratum::both_edge_t& a, const stratum::both_edge_t& b) const {
-        return std::tie(a.begin.x, a.begin.z, a.end.x, a.end.z) < std::tie(b.begin.x, b.begin.z, b.end.x, b.end.z);
+        return std::tie(a.begin.x, a.begin.z, a.end.x, a.end.z) <
+               std::tie(b.begin.x, b.begin.z, b.end.x, b.end.z);
     }
 };
 
@@ -74,7 +76,8 @@ void visit_each_valet(system_t& system, const std::function<void(unit::valet_uni
 // The centres of the companions' rectangles.
 void collect_valet_area_centres(system_t& system, std::vector<stratum::float2_t>& centres);
 // The companions other than the unit whose top-left cell is the unit's.
-void collect_valets_on_cell(system_t& system, const unit::unit_t& unit, std::vector<unit::valet_unit_t*>& out);
+void collect_valets_on_cell(system_t& system, const unit::unit_t& unit,
+                            std::vector<unit::valet_unit_t*>& out);
 bool any_other_valet_on_cell(system_t& system, const unit::unit_t& unit);
 // Lowers each minimum to the squared distance between the top-left cells of its
 // unit and a companion other than that unit.
@@ -83,6 +86,16 @@ void nearest_valet_distances(system_t& system, const unit::unit_t& a, const unit
 bool any_valet_at_cell(system_t& system, stratum::cell_t cell);
 // A companion's rectangle overlaps the unit's grown by the margin on every side.
 bool any_valet_near_area(system_t& system, const unit::unit_t& unit, int32_t margin);
+
+// The companions that the AI's reach test (in_reach) accepts for the unit, the
+// room and the margin entry, keyed by the room of their top-left cell (-1 none).
+void collect_valets_in_reach(system_t& system, const unit::unit_t& unit, int32_t room,
+                             const logic::margin_entry_t& entry, std::multimap<int32_t, unit::unit_t*>& out);
+// A companion other than the unit that the unit may strike (side code 2) and whose
+// rectangle lies on the cells of its normal attack in some facing.
+bool any_valet_in_attack_range(system_t& system, const unit::unit_t& unit);
+// Calls the update with the race id of every companion of at least 1 raw HP.
+void update_living_valets(system_t& system, const std::function<void(int32_t race_id)>& update);
 
 // A flash (single effect 25) over every companion as sub-orders of the action, and
 // as standalone orders of the list.

@@ -8,6 +8,7 @@
 #include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
 #include "battle/logic/snapshot.h"
+#include "battle/logic/valet_walk.h"
 #include "battle/unit/hold.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/record_ranges.h"
@@ -159,6 +160,17 @@ void fill_action_record(act::action_t& action, const info::skillinf_t* skill_rec
     }
     const bool framed = skill_record != nullptr && (skill_record->raw[0x56] & 0x06) != 0;
     action.camera_moves = !(framed && player && player->has_passive_effect(29));
+    // The copied record asks for the companions alive now (their flash part).
+    if (action.display_record != nullptr && (action.display_record->raw[0x51] & 0x10) != 0 &&
+        action.user.system != nullptr)
+        record_living_units(action, *action.user.system);
+}
+
+void record_living_units(act::action_t& action, system_t& system) {
+    for_each_valet(system, [&](unit::valet_unit_t& valet) {
+        if (valet.raw_hp() >= 1.0) action.living_units.push_back(valet.id);
+        return false;
+    });
 }
 
 act::subject_t& append_subject(std::deque<act::subject_t>& subjects, const unit::unit_t& unit) {

@@ -61,8 +61,11 @@ void fill_act_user(act::user_t& record, unit::unit_t& unit, bool turn_pause, boo
 // Fills what the presentation of a use reads besides its units: where the user stood
 // (its `area_before`), the active player and its area, the logic serial, and whether
 // the camera may move (not when byte 0x56 of the skill record has bit 0x02 or 0x04
-// and the player sees the whole floor).
+// and the player sees the whole floor), and the living companions when byte 0x51 of
+// the action's display record has bit 0x10.
 void fill_action_record(act::action_t& action, const info::skillinf_t* skill_record);
+// Appends the ids of the companions of at least 1 raw HP, in registry order.
+void record_living_units(act::action_t& action, system_t& system);
 
 // The usability test of type 2: 0 worth using on the target, 1 not usable on it.
 int32_t attack_usability(const unit::unit_t& user, const unit::unit_t& target,

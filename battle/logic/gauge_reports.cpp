@@ -52,6 +52,7 @@ act::show_log_t& add_show_log(act::action_t& order, std::string text, int32_t ti
     auto& line = order.add<act::show_log_t>();
     line.text = std::move(text);
     line.timing = timing;
+    line.logic_serial = logic_serial;
     return line;
 }
 

@@ -59,7 +59,8 @@ void report_level_to_orders(act::order_list_t& orders, const unit::unit_t& gaine
                             const unit::object_t& addressee, const info::level_result_t& result,
                             const unit::object_t* subject, int32_t old_level, bool first);
 
-// A log line at a timing point of the action's motion.
+// A log line at a timing point of the action's motion (0: at once), stamped with
+// the current logic serial.
 act::show_log_t& add_show_log(act::action_t& order, std::string text, int32_t timing);
 // A plain log order stamped with the current logic serial.
 std::shared_ptr<act::log_t> new_log_order(std::string text);

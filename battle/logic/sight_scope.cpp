@@ -193,47 +193,20 @@ bool take_blind_state(scoped_t& collector, int32_t mode) {
 
 }  // namespace
 
+scope_builders_t& scope_builders() {
+    static scope_builders_t builders;
+    return builders;
+}
+
 void append_scope_orders(act::order_list_t& orders, scoped_t& collector, unit::unit_t& player, bool chained,
-                         int32_t mode, bool /*force_marker*/, const std::vector<int32_t>* subject_ids) {
-    const auto address = [&](act::toppable_t& order) {
-        if (subject_ids != nullptr && !subject_ids->empty()) {
-            order.subject = 0;
-            order.targets = *subject_ids;
-        } else {
-            order.subject = player.id;
-        }
-        order.follows_last = chained ? 1 : 0;
-        order.waits_for_units = chained ? 0 : 1;
-    };
-    if (!collector.hidden.empty()) {
-        auto order = std::make_shared<act::hides_t>();
-        address(*order);
-        order->entries = std::move(collector.hidden);
-        collector.hidden.clear();
-        orders.push_back(std::move(order));
+                         int32_t mode, bool force_marker, const std::vector<int32_t>* subject_ids) {
+    const scope_builders_t& builders = scope_builders();
+    if (subject_ids != nullptr) {
+        if (builders.flush_group_orders)
+            builders.flush_group_orders(orders, collector, *subject_ids, chained, mode, force_marker);
+    } else if (builders.flush_orders) {
+        builders.flush_orders(orders, collector, player, chained, mode, force_marker);
     }
-    if (!collector.revealed.empty()) {
-        auto order = std::make_shared<act::discard_t>();
-        address(*order);
-        order->tokens = std::move(collector.revealed);
-        collector.revealed.clear();
-        orders.push_back(std::move(order));
-    }
-    if (take_blind_state(collector, mode)) {
-        auto order = std::make_shared<act::marker_blind_t>();
-        address(*order);
-        order->mode = mode == 1;  // 2: back to the normal markers
-        orders.push_back(std::move(order));
-    }
-    if (collector.changed) {
-        collector.changed = false;
-        auto order = std::make_shared<act::marker_t>();
-        address(*order);
-        order->ids = std::move(collector.marked);
-        order->partial = collector.partial;
-        orders.push_back(std::move(order));
-    }
-    collector.marked.clear();
 }
 
 void flush_scope_to_action(act::action_t& action, scoped_t& collector, bool chained, int32_t mode,
@@ -298,10 +271,10 @@ void scan_nearby_units_in_action(act::action_t& action, unit::player_unit_t& pla
                                  const unit::sight_t& sight, bool chained, bool force_marker) {
     nearby_unit_scan(
         player, cell, sight, chained, force_marker,
-        [&](unit::unit_t&, int32_t range, std::shared_ptr<int32_t> token, bool) {
-            auto& so = action.add<act::scope_so>();
-            so.range = range;
-            so.token = token;
+        [&](unit::unit_t&, int32_t range, std::shared_ptr<int32_t> token, bool c) {
+            if (scope_builders().new_scope_so)
+                if (auto so = scope_builders().new_scope_so(range, token, c))
+                    action.suborders.push_back(std::move(so));
         },
         [&](scoped_t* collector) {
             flush_scope_to_action(action, *collector, chained, scope_mode(sight), force_marker);

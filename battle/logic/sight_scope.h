@@ -69,11 +69,31 @@ void room_scope(scoped_t& collector, system_t& system, unit::unit_t& player, int
                 std::unique_ptr<std::set<int32_t>>& memo, int32_t room);
 void distance_scope(scoped_t& collector, system_t& system, unit::unit_t& player, int32_t range);
 
+// ---- the order builders' flushes ----
+// The builders turn a collector into standalone orders (hides, discards, the
+// marker blind state, markers, in that order) and make the scope sub-order of a new
+// token; they install these at start-up. Not installed: nothing is appended and the
+// collector keeps what it holds.
+struct scope_builders_t {
+    // About one unit; blind_state 1 blind, 2 not blind.
+    std::function<void(act::order_list_t& orders, scoped_t& scope, const unit::unit_t& unit, bool follow,
+                       int32_t blind_state, bool force_markers)>
+        flush_orders;
+    // About a group of unit ids (subject 0, the ids as targets).
+    std::function<void(act::order_list_t& orders, scoped_t& scope, const std::vector<int32_t>& ids,
+                       bool follow, int32_t blind_state, bool force_markers)>
+        flush_group_orders;
+    std::function<std::unique_ptr<act::scope_so>(int32_t range, const std::shared_ptr<int32_t>& token,
+                                                 bool flag)>
+        new_scope_so;
+};
+scope_builders_t& scope_builders();
+
 // ---- the collector's orders ----
 void append_scope_token_order(act::order_list_t& orders, unit::unit_t& player, int32_t range,
                               const std::shared_ptr<int32_t>& token, bool chained);
 // mode: 1 blind sight, 2 normal. The orders are the player's, or addressed to
-// subject_ids when given.
+// subject_ids when given (an empty list addresses nobody); the builders' flush.
 void append_scope_orders(act::order_list_t& orders, scoped_t& collector, unit::unit_t& player, bool chained,
                          int32_t mode, bool force_marker, const std::vector<int32_t>* subject_ids = nullptr);
 void flush_scope_to_action(act::action_t& action, scoped_t& collector, bool chained, int32_t mode,

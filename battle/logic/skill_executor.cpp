@@ -493,6 +493,8 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
         order.effect_skill_id = p.read_i32(20);
         return true;
     });
+    // The presentation id is the motion the screen plays for the use.
+    order.motion_id = order.effect_skill_id;
 
     // 6, 7: smoke and the use line.
     const bool user_in_smoke = s.system != nullptr && in_smoke(*s.system, user.area);

@@ -4,6 +4,7 @@
 
 #include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
+#include "battle/logic/valet_walk.h"
 #include "battle/screen/lower_notes.h"
 #include "data/record_tables.h"
 
@@ -40,21 +41,10 @@ size_t nearest_cell(const std::vector<stratum::cell_t>& cells, std::pair<float, 
 }
 
 void for_each_valet(system_t& system, const std::function<void(unit::valet_unit_t& valet)>& action) {
-    // One battle at a time, on the main thread: the depth of the passes under way.
-    static int32_t nesting = 0;
-    const bool outermost = nesting == 0;
-    ++nesting;
-    for (auto it = system.companions.begin(); it != system.companions.end();) {
-        if (const auto valet = it->second.lock()) {
-            action(*valet);
-            ++it;
-        } else if (outermost) {
-            it = system.companions.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    --nesting;
+    logic::for_each_valet(system, [&](unit::valet_unit_t& valet) {
+        action(valet);
+        return false;
+    });
 }
 
 void make_log_orders(const std::vector<std::string>& lines, act::order_list_t& orders,

@@ -37,9 +37,8 @@ const info::floorinf_t* find_floor_after(int32_t floor_id);
 // tie); `cells.size()` for an empty list.
 size_t nearest_cell(const std::vector<stratum::cell_t>& cells, std::pair<float, float> point);
 
-// Visits the battle's living companions in party order. Expired entries are erased
-// only by the outermost pass, so that a pass started inside another never changes
-// the container under it.
+// Visits the battle's living companions in party order through the logic's registry
+// walk (expired entries are erased only by the outermost walk).
 void for_each_valet(system_t& system, const std::function<void(unit::valet_unit_t& valet)>& action);
 
 // Inserts one log order per line at the position, in order, stamped with the current

@@ -397,6 +397,33 @@ TEST_F(ActionSequenceTest, UnitsStayBusyUntilTheEndAndHeldTargetsUntilPointFive)
     EXPECT_NEAR(StartOf(F().lines(), "odd_wait"), 0.0, 1e-6);
 }
 
+// With the battle-skip option the scene core watches the busy token itself: the
+// action is over for the core at point7, not 0.2 s after max(point5, point7).
+TEST_F(ActionSequenceTest, TheSkipOptionLetsTheCoreWatchTheBusyToken) {
+    UseMotion({});
+    action->presentation_flags = 0x2;
+    F().marks["ATTACK1"] = {0.2, 0.5, 1.6, 1.0};
+    action->subjects.push_back(Target(10, 2));
+    for (const int32_t skip : {0, 1}) {
+        battle::BtlSkipEnable = skip;
+        owned = std::make_unique<ActionFacade>();
+        F().marks["ATTACK1"] = {0.2, 0.5, 1.6, 1.0};
+        {
+            emit_context_t context(&F());
+            build_sequence(*action, context, table);
+        }
+        ASSERT_EQ(F().core_weak.size(), 1u) << skip;
+        double ended = -1.0;
+        for (int i = 0; i < 400 && ended < 0.0; ++i) {
+            F().Step(1.0 / 120.0);
+            F().Settle();
+            if (F().core_weak[0].expired()) ended = F().now;
+        }
+        // point7 is 1.0, point5 1.6.
+        EXPECT_NEAR(ended, skip != 0 ? 1.0 : 1.8, 0.02) << skip;
+    }
+}
+
 TEST_F(ActionSequenceTest, JoinsHoldLaterActions) {
     UseMotion({});
     action->subjects.push_back(Target(10, 2));

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -177,6 +178,42 @@ TEST_F(ExecutorTest, AUseYieldsOneOrderWithItsSubjectsInDistanceOrder) {
                                         "hit 8", "call 8 state 2", "call 8 state 2", "react 8", "defeat 8",
                                         "after 2", "after defeats 6", "after defeats 8", "user defeat",
                                         "followups", "item line", "costs", "consume"}));
+}
+
+// The use plays its presentation id as its motion: the record's own id for
+// 0x23FFFFFF.
+TEST_F(ExecutorTest, AUsePlaysItsPresentationIdAsItsMotion) {
+    const auto with_presentation = [](int32_t id, int32_t presentation) {
+        std::string record = SkillRecord({id, 2, 0, 0, 0, {}});
+        std::memcpy(record.data() + 8, &presentation, sizeof presentation);
+        return record;
+    };
+    Begin({with_presentation(0x10000010, 0x23000007), with_presentation(0x10000011, 0x23FFFFFF)});
+    AimAtBoth();
+    const auto first = Use(*player, 0x10000010);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->motion_id, 0x23000007);
+    const auto own = Use(*player, 0x10000011);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->motion_id, 0x10000011);
+}
+
+// A record with bit 0x10 of byte 0x51 snapshots the companions alive at the use.
+TEST_F(ExecutorTest, AUseRecordsTheLivingCompanionsWhenItsRecordAsks) {
+    Begin({SkillRecord({0x10000010, 2, 0, 0, 0, {{0x51, 0x10}}}), SkillRecord({0x10000011, 2, 0, 0, 0, {}})});
+    AimAtBoth();
+    auto valet = Valet({4, 5});
+    system.companions.insert({{false, 1}, valet});
+    for (const double hp : {1.0, 0.5}) {
+        valet->set_hp(hp, false);
+        const auto order = Use(*player, 0x10000010);
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->living_units, hp >= 1.0 ? std::vector<int32_t>{valet->id} : std::vector<int32_t>{});
+    }
+    valet->set_hp(5.0, false);
+    const auto plain = Use(*player, 0x10000011);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->living_units.empty());
 }
 
 TEST_F(ExecutorTest, TheResultSaysWhetherAndHowTheUseRan) {

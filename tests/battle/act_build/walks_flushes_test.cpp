@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "battle/act_build/install.h"
 #include "battle/act_build/order_makers.h"
 #include "battle/act_build/placement.h"
 #include "battle/act_build/scope_flushes.h"
@@ -53,7 +54,8 @@ TEST_F(ActBuildWalkTest, NestedWalksSkipExpiredCompanionsAndOnlyTheOutermostPrun
         auto gone = Register({4, 1}, 4);
         system.units.erase(gone->id);
     }
-    EXPECT_THROW(ab::for_each_valet(system, [](battle::unit::valet_unit_t&) -> bool { throw std::runtime_error("x"); }),
+    EXPECT_THROW(ab::for_each_valet(
+                     system, [](battle::unit::valet_unit_t&) -> bool { throw std::runtime_error("x"); }),
                  std::runtime_error);
     EXPECT_EQ(ab::valet_walk_depth(), 0);
     EXPECT_FALSE(ab::any_valet_at_cell(system, {9, 9}));
@@ -101,9 +103,11 @@ TEST_F(ActBuildWalkTest, RegistryQuestions) {
     std::vector<stratum::float2_t> centres;
     ab::collect_valet_area_centres(system, centres);
     EXPECT_EQ(centres.size(), 2u);
-    auto found = ab::find_valet_result<battle::unit::valet_unit_t>(system, [&](battle::unit::valet_unit_t& v) {
-        return v.id == b->id ? std::static_pointer_cast<battle::unit::valet_unit_t>(v.shared_from_this()) : nullptr;
-    });
+    auto found =
+        ab::find_valet_result<battle::unit::valet_unit_t>(system, [&](battle::unit::valet_unit_t& v) {
+            return v.id == b->id ? std::static_pointer_cast<battle::unit::valet_unit_t>(v.shared_from_this())
+                                 : nullptr;
+        });
     EXPECT_EQ(found, b);
 
     act::action_t action;
@@ -306,7 +310,7 @@ TEST_F(ActBuildScopeTest, BlindStatesAndMarkerDecisions) {
         size_t made;
     };
     const Case cases[] = {{false, false, {3, 4}, 0}, {true, false, {3, 4}, 1}, {false, true, {3, 4}, 1},
-                          {false, false, {3, 5}, 1}, {false, false, {}, 0},     {false, true, {}, 1}};
+                          {false, false, {3, 5}, 1}, {false, false, {}, 0},    {false, true, {}, 1}};
     for (const Case& c : cases) {
         marker.ids = {3, 4};
         battle::logic::scoped_t scope(marker);
@@ -363,9 +367,11 @@ TEST_F(ActBuildWalkTest, PlacementSearchesTowardAPointTakeTheFirstOnATie) {
                 break;
             }
         }
-        const auto toward = battle::logic::find_placeable_cell_toward({3, 2}, dir, request, stratum::float2_t{5, 2});
+        const auto toward =
+            battle::logic::find_placeable_cell_toward({3, 2}, dir, request, stratum::float2_t{5, 2});
         EXPECT_EQ(toward.cell, expected) << dir;
-        const auto near = battle::logic::find_placeable_cell_near({3, 2}, dir, request, 0, stratum::float2_t{5, 2}, 0);
+        const auto near =
+            battle::logic::find_placeable_cell_near({3, 2}, dir, request, 0, stratum::float2_t{5, 2}, 0);
         EXPECT_EQ(near.cell, (cell_t{4, 2})) << dir;
         differs = differs || !(expected == cell_t{4, 2});
     }
@@ -383,22 +389,55 @@ TEST_F(ActBuildWalkTest, PlacementSearchesTowardAPointTakeTheFirstOnATie) {
 namespace quenlow::battle_testing {
 namespace {
 
-// The logic's own flush of its scans shows the blind markers only for blind sight.
-TEST_F(ActBuildScopeTest, TheLogicsFlushShowsBlindMarkersOnlyForBlindSight) {
-    for (const int32_t mode : {1, 2}) {
-        marker.blind_state = 0;
+// The logic's scans flush through the builders once they are installed: discards
+// always follow the last command, hides show at once when following, a marker set
+// equal to the one shown is sent again only when forced, and a new token's scope
+// sub-order carries the follow flag.
+TEST_F(ActBuildScopeTest, TheLogicsScansFlushThroughTheBuilders) {
+    battle::logic::scope_builders() = {};
+    {
         battle::logic::scoped_t scope(marker);
+        scope.revealed.push_back(std::make_shared<int32_t>(0));
         act::order_list_t orders;
-        battle::logic::append_scope_orders(orders, scope, *unit, false, mode, false);
-        ASSERT_EQ(orders.size(), 1u);
-        EXPECT_EQ(dynamic_cast<const act::marker_blind_t&>(*orders[0]).mode, mode == 1);
-        marker.blind_state = 0;
-        battle::logic::scoped_t again(marker);
-        act::action_t action;
-        battle::logic::flush_scope_to_action(action, again, false, mode, false);
-        ASSERT_EQ(action.suborders.size(), 1u);
-        EXPECT_EQ(dynamic_cast<const act::marker_blind_so&>(*action.suborders[0]).mode, mode == 1);
+        battle::logic::append_scope_orders(orders, scope, *unit, false, 2, false);
+        EXPECT_TRUE(orders.empty());  // nothing without the builders
+        EXPECT_EQ(scope.revealed.size(), 1u);
     }
+    ab::install_scope_builders();
+    for (const bool follow : {false, true}) {
+        marker = {};
+        battle::logic::scoped_t scope(marker);
+        Hide(scope);
+        scope.revealed.push_back(std::make_shared<int32_t>(0));
+        act::order_list_t orders;
+        battle::logic::append_scope_orders(orders, scope, *unit, follow, 1, false);
+        ASSERT_EQ(orders.size(), 3u) << follow;
+        EXPECT_EQ(dynamic_cast<const act::hides_t&>(*orders[0]).at_once, follow);
+        EXPECT_EQ(Chain(orders, 1), (std::pair<bool, bool>{true, false})) << follow;
+        EXPECT_TRUE(dynamic_cast<const act::marker_blind_t&>(*orders[2]).mode);
+    }
+    marker.ids = {4, 9};
+    for (const bool force : {false, true}) {
+        battle::logic::scoped_t scope(marker);
+        scope.marked = {4, 9};
+        act::order_list_t orders;
+        battle::logic::append_scope_orders(orders, scope, *unit, false, marker.blind_state, force);
+        EXPECT_EQ(orders.size(), force ? 1u : 0u);
+    }
+    // The group form addresses the given ids, even none.
+    {
+        battle::logic::scoped_t scope(marker);
+        Hide(scope);
+        act::order_list_t orders;
+        const std::vector<int32_t> nobody;
+        battle::logic::append_scope_orders(orders, scope, *unit, false, marker.blind_state, false, &nobody);
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const act::toppable_t&>(*orders[0]).subject, 0);
+    }
+    auto token = std::make_shared<int32_t>(3);
+    const auto so = battle::logic::scope_builders().new_scope_so(3, token, true);
+    EXPECT_TRUE(so->scope_flag);
+    EXPECT_EQ(so->token.lock(), token);
 }
 
 }  // namespace
