@@ -15,6 +15,12 @@ namespace quenlow::battle {
 
 namespace {
 
+// The rule state lives where the battle logic reads it (the floor event); the
+// battle's general state mirrors it. The skill detection's lasting marker bits and
+// the word after them are kept; the player's own bits and the last word are made
+// again as the battle goes on.
+constexpr size_t kSkillMarkerWord = 1;
+
 // ---- writing ----
 
 void put_key(tagged_writer_t& scope, const char* key) {
@@ -113,6 +119,13 @@ void read_turn(battle_system_t& system, const tagged_node_t* a) {
     t.seen_turns[1] = uint_at(a, 6, 0);
     t.turn_tw = uint_at(a, 7, 0);
     system.state.first_enemy_turn = t.turn_en == 1;
+    // The turn step keeps its own copies of the counters.
+    system.step_count = t.turn_pc;
+    system.turn_number = t.turn_en;
+    system.valet_turn_start_due = t.companion_stage_flag ? 1 : 0;
+    system.enemy_turn_start_due = t.enemy_stage_flag ? 1 : 0;
+    system.condition_advance_count = t.turn_ex;
+    system.blocked_advance_count = t.turn_tw;
 }
 
 void read_general(battle_system_t& system, const tagged_node_t* a) {
@@ -122,6 +135,7 @@ void read_general(battle_system_t& system, const tagged_node_t* a) {
     s.status_accumulator = int_at(a, 2, 0);
     s.reserve_mutant = bool_at(a, 3, false) ? 1 : 0;
     system.general.masks[2] = uint_at(a, 4, 0);
+    system.floor_event.marker.base[kSkillMarkerWord] = static_cast<int32_t>(system.general.masks[2]);
     s.reserve_zako = bool_at(a, 5, false);
     s.effect_flag = bool_at(a, 6, false);
     int32_t value_a = int_at(a, 7, 0);
@@ -133,7 +147,9 @@ void read_general(battle_system_t& system, const tagged_node_t* a) {
     data::set_ivalue(25, value_a != 0 ? 1 : 0);
     system.general.flag = bool_at(a, 8, false);
     system.general.masks[3] = uint_at(a, 9, 0);
+    system.floor_event.marker.base[kSkillMarkerWord + 1] = static_cast<int32_t>(system.general.masks[3]);
     system.general.sight_range = int_at(a, 10, 0);
+    system.floor_event.sight = system.general.sight_range;
     system.floor_weather = uint_at(a, 11, 0);
 }
 
@@ -142,8 +158,11 @@ void read_global_conditions(battle_system_t& system, const tagged_node_t* gacnd)
     const tagged_node_t* masks = gacnd != nullptr ? gacnd->at(1) : nullptr;
     if (ids == nullptr || masks == nullptr || !ids->is_array() || !masks->is_array()) return;
     const size_t n = std::min(ids->size(), masks->size());
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n; ++i) {
         system.general.global_conditions.emplace_back(int_at(ids, i, 0), uint_at(masks, i, 0));
+        const auto& [turns, mask] = system.general.global_conditions.back();
+        system.floor_event.timed_effects.push_back({turns, static_cast<int32_t>(mask)});
+    }
 }
 
 void read_effects(battle_system_t& system, const tagged_node_t& root) {
@@ -202,18 +221,20 @@ stratum_request_t stratum_record_read(const tagged_node_t& object) {
 }
 
 bool btl_backup_data(battle_system_t& system, tagged_writer_t& scope) {
+    // The counters as the turn step advances them; the controller's record of the
+    // last turn it saw is the battle's own.
     const turn_counters_t& t = system.state.turn;
     put_key(scope, "turn");
     {
         tagged_writer_t a = scope.open_child_array();
-        a.put_uint32(t.turn_pc);
-        a.put_uint32(t.turn_en);
-        a.put_bool(t.companion_stage_flag);
-        a.put_bool(t.enemy_stage_flag);
-        a.put_uint32(t.turn_ex);
+        a.put_uint32(system.step_count);
+        a.put_uint32(system.turn_number);
+        a.put_bool(system.valet_turn_start_due != 0);
+        a.put_bool(system.enemy_turn_start_due != 0);
+        a.put_uint32(system.condition_advance_count);
         a.put_uint32(t.seen_turns[0]);
         a.put_uint32(t.seen_turns[1]);
-        a.put_uint32(t.turn_tw);
+        a.put_uint32(system.blocked_advance_count);
     }
     const battle_state_t& s = system.state;
     put_key(scope, "general");
@@ -223,25 +244,26 @@ bool btl_backup_data(battle_system_t& system, tagged_writer_t& scope) {
         a.put_int32(s.win_event);
         a.put_int32(s.status_accumulator);
         a.put_int32(s.reserve_mutant);
-        a.put_uint32(system.general.masks[2]);
+        a.put_uint32(static_cast<uint32_t>(system.floor_event.marker.base[kSkillMarkerWord]));
         a.put_bool(s.reserve_zako);
         a.put_bool(s.effect_flag);
         a.put_int32(system.floor_event.sacrifice_state);
         a.put_bool(system.general.flag);
-        a.put_uint32(system.general.masks[3]);
-        a.put_int32(system.general.sight_range);
+        a.put_uint32(static_cast<uint32_t>(system.floor_event.marker.base[kSkillMarkerWord + 1]));
+        a.put_int32(system.floor_event.sight);
         a.put_uint32(system.floor_weather);
     }
-    if (!system.general.global_conditions.empty()) {
+    if (const auto& timed = system.floor_event.timed_effects; !timed.empty()) {
         put_key(scope, "gacnd");
         tagged_writer_t a = scope.open_child_array();
         {
             tagged_writer_t ids = a.open_child_array();
-            for (const auto& [id, mask] : system.general.global_conditions) ids.put_int32(id);
+            for (const timed_floor_effect_t& effect : timed) ids.put_int32(effect.turns);
         }
         {
             tagged_writer_t masks = a.open_child_array();
-            for (const auto& [id, mask] : system.general.global_conditions) masks.put_uint32(mask);
+            for (const timed_floor_effect_t& effect : timed)
+                masks.put_uint32(static_cast<uint32_t>(effect.mask));
         }
     }
     const floor_event_t& e = system.floor_event;
@@ -333,6 +355,7 @@ void read_battle_state(battle_system_t& system, const tagged_node_t& root) {
     read_global_conditions(system, array_member(root, "gacnd"));
     read_effects(system, root);
     system.general.update_union();
+    system.floor_event.recompute_marker();
 
     if (const tagged_node_t* hi = array_member(root, "hi")) {
         auto queue = std::make_unique<std::deque<int32_t>>();

@@ -7,6 +7,10 @@
 // "stw", "seeds", the six generator states, "renemy", "stratum", "marker", "units"
 // and "lowers". Optional keys are left out while their state is absent.
 //
+// The counters and the rule state are written from where the battle logic keeps
+// them (the turn step's counters, the floor event's marker words, timed effects and
+// sight) and read back into those and into the battle's own copies.
+//
 // The readers here take the plain sections (counters, rule state, effects, seed and
 // generators) into a battle: a missing key or an element of the wrong type leaves
 // the member at the format's default, a generator keeps its state unless a usable

@@ -139,18 +139,23 @@ protected:
         s.lowers_index.add(bt::unit::create_trap(s, UnitInfo(800), {2, 2}, 7, 1, 3));
         s.lowers_index.add(bt::unit::create_litem(s, UnitInfo(900), {3, 3}, data::item_t::make(900, 0)));
 
-        auto& t = s.state.turn;
-        t = {{6, 4}, 7, 0, 5, 2, false, true};  // turn_ex 0 must not read back as a default
+        s.state.turn.seen_turns = {6, 4};
+        s.step_count = 7;
+        s.turn_number = 5;
+        s.condition_advance_count = 0;  // must not read back as a default
+        s.blocked_advance_count = 2;
+        s.valet_turn_start_due = 0;
+        s.enemy_turn_start_due = 1;
         s.state.reference_cell = -1;
         s.state.win_event = 2;
         s.state.status_accumulator = -40;
         s.state.reserve_mutant = 1;
         s.state.reserve_zako = true;
-        s.general.masks[2] = 0x30;
-        s.general.masks[3] = 0x70000;
-        s.general.global_conditions = {{0x24000011, 0x100}, {0x24000012, 0x200}};
-        s.general.update_union();
-        s.general.sight_range = 4;
+        s.floor_event.marker.base[1] = 0x30;
+        s.floor_event.marker.base[2] = 0x70000;
+        s.floor_event.timed_effects = {{3, 0x100}, {5, 0x200}};
+        s.floor_event.recompute_marker();
+        s.floor_event.sight = 4;
         s.floor_event.sacrifice_state = -1;
         s.floor_weather = 0x0402;
         s.floor_event.alert = std::make_unique<bt::alert_state_t>(bt::alert_state_t{3, 0.5f, 2});
@@ -256,7 +261,10 @@ TEST_F(BattleBackupTest, ARestoredBattleBacksUpAsItWasSaved) {
     EXPECT_EQ(*s->marked_units, std::set<int32_t>{Id(3)});
     EXPECT_FALSE(s->state.first_enemy_turn);
     EXPECT_EQ(data::get_ivalue(25), 1);
-    EXPECT_EQ(s->general.masks[0], 0x70000u | 0x30u | 0x300u | s->general.masks[1]);
+    EXPECT_EQ(s->floor_event.marker.combined & 0x70330, 0x70330);
+    EXPECT_EQ(s->general.masks[0] & 0x70330u, 0x70330u);
+    EXPECT_EQ(s->turn_number, 5u);
+    EXPECT_EQ(s->state.turn.turn_en, 5u);
     EXPECT_TRUE(s->floor_event.stw->handle);
     EXPECT_EQ(s->state.next_lower_id, 2);
 
@@ -380,6 +388,8 @@ TEST_F(BattleBackupTest, SectionsReadWithTheirDefaultsAndLimits) {
     EXPECT_EQ(s.floor_event.sacrifice_state, 1);
     EXPECT_EQ(data::get_ivalue(25), 1);
     EXPECT_EQ(s.general.global_conditions.size(), 2u);
+    EXPECT_EQ(s.floor_event.timed_effects.size(), 2u);
+    EXPECT_EQ(s.step_count, 1u);
     EXPECT_EQ(s.general.masks[0] & 0xC, 0xCu);
     EXPECT_FALSE(s.priority_turns);
     EXPECT_EQ(s.seed, seed);
