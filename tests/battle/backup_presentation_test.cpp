@@ -10,31 +10,19 @@
 namespace quenlow::battle_testing {
 namespace {
 
-class BackupPresentation : public ActorsTest {
-protected:
-    void SetUp() override {
-        ActorsTest::SetUp();
-        view = facade.get();
-        presentation = Interface::make_battle_presentation(std::move(facade));
-    }
-    void TearDown() override {
-        presentation.reset();
-        ActorsTest::TearDown();
-    }
-    std::vector<uint8_t> Document() {
-        tagged_writer_t root = tagged_writer_t::open_root_object();
-        EXPECT_TRUE(presentation->write_marker(root));
-        return root.close_scope();
-    }
+// The markers' part of a backup, written into a document of its own.
+std::vector<uint8_t> MarkerDocument(battle::presentation_t& presentation) {
+    tagged_writer_t root = tagged_writer_t::open_root_object();
+    EXPECT_TRUE(presentation.write_marker(root));
+    return root.close_scope();
+}
 
-    Interface::facade_t* view = nullptr;
-    std::unique_ptr<battle::presentation_t> presentation;
-};
-
-TEST_F(BackupPresentation, MarkedUnitsGoThroughTheBackupOnce) {
+TEST_F(ActorsTest, MarkedUnitsGoThroughTheBattleBackupOnce) {
+    Interface::facade_t* view = facade.get();
+    const auto presentation = Interface::make_battle_presentation(std::move(facade));
     view->implement->markers.remember(9);
     view->implement->markers.remember(4);
-    const std::vector<uint8_t> bytes = Document();
+    const std::vector<uint8_t> bytes = MarkerDocument(*presentation);
     tagged_node_t root;
     const uint8_t* cursor = bytes.data();
     tagged_parse(root, cursor, bytes.data() + bytes.size(), false);
