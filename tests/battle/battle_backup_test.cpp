@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
+#include <fstream>
 #include <lua.hpp>
 #include <set>
 #include <string>
@@ -279,6 +281,24 @@ TEST_F(BattleBackupTest, ARestoredBattleBacksUpAsItWasSaved) {
          {"actor " + n(1) + " 1", "actor " + n(4) + " 1", "actor " + n(5) + " 1", "actor " + n(6) + " 1",
           "focus " + n(1), "hug " + n(3) + " " + n(4), std::string("world"), std::string("orders 2")})
         EXPECT_NE(std::find(c.begin(), c.end(), call), c.end()) << call;
+}
+
+TEST_F(BattleBackupTest, WritesFuzzCorpusWhenAsked) {
+    const char* dir = std::getenv("QUENLOW_WRITE_BATTLE_CORPUS");
+    if (!dir) GTEST_SKIP() << "set QUENLOW_WRITE_BATTLE_CORPUS to a folder";
+    auto write = [dir](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    // Without a floor: the plain sections only.
+    ASSERT_TRUE(bt::btl_initialize(false, false));
+    bt::battle_system_t* bare = bt::battle_system();
+    bare->floor_event.timed_effects = {{3, 0x100}};
+    bare->floor_event.loss = 2;
+    bare->priority_turns = std::make_unique<std::deque<int32_t>>(std::deque<int32_t>{5});
+    write("no_floor.bin", Backup());
+    Populate(Start());
+    write("populated.bin", Backup());
 }
 
 TEST_F(BattleBackupTest, IdsOfObjectsThatDidNotComeBackAreDropped) {
