@@ -13,6 +13,7 @@
 #include "battle/system/battle_backup.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
+#include "bench/battle_bench_fixture.h"
 #include "data/game_data.h"
 #include "data/record_tables.h"
 #include "fuzz/fuzz_support.h"
@@ -20,21 +21,10 @@
 
 namespace {
 
-std::string Record(size_t size, const std::vector<std::pair<size_t, int32_t>>& words) {
-    std::string bytes(size, '\0');
-    for (const auto& [offset, value] : words) std::memcpy(bytes.data() + offset, &value, 4);
-    return bytes;
-}
+using battle_bench::Record;
 
-// "FLD1", the image size, the record size and count, the records.
 void WriteTable(const char* name, uint32_t record_size, const std::vector<std::string>& records) {
-    std::string body;
-    for (const auto& r : records) body += r;
-    const uint32_t header[3] = {static_cast<uint32_t>(16 + body.size()), record_size,
-                                static_cast<uint32_t>(records.size())};
-    std::string image = "FLD1";
-    image.append(reinterpret_cast<const char*>(header), sizeof header);
-    image += body;
+    const std::string image = battle_bench::Table(record_size, records);
     fuzz_support::WriteFile(std::string("program/data/") + name + ".dat",
                             reinterpret_cast<const uint8_t*>(image.data()), image.size());
 }
