@@ -22,6 +22,7 @@
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/operation_guide.h"
 #include "battle/screen/main.h"
+#include "battle/system/battle_backup.h"
 #include "battle/system/battle_texts.h"
 #include "effects/basic/effect_light.h"
 #include "effects/dispatch/arrow_hits.h"
@@ -309,6 +310,7 @@ int RunGame() {
     Interface::install_battle_presentation();
     Interface::install_operation_guide();
     Interface::install_puppet_figures();
+    battle::install_battle_backup();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {

@@ -91,6 +91,19 @@ public:
         main(facade_->set_tp(tp, tp_max, unit_id));
     }
 
+    // ---- the battle backup
+    bool write_marker(tagged_writer_t& scope) override {
+        facade_->backup_markers(scope);
+        return true;
+    }
+    std::set<int32_t> read_marker(const tagged_node_t& root) override { return facade_->restore_markers(root); }
+    void restore_the_world(std::function<void(std::shared_ptr<void>)> keep) override {
+        node_ptr stop = facade_->the_world([keep = std::move(keep)](std::shared_ptr<const void> handle) {
+            if (keep && handle) keep(std::const_pointer_cast<void>(std::move(handle)));
+        });
+        if (stop) main(std::move(stop));
+    }
+
     facade_t& facade() { return *facade_; }
 
 private:

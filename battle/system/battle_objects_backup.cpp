@@ -210,7 +210,8 @@ bool restore_battle_objects(system_t& system, const std::vector<uint8_t>& docume
     return restore_battle_objects(system, units, lowers);
 }
 
-bool restore_battle_objects(system_t& system, const tagged_node_t* units, const tagged_node_t* lowers) {
+bool restore_battle_objects(system_t& system, const tagged_node_t* units, const tagged_node_t* lowers,
+                            std::map<int32_t, int32_t>* saved_ids) {
     auto all_objects = [](const tagged_node_t* list) {
         if (list == nullptr || !list->is_array()) return false;
         for (size_t i = 0; i < list->size(); ++i)
@@ -228,7 +229,8 @@ bool restore_battle_objects(system_t& system, const tagged_node_t* units, const 
     for (size_t i = 0; i < units->size(); ++i) {
         int32_t saved_id = 0;
         if (auto unit = load_unit(system, *units->at(i), saved_id)) {
-            ids[saved_id] = unit->id;
+            // An object without a saved id can be no one's partner.
+            if (saved_id != 0) ids.emplace(saved_id, unit->id);
             restored[unit->id] = std::move(unit);
         }
     }
@@ -253,6 +255,7 @@ bool restore_battle_objects(system_t& system, const tagged_node_t* units, const 
         for (auto& object : objects) system.lower_index->add(std::move(object));
     }
     for (const auto& [id, unit] : restored) unit->relink_after_load(ids);
+    if (saved_ids != nullptr) *saved_ids = std::move(ids);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,10 @@ std::shared_ptr<unit::lower_t> load_floor_object(system_t& system, const tagged_
 
 // Replaces the battle's units and floor objects with those of the two arrays (a
 // battle's whole backup keeps them under keys of its own); false, nothing changed,
-// when either is not an array of objects.
-bool restore_battle_objects(system_t& system, const tagged_node_t* units, const tagged_node_t* lowers);
+// when either is not an array of objects. `saved_ids`, when given, receives the
+// restored units' saved ids mapped to their new ones.
+bool restore_battle_objects(system_t& system, const tagged_node_t* units, const tagged_node_t* lowers,
+                            std::map<int32_t, int32_t>* saved_ids = nullptr);
 // The same from a document that save_battle_objects wrote.
 bool restore_battle_objects(system_t& system, const std::vector<uint8_t>& document);
 

@@ -18,6 +18,11 @@
 #include "battle/base/cells.h"
 #include "olib/counted_string.h"
 
+namespace quenlow {
+class tagged_writer_t;
+class tagged_node_t;
+}  // namespace quenlow
+
 namespace quenlow::battle {
 
 class battle_system_t;
@@ -141,6 +146,17 @@ public:
     virtual void set_miasma(int32_t /*stage*/, bool /*restoring*/) {}
     // A log line stamped with the logic serial ("sub").
     virtual void log(const std::string& /*text*/, uint64_t /*serial*/) {}
+
+    // ---- the battle backup (nothing by default) ----
+    // Writes "marker" (the key and the bytes of a document of its own listing the
+    // marked units' ids) into the backup's object scope; false when it wrote nothing.
+    virtual bool write_marker(tagged_writer_t& /*scope*/) { return false; }
+    // The marked ids that a backup's "marker" holds (old ids); the facade's own set
+    // starts empty again.
+    virtual std::set<int32_t> read_marker(const tagged_node_t& /*root*/) { return {}; }
+    // Stops time again on the root container; `keep` receives the presentation's
+    // handle of the stop.
+    virtual void restore_the_world(std::function<void(std::shared_ptr<void>)> /*keep*/) {}
 };
 
 // The controller of the dungeon screen as the battle system sees it.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/system/battle_backup.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/floor_setup.h"
@@ -167,6 +168,7 @@ const luaL_Reg* battle_lifecycle_script_functions() {
         {"BTL_GetRoomSizeX", room_size_x},
         {"BTL_GetRoomSizeZ", room_size_z},
         {"_Btl_GetOppositeDir", opposite_dir},
+        {"BTL_RestoreData", btl_restore_data_script},
         {nullptr, nullptr},
     };
     return functions;

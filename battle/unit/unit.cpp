@@ -115,7 +115,8 @@ void unit_t::relink_after_load(const id_map_t& ids) {
     const hug_t saved = *hug;
     auto mapped = [&](int32_t old_id) {
         const auto it = ids.find(old_id);
-        return it != ids.end() ? it->second : old_id;
+        // A partner that was not restored is no one: its old id may be a new one's.
+        return it != ids.end() ? it->second : 0;
     };
     const int32_t holder_id = mapped(saved.holder_link.id);
     const int32_t held_id = mapped(saved.held_link.id);
