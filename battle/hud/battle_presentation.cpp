@@ -91,6 +91,8 @@ public:
         main(facade_->set_tp(tp, tp_max, unit_id));
     }
 
+    const interface_t* commands() const override { return facade_.get(); }
+
     facade_t& facade() { return *facade_; }
 
 private:

@@ -18,6 +18,10 @@
 #include "battle/base/cells.h"
 #include "olib/counted_string.h"
 
+namespace quenlow::Interface {
+class interface_t;
+}
+
 namespace quenlow::battle {
 
 class battle_system_t;
@@ -141,6 +145,10 @@ public:
     virtual void set_miasma(int32_t /*stage*/, bool /*restoring*/) {}
     // A log line stamped with the logic serial ("sub").
     virtual void log(const std::string& /*text*/, uint64_t /*serial*/) {}
+
+    // ---- the facade's own commands ----
+    // The facade itself, for presentation that chains its commands (null: none).
+    virtual const Interface::interface_t* commands() const { return nullptr; }
 };
 
 // The controller of the dungeon screen as the battle system sees it.
