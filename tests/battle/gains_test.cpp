@@ -25,6 +25,7 @@
 #include "battle/unit/object.h"
 #include "data/game_data.h"
 #include "data/items.h"
+#include "data/record_tables.h"
 #include "data/run_state.h"
 #include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
@@ -49,6 +50,7 @@ constexpr int32_t kFloor = 0x100;
 constexpr int32_t kWord = 0x08100032;  // kotodama of kind 1, value 50
 constexpr int32_t kAccessory = 0x04000001, kProtection = 0x03000001, kLoot = 0x06000010;
 constexpr int32_t kWeapon = 0x02000001;
+constexpr int32_t kFresh = 0x06000020, kRotten = 0x06000021, kRotPassive = 0x24000070;
 
 std::string Cell(cell_t c) {
     if (c.x == stratum::kUnsetCoord) return "none";
@@ -179,9 +181,13 @@ protected:
             ItemRecord({kLoot + 2, 10, 0, 1, 0x21000062}),
         };
         for (int32_t i = 0; i < 8; ++i) units.push_back(ItemRecord({0x06300001 + i, 6}));
+        units.push_back(ItemRecord({kFresh, 6, data::kUnitIdentifiedAtStart}));
+        units.push_back(ItemRecord({kRotten, 6}));
         WriteUnits(units);
         WriteDrops(100);
         Table("btFloor", 168, {FloorRecord()});
+        // Fresh food rots into rotten food; it ages by 10 a turn up to 5.
+        Table("btPassive", 48, {battle_testing::Passive(kRotPassive, 110, {kFresh, kRotten}, {10.0f, 5.0f})});
         WriteConfig({{42, 1.0}});
         WriteData("btText", TextDocument());
         bt::install_battle_texts();
@@ -383,6 +389,39 @@ TEST_F(GainsTest, ScriptPopupsShowTheWordThenItsLogLine) {
     EXPECT_EQ(facade.Logged(), (std::vector<std::string>{"0 kotodama (6,3) " + std::to_string(kWord),
                                                          "0 youkon (6,3) 3", "0 youkon (6,3) 1",
                                                          "0.25 log Won [ffff40]Hope[]", "0.25 log 3 souls"}));
+}
+
+// ---- items ----
+
+TEST_F(GainsTest, CarriedItemsRotAndAgeWithinTheirBounds) {
+    auto player = bt::make_player_from_save(*bs, 400, {6, 3}, 4, true);
+    ASSERT_TRUE(player);
+    bs->active_player = player;
+    const info::passiveinf_t* rot = &*btPassive.begin();
+    data::get_status_section().modify().temporary.insert({110, {kRotPassive, 0, rot, nullptr, 9.0}});
+    auto fresh = [](float value) {
+        data::item_t item = data::item_t::make(kFresh, 0);
+        item.rot = value;
+        return item;
+    };
+    // On a floor of accelerated hunger nothing changes.
+    data::items_list().modify_entries() = {fresh(100.0f), fresh(0.0f)};
+    bs->floor_weather = 0x0400;
+    EXPECT_FALSE(bt::btl_rot_items(*bs));
+    EXPECT_EQ(data::items_list().entries()[0].id, kFresh);
+    EXPECT_EQ(data::items_list().entries()[1].rot, 0.0f);
+
+    bs->floor_weather = 0;
+    EXPECT_TRUE(bt::btl_rot_items(*bs));
+    const auto& items = data::items_list().entries();
+    ASSERT_EQ(items.size(), 2u);
+    // Certain rot (100): the rotten item, its value cleared; none (0): ages to the maximum.
+    EXPECT_EQ(items[0].id, kRotten);
+    EXPECT_EQ(items[0].rot, 0.0f);
+    EXPECT_EQ(items[1].id, kFresh);
+    EXPECT_EQ(items[1].rot, 5.0f);
+    facade.RunAll();
+    EXPECT_EQ(Starting(facade.Lines(), "play_se"), (std::vector<std::string>{"play_se ef098 1"}));
 }
 
 // ---- the camera ----
