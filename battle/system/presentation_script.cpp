@@ -93,6 +93,9 @@ struct deviltry_cache_t {
     int32_t built_for = -1;
     uint32_t serial = 0;
     bool seen = false;
+    // The loaded table the entries point into (a reload builds the lists again).
+    const void* table = nullptr;
+    size_t table_size = 0;
 };
 deviltry_cache_t& deviltry_cache() {
     static deviltry_cache_t cache;
@@ -260,13 +263,18 @@ bool note_defeated_boss_family(const battle_system_t& system, std::set<int32_t>&
 
 const deviltry_lists_t& current_deviltry_lists() {
     deviltry_cache_t& cache = deviltry_cache();
-    if (!cache.seen || cache.serial != companion_serial || !cache.lists) {
+    const void* table = btDeviltry.begin();
+    const size_t table_size = btDeviltry.size();
+    const bool reloaded = cache.table != table || cache.table_size != table_size;
+    if (!cache.seen || cache.serial != companion_serial || !cache.lists || reloaded) {
         int32_t kinds = 0;
         for (const auto& [id, record] : data::game_data().dvalet.get())
             if (record.flag == 0) ++kinds;
-        if (!cache.lists || cache.built_for != kinds) {
+        if (!cache.lists || cache.built_for != kinds || reloaded) {
             cache.lists = std::make_unique<deviltry_lists_t>(deviltry_lists_for_level(kinds));
             cache.built_for = kinds;
+            cache.table = table;
+            cache.table_size = table_size;
         }
         cache.serial = companion_serial;
         cache.seen = true;

@@ -50,6 +50,7 @@ constexpr int32_t kFloor = 0x100;
 constexpr int32_t kWord = 0x08100032;  // kotodama of kind 1, value 50
 constexpr int32_t kAccessory = 0x04000001, kProtection = 0x03000001, kLoot = 0x06000010;
 constexpr int32_t kWeapon = 0x02000001;
+constexpr int32_t kSummonable = 0x10000005;
 constexpr int32_t kFresh = 0x06000020, kRotten = 0x06000021, kRotPassive = 0x24000070;
 
 std::string Cell(cell_t c) {
@@ -156,7 +157,7 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const s
 
 std::vector<uint8_t> TextDocument() {
     return battle_testing::BtTextDocument({
-        {1, {{kWord, "Hope"}, {0x10000005, "Blaze"}}},
+        {1, {{kWord, "Hope"}, {kSummonable, "Blaze"}}},
         {2, {{262, "Won <item>"}, {263, "One soul"}, {264, "<num> souls"}, {291, "Now <skill>"}}},
     });
 }
@@ -187,6 +188,12 @@ protected:
         WriteDrops(100);
         Table("btFloor", 168, {FloorRecord()});
         // Fresh food rots into rotten food; it ages by 10 a turn up to 5.
+        // A deviltry that opens with the first valet of the roster, and one open at once.
+        Table("btDeviltry", 28,
+              {RecordBytes(28).i32(0, kSummonable).u16(6, 1).u16(10, 1).i32(12, 1),
+               RecordBytes(28).i32(0, kSummonable + 1).u16(6, 0).u16(10, 1).i32(12, 1)});
+        Table("btSkill", 88,
+              {battle_testing::SkillRecord(kSummonable, 0), battle_testing::SkillRecord(kSummonable + 1, 0)});
         Table("btPassive", 48, {battle_testing::Passive(kRotPassive, 110, {kFresh, kRotten}, {10.0f, 5.0f})});
         WriteConfig({{42, 1.0}});
         WriteData("btText", TextDocument());
@@ -422,6 +429,18 @@ TEST_F(GainsTest, CarriedItemsRotAndAgeWithinTheirBounds) {
     EXPECT_EQ(items[1].rot, 5.0f);
     facade.RunAll();
     EXPECT_EQ(Starting(facade.Lines(), "play_se"), (std::vector<std::string>{"play_se ef098 1"}));
+}
+
+TEST_F(GainsTest, NewlySummonableDeviltriesAreAnnounced) {
+    bt::current_deviltry_lists();  // the roster as it was: no valet
+    data::game_data().dvalet.modify()[600].id = 600;
+    bt::btl_added_summons(*bs);
+    facade.RunAll();
+    EXPECT_EQ(Starting(facade.Lines(), "log"), (std::vector<std::string>{"log Now [ff80ff]Blaze[]"}));
+    // Nothing new: nothing said.
+    bt::btl_added_summons(*bs);
+    facade.RunAll();
+    EXPECT_EQ(Starting(facade.Lines(), "log").size(), 1u);
 }
 
 // ---- the camera ----
