@@ -22,6 +22,11 @@
 #include "battle/base/cells.h"
 #include "olib/counted_string.h"
 
+namespace platform::d3d {
+struct Vector3;
+struct Light;
+}  // namespace platform::d3d
+
 namespace quenlow::puppet {
 class locater_t;
 }
@@ -352,6 +357,28 @@ public:
     }
     // Sets an entry of the radar's int table to 0 when it runs.
     virtual node_ptr clear_radar_entry(int32_t /*entry*/) const { return nullptr; }
+
+    // ---- the scripts' camera, light and word pop-ups ----
+    // Like the motion commands, a facade that does not implement one returns null.
+    //
+    // The camera looks at a world point at the speed (NaN: the far speeds).
+    virtual node_ptr look_at_world(int32_t, const platform::d3d::Vector3&, float /*speed*/) const {
+        return nullptr;
+    }
+    // NaN keeps a value of the view (yaw, pitch, distance) or of the perspective.
+    virtual node_ptr set_view(float /*yaw*/, float /*pitch*/, float /*distance*/, float /*speed*/) const {
+        return nullptr;
+    }
+    virtual node_ptr set_camera(float /*fov*/, float /*aspect*/, float /*speed*/) const { return nullptr; }
+    // The light fades in, holds while its owner lives and fades out.
+    virtual node_ptr light(std::shared_ptr<void> /*owner*/, const platform::d3d::Light&, double /*fade_in*/,
+                           double /*fade_out*/) const {
+        return nullptr;
+    }
+    // The word pop-up of a kotodama id over the cell, and the pop-up of a youkon count;
+    // a cell of kUnsetCoord shows it without one.
+    virtual node_ptr pop_kotodama_at(stratum::cell_t, int32_t /*id*/) const { return nullptr; }
+    virtual node_ptr pop_kotodama_at2(stratum::cell_t, int32_t /*count*/) const { return nullptr; }
 };
 
 }  // namespace quenlow::Interface

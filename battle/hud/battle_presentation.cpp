@@ -103,6 +103,7 @@ public:
         });
         if (stop) main(std::move(stop));
     }
+    const interface_t* commands() const override { return facade_.get(); }
 
     facade_t& facade() { return *facade_; }
 

@@ -9,6 +9,7 @@
 #include "battle/base/logic_serial.h"
 #include "battle/screen/key_config.h"
 #include "battle/screen/screen_services.h"
+#include "battle/screen/youkon_kotodama.h"
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
@@ -214,7 +215,10 @@ void main_t::on_input(inputter::state_t& frame) {
         run_walk_step(frame);
     } else if (frame.accepts_input) {
         catch_up_turns();
-        if (frame.window_active && is_ready()) system->unseen_enemies.clear();
+        if (frame.window_active && is_ready()) {
+            if (!play_pending_youkon(*system) || is_ready()) play_pending_kotodama(*system);
+            system->unseen_enemies.clear();
+        }
     }
     if (ended()) return;
 

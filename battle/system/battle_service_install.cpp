@@ -22,6 +22,7 @@
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/population_script.h"
+#include "battle/system/presentation_script.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
 #include "data/deviltry.h"
@@ -144,6 +145,7 @@ void install_battle_system_services() {
     };
 
     install_population_services();
+    install_presentation_services();
 
     logic::logic_services().floor_level = [] {
         const battle_system_t* system = battle_system();

@@ -22,6 +22,9 @@ namespace quenlow {
 class tagged_writer_t;
 class tagged_node_t;
 }  // namespace quenlow
+namespace quenlow::Interface {
+class interface_t;
+}
 
 namespace quenlow::battle {
 
@@ -157,6 +160,9 @@ public:
     // Stops time again on the root container; `keep` receives the presentation's
     // handle of the stop.
     virtual void restore_the_world(std::function<void(std::shared_ptr<void>)> /*keep*/) {}
+    // ---- the facade's own commands ----
+    // The facade itself, for presentation that chains its commands (null: none).
+    virtual const Interface::interface_t* commands() const { return nullptr; }
 };
 
 // The controller of the dungeon screen as the battle system sees it.

@@ -185,6 +185,9 @@ public:
     std::shared_ptr<void> end_holder;
     // Presentation tokens that last as long as the battle (an exit's last pose).
     std::vector<std::shared_ptr<void>> held_tokens;
+    // The owner of the scripts' light on the bosses: from the first lit boss framing
+    // to the next look at the player.
+    std::shared_ptr<void> spotlight;
     std::set<int32_t> lyki;    // saved as "lyki"
     std::set<int32_t> lyriki;  // saved as "lyriki"
     battle_state_t state;

@@ -13,6 +13,7 @@
 #include "battle/system/flags_script.h"
 #include "battle/system/lifecycle_script.h"
 #include "battle/system/population_script.h"
+#include "battle/system/presentation_script.h"
 #include "battle/system/script_names.h"
 #include "battle/system/unit_script.h"
 #include "engine/script/script_hooks.h"
@@ -49,6 +50,7 @@ constexpr family_list_t kFamilies[] = {
     guide_script_functions,
     battle_flags_script_functions,
     battle_unit_script_functions,
+    presentation_script_functions,
 };
 
 // The argument checks of one name; raises the binding error at the first failure.

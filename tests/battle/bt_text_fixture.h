@@ -18,6 +18,21 @@
 
 namespace quenlow::battle_testing {
 
+// A btText document of groups of {id, text} string entries.
+using bt_text_entries_t = std::vector<std::pair<int32_t, std::string>>;
+inline std::vector<uint8_t> BtTextDocument(const std::vector<std::pair<int32_t, bt_text_entries_t>>& groups) {
+    tagged_writer_t root = tagged_writer_t::open_root_object();
+    for (const auto& [group, entries] : groups) {
+        root.put_string(std::to_string(group));
+        tagged_writer_t g = root.open_child_object();
+        for (const auto& [id, text] : entries) {
+            g.put_string(std::to_string(id));
+            g.put_string(text);
+        }
+    }
+    return root.close_scope();
+}
+
 class BtTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,18 +53,9 @@ protected:
     }
 
     // Groups of {id, text} string entries.
-    using entries_t = std::vector<std::pair<int32_t, std::string>>;
+    using entries_t = bt_text_entries_t;
     static std::vector<uint8_t> Document(const std::vector<std::pair<int32_t, entries_t>>& groups) {
-        tagged_writer_t root = tagged_writer_t::open_root_object();
-        for (const auto& [group, entries] : groups) {
-            root.put_string(std::to_string(group));
-            tagged_writer_t g = root.open_child_object();
-            for (const auto& [id, text] : entries) {
-                g.put_string(std::to_string(id));
-                g.put_string(text);
-            }
-        }
-        return root.close_scope();
+        return BtTextDocument(groups);
     }
     void WriteBtText(const std::vector<uint8_t>& bytes) {
         sandbox.WriteFile("program/data/btText.dat", std::string(bytes.begin(), bytes.end()));
