@@ -23,6 +23,7 @@
 #include "battle/hud/operation_guide.h"
 #include "battle/screen/main.h"
 #include "battle/system/battle_texts.h"
+#include "battle/system/plain_globals.h"
 #include "effects/basic/effect_light.h"
 #include "effects/dispatch/arrow_hits.h"
 #include "effects/dispatch/effect_table.h"
@@ -309,6 +310,7 @@ int RunGame() {
     Interface::install_battle_presentation();
     Interface::install_operation_guide();
     Interface::install_puppet_figures();
+    battle::install_plain_globals();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {
