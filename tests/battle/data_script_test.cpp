@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/system/battle_texts.h"
 #include "data/game_data.h"
+#include "olib/tagged_writer.h"
 #include "tests/battle/script_family_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -84,6 +86,21 @@ TEST_F(DataScriptTest, ActivePlayerVariableRefreshesThePartyPassives) {
     EXPECT_NE(changed, start);
     Steps({"do DAT_SetSigned(0, 400) end"});
     EXPECT_EQ(data::passive_generation(), changed);
+}
+
+TEST_F(DataScriptTest, NamesComeFromTheBattleTexts) {
+    tagged_writer_t root = tagged_writer_t::open_root_object();
+    root.put_string("1");
+    {
+        tagged_writer_t names = root.open_child_object();
+        names.put_string(std::to_string(0x06000001));
+        names.put_string("Herb");
+    }
+    const std::vector<uint8_t> document = root.close_scope();
+    sandbox.WriteFile("program/data/btText.dat", std::string(document.begin(), document.end()));
+    battle::reset_bt_text();
+    Steps({"DAT_ToName(0x06000001) == 'Herb' and DAT_ToName(5) == ''"});
+    battle::reset_bt_text();
 }
 
 }  // namespace
