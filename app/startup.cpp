@@ -24,6 +24,7 @@
 #include "battle/screen/main.h"
 #include "battle/system/battle_backup.h"
 #include "battle/system/battle_texts.h"
+#include "battle/system/plain_globals.h"
 #include "effects/basic/effect_light.h"
 #include "effects/dispatch/arrow_hits.h"
 #include "effects/dispatch/effect_table.h"
@@ -311,6 +312,7 @@ int RunGame() {
     Interface::install_operation_guide();
     Interface::install_puppet_figures();
     battle::install_battle_backup();
+    battle::install_plain_globals();
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {

@@ -224,6 +224,12 @@ void dungeon_section_t::mark_identified(int32_t item_id) {
     identification_.modify()[item_id] = 2;
 }
 
+void dungeon_section_t::clear_identification() {
+    if (identification_map().empty()) return;
+    mark_changed();
+    identification_.modify().clear();
+}
+
 void dungeon_section_t::clear_form() {
     form_ = make_fresh_dungeon_record();
     identification_.reset();

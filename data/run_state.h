@@ -188,6 +188,8 @@ public:
     // The item's state in the identification map (0: none).
     int32_t identification_state(int32_t item_id);
     void mark_identified(int32_t item_id);
+    // Forgets every item's state (the items of a new run start unknown again).
+    void clear_identification();
 
 protected:
     void clear_form() override;

@@ -9,9 +9,12 @@
 #include <string_view>
 #include <utility>
 
+#include "battle/system/data_script.h"
 #include "battle/system/guide_script.h"
 #include "battle/system/flags_script.h"
+#include "battle/system/item_script.h"
 #include "battle/system/lifecycle_script.h"
+#include "battle/system/party_script.h"
 #include "battle/system/population_script.h"
 #include "battle/system/presentation_script.h"
 #include "battle/system/script_names.h"
@@ -51,6 +54,9 @@ constexpr family_list_t kFamilies[] = {
     battle_flags_script_functions,
     battle_unit_script_functions,
     presentation_script_functions,
+    data_script_functions,
+    party_script_functions,
+    item_script_functions,
 };
 
 // The argument checks of one name; raises the binding error at the first failure.
