@@ -208,6 +208,22 @@ TEST_F(Warp, WarpExecuteHopsOutAtOnceAndBackOnceTheTokenIsGone) {
     EXPECT_EQ(sounds.size(), 2u);
 }
 
+TEST_F(Warp, AStepWithTheWarpHopsOnItsFirstStepAndBackWhenItEnds) {
+    Records({{}});
+    auto a = Add(1, 1, {2, 3}, 0);
+    auto warp = MakeWarp(1);
+    auto step = Main(
+        facade->step(1, stratum::both_edge_t{{2, 3}, {3, 4}}, 2, 0.0f, 0.1, 0.2, 0.1, warp, 1.0f, kNaNf));
+    Step(1.0 / 60.0);
+    EXPECT_TRUE(warp->executor.lock());
+    EXPECT_EQ(sounds.size(), 1u);
+    Run(1.0);
+    EXPECT_TRUE(step->ended());
+    EXPECT_FALSE(warp->executor.lock());
+    EXPECT_EQ(sounds.size(), 2u);
+    EXPECT_FLOAT_EQ(a->ground.x, Interface::cell_world({2, 3}).x);
+}
+
 TEST_F(Warp, AHiddenActorWarpsUnseen) {
     Records({{}});
     auto a = Add(1, 1, {2, 3}, 0);
