@@ -161,6 +161,8 @@ public:
     // Stops an active animation (a passive takes over).
     void stop_current();
     bool active_playing() const { return state_ && state_->active; }
+    // An active animation that has passed its last key and is still held.
+    bool active_finished() const { return state_ && state_->active && state_->finished; }
 
     // ---- locaters, offsets, modifiers
     std::unique_ptr<locater_t> make_locater(const char* name);

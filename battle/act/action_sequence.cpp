@@ -14,6 +14,7 @@
 #include "battle/act/emission.h"
 #include "battle/act/suborder_emission.h"
 #include "battle/base/item_action_records.h"
+#include "battle/base/warp_record.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/battle_options.h"
 #include "battle/system/battle_texts.h"
@@ -212,6 +213,11 @@ uint32_t& sequence_counter() {
     return counter;
 }
 
+uint32_t& warp_counter() {
+    static uint32_t counter = 0;
+    return counter;
+}
+
 namespace {
 
 Interface::anime_record_t anime_times(const Interface::interface_t& facade, const action_t& action,
@@ -335,7 +341,15 @@ Interface::node_ptr build_sequence(action_t& action, emit_context_t& context, co
     std::vector<int32_t> target_ids;
     for (const subject_t& target : action.subjects) target_ids.push_back(target.id);
     const int32_t tag = (info_byte(user.record, 0x45) & 0x40) != 0 ? user.npc_tag : 0;
+    // The warp of a use with a warp placement, made once per action.
+    if (!action.warp_record) action.warp_record = Interface::make_warp_record(user.id, action.warp);
     const bool warped = action.warp_record != nullptr;
+    if (warped) {
+        action.warp_record->number = static_cast<int32_t>(warp_counter()++);
+        action.warp_record->player_id = action.player_id;
+    } else {
+        warp_counter() = 0;
+    }
     user_line(lines).base = context.begin_action_focus(user.id, target_ids, tag, warped);
     {
         // Both timelines start together: the main one waits for the user's to begin.

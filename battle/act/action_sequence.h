@@ -56,6 +56,9 @@ action_plan_t plan_action(action_t& action, emit_context_t& context, const motio
 
 // The program-wide number of the latest presentation with a motion (0 is skipped).
 uint32_t& sequence_counter();
+// The program-wide warp counter: each action with a warp takes its value as the warp's
+// number and moves it on; an action without a warp starts it again from 0.
+uint32_t& warp_counter();
 
 // The whole presentation; returns the user timeline's base after the advances
 // before the motion. The table defaults to the loaded one.

@@ -84,6 +84,17 @@ std::shared_ptr<figure_t> make_actor_puppet(const actor_record_t& record, bool p
     return make_figure(request);
 }
 
+void set_up_figure(figure_t& figure, const actor_record_t& record, float size, double shadow_value) {
+    figure.pivot = {0.0f, record.height_offset() * size, record.depth_offset()};
+    figure.floor_clip = 0.01f;
+    if (!std::isnan(record.camera_pull())) figure.camera_pull = record.camera_pull();
+    if (record.shadow_size() > 0.0f) {
+        figure.shadow_size = record.shadow_size();
+        figure.shadow_value = static_cast<float>(shadow_value);
+        figure.shadow_offset = {0.0f, 0.0f, -record.depth_offset()};
+    }
+}
+
 actor_t::actor_t(const std::shared_ptr<actor_t>& self, implement_t& owner, const unit_actor_init_t& init,
                  const actorinf_t* record, vec3 position, float angle)
     : implement(owner.weak_from_this()),
@@ -101,6 +112,7 @@ actor_t::actor_t(const std::shared_ptr<actor_t>& self, implement_t& owner, const
       unit(init.unit),
       cells(init.cells),
       marker_kind(record_.has(kNoGauge) ? 3 : init.marker_kind),
+      creation_marker_kind(marker_kind),
       pause_group(init.pause_group) {
     marker_remembered = marker_kind == 13;
     _weak_this = self;
@@ -119,14 +131,7 @@ actor_t::actor_t(const std::shared_ptr<actor_t>& self, implement_t& owner, const
         figure->facing = yaw_base + angle;
     else if (yaw_base != 0.0f)
         figure->facing = yaw_base;
-    figure->pivot = {0.0f, record_.height_offset() * init.size, record_.depth_offset()};
-    figure->floor_clip = 0.01f;
-    if (!std::isnan(record_.camera_pull())) figure->camera_pull = record_.camera_pull();
-    if (record_.shadow_size() > 0.0f) {
-        figure->shadow_size = record_.shadow_size();
-        figure->shadow_value = static_cast<float>(init.shadow_value);
-        figure->shadow_offset = {0.0f, 0.0f, -record_.depth_offset()};
-    }
+    set_up_figure(*figure, record_, init.size, init.shadow_value);
     figure->apply();
     direction_angle = figure->facing;
     tilt = figure->tilt;
@@ -169,7 +174,7 @@ void actor_t::adopt_pending_node(std::shared_ptr<void> node) {
 
 void actor_t::write_position() {
     drawn_position = ground + placement_offset;
-    if (!carried) {
+    if (!is_carried()) {
         figure->position = drawn_position;
         figure->apply();
     }
@@ -192,7 +197,7 @@ void actor_t::set_cell(stratum::cell_t cell) {
 }
 
 void actor_t::set_direction(int32_t direction, float tilt_sign, bool set_tilt, bool refresh) {
-    const bool fixed = record_.has(kFixedOrientation) || carried;
+    const bool fixed = record_.has(kFixedOrientation) || is_carried();
     if (set_tilt) {
         tilt = tilt_sign * 0.017453292f;
         if (!fixed) {

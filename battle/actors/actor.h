@@ -36,6 +36,7 @@ namespace quenlow::Interface {
 
 class implement_t;
 class actor_t;
+struct marker_book_t;
 
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -97,6 +98,9 @@ const std::string& anime_state_name(int32_t state);
 std::shared_ptr<figure_t> make_actor_puppet(const actor_record_t& record, bool pause_group, float size,
                                             bool other_byte, bool option,
                                             const std::shared_ptr<puppet::scene_i>& scene = nullptr);
+// The placement a figure gets from its record at creation (and when it replaces the
+// figure of a modified actor): pivot, floor clip, camera pull and shadow.
+void set_up_figure(figure_t& figure, const actor_record_t& record, float size, double shadow_value);
 // World position of a cell on the current floor; NaN for unset coordinates.
 vec3 cell_world(stratum::cell_t cell);
 
@@ -125,7 +129,14 @@ public:
     // ---- placement
     void set_position(const vec3& p);
     void apply_offset();
-    bool is_carried() const { return carried; }
+    // A live carry holds the figure (see hug.h).
+    bool is_carried() const;
+    // Starts being carried by the carrier, or keeps a carry by the same carrier.
+    void begin_hug(actor_t& carrier, bool in_place);
+    // Starts being carried at once, ending any earlier carry first.
+    void hug_actor(actor_t& carrier);
+    // Lowers the carried figure (nothing without a carry).
+    void end_hug();
     void set_cell(stratum::cell_t cell);
     // Direction 0..7 (others leave the facing); the tilt when asked for (+1 or -1).
     void set_direction(int32_t direction, float tilt_sign, bool set_tilt, bool refresh);
@@ -151,6 +162,14 @@ public:
     void hold_invert_color(const std::shared_ptr<void>& requester, bool flag);
     void hold_stop_passive(const std::shared_ptr<void>& requester);
     void keep(std::shared_ptr<const void> object) { kept_objects.push_back(std::move(object)); }
+
+    // ---- animation requests and replacement
+    // Empties the animation keep list and keeps `kept` (when given) in it.
+    void replace_anime_keep(std::shared_ptr<void> kept);
+    // Rebuilds the figure from another record, carrying the old figure's place, facing,
+    // modifiers and held tokens over; nothing without a record or a figure. Kind 0
+    // keeps the creation marker kind; a kind outside 1..6 is forgotten by `book`.
+    void modify(int32_t key, float size, int32_t kind, marker_book_t* book);
 
     class fader_t;
     class floating_t;
@@ -182,6 +201,7 @@ public:
     int32_t unit;
     int32_t cells;
     int32_t marker_kind;
+    int32_t creation_marker_kind;
     std::vector<std::weak_ptr<void>> marker_concealers;
     int32_t marker_resets = 0;
     bool marker_shown = false;
@@ -202,7 +222,8 @@ public:
     std::vector<std::shared_ptr<void>> anime_keep;
     std::shared_ptr<fader_t> fader;
     std::vector<std::shared_ptr<void>> attachments;
-    bool carried = false;  // a carrying relation holds the figure
+    class hug_t;
+    std::weak_ptr<hug_t> hug;  // the carrying relation while this actor is carried
 
 private:
     void write_position();

@@ -6,6 +6,7 @@
 #include "battle/actors/actor.h"
 #include "battle/actors/height_motions.h"
 #include "battle/actors/motions.h"
+#include "battle/actors/warp.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/battle_options.h"
 #include "engine/core.h"
@@ -44,7 +45,9 @@ public:
 }  // namespace
 
 facade_t::facade_t(core::core_t* scene_core, core::has_adv_t* scene_adv)
-    : owner(make_implement(scene_core, scene_adv, this)), implement(owner.get()), core(scene_core) {}
+    : owner(make_implement(scene_core, scene_adv, this)), implement(owner.get()), core(scene_core) {
+    install_warp_steps();
+}
 
 std::unique_ptr<facade_t> make_facade(core::core_t* core, core::has_adv_t* scene_adv) {
     return std::make_unique<facade_t>(core, scene_adv);
@@ -157,9 +160,6 @@ node_ptr facade_t::push_core_weak(std::weak_ptr<void> blocker) const {
 
 // ---- subjects of other parts of the screen: they end at once -------------------------------
 
-node_ptr facade_t::warp_execute(int32_t, std::shared_ptr<warp_t>, std::shared_ptr<int>) const {
-    return callback({});
-}
 node_ptr facade_t::set_pc_hp(double, double, bool) const {
     return callback({});
 }
@@ -376,6 +376,22 @@ node_ptr facade_t::step(int32_t unit, stratum::cell_t cell, int32_t direction, f
                         float distance, float back_height) const {
     return make_command<step_t>(owner, unit, cell, direction, out_height, out_time, hold, back_time,
                                 std::move(warp), distance, back_height, nullptr);
+}
+
+node_ptr facade_t::step(int32_t unit, const stratum::both_edge_t& area, int32_t direction, float out_height,
+                        double out_time, double hold, double back_time, std::shared_ptr<warp_t> warp,
+                        float distance, float back_height) const {
+    return make_command<step_t>(owner, unit, area.begin, direction, out_height, out_time, hold, back_time,
+                                std::move(warp), distance, back_height, nullptr);
+}
+
+node_ptr facade_t::step_toward(int32_t unit, const stratum::both_edge_t& area, int32_t direction,
+                               float out_height, double out_time, double hold, double back_time,
+                               std::shared_ptr<warp_t> warp, stratum::float2_t point,
+                               float back_height) const {
+    const std::array<float, 2> at{point.x, point.z};
+    return make_command<step_t>(owner, unit, area.begin, direction, out_height, out_time, hold, back_time,
+                                std::move(warp), 0.0f, back_height, &at);
 }
 
 node_ptr facade_t::step_blow(int32_t unit, stratum::cell_t cell, int32_t direction, float height,

@@ -5,8 +5,8 @@
 // cockpit) is looked up only then. The facade owns the implement object; the battle
 // system makes one facade per battle through `make_facade`.
 //
-// Operations whose subject is drawn by the HUD panels or warps return commands that
-// end at once until those parts exist.
+// Operations whose subject is drawn by the HUD panels return commands that end at once
+// until those parts exist.
 // Main thread only.
 #pragma once
 
@@ -101,6 +101,30 @@ public:
     bool is_actor_hidden(int32_t unit) const;
     node_ptr hold_actor_parts(int32_t unit, std::shared_ptr<void> requester) const;
 
+    // ---- carrying: the unit is the carried one
+    // Carried by the carrier's actor (a running carry by the same carrier goes on).
+    node_ptr begin_hug(int32_t unit, int32_t carrier, bool in_place) const override;
+    // Carried at once, in the held place.
+    node_ptr hug_actor(int32_t unit, int32_t carrier) const;
+    // Lowers the carried figure onto the actor's own position.
+    node_ptr end_hug(int32_t unit) const override;
+    node_ptr end_hug_of(int32_t unit) const;
+
+    // ---- animation requests and replacement
+    // Each request empties the actor's animation keep list and keeps `kept` there; an
+    // empty name plays nothing.
+    node_ptr play_anime(int32_t unit, counted_string_t name, bool flag, std::shared_ptr<void> kept,
+                        double time) const;
+    node_ptr play_anime(int32_t unit, counted_string_t name, bool flag, double time) const override;
+    // The "DAMAGE" animation of state 8.
+    node_ptr play_anime_state(int32_t unit, double time, std::shared_ptr<void> kept) const;
+    node_ptr play_anime_state(int32_t unit, int32_t state, double time) const override;
+    // Stops the figure's animation once it has played to its end.
+    node_ptr stop_anime(int32_t unit) const override;
+    // Rebuilds the actor's figure from another record (marker kind 0: the creation kind).
+    node_ptr modify_actor(int32_t unit, int32_t key, float size, int32_t kind) const;
+    node_ptr modify_actor(int32_t unit, int32_t key, float size, bool flag, int32_t kind) const override;
+
     // ---- motions
     node_ptr run(int32_t unit, stratum::cell_t cell, double seconds_per_cell) const;
     node_ptr fly(int32_t unit, stratum::cell_t cell, double seconds) const;
@@ -110,6 +134,13 @@ public:
     node_ptr step(int32_t unit, stratum::cell_t cell, int32_t direction, float out_height, double out_time,
                   double hold, double back_time, std::shared_ptr<void> warp, float distance,
                   float back_height) const;
+    // The battle code's forms: the step starts from the rectangle's first cell.
+    node_ptr step(int32_t unit, const stratum::both_edge_t& area, int32_t direction, float out_height,
+                  double out_time, double hold, double back_time, std::shared_ptr<warp_t> warp,
+                  float distance, float back_height) const override;
+    node_ptr step_toward(int32_t unit, const stratum::both_edge_t& area, int32_t direction, float out_height,
+                         double out_time, double hold, double back_time, std::shared_ptr<warp_t> warp,
+                         stratum::float2_t point, float back_height) const override;
     node_ptr step_blow(int32_t unit, stratum::cell_t cell, int32_t direction, float height, double out_time,
                        double hold, double back_time, float distance) const;
     // A jump onto a named point of the partner's figure (its ground position when the

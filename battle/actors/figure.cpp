@@ -78,6 +78,39 @@ bool figure_t::inverted() {
     return false;
 }
 
+std::vector<std::shared_ptr<double>> figure_t::alpha_modifiers() const {
+    std::vector<std::shared_ptr<double>> live;
+    for (const auto& w : alpha_mods_)
+        if (auto m = w.lock()) live.push_back(std::move(m));
+    return live;
+}
+
+std::vector<std::shared_ptr<std::array<float, 4>>> figure_t::colour_modifiers() const {
+    std::vector<std::shared_ptr<std::array<float, 4>>> live;
+    for (const auto& w : colour_mods_)
+        if (auto m = w.lock()) live.push_back(std::move(m));
+    return live;
+}
+
+void figure_t::share_alpha_modifier(const std::shared_ptr<double>& modifier) {
+    prune(alpha_mods_);
+    if (modifier) alpha_mods_.push_back(modifier);
+}
+
+void figure_t::share_colour_modifier(const std::shared_ptr<std::array<float, 4>>& modifier) {
+    prune(colour_mods_);
+    if (modifier) colour_mods_.push_back(modifier);
+}
+
+bool figure_t::play(const std::string& name, bool flag, double time) {
+    played_name = name;
+    played_flag = flag;
+    played_time = time;
+    anime_active = true;
+    anime_at_end = false;
+    return anime_length(name) > 0.0;
+}
+
 double figure_t::anime_length(const std::string& name) const {
     auto it = lengths.find(name);
     return it == lengths.end() ? 0.0 : it->second;

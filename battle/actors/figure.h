@@ -73,6 +73,12 @@ public:
     virtual std::shared_ptr<bool> add_invert_token(bool value);
     // True when the newest live inversion token is set.
     bool inverted();
+    // The live alpha and colour modifiers; `share_*` makes a modifier held elsewhere act
+    // on this figure too (a replacement figure takes over what acted on the old one).
+    std::vector<std::shared_ptr<double>> alpha_modifiers() const;
+    std::vector<std::shared_ptr<std::array<float, 4>>> colour_modifiers() const;
+    virtual void share_alpha_modifier(const std::shared_ptr<double>& modifier);
+    virtual void share_colour_modifier(const std::shared_ptr<std::array<float, 4>>& modifier);
 
     // ---- animations
     virtual double anime_length(const std::string& name) const;
@@ -83,6 +89,16 @@ public:
     virtual std::shared_ptr<void> request_passive(const std::string& name, int32_t option_a,
                                                   int32_t option_b);
     std::string current_passive();
+    // Makes the named animation the current one; `flag` picks the play mode, `time`
+    // where it starts. The plain figure only records the request.
+    virtual bool play(const std::string& name, bool flag, double time);
+    // The current animation was started by `play` and has passed its last key.
+    virtual bool anime_finished() const { return anime_active && anime_at_end; }
+    virtual void stop_anime() { anime_active = false; }
+    std::string played_name;
+    bool played_flag = false;
+    double played_time = 0.0;
+    bool anime_active = false, anime_at_end = false;
 
     std::map<std::string, double> lengths;  // the animations the figure has
     std::string once_name;

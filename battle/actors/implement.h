@@ -96,6 +96,12 @@ public:
 
     camera_state_t camera;
 
+    // ---- preloaded figures
+    // Builds the figure of a record once, hidden far below the floor, so that actors of
+    // that record appear without loading; a record key without a record is tried again.
+    void preload_puppet(int32_t key);
+    std::map<int32_t, std::pair<std::shared_ptr<figure_t>, std::shared_ptr<double>>> preloads;
+
     // ---- markers
     // Evaluates every marker (ascending unit id), then keeps the floor reveal in step
     // with bit 0 of the detection word.

@@ -118,6 +118,31 @@ std::shared_ptr<void> puppet_figure_t::request_passive(const std::string& name, 
     return puppet_->request_passive(counted(name), option_a, option_b != 0);
 }
 
+void puppet_figure_t::share_alpha_modifier(const std::shared_ptr<double>& modifier) {
+    figure_t::share_alpha_modifier(modifier);
+    if (puppet_ && modifier) puppet_->add_alpha_modifier(modifier);
+}
+
+void puppet_figure_t::share_colour_modifier(const std::shared_ptr<std::array<float, 4>>& modifier) {
+    figure_t::share_colour_modifier(modifier);
+    if (puppet_ && modifier) puppet_->add_colour_modifier(modifier);
+}
+
+bool puppet_figure_t::play(const std::string& name, bool flag, double time) {
+    figure_t::play(name, flag, time);
+    if (!puppet_) return false;
+    return puppet_->play(counted(name), flag, std::isnan(time) ? 0.0 : time).first;
+}
+
+bool puppet_figure_t::anime_finished() const {
+    return puppet_ && puppet_->active_finished();
+}
+
+void puppet_figure_t::stop_anime() {
+    figure_t::stop_anime();
+    if (puppet_) puppet_->stop_current();
+}
+
 std::shared_ptr<figure_t> make_puppet_figure(const figure_request_t& request) {
     return puppet_figure_t::make(request);
 }

@@ -33,6 +33,11 @@ public:
     bool playing_once() const override;
     void stop_once() override;
     std::shared_ptr<void> request_passive(const std::string& name, int32_t option_a, int32_t option_b) override;
+    void share_alpha_modifier(const std::shared_ptr<double>& modifier) override;
+    void share_colour_modifier(const std::shared_ptr<std::array<float, 4>>& modifier) override;
+    bool play(const std::string& name, bool flag, double time) override;
+    bool anime_finished() const override;
+    void stop_anime() override;
 
     const puppet::puppet_t& puppet() const { return puppet_; }
 

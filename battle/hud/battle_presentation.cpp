@@ -8,6 +8,8 @@
 #include "battle/hud/click_wait.h"
 #include "battle/hud/cockpit.h"
 #include "battle/screen/screen_services.h"
+#include "battle/stratum/floor.h"
+#include "battle/stratum/rogue_map.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
 
@@ -78,6 +80,12 @@ public:
     void set_actor_visible(int32_t unit_id, bool shown) override {
         main(facade_->set_actor_visible(unit_id, shown, true));
     }
+    void preload_actor(int32_t race) override { facade_->implement->preload_puppet(race); }
+    void modify_actor(int32_t unit_id, int32_t look, float scale, bool flag) override {
+        main(facade_->modify_actor(unit_id, look, scale, flag, 0));
+    }
+    void hug_actor(int32_t carrier, int32_t carried) override { main(facade_->hug_actor(carried, carrier)); }
+    void end_hug_of(int32_t unit_id) override { main(facade_->end_hug_of(unit_id)); }
     void set_conditions(int32_t unit_id, const std::vector<int32_t>& ids,
                         const std::vector<int32_t>&) override {
         main(facade_->set_conditions(unit_id, ids));
@@ -129,6 +137,25 @@ void install_controller_slots() {
     };
 }
 
+// The whole-floor reveal of the markers goes to the battle's floor radar.
+void install_floor_reveal(facade_t& facade, battle::battle_system_t& system) {
+    battle::battle_system_t* owner = &system;
+    marker_book_t& book = facade.implement->markers;
+    book.floor_reveal = [owner](bool reveal) {
+        stratum::floor_t* floor = owner->floor;
+        if (floor == nullptr || floor->rogue == nullptr) return;
+        if (reveal) {
+            floor->radar_accessor.radar_reveal_all();
+            return;
+        }
+        for (auto& cell : floor->rogue->cells) cell.flags &= ~stratum::kRadarRevealed;
+        floor->rogue->RedrawRadar();
+    };
+    book.redraw_radar = [owner] {
+        if (owner->floor != nullptr && owner->floor->rogue != nullptr) owner->floor->rogue->RedrawRadar();
+    };
+}
+
 }  // namespace
 
 facade_t* current_facade() {
@@ -167,8 +194,10 @@ void install_battle_presentation() {
     install_controller_slots();
     battle::battle_services().make_presentation =
         [](battle::battle_system_t& system) -> std::unique_ptr<battle::presentation_t> {
-        return make_battle_presentation(
-            make_facade(static_cast<core::core_t*>(&system), static_cast<core::has_adv_t*>(&system)));
+        auto facade =
+            make_facade(static_cast<core::core_t*>(&system), static_cast<core::has_adv_t*>(&system));
+        install_floor_reveal(*facade, system);
+        return make_battle_presentation(std::move(facade));
     };
 }
 

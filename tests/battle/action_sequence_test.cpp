@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "battle/act/emission.h"
+#include "battle/base/logic_records.h"
+#include "battle/base/warp_record.h"
 #include "battle/system/battle_options.h"
 #include "data/record_types.h"
 #include "tests/battle/action_fixture.h"
@@ -443,6 +445,43 @@ TEST_F(ActionSequenceTest, JoinsHoldLaterActions) {
     const Strings log = F().lines();
     EXPECT_NEAR(StartOf(log, "anime 1 ATTACK1 1"), 0.0, 1e-6);
     EXPECT_GE(StartOf(log, "anime 2 ATTACK0 0.8"), 1.0 - kFrame);
+}
+
+// ---- warps ----
+
+TEST_F(ActionSequenceTest, AWarpIsNumberedHopsOutAtTheStartAndBackAtPointSeven) {
+    using spot_t = battle::logic::warping_t::spot_t;
+    auto source = std::make_shared<battle::logic::warping_t>(spot_t{5, 5, 2}, spot_t{7, 5, 4},
+                                                             std::weak_ptr<battle::unit::unit_t>{},
+                                                             std::weak_ptr<battle::unit::unit_t>{});
+    warp_counter() = 7;
+    std::vector<int32_t> numbers;
+    for (bool warped : {true, true, false, true}) {
+        SetUp();
+        UseMotion({});
+        skill.raw[0x55] = 0x04;  // a pre-action effect, which a warp leaves out
+        action->player_id = 3;
+        if (warped) action->warp = source;  // the action makes its warp from it
+        const Strings log = Play();
+        if (!warped) {
+            EXPECT_EQ(Matching(log, "play_singly").size(), 1u);
+            EXPECT_TRUE(Matching(log, "warp_execute").empty());
+            continue;
+        }
+        ASSERT_TRUE(action->warp_record);
+        EXPECT_EQ(action->warp_record->unit_id, 1);
+        EXPECT_EQ(action->warp_record->source, source);
+        numbers.push_back(action->warp_record->number);
+        EXPECT_EQ(action->warp_record->player_id, 3);
+        EXPECT_TRUE(Matching(log, "play_singly").empty());
+        // Out with the motion's start, back (the token let go) at point 7.
+        EXPECT_NEAR(StartOf(log, "warp_execute 1"), 0.0, 1e-6);
+        EXPECT_NEAR(StartOf(log, "discard2"), 1.0, 1e-6);
+        ASSERT_EQ(F().warp_tokens.size(), 1u);
+        EXPECT_TRUE(F().warp_tokens[0].expired());
+    }
+    // An action without a warp starts the numbers again.
+    EXPECT_EQ(numbers, (std::vector<int32_t>{7, 8, 0}));
 }
 
 // ---- walks and stands ----

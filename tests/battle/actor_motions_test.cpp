@@ -111,7 +111,7 @@ TEST_F(ActorMotions, ReciproAndStepGoOutAndBack) {
     EXPECT_FLOAT_EQ(a->ground.x, home.x);
 
     // A back time that is not a number takes 0.1 s; the hop back is 3/4 of the hop out.
-    node_ptr step = Main(facade->step(1, {2, 2}, 2, 4.0f, 0.1, 0.2, std::nan(""), nullptr, 1.0f, kNaNf));
+    node_ptr step = Main(facade->step(1, stratum::cell_t{2, 2}, 2, 4.0f, 0.1, 0.2, std::nan(""), nullptr, 1.0f, kNaNf));
     auto* s = static_cast<Interface::step_t*>(step.get());
     EXPECT_DOUBLE_EQ(s->back_time, 0.1);
     EXPECT_FLOAT_EQ(s->back_height, 3.0f);

@@ -219,5 +219,29 @@ TEST_F(ActorPuppetTest, DropUnclipsThePuppetAndTakesItsPull) {
     EXPECT_FLOAT_EQ(p->base_position.y, actor->placement_offset.y + Interface::drop_t::kPitFloor);
 }
 
+
+// The facade's play and stop reach the puppet: an animation held past its last key
+// counts as finished and only then gives way to the standing passive.
+TEST_F(ActorPuppetTest, AFinishedAnimationStopsAndAPlayingOneDoesNot) {
+    auto actor = Add(7, {5, 5});
+    ASSERT_TRUE(actor);
+    auto* figure = dynamic_cast<Interface::puppet_figure_t*>(actor->figure.get());
+    ASSERT_NE(figure, nullptr);
+    const puppet::puppet_t& p = figure->puppet();
+    auto play = [&] {
+        facade_->get_main_container()->push(
+            facade_->play_anime(7, counted_string_t::from_cstr("DAMAGE"), false, nullptr, 5.0));
+    };
+    play();
+    ASSERT_TRUE(p->active_playing());
+    facade_->get_main_container()->push(facade_->stop_anime(7));
+    EXPECT_TRUE(p->active_playing());  // the animation still plays
+
+    Step(0.5);  // past its last key, held to 5 s
+    ASSERT_TRUE(figure->anime_finished());
+    facade_->get_main_container()->push(facade_->stop_anime(7));
+    EXPECT_FALSE(p->active_playing());
+}
+
 }  // namespace
 }  // namespace quenlow::battle_testing
