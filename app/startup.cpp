@@ -10,6 +10,7 @@
 #include "app/frame.h"
 #include "app/input_link.h"
 #include "app/presentation.h"
+#include "app/press_tracking.h"
 #include "app/settings.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
@@ -22,6 +23,7 @@
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/operation_guide.h"
 #include "battle/screen/main.h"
+#include "battle/screen/screen_services.h"
 #include "battle/system/battle_texts.h"
 #include "effects/basic/effect_light.h"
 #include "effects/dispatch/arrow_hits.h"
@@ -309,6 +311,7 @@ int RunGame() {
     Interface::install_battle_presentation();
     Interface::install_operation_guide();
     Interface::install_puppet_figures();
+    battle::screen_services().take_tracked_press = take_tracked_press;
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {
