@@ -646,3 +646,33 @@ TEST_F(ScreenMainTest, TheOpeningNoticeOfAFloorOfKindOneIsLoggedAndHeldOpen) {
 
 }  // namespace
 }  // namespace quenlow::battle_testing
+
+namespace quenlow::battle_testing {
+namespace {
+
+TEST_F(ScreenMainTest, TheArrivalVoiceSpeaksOncePerBattleOfKindThree) {
+    std::vector<std::vector<std::array<int32_t, 3>>> played;
+    screen_services().play_random_voice = [&](const std::vector<std::array<int32_t, 3>>& v) { played.push_back(v); };
+    auto& state = battle::arrival_voice_state();
+    // The player's own voice was asked for; the player here has no arrival lines.
+    state = {0x25000007, true};
+    bs->floor_info.kind_word = 0x00030000u;
+    bs->floor_info.floor_id = 0x25000007;  // already voiced: the request is served instead
+    Step(1.0);
+    EXPECT_TRUE(main->ready);
+    EXPECT_FALSE(state.pending);
+    EXPECT_EQ(state.last_voiced_id, 0x25000007);
+
+    // A new battle of kind 3 remembers its id even when nobody speaks.
+    main->suicide();
+    main = battle::make_main(*bs);
+    bs->main = main;
+    bs->floor_info.floor_id = 0x25000008;
+    Step(2.0);
+    EXPECT_EQ(state.last_voiced_id, 0x25000008);
+    EXPECT_TRUE(played.empty());
+    state = {};
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
