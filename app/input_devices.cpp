@@ -5,12 +5,14 @@
 #include <cstring>
 #include <numbers>
 
+#include "app/press_tracking.h"
 #include "app/settings.h"
 #include "graphics/input_direction.h"
 #include "graphics/shell_services.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
 #include "olib/text_convert.h"
+#include "olib/time_utils.h"
 
 namespace quenlow::app {
 
@@ -502,6 +504,8 @@ void input_devices_t::poll_mouse() {
     s_.mouse = *raw_mouse_;
     raw_mouse_->dx = raw_mouse_->dy = raw_mouse_->wheel = 0;
     if (s_.swap_buttons) std::swap(s_.mouse.buttons[0], s_.mouse.buttons[1]);
+    track_mouse_presses(s_.mouse.buttons.data(), s_.previous_mouse.buttons.data(),
+                        static_cast<int32_t>(s_.mouse.buttons.size()), GetTimeSeconds());
 }
 
 uint32_t input_devices_t::poll_xinput() {

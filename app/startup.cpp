@@ -10,6 +10,7 @@
 #include "app/frame.h"
 #include "app/input_link.h"
 #include "app/presentation.h"
+#include "app/press_tracking.h"
 #include "app/settings.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
@@ -23,6 +24,7 @@
 #include "battle/hud/operation_guide.h"
 #include "battle/screen/main.h"
 #include "battle/system/battle_backup.h"
+#include "battle/screen/screen_services.h"
 #include "battle/system/battle_texts.h"
 #include "battle/system/plain_globals.h"
 #include "effects/basic/effect_light.h"
@@ -313,6 +315,7 @@ int RunGame() {
     Interface::install_puppet_figures();
     battle::install_battle_backup();
     battle::install_plain_globals();
+    battle::screen_services().take_tracked_press = take_tracked_press;
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {
         if (ReadRegistryDword("main", "SafetyPause") != 0) {

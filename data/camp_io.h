@@ -1,6 +1,7 @@
 // The camp's game-data interface: the one way the camp menus and the dungeon read
 // and change the player's data (the active unit, its gauges, level and status
-// block, the item lists with their checks, equipping and using items).
+// block, the item lists with their checks, equipping and using items, and inside
+// the dungeon the objects at the player's feet, range previews and commands).
 //
 // Outside the dungeon the camp holds a data::io_t over the persistent data; inside
 // it, the dungeon's own interface derived from that. The camp holds the interface
@@ -12,32 +13,42 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "data/deviltry.h"
+#include "data/items.h"
 #include "olib/counted_string.h"
 
 namespace quenlow {
 namespace info {
 struct master_entry_t;
+struct skillinf_t;
+struct unitinf_t;
+}  // namespace info
+namespace inputter {
+struct state_t;
 }
 namespace data {
-struct item_t;
-class item_list_t;
-}  // namespace data
+struct valet_record_t;
+}
 
 namespace camp {
 
 class io_t {
 public:
     // -1 not possible, 0 allowed or fits, 1 done or invalid item (by operation), 2 done,
-    // 4 removed or index outside the list (by operation), 5 no room, 6 same list or
-    // acted in the dungeon (by operation), 7 not equipment, 8 no unit, 9 equipped and
-    // bound.
+    // 4 removed or index outside the list (by operation), 5 no room or exchanged at the
+    // feet (by operation), 6 same list or a player command started in the dungeon (by
+    // operation), 7 not equipment, 8 no unit, 9 equipped and bound.
     using result_id = int32_t;
     using stat_quad_t = std::array<double, 4>;
 
-    struct area_t {
-        std::array<int32_t, 6> values{};
+    // What lies at the player's cell: the floor items, and the records of the other
+    // objects shown there.
+    struct foot_info_t {
+        std::vector<data::item_t> items;
+        std::vector<const info::unitinf_t*> objects;
     };
     struct hit_points_t {
         double current = 0.0;
@@ -63,18 +74,24 @@ public:
         std::array<int32_t, 4> differences{};
         std::array<counted_string_t, 3> texts;
     };
-    struct master_skill_t {
+    struct skill_entry_t {
         const info::master_entry_t* entry = nullptr;
-        bool flag = true;
+        bool usable = true;
     };
-    struct place_t {
-        int32_t a = 0;
-        int32_t b = 0;
+    // One owned valet: its record and whether it stands in the battle.
+    struct valet_row_t {
+        int32_t valet_id = 0;
+        const data::valet_record_t* record = nullptr;
+        int32_t reserved0 = 0;
+        int32_t reserved1 = 0;
+        int32_t unit_id = 0;
+        bool present = false;
     };
-    struct command_preview_t {
-        int32_t a = 0;
-        int32_t b = 0;
-        bool flag = false;
+    // The drawables of a skill's range on the floor (area, orange cells, yellow cells,
+    // object markers, then an arrow); they draw while the preview is held.
+    struct range_preview_t {
+        std::shared_ptr<std::vector<std::shared_ptr<void>>> drawables;
+        bool reaches_below = false;
     };
     struct count_result_t {
         result_id result = -1;
@@ -84,95 +101,105 @@ public:
     // 0
     virtual ~io_t() = default;
 
-    // ---- the place and the active unit (1 to 11) ----
-    virtual bool in_dungeon() = 0;
-    virtual area_t& active_unit_area(area_t& out) = 0;
-    virtual bool camp_menu_allowed() = 0;
-    virtual bool active_unit_effect_a() { return false; }
-    virtual bool dungeon_flag_a() { return false; }
-    virtual bool dungeon_flag_b() { return true; }
-    virtual int32_t active_unit_id() = 0;
-    virtual hit_points_t& hit_points(hit_points_t& out) = 0;
-    virtual magic_points_t& magic_points(magic_points_t& out) = 0;
-    virtual level_info_t& level_record(level_info_t& out) = 0;
-    virtual stat_quad_t& base_stats(stat_quad_t& out) = 0;
+    // ---- the place and the active player (1 to 11) ----
+    virtual bool is_in_dungeon() = 0;
+    virtual foot_info_t& get_foot_info(foot_info_t& out) = 0;
+    virtual bool is_loss_clear() = 0;
+    virtual bool has_player_effect37() { return false; }
+    virtual bool get_mode_flag() { return false; }
+    virtual bool can_save() { return true; }
+    virtual int32_t get_player_id() = 0;
+    virtual hit_points_t& get_hp(hit_points_t& out) = 0;
+    virtual magic_points_t& get_mp(magic_points_t& out) = 0;
+    virtual level_info_t& get_level_info(level_info_t& out) = 0;
+    virtual stat_quad_t& get_base_stats(stat_quad_t& out) = 0;
 
     // ---- status block (12 to 14) ----
-    virtual status_block_t& status_block(status_block_t& out, const data::item_t* item, bool replace,
-                                         int32_t colour) = 0;
-    virtual status_block_t& status_block_for(status_block_t& out, const data::item_t* item, bool replace,
-                                             int32_t colour) {
-        return status_block(out, item, replace, colour);
+    virtual status_block_t& fill_status(status_block_t& out, const data::item_t* item, bool replace,
+                                        int32_t colour) = 0;
+    virtual status_block_t& get_status_of(status_block_t& out, const data::item_t* item, bool replace,
+                                          int32_t colour) {
+        return fill_status(out, item, replace, colour);
     }
-    virtual status_block_t& get_status(status_block_t& out) { return status_block(out, nullptr, true, 0); }
+    virtual status_block_t& get_status(status_block_t& out) { return fill_status(out, nullptr, true, 0); }
 
-    // ---- companions, skills and commands (15 to 30) ----
-    virtual std::vector<int32_t>& present_valets(std::vector<int32_t>& out) = 0;
-    virtual int32_t present_valet_count() = 0;
-    virtual std::vector<int32_t>& valet_entries(std::vector<int32_t>& out) = 0;
-    virtual bool valet_present(int32_t unit_id) = 0;
-    virtual std::vector<master_skill_t>& master_skills(std::vector<master_skill_t>& out) = 0;
-    virtual std::vector<int32_t>& active_unit_entries(std::vector<int32_t>& out) = 0;
-    virtual place_t& active_unit_place(place_t& out) = 0;
-    virtual command_preview_t& command_preview(command_preview_t& out, int32_t command) = 0;
-    virtual command_preview_t& command_preview_ex(command_preview_t& out, int32_t command,
-                                                  int32_t argument) = 0;
-    virtual counted_string_t& name_text(counted_string_t& out, int32_t id, int32_t ignored) = 0;
-    virtual bool can_use_skill(int32_t skill) = 0;
-    virtual result_id use_skill(int32_t skill, int32_t target) = 0;
-    virtual counted_string_t& record_text(counted_string_t& out, int32_t record) = 0;
-    virtual bool command_allowed_ex(int32_t command) = 0;
-    virtual result_id player_command(int32_t a, int32_t b, int32_t c) = 0;
-    virtual result_id use_skill_ex(int32_t skill, int32_t target) = 0;
+    // ---- valets, skills and range previews (15 to 30) ----
+    virtual std::vector<int32_t>& get_present_valet_ids(std::vector<int32_t>& out) = 0;
+    virtual int32_t count_present_valets() = 0;
+    virtual std::vector<valet_row_t>& get_valet_rows(std::vector<valet_row_t>& out) = 0;
+    virtual bool is_valet_present(int32_t valet_id) = 0;
+    virtual std::vector<skill_entry_t>& get_skill_list(std::vector<skill_entry_t>& out) = 0;
+    virtual std::vector<deviltry_entry_t>& get_deviltry_list(std::vector<deviltry_entry_t>& out) = 0;
+    virtual std::shared_ptr<void> make_foot_marker() = 0;
+    virtual range_preview_t& get_range_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                               const info::skillinf_t* item_skill) = 0;
+    virtual range_preview_t& show_range_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                                const info::skillinf_t* item_skill) = 0;
+    virtual counted_string_t& get_skill_name(counted_string_t& out, int32_t skill_id,
+                                             const info::skillinf_t* skill) = 0;
+    virtual bool can_use_deviltry(const info::skillinf_t* skill) = 0;
+    virtual result_id use_skill(const info::skillinf_t* skill, inputter::state_t& frame) = 0;
+    virtual counted_string_t& get_deviltry_cost_text(counted_string_t& out, const info::skillinf_t* skill) = 0;
+    virtual bool can_use_skill(const info::skillinf_t* skill) = 0;
+    virtual result_id use_skill_command(const info::skillinf_t* skill, int32_t use_value,
+                                        inputter::state_t& frame) = 0;
+    virtual result_id use_deviltry(const info::skillinf_t* skill, inputter::state_t& frame) = 0;
 
     // ---- item lists (31 to 38) ----
     virtual bool can_add_item(const data::item_t& item) = 0;
     virtual result_id add_item(const data::item_t& item) = 0;
-    virtual bool can_remove_entry(data::item_list_t& list, int32_t index) = 0;
-    virtual count_result_t& consume_entry(count_result_t& out, data::item_list_t& list, int32_t index,
-                                          int32_t count) = 0;
+    virtual bool is_entry_removable(data::item_list_t& list, int32_t index) = 0;
+    virtual count_result_t& take_from_list(count_result_t& out, data::item_list_t& list, int32_t index,
+                                           int32_t count) = 0;
     virtual bool can_change_plus(data::item_list_t& list, int32_t index, int32_t delta) = 0;
     virtual count_result_t& change_plus(count_result_t& out, data::item_list_t& list, int32_t index,
                                         int32_t delta) = 0;
+    // Whether the entry could move; nothing moves.
     virtual bool can_move_entry(data::item_list_t& destination, data::item_list_t& source, int32_t index) = 0;
-    virtual result_id move_entry_units(data::item_list_t& destination, data::item_list_t& source,
-                                       int32_t index, bool all) = 0;
+    virtual result_id move_entries(data::item_list_t& destination, data::item_list_t& source, int32_t index,
+                                   bool all) = 0;
 
-    // ---- belongings rows (39 to 54) ----
-    virtual bool has_active_unit() = 0;
-    virtual bool can_select_unit(int32_t unit_id) = 0;
-    virtual bool entry_range_check(int32_t index, int32_t mode) = 0;
-    virtual bool entry_range_check_ex(int32_t index, int32_t mode) = 0;
-    virtual bool can_use_entry(int32_t index) = 0;
-    virtual int32_t entry_use_rank(int32_t index) { return can_use_entry(index) ? 1 : 0; }
-    virtual bool entry_allowed(int32_t index, int32_t mode) = 0;
-    virtual bool can_equip_entry(int32_t index, bool allow_bound) = 0;
-    virtual bool can_unequip_entry(int32_t index, bool allow_bound) = 0;
-    virtual bool can_place_entry(int32_t index) = 0;
-    virtual result_id use_entry(int32_t index, int32_t ignored, int32_t target, int32_t context) = 0;
-    virtual result_id entry_command_a(int32_t a, int32_t b, int32_t c) = 0;
-    virtual result_id player_command_ex(int32_t a, int32_t b, int32_t c) = 0;
-    virtual result_id equip_entry(int32_t index, int32_t ignored) = 0;
-    virtual result_id unequip_entry(int32_t index) = 0;
-    virtual result_id place_entry(int32_t a, int32_t b) = 0;
+    // ---- the belongings (39 to 54) ----
+    virtual bool has_player() = 0;
+    virtual bool can_call_valet(int32_t valet_id) = 0;
+    virtual bool can_throw_item(int32_t index, int32_t throw_type) = 0;
+    virtual bool can_throw_item_clear(int32_t index, int32_t throw_type) = 0;
+    virtual bool is_item_usable(int32_t index) = 0;
+    // 1 usable now, -1 usable but not now, 0 no use.
+    virtual int32_t get_item_use_state(int32_t index) { return is_item_usable(index) ? 1 : 0; }
+    virtual bool can_throw_item_now(int32_t index, bool returning) = 0;
+    virtual bool can_equip_item(int32_t index, bool allow_bound) = 0;
+    virtual bool can_unequip_item(int32_t index, bool allow_bound) = 0;
+    virtual bool can_put_item(int32_t index) = 0;
+    virtual result_id use_item_on_items(int32_t index, inputter::state_t& frame, const data::item_t* target,
+                                        const data::item_t* second) = 0;
+    virtual result_id throw_item(int32_t index, inputter::state_t& frame, int32_t throw_type) = 0;
+    virtual result_id use_item(int32_t index, int32_t use_value, inputter::state_t& frame) = 0;
+    virtual result_id equip_item(int32_t index, inputter::state_t& frame) = 0;
+    virtual result_id unequip_item(int32_t index) = 0;
+    // `done` is the caller's byte, cleared once the item lies on the floor.
+    virtual result_id put_item(int32_t index, uint8_t& done) = 0;
 
-    // ---- dungeon queries, commands and notifications (55 to 70) ----
-    virtual bool dungeon_query_55(int32_t a) = 0;
-    virtual bool dungeon_query_56(int32_t a) = 0;
-    virtual bool dungeon_query_57(int32_t a) = 0;
-    virtual bool dungeon_query_58(int32_t a) = 0;
-    virtual bool dungeon_query_59(int32_t a) = 0;
-    virtual bool dungeon_query_60(int32_t a) = 0;
-    virtual bool dungeon_query_61(int32_t a) = 0;
-    virtual result_id dungeon_command_62(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
-    virtual result_id dungeon_command_63(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
-    virtual result_id player_skill_command(int32_t a, int32_t b, int32_t c) = 0;
-    virtual result_id dungeon_command_65(int32_t a, int32_t b, int32_t c) = 0;
-    virtual result_id dungeon_command_66(int32_t a, int32_t b) = 0;
-    virtual result_id dungeon_command_67(int32_t a, int32_t b, int32_t c) = 0;
-    virtual result_id dungeon_command_68(int32_t a) = 0;
-    virtual void dungeon_notification_69(int32_t a, int32_t b) = 0;
-    virtual void dungeon_notification_70(int32_t a) = 0;
+    // ---- the player's feet, notices and the log (55 to 70) ----
+    virtual bool can_use_foot_item(const data::item_t& item) = 0;
+    virtual bool can_throw_foot_item(const data::item_t& item) = 0;
+    virtual bool can_equip_foot_item(const data::item_t& item) = 0;
+    virtual bool can_pick_up(const data::item_t& item) = 0;
+    virtual bool is_item_movable(int32_t index) = 0;
+    virtual bool can_swap_foot_item(const data::item_t& item) = 0;
+    virtual bool has_foot_trap(const info::unitinf_t* trap) = 0;
+    virtual result_id use_foot_item_on_items(const data::item_t& item, inputter::state_t& frame,
+                                             const data::item_t* target, const data::item_t* second) = 0;
+    virtual result_id throw_foot_item(const data::item_t& item, inputter::state_t& frame,
+                                      int32_t throw_type) = 0;
+    virtual result_id use_foot_item(const data::item_t& item, int32_t use_value, inputter::state_t& frame) = 0;
+    virtual result_id equip_foot_item(const data::item_t& item, int32_t use_value,
+                                      inputter::state_t& frame) = 0;
+    virtual result_id pick_up(const data::item_t& item, uint8_t& done) = 0;
+    virtual result_id swap_with_foot_item(const data::item_t& item, uint8_t& done, int32_t index) = 0;
+    virtual result_id use_foot_trap(const info::unitinf_t* trap) = 0;
+    virtual void show_notice(const counted_string_t& text, int32_t box_parameter) = 0;
+    virtual void show_log(const counted_string_t& text) = 0;
 };
 
 }  // namespace camp

@@ -38,23 +38,23 @@ int32_t item_skill_word(int32_t id) {
 
 }  // namespace
 
-camp::io_t::area_t& io_t::active_unit_area(area_t& out) {
+camp::io_t::foot_info_t& io_t::get_foot_info(foot_info_t& out) {
     out = {};
     return out;
 }
 
-int32_t io_t::active_unit_id() {
+int32_t io_t::get_player_id() {
     return get_ivalue(0);
 }
 
-camp::io_t::hit_points_t& io_t::hit_points(hit_points_t& out) {
+camp::io_t::hit_points_t& io_t::get_hp(hit_points_t& out) {
     double h = get_status_section().get().hit_points;
     if (h < 0.0) h = 0.0;
     out = {h, h};
     return out;
 }
 
-camp::io_t::magic_points_t& io_t::magic_points(magic_points_t& out) {
+camp::io_t::magic_points_t& io_t::get_mp(magic_points_t& out) {
     const int32_t c = std::max(get_ivalue(14), 0);
     const int32_t ceiling = get_status_section().get().value1;
     const int32_t v = c < ceiling ? c : std::max(ceiling, 0);
@@ -62,10 +62,10 @@ camp::io_t::magic_points_t& io_t::magic_points(magic_points_t& out) {
     return out;
 }
 
-camp::io_t::level_info_t& io_t::level_record(level_info_t& out) {
+camp::io_t::level_info_t& io_t::get_level_info(level_info_t& out) {
     out = {};
     out.flag = true;
-    out.unit_id = active_unit_id();
+    out.unit_id = get_player_id();
     const level_record_t& pc = get_pc_section();
     out.level = pc.level;
     out.peak_level = pc.peak_level;
@@ -79,14 +79,14 @@ camp::io_t::level_info_t& io_t::level_record(level_info_t& out) {
     return out;
 }
 
-camp::io_t::stat_quad_t& io_t::base_stats(stat_quad_t& out) {
+camp::io_t::stat_quad_t& io_t::get_base_stats(stat_quad_t& out) {
     out = {};
-    if (const info::unitinf_t* unit = find_unitinf(active_unit_id()))
+    if (const info::unitinf_t* unit = find_unitinf(get_player_id()))
         out = compute_stat_doubles(get_pc_section().level, false, false, false, *unit);
     return out;
 }
 
-camp::io_t::stat_quad_t& io_t::passive_stat_bonus(stat_quad_t& out, const stat_quad_t& base) {
+camp::io_t::stat_quad_t& io_t::get_stat_bonus(stat_quad_t& out, const stat_quad_t& base) {
     out = {};
     const std::shared_ptr<const passive_map_t> party = party_passives();
     if (!party) return out;
@@ -101,14 +101,14 @@ camp::io_t::stat_quad_t& io_t::passive_stat_bonus(stat_quad_t& out, const stat_q
     return out;
 }
 
-camp::io_t::status_block_t& io_t::status_block(status_block_t& out, const data::item_t* item, bool replace,
+camp::io_t::status_block_t& io_t::fill_status(status_block_t& out, const data::item_t* item, bool replace,
                                                int32_t colour) {
     out = {};
-    const int32_t unit = active_unit_id();
+    const int32_t unit = get_player_id();
     stat_quad_t base;
-    base_stats(base);
+    get_base_stats(base);
     stat_quad_t bonus;
-    passive_stat_bonus(bonus, base);
+    get_stat_bonus(bonus, base);
     item_list_t& items = items_list();
     const stat_quad_t equip = equipment_stats(base, unit, items, nullptr, true);
     for (size_t i = 0; i < 4; ++i) out.stats[i] = truncate_stat((base[i] + equip[i]) + bonus[i]);
@@ -137,38 +137,36 @@ camp::io_t::status_block_t& io_t::status_block(status_block_t& out, const data::
     return out;
 }
 
-std::vector<int32_t>& io_t::present_valets(std::vector<int32_t>& out) {
+std::vector<int32_t>& io_t::get_present_valet_ids(std::vector<int32_t>& out) {
     out.clear();
     return out;
 }
-std::vector<int32_t>& io_t::valet_entries(std::vector<int32_t>& out) {
+std::vector<camp::io_t::valet_row_t>& io_t::get_valet_rows(std::vector<valet_row_t>& out) {
     out.clear();
     return out;
 }
-std::vector<int32_t>& io_t::active_unit_entries(std::vector<int32_t>& out) {
+std::vector<deviltry_entry_t>& io_t::get_deviltry_list(std::vector<deviltry_entry_t>& out) {
     out.clear();
     return out;
 }
-camp::io_t::place_t& io_t::active_unit_place(place_t& out) {
+camp::io_t::range_preview_t& io_t::get_range_preview(range_preview_t& out, const info::skillinf_t*,
+                                                     const info::skillinf_t*) {
     out = {};
     return out;
 }
-camp::io_t::command_preview_t& io_t::command_preview(command_preview_t& out, int32_t) {
+camp::io_t::range_preview_t& io_t::show_range_preview(range_preview_t& out, const info::skillinf_t*,
+                                                      const info::skillinf_t*) {
     out = {};
     return out;
 }
-camp::io_t::command_preview_t& io_t::command_preview_ex(command_preview_t& out, int32_t, int32_t) {
-    out = {};
-    return out;
-}
-counted_string_t& io_t::record_text(counted_string_t& out, int32_t) {
+counted_string_t& io_t::get_deviltry_cost_text(counted_string_t& out, const info::skillinf_t*) {
     out = {};
     return out;
 }
 
-std::vector<camp::io_t::master_skill_t>& io_t::master_skills(std::vector<master_skill_t>& out) {
+std::vector<camp::io_t::skill_entry_t>& io_t::get_skill_list(std::vector<skill_entry_t>& out) {
     out.clear();
-    const info::masterinf_t* master = btMaster.find(active_unit_id());
+    const info::masterinf_t* master = btMaster.find(get_player_id());
     if (master == nullptr) return out;
     const int32_t peak = get_pc_section().peak_level;
     const int32_t rank = 0;
@@ -182,7 +180,7 @@ std::vector<camp::io_t::master_skill_t>& io_t::master_skills(std::vector<master_
     return out;
 }
 
-counted_string_t& io_t::name_text(counted_string_t& out, int32_t id, int32_t) {
+counted_string_t& io_t::get_skill_name(counted_string_t& out, int32_t id, const info::skillinf_t*) {
     out = bt_text_hooks::get_text_variant ? bt_text_hooks::get_text_variant(1, id, 1) : counted_string_t{};
     return out;
 }
@@ -198,13 +196,13 @@ camp::io_t::result_id io_t::add_item(const data::item_t& item) {
     return items_list().add(item) < 0 ? -1 : 2;
 }
 
-bool io_t::can_remove_entry(data::item_list_t& list, int32_t index) {
+bool io_t::is_entry_removable(data::item_list_t& list, int32_t index) {
     const item_t* entry = list.at(index);
     if (entry == nullptr) return false;
     return !(entry->is_equipment() && entry->is_bound() && entry->owner != 0);
 }
 
-camp::io_t::count_result_t& io_t::consume_entry(count_result_t& out, data::item_list_t& list, int32_t index,
+camp::io_t::count_result_t& io_t::take_from_list(count_result_t& out, data::item_list_t& list, int32_t index,
                                                 int32_t count) {
     // Scripts reach this with indices of their own: an index outside is refused.
     if (!inside(list, index)) {
@@ -271,7 +269,7 @@ bool io_t::can_move_entry(data::item_list_t& destination, data::item_list_t& sou
     return destination.check_move(source, index) == item_result::kFits;
 }
 
-camp::io_t::result_id io_t::move_entry_units(data::item_list_t& destination, data::item_list_t& source,
+camp::io_t::result_id io_t::move_entries(data::item_list_t& destination, data::item_list_t& source,
                                              int32_t index, bool all) {
     destination.modify();
     source.modify();
@@ -279,7 +277,7 @@ camp::io_t::result_id io_t::move_entry_units(data::item_list_t& destination, dat
     return 1;
 }
 
-bool io_t::can_use_entry(int32_t index) {
+bool io_t::is_item_usable(int32_t index) {
     item_list_t& items = items_list();
     items.modify();
     const item_t* entry = items.at(index);
@@ -298,25 +296,26 @@ bool io_t::can_use_entry(int32_t index) {
     }
 }
 
-bool io_t::can_equip_entry(int32_t index, bool allow_bound) {
+bool io_t::can_equip_item(int32_t index, bool allow_bound) {
     item_list_t& items = items_list();
     const item_t* entry = items.at(index);
     const result_id code = entry == nullptr ? item_result::kOutside
-                                            : items.check_equip_conflict(*entry, index, active_unit_id());
+                                            : items.check_equip_conflict(*entry, index, get_player_id());
     return code == item_result::kFits || (allow_bound && code == item_result::kBound);
 }
 
-bool io_t::can_unequip_entry(int32_t index, bool allow_bound) {
+bool io_t::can_unequip_item(int32_t index, bool allow_bound) {
     const result_id code = items_list().check_equipment(index);
     return code == item_result::kFits || (allow_bound && code == item_result::kBound);
 }
 
-camp::io_t::result_id io_t::use_entry(int32_t index, int32_t, int32_t target, int32_t context) {
+camp::io_t::result_id io_t::use_item_on_items(int32_t index, inputter::state_t&, const data::item_t* target,
+                                                const data::item_t* second) {
     item_list_t& items = items_list();
     const item_t* entry = items.at(index);
     if (entry == nullptr || entry->info == nullptr || entry->is_equipment()) return -1;
     const int32_t use = entry->info->use_type();
-    if ((use != 3 && use != 4) || target == 0 || context == 0) return -1;
+    if ((use != 3 && use != 4) || target == nullptr || second == nullptr) return -1;
     const int32_t word = find_skillinf_by_value(entry->id) != nullptr ? item_skill_word(entry->id) : -1;
     if (!(word == 15 || (word == 14 && use == 4))) return -1;
     std::vector<item_t>& list = items.modify_entries();
@@ -329,15 +328,19 @@ camp::io_t::result_id io_t::use_entry(int32_t index, int32_t, int32_t target, in
     return 1;
 }
 
-camp::io_t::result_id io_t::equip_entry(int32_t index, int32_t) {
+camp::io_t::result_id io_t::equip_item(int32_t index, inputter::state_t&) {
+    return equip_now(index);
+}
+
+camp::io_t::result_id io_t::equip_now(int32_t index) {
     item_list_t& items = items_list();
     items.modify();
     // equip checks the index itself and changes nothing outside the list.
-    items.equip(index, active_unit_id(), in_dungeon(), [this] { return binding_lifted(); });
+    items.equip(index, get_player_id(), is_in_dungeon(), [this] { return is_bind_protected(); });
     return 2;
 }
 
-camp::io_t::result_id io_t::unequip_entry(int32_t index) {
+camp::io_t::result_id io_t::unequip_item(int32_t index) {
     item_list_t& items = items_list();
     if (items.at(index) == nullptr) return item_result::kOutside;
     item_t& entry = items.modify_entries()[static_cast<size_t>(index)];

@@ -14,88 +14,99 @@ namespace quenlow::data {
 
 class io_t : public camp::io_t {
 public:
-    bool in_dungeon() override { return false; }
-    area_t& active_unit_area(area_t& out) override;
-    bool camp_menu_allowed() override { return true; }
+    bool is_in_dungeon() override { return false; }
+    foot_info_t& get_foot_info(foot_info_t& out) override;
+    bool is_loss_clear() override { return true; }
     // Game value 0.
-    int32_t active_unit_id() override;
-    hit_points_t& hit_points(hit_points_t& out) override;
-    magic_points_t& magic_points(magic_points_t& out) override;
-    level_info_t& level_record(level_info_t& out) override;
-    stat_quad_t& base_stats(stat_quad_t& out) override;
-    status_block_t& status_block(status_block_t& out, const data::item_t* item, bool replace,
-                                 int32_t colour) override;
+    int32_t get_player_id() override;
+    hit_points_t& get_hp(hit_points_t& out) override;
+    magic_points_t& get_mp(magic_points_t& out) override;
+    level_info_t& get_level_info(level_info_t& out) override;
+    stat_quad_t& get_base_stats(stat_quad_t& out) override;
+    status_block_t& fill_status(status_block_t& out, const data::item_t* item, bool replace,
+                                int32_t colour) override;
 
-    std::vector<int32_t>& present_valets(std::vector<int32_t>& out) override;
-    int32_t present_valet_count() override { return 0; }
-    std::vector<int32_t>& valet_entries(std::vector<int32_t>& out) override;
-    bool valet_present(int32_t) override { return false; }
-    std::vector<master_skill_t>& master_skills(std::vector<master_skill_t>& out) override;
-    std::vector<int32_t>& active_unit_entries(std::vector<int32_t>& out) override;
-    place_t& active_unit_place(place_t& out) override;
-    command_preview_t& command_preview(command_preview_t& out, int32_t command) override;
-    command_preview_t& command_preview_ex(command_preview_t& out, int32_t command, int32_t argument) override;
+    std::vector<int32_t>& get_present_valet_ids(std::vector<int32_t>& out) override;
+    int32_t count_present_valets() override { return 0; }
+    std::vector<valet_row_t>& get_valet_rows(std::vector<valet_row_t>& out) override;
+    bool is_valet_present(int32_t) override { return false; }
+    std::vector<skill_entry_t>& get_skill_list(std::vector<skill_entry_t>& out) override;
+    std::vector<deviltry_entry_t>& get_deviltry_list(std::vector<deviltry_entry_t>& out) override;
+    std::shared_ptr<void> make_foot_marker() override { return nullptr; }
+    range_preview_t& get_range_preview(range_preview_t& out, const info::skillinf_t*,
+                                       const info::skillinf_t*) override;
+    range_preview_t& show_range_preview(range_preview_t& out, const info::skillinf_t*,
+                                        const info::skillinf_t*) override;
     // The battle name text of the id (group 1, variant 1).
-    counted_string_t& name_text(counted_string_t& out, int32_t id, int32_t ignored) override;
-    bool can_use_skill(int32_t) override { return false; }
-    result_id use_skill(int32_t, int32_t) override { return -1; }
-    counted_string_t& record_text(counted_string_t& out, int32_t record) override;
-    bool command_allowed_ex(int32_t) override { return false; }
-    result_id player_command(int32_t, int32_t, int32_t) override { return -1; }
-    result_id use_skill_ex(int32_t, int32_t) override { return -1; }
+    counted_string_t& get_skill_name(counted_string_t& out, int32_t skill_id, const info::skillinf_t*) override;
+    bool can_use_deviltry(const info::skillinf_t*) override { return false; }
+    result_id use_skill(const info::skillinf_t*, inputter::state_t&) override { return -1; }
+    counted_string_t& get_deviltry_cost_text(counted_string_t& out, const info::skillinf_t*) override;
+    bool can_use_skill(const info::skillinf_t*) override { return false; }
+    result_id use_skill_command(const info::skillinf_t*, int32_t, inputter::state_t&) override { return -1; }
+    result_id use_deviltry(const info::skillinf_t*, inputter::state_t&) override { return -1; }
 
     bool can_add_item(const data::item_t& item) override;
     result_id add_item(const data::item_t& item) override;
-    bool can_remove_entry(data::item_list_t& list, int32_t index) override;
+    bool is_entry_removable(data::item_list_t& list, int32_t index) override;
     // {4, 0} for an index outside the list; {2, 0} for a count of 0 or below.
-    count_result_t& consume_entry(count_result_t& out, data::item_list_t& list, int32_t index,
-                                  int32_t count) override;
+    count_result_t& take_from_list(count_result_t& out, data::item_list_t& list, int32_t index,
+                                   int32_t count) override;
     bool can_change_plus(data::item_list_t& list, int32_t index, int32_t delta) override;
     count_result_t& change_plus(count_result_t& out, data::item_list_t& list, int32_t index,
                                 int32_t delta) override;
     bool can_move_entry(data::item_list_t& destination, data::item_list_t& source, int32_t index) override;
-    result_id move_entry_units(data::item_list_t& destination, data::item_list_t& source, int32_t index,
-                               bool all) override;
+    result_id move_entries(data::item_list_t& destination, data::item_list_t& source, int32_t index,
+                           bool all) override;
 
-    bool has_active_unit() override { return false; }
-    bool can_select_unit(int32_t) override { return false; }
-    bool entry_range_check(int32_t, int32_t) override { return false; }
-    bool entry_range_check_ex(int32_t, int32_t) override { return false; }
-    bool can_use_entry(int32_t index) override;
-    bool entry_allowed(int32_t, int32_t) override { return false; }
-    bool can_equip_entry(int32_t index, bool allow_bound) override;
-    bool can_unequip_entry(int32_t index, bool allow_bound) override;
-    bool can_place_entry(int32_t) override { return false; }
-    result_id use_entry(int32_t index, int32_t ignored, int32_t target, int32_t context) override;
-    result_id entry_command_a(int32_t, int32_t, int32_t) override { return -1; }
-    result_id player_command_ex(int32_t, int32_t, int32_t) override { return -1; }
+    bool has_player() override { return false; }
+    bool can_call_valet(int32_t) override { return false; }
+    bool can_throw_item(int32_t, int32_t) override { return false; }
+    bool can_throw_item_clear(int32_t, int32_t) override { return false; }
+    bool is_item_usable(int32_t index) override;
+    bool can_throw_item_now(int32_t, bool) override { return false; }
+    bool can_equip_item(int32_t index, bool allow_bound) override;
+    bool can_unequip_item(int32_t index, bool allow_bound) override;
+    bool can_put_item(int32_t) override { return false; }
+    // Consumes one unit for use kinds 3 and 4: 1 a unit taken, 4 the entry removed.
+    result_id use_item_on_items(int32_t index, inputter::state_t& frame, const data::item_t* target,
+                                const data::item_t* second) override;
+    result_id throw_item(int32_t, inputter::state_t&, int32_t) override { return -1; }
+    result_id use_item(int32_t, int32_t, inputter::state_t&) override { return -1; }
     // 2 whatever happened (nothing happens for an index outside the list).
-    result_id equip_entry(int32_t index, int32_t ignored) override;
+    result_id equip_item(int32_t index, inputter::state_t& frame) override;
     // 2; 4 (and nothing changed) for an index outside the list.
-    result_id unequip_entry(int32_t index) override;
-    result_id place_entry(int32_t, int32_t) override { return -1; }
+    result_id unequip_item(int32_t index) override;
+    result_id put_item(int32_t, uint8_t&) override { return -1; }
 
-    bool dungeon_query_55(int32_t) override { return false; }
-    bool dungeon_query_56(int32_t) override { return false; }
-    bool dungeon_query_57(int32_t) override { return false; }
-    bool dungeon_query_58(int32_t) override { return false; }
-    bool dungeon_query_59(int32_t) override { return false; }
-    bool dungeon_query_60(int32_t) override { return false; }
-    bool dungeon_query_61(int32_t) override { return false; }
-    result_id dungeon_command_62(int32_t, int32_t, int32_t, int32_t) override { return -1; }
-    result_id dungeon_command_63(int32_t, int32_t, int32_t, int32_t) override { return -1; }
-    result_id player_skill_command(int32_t, int32_t, int32_t) override { return -1; }
-    result_id dungeon_command_65(int32_t, int32_t, int32_t) override { return -1; }
-    result_id dungeon_command_66(int32_t, int32_t) override { return -1; }
-    result_id dungeon_command_67(int32_t, int32_t, int32_t) override { return -1; }
-    result_id dungeon_command_68(int32_t) override { return -1; }
-    void dungeon_notification_69(int32_t, int32_t) override {}
-    void dungeon_notification_70(int32_t) override {}
+    bool can_use_foot_item(const data::item_t&) override { return false; }
+    bool can_throw_foot_item(const data::item_t&) override { return false; }
+    bool can_equip_foot_item(const data::item_t&) override { return false; }
+    bool can_pick_up(const data::item_t&) override { return false; }
+    bool is_item_movable(int32_t) override { return false; }
+    bool can_swap_foot_item(const data::item_t&) override { return false; }
+    bool has_foot_trap(const info::unitinf_t*) override { return false; }
+    result_id use_foot_item_on_items(const data::item_t&, inputter::state_t&, const data::item_t*,
+                                     const data::item_t*) override {
+        return -1;
+    }
+    result_id throw_foot_item(const data::item_t&, inputter::state_t&, int32_t) override { return -1; }
+    result_id use_foot_item(const data::item_t&, int32_t, inputter::state_t&) override { return -1; }
+    result_id equip_foot_item(const data::item_t&, int32_t, inputter::state_t&) override { return -1; }
+    result_id pick_up(const data::item_t&, uint8_t&) override { return -1; }
+    result_id swap_with_foot_item(const data::item_t&, uint8_t&, int32_t) override { return -1; }
+    result_id use_foot_trap(const info::unitinf_t*) override { return -1; }
+    void show_notice(const counted_string_t&, int32_t) override {}
+    void show_log(const counted_string_t&) override {}
 
     // 71: what the party passives of effect kind 1 add to the base stats.
-    virtual stat_quad_t& passive_stat_bonus(stat_quad_t& out, const stat_quad_t& base);
-    // 72: whether an item bound on equipping comes free again.
-    virtual bool binding_lifted() { return true; }
+    virtual stat_quad_t& get_stat_bonus(stat_quad_t& out, const stat_quad_t& base);
+    // 72: whether equipment put on stays free of binding (never outside the dungeon).
+    virtual bool is_bind_protected() { return true; }
+
+protected:
+    // The camp's equipping, which the dungeon's equipping calls after its checks.
+    result_id equip_now(int32_t index);
 };
 
 }  // namespace quenlow::data

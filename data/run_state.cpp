@@ -246,7 +246,7 @@ void dungeon_section_t::read_form(const tagged_node_t& array) {
     in.words(r.words, 0, 12);
     r.flag0 = in.b(r.flag0);
     in.words(r.words, 12, 4);
-    r.counter0 = in.i(r.counter0);
+    r.music_number = in.i(r.music_number);
     in.words(r.words, 16, 1);
     r.counter1 = in.i(r.counter1);
     in.words(r.words, 17, 3);
@@ -317,7 +317,7 @@ void dungeon_section_t::write_form(tagged_writer_t& array) const {
     put_words(array, r.words, 0, 12);
     array.put_bool(r.flag0);
     put_words(array, r.words, 12, 4);
-    array.put_int32(r.counter0);
+    array.put_int32(r.music_number);
     put_words(array, r.words, 16, 1);
     array.put_int32(r.counter1);
     put_words(array, r.words, 17, 3);

@@ -152,7 +152,9 @@ struct dungeon_record_t {
     uint32_t head = 0;
     std::array<Xorshift::xorshift_t<32>, kDungeonEngineCount> words = zero_words();
     bool flag0 = false;
-    int32_t counter0 = 0;
+    // The music playing when the dungeon was entered, played again after a scene
+    // (0: none).
+    int32_t music_number = 0;
     int32_t counter1 = 0;
     std::array<int32_t, 2> counters2{};
     keyed_pair_map_t key_map;

@@ -131,6 +131,14 @@ void install_controller_slots() {
         if (facade_t* f = current_facade()) f->get_sub_container()->push(f->set_conditions(unit, conditions));
     };
     slots.facade = []() -> const interface_t* { return current_facade(); };
+    slots.update_markers = [] {
+        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr) f->implement->update_markers();
+    };
+    // A unit leaving through an exit falls into the pit at the ordinary rate.
+    slots.drop_motion = [](int32_t unit) -> node_ptr {
+        facade_t* f = current_facade();
+        return f != nullptr ? f->drop(unit, 1.0) : nullptr;
+    };
     slots.log = [](uint64_t serial, const std::string& line) {
         if (facade_t* f = current_facade())
             f->get_main_container()->push(f->log(serial, counted_string_t::from_std_string(line)));

@@ -234,6 +234,8 @@ public:
     bool ready = false;
     bool no_result = true;
     bool defeat_pending = true;
+    // The arrival voice is still to play at the first ready step of this battle.
+    bool first_ready = true;
     int32_t last_turn_kind = kTurnNone;
     int32_t after_turn_step = 0;
     cursor_t cursor;
@@ -275,6 +277,7 @@ private:
     void emit_orders(act::order_list_t orders);
     void finish_turn(act::order_list_t orders, int32_t kind, inputter::state_t& frame);
     void player_lost(inputter::state_t& frame);
+    void play_arrival_voice();
     void floor_cleared();
     // Whether a unit that counts for bumping stands in the cell in front of the player.
     bool hidden_unit_ahead(unit::player_unit_t& player, int32_t dir);
@@ -299,6 +302,14 @@ std::function<void()> make_end_controller_callback(std::weak_ptr<battle_system_t
 
 // Installs the controller's factory and the questions the battle and the AI ask of it.
 void install_screen_services();
+
+// What the arrival voice remembers between battles of one run (not saved): the last
+// battle it spoke for, and a request to speak with the player's voice next time.
+struct arrival_voice_state_t {
+    int32_t last_voiced_id = 0;
+    bool pending = false;
+};
+arrival_voice_state_t& arrival_voice_state();
 
 // The battle system's questions about its controller.
 bool is_end_condition_met(battle_system_t& system);

@@ -14,12 +14,15 @@
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
+#include "battle/system/floor_setup.h"
+#include "battle/system/unit_factories.h"
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
 #include "engine/process.h"
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 #include "olib/checked_format.h"
+#include "sound/voices.h"
 
 namespace quenlow::battle {
 
@@ -88,9 +91,45 @@ void main_t::update_readiness(inputter::state_t& frame) {
             const DIApplicationState* s =
                 DIApplication::current != nullptr ? DIApplication::current->DeviceState() : nullptr;
             if (s == nullptr || !s->mouse_down(0)) last_turn_kind = kTurnNone;
+            if (first_ready) {
+                first_ready = false;
+                play_arrival_voice();
+            }
         }
     }
     no_result = data::get_result_section().result == -1;
+}
+
+arrival_voice_state_t& arrival_voice_state() {
+    static arrival_voice_state_t state;
+    return state;
+}
+
+void main_t::play_arrival_voice() {
+    // How the battle was entered is the floor it stands on: its kind and its id.
+    arrival_voice_state_t& state = arrival_voice_state();
+    std::vector<std::array<int32_t, 3>> voices;
+    auto collect = [&voices](const std::vector<unit::event_entry_t>& entries) {
+        for (const unit::event_entry_t& e : entries) voices.push_back({e.unit_id, e.zero, e.kind});
+    };
+    if (floor_kind_of(system->floor_info.kind_word) == 3 && state.last_voiced_id != system->floor_info.floor_id) {
+        state.last_voiced_id = system->floor_info.floor_id;
+        // The bosses that speak when the player arrives.
+        for (const auto& [id, u] : system->units)
+            if (u && u->data != nullptr && (u->data->unit_flags() & 0x20u) != 0 && (u->hostile_flags() & 0x02u) != 0)
+                collect(u->event_entries(1));
+    } else if (state.pending) {
+        state.pending = false;
+        collect(player_event_entries(*system, 1));
+    }
+    if (voices.empty()) return;
+    if (screen_services().play_random_voice) {
+        screen_services().play_random_voice(voices);
+        return;
+    }
+    std::vector<sound::voice_t> keys;
+    for (const auto& v : voices) keys.push_back({v[0], v[1], v[2]});
+    sound::play_random_voice(keys, 1.0f, 0.0f);
 }
 
 void main_t::check_battle_end(inputter::state_t& frame) {

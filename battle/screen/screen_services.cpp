@@ -3,11 +3,13 @@
 #include "battle/screen/screen_services.h"
 
 #include "battle/ai/ai_services.h"
+#include "battle/logic/player_commands.h"
 #include "battle/screen/floor_turn_state.h"
 #include "battle/screen/main.h"
 #include "battle/system/active_player.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/hidden.h"
+#include "battle/unit/object.h"
 #include "olib/time_utils.h"
 #include "sound/sound_cache.h"
 
@@ -44,6 +46,11 @@ void install_screen_services() {
     };
     screen_services().once_per_turn = [](battle_system_t& system) { check_miasma(system, false); };
     screen_services().floor_state_orders = player_floor_state_orders;
+    // A trap's skill is used from the trap's cell on behalf of the trap.
+    screen_services().run_device_skill = [](unit::ltrap_t& device, const info::skillinf_t& skill,
+                                            unit::unit_t& unit, act::order_list_t& orders) {
+        return logic::execute_source_use(orders, unit, device.id, device.data, &skill, 1);
+    };
     // The unit move's pick-up; in a battle without a controller nothing is taken and
     // the move stops.
     logic::turn_services().pick_up_at_cell = [](unit::unit_t& unit) {

@@ -8,6 +8,7 @@
 // beside it (no window, no orders, mode 1). Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +45,9 @@ struct screen_services_t {
     std::function<double()> now;
     // Plays an interface sound by name (the sound cache when not installed).
     std::function<void(const char* name, float volume)> play_sound;
+    // Plays one of the voices ({speaker, variant, category}) at random (the voice
+    // layer when not installed).
+    std::function<void(const std::vector<std::array<int32_t, 3>>& voices)> play_random_voice;
 
     // ---- turns ----
     // One turn step (the skill logic's when not installed).

@@ -6,6 +6,7 @@
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
 #include "data/items.h"
+#include "data/run_state.h"
 
 namespace quenlow::battle {
 
@@ -89,6 +90,11 @@ int is_stop_the_world(lua_State* L) {
     const battle_system_t* system = battle_system();
     return push_script_bool(L, system != nullptr && system->floor_event.stw != nullptr);
 }
+int store_music_no(lua_State* L) {
+    const int32_t number = script_int(L, 1);
+    if (battle_system() != nullptr) data::get_dungeon_section().modify().music_number = number;
+    return 0;
+}
 
 // ---- the latest result ----
 // Inside a battle a result not yet recorded reads as 0.
@@ -160,6 +166,7 @@ const luaL_Reg* battle_flags_script_functions() {
         {"BTL_DisableSave", disable_save},
         {"_BTL_ReserveWinEvent", reserve_win_event},
         {"BTL_IsStopTheWorld", is_stop_the_world},
+        {"_BTL_StoreMusicNo", store_music_no},
         {"BTL_GetLatestResult", latest_result},
         {"BTL_GetLatestValue", latest_value},
         {"BTL_GetLatestFlags", latest_flags},

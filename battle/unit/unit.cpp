@@ -372,6 +372,8 @@ npc_unit_t::npc_unit_t(const object_params_t& params) : unit_t(params) {}
 void npc_unit_t::init_hidden() {
     hidden = has_passive_effect(91) ? 1 : 0;
     watch_state = hidden != 0 ? -1 : 1;
+    // A new hidden unit decides whether it hides once the screen is ready.
+    if (hidden != 0 && system != nullptr) system->hidden_enemies_changed = true;
 }
 
 bool npc_unit_t::is_shown() const {

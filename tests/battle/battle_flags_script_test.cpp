@@ -16,6 +16,7 @@
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
 #include "data/items.h"
+#include "data/run_state.h"
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow {
@@ -87,6 +88,18 @@ TEST_F(BattleScriptTest, FlagsChangeOnlyWithABattle) {
     EXPECT_TRUE(bs->state.save_disabled);
     EXPECT_EQ(bs->state.win_event, 2);
     EXPECT_EQ(Run("assert(BTL_IsFinishAsSoonAsPossible())"), "");
+}
+
+TEST_F(BattleScriptTest, TheMusicNumberIsKeptInTheRunOnlyDuringABattle) {
+    data::get_dungeon_section().modify().music_number = 7;
+    EXPECT_EQ(Run("_BTL_StoreMusicNo(12)"), "");
+    EXPECT_EQ(data::get_dungeon_section().get().music_number, 7);
+    ASSERT_NE(Start(), nullptr);
+    data::get_dungeon_section().stored_bytes();  // saved: the next change must mark it
+    EXPECT_EQ(Run("_BTL_StoreMusicNo(12)"), "");
+    EXPECT_EQ(data::get_dungeon_section().has_bytes, 0);
+    EXPECT_EQ(data::get_dungeon_section().get().music_number, 12);
+    EXPECT_NE(Run("_BTL_StoreMusicNo()"), "");
 }
 
 TEST_F(BattleScriptTest, EnemiesCountByTheirHostileByteAndStayWhileAlive) {

@@ -16,6 +16,7 @@
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_lifecycle.h"
+#include "battle/system/battle_texts.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/create.h"
 #include "battle/unit/hidden.h"
@@ -23,6 +24,7 @@
 #include "engine/process.h"
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
+#include "olib/tagged_writer.h"
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -584,6 +586,92 @@ TEST_F(ScreenMainTest, TheReviewBoxTellsOfTheBoxAndOfTheHistoryAYesOpens) {
     EXPECT_EQ(done, 0);
     history_closed();
     EXPECT_EQ(done, 1);
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
+
+namespace quenlow::battle_testing {
+namespace {
+
+// btText with group 2's plain text 6.
+std::vector<uint8_t> OpeningText(const std::string& text) {
+    tagged_writer_t root = tagged_writer_t::open_root_object();
+    root.put_string("2");
+    {
+        // The group's scope closes with its writer, before the root's.
+        tagged_writer_t group = root.open_child_object();
+        group.put_string("6");
+        group.put_string(text);
+    }
+    return root.close_scope();
+}
+
+TEST_F(ScreenMainTest, TheOpeningNoticeOfAFloorOfKindOneIsLoggedAndHeldOpen) {
+    std::vector<std::string> notices, lines;
+    screen_services().notice_box = [&](const std::string& text) {
+        notices.push_back(text);
+        window = std::make_shared<int>(0);
+        return window;
+    };
+    screen_services().log = [&](uint64_t, const std::string& line) { lines.push_back(line); };
+    struct kind_case_t {
+        uint32_t kind_word;
+        std::string text;
+        bool shown;
+    };
+    const kind_case_t cases[] = {
+        {0x00010000u, "<wWelcome> below", true},
+        {0x00020000u, "Welcome", false},  // another kind of floor
+        {0x00010000u, "", false},         // no text
+    };
+    for (const kind_case_t& c : cases) {
+        notices.clear();
+        lines.clear();
+        WriteData("btText", OpeningText(c.text));
+        battle::reset_bt_text();  // the battle read its texts when it was made
+        bs->floor_info.kind_word = c.kind_word;
+        main->suicide();
+        main = battle::make_main(*bs);
+        bs->main = main;
+        const std::vector<std::string> expected = c.shown ? std::vector<std::string>{"Welcome below"}
+                                                          : std::vector<std::string>{};
+        EXPECT_EQ(notices, expected) << c.kind_word << c.text;
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(main->is_busy(), c.shown);
+        window.reset();
+    }
+    battle::reset_bt_text();
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
+
+namespace quenlow::battle_testing {
+namespace {
+
+TEST_F(ScreenMainTest, TheArrivalVoiceSpeaksOncePerBattleOfKindThree) {
+    std::vector<std::vector<std::array<int32_t, 3>>> played;
+    screen_services().play_random_voice = [&](const std::vector<std::array<int32_t, 3>>& v) { played.push_back(v); };
+    auto& state = battle::arrival_voice_state();
+    // The player's own voice was asked for; the player here has no arrival lines.
+    state = {0x25000007, true};
+    bs->floor_info.kind_word = 0x00030000u;
+    bs->floor_info.floor_id = 0x25000007;  // already voiced: the request is served instead
+    Step(1.0);
+    EXPECT_TRUE(main->ready);
+    EXPECT_FALSE(state.pending);
+    EXPECT_EQ(state.last_voiced_id, 0x25000007);
+
+    // A new battle of kind 3 remembers its id even when nobody speaks.
+    main->suicide();
+    main = battle::make_main(*bs);
+    bs->main = main;
+    bs->floor_info.floor_id = 0x25000008;
+    Step(2.0);
+    EXPECT_EQ(state.last_voiced_id, 0x25000008);
+    EXPECT_TRUE(played.empty());
+    state = {};
 }
 
 }  // namespace

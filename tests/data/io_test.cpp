@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/game_data.h"
+#include "engine/inputter.h"
 #include "data/items.h"
 #include "data/record_tables.h"
 #include "data/run_state.h"
@@ -59,35 +60,45 @@ protected:
 
 TEST_F(IoTest, DungeonOperationsAnswerTheirConstants) {
     camp::io_t& camp = io;
-    camp::io_t::command_preview_t preview{1, 2, true};
+    camp::io_t::foot_info_t foot;
+    foot.objects.push_back(nullptr);
+    camp::io_t::range_preview_t preview{std::make_shared<std::vector<std::shared_ptr<void>>>(), true};
     counted_string_t text = counted_string_t::from_cstr("x");
     std::vector<int32_t> ids{1};
-    EXPECT_FALSE(camp.in_dungeon());
-    EXPECT_TRUE(camp.camp_menu_allowed());
-    EXPECT_FALSE(camp.active_unit_effect_a());
-    EXPECT_FALSE(camp.dungeon_flag_a());
-    EXPECT_TRUE(camp.dungeon_flag_b());
-    EXPECT_TRUE(camp.present_valets(ids).empty());
-    EXPECT_EQ(camp.present_valet_count(), 0);
-    EXPECT_FALSE(camp.valet_present(kHero));
-    EXPECT_EQ(camp.command_preview(preview, 3).flag, false);
-    EXPECT_TRUE(camp.record_text(text, 3).empty());
-    EXPECT_EQ(camp.use_skill(1, 2), -1);
-    EXPECT_EQ(camp.player_command(1, 2, 3), -1);
-    EXPECT_FALSE(camp.entry_range_check(0, 0));
-    EXPECT_FALSE(camp.entry_allowed(0, 0));
-    EXPECT_FALSE(camp.can_place_entry(0));
-    EXPECT_EQ(camp.place_entry(0, 0), -1);
-    EXPECT_FALSE(camp.dungeon_query_61(0));
-    EXPECT_EQ(camp.dungeon_command_68(0), -1);
-    EXPECT_TRUE(io.binding_lifted());
+    inputter::state_t frame{};
+    uint8_t done = 1;
+    const data::item_t item{};
+    EXPECT_FALSE(camp.is_in_dungeon());
+    EXPECT_TRUE(camp.get_foot_info(foot).objects.empty());
+    EXPECT_TRUE(camp.is_loss_clear());
+    EXPECT_FALSE(camp.has_player_effect37());
+    EXPECT_FALSE(camp.get_mode_flag());
+    EXPECT_TRUE(camp.can_save());
+    EXPECT_TRUE(camp.get_present_valet_ids(ids).empty());
+    EXPECT_EQ(camp.count_present_valets(), 0);
+    EXPECT_FALSE(camp.is_valet_present(kHero));
+    EXPECT_EQ(camp.make_foot_marker(), nullptr);
+    EXPECT_FALSE(camp.show_range_preview(preview, nullptr, nullptr).reaches_below);
+    EXPECT_EQ(preview.drawables, nullptr);
+    EXPECT_TRUE(camp.get_deviltry_cost_text(text, nullptr).empty());
+    EXPECT_EQ(camp.use_skill(nullptr, frame), -1);
+    EXPECT_EQ(camp.use_skill_command(nullptr, 0, frame), -1);
+    EXPECT_FALSE(camp.can_throw_item(0, 0));
+    EXPECT_FALSE(camp.can_throw_item_now(0, false));
+    EXPECT_FALSE(camp.can_put_item(0));
+    EXPECT_EQ(camp.put_item(0, done), -1);
+    EXPECT_FALSE(camp.has_foot_trap(nullptr));
+    EXPECT_EQ(camp.use_foot_trap(nullptr), -1);
+    EXPECT_EQ(camp.swap_with_foot_item(item, done, 0), -1);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(io.is_bind_protected());
 }
 
 TEST_F(IoTest, EmptyGameValuesGiveNoUnit) {
     game_data().ivalue.modify().clear();
-    EXPECT_EQ(io.active_unit_id(), 0);
+    EXPECT_EQ(io.get_player_id(), 0);
     camp::io_t::magic_points_t mp{5, 5};
-    io.magic_points(mp);
+    io.get_mp(mp);
     EXPECT_EQ(mp.current, 0);
     EXPECT_EQ(mp.maximum, 0);
     Fill({{kSword, 1}});
@@ -100,7 +111,7 @@ TEST_F(IoTest, EmptyGameValuesGiveNoUnit) {
 TEST_F(IoTest, GaugesReadTheStatusSection) {
     get_status_section().modify().hit_points = -3.0;
     camp::io_t::hit_points_t hp{1, 1};
-    io.hit_points(hp);
+    io.get_hp(hp);
     EXPECT_EQ(hp.current, 0.0);
     EXPECT_EQ(hp.maximum, 0.0);
 
@@ -113,7 +124,7 @@ TEST_F(IoTest, GaugesReadTheStatusSection) {
         set_ivalue(14, c.value14);
         get_status_section().modify().value1 = c.ceiling;
         camp::io_t::magic_points_t mp;
-        io.magic_points(mp);
+        io.get_mp(mp);
         EXPECT_EQ(mp.current, c.expected) << c.value14 << " " << c.ceiling;
         EXPECT_EQ(mp.maximum, c.expected);
     }
@@ -127,24 +138,24 @@ TEST_F(IoTest, LevelRecordStopsAtTheCap) {
     set_ivalue(0, kHero);
     modify_pc_section() = {4, 4, 70};
     camp::io_t::level_info_t info;
-    io.level_record(info);
+    io.get_level_info(info);
     EXPECT_EQ(info.unit_id, kHero);
     EXPECT_EQ(info.level, 4);
     EXPECT_EQ(info.experience, 0);
     EXPECT_EQ(info.needed, 0);
     EXPECT_TRUE(info.flag);
     modify_pc_section() = {3, 4, 80};  // already past the next threshold
-    io.level_record(info);
+    io.get_level_info(info);
     EXPECT_EQ(info.experience, 80);
     EXPECT_EQ(info.needed, 1);
     modify_pc_section() = {2, 4, 12};
-    io.level_record(info);
+    io.get_level_info(info);
     EXPECT_EQ(info.needed, 18);
 
     // Without the setting the cap is the configuration's default, 100.
     WriteConfig({});
     modify_pc_section() = {3, 3, 40};
-    io.level_record(info);
+    io.get_level_info(info);
     EXPECT_EQ(info.experience, 40);
     EXPECT_EQ(info.needed, 20);
 }
@@ -172,7 +183,7 @@ TEST_F(IoTest, ConsumeTakesUnitsThenTheEntry) {
         SCOPED_TRACE(c.name);
         Fill({{kPotion, c.stack}, {kHerb, 7}});
         camp::io_t::count_result_t out;
-        io.consume_entry(out, items_list(), c.index, c.count);
+        io.take_from_list(out, items_list(), c.index, c.count);
         EXPECT_EQ(out.result, c.result);
         EXPECT_EQ(out.count, c.taken);
         EXPECT_EQ(Stacks(), c.left);
@@ -182,14 +193,14 @@ TEST_F(IoTest, ConsumeTakesUnitsThenTheEntry) {
 TEST_F(IoTest, ConsumingEquippedEquipmentUnequipsAndErases) {
     Fill({{kSword, 1}, {kPotion, 2}});
     items_list().modify_entries()[0].owner = kHero;
-    EXPECT_TRUE(io.can_remove_entry(items_list(), 0));
+    EXPECT_TRUE(io.is_entry_removable(items_list(), 0));
     items_list().modify_entries()[0].flags |= kItemBound;
-    EXPECT_FALSE(io.can_remove_entry(items_list(), 0));
-    EXPECT_FALSE(io.can_remove_entry(items_list(), 2));
+    EXPECT_FALSE(io.is_entry_removable(items_list(), 0));
+    EXPECT_FALSE(io.is_entry_removable(items_list(), 2));
     items_list().modify_entries()[0].flags &= ~kItemBound;
     const uint32_t generation = passive_generation();
     camp::io_t::count_result_t out;
-    io.consume_entry(out, items_list(), 0, 5);
+    io.take_from_list(out, items_list(), 0, 5);
     EXPECT_EQ(out.result, 2);
     EXPECT_EQ(out.count, 1);
     EXPECT_EQ(Stacks(), (std::vector<int32_t>{2}));
@@ -227,38 +238,41 @@ TEST_F(IoTest, PlusValuesStopAtTheLimit) {
 
 TEST_F(IoTest, UsingEntries) {
     Fill({{kPotion, 3}, {kHerb, 1}, {kSalve, 2}, {kSword, 1}});
-    EXPECT_EQ(io.entry_use_rank(0), 1);  // use type 2
-    EXPECT_EQ(io.entry_use_rank(1), 1);  // use type 3, skill word 15
-    EXPECT_EQ(io.entry_use_rank(2), 1);  // use type 4, skill word 14
-    EXPECT_EQ(io.entry_use_rank(3), 0);  // equipment
-    EXPECT_EQ(io.entry_use_rank(4), 0);
+    EXPECT_EQ(io.get_item_use_state(0), 1);  // use type 2
+    EXPECT_EQ(io.get_item_use_state(1), 1);  // use type 3, skill word 15
+    EXPECT_EQ(io.get_item_use_state(2), 1);  // use type 4, skill word 14
+    EXPECT_EQ(io.get_item_use_state(3), 0);  // equipment
+    EXPECT_EQ(io.get_item_use_state(4), 0);
 
-    EXPECT_EQ(io.use_entry(0, 0, 1, 1), -1);  // use type 2 is not used here
-    EXPECT_EQ(io.use_entry(1, 0, 0, 1), -1);  // no target
-    EXPECT_EQ(io.use_entry(1, 0, 1, 0), -1);  // no context
-    EXPECT_EQ(io.use_entry(9, 0, 1, 1), -1);
-    EXPECT_EQ(io.use_entry(2, 0, 1, 1), 1);
-    EXPECT_EQ(io.use_entry(1, 0, 1, 1), 4);  // the last unit
+    inputter::state_t frame{};
+    const item_t a{}, b{};
+    EXPECT_EQ(io.use_item_on_items(0, frame, &a, &b), -1);  // use type 2 is not used here
+    EXPECT_EQ(io.use_item_on_items(1, frame, nullptr, &b), -1);  // no target
+    EXPECT_EQ(io.use_item_on_items(1, frame, &a, nullptr), -1);  // no second target
+    EXPECT_EQ(io.use_item_on_items(9, frame, &a, &b), -1);
+    EXPECT_EQ(io.use_item_on_items(2, frame, &a, &b), 1);
+    EXPECT_EQ(io.use_item_on_items(1, frame, &a, &b), 4);  // the last unit
     EXPECT_EQ(Stacks(), (std::vector<int32_t>{3, 1, 1}));
 }
 
 TEST_F(IoTest, EquipAndUnequipCheckTheirIndex) {
     set_ivalue(0, kHero);
     Fill({{kSword, 1}});
-    EXPECT_TRUE(io.can_equip_entry(0, false));
-    EXPECT_FALSE(io.can_equip_entry(1, true));
-    EXPECT_EQ(io.equip_entry(5, 0), 2);  // 2 whatever happened
-    EXPECT_EQ(io.equip_entry(-1, 0), 2);
+    inputter::state_t frame{};
+    EXPECT_TRUE(io.can_equip_item(0, false));
+    EXPECT_FALSE(io.can_equip_item(1, true));
+    EXPECT_EQ(io.equip_item(5, frame), 2);  // 2 whatever happened
+    EXPECT_EQ(io.equip_item(-1, frame), 2);
     EXPECT_EQ(items_list().entries()[0].owner, 0);
-    EXPECT_EQ(io.equip_entry(0, 0), 2);
+    EXPECT_EQ(io.equip_item(0, frame), 2);
     EXPECT_EQ(items_list().entries()[0].owner, kHero);
-    EXPECT_TRUE(io.can_unequip_entry(0, false));
-    EXPECT_FALSE(io.can_unequip_entry(3, true));
+    EXPECT_TRUE(io.can_unequip_item(0, false));
+    EXPECT_FALSE(io.can_unequip_item(3, true));
 
-    EXPECT_EQ(io.unequip_entry(5), 4);
-    EXPECT_EQ(io.unequip_entry(-7), 4);
+    EXPECT_EQ(io.unequip_item(5), 4);
+    EXPECT_EQ(io.unequip_item(-7), 4);
     EXPECT_EQ(items_list().entries()[0].owner, kHero);
-    EXPECT_EQ(io.unequip_entry(0), 2);
+    EXPECT_EQ(io.unequip_item(0), 2);
     EXPECT_EQ(items_list().entries()[0].owner, 0);
 }
 
@@ -270,7 +284,7 @@ TEST_F(IoTest, AddingAndMovingItems) {
     sword.owner = kHero;
     EXPECT_FALSE(io.can_add_item(sword));
     EXPECT_TRUE(io.can_move_entry(strage_list(), items_list(), 0));
-    EXPECT_EQ(io.move_entry_units(strage_list(), items_list(), 0, true), 1);
+    EXPECT_EQ(io.move_entries(strage_list(), items_list(), 0, true), 1);
     EXPECT_EQ(strage_list().size(), 1);
     EXPECT_EQ(items_list().size(), 0);
     EXPECT_FALSE(io.can_move_entry(strage_list(), items_list(), 0));
@@ -285,12 +299,12 @@ TEST_F(IoTest, StatusBlockMarksTheComparedItem) {
     const item_t& equipped = items_list().entries()[0];
 
     camp::io_t::status_block_t block;
-    io.status_block(block, &compared, true, 0xFF8080);
+    io.fill_status(block, &compared, true, 0xFF8080);
     const std::string name = item_display_name(equipped, 0, 3, 8, 3, 8, true, false, false).to_std_string();
     EXPECT_EQ(block.texts[0].to_std_string(), name + " [ff8080]+3[]");
     EXPECT_TRUE(block.texts[1].empty());
 
-    io.status_block(block, &compared, false, 0xFF8080);  // no colour without replace
+    io.fill_status(block, &compared, false, 0xFF8080);  // no colour without replace
     EXPECT_EQ(block.texts[0].to_std_string(),
               item_display_name(equipped, 0, 3, 8, 3, 8, true, true, false).to_std_string());
 }
@@ -303,15 +317,15 @@ TEST_F(IoTest, PassiveBonusReadsTheTemporaryPassives) {
     for (int32_t id : {900, 900, 901})
         temporary.emplace(1, timed_passive_t{id, 0, btPassive.find(id), nullptr, 2.0});
     camp::io_t::stat_quad_t bonus;
-    io.passive_stat_bonus(bonus, {1.0, 1.0, 10.0, 1.0});
+    io.get_stat_bonus(bonus, {1.0, 1.0, 10.0, 1.0});
     EXPECT_EQ(bonus, (camp::io_t::stat_quad_t{0.0, 0.0, 16.0, 0.0}));  // parameter 7 is ignored
 }
 
 TEST_F(IoTest, NameTextIsTheNameVariant) {
     texts[{1, 42, 1}] = "Name";
     counted_string_t out;
-    EXPECT_EQ(io.name_text(out, 42, 0).to_std_string(), "Name");
-    EXPECT_TRUE(io.name_text(out, 43, 0).empty());
+    EXPECT_EQ(io.get_skill_name(out, 42, nullptr).to_std_string(), "Name");
+    EXPECT_TRUE(io.get_skill_name(out, 43, nullptr).empty());
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(RunStateTest, DungeonRecordRoundTrips) {
     dungeon_record_t& r = get_dungeon_section().modify();
     r.head = 0x11;
     r.words[15].y = 0xCAFEu;
-    r.counter0 = -3;
+    r.music_number = -3;
     r.per_turn_flag = true;
     r.key_map[5] = {0xFFFFFFF0u, -9};
     r.key_map[-2] = {1, 2};

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "battle/base/logic_serial.h"
+#include "battle/screen/main.h"
+#include "battle/screen/screen_services.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/unit_factories.h"
+#include "battle/unit/lower_index.h"
+#include "battle/unit/object.h"
 #include "battle/unit/unit.h"
 #include "data/companions.h"
 #include "data/game_data.h"
@@ -17,6 +21,12 @@ namespace quenlow::battle {
 namespace {
 
 constexpr int32_t kEffect37 = 37;
+constexpr int32_t kBindProtection = 107;
+
+// Bit 3 of byte 71 of a btUnit record: the object is not listed at the feet.
+bool hidden_at_feet(const info::unitinf_t& record) {
+    return (record.raw[71] & 0x08) != 0;
+}
 
 }  // namespace
 
@@ -31,33 +41,61 @@ battle_system_t* io_t::battle() const {
     return core ? dynamic_cast<battle_system_t*>(core.get()) : nullptr;
 }
 
+main_t* io_t::controller() const {
+    if (battle() == nullptr) return nullptr;
+    const auto held = main_.lock();
+    return dynamic_cast<main_t*>(held.get());
+}
+
 std::shared_ptr<unit::player_unit_t> io_t::player() const {
     const battle_system_t* system = battle();
     return system != nullptr ? system->get_active_player() : nullptr;
 }
 
-bool io_t::camp_menu_allowed() {
+camp::io_t::foot_info_t& io_t::get_foot_info(foot_info_t& out) {
+    out = {};
+    battle_system_t* system = battle();
+    const auto me = player();
+    if (system == nullptr || !me) return out;
+    for (const auto& object : system->lowers_index.objects_in_area(me->area)) {
+        if (!object || object->data == nullptr || hidden_at_feet(*object->data)) continue;
+        if (const auto* item = dynamic_cast<const unit::litem_t*>(object.get())) {
+            out.items.push_back(item->item);
+        } else if (const auto* trap = dynamic_cast<const unit::ltrap_t*>(object.get())) {
+            if (trap->ext == 0) out.objects.push_back(object->data);
+        } else if (const int32_t kind = object->data->kind(); kind == 3 || kind == 5) {
+            out.objects.push_back(object->data);
+        }
+    }
+    return out;
+}
+
+bool io_t::is_loss_clear() {
     const battle_system_t* system = battle();
     return system != nullptr && !system->floor_event.loss.has_value();
 }
 
-bool io_t::active_unit_effect_a() {
+bool io_t::has_player_effect37() {
     const auto me = player();
     return me && me->has_passive_effect(kEffect37);
 }
 
-bool io_t::dungeon_flag_b() {
+bool io_t::get_mode_flag() {
+    return battle() != nullptr && data::game_data().inf.floor_flag;
+}
+
+bool io_t::can_save() {
     const battle_system_t* system = battle();
     if (system == nullptr) return false;
     const auto& flag = battle_services().save_point_flag;
     return (flag && flag()) || !system->state.save_disabled;
 }
 
-camp::io_t::hit_points_t& io_t::hit_points(hit_points_t& out) {
+camp::io_t::hit_points_t& io_t::get_hp(hit_points_t& out) {
     const auto me = player();
     if (!me) {
         if (battle() == nullptr) return out = {};
-        data::io_t::hit_points(out);
+        data::io_t::get_hp(out);
         out.current = 0.0;
         return out;
     }
@@ -67,11 +105,11 @@ camp::io_t::hit_points_t& io_t::hit_points(hit_points_t& out) {
     return out;
 }
 
-camp::io_t::magic_points_t& io_t::magic_points(magic_points_t& out) {
+camp::io_t::magic_points_t& io_t::get_mp(magic_points_t& out) {
     const auto me = player();
     if (!me) {
         if (battle() == nullptr) return out = {};
-        data::io_t::magic_points(out);
+        data::io_t::get_mp(out);
         out.current = 0;
         return out;
     }
@@ -81,17 +119,17 @@ camp::io_t::magic_points_t& io_t::magic_points(magic_points_t& out) {
     return out;
 }
 
-camp::io_t::stat_quad_t& io_t::base_stats(stat_quad_t& out) {
+camp::io_t::stat_quad_t& io_t::get_base_stats(stat_quad_t& out) {
     const auto me = player();
     if (!me) {
         if (battle() == nullptr) return out = {};
-        return data::io_t::base_stats(out);
+        return data::io_t::get_base_stats(out);
     }
     out = me->base_stats_now();
     return out;
 }
 
-std::vector<int32_t>& io_t::present_valets(std::vector<int32_t>& out) {
+std::vector<int32_t>& io_t::get_present_valet_ids(std::vector<int32_t>& out) {
     out.clear();
     const battle_system_t* system = battle();
     if (system == nullptr) return out;
@@ -103,24 +141,84 @@ std::vector<int32_t>& io_t::present_valets(std::vector<int32_t>& out) {
     return out;
 }
 
-int32_t io_t::present_valet_count() {
+int32_t io_t::count_present_valets() {
     std::vector<int32_t> ids;
-    return static_cast<int32_t>(present_valets(ids).size());
+    return static_cast<int32_t>(get_present_valet_ids(ids).size());
 }
 
-bool io_t::valet_present(int32_t valet_id) {
+std::vector<camp::io_t::valet_row_t>& io_t::get_valet_rows(std::vector<valet_row_t>& out) {
+    out.clear();
+    const battle_system_t* system = battle();
+    if (system == nullptr) return out;
+    for (const auto& [id, record] : data::game_data().dvalet.get())
+        out.push_back({id, &record, 0, 0, id, has_valet(*system, id, false)});
+    return out;
+}
+
+bool io_t::is_valet_present(int32_t valet_id) {
     const battle_system_t* system = battle();
     return system != nullptr && has_valet(*system, valet_id, false);
 }
 
-bool io_t::has_active_unit() {
+std::vector<camp::io_t::skill_entry_t>& io_t::get_skill_list(std::vector<skill_entry_t>& out) {
+    out.clear();
+    const auto me = player();
+    if (!me) return out;
+    for (const data::learned_skill_t& entry : me->skill_list().entries) out.push_back({entry.entry, entry.flag});
+    return out;
+}
+
+bool io_t::has_player() {
     return player() != nullptr;
 }
 
-bool io_t::can_select_unit(int32_t valet_id) {
-    if (!player() || valet_present(valet_id)) return false;
+bool io_t::can_call_valet(int32_t valet_id) {
+    if (!player() || is_valet_present(valet_id)) return false;
     const info::unitinf_t* record = find_unitinf(valet_id);
     return record != nullptr && record->kind() == 1 && data::find_valet_record(valet_id) != nullptr;
+}
+
+bool io_t::is_item_movable(int32_t index) {
+    if (!player()) return false;
+    const data::item_t* entry = data::items_list().at(index);
+    if (entry == nullptr || entry->info == nullptr) return false;
+    return !(entry->is_equipment() && entry->is_bound() && entry->owner != 0);
+}
+
+bool io_t::has_foot_trap(const info::unitinf_t* trap) {
+    battle_system_t* system = battle();
+    const auto me = player();
+    if (system == nullptr || !me || trap == nullptr) return false;
+    for (const auto& object : system->lowers_index.objects_in_area(me->area))
+        if (dynamic_cast<const unit::ltrap_t*>(object.get()) != nullptr && object->data == trap) return true;
+    return false;
+}
+
+void io_t::show_notice(const counted_string_t& text, int32_t) {
+    main_t* main = controller();
+    if (main == nullptr || !screen_services().notice_box) return;
+    if (const std::shared_ptr<void> box = screen_services().notice_box(text.to_std_string()))
+        main->open_windows.push_back(box);
+}
+
+void io_t::show_log(const counted_string_t& text) {
+    if (battle() == nullptr || !screen_services().log_guarded) return;
+    screen_services().log_guarded(nullptr, logic_serial, text.to_std_string(), {});
+}
+
+camp::io_t::stat_quad_t& io_t::get_stat_bonus(stat_quad_t& out, const stat_quad_t& base) {
+    const auto me = player();
+    if (!me) {
+        if (battle() == nullptr) return out = {};
+        return data::io_t::get_stat_bonus(out, base);
+    }
+    out = me->passive_stat_bonus(base);
+    return out;
+}
+
+bool io_t::is_bind_protected() {
+    const auto me = player();
+    return me && me->has_passive_effect(kBindProtection);
 }
 
 std::shared_ptr<io_t> make_dungeon_io() {
