@@ -7,6 +7,7 @@
 
 #include "battle/actions/summons.h"
 #include "battle/base/logic_serial.h"
+#include "battle/screen/cursor_pick.h"
 #include "battle/screen/key_config.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_auto_save.h"
@@ -221,6 +222,7 @@ void main_t::on_input(inputter::state_t& frame) {
     show_alert();
     check_battle_end(frame);
     if (ended()) return;
+    update_cursor(*this, frame);
 
     if (ready) {
         system->walk_token.reset();
@@ -238,6 +240,7 @@ void main_t::on_input(inputter::state_t& frame) {
     }
 
     read_modifiers(frame);
+    update_mouse_target(*this);
 
     bool handled = false;
     const command_t command = read_command(frame);
@@ -266,6 +269,7 @@ void main_t::on_input(inputter::state_t& frame) {
 
     const auto [dir, from_mouse] = read_direction(frame);
     if (dir != -1) turn_in_place(dir, from_mouse);
+    refresh_target_markers(*this);
 
     update_overlays();
     update_front_hint(handled || !ready);

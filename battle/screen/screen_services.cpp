@@ -3,8 +3,10 @@
 #include "battle/screen/screen_services.h"
 
 #include "battle/ai/ai_services.h"
+#include "battle/screen/dungeon_items.h"
 #include "battle/screen/floor_turn_state.h"
 #include "battle/screen/main.h"
+#include "battle/screen/menu_commands.h"
 #include "battle/system/active_player.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/hidden.h"
@@ -61,6 +63,8 @@ void install_screen_services() {
         result.stop = picked.blocked;
         return result;
     };
+    install_menu_commands();
+    install_dungeon_items();
 }
 
 }  // namespace quenlow::battle

@@ -1,0 +1,112 @@
+// The floor pick under a screen point and the direction from the player toward the
+// picked cell.
+#include "battle/screen/cursor_pick.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/screen/main.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+namespace d3d = platform::d3d;
+using battle::cursor_t;
+using stratum::cell_t;
+
+constexpr int32_t kUnset = stratum::kUnsetCoord;
+
+// World to clip with exact binary scales; a 1024 × 1024 viewport. Seen from above:
+// screen x follows world x, screen y against world z, depth follows the height.
+d3d::Matrix TopDown() {
+    d3d::Matrix m;
+    m.m[0][0] = 1.0f / 32;
+    m.m[2][1] = 1.0f / 32;
+    m.m[1][2] = -1.0f / 128;
+    m.m[3][2] = 0.5f;
+    m.m[3][3] = 1.0f;
+    return m;
+}
+// Seen from the side: depth follows world z, so every screen line runs parallel to
+// the floor.
+d3d::Matrix Side() {
+    d3d::Matrix m;
+    m.m[0][0] = 1.0f / 32;
+    m.m[1][1] = 1.0f / 32;
+    m.m[2][2] = 1.0f / 128;
+    m.m[3][2] = 0.5f;
+    m.m[3][3] = 1.0f;
+    return m;
+}
+const d3d::Viewport kViewport{0, 0, 1024, 1024, 0.0f, 1.0f};
+
+TEST(CursorPickTest, ScreenPointsPickFloorCells) {
+    // world x = screen x / 16 − 32, world z = 32 − screen y / 16; a 10 × 10 floor:
+    // grid x = world x / 5 + 5, grid y = 4 − world z / 5; cells round half to even.
+    struct Case {
+        float x, y;
+        float grid_x, grid_y;
+        cell_t cell;
+    } cases[] = {
+        {512, 512, 5.0f, 4.0f, {5, 4}},
+        {592, 432, 6.0f, 3.0f, {6, 3}},
+        {552, 512, 5.5f, 4.0f, {6, 4}},  // half rounds to the even cell
+        {632, 552, 6.5f, 4.5f, {6, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        const battle::floor_pick_t pick = battle::pick_floor(c.x, c.y, TopDown(), kViewport, 10, 10);
+        EXPECT_NEAR(pick.world[1], 0.0f, 1e-4f);
+        EXPECT_NEAR(pick.grid[0], c.grid_x, 1e-4f);
+        EXPECT_NEAR(pick.grid[1], c.grid_y, 1e-4f);
+        EXPECT_EQ(pick.cell, c.cell);
+    }
+    // A cursor not yet seen picks nothing.
+    const battle::floor_pick_t none = battle::pick_floor(std::nanf(""), 512, TopDown(), kViewport, 10, 10);
+    EXPECT_EQ(none.cell, (cell_t{kUnset, kUnset}));
+}
+
+TEST(CursorPickTest, ALineParallelToTheFloorTakesTheFarPoint) {
+    const battle::floor_pick_t pick = battle::pick_floor(512, 256, Side(), kViewport, 10, 10);
+    // The far point: depth 1 is world z = 64; the height is that of the screen row.
+    EXPECT_NEAR(pick.world[2], 64.0f, 1e-3f);
+    EXPECT_NEAR(pick.world[1], 16.0f, 1e-3f);
+    EXPECT_NEAR(pick.grid[1], 9.0f - (64.0f / 5.0f + 5.0f), 1e-3f);
+}
+
+TEST(CursorPickTest, DirectionFromThePlayerTowardTheCursor) {
+    const float nan = std::nanf("");
+    const stratum::both_edge_t one{{3, 3}, {4, 4}}, two{{3, 3}, {5, 5}};
+    struct Case {
+        const stratum::both_edge_t* area;
+        cell_t cell;
+        float grid_x, grid_y;
+        int32_t direction;
+    } cases[] = {
+        {&one, {3, 2}, 3.0f, 2.0f, 0},  // north: toward smaller rows
+        {&one, {4, 3}, 4.0f, 3.0f, 2},  // east
+        {&one, {2, 4}, 2.0f, 4.0f, 5},  // south-west
+        {&one, {3, 3}, 3.3f, 3.0f, 2},  // inside its own cell: the exact offset decides
+        {&one, {3, 3}, 3.0f, 2.8f, 0},
+        {&one, {3, 3}, 3.0f, 3.0f, -1},  // exactly at the centre
+        {&one, {kUnset, kUnset}, nan, nan, -1},
+        {&two, {4, 4}, 4.0f, 4.0f, 3},  // a cell of a large player counts from its top-left cell
+        {nullptr, {4, 3}, 4.0f, 3.0f, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cell.x << "," << c.cell.z << " " << c.grid_x << "," << c.grid_y);
+        cursor_t cursor;
+        cursor.cell = c.cell;
+        cursor.grid = {c.grid_x, c.grid_y};
+        battle::aim_cursor(cursor, c.area);
+        EXPECT_EQ(cursor.direction, c.direction);
+        if (c.area == nullptr) {
+            EXPECT_TRUE(std::isnan(cursor.player_centre[0]));
+            EXPECT_EQ(cursor.offset_cells, (std::array<int32_t, 2>{0, 0}));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
