@@ -12,6 +12,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/unit/unit.h"
 #include "engine/core.h"
+#include "engine/debugdraw.h"
 #include "engine/has_3d.h"
 #include "engine/inputter.h"
 #include "graphics/input_info.h"
@@ -195,6 +196,19 @@ void refresh_target_markers(main_t& controller) {
         }
     }
     controller.target_markers.push_back(core::request_cursor(kSelfCursor));
+}
+
+std::vector<std::shared_ptr<void>> register_cursor_texts(main_t& controller) {
+    const auto overlay = debugdraw::debug_t::of(*controller.system);
+    if (!overlay) return {};
+    main_t* owner = &controller;  // the handles live in the controller
+    auto put = [](basic_string_t<char>& line, const std::string& text) { line.format("%s", text.c_str()); };
+    return {
+        overlay->raw_push(
+            [owner, put](basic_string_t<char>& line) { put(line, cursor_text(owner->cursor)); }),
+        overlay->raw_push([owner, put](basic_string_t<char>& line) { put(line, cursor_cell_text(*owner)); }),
+        overlay->raw_push(
+            [owner, put](basic_string_t<char>& line) { put(line, cursor_point_text(owner->cursor)); })};
 }
 
 std::string cursor_text(const cursor_t& cursor) {

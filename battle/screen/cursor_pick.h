@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/base/cells.h"
 #include "platform/d3d/math.h"
@@ -54,6 +56,9 @@ void update_mouse_target(main_t& controller);
 // the target when the mouse moved.
 void refresh_target_markers(main_t& controller);
 
+// Registers the three overlay lines of the record with the battle core's developer
+// overlay; they show while the returned handles live.
+std::vector<std::shared_ptr<void>> register_cursor_texts(main_t& controller);
 // The debug overlay lines of the record.
 std::string cursor_text(const cursor_t& cursor);
 std::string cursor_cell_text(const main_t& controller);

@@ -1,5 +1,6 @@
 #include "battle/screen/dungeon_items.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_names.h"
+#include "data/formulas.h"
 #include "data/game_data.h"
 #include "data/items.h"
 #include "data/record_tables.h"
@@ -387,17 +389,41 @@ bool is_bind_protected(battle_system_t& system) {
 
 namespace {
 
-// Wears the entry on the active player, logs it and lets the turn pass.
+// The group-2 message the player's equipment passives (kinds 58, then 59) name for
+// what is worn now; 0 when none.
+int32_t equipment_message_id(const unit::player_unit_t& player) {
+    data::item_list_t& items = data::items_list();
+    std::array<int32_t, 3> worn{};
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        const data::item_t* item = items.at(items.find_equipped(player.data_id(), slot));
+        worn[static_cast<size_t>(slot)] = item != nullptr ? item->id : 0;
+    }
+    for (const int32_t kind : {58, 59})
+        for (const auto& [record, count] : player.passive_effects_of(kind)) {
+            const auto id = static_cast<int32_t>(record->value());
+            if (id == 0) continue;
+            const std::array<int32_t, 3> filter{record->parameter(0), record->parameter(1),
+                                                record->parameter(2)};
+            if (filter == std::array<int32_t, 3>{} || data::triple_filter_match(worn, filter)) return id;
+        }
+    return 0;
+}
+
+// Wears the entry on the active player, logs it (with the equipment message when
+// it changed) and lets the turn pass.
 int32_t put_on(main_t& controller, int32_t index, inputter::state_t& frame) {
     battle_system_t& system = *controller.system;
     const auto player = system.get_active_player();
     data::item_list_t& items = data::items_list();
     if (!player || items.at(index) == nullptr) return kMenuRefused;
+    const int32_t message_before = equipment_message_id(*player);
     items.modify();
     battle_system_t* owner = &system;
     const data::result_id result =
         items.equip(index, player->data_id(), true, [owner] { return is_bind_protected(*owner); });
     log_line(item_message(kEquippedMessage, *items.at(index)));
+    const int32_t message_after = equipment_message_id(*player);
+    if (message_after != 0 && message_after != message_before) log_line(get_bt_plain_text(message_after));
     return finish_equipment_change(controller, result, frame);
 }
 
@@ -455,7 +481,7 @@ bool can_put_item(battle_system_t& system, int32_t index) {
     return put_down_cell(system, *player, *data::items_list().at(index)).found;
 }
 
-int32_t put_item(battle_system_t& system, int32_t index, uint8_t* done) {
+int32_t put_item(battle_system_t& system, int32_t index, uint8_t& done) {
     const auto player = system.get_active_player();
     if (!is_item_movable(system, index) || !player) return kMenuRefused;
     data::item_list_t& items = data::items_list();
@@ -468,7 +494,7 @@ int32_t put_item(battle_system_t& system, int32_t index, uint8_t* done) {
     log_line(item_message(kPutDownMessage, whole));
     if (const Interface::interface_t* f = facade())
         f->get_sub_container()->push(f->play_se_cstr("sb050", 1.0f));
-    if (done != nullptr) *done = 0;
+    done = 0;
     items.modify();
     items.use_one(index, true);
     return kItemsChanged;
@@ -478,9 +504,9 @@ bool can_pick_up(battle_system_t& system, const data::item_t& item) {
     return accepts_at_feet(system, item);
 }
 
-int32_t pick_up(main_t& controller, const data::item_t& item, uint8_t* done) {
+int32_t pick_up(main_t& controller, const data::item_t& item, uint8_t& done) {
     if (pick_up_from_feet(controller, item, false, nullptr, nullptr) < 0) return kMenuRefused;
-    if (done != nullptr) *done = 0;
+    done = 0;
     return kItemsChanged;
 }
 
@@ -496,7 +522,7 @@ bool can_swap_foot_item(battle_system_t& system, const data::item_t& item) {
     return data::items_list().size() != 0 && system.get_active_player() != nullptr;
 }
 
-int32_t swap_with_foot_item(main_t& controller, const data::item_t& item, uint8_t* done, int32_t index) {
+int32_t swap_with_foot_item(main_t& controller, const data::item_t& item, uint8_t& done, int32_t index) {
     battle_system_t& system = *controller.system;
     data::item_list_t& items = data::items_list();
     if (items.at(index) == nullptr || !system.get_active_player()) return kMenuRefused;
@@ -518,7 +544,7 @@ int32_t swap_with_foot_item(main_t& controller, const data::item_t& item, uint8_
     if (put.info != nullptr) btl_add_select_item(system, *put.info, cell, put, false);
     const data::item_t* taken = items.at(taken_index);
     log_line(item_message(kExchangedMessage, given, taken != nullptr ? taken : &item));
-    if (done != nullptr) *done = 0;
+    done = 0;
     return kItemsExchanged;
 }
 

@@ -77,11 +77,12 @@ bool is_bind_protected(battle_system_t& system);
 // ---- putting down, picking up, exchanging ----
 bool is_item_movable(battle_system_t& system, int32_t index);
 bool can_put_item(battle_system_t& system, int32_t index);
-int32_t put_item(battle_system_t& system, int32_t index, uint8_t* done);
+// `done` is the caller's byte, cleared once the item lies on the floor.
+int32_t put_item(battle_system_t& system, int32_t index, uint8_t& done);
 bool can_pick_up(battle_system_t& system, const data::item_t& item);
-int32_t pick_up(main_t& controller, const data::item_t& item, uint8_t* done);
+int32_t pick_up(main_t& controller, const data::item_t& item, uint8_t& done);
 bool can_swap_foot_item(battle_system_t& system, const data::item_t& item);
-int32_t swap_with_foot_item(main_t& controller, const data::item_t& item, uint8_t* done, int32_t index);
+int32_t swap_with_foot_item(main_t& controller, const data::item_t& item, uint8_t& done, int32_t index);
 
 // ---- the trap underfoot ----
 bool has_foot_trap(battle_system_t& system, const info::unitinf_t* record);

@@ -251,6 +251,7 @@ public:
     stratum::cell_t target_cursor_cell{stratum::kUnsetCoord, stratum::kUnsetCoord};
     stratum::both_edge_t target_rect{};
     std::vector<std::shared_ptr<void>> target_markers;
+    std::vector<std::shared_ptr<void>> debug_text_handles;
     std::array<float, 2> saved_cursor_position{-1.0f, -1.0f};
     bool turn_held = false;
     press_t turn_pressed;

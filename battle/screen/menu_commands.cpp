@@ -11,6 +11,7 @@
 #include "battle/logic/skill_executor.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/snapshot.h"
+#include "battle/screen/dungeon_items.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_auto_save.h"
@@ -51,13 +52,24 @@ std::string item_name(const data::item_t& item) {
 }
 
 // The item-effect rule: what a use on other items shows and changes.
+// The belongings' entry the menu handed over, for a change that must last.
+data::item_t* belongings_entry(const data::item_t* item) {
+    data::item_list_t& items = data::items_list();
+    const auto& entries = items.entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (&entries[i] == item) return &items.modify().modify_entries()[i];
+    return nullptr;
+}
+
 void apply_item_effect(battle_system_t& system, const data::item_t& used, logic::skill_use_t& use,
-                       data::item_t* target, data::item_t* second) {
+                       const data::item_t* target, const data::item_t* second) {
     if (used.info == nullptr || used.is_equipment()) return;
     const int32_t kind = used.info->use_type();
     if (kind == kIdentifyUse && target != nullptr && second != nullptr) {
         if (target->is_equipment()) {
-            if (target->id != 0) target->flags = (target->flags | kTraitKnown) & ~kTraitUnknown;
+            data::item_t* entry = belongings_entry(target);
+            if (entry != nullptr && entry->id != 0)
+                entry->flags = (entry->flags | kTraitKnown) & ~kTraitUnknown;
         } else {
             data::identify_item_id(target->id);
         }
@@ -164,8 +176,8 @@ int32_t use_item(main_t& controller, int32_t index, int32_t value, inputter::sta
     return kMenuCommandStarted;
 }
 
-int32_t use_item_on_items(main_t& controller, int32_t index, inputter::state_t& frame, data::item_t* target,
-                          data::item_t* second) {
+int32_t use_item_on_items(main_t& controller, int32_t index, inputter::state_t& frame,
+                          const data::item_t* target, const data::item_t* second) {
     const auto player = active_player(controller);
     const data::item_t* item = data::items_list().at(index);
     const info::skillinf_t* skill = item != nullptr ? find_skill_record(item->id) : nullptr;
@@ -175,6 +187,36 @@ int32_t use_item_on_items(main_t& controller, int32_t index, inputter::state_t& 
     apply_item_effect(*controller.system, used, *use, target, second);
     run_menu_skill(controller, *player, frame, *use);
     return kMenuCommandStarted;
+}
+
+int32_t use_foot_item(main_t& controller, const data::item_t& item, int32_t value, inputter::state_t& frame) {
+    const auto player = active_player(controller);
+    const auto lying = player ? find_foot_item(*controller.system, item) : nullptr;
+    const info::skillinf_t* skill = lying ? find_skill_record(lying->item.id) : nullptr;
+    if (skill == nullptr || !logic::can_use_with_mp(*player, *skill)) return kMenuRefused;
+    auto use = logic::skill_use_t::for_floor_item(lying, skill, value);
+    controller.run_player_command(*player, player->kind27_flag(), frame, *use);
+    return kMenuCommandStarted;
+}
+
+int32_t use_foot_item_on_items(main_t& controller, const data::item_t& item, inputter::state_t& frame,
+                               const data::item_t* target, const data::item_t* second) {
+    const auto player = active_player(controller);
+    const auto lying = player ? find_foot_item(*controller.system, item) : nullptr;
+    const info::skillinf_t* skill = lying ? find_skill_record(lying->item.id) : nullptr;
+    if (skill == nullptr || !logic::can_use_with_mp(*player, *skill)) return kMenuRefused;
+    const data::item_t used = lying->item;
+    auto use = logic::skill_use_t::for_floor_item(lying, skill, 0);
+    apply_item_effect(*controller.system, used, *use, target, second);
+    run_menu_skill(controller, *player, frame, *use);
+    return kMenuCommandStarted;
+}
+
+bool can_use_foot_item(battle_system_t& system, const data::item_t& item) {
+    if (item.info != nullptr && (item.info->kind() < 6 || item.info->kind() > 10)) return false;
+    const info::skillinf_t* skill = find_skill_record(item.id);
+    const auto player = system.get_active_player();
+    return skill != nullptr && player && logic::can_use_with_mp(*player, *skill);
 }
 
 bool can_use_skill(battle_system_t& system, const info::skillinf_t* skill) {

@@ -47,11 +47,16 @@ int32_t use_skill_command(main_t& controller, const info::skillinf_t* skill, int
                           inputter::state_t& frame);
 int32_t use_item(main_t& controller, int32_t index, int32_t value, inputter::state_t& frame);
 // An item of the belongings used on one or two other items (identifying, combining).
-int32_t use_item_on_items(main_t& controller, int32_t index, inputter::state_t& frame, data::item_t* target,
-                          data::item_t* second);
+int32_t use_item_on_items(main_t& controller, int32_t index, inputter::state_t& frame,
+                          const data::item_t* target, const data::item_t* second);
+// The matching item at the player's feet used, or used on other items.
+int32_t use_foot_item(main_t& controller, const data::item_t& item, int32_t value, inputter::state_t& frame);
+int32_t use_foot_item_on_items(main_t& controller, const data::item_t& item, inputter::state_t& frame,
+                               const data::item_t* target, const data::item_t* second);
 
 // ---- checks ----
 bool can_use_skill(battle_system_t& system, const info::skillinf_t* skill);
+bool can_use_foot_item(battle_system_t& system, const data::item_t& item);
 // 1 usable now, -1 usable but not now, 0 no use here.
 int32_t get_item_use_state(battle_system_t& system, int32_t index);
 // The normal attack is named after the current weapon.

@@ -204,7 +204,7 @@ range_preview_t build_range_preview(battle_system_t& system, const info::skillin
     };
     preview.reaches_below = below(orange) || below(yellow);
 
-    preview.drawables = std::make_shared<std::array<std::shared_ptr<void>, 4>>();
+    preview.drawables = std::make_shared<std::vector<std::shared_ptr<void>>>(4);
     if (stratum::floor_t* floor = system.floor) {
         auto& d = *preview.drawables;
         d[0] = floor->grid_lines();
@@ -278,7 +278,7 @@ range_preview_t show_range_preview(battle_system_t& system, const info::skillinf
     if (!player || skill == nullptr || skill->read_i32(28) != kActionAlongFacing) return preview;
     const preview_arrow_t arrow = preview_arrow(*skill, player->area.begin, player->dir);
     if (preview_services().make_arrow)
-        preview.arrow = preview_services().make_arrow(arrow.start, arrow.end, arrow.scale);
+        preview.drawables->push_back(preview_services().make_arrow(arrow.start, arrow.end, arrow.scale));
     if (arrow.reaches_below) preview.reaches_below = true;
     return preview;
 }

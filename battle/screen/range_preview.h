@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "battle/base/cells.h"
 
@@ -27,10 +28,9 @@ inline constexpr uint32_t kPreviewOrange = 0xFFFF8000u;
 inline constexpr uint32_t kPreviewYellow = 0xFFFFFF00u;
 
 struct range_preview_t {
-    // {area marker, orange cells, yellow cells, object markers}; null for an empty preview.
-    std::shared_ptr<std::array<std::shared_ptr<void>, 4>> drawables;
-    // The direction arrow of show_range_preview (null when none).
-    std::shared_ptr<void> arrow;
+    // {area marker, orange cells, yellow cells, object markers}, then the direction
+    // arrow of show_range_preview when it has one; null for an empty preview.
+    std::shared_ptr<std::vector<std::shared_ptr<void>>> drawables;
     bool reaches_below = false;
 };
 

@@ -222,7 +222,7 @@ TEST_F(DungeonItemsTest, AFailedExchangeOrPutDownLeavesTheBelongings) {
     auto lying = bt::unit::create_litem(*bs, UnitInfo(kArmour), player->area.begin, worn);
     bs->lowers_index.add(lying);
     uint8_t done = 1;
-    EXPECT_EQ(bt::swap_with_foot_item(*main, worn, &done, 1), bt::kMenuRefused);
+    EXPECT_EQ(bt::swap_with_foot_item(*main, worn, done, 1), bt::kMenuRefused);
     ASSERT_EQ(Items().size(), 2);
     for (size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(Items().entries()[i].id, before[i].id);
@@ -239,7 +239,7 @@ TEST_F(DungeonItemsTest, AFailedExchangeOrPutDownLeavesTheBelongings) {
     bs->lowers_index.add(
         bt::unit::create_litem(*bs, UnitInfo(kStone), {1, 1}, data::item_t::make(kStone, 2)));
     EXPECT_FALSE(bt::can_put_item(*bs, 0));
-    EXPECT_EQ(bt::put_item(*bs, 0, &done), bt::kMenuRefused);
+    EXPECT_EQ(bt::put_item(*bs, 0, done), bt::kMenuRefused);
     EXPECT_EQ(Items().size(), 2);
     EXPECT_EQ(Items().at(0)->stack, 3);
 }
@@ -248,7 +248,7 @@ TEST_F(DungeonItemsTest, PuttingDownPlacesTheWholeEntryNextToThePlayer) {
     const int32_t index = Give(kStone, 3);
     uint8_t done = 1;
     ASSERT_TRUE(bt::can_put_item(*bs, index));
-    EXPECT_EQ(bt::put_item(*bs, index, &done), bt::kItemsChanged);
+    EXPECT_EQ(bt::put_item(*bs, index, done), bt::kItemsChanged);
     EXPECT_EQ(done, 0);
     EXPECT_EQ(Items().size(), 0);
     const auto lying = Lying();
