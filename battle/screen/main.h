@@ -124,9 +124,9 @@ struct trail_entry_t {
 };
 
 // What command reading knows of the mouse (the cursor record): the cursor's screen
-// point, the direction and angle from the player towards it, and whether it lies in
-// the window. Unset points are NaN.
-// The picking fields are filled by update_cursor (cursor_pick.h).
+// point, the floor point and cell under it, the direction and angle from the player
+// towards it, and whether it lies in the window. Unset points are NaN. Filled once
+// per step by update_cursor (cursor_pick.h).
 struct cursor_t {
     static constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
     std::array<float, 2> screen{kUnset, kUnset};

@@ -1,12 +1,20 @@
 // The floor pick under a screen point and the direction from the player toward the
-// picked cell.
+// picked cell; the unit a click would act on.
 #include "battle/screen/cursor_pick.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "battle/ai/special_ranges.h"
 #include "battle/screen/main.h"
+#include "battle/screen/screen_services.h"
+#include "battle/system/battle_lifecycle.h"
+#include "battle/system/battle_system.h"
+#include "battle/unit/create.h"
+#include "battle/unit/unit.h"
+#include "data/game_data.h"
+#include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
 namespace {
@@ -106,6 +114,94 @@ TEST(CursorPickTest, DirectionFromThePlayerTowardTheCursor) {
             EXPECT_EQ(cursor.offset_cells, (std::array<int32_t, 2>{0, 0}));
         }
     }
+}
+
+// The unit a click would act on, and the marker and turn that show it.
+class MouseTargetTest : public RangeTest {
+protected:
+    void SetUp() override {
+        RangeTest::SetUp();
+        // Tables first: the units point into them.
+        WriteUnits();
+        WriteRanges({{battle::logic::kRangeSingleCell, 1, Shape(0, {1, 0, -1, 0})}});  // the bare hand
+        ASSERT_TRUE(battle::btl_initialize(false, true));
+        bs = battle::battle_system();
+        DrawFloor({
+            "#######",
+            "#11111#",
+            "#11111#",
+            "#11111#",
+            "#######",
+        });
+        bs->floor = floor_.get();
+        player = battle::unit::create_player(*bs, UnitInfo(400), {3, 2}, 0);
+        bs->units[player->id] = player;
+        bs->active_player = player;
+        enemy = battle::unit::create_enemy(*bs, UnitInfo(500), {4, 2}, 2, battle::unit::kTypeEnemy, 1);
+        bs->units[enemy->id] = enemy;
+        battle::screen_services().now = [] { return 1.0; };
+        main = battle::make_main(*bs);
+        bs->main = main;
+        main->cursor.in_window = true;
+    }
+    void TearDown() override {
+        main.reset();
+        player.reset();
+        enemy.reset();
+        bs->floor = nullptr;
+        battle::btl_release();
+        battle::screen_services() = {};
+        RangeTest::TearDown();
+    }
+    void Point(cell_t cell) {
+        main->cursor.cell = cell;
+        battle::update_mouse_target(*main);
+    }
+
+    battle::battle_system_t* bs = nullptr;
+    std::shared_ptr<battle::unit::player_unit_t> player;
+    std::shared_ptr<battle::unit::enemy_unit_t> enemy;
+    std::shared_ptr<battle::main_t> main;
+};
+
+TEST_F(MouseTargetTest, TheCursorCellPicksTheTargetAndTheMarkerTurnsThePlayer) {
+    Point({4, 2});
+    EXPECT_TRUE(main->target_valid);
+    EXPECT_FALSE(main->target_is_player);
+    EXPECT_EQ(main->target_rect, enemy->area);
+
+    // Shown while the screen is ready: the frame and the target cursor, and the
+    // player turns toward the enemy once for the cursor's move.
+    main->ready = true;
+    main->no_result = true;
+    main->cursor.screen = {10.0f, 10.0f};
+    battle::refresh_target_markers(*main);
+    EXPECT_EQ(main->target_markers.size(), 2u);
+    EXPECT_FALSE(main->no_target_look);
+    EXPECT_EQ(player->dir, 2);
+    player->dir = 0;  // turned away by a key: the still mouse does not turn it back
+    battle::refresh_target_markers(*main);
+    EXPECT_EQ(player->dir, 0);
+
+    Point({3, 2});  // the player's own cell
+    EXPECT_TRUE(main->target_valid);
+    EXPECT_TRUE(main->target_is_player);
+    battle::refresh_target_markers(*main);
+    EXPECT_TRUE(main->no_target_look);
+
+    Point({5, 3});  // nobody there
+    EXPECT_FALSE(main->target_valid);
+    battle::refresh_target_markers(*main);
+    EXPECT_TRUE(main->target_markers.empty());
+
+    // The same cell is not searched again; out of the window nothing is a target.
+    Point({4, 2});
+    enemy->place_at({1, 1});
+    Point({4, 2});
+    EXPECT_TRUE(main->target_valid);
+    main->cursor.in_window = false;
+    Point({4, 2});
+    EXPECT_FALSE(main->target_valid);
 }
 
 }  // namespace

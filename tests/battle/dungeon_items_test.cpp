@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/base/act_records.h"
+#include "battle/base/suborder_records.h"
 #include "battle/logic/action.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/services.h"
@@ -38,6 +40,7 @@ using bt::screen_services;
 constexpr int32_t kFreeSkill = 0x10000100, kTurnSkill = 0x10000101;
 constexpr int32_t kThrowStraight = 0x10000020, kThrowEffect = 0x10000030;
 constexpr int32_t kStone = 0x06000001, kBindingArmour = 0x08000001, kArmour = 0x08000002;
+constexpr int32_t kScroll = 0x06000003, kHerb = 0x06000004, kCharm = 0x0B000001, kNoRecord = 0x06000009;
 
 // An action that always acts, so that a use yields an order.
 class Acting : public bt::logic::action_t, public bt::logic::has_is_hit_t {
@@ -56,10 +59,14 @@ protected:
         // Tables first: the units point into them.
         WriteUnits({data_testing::ItemRecord({.id = kStone, .kind = 6, .flags = 0x80, .stack_limit = 99}),
                     data_testing::ItemRecord({.id = kBindingArmour, .kind = 8, .flags = 0x04}),
-                    data_testing::ItemRecord({.id = kArmour, .kind = 8})});
+                    data_testing::ItemRecord({.id = kArmour, .kind = 8}),
+                    data_testing::ItemRecord({.id = kScroll, .kind = 6, .use_type = 1}),
+                    data_testing::ItemRecord({.id = kHerb, .kind = 6}),
+                    data_testing::ItemRecord({.id = kCharm, .kind = 11})});
         Table("btSkill", 88,
               {SkillRecord({kFreeSkill, 2, 0, 0, 0, {{87, 0x02}}}), SkillRecord(kTurnSkill, 2),
-               SkillRecord(kThrowStraight, 2), SkillRecord(kThrowEffect, 2)});
+               SkillRecord(kThrowStraight, 2), SkillRecord(kThrowEffect, 2), SkillRecord(kScroll, 2),
+               SkillRecord(kHerb, 2), SkillRecord(kCharm, 2), SkillRecord(kNoRecord, 2)});
         bt::logic::install_action_maker(
             2, [](bt::act::action_t* o, bt::logic::unit_snapshot_t* u, bt::logic::skill_use_t* s,
                   const info::skillinf_t* r, const info::skillinf_t* l) {
@@ -94,6 +101,7 @@ protected:
         };
         s.player_command_turn = [this](bt::unit::player_unit_t&, bool repeat, bt::logic::skill_use_t& use) {
             command_turns.push_back(use.skill_record != nullptr ? use.skill_record->skill_id() : 0);
+            last_callback = use.callback;
             repeats.push_back(repeat);
             return bt::act::order_list_t{};
         };
@@ -142,6 +150,7 @@ protected:
     int stay_turns = 0, emitted = 0, log_lines = 0, captures = 0;
     std::vector<int32_t> command_turns;
     std::vector<bool> repeats;
+    bt::logic::skill_use_callback_t last_callback;
 };
 
 TEST_F(DungeonItemsTest, ANoTurnSkillActsAtOnceAndAsACommandTakesAFullTurn) {
@@ -256,6 +265,43 @@ TEST_F(DungeonItemsTest, PuttingDownPlacesTheWholeEntryNextToThePlayer) {
     EXPECT_EQ(lying[0]->item.stack, 3);
     EXPECT_EQ(log_lines, 1);
     EXPECT_EQ(stay_turns, 0);
+}
+
+TEST_F(DungeonItemsTest, ItemUseStateByKindRecordAndMeans) {
+    const int32_t herb = Give(kHerb, 2), charm = Give(kCharm), odd = Give(kNoRecord, 1);
+    EXPECT_EQ(bt::get_item_use_state(*bs, herb), 1);
+    EXPECT_EQ(bt::get_item_use_state(*bs, charm), 0);  // a kind outside 6 to 10 has no use here
+    EXPECT_EQ(bt::get_item_use_state(*bs, odd), 1);    // judged by its skill alone
+    bs->active_player.reset();
+    EXPECT_EQ(bt::get_item_use_state(*bs, herb), 0);
+}
+
+TEST_F(DungeonItemsTest, IdentifyingAPieceMarksItAndTheUnknownOnesOnTheFloor) {
+    const int32_t scroll = Give(kScroll);
+    data::item_t unknown = data::item_t::make(kArmour, 1);
+    Items().modify();
+    const int32_t armour = Items().push_copy(unknown);
+    ASSERT_FALSE(Items().at(armour)->is_identified());
+    auto far = bt::unit::create_litem(*bs, UnitInfo(kArmour), {1, 1}, data::item_t::make(kArmour, 1));
+    auto known = bt::unit::create_litem(*bs, UnitInfo(kArmour), {2, 1}, data::item_t::make(kArmour, 2));
+    bs->lowers_index.add(far);
+    bs->lowers_index.add(known);
+
+    const data::item_t* target = Items().at(armour);
+    EXPECT_EQ(bt::use_item_on_items(*main, scroll, frame, target, target), bt::kMenuCommandStarted);
+    EXPECT_TRUE(Items().at(armour)->is_identified());
+    EXPECT_EQ(command_turns, std::vector<int32_t>{kScroll});
+    ASSERT_TRUE(last_callback);
+
+    // At playback: the line, then a name over the floor piece not yet known only.
+    std::vector<std::unique_ptr<bt::act::suborder_t>> suborders;
+    last_callback(suborders);
+    ASSERT_EQ(suborders.size(), 2u);
+    EXPECT_NE(dynamic_cast<bt::act::show_log_t*>(suborders[0].get()), nullptr);
+    const auto* footer = dynamic_cast<bt::act::footer_so*>(suborders[1].get());
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->unit, far->id);
+    EXPECT_TRUE(far->item.is_identified());
 }
 
 }  // namespace
