@@ -129,8 +129,10 @@ void update_cursor(main_t& controller, const inputter::state_t& frame) {
     }
     const int32_t width = system.floor != nullptr ? system.floor->width : stratum::grid_width;
     const int32_t height = system.floor != nullptr ? system.floor->height : stratum::grid_height;
-    const floor_pick_t pick = pick_floor(cursor.screen[0], cursor.screen[1], projection.view_projection,
-                                         projection.viewport, width, height);
+    // Before the first view is applied there is nothing to pick through.
+    const float x = projection.projection_known ? cursor.screen[0] : kNaN;
+    const floor_pick_t pick =
+        pick_floor(x, cursor.screen[1], projection.view_projection, projection.viewport, width, height);
     cursor.world = pick.world;
     cursor.grid = pick.grid;
     cursor.cell = pick.cell;

@@ -528,8 +528,9 @@ int32_t swap_with_foot_item(main_t& controller, const data::item_t& item, uint8_
     if (items.at(index) == nullptr || !system.get_active_player()) return kMenuRefused;
     const std::vector<data::item_t> saved = items.entries();
     const int32_t saved_capacity = items.capacity();
-    const data::item_t given = *items.at(index);
-    if (take_off_if_worn(index)) refresh_player_hp_gauge(system);
+    const bool taken_off = take_off_if_worn(index);
+    if (taken_off) refresh_player_hp_gauge(system);
+    const data::item_t removed = *items.at(index);
     items.modify();
     items.erase(index);
     stratum::cell_t cell{};
@@ -537,13 +538,12 @@ int32_t swap_with_foot_item(main_t& controller, const data::item_t& item, uint8_
     if (pick_up_from_feet(controller, item, true, &taken_index, &cell) < 0) {
         items.modify_entries() = saved;
         items.set_capacity(saved_capacity);
+        if (taken_off) data::invalidate_party_passives();
         return kMenuRefused;
     }
-    data::item_t put = given;
-    put.owner = 0;
-    if (put.info != nullptr) btl_add_select_item(system, *put.info, cell, put, false);
+    if (removed.info != nullptr) btl_add_select_item(system, *removed.info, cell, removed, false);
     const data::item_t* taken = items.at(taken_index);
-    log_line(item_message(kExchangedMessage, given, taken != nullptr ? taken : &item));
+    log_line(item_message(kExchangedMessage, removed, taken != nullptr ? taken : &item));
     done = 0;
     return kItemsExchanged;
 }
