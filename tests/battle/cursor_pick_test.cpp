@@ -204,5 +204,26 @@ TEST_F(MouseTargetTest, TheCursorCellPicksTheTargetAndTheMarkerTurnsThePlayer) {
     EXPECT_FALSE(main->target_valid);
 }
 
+TEST_F(MouseTargetTest, OverlayLinesShowCellsWithoutTheBorder) {
+    battle::cursor_t& cursor = main->cursor;
+    cursor.cell = {4, 2};
+    cursor.grid = {4.25f, 2.0f};
+    battle::aim_cursor(cursor, &player->area);
+    bs->state.turn.turn_tw = 3;
+    EXPECT_EQ(battle::cursor_cell_text(*main),
+              "grid(2,0) internal(4,2:18) offset(1,0) dir(East) turn(1:1:0-3)");
+    EXPECT_EQ(battle::cursor_point_text(cursor), "grid(2.25,0) internal(4.25,2:18) offset(1.25,0) dir(90)");
+
+    // Off the floor: the cell is none, its index -1.
+    cursor.cell = {stratum::kUnsetCoord, stratum::kUnsetCoord};
+    cursor.grid = {std::nanf(""), std::nanf("")};
+    battle::aim_cursor(cursor, &player->area);
+    EXPECT_EQ(
+        battle::cursor_cell_text(*main),
+        "grid(-2147483648,-2147483648) internal(-2147483648,-2147483648:-1) offset(-2147483648,-2147483648) "
+        "dir(Unknown) turn(1:1:0-3)");
+    EXPECT_EQ(battle::cursor_text(cursor).rfind("on screen world(", 0), 0u);
+}
+
 }  // namespace
 }  // namespace quenlow::battle_testing
