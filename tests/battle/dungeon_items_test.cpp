@@ -40,6 +40,7 @@ using bt::screen_services;
 constexpr int32_t kFreeSkill = 0x10000100, kTurnSkill = 0x10000101;
 constexpr int32_t kThrowStraight = 0x10000020, kThrowEffect = 0x10000030;
 constexpr int32_t kStone = 0x06000001, kBindingArmour = 0x08000001, kArmour = 0x08000002;
+constexpr int32_t kThrowingArmour = 0x08000003;
 constexpr int32_t kScroll = 0x06000003, kHerb = 0x06000004, kCharm = 0x0B000001, kNoRecord = 0x06000009;
 
 // An action that always acts, so that a use yields an order.
@@ -60,6 +61,7 @@ protected:
         WriteUnits({data_testing::ItemRecord({.id = kStone, .kind = 6, .flags = 0x80, .stack_limit = 99}),
                     data_testing::ItemRecord({.id = kBindingArmour, .kind = 8, .flags = 0x04}),
                     data_testing::ItemRecord({.id = kArmour, .kind = 8}),
+                    data_testing::ItemRecord({.id = kThrowingArmour, .kind = 8, .flags = 0x80}),
                     data_testing::ItemRecord({.id = kScroll, .kind = 6, .use_type = 1}),
                     data_testing::ItemRecord({.id = kHerb, .kind = 6}),
                     data_testing::ItemRecord({.id = kCharm, .kind = 11})});
@@ -199,6 +201,14 @@ TEST_F(DungeonItemsTest, ThrowingOneOfAStackLeavesTheRest) {
     EXPECT_EQ(bt::throw_item(*main, 0, frame, 7), bt::kMenuRefused);
     EXPECT_EQ(bt::throw_item(*main, 0, frame, 0), bt::kMenuCommandStarted);
     EXPECT_EQ(Items().size(), 0);
+
+    // Worn, unbound equipment is taken off first and flies whole.
+    const int32_t worn = Give(kThrowingArmour);
+    Items().modify_entries()[static_cast<size_t>(worn)].owner = player->data_id();
+    EXPECT_EQ(bt::throw_item(*main, worn, frame, 0), bt::kMenuCommandStarted);
+    EXPECT_EQ(Items().size(), 0);
+    EXPECT_EQ(Lying().back()->item.id, kThrowingArmour);
+    EXPECT_EQ(Lying().back()->item.owner, 0);
 }
 
 TEST_F(DungeonItemsTest, EquippingABindingItemLogsTwoLinesAndPassesTheTurn) {
