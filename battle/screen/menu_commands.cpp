@@ -261,6 +261,7 @@ void install_menu_commands() {
         logic::skill_use_t use(&record, 0, {}, 0);
         run_menu_skill(controller, player, frame, use);
     };
+    install_dungeon_items();
 }
 
 }  // namespace quenlow::battle

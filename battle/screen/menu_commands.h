@@ -65,7 +65,8 @@ std::string get_skill_name(battle_system_t& system, int32_t id, const info::skil
 // The btSkill record of an id (items share the key space), null when none.
 const info::skillinf_t* find_skill_record(int32_t id);
 
-// Makes the shortcut keys run their skills through run_menu_skill.
+// Makes the shortcut keys run their skills through run_menu_skill, and the skill
+// logic's weapon throw go through prepare_throw (install_dungeon_items).
 void install_menu_commands();
 
 }  // namespace quenlow::battle

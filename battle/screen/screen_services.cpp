@@ -3,7 +3,6 @@
 #include "battle/screen/screen_services.h"
 
 #include "battle/ai/ai_services.h"
-#include "battle/screen/dungeon_items.h"
 #include "battle/screen/floor_turn_state.h"
 #include "battle/screen/main.h"
 #include "battle/screen/menu_commands.h"
@@ -64,7 +63,6 @@ void install_screen_services() {
         return result;
     };
     install_menu_commands();
-    install_dungeon_items();
 }
 
 }  // namespace quenlow::battle
