@@ -7,6 +7,7 @@
 
 #include "battle/actions/summons.h"
 #include "battle/base/logic_serial.h"
+#include "battle/screen/cursor_pick.h"
 #include "battle/screen/key_config.h"
 #include "battle/screen/screen_services.h"
 #include "battle/screen/youkon_kotodama.h"
@@ -73,6 +74,7 @@ main_t::main_t(const std::shared_ptr<main_t>& self, battle_system_t& owner_syste
     owner_system.inputters.add(std::static_pointer_cast<inputter::node_t>(self));
     if (suicider::node_t::owner != nullptr) suicider::node_t::detach();
     owner_system.adopt(std::static_pointer_cast<suicider::node_t>(self));
+    debug_text_handles = register_cursor_texts(*this);
     opening_notice();
 }
 
@@ -225,6 +227,7 @@ void main_t::on_input(inputter::state_t& frame) {
     show_alert();
     check_battle_end(frame);
     if (ended()) return;
+    update_cursor(*this, frame);
 
     if (ready) {
         system->walk_token.reset();
@@ -242,6 +245,7 @@ void main_t::on_input(inputter::state_t& frame) {
     }
 
     read_modifiers(frame);
+    update_mouse_target(*this);
 
     bool handled = false;
     const command_t command = read_command(frame);
@@ -270,6 +274,7 @@ void main_t::on_input(inputter::state_t& frame) {
 
     const auto [dir, from_mouse] = read_direction(frame);
     if (dir != -1) turn_in_place(dir, from_mouse);
+    refresh_target_markers(*this);
 
     update_overlays();
     update_front_hint(handled || !ready);

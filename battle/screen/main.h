@@ -124,14 +124,22 @@ struct trail_entry_t {
 };
 
 // What command reading knows of the mouse (the cursor record): the cursor's screen
-// point, the direction and angle from the player towards it, and whether it lies in
-// the window. Unset points are NaN.
+// point, the floor point and cell under it, the direction and angle from the player
+// towards it, and whether it lies in the window. Unset points are NaN. Filled once
+// per step by update_cursor (cursor_pick.h).
 struct cursor_t {
     static constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
     std::array<float, 2> screen{kUnset, kUnset};
-    std::array<float, 2> previous_screen{kUnset, kUnset};
+    std::array<float, 3> world{kUnset, kUnset, kUnset};
+    std::array<float, 2> grid{kUnset, kUnset};
+    stratum::cell_t cell{stratum::kUnsetCoord, stratum::kUnsetCoord};
+    std::array<float, 2> player_centre{kUnset, kUnset};
+    std::array<float, 2> offset{kUnset, kUnset};
+    std::array<int32_t, 2> offset_cells{0, 0};
     float angle = kUnset;
     int32_t direction = -1;
+    std::array<float, 2> previous_screen{kUnset, kUnset};
+    bool captured = false;
     bool in_window = false;
 };
 
@@ -243,6 +251,9 @@ public:
     bool target_is_player = false;
     bool no_target_look = true;
     stratum::cell_t target_cursor_cell{stratum::kUnsetCoord, stratum::kUnsetCoord};
+    stratum::both_edge_t target_rect{};
+    std::vector<std::shared_ptr<void>> target_markers;
+    std::vector<std::shared_ptr<void>> debug_text_handles;
     std::array<float, 2> saved_cursor_position{-1.0f, -1.0f};
     bool turn_held = false;
     press_t turn_pressed;

@@ -6,6 +6,7 @@
 #include "battle/logic/player_commands.h"
 #include "battle/screen/floor_turn_state.h"
 #include "battle/screen/main.h"
+#include "battle/screen/menu_commands.h"
 #include "battle/system/active_player.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/hidden.h"
@@ -68,6 +69,7 @@ void install_screen_services() {
         result.stop = picked.blocked;
         return result;
     };
+    install_menu_commands();
 }
 
 }  // namespace quenlow::battle
