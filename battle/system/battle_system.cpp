@@ -5,10 +5,12 @@
 
 #include "battle/ai/placement.h"
 #include "battle/base/logic_serial.h"
+#include "battle/logic/valet_walk.h"
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_options.h"
 #include "battle/system/battle_service_install.h"
 #include "battle/unit/unit.h"
+#include "data/companions.h"
 #include "data/drop_tables.h"
 #include "data/game_data.h"
 #include "data/passives.h"
@@ -103,8 +105,20 @@ battle_system_t::battle_system_t(const std::shared_ptr<battle_system_t>& self, b
     attach();
 }
 
+void record_surviving_companions(battle_system_t& system) {
+    logic::for_each_valet(system, [](unit::valet_unit_t& valet) {
+        const bool alive = valet.raw_hp() >= 1.0;
+        const bool stays = (alive && (valet.dp_bound != 0 || valet.has_passive_effect(134))) ||
+                           valet.has_passive_effect(131);
+        if (stays && valet.valet_id != 0) data::set_avalet(valet.valet_id, true);
+        return false;
+    });
+}
+
 battle_system_t::~battle_system_t() {
     if (battle_services().on_battle_destroyed) battle_services().on_battle_destroyed(*this);
+    data::game_data().avalet.modify();
+    record_surviving_companions(*this);
     data::game_data().battle_backup_bytes.clear();
     // The units go before the floor they stand on.
     units.clear();

@@ -219,4 +219,9 @@ battle_system_t* battle_system();
 // Builds a battle (the core factory of the process starter calls it).
 std::shared_ptr<battle_system_t> make_battle_system(bool script_flag, bool mp_raised);
 
+// Adds to the game data's "avalet" set the companions that stay with the party
+// after the battle: living ones that are bound to the player or hold passive kind
+// 134, and any holding passive kind 131. Run by the battle's destruction.
+void record_surviving_companions(battle_system_t& system);
+
 }  // namespace quenlow::battle

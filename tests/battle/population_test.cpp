@@ -776,5 +776,25 @@ TEST_F(PopulationTest, TheFloorsPeopleStandOnTheRealPresentation) {
     Interface::cockpit_maker() = nullptr;
 }
 
+TEST_F(PopulationTest, AtTheBattlesEndOnlyTheCompanionsThatStayAreActive) {
+    data::game_data().dvalet.modify()[kValet2].id = kValet2;
+    auto bound = bt::unit::create_valet(*bs, UnitInfo(kValet), {2, 2}, 4, {5, false, 0});
+    auto free = bt::unit::create_valet(*bs, UnitInfo(kValet2), {3, 2}, 4, {6, false, 0});
+    bound->dp_bound = 1;
+    free->dp_bound = 0;
+    bs->companions.clear();
+    bt::register_valet(*bs, bound);
+    bt::register_valet(*bs, free);
+    bs->units[bound->id] = bound;
+    bs->units[free->id] = free;
+    bound.reset();
+    free.reset();
+    // Joining the floor made both active; the battle's end alone decides here.
+    data::game_data().avalet.modify().clear();
+    bt::btl_release();
+    bs = nullptr;
+    EXPECT_EQ(data::game_data().avalet.get(), (std::set<int32_t>{kValet}));
+}
+
 }  // namespace
 }  // namespace quenlow
