@@ -65,7 +65,7 @@ public:
     vec3 drawn_{}, ground_{};
     std::array<float, 2> scale_{1.0f, 1.0f};
     float pull_ = 0.0f;
-    uint32_t word_ = 0;
+    uint32_t word_ = 0;  // turns since the actor went (`implement_t::age_residua`)
 };
 
 class actor_init_t {

@@ -110,6 +110,16 @@ const action_informer_t* implement_t::find_informer(int32_t unit) {
     return nullptr;
 }
 
+void implement_t::age_residua() {
+    if (!residua) return;
+    for (auto it = residua->begin(); it != residua->end();) {
+        if (++it->second.word_ >= kResiduumTurns)
+            it = residua->erase(it);
+        else
+            ++it;
+    }
+}
+
 const vec3* implement_t::actor_position(int32_t unit) {
     static const vec3 zero{0, 0, 0};
     if (auto a = find_actor(unit)) return &a->drawn_position;

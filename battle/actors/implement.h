@@ -18,8 +18,8 @@
 
 #include "battle/actors/actor.h"
 #include "battle/actors/camera.h"
-#include "battle/actors/markers.h"
 #include "battle/actors/cockpit_service.h"
+#include "battle/actors/markers.h"
 #include "battle/base/cells.h"
 #include "engine/advancer.h"
 #include "engine/driver.h"
@@ -43,6 +43,8 @@ inline constexpr int32_t kMainDriverPriority = static_cast<int32_t>(0x80000002u)
 inline constexpr int32_t kSecondDriverPriority = static_cast<int32_t>(0x80000003u);
 inline constexpr int32_t kDriveWatcherPriority = static_cast<int32_t>(0x80000004u);
 inline constexpr int32_t kImplementPriority = 0x7ffffffd;
+// Turns a residuum outlives its actor.
+inline constexpr uint32_t kResiduumTurns = 3;
 
 class implement_t : public advancer::node_t, public pre_shared::enable_pre_shared_from_this<implement_t> {
 public:
@@ -64,6 +66,8 @@ public:
     // The live actor, else what its destroyed actor left, else null.
     const action_informer_t* find_informer(int32_t unit);
     const vec3* actor_position(int32_t unit);
+    // Every residuum grows one turn older; one that reaches `kResiduumTurns` goes.
+    void age_residua();
     // The floor's cell link of a cell (the cell number when the floor gives none).
     int32_t cell_link_at(stratum::cell_t cell) const;
 

@@ -200,6 +200,7 @@ std::unique_ptr<battle::presentation_t> make_battle_presentation(std::unique_ptr
 void install_battle_presentation() {
     install_cockpit();
     install_controller_slots();
+    install_controller_commands();
     battle::battle_services().make_presentation =
         [](battle::battle_system_t& system) -> std::unique_ptr<battle::presentation_t> {
         auto facade =

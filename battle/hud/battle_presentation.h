@@ -17,6 +17,9 @@ class facade_t;
 class unit_actor_init_t;
 
 void install_battle_presentation();
+// The controller's slots that queue through the running battle's facade (installed by
+// `install_battle_presentation`).
+void install_controller_commands();
 
 // The facade of the current battle, null without a battle or with another presentation.
 facade_t* current_facade();
