@@ -1,9 +1,12 @@
 #include "battle/act_build/install.h"
 
+#include "battle/act_build/player_turns.h"
 #include "battle/act_build/scope_flushes.h"
+#include "battle/act_build/turn_order.h"
 #include "battle/act_build/usability.h"
 #include "battle/ai/ai_services.h"
 #include "battle/logic/sight_scope.h"
+#include "battle/logic/turn_step.h"
 
 namespace quenlow::battle::act_build {
 
@@ -19,6 +22,8 @@ void install_scope_builders() {
 void install_act_build() {
     logic::ai_services().target_usability = ai_action_usable;
     install_scope_builders();
+    logic::turn_services().turn_order = sort_turn_candidates;
+    install_player_turns();
 }
 
 }  // namespace quenlow::battle::act_build

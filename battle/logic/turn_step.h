@@ -68,7 +68,7 @@ struct pick_up_result_t {
 struct turn_services_t {
     // The battle screen holds a pending record: no schedule runs (false when not installed).
     std::function<bool()> has_pending_record;
-    // The battle is decided (false when not installed).
+    // The battle is decided (the result section's result is set when not installed).
     std::function<bool()> battle_decided;
     // One NPC's turn in a stage with a think mode; `countered` tells a companion that
     // a counter use already ran in this step (nothing when not installed).
