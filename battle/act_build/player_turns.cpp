@@ -29,6 +29,7 @@ constexpr int32_t kRankDefeat = 0;
 // last (or only) strike, bit 2 a strike of a double use.
 constexpr uint8_t kSingleUse = 0x03;
 constexpr uint8_t kFirstStrike = 0x05;
+constexpr uint8_t kSecondStrike = 0x06;
 
 void set_command_record(unit::unit_t& unit, const logic::skill_use_t& use) {
     const info::skillinf_t* record = use_record(use);
@@ -74,11 +75,10 @@ bool single_use_command_t::operator()(act::order_list_t& orders, std::shared_ptr
     return run_strike(orders, action, unit, use, nullptr, kSingleUse) != 0;
 }
 
-bool double_use_command_t::operator()(act::order_list_t& orders, std::shared_ptr<act::action_t>& action,
-                                      int32_t&) const {
-    set_command_record(unit, use);
+bool run_double_use(unit::unit_t& unit, logic::skill_use_t& use, act::order_list_t& orders,
+                    std::shared_ptr<act::action_t>& action, const strike_t& strike) {
     const size_t first_length = orders.size();
-    if (run_strike(orders, action, unit, use, nullptr, kFirstStrike) == 0) return false;
+    if (strike(orders, action, nullptr, kFirstStrike) == 0) return false;
     bool joined = false;
     if (act::action_t* first = plain_strike_added(orders, first_length, unit)) {
         const info::skillinf_t* info = first->display_record;
@@ -90,14 +90,23 @@ bool double_use_command_t::operator()(act::order_list_t& orders, std::shared_ptr
     if (unit.raw_hp() < 1.0 || !battle_undecided()) return true;
     logic::skill_use_flags_t flags = logic::skill_use_flags_t::init(unit, use);
     flags.bytes[1] = 0;
-    const uint8_t second = static_cast<uint8_t>((kFirstStrike & ~0x01) | 0x02);
     const size_t second_length = orders.size();
-    run_strike(orders, action, unit, use, &flags, second);
+    strike(orders, action, &flags, kSecondStrike);
     if (joined) {
-        if (act::action_t* strike = plain_strike_added(orders, second_length, unit))
-            strike->motion_id = kSecondStrikeMotion;
+        if (act::action_t* second = plain_strike_added(orders, second_length, unit))
+            second->motion_id = kSecondStrikeMotion;
     }
     return true;
+}
+
+bool double_use_command_t::operator()(act::order_list_t& orders, std::shared_ptr<act::action_t>& action,
+                                      int32_t&) const {
+    set_command_record(unit, use);
+    return run_double_use(unit, use, orders, action,
+                          [this](act::order_list_t& list, std::shared_ptr<act::action_t>& slot,
+                                 const logic::skill_use_flags_t* flags, uint8_t strike) {
+                              return run_strike(list, slot, unit, use, flags, strike);
+                          });
 }
 
 act::order_list_t player_use_turn(unit::unit_t& unit, bool followers_only, logic::skill_use_t& use) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,8 @@ class unit_t;
 }
 namespace logic {
 struct skill_use_t;
-}
+struct skill_use_flags_t;
+}  // namespace logic
 
 namespace act_build {
 
@@ -43,6 +45,16 @@ inline constexpr int32_t kSecondStrikeMotion = 0x23020002;
 const info::skillinf_t* use_record(const logic::skill_use_t& use);
 // Whether the use strikes twice.
 bool is_double_use(const unit::unit_t& unit, const info::skillinf_t& record);
+
+// One strike of a use through the skill executor: the preset use flags (null: the
+// executor's own) and the strike byte (bit 0 the use line and costs, bit 1 a last
+// or only strike, bit 2 a strike of a double use); non-zero when it took place.
+using strike_t = std::function<int32_t(act::order_list_t& orders, std::shared_ptr<act::action_t>& action,
+                                       const logic::skill_use_flags_t* flags, uint8_t strike)>;
+// The two strikes of a double use with the motions of a continued strike; true
+// when the first took place.
+bool run_double_use(unit::unit_t& unit, logic::skill_use_t& use, act::order_list_t& orders,
+                    std::shared_ptr<act::action_t>& action, const strike_t& strike);
 
 // One use; true when the executor reports that it took place.
 struct single_use_command_t {
