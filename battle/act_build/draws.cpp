@@ -120,11 +120,10 @@ char choose_weighted_kind(kind_history_t& history, Xorshift::xorshift_t<64>& eng
 
     Xorshift::xorshift_t<64> local = engine;
     engine();
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const weighted_kind_t& a, const weighted_kind_t& b) {
-                         if (a.weight != b.weight) return a.weight > b.weight;
-                         return a.kind > b.kind;
-                     });
+    std::stable_sort(candidates.begin(), candidates.end(), [](const weighted_kind_t& a, const weighted_kind_t& b) {
+        if (a.weight != b.weight) return a.weight > b.weight;
+        return a.kind > b.kind;
+    });
     double sum = sum_weights(candidates);
     const weighted_kind_t chosen = draw_candidate(local, candidates, sum);
     const char k = chosen.kind;
