@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
 #include "battle/base/logic_records.h"
 #include "battle/unit/object.h"
+#include "data/game_data.h"
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -97,6 +99,76 @@ TEST_F(TurnStepTest, APendingRecordRunsNoScheduleAndContinuationsDoNotCount) {
     turns.clear();
     battle_turn_step(*player, nullptr, false, true);
     EXPECT_TRUE(turns.empty());
+}
+
+// The step counter (turn_pc of the saved battle) counts every turn but a catch-up;
+// the turn counter (turn_en, which catch-up turns chase and reinforcements read)
+// every turn in which the player's time passed. A held turn counts for neither.
+TEST_F(TurnStepTest, EachKindOfTurnCountsForItsCounters) {
+    struct Row {
+        const char* name;
+        bool catch_up;
+        bool held;
+        bool npc_stops;
+        bool throws;
+        uint32_t steps;
+        uint32_t turns;
+    };
+    const Row rows[] = {
+        {"normal", false, false, false, false, 1, 1},
+        {"catch-up", true, false, false, false, 0, 1},
+        {"held", false, true, false, false, 0, 0},
+        {"stopped on a trap", false, false, true, false, 1, 0},
+        {"a command throws", false, false, false, true, 1, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        system.step_count = system.turn_number = 5;
+        for (const auto& [id, u] : system.units) u->get_ai()->reset();
+        turn_services().has_pending_record = [&] { return r.held; };
+        turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t&, int32_t, int32_t,
+                                           bool, bool) {
+            orders.push_back(std::make_shared<act::log_t>());
+            return npc_turn_result_t{1, r.npc_stops};
+        };
+        player->get_pc()->last_command_skill = 0x10000081;
+        const turn_command command = [&](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) {
+            if (r.throws) throw std::runtime_error("command");
+            return false;
+        };
+        act::order_list_t orders;
+        if (r.throws) {
+            EXPECT_THROW(battle_turn_step(*player, command, false, r.catch_up), std::runtime_error);
+        } else {
+            orders = battle_turn_step(*player, r.catch_up ? nullptr : command, false, r.catch_up);
+            ASSERT_NE(End(orders), nullptr);
+            EXPECT_EQ(End(orders)->counts_as_step, r.steps == 1);
+            EXPECT_EQ(End(orders)->ends_turn, r.turns == 1);
+        }
+        EXPECT_EQ(system.step_count, 5 + r.steps);
+        EXPECT_EQ(system.turn_number, 5 + r.turns);
+        if (r.turns == 1) EXPECT_EQ(player->get_pc()->last_command_skill, 0);
+    }
+}
+
+TEST_F(TurnStepTest, AStageThatKeepsShowingWithoutActingEndsAndADecidedBattleRunsNoNpc) {
+    int runs = 0;
+    turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t&, int32_t, int32_t,
+                                       bool, bool) {
+        ++runs;
+        orders.push_back(std::make_shared<act::log_t>());
+        return npc_turn_result_t{};  // shows something, yet never counts as acted
+    };
+    const auto orders = battle_turn_step(*player, nullptr, false, false);
+    EXPECT_GT(runs, 0);
+    EXPECT_LT(runs, 200);
+    EXPECT_NE(End(orders), nullptr);
+
+    runs = 0;
+    data::modify_result_section().result = 1;
+    battle_turn_step(*player, nullptr, false, false);
+    data::modify_result_section().result = -1;
+    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(TurnStepTest, ACounterTriesTheNearFacingsFirstAndNeverTheOpposite) {
