@@ -41,13 +41,15 @@ std::shared_ptr<rangeinf_t::offsets_t> make_range_offsets(bool with_table) {
     return offsets;
 }
 
-unit_ref_list_t::iterator remove_player_units(unit_ref_list_t::iterator first, unit_ref_list_t::iterator last) {
+unit_ref_list_t::iterator remove_player_units(unit_ref_list_t::iterator first,
+                                              unit_ref_list_t::iterator last) {
     return std::remove_if(first, last, [](const std::shared_ptr<unit::unit_t>& u) {
         return !u || (u->party_flags() & unit::kTypePlayer) != 0;
     });
 }
 
-unit_ref_list_t::iterator remove_units_outside_rect(unit_ref_list_t::iterator first, unit_ref_list_t::iterator last,
+unit_ref_list_t::iterator remove_units_outside_rect(unit_ref_list_t::iterator first,
+                                                    unit_ref_list_t::iterator last,
                                                     const stratum::both_edge_t& rect) {
     return std::remove_if(first, last, [&](const std::shared_ptr<unit::unit_t>& u) {
         return !u || !rects_overlap(u->area, rect);

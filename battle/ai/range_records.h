@@ -40,9 +40,11 @@ cell_list_t cells_of_rect(const stratum::both_edge_t& r);
 std::shared_ptr<rangeinf_t::offsets_t> make_range_offsets(bool with_table);
 
 // Keeps the units that are not the player.
-unit_ref_list_t::iterator remove_player_units(unit_ref_list_t::iterator first, unit_ref_list_t::iterator last);
+unit_ref_list_t::iterator remove_player_units(unit_ref_list_t::iterator first,
+                                              unit_ref_list_t::iterator last);
 // Keeps the units whose area overlaps the rectangle.
-unit_ref_list_t::iterator remove_units_outside_rect(unit_ref_list_t::iterator first, unit_ref_list_t::iterator last,
+unit_ref_list_t::iterator remove_units_outside_rect(unit_ref_list_t::iterator first,
+                                                    unit_ref_list_t::iterator last,
                                                     const stratum::both_edge_t& rect);
 
 // The direction (0..7) in which the cell lies from the origin; -1 for the origin
