@@ -377,6 +377,7 @@ TEST_F(TurnStepEndTest, ReinforcementsComeEveryPeriodWhileFewEnemiesAreLeft) {
         {"an alert brings more", 3, 0, 0, 3, true, 1.0f, 1, true},
         {"an alert keeps a negative limit", 3, -1, -1, 3, true, 1.0f, 5, false},
         {"an alert never makes the period 0", 3, 1, 1, 5, true, 0.1f, 0, true},
+        {"a huge alert scale saturates the period", 3, 1, 1, 5, true, 1e30f, 0, false},
         {"a drawn limit", 3, 0, 5, 3, false, 1.0f, 0, true},
     };
     for (const auto& c : cases) {

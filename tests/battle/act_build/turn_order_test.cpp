@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/act_build/install.h"
 #include "battle/base/system.h"
+#include "battle/logic/turn_step.h"
+#include "battle/screen/screen_services.h"
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -112,6 +115,25 @@ TEST_F(TurnOrderTest, CompanionsOnASharedCellGoFirstThenByPartyOrder) {
     auto pair_b = Member({12, 12}, true, 6);
     EXPECT_EQ(Sorted({ranked_first, pair_a, on_player, pair_b}, false),
               (std::vector<int32_t>{on_player->id, pair_b->id, pair_a->id, ranked_first->id}));
+}
+
+// The game's start-up gives the turn step its order and its reaction aim, and the
+// screen its player turns.
+TEST_F(TurnOrderTest, TheInstallerFillsTheTurnStepsAndTheScreensSlots) {
+    const battle::screen_services_t saved_screen = battle::screen_services();
+    ab::install_act_build();
+    auto& turn = battle::logic::turn_services();
+    ASSERT_TRUE(turn.turn_order);
+    EXPECT_TRUE(turn.skill_reaches_unit && turn.skill_allowed_by_passives);
+    EXPECT_TRUE(battle::screen_services().player_attack_turn &&
+                battle::screen_services().player_command_turn);
+    auto far = At({15, 15}, 0);
+    auto near = At({7, 7}, 0);
+    std::vector<std::shared_ptr<unit_t>> list{far, near};
+    turn.turn_order(list, true, *player, -1);
+    EXPECT_EQ(list.front(), near);
+    turn = {};
+    battle::screen_services() = saved_screen;
 }
 
 }  // namespace
