@@ -21,10 +21,15 @@ namespace {
 using namespace battle::logic;
 namespace act = battle::act;
 
+// Passives of the speed effect: a fast and a slow unit.
+constexpr int32_t kFast = 0x24000310;
+constexpr int32_t kSlow = 0x24000311;
+
 class TurnStepTest : public LogicTest {
 protected:
     void SetUp() override {
         LogicTest::SetUp();
+        Table("btPassive", 48, {Passive(kFast, 27, {0}), Passive(kSlow, 27, {1})});
         WriteUnits();
         player = Player();
         valet = Valet();
@@ -169,6 +174,34 @@ TEST_F(TurnStepTest, AStageThatKeepsShowingWithoutActingEndsAndADecidedBattleRun
     battle_turn_step(*player, nullptr, false, false);
     data::modify_result_section().result = -1;
     EXPECT_EQ(runs, 0);
+}
+
+// Pass 4 of the enemies' fast stage gives a fast enemy that acted a second turn
+// (think mode 2, after a second turn start); a slow one keeps its single turn and
+// the schedule ends there.
+TEST_F(TurnStepTest, PassFourGivesFastEnemiesASecondTurn) {
+    using Turns = std::vector<std::tuple<int32_t, int32_t, int32_t>>;
+    const struct {
+        const char* name;
+        int32_t passive;
+        Turns expected;
+        size_t starts;
+    } rows[] = {
+        {"fast", kFast, {{valet->id, 1, 0}, {enemy->id, 1, 1}, {enemy->id, 1, 2}}, 3},
+        {"slow", kSlow, {{valet->id, 1, 0}, {enemy->id, 1, 1}}, 2},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        turns.clear();
+        starts.clear();
+        enemy->clear_passives();
+        enemy->grant_passive(r.passive, 0x7fff);
+        for (const auto& [id, u] : system.units) u->get_ai()->reset();
+        system.valet_turn_start_due = system.enemy_turn_start_due = 1;
+        battle_turn_step(*player, nullptr, false, false);
+        EXPECT_EQ(turns, r.expected);
+        EXPECT_EQ(starts.size(), r.starts);
+    }
 }
 
 TEST_F(TurnStepTest, ACounterTriesTheNearFacingsFirstAndNeverTheOpposite) {
