@@ -1,5 +1,7 @@
 #include "battle/act_build/player_turns.h"
 
+#include <algorithm>
+
 #include "battle/actions/turn_callbacks.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/logic_serial.h"
@@ -157,16 +159,15 @@ act::order_list_t make_massacre_orders(system_t& system) {
     const auto defeater = system.get_active_player();
     for (const bool ranked : {false, true}) {
         for (;;) {
-            std::shared_ptr<unit::unit_t> enemy;  // held while it leaves the map
-            for (const auto& [id, u] : system.units) {
-                if (dynamic_cast<unit::enemy_unit_t*>(u.get()) != nullptr &&
-                    ((u->hostile_flags() & 0x02) != 0) == ranked) {
-                    enemy = u;
-                    break;
-                }
-            }
-            if (!enemy) break;
-            system.units.erase(enemy->id);
+            const auto it =
+                std::find_if(system.units.begin(), system.units.end(), [ranked](const auto& entry) {
+                    const auto& u = entry.second;
+                    return dynamic_cast<unit::enemy_unit_t*>(u.get()) != nullptr &&
+                           ((u->hostile_flags() & 0x02) != 0) == ranked;
+                });
+            if (it == system.units.end()) break;
+            const std::shared_ptr<unit::unit_t> enemy = it->second;  // held while it leaves the map
+            system.units.erase(it);
             auto dead = std::make_shared<act::dead_anime_t>();
             dead->waits_for_units = false;
             dead->target = enemy->id;
