@@ -125,7 +125,8 @@ void refresh_sight(turn_state_t& s) {
 // acting or passing NPC counts as acted in this step.
 npc_turn_result_t npc_turn(turn_state_t& s, unit::unit_t& u, int32_t mode, int32_t pass, bool flag) {
     s.current_actor = shared_of(u);
-    const npc_turn_result_t r = turn_services().act_in_stage(s.orders, u, mode, pass, flag, s.enemy_reacted);
+    const npc_turn_result_t r =
+        turn_services().act_in_stage(s.orders, u, mode, pass, flag, s.enemy_reacted, s.action.get());
     if (r.code != 0) s.acted_set.insert(u.id);
     if (r.code > 0) s.last_actor = shared_of(u);
     if (r.stop) s.stop = true;

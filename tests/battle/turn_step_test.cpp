@@ -37,7 +37,8 @@ protected:
         system.valet_turn_start_due = system.enemy_turn_start_due = 1;
         // Every NPC acts once: one order, think result 1, marked as acted as the NPC turn does.
         turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc,
-                                              int32_t mode, int32_t pass, bool, bool) {
+                                              int32_t mode, int32_t pass, bool, bool,
+                                              battle::act::action_t*) {
             turns.emplace_back(npc.id, pass, mode);
             npc.get_ai()->turn_done = 1;
             orders.push_back(std::make_shared<act::log_t>());
@@ -132,7 +133,7 @@ TEST_F(TurnStepTest, EachKindOfTurnCountsForItsCounters) {
         for (const auto& [id, u] : system.units) u->get_ai()->reset();
         turn_services().has_pending_record = [&] { return r.held; };
         turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t&, int32_t, int32_t,
-                                           bool, bool) {
+                                           bool, bool, battle::act::action_t*) {
             orders.push_back(std::make_shared<act::log_t>());
             return npc_turn_result_t{1, r.npc_stops};
         };
@@ -159,7 +160,7 @@ TEST_F(TurnStepTest, EachKindOfTurnCountsForItsCounters) {
 TEST_F(TurnStepTest, AStageThatKeepsShowingWithoutActingEndsAndADecidedBattleRunsNoNpc) {
     int runs = 0;
     turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t&, int32_t, int32_t,
-                                       bool, bool) {
+                                       bool, bool, battle::act::action_t*) {
         ++runs;
         orders.push_back(std::make_shared<act::log_t>());
         return npc_turn_result_t{};  // shows something, yet never counts as acted
@@ -349,7 +350,7 @@ TEST_F(TurnStepEndTest, MovesGoIntoTheCommandsActionAndNoMoveReportsNothing) {
 TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
     // The enemy moved units without refreshing the player's sight, then acted.
     turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
-                                          int32_t, bool, bool) {
+                                          int32_t, bool, bool, battle::act::action_t*) {
         calls.push_back("turn " + std::to_string(npc.id));
         npc.get_ai()->turn_done = 1;
         orders.push_back(std::make_shared<act::log_t>());
@@ -362,7 +363,7 @@ TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
     // A passing NPC leaves the refresh to the end of the step.
     calls.clear();
     turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
-                                          int32_t, bool, bool) {
+                                          int32_t, bool, bool, battle::act::action_t*) {
         calls.push_back("turn");
         npc.get_ai()->turn_done = 1;
         orders.push_back(std::make_shared<act::log_t>());
