@@ -1,6 +1,8 @@
 // One battle turn with 64 units on a fixture floor: the turn step walks the
 // schedule and every enemy's turn (a stand-in for the AI) attacks the units around
-// it through the executor. The time per iteration is the time per turn.
+// it through the executor; the second benchmark also sorts the enemies into their
+// turn order and emits the turn's orders. The time per iteration is the time per
+// turn.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/emission.h"
+#include "battle/act_build/turn_order.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
 #include "battle/logic/services.h"
@@ -20,6 +24,7 @@
 #include "data/game_data.h"
 #include "data/record_tables.h"
 #include "olib/file_ids.h"
+#include "tests/battle/act_fixture.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -27,42 +32,87 @@ namespace {
 namespace battle = quenlow::battle;
 using battle_bench::Record;
 
-void BM_BattleTurnOf64Units(benchmark::State& state) {
-    std::string attack =
-        Record(88, {{0, 0x10000010}, {0x1C, 2}, {52, 0x3F800000}, {60, 0x3F800000}, {68, -1}});
-    attack[0x55] = 0x10;  // hit-tested
-    attack[32] = 0x01;    // class A
-    battle_bench::EnemyFloor floor({attack}, 3);
-    auto& units = floor.units;
-    auto& system = floor.system;
-    const quenlow::info::skillinf_t* skill = quenlow::find_skillinf_by_value(0x10000010);
-    auto& turns = battle::logic::turn_services();
-    turns.act_in_stage = [&](battle::act::order_list_t& orders, battle::unit::unit_t& npc, int32_t, int32_t,
-                             bool, bool) {
-        battle::logic::skill_use_t use(skill, 0, {}, 0);
-        battle::logic::execute_skill_use(orders, npc, use, nullptr, nullptr, 0);
-        npc.get_ai()->turn_done = 1;
-        return battle::logic::npc_turn_result_t{1, false};
-    };
+// 64 enemies on a fixture floor whose turns (a stand-in for the AI) attack the
+// units around them through the executor; the turn services are cleared again
+// when it goes.
+class AttackingFloor {
+public:
+    AttackingFloor() : floor_({AttackRecord()}, 3) {
+        const quenlow::info::skillinf_t* skill = quenlow::find_skillinf_by_value(0x10000010);
+        battle::logic::turn_services().act_in_stage = [skill](battle::act::order_list_t& orders,
+                                                              battle::unit::unit_t& npc, int32_t, int32_t,
+                                                              bool, bool, battle::act::action_t*) {
+            battle::logic::skill_use_t use(skill, 0, {}, 0);
+            battle::logic::execute_skill_use(orders, npc, use, nullptr, nullptr, 0);
+            npc.get_ai()->turn_done = 1;
+            return battle::logic::npc_turn_result_t{1, false};
+        };
+    }
+    ~AttackingFloor() { battle::logic::turn_services() = {}; }
 
-    int64_t acts = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const auto& u : units) {
+    // Every enemy may act again, at full health.
+    void NewTurn() {
+        for (const auto& u : floor_.units) {
             u->get_ai()->reset();
             u->set_hp(1e6, false);
         }
-        system.enemy_turn_start_due = 1;
+        floor_.system.enemy_turn_start_due = 1;
+    }
+    battle::act::order_list_t Turn() {
+        return battle::logic::battle_turn_step(*floor_.units[0], nullptr, false, false);
+    }
+
+private:
+    static std::string AttackRecord() {
+        std::string attack =
+            Record(88, {{0, 0x10000010}, {0x1C, 2}, {52, 0x3F800000}, {60, 0x3F800000}, {68, -1}});
+        attack[0x55] = 0x10;  // hit-tested
+        attack[32] = 0x01;    // class A
+        return attack;
+    }
+
+    battle_bench::EnemyFloor floor_;
+};
+
+void BM_BattleTurnOf64Units(benchmark::State& state) {
+    AttackingFloor floor;
+    int64_t acts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        floor.NewTurn();
         state.ResumeTiming();
-        auto orders = battle::logic::battle_turn_step(*units[0], nullptr, false, false);
+        auto orders = floor.Turn();
         acts += static_cast<int64_t>(orders.size());
         benchmark::DoNotOptimize(orders.data());
     }
     state.counters["orders_per_turn"] =
         benchmark::Counter(static_cast<double>(acts), benchmark::Counter::kAvgIterations);
-
-    turns = {};
 }
 BENCHMARK(BM_BattleTurnOf64Units)->Unit(benchmark::kMillisecond);
+
+// The same turn with the enemies sorted into their turn order, and its orders
+// played through one emission pass on the recording facade: what a turn costs
+// from the command to the queued presentation.
+void BM_BattleTurnOf64UnitsRecordedAndEmitted(benchmark::State& state) {
+    AttackingFloor floor;
+    battle::act::install_act_emitters();
+    battle::logic::turn_services().turn_order = battle::act_build::sort_turn_candidates;
+    int64_t orders_made = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        floor.NewTurn();
+        auto facade = std::make_unique<quenlow::battle_testing::FakeFacade>();
+        state.ResumeTiming();
+        const auto orders = floor.Turn();
+        battle::act::emit_orders(*facade, orders);
+        orders_made += static_cast<int64_t>(orders.size());
+        state.PauseTiming();
+        facade.reset();
+        state.ResumeTiming();
+    }
+    state.counters["orders_per_turn"] =
+        benchmark::Counter(static_cast<double>(orders_made), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BattleTurnOf64UnitsRecordedAndEmitted)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "battle/act_build/install.h"
 
+#include "battle/act_build/player_turns.h"
 #include "battle/act_build/scope_flushes.h"
+#include "battle/act_build/turn_order.h"
 #include "battle/act_build/usability.h"
 #include "battle/ai/ai_services.h"
+#include "battle/ai/reach.h"
+#include "battle/ai/usability.h"
 #include "battle/logic/sight_scope.h"
+#include "battle/logic/turn_step.h"
 
 namespace quenlow::battle::act_build {
 
@@ -19,6 +24,17 @@ void install_scope_builders() {
 void install_act_build() {
     logic::ai_services().target_usability = ai_action_usable;
     install_scope_builders();
+    logic::turn_services_t& turn = logic::turn_services();
+    turn.turn_order = sort_turn_candidates;
+    // The aim of a queued reaction.
+    turn.skill_allowed_by_passives = [](unit::unit_t& user, const info::skillinf_t& skill) {
+        return logic::skill_allowed_by_passives(user, skill);
+    };
+    turn.skill_reaches_unit = [](unit::unit_t& user, const info::skillinf_t& skill, unit::unit_t& target,
+                                 int32_t dir) {
+        return logic::can_hit_by_skill_in_direction(user, target, skill, dir);
+    };
+    install_player_turns();
 }
 
 }  // namespace quenlow::battle::act_build

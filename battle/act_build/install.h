@@ -4,7 +4,7 @@
 
 namespace quenlow::battle::act_build {
 
-// Everything below.
+// Everything below, the NPCs' turn order and the player's turns of the screen.
 void install_act_build();
 // The logic's scope flushes (logic::scope_builders()).
 void install_scope_builders();

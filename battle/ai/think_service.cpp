@@ -31,7 +31,7 @@ bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
 }  // namespace
 
 npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int32_t think_mode, int32_t pass,
-                               bool flag, bool countered) {
+                               bool flag, bool countered, act::action_t* action) {
     npc_turn_result_t result;
     system_t* system = npc.system;
     if (system == nullptr) return result;
@@ -60,9 +60,13 @@ npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int
     }
     if (logic_services().collect_moved_units) {
         const moved_unit_map_t moved = logic_services().collect_moved_units(*system, before);
-        if (const auto& report = turn_services().report_moved_units)
-            result.moved_report = report(orders, moved, false);
-        else if (!moved.empty())
+        const auto& services = turn_services();
+        if (action != nullptr && services.report_moved_units_to_action) {
+            if (!moved.empty())
+                result.moved_report = services.report_moved_units_to_action(*action, moved, false);
+        } else if (services.report_moved_units) {
+            result.moved_report = services.report_moved_units(orders, moved, false);
+        } else if (!moved.empty())
             result.moved_report = -1;
         result.stop = player_stepped_on_trap(*system, moved);
     }

@@ -17,8 +17,10 @@
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_names.h"
+#include "data/game_data.h"
 #include "data/record_types.h"
 #include "olib/float_utils.h"
+#include "olib/log.h"
 
 namespace quenlow::battle::logic {
 
@@ -40,20 +42,47 @@ bool in_group(const unit::unit_t& u, int32_t stage) {
     return stage <= 1 ? is_valet(u) : is_enemy(u);
 }
 
-// One step's state.
-struct step_t {
+// The end-of-turn record: it counts the turn when it closes, also when a step
+// throws (the order list is then dropped with the exception).
+struct turn_scope_t {
+    system_t* system;
+    act::order_list_t* orders;
+    bool count_turn = true;         // the turn counts for step_count
+    bool count_player_turn = true;  // the turn counts for turn_number
+    bool closed = false;
+
+    turn_scope_t(system_t& s, act::order_list_t& list) : system(&s), orders(&list) {}
+    turn_scope_t(const turn_scope_t&) = delete;
+    turn_scope_t& operator=(const turn_scope_t&) = delete;
+    ~turn_scope_t() {
+        if (!closed) count();
+    }
+    void count() {
+        closed = true;
+        if (count_turn) ++system->step_count;
+        if (count_player_turn) {
+            ++system->turn_number;
+            clear_player_command(*system);
+        }
+    }
+    void close() {
+        count();
+        orders->push_back(std::make_shared<act::turnend_t>(count_turn, count_player_turn));
+    }
+};
+
+// The state of one turn, shared by the NPC turns.
+struct turn_state_t {
     system_t& system;
     std::shared_ptr<unit::unit_t> commanding;
     act::order_list_t orders;
-    std::set<int32_t> acted;
+    std::set<int32_t> acted_set;
     std::weak_ptr<unit::unit_t> current_actor;
     std::weak_ptr<unit::unit_t> last_actor;
     std::shared_ptr<act::action_t> action;
-    bool counter_flag = false;
+    bool enemy_reacted = false;  // an enemy's queued use ran and no NPC has thought since
     bool stop = false;
     int32_t sight_refresh = 0;  // -1: the player's sight waits for a refresh
-    bool counts_as_step = true;
-    bool ends_turn = true;
 
     unit::unit_t* subject() { return last_actor.lock().get(); }
     // The current actor's id, 0 when it is gone.
@@ -78,7 +107,7 @@ int32_t cell_number_of(const unit::unit_t& u) {
 
 // The player's nearby-unit scan from its cell, into the command's action when it
 // stored one; the refresh is then done.
-void refresh_sight(step_t& s) {
+void refresh_sight(turn_state_t& s) {
     const auto player = s.system.get_active_player();
     if (!player) return;
     const auto& services = turn_services();
@@ -94,10 +123,11 @@ void refresh_sight(step_t& s) {
 
 // One NPC's turn through the battle system: the NPC becomes the current actor; an
 // acting or passing NPC counts as acted in this step.
-npc_turn_result_t npc_turn(step_t& s, unit::unit_t& u, int32_t mode, int32_t pass, bool flag) {
+npc_turn_result_t npc_turn(turn_state_t& s, unit::unit_t& u, int32_t mode, int32_t pass, bool flag) {
     s.current_actor = shared_of(u);
-    const npc_turn_result_t r = turn_services().act_in_stage(s.orders, u, mode, pass, flag, s.counter_flag);
-    if (r.code != 0) s.acted.insert(u.id);
+    const npc_turn_result_t r =
+        turn_services().act_in_stage(s.orders, u, mode, pass, flag, s.enemy_reacted, s.action.get());
+    if (r.code != 0) s.acted_set.insert(u.id);
     if (r.code > 0) s.last_actor = shared_of(u);
     if (r.stop) s.stop = true;
     if (r.moved_report == -1) s.sight_refresh = -1;
@@ -107,8 +137,8 @@ npc_turn_result_t npc_turn(step_t& s, unit::unit_t& u, int32_t mode, int32_t pas
 }
 
 // Carries out a counter request; true when a use ran.
-void counter_act(step_t& s, unit::unit_t& u, unit::unit_t& t, const info::skillinf_t* skill, int32_t message,
-                 int32_t stage, bool immediate) {
+void counter_act(turn_state_t& s, unit::unit_t& u, unit::unit_t& t, const info::skillinf_t* skill,
+                 int32_t message, int32_t stage, bool immediate) {
     if (skill == nullptr) skill = u.normal_attack().skill;
     const counter_aim_t aim = aim_counter(u, t, skill);
     if (aim.skill == nullptr) return;
@@ -126,11 +156,11 @@ void counter_act(step_t& s, unit::unit_t& u, unit::unit_t& t, const info::skilli
     if (is_valet(u) && stage >= 2) u.get_ai()->acted_this_turn = 0;
     if (is_enemy(u) && (immediate || stage <= 1)) {
         u.get_ai()->acted_this_turn = 0;
-        s.counter_flag = true;
+        s.enemy_reacted = true;
     }
 }
 
-void serve_counters(step_t& s, int32_t stage) {
+void serve_counters(turn_state_t& s, int32_t stage) {
     while (!s.system.counter_queue.empty()) {
         std::unique_ptr<counter_request_t> request = std::move(s.system.counter_queue.front());
         s.system.counter_queue.pop_front();
@@ -141,7 +171,7 @@ void serve_counters(step_t& s, int32_t stage) {
     }
 }
 
-void run_priority_turns(step_t& s) {
+void run_priority_turns(turn_state_t& s) {
     if (!s.system.priority_turns) return;
     auto queue = std::move(s.system.priority_turns);
     const auto& services = turn_services();
@@ -156,7 +186,7 @@ void run_priority_turns(step_t& s) {
 }
 
 // Pass 4 of a fast stage: the units it resets may act once more. False when none was.
-bool reset_fast_units(step_t& s, int32_t stage) {
+bool reset_fast_units(turn_state_t& s, int32_t stage) {
     bool any = false;
     for (const auto& [id, u] : s.system.units) {
         if (!u || !in_group(*u, stage)) continue;
@@ -167,14 +197,23 @@ bool reset_fast_units(step_t& s, int32_t stage) {
         const uint8_t passed_once = ai->turn_skip_b;
         ai->reset();
         ai->turn_skip_b = passed_once;
-        s.acted.erase(id);
+        s.acted_set.erase(id);
         any = true;
     }
     if (any) (stage == 1 ? s.system.valet_turn_start_due : s.system.enemy_turn_start_due) = 1;
     return any;
 }
 
-void group_turn_start(step_t& s, int32_t stage, bool short_entry) {
+// The speed test of a fast stage: a quick unit passes; a slow one is put on the
+// slow list, which takes only its turn HP effects.
+bool is_quick_in_stage(std::vector<std::shared_ptr<unit::unit_t>>& slow,
+                       const std::shared_ptr<unit::unit_t>& u) {
+    const int32_t s = u->kind27_tri_state();
+    if (s < 0) slow.push_back(u);
+    return s > 0;
+}
+
+void group_turn_start(turn_state_t& s, int32_t stage, bool short_entry) {
     uint8_t& due = stage <= 1 ? s.system.valet_turn_start_due : s.system.enemy_turn_start_due;
     if (due == 0) return;
     due = 0;
@@ -184,11 +223,7 @@ void group_turn_start(step_t& s, int32_t stage, bool short_entry) {
         if (!u || !in_group(*u, stage)) continue;
         if (stage >= 2 && (data_flags(*u) & kInert) != 0) continue;
         if (u->get_ai()->excluded != 0) continue;
-        if (fast) {
-            const int32_t tri = u->kind27_tri_state();
-            if (tri < 0) slow.push_back(u);
-            if (tri <= 0) continue;
-        }
+        if (fast && !is_quick_in_stage(slow, u)) continue;
         gathered.push_back(u);
     }
     const auto& services = turn_services();
@@ -203,8 +238,9 @@ void group_turn_start(step_t& s, int32_t stage, bool short_entry) {
         if (services.slow_hp_effects) services.slow_hp_effects(s.orders, *u, s.subject());
 }
 
-std::vector<std::shared_ptr<unit::unit_t>> candidates_of(step_t& s, int32_t stage, bool continuation) {
+std::vector<std::shared_ptr<unit::unit_t>> candidates_of(turn_state_t& s, int32_t stage, bool continuation) {
     std::vector<std::shared_ptr<unit::unit_t>> out;
+    out.reserve(s.system.units.size());
     for (const auto& [id, u] : s.system.units) {
         if (!u || !in_group(*u, stage) || (data_flags(*u) & kInert) != 0) continue;
         if ((u->party_flags() & unit::kTypePlayer) == 0) {
@@ -213,14 +249,16 @@ std::vector<std::shared_ptr<unit::unit_t>> candidates_of(step_t& s, int32_t stag
             if (ai->excluded != 0 && u->hostile_flags() != 0) continue;
         }
         if ((u->party_flags() & unit::kTypeValet) == 0 && u->turn_skip_state() < 0) continue;
-        if (s.acted.count(id) != 0) continue;
+        if (s.acted_set.count(id) != 0) continue;
         out.push_back(u);
     }
     return out;
 }
 
-// Runs one NPC; true when the candidates are not to be walked further.
-bool run_candidate(step_t& s, unit::unit_t& u, const schedule_entry_t& entry, size_t list_size) {
+// One NPC's turn with the think mode of the stage, and its follow-up turns; true
+// when the order list grew past the mark (or the stop flag is set), which ends the
+// walk over the to-act list.
+bool npc_turn_in_stage(turn_state_t& s, unit::unit_t& u, const schedule_entry_t& entry, size_t list_size) {
     const auto& services = turn_services();
     if (!services.act_in_stage) return false;
     const bool fast = entry.stage == 1 || entry.stage == 3;
@@ -241,20 +279,38 @@ bool run_candidate(step_t& s, unit::unit_t& u, const schedule_entry_t& entry, si
     return grown || s.stop;
 }
 
+// How often one entry may run in a row. Every run that repeats it has made an
+// NPC act or show something, so a sound turn stays far below this; an AI that keeps
+// adding orders without counting as acted would otherwise hold the turn forever.
+size_t entry_run_limit(const system_t& system) {
+    return 2 * system.units.size() + 16;
+}
+
 // Walks the schedule; false when the stop flag ended it.
-bool run_schedule(step_t& s, std::span<const schedule_entry_t> schedule, bool continuation) {
+bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule_entry_t> schedule,
+                  bool continuation) {
     const auto& services = turn_services();
     const bool short_schedule = schedule.data() == short_turn_schedule;
+    size_t runs = 0;  // of the current entry
     for (size_t i = 0; i < schedule.size();) {
         const schedule_entry_t& entry = schedule[i];
-        if (s.counter_flag && entry.stage >= 2) s.counter_flag = false;
+        if (++runs > entry_run_limit(s.system)) {
+            WriteLogLine("turn step: entry (%d, %d) ran %zu times; going on with the next", entry.pass,
+                         entry.stage, runs - 1);
+            runs = 0;
+            ++i;
+            continue;
+        }
+        if (s.enemy_reacted && entry.stage >= 2) s.enemy_reacted = false;
         run_priority_turns(s);
-        if (services.battle_decided && services.battle_decided()) return true;
+        if (services.battle_decided ? services.battle_decided() : data::get_result_section().result != -1)
+            return true;
         if (s.stop) {
-            s.ends_turn = false;
+            scope.count_player_turn = false;
             return false;
         }
         if (entry.pass == 4) {
+            runs = 0;
             if (reset_fast_units(s, entry.stage)) {
                 ++i;
             } else if (entry.stage == 1) {
@@ -268,6 +324,7 @@ bool run_schedule(step_t& s, std::span<const schedule_entry_t> schedule, bool co
         group_turn_start(s, entry.stage, short_schedule);
         auto candidates = candidates_of(s, entry.stage, continuation);
         if (candidates.empty()) {
+            runs = 0;
             ++i;
             continue;
         }
@@ -277,18 +334,20 @@ bool run_schedule(step_t& s, std::span<const schedule_entry_t> schedule, bool co
             services.turn_order(candidates, entry.stage >= 2, *s.commanding, room);
         }
         const size_t list_size = s.orders.size();
-        const size_t acted_size = s.acted.size();
+        const size_t acted_size = s.acted_set.size();
         s.system.counter_queue.clear();
         for (const auto& u : candidates) {
             if (u->system == nullptr) continue;
-            if (run_candidate(s, *u, entry, list_size)) break;
+            if (npc_turn_in_stage(s, *u, entry, list_size)) break;
         }
         serve_counters(s, entry.stage);
         if (s.stop) {
-            s.ends_turn = false;
+            scope.count_player_turn = false;
             return false;
         }
-        if (s.system.priority_turns || s.orders.size() != list_size || s.acted.size() != acted_size) continue;
+        if (s.system.priority_turns || s.orders.size() != list_size || s.acted_set.size() != acted_size)
+            continue;
+        runs = 0;
         ++i;
     }
     return true;
@@ -304,7 +363,7 @@ int32_t living_enemy_count(const system_t& system) {
 
 // Reinforcements every few turns while the floor has fewer enemies than its limit;
 // an alert makes them come more often and in greater number.
-void reinforce(step_t& s) {
+void reinforce(turn_state_t& s) {
     if (s.system.reinforcement_enabled == 0 || !s.system.floor_reinforcement) return;
     const floor_reinforcement_t rule = *s.system.floor_reinforcement;
     const alert_state_t* alert = s.system.floor_event.alert.get();
@@ -346,7 +405,7 @@ void reinforce(step_t& s) {
 }
 
 // The alert counts down; at its end the enemies forget what it queued.
-void count_down_alert(step_t& s) {
+void count_down_alert(turn_state_t& s) {
     auto& alert = s.system.floor_event.alert;
     if (!alert) return;
     if (--alert->turns_left > 0) return;
@@ -366,7 +425,7 @@ void count_down_alert(step_t& s) {
 }
 
 // The sight refresh after the reinforcements, its scope addressed to the current actor.
-void refresh_sight_for_actor(step_t& s) {
+void refresh_sight_for_actor(turn_state_t& s) {
     const auto player = s.system.get_active_player();
     if (!player) return;
     std::vector<int32_t> ids;
@@ -377,7 +436,7 @@ void refresh_sight_for_actor(step_t& s) {
 }
 
 // The command's moves are reported; the player's arrival may stop its turn.
-bool report_command_moves(step_t& s, std::vector<unit_position_t>& before) {
+bool report_command_moves(turn_state_t& s, std::vector<unit_position_t>& before) {
     const auto& collect = logic_services().collect_moved_units;
     if (!collect) return false;
     const moved_unit_map_t moved = collect(s.system, before);
@@ -452,7 +511,8 @@ counter_aim_t aim_counter(unit::unit_t& user, unit::unit_t& target, const info::
 act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& command, bool short_step,
                                    bool continuation) {
     std::shared_ptr<unit::unit_t> commanding = shared_of(unit);
-    step_t s{*unit.system, commanding, {}, {}, {}, {}, {}};
+    turn_state_t s{*unit.system, commanding, {}, {}, {}, {}, {}};
+    turn_scope_t scope(s.system, s.orders);
     const size_t reserve = s.system.units.size() * 120 / 100;
     if (s.orders.capacity() < reserve) s.orders.reserve(reserve);
     clear_player_command(s.system);
@@ -461,7 +521,7 @@ act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& comma
     const auto& services = turn_services();
 
     std::shared_ptr<void> range_cache;  // shared by the range queries to the end of the step
-    bool arrival = false;
+    bool picked_up = false;
     if (command && !continuation) {
         s.system.counter_queue.clear();
         if (services.open_range_cache_scope) range_cache = services.open_range_cache_scope();
@@ -473,8 +533,8 @@ act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& comma
                 if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit)) flick_weapon(s.orders, *player);
             }
         }
-        arrival = report_command_moves(s, before);
-        // The first living enemy's counter is carried out at once.
+        picked_up = report_command_moves(s, before);
+        // The first enemy's queued use whose user and target exist runs at once.
         auto& queue = s.system.counter_queue;
         for (auto it = queue.begin(); it != queue.end(); ++it) {
             auto u = (*it)->actor.lock();
@@ -484,37 +544,33 @@ act::order_list_t battle_turn_step(unit::unit_t& unit, const turn_command& comma
             queue.erase(it);
             counter_act(s, *u, *t, request->skill, request->message, 0, true);
             u->get_ai()->acted_this_turn = 0;
-            s.counter_flag = true;
+            s.enemy_reacted = true;
             break;
         }
     }
 
-    s.acted.insert(unit.id);
-    if (continuation) s.counts_as_step = false;
-    if (arrival) s.ends_turn = false;
-    bool full_schedule_ran = false;
+    s.acted_set.insert(unit.id);
+    if (continuation) scope.count_turn = false;
+    if (picked_up) scope.count_player_turn = false;
+    bool short_form = short_step || picked_up;
     if (services.has_pending_record && services.has_pending_record()) {
-        s.counts_as_step = false;
-        s.ends_turn = false;
-    } else if (short_step || arrival) {
-        run_schedule(s, short_turn_schedule, continuation);
+        scope.count_turn = false;
+        scope.count_player_turn = false;
+        short_form = true;
+    } else if (short_form) {
+        run_schedule(s, scope, short_turn_schedule, continuation);
     } else {
-        full_schedule_ran = run_schedule(s, turn_schedule, continuation);
+        short_form = !run_schedule(s, scope, turn_schedule, continuation);
     }
 
     if (s.sight_refresh == -1) refresh_sight(s);
-    if (full_schedule_ran && !s.system.floor_event.stw) {
+    if (!short_form && !s.system.floor_event.stw) {
         reinforce(s);
         count_down_alert(s);
     }
     if (s.sight_refresh == -1) refresh_sight_for_actor(s);
 
-    if (s.counts_as_step) ++s.system.step_count;
-    if (s.ends_turn) {
-        ++s.system.turn_number;
-        clear_player_command(s.system);
-    }
-    s.orders.push_back(std::make_shared<act::turnend_t>(s.counts_as_step, s.ends_turn));
+    scope.close();
     return std::move(s.orders);
 }
 

@@ -68,12 +68,13 @@ struct pick_up_result_t {
 struct turn_services_t {
     // The battle screen holds a pending record: no schedule runs (false when not installed).
     std::function<bool()> has_pending_record;
-    // The battle is decided (false when not installed).
+    // The battle is decided (the result section's result is set when not installed).
     std::function<bool()> battle_decided;
     // One NPC's turn in a stage with a think mode; `countered` tells a companion that
-    // a counter use already ran in this step (nothing when not installed).
+    // a counter use already ran in this step; the moves it makes are shown in the
+    // command's action when there is one (nothing when not installed).
     std::function<npc_turn_result_t(act::order_list_t& orders, unit::unit_t& npc, int32_t think_mode,
-                                    int32_t pass, bool flag, bool countered)>
+                                    int32_t pass, bool flag, bool countered, act::action_t* action)>
         act_in_stage;
     // The group turn starts (nothing when not installed).
     std::function<void(act::order_list_t& orders, unit::unit_t& valet, bool short_form,

@@ -130,6 +130,30 @@ TEST_F(LevelCurseTest, FreeingOnePicksABoundItemAndMayFail) {
     EXPECT_FALSE(At(1).is_bound());
 }
 
+// The hit step and the compute both ask whether the target is hit; the roll is made
+// once per target and use, and a refusal (a fallen target) is never remembered.
+TEST_F(LevelCurseTest, ATargetIsRolledOncePerUse) {
+    Begin({ActionRecord(0x10000010, 9, {0}, {0.5f}, kTested),
+           ActionRecord(0x10000011, 36, {}, {0.5f}, kTested)});
+    Add(kSword, 400, data::kItemBound);
+    Add(kShield).set_identified(false);
+    aimed = {player};
+    for (const int32_t skill : {0x10000010, 0x10000011}) {
+        SCOPED_TRACE(skill);
+        At(0).flags |= data::kItemBound;
+        At(1).set_identified(false);
+        const int before = draws_asked;
+        Use(*player, skill);
+        EXPECT_EQ(draws_asked - before, 2);  // the pick of the entry and one roll
+    }
+    auto fallen = Enemy({6, 5});
+    fallen->set_hp(0.5, false);
+    aimed = {fallen};
+    const int before = draws_asked;
+    Use(*player, 0x10000011);
+    EXPECT_EQ(draws_asked - before, 1);  // the pick only: a fallen target is refused unrolled
+}
+
 TEST_F(LevelCurseTest, AppraisalSettlesOneOrAllTraits) {
     Begin({ActionRecord(0x10000010, 36, {}, {1.0f}), ActionRecord(0x10000011, 36, {}, {kNaN})});
     Add(kHerb).set_identified(true);

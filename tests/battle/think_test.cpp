@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <tuple>
 
 #include "battle/ai/approach_steps.h"
@@ -101,6 +102,39 @@ TEST_F(ThinkTest, AnEnemyChasesAPlayerInItsRoomAndFleesWhenItKeepsAway) {
     EXPECT_TRUE(orders.empty());
     EXPECT_EQ(Think(*runner), -1);
     EXPECT_EQ(Distance(*runner, *player), 4);
+}
+
+// An NPC's moves are shown in the command's action while the turn has one.
+TEST_F(ThinkTest, AnNpcTurnReportsItsMovesIntoTheCommandsAction) {
+    player = Player({1, 3});
+    auto enemy = Enemy({6, 3});
+    const auto saved_logic = bl::logic_services();
+    const auto saved_turn = bl::turn_services();
+    std::vector<std::string> reports;
+    bl::logic_services().unit_positions = [](battle::system_t&) {
+        return std::vector<bl::unit_position_t>{};
+    };
+    bl::logic_services().collect_moved_units = [&](battle::system_t&, std::vector<bl::unit_position_t>&) {
+        bl::moved_unit_map_t map;
+        map.moved[enemy] = 0;
+        return map;
+    };
+    auto& turn = bl::turn_services();
+    turn.report_moved_units = [&](act::order_list_t&, const bl::moved_unit_map_t&, bool) {
+        reports.push_back("list");
+        return -1;
+    };
+    turn.report_moved_units_to_action = [&](act::action_t&, const bl::moved_unit_map_t&, bool) {
+        reports.push_back("action");
+        return -1;
+    };
+    act::action_t action;
+    EXPECT_EQ(bl::run_npc_turn(orders, *enemy, 0, 2, true, false, &action).moved_report, -1);
+    enemy->get_ai()->reset();
+    bl::run_npc_turn(orders, *enemy, 0, 2, true, false, nullptr);
+    EXPECT_EQ(reports, (std::vector<std::string>{"action", "list"}));
+    turn = saved_turn;
+    bl::logic_services() = saved_logic;
 }
 
 TEST_F(ThinkTest, AnEnemyAloneInItsRoomPatrolsFromQuadrantToQuadrant) {

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
 #include "battle/base/logic_records.h"
 #include "battle/unit/object.h"
+#include "data/game_data.h"
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -19,10 +21,15 @@ namespace {
 using namespace battle::logic;
 namespace act = battle::act;
 
+// Passives of the speed effect: a fast and a slow unit.
+constexpr int32_t kFast = 0x24000310;
+constexpr int32_t kSlow = 0x24000311;
+
 class TurnStepTest : public LogicTest {
 protected:
     void SetUp() override {
         LogicTest::SetUp();
+        Table("btPassive", 48, {Passive(kFast, 27, {0}), Passive(kSlow, 27, {1})});
         WriteUnits();
         player = Player();
         valet = Valet();
@@ -30,7 +37,8 @@ protected:
         system.valet_turn_start_due = system.enemy_turn_start_due = 1;
         // Every NPC acts once: one order, think result 1, marked as acted as the NPC turn does.
         turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc,
-                                              int32_t mode, int32_t pass, bool, bool) {
+                                              int32_t mode, int32_t pass, bool, bool,
+                                              battle::act::action_t*) {
             turns.emplace_back(npc.id, pass, mode);
             npc.get_ai()->turn_done = 1;
             orders.push_back(std::make_shared<act::log_t>());
@@ -97,6 +105,104 @@ TEST_F(TurnStepTest, APendingRecordRunsNoScheduleAndContinuationsDoNotCount) {
     turns.clear();
     battle_turn_step(*player, nullptr, false, true);
     EXPECT_TRUE(turns.empty());
+}
+
+// The step counter (turn_pc of the saved battle) counts every turn but a catch-up;
+// the turn counter (turn_en, which catch-up turns chase and reinforcements read)
+// every turn in which the player's time passed. A held turn counts for neither.
+TEST_F(TurnStepTest, EachKindOfTurnCountsForItsCounters) {
+    struct Row {
+        const char* name;
+        bool catch_up;
+        bool held;
+        bool npc_stops;
+        bool throws;
+        uint32_t steps;
+        uint32_t turns;
+    };
+    const Row rows[] = {
+        {"normal", false, false, false, false, 1, 1},
+        {"catch-up", true, false, false, false, 0, 1},
+        {"held", false, true, false, false, 0, 0},
+        {"stopped on a trap", false, false, true, false, 1, 0},
+        {"a command throws", false, false, false, true, 1, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        system.step_count = system.turn_number = 5;
+        for (const auto& [id, u] : system.units) u->get_ai()->reset();
+        turn_services().has_pending_record = [&] { return r.held; };
+        turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t&, int32_t, int32_t,
+                                           bool, bool, battle::act::action_t*) {
+            orders.push_back(std::make_shared<act::log_t>());
+            return npc_turn_result_t{1, r.npc_stops};
+        };
+        player->get_pc()->last_command_skill = 0x10000081;
+        const turn_command command = [&](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) {
+            if (r.throws) throw std::runtime_error("command");
+            return false;
+        };
+        act::order_list_t orders;
+        if (r.throws) {
+            EXPECT_THROW(battle_turn_step(*player, command, false, r.catch_up), std::runtime_error);
+        } else {
+            orders = battle_turn_step(*player, r.catch_up ? nullptr : command, false, r.catch_up);
+            ASSERT_NE(End(orders), nullptr);
+            EXPECT_EQ(End(orders)->counts_as_step, r.steps == 1);
+            EXPECT_EQ(End(orders)->ends_turn, r.turns == 1);
+        }
+        EXPECT_EQ(system.step_count, 5 + r.steps);
+        EXPECT_EQ(system.turn_number, 5 + r.turns);
+        if (r.turns == 1) EXPECT_EQ(player->get_pc()->last_command_skill, 0);
+    }
+}
+
+TEST_F(TurnStepTest, AStageThatKeepsShowingWithoutActingEndsAndADecidedBattleRunsNoNpc) {
+    int runs = 0;
+    turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t&, int32_t, int32_t,
+                                       bool, bool, battle::act::action_t*) {
+        ++runs;
+        orders.push_back(std::make_shared<act::log_t>());
+        return npc_turn_result_t{};  // shows something, yet never counts as acted
+    };
+    const auto orders = battle_turn_step(*player, nullptr, false, false);
+    EXPECT_GT(runs, 0);
+    EXPECT_LT(runs, 200);
+    EXPECT_NE(End(orders), nullptr);
+
+    runs = 0;
+    data::modify_result_section().result = 1;
+    battle_turn_step(*player, nullptr, false, false);
+    data::modify_result_section().result = -1;
+    EXPECT_EQ(runs, 0);
+}
+
+// Pass 4 of the enemies' fast stage gives a fast enemy that acted a second turn
+// (think mode 2, after a second turn start); a slow one keeps its single turn and
+// the schedule ends there.
+TEST_F(TurnStepTest, PassFourGivesFastEnemiesASecondTurn) {
+    using Turns = std::vector<std::tuple<int32_t, int32_t, int32_t>>;
+    const struct {
+        const char* name;
+        int32_t passive;
+        Turns expected;
+        size_t starts;
+    } rows[] = {
+        {"fast", kFast, {{valet->id, 1, 0}, {enemy->id, 1, 1}, {enemy->id, 1, 2}}, 3},
+        {"slow", kSlow, {{valet->id, 1, 0}, {enemy->id, 1, 1}}, 2},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        turns.clear();
+        starts.clear();
+        enemy->clear_passives();
+        enemy->grant_passive(r.passive, 0x7fff);
+        for (const auto& [id, u] : system.units) u->get_ai()->reset();
+        system.valet_turn_start_due = system.enemy_turn_start_due = 1;
+        battle_turn_step(*player, nullptr, false, false);
+        EXPECT_EQ(turns, r.expected);
+        EXPECT_EQ(starts.size(), r.starts);
+    }
 }
 
 TEST_F(TurnStepTest, ACounterTriesTheNearFacingsFirstAndNeverTheOpposite) {
@@ -244,7 +350,7 @@ TEST_F(TurnStepEndTest, MovesGoIntoTheCommandsActionAndNoMoveReportsNothing) {
 TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
     // The enemy moved units without refreshing the player's sight, then acted.
     turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
-                                          int32_t, bool, bool) {
+                                          int32_t, bool, bool, battle::act::action_t*) {
         calls.push_back("turn " + std::to_string(npc.id));
         npc.get_ai()->turn_done = 1;
         orders.push_back(std::make_shared<act::log_t>());
@@ -257,7 +363,7 @@ TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
     // A passing NPC leaves the refresh to the end of the step.
     calls.clear();
     turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
-                                          int32_t, bool, bool) {
+                                          int32_t, bool, bool, battle::act::action_t*) {
         calls.push_back("turn");
         npc.get_ai()->turn_done = 1;
         orders.push_back(std::make_shared<act::log_t>());
@@ -305,6 +411,7 @@ TEST_F(TurnStepEndTest, ReinforcementsComeEveryPeriodWhileFewEnemiesAreLeft) {
         {"an alert brings more", 3, 0, 0, 3, true, 1.0f, 1, true},
         {"an alert keeps a negative limit", 3, -1, -1, 3, true, 1.0f, 5, false},
         {"an alert never makes the period 0", 3, 1, 1, 5, true, 0.1f, 0, true},
+        {"a huge alert scale saturates the period", 3, 1, 1, 5, true, 1e30f, 0, false},
         {"a drawn limit", 3, 0, 5, 3, false, 1.0f, 0, true},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,140 @@
+// The order in which the companions and the enemies take their turns in a stage.
+#include "battle/act_build/turn_order.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/act_build/install.h"
+#include "battle/base/system.h"
+#include "battle/logic/turn_step.h"
+#include "battle/screen/screen_services.h"
+#include "tests/battle/logic_fixture.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+namespace ab = battle::act_build;
+using battle::unit::unit_t;
+using stratum::cell_t;
+
+class TurnOrderTest : public LogicTest {
+protected:
+    void SetUp() override {
+        LogicTest::SetUp();
+        WriteUnits({BattleUnitRecord(501, {80, 10, 10, 10}, 0, 2)});  // turn priority 2
+        player = Player({5, 5});
+    }
+    std::vector<int32_t> Sorted(std::vector<std::shared_ptr<unit_t>> list, bool enemies) {
+        ab::sort_turn_candidates(list, enemies, *player, -1);
+        std::vector<int32_t> ids;
+        for (const auto& u : list) ids.push_back(u->id);
+        return ids;
+    }
+    std::shared_ptr<unit_t> At(cell_t cell, int32_t dir, uint32_t flags = battle::unit::kTypeEnemy,
+                               int32_t record = 500) {
+        auto e = Enemy(cell, 1, flags, record);
+        e->dir = dir;
+        return e;
+    }
+    std::shared_ptr<unit_t> Member(cell_t cell, bool mark, uint32_t rank) {
+        auto v = Valet(cell);
+        system.companions.insert({{mark, rank}, v});
+        return v;
+    }
+
+    std::shared_ptr<battle::unit::player_unit_t> player;
+};
+
+// Each row: two enemies made in this order (so id order is the made order) and
+// whether the second is expected to go first.
+TEST_F(TurnOrderTest, EnemiesGoBySideThenPriorityThenFacingThenDistance) {
+    struct Row {
+        const char* name;
+        cell_t a_cell;
+        int32_t a_dir;
+        uint32_t a_flags;
+        int32_t a_record;
+        cell_t b_cell;
+        int32_t b_dir;
+        bool b_first;
+    };
+    constexpr uint32_t kRank = battle::unit::kTypeRankEnemy;
+    constexpr uint32_t kPlain = battle::unit::kTypeEnemy;
+    const Row rows[] = {
+        {"side bit 0 first", {9, 9}, 3, kRank, 500, {15, 15}, 3, true},
+        {"smaller priority first", {6, 6}, 3, kPlain, 501, {15, 15}, 3, true},
+        {"facing north: smaller row first", {10, 11}, 0, kPlain, 500, {10, 10}, 0, true},
+        {"facing east: greater column first", {11, 10}, 2, kPlain, 500, {10, 10}, 2, false},
+        {"facing south: greater row first", {10, 10}, 4, kPlain, 500, {10, 11}, 4, true},
+        {"facing west: smaller column first", {10, 10}, 6, kPlain, 500, {11, 10}, 6, false},
+        {"side by side facing north: equal", {10, 10}, 0, kPlain, 500, {11, 10}, 0, false},
+        {"diagonal facing: nearer first", {8, 8}, 1, kPlain, 500, {7, 7}, 1, true},
+        {"apart: nearer first", {15, 15}, 0, kPlain, 500, {8, 8}, 0, true},
+        {"apart: farther second", {8, 8}, 0, kPlain, 500, {15, 15}, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto a = At(r.a_cell, r.a_dir, r.a_flags, r.a_record);
+        auto b = At(r.b_cell, r.b_dir);
+        const std::vector<int32_t> expected =
+            r.b_first ? std::vector<int32_t>{b->id, a->id} : std::vector<int32_t>{a->id, b->id};
+        EXPECT_EQ(Sorted({a, b}, true), expected);
+        system.units.erase(a->id);
+        system.units.erase(b->id);
+    }
+}
+
+TEST_F(TurnOrderTest, EqualDistancesGoByTheNearestCompanionAndGoneUnitsLast) {
+    auto a = At({5, 10}, 0);
+    auto b = At({10, 5}, 0);
+    Member({12, 5}, false, 0);
+    EXPECT_EQ(Sorted({a, b}, true), (std::vector<int32_t>{b->id, a->id}));
+
+    ab::turn_order_t order(system, *player, -1);
+    std::weak_ptr<unit_t> gone;
+    {
+        auto temporary = At({18, 18}, 0);
+        gone = temporary;
+        system.units.erase(temporary->id);
+    }
+    EXPECT_TRUE(order.enemy_turn_less(a, gone));
+    EXPECT_FALSE(order.enemy_turn_less(gone, a));
+    EXPECT_FALSE(order.valet_turn_less(gone, gone));
+}
+
+TEST_F(TurnOrderTest, CompanionsOnASharedCellGoFirstThenByPartyOrder) {
+    auto ranked_last = Member({7, 7}, false, 9);
+    auto marked = Member({8, 7}, true, 0);
+    auto unlisted = Valet({9, 7});
+    auto ranked_first = Member({10, 7}, false, 2);
+    EXPECT_EQ(Sorted({ranked_last, marked, unlisted, ranked_first}, false),
+              (std::vector<int32_t>{ranked_first->id, ranked_last->id, unlisted->id, marked->id}));
+
+    // A companion on the player's cell, and two sharing a cell, come first.
+    auto on_player = Member({5, 5}, true, 5);
+    auto pair_a = Member({12, 12}, true, 7);
+    auto pair_b = Member({12, 12}, true, 6);
+    EXPECT_EQ(Sorted({ranked_first, pair_a, on_player, pair_b}, false),
+              (std::vector<int32_t>{on_player->id, pair_b->id, pair_a->id, ranked_first->id}));
+}
+
+// The game's start-up gives the turn step its order and its reaction aim, and the
+// screen its player turns.
+TEST_F(TurnOrderTest, TheInstallerFillsTheTurnStepsAndTheScreensSlots) {
+    const battle::screen_services_t saved_screen = battle::screen_services();
+    ab::install_act_build();
+    auto& turn = battle::logic::turn_services();
+    ASSERT_TRUE(turn.turn_order);
+    EXPECT_TRUE(turn.skill_reaches_unit && turn.skill_allowed_by_passives);
+    EXPECT_TRUE(battle::screen_services().player_attack_turn &&
+                battle::screen_services().player_command_turn);
+    auto far = At({15, 15}, 0);
+    auto near = At({7, 7}, 0);
+    std::vector<std::shared_ptr<unit_t>> list{far, near};
+    turn.turn_order(list, true, *player, -1);
+    EXPECT_EQ(list.front(), near);
+    turn = {};
+    battle::screen_services() = saved_screen;
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
