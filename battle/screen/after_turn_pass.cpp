@@ -165,9 +165,9 @@ void main_t::after_turn_pass() {
         case 2: {
             end_turn_step();
             if (lowers) return;
-            const auto& turn = system->state.turn;
+            const system_t& turn = *system;
             const bool behind =
-                turn_seen != nullptr && ((*turn_seen)[0] != turn.turn_pc || (*turn_seen)[1] != turn.turn_en);
+                turn_seen != nullptr && ((*turn_seen)[0] != turn.step_count || (*turn_seen)[1] != turn.turn_number);
             if (behind && !is_busy()) return;
             if (after_turn_step < 4) ++after_turn_step;
             [[fallthrough]];
@@ -184,13 +184,13 @@ void main_t::after_turn_pass() {
 void main_t::end_turn_step() {
     const auto me = player();
     const bool extra_move = me && me->kind27_flag();
-    const auto& turn = system->state.turn;
-    if (turn.turn_en < turn.turn_pc && me) {
+    const system_t& turn = *system;
+    if (turn.turn_number < turn.step_count && me) {
         // The enemies' turn is caught up while the player waits.
         run_scripted_turn(*me, extra_move, true);
         return;
     }
-    if (turn_seen != nullptr) *turn_seen = {turn.turn_pc, turn.turn_en};
+    if (turn_seen != nullptr) *turn_seen = {turn.step_count, turn.turn_number};
     if (screen_services().age_residua) screen_services().age_residua();
     if (screen_services().refresh_units) {
         act::order_list_t orders = screen_services().refresh_units(*system);

@@ -231,8 +231,8 @@ void main_t::on_input(inputter::state_t& frame) {
 
     if (ready) {
         system->walk_token.reset();
-        if (system->state.miasma_checked_turn != system->state.turn.turn_ex) {
-            system->state.miasma_checked_turn = system->state.turn.turn_ex;
+        if (system->state.miasma_checked_turn != system->condition_advance_count) {
+            system->state.miasma_checked_turn = system->condition_advance_count;
             if (screen_services().once_per_turn) screen_services().once_per_turn(*system);
         }
         update_hidden_enemies();
@@ -284,9 +284,9 @@ void main_t::catch_up_turns() {
     // The after-turn pass runs while floor objects are pending, and again while the
     // shown turn lags behind the battle's and nothing is playing. The bound only
     // guards against a turn step that never advances the counters.
-    const auto& turn = system->state.turn;
+    const system_t& turn = *system;
     auto behind = [&] {
-        return turn_seen != nullptr && ((*turn_seen)[0] != turn.turn_pc || (*turn_seen)[1] != turn.turn_en) &&
+        return turn_seen != nullptr && ((*turn_seen)[0] != turn.step_count || (*turn_seen)[1] != turn.turn_number) &&
                !is_busy();
     };
     for (int guard = 0; guard < 256 && (lowers || behind()); ++guard) {

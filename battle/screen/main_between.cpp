@@ -62,7 +62,7 @@ void main_t::update_hidden_enemies() {
     if (!system->hidden_enemies_changed) return;
     system->hidden_enemies_changed = false;
     const auto p = player();
-    if (system->state.turn.turn_en != 1 || !p) return;
+    if (system->turn_number != 1 || !p) return;
     act::order_list_t orders;
     // A copy: deciding may change the unit map.
     const auto units = system->units;
@@ -76,7 +76,7 @@ void main_t::update_hidden_enemies() {
 }
 
 void main_t::update_condition_icons(const inputter::state_t& frame) {
-    const uint32_t serial = system->state.turn.turn_ex;
+    const uint32_t serial = system->condition_advance_count;
     if (system->icon_serial != serial) {
         system->icon_serial = serial;
         icon_time = 0.0;

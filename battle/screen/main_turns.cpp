@@ -58,8 +58,8 @@ bool main_t::is_busy() {
 }
 
 bool main_t::is_ready() {
-    const auto& turn = system->state.turn;
-    if (turn_seen != nullptr && ((*turn_seen)[0] != turn.turn_pc || (*turn_seen)[1] != turn.turn_en))
+    const system_t& turn = *system;
+    if (turn_seen != nullptr && ((*turn_seen)[0] != turn.step_count || (*turn_seen)[1] != turn.turn_number))
         return false;
     return !is_busy() && screen_now() > deadline;
 }

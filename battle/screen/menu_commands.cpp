@@ -145,7 +145,7 @@ void run_menu_skill(main_t& controller, unit::player_unit_t& player, inputter::s
         controller.start_walk(std::move(walk));
     } else if (logic::action_block_code(player) != 0) {
         // The restricted player's turn passes as a requested turn.
-        ++controller.system->state.turn.turn_pc;
+        ++controller.system->step_count;
     }
 }
 

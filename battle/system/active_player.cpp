@@ -176,11 +176,11 @@ void resequence_valets(battle_system_t& system) {
 }
 
 void check_miasma(battle_system_t& system, bool restoring) {
-    const uint32_t turn_ex = system.state.turn.turn_ex;
+    const uint32_t turn_ex = system.condition_advance_count;
     system.state.miasma_checked_turn = turn_ex;
     if (floor_kind_of(system.floor_info.kind_word) == 2) return;
     const int32_t n = config_table_get_int(52, 0);
-    const uint32_t elapsed = turn_ex - system.state.turn.turn_tw;
+    const uint32_t elapsed = turn_ex - system.blocked_advance_count;
     miasma_state_t& m = system.miasma;
 
     auto show = [&](int32_t stage) {

@@ -154,7 +154,7 @@ void restore_floor_start(battle_system_t& system) {
         }
         if (!orders.empty() && system.interface) system.interface->emit_orders(orders);
     }
-    system.state.miasma_checked_turn = system.state.turn.turn_ex;
+    system.state.miasma_checked_turn = system.condition_advance_count;
     system.miasma.elapsed = 0;
     check_miasma(system, true);
 }

@@ -110,22 +110,15 @@ int32_t member_int(const tagged_node_t& object, const char* key) {
 
 void read_turn(battle_system_t& system, const tagged_node_t* a) {
     turn_counters_t& t = system.state.turn;
-    t.turn_pc = uint_at(a, 0, 1);
-    t.turn_en = uint_at(a, 1, 1);
-    t.companion_stage_flag = bool_at(a, 2, true);
-    t.enemy_stage_flag = bool_at(a, 3, true);
-    t.turn_ex = uint_at(a, 4, 0);
+    system.step_count = uint_at(a, 0, 1);
+    system.turn_number = uint_at(a, 1, 1);
+    system.valet_turn_start_due = bool_at(a, 2, true) ? 1 : 0;
+    system.enemy_turn_start_due = bool_at(a, 3, true) ? 1 : 0;
+    system.condition_advance_count = uint_at(a, 4, 0);
     t.seen_turns[0] = uint_at(a, 5, 0);
     t.seen_turns[1] = uint_at(a, 6, 0);
-    t.turn_tw = uint_at(a, 7, 0);
-    system.state.first_enemy_turn = t.turn_en == 1;
-    // The turn step keeps its own copies of the counters.
-    system.step_count = t.turn_pc;
-    system.turn_number = t.turn_en;
-    system.valet_turn_start_due = t.companion_stage_flag ? 1 : 0;
-    system.enemy_turn_start_due = t.enemy_stage_flag ? 1 : 0;
-    system.condition_advance_count = t.turn_ex;
-    system.blocked_advance_count = t.turn_tw;
+    system.blocked_advance_count = uint_at(a, 7, 0);
+    system.state.first_enemy_turn = system.turn_number == 1;
 }
 
 void read_general(battle_system_t& system, const tagged_node_t* a) {

@@ -67,6 +67,11 @@ battle_system_t::battle_system_t(const std::shared_ptr<battle_system_t>& self, b
     lower_index = &lowers_index;
     if (battle_services().make_presentation) interface = battle_services().make_presentation(*this);
     logic_serial = 1;
+    // A battle starts in its first turn with both NPC groups' turn starts due.
+    step_count = 1;
+    turn_number = 1;
+    valet_turn_start_due = 1;
+    enemy_turn_start_due = 1;
 
     floor_info.dungeon_mode = dungeon_mode_of_variable();
     const battle_generators_t g = make_battle_generators(system_t::seed);

@@ -81,14 +81,13 @@ struct floor_info_t {
     int32_t room_size_z = 0;
 };
 
+// The battle's turn counters are the turn step's own (system_t): the saved "turn"
+// block's player counter is `step_count`, its enemy counter `turn_number`, its
+// condition and blocked counters `condition_advance_count` and
+// `blocked_advance_count`, its two stage flags the NPC groups' turn-start marks.
+// Only the screen's record of the last turn it showed lives here.
 struct turn_counters_t {
     std::array<uint32_t, 2> seen_turns{};
-    uint32_t turn_pc = 1;
-    uint32_t turn_ex = 0;
-    uint32_t turn_en = 1;
-    uint32_t turn_tw = 0;
-    bool companion_stage_flag = true;
-    bool enemy_stage_flag = true;
 };
 
 // The battle state proper.

@@ -36,7 +36,7 @@ int is_stay_enemy(lua_State* L) {
     const battle_system_t* system = battle_system();
     if (system == nullptr) return push_script_bool(L, false);
     // During the first enemy turn the floor still counts as occupied.
-    if (system->state.turn.turn_en <= 1) return push_script_bool(L, true);
+    if (system->turn_number <= 1) return push_script_bool(L, true);
     for (const auto& [id, unit] : system->units)
         if (unit && counts_as_enemy(*unit) && unit->raw_hp() >= 1.0) return push_script_bool(L, true);
     return push_script_bool(L, false);

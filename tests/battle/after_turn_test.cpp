@@ -123,8 +123,8 @@ protected:
     void TurnEnded() {
         main->after_turn_step = 0;
         bs->state.reference_cell = -1;
-        bs->state.turn.turn_pc = 2;
-        bs->state.turn.turn_en = 2;
+        bs->step_count = 2;
+        bs->turn_number = 2;
     }
 
     bt::battle_system_t* bs = nullptr;

@@ -269,7 +269,7 @@ TEST_F(BattleBackupTest, ARestoredBattleBacksUpAsItWasSaved) {
     EXPECT_EQ(s->floor_event.marker.combined & 0x70330, 0x70330);
     EXPECT_EQ(s->general.masks[0] & 0x70330u, 0x70330u);
     EXPECT_EQ(s->turn_number, 5u);
-    EXPECT_EQ(s->state.turn.turn_en, 5u);
+    EXPECT_EQ(s->turn_number, 5u);
     EXPECT_TRUE(s->floor_event.stw->handle);
     EXPECT_EQ(s->state.next_lower_id, 2);
 
@@ -404,8 +404,8 @@ TEST_F(BattleBackupTest, SectionsReadWithTheirDefaultsAndLimits) {
 
     s.priority_turns = std::make_unique<std::deque<int32_t>>();
     bt::read_battle_state(s, parsed);
-    EXPECT_EQ(s.state.turn.turn_pc, 1u);
-    EXPECT_TRUE(s.state.turn.companion_stage_flag);
+    EXPECT_EQ(s.step_count, 1u);
+    EXPECT_TRUE(s.valet_turn_start_due);
     EXPECT_EQ(s.state.reference_cell, -1);
     EXPECT_EQ(s.floor_event.sacrifice_state, 1);
     EXPECT_EQ(data::get_ivalue(25), 1);

@@ -113,7 +113,7 @@ TEST_F(BattleScriptTest, EnemiesCountByTheirHostileByteAndStayWhileAlive) {
     // During the first enemy turn the floor counts as occupied even without enemies.
     enemy->set_hp(0.0, false);
     EXPECT_EQ(Run("assert(BTL_IsStayEnemy() == true)"), "");
-    bs->state.turn.turn_en = 2;
+    bs->turn_number = 2;
     EXPECT_EQ(Run("assert(BTL_IsStayEnemy() == false and BTL_GetEnemyCount() == 1)"), "");
     enemy->set_hp(5.0, false);
     EXPECT_EQ(Run("assert(BTL_IsStayEnemy() == true)"), "");

@@ -209,7 +209,7 @@ TEST_F(MouseTargetTest, OverlayLinesShowCellsWithoutTheBorder) {
     cursor.cell = {4, 2};
     cursor.grid = {4.25f, 2.0f};
     battle::aim_cursor(cursor, &player->area);
-    bs->state.turn.turn_tw = 3;
+    bs->blocked_advance_count = 3;
     EXPECT_EQ(battle::cursor_cell_text(*main),
               "grid(2,0) internal(4,2:18) offset(1,0) dir(East) turn(1:1:0-3)");
     EXPECT_EQ(battle::cursor_point_text(cursor), "grid(2.25,0) internal(4.25,2:18) offset(1.25,0) dir(90)");

@@ -612,7 +612,7 @@ TEST_F(PopulationTest, MiasmaStagesShowAsTheTurnsPass) {
     for (const Case& c : cases) {
         Start();
         for (const uint32_t turn : c.checks) {
-            bs->state.turn.turn_ex = turn;
+            bs->condition_advance_count = turn;
             bt::check_miasma(*bs, false);
             EXPECT_EQ(bs->state.miasma_checked_turn, turn);
         }
@@ -624,7 +624,7 @@ TEST_F(PopulationTest, MiasmaStagesShowAsTheTurnsPass) {
     // A floor of kind 2 never shows a stage.
     Start();
     bs->floor_info.kind_word = 0x00020000;
-    bs->state.turn.turn_ex = 500;
+    bs->condition_advance_count = 500;
     bt::check_miasma(*bs, false);
     EXPECT_EQ(bs->state.miasma_checked_turn, 500u);
     EXPECT_TRUE(recorder->calls.empty());

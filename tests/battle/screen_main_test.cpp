@@ -126,7 +126,7 @@ protected:
         main = battle::make_main(*bs);
         bs->main = main;
         // The shown turn is caught up: no after-turn pass runs before the first command.
-        bs->state.turn.seen_turns = {bs->state.turn.turn_pc, bs->state.turn.turn_en};
+        bs->state.turn.seen_turns = {bs->step_count, bs->turn_number};
         frame.window_active = frame.is_top = frame.accepts_input = 1;
         frame.cursor = &direction;
     }
@@ -528,7 +528,7 @@ TEST_F(ScreenMainTest, ConditionIconsFollowAQuarterSecondAfterTheTurnMoved) {
     screen_services().set_conditions = [&](int32_t unit, const std::vector<int32_t>&) {
         queued.push_back(unit);
     };
-    bs->state.turn.turn_ex = 5;
+    bs->condition_advance_count = 5;
     Step(1.0);  // the serial moved: counting starts
     double t = 1.0;
     for (int i = 0; i < 14; ++i) Step(t += 1.0 / 60.0);  // 0.233 s
