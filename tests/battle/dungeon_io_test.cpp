@@ -66,7 +66,9 @@ protected:
     // Clears the belongings, the floor objects and the counters between cases.
     void Reset() {
         Items().modify_entries().clear();
-        for (const auto& lying : Lying()) bs->lowers_index.remove_object(lying->id);
+        std::vector<int32_t> ids;
+        for (const auto& e : bs->lowers_index.entries) ids.push_back(e.object->id);
+        for (const int32_t id : ids) bs->lowers_index.remove_object(id);
         stay_turns = emitted = log_lines = 0;
         command_turns.clear();
         facade.falls.clear();
@@ -93,8 +95,13 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
     const info::skillinf_t* free_skill = bt::find_skill_record(kFreeSkill);
     const info::skillinf_t* turn_skill = bt::find_skill_record(kTurnSkill);
     ASSERT_NE(free_skill, nullptr);
-    const std::vector<int32_t> no_turns;
     uint8_t done = 1;
+    int traps_set_off = 0;
+    screen_services().run_device_skill = [&](bt::unit::ltrap_t&, const info::skillinf_t&, bt::unit::unit_t&,
+                                             bt::act::order_list_t&) {
+        ++traps_set_off;
+        return 0;
+    };
     struct Case {
         const char* name;
         std::function<int32_t()> answer;
@@ -153,6 +160,13 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
          [&] { return Lying().size() == 2 && command_turns == std::vector<int32_t>{kThrowStraight}; }},
         {"equip_foot_item", [&] { return io->equip_foot_item(Lay(kArmour), 0, frame); }, 6,
          [&] { return Owns(kArmour) && Items().at(0)->owner == player->data_id() && Lying().empty(); }},
+        {"use_foot_trap",
+         [&] {
+             bs->lowers_index.add(
+                 bt::unit::create_trap(*bs, UnitInfo(kSkillTrap), player->area.begin, 0, 1, 0));
+             return io->use_foot_trap(UnitInfo(kSkillTrap));
+         },
+         6, [&] { return traps_set_off == 1; }},
         // The checks answer what the battle allows.
         {"can_use_skill", [&] { return int32_t{io->can_use_skill(turn_skill)}; }, 1, nullptr},
         {"can_use_deviltry", [&] { return int32_t{io->can_use_deviltry(free_skill)}; }, 1, nullptr},

@@ -42,6 +42,7 @@ constexpr int32_t kThrowStraight = 0x10000020, kThrowEffect = 0x10000030;
 constexpr int32_t kStone = 0x06000001, kBindingArmour = 0x08000001, kArmour = 0x08000002;
 constexpr int32_t kThrowingArmour = 0x08000003;
 constexpr int32_t kScroll = 0x06000003, kHerb = 0x06000004, kCharm = 0x0B000001, kNoRecord = 0x06000009;
+constexpr int32_t kSkillTrap = 0x01000010;  // sets off its own skill
 
 // An action that always acts, so that a use yields an order.
 class Acting : public bt::logic::action_t, public bt::logic::has_is_hit_t {
@@ -64,11 +65,13 @@ protected:
                     data_testing::ItemRecord({.id = kThrowingArmour, .kind = 8, .flags = 0x80}),
                     data_testing::ItemRecord({.id = kScroll, .kind = 6, .use_type = 1}),
                     data_testing::ItemRecord({.id = kHerb, .kind = 6}),
-                    data_testing::ItemRecord({.id = kCharm, .kind = 11})});
+                    data_testing::ItemRecord({.id = kCharm, .kind = 11}),
+                    data_testing::RecordBytes(76).i32(0, kSkillTrap).i32(12, 3).i32(20, 1)});
         Table("btSkill", 88,
               {SkillRecord({kFreeSkill, 2, 0, 0, 0, {{87, 0x02}}}), SkillRecord(kTurnSkill, 2),
                SkillRecord(kThrowStraight, 2), SkillRecord(kThrowEffect, 2), SkillRecord(kScroll, 2),
-               SkillRecord(kHerb, 2), SkillRecord(kCharm, 2), SkillRecord(kNoRecord, 2)});
+               SkillRecord(kHerb, 2), SkillRecord(kCharm, 2), SkillRecord(kNoRecord, 2),
+               SkillRecord(kSkillTrap, 2)});
         bt::logic::install_action_maker(
             2, [](bt::act::action_t* o, bt::logic::unit_snapshot_t* u, bt::logic::skill_use_t* s,
                   const info::skillinf_t* r, const info::skillinf_t* l) {
