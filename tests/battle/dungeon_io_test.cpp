@@ -19,8 +19,6 @@
 namespace quenlow::battle_testing {
 namespace {
 
-constexpr int32_t kDeviltryCost = 30;
-
 // Records the falls of items onto the floor.
 class FallFacade : public FakeFacade {
 public:
@@ -44,8 +42,6 @@ class DungeonIoTest : public DungeonItemsTest {
 protected:
     void SetUp() override {
         DungeonItemsTest::SetUp();
-        Table("btDeviltry", 28,
-              {data_testing::RecordBytes(28).i32(0, kFreeSkill).u16(8, kDeviltryCost).i32(12, 1)});
         WriteData("btText", BtTextDocument({{0, {{180, "DP %d"}}}}));
         bt::reset_bt_text();
         bs->interface = std::make_unique<FallPresentation>(&facade);

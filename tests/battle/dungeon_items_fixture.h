@@ -43,6 +43,7 @@ constexpr int32_t kStone = 0x06000001, kBindingArmour = 0x08000001, kArmour = 0x
 constexpr int32_t kThrowingArmour = 0x08000003;
 constexpr int32_t kScroll = 0x06000003, kHerb = 0x06000004, kCharm = 0x0B000001, kNoRecord = 0x06000009;
 constexpr int32_t kSkillTrap = 0x01000010;  // sets off its own skill
+constexpr uint16_t kDeviltryCost = 30;
 
 // An action that always acts, so that a use yields an order.
 class Acting : public bt::logic::action_t, public bt::logic::has_is_hit_t {
@@ -72,6 +73,9 @@ protected:
                SkillRecord(kThrowStraight, 2), SkillRecord(kThrowEffect, 2), SkillRecord(kScroll, 2),
                SkillRecord(kHerb, 2), SkillRecord(kCharm, 2), SkillRecord(kNoRecord, 2),
                SkillRecord(kSkillTrap, 2)});
+        // The no-turn skill is also a deviltry of the given cost.
+        Table("btDeviltry", 28,
+              {data_testing::RecordBytes(28).i32(0, kFreeSkill).u16(8, kDeviltryCost).i32(12, 1)});
         bt::logic::install_action_maker(
             2, [](bt::act::action_t* o, bt::logic::unit_snapshot_t* u, bt::logic::skill_use_t* s,
                   const info::skillinf_t* r, const info::skillinf_t* l) {
