@@ -18,6 +18,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
 #include "battle/system/floor_contents.h"
+#include "battle/system/rewards.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_names.h"
@@ -460,9 +461,10 @@ int32_t equip_foot_item(main_t& controller, const data::item_t& item, int32_t, i
 
 // ---- putting down, picking up, exchanging -------------------------------------------------------
 
-bool is_item_movable(battle_system_t&, int32_t index) {
+bool is_item_movable(battle_system_t& system, int32_t index) {
     const data::item_t* entry = data::items_list().at(index);
-    return entry != nullptr && !entry->is_equipped_and_bound() && entry->info != nullptr;
+    return entry != nullptr && !entry->is_equipped_and_bound() && entry->info != nullptr &&
+           system.get_active_player() != nullptr;
 }
 
 namespace {
@@ -490,7 +492,10 @@ int32_t put_item(battle_system_t& system, int32_t index, uint8_t& done) {
     if (take_off_if_worn(index)) refresh_player_hp_gauge(system);
     const data::item_t whole = *items.at(index);
     // The equipment taken off stays off when nothing could be placed.
-    if (!btl_add_select_item(system, *whole.info, cell.cell, whole, false)) return kMenuRefused;
+    const auto lying = btl_add_select_item(system, *whole.info, cell.cell, whole, false);
+    if (!lying) return kMenuRefused;
+    if (const Interface::interface_t* f = system.interface ? system.interface->commands() : nullptr)
+        queue_drop_fall(system, f->push_after_actor(lying->id), lying->id, {}, 0.0);
     log_line(item_message(kPutDownMessage, whole));
     if (const Interface::interface_t* f = facade())
         f->get_sub_container()->push(f->play_se_cstr("sb050", 1.0f));
@@ -551,7 +556,7 @@ int32_t swap_with_foot_item(main_t& controller, const data::item_t& item, uint8_
 // ---- the trap underfoot -----------------------------------------------------------------------
 
 bool has_foot_trap(battle_system_t& system, const info::unitinf_t* record) {
-    return find_foot_trap(system, record) != nullptr;
+    return record != nullptr && find_foot_trap(system, record) != nullptr;
 }
 
 int32_t use_foot_trap(main_t& controller, const info::unitinf_t* record) {

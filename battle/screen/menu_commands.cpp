@@ -17,12 +17,14 @@
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
+#include "battle/system/presentation_script.h"
 #include "battle/unit/object.h"
 #include "battle/unit/record_ranges.h"
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
 #include "data/items.h"
 #include "data/record_tables.h"
+#include "olib/checked_format.h"
 
 namespace quenlow::battle {
 
@@ -34,6 +36,8 @@ constexpr int32_t kActOnItemUse = 6;
 constexpr int32_t kIdentifiedMessage = 130;
 constexpr int32_t kCombinedMessage = 134;
 constexpr int32_t kPartySkill = 0x1000002C;
+constexpr int32_t kDeviltryCostText = 180;
+constexpr size_t kDeviltryCostOffset = 8;  // 16 bits of the btDeviltry record
 constexpr uint32_t kTraitKnown = 0x10;
 constexpr uint32_t kTraitUnknown = 0x08;
 
@@ -253,6 +257,24 @@ std::string get_skill_name(battle_system_t& system, int32_t id, const info::skil
     }
     const counted_string_t& text = get_bt_text_variant(1, id, 1);
     return std::string(text.c_str(), text.length());
+}
+
+bool can_use_deviltry(battle_system_t& system, const info::skillinf_t* skill) {
+    const auto player = system.get_active_player();
+    if (skill == nullptr || !player || !logic::can_use_skill_now(*player, *skill, false)) return false;
+    for (const deviltry_entry_t& entry : current_deviltry_lists().entries)
+        if (entry.runtime != nullptr && entry.runtime->skill_id() == skill->skill_id()) return entry.flag;
+    return false;
+}
+
+std::string get_deviltry_cost_text(const info::skillinf_t* skill) {
+    const info::deviltryinf_t* record = skill != nullptr ? btDeviltry.find(skill->skill_id()) : nullptr;
+    const int32_t cost = record != nullptr ? record->read_u16(kDeviltryCostOffset) : 0;
+    std::string text;
+    // The template comes from the data files: it goes through the checked formatter.
+    if (cost == 0 || !checked_format(text, get_bt_text(0, kDeviltryCostText).c_str(), "d", cost)) return {};
+    text.append(2, ' ');
+    return text;
 }
 
 void install_menu_commands() {

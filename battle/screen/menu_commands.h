@@ -61,6 +61,11 @@ bool can_use_foot_item(battle_system_t& system, const data::item_t& item);
 int32_t get_item_use_state(battle_system_t& system, int32_t index);
 // The normal attack is named after the current weapon.
 std::string get_skill_name(battle_system_t& system, int32_t id, const info::skillinf_t* skill);
+// The player may use the skill now and it stands usable in the deviltry list.
+bool can_use_deviltry(battle_system_t& system, const info::skillinf_t* skill);
+// The skill's deviltry cost in the fixed text's form, followed by two blanks; empty
+// when the skill has no deviltry record, no cost, or the text does not take a number.
+std::string get_deviltry_cost_text(const info::skillinf_t* skill);
 
 // The btSkill record of an id (items share the key space), null when none.
 const info::skillinf_t* find_skill_record(int32_t id);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/base/cells.h"
+#include "data/camp_io.h"
 
 namespace quenlow::info {
 struct skillinf_t;
@@ -27,12 +28,9 @@ class battle_system_t;
 inline constexpr uint32_t kPreviewOrange = 0xFFFF8000u;
 inline constexpr uint32_t kPreviewYellow = 0xFFFFFF00u;
 
-struct range_preview_t {
-    // {area marker, orange cells, yellow cells, object markers}, then the direction
-    // arrow of show_range_preview when it has one; null for an empty preview.
-    std::shared_ptr<std::vector<std::shared_ptr<void>>> drawables;
-    bool reaches_below = false;
-};
+// {area marker, orange cells, yellow cells, object markers}, then the direction arrow
+// of show_range_preview when it has one; no drawables for an empty preview.
+using range_preview_t = camp::io_t::range_preview_t;
 
 // The arrow of a skill acting along the facing: its reach in cells, its two points
 // in world units and its scale; `reaches_below` for the southern facings.

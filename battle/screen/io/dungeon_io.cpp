@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "battle/base/logic_serial.h"
+#include "battle/screen/dungeon_items.h"
 #include "battle/screen/main.h"
+#include "battle/screen/menu_commands.h"
+#include "battle/screen/range_preview.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/presentation_script.h"
 #include "battle/system/unit_factories.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
@@ -21,11 +25,22 @@ namespace quenlow::battle {
 namespace {
 
 constexpr int32_t kEffect37 = 37;
-constexpr int32_t kBindProtection = 107;
 
 // Bit 3 of byte 71 of a btUnit record: the object is not listed at the feet.
 bool hidden_at_feet(const info::unitinf_t& record) {
     return (record.raw[71] & 0x08) != 0;
+}
+
+// The answer of `act` over the live battle (or its controller), else the failure.
+template <typename R, typename F>
+R over_battle(const io_t& io, R failure, F&& act) {
+    battle_system_t* system = io.battle();
+    return system != nullptr ? act(*system) : failure;
+}
+template <typename R, typename F>
+R over_controller(const io_t& io, R failure, F&& act) {
+    main_t* main = io.controller();
+    return main != nullptr ? act(*main) : failure;
 }
 
 }  // namespace
@@ -164,8 +179,70 @@ std::vector<camp::io_t::skill_entry_t>& io_t::get_skill_list(std::vector<skill_e
     out.clear();
     const auto me = player();
     if (!me) return out;
-    for (const data::learned_skill_t& entry : me->skill_list().entries) out.push_back({entry.entry, entry.flag});
+    for (const data::learned_skill_t& entry : me->skill_list().entries)
+        out.push_back({entry.entry, entry.flag});
     return out;
+}
+
+std::vector<deviltry_entry_t>& io_t::get_deviltry_list(std::vector<deviltry_entry_t>& out) {
+    out = battle() != nullptr ? current_deviltry_lists().entries : std::vector<deviltry_entry_t>{};
+    return out;
+}
+
+std::shared_ptr<void> io_t::make_foot_marker() {
+    return over_battle(*this, std::shared_ptr<void>{},
+                       [](battle_system_t& s) { return battle::make_foot_marker(s); });
+}
+
+camp::io_t::range_preview_t& io_t::get_range_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                                     const info::skillinf_t* item_skill) {
+    out = over_battle(*this, range_preview_t{},
+                      [&](battle_system_t& s) { return battle::get_range_preview(s, skill, item_skill); });
+    return out;
+}
+
+camp::io_t::range_preview_t& io_t::show_range_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                                      const info::skillinf_t* item_skill) {
+    out = over_battle(*this, range_preview_t{},
+                      [&](battle_system_t& s) { return battle::show_range_preview(s, skill, item_skill); });
+    return out;
+}
+
+counted_string_t& io_t::get_skill_name(counted_string_t& out, int32_t skill_id,
+                                       const info::skillinf_t* skill) {
+    out = counted_string_t::from_std_string(over_battle(*this, std::string{}, [&](battle_system_t& s) {
+        return battle::get_skill_name(s, skill_id, skill);
+    }));
+    return out;
+}
+
+bool io_t::can_use_deviltry(const info::skillinf_t* skill) {
+    return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_use_deviltry(s, skill); });
+}
+
+camp::io_t::result_id io_t::use_skill(const info::skillinf_t* skill, inputter::state_t& frame) {
+    return over_controller(*this, kMenuRefused,
+                           [&](main_t& m) { return battle::use_skill(m, skill, frame); });
+}
+
+counted_string_t& io_t::get_deviltry_cost_text(counted_string_t& out, const info::skillinf_t* skill) {
+    out = battle() != nullptr ? counted_string_t::from_std_string(battle::get_deviltry_cost_text(skill))
+                              : counted_string_t{};
+    return out;
+}
+
+bool io_t::can_use_skill(const info::skillinf_t* skill) {
+    return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_use_skill(s, skill); });
+}
+
+camp::io_t::result_id io_t::use_skill_command(const info::skillinf_t* skill, int32_t use_value,
+                                              inputter::state_t& frame) {
+    return over_controller(*this, kMenuRefused,
+                           [&](main_t& m) { return battle::use_skill_command(m, skill, use_value, frame); });
+}
+
+camp::io_t::result_id io_t::use_deviltry(const info::skillinf_t* skill, inputter::state_t& frame) {
+    return use_skill(skill, frame);
 }
 
 bool io_t::has_player() {
@@ -178,20 +255,131 @@ bool io_t::can_call_valet(int32_t valet_id) {
     return record != nullptr && record->kind() == 1 && data::find_valet_record(valet_id) != nullptr;
 }
 
+bool io_t::can_throw_item(int32_t index, int32_t throw_type) {
+    return over_battle(*this, false,
+                       [&](battle_system_t& s) { return battle::can_throw_item(s, index, throw_type); });
+}
+
+bool io_t::can_throw_item_clear(int32_t index, int32_t throw_type) {
+    return over_battle(
+        *this, false, [&](battle_system_t& s) { return battle::can_throw_item_clear(s, index, throw_type); });
+}
+
+bool io_t::is_item_usable(int32_t index) {
+    return get_item_use_state(index) > 0;
+}
+
+int32_t io_t::get_item_use_state(int32_t index) {
+    return over_battle(*this, 0, [&](battle_system_t& s) { return battle::get_item_use_state(s, index); });
+}
+
+bool io_t::can_throw_item_now(int32_t index, bool returning) {
+    return over_battle(*this, false,
+                       [&](battle_system_t& s) { return battle::can_throw_item_now(s, index, returning); });
+}
+
+bool io_t::can_put_item(int32_t index) {
+    return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_put_item(s, index); });
+}
+
+camp::io_t::result_id io_t::use_item_on_items(int32_t index, inputter::state_t& frame,
+                                              const data::item_t* target, const data::item_t* second) {
+    return over_controller(*this, kMenuRefused, [&](main_t& m) {
+        return battle::use_item_on_items(m, index, frame, target, second);
+    });
+}
+
+camp::io_t::result_id io_t::throw_item(int32_t index, inputter::state_t& frame, int32_t throw_type) {
+    return over_controller(*this, kMenuRefused,
+                           [&](main_t& m) { return battle::throw_item(m, index, frame, throw_type); });
+}
+
+camp::io_t::result_id io_t::use_item(int32_t index, int32_t use_value, inputter::state_t& frame) {
+    return over_controller(*this, kMenuRefused,
+                           [&](main_t& m) { return battle::use_item(m, index, use_value, frame); });
+}
+
+camp::io_t::result_id io_t::equip_item(int32_t index, inputter::state_t& frame) {
+    return over_controller(*this, kMenuRefused,
+                           [&](main_t& m) { return battle::equip_item(m, index, frame); });
+}
+
+camp::io_t::result_id io_t::unequip_item(int32_t index) {
+    return over_battle(*this, kMenuRefused,
+                       [&](battle_system_t& s) { return battle::unequip_item(s, index); });
+}
+
+camp::io_t::result_id io_t::put_item(int32_t index, uint8_t& done) {
+    return over_battle(*this, kMenuRefused,
+                       [&](battle_system_t& s) { return battle::put_item(s, index, done); });
+}
+
+bool io_t::can_use_foot_item(const data::item_t& item) {
+    return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_use_foot_item(s, item); });
+}
+
+bool io_t::can_throw_foot_item(const data::item_t& item) {
+    return over_battle(*this, false,
+                       [&](battle_system_t& s) { return battle::can_throw_foot_item(s, item); });
+}
+
+bool io_t::can_equip_foot_item(const data::item_t& item) {
+    return over_battle(*this, false,
+                       [&](battle_system_t& s) { return battle::can_equip_foot_item(s, item); });
+}
+
+bool io_t::can_pick_up(const data::item_t& item) {
+    return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_pick_up(s, item); });
+}
+
 bool io_t::is_item_movable(int32_t index) {
-    if (!player()) return false;
-    const data::item_t* entry = data::items_list().at(index);
-    if (entry == nullptr || entry->info == nullptr) return false;
-    return !(entry->is_equipment() && entry->is_bound() && entry->owner != 0);
+    return over_battle(*this, false, [&](battle_system_t& s) { return battle::is_item_movable(s, index); });
+}
+
+bool io_t::can_swap_foot_item(const data::item_t& item) {
+    return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_swap_foot_item(s, item); });
 }
 
 bool io_t::has_foot_trap(const info::unitinf_t* trap) {
-    battle_system_t* system = battle();
-    const auto me = player();
-    if (system == nullptr || !me || trap == nullptr) return false;
-    for (const auto& object : system->lowers_index.objects_in_area(me->area))
-        if (dynamic_cast<const unit::ltrap_t*>(object.get()) != nullptr && object->data == trap) return true;
-    return false;
+    return over_battle(*this, false, [&](battle_system_t& s) { return battle::has_foot_trap(s, trap); });
+}
+
+camp::io_t::result_id io_t::use_foot_item_on_items(const data::item_t& item, inputter::state_t& frame,
+                                                   const data::item_t* target, const data::item_t* second) {
+    return over_controller(*this, kMenuRefused, [&](main_t& m) {
+        return battle::use_foot_item_on_items(m, item, frame, target, second);
+    });
+}
+
+camp::io_t::result_id io_t::throw_foot_item(const data::item_t& item, inputter::state_t& frame,
+                                            int32_t throw_type) {
+    return over_controller(*this, kMenuRefused,
+                           [&](main_t& m) { return battle::throw_foot_item(m, item, frame, throw_type); });
+}
+
+camp::io_t::result_id io_t::use_foot_item(const data::item_t& item, int32_t use_value,
+                                          inputter::state_t& frame) {
+    return over_controller(*this, kMenuRefused,
+                           [&](main_t& m) { return battle::use_foot_item(m, item, use_value, frame); });
+}
+
+camp::io_t::result_id io_t::equip_foot_item(const data::item_t& item, int32_t use_value,
+                                            inputter::state_t& frame) {
+    return over_controller(*this, kMenuRefused,
+                           [&](main_t& m) { return battle::equip_foot_item(m, item, use_value, frame); });
+}
+
+camp::io_t::result_id io_t::pick_up(const data::item_t& item, uint8_t& done) {
+    return over_controller(*this, kMenuRefused, [&](main_t& m) { return battle::pick_up(m, item, done); });
+}
+
+camp::io_t::result_id io_t::swap_with_foot_item(const data::item_t& item, uint8_t& done, int32_t index) {
+    return over_controller(*this, kMenuRefused,
+                           [&](main_t& m) { return battle::swap_with_foot_item(m, item, done, index); });
+}
+
+camp::io_t::result_id io_t::use_foot_trap(const info::unitinf_t* trap) {
+    return over_controller(*this, kMenuRefused, [&](main_t& m) { return battle::use_foot_trap(m, trap); });
 }
 
 void io_t::show_notice(const counted_string_t& text, int32_t) {
@@ -217,8 +405,7 @@ camp::io_t::stat_quad_t& io_t::get_stat_bonus(stat_quad_t& out, const stat_quad_
 }
 
 bool io_t::is_bind_protected() {
-    const auto me = player();
-    return me && me->has_passive_effect(kBindProtection);
+    return over_battle(*this, false, [](battle_system_t& s) { return battle::is_bind_protected(s); });
 }
 
 std::shared_ptr<io_t> make_dungeon_io() {

@@ -7,8 +7,10 @@
 // its failure answer (false, 0, -1 or an empty result) without touching it. Making
 // one advances the logic serial. Main thread only.
 //
-// The menu commands, the item handling at the feet and the range previews keep the
-// camp's answers here until their dungeon versions are bound.
+// Skills and items chosen here become the player's commands (6: the menus close),
+// the item handling at the feet changes the lists (2, or 5 for an exchange), and the
+// menus may show a skill's range on the floor. The item-list operations, equipment
+// checks, level and status stay the camp's.
 #pragma once
 
 #include <memory>
@@ -55,13 +57,56 @@ public:
     bool is_valet_present(int32_t valet_id) override;
     // A copy of the active player's own skill list.
     std::vector<skill_entry_t>& get_skill_list(std::vector<skill_entry_t>& out) override;
+    // A copy of the battle's deviltry list.
+    std::vector<deviltry_entry_t>& get_deviltry_list(std::vector<deviltry_entry_t>& out) override;
+    std::shared_ptr<void> make_foot_marker() override;
+    range_preview_t& get_range_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                       const info::skillinf_t* item_skill) override;
+    range_preview_t& show_range_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                        const info::skillinf_t* item_skill) override;
+    counted_string_t& get_skill_name(counted_string_t& out, int32_t skill_id,
+                                     const info::skillinf_t* skill) override;
+    bool can_use_deviltry(const info::skillinf_t* skill) override;
+    result_id use_skill(const info::skillinf_t* skill, inputter::state_t& frame) override;
+    counted_string_t& get_deviltry_cost_text(counted_string_t& out, const info::skillinf_t* skill) override;
+    bool can_use_skill(const info::skillinf_t* skill) override;
+    result_id use_skill_command(const info::skillinf_t* skill, int32_t use_value,
+                                inputter::state_t& frame) override;
+    result_id use_deviltry(const info::skillinf_t* skill, inputter::state_t& frame) override;
+
     bool has_player() override;
     // A player exists, the owned valet is not in the battle and is a unit of kind 1.
     bool can_call_valet(int32_t valet_id) override;
-    // The entry exists, has a record and is not bound while worn.
+    bool can_throw_item(int32_t index, int32_t throw_type) override;
+    bool can_throw_item_clear(int32_t index, int32_t throw_type) override;
+    bool is_item_usable(int32_t index) override;
+    int32_t get_item_use_state(int32_t index) override;
+    bool can_throw_item_now(int32_t index, bool returning) override;
+    bool can_put_item(int32_t index) override;
+    result_id use_item_on_items(int32_t index, inputter::state_t& frame, const data::item_t* target,
+                                const data::item_t* second) override;
+    result_id throw_item(int32_t index, inputter::state_t& frame, int32_t throw_type) override;
+    result_id use_item(int32_t index, int32_t use_value, inputter::state_t& frame) override;
+    result_id equip_item(int32_t index, inputter::state_t& frame) override;
+    result_id unequip_item(int32_t index) override;
+    result_id put_item(int32_t index, uint8_t& done) override;
+
+    bool can_use_foot_item(const data::item_t& item) override;
+    bool can_throw_foot_item(const data::item_t& item) override;
+    bool can_equip_foot_item(const data::item_t& item) override;
+    bool can_pick_up(const data::item_t& item) override;
     bool is_item_movable(int32_t index) override;
-    // A trap of that record lies at the player's cell.
+    bool can_swap_foot_item(const data::item_t& item) override;
     bool has_foot_trap(const info::unitinf_t* trap) override;
+    result_id use_foot_item_on_items(const data::item_t& item, inputter::state_t& frame,
+                                     const data::item_t* target, const data::item_t* second) override;
+    result_id throw_foot_item(const data::item_t& item, inputter::state_t& frame,
+                              int32_t throw_type) override;
+    result_id use_foot_item(const data::item_t& item, int32_t use_value, inputter::state_t& frame) override;
+    result_id equip_foot_item(const data::item_t& item, int32_t use_value, inputter::state_t& frame) override;
+    result_id pick_up(const data::item_t& item, uint8_t& done) override;
+    result_id swap_with_foot_item(const data::item_t& item, uint8_t& done, int32_t index) override;
+    result_id use_foot_trap(const info::unitinf_t* trap) override;
     // A notice box of the dungeon screen, which the controller waits for.
     void show_notice(const counted_string_t& text, int32_t box_parameter) override;
     // A log line behind every command of the presentation's first container.

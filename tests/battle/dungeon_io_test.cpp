@@ -1,0 +1,303 @@
+// The dungeon's data interface as the camp menus use it: every operation with a
+// dungeon answer reaches the live battle, and once the battle is released every one
+// of them answers its failure value without touching it.
+#include "battle/screen/io/dungeon_io.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/system/battle_texts.h"
+#include "tests/battle/act_fixture.h"
+#include "tests/battle/bt_text_fixture.h"
+#include "tests/battle/dungeon_items_fixture.h"
+#include "tests/battle/null_presentation.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+// Records the falls of items onto the floor.
+class FallFacade : public FakeFacade {
+public:
+    Interface::node_ptr subside(int32_t unit, double factor) const override {
+        falls.push_back(unit);
+        return FakeFacade::subside(unit, factor);
+    }
+    mutable std::vector<int32_t> falls;
+};
+
+class FallPresentation : public NullPresentation {
+public:
+    explicit FallPresentation(const FallFacade* facade) : facade_(facade) {}
+    const Interface::interface_t* commands() const override { return facade_; }
+
+private:
+    const FallFacade* facade_;
+};
+
+class DungeonIoTest : public DungeonItemsTest {
+protected:
+    void SetUp() override {
+        DungeonItemsTest::SetUp();
+        WriteData("btText", BtTextDocument({{0, {{180, "DP %d"}}}}));
+        bt::reset_bt_text();
+        bs->interface = std::make_unique<FallPresentation>(&facade);
+        // A living companion lets the player use deviltries.
+        valet = bt::unit::create_valet(*bs, UnitInfo(600), {4, 2}, 4);
+        bs->units[valet->id] = valet;
+        bs->companions.insert({{false, 0}, valet});
+        io = bt::make_dungeon_io();
+        ASSERT_NE(io, nullptr);
+    }
+    void TearDown() override {
+        io.reset();
+        valet.reset();
+        DungeonItemsTest::TearDown();
+        bt::reset_bt_text();
+    }
+
+    // Clears the belongings, the floor objects and the counters between cases.
+    void Reset() {
+        Items().modify_entries().clear();
+        std::vector<int32_t> ids;
+        for (const auto& e : bs->lowers_index.entries) ids.push_back(e.object->id);
+        for (const int32_t id : ids) bs->lowers_index.remove_object(id);
+        stay_turns = emitted = log_lines = 0;
+        command_turns.clear();
+        facade.falls.clear();
+    }
+    // An item lying at the player's feet.
+    data::item_t Lay(int32_t id, int32_t stack = 1) {
+        data::item_t item = data::item_t::make(id, 2);
+        if (!item.is_equipment()) item.stack = stack;
+        bs->lowers_index.add(bt::unit::create_litem(*bs, UnitInfo(id), player->area.begin, item));
+        return item;
+    }
+    bool Owns(int32_t id) {
+        for (const auto& entry : Items().entries())
+            if (entry.id == id) return true;
+        return false;
+    }
+
+    FallFacade facade;
+    std::shared_ptr<bt::unit::valet_unit_t> valet;
+    std::shared_ptr<bt::io_t> io;
+};
+
+TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
+    const info::skillinf_t* free_skill = bt::find_skill_record(kFreeSkill);
+    const info::skillinf_t* turn_skill = bt::find_skill_record(kTurnSkill);
+    ASSERT_NE(free_skill, nullptr);
+    uint8_t done = 1;
+    int traps_set_off = 0;
+    screen_services().run_device_skill = [&](bt::unit::ltrap_t&, const info::skillinf_t&, bt::unit::unit_t&,
+                                             bt::act::order_list_t&) {
+        ++traps_set_off;
+        return 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<int32_t()> answer;
+        int32_t expected;
+        std::function<bool()> reached;  // what the battle shows of it
+    } cases[] = {
+        {"use_skill", [&] { return io->use_skill(free_skill, frame); }, 6, [&] { return emitted > 0; }},
+        {"use_deviltry", [&] { return io->use_deviltry(free_skill, frame); }, 6, [&] { return emitted > 0; }},
+        {"use_skill_command", [&] { return io->use_skill_command(free_skill, 3, frame); }, 6,
+         [&] { return command_turns == std::vector<int32_t>{kFreeSkill}; }},
+        {"use_item", [&] { return io->use_item(Give(kHerb), 0, frame); }, 6,
+         [&] { return command_turns == std::vector<int32_t>{kHerb}; }},
+        {"use_item_on_items",
+         [&] {
+             const int32_t scroll = Give(kScroll);
+             const data::item_t* target = Items().at(Give(kArmour));
+             return io->use_item_on_items(scroll, frame, target, target);
+         },
+         6, [&] { return command_turns == std::vector<int32_t>{kScroll}; }},
+        {"throw_item", [&] { return io->throw_item(Give(kStone, 5), frame, 0); }, 6,
+         [&] { return Lying().size() == 1 && command_turns == std::vector<int32_t>{kThrowStraight}; }},
+        {"equip_item", [&] { return io->equip_item(Give(kArmour), frame); }, 6,
+         [&] { return Items().at(0)->owner == player->data_id() && stay_turns == 1; }},
+        {"unequip_item",
+         [&] {
+             const int32_t worn = Give(kArmour);
+             Items().modify_entries()[static_cast<size_t>(worn)].owner = player->data_id();
+             return io->unequip_item(worn);
+         },
+         2, [&] { return Items().at(0)->owner == 0 && stay_turns == 0; }},
+        {"put_item (falls in)", [&] { return io->put_item(Give(kStone, 3), done); }, 2,
+         [&] {
+             return Items().size() == 0 && Lying().size() == 1 && done == 0 &&
+                    facade.falls == std::vector<int32_t>{Lying()[0]->id};
+         }},
+        {"pick_up", [&] { return io->pick_up(Lay(kHerb), done); }, 2,
+         [&] { return Owns(kHerb) && Lying().empty() && done == 0; }},
+        {"swap_with_foot_item",
+         [&] {
+             const int32_t stone = Give(kStone);
+             return io->swap_with_foot_item(Lay(kHerb), done, stone);
+         },
+         5,
+         [&] {
+             return Owns(kHerb) && !Owns(kStone) && Lying().size() == 1 && Lying()[0]->item.id == kStone;
+         }},
+        {"use_foot_item", [&] { return io->use_foot_item(Lay(kHerb), 0, frame); }, 6,
+         [&] { return command_turns == std::vector<int32_t>{kHerb}; }},
+        {"use_foot_item_on_items",
+         [&] {
+             const data::item_t* target = Items().at(Give(kArmour));
+             return io->use_foot_item_on_items(Lay(kScroll), frame, target, target);
+         },
+         6, [&] { return command_turns == std::vector<int32_t>{kScroll}; }},
+        {"throw_foot_item", [&] { return io->throw_foot_item(Lay(kStone, 2), frame, 0); }, 6,
+         [&] { return Lying().size() == 2 && command_turns == std::vector<int32_t>{kThrowStraight}; }},
+        {"equip_foot_item", [&] { return io->equip_foot_item(Lay(kArmour), 0, frame); }, 6,
+         [&] { return Owns(kArmour) && Items().at(0)->owner == player->data_id() && Lying().empty(); }},
+        {"use_foot_trap",
+         [&] {
+             bs->lowers_index.add(
+                 bt::unit::create_trap(*bs, UnitInfo(kSkillTrap), player->area.begin, 0, 1, 0));
+             return io->use_foot_trap(UnitInfo(kSkillTrap));
+         },
+         6, [&] { return traps_set_off == 1; }},
+        // The checks answer what the battle allows.
+        {"can_use_skill", [&] { return int32_t{io->can_use_skill(turn_skill)}; }, 1, nullptr},
+        {"can_use_deviltry", [&] { return int32_t{io->can_use_deviltry(free_skill)}; }, 1, nullptr},
+        {"can_throw_item_now", [&] { return int32_t{io->can_throw_item_now(Give(kStone), false)}; }, 1,
+         nullptr},
+        {"can_put_item", [&] { return int32_t{io->can_put_item(Give(kStone))}; }, 1, nullptr},
+        {"is_item_movable", [&] { return int32_t{io->is_item_movable(Give(kStone))}; }, 1, nullptr},
+        {"get_item_use_state", [&] { return io->get_item_use_state(Give(kHerb)); }, 1, nullptr},
+        {"is_item_usable", [&] { return int32_t{io->is_item_usable(Give(kHerb))}; }, 1, nullptr},
+        {"can_use_foot_item", [&] { return int32_t{io->can_use_foot_item(Lay(kHerb))}; }, 1, nullptr},
+        {"can_throw_foot_item", [&] { return int32_t{io->can_throw_foot_item(Lay(kStone))}; }, 1, nullptr},
+        {"can_equip_foot_item", [&] { return int32_t{io->can_equip_foot_item(Lay(kArmour))}; }, 1, nullptr},
+        {"can_pick_up", [&] { return int32_t{io->can_pick_up(Lay(kHerb))}; }, 1, nullptr},
+        {"can_swap_foot_item",
+         [&] {
+             Give(kStone);
+             return int32_t{io->can_swap_foot_item(Lay(kHerb))};
+         },
+         1, nullptr},
+        // Last: nothing in the throw's way.
+        {"can_throw_item",
+         [&] {
+             bt::logic::logic_services().resolve_range = [](const bt::logic::range_request_t&) {
+                 return bt::logic::resolved_range_t{};
+             };
+             return int32_t{io->can_throw_item(Give(kStone), 0)};
+         },
+         1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        done = 1;
+        EXPECT_EQ(c.answer(), c.expected);
+        if (c.reached) {
+            EXPECT_TRUE(c.reached());
+        }
+    }
+}
+
+TEST_F(DungeonIoTest, SkillTextsListsAndPreviewsComeFromTheBattle) {
+    const info::skillinf_t* free_skill = bt::find_skill_record(kFreeSkill);
+    counted_string_t text;
+    EXPECT_EQ(io->get_deviltry_cost_text(text, free_skill).to_std_string(), "DP 30  ");
+    EXPECT_TRUE(io->get_deviltry_cost_text(text, bt::find_skill_record(kTurnSkill)).empty());  // no record
+
+    std::vector<deviltry_entry_t> deviltries;
+    io->get_deviltry_list(deviltries);
+    ASSERT_EQ(deviltries.size(), 1u);
+    EXPECT_EQ(deviltries[0].runtime->skill_id(), kFreeSkill);
+
+    camp::io_t::range_preview_t preview;
+    EXPECT_NE(io->get_range_preview(preview, free_skill, nullptr).drawables, nullptr);
+    EXPECT_NE(io->show_range_preview(preview, free_skill, nullptr).drawables, nullptr);
+    EXPECT_NE(io->make_foot_marker(), nullptr);
+
+    // Without a companion the deviltry cannot be used.
+    bs->companions.clear();
+    EXPECT_FALSE(io->can_use_deviltry(free_skill));
+}
+
+TEST_F(DungeonIoTest, ReleasedBattleAnswersFailureEverywhere) {
+    const info::skillinf_t* free_skill = bt::find_skill_record(kFreeSkill);
+    const int32_t stone = Give(kStone, 3), herb = Give(kHerb);
+    const data::item_t lying = Lay(kHerb);
+    const info::unitinf_t* trap = UnitInfo(kHerb);
+    const std::vector<int32_t> before_turns = command_turns;
+
+    main.reset();
+    player.reset();
+    valet.reset();
+    bs->floor = nullptr;
+    bt::btl_release();
+    bs = nullptr;
+
+    uint8_t done = 1;
+    counted_string_t text;
+    camp::io_t::range_preview_t preview;
+    std::vector<deviltry_entry_t> deviltries;
+    struct Case {
+        const char* name;
+        std::function<bool()> failed;
+    } cases[] = {
+        {"get_deviltry_list", [&] { return io->get_deviltry_list(deviltries).empty(); }},
+        {"make_foot_marker", [&] { return io->make_foot_marker() == nullptr; }},
+        {"get_range_preview",
+         [&] { return io->get_range_preview(preview, free_skill, nullptr).drawables == nullptr; }},
+        {"show_range_preview",
+         [&] { return io->show_range_preview(preview, free_skill, nullptr).drawables == nullptr; }},
+        {"get_skill_name", [&] { return io->get_skill_name(text, kFreeSkill, free_skill).empty(); }},
+        {"can_use_deviltry", [&] { return !io->can_use_deviltry(free_skill); }},
+        {"use_skill", [&] { return io->use_skill(free_skill, frame) == -1; }},
+        {"get_deviltry_cost_text", [&] { return io->get_deviltry_cost_text(text, free_skill).empty(); }},
+        {"can_use_skill", [&] { return !io->can_use_skill(free_skill); }},
+        {"use_skill_command", [&] { return io->use_skill_command(free_skill, 0, frame) == -1; }},
+        {"use_deviltry", [&] { return io->use_deviltry(free_skill, frame) == -1; }},
+        {"can_throw_item", [&] { return !io->can_throw_item(stone, 0); }},
+        {"can_throw_item_clear", [&] { return !io->can_throw_item_clear(stone, 0); }},
+        {"is_item_usable", [&] { return !io->is_item_usable(herb); }},
+        {"get_item_use_state", [&] { return io->get_item_use_state(herb) == 0; }},
+        {"can_throw_item_now", [&] { return !io->can_throw_item_now(stone, false); }},
+        {"can_put_item", [&] { return !io->can_put_item(stone); }},
+        {"use_item_on_items", [&] { return io->use_item_on_items(herb, frame, nullptr, nullptr) == -1; }},
+        {"throw_item", [&] { return io->throw_item(stone, frame, 0) == -1; }},
+        {"use_item", [&] { return io->use_item(herb, 0, frame) == -1; }},
+        {"equip_item", [&] { return io->equip_item(stone, frame) == -1; }},
+        {"unequip_item", [&] { return io->unequip_item(stone) == -1; }},
+        {"put_item", [&] { return io->put_item(stone, done) == -1 && done == 1; }},
+        {"can_use_foot_item", [&] { return !io->can_use_foot_item(lying); }},
+        {"can_throw_foot_item", [&] { return !io->can_throw_foot_item(lying); }},
+        {"can_equip_foot_item", [&] { return !io->can_equip_foot_item(lying); }},
+        {"can_pick_up", [&] { return !io->can_pick_up(lying); }},
+        {"is_item_movable", [&] { return !io->is_item_movable(stone); }},
+        {"can_swap_foot_item", [&] { return !io->can_swap_foot_item(lying); }},
+        {"has_foot_trap", [&] { return !io->has_foot_trap(trap); }},
+        {"use_foot_item_on_items",
+         [&] { return io->use_foot_item_on_items(lying, frame, nullptr, nullptr) == -1; }},
+        {"throw_foot_item", [&] { return io->throw_foot_item(lying, frame, 0) == -1; }},
+        {"use_foot_item", [&] { return io->use_foot_item(lying, 0, frame) == -1; }},
+        {"equip_foot_item", [&] { return io->equip_foot_item(lying, 0, frame) == -1; }},
+        {"pick_up", [&] { return io->pick_up(lying, done) == -1 && done == 1; }},
+        {"swap_with_foot_item",
+         [&] { return io->swap_with_foot_item(lying, done, stone) == -1 && done == 1; }},
+        {"use_foot_trap", [&] { return io->use_foot_trap(trap) == -1; }},
+        {"is_bind_protected", [&] { return !io->is_bind_protected(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.failed());
+    }
+    // The belongings are as they were: nothing reached the data either.
+    ASSERT_EQ(Items().size(), 2);
+    EXPECT_EQ(Items().at(stone)->stack, 3);
+    EXPECT_EQ(command_turns, before_turns);
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
