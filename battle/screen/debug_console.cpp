@@ -16,11 +16,13 @@
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/battle_texts.h"
 #include "battle/system/enemy_spawning.h"
 #include "battle/system/floor_contents.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
 #include "data/btConfig.h"
+#include "data/companions.h"
 #include "data/drop_tables.h"
 #include "data/game_data.h"
 #include "data/items.h"
@@ -132,6 +134,18 @@ void refresh(battle_system_t& system) {
     }
     const auto valets = valets_on_floor(system);
     for (const auto& valet : valets) companion_hp_full(*valet);
+    // Companions kept only in the status section (off the floor) recover there.
+    std::vector<int32_t> living;
+    for (auto& [id, entry] : data::get_status_section().form().units)
+        if (entry.get().hit_points >= 1.0) living.push_back(id);
+    for (const int32_t id : living) {
+        const auto on_floor =
+            std::find_if(valets.begin(), valets.end(), [id](const auto& v) { return v->valet_id == id; });
+        if (on_floor != valets.end())
+            companion_hp_full(**on_floor);
+        else
+            data::status_set_unit_hp(id, DBL_MAX);
+    }
 }
 
 void full_levels(battle_system_t& system) {
@@ -145,6 +159,17 @@ void full_levels(battle_system_t& system) {
     }
     if (changed) show_player_level(data::get_pc_section().level);
     for (const auto& valet : valets_on_floor(system)) companion_max_level(*valet);
+    auto& records = data::game_data().dvalet.modify();
+    for (auto& [id, record] : records) {
+        if (level_record_set_level(record.level, data::valet_max_level(), 99, false).code ==
+            info::level_unchanged)
+            continue;
+        data::raise_bexp_from_record(record);
+        if (const Interface::interface_t* f = facade())
+            if (const auto valet = system.valet_by_record.find(id); valet != system.valet_by_record.end())
+                if (const auto unit = valet->second.lock())
+                    queue(f->set_valet_level(unit->id, record.level.level));
+    }
 }
 
 void change_level(battle_system_t& system, int32_t delta) {
@@ -236,7 +261,7 @@ void write_cell(debug_dump_t& dump, stratum::cell_t cell) {
     dump << '(' << cell.x << ',' << cell.z << ')';
 }
 
-void write_unit(debug_dump_t& dump, battle_system_t& system, const unit::unit_t& u) {
+void write_unit(debug_dump_t& dump, const unit::unit_t& u) {
     dump << u.display_name().c_str() << " Pos:";
     write_cell(dump, u.area.begin);
     dump << ',' << direction_name(u.dir) << " Lv:" << u.level() << " HP:" << u.current_hp() << '/'
@@ -247,21 +272,36 @@ void write_unit(debug_dump_t& dump, battle_system_t& system, const unit::unit_t&
              << " TP:" << unit::get_player_tp_clamped() << " DP:" << unit::get_player_dp() << '/'
              << unit::get_player_max_dp();
     } else if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&u)) {
-        const auto it = system.valet_key_by_id.find(u.id);
-        if (it != system.valet_key_by_id.end()) dump << " order:" << static_cast<int32_t>(it->second.cockpit);
-        (void)valet;
+        dump << " order:" << valet->cockpit;
     }
     const std::vector<int32_t> conditions = u.display_condition_ids();
     if (!conditions.empty()) {
         dump << " condition:";
-        for (size_t i = 0; i < conditions.size(); ++i) dump << (i ? "," : "") << conditions[i];
+        for (size_t i = 0; i < conditions.size(); ++i) {
+            const counted_string_t& name = get_bt_text(1, conditions[i]);
+            dump << (i ? "," : "");
+            if (name.empty())
+                dump << conditions[i];
+            else
+                dump << name.c_str();
+        }
     }
+    if ((u.flags & 1u) != 0) dump << " Money:" << data::get_ivalue(3);
     if ((u.flags & 0x0Cu) != 0 || (u.flags & 0x400u) != 0) {
         dump << " mutant";
         if ((u.flags & 0x0Cu) != 0) dump << "(f)";
         if ((u.flags & 0x800u) != 0) dump << "(i)";
     }
     if ((u.flags & 0x200u) != 0) dump << " boss";
+    if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&u)) {
+        const auto& active = data::game_data().avalet.get();
+        if (active.count(valet->race_id()) != 0 && data::status_unit_hp(valet->valet_id) >= 1.0)
+            dump << " active";
+        else if (data::find_valet_record(valet->valet_id) != nullptr)
+            dump << " inactive";
+        else
+            dump << " ungained";
+    }
 }
 
 void write_lower(debug_dump_t& dump, const unit::lower_t& lower) {
@@ -403,21 +443,36 @@ void write_battle_dump(battle_system_t& system) {
     debug_dump_t dump;
     dump << kRule;
     dump.end_line();
+    // The inventory entries that change the party's passives or that the player wears.
+    const auto player = system.get_active_player();
+    for (const data::item_t& item : data::game_data().items.entries()) {
+        const bool worn = player && item.is_equipment() && item.owner == player->data_id();
+        if ((item.unit_flags() & 0x40u) == 0 && !worn) continue;
+        dump << item_display_name(item, 0, 5, 10, 3, 8, false, false, false).c_str();
+        dump.end_line();
+    }
+    dump << kRule;
+    dump.end_line();
     std::vector<const unit::unit_t*> units;
     for (const auto& [id, u] : system.units)
         if (u) units.push_back(u.get());
-    const dump_unit_less unit_less{&system};
-    std::stable_sort(units.begin(), units.end(), [&](auto* a, auto* b) { return unit_less(*a, *b); });
+    std::stable_sort(units.begin(), units.end(), [](auto* a, auto* b) { return dump_unit_less(*a, *b); });
     for (const unit::unit_t* u : units) {
-        write_unit(dump, system, *u);
+        write_unit(dump, *u);
         dump.end_line();
     }
     std::vector<const unit::lower_t*> lowers;
-    for (const auto& [id, lower] : system.state.lowers)
-        if (lower) lowers.push_back(lower.get());
+    for (const auto& entry : system.lowers_index.entries)
+        if (entry.object) lowers.push_back(entry.object.get());
     std::stable_sort(lowers.begin(), lowers.end(), [](auto* a, auto* b) { return dump_lower_less(*a, *b); });
     for (const unit::lower_t* lower : lowers) {
         write_lower(dump, *lower);
+        dump.end_line();
+    }
+    dump << kRule;
+    dump.end_line();
+    if (console_services().history_text) {
+        console_services().history_text(dump.stream());
         dump.end_line();
     }
     dump << kRule;

@@ -28,6 +28,8 @@ struct console_services_t {
     // Defeats every enemy of the floor (common ones first, then bosses) and answers
     // the orders that show it.
     std::function<act::order_list_t(battle_system_t& system)> massacre_orders;
+    // Writes the battle HUD's message history as text.
+    std::function<void(std::ostream& out)> history_text;
 };
 console_services_t& console_services();
 

@@ -27,13 +27,11 @@ struct order_key_t {
     bool flag = false;
 };
 
-order_key_t order_key(const battle_system_t* system, const unit::unit_t& u) {
+order_key_t order_key(const unit::unit_t& u) {
     if ((u.flags & 1u) != 0) return {-1, false};
-    if ((u.flags & 2u) != 0 && dynamic_cast<const unit::valet_unit_t*>(&u) != nullptr && system != nullptr) {
-        const auto it = system->valet_key_by_id.find(u.id);
-        if (it != system->valet_key_by_id.end())
-            return {static_cast<int32_t>(it->second.cockpit), it->second.cockpit_flag};
-    }
+    if ((u.flags & 2u) != 0)
+        if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&u))
+            return {valet->cockpit, valet->cockpit_flag};
     return {};
 }
 
@@ -90,8 +88,8 @@ void debug_dump_t::write_entry(std::string_view text) {
     if (static_cast<int64_t>(stream_.tellp()) - line_start_ >= kWrapColumn) end_line();
 }
 
-bool dump_unit_less::operator()(const unit::unit_t& a, const unit::unit_t& b) const {
-    const order_key_t ka = order_key(system, a), kb = order_key(system, b);
+bool dump_unit_less(const unit::unit_t& a, const unit::unit_t& b) {
+    const order_key_t ka = order_key(a), kb = order_key(b);
     if (ka.flag == kb.flag) {
         if (ka.order == kb.order) return a.data_id() < b.data_id();
         return ka.order < kb.order;

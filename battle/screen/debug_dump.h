@@ -13,7 +13,6 @@
 
 namespace quenlow::battle {
 
-class battle_system_t;
 namespace unit {
 class unit_t;
 class lower_t;
@@ -45,10 +44,7 @@ private:
 
 // The dump's unit order: the player, the companions in party order (those whose
 // order flag is clear first), then every other unit by data id.
-struct dump_unit_less {
-    const battle_system_t* system = nullptr;
-    bool operator()(const unit::unit_t& a, const unit::unit_t& b) const;
-};
+bool dump_unit_less(const unit::unit_t& a, const unit::unit_t& b);
 // The dump's floor-object order: data id, then for two floor items their records,
 // then object id.
 bool dump_lower_less(const unit::lower_t& a, const unit::lower_t& b);
