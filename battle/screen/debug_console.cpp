@@ -15,6 +15,8 @@
 #include "battle/screen/debug_dump.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
+#include "battle/stratum/floor.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
 #include "battle/system/enemy_spawning.h"
@@ -23,6 +25,7 @@
 #include "battle/unit/unit.h"
 #include "data/btConfig.h"
 #include "data/companions.h"
+#include "data/display_names.h"
 #include "data/drop_tables.h"
 #include "data/game_data.h"
 #include "data/items.h"
@@ -340,6 +343,71 @@ void write_lower(debug_dump_t& dump, const unit::lower_t& lower) {
     if (trap->ext != 0) dump << " hide";
 }
 
+std::string id_name(int32_t id) {
+    const counted_string_t name = game_id_display_name(id);
+    if (!name.empty()) return name.c_str();
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08x", static_cast<uint32_t>(id));
+    return hex;
+}
+
+void write_lottery(debug_dump_t& dump, const drop_lottery_t& lottery) {
+    for (const drop_candidate_t& c : lottery.candidates)
+        if (c.weight > 0.0) dump.write_entry(id_name(c.id));
+}
+
+// The floor's drop tables: fixed ids and lottery names of items, appends, traps and stops.
+void write_drop_tables(debug_dump_t& dump, const battle_system_t& system) {
+    const int32_t f = system.floor_info.floor_word;
+    const data::floor_context_t& inf = data::game_data().inf;
+    const int32_t k = inf.maze_rank >= 1 ? inf.floor_parameter : 0;
+
+    dump << "item";
+    for (const int32_t id : fixed_item_ids_for_floor(f)) dump.write_entry(id_name(id));
+    write_lottery(dump, item_lottery_for_floor(f));
+    dump.end_line();
+
+    dump << "extra";
+    for (const info::droppedinf_t* r = drop_table_begin(); r != nullptr && r != drop_table_end(); ++r) {
+        if (r->key() >= 0x01000000 || r->period() == 0 || f < r->first_floor() || f > r->last_floor())
+            continue;
+        if ((static_cast<int64_t>(f) - r->first_floor()) % r->period() == 0)
+            dump.write_entry(seal_name(r->key()).c_str());
+    }
+    for (const info::droppedinf_t* r = drop_table_begin(); r != nullptr && r != drop_table_end(); ++r)
+        if (r->key() < 0x01000000 && drop_weight_for_floor(r, f) > 0.0)
+            dump.write_entry(seal_name(r->key()).c_str());
+    dump.end_line();
+
+    dump << "trap";
+    for (const int32_t id : fixed_trap_ids_for_floor(f)) dump.write_entry(id_name(id));
+    write_lottery(dump, trap_lottery_for_floor(f));
+    dump.end_line();
+
+    dump << "stopper";
+    for (const int32_t id : fixed_stop_ids_for_floor(f, k)) dump.write_entry(id_name(id));
+    write_lottery(dump, stop_lottery_for_floor(f, k));
+    dump.end_line();
+}
+
+void write_route(const battle_system_t& system, stratum::cell_t from, stratum::cell_t to) {
+    const std::vector<stratum::grid_no> cells =
+        system.floor->floor_route(stratum::cell_to_grid_no(from), stratum::cell_to_grid_no(to), {});
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    const int64_t width = stratum::grid_width, count = width * stratum::grid_height;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int64_t n = static_cast<int64_t>(cells[i]);
+        int64_t x = INT32_MIN, z = INT32_MIN;
+        if (width > 0 && n >= 0 && n < count) {
+            x = n % width;
+            z = n / width;
+        }
+        out << (i ? ", " : "") << '(' << x << ',' << z << ')';
+    }
+    log_line(out.str());
+}
+
 }  // namespace
 
 console_services_t& console_services() {
@@ -471,6 +539,14 @@ void write_battle_dump(battle_system_t& system) {
     }
     dump << kRule;
     dump.end_line();
+    if (system.floor != nullptr) {
+        // The floor lists its grid into the log itself: what is held goes first.
+        dump.flush();
+        system.floor->dump_grid();
+    }
+    dump << kRule;
+    dump.end_line();
+    write_drop_tables(dump, system);
     if (console_services().history_text) {
         console_services().history_text(dump.stream());
         dump.end_line();
@@ -644,6 +720,11 @@ bool main_t::run_debug_command(inputter::state_t& frame) {
             debug_status_line(bs, "@TRP");
             btl_add_initial_trap(true, false);
             if (screen_services().update_markers) screen_services().update_markers();
+            acted();
+        }
+        if (typed_word_matches("route") && player && bs.floor != nullptr) {
+            debug_status_line(bs, "@ROUTE");
+            write_route(bs, player->area.begin, cursor.cell);
             acted();
         }
         if (typed_word_matches("lvu")) {

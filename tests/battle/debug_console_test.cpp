@@ -378,6 +378,23 @@ TEST_F(DebugConsoleTest, TheDumpListsUnitsAndObjectsInTheirOrders) {
     EXPECT_NE(text.find(" next remain:3 hide"), std::string::npos) << text;
     EXPECT_LT(text.find("Pos:(3,2)"), text.find("Pos:(5,2)"));  // the player before the companions
     EXPECT_LT(text.find("Pos:(6,3)"), text.find("Pos:(4,3)"));
+    for (const char* heading : {"\r\nitem", "\r\nextra", "\r\ntrap", "\r\nstopper"})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading;
+}
+
+TEST_F(DebugConsoleTest, RouteListsTheCellsFromThePlayerToTheCursor) {
+    main->cursor.cell = {5, 3};
+    Type("route");
+    EXPECT_NE(Log().find("(3,2), (5,3)"), std::string::npos) << Log();
+    EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
+
+    bs->active_player.reset();
+    log.clear();
+    sounds.clear();
+    frame.input_allowed = 1;
+    Type("route");
+    EXPECT_TRUE(Log().empty());  // nothing at all without a player
+    EXPECT_TRUE(sounds.empty());
 }
 
 class DebugDumpTest : public ::testing::Test {
