@@ -420,14 +420,7 @@ bool typed_word_matches(const char* word) {
         clear_typed_keys();
         return false;
     }
-    const char* typed = typed_keys();
-    const size_t length = std::strlen(typed), n = std::strlen(word);
-    if (n == 0 || n > length) return false;
-    const char* tail = typed + (length - n);
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(tail[i])) !=
-            std::tolower(static_cast<unsigned char>(word[i])))
-            return false;
+    if (!app::TypedKeysEndWith(word)) return false;
     clear_typed_keys();
     return true;
 }

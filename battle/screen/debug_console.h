@@ -13,14 +13,15 @@
 #include <ostream>
 
 #include "battle/base/act_records.h"
+#include "engine/debugdraw.h"
 
 namespace quenlow::battle {
 
 class battle_system_t;
 class main_t;
 
-// The key held while typing console words (the application key).
-inline constexpr uint32_t kConsoleKey = 0xDD;
+// The key held while typing console words: the debug overlay's key.
+inline constexpr uint32_t kConsoleKey = debugdraw::kApplicationKey;
 
 // What the console needs of the subsystems above it; a slot not installed answers
 // the neutral value (no orders).

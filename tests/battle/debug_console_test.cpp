@@ -31,6 +31,7 @@
 #include "graphics/shell_services.h"
 #include "olib/log.h"
 #include "platform/os/debug_output.h"
+#include "tests/battle/fake_keys.h"
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -54,25 +55,6 @@ public:
     const char* TypedKeys() const override { return typed.c_str(); }
     void ClearTypedKeys() override { typed.clear(); }
     std::string typed;
-};
-
-class HeldKeys : public DIApplication {
-public:
-    HeldKeys() { DIApplication::current = this; }
-    ~HeldKeys() override { DIApplication::current = nullptr; }
-    uint32_t Poll(uint32_t) override { return 0; }
-    void Refresh() override {}
-    bool IsKeyDown(uint32_t key) const override { return s.key_down(key); }
-    bool IsPadButtonDown(uint32_t button) const override { return s.pad_down(button); }
-    bool IsPadButtonTriggered(uint32_t button) const override { return s.pad_triggered(button); }
-    uint32_t GetPadTriggers() const override { return 0; }
-    const DIApplicationState* DeviceState() const override { return &s; }
-    void keys(std::initializer_list<uint8_t> down) {
-        s.previous_keys = s.keys;
-        s.keys.fill(0);
-        for (uint8_t k : down) s.keys[k] = 0x80;
-    }
-    DIApplicationState s;
 };
 
 std::string Floor(int32_t serial, int32_t level, uint32_t kind) {
@@ -144,8 +126,8 @@ public:
     // One console step with the word typed (and the console key held unless told).
     bool Type(const std::string& word, bool console_key = true) {
         shell.typed = word;
-        keys.keys(console_key ? std::initializer_list<uint8_t>{bt::kConsoleKey}
-                              : std::initializer_list<uint8_t>{});
+        keys.frame(console_key ? std::initializer_list<uint32_t>{bt::kConsoleKey}
+                               : std::initializer_list<uint32_t>{});
         frame.input_allowed = 1;
         return main->run_debug_command(frame);
     }
@@ -162,7 +144,7 @@ public:
     }
 
     FakeShell shell;
-    HeldKeys keys;
+    FakeKeys keys;
     inputter::state_t frame;
     bt::battle_system_t* bs = nullptr;
     std::shared_ptr<bt::unit::player_unit_t> player;
@@ -331,14 +313,14 @@ TEST_F(DebugConsoleTest, CompanionsGoToOneHitPointAndBackToFull) {
 }
 
 TEST_F(DebugConsoleTest, TheEscapeOptionEndsTheBattleOnEscape) {
-    keys.keys({kEscape});
+    keys.frame({kEscape});
     frame.input_allowed = 1;
     EXPECT_FALSE(main->run_debug_command(frame));  // started without the option
 
     bs->state.script_flag = true;
-    keys.keys({});
+    keys.frame({});
     EXPECT_FALSE(main->run_debug_command(frame));
-    keys.keys({kEscape});
+    keys.frame({kEscape});
     EXPECT_TRUE(main->run_debug_command(frame));
     EXPECT_EQ(data::get_result_section().result, 1);
     EXPECT_EQ(sounds, std::vector<std::string>{"se002"});
