@@ -36,6 +36,7 @@
 #include "graphics/input_state.h"
 #include "graphics/shell_services.h"
 #include "olib/counted_string.h"
+#include "olib/float_utils.h"
 #include "olib/log_stream.h"
 
 namespace quenlow::battle {
@@ -110,7 +111,7 @@ void show_player_tp(const unit::player_unit_t& player) {
 
 void show_player_dp() {
     if (const Interface::interface_t* f = facade())
-        queue(f->set_dp(static_cast<int32_t>(unit::get_player_dp()), false));
+        queue(f->set_dp(float_to_i32(unit::get_player_dp()), false));
 }
 
 void show_player_level(int32_t level) {
@@ -276,6 +277,13 @@ void write_unit(debug_dump_t& dump, const unit::unit_t& u) {
              << unit::get_player_max_dp();
     } else if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&u)) {
         dump << " order:" << valet->cockpit;
+    } else if (const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&u);
+               enemy && enemy->status_holder) {
+        if (!enemy->status_holder->carried.empty()) {
+            dump << " item:";
+            for (const data::item_t& item : enemy->status_holder->carried)
+                dump << ' ' << item_display_name(item, 0, 5, 10, 3, 8, false, false, false).c_str();
+        }
     }
     const std::vector<int32_t> conditions = u.display_condition_ids();
     if (!conditions.empty()) {
@@ -290,6 +298,9 @@ void write_unit(debug_dump_t& dump, const unit::unit_t& u) {
         }
     }
     if ((u.flags & 1u) != 0) dump << " Money:" << data::get_ivalue(3);
+    if (const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&u);
+        enemy && enemy->status_holder && enemy->status_holder->take_amount != 0)
+        dump << " Money:" << enemy->status_holder->take_amount;
     if ((u.flags & 0x0Cu) != 0 || (u.flags & 0x400u) != 0) {
         dump << " mutant";
         if ((u.flags & 0x0Cu) != 0) dump << "(f)";

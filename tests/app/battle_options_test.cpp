@@ -76,6 +76,12 @@ TEST_F(BattleOptionsTest, SavingWritesChangedOrStoredValuesAndResetDeletes) {
     EXPECT_EQ(Stored("BtlExclamation"), 0u);
     EXPECT_FALSE(Stored("BtlSkipEnable"));
 
+    // One option at a time, as the camp's configuration menu stores a change.
+    b::BtlSkipEnable = 1;
+    EXPECT_TRUE(b::save_battle_option("BtlSkipEnable"));
+    EXPECT_EQ(Stored("BtlSkipEnable"), 1u);
+    EXPECT_FALSE(b::save_battle_option("BtlUnknown"));
+
     b::reset_battle_options();
     EXPECT_EQ(b::BtlExclamation, 1);
     for (const b::battle_option_t& option : b::kBattleOptions)
