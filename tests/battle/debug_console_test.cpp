@@ -24,6 +24,7 @@
 #include "battle/unit/create.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
+#include "data/companions.h"
 #include "data/game_data.h"
 #include "data/items.h"
 #include "graphics/di_application.h"
@@ -77,7 +78,8 @@ public:
         log.clear();
         emitted = 0;
         save_flag = false;
-        WriteUnits({TrapRecord(kTrap), data_testing::ItemRecord({kSweetFruit, 6})});
+        WriteUnits({TrapRecord(kTrap), data_testing::ItemRecord({kSweetFruit, 6}),
+                    BattleUnitRecord(601, {40, 8, 8, 8})});
         Table("btFloor", 168, {Floor(5, 5, 5), Floor(12, 12, 12), Floor(13, 13, 13), Floor(1003, 3, 3)});
         ASSERT_TRUE(bt::btl_initialize(false, true));
         bs = bt::battle_system();
@@ -310,6 +312,23 @@ TEST_F(DebugConsoleTest, CompanionsGoToOneHitPointAndBackToFull) {
     EXPECT_EQ(valet->raw_hp(), 1.0);
     Type("cure");
     EXPECT_EQ(valet->current_hp(), valet->max_hp());
+}
+
+TEST_F(DebugConsoleTest, FullRaisesCompanionRecordsAndRefillsTheParty) {
+    auto valet = Companion({4, 2});
+    data::add_valet_record(valet->valet_id, 1);
+    data::add_valet_record(601, 1);  // a companion off the floor
+    valet->store_hp(5.0);
+    Type("full");
+    const int32_t cap = std::min(99, data::valet_max_level());
+    ASSERT_GT(cap, 1);
+    ASSERT_NE(data::find_valet_record(valet->valet_id), nullptr);
+    ASSERT_NE(data::find_valet_record(601), nullptr);
+    EXPECT_EQ(data::find_valet_record(valet->valet_id)->level.level, cap);
+    EXPECT_EQ(data::find_valet_record(601)->level.level, cap);
+    EXPECT_EQ(valet->current_hp(), valet->max_hp());
+    EXPECT_NE(Log().find("@FULL"), std::string::npos);
+    EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
 }
 
 TEST_F(DebugConsoleTest, TheEscapeOptionEndsTheBattleOnEscape) {
