@@ -212,7 +212,9 @@ TEST_F(DebugConsoleTest, WordsActAsTheTableSays) {
             EXPECT_TRUE(sounds.empty());
         }
         EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
-        if (c.check) EXPECT_TRUE(c.check(*this));
+        if (c.check) {
+            EXPECT_TRUE(c.check(*this));
+        }
     }
 }
 
