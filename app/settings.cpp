@@ -186,7 +186,7 @@ void ReadSettings() {
         else if (row.group == group_t::kStartup)
             ReadDword(row);
     }
-    battle::ReadBattleOptions();
+    battle::load_battle_options();
     ClampVolumesAndDeriveLevels();
     LoadCursorList();
 }
@@ -369,7 +369,7 @@ void WriteSettings() {
                                         static_cast<uint32_t>(row.default_value));
         }
     }
-    battle::WriteBattleOptions();
+    battle::save_battle_options();
 }
 
 void ResetSettingsToDefaults() {

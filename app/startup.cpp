@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/console_link.h"
 #include "app/cursor.h"
 #include "app/dialog_mode.h"
 #include "app/frame.h"
@@ -315,6 +316,7 @@ int RunGame() {
     Interface::install_puppet_figures();
     battle::install_battle_backup();
     battle::install_plain_globals();
+    InstallConsoleServices();
     battle::screen_services().take_tracked_press = take_tracked_press;
 
     if (ReadRegistryDword("main", "SafetyQuit") != 0) {

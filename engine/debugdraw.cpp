@@ -21,21 +21,6 @@ constexpr uint32_t kBandColour = 0x80000000u;
 constexpr uint32_t kTextColour = 0xFF00FF00u;
 constexpr int32_t kFontHeight = 13;
 
-bool ends_with_word(const char* typed, const std::string& word) {
-    const size_t length = std::strlen(typed), n = word.size();
-    if (n == 0 || n > length) return false;
-    const char* tail = typed + (length - n);
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(tail[i])) !=
-            std::tolower(static_cast<unsigned char>(word[i])))
-            return false;
-    return true;
-}
-
-const char* typed_keys() {
-    return app::shell_services ? app::shell_services->TypedKeys() : "";
-}
-
 void clear_typed_keys() {
     if (app::shell_services) app::shell_services->ClearTypedKeys();
 }
@@ -169,16 +154,16 @@ void implement_t::evaluate_all() {
 
 void implement_t::on_input(inputter::state_t& state) {
     if (!state.window_active || !application_key_held()) return;
-    if (ends_with_word(typed_keys(), "debugdraw")) {
+    if (app::TypedKeysEndWith("debugdraw")) {
         clear_typed_keys();
         on = !on;
         evaluate_all();
         play(on ? "se001" : "se002");
         return;
     }
-    if (!on || !ends_with_word(typed_keys(), "visible")) return;
+    if (!on || !app::TypedKeysEndWith("visible")) return;
     for (auto& [key, weak] : nodes) {
-        if (!ends_with_word(typed_keys(), std::string(1, key) + "_visible")) continue;
+        if (!app::TypedKeysEndWith(std::string(1, key) + "_visible")) continue;
         clear_typed_keys();
         auto node = weak.lock();
         if (!node) return;

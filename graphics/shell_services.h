@@ -8,7 +8,10 @@
 // Tests install a fake. Main thread only.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace quenlow::app {
@@ -53,5 +56,19 @@ public:
 };
 
 inline shell_services_i* shell_services = nullptr;
+
+// Whether the typed keys end with the word, ASCII case ignored; an empty word or one
+// longer than what was typed never does.
+inline bool TypedKeysEndWith(std::string_view word) {
+    const char* typed = shell_services ? shell_services->TypedKeys() : "";
+    const size_t length = std::strlen(typed), n = word.size();
+    if (n == 0 || n > length) return false;
+    const char* tail = typed + (length - n);
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(tail[i])) !=
+            std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    return true;
+}
 
 }  // namespace quenlow::app

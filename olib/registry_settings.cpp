@@ -174,6 +174,14 @@ uint32_t ReadMainDword(const char* name, uint32_t default_value) {
     return ReadDword("main", name).value_or(default_value);
 }
 
+int ReadStrictDword(const char* subkey, const char* name, uint32_t* out) {
+    const std::optional<os::RegistryValue> value = QueryValue(kRegCurrentUser, subkey, name);
+    if (!out || !value || value->type != os::kRegDword || value->data.size() != 4) return 0;
+    const std::vector<uint8_t>& b = value->data;
+    *out = b[0] | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+    return 1;
+}
+
 int WriteRegistryValue(RegRoot root, const char* subkey, const char* name, uint32_t type, const void* data,
                        uint32_t size) {
     if (size == 0) size = DerivedSize(type, data);

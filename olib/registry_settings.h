@@ -35,6 +35,9 @@ int ReadRegistryValue(const char* subkey, const char* name, void* buffer, uint32
 uint32_t ReadRegistryDword(const char* subkey, const char* name);
 // The same under "main", with `default_value` when missing or longer than 4 bytes.
 uint32_t ReadMainDword(const char* name, uint32_t default_value);
+// Stores the value in `out` only when it is a DWORD of exactly 4 bytes; 1 then, else
+// 0 with `out` untouched (a value of another type or size must not be copied).
+int ReadStrictDword(const char* subkey, const char* name, uint32_t* out);
 
 // Creates the key when needed and sets the value; `size` 0 derives the size from
 // the type (string: length + 1, DWORD 4, multi-string: up to its double NUL + 2,

@@ -238,6 +238,7 @@ void main_t::on_input(inputter::state_t& frame) {
         update_hidden_enemies();
         update_condition_icons(frame);
         if (ended()) return;
+        if (run_debug_command(frame)) return;
         if (data::get_result_section().result != -1) {
             suicide();
             return;

@@ -184,6 +184,8 @@ public:
     void turn_in_place(int32_t dir, bool clear_cursor);
     bool use_skill_shortcut(inputter::state_t& frame, int32_t skill_id);
     void open_camp_menu(inputter::state_t& frame);
+    // The floor tester's console (debug_console.h); true when it ended the controller.
+    bool run_debug_command(inputter::state_t& frame);
     // The confirm-and-review box: a yes opens the message history first; `on_done`
     // runs exactly once either way. `on_review_open` is told of the box when it opens
     // and of the history window when a yes opens it.

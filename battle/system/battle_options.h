@@ -1,14 +1,18 @@
 // The battle options: five settings of the dungeon that the shell reads at start-up,
-// toggles by a window command (the battle text) and the game settings page shows.
+// toggles by a window command (the battle text), the settings page and the camp's
+// configuration menu change, and a battle reads wherever it decides what they govern.
 //
-// Each is a process-wide value under the registry key "main"; an absent value keeps
-// the built-in one. Writing stores a value only when it differs from its default or
-// is stored already, so options left at their defaults never enter the registry.
+// Each is a process-wide value under the registry key "main"; an absent value (or one
+// that is not a 4-byte DWORD) keeps the value held. Saving stores a value only when it
+// differs from its default or is stored already, so options left at their defaults
+// never enter the registry, while a stored one always follows the option back.
 #pragma once
 
 #include <cstdint>
 
-#include "olib/registry_settings.h"
+namespace platform::window {
+class DialogPage;
+}
 
 namespace quenlow::battle {
 
@@ -30,16 +34,26 @@ inline const battle_option_t kBattleOptions[] = {
     {"BtlSortMode", &BtlSortMode, 2},
 };
 
-inline void ReadBattleOptions() {
-    for (const battle_option_t& option : kBattleOptions)
-        *option.value =
-            static_cast<int32_t>(ReadMainDword(option.name, static_cast<uint32_t>(*option.value)));
-}
+// Controls of the battle group on the settings dialog's general page.
+inline constexpr int kSkipBox = 1336, kTextBox = 1337, kReopenBox = 1338, kExclamationBox = 1358,
+                     kSortList = 1359, kHiddenBox = 1318, kResetButton = 1216;
 
-inline void WriteBattleOptions() {
-    for (const battle_option_t& option : kBattleOptions)
-        WriteRegistryDwordIfChanged("main", option.name, static_cast<uint32_t>(*option.value),
-                                    static_cast<uint32_t>(option.default_value));
-}
+// ---- the registry ----
+// Once at start-up, before anything reads the options.
+void load_battle_options();
+void save_battle_options();
+// The one option by registry name, stored under the same rule (the camp's
+// configuration menu stores each change at once); false for an unknown name.
+bool save_battle_option(const char* name);
+// Every option back to its default and its stored value deleted.
+void reset_battle_options();
+
+// ---- the settings page ----
+// Sets the battle group from the options and attaches the help texts.
+void init_battle_options_page(platform::window::DialogPage& page);
+// A choice in the sort list or the reset button.
+void battle_options_page_command(platform::window::DialogPage& page, int control);
+// The page goes away: the boxes become the options, which are saved.
+void take_battle_options_page(platform::window::DialogPage& page);
 
 }  // namespace quenlow::battle

@@ -194,6 +194,8 @@ struct battle_services_t {
     std::function<std::string()> save_point_label;
     // The save point is live outside a battle (false when not installed).
     std::function<bool()> save_point_flag;
+    // Allows or forbids the save point (the floor tester's console; nothing).
+    std::function<void(bool on)> set_save_point_flag;
     // ---- the floors' field loader ----
     // Builds the floor of the battle from its field's map at a cell; false when it
     // cannot (false when not installed).
