@@ -294,6 +294,10 @@ node_ptr facade_t::place_at_cell(int32_t unit, stratum::cell_t cell) const {
     });
 }
 
+node_ptr facade_t::make_place_at_cell_command(int32_t unit, stratum::cell_t cell) const {
+    return place_at_cell(unit, cell);
+}
+
 node_ptr facade_t::place_at_cell_height(int32_t unit, int32_t x, int32_t y, float height) const {
     return on_actor(unit, [=](actor_t& a) {
         vec3 p = cell_world({x, y});
@@ -339,6 +343,20 @@ node_ptr facade_t::hide_actor(int32_t unit, std::weak_ptr<void> requester, bool 
                               int32_t priority) const {
     return on_actor(unit,
                     [=](actor_t& a) { a.push_show(requester, instant_in, instant_out, priority, true); });
+}
+
+node_ptr facade_t::make_show_actor_command(int32_t unit, show_hide_request request) const {
+    return show_actor(unit, std::move(request.owner), request.at_once, request.next_at_once,
+                      request.fade_kind);
+}
+
+node_ptr facade_t::make_hide_actor_command(int32_t unit, show_hide_request request) const {
+    return hide_actor(unit, std::move(request.owner), request.at_once, request.next_at_once,
+                      request.fade_kind);
+}
+
+bool facade_t::has_actor(int32_t unit) const {
+    return implement->find_actor(unit) != nullptr;
 }
 
 bool facade_t::is_actor_hidden(int32_t unit) const {

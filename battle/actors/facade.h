@@ -91,6 +91,7 @@ public:
     node_ptr set_direction(int32_t unit, int32_t direction, bool tilt_by_screen,
                            int32_t refresh) const override;
     node_ptr place_at_cell(int32_t unit, stratum::cell_t cell) const;
+    node_ptr make_place_at_cell_command(int32_t unit, stratum::cell_t cell) const override;
     node_ptr place_at_cell_height(int32_t unit, int32_t x, int32_t y, float height) const override;
     node_ptr place_at(int32_t unit, float x, float y, float height) const override;
     // The ground height only; the actor keeps its x, z and cell.
@@ -103,7 +104,12 @@ public:
                         int32_t priority) const;
     node_ptr hide_actor(int32_t unit, std::weak_ptr<void> requester, bool instant_in, bool instant_out,
                         int32_t priority) const;
+    // The battle code's forms: the request's two flags are the instant ones, its fade
+    // kind the priority.
+    node_ptr make_show_actor_command(int32_t unit, show_hide_request request) const override;
+    node_ptr make_hide_actor_command(int32_t unit, show_hide_request request) const override;
     bool is_actor_hidden(int32_t unit) const;
+    bool has_actor(int32_t unit) const override;
     node_ptr hold_actor_parts(int32_t unit, std::shared_ptr<void> requester) const override;
 
     // ---- carrying: the unit is the carried one

@@ -34,7 +34,9 @@ protected:
         Interface::cockpit_maker() = nullptr;
     }
     void Log(uint64_t serial, const char* text, std::weak_ptr<void> guard = {}) {
-        Main(facade->log_guarded(serial, counted_string_t::from_cstr(text), nullptr, std::move(guard)));
+        // As the battle code asks for it: through the interface.
+        const Interface::interface_t& f = *facade;
+        Main(f.log_guarded(serial, counted_string_t::from_cstr(text), nullptr, std::move(guard)));
     }
     std::shared_ptr<dynamic_log_t> Window() { return cockpit->log_window.lock(); }
     std::vector<double> Rows() {
