@@ -211,6 +211,10 @@ node_ptr facade_t::pop_exclamation(stratum::cell_t) const {
 node_ptr facade_t::set_conditions(int32_t, std::vector<int32_t>) const {
     return callback({});
 }
+node_ptr facade_t::set_conditions(int32_t unit, std::vector<int32_t> ids,
+                                  std::vector<std::pair<int32_t, float>>) const {
+    return set_conditions(unit, std::move(ids));
+}
 node_ptr facade_t::set_miasma(int32_t, bool) const {
     return callback({});
 }
@@ -251,8 +255,10 @@ std::array<float, 2> facade_t::get_actor_size(int32_t unit) const {
     return {width, height};
 }
 
-node_ptr facade_t::set_direction(int32_t unit, int32_t direction, bool tilt_by_screen, bool refresh) const {
+node_ptr facade_t::set_direction(int32_t unit, int32_t direction, bool tilt_by_screen,
+                                 int32_t refresh_flag) const {
     std::weak_ptr<implement_t> weak = owner;
+    const bool refresh = refresh_flag != 0;
     return on_actor(unit, [=](actor_t& a) {
         float sign = 0.0f;
         bool tilt = false;
@@ -288,6 +294,10 @@ node_ptr facade_t::place_at_cell(int32_t unit, stratum::cell_t cell) const {
     });
 }
 
+node_ptr facade_t::make_place_at_cell_command(int32_t unit, stratum::cell_t cell) const {
+    return place_at_cell(unit, cell);
+}
+
 node_ptr facade_t::place_at_cell_height(int32_t unit, int32_t x, int32_t y, float height) const {
     return on_actor(unit, [=](actor_t& a) {
         vec3 p = cell_world({x, y});
@@ -303,10 +313,10 @@ node_ptr facade_t::place_at(int32_t unit, float x, float y, float height) const 
     });
 }
 
-node_ptr facade_t::set_height(int32_t unit, float height) const {
+node_ptr facade_t::set_height(int32_t unit, double height) const {
     return on_actor(unit, [height](actor_t& a) {
         if (std::isnan(height)) return;
-        a.set_position({a.ground.x, height, a.ground.z});
+        a.set_position({a.ground.x, static_cast<float>(height), a.ground.z});
     });
 }
 
@@ -335,6 +345,20 @@ node_ptr facade_t::hide_actor(int32_t unit, std::weak_ptr<void> requester, bool 
                     [=](actor_t& a) { a.push_show(requester, instant_in, instant_out, priority, true); });
 }
 
+node_ptr facade_t::make_show_actor_command(int32_t unit, show_hide_request request) const {
+    return show_actor(unit, std::move(request.owner), request.at_once, request.next_at_once,
+                      request.fade_kind);
+}
+
+node_ptr facade_t::make_hide_actor_command(int32_t unit, show_hide_request request) const {
+    return hide_actor(unit, std::move(request.owner), request.at_once, request.next_at_once,
+                      request.fade_kind);
+}
+
+bool facade_t::has_actor(int32_t unit) const {
+    return implement->find_actor(unit) != nullptr;
+}
+
 bool facade_t::is_actor_hidden(int32_t unit) const {
     auto a = implement->find_actor(unit);
     return a && a->hidden_by_requests();
@@ -361,14 +385,15 @@ node_ptr facade_t::fly(int32_t unit, stratum::cell_t cell, double seconds) const
     return make_command<fly_t>(owner, unit, cell, std::max(seconds, 0.0), 1.0);
 }
 
-node_ptr facade_t::move2(int32_t unit, stratum::cell_t cell, int32_t direction, double seconds,
-                         bool smoke) const {
-    return make_command<move2_t>(owner, unit, cell, direction, seconds, smoke);
+node_ptr facade_t::move2(int32_t unit, bool, const stratum::both_edge_t& area, int32_t direction,
+                         double seconds, bool smoke) const {
+    return make_command<move2_t>(owner, unit, area.begin, direction, seconds, smoke);
 }
 
-node_ptr facade_t::recipro(int32_t unit, stratum::cell_t home, const std::array<float, 2>& point, double d1,
+node_ptr facade_t::recipro(int32_t unit, const stratum::both_edge_t& home, stratum::float2_t point, double d1,
                            double d2, double d3) const {
-    return make_command<recipro_t>(owner, unit, home, point, d1, d2, d3);
+    const std::array<float, 2> at{point.x, point.z};
+    return make_command<recipro_t>(owner, unit, home.begin, at, d1, d2, d3);
 }
 
 node_ptr facade_t::step(int32_t unit, stratum::cell_t cell, int32_t direction, float out_height,
@@ -443,8 +468,8 @@ node_ptr facade_t::log(uint64_t serial, counted_string_t text) const {
     });
 }
 
-node_ptr facade_t::log_guarded(uint64_t serial, counted_string_t text, std::weak_ptr<void> guard,
-                               std::shared_ptr<bool> skip) const {
+node_ptr facade_t::log_guarded(uint64_t serial, counted_string_t text, std::shared_ptr<bool> skip,
+                               std::weak_ptr<void> guard) const {
     std::weak_ptr<implement_t> weak = owner;
     return callback([weak, serial, text = std::move(text), guard = std::move(guard), skip = std::move(skip)] {
         if (skip && *skip) return;
@@ -646,11 +671,13 @@ node_ptr facade_t::speak_subject(const std::vector<voice_entry>& voices,
     return speak_voices(to_voices(voices), to_follow_ups(follow_ups));
 }
 
-node_ptr facade_t::make_voice_command(int32_t speaker, int32_t category, std::set<voice_entry> follow_ups) const {
+node_ptr facade_t::make_voice_command(int32_t speaker, int32_t category,
+                                      std::set<voice_entry> follow_ups) const {
     return voice(speaker, category, to_follow_ups(follow_ups));
 }
 
-node_ptr facade_t::speak(std::shared_ptr<const std::vector<voice_entry>> candidates, std::set<int32_t>) const {
+node_ptr facade_t::speak(std::shared_ptr<const std::vector<voice_entry>> candidates,
+                         std::set<int32_t>) const {
     // The category set carries no follow-up voices: the candidates speak without any.
     if (!candidates) return callback({});
     return speak_voices(to_voices(*candidates), {});
@@ -712,7 +739,8 @@ node_ptr facade_t::hide_marker(int32_t unit, std::weak_ptr<void> concealer) cons
 node_ptr facade_t::attach_to_actor(int32_t unit, std::weak_ptr<void> suppressor) const {
     return on_actor(unit, [suppressor = std::move(suppressor)](actor_t& a) {
         if (suppressor.expired()) return;
-        while (!a.radar_suppressors.empty() && a.radar_suppressors.back().expired()) a.radar_suppressors.pop_back();
+        while (!a.radar_suppressors.empty() && a.radar_suppressors.back().expired())
+            a.radar_suppressors.pop_back();
         a.radar_suppressors.push_back(suppressor);
     });
 }

@@ -16,11 +16,12 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/actors/commands.h"
-#include "battle/actors/voices.h"
 #include "battle/actors/implement.h"
+#include "battle/actors/voices.h"
 #include "battle/base/interface.h"
 
 namespace quenlow::Interface {
@@ -72,34 +73,44 @@ public:
     double get_anime_length(int32_t unit, const counted_string_t& name) const override;
 
     // ---- waits and barriers
-    node_ptr wait_watch_odd(std::weak_ptr<void> watched) const;
+    node_ptr wait_watch_odd(std::weak_ptr<void> watched) const override;
     // Calls the function once, in the first sub-step in which the main container is idle.
     std::shared_ptr<void> wait_drive(std::function<void()> function) const;
-    node_ptr discard_all(std::vector<std::shared_ptr<void>> held) const;
+    node_ptr discard_all(std::vector<std::shared_ptr<void>> held) const override;
     // A wait in the second container that ends once the chain behind `point` passed it.
     node_ptr wait_adv_sequence(const node_ptr& point) const;
     // Keeps fast-forward off while the object lives (unless skipping is always allowed).
-    node_ptr push_core_weak(std::weak_ptr<void> blocker) const;
+    node_ptr push_core_weak(std::weak_ptr<void> blocker) const override;
 
     // ---- actors
     node_ptr add_actor(std::shared_ptr<actor_init_t> init) const;
-    node_ptr erase_actor(int32_t unit) const;
+    node_ptr erase_actor(int32_t unit) const override;
     // {width in world units, height factor}; {0, 0} without an actor.
-    std::array<float, 2> get_actor_size(int32_t unit) const;
-    node_ptr set_direction(int32_t unit, int32_t direction, bool tilt_by_screen, bool refresh) const;
+    std::array<float, 2> get_actor_size(int32_t unit) const override;
+    // A non-zero `refresh` makes the figure recompute its orientation at once.
+    node_ptr set_direction(int32_t unit, int32_t direction, bool tilt_by_screen,
+                           int32_t refresh) const override;
     node_ptr place_at_cell(int32_t unit, stratum::cell_t cell) const;
-    node_ptr place_at_cell_height(int32_t unit, int32_t x, int32_t y, float height) const;
-    node_ptr place_at(int32_t unit, float x, float y, float height) const;
-    node_ptr set_height(int32_t unit, float height) const;
-    node_ptr scale_actor(int32_t unit, float target, double seconds) const;
-    node_ptr set_alpha(int32_t unit, double alpha, double total, double fade_in, double fade_out) const;
-    node_ptr set_actor_visible(int32_t unit, bool show, bool immediate) const;
+    node_ptr make_place_at_cell_command(int32_t unit, stratum::cell_t cell) const override;
+    node_ptr place_at_cell_height(int32_t unit, int32_t x, int32_t y, float height) const override;
+    node_ptr place_at(int32_t unit, float x, float y, float height) const override;
+    // The ground height only; the actor keeps its x, z and cell.
+    node_ptr set_height(int32_t unit, double height) const override;
+    node_ptr scale_actor(int32_t unit, float target, double seconds) const override;
+    node_ptr set_alpha(int32_t unit, double alpha, double total, double fade_in,
+                       double fade_out) const override;
+    node_ptr set_actor_visible(int32_t unit, bool show, bool immediate) const override;
     node_ptr show_actor(int32_t unit, std::weak_ptr<void> requester, bool instant_in, bool instant_out,
                         int32_t priority) const;
     node_ptr hide_actor(int32_t unit, std::weak_ptr<void> requester, bool instant_in, bool instant_out,
                         int32_t priority) const;
+    // The battle code's forms: the request's two flags are the instant ones, its fade
+    // kind the priority.
+    node_ptr make_show_actor_command(int32_t unit, show_hide_request request) const override;
+    node_ptr make_hide_actor_command(int32_t unit, show_hide_request request) const override;
     bool is_actor_hidden(int32_t unit) const;
-    node_ptr hold_actor_parts(int32_t unit, std::shared_ptr<void> requester) const;
+    bool has_actor(int32_t unit) const override;
+    node_ptr hold_actor_parts(int32_t unit, std::shared_ptr<void> requester) const override;
 
     // ---- carrying: the unit is the carried one
     // Carried by the carrier's actor (a running carry by the same carrier goes on).
@@ -126,11 +137,14 @@ public:
     node_ptr modify_actor(int32_t unit, int32_t key, float size, bool flag, int32_t kind) const override;
 
     // ---- motions
-    node_ptr run(int32_t unit, stratum::cell_t cell, double seconds_per_cell) const;
-    node_ptr fly(int32_t unit, stratum::cell_t cell, double seconds) const;
-    node_ptr move2(int32_t unit, stratum::cell_t cell, int32_t direction, double seconds, bool smoke) const;
-    node_ptr recipro(int32_t unit, stratum::cell_t home, const std::array<float, 2>& point, double d1,
-                     double d2, double d3) const;
+    node_ptr run(int32_t unit, stratum::cell_t cell, double seconds_per_cell) const override;
+    node_ptr fly(int32_t unit, stratum::cell_t cell, double seconds) const override;
+    // To the rectangle's first cell; `run` does not change the motion.
+    node_ptr move2(int32_t unit, bool run, const stratum::both_edge_t& area, int32_t direction,
+                   double seconds, bool smoke) const override;
+    // Out to the point (cells), back to the rectangle's first cell.
+    node_ptr recipro(int32_t unit, const stratum::both_edge_t& home, stratum::float2_t point, double d1,
+                     double d2, double d3) const override;
     node_ptr step(int32_t unit, stratum::cell_t cell, int32_t direction, float out_height, double out_time,
                   double hold, double back_time, std::shared_ptr<void> warp, float distance,
                   float back_height) const;
@@ -142,12 +156,12 @@ public:
                          double out_time, double hold, double back_time, std::shared_ptr<warp_t> warp,
                          stratum::float2_t point, float back_height) const override;
     node_ptr step_blow(int32_t unit, stratum::cell_t cell, int32_t direction, float height, double out_time,
-                       double hold, double back_time, float distance) const;
+                       double hold, double back_time, float distance) const override;
     // A jump onto a named point of the partner's figure (its ground position when the
     // figure has no such point).
     node_ptr dynamic(int32_t unit, int32_t partner, const std::string& point, double seconds,
                      float arc_height) const;
-    node_ptr unit_wait(int32_t unit, std::weak_ptr<void> token) const;
+    node_ptr unit_wait(int32_t unit, std::weak_ptr<void> token) const override;
     // Height, size and look over time.
     node_ptr launch(int32_t unit) const override;
     // A hop of `height` over `duration`, `span` of the arc (1 lands); the landing and
@@ -165,6 +179,8 @@ public:
     // ---- pop-ups, condition icons and overlays drawn by the HUD
     node_ptr pop_exclamation(stratum::cell_t cell) const;
     node_ptr set_conditions(int32_t unit, std::vector<int32_t> conditions) const;
+    node_ptr set_conditions(int32_t unit, std::vector<int32_t> ids,
+                            std::vector<std::pair<int32_t, float>> auras) const override;
     node_ptr set_miasma(int32_t level, bool at_once) const;
 
     // ---- camera, light and sound
@@ -177,13 +193,13 @@ public:
     // The cell's world point at the height (0 when NaN), at the speed (NaN: the far speeds).
     node_ptr look_at3(int32_t arg, stratum::cell_t cell, float height, float speed) const override;
     // A world point at the speed.
-    node_ptr look_at_world(int32_t arg, const vec3& point, float speed) const;
-    node_ptr set_view(float yaw, float pitch, float distance, float speed) const;
-    node_ptr set_camera(float fov, float aspect, float speed) const;
+    node_ptr look_at_world(int32_t arg, const vec3& point, float speed) const override;
+    node_ptr set_view(float yaw, float pitch, float distance, float speed) const override;
+    node_ptr set_camera(float fov, float aspect, float speed) const override;
     node_ptr shake(float amplitude, double duration) const override;
     // Fades in, holds while the owner lives, fades out; nothing with an empty owner.
     node_ptr light(std::shared_ptr<void> owner, const platform::d3d::Light& light, double fade_in,
-                   double fade_out) const;
+                   double fade_out) const override;
     node_ptr play_se(counted_string_t name, float volume) const override;
     node_ptr play_se2(counted_string_t name, float volume) const override;
     node_ptr play_se_cstr(const char* name, float volume) const override;
@@ -208,17 +224,20 @@ public:
     // Shares the vector: after the command ran it holds the throttled candidates.
     node_ptr speak(const std::shared_ptr<std::vector<sound::voice_t>>& candidates,
                    const follow_ups_t& follow_ups) const;
-    node_ptr speak_voices(const std::vector<sound::voice_t>& candidates, const follow_ups_t& follow_ups) const;
+    node_ptr speak_voices(const std::vector<sound::voice_t>& candidates,
+                          const follow_ups_t& follow_ups) const;
     // The battle code's forms: voice entries {speaker, variant, category}; follow-up
     // entries {category, speaker, category}.
-    node_ptr make_voice_command(int32_t speaker, int32_t category, std::set<voice_entry> follow_ups) const override;
+    node_ptr make_voice_command(int32_t speaker, int32_t category,
+                                std::set<voice_entry> follow_ups) const override;
     node_ptr speak(std::shared_ptr<const std::vector<voice_entry>> candidates,
                    std::set<int32_t> follow_up_categories) const override;
 
     // ---- the log
-    node_ptr log(uint64_t serial, counted_string_t text) const;
-    node_ptr log_guarded(uint64_t serial, counted_string_t text, std::weak_ptr<void> guard,
-                         std::shared_ptr<bool> skip) const;
+    node_ptr log(uint64_t serial, counted_string_t text) const override;
+    // Nothing when `skip` holds true; the line shows while the guard lives.
+    node_ptr log_guarded(uint64_t serial, counted_string_t text, std::shared_ptr<bool> skip,
+                         std::weak_ptr<void> guard) const override;
     void log_history_text(std::ostream& out) const;
 
     std::shared_ptr<implement_t> owner;

@@ -163,12 +163,14 @@ public:
                                float /*factor*/) const {
         return nullptr;
     }
-    // Moves the actor to the rectangle in `seconds`, turning to `direction` (-1 keeps it).
+    // Moves the actor to the rectangle in `seconds`, turning to `direction` (-1 keeps it)
+    // and puffing smoke on the way when `smoke`.
     virtual node_ptr move2(int32_t, bool /*run*/, const stratum::both_edge_t&, int32_t /*direction*/,
-                           double /*seconds*/, bool /*run2*/) const {
+                           double /*seconds*/, bool /*smoke*/) const {
         return nullptr;
     }
-    virtual node_ptr set_direction(int32_t, int32_t /*direction*/, bool /*mirror*/, int32_t) const {
+    virtual node_ptr set_direction(int32_t, int32_t /*direction*/, bool /*mirror*/,
+                                   int32_t /*refresh*/) const {
         return nullptr;
     }
     virtual node_ptr play_anime_state(int32_t, int32_t /*state*/, double /*length*/) const { return nullptr; }

@@ -78,7 +78,7 @@ TEST_F(ActorMotions, Move2PuffsSmokeAndFacesItsDirection) {
     auto a = Add(1, 1, {2, 2});
     std::vector<float> sizes;
     Interface::smoke_puff() = [&](const Interface::vec3&, float size) { sizes.push_back(size); };
-    node_ptr move = Main(facade->move2(1, {4, 2}, 2, 0.125, true));
+    node_ptr move = Main(facade->move2(1, false, stratum::one_cell_area({4, 2}), 2, 0.125, true));
     EXPECT_EQ(TimeToEnd(move, 1.0 / 64.0), 0.125);
     // One puff per 0.025 s of the seven moving steps (the first at once), none on the last.
     ASSERT_EQ(sizes.size(), 5u);
@@ -88,10 +88,10 @@ TEST_F(ActorMotions, Move2PuffsSmokeAndFacesItsDirection) {
     EXPECT_FLOAT_EQ(a->ground.x, Interface::cell_world({4, 2}).x);
 
     const float facing = a->direction_angle;
-    Main(facade->move2(1, {2, 2}, -1, 0.0, false));
+    Main(facade->move2(1, false, stratum::one_cell_area({2, 2}), -1, 0.0, false));
     Step(0.01);
     EXPECT_EQ(a->direction_angle, facing);
-    Main(facade->move2(1, {2, 2}, 8, 0.0, false));
+    Main(facade->move2(1, false, stratum::one_cell_area({2, 2}), 8, 0.0, false));
     Step(0.01);
     EXPECT_TRUE(std::isnan(a->direction_angle));
     Interface::smoke_puff() = nullptr;
@@ -102,7 +102,8 @@ TEST_F(ActorMotions, ReciproAndStepGoOutAndBack) {
     auto a = Add(1, 1, {2, 2});
     const Interface::vec3 home = a->ground;
     // No rest phase: straight from out to back.
-    node_ptr recipro = Main(facade->recipro(1, {2, 2}, {4.0f, 2.0f}, 0.125, 0.0, 0.125));
+    node_ptr recipro =
+        Main(facade->recipro(1, stratum::one_cell_area({2, 2}), {4.0f, 2.0f}, 0.125, 0.0, 0.125));
     Step(0.125);
     EXPECT_NEAR(a->ground.x, home.x + 10.0f, 1e-4);
     Step(0.0625);
@@ -111,7 +112,8 @@ TEST_F(ActorMotions, ReciproAndStepGoOutAndBack) {
     EXPECT_FLOAT_EQ(a->ground.x, home.x);
 
     // A back time that is not a number takes 0.1 s; the hop back is 3/4 of the hop out.
-    node_ptr step = Main(facade->step(1, stratum::cell_t{2, 2}, 2, 4.0f, 0.1, 0.2, std::nan(""), nullptr, 1.0f, kNaNf));
+    node_ptr step =
+        Main(facade->step(1, stratum::cell_t{2, 2}, 2, 4.0f, 0.1, 0.2, std::nan(""), nullptr, 1.0f, kNaNf));
     auto* s = static_cast<Interface::step_t*>(step.get());
     EXPECT_DOUBLE_EQ(s->back_time, 0.1);
     EXPECT_FLOAT_EQ(s->back_height, 3.0f);

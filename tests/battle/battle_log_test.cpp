@@ -34,7 +34,9 @@ protected:
         Interface::cockpit_maker() = nullptr;
     }
     void Log(uint64_t serial, const char* text, std::weak_ptr<void> guard = {}) {
-        Main(facade->log_guarded(serial, counted_string_t::from_cstr(text), std::move(guard), nullptr));
+        // As the battle code asks for it: through the interface.
+        const Interface::interface_t& f = *facade;
+        Main(f.log_guarded(serial, counted_string_t::from_cstr(text), nullptr, std::move(guard)));
     }
     std::shared_ptr<dynamic_log_t> Window() { return cockpit->log_window.lock(); }
     std::vector<double> Rows() {
@@ -75,7 +77,7 @@ TEST_F(BattleLog, GuardedLinesStayAndBlankOnesTakeASlot) {
     ASSERT_EQ(Window()->lines.size(), 2u);
     EXPECT_EQ(Rows(), (std::vector<double>{4, 5}));
     std::shared_ptr<bool> skip = std::make_shared<bool>(true);
-    Main(facade->log_guarded(4, counted_string_t::from_cstr("skipped"), {}, skip));
+    Main(facade->log_guarded(4, counted_string_t::from_cstr("skipped"), skip, {}));
     EXPECT_EQ(cockpit->history.size(), 1u);
     guard.reset();
     Run(10.0, 0.25);
