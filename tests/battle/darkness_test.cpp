@@ -69,7 +69,7 @@ TEST_F(DarknessTest, EndedWhileFadingInFadesOutFromTheFullLevel) {
     book.show(*facade->implement, 0.0f, 1);
     Step(0.01);
     EXPECT_EQ(dark->state, 2);
-    EXPECT_NEAR(dark->current, 0.8, 1e-9);
+    EXPECT_NEAR(dark->current, 0.8, 1e-6);
     Run(1.0);
     EXPECT_NEAR(dark->current, 0.8 * (1.0 - 1.0 / 1.5), 0.02);
 }

@@ -45,6 +45,7 @@ TEST_F(TimeStopTest, LastsAsLongAsItsBundlesAndTakesInNewActors) {
     EXPECT_TRUE(FieldFrozen());
     EXPECT_TRUE(paused->figure->inverted());
     second.reset();
+    Step(0.01);  // the holders let go of expired requests in the next step
     EXPECT_FALSE(FieldFrozen());
     EXPECT_FALSE(paused->figure->inverted());
     EXPECT_FALSE(AddActor(4, true)->figure->inverted());
@@ -54,6 +55,7 @@ TEST_F(TimeStopTest, WithoutACallbackNothingStaysStopped) {
     Records({{}});
     auto paused = AddActor(1, true);
     Main(facade->the_world({}));
+    Step(0.01);
     EXPECT_FALSE(FieldFrozen());
     EXPECT_FALSE(paused->figure->inverted());
 }
