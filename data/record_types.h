@@ -16,11 +16,35 @@ namespace Interface {
 struct actorinf_t : fld_record_t<96> {
     using fld_less = fld_less_i32;
 };
+// A single effect: what is played on each target, how high and how strong (NaN: unset).
 struct singlyinf_t : fld_record_t<32> {
     using fld_less = fld_less_i32;
+    int32_t id() const { return read_i32(0); }
+    int32_t effect_id() const { return read_i32(4); }
+    float height() const { return read_f32(8); }
+    float power() const { return read_f32(12); }
+    float height_factor() const { return read_f32(16); }
+    float power_factor() const { return read_f32(20); }
+    float depth_offset() const { return read_f32(24); }
+    uint8_t flags() const { return raw[28]; }
 };
+// An effect order: the effect, its start and end geometry, parameters and timings.
 struct effectinf_t : fld_record_t<92> {
     using fld_less = fld_less_i32;
+    int32_t id() const { return read_i32(0); }
+    int32_t effect_id() const { return read_i32(4); }
+    uint32_t flags() const { return read_u32(8); }
+    float power() const { return read_f32(12); }
+    float depth_offset() const { return read_f32(16); }
+    float start_angle() const { return read_f32(20); }
+    float start_radius() const { return read_f32(24); }
+    float start_height() const { return read_f32(28); }
+    float end_angle() const { return read_f32(36); }
+    float end_radius() const { return read_f32(40); }
+    float end_height() const { return read_f32(44); }
+    float value1() const { return read_f32(52); }
+    float value2() const { return read_f32(56); }
+    double timing(int i) const { return read_f64(60 + 8 * static_cast<size_t>(i)); }
 };
 }  // namespace Interface
 

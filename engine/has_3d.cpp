@@ -520,6 +520,7 @@ void has_3d_t::implement_t::shadow_pass() {
 }
 
 void has_3d_t::implement_t::on_stage(int32_t stage, int32_t flag) {
+    if (stage_hook && !stage_hook_owner.expired()) stage_hook(stage, flag);
     if (flag != 0 || !request_) return;
     d3d::Device* device = D3DDevice();
     switch (stage) {
@@ -589,6 +590,7 @@ void has_3d_t::implement_t::draw(core_t&, const draw_request_t& request) {
     if (field) {
         auto self = shared_from_this();
         field->draw([this](int32_t stage, int32_t flag) { on_stage(stage, flag); });
+        if (stage_hook && !stage_hook_owner.expired()) stage_hook(0, 0);
     } else {
         set_identity_world();
         render_layer(0);

@@ -185,6 +185,10 @@ public:
     uint32_t frame = 0;
     bool fog_on = false;                 // read back from the device at the last draw
     std::weak_ptr<void> effect_hold;     // while alive, effects advance group 2 only
+    // Told at each stage the field reports (and with stage 0 after the field has drawn),
+    // while the owner lives; the time stop inverts the field's colours through it.
+    std::function<void(int32_t stage, int32_t flag)> stage_hook;
+    std::weak_ptr<void> stage_hook_owner;
     bool camera_moving = false;          // some camera field moved more than 0.01 last advance
     xorshift128_state_t shake_random{};  // swapped in for the shake draws
 

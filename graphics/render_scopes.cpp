@@ -229,6 +229,28 @@ scoped_texture_stage_state_t::scoped_texture_stage_state_t(uint32_t stage, uint3
     if (ok_) device->SetTextureStageState(stage, type, value);
 }
 
+auto_invert_texture01_t::auto_invert_texture01_t() {
+    using namespace d3d;
+    const uint32_t current = ta::kCurrent;
+    const std::array<std::array<uint32_t, 3>, 13> settings{{
+        {0, tss::kColorOp, top::kModulate},
+        {0, tss::kColorArg1, ta::kTexture},
+        {0, tss::kColorArg2, ta::kDiffuse},
+        {0, tss::kAlphaOp, top::kModulate},
+        {0, tss::kAlphaArg1, ta::kTexture},
+        {0, tss::kAlphaArg2, ta::kDiffuse},
+        {1, tss::kColorOp, top::kSelectArg1},
+        {1, tss::kColorArg1, current | ta::kComplement},
+        {1, tss::kColorArg2, current},
+        {1, tss::kAlphaOp, top::kSelectArg1},
+        {1, tss::kAlphaArg1, current},
+        {1, tss::kAlphaArg2, current},
+        {2, tss::kColorOp, top::kDisable},
+    }};
+    states_.reserve(settings.size());
+    for (const auto& [stage, type, value] : settings) states_.emplace_back(stage, type, value);
+}
+
 void scoped_texture_stage_state_t::restore() {
     if (ok_)
         if (d3d::Device* device = D3DDevice()) device->SetTextureStageState(stage_, type_, saved_);

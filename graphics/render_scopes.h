@@ -125,6 +125,20 @@ private:
     bool ok_ = false;
 };
 
+// An inverted-colour pipeline for as long as it lives: stage 0 lights the texture as
+// usual, stage 1 takes the complement of that result, stage 2 ends the cascade. The
+// thirteen stage states it sets are saved first and written back at its end.
+class auto_invert_texture01_t {
+public:
+    auto_invert_texture01_t();
+    ~auto_invert_texture01_t() = default;
+    auto_invert_texture01_t(const auto_invert_texture01_t&) = delete;
+    auto_invert_texture01_t& operator=(const auto_invert_texture01_t&) = delete;
+
+private:
+    std::vector<scoped_texture_stage_state_t> states_;
+};
+
 class texture_t;
 
 // Saves the texture of stage 0 and unbinds it (or binds the given texture).

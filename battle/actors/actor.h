@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,6 +37,7 @@ namespace quenlow::Interface {
 
 class implement_t;
 class actor_t;
+class aura_t;
 struct marker_book_t;
 
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -224,6 +226,11 @@ public:
     std::vector<std::shared_ptr<void>> attachments;
     class hug_t;
     std::weak_ptr<hug_t> hug;  // the carrying relation while this actor is carried
+    // The aura of each code 0..12 (see auras.h), the strength of the last one switched
+    // on, and the codes and strengths the last condition list asked for.
+    std::array<std::shared_ptr<aura_t>, 13> auras;
+    float aura_strength = 0.0f;
+    std::map<int32_t, float> aura_map;
 
 private:
     void write_position();

@@ -25,6 +25,9 @@ public:
     virtual void log_history_text(std::ostream& out) = 0;
     // A companion panel of the unit leaves (none: nothing).
     virtual void remove_valet_cockpit(int32_t unit, bool at_once) = 0;
+    // Records the requester's darkness level under its key (0 or less withdraws it);
+    // the strongest level darkens the scene.
+    virtual void show_dark(float /*level*/, int32_t /*key*/) {}
 };
 
 using cockpit_maker_t = std::function<std::shared_ptr<cockpit_i>(implement_t& implement)>;

@@ -169,13 +169,6 @@ node_ptr facade_t::set_valet_hp(int32_t, double, double) const {
 node_ptr facade_t::set_footer_hp(int32_t, double, double, int32_t) const {
     return callback({});
 }
-node_ptr facade_t::pop_hp2(const stratum::both_edge_t&, const stratum::both_edge_t&, int32_t, double,
-                           int32_t) const {
-    return callback({});
-}
-node_ptr facade_t::pop_subject_mark(const stratum::both_edge_t&, int32_t) const {
-    return callback({});
-}
 node_ptr facade_t::set_mp(int32_t, int32_t, bool) const {
     return callback({});
 }
@@ -200,10 +193,6 @@ node_ptr facade_t::play_anime_state_tracked(int32_t unit, int32_t state, std::we
 }
 node_ptr facade_t::dead(int32_t unit, bool no_animation) const {
     return make_command<dead_t>(owner, unit, no_animation);
-}
-node_ptr facade_t::play_singly(int32_t, const stratum::both_edge_t&, int32_t,
-                               const stratum::both_edge_t&) const {
-    return callback({});
 }
 node_ptr facade_t::pop_exclamation(stratum::cell_t) const {
     return callback({});

@@ -176,6 +176,32 @@ public:
                      float target_scale) const override;
     node_ptr blur(int32_t unit, std::shared_ptr<void> token) const override;
 
+    // ---- effects and pop-ups on actors (facade_effects.cpp)
+    node_ptr pop_hp(const stratum::both_edge_t& area, int32_t unit, double amount,
+                    bool zero_as_damage) const override;
+    node_ptr pop_level_up(const stratum::both_edge_t& area, int32_t unit, bool with_sound) const override;
+    node_ptr erase_actors_effect(int32_t unit, int32_t size) const override;
+    node_ptr flash_unit(int32_t id, int32_t unit) const override;
+    node_ptr make_singly_command(int32_t id, const stratum::both_edge_t& source,
+                                 std::vector<singly_entry> targets) const override;
+    std::array<double, 4> effect_offsets(int32_t id, const stratum::both_edge_t& source,
+                                         stratum::float2_t aim) const override;
+    node_ptr play_effect(int32_t id, const stratum::both_edge_t& source, int32_t direction,
+                         std::vector<stratum::float2_t> targets,
+                         std::vector<stratum::float2_t> second_targets, std::vector<stratum::cell_t> cells,
+                         std::shared_ptr<puppet::locater_t> source_point) const override;
+    // Auras: one code, or every code from a condition list (icons are drawn by the
+    // decorations); the fast-forward runs pause-group auras one second ahead.
+    node_ptr change_aura(int32_t unit, int32_t code, float strength, bool on) const override;
+    node_ptr set_conditions(int32_t unit, std::vector<int32_t> ids,
+                            std::vector<std::pair<int32_t, float>> auras) const override;
+    node_ptr fast_forward_auras() const;
+    // The time stop (time_stop.h): the callback gets the bundle; without one the stop
+    // ends again at once.
+    node_ptr the_world(std::function<void(std::shared_ptr<const void>)> keep) const override;
+    // A darkness request of the key (0 or less withdraws it), kept by the cockpit.
+    node_ptr show_dark(float level, int32_t key) const override;
+
     // ---- pop-ups, condition icons and overlays drawn by the HUD
     node_ptr pop_exclamation(stratum::cell_t cell) const;
     node_ptr set_conditions(int32_t unit, std::vector<int32_t> conditions) const;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "battle/actors/auras.h"
+#include "battle/actors/time_stop.h"
 #include "battle/stratum/grid.h"
 #include "engine/core.h"
 #include "puppet/core_scene.h"
@@ -70,6 +72,12 @@ std::shared_ptr<actor_t> implement_t::add_actor(const actor_init_t* init) {
     actors[unit_init->unit] = actor;
     if (actor_cache[0].unit != 0) actor_cache[1] = actor_cache[0];
     actor_cache[0] = {unit_init->unit, actor};
+    // The record's own auras, then a running time stop.
+    constexpr std::pair<actor_flag, int32_t> kRecordAuras[] = {
+        {kAuraOne, 1}, {kAuraThree, 3}, {kAuraFour, 4}};
+    for (const auto& [flag, code] : kRecordAuras)
+        if (actor->record_.has(flag)) set_aura_code(*actor, code, true);
+    join_time_stop(*this, *actor);
     return actor;
 }
 

@@ -131,6 +131,8 @@ public:
     cache_entry_t actor_cache[2];
     uint64_t registry_searches = 0;  // lookups the cache could not answer
     std::function<int32_t(stratum::cell_t)> cell_link;
+    // The bundle of the newest time stop (time_stop.h), weakly.
+    std::weak_ptr<void> stop_bundle;
 };
 
 std::shared_ptr<implement_t> make_implement(core::core_t* core, core::has_adv_t* scene_adv,

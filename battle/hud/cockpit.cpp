@@ -57,6 +57,10 @@ void cockpit_t::log_history_text(std::ostream& out) {
 
 void cockpit_t::remove_valet_cockpit(int32_t, bool) {}
 
+void cockpit_t::show_dark(float level, int32_t key) {
+    if (implement) darkness.show(*implement, level, key);
+}
+
 void stable_log_t::on_suicide(bool owner_gone) {
     menu.reset();
     if (owner_gone || !on_close) return;

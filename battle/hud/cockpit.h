@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/actors/cockpit_service.h"
+#include "battle/hud/darkness.h"
 #include "battle/hud/log_window.h"
 #include "engine/suicider.h"
 #include "menu/widget/menu.h"
@@ -43,6 +44,7 @@ public:
     void add_log(uint64_t serial, const counted_string_t& text, std::weak_ptr<void> guard) override;
     void log_history_text(std::ostream& out) override;
     void remove_valet_cockpit(int32_t unit, bool at_once) override;
+    void show_dark(float level, int32_t key) override;
     // A history window over the lines (empty when there are none); direction > 0
     // shows the first line, else the last.
     std::weak_ptr<stable_log_t> open_log_history(int32_t direction, std::function<void()> on_close);
@@ -58,6 +60,7 @@ public:
     std::vector<entry_t> history;
     bool history_unsorted = false;
     std::weak_ptr<dynamic_log_t> log_window;
+    darkness_book_t darkness;
 
 private:
     std::shared_ptr<const std::string> intern(const std::string& text);

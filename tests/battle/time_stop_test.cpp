@@ -1,0 +1,78 @@
+// The time stop: its bundle's lifetime, the actors that join it and the field's
+// inverted stages.
+#include "battle/actors/time_stop.h"
+
+#include "engine/has_3d.h"
+#include "tests/battle/actors_fixture.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+class TimeStopTest : public ActorsTest {
+protected:
+    std::shared_ptr<Interface::actor_t> AddActor(int32_t unit, bool pause_group) {
+        Interface::unit_actor_init_t init;
+        init.unit = unit;
+        init.record_key = 1;
+        init.cell = {2, 3};
+        init.pause_group = pause_group;
+        return facade->implement->add_actor(&init);
+    }
+    std::shared_ptr<const void> Stop() {
+        std::shared_ptr<const void> kept;
+        Main(facade->the_world([&kept](std::shared_ptr<const void> b) { kept = std::move(b); }));
+        return kept;
+    }
+    bool FieldFrozen() { return !facade->implement->layer_3d()->effect_hold.expired(); }
+};
+
+TEST_F(TimeStopTest, LastsAsLongAsItsBundlesAndTakesInNewActors) {
+    Records({{}});
+    auto paused = AddActor(1, true);
+    auto plain = AddActor(2, false);
+    ASSERT_TRUE(facade->implement->layer_3d());
+    auto first = Stop();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(FieldFrozen());
+    EXPECT_TRUE(paused->figure->inverted());
+    EXPECT_EQ(paused->figure->current_passive(), "FREEZE");
+    EXPECT_FALSE(plain->figure->inverted());
+    auto late = AddActor(3, true);
+    EXPECT_TRUE(late->figure->inverted());
+
+    auto second = Stop();
+    first.reset();
+    EXPECT_TRUE(FieldFrozen());
+    EXPECT_TRUE(paused->figure->inverted());
+    second.reset();
+    Step(0.01);  // the holders let go of expired requests in the next step
+    EXPECT_FALSE(FieldFrozen());
+    EXPECT_FALSE(paused->figure->inverted());
+    EXPECT_FALSE(AddActor(4, true)->figure->inverted());
+}
+
+TEST_F(TimeStopTest, WithoutACallbackNothingStaysStopped) {
+    Records({{}});
+    auto paused = AddActor(1, true);
+    Main(facade->the_world({}));
+    Step(0.01);
+    EXPECT_FALSE(FieldFrozen());
+    EXPECT_FALSE(paused->figure->inverted());
+}
+
+TEST_F(TimeStopTest, FieldStagesInvertOnlyInTheirRangesWithTheFlag) {
+    const struct {
+        int32_t stage, flag;
+        bool inverted;
+    } cases[] = {{1, 1, true},  {3, 1, true},   {4, 1, false}, {8, 1, true},
+                 {11, 1, true}, {12, 1, false}, {2, 0, false}, {0, 0, false}};
+    for (const auto& c : cases) {
+        Interface::invert_state_t state;
+        state.emplace();
+        Interface::invert_stage(&state, c.stage, c.flag);
+        EXPECT_EQ(state.has_value(), c.inverted) << c.stage << " " << c.flag;
+    }
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
