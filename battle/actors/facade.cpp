@@ -200,10 +200,6 @@ node_ptr facade_t::pop_exclamation(stratum::cell_t) const {
 node_ptr facade_t::set_conditions(int32_t, std::vector<int32_t>) const {
     return callback({});
 }
-node_ptr facade_t::set_conditions(int32_t unit, std::vector<int32_t> ids,
-                                  std::vector<std::pair<int32_t, float>>) const {
-    return set_conditions(unit, std::move(ids));
-}
 node_ptr facade_t::set_miasma(int32_t, bool) const {
     return callback({});
 }

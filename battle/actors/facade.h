@@ -205,8 +205,6 @@ public:
     // ---- pop-ups, condition icons and overlays drawn by the HUD
     node_ptr pop_exclamation(stratum::cell_t cell) const;
     node_ptr set_conditions(int32_t unit, std::vector<int32_t> conditions) const;
-    node_ptr set_conditions(int32_t unit, std::vector<int32_t> ids,
-                            std::vector<std::pair<int32_t, float>> auras) const override;
     node_ptr set_miasma(int32_t level, bool at_once) const;
 
     // ---- camera, light and sound

@@ -230,10 +230,10 @@ std::string cursor_cell_text(const main_t& controller) {
     out += " offset(" + std::to_string(cursor.offset_cells[0]) + "," +
            std::to_string(cursor.offset_cells[1]) + ")";
     out += " dir(" + direction_name(cursor.direction) + ")";
-    const auto& turn = controller.system->state.turn;
-    out += " turn(" + std::to_string(turn.turn_en) + ":" + std::to_string(turn.turn_pc) + ":" +
-           std::to_string(turn.turn_ex);
-    if (turn.turn_tw != 0) out += "-" + std::to_string(turn.turn_tw);
+    const system_t& turn = *controller.system;
+    out += " turn(" + std::to_string(turn.turn_number) + ":" + std::to_string(turn.step_count) + ":" +
+           std::to_string(turn.condition_advance_count);
+    if (turn.blocked_advance_count != 0) out += "-" + std::to_string(turn.blocked_advance_count);
     return out + ")";
 }
 

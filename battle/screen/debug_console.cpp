@@ -504,9 +504,9 @@ void debug_status_line(const battle_system_t& system, const char* prefix) {
         if (inf.floor_parameter != 0) out << ':' << inf.floor_parameter;
     }
     if (system.difficulty != nullptr) out << " difficulty:" << system.difficulty->threshold();
-    const turn_counters_t& t = system.state.turn;
-    out << " turn:pc" << t.turn_pc << ":ex" << t.turn_ex << ":en" << t.turn_en;
-    if (t.turn_tw != 0) out << ":tw" << t.turn_tw;
+    out << " turn:pc" << system.step_count << ":ex" << system.condition_advance_count << ":en"
+        << system.turn_number;
+    if (system.blocked_advance_count != 0) out << ":tw" << system.blocked_advance_count;
     log_line(out.str());
 }
 
