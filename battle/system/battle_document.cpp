@@ -119,13 +119,8 @@ void read_turn(battle_system_t& system, const tagged_node_t* a) {
     t.seen_turns[1] = uint_at(a, 6, 0);
     t.turn_tw = uint_at(a, 7, 0);
     system.state.first_enemy_turn = t.turn_en == 1;
-    // The turn step keeps its own copies of the counters.
-    system.step_count = t.turn_pc;
-    system.turn_number = t.turn_en;
     system.valet_turn_start_due = t.companion_stage_flag ? 1 : 0;
     system.enemy_turn_start_due = t.enemy_stage_flag ? 1 : 0;
-    system.condition_advance_count = t.turn_ex;
-    system.blocked_advance_count = t.turn_tw;
 }
 
 void read_general(battle_system_t& system, const tagged_node_t* a) {

@@ -49,7 +49,8 @@ void general_t::update_union() {
 }
 
 battle_system_t::battle_system_t(const std::shared_ptr<battle_system_t>& self, bool script_flag, bool raised)
-    : core::stepping::core_t(self, static_cast<core::has_3d_t*>(this), static_cast<core::has_adv_t*>(this)) {
+    : core::stepping::core_t(self, static_cast<core::has_3d_t*>(this), static_cast<core::has_adv_t*>(this)),
+      state(*this) {
     // The stepping core is held until its first run.
     held_until_run = std::make_shared<int32_t>(1);
     keep_alive(held_until_run);
@@ -64,6 +65,9 @@ battle_system_t::battle_system_t(const std::shared_ptr<battle_system_t>& self, b
     general.update_union();
 
     next_object_id = 1;
+    // The player's and the enemies' turns are counted from 1.
+    step_count = 1;
+    turn_number = 1;
     lower_index = &lowers_index;
     if (battle_services().make_presentation) interface = battle_services().make_presentation(*this);
     logic_serial = 1;

@@ -81,18 +81,52 @@ struct floor_info_t {
     int32_t room_size_z = 0;
 };
 
+// One of the battle's turn counters. The turn step advances them in the base view
+// (step_count, turn_number and the condition advance counts), so the battle's block
+// reads and writes those same counters. Copying one counter into another copies its
+// value.
+class turn_counter_view_t {
+public:
+    explicit turn_counter_view_t(uint32_t& counter) : counter_(&counter) {}
+    turn_counter_view_t(const turn_counter_view_t&) = default;
+    turn_counter_view_t& operator=(const turn_counter_view_t& other) {
+        *counter_ = *other.counter_;
+        return *this;
+    }
+    turn_counter_view_t& operator=(uint32_t value) {
+        *counter_ = value;
+        return *this;
+    }
+    turn_counter_view_t& operator++() {
+        ++*counter_;
+        return *this;
+    }
+    operator uint32_t() const { return *counter_; }
+
+private:
+    uint32_t* counter_;
+};
+
 struct turn_counters_t {
+    explicit turn_counters_t(system_t& view)
+        : turn_pc(view.step_count),
+          turn_ex(view.condition_advance_count),
+          turn_en(view.turn_number),
+          turn_tw(view.blocked_advance_count) {}
+
     std::array<uint32_t, 2> seen_turns{};
-    uint32_t turn_pc = 1;
-    uint32_t turn_ex = 0;
-    uint32_t turn_en = 1;
-    uint32_t turn_tw = 0;
+    turn_counter_view_t turn_pc;
+    turn_counter_view_t turn_ex;
+    turn_counter_view_t turn_en;
+    turn_counter_view_t turn_tw;
     bool companion_stage_flag = true;
     bool enemy_stage_flag = true;
 };
 
 // The battle state proper.
 struct battle_state_t {
+    explicit battle_state_t(system_t& view) : turn(view) {}
+
     std::vector<std::pair<int32_t, std::shared_ptr<unit::lower_t>>> lowers;  // saved as "lowers"
     int32_t next_lower_id = 0;
     Xorshift::xorshift_t<64> rng_item{1}, rng_acquire{1}, rng_bomb{1};
