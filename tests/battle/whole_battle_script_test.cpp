@@ -20,6 +20,7 @@
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/script_api.h"
 #include "battle/unit/hidden.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
@@ -27,6 +28,7 @@
 #include "engine/process.h"
 #include "engine/script/script_events.h"
 #include "graphics/input_direction.h"
+#include "olib/float_utils.h"
 #include "tests/battle/battle_fixture.h"
 #include "tests/battle/fake_keys.h"
 #include "tests/battle/script_family_fixture.h"
@@ -111,6 +113,8 @@ assert(not BTL_IsFinishAsSoonAsPossible() and BTL_GetEnemyCount() == 0 and not B
 assert(BTL_GetPlayerX() == -2147483648 and not _BTL_Run() and not BTL_IsActive())
 )";
 
+// The scenario player as the battle's call queue reaches it: a script event runs the
+// script's function of that name at once.
 class EventPlayer : public script::scene_player_i {
 public:
     void create_script_process() override {}
@@ -189,7 +193,7 @@ protected:
     static int Frame(lua_State* L) {
         WholeBattleScriptTest& t = Self(L);
         if (lua_isnumber(L, 1))
-            t.keys.frame({static_cast<uint32_t>(lua_tonumber(L, 1))});
+            t.keys.frame({bt::script_uint(L, 1)});
         else
             t.keys.frame({});
         ++t.keys.change_counter;  // every poll counts as a change, as the input layer's does
@@ -216,7 +220,7 @@ protected:
         lua_pop(state, 1);
         return value;
     }
-    int32_t Id(const char* name) { return static_cast<int32_t>(Global(name)); }
+    int32_t Id(const char* name) { return float_to_i32(Global(name)); }
 
     CProcess scene{"Script"};
     FakeKeys keys;
@@ -224,7 +228,7 @@ protected:
     std::map<int32_t, cell_t> cells;
     std::map<int32_t, int32_t> races;
     EventPlayer player;
-    std::vector<std::string> events;  // "path|label" at the clock's time
+    std::vector<std::string> events;  // the script events run, as "path|label"
 };
 
 struct Ending {
