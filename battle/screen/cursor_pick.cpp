@@ -39,9 +39,10 @@ const d3d::Plane& floor_plane() {
     return plane;
 }
 
-float coord_as_float(int32_t difference, int32_t a, int32_t b) {
+// a - b; NaN when either is no coordinate (whose value must not be subtracted).
+float coord_difference(int32_t a, int32_t b) {
     if (a == stratum::kUnsetCoord || b == stratum::kUnsetCoord) return kNaN;
-    return static_cast<float>(difference);
+    return static_cast<float>(static_cast<int64_t>(a) - b);
 }
 
 bool same_cell(const stratum::cell_t& a, const stratum::cell_t& b) {
@@ -105,8 +106,8 @@ void aim_cursor(cursor_t& cursor, const stratum::both_edge_t* player_area) {
     cursor.offset_cells = {rounded.x, rounded.z};
     const stratum::cell_t& top_left = player_area->begin;
     if (!same_cell(cursor.cell, top_left)) {
-        const float dx = coord_as_float(cursor.cell.x - top_left.x, cursor.cell.x, top_left.x);
-        const float dy = coord_as_float(cursor.cell.z - top_left.z, cursor.cell.z, top_left.z);
+        const float dx = coord_difference(cursor.cell.x, top_left.x);
+        const float dy = coord_difference(cursor.cell.z, top_left.z);
         cursor.angle = stratum::vector2_angle(dx, dy);
     } else {
         cursor.angle = stratum::vector2_angle(cursor.offset[0], cursor.offset[1]);
