@@ -74,6 +74,8 @@ main_t::main_t(const std::shared_ptr<main_t>& self, battle_system_t& owner_syste
     owner_system.inputters.add(std::static_pointer_cast<inputter::node_t>(self));
     if (suicider::node_t::owner != nullptr) suicider::node_t::detach();
     owner_system.adopt(std::static_pointer_cast<suicider::node_t>(self));
+    // The battle runs while its controller lives: once it has ended, the core finishes.
+    owner_system.keep_alive(std::weak_ptr<main_t>(self));
     debug_text_handles = register_cursor_texts(*this);
     opening_notice();
 }
