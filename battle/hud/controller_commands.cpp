@@ -61,7 +61,7 @@ void install_controller_commands() {
         facade_t* f = current_facade();
         if (f == nullptr) return head;
         return push_behind(*f, head,
-                           f->log_guarded(serial, counted_string_t::from_std_string(line), {}, skip.lock()));
+                           f->log_guarded(serial, counted_string_t::from_std_string(line), skip.lock(), {}));
     };
     slots.wait_after = [](const node_ptr& head, double seconds) -> node_ptr {
         facade_t* f = current_facade();
