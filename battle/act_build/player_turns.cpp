@@ -11,6 +11,8 @@
 #include "battle/logic/skill_executor.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/turn_step.h"
+#include "battle/screen/debug_console.h"
+#include "battle/system/battle_system.h"
 #include "battle/screen/screen_services.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
@@ -188,6 +190,8 @@ void install_player_turns() {
     screen.player_command_turn = [](unit::player_unit_t& player, bool repeat, logic::skill_use_t& use) {
         return player_use_turn(player, repeat, use);
     };
+    // The console's "win" defeats every enemy on the floor.
+    console_services().massacre_orders = [](battle_system_t& system) { return make_massacre_orders(system); };
 }
 
 }  // namespace quenlow::battle::act_build

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act_build/player_turns.h"
 #include "battle/screen/debug_dump.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
@@ -294,6 +295,18 @@ TEST_F(DebugConsoleTest, WinTakesAnExitOrDefeatsTheFloor) {
     EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
     EXPECT_EQ(frame.input_allowed, 1);
     EXPECT_NE(Log().find("@WIN massacre"), std::string::npos);
+}
+
+// The order builders answer the console's "win" with the floor's defeat.
+TEST_F(DebugConsoleTest, WinWithTheRealBuildersDefeatsTheEnemies) {
+    bt::act_build::install_player_turns();
+    auto enemy = bt::unit::create_enemy(*bs, UnitInfo(500), {6, 3}, 2, bt::unit::kTypeEnemy, 1);
+    bs->units[enemy->id] = enemy;
+    const int32_t id = enemy->id;
+    enemy.reset();
+    EXPECT_FALSE(Type("win"));
+    EXPECT_EQ(bs->units.count(id), 0u);
+    EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
 }
 
 TEST_F(DebugConsoleTest, SaveIsRefusedWhileTheBattleForbidsSaving) {
