@@ -153,7 +153,9 @@ TEST_F(TurnStepTest, EachKindOfTurnCountsForItsCounters) {
         }
         EXPECT_EQ(system.step_count, 5 + r.steps);
         EXPECT_EQ(system.turn_number, 5 + r.turns);
-        if (r.turns == 1) EXPECT_EQ(player->get_pc()->last_command_skill, 0);
+        if (r.turns == 1) {
+            EXPECT_EQ(player->get_pc()->last_command_skill, 0);
+        }
     }
 }
 

@@ -121,7 +121,9 @@ TEST_F(PlayerTurnsTest, ADoubleUseJoinsItsStrikesOnlyWhenEachAddedOnePlainStrike
         const ab::strike_t strike = [&](act::order_list_t&, std::shared_ptr<act::action_t>&,
                                         const skill_use_flags_t* flags, uint8_t byte) {
             strikes.emplace_back(byte, flags != nullptr);
-            if (flags != nullptr) EXPECT_EQ(flags->bytes[1], 0);
+            if (flags != nullptr) {
+                EXPECT_EQ(flags->bytes[1], 0);
+            }
             if (strikes.size() == 1) {
                 append(c.first);
                 if (c.falls) player->set_hp(0.0, false);
@@ -186,7 +188,9 @@ TEST_F(PlayerTurnsTest, TheScreensTurnsRaiseTheSerialAndSetTheCommandRecord) {
         const uint64_t serial = battle::logic_serial;
         const auto orders = screen.player_command_turn(*player, false, use);
         EXPECT_GE(battle::logic_serial - serial, row.serial_rise);
-        if (row.record == nullptr) EXPECT_EQ(battle::logic_serial - serial, row.serial_rise);
+        if (row.record == nullptr) {
+            EXPECT_EQ(battle::logic_serial - serial, row.serial_rise);
+        }
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.front(), row.command);
         ASSERT_FALSE(orders.empty());
