@@ -25,8 +25,8 @@ uint32_t scale_channels(uint32_t argb, double factor) {
 
 }  // namespace
 
-dark_t::dark_t(implement_t* owner, float level_value, uint32_t base)
-    : level(level_value), implement(owner), base_ambient(base) {
+dark_t::dark_t(std::weak_ptr<implement_t> owner, float level_value, uint32_t base)
+    : level(level_value), implement(std::move(owner)), base_ambient(base) {
     light.type = platform::d3d::LightType::Directional;
 }
 
@@ -87,7 +87,8 @@ void dark_t::on_suicide(bool) {
 
 void dark_t::update_light() {
     if (!active) return;
-    core::has_3d_t::implement_t* layer = implement ? implement->layer_3d() : nullptr;
+    const std::shared_ptr<implement_t> owner = implement.lock();
+    core::has_3d_t::implement_t* layer = owner ? owner->layer_3d() : nullptr;
     if (!layer) return;
     if (current <= 0.0) {
         if (light_slot != -1) {
@@ -146,7 +147,7 @@ void darkness_book_t::show(implement_t& implement, float level, int32_t key) {
         return dark && dark->active && dark->current > 0.0;
     });
     if (layer && !darkened) base_ambient = layer->view.ambient;
-    auto dark = std::make_shared<dark_t>(&implement, greatest, base_ambient);
+    auto dark = std::make_shared<dark_t>(implement.weak_from_this(), greatest, base_ambient);
     implement.core->advancers.add(dark);
     implement.core->adopt(dark);
     current = dark;

@@ -24,7 +24,7 @@ class implement_t;
 
 class dark_t : public suicider::node_t, public advancer::node_t, public suicider::has_on_suicide {
 public:
-    dark_t(implement_t* implement, float level, uint32_t base_ambient);
+    dark_t(std::weak_ptr<implement_t> implement, float level, uint32_t base_ambient);
     void advance(const inputter::state_t& state) override;
     void on_suicide(bool owner_ends) override;
     void update_light();
@@ -37,7 +37,8 @@ public:
     int32_t light_slot = -1;
     platform::d3d::Light light;
     bool active = true;
-    implement_t* implement;
+    // Weak: the presentation may go before the scene core that ends this darkness.
+    std::weak_ptr<implement_t> implement;
     uint32_t base_ambient;
 
 private:
