@@ -25,11 +25,15 @@ using battle::logic::skill_use_t;
 
 constexpr int32_t kPlain = ab::kPlainStrikeMotion;
 
+constexpr int32_t kUsedSkill = 0x10000010;
+
 class PlayerTurnsTest : public LogicTest {
 protected:
     void SetUp() override {
         LogicTest::SetUp();
         WriteUnits();
+        // Tables are written before any unit holds a record of them.
+        Table("btSkill", 88, {SkillRecord(kUsedSkill, 0)});
         player = Player();
         saved_screen = battle::screen_services();
     }
@@ -163,8 +167,7 @@ TEST_F(PlayerTurnsTest, TheUseRecordDecidesADoubleUse) {
 // The screen's slots: the serial rises once without a record, twice with one and
 // once more for an attack; the command record is set while the NPCs take their turns.
 TEST_F(PlayerTurnsTest, TheScreensTurnsRaiseTheSerialAndSetTheCommandRecord) {
-    Table("btSkill", 88, {SkillRecord(0x10000010, 0)});
-    const info::skillinf_t* skill = find_skillinf_by_value(0x10000010);
+    const info::skillinf_t* skill = find_skillinf_by_value(kUsedSkill);
     ASSERT_NE(skill, nullptr);
     Enemy();
     std::vector<int32_t> seen;
@@ -182,7 +185,7 @@ TEST_F(PlayerTurnsTest, TheScreensTurnsRaiseTheSerialAndSetTheCommandRecord) {
         uint64_t serial_rise;
         int32_t command;
     };
-    for (const Row& row : {Row{nullptr, 1, 0}, Row{skill, 2, 0x10000010}}) {
+    for (const Row& row : {Row{nullptr, 1, 0}, Row{skill, 2, kUsedSkill}}) {
         seen.clear();
         skill_use_t use(row.record, 0, {}, 1);
         const uint64_t serial = battle::logic_serial;
