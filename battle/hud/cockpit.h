@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -26,6 +27,21 @@ class core_t;
 }
 
 namespace quenlow::Interface {
+
+// The HUD's panels and overlays (each in its own header).
+class radar_t;
+class pc_drawer_t;
+class mp_drawer_t;
+class tp_drawer_t;
+class dp_drawer_t;
+class vl_drawer_t;
+class vl_relocater_t;
+class floor_drawer_t;
+class caption_drawer_t;
+class scope_t;
+class alert_t;
+class loss_t;
+class miasma_t;
 
 class has_menu_t {};
 
@@ -60,6 +76,22 @@ public:
     std::vector<entry_t> history;
     bool history_unsorted = false;
     std::weak_ptr<dynamic_log_t> log_window;
+    std::shared_ptr<radar_t> radar;
+    std::shared_ptr<pc_drawer_t> pc_drawer;
+    std::shared_ptr<mp_drawer_t> mp_drawer;
+    std::shared_ptr<tp_drawer_t> tp_drawer;
+    std::weak_ptr<dp_drawer_t> dp_drawer;
+    // Companion panels by unit id.
+    std::map<int32_t, std::weak_ptr<vl_drawer_t>> valet_drawers;
+    std::map<int32_t, std::weak_ptr<vl_drawer_t>> valet_drawers2;
+    std::weak_ptr<vl_relocater_t> valet_relocater;
+    int32_t dp_value = 0;
+    std::shared_ptr<floor_drawer_t> floor_drawer;
+    std::shared_ptr<caption_drawer_t> caption_drawer;
+    std::weak_ptr<scope_t> scope;
+    std::weak_ptr<alert_t> alert;
+    std::weak_ptr<loss_t> loss;
+    std::weak_ptr<miasma_t> miasma;
     darkness_book_t darkness;
 
 private:
