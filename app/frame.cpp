@@ -1,4 +1,5 @@
 #include "app/frame.h"
+#include "app/replay.h"
 
 #include <cfenv>
 #include <list>
@@ -162,12 +163,14 @@ void RunFrame(bool from_loop) {
     d3d::Device* device = D3DDevice();
     if (!device || pw::IsMinimized(g_main_window) || !pw::IsVisible(g_main_window)) return;
     step = AdjustFrameStep(g_shell, step, from_loop);
+    if (ReplayActive()) step = kReplayStep;
     if (!CheckDevice(device)) return;
     device = D3DDevice();
     if (!device) return;
 
     if (DIApplication::current) DIApplication::current->input_clock += step;
     if (from_loop) {
+        ReplayBeforePoll(frameCounter + 1);
         PollInputDevices();
         constexpr uint32_t kSystemMenuButton = 9;
         if (PadButtonTriggered(kSystemMenuButton))
@@ -232,6 +235,7 @@ void RunFrame(bool from_loop) {
 
     // The window's own menus and dialogs are drawn over the finished picture.
     pw::DrawOverlay(g_main_window);
+    if (ReplayAfterDraw(device, frameCounter)) pw::PostMessage(g_main_window, pw::kWmClose, 0, 0);
     EndScene(device);
     HandlePresentResult(device->Present(nullptr, nullptr, nullptr, nullptr));
     if (from_loop) PaceFrame();

@@ -108,6 +108,16 @@ void SeedRandomGenerator(random_seed_t& seed) {
     fill_from_twister(source.twister, seed);
 }
 
+void ReseedRandomSource(uint32_t value) {
+    {
+        seed_source_t& source = seed_source();
+        std::lock_guard<std::mutex> hold(source.lock);
+        init_twister(source.twister, value);
+        source.ready = true;
+    }
+    xorshift128_state() = seeded_xorshift128();
+}
+
 random_seed_t make_random_seed() {
     random_seed_t seed;
     SeedRandomGenerator(seed);

@@ -25,6 +25,10 @@ using random_seed_t = std::array<uint32_t, 4>;
 void SeedRandomGenerator(random_seed_t& seed);
 // A fresh seed from SeedRandomGenerator.
 random_seed_t make_random_seed();
+// Restarts the seed source from `value` instead of the system's random source and
+// seeds the program-wide xorshift128 state from it again, so that a run started this
+// way draws the same numbers every time (recorded replays).
+void ReseedRandomSource(uint32_t value);
 // Returns the next 32-bit seed of a seed sequence and advances `state`.
 uint32_t seed_sequence_next(random_seed_t& state);
 

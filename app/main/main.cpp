@@ -5,10 +5,12 @@
 // to close after that many frames, as its close box would; tests use it to run the
 // program from start to a normal end without a person. $QUENLOW_UNCAPPED_FRAMES=1
 // runs frames back to back where they would otherwise wait for the display.
+// $QUENLOW_REPLAY plays a recorded input script (app/replay.h).
 #include <cstdlib>
 #include <cstring>
 
 #include "app/frame.h"
+#include "app/replay.h"
 #include "app/startup.h"
 
 int main() {
@@ -18,5 +20,9 @@ int main() {
     }
     if (const char* uncapped = std::getenv("QUENLOW_UNCAPPED_FRAMES"))
         quenlow::app::g_uncapped_frames = std::strcmp(uncapped, "1") == 0;
-    return quenlow::app::RunGame();
+    if (!quenlow::app::StartReplayFromEnvironment()) return 2;
+    if (quenlow::app::ReplayActive()) quenlow::app::g_uncapped_frames = true;
+    const int result = quenlow::app::RunGame();
+    quenlow::app::StopReplay();
+    return result;
 }

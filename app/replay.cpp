@@ -1,0 +1,245 @@
+#include "app/replay.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "battle/system/battle_document.h"
+#include "battle/system/battle_system.h"
+#include "data/game_data.h"
+#include "olib/log.h"
+#include "olib/tagged_writer.h"
+#include "olib/xorshift.h"
+#include "platform/d3d/device.h"
+#include "platform/d3d/image.h"
+#include "platform/input/fake_input.h"
+
+namespace quenlow::app {
+
+namespace {
+
+struct named_key_t {
+    std::string_view name;
+    uint8_t code;
+};
+
+constexpr std::array<named_key_t, 16> kNamedKeys{{
+    {"up", 0xC8},
+    {"down", 0xD0},
+    {"left", 0xCB},
+    {"right", 0xCD},
+    {"return", 0x1C},
+    {"enter", 0x1C},
+    {"escape", 0x01},
+    {"space", 0x39},
+    {"tab", 0x0F},
+    {"shift", 0x2A},
+    {"control", 0x1D},
+    {"backspace", 0x0E},
+    {"f11", 0x57},
+    {"f12", 0x58},
+    {"home", 0xC7},
+    {"end", 0xCF},
+}};
+
+// Set-1 scan codes of the letter rows.
+constexpr std::string_view kLetters = "qwertyuiopasdfghjklzxcvbnm";
+constexpr std::array<uint8_t, 26> kLetterCodes{0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+                                               0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
+                                               0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
+
+template <class T>
+bool parse_number(std::string_view text, T* out) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out, base);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+struct replay_state_t {
+    replay_script_t script;
+    std::string out_dir;
+    std::unique_ptr<platform::input::fake_input_system_t> input;
+    size_t next_key = 0;
+    std::vector<std::pair<uint32_t, uint8_t>> pending_ups;
+};
+
+std::unique_ptr<replay_state_t>& replay_state() {
+    static std::unique_ptr<replay_state_t> state;
+    return state;
+}
+
+void report(const std::string& what) {
+    WriteLogLine("Replay: %s", what.c_str());
+    std::fprintf(stderr, "quenlow: replay: %s\n", what.c_str());
+    std::fflush(stderr);
+}
+
+std::string out_path(const std::string& name) {
+    const std::string& dir = replay_state()->out_dir;
+    return dir.empty() ? name : dir + "/" + name;
+}
+
+void write_results() {
+    const data::battle_result_t& result = data::get_result_section();
+    battle::battle_system_t* system = battle::battle_system();
+    std::vector<uint8_t> backup;
+    if (system) {
+        tagged_writer_t root = tagged_writer_t::open_root_object();
+        battle::btl_backup_data(*system, root);
+        backup = root.close_scope();
+    }
+    std::ofstream outcome(out_path("outcome.txt"), std::ios::binary);
+    outcome << "battle " << (system ? 1 : 0) << "\nresult " << result.result << "\nvalue " << result.value
+            << "\nflags " << result.flags << "\n";
+    std::ofstream bytes(out_path("battle.bin"), std::ios::binary);
+    bytes.write(reinterpret_cast<const char*>(backup.data()), static_cast<std::streamsize>(backup.size()));
+    if (!outcome || !bytes) report("cannot write the results into " + out_path(""));
+}
+
+}  // namespace
+
+std::optional<uint8_t> ReplayKeyCode(std::string_view name) {
+    for (const named_key_t& key : kNamedKeys)
+        if (key.name == name) return key.code;
+    if (name.size() == 1) {
+        const char c = name[0];
+        if (const size_t at = kLetters.find(c); at != std::string_view::npos) return kLetterCodes[at];
+        if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x02 + (c - '1'));
+        if (c == '0') return uint8_t{0x0B};
+    }
+    if (name.size() >= 2 && name[0] == 'f') {
+        unsigned n = 0;
+        if (parse_number(name.substr(1), &n) && n >= 1 && n <= 10) return static_cast<uint8_t>(0x3B + n - 1);
+    }
+    unsigned code = 0;
+    if (name.rfind("0x", 0) == 0 && parse_number(name, &code) && code <= 0xFF)
+        return static_cast<uint8_t>(code);
+    return std::nullopt;
+}
+
+bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error) {
+    replay_script_t script;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    int number = 0;
+    const auto fail = [&](const std::string& what) {
+        if (error) *error = "line " + std::to_string(number) + ": " + what;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        if (w[0] == "seed") {
+            if (w.size() != 2 || !parse_number(w[1], &script.seed)) return fail("seed takes one number");
+            continue;
+        }
+        uint32_t frame = 0;
+        if (!parse_number(w[0], &frame) || frame == 0) return fail("a line starts with a frame from 1");
+        if (w.size() < 2) return fail("no command");
+        const std::string& command = w[1];
+        if (command == "down" || command == "up" || command == "press") {
+            const size_t max_words = command == "press" ? 4 : 3;
+            if (w.size() < 3 || w.size() > max_words) return fail(command + ": wrong number of words");
+            const std::optional<uint8_t> code = ReplayKeyCode(w[2]);
+            if (!code) return fail("unknown key \"" + w[2] + "\"");
+            if (command == "press") {
+                uint32_t hold = 2;
+                if (w.size() == 4 && (!parse_number(w[3], &hold) || hold == 0))
+                    return fail("press holds for at least one frame");
+                if (hold > UINT32_MAX - frame) return fail("press ends after the last frame");
+                script.keys.push_back({frame, *code, true});
+                script.keys.push_back({frame + hold, *code, false});
+            } else {
+                script.keys.push_back({frame, *code, command == "down"});
+            }
+        } else if (command == "shot") {
+            if (w.size() != 3) return fail("shot takes a file name");
+            if (w[2].find('/') != std::string::npos || w[2].find("..") != std::string::npos)
+                return fail("a shot is a plain file name");
+            script.shots.push_back({frame, w[2]});
+        } else if (command == "end") {
+            if (w.size() != 2) return fail("end takes nothing");
+            script.end_frame = frame;
+        } else {
+            return fail("unknown command \"" + command + "\"");
+        }
+    }
+    std::stable_sort(
+        script.keys.begin(), script.keys.end(),
+        [](const replay_script_t::key_t& a, const replay_script_t::key_t& b) { return a.frame < b.frame; });
+    *out = std::move(script);
+    return true;
+}
+
+bool StartReplayFromEnvironment() {
+    const char* path = std::getenv("QUENLOW_REPLAY");
+    if (!path || !*path) return true;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        report(std::string("cannot read ") + path);
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    auto state = std::make_unique<replay_state_t>();
+    std::string error;
+    if (!ParseReplay(text.str(), &state->script, &error)) {
+        report(std::string(path) + ", " + error);
+        return false;
+    }
+    if (const char* out = std::getenv("QUENLOW_REPLAY_OUT")) state->out_dir = out;
+    ReseedRandomSource(state->script.seed);
+    state->input = std::make_unique<platform::input::fake_input_system_t>();
+    replay_state() = std::move(state);
+    WriteLogLine("Replay: %s", path);
+    return true;
+}
+
+bool ReplayActive() {
+    return replay_state() != nullptr;
+}
+
+void ReplayBeforePoll(uint32_t frame) {
+    replay_state_t* state = replay_state().get();
+    if (!state) return;
+    const auto& keys = state->script.keys;
+    while (state->next_key < keys.size() && keys[state->next_key].frame <= frame) {
+        const replay_script_t::key_t& key = keys[state->next_key++];
+        state->input->set_key(key.code, key.down);
+    }
+}
+
+bool ReplayAfterDraw(platform::d3d::Device* device, uint32_t frame) {
+    replay_state_t* state = replay_state().get();
+    if (!state) return false;
+    for (const replay_script_t::shot_t& shot : state->script.shots) {
+        if (shot.frame != frame || !device) continue;
+        std::shared_ptr<platform::d3d::Surface> back;
+        if (device->GetBackBuffer(0, 0, &back) != platform::d3d::kOk || !back ||
+            platform::d3d::SaveSurfaceToFile(out_path(shot.name), platform::d3d::ImageFileFormat::Png,
+                                             back.get(), nullptr) != platform::d3d::kOk)
+            report("cannot write the picture " + out_path(shot.name));
+    }
+    if (state->script.end_frame == 0 || frame != state->script.end_frame) return false;
+    write_results();
+    return true;
+}
+
+void StopReplay() {
+    replay_state().reset();
+}
+
+}  // namespace quenlow::app

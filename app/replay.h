@@ -1,0 +1,75 @@
+// Recorded replays: a script of key presses played into the game in place of the
+// devices, so that a headless run gives the same frames and the same battle every
+// time.
+//
+// $QUENLOW_REPLAY names the script, $QUENLOW_REPLAY_OUT the folder its pictures and
+// results go to (the current folder when unset). During a replay the random source
+// starts from the script's seed, every frame advances by exactly 1/60 s without
+// waiting for the display, the keyboard delivers only the script's keys, and the
+// mouse and pads stay silent.
+//
+// Script lines ('#' starts a comment; frames count update passes from 1):
+//   seed <n>                   the random source's start value (default 1)
+//   <frame> down <key>         the key goes down before that frame's input poll
+//   <frame> up <key>           the key goes up
+//   <frame> press <key> [n]    down at the frame, up n frames later (default 2)
+//   <frame> shot <name.png>    the back buffer after that frame is drawn
+//   <frame> end                the results are written and the window closes
+// Keys are scan codes ("0xC8") or names: up, down, left, right, return, escape,
+// space, tab, shift, control, a-z, 0-9, f1-f12.
+//
+// At the end, "<out>/outcome.txt" receives the latest battle result, value and flags
+// and whether a battle runs, and "<out>/battle.bin" the running battle's backup
+// document (empty without a battle). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::d3d {
+class Device;
+}
+
+namespace quenlow::app {
+
+struct replay_script_t {
+    struct key_t {
+        uint32_t frame = 0;
+        uint8_t code = 0;
+        bool down = false;
+    };
+    struct shot_t {
+        uint32_t frame = 0;
+        std::string name;
+    };
+    uint32_t seed = 1;
+    std::vector<key_t> keys;  // in frame order, equal frames in script order
+    std::vector<shot_t> shots;
+    uint32_t end_frame = 0;  // 0: no end line
+};
+
+// The scan code of a key name or "0xNN"; nothing for an unknown name.
+std::optional<uint8_t> ReplayKeyCode(std::string_view name);
+// Parses a script; on a fault, false with "line N: what" in `error`.
+bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error);
+
+// Reads the environment; with $QUENLOW_REPLAY set, loads the script and starts the
+// replay (false, reported to stderr and the log, when the script cannot be read or
+// parsed: the program should stop). Without it, true and nothing changes. Call
+// before the input devices start.
+bool StartReplayFromEnvironment();
+bool ReplayActive();
+// The fixed step of every replayed frame.
+inline constexpr double kReplayStep = 1.0 / 60.0;
+// Before the input poll of update pass `frame`: the script's keys of that frame.
+void ReplayBeforePoll(uint32_t frame);
+// After update pass `frame` is drawn: its pictures; at the end frame the results,
+// after which the caller closes the window (true).
+bool ReplayAfterDraw(platform::d3d::Device* device, uint32_t frame);
+// Ends the replay and puts the input system back.
+void StopReplay();
+
+}  // namespace quenlow::app
