@@ -1,0 +1,124 @@
+// Runs the game's program on the sample game folder, headless, inside a sandbox: the
+// end-to-end tests' fixture.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/registry.h"
+#include "tests/support/sandbox.h"
+
+extern char** environ;
+
+namespace game_program_test {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kMainKey = "Software\\HalvessaWorks\\ostralim_20_trial\\main";
+constexpr const char* kLog = "documents/HalvessaWorks/ostralim_20_trial/ostralim_20.log";
+// A guard against a program that never ends, far beyond what a run takes.
+constexpr auto kGiveUp = 120s;
+
+class GameProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QUENLOW_PROGRAM_DIR", QUENLOW_SAMPLE_GAME, 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        for (pid_t pid : running_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        unsetenv("QUENLOW_CLOSE_AFTER_FRAMES");
+    }
+
+    // Starts the program with the environment changed by `env`; its stderr goes to
+    // the sandbox file "stderr.txt".
+    pid_t Start(int close_after_frames, const std::map<std::string, std::string>& env = {}) {
+        if (close_after_frames > 0)
+            setenv("QUENLOW_CLOSE_AFTER_FRAMES", std::to_string(close_after_frames).c_str(), 1);
+        else
+            unsetenv("QUENLOW_CLOSE_AFTER_FRAMES");
+        std::vector<std::string> vars;
+        for (char** e = environ; *e; ++e) {
+            const std::string var = *e;
+            if (!env.count(var.substr(0, var.find('=')))) vars.push_back(var);
+        }
+        for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string err = sandbox_.root() + "stderr.txt";
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        char* argv[] = {const_cast<char*>(QUENLOW_GAME_PROGRAM), nullptr};
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, QUENLOW_GAME_PROGRAM, &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        running_.push_back(pid);
+        return pid;
+    }
+    std::string Stderr() const { return sandbox_.ReadFile("stderr.txt"); }
+    // Waits until the file below the sandbox holds the text; false when the program ended first.
+    bool WaitForText(pid_t pid, const std::string& file, const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (sandbox_.ReadFile(file).find(text) != std::string::npos) return true;
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                std::erase(running_, pid);
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    // The exit status, or nullopt when it does not end (it is killed then).
+    std::optional<int> Wait(pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                std::erase(running_, pid);
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        std::erase(running_, pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Waits until the log holds the text; false when the program ended first or never wrote it.
+    bool WaitForLog(pid_t pid, const std::string& text) { return WaitForText(pid, kLog, text); }
+    static std::optional<uint32_t> Dword(const char* name) {
+        auto value = platform::os::RegistryQueryValue(kMainKey, name);
+        if (!value || value->data.size() != 4) return std::nullopt;
+        return value->data[0] | (value->data[1] << 8) | (value->data[2] << 16) |
+               (uint32_t{value->data[3]} << 24);
+    }
+    static void SetDword(const char* name, uint32_t v) {
+        ASSERT_TRUE(platform::os::RegistrySetValue(kMainKey, name, platform::os::kRegDword, &v, 4));
+    }
+
+    testing_support::Sandbox sandbox_;
+    std::vector<pid_t> running_;
+};
+
+}  // namespace game_program_test

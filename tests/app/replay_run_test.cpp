@@ -1,0 +1,93 @@
+// The game played headless from a recorded input script: the battle's outcome and
+// backup bytes are the same on every run and match the recorded ones, and the
+// pictures of the chosen frames match their references. QUENLOW_UPDATE_GOLDEN=1
+// records the results and pictures again.
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/d3d/pixels.h"
+#include "tests/app/game_program_fixture.h"
+#include "tests/graphics/golden.h"
+
+namespace {
+
+using game_program_test::GameProgramTest;
+namespace d3d = platform::d3d;
+
+// The script's pictures, compared at a quarter of the screen's size: enough to see
+// the floor, the characters and the panels, small enough to keep as references.
+constexpr const char* kShots[] = {"replay_a.png", "replay_b.png", "replay_c.png"};
+constexpr uint32_t kShotWidth = 320, kShotHeight = 180;
+
+std::string Fixture(const std::string& name) {
+    return std::string(QUENLOW_GRAPHICS_FIXTURES) + "/" + name;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+bool Updating() {
+    const char* update = std::getenv("QUENLOW_UPDATE_GOLDEN");
+    return update && *update == '1';
+}
+
+// The results must be byte for byte the recorded ones.
+void ExpectRecorded(const std::string& actual_path, const std::string& name) {
+    const std::string actual = ReadBytes(actual_path);
+    if (Updating()) {
+        std::ofstream(Fixture(name), std::ios::binary) << actual;
+        return;
+    }
+    EXPECT_EQ(actual, ReadBytes(Fixture(name))) << name << " differs from the recorded one";
+}
+
+d3d::ArgbImage LoadShot(const std::string& path) {
+    int w = 0, h = 0, comp = 0;
+    unsigned char* rgba = stbi_load(path.c_str(), &w, &h, &comp, 4);
+    d3d::ArgbImage image;
+    if (!rgba) return image;
+    image.width = static_cast<uint32_t>(w);
+    image.height = static_cast<uint32_t>(h);
+    image.pixels.resize(image.width * image.height);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const unsigned char* p = rgba + i * 4;
+        image.pixels[i] = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    }
+    stbi_image_free(rgba);
+    return d3d::ResampleArgb(image, kShotWidth, kShotHeight, d3d::imgfilter::kBox);
+}
+
+class ReplayRunTest : public GameProgramTest {
+protected:
+    // Plays the recorded script into the sandbox folder `out`; the exit status.
+    std::optional<int> Play(const std::string& out) {
+        const std::string dir = sandbox_.root() + out;
+        sandbox_.WriteFile(out + "/.keep", "");
+        return Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("replay.txt")}, {"QUENLOW_REPLAY_OUT", dir}}));
+    }
+};
+
+TEST_F(ReplayRunTest, TheSameScriptGivesTheRecordedBattleAndPictures) {
+    ASSERT_EQ(Play("first"), std::optional<int>(0)) << Stderr();
+    ASSERT_EQ(Play("second"), std::optional<int>(0)) << Stderr();
+    for (const char* result : {"outcome.txt", "battle.bin"}) {
+        const std::string first = sandbox_.ReadFile(std::string("first/") + result);
+        EXPECT_EQ(first, sandbox_.ReadFile(std::string("second/") + result))
+            << result << " differs between runs";
+        ExpectRecorded(sandbox_.root() + "first/" + result, std::string("replay_") + result);
+    }
+    for (const char* shot : kShots) {
+        const d3d::ArgbImage image = LoadShot(sandbox_.root() + "first/" + shot);
+        ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
+        EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
+    }
+}
+
+}  // namespace
