@@ -132,7 +132,12 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
     std::string line;
     int number = 0;
     const auto fail = [&](const std::string& what) {
-        if (error) *error = "line " + std::to_string(number) + ": " + what;
+        if (error) {
+            *error = "line ";
+            *error += std::to_string(number);
+            *error += ": ";
+            *error += what;
+        }
         return false;
     };
     while (std::getline(lines, line)) {

@@ -1,0 +1,158 @@
+// The windowed game under a virtual X display: what the screen shows in the game's
+// window is the picture the game drew. Skipped where no virtual X server is installed.
+#include <stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/d3d/pixels.h"
+#include "tests/app/game_program_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using game_program_test::GameProgramTest;
+namespace d3d = platform::d3d;
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kXwd = "/usr/bin/xwd";
+
+pid_t Spawn(std::vector<std::string> args, const std::string& out_file = {}) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.empty() ? "/dev/null" : out_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+uint32_t Big32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+}
+
+// A screen dump of xwd (true colour, 32 bits a pixel) as an ARGB picture; empty when
+// the dump has another form.
+d3d::ArgbImage ReadXwd(const std::string& bytes) {
+    d3d::ArgbImage image;
+    if (bytes.size() < 100) return image;
+    const uint32_t header = Big32(bytes, 0), width = Big32(bytes, 16), height = Big32(bytes, 20);
+    const uint32_t byte_order = Big32(bytes, 28), bits = Big32(bytes, 44), line = Big32(bytes, 48);
+    const uint32_t colours = Big32(bytes, 76);
+    const size_t start = size_t{header} + size_t{colours} * 12;
+    if (bits != 32 || width == 0 || bytes.size() < start + size_t{line} * height) return image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t{width} * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + start + size_t{y} * line + x * 4);
+            const uint32_t v =
+                byte_order == 0 ? (p[0] | p[1] << 8 | p[2] << 16) : (uint32_t{p[1]} << 16 | p[2] << 8 | p[3]);
+            image.pixels[size_t{y} * width + x] = 0xFF000000u | (v & 0xFFFFFFu);
+        }
+    return image;
+}
+
+d3d::ArgbImage LoadPng(const std::string& path) {
+    int w = 0, h = 0, comp = 0;
+    unsigned char* rgba = stbi_load(path.c_str(), &w, &h, &comp, 4);
+    d3d::ArgbImage image;
+    if (!rgba) return image;
+    image.width = static_cast<uint32_t>(w);
+    image.height = static_cast<uint32_t>(h);
+    image.pixels.resize(image.width * image.height);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const unsigned char* p = rgba + i * 4;
+        image.pixels[i] = 0xFF000000u | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    }
+    stbi_image_free(rgba);
+    return image;
+}
+
+class XWindowTest : public GameProgramTest {
+protected:
+    void TearDown() override {
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            waitpid(xvfb_, nullptr, 0);
+        }
+        GameProgramTest::TearDown();
+    }
+    // Starts a virtual display on a free number; its name, empty on failure.
+    std::string StartDisplay() {
+        for (int n = 90 + getpid() % 50; n < 200; ++n) {
+            const std::string number = std::to_string(n);
+            std::string socket = "/tmp/.X11-unix/X", lock = "/tmp/.X", name = ":";
+            socket += number;
+            lock += number;
+            lock += "-lock";
+            name += number;
+            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
+            xvfb_ = Spawn({kXvfb, name, "-screen", "0", "1280x720x24", "-nolisten", "tcp"});
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (std::filesystem::exists(socket)) return name;
+                std::this_thread::sleep_for(20ms);
+            }
+            return {};
+        }
+        return {};
+    }
+    pid_t xvfb_ = 0;
+};
+
+TEST_F(XWindowTest, TheWindowShowsWhatTheGameDrew) {
+    if (!std::filesystem::exists(kXvfb) || !std::filesystem::exists(kXwd))
+        GTEST_SKIP() << "no virtual X server (xvfb, x11-apps)";
+    const std::string display = StartDisplay();
+    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+    // A windowed first run would ask whether to go online and wait for the answer.
+    SetDword("ConnectNetwork", 0);
+    SetDword("AutoUpdate", 0);
+    // The game waits for input after the picture is taken, long enough for the dump.
+    sandbox_.WriteFile("x/script.txt", "seed 1\n300 shot window.png\n600 end\n");
+    const std::string out = sandbox_.root() + "x";
+    const pid_t game = Start(0, {{"DISPLAY", display},
+                                 {"SDL_VIDEODRIVER", "x11"},
+                                 {"QUENLOW_REPLAY", out + "/script.txt"},
+                                 {"QUENLOW_REPLAY_OUT", out}});
+    ASSERT_TRUE(WaitForText(game, "x/window.png", "PNG")) << Stderr();
+    const pid_t dump = Spawn({kXwd, "-root", "-silent", "-display", display}, out + "/screen.xwd");
+    ASSERT_GT(dump, 0);
+    int status = 0;
+    waitpid(dump, &status, 0);
+    EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+
+    const d3d::ArgbImage screen = ReadXwd(sandbox_.ReadFile("x/screen.xwd"));
+    const d3d::ArgbImage drawn = LoadPng(out + "/window.png");
+    ASSERT_EQ(screen.width, 1280u);
+    ASSERT_EQ(drawn.width, 1280u);
+    // Compared at a quarter of the size: the window sits at the screen's corner and
+    // shows the drawn picture; nothing is one flat colour.
+    const d3d::ArgbImage a = d3d::ResampleArgb(screen, 320, 180, d3d::imgfilter::kBox);
+    const d3d::ArgbImage b = d3d::ResampleArgb(drawn, 320, 180, d3d::imgfilter::kBox);
+    size_t off = 0;
+    bool varied = false;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        varied = varied || a.pixels[i] != a.pixels[0];
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
+                         static_cast<int>((b.pixels[i] >> shift) & 0xFF)) > 32) {
+                ++off;
+                break;
+            }
+    }
+    EXPECT_TRUE(varied) << "the screen is one flat colour";
+    EXPECT_LT(off, a.pixels.size() / 20) << "the window does not show the drawn picture";
+}
+
+}  // namespace
