@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "battle/actors/implement.h"
+#include "battle/hud/alert.h"
 #include "battle/hud/click_wait.h"
 #include "battle/hud/log_text.h"
+#include "battle/hud/scope.h"
 #include "battle/system/battle_texts.h"
 #include "engine/core.h"
 #include "olib/checked_format.h"
@@ -59,6 +61,39 @@ void cockpit_t::remove_valet_cockpit(int32_t, bool) {}
 
 void cockpit_t::show_dark(float level, int32_t key) {
     if (implement) darkness.show(*implement, level, key);
+}
+
+void cockpit_t::show_scope(int32_t size_class, std::weak_ptr<void> owner, bool visible) {
+    auto current = scope.lock();
+    if (current && current->size_class != size_class) {
+        // The old size fades out by itself once nobody holds it.
+        current->owners.clear();
+        current.reset();
+    }
+    if (!current) {
+        if (!core) return;
+        current = make_scope(*core, implement ? implement->weak_from_this() : std::weak_ptr<implement_t>{},
+                             size_class, visible);
+        scope = current;
+    }
+    current->owners.push_back(std::move(owner));
+}
+
+void cockpit_t::set_alert(bool on) {
+    auto current = alert.lock();
+    if (current && current->owner == nullptr) current.reset();  // removed itself already
+    if (!on) {
+        if (current) current->end();
+        return;
+    }
+    if (current) {
+        if (!current->keep) {
+            current->keep = true;
+            current->sound_countdown = 2.0;
+        }
+        return;
+    }
+    if (core) alert = make_alert(*core);
 }
 
 void stable_log_t::on_suicide(bool owner_gone) {

@@ -61,6 +61,9 @@ public:
     void log_history_text(std::ostream& out) override;
     void remove_valet_cockpit(int32_t unit, bool at_once) override;
     void show_dark(float level, int32_t key) override;
+    dark_light_t dark_light() const override { return darkness.dark_light(); }
+    void show_scope(int32_t size_class, std::weak_ptr<void> owner, bool visible) override;
+    void set_alert(bool on) override;
     // A history window over the lines (empty when there are none); direction > 0
     // shows the first line, else the last.
     std::weak_ptr<stable_log_t> open_log_history(int32_t direction, std::function<void()> on_close);
