@@ -43,6 +43,7 @@ class scope_t;
 class alert_t;
 class loss_t;
 class miasma_t;
+class has_update_loss_t;
 
 class has_menu_t {};
 
@@ -65,6 +66,12 @@ public:
     dark_light_t dark_light() const override { return darkness.dark_light(); }
     void show_scope(int32_t size_class, std::weak_ptr<void> owner, bool visible) override;
     void set_alert(bool on) override;
+    void set_loss(bool on, bool at_once) override;
+    void set_miasma(int32_t level, bool at_once) override;
+    // The loss overlay's factor while it is attached, else 1.
+    double loss_factor() const;
+    // The live panels the loss overlay fades, in the order it writes them.
+    std::vector<std::shared_ptr<has_update_loss_t>> loss_panels() const;
     // A history window over the lines (empty when there are none); direction > 0
     // shows the first line, else the last.
     std::weak_ptr<stable_log_t> open_log_history(int32_t direction, std::function<void()> on_close);
