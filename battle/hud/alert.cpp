@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/hud/screen_layout.h"
 #include "engine/core.h"
 #include "graphics/shell_services.h"
 #include "menu/widget/image.h"
@@ -184,10 +185,7 @@ void alert_t::advance(const inputter::state_t& s) {
 
 std::shared_ptr<alert_t> make_alert(core::core_t& core) {
     auto alert = make_pre_shared<alert_t>();
-    alert->picture =
-        std::make_shared<widget::image_box_t>(alert_t::kImage, platform::d3d::Vector2{640, 360}, 0.0, 1.0f);
-    alert->picture->set_priority(alert_t::kDrawOrder, 0.0f);
-    core.draw_nodes.add(std::static_pointer_cast<draw::node_t>(alert->picture));
+    alert->picture = make_centre_picture(core, alert_t::kImage, alert_t::kDrawOrder);
     core.advancers.add(std::static_pointer_cast<advancer::node_t>(alert));
     core.adopt(alert);
     return alert;

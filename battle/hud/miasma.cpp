@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/hud/screen_layout.h"
 #include "data/btConfig.h"
 #include "engine/core.h"
 #include "menu/widget/image.h"
@@ -42,10 +43,7 @@ void miasma_t::advance(const inputter::state_t& state) {
 std::shared_ptr<miasma_t> make_miasma(core::core_t& core) {
     auto miasma = make_pre_shared<miasma_t>();
     miasma->opacity.set_display_target(0, false);
-    miasma->picture =
-        std::make_shared<widget::image_box_t>(miasma_t::kImage, platform::d3d::Vector2{640, 360}, 0.0, 1.0f);
-    miasma->picture->set_priority(miasma_t::kDrawOrder, 0.0f);
-    core.draw_nodes.add(std::static_pointer_cast<draw::node_t>(miasma->picture));
+    miasma->picture = make_centre_picture(core, miasma_t::kImage, miasma_t::kDrawOrder);
     core.advancers.add(std::static_pointer_cast<advancer::node_t>(miasma));
     core.adopt(miasma);
     return miasma;

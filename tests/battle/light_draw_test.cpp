@@ -25,13 +25,7 @@ TEST_F(LightDraw, APointLightAtFullStrengthLightsTheFloorAroundIt) {
     auto& layer = scene->layer();
     auto facade = Interface::make_facade(scene.get(), nullptr);
 
-    d3d::Light light;
-    light.type = d3d::LightType::Point;
-    light.diffuse = {1.0f, 0.85f, 0.6f, 1.0f};
-    light.position = {-3.0f, 3.0f, 2.0f};
-    light.range = 30.0f;
-    light.attenuation0 = 0.0f;
-    light.attenuation1 = 0.25f;
+    const d3d::Light light = Lamp();
     auto owner = std::make_shared<int>(0);
     facade->get_main_container()->push(facade->light(owner, light, 0.25, 0.25));
     for (int i = 0; i < 30; ++i) scene->step(&process, false, 1.0 / 60.0);

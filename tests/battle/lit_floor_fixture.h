@@ -74,6 +74,17 @@ protected:
         core::reset_design_space();
         GraphicsTest::TearDown();
     }
+    // A warm point light above the floor, a little off its centre.
+    static platform::d3d::Light Lamp() {
+        platform::d3d::Light light;
+        light.type = platform::d3d::LightType::Point;
+        light.diffuse = {1.0f, 0.85f, 0.6f, 1.0f};
+        light.position = {-3.0f, 3.0f, 2.0f};
+        light.range = 30.0f;
+        light.attenuation0 = 0.0f;
+        light.attenuation1 = 0.25f;
+        return light;
+    }
     // A scene over the floor seen from above at an angle, lit by the ambient colour.
     std::shared_ptr<lit_core> MakeScene(uint32_t ambient, const std::shared_ptr<floor_map_t>& floor) {
         auto scene = make_pre_shared<lit_core>();

@@ -85,14 +85,8 @@ TEST_F(OverlayDraw, ADarknessDimsALitFloorAndLeavesNamedModelsOut) {
     auto scene = MakeScene(0xFF808080u, std::make_shared<floor_map_t>());
     auto facade = Interface::make_facade(scene.get(), nullptr);
     const Interface::interface_t& f = *facade;
-    d3d::Light lamp;
-    lamp.type = d3d::LightType::Point;
-    lamp.diffuse = {1.0f, 0.85f, 0.6f, 1.0f};
-    lamp.position = {-3.0f, 3.0f, 2.0f};
-    lamp.range = 30.0f;
-    lamp.attenuation1 = 0.25f;
     auto lamp_owner = std::make_shared<int>(0);
-    facade->get_main_container()->push(f.light(lamp_owner, lamp, 0.0, 0.0));
+    facade->get_main_container()->push(f.light(lamp_owner, Lamp(), 0.0, 0.0));
     Steps(*scene, 2);
     Frame(*scene);
     const uint32_t lit = At(BackBuffer(), 24, 30);
