@@ -420,6 +420,7 @@ bool EarlyHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intpt
             return false;
         case pw::kWmDestroy:
             g_shell.closing = true;
+            main_window_destroyed = true;
             return false;
         case pw::kWmActivateApp:
             pw::SendMessage(window, kMsgActivation, wparam, 0);

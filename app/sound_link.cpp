@@ -1,6 +1,7 @@
 #include "app/sound_link.h"
 
 #include "app/settings.h"
+#include "battle/hud/alert.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "sound/cd_music_window.h"
@@ -29,9 +30,12 @@ void StartSoundDevice() {
     quenlow::sound::register_sound_cache_reset();
     ApplyVolumeSettings();
     DirectSound::Initialize(&SoundTimers());
+    Interface::open_alert_fades();
 }
 
 void StopSoundDevice() {
+    // The alarms still fading let go of their buffers while the device exists.
+    Interface::end_alert_fades();
     DirectSound::Shutdown();
 }
 

@@ -28,6 +28,8 @@ inline std::vector<skip_key_t> skip_key_stack;
 inline int32_t pause_while_inactive = 0;
 // On while the scenario's skip mode runs.
 inline int32_t skip_mode = 0;
+// Set when the main window has received its destroy message.
+inline bool main_window_destroyed = false;
 
 // WM_ACTIVATE and WM_COMMAND of the window procedure; 0x416 tells that settings may
 // have changed; command 41020 opens the system menu.

@@ -174,6 +174,8 @@ public:
     void add_alpha_modifier(const std::shared_ptr<double>& value);
     void add_invert_flag(const std::shared_ptr<bool>& value);
     void set_render_callback(render_callback_t callback);
+    // Called with 0 before and 1 after the part draws itself; empty removes it.
+    void set_draw_hook(std::function<bool(int32_t phase)> hook) { draw_hook_ = std::move(hook); }
     void set_shadow(float size, const platform::d3d::Vector3& offset, float darkness);
 
     // ---- node slots
@@ -236,6 +238,7 @@ private:
     char letter_ = 'S';
     puppet_t* owner_ = nullptr;
     render_callback_t render_callback_;
+    std::function<bool(int32_t phase)> draw_hook_;
     std::unique_ptr<graphic::negative_scope_t> pending_negative_;
     std::shared_ptr<shared_t> table_;
     definition_t* definition_ = nullptr;

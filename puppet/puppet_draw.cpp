@@ -270,7 +270,9 @@ void implement_t::draw(const render::draw_context_t& context) {
     float ph = h, pv = v;
     const float d = std::max(0.0f, v * front_in_effect_ - local_offset.y * v);
     if (d != 0) pull(&drawn, &ph, &pv, d);
+    if (draw_hook_) draw_hook_(0);
     part_->draw(&context, drawn, ph, pv, 0, 0, ground_height, drawn_colour_);
+    if (draw_hook_) draw_hook_(1);
 
     if (shadow_) {
         shadow_->follow_position = p;

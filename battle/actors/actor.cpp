@@ -9,9 +9,12 @@
 #include "battle/stratum/grid.h"
 #include "data/record_tables.h"
 #include "engine/core.h"
+#include "graphics/d3d_app.h"
 #include "olib/xorshift.h"
 
 namespace quenlow::Interface {
+
+namespace d3d = platform::d3d;
 
 namespace {
 
@@ -132,6 +135,13 @@ actor_t::actor_t(const std::shared_ptr<actor_t>& self, implement_t& owner, const
     else if (yaw_base != 0.0f)
         figure->facing = yaw_base;
     set_up_figure(*figure, record_, init.size, init.shadow_value);
+    if (record_.kind() == 'M' || record_.kind() == 'm') {
+        std::weak_ptr<actor_t> weak = self;
+        figure->draw_hook = [weak](int32_t phase) {
+            auto a = weak.lock();
+            return a && a->dark_hook(phase);
+        };
+    }
     figure->apply();
     direction_angle = figure->facing;
     tilt = figure->tilt;
@@ -154,6 +164,37 @@ actor_t::~actor_t() {
     }
     while (!creation_keep.empty()) creation_keep.pop_back();
     figure->draw_hook = nullptr;
+}
+
+bool actor_t::dark_hook(int32_t phase) {
+    d3d::Device* device = D3DDevice();
+    if (!device) return false;
+    if (phase == 0) {
+        auto owner = implement.lock();
+        const dark_light_t dark = owner && owner->cockpit ? owner->cockpit->dark_light() : dark_light_t{};
+        if (!dark.active) return false;
+        int32_t enabled = 0;
+        if (d3d::Succeeded(device->GetLightEnable(static_cast<uint32_t>(dark.slot), &enabled)) && enabled) {
+            saved_light_slot = dark.slot;
+            device->LightEnable(static_cast<uint32_t>(dark.slot), false);
+            light_switched_off = true;
+        }
+        if (d3d::Succeeded(device->GetRenderState(d3d::rs::kAmbient, &saved_ambient)) &&
+            saved_ambient != dark.base_ambient) {
+            ambient_changed = true;
+            device->SetRenderState(d3d::rs::kAmbient, dark.base_ambient);
+        }
+        return false;
+    }
+    if (ambient_changed) {
+        device->SetRenderState(d3d::rs::kAmbient, saved_ambient);
+        ambient_changed = false;
+    }
+    if (light_switched_off) {
+        device->LightEnable(static_cast<uint32_t>(saved_light_slot), true);
+        light_switched_off = false;
+    }
+    return false;
 }
 
 const float* actor_t::scale() const {

@@ -231,6 +231,14 @@ public:
     std::array<std::shared_ptr<aura_t>, 13> auras;
     float aura_strength = 0.0f;
     std::map<int32_t, float> aura_map;
+    // Figures of named models and unit pictures are drawn without the darkness: the
+    // draw hook switches its light off and the ambient back to the scene's own around
+    // them (phase 0 before, 1 after), restoring what it changed.
+    bool dark_hook(int32_t phase);
+    int32_t saved_light_slot = -1;
+    bool light_switched_off = false;
+    uint32_t saved_ambient = 0;
+    bool ambient_changed = false;
 
 private:
     void write_position();

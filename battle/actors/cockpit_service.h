@@ -16,6 +16,14 @@ namespace quenlow::Interface {
 
 class implement_t;
 
+// The newest darkness's light as the actors' draw sees it: while `active`, `slot` is
+// its light slot and `base_ambient` the scene's ambient without the darkness.
+struct dark_light_t {
+    bool active = false;
+    int32_t slot = -1;
+    uint32_t base_ambient = 0;
+};
+
 class cockpit_i {
 public:
     virtual ~cockpit_i() = default;
@@ -28,6 +36,18 @@ public:
     // Records the requester's darkness level under its key (0 or less withdraws it);
     // the strongest level darkens the scene.
     virtual void show_dark(float /*level*/, int32_t /*key*/) {}
+    virtual dark_light_t dark_light() const { return {}; }
+
+    // ---- screen overlays
+    // The scope of the size lasts while any owner that asked for it lives; `visible`
+    // shows a new scope at once instead of fading it in.
+    virtual void show_scope(int32_t /*size_class*/, std::weak_ptr<void> /*owner*/, bool /*visible*/) {}
+    // Fades the panels' numbers out (on) or back in (off) and hides the footers' gauges.
+    virtual void set_loss(bool /*on*/, bool /*at_once*/) {}
+    // The blinking alert with its alarm sound, until switched off.
+    virtual void set_alert(bool /*on*/) {}
+    // The miasma picture at the opacity of the level.
+    virtual void set_miasma(int32_t /*level*/, bool /*at_once*/) {}
 };
 
 using cockpit_maker_t = std::function<std::shared_ptr<cockpit_i>(implement_t& implement)>;

@@ -61,6 +61,13 @@ node_ptr facade_t::on_actor(int32_t unit, std::function<void(actor_t&)> f) const
     return make_command<actor_callback_t>(owner, unit, std::move(f));
 }
 
+node_ptr facade_t::on_cockpit(std::function<void(cockpit_i&)> f) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, f = std::move(f)] {
+        if (auto o = weak.lock(); o && o->cockpit) f(*o->cockpit);
+    });
+}
+
 // ---- containers and barriers -----------------------------------------------------------
 
 std::shared_ptr<driver::container_t> facade_t::get_main_container() const {
@@ -198,9 +205,6 @@ node_ptr facade_t::pop_exclamation(stratum::cell_t) const {
     return callback({});
 }
 node_ptr facade_t::set_conditions(int32_t, std::vector<int32_t>) const {
-    return callback({});
-}
-node_ptr facade_t::set_miasma(int32_t, bool) const {
     return callback({});
 }
 

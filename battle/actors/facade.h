@@ -5,8 +5,8 @@
 // cockpit) is looked up only then. The facade owns the implement object; the battle
 // system makes one facade per battle through `make_facade`.
 //
-// Operations whose subject is drawn by the HUD panels return commands that end at once
-// until those parts exist.
+// Operations whose subject is drawn by the HUD panels not built yet return commands
+// that end at once.
 // Main thread only.
 #pragma once
 
@@ -205,6 +205,12 @@ public:
     // ---- pop-ups, condition icons and overlays drawn by the HUD
     node_ptr pop_exclamation(stratum::cell_t cell) const;
     node_ptr set_conditions(int32_t unit, std::vector<int32_t> conditions) const;
+    // Screen overlays kept by the cockpit: the scope of a size while its owner lives
+    // (`visible` shows a new one at once), the loss of the panels' numbers, the
+    // blinking alert (the second flag is not used) and the miasma of a level.
+    node_ptr show_scope(int32_t size_class, std::weak_ptr<void> owner, bool visible) const override;
+    node_ptr show_loss(bool on, bool at_once) const override;
+    node_ptr show_alert(bool on, bool) const override;
     node_ptr set_miasma(int32_t level, bool at_once) const;
 
     // ---- camera, light and sound
@@ -271,6 +277,8 @@ public:
 private:
     node_ptr callback(std::function<void()> f) const;
     node_ptr on_actor(int32_t unit, std::function<void(actor_t&)> f) const;
+    // Runs the work on the cockpit when the command starts (nothing without one).
+    node_ptr on_cockpit(std::function<void(cockpit_i&)> f) const;
 };
 
 std::unique_ptr<facade_t> make_facade(core::core_t* core, core::has_adv_t* scene_adv);

@@ -143,10 +143,27 @@ node_ptr facade_t::the_world(std::function<void(std::shared_ptr<const void>)> ke
 }
 
 node_ptr facade_t::show_dark(float level, int32_t key) const {
-    std::weak_ptr<implement_t> weak = owner;
-    return callback([weak, level, key] {
-        if (auto o = weak.lock(); o && o->cockpit) o->cockpit->show_dark(level, key);
+    return on_cockpit([level, key](cockpit_i& c) { c.show_dark(level, key); });
+}
+
+// ---- screen overlays: the cockpit keeps them --------------------------------------------------
+
+node_ptr facade_t::show_scope(int32_t size_class, std::weak_ptr<void> scope_owner, bool visible) const {
+    return on_cockpit([size_class, scope_owner = std::move(scope_owner), visible](cockpit_i& c) {
+        c.show_scope(size_class, scope_owner, visible);
     });
+}
+
+node_ptr facade_t::show_loss(bool on, bool at_once) const {
+    return on_cockpit([on, at_once](cockpit_i& c) { c.set_loss(on, at_once); });
+}
+
+node_ptr facade_t::show_alert(bool on, bool) const {
+    return on_cockpit([on](cockpit_i& c) { c.set_alert(on); });
+}
+
+node_ptr facade_t::set_miasma(int32_t level, bool at_once) const {
+    return on_cockpit([level, at_once](cockpit_i& c) { c.set_miasma(level, at_once); });
 }
 
 node_ptr facade_t::fast_forward_auras() const {

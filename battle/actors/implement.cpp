@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/actors/auras.h"
+#include "battle/actors/footer_gauges.h"
 #include "battle/actors/time_stop.h"
 #include "battle/stratum/grid.h"
 #include "engine/core.h"
@@ -13,6 +14,11 @@ namespace quenlow::Interface {
 cockpit_maker_t& cockpit_maker() {
     static cockpit_maker_t maker;
     return maker;
+}
+
+footer_gauge_suppression_t& footer_gauge_suppression() {
+    static footer_gauge_suppression_t slot;
+    return slot;
 }
 
 implement_t::implement_t(core::core_t* scene_core, core::has_adv_t* adv, const interface_t* owner_facade)

@@ -27,6 +27,12 @@ std::shared_ptr<puppet_figure_t> puppet_figure_t::make(const figure_request_t& r
                                                       counted(request.path), request.size, false, false);
     }
     if (!figure->puppet_) return nullptr;
+    // The figure's hook (set and moved by the actor) runs around the puppet's drawing.
+    std::weak_ptr<puppet_figure_t> weak = figure;
+    figure->puppet_->set_draw_hook([weak](int32_t phase) {
+        const auto f = weak.lock();
+        return f && f->draw_hook && f->draw_hook(phase);
+    });
     return figure;
 }
 

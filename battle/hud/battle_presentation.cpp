@@ -41,7 +41,7 @@ public:
             battle::act::emission_services().emit_orders(*facade_, orders);
     }
     void show_caption(const std::string&, std::weak_ptr<void>) override {}
-    void show_alert(bool) override {}
+    void show_alert(bool on) override { main(facade_->show_alert(on, false)); }
     void open_radar(int32_t) override {}
     void regard_focus() override { facade_->get_sub_container()->push(facade_->regard_focus()); }
     void set_markers(const std::set<int32_t>& unit_ids) override { main(facade_->set_markers(unit_ids)); }
@@ -104,7 +104,9 @@ public:
         facade_->backup_markers(scope);
         return true;
     }
-    std::set<int32_t> read_marker(const tagged_node_t& root) override { return facade_->restore_markers(root); }
+    std::set<int32_t> read_marker(const tagged_node_t& root) override {
+        return facade_->restore_markers(root);
+    }
     void restore_the_world(std::function<void(std::shared_ptr<void>)> keep) override {
         node_ptr stop = facade_->the_world([keep = std::move(keep)](std::shared_ptr<const void> handle) {
             if (keep && handle) keep(std::const_pointer_cast<void>(std::move(handle)));
@@ -132,7 +134,8 @@ void install_controller_slots() {
     };
     slots.facade = []() -> const interface_t* { return current_facade(); };
     slots.update_markers = [] {
-        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr) f->implement->update_markers();
+        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr)
+            f->implement->update_markers();
     };
     // A unit leaving through an exit falls into the pit at the ordinary rate.
     slots.drop_motion = [](int32_t unit) -> node_ptr {

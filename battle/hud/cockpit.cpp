@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "battle/actors/implement.h"
+#include "battle/hud/alert.h"
 #include "battle/hud/click_wait.h"
+#include "battle/hud/dp_drawer_base.h"
 #include "battle/hud/log_text.h"
+#include "battle/hud/loss.h"
+#include "battle/hud/miasma.h"
+#include "battle/hud/scope.h"
 #include "battle/system/battle_texts.h"
 #include "engine/core.h"
 #include "olib/checked_format.h"
@@ -59,6 +64,80 @@ void cockpit_t::remove_valet_cockpit(int32_t, bool) {}
 
 void cockpit_t::show_dark(float level, int32_t key) {
     if (implement) darkness.show(*implement, level, key);
+}
+
+void cockpit_t::show_scope(int32_t size_class, std::weak_ptr<void> owner, bool visible) {
+    auto current = scope.lock();
+    if (current && current->size_class != size_class) {
+        // The old size fades out by itself once nobody holds it.
+        current->owners.clear();
+        current.reset();
+    }
+    if (!current) {
+        if (!core) return;
+        current = make_scope(*core, implement ? implement->weak_from_this() : std::weak_ptr<implement_t>{},
+                             size_class, visible);
+        scope = current;
+    }
+    current->owners.push_back(std::move(owner));
+}
+
+void cockpit_t::set_alert(bool on) {
+    auto current = alert.lock();
+    if (current && current->owner == nullptr) current.reset();  // removed itself already
+    if (!on) {
+        if (current) current->end();
+        return;
+    }
+    if (current) {
+        if (!current->keep) {
+            current->keep = true;
+            current->sound_countdown = 2.0;
+        }
+        return;
+    }
+    if (core) alert = make_alert(*core);
+}
+
+void cockpit_t::set_loss(bool on, bool at_once) {
+    auto current = loss.lock();
+    if (current && current->owner == nullptr) {
+        loss.reset();
+        current.reset();
+    }
+    if (!on) {
+        if (current) current->set(false, at_once);
+        return;
+    }
+    if (!current) {
+        current = make_loss(*this);
+        loss = current;
+    }
+    current->set(true, at_once);
+}
+
+double cockpit_t::loss_factor() const {
+    auto current = loss.lock();
+    return current && current->owner != nullptr ? current->factor : 1.0;
+}
+
+std::vector<std::shared_ptr<has_update_loss_t>> cockpit_t::loss_panels() const {
+    std::vector<std::shared_ptr<has_update_loss_t>> panels;
+    // The player, MP and TP panels come first and the companions (by unit id) last,
+    // each as it joins the cockpit.
+    if (auto dp = dp_drawer.lock()) panels.push_back(std::move(dp));
+    return panels;
+}
+
+void cockpit_t::set_miasma(int32_t level, bool at_once) {
+    // A live miasma serves even when no longer attached.
+    auto current = miasma.lock();
+    if (!current) {
+        if (!core) return;
+        current = make_miasma(*core);
+        miasma = current;
+    }
+    current->set_level(level, at_once);
 }
 
 void stable_log_t::on_suicide(bool owner_gone) {

@@ -34,14 +34,16 @@ class pc_drawer_t;
 class mp_drawer_t;
 class tp_drawer_t;
 class dp_drawer_t;
+class dp_drawer_base_t;
 class vl_drawer_t;
-class vl_relocater_t;
+class valet_relocater_t;
 class floor_drawer_t;
 class caption_drawer_t;
 class scope_t;
 class alert_t;
 class loss_t;
 class miasma_t;
+class has_update_loss_t;
 
 class has_menu_t {};
 
@@ -61,6 +63,15 @@ public:
     void log_history_text(std::ostream& out) override;
     void remove_valet_cockpit(int32_t unit, bool at_once) override;
     void show_dark(float level, int32_t key) override;
+    dark_light_t dark_light() const override { return darkness.dark_light(); }
+    void show_scope(int32_t size_class, std::weak_ptr<void> owner, bool visible) override;
+    void set_alert(bool on) override;
+    void set_loss(bool on, bool at_once) override;
+    void set_miasma(int32_t level, bool at_once) override;
+    // The loss overlay's factor while it is attached, else 1.
+    double loss_factor() const;
+    // The live panels the loss overlay fades, in the order it writes them.
+    std::vector<std::shared_ptr<has_update_loss_t>> loss_panels() const;
     // A history window over the lines (empty when there are none); direction > 0
     // shows the first line, else the last.
     std::weak_ptr<stable_log_t> open_log_history(int32_t direction, std::function<void()> on_close);
@@ -80,11 +91,11 @@ public:
     std::shared_ptr<pc_drawer_t> pc_drawer;
     std::shared_ptr<mp_drawer_t> mp_drawer;
     std::shared_ptr<tp_drawer_t> tp_drawer;
-    std::weak_ptr<dp_drawer_t> dp_drawer;
+    std::weak_ptr<dp_drawer_base_t> dp_drawer;
     // Companion panels by unit id.
     std::map<int32_t, std::weak_ptr<vl_drawer_t>> valet_drawers;
     std::map<int32_t, std::weak_ptr<vl_drawer_t>> valet_drawers2;
-    std::weak_ptr<vl_relocater_t> valet_relocater;
+    std::weak_ptr<valet_relocater_t> valet_relocater;
     int32_t dp_value = 0;
     std::shared_ptr<floor_drawer_t> floor_drawer;
     std::shared_ptr<caption_drawer_t> caption_drawer;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "battle/actors/cockpit_service.h"
 #include "engine/advancer.h"
 #include "engine/suicider.h"
 #include "platform/d3d/types.h"
@@ -43,12 +44,6 @@ public:
 
 private:
     void fade_out_step();
-};
-
-struct dark_light_t {
-    bool active = false;
-    int32_t slot = -1;
-    uint32_t base_ambient = 0;
 };
 
 // The darkness requests of one cockpit.

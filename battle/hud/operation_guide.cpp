@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "battle/hud/input_key_text.h"
+#include "battle/hud/screen_layout.h"
 #include "engine/core.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
@@ -34,17 +35,6 @@ constexpr uint32_t kFontDrawFlags = 0x10C00;
 constexpr int32_t kFontFace = 2;
 // Header band, name column, input cells.
 constexpr uint32_t kBoxColours[3] = {0xB300000Eu, 0xB3113172u, 0xB3222121u};
-
-double ui_scale() {
-    return static_cast<double>(graphic::settings::screen_scale);
-}
-
-// The view rectangle of the screen layout (the letterboxed viewport).
-d3d::Rect view_rect() {
-    if (graphic::draw_device) return graphic::draw_device->viewport_rect();
-    const double s = ui_scale();
-    return {0, 0, float_to_i32(1280.0 * s), float_to_i32(720.0 * s)};
-}
 
 std::shared_ptr<D3DFont> make_font(bool header) {
     std::shared_ptr<D3DFont> font = D3DFont::MakeShared(operation_guide_font_size(), kFontFace, header, 0,

@@ -36,9 +36,9 @@ void ExpectSame(const platform::d3d::Vector3& a, const platform::d3d::Vector3& b
 namespace d3d = platform::d3d;
 
 // A btActor record of a sprite figure "UNIT\CH001" with a round shadow.
-std::string SpriteActorRecord() {
+std::string SpriteActorRecord(int32_t id = 1, int32_t kind = 'S') {
     std::string b(96, '\0');
-    const int32_t id = 1, kind = 'S', number = 1;
+    const int32_t number = 1;
     std::memcpy(b.data(), &id, 4);
     std::memcpy(b.data() + 4, &kind, 4);
     std::memcpy(b.data() + 8, &number, 4);
@@ -63,7 +63,8 @@ protected:
         Interface::install_puppet_figures();
         stratum::grid_width = stratum::grid_height = 10;
         stratum::grid_cell_count = 100;
-        sandbox_.WriteFile("program/data/btActor.dat", data_testing::Fld1(96, {SpriteActorRecord()}));
+        sandbox_.WriteFile("program/data/btActor.dat",
+                           data_testing::Fld1(96, {SpriteActorRecord(), SpriteActorRecord(2, 'm')}));
 
         WriteCells("hero.png");
         graphics_test::SpriteFile f;
@@ -95,10 +96,10 @@ protected:
         SpriteTest::TearDown();
         g_present_template.auto_depth_stencil_format = d3d::Format::D16;
     }
-    std::shared_ptr<Interface::actor_t> Add(int32_t unit, stratum::cell_t cell) {
+    std::shared_ptr<Interface::actor_t> Add(int32_t unit, stratum::cell_t cell, int32_t record = 1) {
         Interface::unit_actor_init_t init;
         init.unit = unit;
-        init.record_key = 1;
+        init.record_key = record;
         init.cell = cell;
         init.direction = 0;
         init.cells = 1;
@@ -175,6 +176,25 @@ TEST_F(ActorPuppetTest, TheActorDrivesAPuppetInTheBattlesSceneAndDrawsItWithItsS
     EXPECT_EQ(scene->list().size(), 0u);
 }
 
+// The puppet calls its figure's draw hook around its own drawing; only unit pictures
+// and named models get the darkness's hook.
+TEST_F(ActorPuppetTest, ThePuppetDrawsItsUnitPictureBetweenTheFiguresHookCalls) {
+    auto plain = Add(7, {5, 5});
+    auto picture = Add(8, {5, 5}, 2);
+    ASSERT_TRUE(plain && picture);
+    EXPECT_FALSE(plain->figure->draw_hook);
+    ASSERT_TRUE(picture->figure->draw_hook);
+    std::vector<int32_t> phases;
+    picture->figure->draw_hook = [&phases](int32_t phase) {
+        phases.push_back(phase);
+        return false;
+    };
+    auto* scene = dynamic_cast<puppet::core_scene_t*>(facade_->implement->puppet_scene.get());
+    ASSERT_NE(scene, nullptr);
+    Draw(*scene, picture->drawn_position);
+    EXPECT_EQ(phases, (std::vector<int32_t>{0, 1}));
+}
+
 // An after-image is a copy of the actor's puppet in the same scene: it stays where the
 // actor was, turns blue and fades while the actor moves on.
 TEST_F(ActorPuppetTest, BlurLeavesABlueFadingPuppetCopyBehindTheActor) {
@@ -218,7 +238,6 @@ TEST_F(ActorPuppetTest, DropUnclipsThePuppetAndTakesItsPull) {
     ASSERT_TRUE(drop->ended());
     EXPECT_FLOAT_EQ(p->base_position.y, actor->placement_offset.y + Interface::drop_t::kPitFloor);
 }
-
 
 // The facade's play and stop reach the puppet: an animation held past its last key
 // counts as finished and only then gives way to the standing passive.
