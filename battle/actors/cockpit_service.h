@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "olib/counted_string.h"
 
@@ -28,6 +29,10 @@ public:
     // Records the requester's darkness level under its key (0 or less withdraws it);
     // the strongest level darkens the scene.
     virtual void show_dark(float /*level*/, int32_t /*key*/) {}
+    // The radar's ring counter of a marker kind goes back to 0 (no radar: nothing).
+    virtual void reset_radar_count(int32_t /*kind*/) {}
+    // Marks the floor cells (y * width + x) on the radar map and redraws them.
+    virtual void touch_radar(const std::vector<uint32_t>& /*cells*/) {}
 };
 
 using cockpit_maker_t = std::function<std::shared_ptr<cockpit_i>(implement_t& implement)>;

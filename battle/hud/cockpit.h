@@ -26,6 +26,10 @@ namespace quenlow::core {
 class core_t;
 }
 
+namespace quenlow::stratum {
+class floor_t;
+}
+
 namespace quenlow::Interface {
 
 // The HUD's panels and overlays (each in its own header).
@@ -61,6 +65,10 @@ public:
     void log_history_text(std::ostream& out) override;
     void remove_valet_cockpit(int32_t unit, bool at_once) override;
     void show_dark(float level, int32_t key) override;
+    void reset_radar_count(int32_t kind) override;
+    void touch_radar(const std::vector<uint32_t>& cells) override;
+    // Makes the radar on the first call; mode 0 means 2.
+    void open_radar(int32_t mode);
     // A history window over the lines (empty when there are none); direction > 0
     // shows the first line, else the last.
     std::weak_ptr<stable_log_t> open_log_history(int32_t direction, std::function<void()> on_close);
@@ -93,6 +101,8 @@ public:
     std::weak_ptr<loss_t> loss;
     std::weak_ptr<miasma_t> miasma;
     darkness_book_t darkness;
+    // The battle's current floor (none without a battle), for the radar.
+    std::function<stratum::floor_t*()> floor_source;
 
 private:
     std::shared_ptr<const std::string> intern(const std::string& text);
