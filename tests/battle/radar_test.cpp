@@ -26,7 +26,7 @@ using Interface::radar_t;
 
 // A radar made by the cockpit over a 10 x 10 grid without a floor; the map's corner
 // is taken as the screen origin.
-class RadarTest : public ActorsTest {
+class HudRadarTest : public ActorsTest {
 protected:
     void SetUp() override {
         Interface::install_cockpit();
@@ -63,7 +63,7 @@ private:
     float saved_scale_ = 1.0f;
 };
 
-TEST_F(RadarTest, ModesSetTheirScales) {
+TEST_F(HudRadarTest, ModesSetTheirScales) {
     struct Case {
         int32_t w, h;
         float scale;
@@ -74,7 +74,7 @@ TEST_F(RadarTest, ModesSetTheirScales) {
     // Mode 0 asks for the corner map; the cockpit registered one radar with the core.
     EXPECT_EQ(radar->mode, 2);
     EXPECT_EQ(radar->scale, 5.0f);
-    EXPECT_EQ(radar->priority(), static_cast<int32_t>(0x7FFF8007));
+    EXPECT_EQ(static_cast<draw::node_t*>(radar)->priority(), static_cast<int32_t>(0x7FFF8007));
     cockpit->open_radar(3);
     EXPECT_EQ(cockpit->radar.get(), radar);
     EXPECT_EQ(radar->scale, 8.0f);  // no floor: the cap
@@ -92,7 +92,7 @@ TEST_F(RadarTest, ModesSetTheirScales) {
 }
 
 // The marker sits over its cell of the map: the row axis is flipped from world z.
-TEST_F(RadarTest, MarkersSitOverTheirCellsInKindOrder) {
+TEST_F(HudRadarTest, MarkersSitOverTheirCellsInKindOrder) {
     Marked(1, 13, {7, 1});
     Marked(2, 7, {2, 3});
     Marked(3, 2, {4, 4});
@@ -119,7 +119,7 @@ TEST_F(RadarTest, MarkersSitOverTheirCellsInKindOrder) {
     EXPECT_EQ(radar->vertices[7].x, std::ceil(20.0f + 4.35f) - 0.5f);
 }
 
-TEST_F(RadarTest, RingsKeepToTheirKindsLimits) {
+TEST_F(HudRadarTest, RingsKeepToTheirKindsLimits) {
     Marked(1, 1);
     Marked(2, 8);
     auto hidden = Marked(3, 8);
@@ -151,7 +151,7 @@ TEST_F(RadarTest, RingsKeepToTheirKindsLimits) {
     Main(facade->clear_radar_entry(-1));
 }
 
-TEST_F(RadarTest, RingsGrowAndFadeAndBlinkingFollowsTheClock) {
+TEST_F(HudRadarTest, RingsGrowAndFadeAndBlinkingFollowsTheClock) {
     auto a = Marked(1, 13, {2, 3});
     radar->build(0.0f, 0.0f);
     ASSERT_EQ(radar->pulses.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(RadarTest, RingsGrowAndFadeAndBlinkingFollowsTheClock) {
     EXPECT_TRUE(radar->pulses.empty());
 }
 
-TEST_F(RadarTest, TheActorListIsRebuiltOnlyAfterAnAddition) {
+TEST_F(HudRadarTest, TheActorListIsRebuiltOnlyAfterAnAddition) {
     Marked(4, 6);
     radar->build(0.0f, 0.0f);
     ASSERT_EQ(radar->actors.size(), 1u);
@@ -211,7 +211,7 @@ TEST_F(RadarTest, TheActorListIsRebuiltOnlyAfterAnAddition) {
     EXPECT_EQ(Colours(), (std::vector<uint32_t>{0xFF00FF00u, 0xFFFFFFFFu}));
 }
 
-TEST_F(RadarTest, TheClocksRunOnlyOnRunningFramesOfAnOpenRadar) {
+TEST_F(HudRadarTest, TheClocksRunOnlyOnRunningFramesOfAnOpenRadar) {
     Step(0.5, false);
     EXPECT_EQ(radar->blink_clock, 0.0);
     Step(0.5);
@@ -229,7 +229,7 @@ TEST_F(RadarTest, TheClocksRunOnlyOnRunningFramesOfAnOpenRadar) {
 
 // The two rooms' floor (12 x 5 cells) with five markers and a 16 x 16 atlas written
 // for the test: a ring outline, a dot, a triangle and a square.
-class RadarDrawing : public graphics_test::GraphicsTest {
+class HudRadarDrawing : public graphics_test::GraphicsTest {
 protected:
     void SetUp() override {
         width_ = 128;
@@ -276,7 +276,7 @@ protected:
         std::vector<uint32_t> p(16 * 16, 0x00FFFFFFu);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
-                const bool rim = x == 0 || y == 0 || x == 7 || y == 7;
+                const bool rim = x < 2 || y < 2 || x > 5 || y > 5;
                 const bool dot = (x - 3.5) * (x - 3.5) + (y - 3.5) * (y - 3.5) < 12.0;
                 p[y * 16 + x] = rim ? 0xFFFFFFFFu : 0x00FFFFFFu;
                 p[y * 16 + x + 8] = dot ? 0xFFFFFFFFu : 0x00FFFFFFu;
@@ -307,7 +307,7 @@ protected:
 
 // Flags written without a redraw show only once the radar comes out of hiding: the
 // corner map redraws the floor's map, the switch to the centred one does not.
-TEST_F(RadarDrawing, CornerAndCentredMaps) {
+TEST_F(HudRadarDrawing, CornerAndCentredMaps) {
     ForAllCells(stratum::kRadarRevealed);
     cockpit_->open_radar(2);
     EXPECT_TRUE(graphics_test::MatchesGolden(Frame(), "radar_mode2.png", 8, 4));
@@ -315,6 +315,11 @@ TEST_F(RadarDrawing, CornerAndCentredMaps) {
     EXPECT_EQ(w, 60.0f);
     EXPECT_EQ(h, 25.0f);
 
+    // Half a second on, the first rings have grown to 2.8 times their kind's size.
+    inputter::state_t half;
+    half.step = 0.5;
+    half.running = 1;
+    core_->advancers.for_each(half);
     ForAllCells(0);
     cockpit_->open_radar(3);
     EXPECT_EQ(cockpit_->radar->scale, 8.0f);
