@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "olib/counted_string.h"
 
@@ -48,6 +49,10 @@ public:
     virtual void set_alert(bool /*on*/) {}
     // The miasma picture at the opacity of the level.
     virtual void set_miasma(int32_t /*level*/, bool /*at_once*/) {}
+    // The radar's ring counter of a marker kind goes back to 0 (no radar: nothing).
+    virtual void reset_radar_count(int32_t /*kind*/) {}
+    // Marks the floor cells (y * width + x) on the radar map and redraws them.
+    virtual void touch_radar(const std::vector<uint32_t>& /*cells*/) {}
 };
 
 using cockpit_maker_t = std::function<std::shared_ptr<cockpit_i>(implement_t& implement)>;

@@ -714,6 +714,20 @@ node_ptr facade_t::set_marker_value(int32_t word) const {
     });
 }
 
+node_ptr facade_t::touch_radar(std::vector<uint32_t> cells) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, cells = std::move(cells)] {
+        if (auto o = weak.lock(); o && o->cockpit) o->cockpit->touch_radar(cells);
+    });
+}
+
+node_ptr facade_t::clear_radar_entry(int32_t kind) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, kind] {
+        if (auto o = weak.lock(); o && o->cockpit) o->cockpit->reset_radar_count(kind);
+    });
+}
+
 node_ptr facade_t::set_marker_blind(bool blind) const {
     return callback([blind] { marker_blind() = blind; });
 }

@@ -243,6 +243,10 @@ public:
     node_ptr set_marker_blind(bool blind) const override;
     node_ptr hide_marker(int32_t unit, std::weak_ptr<void> concealer) const override;
     node_ptr attach_to_actor(int32_t unit, std::weak_ptr<void> suppressor) const;
+    // The radar through the cockpit: cells marked on the floor's map, a kind's ring
+    // counter set back to 0.
+    node_ptr touch_radar(std::vector<uint32_t> cells) const override;
+    node_ptr clear_radar_entry(int32_t kind) const override;
     // After a restore: the remembered set starts empty and the units in `in_view` are
     // evaluated as in view.
     void regate_markers(const std::set<int32_t>& in_view) const;

@@ -42,7 +42,10 @@ public:
     }
     void show_caption(const std::string&, std::weak_ptr<void>) override {}
     void show_alert(bool on) override { main(facade_->show_alert(on, false)); }
-    void open_radar(int32_t) override {}
+    void open_radar(int32_t mode) override {
+        if (auto cockpit = std::dynamic_pointer_cast<cockpit_t>(facade_->implement->cockpit))
+            cockpit->open_radar(mode);
+    }
     void regard_focus() override { facade_->get_sub_container()->push(facade_->regard_focus()); }
     void set_markers(const std::set<int32_t>& unit_ids) override { main(facade_->set_markers(unit_ids)); }
     void make_player_panels(const panel_values_t&) override {}
@@ -148,7 +151,7 @@ void install_controller_slots() {
     };
 }
 
-// The whole-floor reveal of the markers goes to the battle's floor radar.
+// The whole-floor reveal of the markers and the radar's map are the battle's floor's.
 void install_floor_reveal(facade_t& facade, battle::battle_system_t& system) {
     battle::battle_system_t* owner = &system;
     marker_book_t& book = facade.implement->markers;
@@ -165,6 +168,8 @@ void install_floor_reveal(facade_t& facade, battle::battle_system_t& system) {
     book.redraw_radar = [owner] {
         if (owner->floor != nullptr && owner->floor->rogue != nullptr) owner->floor->rogue->RedrawRadar();
     };
+    if (auto cockpit = std::dynamic_pointer_cast<cockpit_t>(facade.implement->cockpit))
+        cockpit->floor_source = [owner] { return owner->floor; };
 }
 
 }  // namespace

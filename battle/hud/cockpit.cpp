@@ -10,6 +10,8 @@
 #include "battle/hud/loss.h"
 #include "battle/hud/miasma.h"
 #include "battle/hud/scope.h"
+#include "battle/hud/radar.h"
+#include "battle/stratum/floor.h"
 #include "battle/system/battle_texts.h"
 #include "engine/core.h"
 #include "olib/checked_format.h"
@@ -138,6 +140,28 @@ void cockpit_t::set_miasma(int32_t level, bool at_once) {
         miasma = current;
     }
     current->set_level(level, at_once);
+void cockpit_t::open_radar(int32_t mode) {
+    if (!radar) {
+        radar = std::make_shared<radar_t>(implement, floor_source);
+        if (core) {
+            core->advancers.add(std::shared_ptr<advancer::node_t>(radar));
+            core->draw_nodes.add(std::shared_ptr<draw::node_t>(radar));
+        }
+    }
+    radar->set_mode(mode == 0 ? 2 : mode);
+}
+
+void cockpit_t::reset_radar_count(int32_t kind) {
+    if (radar && kind >= 0 && kind < kRadarKinds) radar->pulse_counts[static_cast<size_t>(kind)] = 0;
+}
+
+void cockpit_t::touch_radar(const std::vector<uint32_t>& cells) {
+    stratum::floor_t* floor = floor_source ? floor_source() : nullptr;
+    if (floor == nullptr) return;
+    std::vector<stratum::grid_no> numbers;
+    numbers.reserve(cells.size());
+    for (uint32_t n : cells) numbers.push_back(static_cast<stratum::grid_no>(static_cast<int32_t>(n)));
+    floor->radar_accessor.radar_touch_cells(numbers);
 }
 
 void stable_log_t::on_suicide(bool owner_gone) {

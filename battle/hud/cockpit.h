@@ -26,6 +26,10 @@ namespace quenlow::core {
 class core_t;
 }
 
+namespace quenlow::stratum {
+class floor_t;
+}
+
 namespace quenlow::Interface {
 
 // The HUD's panels and overlays (each in its own header).
@@ -72,6 +76,10 @@ public:
     double loss_factor() const;
     // The live panels the loss overlay fades, in the order it writes them.
     std::vector<std::shared_ptr<has_update_loss_t>> loss_panels() const;
+    void reset_radar_count(int32_t kind) override;
+    void touch_radar(const std::vector<uint32_t>& cells) override;
+    // Makes the radar on the first call; mode 0 means 2.
+    void open_radar(int32_t mode);
     // A history window over the lines (empty when there are none); direction > 0
     // shows the first line, else the last.
     std::weak_ptr<stable_log_t> open_log_history(int32_t direction, std::function<void()> on_close);
@@ -104,6 +112,8 @@ public:
     std::weak_ptr<loss_t> loss;
     std::weak_ptr<miasma_t> miasma;
     darkness_book_t darkness;
+    // The battle's current floor (none without a battle), for the radar.
+    std::function<stratum::floor_t*()> floor_source;
 
 private:
     std::shared_ptr<const std::string> intern(const std::string& text);

@@ -1,6 +1,7 @@
 // What the dungeon screen's controller queues through the running battle's facade:
 // actor turns and placements, the win event, log lines and waits in its chains, the
-// message history, the reaction motions of devices and the residua's ageing.
+// message history, the radar's modes, the reaction motions of devices and the
+// residua's ageing.
 //
 // Every slot looks the facade up when called and does nothing (or answers empty)
 // without a battle over the real presentation.
@@ -12,6 +13,7 @@
 #include "battle/actors/facade.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/radar.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_system.h"
@@ -24,6 +26,11 @@ namespace {
 // The chain behind `head`, or the first container when there is none.
 node_ptr push_behind(facade_t& f, const node_ptr& head, node_ptr node) {
     return head ? head->push(std::move(node)) : f.get_main_container()->push(std::move(node));
+}
+
+std::shared_ptr<cockpit_t> current_cockpit() {
+    facade_t* f = current_facade();
+    return f != nullptr ? std::dynamic_pointer_cast<cockpit_t>(f->implement->cockpit) : nullptr;
 }
 
 }  // namespace
@@ -68,10 +75,20 @@ void install_controller_commands() {
         return f != nullptr ? push_behind(*f, head, f->wait_time(seconds)) : head;
     };
     slots.open_log_history = [](int32_t direction, std::function<void()> on_close) -> std::shared_ptr<void> {
-        facade_t* f = current_facade();
-        auto cockpit = f != nullptr ? std::dynamic_pointer_cast<cockpit_t>(f->implement->cockpit) : nullptr;
+        auto cockpit = current_cockpit();
         if (!cockpit) return nullptr;
         return cockpit->open_log_history(direction, std::move(on_close)).lock();
+    };
+    slots.radar_mode = []() -> int32_t {
+        auto cockpit = current_cockpit();
+        return cockpit && cockpit->radar ? cockpit->radar->mode : 1;
+    };
+    slots.open_radar = [](int32_t mode) {
+        if (auto cockpit = current_cockpit()) cockpit->open_radar(mode);
+    };
+    // The battle is over: the radar stays as it is and neither moves nor draws again.
+    slots.hide_radar = [] {
+        if (auto cockpit = current_cockpit(); cockpit && cockpit->radar) cockpit->radar->closed = true;
     };
     slots.age_residua = [] {
         if (facade_t* f = current_facade()) f->implement->age_residua();

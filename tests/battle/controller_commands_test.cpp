@@ -14,9 +14,11 @@
 #include "battle/ai/ai_services.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/radar.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
+#include "battle/stratum/rogue_map.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
@@ -136,6 +138,9 @@ TEST_F(ControllerCommandsTest, TheProgramsInstallsFillTheSlotsWhoseOwnersExist) 
         {"floor_state_orders", bool(s.floor_state_orders)},
         {"run_device_skill", bool(s.run_device_skill)},
         {"run_menu_skill", bool(s.run_menu_skill)},
+        {"radar_mode", bool(s.radar_mode)},
+        {"open_radar", bool(s.open_radar)},
+        {"hide_radar", bool(s.hide_radar)},
     };
     for (const auto& [name, filled] : slots) EXPECT_TRUE(filled) << name;
 }
@@ -224,6 +229,32 @@ TEST_F(ControllerCommandsTest, AReactionMotionGivesTheChainTheDeviceFollows) {
         Interface::make_command<Interface::callback_t>(facade->owner, [&ran] { ran.push_back("next"); }));
     Drive();
     EXPECT_EQ(ran, (std::vector<std::string>{"next"}));
+}
+
+// The battle opens the radar in the kept mode, the controller cycles and closes it;
+// the battle order's touch marks cells on the battle's floor.
+TEST_F(ControllerCommandsTest, TheRadarFollowsTheBattleAndTheControllersModes) {
+    auto& s = bt::screen_services();
+    EXPECT_EQ(s.radar_mode(), 1);  // none yet
+    bs->interface->open_radar(0);
+    EXPECT_EQ(s.radar_mode(), 2);
+    s.open_radar(3);
+    EXPECT_EQ(s.radar_mode(), 3);
+    auto cockpit = std::dynamic_pointer_cast<Interface::cockpit_t>(facade->implement->cockpit);
+    EXPECT_EQ(cockpit->radar->scale, 8.0f);
+
+    facade->get_main_container()->push(facade->touch_radar({1 * 9 + 2, 3 * 9 + 4, 0xFFFFFFFFu, 45}));
+    Drive();
+    for (const stratum::cell_t c : {stratum::cell_t{2, 1}, stratum::cell_t{4, 3}})
+        EXPECT_NE(floor_->map->cell_at(c.x, c.z)->flags & stratum::kRadarVisited, 0u) << c.x;
+    EXPECT_EQ(floor_->map->cell_at(3, 2)->flags & stratum::kRadarVisited, 0u);
+
+    // After the battle the radar keeps its mode and neither runs nor draws again.
+    s.hide_radar();
+    const double clock = cockpit->radar->blink_clock;
+    Steps(0.5);
+    EXPECT_EQ(cockpit->radar->blink_clock, clock);
+    EXPECT_EQ(s.radar_mode(), 3);
 }
 
 }  // namespace
