@@ -19,7 +19,7 @@ foreach(_file ${_game_files})
 endforeach()
 set(_data_stamp ${CMAKE_BINARY_DIR}/sample_game_data.stamp)
 add_custom_command(OUTPUT ${_data_stamp}
-  COMMAND quenlow_datamake ${_game_src}/data-src ${QUENLOW_GAME_DIR}/data
+  COMMAND quenlow_datamake ${_game_src}/data-src ${QUENLOW_GAME_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${_data_stamp}
   DEPENDS quenlow_datamake ${_data_sources}
   COMMENT "Building the sample game's data" VERBATIM)

@@ -8,10 +8,13 @@
 #include <sstream>
 
 #include "data/fld_writer.h"
+#include "data/sprite_file_writer.h"
 #include "olib/odlDeserialize.h"
 #include "olib/tagged_convert.h"
 #include "tests/data/data_fixture.h"
+#include "tests/graphics/sprite_file.h"
 #include "tools/datamake/document_source.h"
+#include "tools/datamake/sprite_source.h"
 #include "tools/datamake/table_source.h"
 
 namespace quenlow::data_testing {
@@ -126,6 +129,38 @@ TEST_F(DatamakeTest, BadDocumentSourcesAreRejected) {
     }
 }
 
+// Sprite sources give the bytes of the layout the sprite loader's own tests are
+// written in, and bad ones are refused.
+TEST_F(DatamakeTest, SpriteSourcesGiveTheSpriteLayout) {
+    const datamake::sprite_build_t sprite = datamake::build_sprite(R"({
+        "textures": [{"name": "ch001.png"}, {"name": "glow.png", "blend": 2}],
+        "parts": [{"texture": 0, "frame": 1, "cut": [0, 0, 32, 48], "at": [-16, -48]},
+                  {"texture": 1, "frame": 2, "cut": [32, 0, 32, 48], "at": [-16, -47]}],
+        "animations": {"STAND": "s400 p1-2", "WALK": "s150 p1-2"}})");
+    ASSERT_EQ(sprite.error, "");
+    graphics_test::SpriteFile expected;
+    expected.textures = {{"ch001.png", 0}, {"glow.png", 2}};
+    expected.parts = {{0, 1, 0, 0, 32, 48, -16, -48}, {1, 2, 32, 0, 32, 48, -16, -47}};
+    expected.animations = {{"STAND", "s400 p1-2"}, {"WALK", "s150 p1-2"}};
+    EXPECT_EQ(sprite.bytes, expected.Bytes());
+
+    for (
+        const char* source : {
+            R"({"textures": [], "parts": [{"texture": 0, "frame": 1, "cut": [0, 0, 1, 1], "at": [0, 0]}],
+                 "animations": {}})",  // a texture past the list
+            R"({"textures": [{"name": "a.png"}], "parts": [{"texture": 0, "frame": 1, "cut": [0, 0, 1], "at": [0, 0]}],
+                 "animations": {}})",
+            R"({"textures": [{"name": "a.png"}], "parts": [{"texture": 0, "frame": 70000, "cut": [0, 0, 1, 1],
+                 "at": [0, 0]}], "animations": {}})",
+            R"({"textures": [{"name": "a.png"}], "parts": [], "animations": {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456": "p1"}})",
+            R"({"textures": [{"name": "a.png"}], "parts": []})",
+        }) {
+        const datamake::sprite_build_t bad = datamake::build_sprite(source);
+        EXPECT_NE(bad.error, "") << source;
+        EXPECT_TRUE(bad.bytes.empty()) << source;
+    }
+}
+
 // Every table of the sample game loads whole: the record size of its source is the
 // one the game's table expects (the loader refuses a file of another size).
 TEST_F(DatamakeTest, TheSampleGamesSourcesBuildIntoWholeTables) {
@@ -156,6 +191,14 @@ TEST_F(DatamakeTest, TheSampleGamesSourcesBuildIntoWholeTables) {
         text << in.rdbuf();
         const datamake::document_build_t document = build_document(text.str());
         EXPECT_EQ(document.error, "") << entry.path();
+    }
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(QUENLOW_GAME_DATA_SOURCES) / "sprites")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(datamake::build_sprite(text.str()).error, "") << entry.path();
     }
 }
 

@@ -1,7 +1,8 @@
-// quenlow_datamake <source folder> <data folder>: builds the game's binary data from
+// quenlow_datamake <source folder> <game folder>: builds the game's binary data from
 // its readable sources. Every "<name>.csv" under the source's "tables" folder becomes
-// the record file "<name>.dat", every "<name>.json" under "documents" the tagged
-// document "<name>.dat". A rejected source is named on stderr and the tool ends with
+// the record file "data/<name>.dat", every "<name>.json" under "documents" the tagged
+// document "data/<name>.dat", and every "<path>.json" below "sprites" the sprite file
+// "sprite/<path>.spr". A rejected source is named on stderr and the tool ends with
 // status 1, leaving no half-written file behind.
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "data/fld_writer.h"
 #include "tools/datamake/document_source.h"
+#include "tools/datamake/sprite_source.h"
 #include "tools/datamake/table_source.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +48,18 @@ bool fail(const fs::path& source, const std::string& what) {
     return false;
 }
 
+bool build_sprite(const fs::path& source, const fs::path& target) {
+    std::string text;
+    if (!read_text(source, text)) return fail(source, "cannot read");
+    const datamake::sprite_build_t sprite = datamake::build_sprite(text);
+    if (!sprite.error.empty()) return fail(source, sprite.error);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec || !write_file(target, sprite.bytes.data(), sprite.bytes.size()))
+        return fail(target, "cannot write");
+    return true;
+}
+
 bool build_one(const fs::path& source, const fs::path& out_dir) {
     std::string text;
     if (!read_text(source, text)) return fail(source, "cannot read");
@@ -69,11 +83,12 @@ bool build_one(const fs::path& source, const fs::path& out_dir) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: quenlow_datamake <source folder> <data folder>\n";
+        std::cerr << "usage: quenlow_datamake <source folder> <game folder>\n";
         return 2;
     }
     const fs::path source_dir = argv[1];
-    const fs::path out_dir = argv[2];
+    const fs::path game_dir = argv[2];
+    const fs::path out_dir = game_dir / "data";
     std::error_code ec;
     fs::create_directories(out_dir, ec);
     if (ec) {
@@ -88,6 +103,15 @@ int main(int argc, char** argv) {
         for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
             if (entry.is_regular_file() && entry.path().extension() == extension)
                 ok = build_one(entry.path(), out_dir) && ok;
+        }
+    }
+    const fs::path sprites = source_dir / "sprites";
+    if (fs::is_directory(sprites)) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sprites)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+            fs::path relative = fs::relative(entry.path(), sprites);
+            relative.replace_extension(".spr");
+            ok = build_sprite(entry.path(), game_dir / "sprite" / relative) && ok;
         }
     }
     return ok ? 0 : 1;
