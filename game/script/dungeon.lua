@@ -4,7 +4,9 @@
 -- floor is released and the next one (or, after a defeat, the first one again) is
 -- set up.
 --
--- The battle calls the label "win_event" once the floor is clear.
+-- Once the floor is clear the battle calls the label "win_event": the result is set
+-- as the frame is entered (the battle's process is on top and goes on at once), and
+-- the frame returns when the script runs again.
 
 local HEROINE, COMPANION = 400, 600
 local FIRST_FLOOR, LAST_FLOOR = 0x100, 0x104
@@ -18,9 +20,12 @@ function _dungeon_exist_(label)
   return label == "top" or label == "win_event"
 end
 
--- Entering the label again (after the win event returns) keeps the running battle.
+-- Entering "top" again (after the win event returns) keeps the running battle.
 function _dungeon_jump_(label)
   print("dungeon: " .. label)
+  if label == "win_event" then
+    BTL_SetLatestResult(2)
+  end
 end
 
 -- The battle's seed words: a fresh floor each time.
@@ -56,7 +61,9 @@ local function start_floor()
   BTL_AddInitialTrap_(false)
   BTL_AddInitialStop()
   BTL_Initialized()
+  -- The battle ends by itself once the floor is clear or the heroine has fallen.
   _BTL_ReserveWinEvent()
+  BTL_FinishAsSoonAsPossible()
   BTL_SetVisible(true)
   print("dungeon: floor " .. _BTL_GetFloorNameEx(floor) .. ", enemies " .. BTL_GetEnemyCount())
   return _BTL_Run()
@@ -77,8 +84,6 @@ end
 
 function _dungeon_loop_(label)
   if label == "win_event" then
-    BTL_SetLatestResult(2)
-    BTL_FinishAsSoonAsPossible()
     return "r", nil, nil
   end
   if running then
