@@ -4,9 +4,8 @@
 -- floor is released and the next one (or, after a defeat, the first one again) is
 -- set up.
 --
--- Once the floor is clear the battle calls the label "win_event": the result is set
--- as the frame is entered (the battle's process is on top and goes on at once), and
--- the frame returns when the script runs again.
+-- Once the floor is clear the battle calls the script win_event.lua, which sets the
+-- result 2 and releases the battle.
 
 local HEROINE, COMPANION = 400, 600
 local FIRST_FLOOR, LAST_FLOOR = 0x100, 0x104
@@ -17,15 +16,12 @@ local running = false
 local seeded = false
 
 function _dungeon_exist_(label)
-  return label == "top" or label == "win_event"
+  return label == "top"
 end
 
 -- Entering "top" again (after the win event returns) keeps the running battle.
 function _dungeon_jump_(label)
   print("dungeon: " .. label)
-  if label == "win_event" then
-    BTL_SetLatestResult(2)
-  end
 end
 
 -- The battle's seed words: a fresh floor each time.
@@ -83,9 +79,6 @@ local function next_floor()
 end
 
 function _dungeon_loop_(label)
-  if label == "win_event" then
-    return "r", nil, nil
-  end
   if running then
     if BTL_IsActive() then return nil, nil, nil end
     running = false
