@@ -24,8 +24,9 @@
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/operation_guide.h"
 #include "battle/screen/main.h"
-#include "battle/system/battle_backup.h"
 #include "battle/screen/screen_services.h"
+#include "battle/system/battle_backup.h"
+#include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_texts.h"
 #include "battle/system/plain_globals.h"
 #include "effects/basic/effect_light.h"
@@ -248,6 +249,9 @@ start_result_t StartUp() {
 }
 
 void ShutDown() {
+    // A battle still running is released while the services it withdraws from exist;
+    // left to the exit handlers it would outlive them.
+    battle::btl_release();
     TeardownGame();
     g_shell.skipDraw = 0;
     StopScriptEngine();

@@ -455,9 +455,12 @@ void has_3d_t::implement_t::apply_view() {
     projection_.projection_known = true;
     if (!device) return;
 
-    device->SetTransform(d3d::ts::kView, view_matrix);
-    device->SetTransform(d3d::ts::kProjection, projection);
-    device->SetViewport(viewport);
+    // Through the application's helpers: sprites drawn in the world project with the
+    // camera copies and the screen transform they keep.
+    D3D_SetView(eye, target, d3d::Vector3{0.0f, 1.0f, 0.0f});
+    D3D_SetProjection(p.fov_y, p.aspect, p.z_near, p.z_far);
+    D3D_SetViewport(viewport);
+    D3D_UpdateScreenTransform();
 
     device->SetRenderState(d3d::rs::kAmbient, scale_ambient(view.ambient, view.brightness));
     device->SetRenderState(d3d::rs::kSpecularEnable, view.specular ? 1 : 0);

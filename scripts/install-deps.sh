@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libglx-mesa0 libstb-dev
   liblua5.1-0-dev libtolua++5.1-dev
   libvorbis-dev libogg-dev libmpg123-dev
-  libtinyxml2-dev
+  libtinyxml2-dev nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libmsgpack-cxx-dev
   libimgui-dev libopengl-dev

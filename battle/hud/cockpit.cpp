@@ -140,6 +140,8 @@ void cockpit_t::set_miasma(int32_t level, bool at_once) {
         miasma = current;
     }
     current->set_level(level, at_once);
+}
+
 void cockpit_t::open_radar(int32_t mode) {
     if (!radar) {
         radar = std::make_shared<radar_t>(implement, floor_source);

@@ -2,7 +2,8 @@
 -- at a label, then _trial_loop_(label) every frame; the loop answers nil to wait,
 -- or a code ("c" call, "e" exec, "j" jump, "r" return) with a script and a label.
 --
--- The sample shows a small menu: _select(id, cancel allowed, start cursor, texts 1
+-- The label "top" waits 60 frames and goes down into the dungeon (dungeon.lua); the
+-- label "menu" shows a small menu: _select(id, cancel allowed, start cursor, texts 1
 -- to 16; nil for the unused ones: every argument is required) opens it, the script is not stepped while it is open, and the answer is in the
 -- game variable "Result" (the row, or -1 for a cancel) at the next step. The menu
 -- opens once the scene has run its first 60 frames.
@@ -13,7 +14,7 @@ local asked = false
 local start = 0
 
 function _trial_exist_(label)
-  return label == "top" or label == "restart"
+  return label == "top" or label == "restart" or label == "menu"
 end
 
 function _trial_jump_(label)
@@ -31,6 +32,9 @@ function _trial_loop_(label)
     end
     return nil, nil, nil
   end
+  if label ~= "menu" then
+    return "e", "dungeon", "top"
+  end
   if not asked then
     _select(1, true, start, choices[1], choices[2], choices[3], choices[4],
             nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil)
@@ -38,7 +42,10 @@ function _trial_loop_(label)
     return nil, nil, nil
   end
   local result = GetVar("Result")
-  if result >= 0 then
+  if result == 0 then
+    print("trial: chose " .. choices[1])
+    return "e", "dungeon", "top"
+  elseif result >= 0 then
     print("trial: chose " .. choices[result + 1])
     start = result
   else

@@ -68,6 +68,8 @@ protected:
 TEST_F(ChoiceMenuTest, TheSampleScriptReadsThePlayersChoice) {
     testing_support::LogCapture log;
     ASSERT_TRUE(RunStartUpScript());
+    // The start goes down into the dungeon; the menu is the script's own label.
+    ASSERT_TRUE(AdvExecScript("trial", "menu"));
     for (int i = 0; i < 62; ++i) Frame();
     ASSERT_FALSE(menu2::CWidgets::GetInstance().entries.empty());
     // The script waits while the menu is open.

@@ -25,6 +25,9 @@ TEST_F(GameProgramTest, RunsTheStartUpScriptAndEndsCleanlyWhenClosed) {
     EXPECT_NE(log.find("[Direct3D]"), std::string::npos);
     EXPECT_NE(log.find("trial: top\r\n"), std::string::npos);
     EXPECT_NE(log.find("trial: top has run 60 frames"), std::string::npos);
+    // The start-up goes into the dungeon, and the window closes while its battle runs.
+    EXPECT_NE(log.find("dungeon: floor Quiet Cave 1F, enemies "), std::string::npos) << log;
+    EXPECT_EQ(log.find("dungeon: the floor could not be set up"), std::string::npos) << log;
     // The first run asked whether to go online; nobody could answer, so the safe
     // answer (No) stood, and it was stored together with the update setting.
     EXPECT_EQ(Dword("ConnectNetwork"), std::optional<uint32_t>(0));

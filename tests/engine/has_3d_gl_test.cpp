@@ -3,6 +3,7 @@
 // draws its band and lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/debugdraw.h"
 #include "engine/has_3d.h"
 #include "engine/process.h"
+#include "graphics/d3d_app.h"
 #include "graphics/draw_device_impl.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -138,6 +140,18 @@ TEST_F(Has3dOnDevice, DrawsALitFoggedFloorWithAShadowThroughTheGlidingCamera) {
     EXPECT_TRUE(MatchesGolden(image, "has_3d_floor.png", 3, 8));
     EXPECT_EQ(shadow->draw_counter, 1u);
     EXPECT_TRUE(shadow->indices.empty());
+
+    // The application's camera copies and screen transform follow the layer's camera,
+    // for the sprites drawn in the world.
+    const D3DApplication& app = *g_d3d_app;
+    EXPECT_NEAR(app.at.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(app.eye.y, 60.0f * std::sin(0.5f), 1e-3f);
+    EXPECT_FLOAT_EQ(app.fov_y, layer.view.perspective.fov_y);
+    EXPECT_FLOAT_EQ(app.z_far, layer.view.perspective.z_far);
+    const d3d::Vector3 d = app.at - app.eye;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    EXPECT_NEAR(app.view_dir.y, d.y / length, 1e-5f);
+    EXPECT_GT(app.pixels_per_unit, 0.0f);
 
     // The layer leaves the device as it found it.
     uint32_t fog = 1;

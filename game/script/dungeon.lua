@@ -1,0 +1,95 @@
+-- The dungeon: a random floor of the cave with the heroine, her companion, a few
+-- kinds of enemies, items and traps. The battle runs as its own process over this
+-- script, so the loop is stepped again only once the battle has ended: then the
+-- floor is released and the next one (or, after a defeat, the first one again) is
+-- set up.
+--
+-- Once the floor is clear the battle calls the script win_event.lua, which sets the
+-- result 2 and releases the battle.
+
+local HEROINE, COMPANION = 400, 600
+local FIRST_FLOOR, LAST_FLOOR = 0x100, 0x104
+local STAIRS = 0x01000011
+
+local floor = FIRST_FLOOR
+local running = false
+local seeded = false
+
+function _dungeon_exist_(label)
+  return label == "top"
+end
+
+-- Entering "top" again (after the win event returns) keeps the running battle.
+function _dungeon_jump_(label)
+  print("dungeon: " .. label)
+end
+
+-- The battle's seed words: a fresh floor each time.
+local function new_seeds()
+  if not seeded then
+    math.randomseed(os.time())
+    seeded = true
+  end
+  for i = 0, 3 do
+    DAT_SetSigned(8 + i, math.random(1, 0x3FFFFFFF))
+  end
+end
+
+local function start_floor()
+  DAT_SetSigned(0, HEROINE)
+  BTL_EnterPlayer(HEROINE)
+  BTL_AddValet(COMPANION)
+  BTL_SetValetActive(COMPANION, true)
+  new_seeds()
+  if _BTL_InitFloor(floor, 0, 0, false) == 0 then return false end
+  if not _BTL_Initialize(false) then return false end
+  if not _BTL_LoadStratum(false) then
+    _BTL_Release()
+    return false
+  end
+  -- No cell given: the player starts in the middle of the start room.
+  if not _BTL_SetPlayer(-2147483648, -2147483648, -1) then
+    _BTL_Release()
+    return false
+  end
+  _BTL_AddInitialEnemy(0, -2147483648)
+  BTL_AddInitialItem()
+  BTL_AddInitialTrap_(false)
+  BTL_AddInitialStop()
+  BTL_Initialized()
+  -- The battle ends by itself once the floor is clear or the heroine has fallen.
+  _BTL_ReserveWinEvent()
+  BTL_FinishAsSoonAsPossible()
+  BTL_SetVisible(true)
+  print("dungeon: floor " .. _BTL_GetFloorNameEx(floor) .. ", enemies " .. BTL_GetEnemyCount())
+  return _BTL_Run()
+end
+
+-- After a battle: result 2 the floor was cleared, 4 the stairs were taken; anything
+-- else (a defeat, a closed battle) starts the cave again. (Only the win event comes
+-- back here so far: a battle that ends otherwise stays on top of this script.)
+local function next_floor()
+  local result = BTL_GetLatestResult()
+  print("dungeon: the battle ended with " .. result)
+  _BTL_Release()
+  if result == 2 or result == 4 then
+    floor = floor < LAST_FLOOR and floor + 1 or FIRST_FLOOR
+  else
+    floor = FIRST_FLOOR
+  end
+end
+
+function _dungeon_loop_(label)
+  if running then
+    if BTL_IsActive() then return nil, nil, nil end
+    running = false
+    next_floor()
+  end
+  BTL_SetLatestResult(0)
+  running = start_floor()
+  if not running then
+    print("dungeon: the floor could not be set up")
+    return "e", "trial", "menu"
+  end
+  return nil, nil, nil
+end
