@@ -38,6 +38,8 @@ namespace quenlow::Interface {
 class implement_t;
 class actor_t;
 class aura_t;
+class conditions_t;
+class footer_t;
 struct marker_book_t;
 
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -231,6 +233,11 @@ public:
     std::array<std::shared_ptr<aura_t>, 13> auras;
     float aura_strength = 0.0f;
     std::map<int32_t, float> aura_map;
+    // The condition icons (none while the unit shows no condition), the footer and the
+    // hunger look's animation handle (see decorations.h, footer.h).
+    std::shared_ptr<conditions_t> conditions;
+    std::shared_ptr<footer_t> footer;
+    std::shared_ptr<void> hunger;
 
 private:
     void write_position();

@@ -90,6 +90,14 @@ public:
                         const std::vector<int32_t>&) override {
         main(facade_->set_conditions(unit_id, ids));
     }
+    void set_footer(int32_t unit_id, const std::string& text) override {
+        main(facade_->set_footer(unit_id, counted_string_t::from_std_string(text)));
+    }
+    void set_footer_value(int32_t unit_id, const std::string& name, bool low, double hp_max,
+                          double hp) override {
+        main(facade_->set_footer_value(unit_id, counted_string_t::from_std_string(name), low ? 1 : 0, hp,
+                                       hp_max));
+    }
 
     // ---- the party's panels
     void set_pc_hp(double hp, double hp_max, bool animate) override {
@@ -104,7 +112,9 @@ public:
         facade_->backup_markers(scope);
         return true;
     }
-    std::set<int32_t> read_marker(const tagged_node_t& root) override { return facade_->restore_markers(root); }
+    std::set<int32_t> read_marker(const tagged_node_t& root) override {
+        return facade_->restore_markers(root);
+    }
     void restore_the_world(std::function<void(std::shared_ptr<void>)> keep) override {
         node_ptr stop = facade_->the_world([keep = std::move(keep)](std::shared_ptr<const void> handle) {
             if (keep && handle) keep(std::const_pointer_cast<void>(std::move(handle)));
@@ -132,7 +142,8 @@ void install_controller_slots() {
     };
     slots.facade = []() -> const interface_t* { return current_facade(); };
     slots.update_markers = [] {
-        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr) f->implement->update_markers();
+        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr)
+            f->implement->update_markers();
     };
     // A unit leaving through an exit falls into the pit at the ordinary rate.
     slots.drop_motion = [](int32_t unit) -> node_ptr {
