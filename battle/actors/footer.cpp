@@ -121,6 +121,7 @@ void footer_t::set_hp(const actorinf_t* info, bool low, double maximum, double c
                 std::shared_ptr<advancer::node_t>(hp, static_cast<advancer::node_t*>(hp.get())));
     } else {
         hp->number.target = percent;
+        hp->number.rolling = hp->number.shown != percent;
         if (hp->low != low) {
             hp->low = low;
             hp->clear();

@@ -7,6 +7,7 @@
 
 #include "battle/actors/auras.h"
 #include "battle/actors/footer.h"
+#include "battle/hud/battle_presentation.h"
 #include "battle/system/battle_options.h"
 #include "menu/widget/font_text.h"
 #include "menu/widget/image.h"
@@ -364,6 +365,19 @@ TEST_F(DecorationsTest, TheGaugeRollsTowardANewValue) {
     }
     EXPECT_EQ(values, (std::vector<double>{80, 70, 60, 60}));
     EXPECT_EQ(steps.front(), 0.02);
+    // The panels' roll-up as the program installs it: fast while far, then onto the target.
+    Interface::install_footer_roll();
+    Main(facade->set_footer_hp(7, 10, 10, 0));
+    values.clear();
+    for (int i = 0; i < 40 && values.size() < 2; ++i) {
+        Frame(0.05);
+        if (values.empty() || values.back() != gauge->value) values.push_back(gauge->value);
+    }
+    EXPECT_EQ(values.front(), 60 + std::trunc(std::pow(40.0, 0.75) * 0.05 * 15.0));
+    Run(2.0);
+    Frame();
+    EXPECT_EQ(gauge->value, 100);
+    EXPECT_FALSE(a->footer->hp->number.rolling);
     // Without a roll-up the value jumps.
     Interface::footer_roll_service() = nullptr;
     Main(facade->set_footer_hp(7, 1, 10, 0));
