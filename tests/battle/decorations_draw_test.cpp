@@ -28,15 +28,7 @@ namespace {
 
 namespace d3d = platform::d3d;
 
-// One "btImage" record: id, icon, anchor and source rectangle, picture name.
-std::string ImageRecord(int32_t id, const float geometry[6], const std::string& name) {
-    std::string r(64, '\0');
-    const int32_t head[2] = {id, 0};
-    std::memcpy(r.data(), head, 8);
-    std::memcpy(r.data() + 8, geometry, 24);
-    std::memcpy(r.data() + 32, name.data(), std::min<size_t>(name.size(), 31));
-    return r;
-}
+using data_testing::ImageRecord;
 
 std::vector<uint32_t> Fill(uint32_t w, uint32_t h, uint32_t argb, uint32_t border) {
     std::vector<uint32_t> p(size_t{w} * h, argb);
