@@ -38,6 +38,8 @@ namespace quenlow::Interface {
 class implement_t;
 class actor_t;
 class aura_t;
+class conditions_t;
+class footer_t;
 struct marker_book_t;
 
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -239,6 +241,11 @@ public:
     bool light_switched_off = false;
     uint32_t saved_ambient = 0;
     bool ambient_changed = false;
+    // The condition icons (none while the unit shows no condition), the footer and the
+    // hunger look's animation handle (see decorations.h, footer.h).
+    std::shared_ptr<conditions_t> conditions;
+    std::shared_ptr<footer_t> footer;
+    std::shared_ptr<void> hunger;
 
 private:
     void write_position();

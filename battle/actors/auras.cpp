@@ -7,6 +7,7 @@
 
 #include "battle/actors/actor.h"
 #include "battle/actors/actor_effects.h"
+#include "battle/actors/decorations.h"
 #include "battle/actors/implement.h"
 #include "data/record_tables.h"
 #include "effects/basic/effect_light.h"
@@ -187,6 +188,21 @@ void resident_aura_t::tick(double step) {
     }
 }
 
+// ---- the comic symbol ---------------------------------------------------------------------------
+
+manpu_aura_t::manpu_aura_t(const std::shared_ptr<actor_t>& actor, float strength_value,
+                           std::vector<int32_t> pictures)
+    : aura_t(actor, strength_value, nullptr) {
+    size = 1.0f;
+    depth = 0.0f;
+    manpu = make_manpu(actor, std::move(pictures), strength_value);
+}
+
+void manpu_aura_t::set_strength(float value) {
+    aura_t::set_strength(value);
+    if (manpu) manpu->size = value;
+}
+
 // ---- switching ------------------------------------------------------------------------------
 
 std::shared_ptr<aura_t> make_aura(const std::shared_ptr<actor_t>& actor, int32_t code, float strength) {
@@ -249,6 +265,8 @@ std::shared_ptr<aura_t> make_aura(const std::shared_ptr<actor_t>& actor, int32_t
         node = pulse.get();
         ticking = pulse;
         aura = pulse;
+    } else if (code == 8) {
+        aura = std::make_shared<angry_aura_t>(actor, strength);
     } else if (code == 4) {
         auto resident = std::make_shared<resident_aura_t>(actor, strength, 38);
         node = resident.get();
@@ -256,8 +274,8 @@ std::shared_ptr<aura_t> make_aura(const std::shared_ptr<actor_t>& actor, int32_t
         aura = resident;
     }
     if (!aura) return nullptr;
-    if (actor->core) actor->core->advancers.add(std::shared_ptr<advancer::node_t>(aura, node));
-    if (aura->pause_group) list_for_fast_forward(ticking);
+    if (actor->core && node) actor->core->advancers.add(std::shared_ptr<advancer::node_t>(aura, node));
+    if (aura->pause_group && ticking) list_for_fast_forward(ticking);
     return aura;
 }
 

@@ -29,6 +29,7 @@ class core_t;
 namespace quenlow::Interface {
 
 class actor_t;
+class manpu_t;
 using vec3 = platform::d3d::Vector3;
 
 inline constexpr int32_t kAuraCodeCount = 13;
@@ -95,6 +96,23 @@ public:
     // The aura is the effect's one owner: the runtime only unregisters it when it ends.
     std::shared_ptr<CEffect> effect;
     bool effect_registered = false;
+};
+
+// An aura shown as a comic symbol over the actor; the strength is the symbol's size.
+class manpu_aura_t : public aura_t {
+public:
+    manpu_aura_t(const std::shared_ptr<actor_t>& actor, float strength, std::vector<int32_t> pictures);
+    void set_strength(float value) override;
+
+    std::shared_ptr<manpu_t> manpu;
+};
+
+// The anger symbol (code 8), flipping between its two pictures.
+class angry_aura_t : public manpu_aura_t {
+public:
+    angry_aura_t(const std::shared_ptr<actor_t>& actor, float strength)
+        : manpu_aura_t(actor, strength, {kAngryPictures[0], kAngryPictures[1]}) {}
+    static constexpr int32_t kAngryPictures[2] = {1019, 1020};
 };
 
 // Builds the aura of a code (null for code 0 and codes without a class) and registers

@@ -173,9 +173,6 @@ node_ptr facade_t::set_pc_hp(double, double, bool) const {
 node_ptr facade_t::set_valet_hp(int32_t, double, double) const {
     return callback({});
 }
-node_ptr facade_t::set_footer_hp(int32_t, double, double, int32_t) const {
-    return callback({});
-}
 node_ptr facade_t::set_mp(int32_t, int32_t, bool) const {
     return callback({});
 }
@@ -202,9 +199,6 @@ node_ptr facade_t::dead(int32_t unit, bool no_animation) const {
     return make_command<dead_t>(owner, unit, no_animation);
 }
 node_ptr facade_t::pop_exclamation(stratum::cell_t) const {
-    return callback({});
-}
-node_ptr facade_t::set_conditions(int32_t, std::vector<int32_t>) const {
     return callback({});
 }
 

@@ -55,7 +55,6 @@ public:
                           std::shared_ptr<int> token) const override;
     node_ptr set_pc_hp(double hp, double max_hp, bool at_once) const override;
     node_ptr set_valet_hp(int32_t unit, double hp, double max_hp) const override;
-    node_ptr set_footer_hp(int32_t unit, double hp, double max_hp, int32_t kind) const override;
     node_ptr pop_hp2(const stratum::both_edge_t& area, const stratum::both_edge_t& area2, int32_t unit,
                      double amount, int32_t style) const override;
     node_ptr pop_subject_mark(const stratum::both_edge_t& area, int32_t unit) const override;
@@ -190,12 +189,25 @@ public:
                          std::vector<stratum::float2_t> targets,
                          std::vector<stratum::float2_t> second_targets, std::vector<stratum::cell_t> cells,
                          std::shared_ptr<puppet::locater_t> source_point) const override;
-    // Auras: one code, or every code from a condition list (icons are drawn by the
-    // decorations); the fast-forward runs pause-group auras one second ahead.
+    // Auras: one code; the fast-forward runs pause-group auras one second ahead.
     node_ptr change_aura(int32_t unit, int32_t code, float strength, bool on) const override;
+    node_ptr fast_forward_auras() const;
+
+    // ---- condition icons and footers (facade_decorations.cpp)
+    // The icons and every aura code from a condition list.
     node_ptr set_conditions(int32_t unit, std::vector<int32_t> ids,
                             std::vector<std::pair<int32_t, float>> auras) const override;
-    node_ptr fast_forward_auras() const;
+    // The icons alone: the controller's refresh between turns leaves the auras as they are.
+    node_ptr set_conditions(int32_t unit, std::vector<int32_t> ids) const;
+    node_ptr set_footer(int32_t unit, counted_string_t text) const override;
+    // kind 1: the HP is low.
+    node_ptr set_footer_hp(int32_t unit, double hp, double max_hp, int32_t kind) const override;
+    node_ptr set_footer_value(int32_t unit, counted_string_t text, int32_t low, double hp,
+                              double max_hp) const;
+    // Holds the gauges of marker kinds 12 and 13 hidden while the holder lives.
+    node_ptr make_suppress_footer_gauges_command(std::weak_ptr<void> holder) const;
+    // The hunger look of the unit's actor.
+    node_ptr set_hungry(int32_t unit, bool on) const;
     // The time stop (time_stop.h): the callback gets the bundle; without one the stop
     // ends again at once.
     node_ptr the_world(std::function<void(std::shared_ptr<const void>)> keep) const override;
@@ -204,7 +216,6 @@ public:
 
     // ---- pop-ups, condition icons and overlays drawn by the HUD
     node_ptr pop_exclamation(stratum::cell_t cell) const;
-    node_ptr set_conditions(int32_t unit, std::vector<int32_t> conditions) const;
     // Screen overlays kept by the cockpit: the scope of a size while its owner lives
     // (`visible` shows a new one at once), the loss of the panels' numbers, the
     // blinking alert (the second flag is not used) and the miasma of a level.

@@ -127,11 +127,6 @@ node_ptr facade_t::change_aura(int32_t unit, int32_t code, float strength, bool 
     return on_actor(unit, [=](actor_t& a) { set_aura(a, code, strength, on); });
 }
 
-node_ptr facade_t::set_conditions(int32_t unit, std::vector<int32_t>,
-                                  std::vector<std::pair<int32_t, float>> auras) const {
-    return on_actor(unit, [auras = std::move(auras)](actor_t& a) { apply_aura_pairs(a, auras); });
-}
-
 node_ptr facade_t::the_world(std::function<void(std::shared_ptr<const void>)> keep) const {
     std::weak_ptr<implement_t> weak = owner;
     return callback([weak, keep = std::move(keep)] {

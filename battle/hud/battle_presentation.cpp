@@ -4,9 +4,11 @@
 
 #include "battle/actors/actor.h"
 #include "battle/actors/facade.h"
+#include "battle/actors/footer.h"
 #include "battle/base/emission_service.h"
 #include "battle/hud/click_wait.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/widgets_drawer.h"
 #include "battle/screen/screen_services.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/rogue_map.h"
@@ -92,6 +94,14 @@ public:
     void set_conditions(int32_t unit_id, const std::vector<int32_t>& ids,
                         const std::vector<int32_t>&) override {
         main(facade_->set_conditions(unit_id, ids));
+    }
+    void set_footer(int32_t unit_id, const std::string& text) override {
+        main(facade_->set_footer(unit_id, counted_string_t::from_std_string(text)));
+    }
+    void set_footer_value(int32_t unit_id, const std::string& name, bool low, double hp_max,
+                          double hp) override {
+        main(facade_->set_footer_value(unit_id, counted_string_t::from_std_string(name), low ? 1 : 0, hp,
+                                       hp_max));
     }
 
     // ---- the party's panels
@@ -205,7 +215,20 @@ std::unique_ptr<battle::presentation_t> make_battle_presentation(std::unique_ptr
     return std::make_unique<presentation_t>(std::move(facade));
 }
 
+void install_footer_roll() {
+    footer_roll_service() = [](rolling_number_t& number, double step) {
+        display_value_t value;
+        value.target = number.target;
+        value.shown = number.shown;
+        value.moving = number.rolling;
+        value.approach_display_value(step);
+        number.shown = value.shown;
+        number.rolling = value.moving;
+    };
+}
+
 void install_battle_presentation() {
+    install_footer_roll();
     install_cockpit();
     install_controller_slots();
     install_controller_commands();

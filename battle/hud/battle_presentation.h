@@ -20,6 +20,9 @@ void install_battle_presentation();
 // The controller's slots that queue through the running battle's facade (installed by
 // `install_battle_presentation`).
 void install_controller_commands();
+// The footers' HP numbers roll up as the panels' numbers do (installed by
+// `install_battle_presentation`).
+void install_footer_roll();
 
 // The facade of the current battle, null without a battle or with another presentation.
 facade_t* current_facade();

@@ -1,7 +1,7 @@
 // What the dungeon screen's controller queues through the running battle's facade:
 // actor turns and placements, the win event, log lines and waits in its chains, the
-// message history, the radar's modes, the reaction motions of devices and the
-// residua's ageing.
+// message history, the radar's modes, the reaction motions of devices, the residua's
+// ageing and the holders that show footer texts or hide footer gauges.
 //
 // Every slot looks the facade up when called and does nothing (or answers empty)
 // without a battle over the real presentation.
@@ -11,6 +11,7 @@
 #include "battle/act/action_sequence.h"
 #include "battle/act/emit_context.h"
 #include "battle/actors/facade.h"
+#include "battle/actors/footer.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/radar.h"
@@ -89,6 +90,20 @@ void install_controller_commands() {
     // The battle is over: the radar stays as it is and neither moves nor draws again.
     slots.hide_radar = [] {
         if (auto cockpit = current_cockpit(); cockpit && cockpit->radar) cockpit->radar->closed = true;
+    };
+    // While the walk token lives the gauges of kinds 12 and 13 stay hidden.
+    // The command keeps the token until it runs, so that a short walk still registers.
+    slots.register_walk_token = [](std::shared_ptr<int32_t> token) {
+        facade_t* f = current_facade();
+        if (f == nullptr) return;
+        std::weak_ptr<implement_t> weak = f->owner;
+        f->get_sub_container()->push(make_command<callback_t>(f->owner, [weak, token = std::move(token)] {
+            if (auto o = weak.lock()) suppress_footer_gauges(*o, token);
+        }));
+    };
+    // The footers' texts show while the object lives.
+    slots.register_input_indicator = [](std::weak_ptr<void> object) {
+        footer_t::request_show(std::move(object));
     };
     slots.age_residua = [] {
         if (facade_t* f = current_facade()) f->implement->age_residua();

@@ -11,6 +11,7 @@
 
 #include "battle/actors/cockpit_service.h"
 #include "battle/actors/facade.h"
+#include "battle/actors/footer.h"
 #include "battle/ai/ai_services.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/cockpit.h"
@@ -20,6 +21,7 @@
 #include "battle/screen/screen_services.h"
 #include "battle/stratum/rogue_map.h"
 #include "battle/system/battle_lifecycle.h"
+#include "battle/system/battle_options.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/create.h"
@@ -141,8 +143,42 @@ TEST_F(ControllerCommandsTest, TheProgramsInstallsFillTheSlotsWhoseOwnersExist) 
         {"radar_mode", bool(s.radar_mode)},
         {"open_radar", bool(s.open_radar)},
         {"hide_radar", bool(s.hide_radar)},
+        {"register_walk_token", bool(s.register_walk_token)},
+        {"register_input_indicator", bool(s.register_input_indicator)},
     };
     for (const auto& [name, filled] : slots) EXPECT_TRUE(filled) << name;
+}
+
+// The walk token holds the gauges of kinds 12 and 13 back and an input indicator shows
+// the footer texts, each while it lives.
+TEST_F(ControllerCommandsTest, WalkTokensAndInputIndicatorsHoldFooters) {
+    auto& s = bt::screen_services();
+    const int32_t saved_visible = bt::BtlTextVisible;
+    bt::BtlTextVisible = 0;
+    auto target = AddActor(90, {5, 2});
+    ASSERT_TRUE(target);
+    target->marker_kind = 12;
+    facade->get_main_container()->push(facade->set_footer(90, counted_string_t::from_cstr("Golem")));
+    facade->get_main_container()->push(facade->set_footer_hp(90, 5, 9, 0));
+    Drive();
+    ASSERT_TRUE(target->footer && target->footer->hp);
+    auto token = std::make_shared<int32_t>(0);
+    s.register_walk_token(token);
+    auto indicator = std::make_shared<int>(0);
+    s.register_input_indicator(indicator);
+    Drive();
+    EXPECT_TRUE(target->footer->gauge_suppressed);
+    EXPECT_FALSE(Interface::footer_t::show_requests().empty());
+    token.reset();
+    indicator.reset();
+    draw::context_t context;
+    context.matrix = draw::identity_matrix();
+    target->footer->prepare(context);
+    EXPECT_FALSE(target->footer->gauge_suppressed);
+    inputter::state_t input;
+    target->footer->input->on_input(input);
+    EXPECT_FALSE(target->footer->input->held);
+    bt::BtlTextVisible = saved_visible;
 }
 
 TEST_F(ControllerCommandsTest, ActorsTurnAndMoveToTheirNewCells) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -30,6 +31,16 @@ inline std::string Record(size_t size, std::initializer_list<std::pair<size_t, i
     std::string bytes(size, '\0');
     for (const auto& [offset, value] : fields) std::memcpy(bytes.data() + offset, &value, sizeof value);
     return bytes;
+}
+
+// One "btImage" record: id, icon, anchor and source rectangle, picture name.
+inline std::string ImageRecord(int32_t id, const float geometry[6], const std::string& name) {
+    std::string r(64, '\0');
+    const int32_t head[2] = {id, 0};
+    std::memcpy(r.data(), head, 8);
+    std::memcpy(r.data() + 8, geometry, 24);
+    std::memcpy(r.data() + 32, name.data(), std::min<size_t>(name.size(), 31));
+    return r;
 }
 
 // An "FLD1" image of the records (the recorded size and count as given, or true).

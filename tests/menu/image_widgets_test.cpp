@@ -14,6 +14,7 @@
 #include "menu/widget/font_text.h"
 #include "menu/widget/image.h"
 #include "menu/widget/image_text.h"
+#include "tests/data/data_fixture.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/menu_fixture.h"
 
@@ -47,15 +48,7 @@ int32_t Pair(uint16_t first, uint16_t second) {
     return static_cast<int32_t>(first | (static_cast<uint32_t>(second) << 16));
 }
 
-// One "btImage" record: id, icon, anchor, source rectangle, picture name.
-std::string ImageRecord(int32_t id, const float geometry[6], const std::string& name) {
-    std::string r(64, '\0');
-    const int32_t head[2] = {id, 0};
-    std::memcpy(r.data(), head, 8);
-    std::memcpy(r.data() + 8, geometry, 24);
-    std::memcpy(r.data() + 32, name.data(), std::min<size_t>(name.size(), 31));
-    return r;
-}
+using quenlow::data_testing::ImageRecord;
 
 class ImageWidgets : public MenuDeviceTest {
 protected:
