@@ -4,7 +4,11 @@
 // them, sliding in and out.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/actors/panel_commands.h"
@@ -17,6 +21,8 @@
 #include "menu/widget/shapes.h"
 #include "tests/battle/actors_fixture.h"
 #include "tests/data/rules_fixture.h"
+#include "tests/graphics/golden.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow::battle_testing {
 namespace {
@@ -297,6 +303,118 @@ TEST_F(HudPanels, TornDownCoreRunsNoPendingRelocation) {
     EXPECT_TRUE(cockpit->valet_relocater.expired());
     EXPECT_TRUE(dp_made.empty());
     EXPECT_TRUE(panel.expired());
+}
+
+// ---- on the device -------------------------------------------------------------------------------------
+
+namespace drawing {
+
+std::string Fld(uint32_t record_size, const std::vector<std::string>& records) {
+    return data_testing::Fld1(record_size, records);
+}
+
+// One "btImage" record: id, anchor, source rectangle, picture name.
+std::string ImageRecord(int32_t id, std::array<float, 6> geometry, const std::string& name) {
+    std::string r(64, '\0');
+    std::memcpy(r.data(), &id, 4);
+    std::memcpy(r.data() + 8, geometry.data(), 24);
+    std::memcpy(r.data() + 32, name.data(), std::min<size_t>(name.size(), 31));
+    return r;
+}
+
+// A 3 × 5 pixel font: digits 0 to 9 and glyph 10 (a slash), one row of bits a line.
+constexpr uint16_t kDigits[11][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7},
+                                     {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 2, 2},
+                                     {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}, {1, 1, 2, 4, 4}};
+
+}  // namespace drawing
+
+class HudPanelsDrawing : public graphics_test::GraphicsTest {
+protected:
+    void SetUp() override {
+        width_ = 256;
+        height_ = 160;
+        GraphicsTest::SetUp();
+        using drawing::ImageRecord;
+        const auto solid = [](uint32_t w, uint32_t h, uint32_t argb) {
+            return std::vector<uint32_t>(w * h, argb);
+        };
+        WritePicture("pc_back", 256, 40, solid(256, 40, 0xC0203040u));
+        WritePicture("vl_back", 152, 26, solid(152, 26, 0xC0304020u));
+        WritePicture("level", 8, 5, solid(8, 5, 0xFFE0C040u));
+        std::vector<uint32_t> sheet(44 * 5, 0);
+        for (uint32_t g = 0; g < 11; ++g)
+            for (uint32_t y = 0; y < 5; ++y)
+                for (uint32_t x = 0; x < 3; ++x)
+                    if (drawing::kDigits[g][y] & (4u >> x)) sheet[y * 44 + g * 4 + x] = 0xFFFFFFFFu;
+        WritePicture("digits", 44, 5, sheet);
+        // Faces: 24 × 24 squares of three colours.
+        WritePicture("battle/ch007", 24, 24, solid(24, 24, 0xFFC04040u));
+        WritePicture("battle/ch008", 24, 24, solid(24, 24, 0xFF40C040u));
+        WritePicture("battle/ch009", 24, 24, solid(24, 24, 0xFF4040C0u));
+
+        std::vector<std::string> images = {ImageRecord(1000, {-10, -5, 0, 0, NAN, NAN}, "level"),
+                                           ImageRecord(1100, {0, 0, 0, 0, NAN, NAN}, "pc_back"),
+                                           ImageRecord(1109, {0, 0, 0, 0, NAN, NAN}, "vl_back")};
+        for (int32_t g = 0; g < 11; ++g)
+            images.push_back(ImageRecord(
+                200 + g, {0, -5, static_cast<float>(4 * g), 0, static_cast<float>(4 * g + 3), 5}, "digits"));
+        sandbox_.WriteFile("program/data/btImage.dat", drawing::Fld(64, images));
+        // Fonts 2, 3, 4 and 7 share the glyphs, advance 4.
+        std::vector<std::string> codes;
+        for (int32_t font : {2, 3, 4, 7}) {
+            for (int32_t first = 0; first < 11; first += 6) {
+                std::string r(124, '\0');
+                std::memcpy(r.data(), &font, 4);
+                for (int32_t k = 0; k < 6 && first + k < 11; ++k) {
+                    const int32_t head[2] = {first + k, 200 + first + k};
+                    const float metrics[3] = {0, 4, 3};
+                    std::memcpy(r.data() + 4 + 20 * k, head, 8);
+                    std::memcpy(r.data() + 12 + 20 * k, metrics, 12);
+                }
+                codes.push_back(r);
+            }
+        }
+        sandbox_.WriteFile("program/data/btChCode.dat", drawing::Fld(124, codes));
+        std::vector<std::string> actors;
+        for (auto [id, number] : {std::pair{5, 7}, std::pair{600, 8}, std::pair{601, 9}})
+            actors.push_back(ActorRecord(With([&](auto& s) { s.id = id, s.number = number; })));
+        sandbox_.WriteFile("program/data/btActor.dat", drawing::Fld(96, actors));
+        reset_record_tables();
+        btConfig.reset();
+        widget::reset_image_fonts();
+    }
+    void TearDown() override {
+        reset_record_tables();
+        btConfig.reset();
+        widget::reset_image_fonts();
+        GraphicsTest::TearDown();
+    }
+};
+
+TEST_F(HudPanelsDrawing, PlayerPanelAndTwoCompanions) {
+    Interface::install_cockpit();
+    auto core = make_pre_shared<core::core_t>();
+    auto facade = Interface::make_facade(core.get(), nullptr);
+    auto* cockpit = static_cast<cockpit_t*>(facade->implement->cockpit.get());
+    cockpit->create_panels(5, 12, {83, 0, 0}, {120, 0, 0}, 1);
+    const auto main = [&](Interface::node_ptr n) { facade->get_main_container()->push(std::move(n)); };
+    main(facade->add_valet_cockpit(10, 600, 7, 45, 60, 0, false));
+    main(facade->add_valet_cockpit(11, 601, 9, 10, 64, 1, false));
+    main(facade->relocate_valets());
+
+    draw::context_t context;
+    context.matrix = draw::identity_matrix();
+    device()->Clear(0, nullptr, d3d::kClearTarget, 0xFF406080u, 1.0f, 0);
+    device()->BeginScene();
+    Prepare2D();
+    core->draw_nodes.draw_each(context);
+    core->draw_nodes.draw_all(context);
+    device()->EndScene();
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "hud_panels.png", 24, 40));
+    facade.reset();
+    core.reset();
+    Interface::cockpit_maker() = nullptr;
 }
 
 }  // namespace
