@@ -17,13 +17,8 @@ namespace quenlow::Interface {
 namespace {
 
 constexpr int32_t kBackgroundImage = 1100;
-constexpr int32_t kLevelImage = 1000;
-constexpr int32_t kLevelFont = 2;
 constexpr int32_t kHpFont = 3;
 constexpr int32_t kMaxFont = 4;
-// The glyph after the ten digits, in front of the maximum.
-constexpr int32_t kMaxGlyph = 10;
-constexpr uint32_t kFrameColour = 0xFF000000u;
 constexpr widget::rect_t kGaugeRect{136, 23, 252, 27};
 constexpr uint32_t kLowShareConfig = 25;
 
@@ -87,7 +82,7 @@ pc_drawer_t::pc_drawer_t(const std::shared_ptr<pc_drawer_t>& self, core::core_t*
     level_text->set_align(-1, 1);
     level_label =
         std::make_shared<widget::image_box_t>(kLevelImage, platform::d3d::Vector2{40, 27}, 1.0, 1.0f);
-    frame = std::make_shared<widget::solid_box_t>(grown(kGaugeRect, p), kFrameColour, 1.0);
+    frame = std::make_shared<widget::solid_box_t>(grown(kGaugeRect, p), kHpFrameColour, 1.0);
     gauge =
         std::make_shared<widget::solid_gauge_t>(kGaugeRect, widget::dir_right, consts->normal_colour, 1.0);
     max_text = std::make_shared<widget::image_text_t>(kMaxFont, platform::d3d::Vector2{193, 22}, 0.0, 1.0f);

@@ -25,6 +25,11 @@ namespace quenlow::Interface {
 
 inline constexpr uint32_t kHpNormalColour = 0xFF36C100u;
 inline constexpr uint32_t kHpLowColour = 0xFFF2BE17u;
+inline constexpr uint32_t kHpFrameColour = 0xFF000000u;
+inline constexpr int32_t kLevelImage = 1000;
+inline constexpr int32_t kLevelFont = 2;
+// The glyph after the ten digits, in front of the maximum.
+inline constexpr int32_t kMaxGlyph = 10;
 
 // One device pixel in layout units: just over 1 / ui_scale, so that a frame grown by
 // it shows at least one pixel at any window size.

@@ -11,12 +11,8 @@ namespace quenlow::Interface {
 namespace {
 
 constexpr int32_t kBackgroundImage = 1109;
-constexpr int32_t kLevelImage = 1000;
-constexpr int32_t kLevelFont = 2;
 constexpr int32_t kHpFont = 4;
 constexpr int32_t kMaxFont = 7;
-constexpr int32_t kMaxGlyph = 10;
-constexpr uint32_t kFrameColour = 0xFF000000u;
 constexpr widget::rect_t kGaugeRect{76, 19, 148, 21};
 constexpr float kOffscreenX = -300.0f;
 
@@ -85,8 +81,8 @@ void vl_drawer_t::update_loss(bool rebuild) {
     }
     hp_text->set_number(shown_int(hp))->set_alpha(a);
     if (rebuild || !frame) {
-        frame = gauge_node->add(
-            std::make_shared<widget::solid_box_t>(grown(kGaugeRect, one_device_pixel()), kFrameColour, 1.0));
+        frame = gauge_node->add(std::make_shared<widget::solid_box_t>(grown(kGaugeRect, one_device_pixel()),
+                                                                      kHpFrameColour, 1.0));
         // The gauge is made again after its new frame, so that it draws over it.
         gauge.reset();
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/actors/panel_commands.h"
+#include "battle/hud/battle_presentation.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/dp_drawer_base.h"
 #include "battle/hud/pc_drawer.h"
@@ -303,6 +304,40 @@ TEST_F(HudPanels, TornDownCoreRunsNoPendingRelocation) {
     EXPECT_TRUE(cockpit->valet_relocater.expired());
     EXPECT_TRUE(dp_made.empty());
     EXPECT_TRUE(panel.expired());
+}
+
+TEST_F(HudPanels, TheBattlePresentationShowsThePanels) {
+    Interface::facade_t* view = facade.get();
+    auto presentation = Interface::make_battle_presentation(std::move(facade));
+    battle::presentation_t::panel_values_t v;
+    v.unit_record = 5;
+    v.level = 8;
+    v.hp = 40;
+    v.hp_max = 50;
+    presentation->make_player_panels(v);
+    ASSERT_TRUE(cockpit->pc_drawer);
+    EXPECT_EQ(Number(*cockpit->pc_drawer->hp_text), 40);
+    EXPECT_EQ(Number(*cockpit->pc_drawer->level_text), 8);
+    presentation->set_pc_hp(10, 50, false);
+    Run(2.0);
+    EXPECT_EQ(Number(*cockpit->pc_drawer->hp_text), 10);
+
+    battle::valet_panel_t panel;
+    panel.unit_id = 20;
+    panel.record_id = 600;
+    panel.level = 2;
+    panel.hp = 5;
+    panel.hp_max = 9;
+    presentation->add_valet_cockpit(panel);
+    presentation->relocate_valets();
+    auto vl = cockpit->find_valet_drawer(20);
+    ASSERT_TRUE(vl);
+    EXPECT_EQ(vl->position.y, 78.0f);
+    EXPECT_EQ(DrawnX(*vl), 0.0f);
+    // The unit's actor goes: its panel leaves.
+    view->implement->cockpit->remove_valet_cockpit(20, false);
+    EXPECT_FALSE(cockpit->find_valet_drawer(20));
+    presentation.reset();
 }
 
 // ---- on the device -------------------------------------------------------------------------------------
