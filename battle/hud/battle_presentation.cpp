@@ -5,6 +5,7 @@
 #include "battle/actors/actor.h"
 #include "battle/actors/facade.h"
 #include "battle/actors/footer.h"
+#include "battle/actors/panel_commands.h"
 #include "battle/base/emission_service.h"
 #include "battle/hud/click_wait.h"
 #include "battle/hud/cockpit.h"
@@ -50,7 +51,12 @@ public:
     }
     void regard_focus() override { facade_->get_sub_container()->push(facade_->regard_focus()); }
     void set_markers(const std::set<int32_t>& unit_ids) override { main(facade_->set_markers(unit_ids)); }
-    void make_player_panels(const panel_values_t&) override {}
+    void make_player_panels(const panel_values_t& v) override {
+        auto* cockpit = dynamic_cast<cockpit_t*>(facade_->implement->cockpit.get());
+        if (!cockpit) return;
+        cockpit->create_panels(v.unit_record, v.level, {v.hp, v.mp, v.tp}, {v.hp_max, v.mp_max, v.tp_max},
+                               v.floor_number);
+    }
     void set_marker_value(uint32_t value) override {
         main(facade_->set_marker_value(static_cast<int32_t>(value)));
         main(facade_->update_markers());
@@ -62,7 +68,7 @@ public:
     void flash_mp_pip(int32_t) override {}
     void play_se(const char* name, float) override { play_hud_sound(name); }
     void set_dp(int32_t dp) override { main(facade_->set_dp(dp, false)); }
-    void relocate_valets() override {}
+    void relocate_valets() override { main(facade_->relocate_valets()); }
     void set_miasma(int32_t stage, bool restoring) override {
         facade_->get_main_container()->push(facade_->set_miasma(stage, restoring));
     }
@@ -107,6 +113,11 @@ public:
     // ---- the party's panels
     void set_pc_hp(double hp, double hp_max, bool animate) override {
         main(facade_->set_pc_hp(hp, hp_max, !animate));
+    }
+    void set_pc_gauge_value(int32_t race) override { main(make_set_pc_face_command(*facade_, race)); }
+    void add_valet_cockpit(const battle::valet_panel_t& panel) override {
+        main(facade_->add_valet_cockpit(panel.unit_id, panel.record_id, panel.level, panel.hp, panel.hp_max,
+                                        panel.order, panel.order_flag));
     }
     void set_tp(int32_t tp, int32_t tp_max, int32_t unit_id) override {
         main(facade_->set_tp(tp, tp_max, unit_id));
