@@ -40,7 +40,10 @@ public:
         if (battle::act::emission_services().emit_orders)
             battle::act::emission_services().emit_orders(*facade_, orders);
     }
-    void show_caption(const std::string&, std::weak_ptr<void>) override {}
+    void show_caption(const std::string& text, std::weak_ptr<void> owner) override {
+        facade_->get_sub_container()->push(
+            facade_->show_caption(counted_string_t::from_std_string(text), std::move(owner), false));
+    }
     void show_alert(bool) override {}
     void open_radar(int32_t) override {}
     void regard_focus() override { facade_->get_sub_container()->push(facade_->regard_focus()); }
@@ -54,7 +57,9 @@ public:
     void set_mp(int32_t mp, int32_t mp_max) override {
         facade_->get_sub_container()->push(facade_->set_mp(mp, mp_max, false));
     }
-    void flash_mp_pip(int32_t) override {}
+    void flash_mp_pip(int32_t index) override {
+        facade_->get_sub_container()->push(facade_->flash_mp_pip(index));
+    }
     void play_se(const char* name, float) override { play_hud_sound(name); }
     void set_dp(int32_t dp) override { main(facade_->set_dp(dp, false)); }
     void relocate_valets() override {}
@@ -104,7 +109,9 @@ public:
         facade_->backup_markers(scope);
         return true;
     }
-    std::set<int32_t> read_marker(const tagged_node_t& root) override { return facade_->restore_markers(root); }
+    std::set<int32_t> read_marker(const tagged_node_t& root) override {
+        return facade_->restore_markers(root);
+    }
     void restore_the_world(std::function<void(std::shared_ptr<void>)> keep) override {
         node_ptr stop = facade_->the_world([keep = std::move(keep)](std::shared_ptr<const void> handle) {
             if (keep && handle) keep(std::const_pointer_cast<void>(std::move(handle)));
@@ -132,7 +139,8 @@ void install_controller_slots() {
     };
     slots.facade = []() -> const interface_t* { return current_facade(); };
     slots.update_markers = [] {
-        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr) f->implement->update_markers();
+        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr)
+            f->implement->update_markers();
     };
     // A unit leaving through an exit falls into the pit at the ordinary rate.
     slots.drop_motion = [](int32_t unit) -> node_ptr {
