@@ -36,8 +36,6 @@ constexpr box_place_t kBoxPlaces[3][3] = {
 dp_drawer_t::dp_drawer_t(const std::shared_ptr<dp_drawer_t>& self, core::core_t* scene_core, double loss)
     : movable_widgets_drawer_t(self, scene_core, kHiddenPosition) {
     loss_alpha = loss;
-    dp_max = battle::unit::dp_curve().highest_value;
-    stage_size = dp_max / 3;
     percent_base = config_table_get_int(41, 100);
     title_box =
         add(std::make_shared<widget::image_box_t>(kTitleImage, platform::d3d::Vector2{0, 0}, 1.0, 1.0f));
@@ -45,10 +43,8 @@ dp_drawer_t::dp_drawer_t(const std::shared_ptr<dp_drawer_t>& self, core::core_t*
         stage_boxes[box] = add(std::make_shared<widget::image_box_t>(kStageImage, kBasePoint, 0.0, 1.0f));
         for (int32_t part = 0; part < 3; ++part) {
             const int32_t k = box * 3 + part;
-            auto segment = std::make_shared<widget::image_gauge_t>(kFirstSegmentImage + k, widget::dir_right,
-                                                                   kBasePoint, 1.0f, 0.0);
-            segment->set_range(k * stage_size / 3, (k + 1) * stage_size / 3);
-            segments[k] = add(std::move(segment));
+            segments[k] = add(std::make_shared<widget::image_gauge_t>(
+                kFirstSegmentImage + k, widget::dir_right, kBasePoint, 1.0f, 0.0));
         }
     }
     number_text = std::make_shared<widget::image_text_t>(
@@ -56,6 +52,15 @@ dp_drawer_t::dp_drawer_t(const std::shared_ptr<dp_drawer_t>& self, core::core_t*
     number_text->set_align(1, 1);
     number_text->set_suffix(10);
     add(number_text);
+    set_maximum(battle::unit::dp_curve().highest_value);
+}
+
+void dp_drawer_t::set_maximum(int32_t maximum) {
+    dp_max = maximum;
+    stage_size = dp_max / 3;
+    for (int64_t k = 0; k < 9; ++k)
+        segments[k]->set_range(static_cast<double>(k * stage_size / 3),
+                               static_cast<double>((k + 1) * stage_size / 3));
 }
 
 std::shared_ptr<dp_drawer_t> make_dp_drawer(core::core_t& core, double loss_alpha) {

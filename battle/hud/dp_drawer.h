@@ -25,6 +25,9 @@ class dp_drawer_t : public movable_widgets_drawer_t, public has_update_loss_t {
 public:
     dp_drawer_t(const std::shared_ptr<dp_drawer_t>& self, core::core_t* core, double loss_alpha);
 
+    // The greatest DP: the stage size is a third of it and each box's three segments
+    // share the stage's range. Made with the greatest DP cost of the deviltry lists.
+    void set_maximum(int32_t dp_max);
     // Clamps to [0, dp_max] and rolls (or jumps) there.
     void set_dp(int32_t dp, bool at_once);
     // Slides in to stay (while owned by the core).
