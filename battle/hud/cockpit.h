@@ -34,8 +34,9 @@ class pc_drawer_t;
 class mp_drawer_t;
 class tp_drawer_t;
 class dp_drawer_t;
+class dp_drawer_base_t;
 class vl_drawer_t;
-class vl_relocater_t;
+class valet_relocater_t;
 class floor_drawer_t;
 class caption_drawer_t;
 class scope_t;
@@ -86,11 +87,11 @@ public:
     std::shared_ptr<pc_drawer_t> pc_drawer;
     std::shared_ptr<mp_drawer_t> mp_drawer;
     std::shared_ptr<tp_drawer_t> tp_drawer;
-    std::weak_ptr<dp_drawer_t> dp_drawer;
+    std::weak_ptr<dp_drawer_base_t> dp_drawer;
     // Companion panels by unit id.
     std::map<int32_t, std::weak_ptr<vl_drawer_t>> valet_drawers;
     std::map<int32_t, std::weak_ptr<vl_drawer_t>> valet_drawers2;
-    std::weak_ptr<vl_relocater_t> valet_relocater;
+    std::weak_ptr<valet_relocater_t> valet_relocater;
     int32_t dp_value = 0;
     std::shared_ptr<floor_drawer_t> floor_drawer;
     std::shared_ptr<caption_drawer_t> caption_drawer;
