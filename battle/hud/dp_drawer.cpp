@@ -34,7 +34,7 @@ constexpr box_place_t kBoxPlaces[3][3] = {
 }  // namespace
 
 dp_drawer_t::dp_drawer_t(const std::shared_ptr<dp_drawer_t>& self, core::core_t* scene_core, double loss)
-    : movable_widgets_drawer_t(self, scene_core, kHiddenPosition) {
+    : dp_drawer_base_t(self, scene_core, kHiddenPosition) {
     loss_alpha = loss;
     percent_base = config_table_get_int(41, 100);
     title_box =
@@ -65,6 +65,12 @@ void dp_drawer_t::set_maximum(int32_t maximum) {
 
 std::shared_ptr<dp_drawer_t> make_dp_drawer(core::core_t& core, double loss_alpha) {
     return pre_shared::make_pre_shared<dp_drawer_t>(&core, loss_alpha);
+}
+
+void install_dp_drawer() {
+    dp_drawer_maker() = [](core::core_t* core, double loss_alpha) -> std::shared_ptr<dp_drawer_base_t> {
+        return core ? make_dp_drawer(*core, loss_alpha) : nullptr;
+    };
 }
 
 void dp_drawer_t::set_dp(int32_t dp, bool at_once) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "battle/hud/dp_drawer_base.h"
 #include "battle/hud/widgets_drawer.h"
 #include "menu/widget/image.h"
 #include "menu/widget/image_text.h"
@@ -21,7 +22,7 @@ class core_t;
 
 namespace quenlow::Interface {
 
-class dp_drawer_t : public movable_widgets_drawer_t, public has_update_loss_t {
+class dp_drawer_t : public dp_drawer_base_t {
 public:
     dp_drawer_t(const std::shared_ptr<dp_drawer_t>& self, core::core_t* core, double loss_alpha);
 
@@ -29,11 +30,11 @@ public:
     // share the stage's range. Made with the greatest DP cost of the deviltry lists.
     void set_maximum(int32_t dp_max);
     // Clamps to [0, dp_max] and rolls (or jumps) there.
-    void set_dp(int32_t dp, bool at_once);
+    void set_dp(int32_t dp, bool at_once) override;
     // Slides in to stay (while owned by the core).
-    void show(bool at_once);
+    void show(bool at_once) override;
     // Slides out and ends itself on arrival.
-    void hide(bool at_once);
+    void hide(bool at_once) override;
     // Lays out and fades the boxes, segments and number for the shown value.
     void refresh();
     void update_loss() override;
@@ -50,10 +51,10 @@ public:
     std::array<std::shared_ptr<widget::image_box_t>, 3> stage_boxes;
     std::array<std::shared_ptr<widget::image_gauge_t>, 9> segments;
     std::shared_ptr<widget::image_text_t> number_text;
-    // Negative: shown without a limit; positive: seconds until it hides itself.
-    double hide_timer = 0.0;
 };
 
 std::shared_ptr<dp_drawer_t> make_dp_drawer(core::core_t& core, double loss_alpha);
+// Puts `make_dp_drawer` in place for the companion panels.
+void install_dp_drawer();
 
 }  // namespace quenlow::Interface
