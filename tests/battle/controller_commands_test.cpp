@@ -13,6 +13,7 @@
 #include "battle/actors/facade.h"
 #include "battle/ai/ai_services.h"
 #include "battle/hud/battle_presentation.h"
+#include "battle/hud/caption_drawer.h"
 #include "battle/hud/cockpit.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/main.h"
@@ -174,6 +175,25 @@ TEST_F(ControllerCommandsTest, LogLinesAndWaitsChainBehindTheHead) {
     s.log_guarded(nullptr, 10, "again", skip);
     Drive();
     EXPECT_EQ(History(), "7: first\r\n10: again\r\n");
+}
+
+// The camp menu's caption shows in the battle's banner while the menu lives.
+TEST_F(ControllerCommandsTest, ACaptionShowsWhileItsOwnerLives) {
+    auto cockpit = std::dynamic_pointer_cast<Interface::cockpit_t>(facade->implement->cockpit);
+    ASSERT_TRUE(cockpit);
+    if (!cockpit->caption_drawer) cockpit->caption_drawer = Interface::make_caption_drawer(*bs);
+    auto& banner = *cockpit->caption_drawer;
+    ASSERT_TRUE(bt::screen_services().show_caption);
+    auto window = std::make_shared<int>(0);
+    bt::screen_services().show_caption("B3F", window);
+    Drive();
+    ASSERT_TRUE(banner.text);
+    EXPECT_EQ(banner.text->text, "B3F");
+    Steps(1.0);
+    EXPECT_EQ(banner.state, Interface::caption_drawer_t::shown);
+    window.reset();
+    Steps(1.0);
+    EXPECT_EQ(banner.state, Interface::caption_drawer_t::hidden);
 }
 
 TEST_F(ControllerCommandsTest, TheHistoryOpensOnlyOverLines) {
