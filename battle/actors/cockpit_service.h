@@ -16,6 +16,13 @@ namespace quenlow::Interface {
 
 class implement_t;
 
+// A companion panel's place in the column: panels sort by trailing (false first), then
+// rank (an unbound -1 last).
+struct valet_order_t {
+    int32_t rank = -1;
+    bool trailing = false;
+};
+
 class cockpit_i {
 public:
     virtual ~cockpit_i() = default;
@@ -41,6 +48,23 @@ public:
     // A caption shown while its owner lives (a null text shows nothing).
     virtual void show_caption(const counted_string_t& /*text*/, std::weak_ptr<void> /*owner*/,
                               bool /*at_once*/) {}
+
+    // ---- the player and companion panels, as the facade's commands change them
+    // (nothing by default). A command that finds no panel does nothing.
+    // A change of HP or maximum rolls the number and gauge, or jumps at once.
+    virtual void set_pc_hp(double /*hp*/, double /*max_hp*/, bool /*at_once*/) {}
+    virtual void set_pc_level(int32_t /*level*/) {}
+    // The player panel shows the face of this btActor record.
+    virtual void set_pc_face(int32_t /*unit*/) {}
+    // A panel for the companion (or new values for its panel), bound to the unit.
+    virtual void add_valet(int32_t /*unit*/, int32_t /*valet*/, int32_t /*level*/, double /*hp*/,
+                           double /*max_hp*/, valet_order_t /*order*/) {}
+    // Every companion panel jumps to its row now.
+    virtual void relocate_valets_now() {}
+    virtual void set_valet_hp(int32_t /*unit*/, double /*hp*/, double /*max_hp*/) {}
+    virtual void set_valet_hp_by_valet(int32_t /*valet*/, double /*hp*/, double /*max_hp*/) {}
+    virtual void set_valet_level(int32_t /*unit*/, int32_t /*level*/) {}
+    virtual void set_valet_level_by_valet(int32_t /*valet*/, int32_t /*level*/) {}
 };
 
 using cockpit_maker_t = std::function<std::shared_ptr<cockpit_i>(implement_t& implement)>;

@@ -6,6 +6,7 @@
 #include "battle/actors/actor.h"
 #include "battle/actors/height_motions.h"
 #include "battle/actors/motions.h"
+#include "battle/actors/panel_commands.h"
 #include "battle/actors/warp.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/battle_options.h"
@@ -158,14 +159,33 @@ node_ptr facade_t::push_core_weak(std::weak_ptr<void> blocker) const {
     });
 }
 
+// ---- the player and companion panels --------------------------------------------------------
+
+node_ptr facade_t::set_pc_hp(double hp, double max_hp, bool at_once) const {
+    return make_set_pc_hp_command(*this, hp, max_hp, at_once);
+}
+node_ptr facade_t::set_pc_level(int32_t level) const {
+    return make_set_pc_level_command(*this, level);
+}
+node_ptr facade_t::set_valet_hp(int32_t unit, double hp, double max_hp) const {
+    return make_set_valet_hp_command(*this, unit, hp, max_hp);
+}
+node_ptr facade_t::set_valet_hp_by_valet(int32_t valet, double hp, double max_hp) const {
+    return make_set_valet_hp_by_valet_command(*this, valet, hp, max_hp);
+}
+node_ptr facade_t::set_valet_level(int32_t unit, int32_t level) const {
+    return make_set_valet_level_command(*this, unit, level);
+}
+node_ptr facade_t::add_valet_cockpit(int32_t unit, int32_t valet, int32_t level, double hp, double max_hp,
+                                     int32_t rank, bool trailing) const {
+    return make_add_valet_cockpit_command(*this, unit, valet, level, hp, max_hp, {rank, trailing});
+}
+node_ptr facade_t::relocate_valets() const {
+    return make_relocate_valets_command(*this);
+}
+
 // ---- subjects of other parts of the screen: they end at once -------------------------------
 
-node_ptr facade_t::set_pc_hp(double, double, bool) const {
-    return callback({});
-}
-node_ptr facade_t::set_valet_hp(int32_t, double, double) const {
-    return callback({});
-}
 node_ptr facade_t::set_footer_hp(int32_t, double, double, int32_t) const {
     return callback({});
 }

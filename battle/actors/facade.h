@@ -53,8 +53,16 @@ public:
     node_ptr look_at2(int32_t arg, const stratum::both_edge_t& area, float height) const override;
     node_ptr warp_execute(int32_t unit, std::shared_ptr<warp_t> warp,
                           std::shared_ptr<int> token) const override;
+    // The player and companion panels (panel_commands.h).
     node_ptr set_pc_hp(double hp, double max_hp, bool at_once) const override;
+    node_ptr set_pc_level(int32_t level) const override;
     node_ptr set_valet_hp(int32_t unit, double hp, double max_hp) const override;
+    node_ptr set_valet_hp_by_valet(int32_t valet, double hp, double max_hp) const;
+    node_ptr set_valet_level(int32_t unit, int32_t level) const override;
+    // The valet's panel (made when missing) bound to the unit, in the order {rank, trailing}.
+    node_ptr add_valet_cockpit(int32_t unit, int32_t valet, int32_t level, double hp, double max_hp,
+                               int32_t rank, bool trailing) const override;
+    node_ptr relocate_valets() const;
     node_ptr set_footer_hp(int32_t unit, double hp, double max_hp, int32_t kind) const override;
     node_ptr pop_hp2(const stratum::both_edge_t& area, const stratum::both_edge_t& area2, int32_t unit,
                      double amount, int32_t style) const override;

@@ -4,6 +4,7 @@
 
 #include "battle/actors/actor.h"
 #include "battle/actors/facade.h"
+#include "battle/actors/panel_commands.h"
 #include "battle/base/emission_service.h"
 #include "battle/hud/click_wait.h"
 #include "battle/hud/cockpit.h"
@@ -48,7 +49,12 @@ public:
     void open_radar(int32_t) override {}
     void regard_focus() override { facade_->get_sub_container()->push(facade_->regard_focus()); }
     void set_markers(const std::set<int32_t>& unit_ids) override { main(facade_->set_markers(unit_ids)); }
-    void make_player_panels(const panel_values_t&) override {}
+    void make_player_panels(const panel_values_t& v) override {
+        auto* cockpit = dynamic_cast<cockpit_t*>(facade_->implement->cockpit.get());
+        if (!cockpit) return;
+        cockpit->create_panels(v.unit_record, v.level, {v.hp, v.mp, v.tp}, {v.hp_max, v.mp_max, v.tp_max},
+                               v.floor_number);
+    }
     void set_marker_value(uint32_t value) override {
         main(facade_->set_marker_value(static_cast<int32_t>(value)));
         main(facade_->update_markers());
@@ -62,7 +68,7 @@ public:
     }
     void play_se(const char* name, float) override { play_hud_sound(name); }
     void set_dp(int32_t dp) override { main(facade_->set_dp(dp, false)); }
-    void relocate_valets() override {}
+    void relocate_valets() override { main(facade_->relocate_valets()); }
     void set_miasma(int32_t stage, bool restoring) override {
         facade_->get_main_container()->push(facade_->set_miasma(stage, restoring));
     }
@@ -100,6 +106,11 @@ public:
     void set_pc_hp(double hp, double hp_max, bool animate) override {
         main(facade_->set_pc_hp(hp, hp_max, !animate));
     }
+    void set_pc_gauge_value(int32_t race) override { main(make_set_pc_face_command(*facade_, race)); }
+    void add_valet_cockpit(const battle::valet_panel_t& panel) override {
+        main(facade_->add_valet_cockpit(panel.unit_id, panel.record_id, panel.level, panel.hp, panel.hp_max,
+                                        panel.order, panel.order_flag));
+    }
     void set_tp(int32_t tp, int32_t tp_max, int32_t unit_id) override {
         main(facade_->set_tp(tp, tp_max, unit_id));
     }
@@ -109,7 +120,9 @@ public:
         facade_->backup_markers(scope);
         return true;
     }
-    std::set<int32_t> read_marker(const tagged_node_t& root) override { return facade_->restore_markers(root); }
+    std::set<int32_t> read_marker(const tagged_node_t& root) override {
+        return facade_->restore_markers(root);
+    }
     void restore_the_world(std::function<void(std::shared_ptr<void>)> keep) override {
         node_ptr stop = facade_->the_world([keep = std::move(keep)](std::shared_ptr<const void> handle) {
             if (keep && handle) keep(std::const_pointer_cast<void>(std::move(handle)));
@@ -137,7 +150,8 @@ void install_controller_slots() {
     };
     slots.facade = []() -> const interface_t* { return current_facade(); };
     slots.update_markers = [] {
-        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr) f->implement->update_markers();
+        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr)
+            f->implement->update_markers();
     };
     // A unit leaving through an exit falls into the pit at the ordinary rate.
     slots.drop_motion = [](int32_t unit) -> node_ptr {

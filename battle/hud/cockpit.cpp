@@ -56,8 +56,6 @@ void cockpit_t::log_history_text(std::ostream& out) {
     for (const entry_t& e : sorted_history()) out << e.serial << ": " << plain_log_text(*e.text) << "\r\n";
 }
 
-void cockpit_t::remove_valet_cockpit(int32_t, bool) {}
-
 void cockpit_t::show_dark(float level, int32_t key) {
     if (implement) darkness.show(*implement, level, key);
 }

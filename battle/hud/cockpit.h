@@ -60,7 +60,6 @@ public:
 
     void add_log(uint64_t serial, const counted_string_t& text, std::weak_ptr<void> guard) override;
     void log_history_text(std::ostream& out) override;
-    void remove_valet_cockpit(int32_t unit, bool at_once) override;
     void show_dark(float level, int32_t key) override;
     // The status panels (each in its panel's source file).
     void set_mp(int32_t value, int32_t max_mp, bool immediate) override;
@@ -71,6 +70,42 @@ public:
     // A history window over the lines (empty when there are none); direction > 0
     // shows the first line, else the last.
     std::weak_ptr<stable_log_t> open_log_history(int32_t direction, std::function<void()> on_close);
+
+    // ---- standing panels (made once per battle; each replaces the one before)
+    // The first values of the panels' current and limit records.
+    struct panel_record_t {
+        double hp = 0;
+        int32_t mp = 0;
+        int32_t tp = 0;
+    };
+    void create_panels(int32_t unit, int32_t level, const panel_record_t& current,
+                       const panel_record_t& limits, int32_t floor);
+
+    // ---- the player panel (commands of the facade)
+    void set_pc_hp(double hp, double max_hp, bool at_once) override;
+    void set_pc_level(int32_t level) override;
+    void set_pc_face(int32_t unit) override;
+
+    // ---- companion panels: changes ask for one relocation at the next advance pass
+    void add_valet_cockpit(int32_t valet, int32_t level, bool immediate, double hp, double max_hp);
+    // Binds the unit to the valet's panel; valet 0 unbinds the unit and returns the
+    // valet of its panel through `valet`.
+    void bind_valet_cockpit(int32_t unit, valet_order_t order, int32_t& valet, bool immediate);
+    // The unit's panel slides out and ends (the actor registry calls it).
+    void remove_valet_cockpit(int32_t unit, bool immediate) override;
+    void ensure_valet_relocater(bool immediate);
+    // Places every live panel in sort order, with the DP panel above them.
+    void relocate_valet_panels(bool immediate);
+    // The live panel still registered with its core, or null.
+    std::shared_ptr<vl_drawer_t> find_valet_drawer(int32_t unit) const;
+    std::shared_ptr<vl_drawer_t> find_valet_drawer_by_valet(int32_t valet) const;
+    void add_valet(int32_t unit, int32_t valet, int32_t level, double hp, double max_hp,
+                   valet_order_t order) override;
+    void relocate_valets_now() override;
+    void set_valet_hp(int32_t unit, double hp, double max_hp) override;
+    void set_valet_hp_by_valet(int32_t valet, double hp, double max_hp) override;
+    void set_valet_level(int32_t unit, int32_t level) override;
+    void set_valet_level_by_valet(int32_t valet, int32_t level) override;
 
     struct entry_t {
         uint64_t serial = 0;
@@ -88,7 +123,7 @@ public:
     std::shared_ptr<mp_drawer_t> mp_drawer;
     std::shared_ptr<tp_drawer_t> tp_drawer;
     std::weak_ptr<dp_drawer_base_t> dp_drawer;
-    // Companion panels by unit id.
+    // Companion panels by valet id, and the panel of each bound unit id.
     std::map<int32_t, std::weak_ptr<vl_drawer_t>> valet_drawers;
     std::map<int32_t, std::weak_ptr<vl_drawer_t>> valet_drawers2;
     std::weak_ptr<valet_relocater_t> valet_relocater;

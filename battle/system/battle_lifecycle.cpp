@@ -181,6 +181,7 @@ void battle_system_t::on_initialized() {
 void battle_system_t::run_floor_start(unit::player_unit_t& player) {
     presentation_t::panel_values_t v;
     v.unit_record = player.data_id();
+    v.level = player.level();
     v.hp_max = player.max_hp();
     v.mp_max = data::get_ivalue(14);
     v.tp_max = config_table_get_int(3, 1);

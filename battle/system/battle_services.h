@@ -98,6 +98,7 @@ public:
     // ---- the cockpit at a floor start ----
     struct panel_values_t {
         int32_t unit_record = 0;  // the player's unit record id
+        int32_t level = 0;
         double hp = 0, hp_max = 0;
         int32_t mp = 0, mp_max = 0;
         int32_t tp = 0, tp_max = 0;

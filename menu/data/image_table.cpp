@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "data/record_tables.h"
 
@@ -45,6 +47,19 @@ image_picture_t image_picture(const imageinf_t& image) {
     if (name.substr(0, kSpritePrefix.size()) == kSpritePrefix)
         return {kSpriteFileId, std::string(name.substr(kSpritePrefix.size()))};
     return {kPictureFileId, std::string(name)};
+}
+
+imageinf_t inline_imageinf(std::string_view file_name) {
+    imageinf_t record{};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    record.write_f32(8, 0.0f);
+    record.write_f32(12, 0.0f);
+    record.write_f32(16, 0.0f);
+    record.write_f32(20, 0.0f);
+    record.write_f32(24, nan);
+    record.write_f32(28, nan);
+    std::memcpy(record.raw + 32, file_name.data(), std::min<size_t>(file_name.size(), 32));
+    return record;
 }
 
 std::pair<const charcodeinf_t*, const charcodeinf_t*> charcode_records(int32_t font_id) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "data/record_types.h"
@@ -35,6 +36,10 @@ struct image_picture_t {
     std::string name;
 };
 image_picture_t image_picture(const imageinf_t& image);
+
+// A record that names a picture file directly (the first 32 bytes of the name): the
+// whole picture, anchored at its top left corner.
+imageinf_t inline_imageinf(std::string_view file_name);
 
 // Every "btChCode" record of a font id, in table order.
 std::pair<const charcodeinf_t*, const charcodeinf_t*> charcode_records(int32_t font_id);

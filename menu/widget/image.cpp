@@ -109,6 +109,16 @@ template class image_box_t<widget::image_gauge_t>;
 image_box_t::image_box_t(int32_t image_id, const d3d::Vector2& at, double a, float s)
     : detail::image_box_t<image_box_t>(find_imageinf(image_id), at, a, s) {}
 
+namespace {
+// The record of an inline source lives as a temporary until the base is built.
+const imageinf_t* record_address(const imageinf_t& record) {
+    return &record;
+}
+}  // namespace
+
+image_box_t::image_box_t(const image_file_t& file, const d3d::Vector2& at, double a, float s)
+    : detail::image_box_t<image_box_t>(record_address(inline_imageinf(file.name)), at, a, s) {}
+
 image_gauge_t::image_gauge_t(int32_t image_id, directional_t dir, const d3d::Vector2& at, float s, double a)
     : detail::image_box_t<image_gauge_t>(find_imageinf(image_id), at, a, s) {
     direction = dir;

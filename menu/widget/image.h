@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "menu/draw/helpers.h"
 #include "menu/draw/node.h"
@@ -52,9 +53,15 @@ protected:
 
 }  // namespace detail
 
+// A picture file named inline rather than by image id (see `inline_imageinf`).
+struct image_file_t {
+    std::string name;
+};
+
 class image_box_t : public detail::image_box_t<image_box_t> {
 public:
     image_box_t(int32_t image_id, const platform::d3d::Vector2& position, double alpha, float scale);
+    image_box_t(const image_file_t& file, const platform::d3d::Vector2& position, double alpha, float scale);
     image_box_t(const imageinf_t* record, const platform::d3d::Vector2& position, double alpha, float scale)
         : detail::image_box_t<image_box_t>(record, position, alpha, scale) {}
 };
