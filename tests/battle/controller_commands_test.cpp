@@ -15,6 +15,8 @@
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/caption_drawer.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/mp_drawer.h"
+#include "battle/hud/tp_drawer.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
@@ -194,6 +196,36 @@ TEST_F(ControllerCommandsTest, ACaptionShowsWhileItsOwnerLives) {
     window.reset();
     Steps(1.0);
     EXPECT_EQ(banner.state, Interface::caption_drawer_t::hidden);
+}
+
+// A floor start makes the standing panels; the battle's MP, TP, DP and caption
+// requests reach them through the presentation.
+TEST_F(ControllerCommandsTest, TheFloorStartsPanelsFollowTheBattle) {
+    auto cockpit = std::dynamic_pointer_cast<Interface::cockpit_t>(facade->implement->cockpit);
+    ASSERT_TRUE(cockpit);
+    bs->run_floor_start(*player);
+    ASSERT_TRUE(cockpit->mp_drawer);
+    ASSERT_TRUE(cockpit->tp_drawer);
+    ASSERT_TRUE(cockpit->floor_drawer);
+    ASSERT_TRUE(cockpit->caption_drawer);
+    EXPECT_EQ(cockpit->floor_drawer->floor,
+              std::max(1, static_cast<int32_t>(bs->floor_info.kind_word & 0xFFFF)));
+
+    bs->interface->set_mp(2, 4);
+    bs->interface->flash_mp_pip(1);
+    bs->interface->set_tp(25, 100, player->id);
+    bs->interface->set_dp(6);
+    auto token = std::make_shared<int>(0);
+    bs->interface->show_caption("B4F", token);
+    Drive();
+    Steps(2.0);
+    EXPECT_EQ(cockpit->mp_drawer->value, 2);
+    EXPECT_EQ(cockpit->mp_drawer->pips.size(), 4u);
+    EXPECT_EQ(cockpit->mp_drawer->mp.shown, 2.0);
+    EXPECT_EQ(cockpit->tp_drawer->percent.shown, 25.0);
+    EXPECT_EQ(cockpit->dp_value, 6);
+    ASSERT_TRUE(cockpit->caption_drawer->text);
+    EXPECT_EQ(cockpit->caption_drawer->text->text, "B4F");
 }
 
 TEST_F(ControllerCommandsTest, TheHistoryOpensOnlyOverLines) {
