@@ -61,6 +61,19 @@ public:
     // Marks the floor cells (y * width + x) on the radar map and redraws them.
     virtual void touch_radar(const std::vector<uint32_t>& /*cells*/) {}
 
+    // ---- the status panels (each does nothing while its panel is missing)
+    // MP value and maximum: the pips follow at once, the number rolls unless immediate.
+    virtual void set_mp(int32_t /*value*/, int32_t /*max_mp*/, bool /*immediate*/) {}
+    // A flash over the MP pip of the index.
+    virtual void flash_mp_pip(int32_t /*index*/) {}
+    // TP out of its maximum, shown as a rolling percentage.
+    virtual void set_tp(int32_t /*tp*/, int32_t /*tp_max*/) {}
+    // The DP value, kept for the DP panel even while it is not shown.
+    virtual void set_dp(int32_t /*dp*/, bool /*at_once*/) {}
+    // A caption shown while its owner lives (a null text shows nothing).
+    virtual void show_caption(const counted_string_t& /*text*/, std::weak_ptr<void> /*owner*/,
+                              bool /*at_once*/) {}
+
     // ---- the player and companion panels, as the facade's commands change them
     // (nothing by default). A command that finds no panel does nothing.
     // A change of HP or maximum rolls the number and gauge, or jumps at once.

@@ -193,15 +193,6 @@ node_ptr facade_t::relocate_valets() const {
 
 // ---- subjects of other parts of the screen: they end at once -------------------------------
 
-node_ptr facade_t::set_mp(int32_t, int32_t, bool) const {
-    return callback({});
-}
-node_ptr facade_t::set_tp(int32_t, int32_t, int32_t) const {
-    return callback({});
-}
-node_ptr facade_t::set_dp(int32_t, bool) const {
-    return callback({});
-}
 node_ptr facade_t::play_anime_state_tracked(int32_t unit, int32_t state, std::weak_ptr<void> slot,
                                             std::shared_ptr<void> kept) const {
     const std::string name = anime_state_name(state);

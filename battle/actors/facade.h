@@ -68,7 +68,7 @@ public:
     node_ptr pop_subject_mark(const stratum::both_edge_t& area, int32_t unit) const override;
     node_ptr set_mp(int32_t mp, int32_t max_mp, bool flag) const override;
     node_ptr set_tp(int32_t tp, int32_t limit, int32_t unit) const override;
-    node_ptr set_dp(int32_t dp, bool flag) const override;
+    node_ptr set_dp(int32_t dp, bool at_once) const override;
     node_ptr speak_subject(const std::vector<voice_entry>& voices,
                            const std::set<voice_entry>& follow_ups) const override;
     node_ptr play_anime_state_tracked(int32_t unit, int32_t state, std::weak_ptr<void> slot,
@@ -222,6 +222,12 @@ public:
     // A darkness request of the key (0 or less withdraws it), kept by the cockpit.
     node_ptr show_dark(float level, int32_t key) const override;
 
+    // ---- the status panels (facade_panels.cpp); without a panel the work does nothing
+    // The flag of `set_mp` is not used: its number always rolls.
+    node_ptr flash_mp_pip(int32_t index) const;
+    // Shows the text while the owner lives; the null text shows nothing.
+    node_ptr show_caption(counted_string_t text, std::weak_ptr<void> owner, bool at_once) const;
+
     // ---- pop-ups, condition icons and overlays drawn by the HUD
     node_ptr pop_exclamation(stratum::cell_t cell) const;
     // Screen overlays kept by the cockpit: the scope of a size while its owner lives
@@ -305,5 +311,8 @@ private:
 };
 
 std::unique_ptr<facade_t> make_facade(core::core_t* core, core::has_adv_t* scene_adv);
+
+// The MP panel's command (the panel clamps the value to [0, the maximum]).
+node_ptr make_set_mp_command(const facade_t& facade, int32_t value, int32_t max_mp, bool immediate);
 
 }  // namespace quenlow::Interface

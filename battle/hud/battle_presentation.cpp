@@ -43,7 +43,10 @@ public:
         if (battle::act::emission_services().emit_orders)
             battle::act::emission_services().emit_orders(*facade_, orders);
     }
-    void show_caption(const std::string&, std::weak_ptr<void>) override {}
+    void show_caption(const std::string& text, std::weak_ptr<void> owner) override {
+        facade_->get_sub_container()->push(
+            facade_->show_caption(counted_string_t::from_std_string(text), std::move(owner), false));
+    }
     void show_alert(bool on) override { main(facade_->show_alert(on, false)); }
     void open_radar(int32_t mode) override {
         if (auto cockpit = std::dynamic_pointer_cast<cockpit_t>(facade_->implement->cockpit))
@@ -65,7 +68,9 @@ public:
     void set_mp(int32_t mp, int32_t mp_max) override {
         facade_->get_sub_container()->push(facade_->set_mp(mp, mp_max, false));
     }
-    void flash_mp_pip(int32_t) override {}
+    void flash_mp_pip(int32_t index) override {
+        facade_->get_sub_container()->push(facade_->flash_mp_pip(index));
+    }
     void play_se(const char* name, float) override { play_hud_sound(name); }
     void set_dp(int32_t dp) override { main(facade_->set_dp(dp, false)); }
     void relocate_valets() override { main(facade_->relocate_valets()); }

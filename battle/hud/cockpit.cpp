@@ -6,6 +6,7 @@
 #include "battle/hud/alert.h"
 #include "battle/hud/click_wait.h"
 #include "battle/hud/dp_drawer_base.h"
+#include "battle/hud/dp_drawer.h"
 #include "battle/hud/log_text.h"
 #include "battle/hud/loss.h"
 #include "battle/hud/miasma.h"
@@ -200,6 +201,7 @@ std::weak_ptr<stable_log_t> cockpit_t::open_log_history(int32_t direction, std::
 }
 
 void install_cockpit() {
+    install_dp_drawer();
     cockpit_maker() = [](implement_t& implement) -> std::shared_ptr<cockpit_i> {
         return pre_shared::make_pre_shared<cockpit_t>(&implement, implement.core);
     };

@@ -79,6 +79,12 @@ public:
     void touch_radar(const std::vector<uint32_t>& cells) override;
     // Makes the radar on the first call; mode 0 means 2.
     void open_radar(int32_t mode);
+    // The status panels (each in its panel's source file).
+    void set_mp(int32_t value, int32_t max_mp, bool immediate) override;
+    void flash_mp_pip(int32_t index) override;
+    void set_tp(int32_t tp, int32_t tp_max) override;
+    void set_dp(int32_t dp, bool at_once) override;
+    void show_caption(const counted_string_t& text, std::weak_ptr<void> owner, bool at_once) override;
     // A history window over the lines (empty when there are none); direction > 0
     // shows the first line, else the last.
     std::weak_ptr<stable_log_t> open_log_history(int32_t direction, std::function<void()> on_close);

@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "battle/hud/caption_drawer.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/dp_drawer_base.h"
+#include "battle/hud/mp_drawer.h"
 #include "battle/hud/pc_drawer.h"
+#include "battle/hud/tp_drawer.h"
 #include "battle/hud/vl_drawer.h"
 #include "engine/core.h"
 
@@ -28,10 +31,15 @@ bool same_object(const std::weak_ptr<vl_drawer_t>& a, const std::weak_ptr<vl_dra
 // ---- standing panels ----------------------------------------------------------------------------------
 
 void cockpit_t::create_panels(int32_t unit, int32_t level, const panel_record_t& current,
-                              const panel_record_t& limits, int32_t /*floor*/) {
+                              const panel_record_t& limits, int32_t floor) {
     // A replaced panel leaves the picture with its reference.
     if (pc_drawer && pc_drawer->registered()) pc_drawer->suicide();
     pc_drawer = make_pc_drawer(core, unit, level, current.hp, limits.hp, true);
+    if (!core) return;
+    mp_drawer = make_mp_drawer(*core, current.mp, limits.mp, true);
+    tp_drawer = make_tp_drawer(*core, current.tp, limits.tp, true);
+    floor_drawer = make_floor_drawer(*core, floor, true);
+    caption_drawer = make_caption_drawer(*core);
 }
 
 // ---- the player panel ---------------------------------------------------------------------------------

@@ -105,6 +105,11 @@ void install_controller_commands() {
     slots.register_input_indicator = [](std::weak_ptr<void> object) {
         footer_t::request_show(std::move(object));
     };
+    slots.show_caption = [](const std::string& text, std::weak_ptr<void> owner) {
+        if (facade_t* f = current_facade())
+            f->get_sub_container()->push(
+                f->show_caption(counted_string_t::from_std_string(text), std::move(owner), false));
+    };
     slots.age_residua = [] {
         if (facade_t* f = current_facade()) f->implement->age_residua();
     };

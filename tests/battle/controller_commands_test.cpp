@@ -14,8 +14,11 @@
 #include "battle/actors/footer.h"
 #include "battle/ai/ai_services.h"
 #include "battle/hud/battle_presentation.h"
+#include "battle/hud/caption_drawer.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/radar.h"
+#include "battle/hud/mp_drawer.h"
+#include "battle/hud/tp_drawer.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
@@ -215,6 +218,55 @@ TEST_F(ControllerCommandsTest, LogLinesAndWaitsChainBehindTheHead) {
     s.log_guarded(nullptr, 10, "again", skip);
     Drive();
     EXPECT_EQ(History(), "7: first\r\n10: again\r\n");
+}
+
+// The camp menu's caption shows in the battle's banner while the menu lives.
+TEST_F(ControllerCommandsTest, ACaptionShowsWhileItsOwnerLives) {
+    auto cockpit = std::dynamic_pointer_cast<Interface::cockpit_t>(facade->implement->cockpit);
+    ASSERT_TRUE(cockpit);
+    if (!cockpit->caption_drawer) cockpit->caption_drawer = Interface::make_caption_drawer(*bs);
+    auto& banner = *cockpit->caption_drawer;
+    ASSERT_TRUE(bt::screen_services().show_caption);
+    auto window = std::make_shared<int>(0);
+    bt::screen_services().show_caption("B3F", window);
+    Drive();
+    ASSERT_TRUE(banner.text);
+    EXPECT_EQ(banner.text->text, "B3F");
+    Steps(1.0);
+    EXPECT_EQ(banner.state, Interface::caption_drawer_t::shown);
+    window.reset();
+    Steps(1.0);
+    EXPECT_EQ(banner.state, Interface::caption_drawer_t::hidden);
+}
+
+// A floor start makes the standing panels; the battle's MP, TP, DP and caption
+// requests reach them through the presentation.
+TEST_F(ControllerCommandsTest, TheFloorStartsPanelsFollowTheBattle) {
+    auto cockpit = std::dynamic_pointer_cast<Interface::cockpit_t>(facade->implement->cockpit);
+    ASSERT_TRUE(cockpit);
+    bs->run_floor_start(*player);
+    ASSERT_TRUE(cockpit->mp_drawer);
+    ASSERT_TRUE(cockpit->tp_drawer);
+    ASSERT_TRUE(cockpit->floor_drawer);
+    ASSERT_TRUE(cockpit->caption_drawer);
+    EXPECT_EQ(cockpit->floor_drawer->floor,
+              std::max(1, static_cast<int32_t>(bs->floor_info.kind_word & 0xFFFF)));
+
+    bs->interface->set_mp(2, 4);
+    bs->interface->flash_mp_pip(1);
+    bs->interface->set_tp(25, 100, player->id);
+    bs->interface->set_dp(6);
+    auto token = std::make_shared<int>(0);
+    bs->interface->show_caption("B4F", token);
+    Drive();
+    Steps(2.0);
+    EXPECT_EQ(cockpit->mp_drawer->value, 2);
+    EXPECT_EQ(cockpit->mp_drawer->pips.size(), 4u);
+    EXPECT_EQ(cockpit->mp_drawer->mp.shown, 2.0);
+    EXPECT_EQ(cockpit->tp_drawer->percent.shown, 25.0);
+    EXPECT_EQ(cockpit->dp_value, 6);
+    ASSERT_TRUE(cockpit->caption_drawer->text);
+    EXPECT_EQ(cockpit->caption_drawer->text->text, "B4F");
 }
 
 TEST_F(ControllerCommandsTest, TheHistoryOpensOnlyOverLines) {
