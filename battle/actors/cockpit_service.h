@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 
+#include "battle/base/cells.h"
 #include "olib/counted_string.h"
 
 namespace quenlow::Interface {
@@ -28,6 +29,9 @@ public:
     // Records the requester's darkness level under its key (0 or less withdraws it);
     // the strongest level darkens the scene.
     virtual void show_dark(float /*level*/, int32_t /*key*/) {}
+    // The exclamation mark over a cell, and a word pop-up of a HUD image over a cell.
+    virtual void pop_exclamation(const stratum::cell_t& /*cell*/) {}
+    virtual void pop_kotodama(const stratum::cell_t& /*cell*/, int32_t /*image*/) {}
 };
 
 using cockpit_maker_t = std::function<std::shared_ptr<cockpit_i>(implement_t& implement)>;

@@ -6,7 +6,7 @@
 // system makes one facade per battle through `make_facade`.
 //
 // Operations whose subject is drawn by the HUD panels return commands that end at once
-// until those parts exist.
+// until those parts exist; the pop-ups reach the HUD through the cockpit.
 // Main thread only.
 #pragma once
 
@@ -25,6 +25,8 @@
 #include "battle/base/interface.h"
 
 namespace quenlow::Interface {
+
+class arrow_t;
 
 class facade_t : public interface_t {
 public:
@@ -204,6 +206,13 @@ public:
 
     // ---- pop-ups, condition icons and overlays drawn by the HUD
     node_ptr pop_exclamation(stratum::cell_t cell) const;
+    // The word pop-up of a word's image (1015 + bits 20 to 23), and the youkon pop-up
+    // (image 1014; the count is not shown).
+    node_ptr pop_kotodama_at(stratum::cell_t cell, int32_t word) const override;
+    node_ptr pop_kotodama_at2(stratum::cell_t cell, int32_t count) const override;
+    // The red direction arrow between two world points, arcing `height` above the
+    // line; drawn while the caller holds it (null without a 3D layer).
+    std::shared_ptr<arrow_t> make_arrow(const vec3& from, const vec3& to, float height) const;
     node_ptr set_conditions(int32_t unit, std::vector<int32_t> conditions) const;
     node_ptr set_miasma(int32_t level, bool at_once) const;
 

@@ -5,6 +5,7 @@
 #include "battle/actors/implement.h"
 #include "battle/hud/click_wait.h"
 #include "battle/hud/log_text.h"
+#include "battle/hud/popups.h"
 #include "battle/system/battle_texts.h"
 #include "engine/core.h"
 #include "olib/checked_format.h"
@@ -59,6 +60,14 @@ void cockpit_t::remove_valet_cockpit(int32_t, bool) {}
 
 void cockpit_t::show_dark(float level, int32_t key) {
     if (implement) darkness.show(*implement, level, key);
+}
+
+void cockpit_t::pop_exclamation(const stratum::cell_t& cell) {
+    if (core) make_pop_exclamation(*core, cell);
+}
+
+void cockpit_t::pop_kotodama(const stratum::cell_t& cell, int32_t image) {
+    if (core) make_pop_kotodama(*core, image, cell);
 }
 
 void stable_log_t::on_suicide(bool owner_gone) {

@@ -61,6 +61,8 @@ public:
     void log_history_text(std::ostream& out) override;
     void remove_valet_cockpit(int32_t unit, bool at_once) override;
     void show_dark(float level, int32_t key) override;
+    void pop_exclamation(const stratum::cell_t& cell) override;
+    void pop_kotodama(const stratum::cell_t& cell, int32_t image) override;
     // A history window over the lines (empty when there are none); direction > 0
     // shows the first line, else the last.
     std::weak_ptr<stable_log_t> open_log_history(int32_t direction, std::function<void()> on_close);
