@@ -106,7 +106,9 @@ public:
         facade_->backup_markers(scope);
         return true;
     }
-    std::set<int32_t> read_marker(const tagged_node_t& root) override { return facade_->restore_markers(root); }
+    std::set<int32_t> read_marker(const tagged_node_t& root) override {
+        return facade_->restore_markers(root);
+    }
     void restore_the_world(std::function<void(std::shared_ptr<void>)> keep) override {
         node_ptr stop = facade_->the_world([keep = std::move(keep)](std::shared_ptr<const void> handle) {
             if (keep && handle) keep(std::const_pointer_cast<void>(std::move(handle)));
@@ -134,7 +136,8 @@ void install_controller_slots() {
     };
     slots.facade = []() -> const interface_t* { return current_facade(); };
     slots.update_markers = [] {
-        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr) f->implement->update_markers();
+        if (facade_t* f = current_facade(); f != nullptr && f->implement != nullptr)
+            f->implement->update_markers();
     };
     // A unit leaving through an exit falls into the pit at the ordinary rate.
     slots.drop_motion = [](int32_t unit) -> node_ptr {
@@ -146,7 +149,8 @@ void install_controller_slots() {
             f->get_main_container()->push(f->log(serial, counted_string_t::from_std_string(line)));
     };
     // The range preview's arrow: its third value is the arrow's arc height.
-    battle::preview_services().make_arrow = [](const std::array<float, 3>& start, const std::array<float, 3>& end,
+    battle::preview_services().make_arrow = [](const std::array<float, 3>& start,
+                                               const std::array<float, 3>& end,
                                                float scale) -> std::shared_ptr<void> {
         facade_t* f = current_facade();
         if (f == nullptr) return nullptr;
