@@ -32,8 +32,9 @@ arrow_t::arrow_t(uint32_t colour, const d3d::Vector3& from, const d3d::Vector3& 
 
     const d3d::Vector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    // Coinciding (or unset) points have no arc and no head: nothing to draw.
-    if (!(length > 0.0f) || !std::isfinite(length)) return;
+    // Coinciding (or unset) points have no arc and no head, and without a view there is
+    // no width to measure: nothing to draw.
+    if (!(length > 0.0f) || !std::isfinite(length) || !projection.projection_known) return;
     const bool steep = std::fabs(d.z) > 3.0f * std::fabs(d.x);
     const bool toward = d.z > 0.0f;
 

@@ -5,7 +5,8 @@
 // built (its geometry is then fixed in world space); it arcs `height` above the
 // straight line. The 3D layer keeps the arrow weakly in its last render layer, so it
 // shows exactly as long as its caller holds it. Two coinciding points give no arc
-// and no head: such an arrow draws nothing. Main thread only.
+// and no head, and before the scene's first view there is no width to measure: such
+// an arrow draws nothing. Main thread only.
 #pragma once
 
 #include <cstdint>

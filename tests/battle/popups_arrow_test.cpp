@@ -212,6 +212,9 @@ TEST_F(Popups, ArrowRibbonHeadAndOutline) {
     EXPECT_TRUE(none.vertices.empty());
     EXPECT_TRUE(none.indices.empty());
     EXPECT_TRUE(none.outline.empty());
+    // Before the scene's first view: no width to measure, nothing drawn.
+    const Interface::arrow_t unseen(0xFFFF0000u, {0, 0, 0}, {20, 0, 0}, 3.0f, {}, 1.0f);
+    EXPECT_TRUE(unseen.vertices.empty());
 }
 
 TEST_F(Popups, ArrowIsDrawnWhileItsCallerHoldsIt) {
