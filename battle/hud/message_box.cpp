@@ -53,6 +53,28 @@ std::string bt_text(int32_t id) {
     return text.c_str() ? text.to_std_string() : std::string();
 }
 
+// The box's decide and cancel close it (a decision first noted by `note`); its menu
+// joins the core's draw and input nodes, and the core owns the box.
+template <class B, class N>
+void install_box(core::core_t& core, const std::shared_ptr<B>& box, N note) {
+    std::weak_ptr<B> weak = box;
+    core::core_t* scene_core = &core;
+    box->menu->on_decide = [weak, scene_core, note](inputter::state_t& state, menu2::CMenu2Item*,
+                                                    any::CAny* data, bool) {
+        if (auto b = weak.lock()) {
+            note(*b, data);
+            close_box(scene_core, state, *b);
+        }
+    };
+    box->menu->on_cancel = [weak, scene_core](inputter::state_t& state, menu2::CMenu2Item*, any::CAny*,
+                                              bool) {
+        if (auto b = weak.lock()) close_box(scene_core, state, *b);
+    };
+    core.draw_nodes.add(box->menu);
+    core.inputters.add(std::shared_ptr<inputter::node_t>(box->menu));
+    core.adopt(box);
+}
+
 bool is_yes(const any::CAny* data) {
     if (!data) return false;
     if (const int64_t* v = data->GetInt64()) return *v != 0;
@@ -112,23 +134,8 @@ std::weak_ptr<notice_msgbox_t> make_notice_msgbox(core::core_t& core, const std:
                                                   std::function<void()> on_close, float offset) {
     auto box = std::make_shared<notice_msgbox_t>(&core, text, std::move(on_close), offset);
     if (!box->menu) return {};
-    std::weak_ptr<notice_msgbox_t> weak = box;
-    core::core_t* scene_core = &core;
-    box->menu->on_decide = [weak, scene_core](inputter::state_t& state, menu2::CMenu2Item*, any::CAny*,
-                                              bool) {
-        if (auto b = weak.lock()) {
-            b->decided = true;
-            close_box(scene_core, state, *b);
-        }
-    };
-    box->menu->on_cancel = [weak, scene_core](inputter::state_t& state, menu2::CMenu2Item*, any::CAny*,
-                                              bool) {
-        if (auto b = weak.lock()) close_box(scene_core, state, *b);
-    };
-    core.draw_nodes.add(box->menu);
-    core.inputters.add(std::shared_ptr<inputter::node_t>(box->menu));
-    core.adopt(box);
-    return weak;
+    install_box(core, box, [](notice_msgbox_t& b, any::CAny*) { b.decided = true; });
+    return box;
 }
 
 // ---- query -----------------------------------------------------------------------------------------
@@ -176,24 +183,12 @@ std::weak_ptr<query_msgbox_t> make_query_msgbox(core::core_t& core, const std::s
                                                 const std::string& yes_label,
                                                 std::function<void(bool)> on_close, bool default_yes) {
     auto box = std::make_shared<query_msgbox_t>(&core, question, yes_label, std::move(on_close), default_yes);
-    std::weak_ptr<query_msgbox_t> weak = box;
-    core::core_t* scene_core = &core;
-    box->menu->on_decide = [weak, scene_core](inputter::state_t& state, menu2::CMenu2Item*, any::CAny* data,
-                                              bool) {
-        if (auto b = weak.lock()) {
-            if (is_yes(data)) b->answer = true;
-            close_box(scene_core, state, *b);
-        }
-    };
-    box->menu->on_cancel = [weak, scene_core](inputter::state_t& state, menu2::CMenu2Item*, any::CAny*,
-                                              bool) {
-        if (auto b = weak.lock()) close_box(scene_core, state, *b);
-    };
+    // The keyboard shortcut runs ahead of the menu's own input.
     core.inputters.add(std::shared_ptr<inputter::node_t>(box));
-    core.draw_nodes.add(box->menu);
-    core.inputters.add(std::shared_ptr<inputter::node_t>(box->menu));
-    core.adopt(box);
-    return weak;
+    install_box(core, box, [](query_msgbox_t& b, any::CAny* data) {
+        if (is_yes(data)) b.answer = true;
+    });
+    return box;
 }
 
 }  // namespace quenlow::Interface
