@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "battle/base/cells.h"
 #include "olib/counted_string.h"
 
 namespace quenlow::Interface {
@@ -90,6 +91,9 @@ public:
     virtual void set_valet_hp_by_valet(int32_t /*valet*/, double /*hp*/, double /*max_hp*/) {}
     virtual void set_valet_level(int32_t /*unit*/, int32_t /*level*/) {}
     virtual void set_valet_level_by_valet(int32_t /*valet*/, int32_t /*level*/) {}
+    // The exclamation mark over a cell, and a word pop-up of a HUD image over a cell.
+    virtual void pop_exclamation(const stratum::cell_t& /*cell*/) {}
+    virtual void pop_kotodama(const stratum::cell_t& /*cell*/, int32_t /*image*/) {}
 };
 
 using cockpit_maker_t = std::function<std::shared_ptr<cockpit_i>(implement_t& implement)>;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/actors/actor.h"
+#include "battle/actors/arrow.h"
 #include "battle/actors/height_motions.h"
 #include "battle/actors/motions.h"
 #include "battle/actors/panel_commands.h"
@@ -209,8 +210,26 @@ node_ptr facade_t::play_anime_state_tracked(int32_t unit, int32_t state, std::we
 node_ptr facade_t::dead(int32_t unit, bool no_animation) const {
     return make_command<dead_t>(owner, unit, no_animation);
 }
-node_ptr facade_t::pop_exclamation(stratum::cell_t) const {
-    return callback({});
+node_ptr facade_t::pop_exclamation(stratum::cell_t cell) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, cell] {
+        if (auto o = weak.lock(); o && o->cockpit) o->cockpit->pop_exclamation(cell);
+    });
+}
+node_ptr facade_t::pop_kotodama_at(stratum::cell_t cell, int32_t word) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, cell, word] {
+        if (auto o = weak.lock(); o && o->cockpit) o->cockpit->pop_kotodama(cell, 1015 + ((word >> 20) & 15));
+    });
+}
+node_ptr facade_t::pop_kotodama_at2(stratum::cell_t cell, int32_t) const {
+    std::weak_ptr<implement_t> weak = owner;
+    return callback([weak, cell] {
+        if (auto o = weak.lock(); o && o->cockpit) o->cockpit->pop_kotodama(cell, 1014);
+    });
+}
+std::shared_ptr<arrow_t> facade_t::make_arrow(const vec3& from, const vec3& to, float height) const {
+    return Interface::make_arrow(implement->scene_3d, from, to, height);
 }
 
 // ---- actors ------------------------------------------------------------------------------------

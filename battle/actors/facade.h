@@ -5,8 +5,8 @@
 // cockpit) is looked up only then. The facade owns the implement object; the battle
 // system makes one facade per battle through `make_facade`.
 //
-// Operations whose subject is drawn by the HUD panels not built yet return commands
-// that end at once.
+// Operations whose subject is drawn by HUD parts not built yet return commands that
+// end at once; the HUD's panels, overlays and pop-ups are reached through the cockpit.
 // Main thread only.
 #pragma once
 
@@ -25,6 +25,8 @@
 #include "battle/base/interface.h"
 
 namespace quenlow::Interface {
+
+class arrow_t;
 
 class facade_t : public interface_t {
 public:
@@ -236,6 +238,13 @@ public:
     node_ptr show_scope(int32_t size_class, std::weak_ptr<void> owner, bool visible) const override;
     node_ptr show_loss(bool on, bool at_once) const override;
     node_ptr show_alert(bool on, bool) const override;
+    // The word pop-up of a word's image (1015 + bits 20 to 23), and the youkon pop-up
+    // (image 1014; the count is not shown).
+    node_ptr pop_kotodama_at(stratum::cell_t cell, int32_t word) const override;
+    node_ptr pop_kotodama_at2(stratum::cell_t cell, int32_t count) const override;
+    // The red direction arrow between two world points, arcing `height` above the
+    // line; drawn while the caller holds it (null without a 3D layer).
+    std::shared_ptr<arrow_t> make_arrow(const vec3& from, const vec3& to, float height) const;
     node_ptr set_miasma(int32_t level, bool at_once) const;
 
     // ---- camera, light and sound

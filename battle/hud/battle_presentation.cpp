@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/actors/actor.h"
+#include "battle/actors/arrow.h"
 #include "battle/actors/facade.h"
 #include "battle/actors/footer.h"
 #include "battle/actors/panel_commands.h"
@@ -10,6 +11,7 @@
 #include "battle/hud/click_wait.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/widgets_drawer.h"
+#include "battle/screen/range_preview.h"
 #include "battle/screen/screen_services.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/rogue_map.h"
@@ -174,6 +176,14 @@ void install_controller_slots() {
     slots.log = [](uint64_t serial, const std::string& line) {
         if (facade_t* f = current_facade())
             f->get_main_container()->push(f->log(serial, counted_string_t::from_std_string(line)));
+    };
+    // The range preview's arrow: its third value is the arrow's arc height.
+    battle::preview_services().make_arrow = [](const std::array<float, 3>& start,
+                                               const std::array<float, 3>& end,
+                                               float scale) -> std::shared_ptr<void> {
+        facade_t* f = current_facade();
+        if (f == nullptr) return nullptr;
+        return f->make_arrow({start[0], start[1], start[2]}, {end[0], end[1], end[2]}, scale);
     };
 }
 

@@ -13,6 +13,7 @@
 #include "battle/hud/scope.h"
 #include "battle/hud/radar.h"
 #include "battle/stratum/floor.h"
+#include "battle/hud/popups.h"
 #include "battle/system/battle_texts.h"
 #include "engine/core.h"
 #include "olib/checked_format.h"
@@ -163,6 +164,14 @@ void cockpit_t::touch_radar(const std::vector<uint32_t>& cells) {
     numbers.reserve(cells.size());
     for (uint32_t n : cells) numbers.push_back(static_cast<stratum::grid_no>(static_cast<int32_t>(n)));
     floor->radar_accessor.radar_touch_cells(numbers);
+}
+
+void cockpit_t::pop_exclamation(const stratum::cell_t& cell) {
+    if (core) make_pop_exclamation(*core, cell);
+}
+
+void cockpit_t::pop_kotodama(const stratum::cell_t& cell, int32_t image) {
+    if (core) make_pop_kotodama(*core, image, cell);
 }
 
 void stable_log_t::on_suicide(bool owner_gone) {

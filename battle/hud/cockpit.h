@@ -85,6 +85,8 @@ public:
     void set_tp(int32_t tp, int32_t tp_max) override;
     void set_dp(int32_t dp, bool at_once) override;
     void show_caption(const counted_string_t& text, std::weak_ptr<void> owner, bool at_once) override;
+    void pop_exclamation(const stratum::cell_t& cell) override;
+    void pop_kotodama(const stratum::cell_t& cell, int32_t image) override;
     // A history window over the lines (empty when there are none); direction > 0
     // shows the first line, else the last.
     std::weak_ptr<stable_log_t> open_log_history(int32_t direction, std::function<void()> on_close);

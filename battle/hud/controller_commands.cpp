@@ -1,7 +1,8 @@
 // What the dungeon screen's controller queues through the running battle's facade:
 // actor turns and placements, the win event, log lines and waits in its chains, the
-// message history, the radar's modes, the reaction motions of devices, the residua's
-// ageing and the holders that show footer texts or hide footer gauges.
+// notice and query boxes, the message history, the radar's modes, the reaction motions
+// of devices, the residua's ageing and the holders that show footer texts or hide
+// footer gauges.
 //
 // Every slot looks the facade up when called and does nothing (or answers empty)
 // without a battle over the real presentation.
@@ -15,6 +16,7 @@
 #include "battle/hud/battle_presentation.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/radar.h"
+#include "battle/hud/message_box.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_system.h"
@@ -74,6 +76,17 @@ void install_controller_commands() {
     slots.wait_after = [](const node_ptr& head, double seconds) -> node_ptr {
         facade_t* f = current_facade();
         return f != nullptr ? push_behind(*f, head, f->wait_time(seconds)) : head;
+    };
+    slots.notice_box = [](const std::string& text) -> std::shared_ptr<void> {
+        facade_t* f = current_facade();
+        if (f == nullptr || f->core == nullptr) return nullptr;
+        return make_notice_msgbox(*f->core, text, nullptr).lock();
+    };
+    slots.query_box = [](const std::string& text, const std::string& yes_label,
+                         std::function<void(bool)> answer) -> std::shared_ptr<void> {
+        facade_t* f = current_facade();
+        if (f == nullptr || f->core == nullptr) return nullptr;
+        return make_query_msgbox(*f->core, text, yes_label, std::move(answer), true).lock();
     };
     slots.open_log_history = [](int32_t direction, std::function<void()> on_close) -> std::shared_ptr<void> {
         auto cockpit = current_cockpit();

@@ -131,6 +131,8 @@ TEST_F(ControllerCommandsTest, TheProgramsInstallsFillTheSlotsWhoseOwnersExist) 
         {"log_guarded", bool(s.log_guarded)},
         {"wait_after", bool(s.wait_after)},
         {"open_log_history", bool(s.open_log_history)},
+        {"notice_box", bool(s.notice_box)},
+        {"query_box", bool(s.query_box)},
         {"age_residua", bool(s.age_residua)},
         {"reaction_motion", bool(s.reaction_motion)},
         {"log", bool(s.log)},

@@ -42,7 +42,7 @@ using stratum::cell_t;
 
 constexpr int32_t kPlayer = 400, kFloor = 0x100, kItem = 0x06000001;
 constexpr int32_t kTrap = 0x01000010, kPortal = 0x01000011, kStop = 0x260003F4;
-constexpr uint32_t kRight = 0xCD;
+constexpr uint32_t kRight = 0xCD, kYes = 0x15;  // the right arrow, Y
 constexpr double kFrame = 1.0 / 30.0;
 
 // A floor object record: kind 3 (a trap), one cell, its sub kind (1 a trap, 2 a portal).
@@ -77,8 +77,9 @@ std::string AlwaysDrawn(int32_t id) {
 }
 
 // The set-up, the run and the release, with what the script reads with and without a
-// battle. The script's cells are the floor's less 2. PLACE_ENEMY and KEY come from
-// the test; the key goes down for 4 frames in every 24, one step each time.
+// battle. The script's cells are the floor's less 2. PLACE_ENEMY, KEY and ANSWER come
+// from the test; the key goes down for 4 frames in every 24, one step each time, and
+// the answer key once in between (the portal asks before the player leaves).
 constexpr const char* kScript = R"(
 assert(BTL_SetLatestResult(0) and BTL_GetLatestResult() == -1)
 assert(not BTL_IsFinishAsSoonAsPossible() and not BTL_FinishAsSoonAsPossible())
@@ -102,7 +103,7 @@ observe()
 assert(_BTL_Run() and BTL_IsActive())
 frames = 0
 while BTL_IsActive() and frames < 600 do
-  frame(frames % 24 < 4 and KEY or nil)
+  frame(frames % 24 < 4 and KEY or frames % 24 == 12 and ANSWER or nil)
   frames = frames + 1
 end
 result, value, flags = BTL_GetLatestResult(), BTL_GetLatestValue(), BTL_GetLatestFlags()
@@ -254,7 +255,8 @@ TEST_F(WholeBattleScriptTest, AScriptSetsUpRunsAndReleasesABattle) {
         races.clear();
         events.clear();
         ASSERT_EQ(Run(std::string("PLACE_ENEMY = ") + (e.enemy ? "true" : "false") +
-                      " KEY = " + (e.walk ? std::to_string(kRight) : "nil")),
+                      " KEY = " + (e.walk ? std::to_string(kRight) : "nil") +
+                      " ANSWER = " + (e.walk ? std::to_string(kYes) : "nil")),
                   "");
         ASSERT_EQ(Run(kScript), "");
 

@@ -1,0 +1,256 @@
+// The notice and query boxes on a bare scene core, as the camp opens them and as the
+// dungeon screen's controller does through its slots: answers by the keys Y and N,
+// by decide and cancel, their sounds, the input lock after closing, the rows of a
+// notice; and a query box drawn on the real device.
+#include "battle/hud/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core.h"
+#include "menu/input_event.h"
+#include "menu/widget/menu.h"
+#include "menu/widgets.h"
+#include "tests/battle/bt_text_fixture.h"
+#include "tests/battle/fake_keys.h"
+#include "tests/engine/fakes.h"
+#include "tests/graphics/golden.h"
+#include "tests/graphics/graphics_fixture.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+using Interface::make_notice_msgbox;
+using Interface::make_query_msgbox;
+
+constexpr uint32_t kKeyY = 0x15, kKeyN = 0x31;
+
+class MessageBox : public BtTextTest {
+protected:
+    void SetUp() override {
+        BtTextTest::SetUp();
+        WriteBtText(Document({{0, {{15, "Yes"}, {16, "No"}}}}));
+        core = make_pre_shared<core::core_t>();
+        saved_freeze_ = core->state->freeze;
+        core->state->freeze = 0.0;
+    }
+    void TearDown() override {
+        core->state->freeze = saved_freeze_;
+        core->state->current = nullptr;
+        core.reset();
+        BtTextTest::TearDown();
+    }
+    // One input pass of the scene: the menus lay out (a pending cursor takes effect),
+    // then the core offers the frame to its input nodes; keys pressed for it are
+    // released after it.
+    void Pass(const std::shared_ptr<widget::menu::menu_t>& menu) {
+        draw::context_t context;
+        context.matrix = draw::identity_matrix();
+        if (menu) menu->prepare(context);
+        frame = {};
+        frame.input_allowed = 1;
+        core->state->current = &frame;
+        inputter::state_t s;
+        s.input_allowed = 1;
+        core->inputters.run(s);
+        core->state->current = nullptr;
+        keys.frame({});
+    }
+    // Passes until the box closes (at most ten); the passes it took.
+    template <class B>
+    int PassUntilClosed(const std::weak_ptr<B>& box) {
+        std::shared_ptr<widget::menu::menu_t> menu = box.lock() ? box.lock()->menu : nullptr;
+        for (int i = 1; i <= 10; ++i) {
+            Pass(menu);
+            if (box.expired()) return i;
+        }
+        return 0;
+    }
+
+    FakeKeys keys;
+    testing::FakeShell shell;
+    std::shared_ptr<core::core_t> core;
+    inputter::state_t frame;  // the core's current step record during a pass
+
+private:
+    double saved_freeze_ = 0.0;
+};
+
+TEST_F(MessageBox, QueryAnswersByKeysDecideAndCancelWithTheirSounds) {
+    struct row_t {
+        const char* what;
+        bool default_yes;
+        uint32_t key;   // 0: none
+        int32_t input;  // a menu input queued instead (0: none)
+        bool yes;
+    };
+    const row_t rows[] = {
+        {"Y on the no choice still answers yes", false, kKeyY, 0, true},
+        {"N answers no", true, kKeyN, 0, false},
+        {"deciding on no is like cancelling", false, 0, menu2::kInputConfirm, false},
+        {"deciding on yes", true, 0, menu2::kInputConfirm, true},
+        {"cancel", true, 0, menu2::kInputCancel, false},
+    };
+    for (const row_t& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<bool> answers;
+        shell.sounds.clear();
+        keys.frame({});
+        auto box = make_query_msgbox(
+            *core, "Leave the floor?", "", [&](bool yes) { answers.push_back(yes); }, r.default_yes);
+        ASSERT_FALSE(box.expired());
+        auto menu = box.lock()->menu;
+        Pass(menu);
+        EXPECT_EQ(menu->grid().GetCursor().row, r.default_yes ? 0 : 1);
+        EXPECT_EQ(menu->grid().GetItem({0, 0})->text.substr(2), "Yes");
+        EXPECT_EQ(menu->grid().GetItem({0, 1})->text.substr(2), "No");
+        if (r.key) keys.frame({r.key});
+        if (r.input) menu->input_queue_.push_back({r.input, false, false});
+        EXPECT_GT(PassUntilClosed(box), 0);
+        EXPECT_EQ(answers, std::vector<bool>{r.yes});
+        EXPECT_EQ(shell.sounds, std::vector<std::string>{r.yes ? "se001@1.000000" : "se002@1.000000"});
+        // The closing press goes no further, and input stays locked a moment.
+        EXPECT_EQ(frame.input_allowed, 0);
+        EXPECT_DOUBLE_EQ(core->state->freeze, 0.25);
+        core->state->freeze = 0.0;
+    }
+}
+
+TEST_F(MessageBox, KeysDoNothingWhileAnotherWidgetIsActiveAndAGivenYesLabelShows) {
+    std::vector<bool> answers;
+    auto box = make_query_msgbox(
+        *core, "Rest here?", "Sleep", [&](bool yes) { answers.push_back(yes); }, true);
+    auto menu = box.lock()->menu;
+    Pass(menu);
+    EXPECT_EQ(menu->grid().GetItem({0, 0})->text.substr(2), "Sleep");
+    auto other =
+        std::make_shared<widget::menu::menu_t>(0, 20, false, platform::d3d::Vector2{NAN, NAN}, NAN, -1, 0, 0);
+    other->add_item("other", any::CAny());
+    other->activate();
+    keys.frame({kKeyY});
+    Pass(menu);
+    keys.frame({kKeyN});
+    Pass(menu);
+    Pass(menu);
+    Pass(menu);
+    EXPECT_FALSE(box.expired());
+    EXPECT_TRUE(answers.empty());
+    other.reset();
+    box.lock()->suicide();
+    EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
+TEST_F(MessageBox, NoticeRowsFollowTheLinesOfItsText) {
+    struct row_t {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const row_t rows[] = {
+        {"a\r\nb\n", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"one", {"one"}},
+        {"\x82\xa0\n\x83\x0a", {"\x82\xa0", "\x83"}},
+        {"", {}},
+    };
+    for (const row_t& r : rows) EXPECT_EQ(Interface::notice_lines(r.text), r.lines) << r.text;
+
+    // A line starting with "+" wraps and loses the "+".
+    auto box = make_notice_msgbox(*core, "+A long line that wraps\nplain", nullptr);
+    auto menu = box.lock()->menu;
+    ASSERT_EQ(menu->grid().GetRowCount(), 2u);
+    EXPECT_EQ(menu->grid().GetItem({0, 0})->text.substr(2), "A long line that wraps");
+    EXPECT_EQ(menu->grid().GetItem({0, 0})->flags & 0xFFFFu, 0x41Au);
+    EXPECT_EQ(menu->grid().GetItem({0, 1})->flags & 0xFFFFu, 0x1Au);
+    box.lock()->suicide();
+}
+
+TEST_F(MessageBox, NoticeClosesOnDecideOrCancelAndAnEmptyTextShowsNothing) {
+    for (int32_t input : {menu2::kInputConfirm, menu2::kInputCancel}) {
+        shell.sounds.clear();
+        int closed = 0;
+        auto box = make_notice_msgbox(*core, "The door is locked.", [&] { ++closed; });
+        auto menu = box.lock()->menu;
+        Pass(menu);
+        menu->input_queue_.push_back({input, false, false});
+        EXPECT_GT(PassUntilClosed(box), 0);
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(shell.sounds, std::vector<std::string>{input == menu2::kInputConfirm ? "se001@1.000000"
+                                                                                       : "se002@1.000000"});
+        EXPECT_DOUBLE_EQ(core->state->freeze, 0.25);
+        core->state->freeze = 0.0;
+    }
+    shell.sounds.clear();
+    int closed = 0;
+    EXPECT_TRUE(make_notice_msgbox(*core, "", [&] { ++closed; }).expired());
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(shell.sounds.empty());
+}
+
+TEST_F(MessageBox, ABoxGoingWithItsCoreNeitherSoundsNorAnswers) {
+    int calls = 0;
+    auto query = make_query_msgbox(
+        *core, "Q", "", [&](bool) { ++calls; }, true);
+    auto notice = make_notice_msgbox(*core, "N", [&] { ++calls; });
+    core = make_pre_shared<core::core_t>();
+    EXPECT_TRUE(query.expired());
+    EXPECT_TRUE(notice.expired());
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(shell.sounds.empty());
+}
+
+// A query box on the device: the question over the two choices, the cursor on yes.
+class MessageBoxDrawing : public graphics_test::GraphicsTest {
+protected:
+    void SetUp() override {
+        width_ = 320;
+        height_ = 144;
+        GraphicsTest::SetUp();
+    }
+};
+
+TEST_F(MessageBoxDrawing, QueryBoxWithItsQuestionAndChoices) {
+    sandbox_.WriteFile("program/data/btText.dat", [] {
+        const std::vector<uint8_t> bytes = BtTextDocument({{0, {{15, "Yes"}, {16, "No"}}}});
+        return std::string(bytes.begin(), bytes.end());
+    }());
+    battle::reset_bt_text();
+    const auto saved_get_text = bt_text_hooks::get_text;
+    const auto saved_get_variant = bt_text_hooks::get_text_variant;
+    const auto saved_plain_text = battle::logic::logic_services().plain_text;
+    battle::install_battle_texts();
+    auto core = make_pre_shared<core::core_t>();
+    auto box = make_query_msgbox(*core, "Leave the floor?", "", nullptr, true);
+    auto menu = box.lock()->menu;
+    draw::context_t context;
+    auto shift = std::make_shared<d3d::Matrix>();
+    d3d::MatrixTranslation(shift.get(), -480.0f, -288.0f, 0.0f);
+    context.matrix = shift;
+    menu2::CWidgets::GetInstance().Refresh();
+    menu->prepare(context);
+    if (auto* cursor =
+            dynamic_cast<menu2::CStandardCursorAppearance*>(menu->grid().cursor_appearance.get())) {
+        cursor->steady = 1;
+        cursor->Reset();
+    }
+    device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, 0xFF406080u,
+                    1.0f, 0);
+    device()->BeginScene();
+    Prepare2D();
+    // As the scene draws it: the menu's node marks it shown, the registry draws it.
+    menu->draw(context);
+    menu2::CWidgets::GetInstance().DrawAll();
+    device()->EndScene();
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "query_box.png", 24, 80));
+    box.lock()->suicide();
+    core.reset();
+    battle::reset_bt_text();
+    bt_text_hooks::get_text = saved_get_text;
+    bt_text_hooks::get_text_variant = saved_get_variant;
+    battle::logic::logic_services().plain_text = saved_plain_text;
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
