@@ -207,6 +207,8 @@ bool StartReplayFromEnvironment() {
     }
     if (const char* out = std::getenv("QUENLOW_REPLAY_OUT")) state->out_dir = out;
     ReseedRandomSource(state->script.seed);
+    // Scripts that draw their own random numbers seed them from here during a replay.
+    setenv("QUENLOW_REPLAY_SEED", std::to_string(state->script.seed).c_str(), 1);
     state->input = std::make_unique<platform::input::fake_input_system_t>();
     replay_state() = std::move(state);
     WriteLogLine("Replay: %s", path);

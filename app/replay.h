@@ -4,9 +4,9 @@
 //
 // $QUENLOW_REPLAY names the script, $QUENLOW_REPLAY_OUT the folder its pictures and
 // results go to (the current folder when unset). During a replay the random source
-// starts from the script's seed, every frame advances by exactly 1/60 s without
-// waiting for the display, the keyboard delivers only the script's keys, and the
-// mouse and pads stay silent.
+// starts from the script's seed (scripts find it in $QUENLOW_REPLAY_SEED), every frame advances by exactly
+// 1/60 s without waiting for the display, the keyboard delivers only the script's keys, and the mouse and
+// pads stay silent.
 //
 // Script lines ('#' starts a comment; frames count update passes from 1):
 //   seed <n>                   the random source's start value (default 1)

@@ -69,6 +69,8 @@ public:
                      double amount, int32_t style) const override;
     node_ptr pop_subject_mark(const stratum::both_edge_t& area, int32_t unit) const override;
     node_ptr set_mp(int32_t mp, int32_t max_mp, bool flag) const override;
+    // The MP panel's value and maximum; the number rolls unless `immediate`.
+    node_ptr set_mp_now_or_rolling(int32_t value, int32_t max_mp, bool immediate) const;
     node_ptr set_tp(int32_t tp, int32_t limit, int32_t unit) const override;
     node_ptr set_dp(int32_t dp, bool at_once) const override;
     node_ptr speak_subject(const std::vector<voice_entry>& voices,

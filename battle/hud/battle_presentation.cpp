@@ -6,6 +6,7 @@
 #include "battle/actors/arrow.h"
 #include "battle/actors/facade.h"
 #include "battle/actors/footer.h"
+#include "battle/actors/footer_gauges.h"
 #include "battle/actors/panel_commands.h"
 #include "battle/base/emission_service.h"
 #include "battle/hud/click_wait.h"
@@ -255,6 +256,10 @@ void install_footer_roll() {
 
 void install_battle_presentation() {
     install_footer_roll();
+    // The loss overlay hides the footers' gauges while it holds its token.
+    footer_gauge_suppression() = [](implement_t& implement, std::weak_ptr<void> holder) {
+        suppress_footer_gauges(implement, holder);
+    };
     install_cockpit();
     install_controller_slots();
     install_controller_commands();

@@ -5,15 +5,19 @@
 #include "battle/actors/implement.h"
 #include "battle/hud/alert.h"
 #include "battle/hud/click_wait.h"
-#include "battle/hud/dp_drawer_base.h"
 #include "battle/hud/dp_drawer.h"
+#include "battle/hud/dp_drawer_base.h"
 #include "battle/hud/log_text.h"
 #include "battle/hud/loss.h"
 #include "battle/hud/miasma.h"
-#include "battle/hud/scope.h"
-#include "battle/hud/radar.h"
-#include "battle/stratum/floor.h"
+#include "battle/hud/mp_drawer.h"
+#include "battle/hud/pc_drawer.h"
 #include "battle/hud/popups.h"
+#include "battle/hud/radar.h"
+#include "battle/hud/scope.h"
+#include "battle/hud/tp_drawer.h"
+#include "battle/hud/vl_drawer.h"
+#include "battle/stratum/floor.h"
 #include "battle/system/battle_texts.h"
 #include "engine/core.h"
 #include "olib/checked_format.h"
@@ -125,9 +129,13 @@ double cockpit_t::loss_factor() const {
 
 std::vector<std::shared_ptr<has_update_loss_t>> cockpit_t::loss_panels() const {
     std::vector<std::shared_ptr<has_update_loss_t>> panels;
-    // The player, MP and TP panels come first and the companions (by unit id) last,
-    // each as it joins the cockpit.
+    // The player, MP, TP and DP panels, then the companions in ascending unit id.
+    if (pc_drawer) panels.push_back(pc_drawer);
+    if (mp_drawer) panels.push_back(mp_drawer);
+    if (tp_drawer) panels.push_back(tp_drawer);
     if (auto dp = dp_drawer.lock()) panels.push_back(std::move(dp));
+    for (const auto& [unit, weak] : valet_drawers)
+        if (auto panel = weak.lock()) panels.push_back(std::move(panel));
     return panels;
 }
 

@@ -156,7 +156,7 @@ void cockpit_t::relocate_valet_panels(bool immediate) {
     if (dp && dp->registered()) {
         if (!(dp->hide_timer < 0.0)) dp->show(immediate);
     } else if (dp_drawer_maker()) {
-        dp = dp_drawer_maker()(core, 1.0);
+        dp = dp_drawer_maker()(core, loss_factor());
         dp_drawer = dp;
         if (dp) dp->show(immediate);
     } else {

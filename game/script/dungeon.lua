@@ -24,10 +24,11 @@ function _dungeon_jump_(label)
   print("dungeon: " .. label)
 end
 
--- The battle's seed words: a fresh floor each time.
+-- The battle's seed words: a fresh floor each time (a recorded replay gives its own
+-- seed, so that it meets the same floors).
 local function new_seeds()
   if not seeded then
-    math.randomseed(os.time())
+    math.randomseed(tonumber(os.getenv("QUENLOW_REPLAY_SEED")) or os.time())
     seeded = true
   end
   for i = 0, 3 do
