@@ -3,15 +3,19 @@
 // hunger look.
 #include "battle/actors/decorations.h"
 
+#include <array>
 #include <cmath>
+#include <tuple>
 
 #include "battle/actors/auras.h"
 #include "battle/actors/footer.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/system/battle_options.h"
+#include "data/btConfig.h"
 #include "menu/widget/font_text.h"
 #include "menu/widget/image.h"
 #include "tests/battle/actors_fixture.h"
+#include "tests/data/rules_fixture.h"
 
 namespace quenlow::battle_testing {
 namespace {
@@ -399,6 +403,21 @@ TEST_F(DecorationsTest, TheHungerLookHoldsOnePassiveAnimation) {
     Main(facade->set_hungry(7, false));
     EXPECT_FALSE(a->hunger);
     EXPECT_EQ(a->figure->current_passive(), "");
+}
+
+TEST_F(DecorationsTest, TheTpShareBelowTheConfiguredOneSwitchesTheHungerLookOn) {
+    Records({{}});
+    WriteData("btConfig", data_testing::ConfigDoc({{25, 0.25}}));
+    btConfig.reset();
+    auto a = Add(7);
+    // 1/5 is below a quarter, 1/2 is not; a maximum of 0 divides to infinity (not hungry).
+    const std::array<std::tuple<int32_t, int32_t, bool>, 4> cases{
+        {{20, 100, true}, {50, 100, false}, {1, 5, true}, {3, 0, false}}};
+    for (const auto& [tp, tp_max, hungry] : cases) {
+        Main(facade->set_tp(tp, tp_max, 7));
+        EXPECT_EQ(a->hunger != nullptr, hungry) << tp << "/" << tp_max;
+    }
+    btConfig.reset();
 }
 
 }  // namespace
