@@ -1,9 +1,9 @@
 // A full heads-up display frame of the dungeon screen on the real device: every HUD
 // node of the battle core's draw list, that is the radar's centred map of a 40 x 30
 // floor with 64 markers of every kind and their rings, the message log with five
-// lines, and whatever panels the cockpit holds. The core advances one 60th of a
-// second per iteration, so rings come and go as in play. The CPU time per iteration
-// is what one such frame costs the main thread.
+// lines, the player, MP, TP, DP, floor and caption panels and two companion panels. The core advances one
+// 60th of a second per iteration, so rings come and go as in play. The CPU time per iteration is what one
+// such frame costs the main thread.
 #include <benchmark/benchmark.h>
 #include <stb_image_write.h>
 
@@ -98,6 +98,16 @@ public:
             actor->marker_shown = true;
         }
         cockpit_->open_radar(3);
+        // Every standing panel, two companions under the DP panel, a caption.
+        cockpit_->create_panels(1, 12, {83, 20, 50}, {120, 30, 100}, 3);
+        const auto main = [this](Interface::node_ptr n) {
+            facade_->get_main_container()->push(std::move(n));
+        };
+        main(facade_->add_valet_cockpit(2, 1, 7, 45, 60, 0, false));
+        main(facade_->add_valet_cockpit(3, 1, 9, 10, 64, 1, false));
+        main(facade_->relocate_valets());
+        main(facade_->set_dp(14, true));
+        main(facade_->show_caption(quenlow::counted_string_t::from_cstr("B3F"), caption_owner_, true));
         for (int i = 0; i < 5; ++i)
             cockpit_->add_log(static_cast<uint64_t>(i),
                               quenlow::counted_string_t::from_cstr("[FF6060]Slime[] takes 12 damage."), {});
@@ -134,6 +144,7 @@ private:
     std::unique_ptr<quenlow::core::has_3d_t> layer3d_;
     std::shared_ptr<quenlow::core::core_t> core_;
     std::unique_ptr<Interface::facade_t> facade_;
+    std::shared_ptr<int> caption_owner_ = std::make_shared<int>(0);
 };
 
 void BM_HudFrameWith64RadarMarkers(benchmark::State& state) {
