@@ -4,9 +4,11 @@
 // them, sliding in and out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -366,9 +368,11 @@ constexpr uint16_t kDigits[11][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7,
 
 class HudPanelsDrawing : public graphics_test::GraphicsTest {
 protected:
-    void SetUp() override {
-        width_ = 256;
-        height_ = 160;
+    void SetUp() override { SetUpScreen(256, 160, {}); }
+    // The device of the size, the panels' pictures and fonts, and `more` image records.
+    void SetUpScreen(uint32_t width, uint32_t height, std::vector<std::string> more) {
+        width_ = width;
+        height_ = height;
         GraphicsTest::SetUp();
         using drawing::ImageRecord;
         const auto solid = [](uint32_t w, uint32_t h, uint32_t argb) {
@@ -391,13 +395,20 @@ protected:
         std::vector<std::string> images = {ImageRecord(1000, {-10, -5, 0, 0, NAN, NAN}, "level"),
                                            ImageRecord(1100, {0, 0, 0, 0, NAN, NAN}, "pc_back"),
                                            ImageRecord(1109, {0, 0, 0, 0, NAN, NAN}, "vl_back")};
+        images.insert(images.end(), more.begin(), more.end());
         for (int32_t g = 0; g < 11; ++g)
             images.push_back(ImageRecord(
                 200 + g, {0, -5, static_cast<float>(4 * g), 0, static_cast<float>(4 * g + 3), 5}, "digits"));
+        std::sort(images.begin(), images.end(), [](const std::string& a, const std::string& b) {
+            int32_t ia = 0, ib = 0;
+            std::memcpy(&ia, a.data(), 4);
+            std::memcpy(&ib, b.data(), 4);
+            return ia < ib;
+        });
         sandbox_.WriteFile("program/data/btImage.dat", drawing::Fld(64, images));
         // Fonts 2, 3, 4 and 7 share the glyphs, advance 4.
         std::vector<std::string> codes;
-        for (int32_t font : {2, 3, 4, 7}) {
+        for (int32_t font : {2, 3, 4, 5, 6, 7, 11}) {
             for (int32_t first = 0; first < 11; first += 6) {
                 std::string r(124, '\0');
                 std::memcpy(r.data(), &font, 4);
@@ -447,6 +458,77 @@ TEST_F(HudPanelsDrawing, PlayerPanelAndTwoCompanions) {
     core->draw_nodes.draw_all(context);
     device()->EndScene();
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "hud_panels.png", 24, 40));
+    facade.reset();
+    core.reset();
+    Interface::cockpit_maker() = nullptr;
+}
+
+// Every panel of the heads-up display at its place on the 1280 x 720 screen: the
+// player and two companions under the DP panel, MP, TP, floor and a caption.
+class FullHudDrawing : public HudPanelsDrawing {
+protected:
+    void SetUp() override {
+        using drawing::ImageRecord;
+        const auto solid = [this](const char* name, uint32_t w, uint32_t h, uint32_t argb) {
+            WritePicture(name, w, h, std::vector<uint32_t>(size_t{w} * h, argb));
+        };
+        std::vector<std::string> more;
+        const auto picture = [&](int32_t id, const char* name, uint32_t w, uint32_t h, uint32_t argb,
+                                 float ax, float ay) {
+            pictures_.push_back([=] { solid(name, w, h, argb); });
+            more.push_back(ImageRecord(id, {ax, ay, 0, 0, NAN, NAN}, name));
+        };
+        picture(1101, "mp_label", 24, 14, 0xFF8040C0u, 0, 0);
+        picture(1003, "pip_empty", 8, 8, 0xFF505050u, -4, -4);
+        picture(1004, "pip_full", 8, 8, 0xFF30A0FFu, -4, -4);
+        picture(1103, "tp_frame", 90, 30, 0xFF206020u, -90, 0);
+        picture(1105, "floor_frame", 90, 30, 0xFF202070u, -90, 0);
+        picture(1107, "dp_title", 60, 30, 0xFF602020u, 0, 0);
+        picture(1202, "dp_box", 36, 12, 0xFF181818u, 0, -6);
+        for (int32_t k = 0; k < 9; ++k) {
+            static const char* names[9] = {"dp_s0", "dp_s1", "dp_s2", "dp_s3", "dp_s4",
+                                           "dp_s5", "dp_s6", "dp_s7", "dp_s8"};
+            const uint32_t colour = k < 3 ? 0xFFE04040u : k < 6 ? 0xFFE0A040u : 0xFFE0E040u;
+            picture(1203 + k, names[k], 36, 4, colour, 0, -6.0f + 4.0f * static_cast<float>(k % 3));
+        }
+        SetUpScreen(1280, 720, more);
+        for (auto& write : pictures_) write();
+        reset_record_tables();
+    }
+    std::vector<std::function<void()>> pictures_;
+};
+
+TEST_F(FullHudDrawing, EveryPanelAtItsPlace) {
+    Interface::install_cockpit();
+    auto core = make_pre_shared<core::core_t>();
+    auto facade = Interface::make_facade(core.get(), nullptr);
+    auto* cockpit = static_cast<cockpit_t*>(facade->implement->cockpit.get());
+    cockpit->create_panels(5, 12, {83, 3, 75}, {120, 5, 100}, 3);
+    const auto main = [&](Interface::node_ptr n) { facade->get_main_container()->push(std::move(n)); };
+    main(facade->add_valet_cockpit(10, 600, 7, 45, 60, 0, false));
+    main(facade->add_valet_cockpit(11, 601, 9, 10, 64, 1, false));
+    main(facade->relocate_valets());
+    main(facade->set_dp(14, true));
+    main(facade->set_tp(75, 100, 5));
+    auto owner = std::make_shared<int>(0);
+    main(facade->show_caption(counted_string_t::from_cstr("3F"), owner, true));
+    // Panels slide into place and numbers roll: two seconds of frames.
+    for (int i = 0; i < 120; ++i) {
+        inputter::state_t step;
+        step.raw_step = step.step = 1.0 / 60.0;
+        step.running = step.is_top = 1;
+        core->advancers.for_each(step);
+    }
+
+    draw::context_t context;
+    context.matrix = draw::identity_matrix();
+    device()->Clear(0, nullptr, d3d::kClearTarget, 0xFF406080u, 1.0f, 0);
+    device()->BeginScene();
+    Prepare2D();
+    core->draw_nodes.draw_each(context);
+    core->draw_nodes.draw_all(context);
+    device()->EndScene();
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "full_hud.png", 24, 200));
     facade.reset();
     core.reset();
     Interface::cockpit_maker() = nullptr;
