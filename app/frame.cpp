@@ -1,5 +1,4 @@
 #include "app/frame.h"
-#include "app/replay.h"
 
 #include <cfenv>
 #include <list>
@@ -9,6 +8,7 @@
 #include "app/cursor.h"
 #include "app/input_link.h"
 #include "app/main_window.h"
+#include "app/replay.h"
 #include "app/settings.h"
 #include "app/shell_state.h"
 #include "app/sound_link.h"
@@ -188,9 +188,10 @@ void RunFrame(bool from_loop) {
         UpdateProcessStack(step, std::move(top_name));
     }
 
-    if (g_shell.skipDraw) {
+    if (g_shell.skipDraw || !ReplayDraws()) {
         g_shell.skipDraw = 0;
         EndScene(device);
+        if (ReplayAfterDraw(nullptr, frameCounter)) pw::PostMessage(g_main_window, pw::kWmClose, 0, 0);
         return;
     }
     ++drawCounter;

@@ -147,6 +147,11 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
         if (w.empty()) continue;
+        if (w[0] == "nodraw") {
+            if (w.size() != 1) return fail("nodraw takes nothing");
+            script.draw = false;
+            continue;
+        }
         if (w[0] == "seed") {
             if (w.size() != 2 || !parse_number(w[1], &script.seed)) return fail("seed takes one number");
             continue;
@@ -217,6 +222,10 @@ bool StartReplayFromEnvironment() {
 
 bool ReplayActive() {
     return replay_state() != nullptr;
+}
+
+bool ReplayDraws() {
+    return !replay_state() || replay_state()->script.draw;
 }
 
 void ReplayBeforePoll(uint32_t frame) {

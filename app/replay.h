@@ -10,6 +10,7 @@
 //
 // Script lines ('#' starts a comment; frames count update passes from 1):
 //   seed <n>                   the random source's start value (default 1)
+//   nodraw                     frames are updated but not drawn (timing runs)
 //   <frame> down <key>         the key goes down before that frame's input poll
 //   <frame> up <key>           the key goes up
 //   <frame> press <key> [n]    down at the frame, up n frames later (default 2)
@@ -46,6 +47,7 @@ struct replay_script_t {
         std::string name;
     };
     uint32_t seed = 1;
+    bool draw = true;
     std::vector<key_t> keys;  // in frame order, equal frames in script order
     std::vector<shot_t> shots;
     uint32_t end_frame = 0;  // 0: no end line
@@ -62,6 +64,8 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
 // before the input devices start.
 bool StartReplayFromEnvironment();
 bool ReplayActive();
+// False when the replay updates frames without drawing them.
+bool ReplayDraws();
 // The fixed step of every replayed frame.
 inline constexpr double kReplayStep = 1.0 / 60.0;
 // Before the input poll of update pass `frame`: the script's keys of that frame.

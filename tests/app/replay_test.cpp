@@ -16,11 +16,12 @@ TEST(ReplayScript, ParsesKeysShotsSeedAndEnd) {
     replay_script_t script;
     std::string error;
     ASSERT_TRUE(
-        ParseReplay("# a walk\nseed 42\n10 press right 3\n5 down z\n  \n7 up z  # release\n"
+        ParseReplay("# a walk\nseed 42\nnodraw\n10 press right 3\n5 down z\n  \n7 up z  # release\n"
                     "20 shot first.png\n30 end\n",
                     &script, &error))
         << error;
     EXPECT_EQ(script.seed, 42u);
+    EXPECT_FALSE(script.draw);
     // In frame order; a press is a down and an up `n` frames later.
     ASSERT_EQ(script.keys.size(), 4u);
     const std::array<replay_script_t::key_t, 4> expected{

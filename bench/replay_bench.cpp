@@ -1,0 +1,82 @@
+// The sample dungeon played from a recorded key script without drawing: the CPU time
+// the game's process spends on one battle frame (update only, no rasterisation). Two
+// runs of the same script that end at different frames are timed, and their
+// difference over the frames between them is the cost of a frame, so loading and
+// start-up drop out. The game runs in a sandbox of its own, headless.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kFirstEnd = 200;
+constexpr int kLastEnd = 800;
+
+// The script: seeded, undrawn, walking about from frame 150 on until `end`.
+std::string Script(int end) {
+    std::string script = "seed 1\nnodraw\n";
+    const char* keys[] = {"right", "down", "left", "up"};
+    for (int frame = 150, i = 0; frame < end; frame += 40, ++i)
+        script += std::to_string(frame) + " press " + keys[i % 4] + " 8\n";
+    return script + std::to_string(end) + " end\n";
+}
+
+// The CPU seconds (user and system) of one run, negative when it failed.
+double RunGame(testing_support::Sandbox& sandbox, int end) {
+    const std::string name = "replay" + std::to_string(end) + ".txt";
+    sandbox.WriteFile(name, Script(end));
+    // The sandbox's folders, except the program folder: the sample game's.
+    const std::vector<std::string> own = {
+        "QUENLOW_PROGRAM_DIR=" QUENLOW_SAMPLE_GAME, "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+        "QUENLOW_REPLAY=" + sandbox.root() + name, "QUENLOW_REPLAY_OUT=" + sandbox.root()};
+    std::vector<std::string> vars = own;
+    for (char** e = environ; *e; ++e) {
+        const std::string var = *e;
+        bool overridden = false;
+        for (const std::string& o : own)
+            overridden = overridden || var.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
+        if (!overridden) vars.push_back(var);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(QUENLOW_GAME_PROGRAM), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, QUENLOW_GAME_PROGRAM, nullptr, nullptr, argv, envp.data()) != 0) return -1.0;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "replay_bench: the game ended with status %d\n", status);
+        return -1.0;
+    }
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_ReplayBattleFrame(benchmark::State& state) {
+    testing_support::Sandbox sandbox;
+    for (auto _ : state) {
+        const double first = RunGame(sandbox, kFirstEnd);
+        const double last = RunGame(sandbox, kLastEnd);
+        if (first < 0.0 || last < 0.0) {
+            state.SkipWithError("the game did not run the replay to its end");
+            return;
+        }
+        const double per_frame = (last - first) / (kLastEnd - kFirstEnd);
+        state.SetIterationTime(per_frame);
+        state.counters["cpu_ms_per_frame"] = per_frame * 1e3;
+    }
+}
+BENCHMARK(BM_ReplayBattleFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
