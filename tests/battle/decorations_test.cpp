@@ -129,12 +129,15 @@ TEST_F(DecorationsTest, ANewListKeepsTheTurnUnlessThePictureOnShowLeftIt) {
         Main(facade->set_conditions(7, row.ids));
         EXPECT_EQ(a->conditions, icons);
         EXPECT_EQ(icons->current_id, row.shown) << row.shown;
-        if (row.turn_kept)
+        if (row.turn_kept) {
             EXPECT_EQ(icons->flip_timer, timer);
-        else
+        } else {
             EXPECT_GE(icons->flip_timer, 0.5);
+        }
         Run(row.run_after, 0.125);
-        if (row.ids.size() == 1) EXPECT_TRUE(std::isinf(icons->flip_timer));
+        if (row.ids.size() == 1) {
+            EXPECT_TRUE(std::isinf(icons->flip_timer));
+        }
     }
 }
 
