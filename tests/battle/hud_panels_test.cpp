@@ -412,8 +412,11 @@ protected:
             for (int32_t first = 0; first < 11; first += 6) {
                 std::string r(124, '\0');
                 std::memcpy(r.data(), &font, 4);
-                for (int32_t k = 0; k < 6 && first + k < 11; ++k) {
-                    const int32_t head[2] = {first + k, 200 + first + k};
+                // A record's unused entries repeat glyph 10: an empty entry would
+                // name glyph 0 with no picture.
+                for (int32_t k = 0; k < 6; ++k) {
+                    const int32_t g = std::min(first + k, 10);
+                    const int32_t head[2] = {g, 200 + g};
                     const float metrics[3] = {0, 4, 3};
                     std::memcpy(r.data() + 4 + 20 * k, head, 8);
                     std::memcpy(r.data() + 12 + 20 * k, metrics, 12);
