@@ -18,12 +18,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/d3d/pixels.h"
 #include "platform/os/registry.h"
 #include "tests/support/sandbox.h"
 
 extern char** environ;
 
 namespace game_program_test {
+
+// A picture the game wrote, as ARGB; empty when it cannot be read.
+platform::d3d::ArgbImage LoadPng(const std::string& path);
 
 using namespace std::chrono_literals;
 

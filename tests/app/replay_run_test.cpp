@@ -2,8 +2,6 @@
 // backup bytes are the same on every run and match the recorded ones, and the
 // pictures of the chosen frames match their references. QUENLOW_UPDATE_GOLDEN=1
 // records the results and pictures again.
-#include <stb_image.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,20 +46,9 @@ void ExpectRecorded(const std::string& actual_path, const std::string& name) {
     EXPECT_EQ(actual, ReadBytes(Fixture(name))) << name << " differs from the recorded one";
 }
 
+// A picture of the run at the size of the references.
 d3d::ArgbImage LoadShot(const std::string& path) {
-    int w = 0, h = 0, comp = 0;
-    unsigned char* rgba = stbi_load(path.c_str(), &w, &h, &comp, 4);
-    d3d::ArgbImage image;
-    if (!rgba) return image;
-    image.width = static_cast<uint32_t>(w);
-    image.height = static_cast<uint32_t>(h);
-    image.pixels.resize(image.width * image.height);
-    for (size_t i = 0; i < image.pixels.size(); ++i) {
-        const unsigned char* p = rgba + i * 4;
-        image.pixels[i] = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    }
-    stbi_image_free(rgba);
-    return d3d::ResampleArgb(image, kShotWidth, kShotHeight, d3d::imgfilter::kBox);
+    return d3d::ResampleArgb(game_program_test::LoadPng(path), kShotWidth, kShotHeight, d3d::imgfilter::kBox);
 }
 
 class ReplayRunTest : public GameProgramTest {

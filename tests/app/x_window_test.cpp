@@ -1,7 +1,5 @@
 // The windowed game under a virtual X display: what the screen shows in the game's
 // window is the picture the game drew. Skipped where no virtual X server is installed.
-#include <stb_image.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,22 +60,6 @@ d3d::ArgbImage ReadXwd(const std::string& bytes) {
     return image;
 }
 
-d3d::ArgbImage LoadPng(const std::string& path) {
-    int w = 0, h = 0, comp = 0;
-    unsigned char* rgba = stbi_load(path.c_str(), &w, &h, &comp, 4);
-    d3d::ArgbImage image;
-    if (!rgba) return image;
-    image.width = static_cast<uint32_t>(w);
-    image.height = static_cast<uint32_t>(h);
-    image.pixels.resize(image.width * image.height);
-    for (size_t i = 0; i < image.pixels.size(); ++i) {
-        const unsigned char* p = rgba + i * 4;
-        image.pixels[i] = 0xFF000000u | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    }
-    stbi_image_free(rgba);
-    return image;
-}
-
 class XWindowTest : public GameProgramTest {
 protected:
     void TearDown() override {
@@ -133,7 +115,7 @@ TEST_F(XWindowTest, TheWindowShowsWhatTheGameDrew) {
     EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
 
     const d3d::ArgbImage screen = ReadXwd(sandbox_.ReadFile("x/screen.xwd"));
-    const d3d::ArgbImage drawn = LoadPng(out + "/window.png");
+    const d3d::ArgbImage drawn = game_program_test::LoadPng(out + "/window.png");
     ASSERT_EQ(screen.width, 1280u);
     ASSERT_EQ(drawn.width, 1280u);
     // Compared at a quarter of the size: the window sits at the screen's corner and

@@ -439,6 +439,17 @@ protected:
         widget::reset_image_fonts();
         GraphicsTest::TearDown();
     }
+    // One frame of everything the core draws, over a blue background.
+    void DrawCore(core::core_t& core) {
+        draw::context_t context;
+        context.matrix = draw::identity_matrix();
+        device()->Clear(0, nullptr, d3d::kClearTarget, 0xFF406080u, 1.0f, 0);
+        device()->BeginScene();
+        Prepare2D();
+        core.draw_nodes.draw_each(context);
+        core.draw_nodes.draw_all(context);
+        device()->EndScene();
+    }
 };
 
 TEST_F(HudPanelsDrawing, PlayerPanelAndTwoCompanions) {
@@ -452,14 +463,7 @@ TEST_F(HudPanelsDrawing, PlayerPanelAndTwoCompanions) {
     main(facade->add_valet_cockpit(11, 601, 9, 10, 64, 1, false));
     main(facade->relocate_valets());
 
-    draw::context_t context;
-    context.matrix = draw::identity_matrix();
-    device()->Clear(0, nullptr, d3d::kClearTarget, 0xFF406080u, 1.0f, 0);
-    device()->BeginScene();
-    Prepare2D();
-    core->draw_nodes.draw_each(context);
-    core->draw_nodes.draw_all(context);
-    device()->EndScene();
+    DrawCore(*core);
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "hud_panels.png", 24, 40));
     facade.reset();
     core.reset();
@@ -523,14 +527,7 @@ TEST_F(FullHudDrawing, EveryPanelAtItsPlace) {
         core->advancers.for_each(step);
     }
 
-    draw::context_t context;
-    context.matrix = draw::identity_matrix();
-    device()->Clear(0, nullptr, d3d::kClearTarget, 0xFF406080u, 1.0f, 0);
-    device()->BeginScene();
-    Prepare2D();
-    core->draw_nodes.draw_each(context);
-    core->draw_nodes.draw_all(context);
-    device()->EndScene();
+    DrawCore(*core);
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "full_hud.png", 24, 200));
     facade.reset();
     core.reset();
