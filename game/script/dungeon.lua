@@ -67,8 +67,8 @@ local function start_floor()
 end
 
 -- After a battle: result 2 the floor was cleared, 4 the stairs were taken; anything
--- else (a defeat, a closed battle) starts the cave again. (Only the win event comes
--- back here so far: a battle that ends otherwise stays on top of this script.)
+-- else (a defeat, a closed battle) starts the cave again. An ended battle hands the
+-- top back to this script, whose next step lands here.
 local function next_floor()
   local result = BTL_GetLatestResult()
   print("dungeon: the battle ended with " .. result)

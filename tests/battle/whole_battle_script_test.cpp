@@ -108,6 +108,8 @@ while BTL_IsActive() and frames < 600 do
 end
 result, value, flags = BTL_GetLatestResult(), BTL_GetLatestValue(), BTL_GetLatestFlags()
 enemies, player_x = BTL_GetEnemyCount(), BTL_GetPlayerX()
+-- The ended battle hands the top back to the script that ran it.
+assert(top_process() == "Script")
 _BTL_Release()
 assert(BTL_GetLatestResult() == result and BTL_GetLatestValue() == value)
 assert(not BTL_IsFinishAsSoonAsPossible() and BTL_GetEnemyCount() == 0 and not BTL_IsVisible())
@@ -174,6 +176,11 @@ protected:
         lua_pushlightuserdata(state, this);
         lua_pushcclosure(state, &WholeBattleScriptTest::Observe, 1);
         lua_setglobal(state, "observe");
+        lua_pushcfunction(state, [](lua_State* L) {
+            lua_pushstring(L, TopProcessName().c_str());
+            return 1;
+        });
+        lua_setglobal(state, "top_process");
         ASSERT_EQ(Run("function win_event() BTL_SetLatestResult(2) end"), "");
     }
     void TearDown() override {

@@ -262,6 +262,26 @@ TEST_F(ProcessStackTest, SteppingBodyIsLoweredAboveTheNearestScriptAndRunOnce) {
     owner.release();
 }
 
+TEST_F(ProcessStackTest, AnEndedBodyOnTopGivesTheTopToTheScriptThatRanIt) {
+    test_process bottom("Title"), script("Script");
+    process::stepping::process_t owner("Battle");
+    ASSERT_EQ(owner.start([] { return make_pre_shared<test_stepping_core>(); }), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Title", "Script", "Battle"}));
+    owner.run();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Title", "Script", "Battle"}));
+
+    // The script beneath must be stepped again to see the battle stopped.
+    EXPECT_EQ(owner.body->Draw(), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Title", "Battle", "Script"}));
+    EXPECT_EQ(owner.body->active, 0);
+
+    // Run again, it comes back on top.
+    owner.run();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Title", "Script", "Battle"}));
+    EXPECT_EQ(owner.body->active, 1);
+    owner.release();
+}
+
 TEST_F(ProcessStackTest, SuspendWithoutScriptMovesTheBodyToTheBottom) {
     test_process camp("Camp"), shop("Shop");
     process::stepping::process_t owner("Battle");
