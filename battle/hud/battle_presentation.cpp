@@ -217,6 +217,10 @@ facade_t* current_facade() {
     return presentation != nullptr ? &presentation->facade() : nullptr;
 }
 
+namespace {
+constexpr double kFigureShadowDarkness = 100.0;
+}
+
 std::shared_ptr<unit_actor_init_t> make_unit_actor_init(const battle::actor_description_t& d) {
     auto init = std::make_shared<unit_actor_init_t>();
     init->unit = d.unit_id;
@@ -224,8 +228,11 @@ std::shared_ptr<unit_actor_init_t> make_unit_actor_init(const battle::actor_desc
     init->marker_kind = d.actor_kind;
     // The record word is the unit's width in cells; placement reads a word below 1 as 1.
     init->cells = std::max(1, d.record_word);
-    // The floor seed rides in the shadow value slot as a number (the puppet takes it as a float).
-    init->shadow_value = static_cast<double>(d.floor_seed);
+    // The shadow value is the round shadow's darkness in percent: the puppet draws one layer
+    // per 255 of alpha it gives. The floor seed shares the description's slot but is no
+    // darkness (a seed of 10^9 made millions of layers a frame), so every figure casts a
+    // full shadow.
+    init->shadow_value = kFigureShadowDarkness;
     init->size = d.scale;
     init->can_hide = d.shown != 0;
     init->unused_b = d.fade != 0;

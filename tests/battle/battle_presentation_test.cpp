@@ -26,7 +26,7 @@ protected:
         d.appearance = 3;
         d.actor_kind = 10;
         d.record_word = 2;
-        d.floor_seed = 0x1234;
+        d.floor_seed = 0x0123456789ABCDEFull;
         d.scale = 1.5f;
         d.shown = 0;
         d.fade = 1;
@@ -49,7 +49,7 @@ TEST_F(BattlePresentation, DescriptionFillsTheCreationRecord) {
     EXPECT_EQ(init->record_key, 3);
     EXPECT_EQ(init->marker_kind, 10);
     EXPECT_EQ(init->cells, 2);
-    EXPECT_EQ(init->shadow_value, 0x1234);
+    EXPECT_EQ(init->shadow_value, 100.0);  // a darkness in percent, whatever the floor seed
     EXPECT_EQ(init->size, 1.5f);
     EXPECT_FALSE(init->can_hide);
     EXPECT_TRUE(init->unused_b);
