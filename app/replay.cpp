@@ -11,6 +11,7 @@
 
 #include "battle/system/battle_document.h"
 #include "battle/system/battle_system.h"
+#include "battle/unit/unit.h"
 #include "data/game_data.h"
 #include "olib/log.h"
 #include "olib/tagged_writer.h"
@@ -100,6 +101,12 @@ void write_results() {
     std::ofstream outcome(out_path("outcome.txt"), std::ios::binary);
     outcome << "battle " << (system ? 1 : 0) << "\nresult " << result.result << "\nvalue " << result.value
             << "\nflags " << result.flags << "\n";
+    // Where the run stands: the floor (it changes once a floor is left) and the player's cell.
+    if (system) {
+        outcome << "floor " << system->floor_info.floor_id << "\n";
+        if (const auto player = system->get_active_player())
+            outcome << "player " << player->area.begin.x << " " << player->area.begin.z << "\n";
+    }
     std::ofstream bytes(out_path("battle.bin"), std::ios::binary);
     bytes.write(reinterpret_cast<const char*>(backup.data()), static_cast<std::streamsize>(backup.size()));
     if (!outcome || !bytes) report("cannot write the results into " + out_path(""));

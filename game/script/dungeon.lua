@@ -57,6 +57,9 @@ local function start_floor()
   BTL_AddInitialItem()
   BTL_AddInitialTrap_(false)
   BTL_AddInitialStop()
+  -- The stairs to the next floor, somewhere away from the start (the extension value
+  -- 0x80000001 is the exit "next").
+  _BTL_AddAnyUnit(STAIRS, -2147483648, -2147483648, 0, -2147483647, 0, 0, 0)
   BTL_Initialized()
   -- The battle ends by itself once the floor is clear or the heroine has fallen.
   _BTL_ReserveWinEvent()
