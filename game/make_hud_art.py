@@ -285,8 +285,8 @@ def charcode_table():
         columns.append("glyph%d:i32@%d, image%d:i32@%d, left%d:f32@%d, advance%d:f32@%d, width%d:f32@%d" %
                        (k, at, k, at + 4, k, at + 8, k, at + 12, k, at + 16))
     lines = ["# The image fonts: per font id, glyphs 0-9 (the digits) and 10 (a sign), each",
-             "# an image id with its left offset, advance and width. Written by",
-             "# game/make_hud_art.py.",
+             "# an image id with its left offset, advance and width; an unused entry is the",
+             "# empty kerning pair -1. Written by game/make_hud_art.py.",
              "@record 124",
              ", ".join(columns)]
     for font in sorted(FONTS):
@@ -296,6 +296,8 @@ def charcode_table():
             cells = [str(font)]
             for e in entries[first:first + 6]:
                 cells += [str(v) for v in e]
+            # An unused entry must read as an empty kerning pair, not as glyph 0.
+            cells += ["-1"] * (6 - len(entries[first:first + 6]))
             lines.append(", ".join(cells))
     return "\n".join(lines) + "\n"
 
