@@ -6,6 +6,8 @@
 - bmp/battle/ch001.png, ch002.png: the faces of the heroine and her companion;
 - bmp/battle/radar.png: the radar's 2 x 2 atlas (ring, marker, item, stairs);
 - bmp/battle/hole.png: the scope's picture (clear centre, opaque rim);
+- bmp/battle/bt_icons16.png: the icon sheet of the battle's message boxes (20-pixel
+  cells: 0 an item, 1 a herb, 2 a bun);
 - bmp/cursor.png and data/mainCursor.dat: the mouse cursor sheet and its design;
 - data-src/tables/btImage.csv and btChCode.csv: the image table (where each picture
   sits on its sheet, and its anchor) and the image fonts (glyph pictures, advances).
@@ -391,6 +393,28 @@ def scope_hole():
     return c
 
 
+def icon_sheet():
+    c = Canvas(60, 20)
+    # 0: a small bag
+    for y in range(5, 17):
+        for x in range(4, 16):
+            if ((x - 9.5) / 6) ** 2 + ((y - 11.5) / 6) ** 2 <= 1:
+                c.put(x, y, argb(180, 130, 70))
+    c.rect(8, 3, 4, 3, argb(140, 100, 50))
+    # 1: a herb leaf
+    for y in range(3, 18):
+        for x in range(20, 40):
+            u, v = x - 30, y - 10.5
+            if (u / 4.5) ** 2 + (v / 7.5) ** 2 <= 1:
+                c.put(x, y, argb(70, 190, 80) if abs(u) > 0.6 else argb(40, 120, 50))
+    # 2: a round bun
+    for y in range(4, 17):
+        for x in range(42, 58):
+            if ((x - 49.5) / 7.5) ** 2 + ((y - 11) / 6) ** 2 <= 1:
+                c.put(x, y, argb(235, 190, 120) if y > 7 else argb(200, 140, 80))
+    return c
+
+
 ARROW = """
 X...........
 XX..........
@@ -449,6 +473,7 @@ def main():
         write("bmp/battle/%s.png" % name, face(pixels, palette, background).png())
     write("bmp/battle/radar.png", radar_atlas().png())
     write("bmp/battle/hole.png", scope_hole().png())
+    write("bmp/battle/bt_icons16.png", icon_sheet().png())
     write("bmp/cursor.png", cursor_sheet().png())
     write("data/mainCursor.dat", cursor_design())
 
