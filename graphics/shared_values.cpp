@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/d3d_app.h"
 #include "graphics/settings.h"
 
 namespace quenlow::graphic {
@@ -138,6 +139,7 @@ void strided_copy(void* destination, const void* source, size_t count, size_t de
 
 void file_texture_t::load() {
     std::lock_guard lock(FileTextureLock());
+    if (failed_) return;
     const uint32_t saved = texture_mip_levels;
     texture_mip_levels = settings::mip_map ? mip_levels_ : 1;
     D3DTexture* t = nullptr;
@@ -145,6 +147,9 @@ void file_texture_t::load() {
             D3DTexture::NewFromFile(path_.c_str(), 0, 0, d3d::Format::Unknown, d3d::Pool::Managed, &t)) &&
         t)
         texture_ = TextureRef::Adopt(t);
+    // Without a device nothing was tried yet; a later bind tries again.
+    else if (D3DDevice())
+        failed_ = true;
     texture_mip_levels = saved;
 }
 

@@ -76,7 +76,9 @@ public:
     virtual bool loaded() const = 0;
 };
 
-// A texture loaded from a path when it is first bound.
+// A texture loaded from a path when it is first bound. A load that fails with a device
+// present is remembered: a missing picture is looked for (and logged) once, not at every
+// bind of every frame.
 class file_texture_t : public texture_t {
 public:
     explicit file_texture_t(std::string path, uint32_t mip_levels = 1)
@@ -86,6 +88,7 @@ public:
     void load() override;
     std::shared_ptr<d3d::BaseTexture> device_texture() const override;
     bool loaded() const override { return static_cast<bool>(texture_); }
+    bool failed() const { return failed_; }
     D3DTexture* texture() const { return texture_.get(); }
     const std::string& path() const { return path_; }
 
@@ -93,6 +96,7 @@ private:
     std::string path_;
     TextureRef texture_;
     uint32_t mip_levels_;
+    bool failed_ = false;
 };
 
 // Binds the texture's device texture to a stage, loading a file texture first; null unbinds.

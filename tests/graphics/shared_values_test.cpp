@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/settings.h"
+#include "olib/file_ids.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
@@ -94,6 +95,26 @@ TEST_F(GraphicsTest, FileTextureLoadsWhenFirstBound) {
     g::bind_texture(0, nullptr);
     device()->GetTexture(0, &bound);
     EXPECT_FALSE(bound);
+}
+
+// A missing picture drawn every frame is looked for once: one log line, and later binds
+// cost nothing. Another texture of the same path still tries on its own.
+TEST_F(GraphicsTest, FileTextureRemembersAFailedLoad) {
+    const std::string path = WritePicture("present", 2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    const std::string missing = GetDataPathA(g_data_file_table, 18, "absent");
+    auto texture = std::make_shared<g::file_texture_t>(missing);
+    LogCapture log;
+    for (int frame = 0; frame < 60; ++frame) g::bind_texture(0, texture);
+    EXPECT_FALSE(texture->loaded());
+    EXPECT_TRUE(texture->failed());
+    EXPECT_EQ(log.count_containing("File not found"), 1u);
+    auto again = std::make_shared<g::file_texture_t>(missing);
+    again->load();
+    EXPECT_EQ(log.count_containing("File not found"), 2u);
+    auto found = std::make_shared<g::file_texture_t>(path);
+    g::bind_texture(0, found);
+    EXPECT_TRUE(found->loaded());
+    EXPECT_FALSE(found->failed());
 }
 
 }  // namespace

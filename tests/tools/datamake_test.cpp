@@ -3,6 +3,8 @@
 // configuration; and the sample game's sources build into tables of the right size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,7 +39,35 @@ protected:
         ASSERT_EQ(document.error, "");
         WriteData(name, document.bytes);
     }
+    // Every table source of the sample game, built into the sandbox; `built` gets each
+    // table's byte size.
+    void WriteSampleTables(std::map<std::string, size_t>& built) {
+        for (const auto& entry : fs::directory_iterator(fs::path(QUENLOW_GAME_DATA_SOURCES) / "tables")) {
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const datamake::table_build_t table = build_table(text.str());
+            ASSERT_EQ(table.error, "") << entry.path();
+            const std::string name = entry.path().stem().string();
+            WriteData(name, fld1_image(table.record_size, table.records));
+            built[name] = table.records.size();
+        }
+        reset_record_tables();
+    }
 };
+
+// Width and height of a PNG file of the sample game's picture folder; zeros when absent.
+std::pair<uint32_t, uint32_t> SamplePictureSize(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::ifstream in(fs::path(QUENLOW_GAME_DATA_SOURCES) / ".." / "bmp" / (name + ".png"), std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {0, 0};
+    auto be32 = [&](int at) {
+        return uint32_t{header[at]} << 24 | uint32_t{header[at + 1]} << 16 | uint32_t{header[at + 2]} << 8 |
+               header[at + 3];
+    };
+    return {be32(16), be32(20)};
+}
 
 TEST_F(DatamakeTest, TableSourcesLoadThroughTheRecordTables) {
     WriteTable("btUnit",
@@ -165,17 +195,7 @@ TEST_F(DatamakeTest, SpriteSourcesGiveTheSpriteLayout) {
 // one the game's table expects (the loader refuses a file of another size).
 TEST_F(DatamakeTest, TheSampleGamesSourcesBuildIntoWholeTables) {
     std::map<std::string, size_t> built;
-    for (const auto& entry : fs::directory_iterator(fs::path(QUENLOW_GAME_DATA_SOURCES) / "tables")) {
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const datamake::table_build_t table = build_table(text.str());
-        ASSERT_EQ(table.error, "") << entry.path();
-        const std::string name = entry.path().stem().string();
-        WriteData(name, fld1_image(table.record_size, table.records));
-        built[name] = table.records.size();
-    }
-    reset_record_tables();
+    ASSERT_NO_FATAL_FAILURE(WriteSampleTables(built));
     size_t checked = 0;
     for (int i = 0; i < kRecordTableCount; ++i) {
         fld_base_t* table = record_tables()[i];
@@ -199,6 +219,45 @@ TEST_F(DatamakeTest, TheSampleGamesSourcesBuildIntoWholeTables) {
         std::stringstream text;
         text << in.rdbuf();
         EXPECT_EQ(datamake::build_sprite(text.str()).error, "") << entry.path();
+    }
+}
+
+// The pictures and image fonts the battle HUD names are in the sample game's tables,
+// and each picture's part lies inside its sheet; the faces of the party exist.
+TEST_F(DatamakeTest, TheSampleGamesHudPicturesAreAllThere) {
+    std::map<std::string, size_t> built;
+    ASSERT_NO_FATAL_FAILURE(WriteSampleTables(built));
+    std::vector<int32_t> ids = {1000, 1003, 1004, 1011, 1100, 1101, 1103, 1105, 1107, 1109};
+    for (int32_t id = 1202; id <= 1231; ++id) ids.push_back(id);
+    for (const int32_t font : {2, 3, 4, 5, 6, 7, 11}) {
+        std::map<int32_t, int32_t> glyphs;
+        for (const charcodeinf_t* r = btChCode.begin(); r != btChCode.end(); ++r)
+            for (int k = 0; r->font_id() == font && k < charcodeinf_t::kEntryCount; ++k)
+                if (r->entry(k).glyph_index() >= 0) {
+                    // An unused entry left zero would read as a second glyph 0.
+                    EXPECT_TRUE(glyphs.emplace(r->entry(k).glyph_index(), r->entry(k).image_id()).second)
+                        << "font " << font << " lists glyph " << r->entry(k).glyph_index() << " twice";
+                }
+        ASSERT_EQ(glyphs.size(), 11u) << "font " << font;  // the digits and glyph 10, each once
+        EXPECT_EQ(glyphs.rbegin()->first, 10) << "font " << font;
+        for (const auto& [index, image] : glyphs) ids.push_back(image);
+    }
+    for (const int32_t id : ids) {
+        const imageinf_t* image = btImage.find(id);
+        ASSERT_NE(image, nullptr) << id;
+        const auto [width, height] = SamplePictureSize(std::string(image->picture_name()));
+        EXPECT_GT(width, 0u) << id << " " << image->picture_name();
+        EXPECT_GE(image->source_left(), 0.0f) << id;
+        EXPECT_GE(image->source_top(), 0.0f) << id;
+        EXPECT_LE(image->source_right(), static_cast<float>(width)) << id;
+        EXPECT_LE(image->source_bottom(), static_cast<float>(height)) << id;
+    }
+    for (const int32_t unit : {400, 600}) {
+        const Interface::actorinf_t* actor = btActor.find(unit);
+        ASSERT_NE(actor, nullptr) << unit;
+        char face[32];
+        std::snprintf(face, sizeof face, "battle\\ch%03d", actor->read_i32(8));
+        EXPECT_GT(SamplePictureSize(face).first, 0u) << face;
     }
 }
 
