@@ -40,6 +40,8 @@ local function start_floor()
   DAT_SetSigned(0, HEROINE)
   BTL_EnterPlayer(HEROINE)
   BTL_AddValet(COMPANION)
+  -- A new companion record starts at level 0: she joins at level 1.
+  if BTL_GetValetLevel(COMPANION) < 1 then BTL_SetValetLevel(COMPANION, 1) end
   BTL_SetValetActive(COMPANION, true)
   new_seeds()
   if _BTL_InitFloor(floor, 0, 0, false) == 0 then return false end
