@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "battle/act/motion_table.h"
 #include "battle/act_build/usability.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/ai_use.h"
@@ -90,6 +91,18 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
             EXPECT_NE(bl::find_range({skill->read_i32(12), {}, false}, 1), nullptr) << std::hex << id;
         }
     }
+    // Every skill has a motion naming the animation its user plays.
+    const std::string motions = sandbox.ReadFile("program/data/btMotion.dat");
+    battle::act::motion_table_t table;
+    battle::act::read_motion_bytes(table, reinterpret_cast<const uint8_t*>(motions.data()), motions.size());
+    for (const int32_t skill :
+         {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze, kDrowsyScreech, kHeavyBlow}) {
+        const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
+        ASSERT_NE(motion, nullptr) << std::hex << skill;
+        EXPECT_FALSE(motion->name.empty());
+        EXPECT_GT(motion->end_time, 0.0);
+    }
+
     auto aya = Player({2, 3});
     EXPECT_EQ(aya->normal_attack().skill_id, kAttack);
     EXPECT_TRUE(bl::is_reserve_skill(*aya->normal_attack().skill));
