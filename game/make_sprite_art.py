@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample game's character and object pictures: sprite/UNIT/chNNN.png,
-the figures' round shadow bmp/battle/shadow.png and the condition icons
-bmp/battle/conditions.png;
+the figures' round shadow bmp/battle/shadow.png, the condition icons
+bmp/battle/conditions.png and the few pictures of the hit effect in bmp/effect/;
 frames side by side (standing, the same figure bobbing one pixel and, for the units,
 the poses of a blow, a hit and a fall), drawn from the small pixel maps below at
 twice their size. The sprite files that cut
@@ -305,6 +305,34 @@ def icons():
     return png(width, size, pixels)
 
 
+def effect_texture(kind, size=64):
+    """The white pictures the hit effect tints (bmp/effect/NAME.png): "disc" a soft
+    ball, "ring" a thin ring, "star" a burst of eight rays, "streak" a tapering
+    vertical stroke. Alpha carries the shape."""
+    import math
+    pixels = []
+    c = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            dx, dy = (x - c) / c, (y - c) / c
+            r = math.hypot(dx, dy)
+            if kind == "disc":
+                a = max(0.0, 1.0 - r) ** 1.5
+            elif kind == "ring":
+                a = max(0.0, 1.0 - abs(r - 0.8) / 0.15) if r <= 1.0 else 0.0
+            elif kind == "star":
+                rays = abs(math.cos(4 * math.atan2(dy, dx))) ** 8
+                a = max(0.0, 1.0 - r) * (0.3 + 0.7 * rays)
+            else:
+                a = max(0.0, 1.0 - abs(dx) * 4.0) * max(0.0, 1.0 - abs(dy))
+            v = int(round(255 * min(1.0, a)))
+            pixels.append((v << 24) | 0xFFFFFF if v > 0 else 0)
+    return png(size, size, pixels)
+
+
+EFFECT_TEXTURES = {"ball_02": "ring", "ball_03": "disc", "hit1": "star", "hit2": "streak"}
+
+
 def shadow():
     """The round shadow under figures: grey where it darkens the ground (the shadow
     pass subtracts it), fading to clear at the rim."""
@@ -322,6 +350,8 @@ def shadow():
 def main():
     write("bmp/battle/shadow.png", shadow())
     write("bmp/battle/conditions.png", icons())
+    for name, kind in EFFECT_TEXTURES.items():
+        write("bmp/effect/%s.png" % name, effect_texture(kind))
     for name, (art, palette) in FIGURES.items():
         width, height, pixels = frames(art, palette, len(POSES) if name in UNITS else 2)
         write("sprite/UNIT/%s.png" % name, png(width, height, pixels))
