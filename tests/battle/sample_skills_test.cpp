@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "battle/act/motion_parts.h"
 #include "battle/act/motion_table.h"
 #include "battle/act_build/usability.h"
 #include "battle/ai/ai_services.h"
@@ -101,6 +102,12 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
         EXPECT_GT(motion->end_time, 0.0);
+        // The effects it plays are effect orders of the table.
+        for (const auto& [group, times] : motion->channels[0])
+            for (const auto& [time, parts] : times)
+                for (const auto& part : parts)
+                    if (const auto* effect = dynamic_cast<const battle::act::effect_t*>(part.get()))
+                        EXPECT_NE(btEffect.find(effect->effect_id), nullptr) << std::hex << skill;
     }
 
     auto aya = Player({2, 3});
