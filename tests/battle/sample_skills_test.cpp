@@ -105,9 +105,11 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
         // The effects it plays are effect orders of the table.
         for (const auto& [group, times] : motion->channels[0])
             for (const auto& [time, parts] : times)
-                for (const auto& part : parts)
-                    if (const auto* effect = dynamic_cast<const battle::act::effect_t*>(part.get()))
+                for (const auto& part : parts) {
+                    if (const auto* effect = dynamic_cast<const battle::act::effect_t*>(part.get())) {
                         EXPECT_NE(btEffect.find(effect->effect_id), nullptr) << std::hex << skill;
+                    }
+                }
     }
 
     auto aya = Player({2, 3});
