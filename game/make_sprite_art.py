@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the sample game's character and object pictures: sprite/UNIT/chNNN.png,
-and the figures' round shadow bmp/battle/shadow.png;
-each two frames side by side (standing, and the same figure bobbing one pixel),
-drawn from the small pixel maps below at twice their size. The sprite files that cut
+the figures' round shadow bmp/battle/shadow.png, the condition icons
+bmp/battle/conditions.png and the few pictures of the hit effect in bmp/effect/;
+frames side by side (standing, the same figure bobbing one pixel and, for the units,
+the poses of a blow, a hit and a fall), drawn from the small pixel maps below at
+twice their size. The sprite files that cut
 them are text sources in data-src/sprites/. Run it from anywhere; it rewrites the
 pictures beside it."""
 from make_floor_art import png, write
@@ -196,27 +198,139 @@ FIGURES = {
 SCALE = 2
 WIDTH, HEIGHT = 16, 24
 
+# The units' figures: which of FIGURES move in battle. Their pictures hold eight
+# frames: 1 standing, 2 bobbing, 3 and 4 the blow (drawing back, lunging), 5 and 6
+# the hurt flinch (a white flash, a red recoil), 7 and 8 the fall (sinking down).
+UNITS = ("ch001", "ch002", "ch010", "ch011", "ch012")
 
-def frames(art, palette):
+
+def blend(c, towards, amount):
+    """The colour moved `amount` (0 to 1) of the way to `towards`, alpha kept."""
+    out = c & 0xFF000000
+    for shift in (16, 8, 0):
+        a, b = (c >> shift) & 0xFF, (towards >> shift) & 0xFF
+        out |= int(round(a + (b - a) * amount)) << shift
+    return out
+
+
+def pose(rows, palette, dx=0, dy=0, squash=1.0, tint=None):
+    """The figure's pixels {(x, y): colour} moved by (dx, dy), squashed toward its
+    feet and tinted (a (colour, amount) pair)."""
+    out = {}
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            c = palette.get(rows[y][x])
+            if c is None:
+                continue
+            if tint:
+                c = blend(c, tint[0], tint[1])
+            ty = HEIGHT - 1 - int((HEIGHT - 1 - y) * squash) + dy
+            tx = x + dx
+            if 0 <= tx < WIDTH and 0 <= ty < HEIGHT:
+                out[(tx, ty)] = c
+    return out
+
+
+POSES = [
+    {},                                          # 1 standing
+    {"dy": 1},                                   # 2 bobbing
+    {"dx": -1, "dy": -1},                        # 3 drawing back for the blow
+    {"dx": 2},                                   # 4 the lunge
+    {"tint": (0xFFFFFFFF, 0.6)},                 # 5 the flash of a hit
+    {"dx": -1, "tint": (0xFFE02020, 0.45)},      # 6 the recoil
+    {"squash": 0.6, "tint": (0xFF000000, 0.3)},  # 7 sinking
+    {"squash": 0.25, "tint": (0xFF000000, 0.5)}, # 8 fallen
+]
+
+
+def frames(art, palette, count):
     rows = [r for r in art.strip("\n").split("\n")]
     rows = ["." * WIDTH] * (HEIGHT - len(rows)) + [r.ljust(WIDTH, ".") for r in rows]
-    width, height = 2 * WIDTH * SCALE, HEIGHT * SCALE
+    width, height = count * WIDTH * SCALE, HEIGHT * SCALE
     pixels = [0] * (width * height)
-    for frame, drop in ((0, 0), (1, 1)):
-        for y in range(HEIGHT):
-            source = y - drop
-            if source < 0:
-                continue
-            for x in range(WIDTH):
-                c = palette.get(rows[source][x])
-                if c is None:
-                    continue
-                for dy in range(SCALE):
-                    for dx in range(SCALE):
-                        px = frame * WIDTH * SCALE + x * SCALE + dx
-                        py = min(y * SCALE + dy, height - 1)
-                        pixels[py * width + px] = c
+    for frame in range(count):
+        for (x, y), c in pose(rows, palette, **POSES[frame]).items():
+            for dy in range(SCALE):
+                for dx in range(SCALE):
+                    px = frame * WIDTH * SCALE + x * SCALE + dx
+                    pixels[(y * SCALE + dy) * width + px] = c
     return width, height, pixels
+
+
+# The condition icons shown over a unit, 16 x 16 each, side by side in
+# bmp/battle/conditions.png: poison (a purple drop) and sleep (a "Z").
+ICONS = [
+    ("""
+.......p........
+......ppp.......
+......ppp.......
+.....ppppp......
+.....ppppp......
+....ppwpppp.....
+....pwppppp.....
+...ppwpppppp....
+...ppppppppp....
+...ppppppppp....
+....ppppppp.....
+.....ppppp......
+................
+""", {"p": 0xFF9030C0, "w": 0xFFF0D0FF}),
+    ("""
+................
+..zzzzzzzz......
+.........z......
+........z.......
+.......z........
+......z...yyyy..
+.....z......y...
+....z......y....
+...z......yyyy..
+..zzzzzzzz......
+................
+""", {"z": 0xFFE8F0FF, "y": 0xFFA8C8FF}),
+]
+
+
+def icons():
+    size = 16
+    width = size * len(ICONS)
+    pixels = [0] * (width * size)
+    for i, (art, palette) in enumerate(ICONS):
+        rows = art.strip("\n").split("\n")
+        top = (size - len(rows)) // 2
+        for y, row in enumerate(rows):
+            for x, c in enumerate(row.ljust(size, ".")):
+                if c in palette:
+                    pixels[(top + y) * width + i * size + x] = palette[c]
+    return png(width, size, pixels)
+
+
+def effect_texture(kind, size=64):
+    """The white pictures the hit effect tints (bmp/effect/NAME.png): "disc" a soft
+    ball, "ring" a thin ring, "star" a burst of eight rays, "streak" a tapering
+    vertical stroke. Alpha carries the shape."""
+    import math
+    pixels = []
+    c = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            dx, dy = (x - c) / c, (y - c) / c
+            r = math.hypot(dx, dy)
+            if kind == "disc":
+                a = max(0.0, 1.0 - r) ** 1.5
+            elif kind == "ring":
+                a = max(0.0, 1.0 - abs(r - 0.8) / 0.15) if r <= 1.0 else 0.0
+            elif kind == "star":
+                rays = abs(math.cos(4 * math.atan2(dy, dx))) ** 8
+                a = max(0.0, 1.0 - r) * (0.3 + 0.7 * rays)
+            else:
+                a = max(0.0, 1.0 - abs(dx) * 4.0) * max(0.0, 1.0 - abs(dy))
+            v = int(round(255 * min(1.0, a)))
+            pixels.append((v << 24) | 0xFFFFFF if v > 0 else 0)
+    return png(size, size, pixels)
+
+
+EFFECT_TEXTURES = {"ball_02": "ring", "ball_03": "disc", "hit1": "star", "hit2": "streak"}
 
 
 def shadow():
@@ -235,8 +349,11 @@ def shadow():
 
 def main():
     write("bmp/battle/shadow.png", shadow())
+    write("bmp/battle/conditions.png", icons())
+    for name, kind in EFFECT_TEXTURES.items():
+        write("bmp/effect/%s.png" % name, effect_texture(kind))
     for name, (art, palette) in FIGURES.items():
-        width, height, pixels = frames(art, palette)
+        width, height, pixels = frames(art, palette, len(POSES) if name in UNITS else 2)
         write("sprite/UNIT/%s.png" % name, png(width, height, pixels))
 
 

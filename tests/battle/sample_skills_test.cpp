@@ -1,0 +1,250 @@
+// The sample game's skills, conditions and passives as the battle reads them: the
+// tables and the range document built into the sample game folder are loaded through
+// the real record tables and range table, and its units use their skills through the
+// real executor and actions, or choose them through the decision making.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "battle/act/motion_parts.h"
+#include "battle/act/motion_table.h"
+#include "battle/act_build/usability.h"
+#include "battle/ai/ai_services.h"
+#include "battle/ai/ai_use.h"
+#include "battle/ai/range_service.h"
+#include "battle/ai/skill_choice.h"
+#include "battle/ai/usability.h"
+#include "battle/logic/player_commands.h"
+#include "battle/logic/warp_follow.h"
+#include "battle/unit/create.h"
+#include "data/record_tables.h"
+#include "tests/battle/catalogue_fixture.h"
+
+namespace quenlow::battle_testing {
+namespace {
+
+namespace bl = battle::logic;
+namespace fs = std::filesystem;
+
+constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x10000051, kWhirlwind = 0x10000052,
+                  kMendingSong = 0x10000060, kPoisonOoze = 0x10000070, kDrowsyScreech = 0x10000071,
+                  kHeavyBlow = 0x10000072;
+constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
+constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kSleepMist = 0x01000010;
+constexpr int32_t kEast = 2, kWest = 6;
+
+class SampleSkillsTest : public CatalogueTest {
+protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        // Every file the sample game's data build made, in place of the fixture's.
+        const fs::path data = fs::path(QUENLOW_SAMPLE_GAME) / "data";
+        ASSERT_TRUE(fs::is_directory(data)) << data;
+        for (const auto& entry : fs::directory_iterator(data)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            WriteData(entry.path().stem().string(),
+                      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        reset_record_tables();
+        bl::drop_range_table();
+        bl::install_range_service();
+        DrawFloor({"###########", "#111111111#", "#111111111#", "#111111111#", "#111111111#", "#111111111#",
+                   "###########"});
+    }
+    void TearDown() override {
+        bl::ai_services() = {};
+        CatalogueTest::TearDown();
+    }
+    std::shared_ptr<battle::unit::enemy_unit_t> Foe(int32_t race, stratum::cell_t cell, int32_t dir = kWest) {
+        auto foe = Enemy(cell, 1, battle::unit::kTypeEnemy, race);
+        foe->dir = dir;
+        return foe;
+    }
+    // Uses the skill until the condition holds on the target (its chance is below
+    // one); the number of uses it took, 0 when it never held.
+    int UseUntil(battle::unit::unit_t& user, int32_t skill, const battle::unit::unit_t& target,
+                 int32_t condition) {
+        for (int n = 1; n <= 40; ++n) {
+            Use(user, skill);
+            if (target.has_passive(condition)) return n;
+        }
+        return 0;
+    }
+};
+
+TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
+    for (const int32_t unit : {400, 600, kSlime, kBat, kGoblin}) {
+        const info::masterinf_t* master = btMaster.find(unit);
+        ASSERT_NE(master, nullptr) << unit;
+        // The first entry is the unit's normal attack, a reserve blow at foes.
+        EXPECT_EQ(master->entry(0).skill_id(), kAttack) << unit;
+        for (int i = 0; i < info::masterinf_t::kEntryCount; ++i) {
+            const int32_t id = master->entry(i).skill_id();
+            if (id == 0) continue;
+            const info::skillinf_t* skill = find_skillinf_by_value(id);
+            ASSERT_NE(skill, nullptr) << std::hex << id;
+            EXPECT_NE(bl::find_range({skill->read_i32(12), {}, false}, 1), nullptr) << std::hex << id;
+        }
+    }
+    // Every skill has a motion naming the animation its user plays.
+    const std::string motions = sandbox.ReadFile("program/data/btMotion.dat");
+    battle::act::motion_table_t table;
+    battle::act::read_motion_bytes(table, reinterpret_cast<const uint8_t*>(motions.data()), motions.size());
+    for (const int32_t skill :
+         {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze, kDrowsyScreech, kHeavyBlow}) {
+        const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
+        ASSERT_NE(motion, nullptr) << std::hex << skill;
+        EXPECT_FALSE(motion->name.empty());
+        EXPECT_GT(motion->end_time, 0.0);
+        // The effects it plays are effect orders of the table.
+        for (const auto& [group, times] : motion->channels[0])
+            for (const auto& [time, parts] : times)
+                for (const auto& part : parts) {
+                    if (const auto* effect = dynamic_cast<const battle::act::effect_t*>(part.get())) {
+                        EXPECT_NE(btEffect.find(effect->effect_id), nullptr) << std::hex << skill;
+                    }
+                }
+    }
+
+    auto aya = Player({2, 3});
+    EXPECT_EQ(aya->normal_attack().skill_id, kAttack);
+    EXPECT_TRUE(bl::is_reserve_skill(*aya->normal_attack().skill));
+}
+
+TEST_F(SampleSkillsTest, TheHeroinesThrustHitsEveryFoeInLineAndHerAttackTheOneInFront) {
+    auto aya = Player({2, 3});
+    aya->dir = kEast;
+    auto slime = Foe(kSlime, {3, 3});
+    auto goblin = Foe(kGoblin, {5, 3});
+    auto bat = Foe(kBat, {2, 4});
+    const double slime_hp = slime->raw_hp(), goblin_hp = goblin->raw_hp(), bat_hp = bat->raw_hp();
+
+    ASSERT_NE(Use(*aya, kThrust), nullptr);
+    EXPECT_LT(slime->raw_hp(), slime_hp);
+    EXPECT_LT(goblin->raw_hp(), goblin_hp);
+    EXPECT_EQ(bat->raw_hp(), bat_hp);
+
+    const double goblin_after = goblin->raw_hp();
+    for (int i = 0; i < 3 && slime->raw_hp() >= 1.0; ++i) Use(*aya, kAttack);
+    EXPECT_LT(slime->raw_hp(), slime_hp);
+    EXPECT_EQ(goblin->raw_hp(), goblin_after);
+    EXPECT_EQ(bat->raw_hp(), bat_hp);
+}
+
+TEST_F(SampleSkillsTest, TheWhirlwindHitsTheFoesAroundAndFirstAidHealsOnlyTheHeroine) {
+    auto aya = Player({3, 3});
+    auto ruri = Valet({3, 2});
+    auto slime = Foe(kSlime, {4, 4});
+    auto bat = Foe(kBat, {2, 3});
+    auto goblin = Foe(kGoblin, {6, 3});
+    const double ruri_full = ruri->raw_hp();
+    const double slime_hp = slime->raw_hp(), bat_hp = bat->raw_hp(), goblin_hp = goblin->raw_hp();
+
+    Use(*aya, kWhirlwind);
+    EXPECT_LT(slime->raw_hp(), slime_hp);
+    EXPECT_LT(bat->raw_hp(), bat_hp);
+    EXPECT_EQ(goblin->raw_hp(), goblin_hp);
+    EXPECT_EQ(ruri->raw_hp(), ruri_full);
+
+    aya->set_hp(5.0, true);
+    ruri->set_hp(5.0, true);
+    Use(*aya, kFirstAid);
+    EXPECT_GT(aya->raw_hp(), 5.0);
+    EXPECT_LE(aya->raw_hp(), aya->max_hp());
+    EXPECT_EQ(ruri->raw_hp(), 5.0);
+}
+
+TEST_F(SampleSkillsTest, TheMendingSongHealsTheCompanionAndTheHeroineBesideHer) {
+    auto aya = Player({3, 3});
+    auto ruri = Valet({4, 3});
+    auto slime = Foe(kSlime, {5, 3});
+    aya->set_hp(4.0, true);
+    ruri->set_hp(4.0, true);
+    slime->set_hp(4.0, true);
+    Use(*ruri, kMendingSong);
+    EXPECT_GT(aya->raw_hp(), 4.0);
+    EXPECT_GT(ruri->raw_hp(), 4.0);
+    EXPECT_EQ(slime->raw_hp(), 4.0);
+}
+
+TEST_F(SampleSkillsTest, TheSlimePoisonsAndTheBatAndTheTrapPutToSleep) {
+    auto aya = Player({3, 3});
+    auto slime = Foe(kSlime, {4, 3});
+    ASSERT_GT(UseUntil(*slime, kPoisonOoze, *aya, kPoison), 0);
+    // The poison is a passive that costs HP every turn.
+    EXPECT_TRUE(aya->has_passive_effect(22));
+    EXPECT_EQ(bl::action_block_code(*aya), 0);
+
+    auto bat = Foe(kBat, {3, 4}, 0);
+    aya->set_hp(aya->max_hp(), true);
+    ASSERT_GT(UseUntil(*bat, kDrowsyScreech, *aya, kSleep), 0);
+    // Asleep, the heroine cannot act (the sleep code of the action block).
+    EXPECT_EQ(bl::action_block_code(*aya), 4);
+    EXPECT_FALSE(bl::can_act(*aya));
+
+    // Whoever steps on the sleep mist is its user and its target.
+    system.units.erase(aya->id);
+    system.active_player.reset();
+    aya.reset();
+    auto sleeper = Player({6, 3});
+    int uses = 0;
+    for (; uses < 20 && !sleeper->has_passive(kSleep); ++uses)
+        bl::execute_source_use(orders, *sleeper, 77, find_unitinf(kSleepMist),
+                               find_skillinf_by_value(kSleepMist), 1);
+    EXPECT_TRUE(sleeper->has_passive(kSleep));
+}
+
+TEST_F(SampleSkillsTest, TheBatSleepsThroughTheMist) {
+    // The bat's race passive makes it immune to sleep.
+    auto bat = Foe(kBat, {3, 4});
+    for (int i = 0; i < 20; ++i)
+        bl::execute_source_use(orders, *bat, 77, find_unitinf(kSleepMist), find_skillinf_by_value(kSleepMist),
+                               1);
+    EXPECT_FALSE(bat->has_passive(kSleep));
+}
+
+// The decision making with a recording executor: the enemies and the companion
+// choose their own skills as well as their normal attack.
+TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
+    std::vector<int32_t> used;
+    bl::ai_services().execute_skill = [&](const bl::ai_use_request_t& r) {
+        used.push_back(r.use->skill_record->skill_id());
+        return 1;
+    };
+    bl::ai_services().target_usability = battle::act_build::ai_action_usable;
+    auto aya = Player({3, 3});
+    auto choose = [&](battle::unit::unit_t& unit) {
+        bl::warpable_t fresh;
+        return bl::choose_action(orders, nullptr, unit, aya.get(), 0, fresh, false, 2);
+    };
+    const std::map<int32_t, int32_t> own_skill{
+        {kSlime, kPoisonOoze}, {kBat, kDrowsyScreech}, {kGoblin, kHeavyBlow}};
+    for (const auto& [race, skill] : own_skill) {
+        auto foe = Foe(race, {4, 3});
+        used.clear();
+        for (int i = 0; i < 60; ++i) EXPECT_EQ(choose(*foe), 1) << race;
+        const std::set<int32_t> chosen(used.begin(), used.end());
+        EXPECT_EQ(chosen, (std::set<int32_t>{kAttack, skill})) << race;
+        system.units.erase(foe->id);
+    }
+
+    // With a foe in reach, Ruri sings for a hurt heroine beside her, never for a
+    // healthy one.
+    auto ruri = Valet({3, 4});
+    auto slime = Foe(kSlime, {4, 5});
+    used.clear();
+    for (int i = 0; i < 20; ++i) choose(*ruri);
+    EXPECT_EQ(std::count(used.begin(), used.end(), kMendingSong), 0);
+    aya->set_hp(3.0, true);
+    for (int i = 0; i < 20; ++i) choose(*ruri);
+    EXPECT_GT(std::count(used.begin(), used.end(), kMendingSong), 0);
+}
+
+}  // namespace
+}  // namespace quenlow::battle_testing
