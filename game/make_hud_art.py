@@ -265,6 +265,13 @@ def number(v):
     return ("%g" % v) if isinstance(v, float) else str(v)
 
 
+# Pictures on sheets that other scripts draw: the condition icons (make_sprite_art.py).
+OTHER_SHEETS = [
+    (1901, 0, 0, 16, 16, "battle\\conditions"),
+    (1902, 16, 0, 32, 16, "battle\\conditions"),
+]
+
+
 def image_table(places):
     anchors = {iid: (ax, ay) for (iid, ax, ay, c) in IMAGES}
     lines = ["# The image table: each picture id names its sheet (a file of bmp\\), the part",
@@ -272,11 +279,16 @@ def image_table(places):
              "@record 64",
              "id:i32@0, icon:i32@4, anchor_x:f32@8, anchor_y:f32@12, left:f32@16, top:f32@20, "
              "right:f32@24, bottom:f32@28, name:s32@32"]
-    for iid in sorted(places):
+    rows = {}
+    for iid in places:
         x, y, c = places[iid]
         ax, ay = anchors[iid]
-        lines.append(", ".join([str(iid), "0", number(ax), number(ay), str(x), str(y),
-                                str(x + c.width), str(y + c.height), SHEET]))
+        rows[iid] = ", ".join([str(iid), "0", number(ax), number(ay), str(x), str(y),
+                               str(x + c.width), str(y + c.height), SHEET])
+    for (iid, left, top, right, bottom, sheet) in OTHER_SHEETS:
+        rows[iid] = ", ".join([str(iid), "0", "nan", "nan", str(left), str(top), str(right), str(bottom), sheet])
+    # The game finds a picture by bisection: the rows stay in id order.
+    lines += [rows[iid] for iid in sorted(rows)]
     return "\n".join(lines) + "\n"
 
 
