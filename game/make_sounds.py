@@ -226,6 +226,12 @@ def effects():
         # Enemies sighted: two sharp pings.
         "sc701": mix((0, tone(0.06, 1760, "sine", release=0.05), 0.6),
                      (0.08, tone(0.12, 2349, "sine", release=0.11), 0.6)),
+        # TP running low (beside the speaker's line): a falling warning pair.
+        "sc025": mix((0, tone(0.1, 988, "triangle", release=0.08), 0.5),
+                     (0.11, tone(0.16, 740, "triangle", release=0.15), 0.5)),
+        # MP raised at the start of a floor: a soft rising shimmer.
+        "sc299": mix(*[(0.05 * i, tone(0.25, f, "sine", attack=0.01, release=0.23), 0.35)
+                       for i, f in enumerate((784, 1175, 1568))]),
         # A trap springs: a snap and a hiss.
         "sb030": mix((0, biquad_bandpass(noise_burst(0.015, 29), 1800, 2.0), 1.5),
                      (0.02, biquad_bandpass(noise_burst(0.45, 31, attack=0.05, release=0.35), 3200, 0.8), 0.5)),

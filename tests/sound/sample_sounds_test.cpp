@@ -51,7 +51,7 @@ protected:
 // The names the game's own code plays in the sample, and the ones its data may name.
 TEST_F(SampleSoundsTest, EverySoundTheGamePlaysIsThereAndAudible) {
     for (const char* name : {"se001", "se002", "se003", "se005", "se076", "sb050", "sb022", "ef073", "sc701",
-                             "sb001", "sb003", "sb030"}) {
+                             "sc299", "sc025", "sb001", "sb003", "sb030"}) {
         SCOPED_TRACE(name);
         const auto buffer = snd::play(name, 1.0f, 0.0f);
         ASSERT_TRUE(buffer);
