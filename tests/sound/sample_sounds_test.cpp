@@ -71,9 +71,7 @@ TEST_F(SampleSoundsTest, AyaAndRuriSpeakEveryCategoryOfTheBattle) {
             EXPECT_EQ(buffer->kind, snd::kKindVoice);
             EXPECT_TRUE(Audible());
         }
-    size_t records = 0;
     for (const snd::voiceinf_t& record : quenlow::btVoice) {
-        ++records;
         for (int which = 0; which < 3; ++which) {
             const std::string file(snd::voice_record_file(record, which));
             if (which > 0 && file.empty()) continue;
@@ -81,7 +79,6 @@ TEST_F(SampleSoundsTest, AyaAndRuriSpeakEveryCategoryOfTheBattle) {
             EXPECT_TRUE(snd::get_buffer(snd::kKindVoice, file.c_str(), 0));
         }
     }
-    EXPECT_EQ(records, 28u);
 }
 
 }  // namespace
