@@ -20,7 +20,9 @@ namespace {
 namespace rs = d3d::rs;
 using Lock = std::lock_guard<quenlow::critical_section_t>;
 
-constexpr uint32_t kUp = 1, kHeld = 2;
+// kUnseen: down since before the registry read input (after a reset), so held for a
+// reason nothing here saw; it is ignored until released.
+constexpr uint32_t kUnknown = 0, kUp = 1, kHeld = 2, kUnseen = 3;
 
 uint32_t StencilLimit(d3d::Format format) {
     switch (format) {
@@ -426,6 +428,12 @@ void CWidgets::Update(double seconds) {
             if (!down[id]) {
                 if (input_states[id] == kHeld) Queue(id, mask, x, y);
                 input_states[id] = kUp;
+                continue;
+            }
+            // A key still held from before the first widget appeared (the walk that
+            // opened a box, the press that opened a menu) belongs to the scene behind.
+            if (input_states[id] == kUnknown || input_states[id] == kUnseen) {
+                input_states[id] = kUnseen;
                 continue;
             }
             if (input_states[id] != kHeld) {

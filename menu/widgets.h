@@ -205,7 +205,8 @@ public:
     std::deque<input_event_t> events;
     uint8_t input_started = 1;
     int32_t wheel_accumulator = 0;
-    uint32_t input_states[kInputIdCount + 1] = {};  // 0 unknown, 1 up, 2 held
+    // 0 unknown, 1 up, 2 held, 3 held since before input was read (ignored until released)
+    uint32_t input_states[kInputIdCount + 1] = {};
     double next_repeat[kInputIdCount + 1] = {};
     int32_t last_x = 0, last_y = 0;
     uint8_t pointer_over = 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "menu/input_event.h"
 #include "menu/widget/menu.h"
 #include "menu/widgets.h"
+#include "platform/input/key_codes.h"
 #include "tests/battle/bt_text_fixture.h"
 #include "tests/battle/fake_keys.h"
 #include "tests/engine/fakes.h"
@@ -50,6 +53,11 @@ protected:
         draw::context_t context;
         context.matrix = draw::identity_matrix();
         if (menu) menu->prepare(context);
+        RunInputNodes();
+        keys.frame({});
+    }
+    // The core offers the frame to its input nodes, `frame` being its step record.
+    void RunInputNodes() {
         frame = {};
         frame.input_allowed = 1;
         core->state->current = &frame;
@@ -57,7 +65,6 @@ protected:
         s.input_allowed = 1;
         core->inputters.run(s);
         core->state->current = nullptr;
-        keys.frame({});
     }
     // Passes until the box closes (at most ten); the passes it took.
     template <class B>
@@ -115,6 +122,125 @@ TEST_F(MessageBox, QueryAnswersByKeysDecideAndCancelWithTheirSounds) {
         // The closing press goes no further, and input stays locked a moment.
         EXPECT_EQ(frame.input_allowed, 0);
         EXPECT_DOUBLE_EQ(core->state->freeze, 0.25);
+        core->state->freeze = 0.0;
+    }
+}
+
+// The boxes as the game drives them, from the key state on: each frame the widget
+// registry turns keys and pad buttons into menu events for the menus drawn last frame,
+// then the scene core's input nodes run, then the scene lays out and draws its menus.
+class MessageBoxKeys : public MessageBox {
+protected:
+    void SetUp() override {
+        MessageBox::SetUp();
+        saved_clock_ = menu2::CWidgets::GetInstance().clock;
+        menu2::CWidgets::GetInstance().clock = [this] { return now_; };
+        keys.s.repeat_delay = 0.5;
+        keys.s.repeat_interval = 0.1;
+    }
+    void TearDown() override {
+        menu2::CWidgets::GetInstance().clock = saved_clock_;
+        MessageBox::TearDown();
+    }
+    void Frame(std::initializer_list<uint32_t> down, int32_t pad = -1) {
+        Update(down, pad);
+        Draw();
+    }
+    // The update half of a frame; a box the scene opens in it opens after this.
+    void Update(std::initializer_list<uint32_t> down, int32_t pad = -1) {
+        now_ += 1.0 / 60;
+        keys.frame(down);
+        keys.s.pad.joy.buttons.fill(0);
+        if (pad >= 0) keys.s.pad.joy.buttons[static_cast<size_t>(pad)] = 0x80;
+        menu2::CWidgets::GetInstance().Update(1.0 / 60);
+        RunInputNodes();
+    }
+    void Draw() {
+        if (auto menu = shown.lock()) {
+            draw::context_t context;
+            context.matrix = draw::identity_matrix();
+            menu->prepare(context);
+        }
+        // What the registry's draw marks (no device here).
+        menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+        for (auto& entry : widgets.entries) entry.item->last_drawn_frame = widgets.last_drawn_frame;
+    }
+
+    std::weak_ptr<widget::menu::menu_t> shown;
+
+private:
+    double now_ = 100.0;
+    std::function<double()> saved_clock_;
+};
+
+TEST_F(MessageBoxKeys, ConfirmAndCancelKeysAnswerEvenWithTheWalkingKeyStillHeld) {
+    namespace dik = platform::input::dik;
+    struct row_t {
+        const char* what;
+        std::vector<uint32_t> presses;  // one key a frame, released between
+        int32_t pad;                    // a pad button pressed instead (-1: none)
+        bool yes;
+    };
+    const row_t rows[] = {
+        {"Return decides the highlighted yes", {dik::kReturn}, -1, true},
+        {"keypad Enter too", {dik::kNumpadEnter}, -1, true},
+        {"pad button 0 too", {}, 0, true},
+        {"Down then Return decides no", {dik::kDown, dik::kReturn}, -1, false},
+        {"Escape cancels", {dik::kEscape}, -1, false},
+        {"pad button 1 cancels", {}, 1, false},
+        {"Y still answers yes", {kKeyY}, -1, true},
+    };
+    for (const row_t& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<bool> answers;
+        shell.sounds.clear();
+        // The heroine walks down onto the stairs: no widget is up yet, and Down is still
+        // held when the question opens.
+        Frame({dik::kDown});
+        Update({dik::kDown});
+        auto box = make_query_msgbox(
+            *core, "Go down the stairs?", "", [&](bool yes) { answers.push_back(yes); }, true);
+        shown = box.lock()->menu;
+        Draw();
+        Frame({dik::kDown});
+        Frame({dik::kDown});
+        Frame({});
+        EXPECT_EQ(box.lock()->menu->grid().GetCursor().row, 0);
+        for (uint32_t key : r.presses) {
+            Frame({key});
+            Frame({});
+        }
+        if (r.pad >= 0) {
+            Frame({}, r.pad);
+            Frame({});
+        }
+        for (int i = 0; i < 4 && !box.expired(); ++i) Frame({});
+        EXPECT_TRUE(box.expired());
+        EXPECT_EQ(answers, std::vector<bool>{r.yes});
+        EXPECT_EQ(shell.sounds, std::vector<std::string>{r.yes ? "se001@1.000000" : "se002@1.000000"});
+        core->state->freeze = 0.0;
+    }
+
+    // A notice closes on Return as decided, on Escape as cancelled.
+    for (uint32_t key : {uint32_t{dik::kReturn}, uint32_t{dik::kEscape}}) {
+        shell.sounds.clear();
+        int closed = 0;
+        Update({key});
+        auto box = make_notice_msgbox(*core, "The door is locked.", [&] { ++closed; });
+        shown = box.lock()->menu;
+        Draw();
+        // The press that opened it, still held, does not close it.
+        Frame({key});
+        Frame({key});
+        EXPECT_FALSE(box.expired());
+        Frame({});
+        Frame({key});
+        Frame({});
+        Frame({});
+        EXPECT_TRUE(box.expired());
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(shell.sounds,
+                  std::vector<std::string>{key == dik::kReturn ? "se001@1.000000" : "se002@1.000000"});
         core->state->freeze = 0.0;
     }
 }

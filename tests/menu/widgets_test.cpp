@@ -137,6 +137,27 @@ TEST_F(Registry, HeldKeyRepeatsOnTheDelaysAndReleasesOnce) {
     EXPECT_EQ(Frame(10.9), Events{});
 }
 
+TEST_F(Registry, AKeyHeldWhenTheFirstWidgetAppearsCountsOnlyAfterItsRelease) {
+    // Input was read, then every widget went: the registry forgets its key states.
+    {
+        auto gone = std::make_shared<Probe>("gone");
+        Frame(0.0);
+    }
+    input.Key(dik::kDown, true);
+    Frame(1.0);
+    auto w = std::make_shared<Probe>("w");
+    MarkDrawn({w.get()});
+    // Down was pressed for the scene behind: no press, no repeat, no release.
+    EXPECT_EQ(Frame(1.1), Events{});
+    EXPECT_EQ(Frame(2.0), Events{});
+    input.Key(dik::kDown, false);
+    EXPECT_EQ(Frame(2.1), Events{});
+    input.Key(dik::kDown, true);
+    EXPECT_EQ(Frame(2.2), (Events{"2:p"}));
+    input.Key(dik::kDown, false);
+    EXPECT_EQ(Frame(2.3), (Events{"2:u"}));
+}
+
 TEST_F(Registry, OppositeInputsHeldTogetherCancel) {
     auto w = std::make_shared<Probe>("w");
     Frame(0.0);
