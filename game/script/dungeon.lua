@@ -81,6 +81,8 @@ local function next_floor()
   if result == 2 or result == 4 then
     floor = floor < LAST_FLOOR and floor + 1 or FIRST_FLOOR
   else
+    -- A fallen heroine starts the cave again as she first came: level 1, whole.
+    _BTL_ResetStatus(true)
     floor = FIRST_FLOOR
   end
 end
