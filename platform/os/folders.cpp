@@ -44,10 +44,15 @@ std::string HomeFolder() {
 }
 
 std::string ExecutablePath() {
-    std::vector<char> buffer(PATH_MAX + 1);
-    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0) return {};
-    return std::string(buffer.data(), static_cast<size_t>(n));
+    // The program's file stays the same for the life of the process; data paths are
+    // resolved from it many times a frame (effect particles), so it is read once.
+    static const std::string path = [] {
+        std::vector<char> buffer(PATH_MAX + 1);
+        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+        if (n <= 0) return std::string();
+        return std::string(buffer.data(), static_cast<size_t>(n));
+    }();
+    return path;
 }
 
 // An environment folder, or `fallback` below the home folder when unset or empty.
