@@ -82,7 +82,7 @@ bool call_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
     if (present_called(*this, units, may_act, kEntranceCall, true, nullptr) && !text.empty() &&
         order != nullptr)
         logic::add_show_log(*order, std::move(text), kCallTiming);
-    if (use != nullptr && use->source_record != nullptr) subject.reaction_list.push_back(kCueLinked);
+    if (use != nullptr && use->source_record != nullptr) subject.voice_kinds.push_back(kCueLinked);
     return true;
 }
 

@@ -168,15 +168,15 @@ bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
         const unit::unit_t& u = *user->unit;
         if (amount >= 0) {
             if (same_side(u, t) && &u != &t && u.data != nullptr && u.data->kind() == 1)
-                subject.reaction_list.push_back(kCueHealedByAlly);
+                subject.voice_kinds.push_back(kCueHealedByAlly);
         } else if ((record->raw[81] & 0x20) == 0) {
-            subject.reaction_list.push_back(kCueLoss);
+            subject.voice_kinds.push_back(kCueLoss);
             if (t.raw_hp() < 1.0) {
-                subject.reaction_list.push_back(same_side(u, t) ? kCueFellSameSide : kCueFellOtherSide);
+                subject.voice_kinds.push_back(same_side(u, t) ? kCueFellSameSide : kCueFellOtherSide);
             } else {
                 const double max = t.max_hp();
                 if (max > 0 && std::trunc(fresh / max * 100) <= 20 && std::trunc(old / max * 100) > 20)
-                    subject.reaction_list.push_back(kCueLowHp);
+                    subject.voice_kinds.push_back(kCueLowHp);
             }
         }
     }
@@ -207,11 +207,11 @@ bool down_mtg_action_t::compute(act::subject_t& subject, unit_snapshot_t& target
         const double n = std::trunc(fresh), o = std::trunc(old);
         const bool linked = use != nullptr && use->source_record != nullptr;
         if (n <= 0 && (o > 0 || linked))
-            subject.reaction_list.push_back(kCueTpOut);
+            subject.voice_kinds.push_back(kCueTpOut);
         else if ((n <= 10 && o > 10) || (n <= 20 && o > 20))
-            subject.reaction_list.push_back(kCueTpLow);
+            subject.voice_kinds.push_back(kCueTpLow);
         else if (linked)
-            subject.reaction_list.push_back(kCueLinked);
+            subject.voice_kinds.push_back(kCueLinked);
     }
     target.condition_changed = 1;
     return true;

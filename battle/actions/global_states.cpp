@@ -50,7 +50,7 @@ void log(logic::action_t& action, std::string text) {
 
 void cue_linked_player(logic::action_t& action) {
     if (action.order != nullptr && linked(action) && is_player(*action.user->unit))
-        action.subject_of(*action.user->unit).reaction_list.push_back(kCueLinked);
+        action.subject_of(*action.user->unit).voice_kinds.push_back(kCueLinked);
 }
 
 bool adjacent(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {

@@ -145,10 +145,10 @@ bool forget_item_action_t::compute(act::subject_t& subject, logic::unit_snapshot
     }
 
     const bool speech = order != nullptr && (order->flags & 0x01) != 0;
-    if (record->read_i32(40) == 0 && speaks(t) && speech) subject.reaction_list.push_back(kCueLinked);
+    if (record->read_i32(40) == 0 && speaks(t) && speech) subject.voice_kinds.push_back(kCueLinked);
     t.drop_battle_caches();
     log(*this, plain_line(kTextForgotten));
-    if (use != nullptr && use->source_record != nullptr) subject.reaction_list.push_back(kCueLinked);
+    if (use != nullptr && use->source_record != nullptr) subject.voice_kinds.push_back(kCueLinked);
     return true;
 }
 

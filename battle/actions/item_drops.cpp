@@ -129,7 +129,7 @@ bool drop_items_action_t::compute(act::subject_t& subject, logic::unit_snapshot_
 
     const bool linked = use != nullptr && use->source_record != nullptr;
     if ((resist == 0 || linked) && speaks(t) && order != nullptr && (order->flags & 0x01) != 0)
-        subject.reaction_list.push_back(kCueLoss);
+        subject.voice_kinds.push_back(kCueLoss);
     if (dropped.empty()) return true;
 
     // Fragile pieces may break: one reference per piece.

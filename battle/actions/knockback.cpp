@@ -320,7 +320,7 @@ bool knockback_action_t::knock_back_target(act::subject_t& r, logic::unit_snapsh
 
     const crash_t crash{*this, dead};
     act::pre_subject_t* link = &r;
-    std::vector<int32_t>* owner_cues = &r.reaction_list;
+    std::vector<int32_t>* owner_cues = &r.voice_kinds;
     stratum::both_edge_t owner_previous = start_of(&t);
     unit::unit_t* hitter = &t;
     for (unit::unit_t* u : shoved) {

@@ -156,7 +156,7 @@ bool curse_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
             item.flags = bind ? item.flags | data::kItemBound : item.flags & ~data::kItemBound;
         }
         log(*this, logic::unit_line(bind ? kTextBound : kTextFreed, t));
-        if (linked(*this)) subject.reaction_list.push_back(kCueLinked);
+        if (linked(*this)) subject.voice_kinds.push_back(kCueLinked);
         return true;
     }
 
@@ -178,7 +178,7 @@ bool curse_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     if (subject.hit_level >= 2 && is_hit(target)) {
         item.flags &= ~data::kItemBound;
         log(*this, item_line(kTextFreedOne, item));
-        if (linked(*this)) subject.reaction_list.push_back(kCueLinked);
+        if (linked(*this)) subject.voice_kinds.push_back(kCueLinked);
         return true;
     }
     log(*this, item_line(kTextFreeFailed, item));

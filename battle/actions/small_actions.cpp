@@ -67,7 +67,7 @@ bool sacrifice_action_t::compute(act::subject_t& subject, unit_snapshot_t& targe
     if (order != nullptr) logic::add_show_log(*order, logic::unit_number_line(kTextSacrificed, t, 1), 4);
     const bool speech = order != nullptr && (order->flags & 0x01) != 0;
     if (loss > 0 && speaks(t) && speech && (record->raw[81] & 0x20) == 0)
-        subject.reaction_list.push_back(kCueLoss);
+        subject.voice_kinds.push_back(kCueLoss);
     if (is_player(t)) {
         if (system != nullptr) system->floor_event.sacrifice_state = -1;
         data::set_ivalue(kSacrificeValue, 1);

@@ -272,7 +272,7 @@ void warp_move(logic::action_t& action, act::subject_t& subject, logic::unit_sna
         discard.token = token;
     }
     if (action.use != nullptr && action.use->source_id != 0 && action.record->read_i32(32) == 1)
-        subject.reaction_list.push_back(kCueLinked);
+        subject.voice_kinds.push_back(kCueLinked);
 }
 
 int32_t warp_usability(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&, int32_t) {

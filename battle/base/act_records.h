@@ -160,12 +160,19 @@ struct pre_unit_t {
 
 // An act unit with where it stood and stands after the action and its voices. The
 // `aux_` values belong to one copy: copies and moves start them afresh.
+//
+// The logic writes the unit's reactions straight into the voice lists the
+// presentation speaks from: `voice_kinds` is the reaction event list (12 hit, 15 HP
+// fell to 20 % or below, 16 / 17 defeated by the same / the other side, 33 TP
+// crossed 10 or 20, 34 TP reached 0, and the kinds the actions add), every kind
+// spoken; `alt_voice_kinds` is the condition-reaction list (one kind per newly held
+// condition), of which one is picked and spoken.
 struct pre_unit_t : detail::pre_unit_t {
     stratum::both_edge_t area_before{};
     stratum::both_edge_t area_after{};
-    std::vector<int32_t> voice_kinds;
+    std::vector<int32_t> voice_kinds;            // the reaction events
     std::set<std::array<int32_t, 3>> voice_set;  // {race, 0, kind}
-    std::vector<int32_t> alt_voice_kinds;        // one is picked when the action is shown
+    std::vector<int32_t> alt_voice_kinds;        // the condition reactions
     int32_t aux_a = 0;
     int32_t aux_b = 0;
     bool aux_flag = false;
@@ -216,9 +223,8 @@ struct unit_t : pre_unit_t {
     // Units a warp places together with this one: id -> {before, after}.
     std::map<int32_t, std::pair<stratum::both_edge_t, stratum::both_edge_t>> aux_map;
     bool aux_flag2 = false;  // no damage reaction unless it crashed or falls
-    // The logic's own: whether the unit was spared, and its reaction event codes.
+    // The logic's own: whether the unit was spared.
     uint8_t spared = 0;
-    std::vector<int32_t> reactions;
 
     // Records an HP change: the first one makes the display, later ones move its
     // end and add their amounts (a display's unset `before` takes this one's).
@@ -314,8 +320,6 @@ struct subject_t : unit_t, pre_subject_t {
     uint8_t taken_back = 0;  // a companion taken back into the roster
     uint8_t lethal = 0;
     uint8_t reflected = 0;
-    std::vector<int32_t> reaction_list;
-    std::vector<int32_t> condition_reactions;
 
     bool is_crashed() const override { return crash != nullptr; }
 };

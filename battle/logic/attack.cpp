@@ -260,7 +260,7 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
     if (damage > 0 && act_unit.record != nullptr && (act_unit.record->raw[70] & 0x20) != 0 &&
         !record_bit(*record, 81, 5)) {
         victim.keep_for_source = 1;
-        auto& events = act_unit.reactions;
+        auto& events = act_unit.voice_kinds;
         if (order != nullptr && (order->order_flags & 0x01) != 0) events.push_back(kEventUse);
         if (v.raw_hp() < 1) {
             events.push_back((s.party_flags() == 0) == (v.party_flags() == 0) ? kEventFellToOwnSide

@@ -119,7 +119,7 @@ bool condition_t::apply_conditions(act::subject_t& subject, unit_snapshot_t& rec
     if (((record->raw[85] & 0x10) != 0 || from_source) && (conditions.front()->flags51() & 0x01) != 0 &&
         (record->raw[81] & 0x20) == 0 && subject.record != nullptr &&
         (subject.record->unit_flags() & kReactsFlag) != 0 && order != nullptr && (order->flags & 0x01) != 0)
-        subject.reaction_list.push_back(kEventConditionUse);
+        subject.voice_kinds.push_back(kEventConditionUse);
 
     bool any = false;
     const int32_t skill_id = record->skill_id();

@@ -212,7 +212,7 @@ void report_condition_given(act::action_t& order, act::subject_t& subject, unit_
             excluded = {id, c.read_i32(4), c.read_i32(8), c.read_i32(12)};
         }
         if (m.code != 0 && subject.record != nullptr && (subject.record->unit_flags() & kReactsFlag) != 0)
-            subject.condition_reactions.push_back(m.code);
+            subject.alt_voice_kinds.push_back(m.code);
     }
     recipient.condition_changed = 1;
     apply_unit_outcome_to_orders(order, u, before, after, excluded);

@@ -140,9 +140,9 @@ void drain_tp_on_hit(attack_t& attack, act::subject_t& act_unit, unit_snapshot_t
     }
     if (!reacts(act_unit.record)) return;
     if (new_tp <= 0 && 0 < old_tp)
-        act_unit.reactions.push_back(kEventTpOut);
+        act_unit.voice_kinds.push_back(kEventTpOut);
     else if ((new_tp <= 10 && 10 < old_tp) || (new_tp <= 20 && 20 < old_tp))
-        act_unit.reactions.push_back(kEventTpLow);
+        act_unit.voice_kinds.push_back(kEventTpLow);
 }
 
 void drain_life_on_hit(attack_t& attack, act::subject_t*, unit_snapshot_t& victim, bool weapon_hit,
@@ -249,7 +249,7 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
                 if (!line.empty()) add_show_log(*order, line, 4);
             }
             if (d > 0 && reacts(user.data) && user.raw_hp() < 1)
-                user_record.reactions.push_back(kEventFellToOwnSide);
+                user_record.voice_kinds.push_back(kEventFellToOwnSide);
         }
         if (attacks > 0 && user_named) *user_named = false;
 

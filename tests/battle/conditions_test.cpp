@@ -225,10 +225,10 @@ TEST_F(ConditionTest, MessagesAndReactionCodesOfAGrant) {
     EXPECT_TRUE(first.given);
     EXPECT_EQ(t.keep_for_source, 1);
     EXPECT_EQ(t.condition_changed, 1);
-    EXPECT_EQ(subject.condition_reactions, std::vector<int32_t>{18});
+    EXPECT_EQ(subject.alt_voice_kinds, std::vector<int32_t>{18});
     // Given again without the announcement: the "still" text, and no reaction.
     action.give_condition_quiet(subject, t, Record(kSeen), kUnsetValue, 0, false);
-    EXPECT_EQ(subject.condition_reactions, std::vector<int32_t>{18});
+    EXPECT_EQ(subject.alt_voice_kinds, std::vector<int32_t>{18});
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("T39|", 0), 0u) << lines[0];

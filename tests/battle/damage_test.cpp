@@ -352,7 +352,7 @@ TEST_F(AttackTest, ReactionEventsOnCrossingTwentyPercent) {
         order.order_flags = 0;
         target_unit->set_hp(c.hp, false);
         Hit(Attack({}));
-        EXPECT_EQ(order.subjects.front().reactions, c.events) << c.hp;
+        EXPECT_EQ(order.subjects.front().voice_kinds, c.events) << c.hp;
         EXPECT_EQ(target->keep_for_source, 1);
     }
 }

@@ -98,7 +98,7 @@ TEST_F(GaugeActionsTest, LoweringTpCuesTheThresholdItCrosses) {
     EXPECT_EQ(battle::unit::get_player_tp(), 5);
     const act::subject_t* s = SubjectOf(*order, player->id);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->reaction_list, std::vector<int32_t>{33});
+    EXPECT_EQ(s->voice_kinds, std::vector<int32_t>{33});
     ASSERT_NE(s->gauges, nullptr);
     EXPECT_EQ(s->gauges->tp.sum, -10);
 }

@@ -101,7 +101,7 @@ TEST_F(HitTest, TpDrainEventsWhenCrossingTenOrZero) {
         passive_view_t view(enemy.get());
         drain_tp_on_hit(attack, act_unit, victim, view, 5);
         EXPECT_EQ(battle::unit::get_player_tp(), c.after) << c.tp;
-        EXPECT_EQ(act_unit.reactions, c.events) << c.tp;
+        EXPECT_EQ(act_unit.voice_kinds, c.events) << c.tp;
         const auto lines = Lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], "T19|0=[80ffff]Hero|5=3|7=[]");

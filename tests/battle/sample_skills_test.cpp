@@ -4,6 +4,7 @@
 // real executor and actions, or choose them through the decision making.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,7 +12,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "battle/act/emission.h"
 #include "battle/act/motion_parts.h"
 #include "battle/act/motion_table.h"
 #include "battle/act_build/usability.h"
@@ -24,6 +27,7 @@
 #include "battle/logic/warp_follow.h"
 #include "battle/unit/create.h"
 #include "data/record_tables.h"
+#include "tests/battle/action_fixture.h"
 #include "tests/battle/catalogue_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -65,6 +69,25 @@ protected:
         auto foe = Enemy(cell, 1, battle::unit::kTypeEnemy, race);
         foe->dir = dir;
         return foe;
+    }
+    // One use as a turn makes it (with its use line), played on a recording facade:
+    // the voice lines spoken, "race:kind" each.
+    std::vector<std::string> Spoken(battle::unit::unit_t& user, int32_t skill) {
+        battle::act::install_act_emitters();
+        orders.clear();
+        battle::logic::skill_use_t use(find_skillinf_by_value(skill), 0, {}, 0);
+        const battle::logic::skill_use_flags_t none;
+        bl::execute_skill(orders, nullptr, user, 0, use, &none, 1, 0, nullptr, 0x03, nullptr, nullptr,
+                          nullptr, 0, 0);
+        ActionFacade facade;
+        battle::act::emit_orders(facade, orders);
+        facade.RunAll();
+        std::vector<std::string> spoken;
+        for (const std::string& line : facade.lines())
+            if (const auto at = line.find(" speak "); at != std::string::npos)
+                spoken.push_back(line.substr(at + 7));
+        std::sort(spoken.begin(), spoken.end());
+        return spoken;
     }
     // Uses the skill until the condition holds on the target (its chance is below
     // one); the number of uses it took, 0 when it never held.
@@ -244,6 +267,42 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
     aya->set_hp(3.0, true);
     for (int i = 0; i < 20; ++i) choose(*ruri);
     EXPECT_GT(std::count(used.begin(), used.end(), kMendingSong), 0);
+}
+
+// The units that speak (the heroine 400, her companion 600) voice what the logic
+// noted for them when the use is shown: a hit, a defeat, a condition caught.
+TEST_F(SampleSkillsTest, HitsDefeatsAndConditionsReachTheVoiceLines) {
+    auto aya = Player({3, 3});
+    aya->dir = kEast;
+    auto ruri = Valet({3, 4});
+    auto goblin = Foe(kGoblin, {4, 3});
+    auto slime = Foe(kSlime, {4, 4});
+    // A use that misses says nothing: try again until the target was hurt.
+    const auto hurt = [&](battle::unit::unit_t& user, int32_t skill, battle::unit::unit_t& target,
+                          double hp) {
+        std::vector<std::string> spoken;
+        for (int i = 0; i < 20; ++i) {
+            target.set_hp(hp, true);
+            spoken = Spoken(user, skill);
+            if (target.raw_hp() < hp) break;
+        }
+        EXPECT_LT(target.raw_hp(), hp);
+        return spoken;
+    };
+    EXPECT_EQ(hurt(*goblin, kAttack, *aya, aya->max_hp()), std::vector<std::string>{"400:12"});
+    // A foe has no voice.
+    EXPECT_EQ(hurt(*aya, kAttack, *goblin, goblin->max_hp()), std::vector<std::string>{});
+
+    // The poison caught is the one condition line, spoken beside the hit.
+    std::vector<std::string> spoken;
+    for (int i = 0; i < 40 && !ruri->has_passive(kPoison); ++i) {
+        ruri->set_hp(ruri->max_hp(), true);
+        spoken = Spoken(*slime, kPoisonOoze);
+    }
+    ASSERT_TRUE(ruri->has_passive(kPoison));
+    EXPECT_EQ(spoken, (std::vector<std::string>{"600:12", "600:18"}));
+
+    EXPECT_EQ(hurt(*goblin, kAttack, *aya, 1.0), (std::vector<std::string>{"400:12", "400:17"}));
 }
 
 }  // namespace
