@@ -93,6 +93,14 @@ void write_use_line(skill_use_state_t& s) {
             fill_skill_name(*message, d_id);
     }
     s.order->log_line = narrow_text(*message);
+    if (s.order->log_line.empty()) return;
+    // The use line opens the action: shown as its timeline starts, before every
+    // other line of the use.
+    auto line = std::make_unique<act::show_log_t>();
+    line->text = s.order->log_line;
+    line->timing = 0;
+    line->logic_serial = logic_serial;
+    s.order->suborders.insert(s.order->suborders.begin(), std::move(line));
 }
 
 // The ids of the user's passives of a kind whose second parameter names the skill.

@@ -60,14 +60,17 @@ protected:
     void SetUp() override {
         RangeTest::SetUp();
         // Tables first: the units point into them.
-        WriteUnits({data_testing::ItemRecord({.id = kStone, .kind = 6, .flags = 0x80, .stack_limit = 99}),
-                    data_testing::ItemRecord({.id = kBindingArmour, .kind = 8, .flags = 0x04}),
-                    data_testing::ItemRecord({.id = kArmour, .kind = 8}),
-                    data_testing::ItemRecord({.id = kThrowingArmour, .kind = 8, .flags = 0x80}),
-                    data_testing::ItemRecord({.id = kScroll, .kind = 6, .use_type = 1}),
-                    data_testing::ItemRecord({.id = kHerb, .kind = 6}),
-                    data_testing::ItemRecord({.id = kCharm, .kind = 11}),
-                    data_testing::RecordBytes(76).i32(0, kSkillTrap).i32(12, 3).i32(20, 1)});
+        std::vector<std::string> units = {
+            data_testing::ItemRecord({.id = kStone, .kind = 6, .flags = 0x80, .stack_limit = 99}),
+            data_testing::ItemRecord({.id = kBindingArmour, .kind = 8, .flags = 0x04}),
+            data_testing::ItemRecord({.id = kArmour, .kind = 8}),
+            data_testing::ItemRecord({.id = kThrowingArmour, .kind = 8, .flags = 0x80}),
+            data_testing::ItemRecord({.id = kScroll, .kind = 6, .use_type = 1}),
+            data_testing::ItemRecord({.id = kHerb, .kind = 6}),
+            data_testing::ItemRecord({.id = kCharm, .kind = 11}),
+            data_testing::RecordBytes(76).i32(0, kSkillTrap).i32(12, 3).i32(20, 1)};
+        for (std::string& record : MoreUnits()) units.push_back(std::move(record));
+        WriteUnits(units);
         Table("btSkill", 88,
               {SkillRecord({kFreeSkill, 2, 0, 0, 0, {{87, 0x02}}}), SkillRecord(kTurnSkill, 2),
                SkillRecord(kThrowStraight, 2), SkillRecord(kThrowEffect, 2), SkillRecord(kScroll, 2),
@@ -137,6 +140,9 @@ protected:
         data::game_data().items.set_capacity(-1);
         RangeTest::TearDown();
     }
+
+    // Further unit records of a derived fixture, written with the others.
+    virtual std::vector<std::string> MoreUnits() const { return {}; }
 
     data::item_list_t& Items() { return data::game_data().items; }
     int32_t Give(int32_t id, int32_t stack = 1) {

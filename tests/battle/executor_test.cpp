@@ -235,6 +235,49 @@ TEST_F(ExecutorTest, TheResultSaysWhetherAndHowTheUseRan) {
     EXPECT_EQ(execute_skill_use(orders, *player, use, nullptr, nullptr, 0), -1);
 }
 
+// The use line reaches the log: it opens the order's lines, ahead of the lines
+// the actions add, and is shown as the timeline starts; without the line-writing
+// flag, or without a text, the use shows none.
+class LoggingAction : public FakeAction {
+public:
+    using FakeAction::FakeAction;
+    bool call(act::subject_t& subject, unit_snapshot_t& t, const target_list_t& all) override {
+        auto& line = order->add<act::show_log_t>();
+        line.text = "hit";
+        line.timing = 4;
+        return FakeAction::call(subject, t, all);
+    }
+};
+
+TEST_F(ExecutorTest, TheUseLineOpensTheLinesOfTheOrder) {
+    install_action_maker(2, Make<LoggingAction>);
+    Begin({SkillRecord({0x10000010, 2, 0, 0, 0, {{0x55, kTested}}})});
+    range.groups = {{{{6, 5}, {7, 6}}, {}, {near}}};
+    const auto lines_of = [](const act::action_t& order) {
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (const auto* line : SubordersOf<act::show_log_t>(order))
+            out.emplace_back(line->text, line->timing);
+        return out;
+    };
+    skill_use_t plain(Skill(0x10000010), 0, {}, 1);
+    ASSERT_EQ(execute_skill_use(orders, *player, plain, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(orders.size(), 1u);
+    const auto* order = dynamic_cast<act::action_t*>(orders[0].get());
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(lines_of(*order),
+              (std::vector<std::pair<std::string, int32_t>>{{"T151|0=[80ffff]Hero", 0}, {"hit", 4}}));
+    EXPECT_EQ(order->suborders.size(), 2u);
+
+    // Order flags without bit 0: no use line.
+    std::shared_ptr<act::action_t> quiet;
+    skill_use_t again(Skill(0x10000010), 0, {}, 1);
+    const skill_use_flags_t none;
+    execute_skill(orders, &quiet, *player, 0, again, &none, 1, 0, nullptr, 0x02, nullptr, nullptr, nullptr, 0,
+                  0);
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(lines_of(*quiet), (std::vector<std::pair<std::string, int32_t>>{{"hit", 4}}));
+}
+
 TEST_F(ExecutorTest, AConfusedUserTurnsToAnyOtherDirectionAndForgetsItsAim) {
     Begin({SkillRecord({0x10000010, 3, 0, 0, 0, {}})});
     skill_use_flags_t confused;
