@@ -246,7 +246,10 @@ POSES = [
 def frames(art, palette, count):
     rows = [r for r in art.strip("\n").split("\n")]
     rows = ["." * WIDTH] * (HEIGHT - len(rows)) + [r.ljust(WIDTH, ".") for r in rows]
-    width, height = count * WIDTH * SCALE, HEIGHT * SCALE
+    # The sheet is a power of two tall with a clear band under the frames: the figures'
+    # feet stand on the frames' bottom row, and a filtered draw of a repeating texture
+    # would otherwise show that row again along the frames' top edge.
+    width, height = count * WIDTH * SCALE, 1 << (HEIGHT * SCALE).bit_length()
     pixels = [0] * (width * height)
     for frame in range(count):
         for (x, y), c in pose(rows, palette, **POSES[frame]).items():
