@@ -157,13 +157,16 @@ void RunFrame(bool from_loop) {
     if (g_shell.paused == 0 && DisguiseActive()) g_shell.paused = 1;
     double now = 0.0;
     double step = MeasureFrameStep(
-        g_shell, from_loop, [] { return GetTimeSeconds(); }, [] { platform::os::SleepMilliseconds(1); },
+        g_shell, from_loop, [] { return GetRealTimeSeconds(); }, [] { platform::os::SleepMilliseconds(1); },
         &now);
 
     d3d::Device* device = D3DDevice();
     if (!device || pw::IsMinimized(g_main_window) || !pw::IsVisible(g_main_window)) return;
     step = AdjustFrameStep(g_shell, step, from_loop);
-    if (ReplayActive()) step = kReplayStep;
+    if (ReplayActive()) {
+        step = kReplayStep;
+        ReplayAdvanceClock();
+    }
     if (!CheckDevice(device)) return;
     device = D3DDevice();
     if (!device) return;
@@ -272,7 +275,7 @@ void PaceFrame() {
     static frame_pacer_t pacer;
     if (g_uncapped_frames || PresentationIsSynchronised()) return;
     const double rate = pw::DisplayRefreshRate(g_main_window);
-    const double wait = pacer.Wait(GetTimeSeconds(), 1.0 / rate);
+    const double wait = pacer.Wait(GetRealTimeSeconds(), 1.0 / rate);
     if (wait > 0.0) platform::os::SleepMilliseconds(static_cast<uint32_t>(wait * 1000.0));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "data/game_data.h"
 #include "olib/log.h"
 #include "olib/tagged_writer.h"
+#include "olib/time_utils.h"
 #include "olib/xorshift.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
@@ -72,6 +74,14 @@ struct replay_state_t {
     size_t next_key = 0;
     std::vector<std::pair<uint32_t, uint8_t>> pending_ups;
 };
+
+// The game's clock during a replay: it moves by the fixed step once a frame, so that
+// whatever the game times by the clock repeats exactly, however fast the machine is.
+std::atomic<double> g_replay_clock{1.0};
+
+double replay_clock() {
+    return g_replay_clock.load(std::memory_order_relaxed);
+}
 
 std::unique_ptr<replay_state_t>& replay_state() {
     static std::unique_ptr<replay_state_t> state;
@@ -223,6 +233,7 @@ bool StartReplayFromEnvironment() {
     setenv("QUENLOW_REPLAY_SEED", std::to_string(state->script.seed).c_str(), 1);
     state->input = std::make_unique<platform::input::fake_input_system_t>();
     replay_state() = std::move(state);
+    SetClockOverride(&replay_clock);
     WriteLogLine("Replay: %s", path);
     return true;
 }
@@ -233,6 +244,10 @@ bool ReplayActive() {
 
 bool ReplayDraws() {
     return !replay_state() || replay_state()->script.draw;
+}
+
+void ReplayAdvanceClock() {
+    if (replay_state()) g_replay_clock.store(replay_clock() + kReplayStep, std::memory_order_relaxed);
 }
 
 void ReplayBeforePoll(uint32_t frame) {
@@ -262,7 +277,16 @@ bool ReplayAfterDraw(platform::d3d::Device* device, uint32_t frame) {
 }
 
 void StopReplay() {
+    if (!replay_state()) return;
     replay_state().reset();
+    // From here the clock runs in real time again, on from where the replay left it
+    // (never going back).
+    static std::atomic<double> real_at_stop{0.0};
+    real_at_stop.store(GetRealTimeSeconds(), std::memory_order_relaxed);
+    SetClockOverride([] {
+        return replay_clock() +
+               std::max(0.0, GetRealTimeSeconds() - real_at_stop.load(std::memory_order_relaxed));
+    });
 }
 
 }  // namespace quenlow::app

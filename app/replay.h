@@ -68,6 +68,8 @@ bool ReplayActive();
 bool ReplayDraws();
 // The fixed step of every replayed frame.
 inline constexpr double kReplayStep = 1.0 / 60.0;
+// Once a frame, as the frame takes the fixed step: the game's clock moves by it.
+void ReplayAdvanceClock();
 // Before the input poll of update pass `frame`: the script's keys of that frame.
 void ReplayBeforePoll(uint32_t frame);
 // After update pass `frame` is drawn: its pictures; at the end frame the results,

@@ -6,8 +6,17 @@
 #include <atomic>
 
 // Seconds since the first call (which returns 0); never smaller than a value
-// returned before.
+// returned before. While a clock override is set, the override's reading instead.
 double GetTimeSeconds();
+
+// The monotonic clock itself, whatever override is set: for pacing the frames.
+double GetRealTimeSeconds();
+
+// While set, GetTimeSeconds answers `clock()`: a recorded replay puts its own frame
+// time here, so that everything the game times by the clock (key holds, waits,
+// deadlines) repeats exactly from run to run. The clock must never go back. Null
+// restores the monotonic clock.
+void SetClockOverride(double (*clock)());
 
 namespace quenlow {
 

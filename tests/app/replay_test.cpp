@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "olib/time_utils.h"
 #include "platform/input/fake_input.h"
 
 namespace quenlow::app {
@@ -77,6 +80,27 @@ TEST(ReplayScript, RefusesFaultyLinesNamingThem) {
         EXPECT_NE(error.find(what), std::string::npos) << text << " -> " << error;
         EXPECT_EQ(script.end_frame, 99u) << "a refused script leaves the output alone";
     }
+}
+
+TEST(ReplayClock, TheGameClockMovesByTheFixedStepOnceAFrameAndGoesOnAfterTheEnd) {
+    const std::string path = ::testing::TempDir() + "replay_clock.txt";
+    {
+        std::ofstream out(path);
+        out << "seed 3\n5 end\n";
+    }
+    setenv("QUENLOW_REPLAY", path.c_str(), 1);
+    ASSERT_TRUE(StartReplayFromEnvironment());
+    unsetenv("QUENLOW_REPLAY");
+    const double start = GetTimeSeconds();
+    EXPECT_EQ(GetTimeSeconds(), start) << "no frame, no time: however long the machine takes";
+    ReplayAdvanceClock();
+    ReplayAdvanceClock();
+    EXPECT_DOUBLE_EQ(GetTimeSeconds(), start + 2 * kReplayStep);
+    const double at_end = GetTimeSeconds();
+    StopReplay();
+    EXPECT_GE(GetTimeSeconds(), at_end);
+    ReplayAdvanceClock();  // no replay any more: nothing jumps
+    EXPECT_LT(GetTimeSeconds(), at_end + kReplayStep);
 }
 
 }  // namespace

@@ -166,6 +166,19 @@ TEST(ClockTest, AReadingThatStepsBackRepeatsTheLastValue) {
     EXPECT_EQ(clock.update(2.5), 2.5);
 }
 
+double g_fixed_clock = 0.0;
+
+TEST(ClockTest, AnOverrideStandsInForTheGameClockButNotTheRealOne) {
+    g_fixed_clock = 1234.5;
+    SetClockOverride([] { return g_fixed_clock; });
+    EXPECT_EQ(GetTimeSeconds(), 1234.5);
+    g_fixed_clock += 1.0 / 60.0;
+    EXPECT_EQ(GetTimeSeconds(), 1234.5 + 1.0 / 60.0);
+    EXPECT_LT(GetRealTimeSeconds(), 1000.0);  // the real clock goes on as before
+    SetClockOverride(nullptr);
+    EXPECT_LT(GetTimeSeconds(), 1000.0);
+}
+
 // Counts its runs and can unregister a timer (itself or another) when it runs.
 struct TimerProbe {
     int runs = 0;
