@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,15 +20,19 @@ extern char** environ;
 
 namespace {
 
-constexpr int kFirstEnd = 200;
-constexpr int kLastEnd = 800;
+constexpr int kFirstEnd = 300;
+constexpr int kLastEnd = 4300;
+constexpr int kRuns = 3;  // each end is run this often; the least time counts
 
-// The script: seeded, undrawn, walking about from frame 150 on until `end`.
+// The script: seeded, undrawn, from frame 250 on walking a few cells in turn in each
+// direction (a hold of 70 frames) and striking once between walks, until `end`.
 std::string Script(int end) {
     std::string script = "seed 1\nnodraw\n";
     const char* keys[] = {"right", "down", "left", "up"};
-    for (int frame = 150, i = 0; frame < end; frame += 40, ++i)
-        script += std::to_string(frame) + " press " + keys[i % 4] + " 8\n";
+    for (int frame = 250, i = 0; frame < end; frame += 120, ++i) {
+        script += std::to_string(frame) + " press " + keys[i % 4] + " 70\n";
+        script += std::to_string(frame + 90) + " press return 4\n";
+    }
     return script + std::to_string(end) + " end\n";
 }
 
@@ -66,8 +71,13 @@ double RunGame(testing_support::Sandbox& sandbox, int end) {
 void BM_ReplayBattleFrame(benchmark::State& state) {
     testing_support::Sandbox sandbox;
     for (auto _ : state) {
-        const double first = RunGame(sandbox, kFirstEnd);
-        const double last = RunGame(sandbox, kLastEnd);
+        // Start-up costs vary from run to run by more than a few hundred frames do:
+        // the least of several runs is the steadiest figure.
+        double first = 1e300, last = 1e300;
+        for (int run = 0; run < kRuns; ++run) {
+            first = std::min(first, RunGame(sandbox, kFirstEnd));
+            last = std::min(last, RunGame(sandbox, kLastEnd));
+        }
         if (first < 0.0 || last < 0.0) {
             state.SkipWithError("the game did not run the replay to its end");
             return;
