@@ -105,24 +105,21 @@ bool process_t::suspend() {
     if (body && GetTopProcess() == body.get() && stack.size() >= 2) {
         // The processes between the body and the nearest "Script" beneath it go above it.
         std::vector<CProcess*> between;
+        CProcess* script = nullptr;
         for (std::size_t i = stack.size() - 1; i-- > 0;) {
             CProcess* p = stack[i];
             if (!p) continue;
-            if (p->name == "Script") break;
+            if (p->name == "Script") {
+                script = p;
+                break;
+            }
             between.push_back(p);
         }
         for (auto it = between.rbegin(); it != between.rend(); ++it) BringProcessToTop(*it);
         // A battle that has ended and is still on top would sit there inactive: nothing
         // updates an inactive top, so the script that ran it would never learn that it
         // ended. That script goes above the body; its next step sees the battle stopped.
-        if (ended && GetTopProcess() == body.get()) {
-            for (std::size_t i = stack.size() - 1; i-- > 0;) {
-                if (stack[i] && stack[i]->name == "Script") {
-                    BringProcessToTop(stack[i]);
-                    break;
-                }
-            }
-        }
+        if (ended && between.empty() && script) BringProcessToTop(script);
     }
     if (ran && body) {
         ran = false;

@@ -23,6 +23,9 @@ namespace quenlow::Interface {
 
 namespace {
 
+// The darkness in percent of every figure's round shadow.
+constexpr double kFigureShadowDarkness = 100.0;
+
 class presentation_t : public battle::presentation_t {
 public:
     explicit presentation_t(std::unique_ptr<facade_t> facade) : facade_(std::move(facade)) {}
@@ -215,10 +218,6 @@ facade_t* current_facade() {
     battle::battle_system_t* system = battle::battle_system();
     auto* presentation = system != nullptr ? dynamic_cast<presentation_t*>(system->interface.get()) : nullptr;
     return presentation != nullptr ? &presentation->facade() : nullptr;
-}
-
-namespace {
-constexpr double kFigureShadowDarkness = 100.0;
 }
 
 std::shared_ptr<unit_actor_init_t> make_unit_actor_init(const battle::actor_description_t& d) {
