@@ -15,7 +15,7 @@
 #include "platform/window/dialog_page.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace battle_options_test {
 
 namespace b = quenlow::battle;
 namespace pw = platform::window;

@@ -20,7 +20,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace choice_menu_test {
 
 using namespace quenlow::app;
 

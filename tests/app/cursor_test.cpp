@@ -18,7 +18,7 @@
 #include "platform/d3d/image.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace cursor_test {
 
 using namespace quenlow::app;
 namespace pw = platform::window;

@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "app/shell_state.h"
 
-namespace {
+namespace frame_clock_test {
 
 using namespace quenlow::app;
 

@@ -9,7 +9,7 @@
 #include "tests/app/game_program_fixture.h"
 #include "tests/support/pak_writer.h"
 
-namespace {
+namespace game_program_test {
 
 using namespace std::chrono_literals;
 using game_program_test::GameProgramTest;

@@ -29,7 +29,7 @@
 #include "tests/app/posted_messages.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace main_window_test {
 
 using namespace quenlow::app;
 namespace pw = platform::window;

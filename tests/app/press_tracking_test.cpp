@@ -6,7 +6,7 @@
 #include <array>
 
 namespace quenlow::app {
-namespace {
+namespace press_tracking_test {
 
 TEST(PressTrackingTest, AHeldPressIsTakenOnceAndAReleasedOneNot) {
     mouse_press_tracking() = {};

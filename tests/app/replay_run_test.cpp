@@ -10,7 +10,7 @@
 #include "tests/app/game_program_fixture.h"
 #include "tests/graphics/golden.h"
 
-namespace {
+namespace replay_run_test {
 
 using game_program_test::GameProgramTest;
 namespace d3d = platform::d3d;

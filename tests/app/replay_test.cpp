@@ -13,7 +13,7 @@
 #include "platform/input/fake_input.h"
 
 namespace quenlow::app {
-namespace {
+namespace replay_test {
 
 TEST(ReplayScript, ParsesKeysShotsSeedAndEnd) {
     replay_script_t script;

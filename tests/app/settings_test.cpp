@@ -17,7 +17,7 @@
 #include "platform/window/window.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace settings_test {
 
 using namespace quenlow::app;
 namespace s = quenlow::app::settings;

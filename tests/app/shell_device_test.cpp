@@ -30,7 +30,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace shell_device_test {
 
 using namespace quenlow::app;
 namespace pw = platform::window;

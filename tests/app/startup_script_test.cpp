@@ -18,7 +18,7 @@
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace startup_script_test {
 
 using namespace quenlow::app;
 

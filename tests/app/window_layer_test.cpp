@@ -15,7 +15,7 @@
 #include "platform/window/window.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace window_layer_test {
 
 namespace pw = platform::window;
 

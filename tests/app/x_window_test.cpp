@@ -7,7 +7,7 @@
 #include "platform/d3d/pixels.h"
 #include "tests/app/game_program_fixture.h"
 
-namespace {
+namespace x_window_test {
 
 using namespace std::chrono_literals;
 using game_program_test::GameProgramTest;

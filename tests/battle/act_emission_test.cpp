@@ -13,7 +13,7 @@
 #include "tests/battle/act_fixture.h"
 
 namespace quenlow {
-namespace {
+namespace act_emission_test {
 
 using battle::act::emit_context_t;
 using battle::act::order_list_t;

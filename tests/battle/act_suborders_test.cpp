@@ -25,7 +25,7 @@
 #include "tests/battle/present_fixture.h"
 
 namespace quenlow {
-namespace {
+namespace act_suborders_test {
 
 namespace act = battle::act;
 using battle_testing::kFrame;

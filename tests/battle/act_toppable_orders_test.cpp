@@ -17,7 +17,7 @@
 #include "tests/battle/present_fixture.h"
 
 namespace quenlow {
-namespace {
+namespace act_toppable_orders_test {
 
 namespace act = battle::act;
 using battle_testing::kFrame;

@@ -14,7 +14,7 @@
 #include "tests/battle/act_fixture.h"
 
 namespace quenlow {
-namespace {
+namespace act_units_test {
 
 using battle::act::hp_ex;
 using battle_testing::FakeFacade;

@@ -22,7 +22,7 @@
 #include "tests/battle/motion_fixture.h"
 
 namespace quenlow {
-namespace {
+namespace action_sequence_test {
 
 using namespace battle::act;
 using namespace battle_testing;

@@ -20,7 +20,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace actions_callbacks_test {
 
 namespace actions = battle::actions;
 namespace act = battle::act;

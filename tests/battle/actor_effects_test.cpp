@@ -15,7 +15,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace actor_effects_test {
 
 using Interface::vec3;
 constexpr float kPi = std::numbers::pi_v<float>;

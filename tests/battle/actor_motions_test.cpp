@@ -10,7 +10,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace actor_motions_test {
 
 using Interface::node_ptr;
 

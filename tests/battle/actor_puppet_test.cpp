@@ -25,7 +25,7 @@
 #include "tests/graphics/sprite_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace actor_puppet_test {
 
 void ExpectSame(const platform::d3d::Vector3& a, const platform::d3d::Vector3& b) {
     EXPECT_FLOAT_EQ(a.x, b.x);

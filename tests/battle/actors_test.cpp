@@ -6,7 +6,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace actors_test {
 
 using Interface::actor_t;
 

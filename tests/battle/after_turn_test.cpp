@@ -23,7 +23,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace after_turn_test {
 
 namespace bt = quenlow::battle;
 using bt::main_t;
@@ -327,7 +327,7 @@ TEST_F(AfterTurnTest, NoInterfaceWithoutAController) {
 }  // namespace quenlow::battle_testing
 
 namespace quenlow::battle_testing {
-namespace {
+namespace after_turn_test {
 
 TEST_F(AfterTurnTest, TheDungeonInterfaceListsWhatLiesAtThePlayersFeet) {
     auto herb = Item(kHerb, {3, 2});

@@ -13,7 +13,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace ai_callbacks_test {
 
 namespace bl = battle::logic;
 using stratum::cell_t;

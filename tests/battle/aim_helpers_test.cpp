@@ -12,7 +12,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace aim_helpers_test {
 
 namespace bl = battle::logic;
 using bl::aim_option_t;

@@ -9,7 +9,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace anime_requests_test {
 
 using AnimeRequests = ActorsTest;
 

@@ -14,7 +14,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace approach_steps_test {
 
 namespace bl = battle::logic;
 using stratum::both_edge_t;

@@ -8,7 +8,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace auras_test {
 
 using Interface::vec3;
 

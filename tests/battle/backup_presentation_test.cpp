@@ -8,7 +8,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace backup_presentation_test {
 
 // The markers' part of a backup, written into a document of its own.
 std::vector<uint8_t> MarkerDocument(battle::presentation_t& presentation) {

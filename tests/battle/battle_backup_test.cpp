@@ -29,7 +29,7 @@
 #include "tests/battle/null_presentation.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace battle_backup_test {
 
 namespace bt = quenlow::battle;
 

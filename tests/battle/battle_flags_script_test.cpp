@@ -20,7 +20,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow {
-namespace {
+namespace battle_flags_script_test {
 
 namespace bt = quenlow::battle;
 

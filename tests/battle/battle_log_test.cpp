@@ -17,7 +17,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace battle_log_test {
 
 using Interface::cockpit_t;
 using Interface::dynamic_log_t;

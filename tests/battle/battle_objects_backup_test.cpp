@@ -12,7 +12,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace battle_objects_backup_test {
 
 class BackupTest : public LogicTest {
 protected:

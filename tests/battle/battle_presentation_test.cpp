@@ -7,7 +7,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace battle_presentation_test {
 
 class BattlePresentation : public ActorsTest {
 protected:

@@ -26,7 +26,7 @@
 #include "tests/battle/battle_fixture.h"
 
 namespace quenlow {
-namespace {
+namespace battle_system_test {
 
 using data_testing::Fld1;
 using data_testing::Record;

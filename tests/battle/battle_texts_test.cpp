@@ -12,7 +12,7 @@
 #include "tests/battle/bt_text_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace battle_texts_test {
 
 using battle::bt_text_message_t;
 using battle::get_bt_text;

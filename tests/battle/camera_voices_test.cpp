@@ -14,7 +14,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace camera_voices_test {
 
 void ExpectSame(const platform::d3d::Vector3& a, const platform::d3d::Vector3& b) {
     EXPECT_FLOAT_EQ(a.x, b.x);

@@ -15,7 +15,7 @@
 #include "tests/battle/catalogue_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace capture_withdrawal_test {
 
 namespace act = battle::act;
 

@@ -14,7 +14,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace carry_warp_test {
 
 constexpr float kPi = 3.14159265f;
 

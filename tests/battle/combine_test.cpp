@@ -12,7 +12,7 @@
 #include "tests/battle/belongings_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace combine_test {
 
 namespace act = battle::act;
 

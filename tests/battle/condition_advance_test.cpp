@@ -15,7 +15,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace condition_advance_test {
 
 using namespace battle::logic;
 namespace act = battle::act;

@@ -15,7 +15,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace conditions_test {
 
 using namespace battle::logic;
 namespace act = battle::act;

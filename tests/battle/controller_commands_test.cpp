@@ -34,7 +34,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace controller_commands_test {
 
 namespace bt = quenlow::battle;
 

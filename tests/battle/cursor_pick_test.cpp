@@ -17,7 +17,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace cursor_pick_test {
 
 namespace d3d = platform::d3d;
 using battle::cursor_t;

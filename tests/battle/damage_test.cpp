@@ -17,7 +17,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace damage_test {
 
 using namespace battle::logic;
 namespace act = battle::act;

@@ -5,7 +5,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace darkness_test {
 
 class DarknessTest : public ActorsTest {
 protected:

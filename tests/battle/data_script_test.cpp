@@ -12,7 +12,7 @@
 #include "tests/battle/script_family_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace data_script_test {
 
 class DataScriptTest : public ScriptFamilyTest {
 protected:

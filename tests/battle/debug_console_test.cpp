@@ -37,7 +37,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace debug_console_test {
 
 namespace bt = quenlow::battle;
 

@@ -24,7 +24,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace decorations_draw_test {
 
 namespace d3d = platform::d3d;
 

@@ -18,7 +18,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace decorations_test {
 
 using Interface::footer_t;
 

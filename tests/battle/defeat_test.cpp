@@ -22,7 +22,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace defeat_test {
 
 using namespace battle::logic;
 namespace act = battle::act;

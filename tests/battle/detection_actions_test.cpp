@@ -13,7 +13,7 @@
 #include "tests/battle/belongings_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace detection_actions_test {
 
 namespace act = battle::act;
 using battle::actions::kSkillMarkerBase;

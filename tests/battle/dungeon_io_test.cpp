@@ -17,7 +17,7 @@
 #include "tests/battle/null_presentation.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace dungeon_io_test {
 
 // Records the falls of items onto the floor.
 class FallFacade : public FakeFacade {

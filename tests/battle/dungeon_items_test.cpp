@@ -12,7 +12,7 @@
 #include "tests/battle/dungeon_items_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace dungeon_items_test {
 
 TEST_F(DungeonItemsTest, ANoTurnSkillActsAtOnceAndAsACommandTakesAFullTurn) {
     const info::skillinf_t* free_skill = bt::find_skill_record(kFreeSkill);

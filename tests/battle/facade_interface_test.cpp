@@ -15,7 +15,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace facade_interface_test {
 
 constexpr float kPi = 3.14159265f;
 constexpr int32_t kCarrier = 99;

@@ -20,7 +20,7 @@
 #include "tests/battle/drawn_map.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace field_model_test {
 
 // Records what the loader asks of the 3D field. Pieces are "folder\name" below
 // "mesh\map\" with the translation's cell: x from world x, y from world z.

@@ -6,7 +6,7 @@
 #include "tests/battle/drawn_map.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace floor_routes_test {
 
 using stratum::grid_no;
 

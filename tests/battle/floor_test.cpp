@@ -16,7 +16,7 @@
 #include "tests/battle/drawn_map.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace floor_test {
 
 using ROGUE::floor_seed_t;
 using stratum::cell_t;

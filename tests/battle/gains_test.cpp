@@ -37,7 +37,7 @@
 #include "tests/battle/null_presentation.h"
 
 namespace quenlow {
-namespace {
+namespace gains_test {
 
 namespace bt = quenlow::battle;
 using battle_testing::DrawnMap;

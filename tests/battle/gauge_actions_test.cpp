@@ -11,7 +11,7 @@
 #include "tests/battle/catalogue_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace gauge_actions_test {
 
 namespace act = battle::act;
 using battle::unit::unit_t;

@@ -24,7 +24,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow {
-namespace {
+namespace grid_marks_test {
 
 using battle_testing::TwoRooms;
 using stratum::both_edge_t;

@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace quenlow::stratum {
-namespace {
+namespace grid_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 

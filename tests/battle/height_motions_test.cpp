@@ -11,7 +11,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace height_motions_test {
 
 using Interface::node_ptr;
 

@@ -13,7 +13,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace hit_side_effects_test {
 
 using namespace battle::logic;
 namespace act = battle::act;

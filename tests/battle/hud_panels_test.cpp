@@ -28,7 +28,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace hud_panels_test {
 
 using Interface::cockpit_t;
 using Interface::pc_drawer_t;

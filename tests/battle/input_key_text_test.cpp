@@ -14,7 +14,7 @@
 #include "tests/battle/fake_keys.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace input_key_text_test {
 
 namespace K = data::KEYCFG;
 

@@ -11,7 +11,7 @@
 #include "tests/battle/belongings_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace item_actions_test {
 
 namespace act = battle::act;
 using data_testing::ItemRecord;

@@ -12,7 +12,7 @@
 #include "tests/battle/script_family_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace item_script_test {
 
 using data_testing::RecordBytes;
 using data_testing::UnitRecord;

@@ -17,7 +17,7 @@
 #include "tests/battle/fake_keys.h"
 
 namespace quenlow::data::KEYCFG {
-namespace {
+namespace key_config_test {
 
 std::vector<int32_t> visited_ids(key_config_t& record) {
     std::vector<int32_t> ids;

@@ -9,7 +9,7 @@
 #include "tests/battle/catalogue_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace knockback_test {
 
 namespace act = battle::act;
 using stratum::cell_t;

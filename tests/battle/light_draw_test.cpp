@@ -13,7 +13,7 @@
 #include "tests/graphics/golden.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace light_draw_test {
 
 namespace d3d = platform::d3d;
 

@@ -12,7 +12,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace logic_save_test {
 
 using namespace battle::logic;
 

@@ -20,7 +20,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace logic_test {
 
 using namespace battle::logic;
 namespace act = battle::act;

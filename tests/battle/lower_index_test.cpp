@@ -8,7 +8,7 @@
 #include "tests/battle/battle_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace lower_index_test {
 
 using namespace battle::unit;
 using stratum::both_edge_t;

@@ -11,7 +11,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace markers_test {
 
 class MarkerTest : public ActorsTest {
 protected:

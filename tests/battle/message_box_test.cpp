@@ -24,7 +24,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace message_box_test {
 
 using Interface::make_notice_msgbox;
 using Interface::make_query_msgbox;

@@ -19,7 +19,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow {
-namespace {
+namespace motion_parts_test {
 
 using namespace battle::act;
 using namespace battle_testing;

@@ -20,7 +20,7 @@
 #include "tests/support/sandbox.h"
 
 namespace quenlow {
-namespace {
+namespace motion_table_test {
 
 using namespace battle::act;
 using namespace battle_testing;

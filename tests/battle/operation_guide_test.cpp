@@ -29,7 +29,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace operation_guide_test {
 
 using Interface::manual_draw_t;
 using Interface::operation_guides;

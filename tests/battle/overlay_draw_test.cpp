@@ -19,7 +19,7 @@
 #include "tests/graphics/golden.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace overlay_draw_test {
 
 namespace d3d = platform::d3d;
 

@@ -22,7 +22,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace overlays_test {
 
 using Interface::cockpit_t;
 namespace ps = platform::sound;

@@ -15,7 +15,7 @@
 #include "tests/battle/script_family_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace party_script_test {
 
 using data_testing::ItemRecord;
 using data_testing::RecordBytes;

@@ -10,7 +10,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace periodic_spawns_test {
 
 using namespace battle::logic;
 namespace act = battle::act;

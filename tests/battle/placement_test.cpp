@@ -14,7 +14,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace placement_test {
 
 using battle::logic::ai_services;
 using battle::logic::spiral_offset;

@@ -15,7 +15,7 @@
 #include "tests/battle/script_family_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace plain_globals_test {
 
 using data_testing::RecordBytes;
 

@@ -11,7 +11,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace player_commands_test {
 
 using namespace battle::logic;
 

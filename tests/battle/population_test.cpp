@@ -39,7 +39,7 @@
 #include "tests/battle/null_presentation.h"
 
 namespace quenlow {
-namespace {
+namespace population_test {
 
 namespace bt = quenlow::battle;
 using battle_testing::BattleUnitRecord;

@@ -19,7 +19,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace popups_arrow_test {
 
 namespace d3d = platform::d3d;
 

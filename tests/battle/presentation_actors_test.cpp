@@ -7,7 +7,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace presentation_actors_test {
 
 class PresentationActors : public ActorsTest {
 protected:

@@ -8,7 +8,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace presentation_commands_test {
 
 using Interface::node_ptr;
 

@@ -8,7 +8,7 @@
 #include "data/race_reactions.h"
 
 namespace quenlow {
-namespace {
+namespace race_reactions_test {
 
 TEST(RaceReactionsTest, TheInstalledLookupReadsTheGameDataUntilANewGame) {
     battle::install_race_reactions();

@@ -9,7 +9,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow {
-namespace {
+namespace radar_draw_test {
 
 using battle_testing::TwoRooms;
 

@@ -19,7 +19,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace radar_test {
 
 using Interface::cockpit_t;
 using Interface::radar_t;

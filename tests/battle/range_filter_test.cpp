@@ -8,7 +8,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace range_filter_test {
 
 using battle::logic::cell_list_t;
 using battle::logic::filter_range_cells;

@@ -16,7 +16,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace range_preview_test {
 
 namespace bt = quenlow::battle;
 

@@ -8,7 +8,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace range_records_test {
 
 using namespace battle::logic;
 using stratum::both_edge_t;

@@ -11,7 +11,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace range_table_test {
 
 using battle::logic::cell_list_t;
 using battle::logic::find_range;

@@ -14,7 +14,7 @@
 #include "tests/battle/battle_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace rogue_map_test {
 
 using ROGUE::block_t;
 using ROGUE::CRogueMap;

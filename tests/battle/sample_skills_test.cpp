@@ -31,7 +31,7 @@
 #include "tests/battle/catalogue_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace sample_skills_test {
 
 namespace bl = battle::logic;
 namespace fs = std::filesystem;

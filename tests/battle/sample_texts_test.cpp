@@ -21,7 +21,7 @@
 #include "tests/battle/dungeon_items_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace sample_texts_test {
 
 namespace fs = std::filesystem;
 

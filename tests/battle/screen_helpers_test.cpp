@@ -16,7 +16,7 @@
 #include "tests/battle/bt_text_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace screen_helpers_test {
 
 TEST(ScreenHelpers, DirectionsPointsAndCellsAsText) {
     const std::pair<int32_t, const char*> names[] = {{-1, "Unknown"}, {0, "North"}, {3, "SE"},

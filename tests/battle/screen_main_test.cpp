@@ -28,7 +28,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace screen_main_test {
 
 using battle::command_t;
 using battle::main_t;
@@ -592,7 +592,7 @@ TEST_F(ScreenMainTest, TheReviewBoxTellsOfTheBoxAndOfTheHistoryAYesOpens) {
 }  // namespace quenlow::battle_testing
 
 namespace quenlow::battle_testing {
-namespace {
+namespace screen_main_test {
 
 // btText with group 2's plain text 6.
 std::vector<uint8_t> OpeningText(const std::string& text) {
@@ -648,7 +648,7 @@ TEST_F(ScreenMainTest, TheOpeningNoticeOfAFloorOfKindOneIsLoggedAndHeldOpen) {
 }  // namespace quenlow::battle_testing
 
 namespace quenlow::battle_testing {
-namespace {
+namespace screen_main_test {
 
 TEST_F(ScreenMainTest, TheArrivalVoiceSpeaksOncePerBattleOfKindThree) {
     std::vector<std::vector<std::array<int32_t, 3>>> played;

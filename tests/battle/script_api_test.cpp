@@ -12,7 +12,7 @@
 #include "tests/support/log_capture.h"
 
 namespace quenlow::battle {
-namespace {
+namespace script_api_test {
 
 class ScriptApiTest : public ::testing::Test {
 protected:

@@ -19,7 +19,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace sight_test {
 
 using namespace battle::logic;
 namespace act = battle::act;

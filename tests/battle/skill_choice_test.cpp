@@ -9,7 +9,7 @@
 #include "tests/battle/ai_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace skill_choice_test {
 
 namespace bl = battle::logic;
 

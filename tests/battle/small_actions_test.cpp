@@ -18,7 +18,7 @@
 #include "tests/battle/belongings_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace small_actions_test {
 
 namespace act = battle::act;
 using data_testing::ItemRecord;

@@ -21,7 +21,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace status_panels_draw_test {
 
 constexpr float kNaN = NAN;
 

@@ -18,7 +18,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace status_panels_test {
 
 using Interface::cockpit_t;
 

@@ -15,7 +15,7 @@
 #include "tests/battle/catalogue_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace steal_take_test {
 
 namespace act = battle::act;
 

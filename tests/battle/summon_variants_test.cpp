@@ -22,7 +22,7 @@
 #include "tests/battle/belongings_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace summon_variants_test {
 
 namespace act = battle::act;
 namespace actions = battle::actions;

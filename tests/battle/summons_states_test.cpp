@@ -29,7 +29,7 @@
 #include "tests/battle/belongings_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace summons_states_test {
 
 namespace act = battle::act;
 namespace actions = battle::actions;

@@ -15,7 +15,7 @@
 #include "tests/battle/belongings_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace swap_reposition_test {
 
 namespace act = battle::act;
 namespace actions = battle::actions;

@@ -8,7 +8,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace target_tests_test {
 
 using battle::logic::can_target;
 using battle::logic::cell_list_t;

@@ -20,7 +20,7 @@
 #include "tests/battle/drawn_map.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace think_test {
 
 namespace bl = battle::logic;
 namespace act = battle::act;

@@ -6,7 +6,7 @@
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace time_stop_test {
 
 class TimeStopTest : public ActorsTest {
 protected:

@@ -14,7 +14,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace turn_hp_test {
 
 using namespace battle::logic;
 namespace act = battle::act;

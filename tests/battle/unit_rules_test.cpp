@@ -14,7 +14,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace unit_rules_test {
 
 using namespace battle::unit;
 

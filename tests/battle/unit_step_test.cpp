@@ -12,7 +12,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace unit_step_test {
 
 using battle::logic::ai_services;
 using battle::logic::move_step;

@@ -18,7 +18,7 @@
 #include "tests/battle/battle_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace unit_test {
 
 using namespace battle::unit;
 using stratum::cell_t;

@@ -7,7 +7,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace usability_memo_test {
 
 using namespace battle::logic;
 

@@ -11,7 +11,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace usability_test {
 
 using battle::logic::ai_services;
 

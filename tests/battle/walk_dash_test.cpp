@@ -10,7 +10,7 @@
 #include "tests/battle/catalogue_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace walk_dash_test {
 
 namespace act = battle::act;
 using stratum::cell_t;

@@ -13,7 +13,7 @@
 #include "tests/battle/catalogue_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace warp_oust_test {
 
 namespace act = battle::act;
 using stratum::cell_t;

@@ -34,7 +34,7 @@
 #include "tests/battle/script_family_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace whole_battle_script_test {
 
 namespace bt = quenlow::battle;
 using data_testing::RecordBytes;

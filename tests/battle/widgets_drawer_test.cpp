@@ -8,7 +8,7 @@
 #include "engine/core.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace widgets_drawer_test {
 
 using Interface::display_value_t;
 using Interface::movable_widgets_drawer_t;

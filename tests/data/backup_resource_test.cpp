@@ -9,7 +9,7 @@ extern "C" {
 #include "data/backup_resource.h"
 
 namespace quenlow::data {
-namespace {
+namespace backup_resource_test {
 
 TEST(BackupResource, OwnsItsBytesAndLivesAsLongAsTheScriptHoldsIt) {
     std::vector<uint8_t> bytes{1, 2, 3, 4};

@@ -13,7 +13,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace battle_params_test {
 
 class BattleParamsTest : public RulesTest {
 protected:

@@ -11,7 +11,7 @@
 #include "tests/data/data_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace bt_config_test {
 
 // A configuration document of `count` values: markers where they belong, the
 // integer id everywhere else, except where `special` writes the value itself.

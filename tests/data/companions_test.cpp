@@ -8,7 +8,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace companions_test {
 
 using namespace quenlow::data;
 

@@ -11,7 +11,7 @@
 #include "tests/data/data_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace display_names_test {
 
 class DisplayNamesTest : public DataTest {
 protected:

@@ -13,7 +13,7 @@
 #include "tests/data/data_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace game_data_test {
 
 using namespace quenlow::data;
 

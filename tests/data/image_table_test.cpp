@@ -10,7 +10,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace image_table_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 

@@ -16,7 +16,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace io_test {
 
 using namespace quenlow::data;
 

@@ -8,7 +8,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace item_ops_test {
 
 using namespace quenlow::data;
 

@@ -14,7 +14,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace items_test {
 
 using namespace quenlow::data;
 

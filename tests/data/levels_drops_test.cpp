@@ -12,7 +12,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace levels_drops_test {
 
 // ---- levels --------------------------------------------------------------------------------------------
 

@@ -13,7 +13,7 @@
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace passives_test {
 
 using namespace quenlow::data;
 

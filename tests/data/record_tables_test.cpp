@@ -11,7 +11,7 @@
 #include "tests/data/data_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace record_tables_test {
 
 class RecordTablesTest : public DataTest {};
 

@@ -17,7 +17,7 @@
 #include "tests/data/data_fixture.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace run_state_test {
 
 using namespace quenlow::data;
 using bytes_t = std::vector<uint8_t>;

@@ -12,7 +12,7 @@
 #include "tests/effects/recording_effect_classes.h"
 
 namespace effects_test {
-namespace {
+namespace arrows_test {
 
 using platform::d3d::Vector3;
 

@@ -12,7 +12,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace billboard_test {
 
 namespace d3d = platform::d3d;
 

@@ -12,7 +12,7 @@
 #include "tests/effects/recording_device.h"
 
 namespace effects_test {
-namespace {
+namespace billboard_variants_test {
 
 namespace d3d = platform::d3d;
 

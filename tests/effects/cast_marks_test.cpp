@@ -13,7 +13,7 @@
 #include "tests/effects/elements_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace cast_marks_test {
 
 using platform::d3d::Vector3;
 

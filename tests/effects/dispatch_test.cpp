@@ -18,7 +18,7 @@
 #include "tests/effects/recording_effect_classes.h"
 
 namespace effects_test {
-namespace {
+namespace dispatch_test {
 
 namespace d3d = platform::d3d;
 using d3d::Vector3;

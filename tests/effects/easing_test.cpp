@@ -8,7 +8,7 @@
 
 #include "olib/xorshift.h"
 
-namespace {
+namespace easing_test {
 
 struct ChannelCase {
     const char* name;

@@ -18,7 +18,7 @@
 #include "tests/graphics/x_writer.h"
 
 namespace effects_test {
-namespace {
+namespace effect_draw_test {
 
 namespace d3d = platform::d3d;
 

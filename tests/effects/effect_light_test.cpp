@@ -10,7 +10,7 @@
 #include "tests/effects/recording_device.h"
 
 namespace effects_test {
-namespace {
+namespace effect_light_test {
 
 namespace d3d = platform::d3d;
 

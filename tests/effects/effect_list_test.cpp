@@ -7,7 +7,7 @@
 #include "tests/effects/recording_device.h"
 
 namespace effects_test {
-namespace {
+namespace effect_list_test {
 
 namespace d3d = platform::d3d;
 

@@ -11,7 +11,7 @@
 #include "tests/effects/recording_device.h"
 
 namespace effects_test {
-namespace {
+namespace effect_model_test {
 
 namespace d3d = platform::d3d;
 

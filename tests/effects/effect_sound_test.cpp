@@ -7,7 +7,7 @@
 #include "tests/effects/recording_device.h"
 
 namespace effects_test {
-namespace {
+namespace effect_sound_test {
 
 class EffectSoundTest : public EffectTest {
 protected:

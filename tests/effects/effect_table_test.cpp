@@ -25,7 +25,7 @@
 #include "tests/effects/recording_effect_classes.h"
 
 namespace effects_test {
-namespace {
+namespace effect_table_test {
 
 using platform::d3d::Vector3;
 using Values = std::vector<std::string>;

@@ -6,7 +6,7 @@
 #include "tests/effects/recording_device.h"
 
 namespace effects_test {
-namespace {
+namespace effect_view_test {
 
 namespace d3d = platform::d3d;
 

@@ -10,7 +10,7 @@
 #include "tests/effects/elements_draw_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace elements_draw_test {
 
 TEST_F(ElementsDrawTest, FireBurst) {
     EffectRequest request;

@@ -10,7 +10,7 @@
 #include "tests/effects/recipe_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace emitters_test {
 
 namespace d3d = platform::d3d;
 using d3d::Vector3;

@@ -10,7 +10,7 @@
 #include "tests/effects/elements_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace fire_effects_test {
 
 using platform::d3d::Vector3;
 

@@ -13,7 +13,7 @@
 #include "tests/effects/recording_device.h"
 
 namespace effects_test {
-namespace {
+namespace lightning_test {
 
 namespace d3d = platform::d3d;
 using d3d::Vector3;

@@ -12,7 +12,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace model_draw_test {
 
 namespace d3d = platform::d3d;
 

@@ -12,7 +12,7 @@
 #include "tests/effects/recipe_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace particle_scene_test {
 
 namespace d3d = platform::d3d;
 

@@ -15,7 +15,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace recipe_draw_test {
 
 namespace d3d = platform::d3d;
 

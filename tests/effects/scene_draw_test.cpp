@@ -7,7 +7,7 @@
 #include "tests/effects/elements_draw_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace scene_draw_test {
 
 class SceneDrawTest : public ElementsDrawTest {
 protected:

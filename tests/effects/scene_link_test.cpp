@@ -10,7 +10,7 @@
 #include "tests/effects/recording_device.h"
 
 namespace effects_test {
-namespace {
+namespace scene_link_test {
 
 using quenlow::core::effect_update_t;
 

@@ -7,7 +7,7 @@
 #include "tests/effects/recording_device.h"
 
 namespace effects_test {
-namespace {
+namespace screen_fade_test {
 
 namespace d3d = platform::d3d;
 

@@ -7,7 +7,7 @@
 #include "tests/effects/elements_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace sparkle_recipes_test {
 
 using platform::d3d::Vector3;
 

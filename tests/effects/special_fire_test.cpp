@@ -10,7 +10,7 @@
 #include "tests/effects/elements_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace special_fire_test {
 
 namespace d3d = platform::d3d;
 using d3d::Vector3;

@@ -8,7 +8,7 @@
 #include "tests/effects/elements_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace status_effects_test {
 
 using platform::d3d::Vector3;
 

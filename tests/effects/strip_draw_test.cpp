@@ -14,7 +14,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace strip_draw_test {
 
 namespace d3d = platform::d3d;
 using d3d::Vector3;

@@ -7,7 +7,7 @@
 #include "tests/effects/elements_draw_fixture.h"
 
 namespace effects_test {
-namespace {
+namespace thunder_draw_test {
 
 class IceThunderDrawTest : public ElementsDrawTest {
 protected:

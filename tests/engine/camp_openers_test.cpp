@@ -10,7 +10,7 @@
 namespace quenlow::camp {
 class plugin_t {};
 
-namespace {
+namespace camp_openers_test {
 
 struct node_t : suicider::node_t {
     explicit node_t(bool& gone) : destroyed(gone) {}

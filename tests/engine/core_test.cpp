@@ -15,7 +15,7 @@
 #include "tests/engine/fakes.h"
 
 namespace quenlow {
-namespace {
+namespace core_test {
 
 using testing::FakeDevice;
 using testing::FakeInput;

@@ -11,7 +11,7 @@
 #include "tests/engine/fakes.h"
 
 namespace quenlow {
-namespace {
+namespace debugdraw_test {
 
 using testing::FakeDevice;
 using testing::FakeInput;

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace quenlow {
-namespace {
+namespace driver_test {
 
 std::vector<std::string> g_log;
 

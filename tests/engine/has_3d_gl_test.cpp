@@ -17,7 +17,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace has_3d_gl_test {
 
 namespace core = quenlow::core;
 

@@ -15,7 +15,7 @@
 #include "tests/engine/fakes.h"
 
 namespace quenlow {
-namespace {
+namespace has_3d_test {
 
 using core::has_3d_t;
 using testing::FakeDevice;

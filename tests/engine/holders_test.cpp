@@ -10,7 +10,7 @@
 #include "tests/engine/fakes.h"
 
 namespace quenlow {
-namespace {
+namespace holders_test {
 
 class HoldersTest : public ::testing::Test {
 protected:

@@ -11,7 +11,7 @@
 #include "olib/ptr_container.h"
 
 namespace quenlow {
-namespace {
+namespace ownership_test {
 
 // ---- suicider ---------------------------------------------------------------------------
 

@@ -14,7 +14,7 @@
 #include "tests/engine/fakes.h"
 
 namespace quenlow {
-namespace {
+namespace process_test {
 
 std::vector<std::string> g_log;
 

@@ -10,7 +10,7 @@
 #include "engine/inputter.h"
 
 namespace quenlow {
-namespace {
+namespace ptr_container_test {
 
 struct item_t {
     explicit item_t(int v, int k = 0) : value(v), key(k) {}

@@ -6,7 +6,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace d3d_app_test {
 
 TEST_F(GraphicsTest, DeviceIsCreatedClearedFilledAndPresented) {
     ASSERT_NE(device(), nullptr);

@@ -11,7 +11,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace effect_test {
 
 struct Calls {
     int begins = 0, ends = 0, lost = 0, reset = 0;

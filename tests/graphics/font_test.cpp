@@ -13,7 +13,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace font_test {
 
 namespace pt = platform::text;
 

@@ -8,7 +8,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace invert_stage_test {
 
 namespace g = quenlow::graphic;
 

@@ -12,7 +12,7 @@
 #include "tests/graphics/x_writer.h"
 
 namespace graphics_test {
-namespace {
+namespace mesh_object_test {
 
 using xwriter::Encoding;
 

@@ -7,7 +7,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace plane_test {
 
 class PlaneTest : public GraphicsTest {
 protected:

@@ -6,7 +6,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace scopes_test {
 
 namespace g = quenlow::graphic;
 

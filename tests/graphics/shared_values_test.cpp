@@ -10,7 +10,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace shared_values_test {
 
 namespace g = quenlow::graphic;
 

@@ -11,7 +11,7 @@
 #include "tests/support/log_capture.h"
 
 namespace graphics_test {
-namespace {
+namespace sprite_file_test {
 
 using Words = std::vector<uint16_t>;
 

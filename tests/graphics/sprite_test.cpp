@@ -11,7 +11,7 @@
 #include "tests/graphics/sprite_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace sprite_test {
 
 constexpr uint32_t kPlay = sprite_flag::kPlaying;
 constexpr uint32_t kLoop = sprite_flag::kPlaying | sprite_flag::kLooping;

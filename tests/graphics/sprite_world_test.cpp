@@ -11,7 +11,7 @@
 #include "tests/graphics/sprite_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace sprite_world_test {
 
 class SpriteWorldTest : public SpriteTest {
 protected:

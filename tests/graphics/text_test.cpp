@@ -12,7 +12,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace text_test {
 
 std::string Sjis(const char* utf8) {
     std::string out;

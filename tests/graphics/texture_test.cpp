@@ -8,7 +8,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 namespace graphics_test {
-namespace {
+namespace texture_test {
 
 std::vector<uint32_t> Gradient(uint32_t w, uint32_t h) {
     std::vector<uint32_t> p(size_t{w} * h);

@@ -15,7 +15,7 @@
 #include "tests/input/input_fixture.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace input_devices_test {
 
 namespace in = platform::input;
 using input_testing::InputTest;

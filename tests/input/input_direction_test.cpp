@@ -14,7 +14,7 @@
 #include "platform/input/key_codes.h"
 #include "tests/input/input_fixture.h"
 
-namespace {
+namespace input_direction_test {
 
 namespace in = platform::input;
 namespace dik = platform::input::dik;

@@ -10,7 +10,7 @@
 #include "engine/inputter.h"
 #include "platform/input/sdl_events.h"
 
-namespace {
+namespace key_codes_test {
 
 namespace in = platform::input;
 

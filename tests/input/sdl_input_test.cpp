@@ -4,7 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-namespace {
+namespace sdl_input_test {
 
 namespace in = platform::input;
 

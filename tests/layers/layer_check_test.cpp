@@ -9,7 +9,7 @@
 #include "tests/support/sandbox.h"
 
 namespace quenlow::layer_check {
-namespace {
+namespace layer_check_test {
 
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;

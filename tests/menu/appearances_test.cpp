@@ -19,7 +19,7 @@
 #include "tests/menu/menu_fixture.h"
 
 namespace menu_test {
-namespace {
+namespace appearances_test {
 
 namespace rs = d3d::rs;
 using menu2::DrawParam;

@@ -8,7 +8,7 @@
 #include "tests/menu/menu_fixture.h"
 
 namespace menu_test {
-namespace {
+namespace balloon_test {
 
 TEST(BalloonLines, SlashesBreakUnlessNewlinesOnlyAndTagsDoNotCount) {
     struct Case {

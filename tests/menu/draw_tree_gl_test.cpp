@@ -13,7 +13,7 @@
 #include "platform/d3d/image.h"
 
 namespace quenlow {
-namespace {
+namespace draw_tree_gl_test {
 
 namespace d3d = platform::d3d;
 

@@ -13,7 +13,7 @@
 #include "tests/engine/fakes.h"
 
 namespace quenlow {
-namespace {
+namespace draw_tree_test {
 
 namespace d3d = platform::d3d;
 using draw::matrix_ptr;

@@ -13,7 +13,7 @@
 #include "tests/menu/menu_fixture.h"
 
 namespace menu_test {
-namespace {
+namespace font_text_test {
 
 using namespace quenlow;
 

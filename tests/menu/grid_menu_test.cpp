@@ -9,7 +9,7 @@
 
 #include "menu/menu2.h"
 
-namespace {
+namespace grid_menu_test {
 
 using menu2::CMenu2;
 using menu2::CMenu2Item;

@@ -19,7 +19,7 @@
 #include "tests/menu/menu_fixture.h"
 
 namespace menu_test {
-namespace {
+namespace image_widgets_test {
 
 using namespace quenlow;
 

@@ -23,7 +23,7 @@
 static_assert(std::is_same_v<decltype(quenlow::camp::menu_opener_t::window),
                              std::shared_ptr<quenlow::widget::menu::menu_t>>);
 
-namespace {
+namespace menu_widget_test {
 
 using menu2::CMenu2;
 using menu2::CWidgets;

@@ -18,7 +18,7 @@
 #include "tests/menu/menu_fixture.h"
 
 namespace menu_test {
-namespace {
+namespace menu_window_test {
 
 namespace rs = d3d::rs;
 

@@ -17,7 +17,7 @@
 #include "tests/menu/menu_fixture.h"
 
 namespace menu_test {
-namespace {
+namespace shape_widgets_test {
 
 using namespace quenlow;
 using widget::rect_t;

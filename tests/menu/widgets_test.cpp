@@ -15,7 +15,7 @@
 #include "platform/input/key_codes.h"
 #include "tests/menu/fake_input.h"
 
-namespace {
+namespace widgets_test {
 
 namespace dik = platform::input::dik;
 using menu2::CWidgets;

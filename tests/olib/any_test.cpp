@@ -20,7 +20,7 @@ struct dist_datum_t {
 };
 }  // namespace anytest
 
-namespace {
+namespace any_test {
 
 using any::CAny;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace quenlow {
-namespace {
+namespace checked_format_test {
 
 TEST(CheckedFormatTest, FormatsOnlyWhenTheConversionsFitTheArguments) {
     const std::pair<const char*, bool> cases[] = {

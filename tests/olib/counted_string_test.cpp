@@ -12,7 +12,7 @@
 
 #include "olib/text_convert.h"
 
-namespace {
+namespace counted_string_test {
 
 using quenlow::counted_string_t;
 

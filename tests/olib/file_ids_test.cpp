@@ -23,7 +23,7 @@
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace file_ids_test {
 
 using platform::os::WideFromUtf8;
 using testing_support::PakWriter;

@@ -24,7 +24,7 @@
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace file_test {
 
 namespace os = platform::os;
 using os::WideFromUtf8;
@@ -304,7 +304,7 @@ TEST_F(FileTest, WriteBufferSafely) {
 
 }  // namespace
 
-namespace {
+namespace file_test {
 
 TEST_F(FileTest, StaleTemporariesOfInterruptedSafeWritesAreRemovedAtStartUp) {
     std::vector<wchar_t> buffer(kMaxDataPath);

@@ -16,7 +16,7 @@
 #include "platform/os/debug_output.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace log_test {
 
 constexpr const char* kLogFile = "documents/HalvessaWorks/ostralim_20_trial/ostralim_20.log";
 

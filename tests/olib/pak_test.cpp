@@ -17,7 +17,7 @@
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace pak_test {
 
 using testing_support::PakWriter;
 

@@ -24,7 +24,7 @@
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace record_files_test {
 
 using quenlow::fld_read_records;
 using quenlow::fld_records_t;

@@ -15,7 +15,7 @@
 #include "platform/os/registry.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace registry_settings_test {
 
 namespace os = platform::os;
 using testing_support::Sandbox;

@@ -12,7 +12,7 @@
 
 #include "olib/xorshift.h"
 
-namespace {
+namespace start_globals_test {
 
 TEST(StartGlobals, ConstantValuesAreExact) {
     EXPECT_EQ(std::bit_cast<uint32_t>(cosHalfPi), 0xB33BBD2Eu);

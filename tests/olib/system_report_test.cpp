@@ -16,7 +16,7 @@
 #include "platform/os/debug_output.h"
 #include "platform/os/system_info.h"
 
-namespace {
+namespace system_report_test {
 
 // ---- byte sizes ---------------------------------------------------------------------------
 

@@ -15,7 +15,7 @@
 #include "tests/support/hex_bytes.h"
 
 namespace quenlow {
-namespace {
+namespace tagged_convert_test {
 
 using Bytes = std::vector<uint8_t>;
 

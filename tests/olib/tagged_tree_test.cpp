@@ -15,7 +15,7 @@
 #include "olib/xorshift.h"
 
 namespace quenlow {
-namespace {
+namespace tagged_tree_test {
 
 using Engine = Xorshift::xorshift_t<64>;
 

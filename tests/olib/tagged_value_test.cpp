@@ -14,7 +14,7 @@
 #include "platform/os/debug_output.h"
 
 namespace quenlow {
-namespace {
+namespace tagged_value_test {
 
 std::vector<uint8_t> Hex(const std::string& text) {
     std::vector<uint8_t> out;

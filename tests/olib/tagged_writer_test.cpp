@@ -17,7 +17,7 @@
 #include "tests/support/hex_bytes.h"
 
 namespace quenlow {
-namespace {
+namespace tagged_writer_test {
 
 using Bytes = std::vector<uint8_t>;
 

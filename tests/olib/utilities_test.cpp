@@ -19,7 +19,7 @@
 #include "olib/time_utils.h"
 #include "olib/timer_callbacks.h"
 
-namespace {
+namespace utilities_test {
 
 TEST(RoundHalfEvenTest, RoundsTiesToEven) {
     struct Case {

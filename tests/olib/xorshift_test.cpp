@@ -11,7 +11,7 @@
 // Expected sequences were computed independently from the engines' definitions
 // (shifts, word order, rejection rule), not from this code.
 
-namespace {
+namespace xorshift_test {
 
 using Xorshift::xorshift_t;
 

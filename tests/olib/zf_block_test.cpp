@@ -11,7 +11,7 @@
 #include "olib/zstream.h"
 #include "tests/support/pak_writer.h"
 
-namespace {
+namespace zf_block_test {
 
 using testing_support::RawDeflate;
 

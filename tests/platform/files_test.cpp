@@ -10,7 +10,7 @@
 #include "platform/os/errors.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace files_test {
 
 using namespace platform::os;
 using testing_support::Sandbox;

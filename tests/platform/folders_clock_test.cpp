@@ -11,7 +11,7 @@
 #include "platform/os/text.h"
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace folders_clock_test {
 
 using namespace platform::os;
 

@@ -8,7 +8,7 @@
 
 #include "tests/support/sandbox.h"
 
-namespace {
+namespace registry_test {
 
 using namespace platform::os;
 using testing_support::Sandbox;

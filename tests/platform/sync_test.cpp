@@ -8,7 +8,7 @@
 
 #include "platform/os/clock.h"
 
-namespace {
+namespace sync_test {
 
 using platform::os::Event;
 using platform::os::kWaitInfinite;

@@ -7,7 +7,7 @@
 #include "tests/puppet/articulated_fixture.h"
 
 namespace puppet_test {
-namespace {
+namespace articulated_kit_test {
 
 namespace kit = platform::articulated;
 

@@ -11,7 +11,7 @@
 #include "tests/support/log_capture.h"
 
 namespace puppet_test {
-namespace {
+namespace articulated_test {
 
 using namespace quenlow::articulated;
 

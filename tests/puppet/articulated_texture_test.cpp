@@ -9,7 +9,7 @@
 #include "tests/support/log_capture.h"
 
 namespace puppet_test {
-namespace {
+namespace articulated_texture_test {
 
 using namespace quenlow::articulated;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace puppet_test {
-namespace {
+namespace key_values_test {
 
 using namespace quenlow::articulated;
 using any::CAny;

@@ -11,7 +11,7 @@
 #include "tests/support/sandbox.h"
 
 namespace puppet_test {
-namespace {
+namespace model_part_test {
 
 using namespace quenlow::puppet;
 

@@ -10,7 +10,7 @@
 #include "tests/puppet/puppet_fakes.h"
 
 namespace puppet_test {
-namespace {
+namespace parts_test {
 
 using namespace quenlow::puppet;
 

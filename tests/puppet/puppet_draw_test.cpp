@@ -17,7 +17,7 @@
 #include "tests/puppet/puppet_fakes.h"
 
 namespace puppet_test {
-namespace {
+namespace puppet_draw_test {
 
 using namespace quenlow::puppet;
 namespace art = quenlow::articulated;

@@ -10,7 +10,7 @@
 #include "tests/support/sandbox.h"
 
 namespace puppet_test {
-namespace {
+namespace puppet_object_test {
 
 using namespace quenlow::puppet;
 

@@ -11,7 +11,7 @@
 #include "tests/support/sandbox.h"
 
 namespace puppet_test {
-namespace {
+namespace puppet_table_test {
 
 using namespace quenlow::puppet;
 using quenlow::counted_string_t;

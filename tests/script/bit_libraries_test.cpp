@@ -9,7 +9,7 @@
 #include "tests/script/script_fixture.h"
 
 namespace quenlow::script_testing {
-namespace {
+namespace bit_libraries_test {
 
 class BitLibrariesTest : public ScriptTest {
 protected:

@@ -9,7 +9,7 @@
 #include "tests/script/script_fixture.h"
 
 namespace quenlow::script_testing {
-namespace {
+namespace call_queue_test {
 
 using core::has_adv_t;
 using core::ScriptCallEntry;

@@ -10,7 +10,7 @@
 #include "tests/script/script_fixture.h"
 
 namespace quenlow::script_testing {
-namespace {
+namespace calls_test {
 
 class CallsTest : public ScriptTest {
 protected:

@@ -15,7 +15,7 @@
 #include "tests/script/script_fixture.h"
 
 namespace quenlow::script_testing {
-namespace {
+namespace extra_globals_test {
 
 class ExtraGlobalsTest : public ScriptTest {
 protected:

@@ -12,7 +12,7 @@
 #include "tests/script/script_fixture.h"
 
 namespace quenlow::script_testing {
-namespace {
+namespace frames_test {
 
 // A script whose loop answers from a list, one answer per call, then nil.
 std::string ScriptAnswering(const std::string& id, const std::string& answers) {

@@ -13,7 +13,7 @@
 #include "tests/script/script_fixture.h"
 
 namespace quenlow::script_testing {
-namespace {
+namespace game_variables_test {
 
 using Bytes = std::vector<uint8_t>;
 

@@ -11,7 +11,7 @@
 #include "tests/script/script_fixture.h"
 
 namespace quenlow::script_testing {
-namespace {
+namespace lua_call_test {
 
 using lua::call_t;
 using lua::full_userdata_t;

@@ -4,7 +4,7 @@
 #include "engine/script/script_name.h"
 
 namespace quenlow::script {
-namespace {
+namespace names_test {
 
 TEST(ScriptNames, BaseNamesAndIdentifiers) {
     struct name_case {

@@ -14,7 +14,7 @@
 #include "tests/support/pak_writer.h"
 
 namespace quenlow::script_testing {
-namespace {
+namespace sandbox_test {
 
 class SandboxTest : public ScriptTest {
 protected:

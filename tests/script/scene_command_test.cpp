@@ -6,7 +6,7 @@
 #include "graphics/shell_services.h"
 
 namespace quenlow::script {
-namespace {
+namespace scene_command_test {
 
 class SceneCommandTest : public ::testing::Test {
 protected:

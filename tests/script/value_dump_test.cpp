@@ -9,7 +9,7 @@
 #include "engine/script/script_trace.h"
 
 namespace quenlow::script {
-namespace {
+namespace value_dump_test {
 
 struct state_closer {
     void operator()(lua_State* state) const { lua_close(state); }

@@ -10,7 +10,7 @@
 #include "sound/music_window.h"
 #include "sound/timer_window.h"
 
-namespace {
+namespace cd_music_test {
 
 namespace ps = platform::sound;
 

@@ -11,7 +11,7 @@
 
 #include "tests/sound/sound_fixtures.h"
 
-namespace {
+namespace decode_test {
 
 using namespace sound_testing;
 namespace ps = platform::sound;

@@ -8,7 +8,7 @@
 #include "sound/ds_sound.h"
 #include "tests/sound/sound_fixtures.h"
 
-namespace {
+namespace device_test {
 
 using namespace sound_testing;
 namespace ps = platform::sound;

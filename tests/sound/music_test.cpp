@@ -13,7 +13,7 @@
 #include "sound/music_window.h"
 #include "tests/sound/sound_fixtures.h"
 
-namespace {
+namespace music_test {
 
 using namespace sound_testing;
 namespace ps = platform::sound;

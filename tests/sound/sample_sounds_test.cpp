@@ -15,7 +15,7 @@
 #include "sound/voices.h"
 #include "tests/sound/sound_fixtures.h"
 
-namespace {
+namespace sample_sounds_test {
 
 namespace fs = std::filesystem;
 namespace snd = quenlow::sound;

@@ -10,7 +10,7 @@
 #include "sound/volume_settings.h"
 #include "tests/sound/sound_fixtures.h"
 
-namespace {
+namespace voices_test {
 
 using namespace sound_testing;
 namespace snd = quenlow::sound;

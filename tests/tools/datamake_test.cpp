@@ -20,7 +20,7 @@
 #include "tools/datamake/table_source.h"
 
 namespace quenlow::data_testing {
-namespace {
+namespace datamake_test {
 
 namespace fs = std::filesystem;
 using datamake::build_document;

@@ -10,7 +10,7 @@
 #include "battle/act_build/geometry.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace geometry_draws_test {
 
 namespace ab = battle::act_build;
 using stratum::both_edge_t;

@@ -11,7 +11,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace makers_reach_test {
 
 namespace ab = battle::act_build;
 namespace act = battle::act;

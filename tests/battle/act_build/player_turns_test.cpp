@@ -16,7 +16,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace player_turns_test {
 
 namespace ab = battle::act_build;
 namespace act = battle::act;

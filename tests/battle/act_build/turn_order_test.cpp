@@ -10,7 +10,7 @@
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace turn_order_test {
 
 namespace ab = battle::act_build;
 using battle::unit::unit_t;

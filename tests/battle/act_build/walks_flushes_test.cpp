@@ -13,7 +13,7 @@
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
-namespace {
+namespace walks_flushes_test {
 
 namespace ab = battle::act_build;
 namespace act = battle::act;
@@ -387,7 +387,7 @@ TEST_F(ActBuildWalkTest, PlacementSearchesTowardAPointTakeTheFirstOnATie) {
 }  // namespace quenlow::battle_testing
 
 namespace quenlow::battle_testing {
-namespace {
+namespace walks_flushes_test {
 
 // The logic's scans flush through the builders once they are installed: discards
 // always follow the last command, hides show at once when following, a marker set

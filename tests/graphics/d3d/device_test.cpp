@@ -5,7 +5,7 @@
 #include "tests/graphics/d3d/device_fixture.h"
 
 namespace d3d_test {
-namespace {
+namespace device_test {
 
 using d3d::kOk;
 

@@ -8,7 +8,7 @@
 #include "tests/graphics/d3d/device_fixture.h"
 
 namespace d3d_test {
-namespace {
+namespace drawing_test {
 
 using d3d::kOk;
 

@@ -5,7 +5,7 @@
 
 #include "platform/d3d/types.h"
 
-namespace {
+namespace math_test {
 
 namespace d3d = platform::d3d;
 

@@ -12,7 +12,7 @@
 #include "platform/d3d/mesh_hierarchy.h"
 #include "tests/graphics/x_writer.h"
 
-namespace {
+namespace xfile_test {
 
 namespace d3d = platform::d3d;
 using xwriter::Encoding;

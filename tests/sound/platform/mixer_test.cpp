@@ -12,7 +12,7 @@
 
 namespace ps = platform::sound;
 
-namespace {
+namespace mixer_test {
 
 ps::WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
     ps::WaveFormat f;
