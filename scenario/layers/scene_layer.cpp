@@ -97,25 +97,32 @@ SceneLayer* FindLayer(const char* name) {
     return nullptr;
 }
 
-CLayer* FindLayerPlane(const char* name) {
+namespace {
+
+// The first layer named exactly `name` whose content `has` accepts.
+template <class Has>
+SceneLayer* FindExact(const char* name, Has has) {
     const std::string_view wanted = name ? name : "";
     for (const auto& layer : SceneLayers())
-        if (layer->plane && script::equal_ignoring_case(layer->name, wanted)) return layer->plane;
+        if (has(*layer) && script::equal_ignoring_case(layer->name, wanted)) return layer.get();
     return nullptr;
+}
+
+}  // namespace
+
+CLayer* FindLayerPlane(const char* name) {
+    SceneLayer* layer = FindExact(name, [](const SceneLayer& l) { return l.plane != nullptr; });
+    return layer ? layer->plane : nullptr;
 }
 
 CSprite* FindLayerSprite(const char* name) {
-    const std::string_view wanted = name ? name : "";
-    for (const auto& layer : SceneLayers())
-        if (layer->sprite && script::equal_ignoring_case(layer->name, wanted)) return layer->sprite.get();
-    return nullptr;
+    SceneLayer* layer = FindExact(name, [](const SceneLayer& l) { return l.sprite != nullptr; });
+    return layer ? layer->sprite.get() : nullptr;
 }
 
 CL2DModel* FindLayerModel(const char* name) {
-    const std::string_view wanted = name ? name : "";
-    for (const auto& layer : SceneLayers())
-        if (layer->model && script::equal_ignoring_case(layer->name, wanted)) return layer->model;
-    return nullptr;
+    SceneLayer* layer = FindExact(name, [](const SceneLayer& l) { return l.model != nullptr; });
+    return layer ? layer->model : nullptr;
 }
 
 SceneLayer* LayerOfPlane(const D3DPlane* plane) {
