@@ -16,15 +16,22 @@
 #include "olib/float_utils.h"
 #include "olib/registry_settings.h"
 #include "olib/text_convert.h"
+#include "scenario/layers/scene_settings.h"
 
 namespace quenlow::app::settings {
 
-int32_t MsgSkipUnseen = 0, MsgSkipLowCancel = 0, TextSpeed = 8, MsgAutoInterval = 1000, MsgAutoUnit = 60,
-        MsgAutoNoVoiceToSkip = 0, MsgUseRuby = 1, MsgAlreadyColor = 0, MsgBtnAutoHide = 0, VoiceSkip = 0;
+int32_t MsgSkipUnseen = 0, TextSpeed = 8, MsgAutoUnit = 60, MsgUseRuby = 1, MsgAlreadyColor = 0,
+        MsgBtnAutoHide = 0;
+// The scene owns these; the shell reads and writes them under its own names.
+int32_t& MsgSkipLowCancel = scenario::settings::msg_skip_low_cancel;
+int32_t& MsgAutoInterval = scenario::settings::msg_auto_interval;
+int32_t& MsgAutoNoVoiceToSkip = scenario::settings::msg_auto_no_voice_to_skip;
+int32_t& VoiceSkip = scenario::settings::voice_skip;
+int32_t& AdvEffectEnable = scenario::settings::adv_effect_enable;
 int32_t MasterVolume = 100, SoundVolume = 95, MusicVolume = 35, VoiceVolume = 100, BackVolume = 100;
 int32_t MasterMute = 0, SoundMute = 0, MusicMute = 0, VoiceMute = 0, BackMute = 0, VoicePower = 0;
-int32_t MusicDevice = 1, AdvEffectEnable = 1, LimitDifferenceCG = 0, DwmComposition = 1, MovieSkip = 0,
-        EvrMode2 = 0, HSceneSkip = 1;
+int32_t MusicDevice = 1, LimitDifferenceCG = 0, DwmComposition = 1, MovieSkip = 0, EvrMode2 = 0,
+        HSceneSkip = 1;
 int32_t ShadowEnable = 1, GlareEnable = 1, BumpEnable = 1, ReflectLevel = 1;
 uint32_t WndColor = 0x99FFFFFFu;
 // The menu framework owns these; the shell reads and writes them under its own names.
@@ -343,6 +350,7 @@ void ClampVolumesAndDeriveLevels() {
     if (above_100(MusicVolume)) MusicVolume = 35;
     g_music_level = MusicLevel(100.0);
     g_sound_level = SoundLevel(100.0);
+    scenario::settings::sound_effect_level = g_sound_level;
     g_voice_level = VoiceLevel(100.0);
     g_back_voice_level = BackVoiceLevel(100.0);
 }

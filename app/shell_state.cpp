@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/settings.h"
+#include "scenario/layers/scene_screen.h"
 
 namespace quenlow::app {
 
@@ -23,6 +24,8 @@ void ComputeLetterbox(uint32_t width, uint32_t height) {
     g_ui_scale = scale;
     g_letterbox_aspect = h > 0 ? static_cast<double>(w) / h : 1280.0 / 720.0;
     graphic::settings::screen_scale = static_cast<float>(scale);
+    scenario::scene_screen = {
+        left, top, left + w, top + h, static_cast<int32_t>(width), static_cast<int32_t>(height), scale};
 }
 
 bool DisguiseActive() {

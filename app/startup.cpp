@@ -60,6 +60,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/overlay.h"
 #include "platform/window/window.h"
+#include "scenario/process/script_process.h"
 #include "scenario/scene_services.h"
 #include "system/system_services.h"
 
@@ -285,6 +286,9 @@ bool RunStartUpScript() {
     // Scripts may live in the archives: their indexes must be complete first.
     PakWaitAll();
     StartScenePlayer();
+    scenario::scene_hooks_t& hooks = scenario::SceneHooks();
+    hooks.dialog_active = [] { return g_shell.dialogMode != 0; };
+    hooks.paused = [] { return g_shell.paused != 0; };
     ResetGameVariables(1, 0);
     ReadVoiceSettings();
     return AdvExecScript("trial", "top");

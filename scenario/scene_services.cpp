@@ -13,44 +13,20 @@
 #include "engine/script/script_name.h"
 #include "olib/log.h"
 #include "scenario/choice_menu.h"
+#include "scenario/layer_script.h"
+#include "scenario/layers/layer_commands.h"
+#include "scenario/layers/scene_layer.h"
+#include "scenario/process/scene_state.h"
+#include "scenario/process/script_process.h"
 
 namespace {
 
-// The process of one script frame: each frame it advances the frame stack.
-class CScriptProcess : public CProcess {
-public:
-    CScriptProcess() : CProcess("Script") {}
-    int32_t Update(double) override {
-        // While a choice is open the script waits for the answer.
-        if (!quenlow::scenario::StepChoice()) RunScript();
-        return 1;
-    }
-};
+bool HoldForChoice() {
+    return quenlow::scenario::StepChoice();
+}
 
-class scene_player_t : public quenlow::script::scene_player_i {
-public:
-    void create_script_process() override { processes_.push_back(std::make_unique<CScriptProcess>()); }
-    void release_process(CProcess* process) override {
-        auto it =
-            std::find_if(processes_.begin(), processes_.end(),
-                         [process](const std::unique_ptr<CScriptProcess>& p) { return p.get() == process; });
-        if (it != processes_.end()) processes_.erase(it);
-    }
-    bool call_script(const char* path, const char* label) override {
-        return PushScriptFrame(path, label, ": CallScript:");
-    }
-    void clear_auto_mode() override {}
-    void toggle_skip_mode() override {}
-
-    void clear() { processes_.clear(); }
-
-private:
-    std::vector<std::unique_ptr<CScriptProcess>> processes_;
-};
-
-scene_player_t& ScenePlayer() {
-    static scene_player_t player;
-    return player;
+void RestartFromScene() {
+    RestartScenario();
 }
 
 }  // namespace
@@ -73,15 +49,18 @@ bool AreAllMenusHidden() {
 // ---- scene -------------------------------------------------------------------------------------------
 
 void StartScenePlayer() {
-    quenlow::script::scene_player = &ScenePlayer();
+    quenlow::scenario::InstallScenePlayer();
+    quenlow::scenario::scene_hooks_t& hooks = quenlow::scenario::SceneHooks();
+    hooks.hold_script = &HoldForChoice;
+    hooks.restart = &RestartFromScene;
     // The scene's commands reach the scripts through the game's script interface.
     quenlow::battle::add_script_functions(quenlow::scenario::ChoiceScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::LayerScriptFunctions());
     quenlow::battle::install_script_api();
 }
 
 bool AdvExecScript(const char* script, const char* label) {
-    const std::string path = quenlow::script::script_path_of(script ? script : "");
-    return ExecScript(path.c_str(), label);
+    return quenlow::scenario::AdvExecScript(script, label);
 }
 
 void RestartScenario() {
@@ -94,10 +73,14 @@ void TeardownGame() {
     quenlow::scenario::CloseChoice();
     StopAllVoices();
     StopScriptEngine();
-    ScenePlayer().clear();
+    quenlow::scenario::ReleaseScriptProcesses();
+    quenlow::scenario::RemoveLayers(nullptr);
+    quenlow::scenario::PendingLayerActions().clear();
 }
 
-void ToggleSkipMode() {}
+void ToggleSkipMode() {
+    if (quenlow::script::scene_player) quenlow::script::scene_player->toggle_skip_mode();
+}
 void ToggleAutoMode() {}
 void DumpSceneState() {
     WriteLogLine("[Scene] processes: %d", static_cast<int>(ProcessStack().size()));
@@ -106,7 +89,7 @@ void TakeSaveSnapshot() {
     saveSnapshotPending = false;
 }
 bool IsSkipModeOn() {
-    return false;
+    return quenlow::scenario::SkipEffective();
 }
 bool IsAutoModeOn() {
     return false;

@@ -2,11 +2,10 @@
 // window: the script windows, the start-up script, the scene's teardown and restart,
 // the message modes, the game variables, voices and the Live2D start.
 //
-// The scene player proper is not part of the program yet. What is here is the
-// least that lets the game run: a "Script" process for every script frame that
-// advances the script host each frame (so the start-up script runs), and bodies
-// that do nothing for the parts that arrive with the scene player and the message
-// window (script windows, backlog, voices, Live2D). Main thread only.
+// The "Script" processes and the scene's layers are the scene player's own
+// (scenario/process, scenario/layers); the parts that arrive with the message window
+// (script windows, backlog, voices, Live2D) have bodies that do nothing yet. Main
+// thread only.
 #pragma once
 
 #include <bitset>

@@ -1,7 +1,7 @@
 -- The battle's win event: the battle calls this script (with no label) once the
--- floor is clear. The call opens a script process over the battle, so the battle
--- stands still from here: the script records the result, releases the battle and
--- returns to the dungeon script beneath, which sets up the next floor.
+-- floor is clear. The call opens a script process over the battle (which keeps
+-- running beneath the scene): the script records the result, releases the battle
+-- and returns to the dungeon script beneath, which sets up the next floor.
 
 function _win_event_exist_(label)
   return true

@@ -17,7 +17,8 @@ using game_program_test::kLog;
 using game_program_test::kMainKey;
 
 TEST_F(GameProgramTest, RunsTheStartUpScriptAndEndsCleanlyWhenClosed) {
-    const pid_t pid = Start(90);
+    // The opening picture fades in and out over 230 frames before the dungeon.
+    const pid_t pid = Start(300);
     EXPECT_EQ(Wait(pid), std::optional<int>(0));
     EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(0));
     const std::string log = sandbox_.ReadFile(kLog);
@@ -25,6 +26,7 @@ TEST_F(GameProgramTest, RunsTheStartUpScriptAndEndsCleanlyWhenClosed) {
     EXPECT_NE(log.find("[Direct3D]"), std::string::npos);
     EXPECT_NE(log.find("trial: top\r\n"), std::string::npos);
     EXPECT_NE(log.find("trial: top has run 60 frames"), std::string::npos);
+    EXPECT_EQ(log.find("D3DPlane::LoadTexture"), std::string::npos) << "the opening picture did not load";
     // The start-up goes into the dungeon, and the window closes while its battle runs.
     EXPECT_NE(log.find("dungeon: floor Quiet Cave 1F, enemies "), std::string::npos) << log;
     EXPECT_EQ(log.find("dungeon: the floor could not be set up"), std::string::npos) << log;

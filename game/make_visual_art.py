@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Writes the sample game's scene pictures:
+
+- bmp/visual/opening.png: the picture the start-up script shows before the dungeon,
+  1280 x 720: a night sky over the hills, a moon, stars, and the mouth of the cave.
+
+Run it from anywhere; it rewrites the file. Every value is computed, so the picture is
+the same on every run."""
+import math
+
+from make_floor_art import png, write
+
+WIDTH, HEIGHT = 1280, 720
+
+
+def mix(a, b, t):
+    t = max(0.0, min(1.0, t))
+    return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
+
+
+def argb(rgb):
+    return 0xFF000000 | rgb[0] << 16 | rgb[1] << 8 | rgb[2]
+
+
+def hill(x, base, height, waves):
+    return base - height * sum(a * math.sin(x * f + p) for a, f, p in waves)
+
+
+def main():
+    sky_top, sky_low = (10, 14, 40), (70, 52, 96)
+    far, near = (34, 30, 58), (16, 14, 26)
+    moon_x, moon_y, moon_r = 960, 170, 56
+    cave_x, cave_y, cave_w, cave_h = 300, 690, 150, 76
+    # Stars from a small fixed generator.
+    stars = set()
+    seed = 12345
+    for _ in range(220):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        sx = seed % WIDTH
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        sy = seed % 420
+        stars.add((sx, sy))
+    pixels = []
+    for y in range(HEIGHT):
+        sky = mix(sky_top, sky_low, y / 520.0)
+        for x in range(WIDTH):
+            c = sky
+            if (x, y) in stars:
+                c = mix(c, (255, 250, 230), 0.8)
+            d = math.hypot(x - moon_x, y - moon_y)
+            if d < moon_r:
+                c = mix((250, 244, 214), (226, 218, 186), d / moon_r)
+            elif d < moon_r * 2.2:
+                c = mix(c, (140, 130, 150), 0.35 * (1.0 - (d - moon_r) / (moon_r * 1.2)))
+            if y > hill(x, 470, 40, ((1.0, 0.004, 0.3), (0.5, 0.011, 1.7))):
+                c = far
+            if y > hill(x, 590, 50, ((1.0, 0.003, 2.1), (0.4, 0.017, 0.4))):
+                c = near
+                # The cave's mouth: a dark arch with a faint warm glow inside.
+                dx = (x - cave_x) / (cave_w / 2.0)
+                dy = (cave_y - y) / float(cave_h)
+                if y <= cave_y + cave_h and dx * dx + max(0.0, dy) ** 2 < 1.0:
+                    c = mix((60, 34, 20), (4, 3, 6), math.sqrt(dx * dx + max(0.0, dy) ** 2))
+            pixels.append(argb(c))
+    write("bmp/visual/opening.png", png(WIDTH, HEIGHT, pixels))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,102 @@
+// The scene's drawing against golden pictures: a colour layer under a sprite, a
+// rule-image transition half way, and the curtain's bars on a 4:3 client over the
+// process beneath the scene.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/process.h"
+#include "graphics/sprite.h"
+#include "tests/graphics/golden.h"
+#include "tests/scenario/scene_fixture.h"
+
+namespace draw_test {
+
+using scenario_test::SceneTest;
+namespace sc = quenlow::scenario;
+
+class WideSceneTest : public SceneTest {
+protected:
+    WideSceneTest() { height_ = 36; }
+};
+
+TEST_F(WideSceneTest, AColourLayerUnderASprite) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF204080u, -1, 64.0f, 36.0f), S_OK);
+    WriteSprite("cells", TwoCells({{"a", "s10 p3"}}));
+    CSprite* sprite = sc::CreateSpriteLayer("sp", "cells");
+    ASSERT_NE(sprite, nullptr);
+    sprite->sprite->SetAnimation("a", 9, 0.0);
+    sprite->sprite->Advance(0.0);
+    sprite->sprite->x = 30.0f;
+    sprite->sprite->y = 14.0f;
+    sc::DrawScene(1.0f);
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "layer_under_sprite.png", 2, 0));
+}
+
+TEST_F(WideSceneTest, ARuleImageTransitionHalfWay) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF0000FFu, -1, 64.0f, 36.0f), S_OK);
+    WriteFlat("visual", "red", 64, 36, 0xFFFF0000u);
+    ASSERT_EQ(sc::ShowPicture("red", "top", 0, -1, -1.0f, -1.0f), S_OK);
+    // The rule's alpha rises from left to right: the right half shows first.
+    std::vector<uint32_t> rule(64 * 36);
+    for (uint32_t y = 0; y < 36; ++y)
+        for (uint32_t x = 0; x < 64; ++x) rule[y * 64 + x] = (x * 4 + 2) << 24 | 0xFFFFFFu;
+    WritePicture("trans/wipe", 64, 36, rule);
+    sc::SetLayerTransition("top", "wipe", 0.0f);
+    sc::FindLayerPlane("top")->SetAlpha(128);
+    sc::DrawScene(1.0f);
+    const d3d::ArgbImage image = BackBuffer();
+    EXPECT_EQ(At(image, 4, 18) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(At(image, 60, 18) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "rule_half_way.png", 2, 0));
+    // At alpha 0 the layer shows nothing.
+    sc::FindLayerPlane("top")->SetAlpha(0);
+    sc::DrawScene(1.0f);
+    EXPECT_EQ(At(BackBuffer(), 60, 18) & 0xFFFFFFu, 0x0000FFu);
+}
+
+TEST_F(WideSceneTest, AMosaicLayerPixelatesWhatLiesBehindIt) {
+    std::vector<uint32_t> stripes(64 * 36);
+    for (uint32_t i = 0; i < stripes.size(); ++i) stripes[i] = (i % 64) % 2 ? 0xFFFF0000u : 0xFF0000FFu;
+    WritePicture("visual/stripes", 64, 36, stripes);
+    ASSERT_EQ(sc::ShowPicture("stripes", "", 0, -1, -1.0f, -1.0f), S_OK);
+    ASSERT_EQ(sc::ShowPicture("", "mosaic", 0xFFFFFFFFu, 5, 16.0f, 16.0f), S_OK);
+    sc::AddLayerAction(9, 0, 0, 0, 0, "", 0, -1.0f, 8.0f, 0.0);
+    sc::AddLayerAction(0, 0, 0, 0, 0, "mosaic", 0, 0.0f, 0.0f, 0.0);
+    ASSERT_EQ(sc::FindLayerPlane("mosaic")->mosaic, 8);
+    sc::DrawScene(1.0f);
+    const d3d::ArgbImage image = BackBuffer();
+    EXPECT_EQ(At(image, 1, 1), At(image, 6, 6));
+    EXPECT_EQ(At(image, 2, 2), At(image, 5, 2));
+    EXPECT_NE(At(image, 20, 1), At(image, 21, 1)) << "outside the layer the stripes stay";
+}
+
+// A white screen beneath the scene, so that the margins show.
+class WhiteBeneath : public CProcess {
+public:
+    WhiteBeneath() : CProcess("Battle") {}
+    int32_t Draw() override {
+        D3D_ColorFill(nullptr, 0xFFFFFFFFu);
+        return 1;
+    }
+};
+
+TEST_F(SceneTest, CurtainBarsOnAFourToThreeClient) {
+    sc::scene_screen = {0, 6, 64, 42, 64, 48, 0.05};
+    WhiteBeneath beneath;
+    sc::Curtain() = {0.125, 0};  // opening: a quarter covered, half way out
+    sc::DrawScene(1.0f);
+    const d3d::ArgbImage image = BackBuffer();
+    EXPECT_NE(At(image, 10, 1) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(At(image, 10, 4) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "curtain_four_three.png", 2, 0));
+    // A closing curtain whose time ran out stays drawn; an opening one is gone.
+    sc::Curtain() = {0.0, 1};
+    sc::DrawScene(1.0f);
+    EXPECT_EQ(At(BackBuffer(), 10, 1) & 0xFFFFFFu, 0u);
+    sc::Curtain() = {0.0, 0};
+    sc::DrawScene(1.0f);
+    EXPECT_EQ(At(BackBuffer(), 10, 1) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+}  // namespace draw_test

@@ -1,0 +1,218 @@
+// The "Script" process with a fake script engine: its waits hold the script step, it
+// keeps the process beneath it running, turns wheel messages into keys, drops the
+// curtain while skipping and ignores input held over from the battle it started.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/di_application.h"
+#include "graphics/input_state.h"
+#include "graphics/shell_services.h"
+#include "olib/time_utils.h"
+#include "platform/window/messages.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/process/scene_state.h"
+#include "scenario/process/script_process.h"
+
+namespace process_test {
+
+using namespace quenlow::scenario;
+
+class StateInput : public DIApplication {
+public:
+    StateInput() { DIApplication::current = this; }
+    ~StateInput() override { DIApplication::current = nullptr; }
+    uint32_t Poll(uint32_t) override { return 0; }
+    void Refresh() override {}
+    bool IsKeyDown(uint32_t key) const override { return state.key_down(key); }
+    bool IsPadButtonDown(uint32_t b) const override { return state.pad_down(b); }
+    bool IsPadButtonTriggered(uint32_t b) const override { return state.pad_triggered(b); }
+    uint32_t GetPadTriggers() const override { return 0; }
+    const DIApplicationState* DeviceState() const override { return &state; }
+    // A new poll: this one's keys become the previous ones.
+    void Next() { state.previous_keys = state.keys; }
+    DIApplicationState state;
+};
+
+class Shell : public quenlow::app::shell_services_i {
+public:
+    Shell() { quenlow::app::shell_services = this; }
+    ~Shell() override { quenlow::app::shell_services = nullptr; }
+    bool IsMainWindowActive() const override { return true; }
+    bool IsMainWindow(void*) const override { return true; }
+    void PostMainWindowMessage(uint32_t msg, uintptr_t wparam, intptr_t) override {
+        posted.push_back({msg, wparam});
+    }
+    void SetCursorKind(int32_t) override {}
+    void GetClientCursor(float* x, float* y, bool* inside) const override { *x = *y = 0, *inside = false; }
+    std::vector<std::pair<uint32_t, uintptr_t>> posted;
+};
+
+class Counting : public CProcess {
+public:
+    explicit Counting(const char* name) : CProcess(name) {}
+    int32_t Update(double) override {
+        ++updates;
+        return 1;
+    }
+    int updates = 0;
+};
+
+int g_runs = 0;
+std::function<void()> g_on_run;
+
+bool FakeRun() {
+    ++g_runs;
+    if (g_on_run) g_on_run();
+    return true;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = SceneHooks();
+        SceneHooks() = {};
+        SceneHooks().run_script = &FakeRun;
+        SceneState() = {};
+        Curtain() = {};
+        quenlow::app::skip_mode = 0;
+        g_runs = 0;
+        g_on_run = nullptr;
+    }
+    void TearDown() override {
+        SceneHooks() = saved_;
+        SceneState() = {};
+        Curtain() = {};
+        quenlow::app::skip_mode = 0;
+        g_on_run = nullptr;
+    }
+    scene_hooks_t saved_;
+};
+
+TEST_F(ProcessTest, StepsInWholeMilliseconds) {
+    EXPECT_EQ(StepMilliseconds(0.0), 0u);
+    EXPECT_EQ(StepMilliseconds(-1.0), 0u);
+    EXPECT_EQ(StepMilliseconds(0.00001), 1u);
+    EXPECT_EQ(StepMilliseconds(1.0 / 60.0), 16u);
+}
+
+TEST_F(ProcessTest, EachWaitHoldsTheScriptStep) {
+    struct wait_case_t {
+        const char* what;
+        std::function<void()> set;
+    };
+    const std::vector<wait_case_t> cases = {
+        {"none", [] {}},
+        {"auto wait", [] { SceneState().auto_wait_ms = 100; }},
+        {"timed wait", [] { SceneState().timed_wait_until = GetTimeSeconds() + 100.0; }},
+        {"curtain", [] { Curtain().wait = 0.5; }},
+        {"hold count", [] { SceneState().script_hold_count = 1; }},
+        {"page wait", [] { SceneState().page_wait = 1; }},
+    };
+    for (const auto& c : cases) {
+        SceneState() = {};
+        Curtain() = {};
+        g_runs = 0;
+        c.set();
+        CScriptProcess process;
+        process.Update(1.0 / 60.0);
+        EXPECT_EQ(g_runs, std::string(c.what) == "none" ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(ProcessTest, TheAutoWaitCountsDownByTheStep) {
+    CScriptProcess process;
+    SceneState().auto_wait_ms = 3;
+    process.Update(0.0);  // a step of 0 counts 0 ms
+    EXPECT_EQ(SceneState().auto_wait_ms, 3u);
+    process.Update(0.0001);  // any positive step at least 1 ms
+    EXPECT_EQ(SceneState().auto_wait_ms, 2u);
+    EXPECT_EQ(g_runs, 0);
+    process.Update(0.002);  // runs out: the wait ends and the script steps
+    EXPECT_EQ(SceneState().auto_wait_ms, 0u);
+    EXPECT_EQ(g_runs, 1);
+}
+
+TEST_F(ProcessTest, SkippingDropsTheCurtainWaitAtOnce) {
+    CScriptProcess process;
+    Curtain().wait = 5.0;
+    quenlow::app::skip_mode = 1;
+    process.Update(1.0 / 60.0);
+    EXPECT_EQ(Curtain().wait, 0.0);
+    EXPECT_EQ(g_runs, 1);
+}
+
+TEST_F(ProcessTest, UpdatesTheFirstActiveProcessBeneathThatIsNoScene) {
+    Counting lower("Battle");
+    Counting field("Field");
+    Counting menu("SystemMenu");
+    Counting older_scene("Script");
+    CScriptProcess process;
+    process.Update(1.0 / 60.0);
+    EXPECT_EQ(field.updates, 1);
+    EXPECT_EQ(lower.updates, 0);
+    EXPECT_EQ(menu.updates, 0);
+    EXPECT_EQ(older_scene.updates, 0);
+    // An inactive process ends the walk.
+    menu.active = 0;
+    process.Update(1.0 / 60.0);
+    EXPECT_EQ(field.updates, 1);
+}
+
+TEST_F(ProcessTest, WheelMessagesPostOneKeyPerFullNotch) {
+    Shell shell;
+    CScriptProcess process;
+    auto wheel = [&process](int16_t delta) {
+        const auto high = static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16;
+        return process.OnWindowMessage(nullptr, platform::window::kWmMouseWheel, high, 0);
+    };
+    EXPECT_EQ(wheel(-119), 0);
+    EXPECT_TRUE(shell.posted.empty());
+    EXPECT_EQ(SceneState().message_wheel, -119);
+    SceneState().message_wheel = 0;
+    wheel(-120);
+    ASSERT_EQ(shell.posted.size(), 1u);
+    EXPECT_EQ(shell.posted[0].first, platform::window::kWmKeyDown);
+    EXPECT_EQ(shell.posted[0].second, 0x28u);  // Down
+    EXPECT_EQ(SceneState().message_wheel, 0);
+    wheel(240);
+    ASSERT_EQ(shell.posted.size(), 2u);
+    EXPECT_EQ(shell.posted[1].second, 0x26u);  // Up
+    EXPECT_EQ(SceneState().message_wheel, 0);
+}
+
+TEST_F(ProcessTest, KeysHeldWhenABattleStartedAreIgnoredUntilReleased) {
+    StateInput input;
+    constexpr uint32_t kReturn = 0x1C;
+    std::unique_ptr<Counting> battle;
+    g_on_run = [&battle] {
+        if (!battle) battle = std::make_unique<Counting>("Battle");
+    };
+    CScriptProcess process;
+    input.state.keys[kReturn] = 0x80;  // the key that started the battle is down
+    process.Update(1.0 / 60.0);
+    EXPECT_EQ(SceneState().input_release_wait, 1);
+    // The battle returns; the key is pressed again while still counted as held over.
+    battle.reset();
+    g_on_run = nullptr;
+    SceneState().page_wait = 1;
+    input.Next();
+    input.state.previous_keys[kReturn] = 0;
+    process.Update(1.0 / 60.0);
+    EXPECT_EQ(SceneState().page_wait, 1) << "a held-over press advanced the page";
+    EXPECT_EQ(SceneState().input_release_wait, 1);
+    // Released: the wait ends and the next press advances.
+    input.Next();
+    input.state.keys[kReturn] = 0;
+    process.Update(1.0 / 60.0);
+    EXPECT_EQ(SceneState().input_release_wait, 0);
+    input.Next();
+    input.state.keys[kReturn] = 0x80;
+    process.Update(1.0 / 60.0);
+    EXPECT_EQ(SceneState().page_wait, 0);
+}
+
+}  // namespace process_test
