@@ -13,6 +13,7 @@
 #include "engine/script/script_name.h"
 #include "olib/log.h"
 #include "scenario/choice_menu.h"
+#include "scenario/save_resume.h"
 
 namespace {
 
@@ -104,6 +105,12 @@ void DumpSceneState() {
 }
 void TakeSaveSnapshot() {
     saveSnapshotPending = false;
+    // The auto-save slots waiting for a picture get the latest snapshot.
+    auto& resume = quenlow::scenario::save_resume();
+    const auto& write = quenlow::scenario::write_slot_thumbnail;
+    for (int32_t slot : resume.pending_thumbnails)
+        if (write) write(slot, resume.snapshot.get(), resume.snapshot_flag, resume.snapshot_caption);
+    resume.pending_thumbnails.clear();
 }
 bool IsSkipModeOn() {
     return false;
