@@ -172,6 +172,17 @@ void UpdateSlotRecord(int32_t slot, const SaveImage& image) {
     record->present = 1;
 }
 
+// A script without "load_init" needs nothing after a load; calling it would count as
+// a script error, which stops the scripts.
+bool ScriptFunctionDefined(const char* name) {
+    lua_State* L = GetScriptState();
+    if (GetScriptEngine() == nullptr || L == nullptr) return false;
+    lua_getglobal(L, name);
+    const bool defined = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    return defined;
+}
+
 int ScriptFrameCount() {
     int count = 0;
     while (GetScriptFrameName(count) != nullptr) ++count;
@@ -352,7 +363,7 @@ int32_t LoadGameData(uint32_t command, bool notify) {
     StartScriptEngine();
     const std::string path = script::script_path_of(HeaderText(image.header.script));
     if (!ExecScript(path.c_str(), HeaderText(image.header.label).c_str())) return kSaveBroken;
-    if (GetScriptEngine() != nullptr) CallLuaFunction({"load_init", nullptr, 0, nullptr});
+    if (ScriptFunctionDefined("load_init")) CallLuaFunction({"load_init", nullptr, 0, nullptr});
     RestoreResume(image);
 
     if (slot == kInterruptSlot) {

@@ -99,8 +99,9 @@ bool WriteSnapshotBmp(const std::wstring& path, int32_t slot, const char* captio
     out.insert(out.end(), bytes + offset, bytes + count);
     StoreLe32(out.data() + 10, offset + kCommentBlockSize);
     StoreLe32(out.data() + 2, ReadLe32(bytes + 2) + kCommentBlockSize);
+    // Flushed like every file of the save folder: a crash leaves the old picture or the new.
     const bool written =
-        WriteBufferSafely(path.c_str(), out.data(), static_cast<uint32_t>(out.size()), false) != 0;
+        WriteBufferSafely(path.c_str(), out.data(), static_cast<uint32_t>(out.size()), true) != 0;
     if (!written) DeleteQuietly(path);
     return written;
 }
