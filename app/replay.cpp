@@ -14,6 +14,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
+#include "graphics/shell_services.h"
 #include "olib/log.h"
 #include "olib/tagged_writer.h"
 #include "olib/time_utils.h"
@@ -21,6 +22,8 @@
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
 #include "platform/input/fake_input.h"
+#include "platform/window/messages.h"
+#include "scenario/scene_services.h"
 
 namespace quenlow::app {
 
@@ -72,6 +75,7 @@ struct replay_state_t {
     std::string out_dir;
     std::unique_ptr<platform::input::fake_input_system_t> input;
     size_t next_key = 0;
+    size_t next_event = 0;
     std::vector<std::pair<uint32_t, uint8_t>> pending_ups;
 };
 
@@ -197,6 +201,16 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
             if (w[2].find('/') != std::string::npos || w[2].find("..") != std::string::npos)
                 return fail("a shot is a plain file name");
             script.shots.push_back({frame, w[2]});
+        } else if (command == "command") {
+            uint32_t id = 0;
+            if (w.size() != 3 || !parse_number(w[2], &id) || id > 0xFFFF) return fail("command takes an id");
+            script.events.push_back({frame, true, id, false});
+        } else if (command == "flag") {
+            uint32_t flag = 0, on = 0;
+            if (w.size() != 4 || !parse_number(w[2], &flag) || flag >= 32 || !parse_number(w[3], &on) ||
+                on > 1)
+                return fail("flag takes a number below 32 and 0 or 1");
+            script.events.push_back({frame, false, flag, on != 0});
         } else if (command == "end") {
             if (w.size() != 2) return fail("end takes nothing");
             script.end_frame = frame;
@@ -207,6 +221,10 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
     std::stable_sort(
         script.keys.begin(), script.keys.end(),
         [](const replay_script_t::key_t& a, const replay_script_t::key_t& b) { return a.frame < b.frame; });
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const replay_script_t::event_t& a, const replay_script_t::event_t& b) {
+                         return a.frame < b.frame;
+                     });
     *out = std::move(script);
     return true;
 }
@@ -257,6 +275,15 @@ void ReplayBeforePoll(uint32_t frame) {
     while (state->next_key < keys.size() && keys[state->next_key].frame <= frame) {
         const replay_script_t::key_t& key = keys[state->next_key++];
         state->input->set_key(key.code, key.down);
+    }
+    const auto& events = state->script.events;
+    while (state->next_event < events.size() && events[state->next_event].frame <= frame) {
+        const replay_script_t::event_t& event = events[state->next_event++];
+        if (!event.command)
+            systemFlags[event.value] = event.on;
+        else if (shell_services)
+            // Handled by the message loop after this frame, as a menu choice would be.
+            shell_services->PostMainWindowMessage(platform::window::kWmCommand, event.value, 0);
     }
 }
 

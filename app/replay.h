@@ -15,6 +15,9 @@
 //   <frame> up <key>           the key goes up
 //   <frame> press <key> [n]    down at the frame, up n frames later (default 2)
 //   <frame> shot <name.png>    the back buffer after that frame is drawn
+//   <frame> command <id>       the window command is posted to the main window
+//   <frame> flag <n> <0|1>     the scene's system flag n is set or cleared (what
+//                              the scripts' own switch will do)
 //   <frame> end                the results are written and the window closes
 // Keys are scan codes ("0xC8") or names: up, down, left, right, return, escape,
 // space, tab, shift, control, a-z, 0-9, f1-f12.
@@ -50,7 +53,15 @@ struct replay_script_t {
     bool draw = true;
     std::vector<key_t> keys;  // in frame order, equal frames in script order
     std::vector<shot_t> shots;
-    uint32_t end_frame = 0;  // 0: no end line
+    // Window commands and system flags, given before the frame's input poll.
+    struct event_t {
+        uint32_t frame = 0;
+        bool command = false;  // else a flag
+        uint32_t value = 0;    // the command id or the flag's number
+        bool on = false;
+    };
+    std::vector<event_t> events;  // in frame order
+    uint32_t end_frame = 0;       // 0: no end line
 };
 
 // The scan code of a key name or "0xNN"; nothing for an unknown name.

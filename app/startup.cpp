@@ -62,6 +62,9 @@
 #include "platform/window/window.h"
 #include "scenario/process/script_process.h"
 #include "scenario/scene_services.h"
+#include "system/game_save.h"
+#include "system/save_slot_files.h"
+#include "system/slot_copy.h"
 #include "system/system_services.h"
 
 namespace quenlow::app {
@@ -158,8 +161,9 @@ void StartLog() {
 
 // Start-up from the log onwards; anything but `run` leads to shut-down.
 start_result_t StartUp() {
-    // Leftovers of safe writes that a crash interrupted.
+    // Leftovers of safe writes, slot copies and swaps that a crash interrupted.
     RemoveStaleSafeWriteFiles();
+    system::RemoveSlotWorkFiles();
     StartLog();
 
     if (!ProgramFolderExists()) {
@@ -241,7 +245,7 @@ start_result_t StartUp() {
                 static_cast<int32_t>(g_d3d_app->present.back_buffer_width),
                 static_cast<int32_t>(g_d3d_app->present.back_buffer_height));
 
-    system::MigrateSaveSlot();
+    system::RecoverInterruptSave();
     if (!RunStartUpScript()) {
         ReportFatal("the start-up script \"trial\" is missing or broken; the log holds the script error");
         return start_result_t::fatal;
@@ -278,6 +282,22 @@ void ShutDown() {
     g_main_window = nullptr;
     ReleaseMainWindowClass();
     PakShutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// Saving's message boxes run inside the dialog guard over the main window.
+void InstallSaveLink() {
+    system::SaveShell().message_box = [](const std::string& text, const std::string& title, uint32_t style) {
+        EnableDialogBox(true);
+        const int answer = pw::MessageBox(g_main_window, text, title, style);
+        EnableDialogBox(false);
+        return answer;
+    };
+    system::SaveShell().play_system_sound = PlaySystemSound;
+    system::InstallSaveServices();
 }
 
 }  // namespace
@@ -324,6 +344,7 @@ int RunGame() {
     Interface::install_puppet_figures();
     battle::install_battle_backup();
     battle::install_plain_globals();
+    InstallSaveLink();
     InstallConsoleServices();
     battle::screen_services().take_tracked_press = take_tracked_press;
 

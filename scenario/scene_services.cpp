@@ -18,6 +18,7 @@
 #include "scenario/layers/scene_layer.h"
 #include "scenario/process/scene_state.h"
 #include "scenario/process/script_process.h"
+#include "scenario/save_resume.h"
 
 namespace {
 
@@ -87,6 +88,12 @@ void DumpSceneState() {
 }
 void TakeSaveSnapshot() {
     saveSnapshotPending = false;
+    // The auto-save slots waiting for a picture get the latest snapshot.
+    auto& resume = quenlow::scenario::save_resume();
+    const auto& write = quenlow::scenario::write_slot_thumbnail;
+    for (int32_t slot : resume.pending_thumbnails)
+        if (write) write(slot, resume.snapshot.get(), resume.snapshot_flag, resume.snapshot_caption);
+    resume.pending_thumbnails.clear();
 }
 bool IsSkipModeOn() {
     return quenlow::scenario::SkipEffective();

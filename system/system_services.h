@@ -1,28 +1,26 @@
 // What the application shell uses of the system menus and the save slots: the
 // save and load commands, the quit and back-to-title questions, the system menu
-// toggle, the states that grey the menu bar, and the save-slot migration.
+// toggle, the states that grey the menu bar, and the interrupt save's recovery.
 //
-// The system menus are not part of the program yet. Until they are, these bodies
-// do the least that keeps the shell's commands sound: nothing is open, nothing can
-// be saved or loaded, and the quit confirmation is taken as confirmed at once (so
-// closing the window ends the game). Main thread only.
+// The save slots are real (game_save.h, save_slot_table.h, save_slot_files.h). The
+// system menus are not part of the program yet. Until they are, these bodies do the
+// least that keeps the shell's commands sound: nothing is open, and the quit
+// confirmation is taken as confirmed at once (so closing the window ends the game).
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "graphics/shell_services.h"
-
-namespace platform::window {
-class Menu;
-}
+#include "system/game_save.h"
+#include "system/save_slot_files.h"
+#include "system/save_slot_table.h"
 
 namespace quenlow::system {
 
 // The count of open top-level (system) menus; non-zero means an overlay is open.
 inline int32_t openTopLevelMenus = 0;
 
-// Runs the save or load command of a slot (40200 + slot, 40400 + slot).
-inline void OnSaveLoadCommand(uint32_t, int32_t, int32_t) {}
 // Opens the game's quit confirmation; a confirmation posts 0x40a (quit at once).
 inline void AskQuit() {
     if (app::shell_services) app::shell_services->PostMainWindowMessage(0x40a, 0, 0);
@@ -44,12 +42,5 @@ inline bool IsSystemMessageBoxOpen() {
 inline bool IsQuitConfirmationOpen() {
     return false;
 }
-inline bool QuickSaveExists() {
-    return false;
-}
-// Fills the load and save items of the menu bar with the slot dates.
-inline void FillSaveMenus(platform::window::Menu*) {}
-// Moves the save of slot 311 to slot 111 when slot 111 is missing.
-inline void MigrateSaveSlot() {}
 
 }  // namespace quenlow::system

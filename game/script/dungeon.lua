@@ -6,6 +6,11 @@
 --
 -- Once the floor is clear the battle calls the script win_event.lua, which sets the
 -- result 2 and releases the battle.
+--
+-- Each floor starts at a save point ("top"); while saving is allowed the battle
+-- keeps that save image current after every turn. Loading a save restarts this
+-- script at "top", where a battle waiting in the loaded game is rebuilt instead of
+-- a new floor.
 
 local HEROINE, COMPANION = 400, 600
 local FIRST_FLOOR, LAST_FLOOR = 0x100, 0x104
@@ -36,7 +41,17 @@ local function new_seeds()
   end
 end
 
+-- The battle ends by itself once the floor is clear or the heroine has fallen (a
+-- rebuilt battle brings its win event back itself).
+local function run_floor(what)
+  BTL_FinishAsSoonAsPossible()
+  BTL_SetVisible(true)
+  print("dungeon: " .. what .. " " .. _BTL_GetFloorNameEx(floor) .. ", enemies " .. BTL_GetEnemyCount())
+  return _BTL_Run()
+end
+
 local function start_floor()
+  _save("Cave", "top", false)
   DAT_SetSigned(0, HEROINE)
   BTL_EnterPlayer(HEROINE)
   BTL_AddValet(COMPANION)
@@ -63,12 +78,17 @@ local function start_floor()
   -- 0x80000001 is the exit "next").
   _BTL_AddAnyUnit(STAIRS, -2147483648, -2147483648, 0, -2147483647, 0, 0, 0)
   BTL_Initialized()
-  -- The battle ends by itself once the floor is clear or the heroine has fallen.
   _BTL_ReserveWinEvent()
-  BTL_FinishAsSoonAsPossible()
-  BTL_SetVisible(true)
-  print("dungeon: floor " .. _BTL_GetFloorNameEx(floor) .. ", enemies " .. BTL_GetEnemyCount())
-  return _BTL_Run()
+  return run_floor("floor")
+end
+
+-- A loaded game's battle, rebuilt where it was saved; the floor it stands on is the
+-- game's current floor (game value 7).
+local function resume_floor()
+  if not BTL_RestoreData() then return false end
+  local saved = DAT_GetSigned(7)
+  if saved >= FIRST_FLOOR and saved <= LAST_FLOOR then floor = saved end
+  return run_floor("resumed floor")
 end
 
 -- After a battle: result 2 the floor was cleared, 4 the stairs were taken; anything
@@ -94,7 +114,11 @@ function _dungeon_loop_(label)
     next_floor()
   end
   BTL_SetLatestResult(0)
-  running = start_floor()
+  if BTL_HasRestore() then
+    running = resume_floor()
+  else
+    running = start_floor()
+  end
   if not running then
     print("dungeon: the floor could not be set up")
     return "e", "trial", "menu"

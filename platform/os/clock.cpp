@@ -4,6 +4,8 @@
 #include <errno.h>
 #include <time.h>
 
+#include <cstdio>
+
 namespace platform::os {
 namespace {
 
@@ -46,6 +48,18 @@ uint64_t FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds) {
     // Times before 1601 have no file time; they clamp to its start.
     if (seconds < -kFileTimeEpochOffset) return 0;
     return static_cast<uint64_t>(seconds + kFileTimeEpochOffset) * 10000000ull + nanoseconds / 100;
+}
+
+std::string FormatLocalDateTime(uint64_t file_time) {
+    const time_t seconds =
+        static_cast<time_t>(static_cast<int64_t>(file_time / 10000000ull) - kFileTimeEpochOffset);
+    tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) return {};
+    char text[64];
+    // The short date and the time as a Japanese user's defaults write them.
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
 }
 
 }  // namespace platform::os

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform::os {
 
@@ -16,5 +17,7 @@ void SleepMilliseconds(uint32_t ms);
 uint64_t CurrentFileTime();
 // Unix seconds and nanoseconds <-> file time ticks.
 uint64_t FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds);
+// A file time in local time as the user's short date and time ("2026/12/15 9:05:07").
+std::string FormatLocalDateTime(uint64_t file_time);
 
 }  // namespace platform::os

@@ -1,0 +1,49 @@
+// What saving and loading use of the scene player: the resume state that a save
+// stores and a load restores, the music request's force flag, and the screen
+// snapshot that becomes a slot's thumbnail.
+//
+// The resume state: the scenario steps taken since a save point that had no label,
+// and what those steps decided (8-byte records); after a load the scene replays
+// them to reach the saved position. The scene player owns and fills these; until it
+// replays, a load keeps them and `start_fast_forward` does nothing. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/d3d_texture.h"
+
+namespace quenlow::scenario {
+
+using replay_record_t = std::array<uint8_t, 8>;
+
+struct save_resume_t {
+    uint32_t step_count = 0;
+    std::vector<replay_record_t> replay_list;
+    // The last save point was set without a label.
+    bool unlabeled_save_point = false;
+    // The scene is replaying its steps after a load.
+    bool fast_forwarding = false;
+    // The next music request plays even when its number is unchanged.
+    bool force_music = false;
+    // Auto-save slots whose thumbnail the next screen snapshot becomes.
+    std::vector<int32_t> pending_thumbnails;
+    // The last screen snapshot: picture, point-sampling flag and the caption on screen.
+    TextureRef snapshot;
+    uint32_t snapshot_flag = 0;
+    std::string snapshot_caption;
+};
+
+save_resume_t& save_resume();
+
+// Starts replaying the resume state after a load (nothing until the scene replays).
+inline std::function<void()> start_fast_forward;
+// Writes a slot's thumbnail from a texture: 0 written, 2 failed (installed by the
+// save slots; nothing written until then).
+inline std::function<int32_t(int32_t slot, D3DTexture* texture, uint32_t flag, const std::string& caption)>
+    write_slot_thumbnail;
+
+}  // namespace quenlow::scenario

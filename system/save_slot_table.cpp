@@ -1,0 +1,119 @@
+#include "system/save_slot_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "olib/file.h"
+#include "olib/file_ids.h"
+#include "olib/text_convert.h"
+#include "olib/zf_block.h"
+#include "platform/os/clock.h"
+#include "platform/window/menu.h"
+
+namespace quenlow::system {
+
+namespace {
+
+constexpr uint32_t kLoadCommandFirst = 40200;
+constexpr uint32_t kSaveCommandFirst = 40400;
+constexpr int32_t kManualSlotEnd = 100;
+// "データ無し" (Shift-JIS).
+constexpr const char* kEmptySlotText = "\x83\x66\x81\x5B\x83\x5E\x96\xB3\x82\xB5";
+
+platform::window::Menu*& RememberedMenu() {
+    static platform::window::Menu* menu = nullptr;
+    return menu;
+}
+
+// The header of a slot file, when the file holds a usable save.
+bool ScanSlot(int32_t slot, SaveSlotRecord& record) {
+    const std::wstring path = SlotFilePath(slot, L".dat");
+    DataFindRecord found;
+    if (path.empty() || FindDataFileW(path.c_str(), &found, nullptr) == 0) return false;
+    uint32_t size = 0;
+    local_block_t file = LoadFileToMemory(path.c_str(), &size, 0);
+    if (!file || !ReadSlotHeader(std::span<const uint8_t>(file.get(), size), record.header)) return false;
+    record.time = found.write_time;
+    record.present = 1;
+    return true;
+}
+
+std::string Utf8FromShiftJis(const std::string& text) {
+    return ToMultiByte(ToWide(text, CP_THREAD_ACP), CP_UTF8);
+}
+
+}  // namespace
+
+bool ReadSlotHeader(std::span<const uint8_t> file, SaveHeader& header) {
+    if (file.size() < kZfHeaderSize) return false;
+    uint32_t unpacked_size = 0;
+    local_block_t unpacked = UnpackZfBlock(file.data(), file.size(), &unpacked_size);
+    // The header and the body length must both be there.
+    if (!unpacked || unpacked_size < kMinSaveImageSize) return false;
+    std::memcpy(&header, unpacked.get(), kSaveHeaderSize);
+    return header.size != 0 && header.mark == -1;
+}
+
+SaveSlotTable& SaveSlots() {
+    static SaveSlotTable table;
+    return table;
+}
+
+SaveSlotRecord* SlotRecord(int32_t slot) {
+    if (slot < 0 || slot >= kSlotCount) return nullptr;
+    return &SaveSlots().records[static_cast<size_t>(slot)];
+}
+
+void InitSlotRecord(SaveSlotRecord& record) {
+    record = SaveSlotRecord{};
+}
+
+void ScanSaveSlots(bool force) {
+    SaveSlotTable& table = SaveSlots();
+    if (force) table.scanned = false;
+    if (table.scanned) return;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        SaveSlotRecord& record = table.records[static_cast<size_t>(slot)];
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        if (!ScanSlot(slot, record)) std::memset(static_cast<void*>(&record), 0, sizeof record);
+    }
+    table.scanned = true;
+}
+
+int32_t FindNewestSlot(int32_t first, int32_t end) {
+    int32_t newest = -1;
+    uint64_t newest_time = 0;
+    for (int32_t slot = std::max(first, 0); slot < end && slot < kSlotCount; ++slot) {
+        const SaveSlotRecord& record = SaveSlots().records[static_cast<size_t>(slot)];
+        if (!record.present) continue;
+        if (newest < 0 || record.time > newest_time) {
+            newest = slot;
+            newest_time = record.time;
+        }
+    }
+    return newest;
+}
+
+std::string SlotMenuText(int32_t slot) {
+    const SaveSlotRecord* record = SlotRecord(slot);
+    if (record == nullptr || !record->present) return kEmptySlotText;
+    return platform::os::FormatLocalDateTime(record->time) + " " + HeaderText(record->header.title);
+}
+
+void FillSaveMenus(platform::window::Menu* menu) {
+    if (menu != nullptr) RememberedMenu() = menu;
+    menu = RememberedMenu();
+    ScanSaveSlots(false);
+    if (menu == nullptr) return;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        const std::string text = Utf8FromShiftJis(SlotMenuText(slot));
+        const uint32_t save = kSaveCommandFirst + static_cast<uint32_t>(slot);
+        menu->SetItemText(save, text);
+        menu->EnableItem(save, slot < kManualSlotEnd);
+        const uint32_t load = kLoadCommandFirst + static_cast<uint32_t>(slot);
+        menu->SetItemText(load, text);
+        menu->EnableItem(load, SaveSlots().records[static_cast<size_t>(slot)].present != 0);
+    }
+}
+
+}  // namespace quenlow::system

@@ -1,0 +1,64 @@
+// The sample dungeon saved and loaded by its quick commands: after the quick load
+// the battle stands as the save holds it (floor, party and every unit), not as it
+// was played on.
+#include <cstring>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/game_data.h"
+#include "olib/zf_block.h"
+#include "system/save_slot_files.h"
+#include "tests/app/game_program_fixture.h"
+#include "tests/support/battle_document_text.h"
+
+namespace replay_save_test {
+
+using game_program_test::GameProgramTest;
+
+constexpr const char* kSlot0 = "documents/HalvessaWorks/ostralim_20_trial/save/save001.dat";
+
+// The battle document inside a slot file's saved game.
+std::vector<uint8_t> SavedBattle(const std::string& file) {
+    uint32_t size = 0;
+    local_block_t unpacked = UnpackZfBlock(file.data(), file.size(), &size);
+    quenlow::system::SaveImage image;
+    if (!unpacked ||
+        !quenlow::system::ParseSaveImage(std::span<const uint8_t>(unpacked.get(), size), image) ||
+        image.body.size() < 12)
+        return {};
+    uint32_t chunk = 0;
+    std::memcpy(&chunk, image.body.data() + 8, 4);
+    if (chunk > image.body.size() ||
+        !quenlow::data::game_data_read(image.body.data() + chunk, image.body.data() + image.body.size()))
+        return {};
+    return quenlow::data::game_data().battle_backup_bytes;
+}
+
+class ReplaySaveTest : public GameProgramTest {};
+
+TEST_F(ReplaySaveTest, AQuickLoadPutsTheBattleBackWhereTheQuickSaveFoundIt) {
+    const std::string out = sandbox_.root() + "run";
+    sandbox_.WriteFile("run/.keep", "");
+    const std::string script = std::string(QUENLOW_GRAPHICS_FIXTURES) + "/save_load.txt";
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", script}, {"QUENLOW_REPLAY_OUT", out}})),
+              std::optional<int>(0))
+        << Stderr();
+    ASSERT_TRUE(sandbox_.Exists(kSlot0)) << sandbox_.ReadFile(game_program_test::kLog);
+    const std::vector<uint8_t> saved = SavedBattle(sandbox_.ReadFile(kSlot0));
+    ASSERT_FALSE(saved.empty()) << "the save holds no battle";
+    EXPECT_NE(sandbox_.ReadFile(game_program_test::kLog).find("dungeon: resumed floor"), std::string::npos);
+    const std::string after = sandbox_.ReadFile("run/battle.bin");
+    // Compared: the floor, the turn, every unit and floor object where it stands.
+    // Left out is what a rebuilt battle starts anew: the heroine's trail of cells,
+    // the companion's turn record and the floor objects' ids.
+    const std::set<std::string> renewed = {"pc", "valet"};
+    const std::regex object_id(R"("unit":[0-9]+,)");
+    const auto text = [&](const std::vector<uint8_t>& bytes) {
+        return std::regex_replace(testing_support::ComparableBattleText(bytes, renewed), object_id, "");
+    };
+    EXPECT_EQ(text(std::vector<uint8_t>(after.begin(), after.end())), text(saved));
+}
+
+}  // namespace replay_save_test

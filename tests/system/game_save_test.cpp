@@ -1,0 +1,242 @@
+// Saving and loading the game: save points, the auto-save ring, the interrupt slot,
+// the overwrite rule and the restart at the saved label.
+#include "system/game_save.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "battle/system/script_api.h"
+#include "engine/script/LuaScript.h"
+#include "engine/script/game_variables.h"
+#include "engine/script/script_name.h"
+#include "olib/time_utils.h"
+#include "platform/window/messages.h"
+#include "scenario/save_resume.h"
+#include "tests/support/log_capture.h"
+#include "tests/system/save_fixture.h"
+
+namespace game_save_test {
+
+namespace sys = quenlow::system;
+using save_fixture::SaveFolderTest;
+
+// SetVar(name, value) for the test scripts (its own body arrives with the scene).
+int TestSetVar(lua_State* L) {
+    SetNamedVar(lua_tostring(L, 1), static_cast<int32_t>(lua_tonumber(L, 2)));
+    return 0;
+}
+
+double g_now = 100.0;
+double TestClock() {
+    return g_now;
+}
+
+constexpr const char* kGlobalScript =
+    "function reload() end\n"
+    "function init() end\n"
+    "function initialized() end\n"
+    "function load_init() SetVar('LoadInit', 1) end\n";
+// The restarted script notes the label it starts at.
+constexpr const char* kStageScript =
+    "function _stage_exist_(label) return label == 'top' or label == 'mid' end\n"
+    "function _stage_jump_(label) SetVar('Jumped', label == 'mid' and 2 or 1) end\n"
+    "function _stage_loop_(label) return nil, nil, nil end\n";
+
+class GameSaveTest : public SaveFolderTest {
+protected:
+    void SetUp() override {
+        SaveFolderTest::SetUp();
+        SetClockOverride(TestClock);
+        static const luaL_Reg bodies[] = {{"SetVar", TestSetVar}, {nullptr, nullptr}};
+        quenlow::battle::add_script_functions(bodies);
+        quenlow::battle::install_script_api();
+        quenlow::scenario::save_resume().replay_list.clear();
+        quenlow::scenario::save_resume().step_count = 0;
+        quenlow::scenario::save_resume().pending_thumbnails.clear();
+        sandbox.WriteFile("program/script/_global.lua", kGlobalScript);
+        sandbox.WriteFile("program/script/stage.lua", kStageScript);
+        sys::SaveShell().message_box = [this](const std::string& text, const std::string&, uint32_t) {
+            boxes.push_back(text);
+            return answer;
+        };
+    }
+    void TearDown() override {
+        StopScriptEngine();
+        quenlow::battle::clear_script_functions();
+        SetClockOverride(nullptr);
+        sys::SaveShell() = {};
+        SaveFolderTest::TearDown();
+    }
+    // A full save point whose scenario is "stage" at the label.
+    int32_t SavePoint(const char* title, const char* label, bool write, int32_t kind = 0) {
+        const int32_t built = sys::BuildGameSave(title, label, false, false, false, kind);
+        sys::SaveImage& image = kind == 0 ? sys::NormalSaveImage() : sys::InterruptSaveImage();
+        sys::SetHeaderText(image.header.script, "stage");
+        if (built != 0 || !write) return built;
+        return sys::BuildGameSave(nullptr, nullptr, true, false, false, kind);
+    }
+
+    std::vector<std::string> boxes;
+    int answer = platform::window::kIdOk;
+};
+
+TEST_F(GameSaveTest, WritingSavePointsFillTheRingAndTheGlobalDataFile) {
+    for (int i = 0; i < 3; ++i) {
+        SetNamedVar("Step", i);
+        ASSERT_EQ(SavePoint("walk", "top", true), 0);
+        g_now += 2.0;
+    }
+    EXPECT_TRUE(SaveExists("save101.dat"));
+    EXPECT_TRUE(SaveExists("save102.dat"));
+    EXPECT_TRUE(SaveExists("save103.dat"));
+    EXPECT_FALSE(SaveExists("save104.dat"));
+    EXPECT_EQ(SaveFile("save980.dat"), SaveFile("save103.dat"));
+    EXPECT_EQ(sys::SaveState().latest_auto_slot, 102);
+    // The ring's pictures wait for the next screen snapshot.
+    EXPECT_EQ(quenlow::scenario::save_resume().pending_thumbnails, (std::vector<int32_t>{100, 101, 102}));
+    EXPECT_TRUE(sys::SlotRecord(102)->present);
+    EXPECT_EQ(sys::HeaderText(sys::SlotRecord(102)->header.label), "top");
+
+    // The interrupt kind has its own image and slot.
+    ASSERT_EQ(SavePoint("pause", "mid", true, 1), 0);
+    EXPECT_TRUE(SaveExists("save111.dat"));
+    EXPECT_EQ(SlotTitle(110), "pause");
+    EXPECT_EQ(SlotTitle(102), "walk");
+
+    // Full: after 109 comes 100.
+    sys::SaveState().latest_auto_slot = 109;
+    ASSERT_EQ(SavePoint("*", "top", true), 0);
+    EXPECT_EQ(sys::SaveState().latest_auto_slot, 100);
+    EXPECT_EQ(SlotTitle(100), "walk");  // "*" keeps the image's title
+}
+
+TEST_F(GameSaveTest, TheLatestAutoSaveIsTheLastOfTheNewestTimes) {
+    sys::SaveSlots().scanned = true;
+    sys::FindLatestAutoSave();
+    EXPECT_EQ(sys::SaveState().latest_auto_slot, 109);  // none: the next goes to 100
+    for (int32_t slot = 100; slot < 110; ++slot) {
+        sys::SlotRecord(slot)->present = 1;
+        sys::SlotRecord(slot)->time = slot < 104 ? 500 : 400;
+    }
+    sys::FindLatestAutoSave();
+    EXPECT_EQ(sys::SaveState().latest_auto_slot, 103);
+    sys::SlotRecord(106)->time = 600;
+    sys::FindLatestAutoSave();
+    EXPECT_EQ(sys::SaveState().latest_auto_slot, 106);
+}
+
+TEST_F(GameSaveTest, AnAutoSaveRightAfterLoadingTheNewestOneOverwritesIt) {
+    ASSERT_EQ(SavePoint("walk", "top", false), 0);
+    sys::SaveState().latest_auto_slot = 104;
+    sys::SaveState().last_loaded_slot = 104;
+    sys::SaveState().last_load_time = g_now;
+    g_now += 0.5;
+    ASSERT_EQ(sys::BuildGameSave(nullptr, nullptr, true, false, false, 0), 0);
+    EXPECT_TRUE(SaveExists("save105.dat"));
+    EXPECT_EQ(sys::SaveState().latest_auto_slot, 104);
+    g_now += 1.0;
+    ASSERT_EQ(sys::BuildGameSave(nullptr, nullptr, true, false, false, 0), 0);
+    EXPECT_TRUE(SaveExists("save106.dat"));
+    EXPECT_EQ(sys::SaveState().last_loaded_slot, -1);
+}
+
+TEST_F(GameSaveTest, APresentManualSlotIsOnlyOverwrittenWhenForcedOrConfirmed) {
+    WriteSlot(3, "old");
+    ASSERT_EQ(SavePoint("new", "top", false), 0);
+    EXPECT_EQ(sys::SaveGameData(40403, false, false), 5);
+    EXPECT_EQ(SlotTitle(3), "old");
+    answer = platform::window::kIdCancel;
+    EXPECT_EQ(sys::SaveGameData(40403, true, false), 5);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "   『new』を\r\n004『old』に\r\n上書き保存します。よろしいですか？");
+    answer = platform::window::kIdOk;
+    EXPECT_EQ(sys::SaveGameData(40403, true, false), 0);
+    EXPECT_EQ(SlotTitle(3), "new");
+    EXPECT_EQ(boxes.back(), "ゲームデータを保存しました。");
+    EXPECT_EQ(sys::SaveGameData(40403, false, true), 0);
+    EXPECT_EQ(sys::SaveGameData(40511, false, true), 4);
+    EXPECT_EQ(sys::LoadGameData(40311, false), 4);
+}
+
+TEST_F(GameSaveTest, ALoadRestoresVariablesAndRestartsTheScenarioAtTheLabel) {
+    SetNamedVar("Gold", 77);
+    ASSERT_EQ(SavePoint("walk", "mid", false), 0);
+    quenlow::scenario::save_resume().unlabeled_save_point = true;
+    quenlow::scenario::save_resume().step_count = 4;
+    quenlow::scenario::save_resume().replay_list.assign(2, {1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_EQ(sys::SaveGameData(40400, false, true), 0);
+    quenlow::scenario::save_resume() = {};
+    SetNamedVar("Gold", 1);
+
+    ASSERT_EQ(sys::LoadGameData(40200, false), 0);
+    EXPECT_EQ(GetNamedVarInt("Gold"), 77);
+    EXPECT_EQ(GetNamedVarInt("Jumped"), 2);
+    EXPECT_EQ(GetNamedVarInt("LoadInit"), 1);
+    EXPECT_TRUE(systemFlags[0] && systemFlags[1] && systemFlags[2]);
+    EXPECT_EQ(quenlow::scenario::save_resume().step_count, 4u);
+    EXPECT_EQ(quenlow::scenario::save_resume().replay_list.size(), 2u);
+    EXPECT_EQ(sys::SaveState().last_loaded_slot, 0);
+    // A refresh right after the load builds the variables from the restored ones.
+    EXPECT_TRUE(sys::NormalSaveImage().parts.empty());
+    ASSERT_EQ(sys::BuildGameSave(nullptr, nullptr, false, false, false, 0), 0);
+    EXPECT_EQ(sys::NormalSaveImage().parts.size(), 2u);
+    EXPECT_EQ(sys::HeaderText(sys::NormalSaveImage().header.label), "mid");
+
+    EXPECT_EQ(sys::LoadGameData(40205, true), 1);  // missing: the game runs on
+    EXPECT_EQ(boxes, std::vector<std::string>{""});
+    EXPECT_EQ(GetNamedVarInt("Gold"), 77);
+}
+
+TEST_F(GameSaveTest, ASaveNamingNoPlainOrExistingScriptLeavesTheGameTornDown) {
+    for (const char* script : {"../stage", "a\\stage", "c:stage", "nothere"}) {
+        ASSERT_EQ(SavePoint("walk", "top", false), 0);
+        sys::SetHeaderText(sys::NormalSaveImage().header.script, script);
+        ASSERT_EQ(sys::SaveGameData(40401, false, true), 0);
+        EXPECT_EQ(sys::LoadGameData(40201, false), 3) << script;
+        EXPECT_EQ(GetNamedVarInt("Jumped"), 0) << script;
+    }
+    // 32 bytes without a NUL.
+    ASSERT_EQ(SavePoint("walk", "top", false), 0);
+    std::memset(sys::NormalSaveImage().header.script, 's', 32);
+    ASSERT_EQ(sys::SaveGameData(40401, false, true), 0);
+    EXPECT_EQ(sys::LoadGameData(40201, false), 3);
+}
+
+TEST_F(GameSaveTest, ALoadedInterruptSaveIsUsedUpAndComesBackAtTheNextStart) {
+    ASSERT_EQ(SavePoint("pause", "top", true, 1), 0);
+    ASSERT_EQ(sys::LoadGameData(40310, false), 0);
+    EXPECT_TRUE(SaveExists("save311.dat"));
+    EXPECT_FALSE(SaveExists("save111.dat"));
+    EXPECT_FALSE(sys::SlotRecord(110)->present);
+
+    EXPECT_TRUE(sys::RecoverInterruptSave());
+    EXPECT_TRUE(SaveExists("save111.dat"));
+    EXPECT_FALSE(SaveExists("save311.dat"));
+    EXPECT_TRUE(sys::SlotRecord(110)->present);
+    EXPECT_EQ(SlotTitle(110), "pause");
+    // A new interrupt save made meanwhile is kept.
+    WriteSaveFile("save311.dat", SaveFile("save111.dat"));
+    ASSERT_EQ(SavePoint("later", "top", true, 1), 0);
+    EXPECT_TRUE(sys::RecoverInterruptSave());
+    EXPECT_EQ(SlotTitle(110), "later");
+}
+
+TEST_F(GameSaveTest, TheScriptsSavePointBuildsOnlyWhileSavingIsAllowed) {
+    sys::InstallSaveServices();
+    ASSERT_TRUE(StartScriptEngine());
+    ASSERT_TRUE(ExecScript(quenlow::script::script_path_of("stage").c_str(), "top"));
+    SetNamedVar("Gold", 5);
+    lua_State* L = GetScriptState();
+    ASSERT_EQ(luaL_dostring(L, "_save('*first', 'mid', false)"), 0) << lua_tostring(L, -1);
+    EXPECT_TRUE(sys::NormalSaveImage().parts.empty());
+    systemFlags.set(1);
+    ASSERT_EQ(luaL_dostring(L, "_save('*first', 'mid', true)"), 0) << lua_tostring(L, -1);
+    EXPECT_EQ(sys::HeaderText(sys::NormalSaveImage().header.title), "first");
+    EXPECT_EQ(sys::HeaderText(sys::NormalSaveImage().header.script), "stage");
+    EXPECT_EQ(sys::HeaderText(sys::NormalSaveImage().header.label), "mid");
+    EXPECT_TRUE(SaveExists("save101.dat"));
+    EXPECT_FALSE(quenlow::scenario::save_resume().unlabeled_save_point);
+}
+
+}  // namespace game_save_test

@@ -1,0 +1,85 @@
+// The slot table: the scan of the slot files, the newest slot and the menu bar's
+// slot items.
+#include "system/save_slot_table.h"
+
+#include <gtest/gtest.h>
+
+#include "olib/text_convert.h"
+#include "platform/window/menu.h"
+#include "tests/system/save_fixture.h"
+
+namespace save_slot_table_test {
+
+namespace sys = quenlow::system;
+using save_fixture::SaveFolderTest;
+
+class SaveSlotTableTest : public SaveFolderTest {};
+
+TEST_F(SaveSlotTableTest, OnlyWholeImagesWithTheMarkArePresent) {
+    WriteSlot(0, "zero");
+    WriteSlot(1, "unmarked", "body", 0);
+    WriteSaveFile("save003.dat", "ZF");
+    // An image of 211 bytes: its header is whole but its body length is not.
+    const std::vector<uint8_t> short_image(211, 0xFF);
+    uint32_t size = 0;
+    local_block_t packed = PackZfBlock(-1, short_image.data(), 211, &size);
+    WriteSaveFile("save004.dat", std::string(reinterpret_cast<const char*>(packed.get()), size));
+    sys::ScanSaveSlots(false);
+    EXPECT_TRUE(sys::SlotRecord(0)->present);
+    EXPECT_EQ(sys::HeaderText(sys::SlotRecord(0)->header.title), "zero");
+    EXPECT_NE(sys::SlotRecord(0)->time, 0u);
+    for (int32_t slot : {1, 2, 3, 4}) {
+        EXPECT_FALSE(sys::SlotRecord(slot)->present) << slot;
+        EXPECT_EQ(sys::SlotRecord(slot)->header.size, 0u) << slot;  // all zero
+    }
+    // Scanned once: a new file is seen only with force.
+    WriteSlot(5, "five");
+    sys::ScanSaveSlots(false);
+    EXPECT_FALSE(sys::SlotRecord(5)->present);
+    sys::ScanSaveSlots(true);
+    EXPECT_TRUE(sys::SlotRecord(5)->present);
+}
+
+TEST_F(SaveSlotTableTest, TheNewestSlotIsTheLatestTimeAndTheLowerOnATie) {
+    sys::SaveSlots().scanned = true;
+    EXPECT_EQ(sys::FindNewestSlot(0, 100), -1);
+    auto set = [](int32_t slot, uint64_t time) {
+        sys::SlotRecord(slot)->present = 1;
+        sys::SlotRecord(slot)->time = time;
+    };
+    set(5, 100);
+    EXPECT_EQ(sys::FindNewestSlot(0, 100), 5);
+    set(8, 300);
+    set(3, 300);
+    EXPECT_EQ(sys::FindNewestSlot(0, 100), 3);
+    set(104, 50);
+    set(110, 900);
+    EXPECT_EQ(sys::FindNewestSlot(100, 110), 104);
+}
+
+TEST_F(SaveSlotTableTest, TheMenuBarShowsEachSlotAndGreysWhatCannotBeChosen) {
+    // The table remembers the menu it filled last: it must outlive the test.
+    static platform::window::Menu menu;
+    menu = platform::window::Menu{};
+    for (uint32_t id : {40200u, 40201u, 40304u, 40310u, 40400u, 40401u}) menu.AppendItem(id, "x");
+    WriteSlot(0, "first");
+    WriteSlot(104, "auto");
+    sys::FillSaveMenus(&menu);
+    const std::string empty =
+        ToMultiByte(ToWide("\x83\x66\x81\x5B\x83\x5E\x96\xB3\x82\xB5", -1, CP_THREAD_ACP), CP_UTF8);
+    EXPECT_EQ(empty, "データ無し");
+    EXPECT_TRUE(menu.FindItem(40200)->enabled);
+    EXPECT_TRUE(menu.FindItem(40200)->text.ends_with(" first")) << menu.FindItem(40200)->text;
+    EXPECT_EQ(menu.FindItem(40400)->text, menu.FindItem(40200)->text);
+    EXPECT_FALSE(menu.FindItem(40201)->enabled);
+    EXPECT_EQ(menu.FindItem(40201)->text, empty);
+    EXPECT_TRUE(menu.FindItem(40401)->enabled);  // an empty slot can be saved to
+    EXPECT_TRUE(menu.FindItem(40304)->enabled);
+    EXPECT_FALSE(menu.FindItem(40310)->enabled);
+    // Without a menu the one given last is filled.
+    sys::SlotRecord(1)->present = 1;
+    sys::FillSaveMenus(nullptr);
+    EXPECT_TRUE(menu.FindItem(40201)->enabled);
+}
+
+}  // namespace save_slot_table_test
