@@ -36,6 +36,7 @@
 #include "effects/runtime/effect.h"
 #include "effects/runtime/scene_link.h"
 #include "engine/script/LuaScript.h"
+#include "field/normal_map_program.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_object.h"
@@ -330,6 +331,7 @@ int RunGame() {
         return 1;
     }
     InstallShellServices();
+    field::RegisterNormalMapProgram();
     effects::InstallSceneLink();
     effects::InstallPuppetEffects();
     effects::InstallArrowHits();

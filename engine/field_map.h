@@ -32,7 +32,44 @@ struct fog_state_t {
     float distance_offset = 0;
 };
 
-// The view state of a field: what the layer keeps and draws with.
+// What a field shows behind its meshes: an image (or a plain colour) and a sky
+// mirrored in its water.
+struct field_background_t {
+    std::string image;  // empty: none
+    float scale_u = 1.0f, scale_v = 1.0f;
+    uint32_t colour = 0;  // ARGB; 0: none
+    int32_t form = 0;     // 0 flat, 1 pipe, 2 sphere, 3 landscape
+    float landscape = 0;  // the ground height of the landscape form
+};
+
+struct field_sky_t {
+    std::string image;  // empty: none
+    float half_width = 1000.0f, height = 100.0f, half_depth = 1000.0f, repeat = 9.0f;
+    float scroll_u = 0, scroll_v = 0;
+};
+
+// The glare composed over the scene: `streaks` below 2 grows the glare ring by ring.
+struct field_glare_t {
+    int32_t streaks = 0, steps = 0;  // both non-zero: glare on
+    float spread = 0, level = 0, scene_alpha = 0;
+};
+
+// The camera's bounds, in the camera's order: target x, y, z, azimuth, elevation, distance.
+struct camera_limits_t {
+    float lower[6] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 0.0f, 0.34906584f, 80.0f};
+    float upper[6] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 6.2831855f, 0.6981317f, 240.0f};
+};
+
+struct field_shadow_t {
+    float values[3] = {0.0f, 0.0f, 0.1f};  // kept for the owners
+    float map_strength = 0;                // 0: no shadow map
+    float map_bias = 0;
+};
+
+// The view state of a field: what the layer keeps and draws with. The field's
+// description text fills the whole record (the 3D field scenes' loader); the layer
+// glides its camera and perspective and applies its lights, ambient colour and fog,
+// and the field map reads its background, sky, glare and shadow values.
 struct field_description_t {
     platform::d3d::Vector3 target_offset;  // added to the look-at point for the eye's target
     float camera_follow[6] = {};           // frames of lag per camera field
@@ -45,6 +82,12 @@ struct field_description_t {
     int32_t specular = 0;
     fog_state_t fog;
     int32_t object_stage = 1;  // the stage (1 or 5) at which the game's objects draw
+    field_background_t background;
+    field_sky_t sky;
+    field_glare_t glare;
+    float shake = 0;  // camera shake amplitude (the layer's)
+    camera_limits_t limits;
+    field_shadow_t shadow;
 };
 
 // An object's part that the field switches on and off.

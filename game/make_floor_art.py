@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Writes the sample game's floor art: the "cave" field's mesh pieces (text .x
-files under mesh/map/cave/) and the area frame picture bmp/battle/waku02b.png.
+files under mesh/map/cave/) with the material text beside each piece, the field's
+description cave_env.txt (camera, warm light, ambient colour and distance fog) and
+the area frame picture bmp/battle/waku02b.png.
 
 Run it from anywhere; it rewrites the files beside it. Pieces are one cell (5 world
 units) wide, centred on the cell: kind 5 is the floor tile (two variants), the wall
-kinds 1 to 13 stand next to the floor and kind 14 fills the rest and the border."""
+kinds 1 to 13 stand next to the floor and kind 14 fills the rest and the border.
+Each piece's material is named (cave_floor, cave_wall, cave_rock), so that its
+material text finds it by name."""
 import os
 import struct
 import zlib
@@ -29,7 +33,29 @@ def faces_of_block(height, top_only):
     return faces
 
 
-def x_file(faces, rgb):
+# The cave's description: the camera 70 units away at 50 degrees with a 25 degree
+# field of view, a warm lantern-coloured light falling from above and behind the
+# camera, a dim brown ambient colour, and a brown fog from 60 to 140 units that the
+# far rooms fade into.
+CAVE_ENV = """// The cave: warm light, brown shadows, far rooms lost in the fog.
+@camera 0 0 0 0 50 70
+@perspective 25 1 2000
+@light 255 214 170 60 -60
+@ambient 72 56 44
+@fog 60 140 40 30 24
+@bg_color 40 30 24
+"""
+
+# The material texts: floors receive shadows but cast none; walls cast and
+# receive; the rock that fills the rest neither.
+MATERIAL_TEXTS = {
+    "cave_floor": "// Cave floor tiles.\r\n@material cave_floor\r\n@caster 0\r\n",
+    "cave_wall": "// Cave walls next to the floor.\r\n@material cave_wall\r\n@caster 1 @receiver 1\r\n",
+    "cave_rock": "// The rock that fills the rest.\r\n@material cave_rock\r\n@caster 0 @receiver 0\r\n",
+}
+
+
+def x_file(faces, rgb, material):
     vertices, quads, normals = [], [], []
     for normal, corners in faces:
         first = len(vertices)
@@ -43,8 +69,9 @@ def x_file(faces, rgb):
     lines.append(" " + ",\n ".join("4;%s;" % ",".join(map(str, q)) for q in quads) + ";")
     r, g, b = rgb
     lines.append(" MeshMaterialList { 1; %d; %s;" % (len(quads), ",".join("0" for _ in quads)))
-    lines.append("  Material { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }" % (r, g, b))
+    lines.append("  Material %s { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }" % (material, r, g, b))
     lines.append(" }")
+    lines.append(" MeshMaterialName { 1; \"%s\"; }" % material)
     lines.append(" MeshNormals { %d; %s;" % (len(normals), ",\n  ".join(f(n) for n in normals) + ";"))
     lines.append("  %d; %s; }" % (len(quads), ",".join("4;%d,%d,%d,%d;" % ((i,) * 4) for i in range(len(quads)))))
     lines.append("}")
@@ -68,13 +95,19 @@ def png(width, height, argb):
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
+def piece(name, faces, rgb, material):
+    write("mesh/map/cave/%s.x" % name, x_file(faces, rgb, material))
+    write("mesh/map/cave/%s.txt" % name, MATERIAL_TEXTS[material].encode("ascii"))
+
+
 def main():
+    write("mesh/map/cave/cave_env.txt", CAVE_ENV.replace("\n", "\r\n").encode("ascii"))
     tiles = {"cave_05a": (0.70, 0.62, 0.48), "cave_05b": (0.64, 0.57, 0.45)}
     for name, rgb in tiles.items():
-        write("mesh/map/cave/%s.x" % name, x_file(faces_of_block(0.0, True), rgb))
+        piece(name, faces_of_block(0.0, True), rgb, "cave_floor")
     for kind in list(range(1, 5)) + list(range(6, 14)):
-        write("mesh/map/cave/cave_%02da.x" % kind, x_file(faces_of_block(WALL_HEIGHT, False), (0.45, 0.42, 0.40)))
-    write("mesh/map/cave/cave_14a.x", x_file(faces_of_block(WALL_HEIGHT, False), (0.22, 0.20, 0.20)))
+        piece("cave_%02da" % kind, faces_of_block(WALL_HEIGHT, False), (0.45, 0.42, 0.40), "cave_wall")
+    piece("cave_14a", faces_of_block(WALL_HEIGHT, False), (0.22, 0.20, 0.20), "cave_rock")
     # The frame: an opaque white rim fading inward to clear.
     size = 32
     frame = []

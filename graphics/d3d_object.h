@@ -59,6 +59,7 @@ struct MeshContainer : d3d::MeshContainerBase {
     std::vector<std::string> material_names;        // empty: none set
     std::vector<TextureRef> textures;               // one per material, may be empty
     std::vector<TextureRef> second_textures;        // set by the users of the mesh
+    std::shared_ptr<void> field_subsets;            // the field models' subset table (not copied)
     std::vector<int32_t> material_flags;            // 1: the texture's file name starts with "@"
     std::vector<const d3d::Matrix*> bone_matrices;  // combined matrices of the bones' frames
     std::shared_ptr<d3d::Mesh> bind_mesh;           // skinned: the mesh as loaded

@@ -2,6 +2,8 @@
 
 #include "battle/stratum/floor.h"
 #include "engine/has_3d.h"
+#include "field/field_extend.h"
+#include "field/xfile_extend.h"
 #include "graphics/d3d_object.h"
 #include "olib/file_ids.h"
 
@@ -40,7 +42,15 @@ piece_field_t::~piece_field_t() {
 
 bool piece_field_t::read_description(const std::string& path) {
     DataFindRecordA record;
-    return !path.empty() && FileExistsA(path.c_str(), &record, nullptr) != 0;
+    if (path.empty() || FileExistsA(path.c_str(), &record, nullptr) == 0) return false;
+    // The text describes the whole view: it starts from the description's own
+    // defaults, not from the fallback view. A text with an error (logged) gives
+    // what was read before it.
+    field::SFieldExtend read;
+    read.object_stage = description.object_stage;
+    field::LoadFieldDescription(read, path.c_str());
+    description = read;
+    return true;
 }
 
 void piece_field_t::default_description(float camera_angle, float camera_distance, float field_of_view) {
@@ -53,6 +63,10 @@ void piece_field_t::default_description(float camera_angle, float camera_distanc
 bool piece_field_t::load_piece(const std::string& path, const d3d::Matrix& transform) {
     auto found = pieces_.find(path);
     if (found == pieces_.end()) {
+        // The material text beside the piece (errors go to the log); the field
+        // map's subset preparation reads it.
+        if (auto extension = field::LoadMaterialExtension(path.c_str()))
+            extensions_[path] = std::move(extension);
         D3DObject* object = nullptr;
         if (d3d::Failed(D3DObject::NewFromFile(&object, path.c_str()))) object = nullptr;
         found = pieces_.emplace(path, object).first;
@@ -60,6 +74,11 @@ bool piece_field_t::load_piece(const std::string& path, const d3d::Matrix& trans
     if (!found->second) return false;
     models_.push_back({found->second, transform});
     return true;
+}
+
+const field::CXFileExtend* piece_field_t::material_extension(const std::string& path) const {
+    const auto found = extensions_.find(path);
+    return found != extensions_.end() ? found->second.get() : nullptr;
 }
 
 void piece_field_t::draw(const stage_callback_t& at_stage) {
@@ -76,6 +95,7 @@ void piece_field_t::draw(const stage_callback_t& at_stage) {
 
 void piece_field_t::release_objects() {
     models_.clear();
+    extensions_.clear();
     for (auto& [path, object] : pieces_)
         if (object) object->Release();
     pieces_.clear();

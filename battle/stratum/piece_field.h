@@ -3,9 +3,9 @@
 //
 // Each piece file is loaded once as a mesh object and drawn at every place it was
 // laid; the pieces are drawn first, then the layer is called at each of its stages,
-// so that the floor marks and the game's objects draw over them. A description text
-// that is present keeps the default view (its grammar belongs to the shader-lit
-// field scenes); a missing one takes the fallback view the field model sets.
+// so that the floor marks and the game's objects draw over them. The field's
+// description text gives the view (camera, perspective, lights, ambient colour,
+// fog); a missing one takes the fallback view the field model sets.
 // Main thread only.
 #pragma once
 
@@ -19,6 +19,10 @@
 #include "engine/field_map.h"
 
 class D3DObject;
+
+namespace quenlow::field {
+class CXFileExtend;
+}
 
 namespace quenlow::core {
 class has_3d_t;
@@ -47,6 +51,8 @@ public:
     void release_objects() override;
 
     size_t model_count() const { return models_.size(); }
+    // The material text of a loaded piece, or null when it has none.
+    const field::CXFileExtend* material_extension(const std::string& path) const;
 
     // The view the layer takes when the field loads: the default description (a
     // camera angle of 20 degrees, 80 units away, a field of view of pi / 16) with one
@@ -60,6 +66,7 @@ private:
     };
     std::map<std::string, D3DObject*> pieces_;  // one reference each; null: failed to load
     std::vector<model_t> models_;
+    std::map<std::string, std::unique_ptr<field::CXFileExtend>> extensions_;
 };
 
 // Lays the floor's field into a fresh piece field and hands it to the 3D layer,

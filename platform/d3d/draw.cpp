@@ -485,6 +485,10 @@ void ApplySampler(BaseTexture& tex, const uint32_t* s, const DeviceCore& core) {
 
 }  // namespace
 
+void ApplyTextureSampler(BaseTexture& texture, const uint32_t* sampler_states, const DeviceCore& core) {
+    ApplySampler(texture, sampler_states, core);
+}
+
 uint32_t FvfStride(uint32_t fvf) {
     const VertexLayout l = Decode(fvf);
     return l.valid ? l.stride : 0;

@@ -2,9 +2,10 @@
 //
 // The game loads effect files by name and drives their techniques and passes. No
 // compiled effect file can run here: an effect is made only from a program of our
-// own registered under the effect's file name (letter case ignored). This build
-// registers none, so every `CreateEffect` fails with an error text, and the device
-// reports shader support below 2.0 so that the game takes its fixed-function paths.
+// own registered under the effect's file name (letter case ignored); a name without
+// a program fails with an error text. Programs are written in GLSL 1.20 over the
+// fixed-function inputs (glsl_effect.h). The device reports shader support below
+// 2.0, so that the game's own choices take their fixed-function paths.
 //
 // Lifecycle: CreateEffect → (Begin → passes → End)* → drop; a device reset calls
 // OnLostDevice before and OnResetDevice after. Main thread only.
@@ -38,6 +39,11 @@ public:
     virtual Result SetVector(const char* name, const Vector4& value) = 0;
     virtual Result SetMatrix(const char* name, const Matrix& value) = 0;
     virtual Result SetTexture(const char* name, std::shared_ptr<BaseTexture> texture) = 0;
+    // A structured parameter as raw bytes (a light or material record); effects
+    // without structured parameters refuse it.
+    virtual Result SetValue(const char* /*name*/, const void* /*data*/, size_t /*bytes*/) {
+        return kInvalidCall;
+    }
     // ---- device reset -------------------------------------------------------------
     virtual Result OnLostDevice() = 0;
     virtual Result OnResetDevice() = 0;

@@ -29,6 +29,13 @@ struct DeviceCore {
     int max_texture_size = 2048;
 };
 
+class BaseTexture;
+
+// Sets a texture's filters and addressing from sampler states (ss::kCount values),
+// keeping the texture's record of what is applied; the texture is bound on the
+// active unit.
+void ApplyTextureSampler(BaseTexture& texture, const uint32_t* sampler_states, const DeviceCore& core);
+
 // OpenGL storage of a format: internal format, and false when it is unsupported.
 bool GlInternalFormat(Format f, GLint* internal);
 // Keeps the colour attachment of the copy framebuffer `which` on a texture level.

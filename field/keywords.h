@@ -1,0 +1,98 @@
+// The words of the 3D description texts, shared by the field description and the
+// material extension: material blocks and items, their value words, and the field
+// commands. Tokens match them without regard to ASCII case.
+#pragma once
+
+#include <cstdint>
+
+namespace quenlow::field {
+
+enum class keyword_t : int32_t {
+    none_found = -1,
+    texture,
+    material,
+    blend,
+    none,
+    copy,
+    alpha,
+    add,
+    sub,
+    anti,
+    alpha2,
+    alpha3,
+    mask,
+    copym,
+    copya,
+    multi,
+    step,
+    alpha0,
+    add0,
+    layer,
+    zenable,
+    true_word,
+    false_word,
+    usew,
+    zwrite,
+    only,
+    cull,
+    cw,
+    ccw,
+    cw_ccw,
+    ccw_cw,
+    poket,
+    clip,
+    trans,
+    water,
+    reflect,
+    reflect_caster,
+    bump,
+    bumpmap,
+    cubemap,
+    normalmap,
+    multi_layer,
+    scroll,
+    anime,
+    caster,
+    receiver,
+    zbias,
+    trace,
+    effect_only,
+    normal_light,
+    fog_disable,
+    light_disable,
+    title,
+    bg_image,
+    bg_color,
+    bg_form,
+    flat,
+    pipe,
+    sphere,
+    landscape,
+    sky,
+    camera,
+    camera_pos,
+    camera_axis,
+    camera_angle,
+    camera_zoom,
+    camera_speed,
+    camera_offset,
+    perspective,
+    light,
+    light_diffuse,
+    light_specular,
+    light_ambient,
+    light_dir,
+    ambient,
+    specular,
+    fog,
+    shadow,
+    shadowmap,
+    glare,
+    count
+};
+
+// The table's word of a token, or none_found.
+keyword_t find_keyword(const char* token);
+const char* keyword_text(keyword_t word);
+
+}  // namespace quenlow::field

@@ -1,0 +1,477 @@
+#include "field/model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "field/field_shader.h"
+#include "graphics/mesh_jobs.h"
+#include "olib/log.h"
+#include "platform/d3d/math.h"
+#include "platform/d3d/mesh.h"
+
+namespace quenlow::field {
+
+namespace {
+
+namespace d3d = platform::d3d;
+
+struct models_t {
+    std::vector<CModel*> list;
+    int32_t layers[kBlendModes];
+    double time = 0;
+    int32_t depth = 0;
+    models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
+};
+
+models_t& models() {
+    static models_t m;
+    return m;
+}
+
+// Visits the containers of a frame tree: a frame's containers, its children, then its siblings.
+template <class Visit>
+HRESULT each_container(MeshFrame* frame, Visit&& visit) {
+    for (MeshFrame* f = frame; f; f = f->sibling_frame()) {
+        for (MeshContainer* c = f->container(); c; c = c->next_container()) {
+            const HRESULT r = visit(f, c);
+            if (d3d::Failed(r)) return r;
+        }
+        const HRESULT r = each_container(f->child_frame(), visit);
+        if (d3d::Failed(r)) return r;
+    }
+    return S_OK;
+}
+
+HRESULT set_container_world(MeshFrame* frame, MeshContainer* container) {
+    return D3D_SetTransform(d3d::ts::kWorld,
+                            container->skin_info ? d3d::Matrix::Identity() : frame->combined);
+}
+
+// The mesh's frames placed at the model's world matrix.
+void place_frames(const CModel& model) {
+    D3DObject* mesh = model.mesh();
+    mesh->world_matrix = model.World();
+    mesh->flags |= D3DObject::kFramesChanged;
+    mesh->UpdateTransform(0.0);
+}
+
+void widen(d3d::Vector3& minimum, d3d::Vector3& maximum, const d3d::Vector3& a, const d3d::Vector3& b) {
+    minimum = {std::min({minimum.x, a.x, b.x}), std::min({minimum.y, a.y, b.y}),
+               std::min({minimum.z, a.z, b.z})};
+    maximum = {std::max({maximum.x, a.x, b.x}), std::max({maximum.y, a.y, b.y}),
+               std::max({maximum.z, a.z, b.z})};
+}
+
+std::vector<uint16_t> attribute_vertices(d3d::Mesh& mesh, uint32_t attribute) {
+    std::set<uint16_t> used;
+    const auto& faces = mesh.attributes();
+    const auto& indices = mesh.indices();
+    for (size_t f = 0; f < faces.size() && f * 3 + 2 < indices.size(); ++f) {
+        if (faces[f] != attribute) continue;
+        for (size_t k = 0; k < 3; ++k)
+            if (indices[f * 3 + k] < mesh.vertex_count() && indices[f * 3 + k] <= 0xFFFF)
+                used.insert(static_cast<uint16_t>(indices[f * 3 + k]));
+    }
+    return {used.begin(), used.end()};
+}
+
+HRESULT build_tables(D3DObject* mesh, SMeshLayers& layers, const subset_preparer_t& prepare) {
+    return each_container(mesh->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
+        if (c->field_subsets || !c->mesh) return S_OK;
+        auto table = std::make_shared<SSubsetTable>();
+        c->field_subsets = table;
+        c->second_textures.resize(c->materials.size());
+        set_container_world(frame, c);
+        if (c->skin_info) UpdateSkinnedMeshNow(c);
+        d3d::Vector3 lo, hi;
+        const d3d::Matrix world = c->skin_info ? d3d::Matrix::Identity() : frame->combined;
+        if (d3d::Succeeded(MeshBoundingBox(c->mesh.get(), &world, &lo, &hi)) && c->mesh->vertex_count() > 0)
+            widen(layers.minimum, layers.maximum, lo, hi);
+        table->subsets.resize(c->materials.size());
+        for (uint32_t i = 0; i < table->subsets.size(); ++i) {
+            SSubset& s = table->subsets[i];
+            s.attribute = i;
+            s.indices = attribute_vertices(*c->mesh, i);
+            if (s.indices.empty()) continue;
+            if (d3d::Succeeded(IndexedBoundingBox(c->mesh.get(), s.indices, &lo, &hi)))
+                s.centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+            if (prepare) {
+                const HRESULT r = prepare(frame, c, s);
+                if (d3d::Failed(r)) return r;
+            }
+        }
+        for (const SSubset& s : table->subsets)
+            if (s.blend >= 0 && s.blend < kBlendModes)
+                layers.highest[s.blend] = std::max(layers.highest[s.blend], s.layer);
+        return S_OK;
+    });
+}
+
+// Rebuilds every mesh's highest layers from its subsets, then the table over all models.
+void recompute_layers(bool from_subsets) {
+    models_t& m = models();
+    std::fill(std::begin(m.layers), std::end(m.layers), -1);
+    for (CModel* model : m.list) {
+        SMeshLayers* layers = model->mesh() ? MeshLayers(model->mesh()) : nullptr;
+        if (!layers) continue;
+        if (from_subsets) {
+            std::fill(std::begin(layers->highest), std::end(layers->highest), -1);
+            each_container(model->mesh()->root_frame(), [&](MeshFrame*, MeshContainer* c) {
+                if (SSubsetTable* t = SubsetTable(c))
+                    for (const SSubset& s : t->subsets)
+                        if (!s.indices.empty() && s.blend >= 0 && s.blend < kBlendModes)
+                            layers->highest[s.blend] = std::max(layers->highest[s.blend], s.layer);
+                return S_OK;
+            });
+        }
+        for (int32_t b = 0; b < kBlendModes; ++b) m.layers[b] = std::max(m.layers[b], layers->highest[b]);
+    }
+}
+
+bool subset_matches(const SSubset& s, int32_t blend, int32_t layer, uint32_t kinds) {
+    return !s.indices.empty() && (s.flags & kinds) != 0 && s.blend == blend &&
+           (layer < 0 || s.layer == layer);
+}
+
+HRESULT standard_draw(MeshContainer* c, const SSubset& s) {
+    d3d::Device* device = D3DDevice();
+    if (!device || s.attribute >= c->materials.size()) return E_FAIL;
+    device->SetMaterial(c->materials[s.attribute].material);
+    std::shared_ptr<d3d::BaseTexture> texture;
+    if (s.attribute < c->textures.size() && c->textures[s.attribute])
+        texture = c->textures[s.attribute]->texture;
+    device->SetTexture(0, texture);
+    return c->mesh->DrawSubset(device, s.attribute);
+}
+
+HRESULT draw_subset(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset& s, void* context) {
+    if (s.draw && s.draw(model, frame, c, s, context)) return S_OK;
+    return standard_draw(c, s);
+}
+
+// Swaps clockwise and counter-clockwise culling while a mirrored model draws.
+class mirror_guard_t {
+public:
+    explicit mirror_guard_t(bool mirrored) {
+        d3d::Device* device = D3DDevice();
+        if (!mirrored || !device || d3d::Failed(device->GetRenderState(d3d::rs::kCullMode, &saved_))) return;
+        active_ = true;
+        if (saved_ == d3d::cull::kClockwise)
+            device->SetRenderState(d3d::rs::kCullMode, d3d::cull::kCounterClockwise);
+        if (saved_ == d3d::cull::kCounterClockwise)
+            device->SetRenderState(d3d::rs::kCullMode, d3d::cull::kClockwise);
+    }
+    ~mirror_guard_t() {
+        if (active_) D3DDevice()->SetRenderState(d3d::rs::kCullMode, saved_);
+    }
+    mirror_guard_t(const mirror_guard_t&) = delete;
+    mirror_guard_t& operator=(const mirror_guard_t&) = delete;
+
+private:
+    uint32_t saved_ = 0;
+    bool active_ = false;
+};
+
+HRESULT draw_model_layer(CModel& model, int32_t blend, int32_t layer, uint32_t kinds, void* context) {
+    if (!model.mesh() || !IsModelVisible(model)) return S_OK;
+    place_frames(model);
+    if (model.hook && model.hook(model, 1, blend, layer, kinds, context) != 0) return S_OK;
+    HRESULT result;
+    {
+        mirror_guard_t mirror((model.flags & CModel::kMirrored) != 0);
+        result =
+            each_container(model.mesh()->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
+                SSubsetTable* table = SubsetTable(c);
+                if (!table) return S_OK;
+                bool placed = false;
+                for (SSubset& s : table->subsets) {
+                    if (!subset_matches(s, blend, layer, kinds)) continue;
+                    if (!placed) {
+                        set_container_world(frame, c);
+                        placed = true;
+                    }
+                    const HRESULT r = draw_subset(model, frame, c, s, context);
+                    if (d3d::Failed(r)) return r;
+                }
+                return S_OK;
+            });
+    }
+    if (model.hook) model.hook(model, 0, blend, layer, kinds, context);
+    return result;
+}
+
+void wait_for_jobs() {
+    if (MeshJobsRunning()) WaitMeshJobs();
+}
+
+}  // namespace
+
+SMeshLayers::SMeshLayers() {
+    std::fill(std::begin(highest), std::end(highest), -1);
+}
+
+// ---- the model ------------------------------------------------------------------------------------
+
+CModel::CModel() {
+    models().list.push_back(this);
+}
+
+CModel::~CModel() {
+    auto& list = models().list;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    ReleaseMesh();
+    recompute_layers(false);
+}
+
+void CModel::ReleaseMesh() {
+    if (mesh_) mesh_->Release();
+    mesh_ = nullptr;
+}
+
+HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d3d::Matrix* matrix,
+                     bool private_copy) {
+    ReleaseMesh();
+    wait_for_jobs();
+    if (!path) return E_INVALIDARG;
+    D3DObject* found = D3DObject::FindByName(FileNamePart(path).c_str());
+    if (found && !private_copy && !found->controller) {
+        found->AddRef();
+        mesh_ = found;
+    } else if (found) {
+        mesh_ = found->Duplicate();
+        if (!mesh_) return E_OUTOFMEMORY;
+    } else {
+        D3DObject* loaded = nullptr;
+        const HRESULT r = D3DObject::NewFromFile(&loaded, path);
+        if (d3d::Failed(r) || !loaded) return d3d::Failed(r) ? r : E_FAIL;
+        mesh_ = loaded;
+    }
+    base = matrix ? mesh_->base_matrix * *matrix : mesh_->base_matrix;
+    if (!mesh_->owner_buffer) {
+        auto layers = std::make_shared<SMeshLayers>();
+        mesh_->owner_buffer = layers;
+        // The box and the subset tables are built in the mesh's own space.
+        mesh_->world_matrix = d3d::Matrix::Identity();
+        mesh_->flags |= D3DObject::kFramesChanged;
+        mesh_->UpdateTransform(0.0);
+        const HRESULT r = build_tables(mesh_, *layers, prepare);
+        if (layers->minimum.x <= layers->maximum.x) {
+            const d3d::Vector3 lo = layers->minimum, hi = layers->maximum;
+            layers->centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+            const d3d::Vector3 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
+            layers->radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
+        }
+        recompute_layers(false);
+        if (d3d::Failed(r)) return r;
+    } else {
+        recompute_layers(false);
+    }
+    return S_OK;
+}
+
+void CModel::SetMatrix(const d3d::Matrix& m) {
+    local = m;
+    if (mesh_) {
+        mesh_->world_matrix = World();
+        mesh_->flags |= D3DObject::kFramesChanged;
+    }
+}
+
+// ---- the process's models -----------------------------------------------------------------------
+
+const std::vector<CModel*>& FieldModels() {
+    return models().list;
+}
+
+int32_t HighestLayer(int32_t blend) {
+    return blend >= 0 && blend < kBlendModes ? models().layers[blend] : -1;
+}
+
+double FieldTime() {
+    return models().time;
+}
+
+SSubsetTable* SubsetTable(MeshContainer* container) {
+    return container ? static_cast<SSubsetTable*>(container->field_subsets.get()) : nullptr;
+}
+
+SMeshLayers* MeshLayers(D3DObject* mesh) {
+    return mesh ? static_cast<SMeshLayers*>(mesh->owner_buffer.get()) : nullptr;
+}
+
+// ---- advancing ------------------------------------------------------------------------------------
+
+HRESULT AdvanceModel(CModel& model, double step, void* argument) {
+    if (model.flags & CModel::kGlobalTime) {
+        const double previous = model.time;
+        model.time = FieldTime();
+        step = std::max(0.0, model.time - previous);
+    } else {
+        model.time += step * model.speed;
+    }
+    D3DObject* mesh = model.mesh();
+    if (!mesh) return S_OK;
+    mesh->world_matrix = model.World();
+    mesh->flags |= D3DObject::kFramesChanged;
+    mesh->UpdateTransform(step);
+    const double scaled = step * model.speed;
+    return each_container(mesh->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
+        if (c->skin_info) {
+            const HRESULT r = QueueMeshJob(mesh, c);
+            if (d3d::Failed(r)) return r;
+        }
+        SSubsetTable* table = SubsetTable(c);
+        if (!table) return S_OK;
+        bool placed = false;
+        for (SSubset& s : table->subsets) {
+            if (s.indices.empty() || !s.update) continue;
+            if (!placed) {
+                set_container_world(frame, c);
+                placed = true;
+            }
+            s.update(model, frame, c, s, argument, scaled);
+        }
+        return S_OK;
+    });
+}
+
+void UpdateModels(double step, void* argument) {
+    models_t& m = models();
+    m.time += step;
+    ++m.depth;
+    // A model's update may add or remove models: walk a copy.
+    const std::vector<CModel*> list = m.list;
+    for (CModel* model : list)
+        if (std::find(m.list.begin(), m.list.end(), model) != m.list.end() &&
+            (model->flags & CModel::kAnimated))
+            AdvanceModel(*model, step, argument);
+    if (--m.depth == 0) wait_for_jobs();
+    recompute_layers(true);
+}
+
+// ---- drawing --------------------------------------------------------------------------------------
+
+bool IsModelVisible(const CModel& model) {
+    SMeshLayers* layers = model.mesh() ? MeshLayers(model.mesh()) : nullptr;
+    if (!layers || !g_d3d_app) return layers != nullptr;
+    d3d::Vector3 centre;
+    d3d::Vec3TransformCoord(&centre, layers->centre, model.World());
+    d3d::Vector3 in_view;
+    d3d::Vec3TransformCoord(&in_view, centre, g_d3d_app->view);
+    const float depth = in_view.z, radius = layers->radius;
+    if (depth + radius < g_d3d_app->z_near || depth - radius > g_d3d_app->z_far) return false;
+    if (d3d::Device* device = D3DDevice()) {
+        uint32_t fog = 0, end_bits = 0;
+        if (d3d::Succeeded(device->GetRenderState(d3d::rs::kFogEnable, &fog)) && fog &&
+            d3d::Succeeded(device->GetRenderState(d3d::rs::kFogEnd, &end_bits))) {
+            float end;
+            std::memcpy(&end, &end_bits, 4);
+            if (end < depth - radius) return false;
+        }
+    }
+    const d3d::Viewport& vp = g_d3d_app->viewport;
+    if (depth <= 0.0f || vp.width == 0 || vp.height == 0) return true;
+    d3d::Vector3 clip;
+    d3d::Vec3TransformCoord(&clip, in_view, g_d3d_app->projection);
+    const float x = vp.x + (clip.x + 1.0f) * 0.5f * vp.width;
+    const float y = vp.y + (1.0f - clip.y) * 0.5f * vp.height;
+    const float scale = std::fabs(g_d3d_app->projection.m[1][1]) / 2.0f + 1.0f;
+    const float r = radius * scale * 0.5f * vp.height / depth;
+    return !(x + r < vp.x || x - r > vp.x + vp.width || y + r < vp.y || y - r > vp.y + vp.height);
+}
+
+HRESULT DrawModels(int32_t blend, int32_t layer, uint32_t kinds, void* context) {
+    wait_for_jobs();
+    const std::vector<CModel*> list = models().list;
+    const int32_t first = layer < 0 ? 0 : layer;
+    const int32_t last = layer < 0 ? HighestLayer(blend) : layer;
+    HRESULT result = S_OK;
+    for (int32_t l = first; l <= last; ++l)
+        for (CModel* model : list)
+            if (model->flags & CModel::kVisible) {
+                const HRESULT r = draw_model_layer(*model, blend, l, kinds, context);
+                if (d3d::Failed(r)) result = r;
+            }
+    return result;
+}
+
+HRESULT DrawSorted(int32_t blend, int32_t layer, uint32_t kinds, void* context) {
+    wait_for_jobs();
+    struct entry_t {
+        float depth;
+        CModel* model;
+        MeshFrame* frame;
+        MeshContainer* container;
+        SSubset* subset;
+    };
+    std::vector<entry_t> entries;
+    const d3d::Matrix view = g_d3d_app ? g_d3d_app->view : d3d::Matrix::Identity();
+    for (CModel* model : models().list) {
+        if (!(model->flags & CModel::kVisible) || !model->mesh() || !IsModelVisible(*model)) continue;
+        place_frames(*model);
+        each_container(model->mesh()->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
+            if (SSubsetTable* table = SubsetTable(c))
+                for (SSubset& s : table->subsets) {
+                    if (!subset_matches(s, blend, layer, kinds)) continue;
+                    d3d::Vector3 p;
+                    d3d::Vec3TransformCoord(
+                        &p, s.centre, (c->skin_info ? d3d::Matrix::Identity() : frame->combined) * view);
+                    entries.push_back({p.z, model, frame, c, &s});
+                }
+            return S_OK;
+        });
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const entry_t& a, const entry_t& b) { return a.depth > b.depth; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const entry_t& a, const entry_t& b) { return a.subset->layer < b.subset->layer; });
+    const CModel* placed_model = nullptr;
+    const MeshContainer* placed_container = nullptr;
+    HRESULT result = S_OK;
+    for (const entry_t& e : entries) {
+        CModel& model = *e.model;
+        if (&model != placed_model) {
+            place_frames(model);
+            placed_model = &model;
+            placed_container = nullptr;
+        }
+        if (model.hook && model.hook(model, 1, blend, e.subset->layer, kinds, context) != 0) continue;
+        if (e.container != placed_container) {
+            set_container_world(e.frame, e.container);
+            placed_container = e.container;
+        }
+        {
+            mirror_guard_t mirror((model.flags & CModel::kMirrored) != 0);
+            const HRESULT r = draw_subset(model, e.frame, e.container, *e.subset, context);
+            if (d3d::Failed(r)) result = r;
+        }
+        if (model.hook) model.hook(model, 0, blend, e.subset->layer, kinds, context);
+    }
+    return result;
+}
+
+HRESULT ComputeBoundingBoxMesh(D3DObject* mesh, MeshFrame* frame, d3d::Vector3* minimum,
+                               d3d::Vector3* maximum) {
+    if (!mesh || !minimum || !maximum) return E_INVALIDARG;
+    return each_container(frame, [&](MeshFrame* f, MeshContainer* c) -> HRESULT {
+        if (!c->mesh) return S_OK;
+        d3d::Vector3 lo, hi;
+        const HRESULT r = MeshBoundingBox(c->mesh.get(), nullptr, &lo, &hi);
+        if (d3d::Failed(r)) return r;
+        HRESULT placed = set_container_world(f, c);
+        if (d3d::Succeeded(placed) && c->skin_info) placed = UpdateSkinnedMeshNow(c);
+        if (d3d::Failed(placed)) {
+            WriteLogLine("ComputeBoundingBoxMesh: warning.");
+        } else {
+            const d3d::Matrix world = c->skin_info ? d3d::Matrix::Identity() : f->combined;
+            d3d::Vec3TransformCoord(&lo, lo, world);
+            d3d::Vec3TransformCoord(&hi, hi, world);
+        }
+        widen(*minimum, *maximum, lo, hi);
+        return S_OK;
+    });
+}
+
+}  // namespace quenlow::field

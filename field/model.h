@@ -1,0 +1,129 @@
+// Field models: placed instances of a .x mesh hierarchy, drawn together by blend
+// mode and layer.
+//
+// A `CModel` holds one `D3DObject` (shared with the other models of the same file
+// unless a private copy is asked for or the mesh animates), its base and local
+// matrices (world = base × local), its time and its flags. Every mesh container of a
+// model's mesh carries a subset table, one record per material, built once per mesh
+// object and prepared by the loader's subset preparer (the field map's material
+// set-up); every mesh object carries its layer record (box, sphere, highest layer
+// per blend mode). All models of the process are listed, so that the field passes
+// draw layer by layer across models (`DrawModels`) or depth-sorted (`DrawSorted`).
+//
+// Lifecycle: make_shared → Load → SetMatrix / advance each frame (`UpdateModels`) →
+// drawn by the passes → released by its owners. Main thread only; the mesh job pool
+// is waited for before loading and after advancing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "field/xfile_extend.h"
+#include "graphics/d3d_object.h"
+
+namespace quenlow::field {
+
+class CModel;
+struct SSubset;
+
+// (model, frame, container, subset, draw context, scaled step)
+using subset_update_t = std::function<void(CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double)>;
+// (model, frame, container, subset, draw context) → drew or skipped it
+using subset_draw_t = std::function<bool(CModel&, MeshFrame*, MeshContainer*, SSubset&, void*)>;
+// (model, before (1) or after (0), blend mode, layer, kind mask, draw context): before a
+// group, non-zero skips the model for it.
+using subset_hook_t = std::function<int32_t(CModel&, int32_t, int32_t, int32_t, uint32_t, void*)>;
+// Prepares a new subset (material, blend mode, layer, flags, callbacks); negative ends the build.
+using subset_preparer_t = std::function<HRESULT(MeshFrame*, MeshContainer*, SSubset&)>;
+
+struct SSubset {
+    uint32_t attribute = 0;
+    int32_t blend = kBlendCopy;
+    int32_t layer = 0;
+    uint32_t flags = material_flag::kDefault;
+    std::vector<uint16_t> indices;  // sorted, distinct vertices of the attribute's faces
+    d3d::Vector3 centre;            // of the indices' box
+    subset_update_t update;
+    subset_draw_t draw;
+    d3d::Vector3 light_direction;
+    std::unique_ptr<SFieldMaterialExtend> material;
+};
+
+struct SSubsetTable {
+    std::vector<SSubset> subsets;  // one per material
+};
+
+inline constexpr int32_t kBlendModes = 32;
+inline constexpr int32_t kAllLayers = -1;
+
+// Per mesh object: its box in its own space, the sphere around it, and the highest
+// layer of each blend mode (-1: none).
+struct SMeshLayers {
+    d3d::Vector3 minimum{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+    d3d::Vector3 maximum{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    d3d::Vector3 centre;
+    float radius = 0;
+    int32_t highest[kBlendModes];
+    SMeshLayers();
+};
+
+class CModel {
+public:
+    static constexpr uint8_t kVisible = 0x1;
+    static constexpr uint8_t kAnimated = 0x2;
+    static constexpr uint8_t kGlobalTime = 0x4;
+    static constexpr uint8_t kMirrored = 0x8;
+
+    CModel();
+    virtual ~CModel();
+    CModel(const CModel&) = delete;
+    CModel& operator=(const CModel&) = delete;
+
+    // Loads (or shares) the mesh of a data path; a new mesh object gets its subset
+    // tables built with `prepare` (may be empty). Negative on failure: the model is
+    // then empty.
+    HRESULT Load(const char* path, const subset_preparer_t& prepare, const d3d::Matrix* matrix,
+                 bool private_copy);
+    void SetMatrix(const d3d::Matrix& m);
+    d3d::Matrix World() const { return base * local; }
+    D3DObject* mesh() const { return mesh_; }
+
+    d3d::Matrix local = d3d::Matrix::Identity();
+    d3d::Matrix base = d3d::Matrix::Identity();
+    double time = 0;
+    double speed = 1;
+    uint8_t flags = kVisible | kAnimated;
+    subset_hook_t hook;
+
+private:
+    void ReleaseMesh();
+    D3DObject* mesh_ = nullptr;  // one reference
+};
+
+// ---- the process's models -------------------------------------------------------------------
+const std::vector<CModel*>& FieldModels();
+// The highest layer of a blend mode over all models (-1: none).
+int32_t HighestLayer(int32_t blend);
+double FieldTime();
+SSubsetTable* SubsetTable(MeshContainer* container);
+SMeshLayers* MeshLayers(D3DObject* mesh);
+
+// ---- advancing ---------------------------------------------------------------------------------
+HRESULT AdvanceModel(CModel& model, double step, void* argument);
+// Advances the field time and every animated model, then recomputes the layer table.
+void UpdateModels(double step, void* argument);
+
+// ---- drawing -------------------------------------------------------------------------------------
+bool IsModelVisible(const CModel& model);
+// The subsets of one blend mode whose flags share a bit with `kinds`: one layer, or
+// all layers lowest first, each layer across all visible models.
+HRESULT DrawModels(int32_t blend, int32_t layer, uint32_t kinds, void* context);
+// The same subsets, far to near, lower layers first.
+HRESULT DrawSorted(int32_t blend, int32_t layer, uint32_t kinds, void* context);
+// Widens the box by every mesh container of the frame tree, in world space.
+HRESULT ComputeBoundingBoxMesh(D3DObject* mesh, MeshFrame* frame, d3d::Vector3* minimum,
+                               d3d::Vector3* maximum);
+
+}  // namespace quenlow::field

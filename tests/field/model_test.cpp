@@ -1,0 +1,150 @@
+#include "field/model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphics/d3d_app.h"
+#include "tests/field/field_mesh.h"
+#include "tests/graphics/graphics_fixture.h"
+
+namespace model_test {
+
+namespace d3d = platform::d3d;
+using quenlow::field::CModel;
+using quenlow::field::SSubset;
+
+class FieldModelTest : public graphics_test::GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        // Two quads: material 0 on the left, material 1 on the right.
+        sandbox_.WriteFile("program/mesh/pair.x", field_test::QuadMesh({{-2, -1, 0, 1, 0, 1, 0, 0, ""},
+                                                                        {0, -1, 2, 1, 0, 0, 1, 0, ""}}));
+        D3D_SetView({0, 0, -10}, {0, 0, 0}, {0, 1, 0});
+        D3D_SetProjection(0.8f, 4.0f / 3.0f, 1.0f, 100.0f);
+    }
+
+    // Layer of material i is layers[i]; every subset records its draws.
+    quenlow::field::subset_preparer_t Preparer(std::vector<int32_t> layers) {
+        return [this, layers](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
+            s.layer = s.attribute < layers.size() ? layers[s.attribute] : 0;
+            s.draw = [this](CModel& m, MeshFrame*, MeshContainer*, SSubset& subset, void*) {
+                drawn.emplace_back(&m, subset.layer);
+                return true;
+            };
+            return S_OK;
+        };
+    }
+
+    std::shared_ptr<CModel> Place(const quenlow::field::subset_preparer_t& prepare, float z,
+                                  bool private_copy) {
+        auto model = std::make_shared<CModel>();
+        d3d::Matrix at;
+        d3d::MatrixTranslation(&at, 0, 0, z);
+        EXPECT_EQ(model->Load("mesh\\pair.x", prepare, nullptr, private_copy), S_OK);
+        model->SetMatrix(at);
+        return model;
+    }
+
+    std::vector<std::pair<CModel*, int32_t>> drawn;
+};
+
+TEST_F(FieldModelTest, ModelsShareTheirMeshUnlessPrivate) {
+    auto a = Place(Preparer({0, 0}), 0, false);
+    auto b = Place(Preparer({0, 0}), 0, false);
+    auto c = Place(Preparer({0, 0}), 0, true);
+    ASSERT_NE(a->mesh(), nullptr);
+    EXPECT_EQ(a->mesh(), b->mesh());
+    EXPECT_NE(a->mesh(), c->mesh());
+    EXPECT_EQ(quenlow::field::FieldModels().size(), 3u);
+    auto missing = std::make_shared<CModel>();
+    EXPECT_TRUE(d3d::Failed(missing->Load("mesh\\none.x", nullptr, nullptr, false)));
+    EXPECT_EQ(missing->mesh(), nullptr);
+    EXPECT_EQ(quenlow::field::DrawModels(1, quenlow::field::kAllLayers, ~0u, nullptr), S_OK);
+    b.reset();
+    EXPECT_EQ(quenlow::field::FieldModels().size(), 3u);  // a, c and the empty one
+}
+
+TEST_F(FieldModelTest, LayersRunAcrossModelsLowestFirst) {
+    auto a = Place(Preparer({0, 3}), 0, false);
+    auto b = Place(nullptr, 5, false);  // shares a's mesh and its subsets
+    auto hidden = Place(nullptr, 2, false);
+    hidden->flags &= static_cast<uint8_t>(~CModel::kVisible);
+    EXPECT_EQ(quenlow::field::HighestLayer(1), 3);
+    EXPECT_EQ(quenlow::field::HighestLayer(9), -1);
+    std::vector<int32_t> hooked;
+    a->hook = [&](CModel&, int32_t before, int32_t, int32_t layer, uint32_t, void*) {
+        if (before) hooked.push_back(layer);
+        return 0;
+    };
+    ASSERT_EQ(quenlow::field::DrawModels(1, quenlow::field::kAllLayers, ~0u, nullptr), S_OK);
+    const std::vector<std::pair<CModel*, int32_t>> expected = {
+        {a.get(), 0}, {b.get(), 0}, {a.get(), 3}, {b.get(), 3}};
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(hooked, (std::vector<int32_t>{0, 1, 2, 3}));
+    drawn.clear();
+    // A subset of another kind or blend mode is not drawn; a hook can skip a model.
+    quenlow::field::DrawModels(1, 3, 0x8, nullptr);
+    quenlow::field::DrawModels(9, quenlow::field::kAllLayers, ~0u, nullptr);
+    b->hook = [](CModel&, int32_t, int32_t, int32_t, uint32_t, void*) { return 1; };
+    quenlow::field::DrawModels(1, 3, ~0u, nullptr);
+    EXPECT_EQ(drawn, (std::vector<std::pair<CModel*, int32_t>>{{a.get(), 3}}));
+}
+
+TEST_F(FieldModelTest, SortedDrawsLayerByLayerFarToNear) {
+    auto near_model = Place(Preparer({1, 0}), 0, false);
+    auto far_model = Place(nullptr, 20, false);
+    auto middle = Place(nullptr, 10, false);
+    auto hidden = Place(nullptr, 15, false);
+    hidden->flags &= static_cast<uint8_t>(~CModel::kVisible);
+    ASSERT_EQ(quenlow::field::DrawSorted(1, quenlow::field::kAllLayers, ~0u, nullptr), S_OK);
+    const std::vector<std::pair<CModel*, int32_t>> expected = {{far_model.get(), 0},  {middle.get(), 0},
+                                                               {near_model.get(), 0}, {far_model.get(), 1},
+                                                               {middle.get(), 1},     {near_model.get(), 1}};
+    EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(FieldModelTest, AdvanceMovesTimeAndCallsUpdates) {
+    std::vector<double> steps;
+    auto model = Place(
+        [&](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
+            if (s.attribute == 0)
+                s.update = [&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double step) {
+                    steps.push_back(step);
+                };
+            return S_OK;
+        },
+        0, false);
+    model->speed = 2;
+    auto global = Place(nullptr, 0, true);
+    global->flags |= CModel::kGlobalTime;
+    const double start = quenlow::field::FieldTime();
+    quenlow::field::UpdateModels(0.5, nullptr);
+    EXPECT_DOUBLE_EQ(model->time, 1.0);
+    EXPECT_DOUBLE_EQ(global->time, start + 0.5);
+    EXPECT_EQ(steps, (std::vector<double>{1.0}));
+    model->flags &= static_cast<uint8_t>(~CModel::kAnimated);
+    quenlow::field::UpdateModels(0.5, nullptr);
+    EXPECT_DOUBLE_EQ(model->time, 1.0);
+}
+
+TEST_F(FieldModelTest, BoundingBoxOfTheMeshInWorldSpace) {
+    auto model = Place(nullptr, 0, false);
+    const quenlow::field::SMeshLayers* layers = quenlow::field::MeshLayers(model->mesh());
+    ASSERT_NE(layers, nullptr);
+    EXPECT_FLOAT_EQ(layers->minimum.x, -2.0f);
+    EXPECT_FLOAT_EQ(layers->maximum.y, 1.0f);
+    EXPECT_NEAR(layers->radius, std::sqrt(5.0f), 1e-5f);
+    d3d::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    ASSERT_EQ(quenlow::field::ComputeBoundingBoxMesh(model->mesh(), model->mesh()->root_frame(), &lo, &hi),
+              S_OK);
+    EXPECT_FLOAT_EQ(lo.x, -2.0f);
+    EXPECT_FLOAT_EQ(hi.x, 2.0f);
+}
+
+}  // namespace model_test
