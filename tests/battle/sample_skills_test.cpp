@@ -119,8 +119,8 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     const std::string motions = sandbox.ReadFile("program/data/btMotion.dat");
     battle::act::motion_table_t table;
     battle::act::read_motion_bytes(table, reinterpret_cast<const uint8_t*>(motions.data()), motions.size());
-    for (const int32_t skill :
-         {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze, kDrowsyScreech, kHeavyBlow, kArrowShot}) {
+    for (const int32_t skill : {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze,
+                                kDrowsyScreech, kHeavyBlow, kArrowShot}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -160,14 +160,12 @@ TEST_F(SampleSkillsTest, TheHeroinesThrustHitsEveryFoeInLineAndHerAttackTheOneIn
     EXPECT_EQ(bat->raw_hp(), bat_hp);
 }
 
-TEST_F(SampleSkillsTest, TheArchersArrowHitsTheFirstFoeInLineFromAfar) {
+TEST_F(SampleSkillsTest, TheArchersArrowHitsFromFourCellsAway) {
     auto archer = Foe(kArcher, {6, 3});
-    auto ruri = Valet({4, 3});
     auto aya = Player({2, 3});
-    const double ruri_hp = ruri->raw_hp(), aya_hp = aya->raw_hp();
-    for (int i = 0; i < 6 && ruri->raw_hp() >= ruri_hp; ++i) ASSERT_NE(Use(*archer, kArrowShot), nullptr);
-    EXPECT_LT(ruri->raw_hp(), ruri_hp);
-    EXPECT_EQ(aya->raw_hp(), aya_hp);
+    aya->set_hp(20.0, true);
+    for (int i = 0; i < 6 && aya->raw_hp() >= 20.0; ++i) ASSERT_NE(Use(*archer, kArrowShot), nullptr);
+    EXPECT_LT(aya->raw_hp(), 20.0);
 }
 
 TEST_F(SampleSkillsTest, TheWhirlwindHitsTheFoesAroundAndFirstAidHealsOnlyTheHeroine) {

@@ -7,6 +7,7 @@
 #include "effects/classes/installed_classes.h"
 #include "effects/dispatch/effect_dispatch.h"
 #include "effects/dispatch/effect_table.h"
+#include "graphics/d3d_object.h"
 #include "tests/effects/elements_draw_fixture.h"
 
 namespace effects_test {
@@ -65,6 +66,12 @@ TEST_F(EffectClassesDrawTest, SlashHit) {
 TEST_F(EffectClassesDrawTest, HealingAtItsBurst) {
     Play(22, {0, 0, 0}, 2, 5);
     EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.5), "healing_22.png", 3, 24));
+    // Mid-life, the end of the scene lets go of the textures the healing and its
+    // crosses hold.
+    const std::string cross = EffectTexturePath("cross_00");
+    ASSERT_NE(D3DTexture::Find(cross.c_str(), false, d3d::Format::Unknown), nullptr);
+    CEffect::DestroyAll();
+    EXPECT_EQ(D3DTexture::Find(cross.c_str(), false, d3d::Format::Unknown), nullptr);
 }
 
 TEST_F(EffectClassesDrawTest, DamageNumberAndMiss) {
@@ -76,6 +83,10 @@ TEST_F(EffectClassesDrawTest, DamageNumberAndMiss) {
 TEST_F(EffectClassesDrawTest, ArrowInFlight) {
     Play(19, {-6, 2, 0}, 1, 1.0f, 3, {6, 2, 0});
     EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.4), "arrow_19.png", 3, 24));
+    // The end of the scene in mid-flight lets go of the arrow's mesh and pictures.
+    ASSERT_NE(D3DObject::FindByName("arrow01"), nullptr);
+    CEffect::DestroyAll();
+    EXPECT_EQ(D3DObject::FindByName("arrow01"), nullptr);
 }
 
 }  // namespace effect_classes_draw_test
