@@ -9,7 +9,6 @@
 - mesh/obj/arrow01.x: the arrow the archers shoot (along +y, about 3 units long).
 
 Run it from anywhere; it rewrites those files. The pictures' alpha carries the shape."""
-import math
 
 from make_floor_art import png, write, x_file
 from make_hud_art import GLYPHS
@@ -74,37 +73,10 @@ def word(text, fill, outline):
     return png(width, height, pixels)
 
 
-def shape(kind, size=64):
-    """More white pictures: "cross" a soft plus, "twinkle" a four-pointed star, "smoke"
-    a lumpy soft puff, "sparks" four tapering streaks side by side (one a quarter of
-    the width), "bands" soft horizontal bands that a wave or flame tube wraps."""
-    pixels = []
-    c = (size - 1) / 2.0
-    for y in range(size):
-        for x in range(size):
-            dx, dy = (x - c) / c, (y - c) / c
-            r = math.hypot(dx, dy)
-            if kind == "cross":
-                a = max(0.0, 1.0 - r) * max(0.0, 1.0 - min(abs(dx), abs(dy)) * 4.0)
-            elif kind == "twinkle":
-                a = max(0.0, 1.0 - r) ** 2 + max(0.0, 1.0 - r) * max(0.0, 1.0 - min(abs(dx), abs(dy)) * 10.0)
-            elif kind == "smoke":
-                lump = 0.75 + 0.25 * math.cos(5 * math.atan2(dy, dx)) * math.sin(3 * r)
-                a = max(0.0, 1.0 - r / lump) ** 1.2
-            elif kind == "sparks":
-                u = (x % (size // 4)) / (size / 4.0 - 1) * 2 - 1
-                a = max(0.0, 1.0 - abs(u) * 2.5) * max(0.0, 1.0 - abs(dy))
-            else:
-                a = (0.5 + 0.5 * math.sin(dy * math.pi * 3)) * max(0.0, 1.0 - abs(dy))
-            v = int(round(255 * max(0.0, min(1.0, a))))
-            pixels.append((v << 24) | 0xFFFFFF if v > 0 else 0)
-    return png(size, size, pixels)
-
-
 PICTURES = {
-    "cross_00": ("cross", shape), "cross_01": ("twinkle", shape), "smoke_00": ("smoke", shape),
-    "smoke": ("smoke", shape), "spark_ball": ("sparks", shape), "effect06": ("bands", shape),
-    "effect09": ("bands", shape), "circle_01": ("ring", effect_texture), "circle_11": ("ring", effect_texture),
+    "cross_00": ("cross", effect_texture), "cross_01": ("twinkle", effect_texture), "smoke_00": ("smoke", effect_texture),
+    "smoke": ("smoke", effect_texture), "spark_ball": ("sparks", effect_texture), "effect06": ("bands", effect_texture),
+    "effect09": ("bands", effect_texture), "circle_01": ("ring", effect_texture), "circle_11": ("ring", effect_texture),
     "circle_04": ("disc", effect_texture), "circle_18": ("ring", effect_texture),
     "circle_30": ("star", effect_texture), "thunder_04": ("streak", effect_texture),
 }
