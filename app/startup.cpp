@@ -30,6 +30,7 @@
 #include "battle/system/battle_texts.h"
 #include "battle/system/plain_globals.h"
 #include "effects/basic/effect_light.h"
+#include "effects/classes/installed_classes.h"
 #include "effects/dispatch/arrow_hits.h"
 #include "effects/dispatch/effect_table.h"
 #include "effects/dispatch/puppet_effects.h"
@@ -336,6 +337,7 @@ int RunGame() {
     effects::InstallPuppetEffects();
     effects::InstallArrowHits();
     effects::InstallEffectTable();
+    effects::InstallEffectClasses();
     InstallEffectLights();
     battle::install_battle_texts();
     battle::act::install_act_emitters();

@@ -235,6 +235,28 @@ def effects():
         # A trap springs: a snap and a hiss.
         "sb030": mix((0, biquad_bandpass(noise_burst(0.015, 29), 1800, 2.0), 1.5),
                      (0.02, biquad_bandpass(noise_burst(0.45, 31, attack=0.05, release=0.35), 3200, 0.8), 0.5)),
+        # A sword's cut: a thin, fast swish.
+        "ef909": normalised(biquad_bandpass(noise_burst(0.12, 37, attack=0.02, release=0.09),
+                                            lambda i: 2500 + 3500 * i / (0.12 * RATE), 3.0), 0.6),
+        # The cut landing: a bright crack, then a ringing body.
+        "ef060": mix((0, biquad_bandpass(noise_burst(0.04, 41), 3500, 1.2), 1.3),
+                     (0, tone(0.1, glide(220, 110, 0.1), "sine", attack=0.001), 0.6)),
+        "ef061": mix((0, tone(0.25, 1480, "triangle", attack=0.002, release=0.24), 0.35),
+                     (0, tone(0.25, 2220, "sine", attack=0.002, release=0.24), 0.2)),
+        # Healing: a soft rising chime while the crosses climb ...
+        "ef071": mix(*[(0.09 * i, tone(0.3, f, "sine", attack=0.02, release=0.27), 0.35)
+                       for i, f in enumerate((659, 880, 1109, 1319))]),
+        # ... and their burst at the top, plain or with the sparkle.
+        "ef108": mix((0, tone(0.35, 1760, "sine", attack=0.005, release=0.33), 0.4),
+                     (0, biquad_bandpass(noise_burst(0.2, 43, release=0.18), 5000, 1.0), 0.3)),
+        "ef112": mix((0, tone(0.45, 1760, "sine", attack=0.005, release=0.43), 0.4),
+                     (0.06, tone(0.4, 2637, "sine", attack=0.005, release=0.38), 0.3)),
+        # Fire catching: a low roar and a crackle.
+        "ef063": normalised(lowpass(noise_burst(0.5, 47, attack=0.04, release=0.4), 700), 0.7),
+        "ef064": normalised(biquad_bandpass(noise_burst(0.35, 53, attack=0.005, release=0.3), 2400, 0.7), 0.5),
+        # A bow's string let go.
+        "ef037": mix((0, tone(0.18, glide(330, 300, 0.18), "triangle", attack=0.002, release=0.17), 0.5),
+                     (0, biquad_bandpass(noise_burst(0.03, 59), 1500, 1.5), 0.6)),
     }
 
 

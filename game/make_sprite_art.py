@@ -109,6 +109,25 @@ FIGURES = {
 ....gg....gg....
 ...ggg....ggg...
 """, {"g": 0xFF6E8C30, "r": 0xFFF0D020, "w": 0xFFF0F0F0, "t": 0xFF7A5030, "c": 0xFF8A6A40}),
+    # a goblin archer with a bow and a quiver
+    "ch013": ("""
+................
+.....hhhhhh.....
+...hhhhhhhhh....
+..gggrggggrgg...
+...gggggggggg...
+....ggwwwwgg..b.
+.....gggggg..b..
+..q.tttttttt.b..
+..qtttttttttgbs.
+..qg.tttttt..b..
+..g..tttttt..b..
+.....tttttt...b.
+....tt....tt....
+....gg....gg....
+...ggg....ggg...
+""", {"g": 0xFF6E8C30, "r": 0xFFF0D020, "w": 0xFFF0F0F0, "t": 0xFF4A6A30, "h": 0xFF5A3A20,
+      "b": 0xFFA07840, "s": 0xFFE0E0D0, "q": 0xFF7A4A20}),
     # a healing herb
     "ch100": ("""
 ................
@@ -201,7 +220,7 @@ WIDTH, HEIGHT = 16, 24
 # The units' figures: which of FIGURES move in battle. Their pictures hold eight
 # frames: 1 standing, 2 bobbing, 3 and 4 the blow (drawing back, lunging), 5 and 6
 # the hurt flinch (a white flash, a red recoil), 7 and 8 the fall (sinking down).
-UNITS = ("ch001", "ch002", "ch010", "ch011", "ch012")
+UNITS = ("ch001", "ch002", "ch010", "ch011", "ch012", "ch013")
 
 
 def blend(c, towards, amount):
@@ -310,8 +329,11 @@ def icons():
 
 def effect_texture(kind, size=64):
     """The white pictures the hit effect tints (bmp/effect/NAME.png): "disc" a soft
-    ball, "ring" a thin ring, "star" a burst of eight rays, "streak" a tapering
-    vertical stroke. Alpha carries the shape."""
+    ball, "ring" a thin ring, "star" a burst of eight rays, "cross" a soft plus,
+    "twinkle" a four-pointed star, "smoke" a lumpy soft puff, "sparks" four tapering
+    streaks side by side (each a quarter of the width), "bands" soft horizontal bands
+    that a wave or flame tube wraps, "streak" a tapering vertical stroke. Alpha
+    carries the shape."""
     import math
     pixels = []
     c = (size - 1) / 2.0
@@ -326,9 +348,21 @@ def effect_texture(kind, size=64):
             elif kind == "star":
                 rays = abs(math.cos(4 * math.atan2(dy, dx))) ** 8
                 a = max(0.0, 1.0 - r) * (0.3 + 0.7 * rays)
+            elif kind == "cross":
+                a = max(0.0, 1.0 - r) * max(0.0, 1.0 - min(abs(dx), abs(dy)) * 4.0)
+            elif kind == "twinkle":
+                a = max(0.0, 1.0 - r) ** 2 + max(0.0, 1.0 - r) * max(0.0, 1.0 - min(abs(dx), abs(dy)) * 10.0)
+            elif kind == "smoke":
+                lump = 0.75 + 0.25 * math.cos(5 * math.atan2(dy, dx)) * math.sin(3 * r)
+                a = max(0.0, 1.0 - r / lump) ** 1.2
+            elif kind == "sparks":
+                u = (x % (size // 4)) / (size / 4.0 - 1) * 2 - 1
+                a = max(0.0, 1.0 - abs(u) * 2.5) * max(0.0, 1.0 - abs(dy))
+            elif kind == "bands":
+                a = (0.5 + 0.5 * math.sin(dy * math.pi * 3)) * max(0.0, 1.0 - abs(dy))
             else:
                 a = max(0.0, 1.0 - abs(dx) * 4.0) * max(0.0, 1.0 - abs(dy))
-            v = int(round(255 * min(1.0, a)))
+            v = int(round(255 * max(0.0, min(1.0, a))))
             pixels.append((v << 24) | 0xFFFFFF if v > 0 else 0)
     return png(size, size, pixels)
 

@@ -93,16 +93,11 @@ CArrow::CArrow(const Vec3& p0_, const Vec3& p1_, const Vec3& p2_, float s, float
 CArrow::~CArrow() = default;
 
 Vec3 CArrow::PathPoint(float f) const {
-    const Vec3 k = (p2 - p0) * 0.25f;
-    return f < 0.5f ? Bezier(p0, p1 - k, p1, 2 * f) : Bezier(p1, p1 + k, p2, 2 * f - 1);
+    return ArrowPathPoint(p0, p1, p2, f);
 }
 
 Vec3 CArrow::PathDirection(float f) const {
-    const Vec3 k = (p2 - p0) * 0.25f;
-    const bool first = f < 0.5f;
-    const float u = first ? 2 * f : 2 * f - 1;
-    const Vec3 a = first ? p0 : p1, b = first ? p1 - k : p1 + k, c = first ? p1 : p2;
-    return Normalised(Bezier(a, b, c, u + 0.1f) - Bezier(a, b, c, u));
+    return ArrowPathDirection(p0, p1, p2, f);
 }
 
 Vec3 CArrow::ArrowPosition() const {
@@ -135,28 +130,6 @@ void CArrow::Arrive() {
     if (hit_kind >= 3) {
         if (g_hooks.rotate_hit) g_hooks.rotate_hit(p2, 7 * s, blue ? 0xC887CDEBu : 0xC8FF6446u, 0.3);
         PlayEffectSE("ef803", 100, 0);
-    }
-}
-
-void CArrow::Glitter(const Vec3& at, const Vec3& d) {
-    const float s = size;
-    auto ball = AddBillboard("ball_02", 0.7, Desc(at, 1.2f * s, 1.2f * s, 0xC86464C8u), 5);
-    if (ball) {
-        SizeTo(*ball, 0, 0, EaseLinear);
-        ball->depth_test = false;
-    }
-    for (int i = 0; i < 2; ++i) {
-        const double cross_life = 0.8 + 0.2 * r();
-        const float cs = (0.3f + 0.3f * r()) * s;
-        auto cross = AddBillboard("cross_00", cross_life, Desc(at, cs, cs, 0xC86464C8u), 5);
-        if (!cross) continue;
-        const float a = kTwoPi * r();
-        const float m = 8 - 4 * r();
-        const Vec3 v = d * (6 * s) + Vec3{m * std::cos(a), 8 * r() - 4, m * std::sin(a)} * s;
-        Ballistic(*cross, v, Vec3{0, -30, 0}, EaseLinear);
-        const float zero = 0;
-        cross->SetChannel(CBillboard::kAlpha, TweenScalarLerp, EaseRandomFlicker, &zero, nullptr);
-        cross->depth_test = false;
     }
 }
 
@@ -218,19 +191,14 @@ bool CArrow::Update(double dt) {
     d3d::MatrixTransformation(&placement, nullptr, nullptr, &scaling, nullptr, &q, &at);
     world = lift * placement;
 
-    if (strength >= 1 && std::floor(t / 0.02) != std::floor(p / 0.02)) Glitter(ArrowPosition(), d);
+    if (strength >= 1 && std::floor(t / 0.02) != std::floor(p / 0.02))
+        SpawnArrowGlitter(ArrowPosition(), d, size);
     return true;
 }
 
 bool CArrow::Draw() {
     if (beam && !beam->spent()) beam->Draw();
-    if (D3DObject* object = mesh.get()) {
-        object->world_matrix = world;
-        object->flags |= D3DObject::kFramesChanged;
-        object->UpdateTransform(0);
-        RenderStateGuard lighting(d3d::rs::kLighting, 0);
-        object->Render();
-    }
+    DrawArrowMesh(mesh.get(), world);
     if (glow) {
         const Vec3 at = ArrowPosition();
         glow->current.position[0] = at.x;
@@ -243,6 +211,49 @@ bool CArrow::Draw() {
 }
 
 }  // namespace efEffect
+
+void DrawArrowMesh(D3DObject* object, const d3d::Matrix& world) {
+    if (!object) return;
+    object->world_matrix = world;
+    object->flags |= D3DObject::kFramesChanged;
+    object->UpdateTransform(0);
+    RenderStateGuard lighting(d3d::rs::kLighting, 0);
+    object->Render();
+}
+
+Vec3 ArrowPathPoint(const Vec3& p0, const Vec3& p1, const Vec3& p2, float f) {
+    const Vec3 k = (p2 - p0) * 0.25f;
+    return f < 0.5f ? Bezier(p0, p1 - k, p1, 2 * f) : Bezier(p1, p1 + k, p2, 2 * f - 1);
+}
+
+Vec3 ArrowPathDirection(const Vec3& p0, const Vec3& p1, const Vec3& p2, float f) {
+    const Vec3 k = (p2 - p0) * 0.25f;
+    const bool first = f < 0.5f;
+    const float u = first ? 2 * f : 2 * f - 1;
+    const Vec3 a = first ? p0 : p1, b = first ? p1 - k : p1 + k, c = first ? p1 : p2;
+    return Normalised(Bezier(a, b, c, u + 0.1f) - Bezier(a, b, c, u));
+}
+
+void SpawnArrowGlitter(const Vec3& at, const Vec3& d, float s) {
+    auto ball = AddBillboard("ball_02", 0.7, Desc(at, 1.2f * s, 1.2f * s, 0xC86464C8u), 5);
+    if (ball) {
+        SizeTo(*ball, 0, 0, EaseLinear);
+        ball->depth_test = false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const double cross_life = 0.8 + 0.2 * r();
+        const float cs = (0.3f + 0.3f * r()) * s;
+        auto cross = AddBillboard("cross_00", cross_life, Desc(at, cs, cs, 0xC86464C8u), 5);
+        if (!cross) continue;
+        const float a = kTwoPi * r();
+        const float m = 8 - 4 * r();
+        const Vec3 v = d * (6 * s) + Vec3{m * std::cos(a), 8 * r() - 4, m * std::sin(a)} * s;
+        Ballistic(*cross, v, Vec3{0, -30, 0}, EaseLinear);
+        const float zero = 0;
+        cross->SetChannel(CBillboard::kAlpha, TweenScalarLerp, EaseRandomFlicker, &zero, nullptr);
+        cross->depth_test = false;
+    }
+}
 
 std::shared_ptr<CPrimitive> SpawnArrowStreak(const Vec3& p, const Vec3& d, const float colour[4], float w,
                                              float length_unit) {

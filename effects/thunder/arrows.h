@@ -66,10 +66,20 @@ public:
 
 private:
     void Arrive();
-    void Glitter(const platform::d3d::Vector3& at, const platform::d3d::Vector3& direction);
 };
 
 }  // namespace efEffect
+
+// The flight curve from p0 over p1 to p2 at f in [0, 1] (two quadratic halves meeting at
+// p1 with a common tangent), and the flight direction there (looking 0.1 of a half ahead).
+platform::d3d::Vector3 ArrowPathPoint(const platform::d3d::Vector3& p0, const platform::d3d::Vector3& p1,
+                                      const platform::d3d::Vector3& p2, float f);
+platform::d3d::Vector3 ArrowPathDirection(const platform::d3d::Vector3& p0, const platform::d3d::Vector3& p1,
+                                          const platform::d3d::Vector3& p2, float f);
+// Draws a mesh at a world matrix, unlit (nothing without a mesh).
+void DrawArrowMesh(D3DObject* mesh, const platform::d3d::Matrix& world);
+// The glow and two falling sparkles a glowing arrow throws off where it is.
+void SpawnArrowGlitter(const platform::d3d::Vector3& at, const platform::d3d::Vector3& direction, float size);
 
 // Colour as four floats R, G, B, A (A unused): a streak flying outwards and back along
 // the path; the world quad or null.

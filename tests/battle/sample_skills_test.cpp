@@ -38,9 +38,9 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x10000051, kWhirlwind = 0x10000052,
                   kMendingSong = 0x10000060, kPoisonOoze = 0x10000070, kDrowsyScreech = 0x10000071,
-                  kHeavyBlow = 0x10000072;
+                  kHeavyBlow = 0x10000072, kArrowShot = 0x10000073;
 constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
-constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kSleepMist = 0x01000010;
+constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kSleepMist = 0x01000010;
 constexpr int32_t kEast = 2, kWest = 6;
 
 class SampleSkillsTest : public CatalogueTest {
@@ -102,7 +102,7 @@ protected:
 };
 
 TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
-    for (const int32_t unit : {400, 600, kSlime, kBat, kGoblin}) {
+    for (const int32_t unit : {400, 600, kSlime, kBat, kGoblin, kArcher}) {
         const info::masterinf_t* master = btMaster.find(unit);
         ASSERT_NE(master, nullptr) << unit;
         // The first entry is the unit's normal attack, a reserve blow at foes.
@@ -119,8 +119,8 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     const std::string motions = sandbox.ReadFile("program/data/btMotion.dat");
     battle::act::motion_table_t table;
     battle::act::read_motion_bytes(table, reinterpret_cast<const uint8_t*>(motions.data()), motions.size());
-    for (const int32_t skill :
-         {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze, kDrowsyScreech, kHeavyBlow}) {
+    for (const int32_t skill : {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze,
+                                kDrowsyScreech, kHeavyBlow, kArrowShot}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -158,6 +158,14 @@ TEST_F(SampleSkillsTest, TheHeroinesThrustHitsEveryFoeInLineAndHerAttackTheOneIn
     EXPECT_LT(slime->raw_hp(), slime_hp);
     EXPECT_EQ(goblin->raw_hp(), goblin_after);
     EXPECT_EQ(bat->raw_hp(), bat_hp);
+}
+
+TEST_F(SampleSkillsTest, TheArchersArrowHitsFromFourCellsAway) {
+    auto archer = Foe(kArcher, {6, 3});
+    auto aya = Player({2, 3});
+    aya->set_hp(20.0, true);
+    for (int i = 0; i < 6 && aya->raw_hp() >= 20.0; ++i) ASSERT_NE(Use(*archer, kArrowShot), nullptr);
+    EXPECT_LT(aya->raw_hp(), 20.0);
 }
 
 TEST_F(SampleSkillsTest, TheWhirlwindHitsTheFoesAroundAndFirstAidHealsOnlyTheHeroine) {
@@ -247,7 +255,7 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
         return bl::choose_action(orders, nullptr, unit, aya.get(), 0, fresh, false, 2);
     };
     const std::map<int32_t, int32_t> own_skill{
-        {kSlime, kPoisonOoze}, {kBat, kDrowsyScreech}, {kGoblin, kHeavyBlow}};
+        {kSlime, kPoisonOoze}, {kBat, kDrowsyScreech}, {kGoblin, kHeavyBlow}, {kArcher, kArrowShot}};
     for (const auto& [race, skill] : own_skill) {
         auto foe = Foe(race, {4, 3});
         used.clear();

@@ -1,0 +1,123 @@
+#include "effects/classes/installed_classes.h"
+
+#include "effects/classes/fire_effects.h"
+#include "effects/classes/healing.h"
+#include "effects/classes/popup.h"
+#include "effects/classes/projectile.h"
+#include "effects/classes/slash_hits.h"
+
+namespace quenlow::effects {
+
+namespace ec = effect_classes;
+
+void InstalledEffectClasses::NewCPopup(const Vec3& position, int32_t kind) {
+    NewEffect<efEffect::CPopup>(position, kind);
+}
+
+void InstalledEffectClasses::NewCPopupValues(const Vec3& position, int32_t value, int32_t kind, bool big) {
+    NewEffect<efEffect::CPopup>(position, value, kind, big);
+}
+
+void InstalledEffectClasses::NewCHealing(const Vec3& position, float radius, float height, float size_factor,
+                                         uint32_t colour, int32_t sparkles, float sparkle_size) {
+    NewEffect<efEffect::CHealing>(position, radius, height, size_factor, colour, sparkles, sparkle_size);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCPointCure(const Vec3& point, float scale,
+                                                               uint32_t colour, int32_t star, float flash) {
+    return NewEffect<efEffect::CPointCure>(point, scale, colour, star != 0, flash);
+}
+
+void InstalledEffectClasses::NewCFire(const Vec3& position, float smoke_size, float flame_size,
+                                      float ember_size, float spread, int32_t embers, uint32_t fire_colour,
+                                      uint32_t ember_colour, int32_t high_layer, float ember_period,
+                                      float ember_life) {
+    NewEffect<efEffect::CFire>(position, ember_size, spread, embers, fire_colour, ember_colour,
+                               high_layer != 0, ember_period, ember_life, smoke_size, flame_size);
+}
+
+void InstalledEffectClasses::NewCMolotov(const Vec3& position, float smoke_size, float flame_size,
+                                         float ember_size, float spread, int32_t embers, float ember_period,
+                                         float ember_life) {
+    NewEffect<efEffect::CMolotov>(position, ember_size, spread, embers, ember_period, ember_life, smoke_size,
+                                  flame_size);
+}
+
+void InstalledEffectClasses::NewCMoveFire(const Vec3& position, const Vec3& target, float width,
+                                          uint32_t colour, float duration) {
+    NewEffect<efEffect::CMoveFire>(position, target, colour, duration, width);
+}
+
+void InstalledEffectClasses::SpawnSlashHit(const Vec3& position, float size, float slash_angle, float mirror,
+                                           float length, float lightning, bool rings, int32_t kind,
+                                           double delay, bool extra_sounds) {
+    ec::SpawnSlashHit(position, size, slash_angle, mirror, length, lightning, rings, kind, delay,
+                      extra_sounds);
+}
+
+void InstalledEffectClasses::SpawnRandomLightning(const Vec3& position, float scale, float delay,
+                                                  float lead) {
+    ec::SpawnRandomLightning(position, scale, delay, lead);
+}
+
+void InstalledEffectClasses::EffectRecipe711(const Vec3& position, float power) {
+    ec::SpawnSlashHitBurst(position, power);
+}
+
+// The rows do not pass the extra-sounds flag: it is set exactly where a smoke spiral is
+// made (144 and the medium and large presets), so it follows the spiral radius.
+void InstalledEffectClasses::EffectRecipe144(const Vec3& position, float power, float angle, float mirror,
+                                             float length, float spiral_radius, int32_t rings,
+                                             int32_t variant) {
+    ec::SpawnSlashHitSpiral(position, power, angle, mirror, length, spiral_radius, rings != 0, variant != 0,
+                            spiral_radius > 0);
+}
+
+void InstalledEffectClasses::EffectRecipe199(const Vec3& position, float power, float angle, float mirror) {
+    ec::SpawnSlashHitSpiralSmall(position, power, angle, mirror);
+}
+
+void InstalledEffectClasses::EffectRecipe200(const Vec3& position, float power, float angle, float mirror) {
+    ec::SpawnSlashHitSpiralMedium(position, power, angle, mirror);
+}
+
+void InstalledEffectClasses::EffectRecipe201(const Vec3& position, float power, float angle, float mirror) {
+    ec::SpawnSlashHitSpiralLarge(position, power, angle, mirror);
+}
+
+// As with the spiral, the extra sounds go with the shards (309 and 310).
+void InstalledEffectClasses::EffectRecipe308(const Vec3& position, float power, float angle, float mirror,
+                                             float length, float shards, int32_t rings) {
+    ec::SpawnSlashHitIce(position, power, angle, mirror, length, shards, rings != 0, shards > 0);
+}
+
+void InstalledEffectClasses::EffectRecipe655(const Vec3& position, uint32_t colour, float power) {
+    ec::SpawnSmokeSpiral(position, colour, power, 0, 1.5f * power, 0.1);
+}
+
+void InstalledEffectClasses::EffectRecipe656(const Vec3& position, float power, double delay) {
+    ec::SpawnIceShardBurst(position, power, delay);
+}
+
+void InstalledEffectClasses::NewCProjectile(int32_t kind, const Vec3& start, const Vec3& middle,
+                                            const Vec3& target, float scale, double seconds) {
+    NewEffect<efEffect::CProjectile>(kind, start, middle, target, scale, seconds);
+}
+
+void InstalledEffectClasses::EffectRecipe068(const Vec3& start, const Vec3& target, float power,
+                                             double seconds) {
+    efEffect::CProjectile::CreateGlowArrow(start, target, power, seconds);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::BuildCProjectile(const EffectRequest& request) {
+    const Vec3 middle = (request.position + request.target) * 0.5f + Vec3{0, request.param2, 0};
+    return NewEffect<efEffect::CProjectile>(0, request.position, middle, request.target, 1.5f * request.power,
+                                            static_cast<double>(request.param1));
+}
+
+void InstallEffectClasses() {
+    static InstalledEffectClasses service;
+    SetEffectClasses(&service);
+}
+
+}  // namespace quenlow::effects

@@ -1,0 +1,56 @@
+// The effect-classes service over the classes of this folder.
+//
+// `InstalledEffectClasses` answers the dispatcher's operations that name a class or
+// recipe built here; the rest keep doing nothing until their classes are built. Where
+// the dispatcher passes its values in another order than a class takes them, the
+// operation adapts. `InstallEffectClasses` installs one at start-up, beside the
+// effect table. Main thread only.
+#pragma once
+
+#include "effects/dispatch/null_effect_classes.h"
+
+namespace quenlow::effects {
+
+class InstalledEffectClasses : public NullEffectClasses {
+public:
+    // ---- pop-ups ----
+    void NewCPopup(const Vec3& position, int32_t kind) override;
+    void NewCPopupValues(const Vec3& position, int32_t value, int32_t kind, bool big) override;
+    // ---- healing and point cure ----
+    void NewCHealing(const Vec3& position, float radius, float height, float size_factor, uint32_t colour,
+                     int32_t sparkles, float sparkle_size) override;
+    std::shared_ptr<CEffect> NewCPointCure(const Vec3& point, float scale, uint32_t colour, int32_t star,
+                                           float flash) override;
+    // ---- fire ----
+    void NewCFire(const Vec3& position, float smoke_size, float flame_size, float ember_size, float spread,
+                  int32_t embers, uint32_t fire_colour, uint32_t ember_colour, int32_t high_layer,
+                  float ember_period, float ember_life) override;
+    void NewCMolotov(const Vec3& position, float smoke_size, float flame_size, float ember_size, float spread,
+                     int32_t embers, float ember_period, float ember_life) override;
+    void NewCMoveFire(const Vec3& position, const Vec3& target, float width, uint32_t colour,
+                      float duration) override;
+    // ---- slash hits ----
+    void SpawnSlashHit(const Vec3& position, float size, float slash_angle, float mirror, float length,
+                       float lightning, bool rings, int32_t kind, double delay, bool extra_sounds) override;
+    void SpawnRandomLightning(const Vec3& position, float scale, float delay, float lead) override;
+    void EffectRecipe711(const Vec3& position, float power) override;
+    void EffectRecipe144(const Vec3& position, float power, float angle, float mirror, float length,
+                         float spiral_radius, int32_t rings, int32_t variant) override;
+    void EffectRecipe199(const Vec3& position, float power, float angle, float mirror) override;
+    void EffectRecipe200(const Vec3& position, float power, float angle, float mirror) override;
+    void EffectRecipe201(const Vec3& position, float power, float angle, float mirror) override;
+    void EffectRecipe308(const Vec3& position, float power, float angle, float mirror, float length,
+                         float shards, int32_t rings) override;
+    void EffectRecipe655(const Vec3& position, uint32_t colour, float power) override;
+    void EffectRecipe656(const Vec3& position, float power, double delay) override;
+    // ---- projectiles ----
+    void NewCProjectile(int32_t kind, const Vec3& start, const Vec3& middle, const Vec3& target, float scale,
+                        double seconds) override;
+    void EffectRecipe068(const Vec3& start, const Vec3& target, float power, double seconds) override;
+    std::shared_ptr<CEffect> BuildCProjectile(const EffectRequest& request) override;
+};
+
+// Installs the service for the running game (once is enough).
+void InstallEffectClasses();
+
+}  // namespace quenlow::effects

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Writes the sample game's effect pictures and meshes:
+
+- bmp/effect/bt_number.png: the pop-up digits, 320 x 192: digit d in column d (32
+  pixels wide), kind k in row k (40 pixels high; row 4 is 32 high): 0 recovery (green),
+  1 damage (white on red), 2 yellow, 3 blue, 4 purple;
+- bmp/effect/bt_miss.png and B_lvup.png: the words of a miss and a level-up;
+- the white pictures the effects tint (crosses, rings, smoke, sparks, waves ...);
+- mesh/obj/arrow01.x: the arrow the archers shoot (along +y, about 3 units long).
+
+Run it from anywhere; it rewrites those files. The pictures' alpha carries the shape."""
+
+from make_floor_art import png, write, x_file
+from make_hud_art import GLYPHS
+from make_sprite_art import effect_texture
+
+# Letters the HUD font lacks.
+LETTERS = dict(GLYPHS)
+LETTERS.update({
+    "I": (".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."),
+    "S": (".####", "#....", "#....", ".###.", "....#", "....#", "####."),
+    "U": ("#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."),
+    " ": (".....",) * 7,
+})
+
+
+def stamp(pixels, width, text, left, top, scale, fill, outline):
+    """Draws the text at (left, top), each font pixel a scale x scale block with a
+    one-pixel outline around the letters."""
+    cells = set()
+    for i, ch in enumerate(text):
+        for y, row in enumerate(LETTERS[ch]):
+            for x, c in enumerate(row):
+                if c == "#":
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            cells.add((left + (i * 6 + x) * scale + dx, top + y * scale + dy))
+    height = len(pixels) // width
+    for (x, y) in cells:
+        for ox in (-1, 0, 1):
+            for oy in (-1, 0, 1):
+                px, py = x + ox, y + oy
+                if 0 <= px < width and 0 <= py < height and (px, py) not in cells:
+                    pixels[py * width + px] = outline
+    for (x, y) in cells:
+        pixels[y * width + x] = fill
+
+
+ROWS = [(0xFFA0FFA0, 0xFF106010), (0xFFFFFFFF, 0xFFC02020), (0xFFFFF060, 0xFF705000),
+        (0xFFA0C0FF, 0xFF102080), (0xFFE0A0FF, 0xFF501070)]
+
+
+def numbers():
+    width, height = 320, 192
+    pixels = [0] * (width * height)
+    for k, (fill, outline) in enumerate(ROWS):
+        cell_height = 40 if k < 4 else 32
+        scale = 4 if k < 4 else 3
+        for d in range(10):
+            glyph_w, glyph_h = 5 * scale, 7 * scale
+            left = 32 * d + (32 - glyph_w) // 2
+            top = 40 * k + (cell_height - glyph_h) // 2
+            stamp(pixels, width, str(d), left, top, scale, fill, outline)
+    return png(width, height, pixels)
+
+
+def word(text, fill, outline):
+    width, height = 128, 64
+    pixels = [0] * (width * height)
+    scale = 3
+    text_w = (len(text) * 6 - 1) * scale
+    stamp(pixels, width, text, (width - text_w) // 2, (height - 7 * scale) // 2, scale, fill, outline)
+    return png(width, height, pixels)
+
+
+PICTURES = {
+    "cross_00": ("cross", effect_texture), "cross_01": ("twinkle", effect_texture), "smoke_00": ("smoke", effect_texture),
+    "smoke": ("smoke", effect_texture), "spark_ball": ("sparks", effect_texture), "effect06": ("bands", effect_texture),
+    "effect09": ("bands", effect_texture), "circle_01": ("ring", effect_texture), "circle_11": ("ring", effect_texture),
+    "circle_04": ("disc", effect_texture), "circle_18": ("ring", effect_texture),
+    "circle_30": ("star", effect_texture), "thunder_04": ("streak", effect_texture),
+}
+
+
+def arrow():
+    """Two crossed planes each of shaft, head and fletching, so that the arrow shows
+    from every side (the mesh is drawn unlit, from both faces)."""
+    faces = []
+    for axis in (0, 2):
+        def p(across, along):
+            v = [0.0, along, 0.0]
+            v[axis] = across
+            return v
+        normal = [0.0, 0.0, 0.0]
+        normal[2 - axis] = 1.0
+        faces.append((normal, [p(-0.06, -1.5), p(-0.06, 1.0), p(0.06, 1.0), p(0.06, -1.5)]))
+        faces.append((normal, [p(-0.22, 1.0), p(0.0, 1.5), p(0.0, 1.5), p(0.22, 1.0)]))
+        faces.append((normal, [p(-0.18, -1.5), p(-0.18, -1.0), p(0.18, -1.0), p(0.18, -1.5)]))
+    return x_file(faces, (0.75, 0.6, 0.4))
+
+
+def main():
+    write("bmp/effect/bt_number.png", numbers())
+    write("bmp/effect/bt_miss.png", word("MISS", 0xFFE0E8FF, 0xFF203060))
+    write("bmp/effect/B_lvup.png", word("LV UP", 0xFFFFE070, 0xFF604000))
+    for name, (kind, make) in PICTURES.items():
+        write("bmp/effect/%s.png" % name, make(kind))
+    write("mesh/obj/arrow01.x", arrow())
+
+
+if __name__ == "__main__":
+    main()
