@@ -58,6 +58,9 @@ int ShowPreviousRunNotice() {
     uint32_t size = 0;
     if (local_block_t text = path ? LoadFileToMemoryA(path, &size, 0) : local_block_t{})
         request.text = Utf8FromAnsi(std::string(reinterpret_cast<const char*>(text.get()), size));
+    // Without its document the notice still says why it is shown.
+    if (request.text.find_first_not_of(" \t\r\n") == std::string::npos)
+        request.text = "前回のゲームは正常に終了しませんでした。";
     request.buttons = {{1, "ゲームを起動する(&G)"}, {2, "Windowsに戻る(&X)"}};
     request.default_result = 1;
     request.cancel_result = 2;

@@ -51,6 +51,12 @@ bool g_uncapped_frames = false;
 
 namespace {
 
+// The window closes at the run's own request; nobody is asked.
+void CloseWithoutAsking() {
+    g_close_without_asking = true;
+    pw::PostMessage(g_main_window, pw::kWmClose, 0, 0);
+}
+
 // The driver lost its footing during a present; the device is reset.
 constexpr HRESULT kDriverInternalError = 0x88760827u;
 
@@ -194,7 +200,7 @@ void RunFrame(bool from_loop) {
     if (g_shell.skipDraw || !ReplayDraws()) {
         g_shell.skipDraw = 0;
         EndScene(device);
-        if (ReplayAfterDraw(nullptr, frameCounter)) pw::PostMessage(g_main_window, pw::kWmClose, 0, 0);
+        if (ReplayAfterDraw(nullptr, frameCounter)) CloseWithoutAsking();
         return;
     }
     ++drawCounter;
@@ -239,7 +245,7 @@ void RunFrame(bool from_loop) {
 
     // The window's own menus and dialogs are drawn over the finished picture.
     pw::DrawOverlay(g_main_window);
-    if (ReplayAfterDraw(device, frameCounter)) pw::PostMessage(g_main_window, pw::kWmClose, 0, 0);
+    if (ReplayAfterDraw(device, frameCounter)) CloseWithoutAsking();
     EndScene(device);
     HandlePresentResult(device->Present(nullptr, nullptr, nullptr, nullptr));
     if (from_loop) PaceFrame();
@@ -294,7 +300,7 @@ int RunMessageLoop() {
             RunFrameGuarded(true);
             if (g_close_after_frames != 0 && !close_requested && frameCounter >= g_close_after_frames) {
                 close_requested = true;
-                pw::PostMessage(g_main_window, pw::kWmClose, 0, 0);
+                CloseWithoutAsking();
             }
             continue;
         }

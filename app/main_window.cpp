@@ -125,10 +125,7 @@ void OnSleep(uintptr_t ms, intptr_t lparam) {
 void OnQuestion(intptr_t lparam) {
     std::unique_ptr<QuestionRecord> question(reinterpret_cast<QuestionRecord*>(lparam));
     if (!question) return;
-    EnableDialogBox(true);
-    const int answer = pw::MessageBox(question->owner, Utf8FromAnsi(question->text),
-                                      Utf8FromAnsi(question->caption), question->style);
-    EnableDialogBox(false);
+    const int answer = AskInDialogMode(question->owner, question->text, question->caption, question->style);
     if (answer == question->quit_answer) pw::PostMessage(g_main_window, kMsgQuitNow, 0, 0);
 }
 
@@ -521,6 +518,12 @@ bool LateHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intptr
             if (g_shell.loopStarted) RunFrameGuarded(false);
             return true;
         case pw::kWmClose:
+            // Nobody is there to answer when the session ends or a test run has
+            // played its frames: that close quits as a confirmed question would.
+            if (g_close_without_asking || pw::SessionEnding()) {
+                pw::PostMessage(window, kMsgQuitNow, 0, 0);
+                return true;
+            }
             if (pw::IsMinimized(window))
                 pw::ShowWindow(window, pw::kSwRestore);
             else if (!pw::IsVisible(window))
@@ -629,6 +632,13 @@ activation_outcome_t DecideActivation(const activation_t& event, int32_t paused_
     else
         out.paused = event.disguise ? paused_before : 0;
     return out;
+}
+
+int AskInDialogMode(pw::Window* owner, const std::string& text, const std::string& caption, uint32_t style) {
+    EnableDialogBox(true);
+    const int answer = pw::MessageBox(owner, Utf8FromAnsi(text), Utf8FromAnsi(caption), style);
+    EnableDialogBox(false);
+    return answer;
 }
 
 bool PostQuestion(std::unique_ptr<QuestionRecord> question) {

@@ -109,6 +109,13 @@ struct QuestionRecord {
 };
 // Posts 0x411 with the record; the window procedure frees it.
 bool PostQuestion(std::unique_ptr<QuestionRecord> question);
+// Shows a message box (Shift-JIS texts) with the game paused in dialog mode; the answer.
+int AskInDialogMode(platform::window::Window* owner, const std::string& text, const std::string& caption,
+                    uint32_t style);
+
+// Set by the runs that close the window themselves (a frame count, a replay's end):
+// their close quits without the quit question.
+inline bool g_close_without_asking = false;
 
 // ---- typed keys
 // -------------------------------------------------------------------------------------------- The last typed

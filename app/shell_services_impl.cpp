@@ -7,6 +7,7 @@
 #include "app/shell_state.h"
 #include "engine/script/text_input_request.h"
 #include "graphics/shell_services.h"
+#include "olib/module_info.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "sound/sound_cache.h"
@@ -38,6 +39,9 @@ public:
     const char* TypedKeys() const override { return app::TypedKeys(); }
     void ClearTypedKeys() override { TestTypedWord(nullptr); }
     void PlaySoundEffect(const char* name, float volume) override { sound::play(name, volume, 0.0f); }
+    int AskQuestion(const char* text, uint32_t style) override {
+        return AskInDialogMode(g_main_window, text ? text : "", GetFileDescription(), style);
+    }
 };
 
 shell_services_t& Services() {

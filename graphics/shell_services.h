@@ -55,6 +55,10 @@ public:
     virtual void ClearTypedKeys() {}
     // Plays a sound effect by name (the debug overlay's switch sounds).
     virtual void PlaySoundEffect(const char* /*name*/, float /*volume*/) {}
+    // Asks a question in a message box over the main window, captioned with the
+    // program's title, while the game pauses; the text is Shift-JIS, the style a
+    // message box style. The answer (6 Yes, 7 No, 2 Cancel); 0 when nothing can ask.
+    virtual int AskQuestion(const char* /*text*/, uint32_t /*style*/) { return 0; }
 };
 
 inline shell_services_i* shell_services = nullptr;

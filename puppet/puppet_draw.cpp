@@ -35,8 +35,14 @@ void list_t::draw(const draw_context_t& context, const std::vector<int32_t>& pas
         if (auto n = w.lock()) nodes.push_back(std::move(n));
     if (sorted_at_ != resort_) {
         sorted_at_ = resort_;
+        // A floor node counts as a hair farther than its depth: enough to go beneath a
+        // figure on its cell (the same depth up to rounding), far below a cell's depth.
+        constexpr double kFloorBias = 1e-5;
+        const auto key = [](const node_t& n) {
+            return static_cast<double>(n.depth_key) + (n.on_floor ? kFloorBias : 0.0);
+        };
         std::stable_sort(nodes.begin(), nodes.end(),
-                         [](const auto& a, const auto& b) { return a->depth_key > b->depth_key; });
+                         [&](const auto& a, const auto& b) { return key(*a) > key(*b); });
     }
     nodes_.assign(nodes.begin(), nodes.end());
     for (const auto& n : nodes) n->draw(context);

@@ -41,10 +41,14 @@ public:
     virtual void draw_pass(const pass_t& pass) = 0;
 
     float depth_key = 1.0f;  // projected depth; larger is farther
+    // Lies on the floor (an item, a trap): at the same depth it is drawn before the
+    // figures standing there, so that they are never hidden by what lies at their feet.
+    bool on_floor = false;
 };
 
-// Nodes drawn farthest first, re-sorted only when a depth key changed (the resort
-// counter moved). The list refers to them weakly: a node lives while its owner holds it.
+// Nodes drawn farthest first, floor nodes before others at the same depth, re-sorted
+// only when a depth key changed (the resort counter moved). The list refers to them weakly: a node lives
+// while its owner holds it.
 class list_t {
 public:
     void add(const std::shared_ptr<node_t>& node);

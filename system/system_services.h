@@ -5,8 +5,7 @@
 // The save slots are real (game_save.h, save_slot_table.h, save_slot_files.h). The
 // system menus are not part of the program yet. Until they are, these bodies do the
 // least that keeps the shell's commands sound: nothing is open, and the quit
-// confirmation is taken as confirmed at once (so closing the window ends the game).
-// Main thread only.
+// confirmation is a plain message box the shell asks. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +20,21 @@ namespace quenlow::system {
 // The count of open top-level (system) menus; non-zero means an overlay is open.
 inline int32_t openTopLevelMenus = 0;
 
-// Opens the game's quit confirmation; a confirmation posts 0x40a (quit at once).
+// On while the quit confirmation is open.
+inline bool quit_box_open = false;
+
+// Opens the game's quit confirmation (one at a time); Yes posts 0x40a (quit at once).
 inline void AskQuit() {
-    if (app::shell_services) app::shell_services->PostMainWindowMessage(0x40a, 0, 0);
+    if (quit_box_open || !app::shell_services) return;
+    constexpr const char* kQuitQuestion =  // "本当に終了してもよろしいですか？" in Shift-JIS
+        "\x96\x7b\x93\x96\x82\xc9\x8f\x49\x97\xb9\x82\xb5\x82\xc4\x82\xe0\x82\xe6\x82\xeb\x82\xb5"
+        "\x82\xa2\x82\xc5\x82\xb7\x82\xa9\x81\x48";
+    constexpr uint32_t kYesNo = 0x4;
+    constexpr int kYes = 6;
+    quit_box_open = true;
+    const int answer = app::shell_services->AskQuestion(kQuitQuestion, kYesNo);
+    quit_box_open = false;
+    if (answer == kYes) app::shell_services->PostMainWindowMessage(0x40a, 0, 0);
 }
 inline void AskBackToTitle() {}
 inline bool IsSaveLoadMenuOpen() {
@@ -40,7 +51,7 @@ inline bool IsSystemMessageBoxOpen() {
     return false;
 }
 inline bool IsQuitConfirmationOpen() {
-    return false;
+    return quit_box_open;
 }
 
 }  // namespace quenlow::system

@@ -120,6 +120,7 @@ actor_t::actor_t(const std::shared_ptr<actor_t>& self, implement_t& owner, const
     marker_remembered = marker_kind == 13;
     _weak_this = self;
     figure = make_actor_puppet(record_, pause_group, init.size, other_byte, true, owner.puppet_scene);
+    figure->lies_on_floor = init.lies_on_floor;
     if (record_.has(kFixedOrientation)) yaw_base = random_yaw_base();
     const std::string passive = record_.passive_name();
     if (!passive.empty())

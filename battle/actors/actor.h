@@ -94,6 +94,7 @@ public:
     int32_t direction = -1;
     bool other_byte = false;
     bool pause_group = false;
+    bool lies_on_floor = false;  // a floor object: drawn beneath the figures on its cell
 };
 
 // The puppet animation name of an animation state; empty outside 0..9.

@@ -33,6 +33,7 @@ void actor_t::modify(int32_t key, float size, int32_t kind, marker_book_t* book)
 
     next->position = figure->position;
     next->facing = figure->facing;
+    next->lies_on_floor = figure->lies_on_floor;
     next->tilt = figure->tilt;
     next->refresh();
     next->floor_clip = figure->floor_clip;

@@ -42,6 +42,8 @@ public:
     char kind = 'm';
     std::string path;  // the picture or model the figure shows; empty for a numbered model
     int32_t model_number = 0;
+    // A floor object's figure: drawn before the figures standing at the same depth.
+    bool lies_on_floor = false;
     // Called with 0 before and 1 after the figure draws itself.
     std::function<bool(int32_t phase)> draw_hook;
 

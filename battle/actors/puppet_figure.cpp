@@ -44,6 +44,7 @@ void puppet_figure_t::apply() {
     p.horizontal_scale = horizontal;
     p.vertical_scale = vertical;
     p.ground_height = floor_clip;
+    p.on_floor = lies_on_floor;
     p.part().facing = facing;
     p.set_front_offset(camera_pull, std::numeric_limits<float>::quiet_NaN());
     if (!shadow_made_ && shadow_size > 0.0f) {

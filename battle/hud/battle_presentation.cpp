@@ -225,6 +225,7 @@ std::shared_ptr<unit_actor_init_t> make_unit_actor_init(const battle::actor_desc
     init->unit = d.unit_id;
     init->record_key = d.appearance;
     init->marker_kind = d.actor_kind;
+    init->lies_on_floor = d.lies_on_floor;
     // The record word is the unit's width in cells; placement reads a word below 1 as 1.
     init->cells = std::max(1, d.record_word);
     // The shadow value is the round shadow's darkness in percent: the puppet draws one layer

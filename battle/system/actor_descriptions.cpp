@@ -83,6 +83,7 @@ actor_description_t describe_lower_actor(const battle_system_t& system, const un
     d.cell = object.cell();
     d.direction = 4;
     d.enemy_flag = 1;
+    d.lies_on_floor = true;
     return d;
 }
 

@@ -52,6 +52,7 @@ struct actor_description_t {
     int32_t direction = 0;
     uint8_t record_flag = 0;
     uint8_t enemy_flag = 0;
+    bool lies_on_floor = false;  // a floor object: drawn beneath the figures on its cell
 };
 
 // A companion's cockpit panel.

@@ -217,9 +217,22 @@ int32_t C2DPlane::WriteVertices(void* destination) {
 CBBAfter::CBBAfter(const BillboardDesc& desc, int32_t layer_, double life_)
     : CBillboard(life_, desc, layer_), after_life(life_) {}
 
+namespace {
+
+// Whole intervals in a time summed frame by frame: a quotient within rounding of a
+// whole number counts as that number, so that 0.1 s stepped by 0.05 s crosses at
+// every second step although neither is exact in binary.
+double WholeIntervals(double time, double interval) {
+    const double q = time / interval;
+    const double nearest = std::round(q);
+    return std::fabs(q - nearest) <= 1e-9 * std::max(1.0, std::fabs(nearest)) ? nearest : std::floor(q);
+}
+
+}  // namespace
+
 bool CBBAfter::Update(double dt) {
     if (!CBillboard::Update(dt)) return false;
-    if (interval != 0 && std::floor((time - dt) / interval) != std::floor(time / interval))
+    if (interval != 0 && WholeIntervals(time - dt, interval) != WholeIntervals(time, interval))
         return SpawnAfterImage();
     return true;
 }

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -216,17 +217,36 @@ bool ParseLine(const std::string& line, NamedValue& entry) {
     return true;
 }
 
-// Loads a key's values; false when its file is missing or unreadable.
-bool LoadKey(const std::string& file, Values& values) {
+// What a key's file holds: its values, and the lines that could not be read, which
+// a rewrite keeps as they were (a failed read never costs a setting for good).
+struct KeyContent {
+    Values values;
+    std::vector<std::string> damaged;
+};
+
+enum class load_t { read, missing, unreadable };
+
+// Loads a key's values; `missing` when there is no file, `unreadable` when there
+// is one that cannot be read (which must not be written over).
+load_t LoadKey(const std::string& file, KeyContent& key) {
+    Values& values = key.values;
     values.clear();
+    key.damaged.clear();
     FILE* in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr) return false;
+    if (in == nullptr) {
+        if (errno == ENOENT || errno == ENOTDIR) return load_t::missing;
+        DebugOutput(("registry: cannot read " + file + ": " + std::strerror(errno) + "\n").c_str());
+        return load_t::unreadable;
+    }
     std::string content;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) content.append(buffer, n);
     const bool ok = !std::ferror(in);
     std::fclose(in);
-    if (!ok) return false;
+    if (!ok) {
+        DebugOutput(("registry: cannot read " + file + "\n").c_str());
+        return load_t::unreadable;
+    }
 
     size_t start = 0;
     while (start < content.size()) {
@@ -239,6 +259,7 @@ bool LoadKey(const std::string& file, Values& values) {
         NamedValue entry;
         if (!ParseLine(line, entry)) {
             DebugOutput(("registry: skipped a damaged line in " + file + "\n").c_str());
+            key.damaged.push_back(std::move(line));
             continue;
         }
         // A name given twice keeps its last value.
@@ -247,7 +268,7 @@ bool LoadKey(const std::string& file, Values& values) {
         else
             values.push_back(std::move(entry));
     }
-    return true;
+    return load_t::read;
 }
 
 bool WriteAllTo(int fd, const std::string& text) {
@@ -263,9 +284,10 @@ bool WriteAllTo(int fd, const std::string& text) {
 
 // Replaces the key's file with `values`: a temporary file in the same folder is
 // written and synced, then renamed over it, so a crash leaves the old or the new file.
-bool SaveKey(const std::string& file, const Values& values) {
+bool SaveKey(const std::string& file, const KeyContent& key) {
     std::string text = kHeader;
-    for (const auto& entry : values) text += FormatLine(entry);
+    for (const auto& entry : key.values) text += FormatLine(entry);
+    for (const auto& line : key.damaged) text += line + "\r\n";
 
     const std::string folder = file.substr(0, file.find_last_of('/') + 1);
     if (!CreateFolders(folder)) return false;
@@ -395,10 +417,10 @@ std::optional<RegistryValue> RegistryQueryValue(const std::string& key_path, con
     const std::string file = RegistryKeyFile(key_path);
     if (file.empty()) return std::nullopt;
     std::lock_guard lock(g_registry_mutex);
-    Values values;
-    if (!LoadKey(file, values)) return std::nullopt;
-    auto it = FindValue(values, name);
-    if (it == values.end()) return std::nullopt;
+    KeyContent key;
+    if (LoadKey(file, key) != load_t::read) return std::nullopt;
+    auto it = FindValue(key.values, name);
+    if (it == key.values.end()) return std::nullopt;
     return std::move(it->value);
 }
 
@@ -410,13 +432,13 @@ bool RegistrySetValue(const std::string& key_path, const std::string& name, uint
     RegistryValue value{type, std::vector<uint8_t>(bytes, bytes + size)};
 
     std::lock_guard lock(g_registry_mutex);
-    Values values;
-    LoadKey(file, values);  // a missing key starts empty
-    if (auto it = FindValue(values, name); it != values.end())
+    KeyContent key;
+    if (LoadKey(file, key) == load_t::unreadable) return false;  // a missing key starts empty
+    if (auto it = FindValue(key.values, name); it != key.values.end())
         it->value = std::move(value);  // the name keeps its first spelling, as in the registry
     else
-        values.push_back({name, std::move(value)});
-    return SaveKey(file, values);
+        key.values.push_back({name, std::move(value)});
+    return SaveKey(file, key);
 }
 
 bool RegistryDeleteValue(const std::string& key_path, const std::string& name, bool* existed) {
@@ -424,13 +446,15 @@ bool RegistryDeleteValue(const std::string& key_path, const std::string& name, b
     const std::string file = RegistryKeyFile(key_path);
     if (file.empty()) return false;
     std::lock_guard lock(g_registry_mutex);
-    Values values;
-    if (!LoadKey(file, values)) return true;  // no key, so no value
-    auto it = FindValue(values, name);
-    if (it == values.end()) return true;
-    values.erase(it);
+    KeyContent key;
+    const load_t loaded = LoadKey(file, key);
+    if (loaded == load_t::missing) return true;  // no key, so no value
+    if (loaded == load_t::unreadable) return false;
+    auto it = FindValue(key.values, name);
+    if (it == key.values.end()) return true;
+    key.values.erase(it);
     if (existed) *existed = true;
-    return SaveKey(file, values);
+    return SaveKey(file, key);
 }
 
 }  // namespace platform::os

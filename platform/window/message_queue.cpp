@@ -20,6 +20,9 @@ namespace platform::window {
 
 namespace {
 
+// Main thread only, like the translation of native events.
+bool g_session_ending = false;
+
 using Clock = std::chrono::steady_clock;
 
 struct Timer {
@@ -230,6 +233,7 @@ void Translate(const SDL_Event& e) {
         case SDL_QUIT:
             // The session asks the program to end (a signal, logging out): every
             // top-level window is asked to close, as its close box would.
+            g_session_ending = true;
             for (Window* w : detail::TopLevelWindows()) Push(w, kWmClose, 0, 0);
             break;
         default:
@@ -385,7 +389,12 @@ void RemoveKeyboardMessages(Window* window) {
     });
 }
 
+bool SessionEnding() {
+    return g_session_ending;
+}
+
 void ResetMessageQueue() {
+    g_session_ending = false;
     Reports().pending.clear();
     Queue& q = TheQueue();
     {

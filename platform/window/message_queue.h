@@ -52,6 +52,9 @@ bool TakeRawMouseReport(intptr_t handle, input::raw_mouse_report_t* report);
 void RemoveKeyboardMessages(Window* window);
 // Forgets every queued message, timer and the quit request (tests, restarts).
 void ResetMessageQueue();
+// True once the session asked the program to end (a signal, logging out): the
+// close messages it sends then are not questions to the user.
+bool SessionEnding();
 
 // ---- timers --------------------------------------------------------------------------------------------
 using TimerProc = void (*)(Window* window, uint32_t message, uintptr_t id, uint32_t time_ms);

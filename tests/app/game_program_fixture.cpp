@@ -20,4 +20,25 @@ platform::d3d::ArgbImage LoadPng(const std::string& path) {
     return image;
 }
 
+pid_t SpawnProgram(const std::map<std::string, std::string>& env, const std::string& err) {
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        const std::string var = *e;
+        if (!env.count(var.substr(0, var.find('=')))) vars.push_back(var);
+    }
+    for (const auto& [name, value] : env)
+        if (!value.empty()) vars.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char* argv[] = {const_cast<char*>(QUENLOW_GAME_PROGRAM), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, QUENLOW_GAME_PROGRAM, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
 }  // namespace game_program_test

@@ -29,6 +29,11 @@ namespace game_program_test {
 // A picture the game wrote, as ARGB; empty when it cannot be read.
 platform::d3d::ArgbImage LoadPng(const std::string& path);
 
+// Starts the game's program with this process's environment changed by `env` (an
+// empty value removes the variable), its stderr written to the file `err`; -1 when
+// it cannot start.
+pid_t SpawnProgram(const std::map<std::string, std::string>& env, const std::string& err);
+
 using namespace std::chrono_literals;
 
 constexpr const char* kMainKey = "Software\\HalvessaWorks\\ostralim_20_trial\\main";
@@ -58,23 +63,8 @@ protected:
             setenv("QUENLOW_CLOSE_AFTER_FRAMES", std::to_string(close_after_frames).c_str(), 1);
         else
             unsetenv("QUENLOW_CLOSE_AFTER_FRAMES");
-        std::vector<std::string> vars;
-        for (char** e = environ; *e; ++e) {
-            const std::string var = *e;
-            if (!env.count(var.substr(0, var.find('=')))) vars.push_back(var);
-        }
-        for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string err = sandbox_.root() + "stderr.txt";
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        char* argv[] = {const_cast<char*>(QUENLOW_GAME_PROGRAM), nullptr};
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, QUENLOW_GAME_PROGRAM, &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = SpawnProgram(env, sandbox_.root() + "stderr.txt");
+        EXPECT_GT(pid, 0);
         running_.push_back(pid);
         return pid;
     }

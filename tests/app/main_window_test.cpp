@@ -12,12 +12,14 @@
 #include "app/settings.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
+#include "app/ui_text.h"
 #include "app/version_info.h"
 #include "app/window_placement.h"
 #include "battle/system/battle_options.h"
 #include "engine/process.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "olib/module_info.h"
 #include "olib/registry_settings.h"
 #include "platform/os/debug_output.h"
 #include "platform/window/dialogs.h"
@@ -26,6 +28,7 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "scenario/scene_services.h"
+#include "system/system_services.h"
 #include "tests/app/posted_messages.h"
 #include "tests/support/sandbox.h"
 
@@ -184,7 +187,29 @@ TEST_F(MainWindowTest, AQuestionEndsTheProgramOnlyForItsQuitAnswer) {
 }
 
 TEST_F(MainWindowTest, CloseAsksToQuitAndQuittingDestroysTheWindowAndEndsTheLoop) {
+    // No keeps the game; the question is asked once, paused in dialog mode.
+    int asked = 0;
+    int answer = pw::kIdNo;
+    pw::SetDialogAnswerHook([&](const pw::DialogRequest& r) {
+        ++asked;
+        EXPECT_EQ(r.text, "本当に終了してもよろしいですか？");
+        EXPECT_EQ(r.caption, Utf8FromAnsi(GetFileDescription()));
+        EXPECT_EQ(g_shell.dialogMode, 1);
+        EXPECT_TRUE(quenlow::system::IsQuitConfirmationOpen());
+        // A second close while the question is open asks nothing more.
+        Send(pw::kWmClose);
+        return answer;
+    });
     Send(pw::kWmClose);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(quenlow::system::IsQuitConfirmationOpen());
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_TRUE(pw::IsWindow(window_));
+    EXPECT_EQ(g_shell.dialogMode, 0);
+
+    answer = pw::kIdYes;
+    Send(pw::kWmClose);
+    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(pw::IsWindow(window_));  // never destroyed by the close itself
     EXPECT_FALSE(g_shell.closing);
     auto messages = Drain();
@@ -197,6 +222,45 @@ TEST_F(MainWindowTest, CloseAsksToQuitAndQuittingDestroysTheWindowAndEndsTheLoop
     pw::Message m;
     ASSERT_EQ(pw::GetMessage(&m), 0);
     EXPECT_EQ(m.message, pw::kWmQuit);
+}
+
+// A run that closes its own window (a frame count, a replay's end) quits without a
+// question; so does a close the ending session sends.
+TEST_F(MainWindowTest, ACloseNobodyCanAnswerQuitsWithoutAsking) {
+    pw::SetDialogAnswerHook([](const pw::DialogRequest& r) {
+        ADD_FAILURE() << "asked " << r.text;
+        return pw::kIdNo;
+    });
+    g_close_without_asking = true;
+    Send(pw::kWmClose);
+    g_close_without_asking = false;
+    const auto messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, kMsgQuitNow);
+}
+
+// The notice after a run that did not end cleanly shows the game's document, or a
+// line of its own when the document is missing or blank; it is never a bare box.
+TEST_F(MainWindowTest, ThePreviousRunNoticeSaysWhatHappened) {
+    std::string shown;
+    pw::SetDialogAnswerHook([&](const pw::DialogRequest& r) {
+        EXPECT_EQ(r.resource, 116);
+        shown = r.text;
+        return 2;
+    });
+    const struct {
+        const char* document;  // nullptr: no document
+        const char* text;
+    } cases[] = {
+        {nullptr, "前回のゲームは正常に終了しませんでした。"},
+        {"\r\n ", "前回のゲームは正常に終了しませんでした。"},
+        {"\x83\x51\x81\x5b\x83\x80\r\nA", "ゲーム\r\nA"},
+    };
+    for (const auto& c : cases) {
+        if (c.document) sandbox_.WriteFile("program/doc/emergency.txt", c.document);
+        EXPECT_EQ(ShowPreviousRunNotice(), 2);
+        EXPECT_EQ(shown, c.text);
+    }
 }
 
 TEST_F(MainWindowTest, TheClickThatActivatesTheWindowDoesNotReachTheGame) {

@@ -75,6 +75,7 @@ TEST_F(BattlePresentation, ActorsAreMadeFoundAndErased) {
     trap.unit_id = 41;
     trap.shown = 1;  // a trap that may be hidden
     trap.cell = {1, 1};
+    trap.lies_on_floor = true;
     presentation->add_actor(Boss(), 0);
     presentation->add_actor(trap, 2);
     auto boss = view->implement->find_actor(40);
@@ -84,6 +85,9 @@ TEST_F(BattlePresentation, ActorsAreMadeFoundAndErased) {
     EXPECT_EQ(boss->last_cell.x, 4);
     EXPECT_EQ(boss->last_cell.z, 6);
     ASSERT_NE(view->implement->find_actor(41), nullptr);
+    // What lies on the floor is drawn beneath the figures on its cell.
+    EXPECT_TRUE(view->implement->find_actor(41)->figure->lies_on_floor);
+    EXPECT_FALSE(boss->figure->lies_on_floor);
 
     // A hidden trap stays hidden; a unit cannot be hidden that way.
     presentation->set_actor_visible(41, false);

@@ -459,6 +459,9 @@ TEST_F(PopulationTest, FloorObjectsAndItemsEnterTheFloorWithTheirActors) {
     ASSERT_TRUE(lying);
     EXPECT_NE(lying->item.flags & (data::kItemIdentified | data::kItemUnidentified), 0u);
     EXPECT_EQ(recorder->actors.back().actor_kind, 2);
+    // Both lie on the floor: their figures go beneath those standing on their cells.
+    ASSERT_EQ(recorder->actors.size(), 2u);
+    for (const auto& d : recorder->actors) EXPECT_TRUE(d.lies_on_floor) << d.actor_kind;
     // Stolen equipment is rolled for the floor with the acquisition generator.
     Xorshift::xorshift_t<64> acquire = bs->state.rng_acquire;
     acquire();
@@ -652,6 +655,7 @@ TEST_F(PopulationTest, ActorKindsFollowTheObjectsSideAndSize) {
         auto unit = bt::unit::create_enemy(*bs, UnitInfo(c.race), {1, 1}, 4, c.flags, 1);
         unit->flags = c.flags;
         EXPECT_EQ(bt::unit_actor_kind(*unit), c.kind) << c.what;
+        EXPECT_FALSE(bt::describe_unit_actor(*bs, *unit).lies_on_floor) << c.what;
     }
     const info::unitinf_t* trap = UnitInfo(kTrap);
     EXPECT_EQ(bt::lower_actor_kind(trap), 1);

@@ -224,6 +224,33 @@ TEST_F(VariantTest, AfterImagesStayWhereTheyWereLeft) {
     EXPECT_EQ(after.size(), 5u);
 }
 
+// Times summed in binary: 0.1 s stepped by 0.05 s still leaves an after-image at
+// every second step, and a short interval one at each step that crosses it.
+TEST_F(VariantTest, AfterImagesFollowTheIntervalOnASummedClock) {
+    const struct {
+        double interval, step;
+        int frames_per_image;
+    } cases[] = {{0.1, 0.05, 2}, {0.1, 0.025, 4}, {0.2, 0.1, 2}, {0.033, 1.0 / 60.0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        auto parent = std::make_shared<CBBAfter>(Desc(0, 0, 0, 0.1f, 0.1f), 0, 100.0);
+        parent->interval = c.interval;
+        parent->after_life = 10.0;
+        CVertexMgr::AddPrimitive(parent);
+        CEffect::UpdateAll(0);
+        for (int frame = 1; frame <= 60; ++frame) {
+            CEffect::UpdateAll(c.step);
+            const int images = c.frames_per_image ? frame / c.frames_per_image
+                                                  : static_cast<int>(frame * c.step / c.interval + 1e-9);
+            ASSERT_EQ(CVertexMgr::ForLayer(0)->held(), 1u + static_cast<size_t>(images)) << frame;
+        }
+        parent->life = 0;  // the case ends with its parent and its images
+        CEffect::UpdateAll(20);
+        const CVertexMgr* layer = CVertexMgr::ForLayer(0);  // an empty batcher may go
+        ASSERT_TRUE(layer == nullptr || layer->held() == 0u);
+    }
+}
+
 TEST_F(VariantTest, SpritesShowThePartOfTheCurrentCell) {
     SpriteSheet sheet;  // 2 × 2 cells, 4 frames over one second
     sheet.cell_width = sheet.cell_height = 0.5f;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,11 +144,29 @@ TEST_F(RegistryTest, DamagedLinesAreSkipped) {
          {"NoEnd", "BadHex", "TooLong", "BadEscape", "Trailing", "Comma", "Wide", "Unknown", "Cut"})
         EXPECT_FALSE(RegistryQueryValue(kKey, bad)) << bad;
 
-    // A change rewrites the file with the values that could be read.
+    // A change rewrites the file with the values that could be read, and keeps the
+    // lines that could not as they were: a failed read loses no setting for good.
     ASSERT_TRUE(Set(kKey, "New", kRegDword, {7, 0, 0, 0}));
     EXPECT_TRUE(RegistryQueryValue(kKey, "Good").has_value());
     EXPECT_TRUE(RegistryQueryValue(kKey, "Text").has_value());
-    EXPECT_EQ(sandbox_.ReadFile(kKeyFile).find("garbage"), std::string::npos);
+    EXPECT_TRUE(RegistryQueryValue(kKey, "New").has_value());
+    const std::string rewritten = sandbox_.ReadFile(kKeyFile);
+    for (const char* kept : {"\r\ngarbage\r\n", "\"BadHex\"=dword:0000000g\r\n", "\"Cut\"=hex(3\r\n"})
+        EXPECT_NE(rewritten.find(kept), std::string::npos) << kept;
+}
+
+// A key whose file is there but cannot be read (here a link that leads nowhere but
+// to itself) is never written over.
+TEST_F(RegistryTest, AnUnreadableKeyIsNotOverwritten) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(sandbox_.root()) / kKeyFile;
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(file.filename(), file);
+    EXPECT_FALSE(Set(kKey, "New", kRegDword, {7, 0, 0, 0}));
+    bool existed = false;
+    EXPECT_FALSE(RegistryDeleteValue(kKey, "New", &existed));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_FALSE(RegistryQueryValue(kKey, "New").has_value());
 }
 
 TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/has_3d.h"
 #include "graphics/render_scopes.h"
@@ -308,6 +309,47 @@ TEST_F(PuppetDrawTest, ColoursAlphaPullAndShadowOpacity) {
     b->get_override(&alt);
     EXPECT_NEAR(alt.position.z, eye.z + 3, 1e-4);  // 6 units of pull cannot go below 3
     EXPECT_GT(scene->list.size(), 1u);
+}
+
+}  // namespace
+}  // namespace puppet_test
+
+namespace puppet_test {
+namespace {
+
+// A node that notes when it is drawn.
+class OrderNode : public quenlow::render::node_t {
+public:
+    OrderNode(char name, float depth, bool floor, std::string* drawn) : name_(name), drawn_(drawn) {
+        depth_key = depth;
+        on_floor = floor;
+    }
+    void draw(const quenlow::render::draw_context_t&) override { *drawn_ += name_; }
+    void draw_pass(const quenlow::render::pass_t&) override {}
+
+private:
+    char name_;
+    std::string* drawn_;
+};
+
+// Farthest first; what lies on the floor goes beneath a figure at its depth, whichever
+// joined the list first, but not beneath a figure a cell farther away.
+TEST(RenderListTest, FloorNodesDrawBeneathTheFiguresAtTheirDepth) {
+    std::string drawn;
+    quenlow::render::list_t list;
+    const auto heroine = std::make_shared<OrderNode>('H', 0.98f, false, &drawn);
+    const auto stone = std::make_shared<OrderNode>('s', 0.98f, true, &drawn);
+    const auto far_figure = std::make_shared<OrderNode>('F', 0.99f, false, &drawn);
+    const auto near_item = std::make_shared<OrderNode>('i', 0.97f, true, &drawn);
+    for (const auto& n : {heroine, near_item, stone, far_figure}) list.add(n);
+    list.draw({});
+    EXPECT_EQ(drawn, "FsHi");
+    // The depths as a projection gives them, a rounding step apart.
+    drawn.clear();
+    stone->depth_key = std::nextafter(0.98f, 0.0f);
+    list.count_resort();
+    list.draw({});
+    EXPECT_EQ(drawn, "FsHi");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/data/data_fixture.h"
 #include "tests/graphics/sprite_file.h"
 #include "tools/datamake/document_source.h"
+#include "tools/datamake/source_text.h"
 #include "tools/datamake/sprite_source.h"
 #include "tools/datamake/table_source.h"
 
@@ -161,6 +162,17 @@ TEST_F(DatamakeTest, BadDocumentSourcesAreRejected) {
 
 // Sprite sources give the bytes of the layout the sprite loader's own tests are
 // written in, and bad ones are refused.
+// Text documents become Shift-JIS with CR LF breaks; a character Shift-JIS lacks is refused.
+TEST_F(DatamakeTest, TextDocumentsBecomeShiftJisWithCrLf) {
+    EXPECT_EQ(datamake::to_game_document("ゲーム\nA\r\nB"),
+              std::optional<std::string>("\x83\x51\x81\x5b\x83\x80\r\nA\r\nB"));
+    EXPECT_EQ(datamake::to_game_document("caf\xc3\xa9"), std::nullopt);
+    std::ifstream in(fs::path(QUENLOW_GAME_DATA_SOURCES) / "texts" / "emergency.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(datamake::to_game_document(text.str()).has_value());
+}
+
 TEST_F(DatamakeTest, SpriteSourcesGiveTheSpriteLayout) {
     const datamake::sprite_build_t sprite = datamake::build_sprite(R"({
         "textures": [{"name": "ch001.png"}, {"name": "glow.png", "blend": 2}],

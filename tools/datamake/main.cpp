@@ -2,8 +2,9 @@
 // its readable sources. Every "<name>.csv" under the source's "tables" folder becomes
 // the record file "data/<name>.dat", every "<name>.json" under "documents" the tagged
 // document "data/<name>.dat", and every "<path>.json" below "sprites" the sprite file
-// "sprite/<path>.spr". A rejected source is named on stderr and the tool ends with
-// status 1, leaving no half-written file behind.
+// "sprite/<path>.spr", and every "<name>.txt" under "texts" the document
+// "doc/<name>.txt" (Shift-JIS, CR LF). A rejected source is named on stderr and the
+// tool ends with status 1, leaving no half-written file behind.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,7 @@
 
 #include "data/fld_writer.h"
 #include "tools/datamake/document_source.h"
+#include "tools/datamake/source_text.h"
 #include "tools/datamake/sprite_source.h"
 #include "tools/datamake/table_source.h"
 
@@ -57,6 +59,17 @@ bool build_sprite(const fs::path& source, const fs::path& target) {
     fs::create_directories(target.parent_path(), ec);
     if (ec || !write_file(target, sprite.bytes.data(), sprite.bytes.size()))
         return fail(target, "cannot write");
+    return true;
+}
+
+bool build_text(const fs::path& source, const fs::path& target) {
+    std::string text;
+    if (!read_text(source, text)) return fail(source, "cannot read");
+    const std::optional<std::string> game_text = datamake::to_game_document(text);
+    if (!game_text) return fail(source, "a character has no Shift-JIS form");
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec || !write_file(target, game_text->data(), game_text->size())) return fail(target, "cannot write");
     return true;
 }
 
@@ -112,6 +125,13 @@ int main(int argc, char** argv) {
             fs::path relative = fs::relative(entry.path(), sprites);
             relative.replace_extension(".spr");
             ok = build_sprite(entry.path(), game_dir / "sprite" / relative) && ok;
+        }
+    }
+    const fs::path texts = source_dir / "texts";
+    if (fs::is_directory(texts)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(texts)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".txt")
+                ok = build_text(entry.path(), game_dir / "doc" / entry.path().filename()) && ok;
         }
     }
     return ok ? 0 : 1;

@@ -16,4 +16,15 @@ std::optional<std::string> to_game_text(const std::string& utf8) {
     return narrow;
 }
 
+std::optional<std::string> to_game_document(const std::string& utf8) {
+    std::string lines;
+    lines.reserve(utf8.size() + utf8.size() / 16);
+    for (const char c : utf8) {
+        if (c == '\r') continue;
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    return to_game_text(lines);
+}
+
 }  // namespace quenlow::datamake

@@ -1,0 +1,290 @@
+// The game's program on damaged copies of the sample game folder: one file of the
+// folder at a time is made empty, cut in half or replaced by random bytes of the
+// same size. No run may crash, trip a sanitizer or hang; a run that cannot go on
+// ends with status 1 and a line on stderr naming the file. The three damages of a
+// file run side by side, each in a sandbox of its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/game_program_fixture.h"
+#include "tests/support/pak_writer.h"
+#include "tests/support/sandbox.h"
+
+namespace damaged_files_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Enough frames to start, run the start-up script and set the first floor up.
+constexpr int kFrames = 100;
+// A run that takes longer hangs (sanitized, on a loaded machine a run takes seconds).
+constexpr auto kTimeLimit = 300s;
+// What a sanitizer finding exits with, apart from the game's own statuses.
+constexpr int kSanitizerExit = 86;
+constexpr const char* kLog = "documents/HalvessaWorks/ostralim_20_trial/ostralim_20.log";
+// The archive the "archive" case builds: it holds the dungeon script in place of the loose file.
+constexpr const char* kArchive = "data.pak";
+constexpr const char* kArchivedScript = "script/dungeon.lua";
+
+enum class damage_t { empty, half, random };
+
+const char* DamageName(damage_t d) {
+    return d == damage_t::empty ? "empty" : d == damage_t::half ? "half" : "random";
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Random bytes from a fixed seed per file, so that a finding replays.
+std::string Damaged(const std::string& bytes, damage_t damage, const std::string& seed_text) {
+    switch (damage) {
+        case damage_t::empty:
+            return {};
+        case damage_t::half:
+            return bytes.substr(0, bytes.size() / 2);
+        case damage_t::random: {
+            uint32_t x = 2166136261u;
+            for (const char c : seed_text) x = (x ^ static_cast<uint8_t>(c)) * 16777619u;
+            std::string out(bytes.size(), '\0');
+            for (char& c : out) {
+                x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                c = static_cast<char>(x >> 24);
+            }
+            return out;
+        }
+    }
+    return {};
+}
+
+// One run of the program and what it left.
+struct run_t {
+    std::string file;  // the damaged file, below the game folder
+    damage_t damage = damage_t::empty;
+    std::optional<int> status;  // nullopt: it hung and was killed
+    std::string err;            // its stderr
+    std::string log;            // its log file
+};
+
+// A file of the sample game and the word a line about it must hold.
+struct case_t {
+    const char* file;
+    const char* named;
+};
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Lines of a text that hold a word (ASCII case ignored).
+std::vector<std::string> LinesNaming(const std::string& text, const std::string& word) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (Lower(line).find(Lower(word)) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// The folder a run plays in: the sample game (its files linked, the damaged one a
+// file of its own) and the run's documents, settings and temporary folders.
+class RunFolder {
+public:
+    RunFolder(const std::string& root, const case_t& c, damage_t damage) : root_(root), damage_(damage) {
+        const fs::path program = root_ / "program";
+        fs::create_directories(root_);
+        const fs::path sample = QUENLOW_SAMPLE_GAME;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sample)) {
+            const fs::path to = program / fs::relative(entry.path(), sample);
+            if (entry.is_directory())
+                fs::create_directories(to);
+            else
+                fs::create_symlink(entry.path(), to);
+        }
+        for (const char* sub : {"documents", "config", "temp"}) fs::create_directories(root_ / sub);
+        const fs::path target = program / c.file;
+        std::string bytes;
+        if (std::string(c.file) == kArchive) {
+            // The archive stands in for a loose file, so that the game must read it.
+            const fs::path loose = program / kArchivedScript;
+            const std::string script = ReadBytes(loose);
+            fs::remove(loose);
+            testing_support::PakWriter().File("script\\dungeon.lua", script).WriteTo(target.string());
+            bytes = ReadBytes(target);
+        } else {
+            bytes = ReadBytes(target);
+        }
+        fs::remove(target);
+        WriteBytes(target, Damaged(bytes, damage, c.file));
+    }
+
+    // Starts the program; its stderr goes to "stderr.txt".
+    pid_t Start() const {
+        const std::map<std::string, std::string> env = {
+            {"QUENLOW_PROGRAM_DIR", (root_ / "program").string()},
+            {"XDG_DATA_HOME", (root_ / "documents").string()},
+            {"XDG_CONFIG_HOME", (root_ / "config").string()},
+            {"TMPDIR", (root_ / "temp").string()},
+            {"SDL_VIDEODRIVER", "offscreen"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"QUENLOW_CLOSE_AFTER_FRAMES", std::to_string(kFrames)},
+            {"QUENLOW_UNCAPPED_FRAMES", "1"},
+            {"ASAN_OPTIONS", Options("ASAN_OPTIONS")},
+            {"UBSAN_OPTIONS", Options("UBSAN_OPTIONS")},
+            {"QUENLOW_REPLAY", ""},
+            {"QUENLOW_DIALOGS_WAIT", ""},
+        };
+        return game_program_test::SpawnProgram(env, (root_ / "stderr.txt").string());
+    }
+
+    run_t Result(const case_t& c, std::optional<int> status) const {
+        return {c.file, damage_, status, ReadBytes(root_ / "stderr.txt"), ReadBytes(root_ / kLog)};
+    }
+
+private:
+    // The sanitizers' options of the test run, with a status of their own.
+    static std::string Options(const char* name) {
+        const char* given = std::getenv(name);
+        std::string options = given ? given : "";
+        if (!options.empty()) options += ':';
+        return options + "exitcode=" + std::to_string(kSanitizerExit);
+    }
+
+    fs::path root_;
+    damage_t damage_;
+};
+
+// Runs the three damages of a file side by side.
+std::vector<run_t> RunDamaged(const testing_support::Sandbox& sandbox, const case_t& c) {
+    std::vector<RunFolder> folders;
+    std::vector<pid_t> pids;
+    for (const damage_t d : {damage_t::empty, damage_t::half, damage_t::random}) {
+        folders.emplace_back(sandbox.root() + DamageName(d), c, d);
+        pids.push_back(folders.back().Start());
+    }
+    std::vector<std::optional<int>> statuses(pids.size());
+    std::vector<bool> done(pids.size());
+    for (size_t i = 0; i < pids.size(); ++i) done[i] = pids[i] <= 0;
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    while (!std::all_of(done.begin(), done.end(), [](bool d) { return d; })) {
+        const bool late = std::chrono::steady_clock::now() > deadline;
+        for (size_t i = 0; i < pids.size(); ++i) {
+            if (done[i]) continue;
+            int status = 0;
+            if (late) {
+                kill(pids[i], SIGKILL);
+                waitpid(pids[i], &status, 0);
+                done[i] = true;
+                continue;
+            }
+            if (waitpid(pids[i], &status, WNOHANG) != pids[i]) continue;
+            statuses[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            done[i] = true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    std::vector<run_t> runs;
+    for (size_t i = 0; i < folders.size(); ++i) runs.push_back(folders[i].Result(c, statuses[i]));
+    return runs;
+}
+
+// Every file of the list. Each data table (record files and documents), a picture,
+// a sound, a mesh, a sprite, the start-up script and an archive.
+const case_t kCases[] = {
+    {"data/btActor.dat", "btActor"},
+    {"data/btChCode.dat", "btChCode"},
+    {"data/btCondition.dat", "btCondition"},
+    {"data/btDeviltry.dat", "btDeviltry"},
+    {"data/btDifficulty.dat", "btDifficulty"},
+    {"data/btDropped.dat", "btDropped"},
+    {"data/btEffect.dat", "btEffect"},
+    {"data/btField.dat", "btField"},
+    {"data/btFloor.dat", "btFloor"},
+    {"data/btGrow.dat", "btGrow"},
+    {"data/btImage.dat", "btImage"},
+    {"data/btLevel.dat", "btLevel"},
+    {"data/btMaster.dat", "btMaster"},
+    {"data/btPassive.dat", "btPassive"},
+    {"data/btRoom.dat", "btRoom"},
+    {"data/btSkill.dat", "btSkill"},
+    {"data/btUnit.dat", "btUnit"},
+    {"data/btVoice.dat", "btVoice"},
+    {"data/btConfig.dat", "btConfig"},
+    {"data/btMotion.dat", "btMotion"},
+    {"data/btPuppet.dat", "btPuppet"},
+    {"data/btRange.dat", "btRange"},
+    {"data/btText.dat", "btText"},
+    {"data/mainCursor.dat", "mainCursor"},
+    {"data/mainFrame.dat", "mainFrame"},
+    {"bmp/battle/hud.png", "hud"},
+    {"sound/se001.wav", "se001"},
+    {"mesh/map/cave/cave_05a.x", "cave_05a"},
+    {"sprite/UNIT/CH001.spr", "CH001"},
+    {"script/trial.lua", "trial"},
+    {kArchive, kArchive},
+};
+
+void PrintTo(const case_t& c, std::ostream* out) {
+    *out << c.file;
+}
+
+// Where a check of every run goes: the finding's file, damage and what it left.
+void CheckRun(const case_t& c, const run_t& run) {
+    SCOPED_TRACE(std::string(c.file) + ", " + DamageName(run.damage));
+    ASSERT_TRUE(run.status.has_value()) << "the run hung\n" << run.err;
+    EXPECT_NE(*run.status, kSanitizerExit) << run.err;
+    EXPECT_TRUE(*run.status == 0 || *run.status == 1) << "status " << *run.status << "\n" << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("runtime error:"), std::string::npos) << run.err;
+    if (*run.status == 1) {
+        // A run that cannot go on says so on stderr and in the log.
+        EXPECT_FALSE(LinesNaming(run.err, c.named).empty()) << run.err;
+        EXPECT_FALSE(LinesNaming(run.log, c.named).empty()) << run.log;
+    }
+}
+
+class DamagedFilesTest : public ::testing::TestWithParam<case_t> {
+protected:
+    testing_support::Sandbox sandbox_;
+};
+
+TEST_P(DamagedFilesTest, NeitherCrashesNorHangsAndAnEndNamesTheFile) {
+    const case_t& c = GetParam();
+    ASSERT_TRUE(fs::exists(fs::path(QUENLOW_SAMPLE_GAME) /
+                           (c.file == std::string(kArchive) ? kArchivedScript : c.file)))
+        << c.file << " is not in the sample game";
+    for (const run_t& run : RunDamaged(sandbox_, c)) CheckRun(c, run);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<case_t>& info) {
+    std::string name = info.param.file;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleGame, DamagedFilesTest, ::testing::ValuesIn(kCases), CaseName);
+
+}  // namespace damaged_files_test
