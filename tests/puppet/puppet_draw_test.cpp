@@ -315,7 +315,7 @@ TEST_F(PuppetDrawTest, ColoursAlphaPullAndShadowOpacity) {
 }  // namespace puppet_test
 
 namespace puppet_test {
-namespace {
+namespace puppet_draw_test {
 
 // A node that notes when it is drawn.
 class OrderNode : public quenlow::render::node_t {
