@@ -42,7 +42,7 @@ TEST(PreviewArrowTest, ReachByFacingForShortAndLongSkills) {
         {1.0f, 5, 5, 4.85f, true},  {-2.0f, 5, 7, 4.85f, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size << " range " << c.range << " dir " << c.dir);
+        SCOPED_TRACE(::testing::Message() << c.size << " range " << c.range << " dir " << c.dir);
         const bt::preview_arrow_t arrow = bt::preview_arrow(Reach(1, c.range, c.size), {4, 4}, c.dir);
         EXPECT_NEAR(arrow.reach, c.reach, 1e-5f);
         EXPECT_EQ(arrow.reaches_below, c.below);
@@ -117,7 +117,7 @@ TEST_F(RangePreviewTest, ReachesBelowFollowsTheCellsAndTheSouthernArrow) {
         {{}, 0, 4, true, false, 0},   // no arrow for other actions
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.cells.size() << " cells, type " << c.action_type << " dir "
+        SCOPED_TRACE(::testing::Message() << c.cells.size() << " cells, type " << c.action_type << " dir "
                                         << c.dir << (c.show ? " shown" : ""));
         cells = c.cells;
         arrows = 0;
