@@ -63,9 +63,9 @@ local function start_floor()
   -- 0x80000001 is the exit "next").
   _BTL_AddAnyUnit(STAIRS, -2147483648, -2147483648, 0, -2147483647, 0, 0, 0)
   BTL_Initialized()
-  -- The battle ends by itself once the floor is clear or the heroine has fallen.
+  -- The battle ends by itself once the floor is clear (the win event), or once the
+  -- heroine has fallen and the player has closed the box that says so.
   _BTL_ReserveWinEvent()
-  BTL_FinishAsSoonAsPossible()
   BTL_SetVisible(true)
   print("dungeon: floor " .. _BTL_GetFloorNameEx(floor) .. ", enemies " .. BTL_GetEnemyCount())
   return _BTL_Run()

@@ -87,6 +87,18 @@ TEST_F(TurnHpTest, AddersRoundHalfToEvenAndLogEveryNonEmptyLine) {
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_EQ(logs[0]->text, "healed");
     EXPECT_EQ(logs[1]->text, "  more");
+
+    // The line tells what was healed: a heal of 14 with 2 HP missing recovers 2.
+    lines[{26, 0}] = "recovers <num> HP";
+    lines.erase({26, 1});
+    enemy->set_hp(enemy->max_hp() - 2, true);
+    pending_hp_change_t capped;
+    act::order_list_t capped_orders;
+    add_turn_heal({capped, *enemy, capped_orders, nullptr}, 14.0, 26);
+    EXPECT_EQ(capped.amounts, std::vector<int32_t>{14});
+    const auto capped_logs = OrdersOf<act::log_t>(capped_orders);
+    ASSERT_EQ(capped_logs.size(), 1u);
+    EXPECT_EQ(capped_logs[0]->text, "recovers 2 HP");
 }
 
 TEST_F(TurnHpTest, AnApplicationSetsHpOnceAndPopsEachAmountInTurn) {
