@@ -22,10 +22,16 @@ namespace act = battle::act;
 constexpr int32_t kPoison = 0x24000001;
 
 // A message whose text is fixed (fills are ignored).
+// A line as written; the number filled in replaces "<num>".
 class FixedMessage : public battle::bt_message_t {
 public:
     explicit FixedMessage(std::string text) : text_(std::move(text)) {}
-    battle::bt_message_t& fill(int32_t, const char*, const char*) override { return *this; }
+    battle::bt_message_t& fill(int32_t id, const char* value, const char*) override {
+        const size_t at = text_.find("<num>");
+        if (id == battle::kMessageNumber && value != nullptr && at != std::string::npos)
+            text_.replace(at, 5, value);
+        return *this;
+    }
     battle::bt_message_t& fill_text(int32_t, const counted_string_t&, const char*) override { return *this; }
     counted_string_t to_narrow() const override { return counted_string_t::from_std_string(text_); }
 
