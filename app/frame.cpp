@@ -272,6 +272,14 @@ double frame_pacer_t::Wait(double now, double period) {
     return next_ > now ? next_ - now : 0.0;
 }
 
+double frame_pacer_t::WaitUnlessPresentWaited(double now, double period) {
+    const double since = now - last_end_;
+    const double wait =
+        period > 0.0 && last_end_ != 0.0 && since >= 0.0 && since < period * 0.5 ? period - since : 0.0;
+    last_end_ = now + wait;
+    return wait;
+}
+
 bool PresentationIsSynchronised() {
     // Headless drivers present at once whatever the swap interval asks.
     return settings::Vsync != 0 && !pw::IsHeadless();
@@ -279,9 +287,11 @@ bool PresentationIsSynchronised() {
 
 void PaceFrame() {
     static frame_pacer_t pacer;
-    if (g_uncapped_frames || PresentationIsSynchronised()) return;
-    const double rate = pw::DisplayRefreshRate(g_main_window);
-    const double wait = pacer.Wait(GetRealTimeSeconds(), 1.0 / rate);
+    if (g_uncapped_frames) return;
+    const double period = 1.0 / pw::DisplayRefreshRate(g_main_window);
+    const double now = GetRealTimeSeconds();
+    const double wait =
+        PresentationIsSynchronised() ? pacer.WaitUnlessPresentWaited(now, period) : pacer.Wait(now, period);
     if (wait > 0.0) platform::os::SleepMilliseconds(static_cast<uint32_t>(wait * 1000.0));
 }
 

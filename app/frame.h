@@ -65,13 +65,19 @@ public:
     // Seconds to wait at `now` for a frame every `period` seconds; a frame late by
     // more than a period starts the schedule afresh.
     double Wait(double now, double period);
+    // With vsync asked for: a present that waited for the display ends a frame about
+    // a period after the last, and nothing is waited; one that came back within half
+    // a period (a display without refresh signal, such as a virtual one) leaves the
+    // rest of the period to wait.
+    double WaitUnlessPresentWaited(double now, double period);
 
 private:
     double next_ = 0.0;
+    double last_end_ = 0.0;  // when the previous synchronised frame ended
 };
 bool PresentationIsSynchronised();
 // Waits for the next refresh of the display (60 Hz headless) unless presentation
-// is synchronised or the uncapped loop was asked for.
+// waited for it already or the uncapped loop was asked for.
 void PaceFrame();
 // Frames back to back, as fast as they go (tests and benchmarks).
 extern bool g_uncapped_frames;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/console_link.h"
 #include "app/cursor.h"
@@ -12,6 +13,7 @@
 #include "app/input_link.h"
 #include "app/presentation.h"
 #include "app/press_tracking.h"
+#include "app/replay.h"
 #include "app/settings.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
@@ -118,11 +120,12 @@ void LogProductHeader() {
 }
 
 bool AskOnline() {
-    // Only a person's Yes turns the network on: unanswered, the box gives No.
+    // Only a person's Yes turns the network on: unanswered, the box gives No, and
+    // Enter presses No too, so that a hurried key press keeps the game offline.
     return pw::MessageBox(nullptr,
                           "起動時にインターネットで最新の情報を受け取ることが出来ます。\r\n"
                           "インターネットに接続するように設定しますか？",
-                          "確認", pw::kMbYesNo | pw::kMbIconInformation) == pw::kIdYes;
+                          "確認", pw::kMbYesNo | pw::kMbIconInformation | pw::kMbDefButton2) == pw::kIdYes;
 }
 
 // A start-up failure that ends the program: one line in the log and on stderr.
@@ -144,15 +147,24 @@ void ReportMemory() {
     ReportVideoMemory(d3d::kVideoMemoryTexture, "Texture Memory");
 }
 
-// Where start-up ended: run the loop, end quietly (an update being installed), or
-// end on a failure already reported.
-enum class start_result_t { run, end, fatal };
+// Where start-up ended: run the loop, end quietly (an update being installed), end
+// on a failure already reported, or end on a replay script that cannot be played.
+enum class start_result_t { run, end, fatal, replay_failed };
 
-bool ProgramFolderExists() {
-    platform::os::FindData info;
-    const std::string folder = platform::os::ProgramFolder();
-    return platform::os::GetFileInfo(folder.substr(0, folder.size() - 1), info) &&
-           (info.attributes & platform::os::kFileAttributeDirectory) != 0;
+// Why the program folder is no game folder (it is missing, or holds neither
+// archives nor a "script" folder); empty when it is one.
+std::string NoGameFolderReason() {
+    namespace os = platform::os;
+    const std::string folder = os::ProgramFolder();
+    os::FindData info;
+    if (!os::GetFileInfo(folder.substr(0, folder.size() - 1), info) ||
+        (info.attributes & os::kFileAttributeDirectory) == 0)
+        return folder + " does not exist";
+    std::vector<os::FindData> found;
+    if (os::FindFiles(folder + "*.pak", found)) return {};
+    if (os::GetFileInfo(folder + "script", info) && (info.attributes & os::kFileAttributeDirectory) != 0)
+        return {};
+    return folder + " holds no game (no archives, no script folder)";
 }
 
 // The log is made anew, empty.
@@ -167,10 +179,15 @@ start_result_t StartUp() {
     RemoveStaleSafeWriteFiles();
     system::RemoveSlotWorkFiles();
     StartLog();
+    // A replay starts once its failure can reach the new log, and before the input
+    // devices start.
+    if (!StartReplayFromEnvironment()) return start_result_t::replay_failed;
+    if (ReplayActive()) g_uncapped_frames = true;
 
-    if (!ProgramFolderExists()) {
-        ReportFatal("no game folder: " + platform::os::ProgramFolder() +
-                    " does not exist (set QUENLOW_PROGRAM_DIR to the game folder)");
+    if (const std::string reason = NoGameFolderReason(); !reason.empty()) {
+        ReportFatal(
+            "no game folder: " + reason +
+            "; set QUENLOW_PROGRAM_DIR to a game folder (./scripts/run.sh builds and uses build/game)");
         return start_result_t::fatal;
     }
     if (const char* pattern = GetDataPathA(g_data_file_table, 0, "*.pak"))
@@ -323,6 +340,8 @@ int RunGame() {
     // in particular, which start-up would recreate).
     pw::InstanceLock instance;
     if (!instance.Acquire(NativeUserPath(kInstanceLockName))) {
+        // The running copy's log gets the line appended; it is not made anew.
+        GetLogPath();
         ReportFatal("another copy of the game is running");
         return 1;
     }
@@ -374,7 +393,14 @@ int RunGame() {
     ShutDown();
     RemoveShellServices();
     pw::StopWindowing();
-    return started == start_result_t::fatal ? 1 : 0;
+    switch (started) {
+        case start_result_t::fatal:
+            return 1;
+        case start_result_t::replay_failed:
+            return 2;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace quenlow::app

@@ -3,6 +3,10 @@
 // runs of the same script that end at different frames are timed, and their
 // difference over the frames between them is the cost of a frame, so loading and
 // start-up drop out. The game runs in a sandbox of its own, headless.
+//
+// The second benchmark leaves the heroine standing in the dungeon, drawn and paced
+// to the display as in play: the CPU time per second of standing idle (1.0 would
+// be a whole core), again as the difference of a short and a long run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -36,14 +40,12 @@ std::string Script(int end) {
     return script + std::to_string(end) + " end\n";
 }
 
-// The CPU seconds (user and system) of one run, negative when it failed.
-double RunGame(testing_support::Sandbox& sandbox, int end) {
-    const std::string name = "replay" + std::to_string(end) + ".txt";
-    sandbox.WriteFile(name, Script(end));
+// The CPU seconds (user and system) of one run of the game on the sample game with
+// `own` added to the environment; negative when the run failed.
+double RunGameWith(std::vector<std::string> own) {
     // The sandbox's folders, except the program folder: the sample game's.
-    const std::vector<std::string> own = {
-        "QUENLOW_PROGRAM_DIR=" QUENLOW_SAMPLE_GAME, "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-        "QUENLOW_REPLAY=" + sandbox.root() + name, "QUENLOW_REPLAY_OUT=" + sandbox.root()};
+    own.insert(own.end(), {"QUENLOW_PROGRAM_DIR=" QUENLOW_SAMPLE_GAME, "SDL_VIDEODRIVER=offscreen",
+                           "SDL_AUDIODRIVER=dummy"});
     std::vector<std::string> vars = own;
     for (char** e = environ; *e; ++e) {
         const std::string var = *e;
@@ -68,6 +70,13 @@ double RunGame(testing_support::Sandbox& sandbox, int end) {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The CPU seconds (user and system) of one replay, negative when it failed.
+double RunGame(testing_support::Sandbox& sandbox, int end) {
+    const std::string name = "replay" + std::to_string(end) + ".txt";
+    sandbox.WriteFile(name, Script(end));
+    return RunGameWith({"QUENLOW_REPLAY=" + sandbox.root() + name, "QUENLOW_REPLAY_OUT=" + sandbox.root()});
+}
+
 void BM_ReplayBattleFrame(benchmark::State& state) {
     testing_support::Sandbox sandbox;
     for (auto _ : state) {
@@ -88,5 +97,27 @@ void BM_ReplayBattleFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReplayBattleFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Standing idle in the dungeon, drawn and paced to the display (60 Hz headless).
+void BM_IdleSecond(benchmark::State& state) {
+    testing_support::Sandbox sandbox;
+    constexpr int kShortFrames = 600, kLongFrames = 1200;  // the dungeon is shown well before the first
+    const auto run = [](int frames) {
+        return RunGameWith({"QUENLOW_CLOSE_AFTER_FRAMES=" + std::to_string(frames)});
+    };
+    for (auto _ : state) {
+        const double first = run(kShortFrames), last = run(kLongFrames);
+        if (first < 0.0 || last < 0.0) {
+            state.SkipWithError("the game did not run to its close");
+            return;
+        }
+        // The frames between the two closes are paced to 60 Hz: their seconds of play.
+        // (Wall time would carry the start-up's own variation.)
+        const double cpu_per_second = (last - first) / ((kLongFrames - kShortFrames) / 60.0);
+        state.SetIterationTime(cpu_per_second);
+        state.counters["cpu_s_per_idle_s"] = cpu_per_second;
+    }
+}
+BENCHMARK(BM_IdleSecond)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,8 +20,6 @@ int main() {
     }
     if (const char* uncapped = std::getenv("QUENLOW_UNCAPPED_FRAMES"))
         quenlow::app::g_uncapped_frames = std::strcmp(uncapped, "1") == 0;
-    if (!quenlow::app::StartReplayFromEnvironment()) return 2;
-    if (quenlow::app::ReplayActive()) quenlow::app::g_uncapped_frames = true;
     const int result = quenlow::app::RunGame();
     quenlow::app::StopReplay();
     return result;

@@ -88,10 +88,10 @@ std::pair<double, double> heal_bonus(const unit::unit_t& user, const info::skill
 void log_hp_display(logic::action_t& action, const act::subject_t& subject, const unit::unit_t& target) {
     if (!subject.hp || action.order == nullptr) return;
     const double d = subject.hp->shown_delta();
-    logic::add_show_log(
-        *action.order,
-        logic::unit_number_line(d >= 0 ? kTextHpGain : kTextHpLoss, target, float_to_i32(std::fabs(d)), "[]"),
-        kGaugeLogTiming);
+    logic::add_show_log(*action.order,
+                        logic::unit_number_line(d >= 0 ? kTextHpGain : kTextHpLoss, target,
+                                                subject.hp->logged_magnitude(), "[]"),
+                        kGaugeLogTiming);
 }
 
 }  // namespace

@@ -124,6 +124,16 @@ struct hp_ex {
         // Differences of two extreme values do not fit; they saturate.
         return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
     }
+
+    // The size of the change a log line reports: a loss as popped up, a gain as the
+    // HP actually gained (the pop-up's "at least the missing HP" would overstate a
+    // heal that reached the maximum).
+    int32_t logged_magnitude() const {
+        const int64_t shown = shown_delta();
+        if (shown <= 0) return static_cast<int32_t>(std::min<int64_t>(-shown, INT32_MAX));
+        const int64_t gained = int64_t{float_to_i32(after)} - float_to_i32(before);
+        return static_cast<int32_t>(std::clamp<int64_t>(gained, 0, INT32_MAX));
+    }
 };
 
 // One gauge (MP, TP or DP) of a unit within a use; `before` INT32_MIN: unchanged.
@@ -355,15 +365,15 @@ struct toss_t {
     // 0 lands on final_cell; 3 comes down with a sound and leaves; others leave when
     // the flight ends. Non-zero also lets the action's motion parts run.
     int32_t mode = 0;
-    bool blur = false;  // after-images, and the blurred second motion
+    bool blur = false;      // after-images, and the blurred second motion
     counted_string_t text;  // a log line at the end, may be empty
 };
 
 // Units blown away from one point onto cells around it.
 struct scatter_entry_t {
     int32_t unit_id = 0;
-    std::weak_ptr<void> owner;    // the entry waits until it has gone
-    std::shared_ptr<void> held;   // released when the entry starts
+    std::weak_ptr<void> owner;   // the entry waits until it has gone
+    std::shared_ptr<void> held;  // released when the entry starts
     stratum::cell_t cell{stratum::kUnsetCoord, stratum::kUnsetCoord};
     int32_t kind = 0;  // 1, 2 "ef093", else "sc033"; 0 and 2 keep the actor
     counted_string_t text;
@@ -436,11 +446,11 @@ struct action_t : order_t {
     // Bit 0: voice kinds 12 and 13 at the hit; bit 1: point5 may pass the motion's end,
     // and voice kinds 33 and 34 at its end.
     uint8_t presentation_flags = 0;
-    double extra_hold = 0.0;  // seconds the units stay held after the end
+    double extra_hold = 0.0;                                 // seconds the units stay held after the end
     std::map<int32_t, stratum::both_edge_t> singly_targets;  // effect 80 toward these at the hit
     bool camera_moves = true;
-    uint64_t serial = 0;         // the logic serial when the use was made
-    int32_t player_id = 0;       // the active player when the use was made
+    uint64_t serial = 0;    // the logic serial when the use was made
+    int32_t player_id = 0;  // the active player when the use was made
     stratum::both_edge_t player_area{{stratum::kUnsetCoord, stratum::kUnsetCoord},
                                      {stratum::kUnsetCoord, stratum::kUnsetCoord}};
     // The presentation's own: the number of this presentation (0 until shown).
@@ -475,7 +485,7 @@ struct show_log_t : suborder_t {
     std::string text;
     std::shared_ptr<bool> skip;
     int32_t timing = 0;
-    uint64_t logic_serial = 0;  // stamped on lines shown at once
+    uint64_t logic_serial = 0;       // stamped on lines shown at once
     std::weak_ptr<void> attachment;  // a line without text shows only while it lives
 };
 

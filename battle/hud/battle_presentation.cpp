@@ -18,6 +18,7 @@
 #include "battle/stratum/rogue_map.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
+#include "effects/basic/screen_fade.h"
 
 namespace quenlow::Interface {
 
@@ -49,6 +50,7 @@ public:
         if (battle::act::emission_services().emit_orders)
             battle::act::emission_services().emit_orders(*facade_, orders);
     }
+    void fade_in_floor(double seconds) override { CreateScreenFade(0xFF000000u, seconds, 0.0, 0.0); }
     void show_caption(const std::string& text, std::weak_ptr<void> owner) override {
         facade_->get_sub_container()->push(
             facade_->show_caption(counted_string_t::from_std_string(text), std::move(owner), false));

@@ -185,8 +185,6 @@ void radar_t::render() {
     d3d::Device* device = D3DDevice();
     if (device == nullptr || indices.empty()) return;
     namespace rs = d3d::rs;
-    graphic::flat_draw_scope_t flat;
-    graphic::begin_flat_draw(flat);
     {
         graphic::scoped_fvf_t fvf(d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1));
         graphic::scoped_render_state_t blend(rs::kAlphaBlendEnable, 1);
@@ -203,11 +201,23 @@ void radar_t::render() {
                                        static_cast<uint32_t>(indices.size() / 3), indices.data(),
                                        d3d::Format::Index16, vertices.data(), sizeof(radar_vertex_t));
     }
-    graphic::end_flat_draw(flat);
 }
 
 void radar_t::draw(const draw::context_t&) {
     if (closed || mode == 1) return;
+    // The map's tint and the markers' colours blend over the scene: whatever state the
+    // scene's own drawing left (blending off, alpha from the texture alone) would show
+    // them as opaque boxes.
+    graphic::flat_draw_scope_t flat;
+    graphic::begin_flat_draw(flat);
+    namespace tss = d3d::tss;
+    constexpr uint32_t kModulate = d3d::top::kModulate, kTexture = d3d::ta::kTexture,
+                       kDiffuse = d3d::ta::kDiffuse;
+    const graphic::scoped_texture_stage_state_t stage0[] = {
+        {0, tss::kColorOp, kModulate}, {0, tss::kColorArg1, kTexture}, {0, tss::kColorArg2, kDiffuse},
+        {0, tss::kAlphaOp, kModulate}, {0, tss::kAlphaArg1, kTexture}, {0, tss::kAlphaArg2, kDiffuse},
+        {0, tss::kTexCoordIndex, 0},
+    };
     stratum::floor_t* f = floor ? floor() : nullptr;
     float map_w = 0, map_h = 0;
     const uint8_t placement = mode == 3 ? 1 : 0;
@@ -228,6 +238,7 @@ void radar_t::draw(const draw::context_t&) {
     const float d = placement == 1 ? 2.0f : 1.0f;
     build((width - map_w) / d + left, (height - map_h) / d + top);
     render();
+    graphic::end_flat_draw(flat);
 }
 
 }  // namespace quenlow::Interface

@@ -244,7 +244,7 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
         }
         if (auto m = plain_text(d <= 0 ? kTextDamage : kTextRecovery)) {
             unit::append_unit_name(*m, v);
-            m->fill(kMessageNumber, number_text(static_cast<int32_t>(std::fabs(d))).c_str(), nullptr);
+            m->fill(kMessageNumber, number_text(act_unit.hp->logged_magnitude()).c_str(), nullptr);
             m->fill(kMessageColour, "[]", nullptr);
             add_line(narrow_text(*m));
         }

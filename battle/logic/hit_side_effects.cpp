@@ -170,7 +170,10 @@ void drain_life_on_hit(attack_t& attack, act::subject_t*, unit_snapshot_t& victi
     set_unit_hp(user_snapshot, before + h);
     note_hp_change(attack.subject_of(user), user_snapshot, before, before + h, h);
     if (attack.order != nullptr) {
-        const std::string line = amount_line(kTextRecovery, user, static_cast<int32_t>(h));
+        // The line reports what was healed, not what was drained.
+        const auto gained =
+            static_cast<int32_t>(std::max(0.0, std::trunc(user.current_hp()) - std::trunc(before)));
+        const std::string line = amount_line(kTextRecovery, user, gained);
         if (!line.empty()) add_show_log(*attack.order, line, 4);
     }
 }
@@ -234,7 +237,7 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
             if (names_defeater && user.raw_hp() < 1) user_snapshot.defeated_by = victim.unit;
             if (show_damage && user_record.hp && order != nullptr) {
                 const double s = user_record.hp->shown_delta();
-                const auto magnitude = static_cast<int32_t>(std::fabs(s));
+                const int32_t magnitude = user_record.hp->logged_magnitude();
                 std::string line;
                 if (presentation_valid && named && s <= 0) {
                     if (auto m = plain_text(kTextRetaliation)) {

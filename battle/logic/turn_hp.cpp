@@ -130,11 +130,16 @@ void damage_extras(const hp_change_target_t& t, int32_t message) {
 void add_turn_heal(const hp_change_target_t& t, double amount, int32_t message) {
     if (!(amount > 0.0)) return;
     const int32_t n = std::max(1, float_to_i32(round_half_even(amount)));
+    // The line tells what the heal does to the HP, which stop at the cap; the pop-up
+    // shows the amount.
+    const double cap = std::isnan(t.record.cap) ? t.unit.max_hp() : t.record.cap;
+    const double room = std::trunc(cap) - std::trunc(t.unit.hp_capped(cap)) - t.record.delta;
+    const int32_t healed = room >= n ? n : std::max(0, float_to_i32(room));
     t.record.delta += n;
     t.record.amounts.push_back(n);
     if (message == 0) return;
     for (int32_t line = 0;; ++line) {
-        std::string text = trim_trailing_blanks(amount_line(message, line, t.unit, n));
+        std::string text = trim_trailing_blanks(amount_line(message, line, t.unit, healed));
         if (text.empty()) break;
         if (t.subject) {
             t.orders.push_back(make_unit_log_order(t.unit, t.subject.get(), std::move(text)));

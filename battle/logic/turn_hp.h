@@ -43,7 +43,7 @@ struct hp_change_target_t {
 };
 
 // A heal above 0 (rounded half to even, at least 1), logged with every non-empty
-// line of the message (0: none).
+// line of the message (0: none); the lines tell the HP it restores below the cap.
 void add_turn_heal(const hp_change_target_t& target, double amount, int32_t message);
 // Damage below 0 (rounded half to even, at most -1) with the message's own orders
 // and line; the first damage names the cause.

@@ -19,6 +19,9 @@ namespace quenlow::battle {
 
 namespace {
 
+// How long a new floor takes to come up out of black.
+constexpr double kFloorFadeInSeconds = 0.8;
+
 void dismiss_guides() {
     if (battle_services().dismiss_operation_guides) battle_services().dismiss_operation_guides();
 }
@@ -132,6 +135,7 @@ void btl_release() {
 
 void battle_system_t::opening() {
     on_initialized();
+    const bool first_opening = run_token != nullptr;
     run_token.reset();
     // Input is held back a moment, so that the key that started the battle does not act in it.
     if (const auto& frame = core::core_t::state; frame && frame->window_active) frame->freeze = 0.25;
@@ -142,6 +146,9 @@ void battle_system_t::opening() {
         interface->wait_drive({});
         return;
     }
+    // A floor does not cut in: it comes up out of black, once per battle, while its
+    // name shows.
+    if (first_opening) interface->fade_in_floor(kFloorFadeInSeconds);
     auto token = std::make_shared<int32_t>(0);
     interface->show_caption(btl_get_floor_name(data::get_ivalue(7)), token);
     interface->wait_time(3.0);

@@ -86,6 +86,8 @@ public:
     virtual void emit_orders(const act::order_list_t& orders) = 0;
 
     // ---- the opening ----
+    // The new floor comes up out of black over the seconds (nothing by default).
+    virtual void fade_in_floor(double /*seconds*/) {}
     // Shows the text as a caption while the owner lives ("sub").
     virtual void show_caption(const std::string& text, std::weak_ptr<void> owner) = 0;
     virtual void show_alert(bool on) = 0;

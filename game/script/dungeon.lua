@@ -41,10 +41,10 @@ local function new_seeds()
   end
 end
 
--- The battle ends by itself once the floor is clear or the heroine has fallen (a
--- rebuilt battle brings its win event back itself).
+-- The battle ends by itself once the floor is clear (the win event), or once the
+-- heroine has fallen and the player has closed the box that says so (a rebuilt
+-- battle brings its win event back itself).
 local function run_floor(what)
-  BTL_FinishAsSoonAsPossible()
   BTL_SetVisible(true)
   print("dungeon: " .. what .. " " .. _BTL_GetFloorNameEx(floor) .. ", enemies " .. BTL_GetEnemyCount())
   return _BTL_Run()

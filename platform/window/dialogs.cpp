@@ -48,7 +48,8 @@ int ShowEditDialog(DialogRequest& request) {
         Note(request, answer, "no display");
         return answer;
     }
-    Note(request, 0, "open");
+    // The open line names the answer Enter gives.
+    Note(request, DefaultAnswer(request), "open, Enter gives this");
     const int answer = RunDialogInWindow(request);
     Note(request, answer, "answered");
     return answer;

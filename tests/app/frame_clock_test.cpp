@@ -171,26 +171,47 @@ TEST(ToplevelDrawTest, AnEntryUnregisteredDuringTheWalkGoesOnTheNextWalk) {
     EXPECT_EQ(ToplevelDrawCount(), 0u);
 }
 
+constexpr double kPacerPeriod = 1.0 / 60.0;
+struct pacer_step_t {
+    double now;
+    double wait;
+};
+
+// Plays the steps through one pacer's `wait` operation.
+template <size_t N>
+void ExpectPacerWaits(double (frame_pacer_t::*wait)(double, double), const pacer_step_t (&steps)[N]) {
+    frame_pacer_t pacer;
+    for (const pacer_step_t& s : steps) {
+        SCOPED_TRACE(s.now);
+        EXPECT_NEAR((pacer.*wait)(s.now, kPacerPeriod), s.wait, 1e-9);
+    }
+}
+
 // Where presentation does not wait for the display, a loop frame waits for the next
 // refresh; a frame that is late by more than a refresh starts the schedule afresh
 // instead of running a burst to catch up.
 TEST(FramePacerTest, WaitsForTheNextRefreshAndStartsAfreshWhenLate) {
-    constexpr double kPeriod = 1.0 / 60.0;
-    struct step_t {
-        double now;
-        double wait;
-    };
-    const step_t steps[] = {
-        {10.0, kPeriod},                            // the first frame is due a refresh from now
-        {10.0 + kPeriod + 0.004, kPeriod - 0.004},  // 4 ms into the next refresh
-        {10.0 + 2 * kPeriod + 0.010, kPeriod - 0.010},
-        {10.0 + 3 * kPeriod + 0.5, kPeriod},  // after a long pause: afresh
-    };
-    frame_pacer_t pacer;
-    for (const step_t& s : steps) {
-        SCOPED_TRACE(s.now);
-        EXPECT_NEAR(pacer.Wait(s.now, kPeriod), s.wait, 1e-9);
-    }
+    constexpr double p = kPacerPeriod;
+    ExpectPacerWaits(&frame_pacer_t::Wait, {
+                                               {10.0, p},                      // due a refresh from now
+                                               {10.0 + p + 0.004, p - 0.004},  // 4 ms into the next refresh
+                                               {10.0 + 2 * p + 0.010, p - 0.010},
+                                               {10.0 + 3 * p + 0.5, p},  // after a long pause: afresh
+                                           });
+}
+
+// With vsync asked for, a present that waited for the display costs no further wait;
+// one that came straight back (a virtual display) waits out the rest of the refresh.
+TEST(FramePacerTest, ASynchronisedFrameWaitsOnlyWhenThePresentDidNot) {
+    constexpr double p = kPacerPeriod;
+    ExpectPacerWaits(&frame_pacer_t::WaitUnlessPresentWaited,
+                     {
+                         {10.0, 0.0},                    // the first frame has nothing to go by
+                         {10.0 + p, 0.0},                // the present waited for the refresh
+                         {10.0 + p + 0.003, p - 0.003},  // back after 3 ms: it did not
+                         {10.0 + 2 * p + 0.002, p - 0.002},
+                         {10.0 + 4 * p, 0.0},  // a slow frame waits no more
+                     });
 }
 
 TEST(FramePacerTest, HeadlessPresentationIsNeverSynchronised) {

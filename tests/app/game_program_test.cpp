@@ -62,7 +62,10 @@ TEST_F(GameProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstOnesLog) {
     const pid_t second = Start(30);
     EXPECT_EQ(Wait(second), std::optional<int>(1));
     EXPECT_EQ(Stderr(), "quenlow: another copy of the game is running\n");
-    EXPECT_NE(sandbox_.ReadFile(kLog).find("trial: top"), std::string::npos);
+    // The first copy's log is kept, and the second copy's reason is appended to it.
+    const std::string log = sandbox_.ReadFile(kLog);
+    EXPECT_NE(log.find("trial: top"), std::string::npos);
+    EXPECT_NE(log.find("Fatal: another copy of the game is running\r\n"), std::string::npos) << log;
     EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(1));
     // Asked to end by the session, the first copy closes like its close box would.
     kill(first, SIGTERM);
@@ -82,7 +85,7 @@ TEST_F(GameProgramTest, FatalStartUpFailuresAreReportedOnStderrAndInTheLog) {
     const failure_t failures[] = {
         {{{"SDL_VIDEODRIVER", "no_such_driver"}}, "quenlow: video cannot start: "},
         {{{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "missing"}}, "quenlow: no game folder: "},
-        {{{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "empty"}}, "quenlow: the start-up script \"trial\""},
+        {{{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "empty"}}, "quenlow: no game folder: "},
         {{{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "broken"}}, "quenlow: the start-up script \"trial\""},
     };
     for (const failure_t& f : failures) {
@@ -120,13 +123,15 @@ TEST_F(GameProgramTest, RunsFromFoldersWhoseNamesShiftJisCannotHold) {
 }
 
 // SIGTERM or Ctrl+C while a dialog waits for an answer: the dialog ends with its
-// cancel answer (No: the game stays offline) and the program ends cleanly.
+// cancel answer (No: the game stays offline) and the program ends cleanly. The
+// first-run question waits with No as the button Enter presses.
 TEST_F(GameProgramTest, ASignalEndsTheProgramCleanlyWhileADialogIsOpen) {
     for (const int signal_number : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal_number);
         platform::os::RegistryDeleteValue(kMainKey, "ConnectNetwork");
         const pid_t pid = Start(0, {{"QUENLOW_DIALOGS_WAIT", "1"}, {"QUENLOW_DEBUG_OUTPUT", "1"}});
-        ASSERT_TRUE(WaitForText(pid, "stderr.txt", "(open)")) << Stderr();
+        ASSERT_TRUE(WaitForText(pid, "stderr.txt", "(open, Enter gives this)")) << Stderr();
+        EXPECT_NE(Stderr().find("-> 7 (open, Enter gives this)"), std::string::npos) << Stderr();  // 7: No
         std::this_thread::sleep_for(100ms);  // the dialog is drawn and waits
         kill(pid, signal_number);
         EXPECT_EQ(Wait(pid), std::optional<int>(0)) << Stderr();

@@ -77,4 +77,15 @@ TEST_F(ReplayRunTest, TheSameScriptGivesTheRecordedBattleAndPictures) {
     }
 }
 
+// A script that cannot be played stops the program with status 2, and says why on
+// stderr and in the log.
+TEST_F(ReplayRunTest, ABrokenScriptStopsTheProgramWithItsReasonInTheLog) {
+    sandbox_.WriteFile("broken.txt", "10 press return\n20 jump up\n");
+    EXPECT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", sandbox_.root() + "broken.txt"}})), std::optional<int>(2));
+    const std::string err = Stderr();
+    EXPECT_EQ(err.rfind("quenlow: replay: " + sandbox_.root() + "broken.txt, line 2: ", 0), 0u) << err;
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    EXPECT_NE(log.find("Replay: " + sandbox_.root() + "broken.txt, line 2: "), std::string::npos) << log;
+}
+
 }  // namespace

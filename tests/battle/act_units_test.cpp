@@ -20,22 +20,26 @@ using battle::act::hp_ex;
 using battle_testing::FakeFacade;
 using Strings = std::vector<std::string>;
 
-TEST(HpExTest, ShownDeltaShowsTheWholeLossOrGainWhereItSays) {
+// The pop-up shows the whole loss or gain where it says; the log line reports a loss
+// the same way and a gain as the HP actually gained.
+TEST(HpExTest, ShownDeltaShowsTheWholeLossOrGainWhereItSaysAndTheLogWhatWasHealed) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         double before, after, max, total;
         bool forced;
-        int32_t shown;
+        int32_t shown, logged;
     };
     const Case cases[] = {
-        {30, 10, 50, -20, true, -30},   // forced loss: the whole remaining HP
-        {30, 10, 50, -20, false, -20},  // plain loss
-        {30, 0, 50, -20, false, -30},   // a drop to 0 shows the whole HP
-        {30, 50, 50, 10, false, 20},    // healed to full: at least the missing HP
-        {30, 40, 50, 10, false, 10},
-        {30, 40, 50, 5, true, 20},                    // forced gain: the whole missing HP
-        {30, 30, 50, 0, true, 0},                     // no change still has a delta of 0
-        {nan, 1e300, 50, -1e300, false, 2147483647},  // converted through the checked helper
+        {30, 10, 50, -20, true, -30, 30},   // forced loss: the whole remaining HP
+        {30, 10, 50, -20, false, -20, 20},  // plain loss
+        {30, 0, 50, -20, false, -30, 30},   // a drop to 0 shows the whole HP
+        {30, 50, 50, 10, false, 20, 20},    // healed to full: at least the missing HP
+        {48, 50, 50, 14, false, 14, 2},     // a heal of 14 with 2 missing: 2 were healed
+        {50, 50, 50, 14, false, 14, 0},     // nothing was missing
+        {30, 40, 50, 10, false, 10, 10},
+        {30, 40, 50, 5, true, 20, 10},                            // forced gain: the whole missing HP
+        {30, 30, 50, 0, true, 0, 0},                              // no change still has a delta of 0
+        {nan, 1e300, 50, -1e300, false, 2147483647, 2147483647},  // converted through the checked helper
     };
     for (const Case& c : cases) {
         hp_ex hp;
@@ -45,6 +49,7 @@ TEST(HpExTest, ShownDeltaShowsTheWholeLossOrGainWhereItSays) {
         hp.total = c.total;
         hp.forced = c.forced;
         EXPECT_EQ(hp.shown_delta(), c.shown) << c.before << " " << c.after << " " << c.total;
+        EXPECT_EQ(hp.logged_magnitude(), c.logged) << c.before << " " << c.after << " " << c.total;
     }
 }
 

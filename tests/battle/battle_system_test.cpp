@@ -66,6 +66,7 @@ public:
     bool driver_empty() override { return true; }
     void advance_driver(double) override {}
     void emit_orders(const battle::act::order_list_t&) override { calls.push_back("emit"); }
+    void fade_in_floor(double seconds) override { calls.push_back("fade in " + std::to_string(seconds)); }
     void show_caption(const std::string& text, std::weak_ptr<void>) override {
         calls.push_back("caption " + text);
     }
@@ -178,8 +179,14 @@ TEST_F(BattleSystemTest, AScriptInitialisesLoadsRunsAndReleasesABattle) {
 
     Run(L, "assert(_BTL_Run())\nassert(BTL_IsActive())\nassert(_BTL_Run())");
     EXPECT_EQ(TopProcessName(), "Battle");
-    // Each run shows the caption again; the factory makes the controller only once.
+    // Each run shows the caption again; the floor comes up out of black once, and the
+    // factory makes the controller only once.
     EXPECT_EQ(std::count(presentation->calls.begin(), presentation->calls.end(), "caption Cave"), 2);
+    EXPECT_EQ(std::count_if(presentation->calls.begin(), presentation->calls.end(),
+                            [](const std::string& c) { return c.rfind("fade in ", 0) == 0; }),
+              1);
+    EXPECT_LT(std::find(presentation->calls.begin(), presentation->calls.end(), "fade in 0.800000"),
+              std::find(presentation->calls.begin(), presentation->calls.end(), "caption Cave"));
     presentation->RunDrives();
     presentation->RunDrives();
     EXPECT_EQ(controllers_made, 1);

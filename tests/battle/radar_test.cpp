@@ -288,10 +288,19 @@ protected:
     void ForAllCells(uint32_t flags) {
         for (auto& cell : holder_.floor->map->cells) cell.flags = flags;
     }
-    d3d::ArgbImage Frame() {
+    // `after_scene`: the state the dungeon's own drawing may leave behind (blending
+    // off, colour and alpha from the texture alone) instead of the 2D one.
+    d3d::ArgbImage Frame(bool after_scene = false) {
         device()->Clear(0, nullptr, d3d::kClearTarget, 0xFF202020u, 1.0f, 0);
         device()->BeginScene();
         Prepare2D();
+        if (after_scene) {
+            device()->SetRenderState(d3d::rs::kAlphaBlendEnable, 0);
+            device()->SetTextureStageState(0, d3d::tss::kColorOp, d3d::top::kSelectArg1);
+            device()->SetTextureStageState(0, d3d::tss::kAlphaOp, d3d::top::kSelectArg1);
+            device()->SetTextureStageState(0, d3d::tss::kColorArg1, d3d::ta::kTexture);
+            device()->SetTextureStageState(0, d3d::tss::kAlphaArg1, d3d::ta::kTexture);
+        }
         cockpit_->radar->draw({});
         device()->EndScene();
         return BackBuffer();
@@ -311,6 +320,9 @@ TEST_F(HudRadarDrawing, CornerAndCentredMaps) {
     ForAllCells(stratum::kRadarRevealed);
     cockpit_->open_radar(2);
     EXPECT_TRUE(graphics_test::MatchesGolden(Frame(), "radar_mode2.png", 8, 4));
+    // The map stays a translucent tint and the markers keep their colours whatever
+    // state the scene left.
+    EXPECT_TRUE(graphics_test::MatchesGolden(Frame(true), "radar_mode2.png", 8, 4));
     const auto [w, h] = std::pair{holder_.floor->map->draw_width, holder_.floor->map->draw_height};
     EXPECT_EQ(w, 60.0f);
     EXPECT_EQ(h, 25.0f);

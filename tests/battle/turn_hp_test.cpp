@@ -22,10 +22,16 @@ namespace act = battle::act;
 constexpr int32_t kPoison = 0x24000001;
 
 // A message whose text is fixed (fills are ignored).
+// A line as written; the number filled in replaces "<num>".
 class FixedMessage : public battle::bt_message_t {
 public:
     explicit FixedMessage(std::string text) : text_(std::move(text)) {}
-    battle::bt_message_t& fill(int32_t, const char*, const char*) override { return *this; }
+    battle::bt_message_t& fill(int32_t id, const char* value, const char*) override {
+        const size_t at = text_.find("<num>");
+        if (id == battle::kMessageNumber && value != nullptr && at != std::string::npos)
+            text_.replace(at, 5, value);
+        return *this;
+    }
     battle::bt_message_t& fill_text(int32_t, const counted_string_t&, const char*) override { return *this; }
     counted_string_t to_narrow() const override { return counted_string_t::from_std_string(text_); }
 
@@ -87,6 +93,18 @@ TEST_F(TurnHpTest, AddersRoundHalfToEvenAndLogEveryNonEmptyLine) {
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_EQ(logs[0]->text, "healed");
     EXPECT_EQ(logs[1]->text, "  more");
+
+    // The line tells what was healed: a heal of 14 with 2 HP missing recovers 2.
+    lines[{26, 0}] = "recovers <num> HP";
+    lines.erase({26, 1});
+    enemy->set_hp(enemy->max_hp() - 2, true);
+    pending_hp_change_t capped;
+    act::order_list_t capped_orders;
+    add_turn_heal({capped, *enemy, capped_orders, nullptr}, 14.0, 26);
+    EXPECT_EQ(capped.amounts, std::vector<int32_t>{14});
+    const auto capped_logs = OrdersOf<act::log_t>(capped_orders);
+    ASSERT_EQ(capped_logs.size(), 1u);
+    EXPECT_EQ(capped_logs[0]->text, "recovers 2 HP");
 }
 
 TEST_F(TurnHpTest, AnApplicationSetsHpOnceAndPopsEachAmountInTurn) {
