@@ -172,7 +172,12 @@ void LoadCursorDesigns() {
     if (!path) return;
     uint32_t size = 0;
     local_block_t block = LoadFileToMemoryA(path, &size, 0);
-    if (block) Designs() = ParseCursorDesigns(block.get(), size);
+    if (!block) return;
+    Designs() = ParseCursorDesigns(block.get(), size);
+    // A file that is empty, cut or of another size leaves the cursor other than planned.
+    if (size == 0 || size % kCursorDesignSize != 0)
+        WriteLogLine("error: mainCursor size error. %u is not a multiple of %u \"%s\"", size,
+                     kCursorDesignSize, path);
 }
 
 const std::vector<cursor_design_t>& CursorDesigns() {

@@ -135,6 +135,13 @@ void ReportFatal(const std::string& what) {
     std::fflush(stderr);
 }
 
+// After a failed start the damaged archives are named on stderr too (the log has
+// them already): what went missing may have been inside them.
+void RepeatArchiveProblems() {
+    for (const std::string& problem : PakProblems()) std::fprintf(stderr, "quenlow: %s\n", problem.c_str());
+    std::fflush(stderr);
+}
+
 void ReportMemory() {
     std::lock_guard lock(GraphicsLock());
     d3d::Device* device = D3DDevice();
@@ -385,6 +392,7 @@ int RunGame() {
     }
 
     const start_result_t started = StartUp();
+    if (started == start_result_t::fatal) RepeatArchiveProblems();
     if (started == start_result_t::run) {
         g_shell.loopStarted = true;
         RunMessageLoop();

@@ -145,7 +145,7 @@ bool LoadTextures(Loader& ld, size_t offset, uint32_t mip_levels) {
             const std::string joined = folder + name;
             D3DTexture* t = nullptr;
             D3DTexture::NewFromFile(joined.c_str(), 0, 0, d3d::Format::Unknown, d3d::Pool::Managed, &t);
-            if (!t) ok = false;  // the texture layer has logged it
+            if (!t) ok = ld.Refuse(("texture cannot be loaded: " + joined).c_str());
             d.textures[static_cast<size_t>(i)] = TextureRef::Adopt(t);
             d.texture_blend[static_cast<size_t>(i)] = ld.file.I32(entry + 252);
         }
@@ -291,12 +291,13 @@ bool LoadFromBytes(Loader& ld, uint32_t mip_levels) {
     const char* magic = f.Text(0);
     if (std::memcmp(magic, "SPA", 3) == 0) {
         d.float_moves = 0;
-        if (magic[3] < '2' || magic[3] > '5') return false;
+        if (magic[3] < '2' || magic[3] > '5') return ld.Refuse("unknown sprite file version");
     } else if (std::memcmp(magic, "SPX", 3) == 0) {
         d.float_moves = 1;
-        if (magic[3] != '0' && (magic[3] < '3' || magic[3] > '5')) return false;
+        if (magic[3] != '0' && (magic[3] < '3' || magic[3] > '5'))
+            return ld.Refuse("unknown sprite file version");
     } else {
-        return false;
+        return ld.Refuse("not a sprite file (wrong magic)");
     }
     ld.version = magic[3] == '0' ? 2u : static_cast<uint32_t>(magic[3] - '0');
     d.texture_count = f.I16(4);

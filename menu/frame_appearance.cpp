@@ -52,8 +52,8 @@ const std::array<int32_t, 16>& GetMainFrameData() {
         local_block_t block = LoadFileToMemoryA(path, &size, 0);
         if (block) {
             if (size != kSize) {
-                WriteLogLine("error: mainFrame size error. %d != %d", static_cast<int>(kSize),
-                             static_cast<int>(size));
+                WriteLogLine("error: mainFrame size error. %d != %d \"%s\"", static_cast<int>(kSize),
+                             static_cast<int>(size), path != nullptr ? path : "");
             } else {
                 for (size_t i = 0; i < 16; ++i) {
                     const uint8_t* p = block.get() + i * 4;

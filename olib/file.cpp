@@ -174,7 +174,14 @@ local_block_t LoadFileToMemory(const wchar_t* path, uint32_t* size_out, uint32_t
     if (got != n) ok = false;
 
     if (size_out) *size_out = got;
-    if (!ok) return nullptr;
+    if (!ok) {
+        // An archive member's failure is logged with its archive by the archive layer.
+        if (where == 0) {
+            const std::string shown = ToMultiByte(path, -1, CP_ACP);
+            WriteLogLine("%s \"%s\"", "File cannot be read.", shown.c_str());
+        }
+        return nullptr;
+    }
     if (where_out) *where_out = where;
     return block;
 }

@@ -10,6 +10,7 @@
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/log_stream.h"
+#include "olib/tagged_parse_named.h"
 #include "olib/text_convert.h"
 #include "platform/os/text.h"
 
@@ -48,9 +49,11 @@ data_document_t LoadDataDocument(const data_document_request_t& request) {
     data_document_t document;
     const char* name = request.name != nullptr ? request.name : "";
 
+    std::string path;
     if (stays_in_data_folder(name)) {
-        const char* path = GetDataPathA(g_data_file_table, kDataFileId, name);
-        const std::wstring wide = ToWide(path != nullptr ? path : "", -1, CP_THREAD_ACP);
+        const char* resolved = GetDataPathA(g_data_file_table, kDataFileId, name);
+        path = resolved != nullptr ? resolved : "";
+        const std::wstring wide = ToWide(path.c_str(), -1, CP_THREAD_ACP);
         document.block = LoadFileToMemory(wide.c_str(), &document.size, 0);
     } else {
         critical_section_guard_t guard(&logstreambuf_lock());
@@ -58,9 +61,16 @@ data_document_t LoadDataDocument(const data_document_request_t& request) {
                         << name << "\"" << log_endl;
     }
 
+    if (document.block && document.size == 0) {
+        // An empty file is taken as a missing one, but not without a word.
+        critical_section_guard_t guard(&logstreambuf_lock());
+        get_logstream() << "olib\\odlDeserialize(" << __LINE__ << "): error: empty file. \"" << path << "\""
+                        << log_endl;
+    }
     if (document.block && document.size > 0) {
         const uint8_t* cursor = document.block.get();
-        tagged_parse(document.root, cursor, document.block.get() + document.size, request.fold_keys != 0);
+        tagged_parse_named(document.root, cursor, document.block.get() + document.size,
+                           request.fold_keys != 0, path.c_str());
         if (request.required && document.root.is_empty())
             throw make_format_exception("can't deserialize. %s", name);
     } else if (request.required) {

@@ -114,7 +114,12 @@ fld_table_t fld_load(const char* name, bool fld_format, uint32_t element_size) {
 
     uint32_t size = 0;
     table.block = LoadFileToMemory(wide.c_str(), &size, 0);
-    if (!table.block || size == 0) return table;
+    if (table.block && size == 0) {
+        // An empty file is taken as a missing one, but not without a word.
+        report(__LINE__, true, "empty file. \"" + std::string(path != nullptr ? path : "") + "\"");
+        return table;
+    }
+    if (!table.block) return table;
     table.size = size;
 
     uint8_t* const data = table.block.get();

@@ -67,6 +67,7 @@ struct EntryFields {
     uint64_t offset = 0;
     uint64_t size = 0;  // folders: the low 32 bits count their children
     uint32_t packed = 0;
+    uint32_t check = 0;  // CRC-32 of the member's bytes, written by the archive's builder
     uint32_t attributes = 0;
     uint64_t creation_time = 0;
     uint64_t access_time = 0;
@@ -156,6 +157,10 @@ public:
     std::mutex events_mutex;
     std::vector<std::unique_ptr<os::Event>> events;
 
+    // What was wrong with archives since the last shutdown, one line each.
+    std::mutex problems_mutex;
+    std::vector<std::string> problems;
+
     void Shutdown();
 };
 
@@ -180,8 +185,12 @@ void PakRegistry::Shutdown() {
         prefix_ready = false;
         while (!archives.empty()) archives.pop_back();  // last opened first
     }
-    std::lock_guard lock(events_mutex);
-    events.clear();
+    {
+        std::lock_guard lock(events_mutex);
+        events.clear();
+    }
+    std::lock_guard lock(problems_mutex);
+    problems.clear();
 }
 
 // ---- keys and wildcards ----
@@ -282,12 +291,21 @@ bool FindPath(PakRegistry& reg, const wchar_t* path, Match& match, std::wstring*
 
 // ---- opening and merging ----
 
-void LogRejected(const wchar_t* path, const wchar_t* reason) {
-    WriteLogLineW(L"Archive rejected: %ls \"%ls\"", reason, path ? path : L"(NULL)");
+// Logs a fault of an archive and keeps it for PakProblems.
+void NoteProblem(const std::wstring& what, const std::wstring& path) {
+    WriteLogLineW(L"%ls \"%ls\"", what.c_str(), path.c_str());
+    PakRegistry& reg = Registry();
+    std::lock_guard lock(reg.problems_mutex);
+    reg.problems.push_back(os::Utf8FromWide(what + L" \"" + path + L"\""));
 }
 
-// Reads up to `size` bytes; what the file lacks is left as it was.
-bool ReadUpTo(_CFile& file, uint8_t* data, uint32_t size) {
+void LogRejected(const wchar_t* path, const wchar_t* reason) {
+    NoteProblem(std::wstring(L"Archive rejected: ") + reason, path ? path : L"(NULL)");
+}
+
+// Reads up to `size` bytes; what the file lacks is left as it was. `got` counts
+// the bytes that arrived.
+bool ReadUpTo(_CFile& file, uint8_t* data, uint32_t size, uint32_t* got_out = nullptr) {
     uint32_t done = 0;
     while (done < size) {
         uint32_t got = 0;
@@ -295,6 +313,7 @@ bool ReadUpTo(_CFile& file, uint8_t* data, uint32_t size) {
         if (got == 0) break;
         done += got;
     }
+    if (got_out) *got_out = done;
     return true;
 }
 
@@ -343,6 +362,7 @@ bool MergeIndex(PakFolder& root, const uint8_t* data, size_t size, uint32_t top_
         fields.offset = Get64(e);
         fields.size = Get64(e + 8);
         fields.packed = Get32(e + 16);
+        fields.check = Get32(e + 20);
         fields.attributes = Get32(e + 24);
         fields.creation_time = Get64(e + 28);
         fields.access_time = Get64(e + 36);
@@ -380,7 +400,8 @@ void IndexThread(std::vector<uint8_t> index, uint32_t top_count, uint16_t archiv
         ok = MergeIndex(reg.root, index.data(), index.size(), top_count, archive);
         ++reg.generation;
     }
-    if (!ok) WriteLogLineW(L"Archive index damaged, merge stopped: \"%ls\"", path.c_str());
+    if (!ok) NoteProblem(L"Archive index damaged, merge stopped:", path);
+    if (ok && top_count == 0) NoteProblem(L"Archive holds no entries:", path);
     index.clear();
     index.shrink_to_fit();
     if (event) event->Set();
@@ -412,7 +433,13 @@ bool PakOpen(const wchar_t* path, os::Event* event) {
     // Bytes a short read does not deliver keep these defaults, so an empty file is
     // an archive without entries.
     uint8_t header[kHeaderSize] = {'P', 'A', 'K', 0, kHeaderSize, 0};
-    if (!ReadUpTo(archive->file, header, kHeaderSize)) return FailOpen(path, L"cannot read", event);
+    uint32_t header_read = 0;
+    if (!ReadUpTo(archive->file, header, kHeaderSize, &header_read))
+        return FailOpen(path, L"cannot read", event);
+    if (header_read == 0)
+        NoteProblem(L"Archive file is empty:", path);
+    else if (header_read < kHeaderSize)
+        NoteProblem(L"Archive header cut short:", path);
     if (std::memcmp(header, "PAK", 4) != 0) return FailOpen(path, L"not an archive", event);
     if (Get16(header + 10) != 0) return FailOpen(path, L"unknown version", event);
     archive->header_size = Get16(header + 4);
@@ -587,7 +614,44 @@ bool PakReadMember(const wchar_t* path, void* buffer, uint32_t capacity, uint32_
     }
     const uint32_t produced = wanted - static_cast<uint32_t>(room);
     if (size_out) *size_out = produced;
-    return !failed && room == 0;
+    if (failed || room != 0) {
+        std::wstring archive_path;
+        {
+            std::lock_guard lock(reg.read_lock);
+            if (member.archive < reg.archives.size()) archive_path = reg.archives[member.archive]->path;
+        }
+        NoteProblem(std::wstring(L"Archive member cannot be read: ") + path + L" in", archive_path);
+        return false;
+    }
+    return true;
+}
+
+bool PakMemberCheck(const wchar_t* path, uint32_t* check) {
+    if (!path || !check) return false;
+    PakRegistry& reg = Registry();
+    std::lock_guard lock(reg.index_lock);
+    Match match;
+    if (!FindPath(reg, path, match, nullptr)) return false;
+    *check = match.node->fields.check;
+    return true;
+}
+
+uint32_t PakCheckValue(const void* data, size_t size) {
+    uLong crc = crc32(0, nullptr, 0);
+    const auto* bytes = static_cast<const Bytef*>(data);
+    while (size > 0) {
+        const uInt step = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+        crc = crc32(crc, bytes, step);
+        bytes += step;
+        size -= step;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+std::vector<std::string> PakProblems() {
+    PakRegistry& reg = Registry();
+    std::lock_guard lock(reg.problems_mutex);
+    return reg.problems;
 }
 
 bool PakMatchWildcard(const wchar_t* pattern, const wchar_t* name) {

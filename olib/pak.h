@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "olib/file_ids.h"
 #include "platform/os/sync.h"
@@ -48,6 +49,18 @@ bool PakFindEntry(DataFindRecord* record, const wchar_t* path);
 // unreadable or damaged: a zlib error, a short read, or a stream that ends (or
 // whose packed bytes end) before the bytes asked for were produced.
 bool PakReadMember(const wchar_t* path, void* buffer, uint32_t capacity, uint32_t* size_out);
+// The check value an archive's index records for a member: the CRC-32 of the
+// member's bytes, which the archive's builder writes (the entry field at offset 20).
+// Precompiled scripts are run only when their bytes match it. False when missing.
+bool PakMemberCheck(const wchar_t* path, uint32_t* check);
+// The CRC-32 (as zlib computes it) of a member's bytes, to compare with its check value.
+uint32_t PakCheckValue(const void* data, size_t size);
+// One line for each fault found in the archives since the last PakShutdown (an
+// archive that is empty, cut, not an archive, or holds a member that cannot be
+// read), each naming the file; every one was also logged. Start-up repeats them
+// on stderr when it fails.
+std::vector<std::string> PakProblems();
+
 // '*' any run, '?' any one character, others equal after upper-casing. Lookups
 // match names without a '.' as if they ended in one, so "*.*" finds every name.
 bool PakMatchWildcard(const wchar_t* pattern, const wchar_t* name);

@@ -9,6 +9,7 @@
 
 #include "olib/log.h"
 #include "olib/tagged_convert.h"
+#include "olib/tagged_parse_named.h"
 
 namespace quenlow {
 
@@ -928,6 +929,11 @@ const char* tagged_parser_t::run(tagged_node_t& out, const uint8_t*& p) {
 }
 
 void tagged_parse(tagged_node_t& out, const uint8_t*& cursor, const uint8_t* end, bool fold_keys) {
+    tagged_parse_named(out, cursor, end, fold_keys, nullptr);
+}
+
+void tagged_parse_named(tagged_node_t& out, const uint8_t*& cursor, const uint8_t* end, bool fold_keys,
+                        const char* source) {
     out.clear();
     if (cursor == nullptr || end == nullptr || cursor >= end) return;
     const uint8_t* p = cursor;
@@ -948,8 +954,12 @@ void tagged_parse(tagged_node_t& out, const uint8_t*& cursor, const uint8_t* end
         scratch.frames = {};
     }
     if (fault != nullptr) {
-        WriteLogLine("tagged_parse: error: %s (offset %zu of %zu bytes)", fault,
-                     static_cast<size_t>(p - cursor), static_cast<size_t>(end - cursor));
+        if (source != nullptr)
+            WriteLogLine("tagged_parse: error: %s (offset %zu of %zu bytes) \"%s\"", fault,
+                         static_cast<size_t>(p - cursor), static_cast<size_t>(end - cursor), source);
+        else
+            WriteLogLine("tagged_parse: error: %s (offset %zu of %zu bytes)", fault,
+                         static_cast<size_t>(p - cursor), static_cast<size_t>(end - cursor));
         root.clear();
     }
     out = std::move(root);

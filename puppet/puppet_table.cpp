@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "olib/log.h"
 #include "olib/odlDeserialize.h"
 #include "olib/tagged_convert.h"
 #include "olib/tagged_value.h"
@@ -72,18 +76,23 @@ void anime_part_t::set_count(int32_t plays) {
 
 double plays_length(double a, double b, int32_t n, bool has_start) {
     if (!has_start) return n * a;
-    int32_t c = std::max(n, 0);
-    if (a > 0 && std::isfinite(a)) {
-        if (b >= std::numeric_limits<double>::max()) return 0;
-        while (b >= a && n >= 1) {
-            b -= a;
-            --n;
-            c = std::max(n, 0);
-        }
-    } else {
-        b = 0;
+    if (!(a > 0) || !std::isfinite(a)) {
+        const int32_t c = std::max(n, 0);
+        return c < 1 ? 0 : (c - 1) * a + a;  // the start counts as 0
     }
-    return c < 1 ? 0 : (c - 1) * a + (a - b);
+    // A start that is no number, or that lies beyond every play, leaves nothing.
+    if (n < 1 || !std::isfinite(b) || b >= std::numeric_limits<double>::max()) return 0;
+    if (b >= static_cast<double>(n) * a) return 0;
+    if (b >= a) {
+        // Whole plays inside the start are skipped at once: subtracting one play
+        // at a time from a large start changes nothing and never ends.
+        const double rest = std::fmod(b, a);
+        const double skipped = std::nearbyint((b - rest) / a);
+        if (skipped >= n) return 0;
+        n -= static_cast<int32_t>(skipped);
+        b = rest;
+    }
+    return (n - 1) * a + (a - b);
 }
 
 void compile_anime(anime_inf_t& anime, const variant_length_fn& variant_length) {
@@ -187,61 +196,143 @@ const definition_t* shared_t::find_definition(char letter, const name_t& name) c
 
 namespace {
 
-part_list_t read_parts(const tagged_node_t& list, shared_t& table) {
+constexpr const char* kPuppetFile = "btPuppet";
+// A broken file could otherwise fill the log with one line per value.
+constexpr int kMaxReportedFaults = 20;
+
+// Walks a document into the table. A value of the wrong type is skipped; each is
+// logged with the file's name and the keys that lead to it.
+class reader_t {
+public:
+    reader_t(shared_t& table, const char* file) : table_(table), file_(file) {}
+    ~reader_t() {
+        if (faults_ > kMaxReportedFaults)
+            WriteLogLine("puppet\\puppet_table: error: \"%s\": %d more values of the wrong type skipped",
+                         file_, faults_ - kMaxReportedFaults);
+    }
+
+    shared_t& table() { return table_; }
+
+    // The keys (or "[index]" of array elements) from the root to the value read.
+    class scope_t {
+    public:
+        scope_t(reader_t& reader, std::string_view step) : reader_(reader), size_(reader.path_.size()) {
+            if (!reader.path_.empty() && (step.empty() || step.front() != '[')) reader.path_ += '/';
+            reader.path_ += step;
+        }
+        ~scope_t() { reader_.path_.resize(size_); }
+        scope_t(const scope_t&) = delete;
+        scope_t& operator=(const scope_t&) = delete;
+
+    private:
+        reader_t& reader_;
+        size_t size_;
+    };
+    static std::string index_step(size_t index) { return "[" + std::to_string(index) + "]"; }
+
+    // Logs that the value at the current path is not what `expected` says.
+    void wrong_type(const char* expected) {
+        if (++faults_ > kMaxReportedFaults) return;
+        WriteLogLine("puppet\\puppet_table: error: \"%s\" %s: %s expected; the value is skipped", file_,
+                     path_.empty() ? "(root)" : path_.c_str(), expected);
+    }
+    // True when `node` is of the checked kind; logs otherwise.
+    bool expect(bool ok, const char* expected) {
+        if (!ok) wrong_type(expected);
+        return ok;
+    }
+
+private:
+    shared_t& table_;
+    const char* file_;
+    std::string path_;
+    int faults_ = 0;
+};
+
+// An optional item: absent is fine, present must pass the check.
+bool usable_item(reader_t& reader, const tagged_node_t* item, size_t index, bool ok, const char* expected) {
+    if (item == nullptr) return false;
+    reader_t::scope_t at(reader, reader_t::index_step(index));
+    return reader.expect(ok, expected);
+}
+
+part_list_t read_parts(reader_t& reader, const tagged_node_t& list) {
     part_list_t parts;
+    size_t index = 0;
     for (const tagged_node_t& element : *list.array()) {
+        reader_t::scope_t at(reader, reader_t::index_step(index++));
+        if (!reader.expect(element.is_array(), "a part list (array)")) continue;
         const tagged_node_t* first = element.at(0);
-        if (!first) continue;
-        const tagged_result_t<int32_t> flags = tagged_to_int(*first);
-        if (!flags.ok) continue;
+        const tagged_result_t<int32_t> flags = first ? tagged_to_int(*first) : tagged_result_t<int32_t>{};
+        if (!reader.expect(flags.ok, "part flags (integer) as the first item")) continue;
         anime_part_t part;
         part.flags = static_cast<uint32_t>(flags.value) & ~anime_part_t::kEndMarker;
         size_t next = 1;
-        auto item = [&](uint32_t bit) -> const tagged_node_t* {
-            if (!(part.flags & bit)) return nullptr;
-            return element.at(next) ? element.at(next++) : nullptr;
+        // The item of a flag bit, in order, while items remain.
+        auto item = [&](uint32_t bit) -> std::pair<const tagged_node_t*, size_t> {
+            if (!(part.flags & bit) || !element.at(next)) return {nullptr, 0};
+            const size_t at = next++;
+            return {element.at(at), at};
         };
-        if (const tagged_node_t* v = item(anime_part_t::kDuration))
+        if (auto [v, i] = item(anime_part_t::kDuration);
+            usable_item(reader, v, i, v && is_number(*v), "a duration"))
             part.set_duration(tagged_to_double(*v, 0));
-        if (const tagged_node_t* v = item(anime_part_t::kCount)) part.set_count(tagged_to_int_or(*v, 0));
-        if (const tagged_node_t* v = item(anime_part_t::kStart)) part.start = tagged_to_double(*v, 0);
-        if (const tagged_node_t* v = item(anime_part_t::kName))
-            part.name = table.intern(tagged_to_string(*v).value);
+        if (auto [v, i] = item(anime_part_t::kCount);
+            usable_item(reader, v, i, v && is_number(*v), "a play count"))
+            part.set_count(tagged_to_int_or(*v, 0));
+        if (auto [v, i] = item(anime_part_t::kStart);
+            usable_item(reader, v, i, v && is_number(*v), "a start offset"))
+            part.start = tagged_to_double(*v, 0);
+        if (auto [v, i] = item(anime_part_t::kName); usable_item(reader, v, i, v && v->is_string(), "a name"))
+            part.name = reader.table().intern(tagged_to_string(*v).value);
         parts.push_back(std::move(part));
     }
     return parts;
 }
 
-std::multimap<double, std::unique_ptr<event_t>> read_events(const tagged_node_t& list) {
+std::multimap<double, std::unique_ptr<event_t>> read_events(reader_t& reader, const tagged_node_t& list) {
     std::multimap<double, std::unique_ptr<event_t>> events;
+    size_t index = 0;
     for (const tagged_node_t& element : *list.array()) {
-        if (element.size() < 2) continue;
+        reader_t::scope_t at(reader, reader_t::index_step(index++));
+        if (!reader.expect(element.is_array(), "an event (array)")) continue;
+        if (!reader.expect(element.size() >= 2, "an event of at least a kind and a time")) continue;
+        const tagged_result_t<int32_t> kind = tagged_to_int(*element.at(0));
         const tagged_result_t<double> time = tagged_get_double(*element.at(1));
-        if (!time.ok) continue;
+        if (!usable_item(reader, element.at(0), 0, kind.ok, "an event kind (integer)") ||
+            !usable_item(reader, element.at(1), 1, time.ok, "an event time (number)"))
+            continue;
         const tagged_node_t* a = element.at(2);
         const tagged_node_t* b = element.at(3);
         const tagged_node_t* c = element.at(4);
         std::unique_ptr<event_t> event;
-        switch (tagged_to_int(*element.at(0)).value) {
+        switch (kind.value) {
             case event_t::kSound: {
                 auto e = std::make_unique<sound_t>();
-                if (a) e->sound = tagged_to_string(*a).value;
-                if (b) e->volume = tagged_to_float(*b, 1.0f);
+                if (usable_item(reader, a, 2, a && a->is_string(), "a sound name"))
+                    e->sound = tagged_to_string(*a).value;
+                if (usable_item(reader, b, 3, b && is_number(*b), "a volume"))
+                    e->volume = tagged_to_float(*b, 1.0f);
                 event = std::move(e);
                 break;
             }
             case event_t::kCallback: {
                 auto e = std::make_unique<callback_t>();
-                e->number = tagged_to_int_or(a, 0);
-                if (b) e->value = tagged_to_double(*b, 0);
+                if (usable_item(reader, a, 2, a && is_number(*a), "a callback number"))
+                    e->number = tagged_to_int_or(a, 0);
+                if (usable_item(reader, b, 3, b && is_number(*b), "a callback value"))
+                    e->value = tagged_to_double(*b, 0);
                 event = std::move(e);
                 break;
             }
             case event_t::kSmoke: {
                 auto e = std::make_unique<smoke_t>();
-                e->locater = tagged_to_int_or(a, -1);
-                if (b) e->size = tagged_to_float(*b, 0);
-                if (c) e->cloud = tagged_to_bool(*c).value;
+                if (usable_item(reader, a, 2, a && is_number(*a), "a locater index"))
+                    e->locater = tagged_to_int_or(a, -1);
+                if (usable_item(reader, b, 3, b && is_number(*b), "a smoke size"))
+                    e->size = tagged_to_float(*b, 0);
+                if (usable_item(reader, c, 4, c && tagged_to_bool(*c).ok, "a cloud flag (boolean)"))
+                    e->cloud = tagged_to_bool(*c).value;
                 event = std::move(e);
                 break;
             }
@@ -254,56 +345,66 @@ std::multimap<double, std::unique_ptr<event_t>> read_events(const tagged_node_t&
 }
 
 // A non-empty part list replaces the animation's; an empty one changes nothing.
-void set_parts(anime_target_t& target, const tagged_node_t& v, shared_t& table) {
-    if (!v.is_array()) return;
-    part_list_t parts = read_parts(v, table);
+void set_parts(reader_t& reader, anime_target_t& target, const tagged_node_t& v) {
+    if (!reader.expect(v.is_array(), "a part list (array)")) return;
+    part_list_t parts = read_parts(reader, v);
     if (!parts.empty()) target.source().parts = std::make_shared<const part_list_t>(std::move(parts));
 }
 
 // Either loop bound makes the animation loop.
-void set_loop_bound(anime_target_t& target, double anime_source_t::*bound, const tagged_node_t& v) {
-    if (!is_number(v)) return;
+void set_loop_bound(reader_t& reader, anime_target_t& target, double anime_source_t::*bound,
+                    const tagged_node_t& v) {
+    if (!reader.expect(is_number(v), "a time (number)")) return;
     target.source().*bound = tagged_to_double(v, 0);
     target.source().loop = 1;
 }
 
-// Calls `add` with each item of an array, or with the value itself.
+// Calls `add` with each item of an array (with its index), or with the value itself.
 template <class F>
-void for_each_item(const tagged_node_t& v, F add) {
-    if (v.is_array())
-        for (const tagged_node_t& n : *v.array()) add(n);
-    else
+void for_each_item(reader_t& reader, const tagged_node_t& v, F add) {
+    if (v.is_array()) {
+        size_t index = 0;
+        for (const tagged_node_t& n : *v.array()) {
+            reader_t::scope_t at(reader, reader_t::index_step(index++));
+            add(n);
+        }
+    } else {
         add(v);
+    }
 }
 
-void read_properties(const tagged_node_t& props, anime_target_t& target, shared_t& table) {
+void read_properties(reader_t& reader, const tagged_node_t& props, anime_target_t& target) {
     for (const auto* m : sorted_members(props)) {
         if (m->key.text().size() != 2) continue;
+        reader_t::scope_t at(reader, m->key.text());
         const tagged_node_t& v = m->value;
         switch (m->key.text()[1]) {
             case 'A':
-                set_parts(target, v, table);
+                set_parts(reader, target, v);
                 break;
             case 'D':
-                set_loop_bound(target, &anime_source_t::loop_end, v);
+                set_loop_bound(reader, target, &anime_source_t::loop_end, v);
                 break;
             case 'E':
-                if (v.is_array()) {
-                    auto events = read_events(v);
+                if (reader.expect(v.is_array(), "an event list (array)")) {
+                    auto events = read_events(reader, v);
                     if (!events.empty()) target.anime.events = std::move(events);
                 }
                 break;
             case 'H':
-                set_loop_bound(target, &anime_source_t::loop_start, v);
+                set_loop_bound(reader, target, &anime_source_t::loop_start, v);
                 break;
             case 'L':
-                if (is_number(v)) target.source().lead = tagged_to_double(v, 0);
+                if (reader.expect(is_number(v), "a lead time (number)"))
+                    target.source().lead = tagged_to_double(v, 0);
                 break;
             case 'P':
-                if (is_number(v)) target.anime.front_offset = tagged_to_float(v, 0);
+                if (reader.expect(is_number(v), "a front offset (number)"))
+                    target.anime.front_offset = tagged_to_float(v, 0);
                 break;
             case 'V':
-                if (v.is_string()) target.anime.follow = table.intern(tagged_to_string(v).value);
+                if (reader.expect(v.is_string(), "a follow-up name (string)"))
+                    target.anime.follow = reader.table().intern(tagged_to_string(v).value);
                 break;
             default:
                 break;
@@ -321,24 +422,31 @@ void read_properties(const tagged_node_t& props, anime_target_t& target, shared_
 
 }  // namespace
 
-void shared_t::load(const tagged_node_t& root) {
-    if (!root.is_object()) return;
+void shared_t::load(const tagged_node_t& root, const char* file) {
+    reader_t reader(*this, file);
+    if (!reader.expect(root.is_object(), "an object at the root")) return;
     for (const auto* by_letter : sorted_members(root)) {
-        if (by_letter->key.text().size() != 1 || !by_letter->value.is_object()) continue;
+        if (by_letter->key.text().size() != 1) continue;
+        reader_t::scope_t letter_at(reader, by_letter->key.text());
+        if (!reader.expect(by_letter->value.is_object(), "an object of definitions")) continue;
         const letter_t letter = letter_of(by_letter->key.text()[0]);
         for (const auto* by_name : sorted_members(by_letter->value)) {
-            if (!by_name->value.is_object()) continue;
+            reader_t::scope_t name_at(reader, by_name->key.text());
+            if (!reader.expect(by_name->value.is_object(), "a definition (object)")) continue;
             definition_t& def = definition(static_cast<char>(letter.letter), by_name->key.to_counted());
             for (const auto* entry : sorted_members(by_name->value)) {
                 const std::string_view key = entry->key.text();
                 const tagged_node_t& v = entry->value;
+                reader_t::scope_t entry_at(reader, key);
                 if (key.size() == 2 && key[0] == '.') {
                     if (key[1] == 'l') {
-                        for_each_item(v, [&](const tagged_node_t& n) {
-                            if (n.is_string()) def.locaters.push_back(tagged_to_string(n).value);
+                        for_each_item(reader, v, [&](const tagged_node_t& n) {
+                            if (reader.expect(n.is_string(), "a locater name (string)"))
+                                def.locaters.push_back(tagged_to_string(n).value);
                         });
                     } else if (key[1] == 's') {
-                        for_each_item(v, [&](const tagged_node_t& n) {
+                        for_each_item(reader, v, [&](const tagged_node_t& n) {
+                            if (!reader.expect(is_number(n), "a shadow point (integer)")) return;
                             const uint32_t index = tagged_to_uint_or(n, 0xFFFFFFFFu);
                             if (index != 0xFFFFFFFFu) def.shadows.push_back(index);
                         });
@@ -354,17 +462,17 @@ void shared_t::load(const tagged_node_t& root) {
                 }
                 anime_target_t target{*slot};
                 if (v.is_object())
-                    read_properties(v, target, *this);
+                    read_properties(reader, v, target);
                 else
-                    set_parts(target, v, *this);
+                    set_parts(reader, target, v);
             }
         }
     }
 }
 
-std::shared_ptr<shared_t> shared_t::from_document(const tagged_node_t& root) {
+std::shared_ptr<shared_t> shared_t::from_document(const tagged_node_t& root, const char* file) {
     auto table = std::make_shared<shared_t>();
-    table->load(root);
+    table->load(root, file);
     return table;
 }
 
@@ -375,8 +483,8 @@ std::shared_ptr<shared_t> shared_t::get() {
     if (auto table = live.lock()) return table;
     std::shared_ptr<shared_t> table;
     {
-        data_document_t doc = LoadDataDocument({"btPuppet", 0, false});
-        table = from_document(doc.root);
+        data_document_t doc = LoadDataDocument({kPuppetFile, 0, false});
+        table = from_document(doc.root, kPuppetFile);
     }  // the file's bytes go once the table holds its own copies
     live = table;
     return table;

@@ -127,8 +127,9 @@ public:
     // The live table, or a new one loaded from "btPuppet" (empty when the file is
     // missing or its root is not an object).
     static std::shared_ptr<shared_t> get();
-    // A table from a parsed document (the loader's second half).
-    static std::shared_ptr<shared_t> from_document(const tagged_node_t& root);
+    // A table from a parsed document (the loader's second half); values of the
+    // wrong type are skipped and logged under the file's name.
+    static std::shared_ptr<shared_t> from_document(const tagged_node_t& root, const char* file = "btPuppet");
 
     // The definition under (letter, name), created empty when absent.
     definition_t& definition(char letter, const name_t& name);
@@ -147,7 +148,7 @@ public:
     size_t letter_count() const { return table_.size(); }
 
 private:
-    void load(const tagged_node_t& root);
+    void load(const tagged_node_t& root, const char* file);
     std::map<uint8_t, std::unordered_map<name_t, definition_t>> table_;
     std::unordered_set<name_t> pool_;
 };

@@ -14,11 +14,11 @@ targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=($(sed -n 's/^quenlow_fuzz(\([a-z_]*\).*/\1/p' fuzz/CMakeLists.txt))
 fi
-CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUENLOW_FUZZ=ON -DQUENLOW_ASAN=ON -DQUENLOW_BUILD_TESTS=OFF -DQUENLOW_BUILD_BENCH=OFF
-cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+BUILD_DIR=$build ./scripts/fuzz_build.sh "${targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# The sprite target draws through the system's GL stack, whose own leaks are not ours.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 failed=()
 for target in "${targets[@]}"; do

@@ -5,6 +5,7 @@
 
 #include "olib/file.h"
 #include "olib/float_utils.h"
+#include "olib/log.h"
 #include "sound/decode_parts.h"
 #include "sound/direct_sound.h"
 
@@ -39,6 +40,9 @@ uint32_t DecodeWav(const request_t& request, const uint8_t* data, size_t size) {
     // Only the loaded bytes exist: PCM never comes from beyond them, and without a
     // limit a header that claims more gives what is there.
     const uint32_t loaded = static_cast<uint32_t>(std::min<size_t>(size - kWavHeaderSize, 0xFFFFFFFFu));
+    if (request.limit == 0 && request.pcm != nullptr && data_size > loaded)
+        WriteLogLine("DecodeWaveFile: the sound data is cut short (%u of %u bytes) \"%s\"", loaded, data_size,
+                     request.path != nullptr ? request.path : "");
     uint32_t length = request.limit;
     if (length == 0) length = request.pcm != nullptr ? std::min(data_size, loaded) : data_size;
     if (request.pcm == nullptr || length == 0) return length;
@@ -92,6 +96,8 @@ uint32_t DecodeWaveFile(const char* path, platform::sound::WaveFormat* format, l
         bytes = DecodeWav(request, data, left);
     if (bytes == 0) {
         if (pcm != nullptr) pcm->reset();
+        WriteLogLine("DecodeWaveFile: the file holds no sound that can be played \"%s\"",
+                     path != nullptr ? path : "");
         return 0;
     }
     if (format != nullptr) *format = decoded;

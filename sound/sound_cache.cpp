@@ -50,8 +50,10 @@ bool start_copy(const buffer_t& buffer, uint32_t flags, float pan, int32_t base,
     std::shared_ptr<DSSound> sound;
     if (DirectSound::CreateBuffer(&sound, flags, buffer.format, buffer.pcm.get(),
                                   static_cast<uint32_t>(buffer.bytes)) != platform::sound::kOk ||
-        !sound)
+        !sound) {
+        WriteLogLine("sound: \"%s\" cannot become a sound buffer", buffer.name.c_str());
         return false;
+    }
     if (pan != 0.0f) sound->SetPan(pan_to_attenuation(pan));
     sound->SetVolume(factor != 1.0f ? ScaleAttenuation(base, factor) : base);
     if (list == nullptr) return sound->PlayAndRelease() == platform::sound::kOk;
@@ -109,7 +111,12 @@ std::shared_ptr<buffer_t> get_buffer(int32_t kind, const char* name, int32_t spe
     g_log_enabled = 0;
     const uint32_t bytes = path != nullptr ? DecodeWaveFile(path, &buffer->format, &buffer->pcm, 0, gain) : 0;
     g_log_enabled = saved_logging;
-    if (bytes == 0 || bytes > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return nullptr;
+    if (bytes == 0 || bytes > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+        // A missing sound stays silent; one that is there but cannot be played is named.
+        if (path != nullptr && FileExistsA(path, nullptr, nullptr))
+            WriteLogLine("sound: \"%s\" holds no sound that can be played", path);
+        return nullptr;
+    }
 
     buffer->bytes = static_cast<int32_t>(bytes);
     buffer->length = buffer->format.avg_bytes_per_sec != 0

@@ -27,7 +27,7 @@ struct item_t;
 namespace quenlow::battle {
 class system_t;
 namespace logic {
-struct ai_t;
+class ai_t;
 }
 namespace unit {
 class unit_t;

@@ -18,7 +18,7 @@
 #include "data/drop_tables.h"
 
 namespace quenlow {
-struct tagged_node_t;
+class tagged_node_t;
 }
 namespace quenlow::info {
 struct skillinf_t;

@@ -266,7 +266,8 @@ bool copy_conditions_t::compute(act::subject_t& subject, unit_snapshot_t& target
                 continue;
             // Conditions do not stack: the longer of a held and a copied duration stays.
             const auto [lo, hi] = to->equal_range(kind);
-            auto held = std::find_if(lo, hi, [&](const auto& e) { return e.second.id == entry.id; });
+            const auto id = entry.id;  // a structured binding cannot be captured everywhere
+            auto held = std::find_if(lo, hi, [id](const auto& e) { return e.second.id == id; });
             if (held == hi)
                 to->emplace(kind, entry);
             else if (held->second.turns < entry.turns)

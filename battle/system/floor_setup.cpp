@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kSource = "battle\\btSystem";
 
 constexpr uint32_t kNameTakesNumber = 1u << 24;
-constexpr uint32_t kKeepsKind3 = 1u << 26;
+[[maybe_unused]] constexpr uint32_t kKeepsKind3 = 1u << 26;  // named for the record; nothing here reads it
 constexpr uint32_t kFixedCell = 1u << 29;
 constexpr uint32_t kNoNameFormat = 1u << 30;
 

@@ -13,6 +13,7 @@
 #include "engine/script/script_sandbox.h"
 #include "engine/script/script_trace.h"
 #include "olib/file.h"
+#include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/text_convert.h"
 
@@ -205,6 +206,30 @@ bool LoadScript(const char* name) {
         WriteLogLine("error: LoadScript: script is not found. %s", name);
         return false;
     }
+    // Lua does not check precompiled chunks: one runs only from the game's archives
+    // and only when its bytes match the check value the archive holds for it.
+    const char* refusal = quenlow::script::CheckPrecompiledChunk(
+        path.c_str(), reinterpret_cast<const char*>(buffer.get()), size, where != 0);
+    if (refusal != nullptr) {
+        const std::string source = quenlow::script::source_path_of(name);
+        uint32_t source_size = 0;
+        local_block_t source_buffer;
+        if (!source.empty()) {
+            const std::wstring source_wide = ToWide(source.c_str(), -1, CP_THREAD_ACP);
+            DataFindRecord found;
+            if (FindDataFileW(source_wide.c_str(), &found, nullptr))
+                source_buffer = LoadFileToMemory(source_wide.c_str(), &source_size, 0);
+        }
+        if (source_buffer && source_size > 0 &&
+            !quenlow::script::IsPrecompiledChunk(reinterpret_cast<const char*>(source_buffer.get()),
+                                                 source_size)) {
+            WriteLogLine("warning: LoadScript: %s: %s; its source file is run in its place. %s", name,
+                         refusal, source.c_str());
+            buffer = std::move(source_buffer);
+            size = source_size;
+            refusal = nullptr;
+        }
+    }
 
     lua_State* state = engine->state.get();
     g_script_error_count = 0;
@@ -212,9 +237,13 @@ bool LoadScript(const char* name) {
     const int top = lua_gettop(state);
     lua_pushcfunction(state, engine->message_handler);
     const int handler = lua_gettop(state);
-    // Precompiled chunks only from the game's own archives: Lua does not check them.
-    int status = quenlow::script::LoadChunk(state, reinterpret_cast<const char*>(buffer.get()), size, name,
-                                            where != 0);
+    int status;
+    if (refusal != nullptr) {
+        lua_pushfstring(state, "%s: %s.", name, refusal);
+        status = LUA_ERRSYNTAX;
+    } else {
+        status = luaL_loadbuffer(state, reinterpret_cast<const char*>(buffer.get()), size, name);
+    }
     if (status != 0) {
         ReportScriptError(state, status, "loading buffer");
         lua_settop(state, top);

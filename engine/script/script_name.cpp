@@ -87,4 +87,14 @@ std::string script_path_of(std::string_view name) {
     return path;
 }
 
+std::string source_path_of(std::string_view path) {
+    constexpr std::string_view kPrecompiled = ".scb";
+    if (path.size() <= kPrecompiled.size() ||
+        !equal_ignoring_case(path.substr(path.size() - kPrecompiled.size()), kPrecompiled))
+        return {};
+    std::string source(path.substr(0, path.size() - kPrecompiled.size()));
+    source += ".lua";
+    return source;
+}
+
 }  // namespace quenlow::script

@@ -32,4 +32,8 @@ bool equal_ignoring_case(std::string_view a, std::string_view b);
 // extension resolves to that file.
 std::string script_path_of(std::string_view name);
 
+// The source file beside a precompiled one: the path with ".scb" (any case) made
+// ".lua"; empty for any other path.
+std::string source_path_of(std::string_view path);
+
 }  // namespace quenlow::script

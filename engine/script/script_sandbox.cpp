@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "engine/script/script_trace.h"
+#include "olib/pak.h"
 
 namespace quenlow::script {
 
@@ -116,6 +117,15 @@ void ClearFields(lua_State* state, const char* table, std::initializer_list<cons
 
 bool IsPrecompiledChunk(const char* data, size_t size) {
     return data != nullptr && size > 0 && data[0] == LUA_SIGNATURE[0];
+}
+
+const char* CheckPrecompiledChunk(const wchar_t* path, const char* data, size_t size, bool from_archive) {
+    if (!IsPrecompiledChunk(data, size)) return nullptr;
+    if (!from_archive) return "precompiled chunks are accepted only from the game's archives";
+    uint32_t check = 0;
+    if (!PakMemberCheck(path, &check) || check != PakCheckValue(data, size))
+        return "the precompiled chunk does not match the check value its archive holds for it (damaged)";
+    return nullptr;
 }
 
 int LoadChunk(lua_State* state, const char* data, size_t size, const char* name, bool allow_precompiled) {

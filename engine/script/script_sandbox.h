@@ -2,8 +2,9 @@
 //
 // Lua 5.1 does not verify precompiled chunks: a damaged or hostile one can crash
 // the process. Precompiled chunks are therefore taken only from the game's own
-// archives; every other chunk (loose files, `load`, `loadstring`) must be source
-// text. The scripts' standard libraries lose file writing and removal, process
+// archives, and only when their bytes match the check value the archive's index
+// records for them; every other chunk (loose files, `load`, `loadstring`) must be
+// source text. The scripts' standard libraries lose file writing and removal, process
 // exit, `dofile`, `loadfile`, the file loaders of `require` and `debug`.
 //
 // Every entry into Lua from the host runs under a script time limit: a scope
@@ -21,6 +22,11 @@ namespace quenlow::script {
 
 // True when the bytes start with Lua's precompiled-chunk signature.
 bool IsPrecompiledChunk(const char* data, size_t size);
+
+// Why a chunk read from `path` may not run, or null when it may: source text always
+// may; a precompiled chunk only when it comes from an archive (`from_archive`) and
+// its bytes match the check value the archive records for the member.
+const char* CheckPrecompiledChunk(const wchar_t* path, const char* data, size_t size, bool from_archive);
 
 // luaL_loadbuffer that refuses precompiled chunks unless `allow_precompiled`: the
 // refusal is a syntax error (LUA_ERRSYNTAX) with its message on the stack.

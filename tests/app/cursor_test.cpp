@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/settings.h"
@@ -16,6 +17,7 @@
 #include "olib/file_ids.h"
 #include "platform/d3d/cursor.h"
 #include "platform/d3d/image.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
 namespace cursor_test {
@@ -196,6 +198,19 @@ TEST_F(CursorTest, OddDesignValuesAreKeptInBounds) {
     SetCursorKind(1);
     EXPECT_FALSE(UpdateCursor(0.1));
     EXPECT_FALSE(UpdateCursor(0.1));
+}
+
+// An empty or cut design file is named in the log; whole records are still read.
+TEST_F(CursorTest, AnEmptyOrCutDesignFileIsNamedInTheLog) {
+    for (size_t keep : {size_t{0}, size_t{kCursorDesignSize} + 100}) {
+        SCOPED_TRACE(keep);
+        testing_support::LogCapture log;
+        Designs(Record("cursors", 4, 250).substr(0, std::min<size_t>(keep, kCursorDesignSize)) +
+                std::string(keep > kCursorDesignSize ? keep - kCursorDesignSize : 0, '\0'));
+        EXPECT_EQ(CursorDesigns().size(), keep / kCursorDesignSize);
+        EXPECT_TRUE(log.contains("error: mainCursor size error. ")) << log.text();
+        EXPECT_TRUE(log.contains("mainCursor.dat\"")) << log.text();
+    }
 }
 
 TEST_F(CursorTest, TheSystemDesignShowsTheArrowAndHidesTheDeviceCursor) {

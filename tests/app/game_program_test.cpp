@@ -101,6 +101,19 @@ TEST_F(GameProgramTest, FatalStartUpFailuresAreReportedOnStderrAndInTheLog) {
     }
 }
 
+// A start that fails after a damaged archive was mounted names the archive on stderr
+// too: what the start-up missed may have been inside it.
+TEST_F(GameProgramTest, AFailedStartNamesTheDamagedArchivesOnStderr) {
+    sandbox_.WriteFile("packed/data.pak", "");
+    const pid_t pid = Start(30, {{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "packed"}});
+    EXPECT_EQ(Wait(pid), std::optional<int>(1));
+    const std::string err = Stderr();
+    EXPECT_EQ(err.rfind("quenlow: the start-up script \"trial\"", 0), 0u) << err;
+    EXPECT_NE(err.find("\nquenlow: Archive file is empty: \""), std::string::npos) << err;
+    EXPECT_NE(err.find("packed/data.pak\"\n"), std::string::npos) << err;
+    EXPECT_NE(sandbox_.ReadFile(kLog).find("Archive file is empty: \""), std::string::npos);
+}
+
 // The program, documents and temporary folders hold characters Shift-JIS lacks: the
 // game still finds its archives below them and writes its log there.
 TEST_F(GameProgramTest, RunsFromFoldersWhoseNamesShiftJisCannotHold) {

@@ -222,9 +222,28 @@ TEST_F(SpriteTest, FilesPastTheFormatsLimitsAreRefusedWithALogLine) {
             << c.what << ": " << log.text();
         EXPECT_TRUE(SpriteDataList().empty()) << c.what;
     }
-    // A file that is not a sprite file is refused quietly.
-    WriteSpriteBytes("bad", "SPA6" + std::string(40, '\0'));
-    EXPECT_FALSE(ISprite::CreateFromFile("bad", 1));
+    // Files that are no sprite files, or whose picture is missing, are named with the reason.
+    const std::pair<std::string, const char*> refusals[] = {
+        {"SPA6" + std::string(40, '\0'), "unknown sprite file version"},
+        {"\x93\x11\xC2random bytes of a sprite file", "not a sprite file (wrong magic)"},
+        {"", "file shorter than its header"},
+    };
+    for (const auto& [bytes, reason] : refusals) {
+        WriteSpriteBytes("bad", bytes);
+        testing_support::LogCapture log;
+        EXPECT_FALSE(ISprite::CreateFromFile("bad", 1)) << reason;
+        EXPECT_TRUE(log.contains(std::string("LoadSpriteFile: ") + reason + " \"")) << log.text();
+        EXPECT_TRUE(log.contains("bad.spr\"")) << log.text();
+    }
+    {
+        SpriteFile f = base;
+        f.textures[0].name = "absent.png";
+        WriteSprite("bad", f);
+        testing_support::LogCapture log;
+        EXPECT_FALSE(ISprite::CreateFromFile("bad", 1));
+        EXPECT_TRUE(log.contains("LoadSpriteFile: texture cannot be loaded: ")) << log.text();
+        EXPECT_TRUE(log.contains("absent.png \"")) << log.text();
+    }
     EXPECT_FALSE(ISprite::CreateFromFile("missing", 1));
 }
 

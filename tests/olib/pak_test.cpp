@@ -14,6 +14,7 @@
 #include "olib/file.h"
 #include "platform/os/sync.h"
 #include "platform/os/text.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
 
@@ -417,6 +418,40 @@ TEST_F(PakTest, EmptyFileIsAnArchiveWithoutEntries) {
     sandbox_.WriteFile("program/empty.pak", "");
     EXPECT_TRUE(OpenAndWait("empty.pak"));
     EXPECT_EQ(Enumerate(L"*"), std::vector<std::wstring>{});
+}
+
+// Every archive that is empty, cut or not an archive is named in the log and kept
+// for the start-up failure report.
+TEST_F(PakTest, DamagedArchivesAreNamedInTheLogAndInTheProblems) {
+    const std::string body = Sample(50000, 7);
+    PakWriter whole;
+    whole.File("data\\item.dat", body);
+    const std::string bytes = whole.Bytes();
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"empty.pak", "", "Archive file is empty: \""},
+        {"short.pak", bytes.substr(0, 9), "Archive header cut short: \""},
+        {"half.pak", bytes.substr(0, bytes.size() / 2),
+         "Archive member cannot be read: data\\item.dat in \""},
+        {"random.pak", Sample(bytes.size(), 9), "Archive rejected: not an archive \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        sandbox_.WriteFile(std::string("program/") + c.file, c.bytes);
+        testing_support::LogCapture log;
+        OpenAndWait(c.file);
+        Read(L"data\\item.dat");
+        EXPECT_TRUE(log.contains(c.line + sandbox_.program() + c.file + "\"")) << log.text();
+        const std::vector<std::string> problems = PakProblems();
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems.front().find(c.file), std::string::npos) << problems.front();
+        PakShutdown();
+        EXPECT_TRUE(PakProblems().empty());
+    }
 }
 
 TEST_F(PakTest, OverrunningIndexStopsTheMergeKeepingWhatCameBefore) {

@@ -208,17 +208,23 @@ TEST_F(RecordFileLoadTest, BareArrayIgnoresTrailingBytes) {
     EXPECT_NE(loader_lines(log).find("error: element size. request size:0 raw"), std::string::npos);
 }
 
-TEST_F(RecordFileLoadTest, MissingAndEmptyFilesGiveNoRecordFileLine) {
+TEST_F(RecordFileLoadTest, MissingAndEmptyFilesGiveEmptyTablesAndNameTheFile) {
     quenlow::fld_table_t missing = quenlow::fld_load("btNothing", true, 8);
     EXPECT_EQ(missing.block, nullptr);
     EXPECT_TRUE(missing.empty());
     EXPECT_NE(log.text().find("File not found."), std::string::npos);
+    EXPECT_EQ(loader_lines(log), "");
 
     WriteData("btEmpty", "");
-    quenlow::fld_table_t empty = quenlow::fld_load("btEmpty", true, 8);
-    EXPECT_TRUE(empty.empty());
-    EXPECT_EQ(empty.first, nullptr);
-    EXPECT_EQ(loader_lines(log), "");
+    for (bool fld_format : {true, false}) {
+        log.clear();
+        quenlow::fld_table_t empty = quenlow::fld_load("btEmpty", fld_format, 8);
+        EXPECT_TRUE(empty.empty());
+        EXPECT_EQ(empty.first, nullptr);
+        const std::string lines = loader_lines(log);
+        EXPECT_EQ(lines.rfind("olib\\odlFLD(#): error: empty file. \"", 0), 0u) << lines;
+        EXPECT_NE(lines.find("btEmpty.dat\"\r\n"), std::string::npos) << lines;
+    }
 }
 
 TEST_F(RecordFileLoadTest, LoadsFromAnArchiveMember) {
@@ -245,6 +251,23 @@ std::string Document() {
     root.put_int32(7);
     const std::vector<uint8_t> bytes = root.close_scope();
     return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(RecordFileLoadTest, EmptyAndBrokenDocumentsNameTheFileInTheLog) {
+    WriteData("empty", "");
+    EXPECT_TRUE(quenlow::LoadDataDocument({"empty", 0, false}).root.is_empty());
+    const std::string lines = loader_lines(log);
+    EXPECT_EQ(lines.rfind("olib\\odlDeserialize(#): error: empty file. \"", 0), 0u) << lines;
+    EXPECT_NE(lines.find("empty.dat\"\r\n"), std::string::npos) << lines;
+
+    log.clear();
+    WriteData("cut", Document().substr(0, 9));
+    EXPECT_TRUE(quenlow::LoadDataDocument({"cut", 0, false}).root.is_empty());
+    const std::string text = log.text();
+    EXPECT_NE(text.find("tagged_parse: error: a value runs past the end (offset 7 of 9 bytes) \""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("cut.dat\"\r\n"), std::string::npos) << text;
 }
 
 TEST_F(RecordFileLoadTest, DocumentParsesWithItsBlockAlive) {

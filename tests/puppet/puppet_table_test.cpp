@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "olib/file_ids.h"
 #include "tests/puppet/tagged_doc.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
 namespace puppet_test {
@@ -117,8 +119,14 @@ TEST(PuppetTable, PlaysLength) {
         double expected;
     };
     const double big = std::numeric_limits<double>::max();
-    for (const Case& c : {Case{1, 0, 3, false, 3}, Case{1, 2.5, 3, true, 0.5}, Case{1, 0.25, 2, true, 1.75},
-                          Case{1, big, 2, true, 0}, Case{0, 5, 2, true, 0}, Case{1, 0.5, 0, true, 0}}) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c :
+         {Case{1, 0, 3, false, 3}, Case{1, 2.5, 3, true, 0.5}, Case{1, 0.25, 2, true, 1.75},
+          Case{1, big, 2, true, 0}, Case{0, 5, 2, true, 0}, Case{1, 0.5, 0, true, 0}, Case{1, 3, 3, true, 0},
+          Case{0.5, 7.25, 20, true, 2.75}, Case{1, -0.5, 1, true, 1.5},
+          // A start so large that taking one play off leaves it as it was.
+          Case{0.5, 1.46e18, 1145308228, true, 0}, Case{0.5, 1.46e18, INT32_MAX, true, 0},
+          Case{0.5, nan, 3, true, 0}, Case{0.5, kInf, 3, true, 0}, Case{0.5, -kInf, 3, true, 0}}) {
         EXPECT_EQ(plays_length(c.length, c.start, c.count, c.has_start), c.expected)
             << c.length << " " << c.start << " " << c.count;
     }
@@ -183,6 +191,37 @@ TEST(PuppetTable, MalformedPartsAreSkipped) {
     ASSERT_EQ(a.timeline.size(), 2u);
     EXPECT_EQ(a.timeline.begin()->second.flags, 1u);  // bit 31 is cleared
     EXPECT_EQ(a.record.length, 1.5);
+}
+
+TEST(PuppetTable, ValuesOfTheWrongTypeAreSkippedAndLoggedWithTheirKeys) {
+    testing_support::LogCapture log;
+    auto table =
+        Table(Obj({{"S", Obj({{"U", Obj({{"HIT", Obj({
+                                                     {"_A", "x"},
+                                                     {"_E", Arr({Obj({{"a", 1}, {"b", 2}}), Arr({1, 0.5, 3}),
+                                                                 Arr({"kind", 0.5}), Arr({0, 0.5, 4})})},
+                                                     {"_V", 3},
+                                                 })},
+                                         {".l", Arr({"head", 5})}})},
+                              {"V", 7}})}}));
+    anime_inf_t& a = table->find_anime('S', table->definition('S', N("U")), N("HIT"), false, Lengths);
+    // The object where an event array belongs is skipped, as are the other bad values.
+    ASSERT_EQ(a.events.size(), 2u);
+    EXPECT_EQ(dynamic_cast<const callback_t*>(a.events.begin()->second.get())->number, 3);
+    EXPECT_TRUE(a.follow.empty());
+    EXPECT_EQ(table->find_definition('S', N("U"))->locaters.size(), 1u);
+    for (const char* line : {"\"btPuppet\" S/U/HIT/_E[0]: an event (array) expected",
+                             "\"btPuppet\" S/U/HIT/_E[2][0]: an event kind (integer) expected",
+                             "\"btPuppet\" S/U/HIT/_E[3][2]: a sound name expected",
+                             "\"btPuppet\" S/U/HIT/_A: a part list (array) expected",
+                             "\"btPuppet\" S/U/HIT/_V: a follow-up name (string) expected",
+                             "\"btPuppet\" S/U/.l[1]: a locater name (string) expected",
+                             "\"btPuppet\" S/V: a definition (object) expected"})
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.text();
+
+    log.clear();
+    EXPECT_EQ(Table(Arr({1}))->letter_count(), 0u);
+    EXPECT_TRUE(log.contains("\"btPuppet\" (root): an object at the root expected")) << log.text();
 }
 
 TEST(PuppetTable, ResolvesOwnFallbackAndGeneratedAnimations) {

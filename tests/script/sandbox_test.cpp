@@ -70,6 +70,59 @@ TEST_F(SandboxTest, PrecompiledChunksComeOnlyFromTheGamesArchives) {
     EXPECT_EQ(Notes(), "compiled");
 }
 
+TEST_F(SandboxTest, APrecompiledMemberRunsOnlyWhenItMatchesItsArchivesCheckValue) {
+    Start();
+    const std::string compiled = Compile("note('compiled')");
+    // Damaged after the archive was built: the bytes no longer match the check value.
+    std::string damaged = compiled;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x5A);
+    ASSERT_TRUE(testing_support::PakWriter()
+                    .File("script\\sound.scb", compiled)
+                    .File("script\\damaged.scb", damaged)
+                    .MemberCheck("script\\damaged.scb", PakCheckValue(compiled.data(), compiled.size()))
+                    .File("script\\unchecked.scb", compiled)
+                    .MemberCheck("script\\unchecked.scb", 0)
+                    .File("script\\twin.scb", damaged)
+                    .MemberCheck("script\\twin.scb", 0)
+                    .File("script\\twin.lua", "note('source')")
+                    .WriteTo(sandbox.program() + "game00.pak"));
+    platform::os::Event done(true, false);
+    ASSERT_TRUE(PakOpen(platform::os::WideFromUtf8(sandbox.program() + "game00.pak").c_str(), &done));
+    ASSERT_TRUE(done.Wait(10000));
+
+    EXPECT_TRUE(LoadScript(PathOf("sound").c_str()));
+    for (const char* name : {"damaged", "unchecked"}) {
+        log.clear();
+        EXPECT_FALSE(LoadScript(PathOf(name).c_str())) << name;
+        EXPECT_TRUE(log.contains("loading buffer : SCRIPT SYNTAX ERROR : ")) << log.text();
+        EXPECT_TRUE(
+            log.contains(name + std::string(".scb: the precompiled chunk does not match the check value")))
+            << log.text();
+    }
+    // A refused chunk with a source file of the same name: the source runs.
+    log.clear();
+    EXPECT_TRUE(LoadScript(PathOf("twin").c_str()));
+    EXPECT_TRUE(log.contains("warning: LoadScript: ")) << log.text();
+    EXPECT_TRUE(log.contains("twin.lua")) << log.text();
+    EXPECT_EQ(Notes(), "compiled,source");
+}
+
+TEST_F(SandboxTest, AStrayLoosePrecompiledFileFallsBackToItsSourceFile) {
+    WriteScript("trial", "note('source')");
+    sandbox.WriteFile("program/script/trial.scb", Compile("note('stray')"));
+    Start();
+    const std::string path = PathOf("trial");
+    ASSERT_EQ(path.substr(path.size() - 4), ".scb");  // the precompiled form is found first
+    EXPECT_TRUE(LoadScript(path.c_str()));
+    EXPECT_EQ(Notes(), "source");
+    EXPECT_TRUE(log.contains("warning: LoadScript: ")) << log.text();
+    EXPECT_TRUE(
+        log.contains("trial.scb: precompiled chunks are accepted only from the game's archives; its "
+                     "source file is run in its place."))
+        << log.text();
+    EXPECT_FALSE(log.contains("SCRIPT SYNTAX ERROR")) << log.text();
+}
+
 TEST_F(SandboxTest, ChunksMadeByScriptsMustBeText) {
     WriteScript("funcs",
                 "function probe(binary)\n"

@@ -116,6 +116,24 @@ TEST_F(SoundCacheTest, AFileThatFailsLeavesAnEmptyEntryAndNoLogLine) {
     EXPECT_TRUE(snd::play("missing", 1.0f, 0.0f));
 }
 
+// A sound that is there but cannot be played, or cannot become a device buffer, is named.
+TEST_F(SoundCacheTest, AFileThatIsThereButFailsIsNamedInTheLog) {
+    snd::volume_settings().sound_effect_level = 10000;
+    Put("sound/broken.ogg", "OggS" + std::string(60, 'x'));
+    ClearLog();
+    EXPECT_FALSE(snd::play("broken", 1.0f, 0.0f));
+    EXPECT_EQ(Log().rfind("sound: \"", 0), 0u) << Log();
+    EXPECT_NE(Log().find("broken.ogg\" holds no sound that can be played"), std::string::npos) << Log();
+
+    PutSound("sound/se.wav");
+    DirectSound::RefuseBufferFlags(ps::kBufferCtrlVolume);
+    ClearLog();
+    EXPECT_FALSE(snd::play("se", 1.0f, 0.0f));
+    DirectSound::RefuseBufferFlags(0);
+    EXPECT_NE(Log().find("sound: \"SE\" cannot become a sound buffer"), std::string::npos) << Log();
+    EXPECT_TRUE(snd::play("se", 1.0f, 0.0f));
+}
+
 TEST_F(SoundCacheTest, OggIsPreferredAndWavIsTheFallback) {
     PutSound("sound/both.wav", 1000);
     Put("sound/both.ogg", EncodeOgg(1, 22050, Sine(1, 22050, 2000, 200.0)));

@@ -84,6 +84,23 @@ TEST_F(DecodeTest, AFileShorterThanTheHeaderOrMissingGivesNothing) {
     EXPECT_EQ(DecodeWaveFile((sandbox_.program() + "sound/none.wav").c_str(), nullptr, &pcm, 0, 1.0f), 0u);
 }
 
+// A file cut short, or one that holds no sound, is named in the log.
+TEST_F(DecodeTest, CutAndEmptySoundsAreNamedInTheLog) {
+    const std::string cut = Put("sound/cut.wav", MakeWav(2, 22050, 16, Bytes(1000, 3), 5000));
+    local_block_t pcm;
+    ClearLog();
+    EXPECT_EQ(DecodeWaveFile(cut.c_str(), nullptr, &pcm, 0, 1.0f), 1000u);
+    EXPECT_NE(Log().find("DecodeWaveFile: the sound data is cut short (1000 of 5000 bytes) \"" + cut + "\""),
+              std::string::npos)
+        << Log();
+    const std::string empty = Put("sound/empty.wav", "");
+    ClearLog();
+    EXPECT_EQ(DecodeWaveFile(empty.c_str(), nullptr, &pcm, 0, 1.0f), 0u);
+    EXPECT_NE(Log().find("DecodeWaveFile: the file holds no sound that can be played \"" + empty + "\""),
+              std::string::npos)
+        << Log();
+}
+
 TEST_F(DecodeTest, AnId3TagLargerThanTheFileIsReadAsWav) {
     std::string file = MakeWav(1, 8000, 8, Bytes(100, 1));
     // The first ten bytes become an ID3 header whose size (28 bits) exceeds the file;

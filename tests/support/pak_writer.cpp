@@ -167,6 +167,11 @@ PakWriter& PakWriter::CutIndex(size_t bytes) {
     return *this;
 }
 
+PakWriter& PakWriter::MemberCheck(const std::string& path, uint32_t check) {
+    Existing(Find(path), path).check = check;
+    return *this;
+}
+
 PakWriter& PakWriter::RawIndex(const std::string& index, uint32_t top_count, const std::string& members) {
     raw_index_ = index;
     raw_members_ = members;
@@ -175,12 +180,12 @@ PakWriter& PakWriter::RawIndex(const std::string& index, uint32_t top_count, con
 }
 
 std::string PakWriter::Entry(const std::string& name, bool folder, uint64_t size, uint64_t offset,
-                             uint32_t packed, uint64_t write_time) {
+                             uint32_t packed, uint64_t write_time, uint32_t check) {
     std::string out;
     Put(out, offset, 8);
     Put(out, size, 8);
     Put(out, packed, 4);
-    Put(out, 0, 4);
+    Put(out, check, 4);
     Put(out, folder ? kAttributeFolder : kAttributeArchive, 4);
     Put(out, write_time - 2, 8);  // creation
     Put(out, write_time - 1, 8);  // last access
@@ -193,6 +198,7 @@ std::string PakWriter::Entry(const std::string& name, bool folder, uint64_t size
 void PakWriter::Emit(const Node& node, std::string& index, std::string& members) const {
     uint64_t offset = 0;
     uint64_t size = 0;
+    uint32_t check = 0;
     std::string packed;
     if (node.folder) {
         size = node.child_count.value_or(static_cast<uint32_t>(node.children.size()));
@@ -201,9 +207,11 @@ void PakWriter::Emit(const Node& node, std::string& index, std::string& members)
         size = node.size.value_or(node.data.size());
         offset = members.size();
         members += packed;
+        check = node.check.value_or(static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(node.data.data()), static_cast<uInt>(node.data.size()))));
     }
-    index +=
-        Entry(node.name, node.folder, size, offset, static_cast<uint32_t>(packed.size()), node.write_time);
+    index += Entry(node.name, node.folder, size, offset, static_cast<uint32_t>(packed.size()),
+                   node.write_time, check);
     for (const Node& child : node.children) Emit(child, index, members);
 }
 

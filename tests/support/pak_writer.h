@@ -4,7 +4,8 @@
 // "PAK\0" with H = 16, the 24-byte block at 16 with X = 24, the raw-deflated index
 // at byte 40 and the raw-deflated members right after it. Paths use '\' and name
 // Shift-JIS components; parent folders are made on first use and entries keep the
-// order in which they were added. Besides sound archives it writes damaged ones:
+// order in which they were added. Every file member's entry carries the CRC-32 of
+// its bytes as the check value. Besides sound archives it writes damaged ones:
 // wrong magic or version, broken or truncated index and members, child and
 // top-level counts that overrun, a last name without its NUL.
 #pragma once
@@ -39,6 +40,8 @@ public:
     PakWriter& TruncateMember(const std::string& path, size_t keep);
     // The recorded size differs from the data's.
     PakWriter& MemberSize(const std::string& path, uint64_t size);
+    // The check value recorded for a member (the CRC-32 of its bytes by default).
+    PakWriter& MemberCheck(const std::string& path, uint32_t check);
     // The child count recorded for a folder.
     PakWriter& ChildCount(const std::string& path, uint32_t count);
 
@@ -59,7 +62,7 @@ public:
     // One index entry: the 52 fixed bytes and the NUL-terminated name. For folders
     // `size` is the child count.
     static std::string Entry(const std::string& name, bool folder, uint64_t size, uint64_t offset = 0,
-                             uint32_t packed = 0, uint64_t write_time = kDefaultTime);
+                             uint32_t packed = 0, uint64_t write_time = kDefaultTime, uint32_t check = 0);
 
     // The archive's bytes.
     std::string Bytes() const;
@@ -76,6 +79,7 @@ private:
         std::optional<std::string> packed;
         std::optional<uint64_t> size;
         std::optional<uint32_t> child_count;
+        std::optional<uint32_t> check;
         std::vector<Node> children;
     };
     Node* Find(const std::string& path);
