@@ -38,8 +38,9 @@ using namespace std::chrono_literals;
 
 constexpr const char* kMainKey = "Software\\HalvessaWorks\\ostralim_20_trial\\main";
 constexpr const char* kLog = "documents/HalvessaWorks/ostralim_20_trial/ostralim_20.log";
-// A guard against a program that never ends, far beyond what a run takes.
-constexpr auto kGiveUp = 120s;
+// A guard against a program that never ends, far beyond what a run takes: a sanitized
+// replay on a busy two-core machine takes minutes.
+constexpr auto kGiveUp = 600s;
 
 class GameProgramTest : public ::testing::Test {
 protected:
