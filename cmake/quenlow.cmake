@@ -1,7 +1,9 @@
-# quenlow_library(name folder [DEPS ...]): one static library from every source of a folder.
-# Sources are globbed so that adding a file needs no edit here.
+# quenlow_library(name folder [DEPS ...] [ALONE globs...]): one static library from every
+# source of a folder. Sources are globbed so that adding a file needs no edit here.
+# ALONE names the sources compiled on their own, outside the batches: files built
+# alike on purpose, with the same file-local names in each.
 function(quenlow_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ALONE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT _srcs)
     # A folder of headers only (or one still being written) is an interface library.
@@ -9,7 +11,16 @@ function(quenlow_library name folder)
     target_link_libraries(${name} INTERFACE quenlow_flags ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${_srcs})
+  set(_alone)
+  foreach(_glob ${ARG_ALONE})
+    file(GLOB _match ${folder}/${_glob})
+    list(APPEND _alone ${_match})
+  endforeach()
+  if(_alone)
+    list(REMOVE_ITEM _srcs ${_alone})
+  endif()
+  quenlow_batch_sources(_units ${name} ${QUENLOW_LIB_BATCH} ${_srcs})
+  add_library(${name} STATIC ${_units} ${_alone})
   target_link_libraries(${name} PUBLIC quenlow_flags ${ARG_DEPS})
 endfunction()
 
@@ -21,12 +32,16 @@ endfunction()
 # compiler-cache entries. A test file therefore keeps its file-local names distinct
 # from those of the other files of its folder.
 set(QUENLOW_TEST_BATCH 8 CACHE STRING "Test sources compiled as one translation unit (1: each alone)")
+# The libraries' sources are batched the same way; their file-local helpers live in
+# a namespace named after the file, never in an anonymous one, so that files of one
+# batch do not clash.
+set(QUENLOW_LIB_BATCH 8 CACHE STRING "Library sources compiled as one translation unit (1: each alone)")
 
-# quenlow_batch_sources(out target sources...): the translation units to compile for
-# `sources`, written to the build tree when batching is on.
-function(quenlow_batch_sources out target)
+# quenlow_batch_sources(out target size sources...): the translation units to compile
+# for `sources`, `size` files a unit, written to the build tree when size is over 1.
+function(quenlow_batch_sources out target size)
   set(_srcs ${ARGN})
-  if(QUENLOW_TEST_BATCH LESS_EQUAL 1)
+  if(size LESS_EQUAL 1)
     set(${out} ${_srcs} PARENT_SCOPE)
     return()
   endif()
@@ -42,29 +57,80 @@ function(quenlow_batch_sources out target)
     string(APPEND _content "#include \"${_rel}\"\n")
     math(EXPR _count "${_count} + 1")
     math(EXPR _seen "${_seen} + 1")
-    if(_count EQUAL QUENLOW_TEST_BATCH OR _seen EQUAL _total)
+    if(_count EQUAL size OR _seen EQUAL _total)
       set(_unit ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_${_index}.cpp)
       # CONFIGURE rewrites the file only when its text changes: no needless rebuilds.
-      file(CONFIGURE OUTPUT ${_unit} CONTENT "// Generated: test sources compiled as one unit.\n${_content}" @ONLY)
+      file(CONFIGURE OUTPUT ${_unit} CONTENT "// Generated: sources compiled as one unit.\n${_content}" @ONLY)
       list(APPEND _units ${_unit})
       set(_content "")
       set(_count 0)
       math(EXPR _index "${_index} + 1")
     endif()
   endforeach()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A class of one source that holds a member of a file-local type is sound; GCC
+    # warns only because, batched, the source looks like a header.
+    set_source_files_properties(${_units} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
   set(${out} ${_units} PARENT_SCOPE)
 endfunction()
 
-# quenlow_test(name folder [DEPS ...]): one GoogleTest executable from a test folder.
+# quenlow_test(name folder [DEPS ...] [ALONE tests...]): one GoogleTest executable from a
+# test folder. ALONE names tests (Suite.Name) that need a process of their own: they
+# test what happens on the first use in a process.
 function(quenlow_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ALONE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
-  quenlow_batch_sources(_units ${name} ${_srcs})
+  quenlow_batch_sources(_units ${name} ${QUENLOW_TEST_BATCH} ${_srcs})
   add_executable(${name} ${_units})
   target_link_libraries(${name} PRIVATE quenlow_flags ${ARG_DEPS} GTest::gtest GTest::gmock test_main)
-  # Listing a sanitized test program can take long on a loaded machine.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  set(QUENLOW_ALONE_TESTS ${ARG_ALONE})
+  quenlow_register_tests(${name} ${_srcs})
+endfunction()
+
+# A sanitized test program takes a second or more of CPU only to start (relocating
+# and registering its globals, the leak check at its end), more than most of its
+# tests take to run. So CTest runs each program in shards, QUENLOW_TEST_SHARD tests
+# a shard, each shard one process (GoogleTest's own sharding, which deals the tests
+# out in turn); 0 runs every test in a process of its own, each a CTest test.
+set(QUENLOW_TEST_SHARD 25 CACHE STRING "Tests run by one process of a test program (0: one process a test)")
+
+function(quenlow_register_tests name)
+  if(QUENLOW_TEST_SHARD LESS_EQUAL 0)
+    # Listing a sanitized test program can take long on a loaded machine.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+    return()
+  endif()
+  # The tests a program holds, counted in its sources: a parameterized test counts
+  # once, which only makes its shards a little longer.
+  set(_count 0)
+  foreach(_src ${ARGN})
+    file(STRINGS ${_src} _tests REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+    list(LENGTH _tests _n)
+    math(EXPR _count "${_count} + ${_n}")
+  endforeach()
+  math(EXPR _shards "(${_count} + ${QUENLOW_TEST_SHARD} - 1) / ${QUENLOW_TEST_SHARD}")
+  if(_shards LESS 1)
+    set(_shards 1)
+  endif()
+  math(EXPR _last "${_shards} - 1")
+  set(_filter "")
+  foreach(_test ${QUENLOW_ALONE_TESTS})
+    add_test(NAME ${name}/${_test} COMMAND ${name} --gtest_filter=${_test})
+    set_tests_properties(${name}/${_test} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    string(APPEND _filter ":${_test}")
+  endforeach()
+  if(_filter)
+    string(SUBSTRING "${_filter}" 1 -1 _filter)
+    set(_filter ";GTEST_FILTER=-${_filter}")
+  endif()
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${name}/${_i} COMMAND ${name})
+    set_tests_properties(${name}/${_i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}${_filter}"
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endforeach()
 endfunction()

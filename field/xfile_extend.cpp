@@ -14,7 +14,7 @@ namespace {
 
 namespace mf = material_flag;
 
-constexpr const char* kBadWord = "拡張データの記述が間違ってます。%s";
+constexpr const char* kBadXWord = "拡張データの記述が間違ってます。%s";
 constexpr const char* kNoName = "名前の指定がありません。";
 constexpr const char* kBlend = "ブレンドの指定が間違ってます。%s";
 constexpr const char* kLayer = "レイヤーの指定が間違ってます。%s";
@@ -66,7 +66,7 @@ void set_flag(uint32_t& flags, uint32_t bit, bool on) {
 bool CXFileExtend::Parse(char* token) {
     while (token) {
         const keyword_t block = find_keyword(token);
-        if (block != keyword_t::texture && block != keyword_t::material) return Fail(kBadWord, token);
+        if (block != keyword_t::texture && block != keyword_t::material) return Fail(kBadXWord, token);
         const char* name = NextToken();
         if (!name) {
             PrintError("%s", kNoName);
@@ -218,7 +218,7 @@ bool CXFileExtend::ParseItem(int32_t item, SMaterialEntry& e) {
             e.flags |= mf::kNoLighting;
             return true;
         default:
-            return Fail(kBadWord, CurrentToken());
+            return Fail(kBadXWord, CurrentToken());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "graphics/d3d_app.h"
 #include "menu/draw_scopes.h"
+#include "menu/pixel_rounding.h"
 #include "olib/float_utils.h"
 
 namespace menu2 {
@@ -15,10 +16,6 @@ constexpr float kHalfPi = 1.57079632679489661923f;
 
 bool Inside(const d3d::Vector2& p, const float r[4]) {
     return p.x >= r[0] && p.y >= r[1] && p.x < r[2] && p.y < r[3];
-}
-
-float Trunc(float v) {
-    return static_cast<float>(float_to_i32(v));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ main_frame_t& MainFrame() {
     return data;
 }
 
-int32_t Trunc(float v) {
+int32_t TruncToInt(float v) {
     return float_to_i32(v);
 }
 
@@ -151,8 +151,8 @@ void CStandardFrameAppearance::Layout() {
     if (const picture_t& p = centre.picture) {
         const float w = W + m[0] + m[2], h = H + m[1] + m[3];
         if (w > 0 && h > 0) {
-            const float x0 = static_cast<float>(Trunc(0.5f - m[0])),
-                        y0 = static_cast<float>(Trunc(0.5f - m[1]));
+            const float x0 = static_cast<float>(TruncToInt(0.5f - m[0])),
+                        y0 = static_cast<float>(TruncToInt(0.5f - m[1]));
             centre.Add().Set(x0 - 0.5f, y0 - 0.5f, Snap(x0 + w), Snap(y0 + h), 0, 0,
                              w / (scale * PictureWidth(p)), h / (scale * PictureHeight(p)));
         }
@@ -162,8 +162,8 @@ void CStandardFrameAppearance::Layout() {
         const float t = ex * scale, f = ex / PictureWidth(p);
         for (int A = 0; A < 2; ++A) {
             const float ax = A ? W : 0;
-            const float x0 = static_cast<float>(Trunc((A - 1) * t + ax + 0.5f));
-            const float ay = static_cast<float>(Trunc(0.5f));
+            const float x0 = static_cast<float>(TruncToInt((A - 1) * t + ax + 0.5f));
+            const float ay = static_cast<float>(TruncToInt(0.5f));
             const float u0 = (1 - f) * A;
             vertical_edges.Add().Set(x0 - 0.5f, ay + 0.5f, Snap(x0 + t), Snap(ay + H), u0, 0, u0 + f,
                                      H / PictureHeight(p));
@@ -174,8 +174,8 @@ void CStandardFrameAppearance::Layout() {
         const float t = ey * scale, f = ey / PictureHeight(p);
         for (int B = 0; B < 2; ++B) {
             const float ay = B ? H : 0;
-            const float y0 = static_cast<float>(Trunc((B - 1) * t + ay + 0.5f));
-            const float ax = static_cast<float>(Trunc(0.5f));
+            const float y0 = static_cast<float>(TruncToInt((B - 1) * t + ay + 0.5f));
+            const float ax = static_cast<float>(TruncToInt(0.5f));
             const float v0 = (1 - f) * B;
             horizontal_edges.Add().Set(ax + 0.5f, y0 - 0.5f, Snap(ax + W), Snap(y0 + t), 0, v0,
                                        W / PictureWidth(p), v0 + f);
@@ -188,8 +188,8 @@ void CStandardFrameAppearance::Layout() {
         const int order[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         for (const auto& ab : order) {
             const int A = ab[0], B = ab[1];
-            const float x0 = static_cast<float>(Trunc((A - 1) * sx + (A ? W : 0) + 0.5f));
-            const float y0 = static_cast<float>(Trunc((B - 1) * sy + (B ? H : 0) + 0.5f));
+            const float x0 = static_cast<float>(TruncToInt((A - 1) * sx + (A ? W : 0) + 0.5f));
+            const float y0 = static_cast<float>(TruncToInt((B - 1) * sy + (B ? H : 0) + 0.5f));
             const float u0 = (1 - fx) * A, v0 = (1 - fy) * B;
             corners.Add().Set(x0 - 0.5f, y0 - 0.5f, Snap(x0 + sx), Snap(y0 + sy), u0, v0, u0 + fx, v0 + fy);
         }

@@ -10,6 +10,7 @@
 #include "graphics/settings.h"
 #include "menu/lock.h"
 #include "menu/menu2.h"
+#include "menu/pixel_rounding.h"
 #include "menu/settings.h"
 #include "olib/float_utils.h"
 
@@ -18,10 +19,6 @@ namespace menu2 {
 namespace {
 
 using Lock = std::lock_guard<quenlow::critical_section_t>;
-
-float R(float v) {
-    return static_cast<float>(v >= 0 ? float_to_i32(v + 0.5f) : float_to_i32(v - 0.5f));
-}
 
 bool KeyDown(uint32_t key) {
     return DIApplication::current && DIApplication::current->IsKeyDown(key);

@@ -9,6 +9,7 @@
 #include "menu/draw_scopes.h"
 #include "menu/lock.h"
 #include "menu/menu2.h"
+#include "menu/pixel_rounding.h"
 #include "olib/float_utils.h"
 
 namespace menu2 {
@@ -19,12 +20,6 @@ namespace rs = d3d::rs;
 using Lock = std::lock_guard<quenlow::critical_section_t>;
 
 // Rounded half away from zero.
-float R(float v) {
-    return static_cast<float>(v >= 0 ? float_to_i32(v + 0.5f) : float_to_i32(v - 0.5f));
-}
-float Trunc(float v) {
-    return static_cast<float>(float_to_i32(v));
-}
 bool IsAuto(float v) {
     return v == kAuto;
 }

@@ -16,7 +16,7 @@ namespace quenlow {
 namespace {
 
 // "data\%s" with ".dat".
-constexpr int kDataFileId = 5;
+constexpr int kFldDataFileId = 5;
 
 constexpr uint32_t kFld0HeaderSize = 8;
 constexpr uint32_t kFld1HeaderSize = 16;
@@ -109,7 +109,7 @@ fld_records_t fld_read_records(const uint8_t* begin, const uint8_t* end, const c
 
 fld_table_t fld_load(const char* name, bool fld_format, uint32_t element_size) {
     fld_table_t table;
-    const char* path = GetDataPathA(g_data_file_table, kDataFileId, name != nullptr ? name : "");
+    const char* path = GetDataPathA(g_data_file_table, kFldDataFileId, name != nullptr ? name : "");
     const std::wstring wide = ToWide(path != nullptr ? path : "", -1, CP_THREAD_ACP);
 
     uint32_t size = 0;

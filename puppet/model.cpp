@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 
 #include "graphics/d3d_texture.h"
 #include "graphics/settings.h"
@@ -19,14 +20,13 @@ std::function<std::shared_ptr<model_i>(const char*, bool)> model_loader;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kTurnSnap = 0.0017453292;  // a tenth of a degree
 
 // Wraps an angle difference into [−π, π).
 double WrapSigned(double d) {
-    d = std::fmod(d + kPi, 2 * kPi);
-    if (d < 0) d += 2 * kPi;
-    return d - kPi;
+    d = std::fmod(d + std::numbers::pi, 2 * std::numbers::pi);
+    if (d < 0) d += 2 * std::numbers::pi;
+    return d - std::numbers::pi;
 }
 
 }  // namespace
@@ -235,7 +235,7 @@ void model_t::draw(const render::draw_context_t*, const d3d::Vector3& p, float h
         last_position_ = p, last_h_ = h, last_v_ = v, last_angle_ = displayed_angle_;
         d3d::Matrix s, r, t;
         d3d::MatrixScaling(&s, h, v, h);
-        d3d::MatrixRotationY(&r, displayed_angle_ + static_cast<float>(kPi));
+        d3d::MatrixRotationY(&r, displayed_angle_ + static_cast<float>(std::numbers::pi));
         d3d::MatrixTranslation(&t, p.x, p.y, p.z);
         model_->set_matrix(s * r * t);
     }

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "graphics/render_scopes.h"
 #include "graphics/sprite.h"
@@ -22,14 +23,12 @@ std::function<void(const char*, float)> play_event_sound = [](const char* name, 
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = kPi / 180.0;
+constexpr double kDegree = std::numbers::pi / 180.0;
 
 double Wrap(double x) {
-    x = std::fmod(x, kTwoPi);
-    if (x < 0) x += kTwoPi;
-    if (x >= kTwoPi) x = 0;
+    x = std::fmod(x, (2.0 * std::numbers::pi));
+    if (x < 0) x += (2.0 * std::numbers::pi);
+    if (x >= (2.0 * std::numbers::pi)) x = 0;
     return x;
 }
 
@@ -121,14 +120,14 @@ void holder_t::select_direction(const std::function<bool(const counted_string_t&
         direction_mode = mode;
         direction_index = -1;
     }
-    const double h = (mode == 2 || mode == 4) ? kPi / 8 : mode == 3 ? kPi / 4 : 0.0;
+    const double h = (mode == 2 || mode == 4) ? std::numbers::pi / 8 : mode == 3 ? std::numbers::pi / 4 : 0.0;
     const double x = Wrap(static_cast<double>(facing) - reference_angle + angle_offset + h);
     if (mode >= 2) {
         int32_t c = 0;
         if (mode == 3)
-            c = 2 * ((2 + float_to_i32(std::floor(x / (kPi / 2)))) % 4);
+            c = 2 * ((2 + float_to_i32(std::floor(x / (std::numbers::pi / 2)))) % 4);
         else
-            c = (4 + float_to_i32(std::floor(x / (kPi / 4)))) % 8;
+            c = (4 + float_to_i32(std::floor(x / (std::numbers::pi / 4)))) % 8;
         bool done = false;
         if (mode == 2) {
             if (c == 0)

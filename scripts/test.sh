@@ -9,11 +9,14 @@ build=${BUILD_DIR:-build-sanitize}
 cmake -S . -B "$build" -G Ninja -DQUENLOW_WERROR="${QUENLOW_WERROR:-OFF}" \
   -DCMAKE_BUILD_TYPE=Sanitize -DQUENLOW_ASAN=ON -DQUENLOW_BUILD_BENCH=ON
 # The build's CPU seconds (user + sys of every compiler and linker): a figure, so
-# that every change shows what it costs (CI prints it before the tests run).
+# that every change shows what it costs (printed before the tests run and again at the end).
 TIMEFORMAT='%R %U %S'
 { time cmake --build "$build" 2>&1; } 2>"$build/build-time.txt"
-awk '{ printf "build cost: %.0f CPU s (user %.0f, sys %.0f), %.0f wall s\n", $2 + $3, $2, $3, $1 }' \
-  "$build/build-time.txt"
+cost=$(awk '{ printf "build cost: %.0f CPU s (user %.0f, sys %.0f), %.0f wall s", $2 + $3, $2, $3, $1 }' \
+  "$build/build-time.txt")
+echo "$cost"
+# Again at the very end, passed or failed, where a reader of the log looks first.
+trap 'echo "$cost"' EXIT
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # The suppressions name only leaks inside the system's GL, SDL and fontconfig libraries.
 # The leak check's own walk of the dynamic TLS of the GL driver's threads can crash at

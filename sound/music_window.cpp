@@ -27,7 +27,7 @@ std::atomic<int32_t> music_volume_cap{10000};
 namespace {
 
 constexpr uint32_t kWavHeaderBytes = 44;
-constexpr uint32_t kFadeTickMs = 50;
+constexpr uint32_t kMusicFadeTickMs = 50;
 constexpr size_t kMaxPendingRequests = 16;
 
 class default_pacer_t final : public music_pacer_t {
@@ -169,9 +169,9 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (!state_.enabled) return;
-            state_.begin_fade(duration_ms, kFadeTickMs, target);
+            state_.begin_fade(duration_ms, kMusicFadeTickMs, target);
         }
-        if (timers_ != nullptr) timers_->set_timer(kMusicFadeTimer, kFadeTickMs, &OnMusicFadeTimer);
+        if (timers_ != nullptr) timers_->set_timer(kMusicFadeTimer, kMusicFadeTickMs, &OnMusicFadeTimer);
     }
 
     void fade_tick() override {

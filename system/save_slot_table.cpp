@@ -9,13 +9,12 @@
 #include "olib/zf_block.h"
 #include "platform/os/clock.h"
 #include "platform/window/menu.h"
+#include "system/game_save.h"
 
 namespace quenlow::system {
 
 namespace {
 
-constexpr uint32_t kLoadCommandFirst = 40200;
-constexpr uint32_t kSaveCommandFirst = 40400;
 constexpr int32_t kManualSlotEnd = 100;
 // "データ無し" (Shift-JIS).
 constexpr const char* kEmptySlotText = "\x83\x66\x81\x5B\x83\x5E\x96\xB3\x82\xB5";

@@ -29,8 +29,8 @@ using Interface::node_ptr;
 
 constexpr double kMarkerLead = 0.1;  // a marker is hidden this long before the hit
 constexpr double kDropHeight = 1.5;
-constexpr double kFallHeight = 10.0;
-constexpr int32_t kLandingEffect = 41;
+constexpr double kSuborderFallHeight = 10.0;
+constexpr int32_t kSuborderLandingEffect = 41;
 constexpr double kEffectEntranceLead = 0.2;  // the actor appears this far into its effect
 constexpr double kHiddenEntrance = 1.0;
 constexpr double kIgniteSoundDelay = 0.1;
@@ -74,10 +74,10 @@ void emit_add_actor(add_actor_t& so, const interface_t& facade, action_timelines
         switch (so.entrance) {
             case 1:
                 created = create_behind(facade, base, *unit);
-                created->push(facade.set_height(so.unit_id, kFallHeight))
+                created->push(facade.set_height(so.unit_id, kSuborderFallHeight))
                     ->push(facade.discard_all(std::move(so.held)))
                     ->push(facade.subside(so.unit_id, 1.0))
-                    ->push(facade.play_singly(kLandingEffect, area, so.unit_id, area));
+                    ->push(facade.play_singly(kSuborderLandingEffect, area, so.unit_id, area));
                 break;
             case 2:
             case 3:

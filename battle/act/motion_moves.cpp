@@ -17,7 +17,7 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-stratum::float2_t centre(const stratum::both_edge_t& area) {
+stratum::float2_t moves_centre(const stratum::both_edge_t& area) {
     return stratum::grid_area_center(area);
 }
 
@@ -43,8 +43,8 @@ bool is_player(const pre_unit_t& unit) {
 // ---- user_move_t ----
 
 void user_move_t::schedule(emit_context_t&, action_t& action, double, timing_t& timing) const {
-    const stratum::float2_t a = centre(action.user.area_before);
-    const stratum::float2_t b = centre(action.user.area_after);
+    const stratum::float2_t a = moves_centre(action.user.area_before);
+    const stratum::float2_t b = moves_centre(action.user.area_after);
     const double dx = static_cast<double>(b.x) - static_cast<double>(a.x);
     const double dz = static_cast<double>(b.z) - static_cast<double>(a.z);
     // Half a second per cell; an unset rectangle gives NaN, which moves nothing.
@@ -88,7 +88,7 @@ void user_move_t::emit(const part_heads_t& heads, emit_context_t& context, const
     if (is_player(user)) heads.user->push(facade.regard(user.id));
     const auto move = heads.user->push(facade.move2(user.id, run, user.area_after, -1, duration, run));
     if (is_player(user))
-        move->push(facade.end_regard())->push(facade.look_at(user.id, centre(user.area_after), kNaN));
+        move->push(facade.end_regard())->push(facade.look_at(user.id, moves_centre(user.area_after), kNaN));
 }
 
 // ---- recipro_t ----
@@ -98,7 +98,7 @@ void recipro_t::emit(const part_heads_t& heads, emit_context_t& context, const a
     if (has_second_motion) return;
     const user_t& user = action.user;
     stratum::float2_t point =
-        aim == 1 ? centre(action.user_cell) : stratum::cell_to_float2(user.area_after.begin);
+        aim == 1 ? moves_centre(action.user_cell) : stratum::cell_to_float2(user.area_after.begin);
     if (!std::isnan(offset_x)) point.x += offset_x;
     if (!std::isnan(offset_y)) point.z += offset_y;
     heads.user->push(context.facade->recipro(user.id, user.area_after, point, go_time, hold_time, back_time));
@@ -298,14 +298,14 @@ void dark_t::emit(const part_heads_t& heads, emit_context_t& context, const acti
         ->push(facade.show_dark(0.0f, 0));
 }
 
-void valets_flash_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action,
-                          double, const timing_t&, bool) const {
+void valets_flash_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
+                          const timing_t&, bool) const {
     // The companions' flash is info record 11.
     for (int32_t unit : action.living_units) heads.main->push(context.facade->flash_unit(11, unit));
 }
 
-void end_regard_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action,
-                        double, const timing_t&, bool) const {
+void end_regard_t::emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double,
+                        const timing_t&, bool) const {
     const auto it = std::find_if(action.subjects.begin(), action.subjects.end(),
                                  [](const subject_t& t) { return is_player(t); });
     if (it == action.subjects.end()) return;

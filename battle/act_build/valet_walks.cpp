@@ -15,7 +15,7 @@ namespace quenlow::battle::act_build {
 
 namespace {
 
-constexpr uint32_t kFoes = 2;  // side code of the AI's pair test
+constexpr uint32_t kValetFoes = 2;  // side code of the AI's pair test
 
 bool same_top_left(const unit::unit_t& a, const unit::unit_t& b) {
     return a.area.begin == b.area.begin;
@@ -152,7 +152,7 @@ void collect_valets_in_reach(system_t& system, const unit::unit_t& unit, int32_t
 bool any_valet_in_attack_range(system_t& system, const unit::unit_t& unit) {
     std::optional<logic::cell_list_t> cells;  // asked once, for the first candidate
     return for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        if (&valet == &unit || !logic::can_target(unit, valet, kFoes)) return false;
+        if (&valet == &unit || !logic::can_target(unit, valet, kValetFoes)) return false;
         if (!cells) cells = logic::attack_range_cells(unit);
         return logic::target_in_cells(unit, valet.area, true, *cells);
     });

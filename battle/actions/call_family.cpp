@@ -17,13 +17,7 @@
 
 namespace quenlow::battle::actions {
 
-namespace {
-
-constexpr int32_t kTextCalled = 114;
-constexpr int32_t kCallTiming = 4;
-constexpr int32_t kCueLinked = 13;
-
-}  // namespace
+namespace {}  // namespace
 
 bool present_called(logic::action_t& action, const std::vector<std::shared_ptr<unit::unit_t>>& units,
                     bool may_act, int32_t entrance, bool flag, const std::shared_ptr<void>& shared) {

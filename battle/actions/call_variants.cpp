@@ -40,9 +40,7 @@ namespace quenlow::battle::actions {
 
 namespace {
 
-constexpr int32_t kTextCalled = 114;
 constexpr int32_t kTextBombs = 205;
-constexpr int32_t kCallTiming = 4;
 constexpr int32_t kEntranceRing = 2;
 constexpr int32_t kEntranceCrowd = 5;
 constexpr int32_t kNoLimit = 0x7FFFFFFF;
@@ -149,9 +147,8 @@ int32_t ring_summon_runs(const data::dungeon_record_t& record) {
 }  // namespace
 
 drop_lottery_t deliverable_list(int32_t skill_id, uint32_t index) {
-    return btparam_deliverable_lottery(btparam_find(static_cast<int32_t>(static_cast<uint32_t>(skill_id) &
-                                                                         kSkillIdMask)),
-                                       index);
+    return btparam_deliverable_lottery(
+        btparam_find(static_cast<int32_t>(static_cast<uint32_t>(skill_id) & kSkillIdMask)), index);
 }
 
 int32_t count_ordinary_enemies(const system_t* system) {
@@ -185,14 +182,16 @@ bool e_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
                 if (const info::unitinf_t* kind = find_unitinf(pick(copy, list))) kinds.push_back(kind);
         }
     } else if (source == -2) {
-        const tagged_node_t& params = btparam_find(static_cast<int32_t>(static_cast<uint32_t>(skill) & kSkillIdMask));
+        const tagged_node_t& params =
+            btparam_find(static_cast<int32_t>(static_cast<uint32_t>(skill) & kSkillIdMask));
         const tagged_node_t* deliverable = params.find("deliverable");
         const size_t n = deliverable != nullptr && deliverable->is_array() ? deliverable->size() : 0;
         if (n > 0) {
             Xorshift::xorshift_t<64> copy = take_copy(ai->engine_c);
             drop_lottery_t list;
             for (int64_t i = 0; i < tries_for(wanted) && room(); ++i) {
-                if (static_cast<uint64_t>(i) < n) list = btparam_deliverable_lottery(params, static_cast<uint32_t>(i));
+                if (static_cast<uint64_t>(i) < n)
+                    list = btparam_deliverable_lottery(params, static_cast<uint32_t>(i));
                 if (list.candidates.empty()) continue;
                 if (const info::unitinf_t* kind = find_unitinf(pick(copy, list))) kinds.push_back(kind);
             }
@@ -223,13 +222,16 @@ bool e_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
             const stratum::cell_t step = stratum::direction_offset(d);
             for (const int64_t r : {static_cast<int64_t>(distance), static_cast<int64_t>(distance) + 1}) {
                 const auto at = [&](int32_t origin, int32_t delta) {
-                    return static_cast<int32_t>(std::clamp<int64_t>(origin + delta * r, INT32_MIN + 1, INT32_MAX));
+                    return static_cast<int32_t>(
+                        std::clamp<int64_t>(origin + delta * r, INT32_MIN + 1, INT32_MAX));
                 };
-                entries.push_back({{at(anchor->area.begin.x, step.x), at(anchor->area.begin.z, step.z)}, (d + 4) % 8});
+                entries.push_back(
+                    {{at(anchor->area.begin.x, step.x), at(anchor->area.begin.z, step.z)}, (d + 4) % 8});
             }
         }
     const auto key = [](const entry_t& e) { return std::tie(e.cell.z, e.cell.x, e.facing); };
-    std::sort(entries.begin(), entries.end(), [&](const entry_t& a, const entry_t& b) { return key(a) < key(b); });
+    std::sort(entries.begin(), entries.end(),
+              [&](const entry_t& a, const entry_t& b) { return key(a) < key(b); });
     entries.erase(std::unique(entries.begin(), entries.end(),
                               [&](const entry_t& a, const entry_t& b) { return key(a) == key(b); }),
                   entries.end());
@@ -248,7 +250,8 @@ bool e_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
     }
 
     const int32_t base = record->read_i32(36);
-    const int32_t floor_level = logic::logic_services().floor_level ? logic::logic_services().floor_level() : 0;
+    const int32_t floor_level =
+        logic::logic_services().floor_level ? logic::logic_services().floor_level() : 0;
     const int64_t n = base > 0 ? base : static_cast<int64_t>(base) + floor_level;
     // An unset factor leaves the level as it is.
     const float factor = record->read_f32(52);
@@ -294,14 +297,16 @@ std::vector<ring_cell_t> summon_ring(const stratum::both_edge_t& area, int32_t d
     for (int32_t y = area.begin.z - 1; y <= area.end.z; ++y)
         for (int32_t x = area.begin.x - 1; x <= area.end.x; ++x) {
             if (contains(area, {x, y})) continue;
-            const double theta = turn_into_circle(std::atan2(y - static_cast<double>(c.z), x - static_cast<double>(c.x)) + kPi / 2.0);
+            const double theta = turn_into_circle(
+                std::atan2(y - static_cast<double>(c.z), x - static_cast<double>(c.x)) + kPi / 2.0);
             double delta = theta - phi;
             if (delta < -kPi) delta += kTwoPi;
             if (delta >= kPi) delta -= kTwoPi;
             // The counter-clockwise one of a tied pair sorts first.
             const float magnitude = static_cast<float>(std::abs(delta));
-            const float key = delta >= 0.0 ? std::nextafter(magnitude, std::numeric_limits<float>::infinity())
-                                           : std::nextafter(magnitude, -std::numeric_limits<float>::infinity());
+            const float key = delta >= 0.0
+                                  ? std::nextafter(magnitude, std::numeric_limits<float>::infinity())
+                                  : std::nextafter(magnitude, -std::numeric_limits<float>::infinity());
             keyed.emplace(key, stratum::cell_t{x, y});
         }
     for (const auto& [key, cell] : keyed) ring.push_back({cell, stratum::angle_to_direction(key)});
@@ -376,7 +381,8 @@ bool y_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
     std::vector<const info::conditioninf_t*> conditions;
     for (const int32_t id : {record->read_i32(44), record->read_i32(48)})
         if (id != 0 && id != kUnset)
-            if (const info::conditioninf_t* condition = logic::condition_record(id)) conditions.push_back(condition);
+            if (const info::conditioninf_t* condition = logic::condition_record(id))
+                conditions.push_back(condition);
     const int32_t turns = record->read_i32(40);
 
     Xorshift::xorshift_t<64> copy = take_copy(u.get_ai()->engine_c);
@@ -424,7 +430,8 @@ bool z_summon_wanted(unit::unit_t& user, const info::skillinf_t& record) {
     const double t = from == 0 ? 1.0 : (static_cast<double>(n) - from) / (0.0 - from);
     const float at_from = record.read_f32(52);
     const float at_none = record.read_f32(56);
-    const double chance = at_from == at_none ? at_from : at_from + (static_cast<double>(at_none) - at_from) * t;
+    const double chance =
+        at_from == at_none ? at_from : at_from + (static_cast<double>(at_none) - at_from) * t;
     if (chance >= 1.0) return true;
     if (!(chance > 0.0)) return false;
     return chance > Xorshift::canonical_double(user.get_ai()->engine_d);
@@ -460,7 +467,8 @@ bool z_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
     cells.insert(cells.end(), near_party.begin(), near_party.end());
 
     // No more facings than could ever be used when the room is huge.
-    const int64_t facings = std::min<int64_t>(room, std::max<int64_t>(65536, static_cast<int64_t>(cells.size())));
+    const int64_t facings =
+        std::min<int64_t>(room, std::max<int64_t>(65536, static_cast<int64_t>(cells.size())));
     std::vector<int32_t> dirs;
     while (static_cast<int64_t>(dirs.size()) < facings)
         for (int32_t d = 0; d < 8; ++d) dirs.push_back(d);
@@ -521,7 +529,8 @@ bool take_bomb_action_t::before_compute(const logic::target_list_t&) {
     const auto remove_rect = [](std::vector<stratum::cell_t>& cells, const stratum::both_edge_t& r) {
         for (int32_t y = r.begin.z; y < r.end.z; ++y)
             for (int32_t x = r.begin.x; x < r.end.x; ++x) {
-                const auto [lo, hi] = std::equal_range(cells.begin(), cells.end(), stratum::cell_t{x, y}, row_then_column);
+                const auto [lo, hi] =
+                    std::equal_range(cells.begin(), cells.end(), stratum::cell_t{x, y}, row_then_column);
                 cells.erase(lo, hi);
             }
     };
@@ -554,7 +563,8 @@ bool take_bomb_action_t::before_compute(const logic::target_list_t&) {
                 size_t at = 0;
                 for (int32_t tries = 0; tries < 8; ++tries) {
                     at = Xorshift::uniform_int<uint32_t>(copy, 0, static_cast<uint32_t>(cells.size() - 1));
-                    if (!std::binary_search(excluded.begin(), excluded.end(), cells[at], row_then_column)) break;
+                    if (!std::binary_search(excluded.begin(), excluded.end(), cells[at], row_then_column))
+                        break;
                 }
                 const stratum::cell_t picked = cells[at];
                 const auto found = cell_near(system, *kind, picked, 4);

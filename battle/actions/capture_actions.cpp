@@ -26,7 +26,6 @@ namespace quenlow::battle::actions {
 
 namespace {
 
-constexpr int32_t kHoldCondition = 0x24000007;
 constexpr int32_t kDoomCondition = 0x24000028;
 constexpr int32_t kTextCannotCapture = 116;
 constexpr int32_t kTextNotWeakened = 117;

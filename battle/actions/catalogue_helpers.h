@@ -8,6 +8,7 @@
 
 #include "battle/base/system.h"
 #include "battle/logic/action.h"
+#include "battle/logic/skill_use.h"
 #include "battle/unit/unit.h"
 #include "data/record_types.h"
 
@@ -18,6 +19,26 @@ std::unique_ptr<logic::action_t> make_action(act::action_t* order, logic::unit_s
                                              logic::skill_use_t* use, const info::skillinf_t* record,
                                              const info::skillinf_t* lead_record) {
     return std::make_unique<T>(order, user, use, record, lead_record);
+}
+
+// The condition that holds a unit in place, which many actions test.
+inline constexpr int32_t kHoldCondition = 0x24000007;
+// Voice cues of the battle log's lines.
+inline constexpr int32_t kCueLoss = 12;
+inline constexpr int32_t kCueLinked = 13;
+inline constexpr int32_t kCueFellSameSide = 16;
+inline constexpr int32_t kCueFellOtherSide = 17;
+// The "called" line of the call actions and its log timing.
+inline constexpr int32_t kTextCalled = 114;
+inline constexpr int32_t kCallTiming = 4;
+
+// A use linked from another skill's record.
+inline bool linked(const logic::action_t& action) {
+    return action.use != nullptr && action.use->source_record != nullptr;
+}
+// The cell of a unit's top-left corner.
+inline stratum::cell_t cell_of(const unit::unit_t& u) {
+    return {u.left(), u.top()};
 }
 
 inline bool is_player(const unit::unit_t& u) {

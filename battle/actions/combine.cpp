@@ -31,7 +31,6 @@ namespace quenlow::battle::actions {
 
 namespace {
 
-constexpr int32_t kHoldCondition = 0x24000007;
 constexpr int32_t kTextPairs = 181;
 constexpr int32_t kTextMerged = 182;
 constexpr int32_t kTextGathered = 218;

@@ -35,7 +35,6 @@ constexpr int32_t kTextRadarLost = 148;
 constexpr int32_t kLasting = INT32_MAX;
 constexpr int32_t kUnsetParam = INT32_MIN;
 constexpr uint32_t kKeptSkillBits = 0xc0;
-constexpr int32_t kCueLinked = 13;
 constexpr int32_t kCueRefused = 14;
 constexpr int32_t kDetectTiming = 4;
 
@@ -58,10 +57,6 @@ void set_sight(system_t& system, int32_t value) {
 
 void log(logic::action_t& action, int32_t text) {
     if (action.order != nullptr) logic::add_show_log(*action.order, plain_line(text), kDetectTiming);
-}
-
-bool linked(const logic::action_t& action) {
-    return action.use != nullptr && action.use->source_record != nullptr;
 }
 
 bool inside(const stratum::both_edge_t& area, stratum::cell_t cell) {

@@ -37,11 +37,7 @@ constexpr int32_t kTextTpGain = 18;
 constexpr int32_t kTextTpLoss = 19;
 constexpr int32_t kGaugeLogTiming = 4;
 
-constexpr int32_t kCueLoss = 12;
-constexpr int32_t kCueLinked = 13;
 constexpr int32_t kCueLowHp = 15;
-constexpr int32_t kCueFellSameSide = 16;
-constexpr int32_t kCueFellOtherSide = 17;
 constexpr int32_t kCueTpLow = 33;
 constexpr int32_t kCueTpOut = 34;
 constexpr int32_t kCueHealedByAlly = 37;

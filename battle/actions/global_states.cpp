@@ -33,11 +33,7 @@ constexpr int32_t kTextLossExtended = 250;
 constexpr int32_t kTextLossStarted = 251;
 constexpr int32_t kTextWorldExtended = 295;
 constexpr int32_t kTextWorldStopped = 296;
-constexpr int32_t kCueLinked = 13;
 
-bool linked(const logic::action_t& action) {
-    return action.use != nullptr && action.use->source_record != nullptr;
-}
 // A linked use counts only when its source passed its test.
 bool link_refused(const logic::action_t& action) {
     return linked(action) && action.use->source_tested == 0;

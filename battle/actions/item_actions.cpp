@@ -33,7 +33,6 @@ constexpr int32_t kRefineCapConfig = 9;
 constexpr int32_t kWeaponKind = 7;
 constexpr int32_t kSealBinds = 41;
 constexpr int32_t kSealSpecial = 19;
-constexpr int32_t kCueLinked = 13;
 constexpr int32_t kItemTiming = 4;
 
 bool equipped_by(const data::item_t& item, const unit::unit_t& unit, int32_t kind) {
@@ -46,7 +45,7 @@ bool forgettable(const data::item_t& item) {
            (!item.is_equipment() || item.owner == 0) && item.id != 0;
 }
 
-void log(logic::action_t& action, std::string line) {
+void item_log(logic::action_t& action, std::string line) {
     if (action.order != nullptr) logic::add_show_log(*action.order, std::move(line), kItemTiming);
 }
 
@@ -76,7 +75,7 @@ bool refine_action_t::before_compute(const logic::target_list_t&) {
         if (auto message = logic::plain_text(kTextRefined)) {
             message->fill_text(kMessageItem, item_label(before), kItemColour);
             message->fill(kMessageNumber, logic::number_text(fresh - old).c_str(), nullptr);
-            log(*this, logic::narrow_text(*message));
+            item_log(*this, logic::narrow_text(*message));
         }
     }
     return true;
@@ -91,11 +90,11 @@ bool append_action_t::before_compute(const logic::target_list_t&) {
         if (!item.apply_seal(seal)) continue;
         data::invalidate_party_passives();
         if (seal == kSealBinds || seal == kSealSpecial) {
-            log(*this, item_line(seal == kSealBinds ? kTextSealBound : kTextSealSpecial, before));
+            item_log(*this, item_line(seal == kSealBinds ? kTextSealBound : kTextSealSpecial, before));
         } else if (auto message = logic::plain_text(kTextSealed)) {
             message->fill_text(kMessageItem, item_label(before), kItemColour);
             message->fill_text(kMessageItem, item_label(item), kItemColour);
-            log(*this, logic::narrow_text(*message));
+            item_log(*this, logic::narrow_text(*message));
         }
     }
     return true;
@@ -147,7 +146,7 @@ bool forget_item_action_t::compute(act::subject_t& subject, logic::unit_snapshot
     const bool speech = order != nullptr && (order->flags & 0x01) != 0;
     if (record->read_i32(40) == 0 && speaks(t) && speech) subject.voice_kinds.push_back(kCueLinked);
     t.drop_battle_caches();
-    log(*this, plain_line(kTextForgotten));
+    item_log(*this, plain_line(kTextForgotten));
     if (use != nullptr && use->source_record != nullptr) subject.voice_kinds.push_back(kCueLinked);
     return true;
 }

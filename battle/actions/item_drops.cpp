@@ -36,7 +36,7 @@ namespace {
 constexpr int32_t kDropTiming = 4;
 constexpr int32_t kBlockingKind = 12;
 constexpr int32_t kFragileClass = 0x21000061;
-constexpr int32_t kCueLoss = 13;
+constexpr int32_t kDropLossCue = 13;
 constexpr int32_t kTextDropped = 138;
 constexpr int32_t kTextStripped = 277;
 constexpr int32_t kTextTakenOff = 284;
@@ -129,7 +129,7 @@ bool drop_items_action_t::compute(act::subject_t& subject, logic::unit_snapshot_
 
     const bool linked = use != nullptr && use->source_record != nullptr;
     if ((resist == 0 || linked) && speaks(t) && order != nullptr && (order->flags & 0x01) != 0)
-        subject.voice_kinds.push_back(kCueLoss);
+        subject.voice_kinds.push_back(kDropLossCue);
     if (dropped.empty()) return true;
 
     // Fragile pieces may break: one reference per piece.

@@ -37,12 +37,8 @@ constexpr int32_t kTextWall = 257;
 constexpr int32_t kTextStruck = 258;
 constexpr int32_t kTextDamage = 23;
 constexpr int32_t kTiming = 6;
-constexpr int32_t kHoldCondition = 0x24000007;
 constexpr int32_t kUnpushableKind = 136;
 constexpr int32_t kCrashScaleKind = 7;
-constexpr int32_t kCueLoss = 12;
-constexpr int32_t kCueFellSameSide = 16;
-constexpr int32_t kCueFellOtherSide = 17;
 // A push moves units one cell per step along a line; no floor needs more steps.
 constexpr int32_t kStepLimit = 1 << 16;
 

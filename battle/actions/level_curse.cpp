@@ -34,9 +34,8 @@ constexpr int32_t kTextNothingBound = 188;
 constexpr int32_t kTextFreeFailed = 189;
 constexpr int32_t kTextNothingToAppraise = 190;
 constexpr int32_t kTextAppraiseFailed = 191;
-constexpr int32_t kCueLinked = 13;
 constexpr int32_t kBindShieldKind = 107;
-constexpr int32_t kItemTiming = 4;
+constexpr int32_t kCurseTiming = 4;
 constexpr int32_t kLevelTiming = 8;
 
 bool is_nan(float f) {
@@ -47,12 +46,8 @@ int32_t delta_by_rank(const info::skillinf_t& record, const unit::unit_t& unit) 
     return record.read_i32(32 + 4 * rank_class(unit));
 }
 
-void log(logic::action_t& action, std::string line) {
-    if (action.order != nullptr) logic::add_show_log(*action.order, std::move(line), kItemTiming);
-}
-
-bool linked(const logic::action_t& action) {
-    return action.use != nullptr && action.use->source_record != nullptr;
+void curse_log(logic::action_t& action, std::string line) {
+    if (action.order != nullptr) logic::add_show_log(*action.order, std::move(line), kCurseTiming);
 }
 
 // The roll of curse and appraise: p NaN or at least 1 hits, at most 0 misses, else a
@@ -155,7 +150,7 @@ bool curse_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
             if (!item.is_equipment() || item.owner != t.data_id()) continue;
             item.flags = bind ? item.flags | data::kItemBound : item.flags & ~data::kItemBound;
         }
-        log(*this, logic::unit_line(bind ? kTextBound : kTextFreed, t));
+        curse_log(*this, logic::unit_line(bind ? kTextBound : kTextFreed, t));
         if (linked(*this)) subject.voice_kinds.push_back(kCueLinked);
         return true;
     }
@@ -171,17 +166,17 @@ bool curse_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
     std::vector<size_t> candidates = bound_of(true);
     if (candidates.empty()) candidates = bound_of(false);
     if (candidates.empty()) {
-        log(*this, plain_line(kTextNothingBound));
+        curse_log(*this, plain_line(kTextNothingBound));
         return false;
     }
     data::item_t& item = items[candidates[pick(candidates.size())]];
     if (subject.hit_level >= 2 && is_hit(target)) {
         item.flags &= ~data::kItemBound;
-        log(*this, item_line(kTextFreedOne, item));
+        curse_log(*this, item_line(kTextFreedOne, item));
         if (linked(*this)) subject.voice_kinds.push_back(kCueLinked);
         return true;
     }
-    log(*this, item_line(kTextFreeFailed, item));
+    curse_log(*this, item_line(kTextFreeFailed, item));
     return false;
 }
 
@@ -199,23 +194,23 @@ bool appraise_action_t::compute(act::subject_t& subject, unit_snapshot_t& target
         for (data::item_t& item : data::items_list().modify_entries()) {
             if (item.id != 0 && item.is_identified()) continue;
             item.set_identified(true);
-            log(*this, item_line(kTextAppraised, item));
+            curse_log(*this, item_line(kTextAppraised, item));
         }
         return true;
     }
     std::vector<data::item_t>& items = data::items_list().modify_entries();
     const std::vector<size_t> candidates = appraisable(items);
     if (candidates.empty()) {
-        log(*this, plain_line(kTextNothingToAppraise));
+        curse_log(*this, plain_line(kTextNothingToAppraise));
         return false;
     }
     data::item_t& item = items[candidates[pick(candidates.size())]];
     if (subject.hit_level >= 2 && is_hit(target)) {
         item.set_identified(true);
-        log(*this, item_line(kTextAppraised, item));
+        curse_log(*this, item_line(kTextAppraised, item));
         return true;
     }
-    log(*this, plain_line(kTextAppraiseFailed));
+    curse_log(*this, plain_line(kTextAppraiseFailed));
     return false;
 }
 

@@ -37,7 +37,6 @@ constexpr int32_t kTextHealed = 26;
 constexpr int32_t kTextSacrificed = 28;
 constexpr int32_t kTextZoneLaid = 128;
 constexpr int32_t kTextPlayerSacrificed = 129;
-constexpr int32_t kCueLoss = 12;
 constexpr int32_t kSacrificeValue = 25;
 constexpr int32_t kUnsetParam = INT32_MIN;
 constexpr double kFillLifetime = 30.0;

@@ -33,7 +33,6 @@ namespace quenlow::battle::actions {
 
 namespace {
 
-constexpr int32_t kHoldCondition = 0x24000007;
 constexpr int32_t kWholeFloorEffect = 0x220000f0;
 constexpr int32_t kSpiralTries = 99;
 constexpr int32_t kRingRadii = 7;
@@ -139,8 +138,8 @@ bool swap_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
         if (auto holder = b.held_by()) {
             const unit::passive_change_t change = holder->remove_passive(kHoldCondition);
             if (change.changed && order != nullptr)
-                logic::apply_unit_outcome_to_orders(*order, *holder, change.ids_before, holder->passive_id_list(),
-                                                    {});
+                logic::apply_unit_outcome_to_orders(*order, *holder, change.ids_before,
+                                                    holder->passive_id_list(), {});
         }
         b.place_at(plan.other_cell);
         b.dir = (d + 4) % 8;
@@ -283,15 +282,24 @@ public:
 // The order of the cells across the player's facing.
 std::pair<int32_t, int32_t> lateral_key(stratum::cell_t c, int32_t dir) {
     switch (dir) {
-        case 0: return {c.x, 0};
-        case 1: return {c.x, c.z};
-        case 2: return {c.z, 0};
-        case 3: return {c.z, -c.x};
-        case 4: return {-c.x, 0};
-        case 5: return {-c.x, -c.z};
-        case 6: return {-c.z, 0};
-        case 7: return {-c.z, c.x};
-        default: return {0, 0};
+        case 0:
+            return {c.x, 0};
+        case 1:
+            return {c.x, c.z};
+        case 2:
+            return {c.z, 0};
+        case 3:
+            return {c.z, -c.x};
+        case 4:
+            return {-c.x, 0};
+        case 5:
+            return {-c.x, -c.z};
+        case 6:
+            return {-c.z, 0};
+        case 7:
+            return {-c.z, c.x};
+        default:
+            return {0, 0};
     }
 }
 
@@ -342,7 +350,8 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
         };
         for (entry_t& e : entries)
             if (e.pending)
-                if (const auto r = remembered(e); r && plan.free(r->first)) planner_t::place(e, r->first, r->second);
+                if (const auto r = remembered(e); r && plan.free(r->first))
+                    planner_t::place(e, r->first, r->second);
         for (entry_t& e : entries)
             if (e.pending)
                 if (const auto r = remembered(e)) plan.place_on_spiral(e, r->first, r->second, r->second);
@@ -353,7 +362,8 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
         reach.write_i32(16, kWholeFloorEffect);
         reach.write_i32(12, record.read_i32(32));
         const auto& range = call_variant_services().item_range_cells;
-        std::vector<stratum::cell_t> cells = range ? range(reach, player, player.dir) : std::vector<stratum::cell_t>{};
+        std::vector<stratum::cell_t> cells =
+            range ? range(reach, player, player.dir) : std::vector<stratum::cell_t>{};
         if (cells.empty()) return false;
 
         std::stable_sort(entries.begin(), entries.end(), [](const entry_t& a, const entry_t& b) {
@@ -367,7 +377,10 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
         data::keyed_pair_map_t snapshot;
         if (memory.empty())
             for (const auto& [id, u] : system.units)
-                if (u) snapshot.emplace(u->data_id(), std::pair{static_cast<uint32_t>(plan.cell_number(u->area.begin)), u->dir});
+                if (u)
+                    snapshot.emplace(
+                        u->data_id(),
+                        std::pair{static_cast<uint32_t>(plan.cell_number(u->area.begin)), u->dir});
 
         const bool steering = record.read_i32(36) != 0;
         if (!steering)
@@ -375,8 +388,9 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
                 return lateral_key(a, plan.dir_) < lateral_key(b, plan.dir_);
             });
         else
-            std::stable_sort(cells.begin(), cells.end(),
-                             [&](stratum::cell_t a, stratum::cell_t b) { return plan.ring_angle_less(a, b); });
+            std::stable_sort(cells.begin(), cells.end(), [&](stratum::cell_t a, stratum::cell_t b) {
+                return plan.ring_angle_less(a, b);
+            });
 
         considered = std::min(cells.size(), entries.size());
         cells.resize(considered);
@@ -424,7 +438,8 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
                 stratum::cell_t prev = plan.p_;
                 for (size_t i = 0; i < considered; ++i) {
                     entry_t& e = entries[i];
-                    if (e.pending && !plan.ring_place(e, plan.p_, prev) && !plan.ring_place(e, plan.p_, cells[i]))
+                    if (e.pending && !plan.ring_place(e, plan.p_, prev) &&
+                        !plan.ring_place(e, plan.p_, cells[i]))
                         plan.ring_place(e, cells[i], plan.p_);
                     prev = e.pending ? cells[i] : e.unit->area.begin;
                 }
@@ -444,13 +459,14 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
                 std::optional<stratum::cell_t> best;
                 double best_score = 0.0;
                 for (size_t k = 0; k < 8; ++k) {
-                    const stratum::cell_t o = stratum::direction_offset(((plan.dir_ + kTurns[k]) % 8 + 8) % 8);
+                    const stratum::cell_t o =
+                        stratum::direction_offset(((plan.dir_ + kTurns[k]) % 8 + 8) % 8);
                     const stratum::cell_t c{anchor.x + o.x, anchor.z + o.z};
                     if (!plan.free(c)) continue;
-                    const double score =
-                        std::abs(static_cast<double>(c.z - plan.p_.z) * f.x - static_cast<double>(f.z) * (c.x - plan.p_.x)) /
-                            length +
-                        w[k];
+                    const double score = std::abs(static_cast<double>(c.z - plan.p_.z) * f.x -
+                                                  static_cast<double>(f.z) * (c.x - plan.p_.x)) /
+                                             length +
+                                         w[k];
                     if (!best || score < best_score) {
                         best = c;
                         best_score = score;
@@ -465,11 +481,13 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
         for (size_t i = 0; i < considered; ++i)
             if (entries[i].pending) plan.place_on_spiral(entries[i], cells[i], plan.dir_, plan.dir_);
 
-        if (memory.empty() && !snapshot.empty()) data::get_dungeon_section().modify().key_map = std::move(snapshot);
+        if (memory.empty() && !snapshot.empty())
+            data::get_dungeon_section().modify().key_map = std::move(snapshot);
     }
 
     for (size_t i = 0; i < considered; ++i)
-        if (entries[i].placed) planned[entries[i].unit->id] = {entries[i].unit->dir, entries[i].unit->area.begin};
+        if (entries[i].placed)
+            planned[entries[i].unit->id] = {entries[i].unit->dir, entries[i].unit->area.begin};
     for (entry_t& e : entries) {
         e.unit->place_at(e.cell);
         e.unit->dir = e.dir;

@@ -34,9 +34,6 @@ stratum::cell_t plus(stratum::cell_t a, stratum::cell_t b) {
 stratum::cell_t minus(stratum::cell_t a, stratum::cell_t b) {
     return {a.x - b.x, a.z - b.z};
 }
-stratum::cell_t cell_of(const unit::unit_t& u) {
-    return {u.left(), u.top()};
-}
 int32_t chebyshev(stratum::cell_t a, stratum::cell_t b) {
     return std::max(std::abs(a.x - b.x), std::abs(a.z - b.z));
 }

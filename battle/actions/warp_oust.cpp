@@ -41,13 +41,8 @@ constexpr int32_t kTextOustByEnemy = 178;
 constexpr int32_t kTextOustByParty = 179;
 constexpr int32_t kWarpTiming = 3;
 constexpr int32_t kOustTiming = 4;
-constexpr int32_t kCueLinked = 13;
 constexpr uint8_t kTransferable = 0x40;
 constexpr uint8_t kNotForCompanions = 0x04;
-
-stratum::cell_t cell_of(const unit::unit_t& u) {
-    return {u.left(), u.top()};
-}
 
 // Chebyshev distance from a cell to a rectangle (0 inside).
 int32_t distance_to(const stratum::both_edge_t& r, stratum::cell_t c) {

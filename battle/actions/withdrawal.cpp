@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "battle/actions/action_services.h"
+#include "battle/actions/catalogue_helpers.h"
 #include "battle/base/system.h"
 #include "battle/base/turn_records.h"
 #include "battle/logic/action_helpers.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int32_t kSummonOnLeaving = 134;
 constexpr int32_t kSummonedCondition = 0x2400002b;
-constexpr int32_t kHoldCondition = 0x24000007;
 constexpr int32_t kTextCompanionLeaves = 289;
 constexpr int32_t kTextEnemyLeaves = 290;
 constexpr int32_t kEffectLeave = 31;

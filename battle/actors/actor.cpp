@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "battle/actors/implement.h"
 #include "battle/stratum/grid.h"
@@ -17,8 +18,6 @@ namespace quenlow::Interface {
 namespace d3d = platform::d3d;
 
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
 
 bool any_nan(const vec3& v) {
     return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
@@ -248,7 +247,7 @@ void actor_t::set_direction(int32_t direction, float tilt_sign, bool set_tilt, b
         }
     }
     if (static_cast<uint32_t>(direction) < 8u) {
-        direction_angle = static_cast<float>(direction) * kTwoPi * 0.125f;
+        direction_angle = static_cast<float>(direction) * (2.0f * std::numbers::pi_v<float>)*0.125f;
         if (!fixed) {
             figure->facing = direction_angle + yaw_base;
             if (refresh) figure->refresh();

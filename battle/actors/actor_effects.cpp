@@ -27,9 +27,7 @@
 
 namespace quenlow::Interface {
 
-namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
-}
+namespace {}
 
 // ---- records ---------------------------------------------------------------------------
 
@@ -338,11 +336,11 @@ std::function<void()> make_singly_work(core::core_t* core, int32_t id, const str
         } else if (height_fixed) {
             p.y += record->height();
         } else {
-            float facing = kPi;
+            float facing = std::numbers::pi_v<float>;
             if (area_differs(source, target.area)) {
                 const vec3 s = stratum::grid_area_center_world(source);
                 const float dx = p.x - s.x, dz = p.z - s.z;
-                if (dx != 0.0f || dz != 0.0f) facing = std::atan2(dx, dz) + kPi;
+                if (dx != 0.0f || dz != 0.0f) facing = std::atan2(dx, dz) + std::numbers::pi_v<float>;
             }
             const float jitter = orbit_uniform(-1.6580628f, 1.6580628f);
             const vec3 offset = orbit_offset(facing + jitter, 0.0f, 1.75f);
@@ -386,7 +384,8 @@ struct placement_t {
 
 float direction_facing(int32_t direction) {
     if (direction < 0 || direction > 7) return std::numeric_limits<float>::quiet_NaN();
-    return static_cast<float>(direction) * 2.0f * kPi * 0.125f - kPi / 2.0f;
+    return static_cast<float>(direction) * 2.0f * std::numbers::pi_v<float> * 0.125f -
+           std::numbers::pi_v<float> / 2.0f;
 }
 
 void add_effect_placement(const effectinf_t& r, std::vector<placement_t>& out, stratum::float2_t f,
@@ -503,7 +502,7 @@ std::function<void()> make_effect_order_work(std::weak_ptr<implement_t> implemen
     request.param2 = bits_or_float(r.value2(), (flags & kValue2Int) != 0);
     float power = r.power();
     if (flags & kPowerByWidth) power *= static_cast<float>(source.end.x - source.begin.x);
-    const float yaw_offset = (flags & kYawFlip) ? kPi : 0.0f;
+    const float yaw_offset = (flags & kYawFlip) ? std::numbers::pi_v<float> : 0.0f;
     const float default_yaw = stratum::offset_angle(stratum::direction_offset(direction));
     const bool mirror = (flags & (kMirror1 | kMirror2)) != 0;
 
@@ -543,10 +542,10 @@ std::function<void()> make_effect_order_work(std::weak_ptr<implement_t> implemen
                 pull_toward_camera(eye, q.position, q.power, 0.5f);
             }
             if (mirror) {
-                const float two_pi = 2.0f * kPi;
-                float w = std::fmod(yaw + kPi, two_pi);
+                const float two_pi = 2.0f * std::numbers::pi_v<float>;
+                float w = std::fmod(yaw + std::numbers::pi_v<float>, two_pi);
                 if (w < 0.0f) w += two_pi;
-                w -= kPi;
+                w -= std::numbers::pi_v<float>;
                 if (w < 0.0f) {
                     if (flags & kMirror1)
                         q.param1 =

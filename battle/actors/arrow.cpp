@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <deque>
+#include <numbers>
 
 #include "battle/actors/motions.h"
 #include "graphics/d3d_app.h"
@@ -20,7 +21,6 @@ constexpr int32_t kRenderLayer = 7;
 constexpr float kHalfWidth = 10.0f;    // screen pixels at scale 1, times the width factor
 constexpr float kHeadBase = 3.0f;      // the head's base, in the same units
 constexpr float kOutlineWidth = 1.5f;  // pixels at scale 1
-constexpr float kPi = 3.14159265358979f;
 
 }  // namespace
 
@@ -70,7 +70,7 @@ arrow_t::arrow_t(uint32_t colour, const d3d::Vector3& from, const d3d::Vector3& 
         const d3d::Vector3 before = project(point_at((fi - 0.1f) / kSamples));
         const d3d::Vector3 middle = project(point_at(fi / kSamples));
         const d3d::Vector3 after = project(point_at((fi + 0.1f) / kSamples));
-        const float phi = std::atan2(after.y - before.y, after.x - before.x) - kPi / 2;
+        const float phi = std::atan2(after.y - before.y, after.x - before.x) - std::numbers::pi_v<float> / 2;
         float w;
         if (i <= n)
             w = n == 0 ? 0.95f : 0.95f * fi / static_cast<float>(n);

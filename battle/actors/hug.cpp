@@ -1,6 +1,7 @@
 #include "battle/actors/hug.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "battle/actors/implement.h"
 #include "engine/core.h"
@@ -10,8 +11,6 @@ namespace quenlow::Interface {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.28318531f;
 constexpr float kSideLimit = 1.7453292f;  // 100 degrees: beyond it the figure is held on the far side
 
 vec3 lerp(const vec3& a, const vec3& b, float u) {
@@ -78,15 +77,16 @@ void actor_t::hug_t::draw(const render::draw_context_t&) {
             carrier_offset = c->placement_offset;
         }
         const vec3 d = held->ground - carrier_ground;
-        float a = (kPi * 0.5f - std::atan2(d.z, d.x)) + kPi;
-        a = std::fmod(a, kTwoPi);
-        if (a < 0.0f) a += kTwoPi;
-        const float psi = a - kPi;
+        float a = (std::numbers::pi_v<float> * 0.5f - std::atan2(d.z, d.x)) + std::numbers::pi_v<float>;
+        a = std::fmod(a, (2.0f * std::numbers::pi_v<float>));
+        if (a < 0.0f) a += (2.0f * std::numbers::pi_v<float>);
+        const float psi = a - std::numbers::pi_v<float>;
         const float r = std::fabs(carrier_offset.x) + 1.5f;
         const float side = std::fabs(psi) < kSideLimit ? 1.0f : -1.0f;
-        const vec3 target{carrier_ground.x + carrier_offset.x + r * std::sin(psi),
-                          carrier_ground.y + carrier_offset.y + 0.05f + 1.95f * std::fabs(psi) / kPi,
-                          carrier_ground.z + carrier_offset.z + r * std::cos(psi) + 0.75f * side};
+        const vec3 target{
+            carrier_ground.x + carrier_offset.x + r * std::sin(psi),
+            carrier_ground.y + carrier_offset.y + 0.05f + 1.95f * std::fabs(psi) / std::numbers::pi_v<float>,
+            carrier_ground.z + carrier_offset.z + r * std::cos(psi) + 0.75f * side};
         vec3 position = target;
         if (state == kLifting) {
             float u = static_cast<float>(time / kArcSeconds);

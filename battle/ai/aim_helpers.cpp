@@ -20,11 +20,11 @@ namespace quenlow::battle::logic {
 
 namespace {
 
-constexpr int32_t kUnsetParam = INT32_MIN;
+constexpr int32_t kAimUnsetParam = INT32_MIN;
 constexpr int32_t kSpareKind = 121;
 
 bool param_set(int32_t v) {
-    return v != 0 && v != kUnsetParam;
+    return v != 0 && v != kAimUnsetParam;
 }
 bool skill_flag(const info::skillinf_t& record, int bit) {
     return ((record.raw[80 + bit / 8] >> (bit % 8)) & 1) != 0;

@@ -30,12 +30,12 @@ namespace quenlow::battle::logic {
 namespace {
 
 constexpr int32_t kUnset = INT32_MIN;
-constexpr int32_t kAttackType = 2;
+constexpr int32_t kChoiceAttackType = 2;
 constexpr int32_t kRepairType = 3;
 constexpr int32_t kGroupType = 40;
 constexpr int32_t kFollowUpType = 50;
 
-int32_t type_of(const info::skillinf_t& r) {
+int32_t choice_type_of(const info::skillinf_t& r) {
     return r.read_i32(28);
 }
 int32_t id_of(const data::learned_skill_t& c) {
@@ -127,7 +127,7 @@ bool reach_gate(const unit::unit_t& unit, const unit::unit_t* player, const warp
 void expand_group(data::learned_skills_t& list, added_skills_t& added) {
     const auto it = std::find_if(list.begin(), list.end(), [](const data::learned_skill_t& c) {
         const info::skillinf_t* r = first_record(c);
-        return r != nullptr && type_of(*r) == kGroupType;
+        return r != nullptr && choice_type_of(*r) == kGroupType;
     });
     if (it == list.end()) return;
     const info::master_entry_t replaced = *it->entry;
@@ -183,8 +183,8 @@ double candidate_chance(unit::unit_t& unit, const info::master_entry_t& entry,
         bool a = false, b = false;
         for (const info::skillinf_t* r : skill_action_records(record)) {
             if (r == nullptr) continue;
-            const int32_t type = type_of(*r);
-            if (type == kAttackType) ((r->read_i32(32) & 2) == 0 ? a : b) = true;
+            const int32_t type = choice_type_of(*r);
+            if (type == kChoiceAttackType) ((r->read_i32(32) & 2) == 0 ? a : b) = true;
             if (type == kRepairType && r->read_i32(36) == 2) a = true;
             if (type == kRepairType && r->read_i32(36) == 4) b = true;
             if (a && b) break;
@@ -296,7 +296,7 @@ bool plan_draw(streak_plan_t& plan, Xorshift::xorshift_t<64>& engine, double p) 
 const info::skillinf_t* follow_up_skill(const info::skillinf_t& record, unit::unit_t& unit) {
     const info::skillinf_t* link = nullptr;
     for (const info::skillinf_t* r : skill_action_records(record))
-        if (r != nullptr && type_of(*r) == kFollowUpType) {
+        if (r != nullptr && choice_type_of(*r) == kFollowUpType) {
             link = r;
             break;
         }
@@ -345,7 +345,7 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
             std::erase_if(list, [](const data::learned_skill_t& c) {
                 if (c.entry == nullptr) return true;
                 for (const info::skillinf_t& r : unit::id_range(btSkill, c.entry->skill_id()))
-                    if (type_of(r) == kAttackType) return true;
+                    if (choice_type_of(r) == kChoiceAttackType) return true;
                 return false;
             });
 
@@ -424,7 +424,7 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
         auto c = blind ? first_entry(list,
                                      [](const info::skillinf_t& r) {
                                          return targets_foes(r) && !is_reserve_skill(r) &&
-                                                type_of(r) == kAttackType;
+                                                choice_type_of(r) == kChoiceAttackType;
                                      })
                        : first_entry(list, [](const info::skillinf_t& r) {
                              return targets_allies(r) && !is_reserve_skill(r);

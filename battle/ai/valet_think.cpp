@@ -33,7 +33,7 @@ namespace quenlow::battle::logic {
 
 namespace {
 
-constexpr int32_t kNoRoom = -1;
+constexpr int32_t kValetNoRoom = -1;
 constexpr int32_t kRestCommand = 0x10000082;
 constexpr uint32_t kForgotten = 0xFFFFFFFFu;
 constexpr float kFar = std::numeric_limits<float>::max();
@@ -144,7 +144,7 @@ struct valet_think_t {
         const int32_t n = cell_index(cell);
         if (n < 0 || static_cast<size_t>(n) >= s->floor->rogue->cells.size()) return false;
         return s->floor->rogue->cells[static_cast<size_t>(n)].kind != ROGUE::cell_t::kWall &&
-               s->floor->room_index_at(cell) == kNoRoom;
+               s->floor->room_index_at(cell) == kValetNoRoom;
     }
 
     // ---- keep_away_from_enemies ----
@@ -226,16 +226,16 @@ struct valet_think_t {
     int32_t return_to_leader() {
         const int32_t room = unit_room(c);
         const bool sees = in_reach(c, *leader, room, margin_entry_t{sight.range, sight.blind ? 1 : 0});
-        if (room != kNoRoom)
+        if (room != kValetNoRoom)
             return chase_step(orders, c, q.mode, 1, 0, sees, room, leader->area, nullptr) != 0 ? -1 : 0;
         bool blocked = false;
-        if (chase_step(orders, c, q.mode, 1, 1, sees, kNoRoom, leader->area, &blocked) != 0) return -1;
+        if (chase_step(orders, c, q.mode, 1, 1, sees, kValetNoRoom, leader->area, &blocked) != 0) return -1;
         if (blocked && pending && q.pass >= 1 && has_allowed_action(c))
             if (const int32_t r = choose_pending(); r != 0) return r;
         const int32_t r = wander_step(orders, c, q.mode);
         if (r > 0) return -1;
         if (r < 0) return 0;
-        return chase_step(orders, c, q.mode, 0, 0, sees, kNoRoom, leader->area, nullptr) != 0 ? -1 : 0;
+        return chase_step(orders, c, q.mode, 0, 0, sees, kValetNoRoom, leader->area, nullptr) != 0 ? -1 : 0;
     }
 
     // ---- the think's parts ----
@@ -296,7 +296,7 @@ struct valet_think_t {
         const int32_t room = unit_room(c);
         if ((extra_action_of(c) < 0 && chebyshev(c.area.begin, leader->area.begin) > 2) || sight.blind)
             return 0;
-        const bool sees_target = room != kNoRoom && has_attack_target();
+        const bool sees_target = room != kValetNoRoom && has_attack_target();
         if ((sees_target || leader_still) && c.area.begin != leader->area.begin &&
             areas_adjacent(c.area, leader->area))
             return 0;
@@ -321,11 +321,11 @@ struct valet_think_t {
                 bool stop_after = false;
                 for (; it != cells->end() && it->first == key; ++it) {
                     const stratum::cell_t at = index_cell(it->second);
-                    if (room != kNoRoom && sees_target &&
+                    if (room != kValetNoRoom && sees_target &&
                         !can_place_rect(system(), at, c.race_id(), c.size, 1, true, 0))
                         continue;
                     const int32_t r = approach_step(orders, c, q.mode, 0, 0, stratum::one_cell_area(at));
-                    if (room != kNoRoom) {
+                    if (room != kValetNoRoom) {
                         if (r > 0) return -1;
                         if (r < 0) stop_after = true;
                     } else if (r != 0) {
@@ -489,7 +489,7 @@ struct valet_think_t {
                 to_15 = true;
         }
         if (!to_15) {
-            const bool corridor = unit_room(c) == kNoRoom;
+            const bool corridor = unit_room(c) == kValetNoRoom;
             if (!sight.blind && close) {
                 const bool keep_away = c.has_passive_effect(52) || sacrifice() != 0;
                 const int32_t s = q.mode == 2 || warp_follow ? 3 : 0;

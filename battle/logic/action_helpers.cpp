@@ -204,4 +204,21 @@ bool is_npc(const unit::unit_t& unit) {
     return dynamic_cast<const unit::npc_unit_t*>(&unit) != nullptr;
 }
 
+bool is_player(const unit::unit_t& u) {
+    return (u.flags & unit::kTypePlayer) != 0;
+}
+
+bool has_form_flag(const unit::unit_t& u) {
+    return (u.flags & (unit::kTypePlayerForm | unit::kTypeValetForm | unit::kTypeEnemyForm)) != 0;
+}
+
+bool effective_class_bit(const info::skillinf_t& r, const unit::unit_t& u) {
+    if (u.data != nullptr && (u.data->byte72() & 0x40) != 0) return record_bit(r, 32, 1);
+    return record_bit(r, 32, 0);
+}
+
+float value_at(const info::passiveinf_t& p, int32_t index) {
+    return p.read_f32(32 + 4 * static_cast<size_t>(std::clamp(index, 0, 2)));
+}
+
 }  // namespace quenlow::battle::logic

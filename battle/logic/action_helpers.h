@@ -16,7 +16,8 @@
 
 namespace quenlow::info {
 struct skillinf_t;
-}
+struct passiveinf_t;
+}  // namespace quenlow::info
 
 namespace quenlow::battle {
 class system_t;
@@ -75,6 +76,20 @@ int32_t attack_usability(const unit::unit_t& user, const unit::unit_t& target,
 bool record_bit(const info::skillinf_t& record, size_t offset, int b);
 // An enemy or other unit outside the party.
 bool is_npc(const unit::unit_t& unit);
+// The player's own unit.
+bool is_player(const unit::unit_t& u);
+// A unit in a changed form (player, companion or enemy form).
+bool has_form_flag(const unit::unit_t& u);
+// The class bit of a skill record that counts for the unit: bit 1 of byte 32 for
+// units whose data has bit 0x40 of byte 72, bit 0 for the others.
+bool effective_class_bit(const info::skillinf_t& r, const unit::unit_t& u);
+// Value `index` (clamped to 0..2) of a passive record's three values.
+float value_at(const info::passiveinf_t& p, int32_t index);
+
+// Lines of a reflected use and the aura kind of a changed form.
+inline constexpr int32_t kTextReflectedSkill = 248;
+inline constexpr int32_t kTextReflected = 249;
+inline constexpr int32_t kFormAura = 5;
 
 // The holder's total strength of its passives of a kind: count x value (the value
 // chosen by the holder's side code), the products in single precision.

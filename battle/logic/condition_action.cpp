@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/logic/action_helpers.h"
 #include "battle/logic/condition_actions.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/gauge_reports.h"
@@ -19,8 +20,6 @@ namespace quenlow::battle::logic {
 
 namespace {
 
-constexpr int32_t kTextReflectedSkill = 248;
-constexpr int32_t kTextReflected = 249;
 constexpr int32_t kEventConditionUse = 12;
 constexpr uint32_t kReactsFlag = 0x00200000;
 

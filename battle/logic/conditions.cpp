@@ -32,9 +32,6 @@ constexpr int32_t kEquipmentKind = 7;
 constexpr int32_t kTextWornItem = 101;
 constexpr int32_t kWildcardId = kUnsetValue;
 
-bool is_player(const unit::unit_t& u) {
-    return (u.flags & unit::kTypePlayer) != 0;
-}
 bool is_companion(const unit::unit_t& u) {
     return (u.flags & unit::kTypeValet) != 0;
 }

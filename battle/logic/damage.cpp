@@ -58,9 +58,6 @@ int32_t signed_byte(const info::skillinf_t& r, size_t offset) {
 }
 
 // Value 1, 2 or 3 of a passive record.
-float value_at(const info::passiveinf_t& p, int32_t index) {
-    return p.read_f32(32 + 4 * static_cast<size_t>(std::clamp(index, 0, 2)));
-}
 // count × value: the product in single precision.
 double counted(int32_t count, float value) {
     return static_cast<double>(static_cast<float>(count) * value);
@@ -71,12 +68,6 @@ int32_t data_family(const unit::unit_t& u) {
 }
 int32_t family(const unit::unit_t& u) {
     return u.has_passive_effect(30) ? kSubstituteFamily : data_family(u);
-}
-bool has_form_flag(const unit::unit_t& u) {
-    return (u.flags & (unit::kTypePlayerForm | unit::kTypeValetForm | unit::kTypeEnemyForm)) != 0;
-}
-bool is_player(const unit::unit_t& u) {
-    return (u.flags & unit::kTypePlayer) != 0;
 }
 
 // U holds the condition of id, or for the unset id any condition flagged in byte 50.
@@ -127,11 +118,6 @@ double percentage_chance(const info::skillinf_t& r, int32_t own) {
     const int32_t lethal = signed_byte(r, 42);
     if (critical + evasion + lethal < 100) return own / 100.0;
     return own / std::max(kSmallestNormal, static_cast<double>(critical + lethal));
-}
-
-bool effective_class_bit(const info::skillinf_t& r, const unit::unit_t& u) {
-    if (u.data != nullptr && (u.data->byte72() & 0x40) != 0) return record_bit(r, 32, 1);
-    return record_bit(r, 32, 0);
 }
 
 double config_double(uint32_t id, double fallback) {

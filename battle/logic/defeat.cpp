@@ -39,7 +39,6 @@ constexpr int32_t kTextBond = 253;
 constexpr int32_t kTextMoney = 275;
 constexpr int32_t kTextPassedOn = 285;
 constexpr int32_t kLogTiming = 8;
-constexpr int32_t kConditionCarry = 0x24000007;
 constexpr int32_t kDarknessKind = 131;
 constexpr int32_t kExperienceBonusKind = 15;
 constexpr int32_t kPassOnKind = 125;

@@ -40,19 +40,9 @@ constexpr uint32_t kPresentationCategory = 0x23;
 bool has_source(const attack_t& a) {
     return a.use != nullptr && a.use->source_record != nullptr;
 }
-bool has_form_flag(const unit::unit_t& u) {
-    return (u.flags & (unit::kTypePlayerForm | unit::kTypeValetForm | unit::kTypeEnemyForm)) != 0;
-}
 // The class bit of the record that counts for the attacking unit.
-bool effective_class_bit(const info::skillinf_t& r, const unit::unit_t& u) {
-    if (u.data != nullptr && (u.data->byte72() & 0x40) != 0) return record_bit(r, 32, 1);
-    return record_bit(r, 32, 0);
-}
 bool reacts(const info::unitinf_t* data) {
     return data != nullptr && (data->raw[70] & 0x20) != 0;
-}
-float value_at(const info::passiveinf_t& p, int32_t index) {
-    return p.read_f32(32 + 4 * static_cast<size_t>(std::clamp(index, 0, 2)));
 }
 // A line of a text id naming the unit, with a number and the plain colour.
 std::string amount_line(int32_t text, const unit::unit_t& u, int32_t amount) {

@@ -17,7 +17,6 @@ namespace quenlow::battle::logic {
 namespace {
 
 constexpr int32_t kCoverAura = 2;
-constexpr int32_t kFormAura = 5;
 
 void ignore_spare(bool) {}
 

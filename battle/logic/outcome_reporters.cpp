@@ -9,9 +9,7 @@
 
 namespace quenlow::battle::logic {
 
-namespace {
-constexpr int32_t kFormAura = 5;
-}
+namespace {}
 
 void add_change_aura_so(act::action_t& order, int32_t unit_id, int32_t kind, float scale, bool shown) {
     auto& aura = order.add<act::change_aura_so>();

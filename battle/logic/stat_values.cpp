@@ -4,6 +4,7 @@
 
 #include "battle/base/system.h"
 #include "battle/logic/action.h"
+#include "battle/logic/action_helpers.h"
 #include "battle/logic/snapshot.h"
 #include "data/btConfig.h"
 #include "olib/float_utils.h"
@@ -14,10 +15,6 @@ namespace {
 
 bool has_active_player(const unit_snapshot_t& s) {
     return s.unit->system != nullptr && s.unit->system->get_active_player() != nullptr;
-}
-
-bool is_player(const unit::unit_t& u) {
-    return (u.party_flags() & unit::kTypePlayer) != 0;
 }
 
 double max_tp() {

@@ -46,10 +46,6 @@ namespace {
 constexpr uint32_t kEscape = 0x01;
 constexpr const char* kRule = "-------------------------";
 
-const DIApplicationState* input_state() {
-    return DIApplication::current != nullptr ? DIApplication::current->DeviceState() : nullptr;
-}
-
 bool console_key_held() {
     return DIApplication::current != nullptr && DIApplication::current->IsKeyDown(kConsoleKey);
 }
@@ -62,12 +58,8 @@ void clear_typed_keys() {
     if (app::shell_services) app::shell_services->ClearTypedKeys();
 }
 
-const Interface::interface_t* facade() {
-    return screen_services().facade ? screen_services().facade() : nullptr;
-}
-
 void queue(const Interface::node_ptr& node) {
-    const Interface::interface_t* f = facade();
+    const Interface::interface_t* f = screen_facade();
     if (f != nullptr && node) f->get_main_container()->push(node);
 }
 
@@ -93,29 +85,29 @@ void log_line(const std::string& text) {
 // ---- the player's gauges --------------------------------------------------------------------
 
 void show_player_hp(const unit::player_unit_t& player) {
-    if (const Interface::interface_t* f = facade()) {
+    if (const Interface::interface_t* f = screen_facade()) {
         queue(f->set_pc_hp(player.raw_hp(), player.max_hp(), false));
         queue(f->set_footer_hp(player.id, player.raw_hp(), player.max_hp(), 0));
     }
 }
 
 void show_player_mp() {
-    if (const Interface::interface_t* f = facade())
+    if (const Interface::interface_t* f = screen_facade())
         queue(f->set_mp(unit::get_player_mp(), unit::get_player_max_mp(), false));
 }
 
 void show_player_tp(const unit::player_unit_t& player) {
-    if (const Interface::interface_t* f = facade())
+    if (const Interface::interface_t* f = screen_facade())
         queue(f->set_tp(unit::get_player_tp_clamped(), config_int(3, 1), player.id));
 }
 
 void show_player_dp() {
-    if (const Interface::interface_t* f = facade())
+    if (const Interface::interface_t* f = screen_facade())
         queue(f->set_dp(float_to_i32(unit::get_player_dp()), false));
 }
 
 void show_player_level(int32_t level) {
-    if (const Interface::interface_t* f = facade()) queue(f->set_pc_level(level));
+    if (const Interface::interface_t* f = screen_facade()) queue(f->set_pc_level(level));
 }
 
 std::vector<std::shared_ptr<unit::valet_unit_t>> valets_on_floor(battle_system_t& system) {
@@ -169,7 +161,7 @@ void full_levels(battle_system_t& system) {
             info::level_unchanged)
             continue;
         data::raise_bexp_from_record(record);
-        if (const Interface::interface_t* f = facade())
+        if (const Interface::interface_t* f = screen_facade())
             if (const auto valet = system.valet_by_record.find(id); valet != system.valet_by_record.end())
                 if (const auto unit = valet->second.lock())
                     queue(f->set_valet_level(unit->id, record.level.level));
@@ -761,7 +753,7 @@ bool main_t::run_debug_command(inputter::state_t& frame) {
 
     // A battle started with the escape option ends on Escape, the right button or
     // the pad's first button (while no trigger is held).
-    const DIApplicationState* s = input_state();
+    const DIApplicationState* s = screen_input_state();
     if (bs.state.script_flag && s != nullptr) {
         const bool pad = s->pad_triggered(1) && DIApplication::current->GetPadTriggers() == 0;
         if (s->key_triggered(kEscape) || s->mouse_triggered(1) || pad) {

@@ -43,12 +43,8 @@ void queue(const Interface::interface_t* f, const Interface::node_ptr& node) {
     if (f != nullptr && node) f->get_main_container()->push(node);
 }
 
-const Interface::interface_t* facade() {
-    return screen_services().facade ? screen_services().facade() : nullptr;
-}
-
 void show_valet_hp(unit::valet_unit_t& valet, bool footer_first) {
-    const Interface::interface_t* f = facade();
+    const Interface::interface_t* f = screen_facade();
     if (f == nullptr) return;
     const double hp = valet.raw_hp(), max = valet.max_hp();
     auto footer = [&] { queue(f, f->set_footer_hp(valet.id, hp, max, 0)); };
@@ -126,7 +122,7 @@ void companion_max_level(unit::valet_unit_t& valet) {
     if (result.code == info::level_new_peak) valet.drop_battle_caches();
     if (result.code == info::level_unchanged) return;
     data::raise_bexp_from_valet(valet.valet_id);
-    if (const Interface::interface_t* f = facade())
+    if (const Interface::interface_t* f = screen_facade())
         queue(f, f->set_valet_level(valet.id, record->level.level));
 }
 

@@ -59,10 +59,6 @@ private:
     std::function<void()> function_;
 };
 
-const Interface::interface_t* facade() {
-    return screen_services().facade ? screen_services().facade() : nullptr;
-}
-
 // Every variant of a group-2 message, filled with a name (0: none), into the lines.
 void append_message(std::vector<std::string>& lines, int32_t id, int32_t name_id) {
     const int32_t variants = bt_variant_count(id);
@@ -136,7 +132,7 @@ lower_result_t main_t::activate_device(unit::ltrap_t& device, unit::unit_t* unit
     if (record == nullptr) return result;
     int32_t device_kind = record_sub_kind(*record);
     if (device_kind == 5) return result;
-    const Interface::interface_t* f = facade();
+    const Interface::interface_t* f = screen_facade();
     const int32_t trap_kind = record->kind();
     const uint32_t flags = record->unit_flags();
 
@@ -241,7 +237,7 @@ std::weak_ptr<void> main_t::ask_portal(unit::ltrap_t& device, unit::unit_t* unit
     auto finish = [weak_system, exit, unit_id, code] {
         const auto owner = std::dynamic_pointer_cast<battle_system_t>(weak_system.lock());
         if (!owner) return;
-        const Interface::interface_t* f = facade();
+        const Interface::interface_t* f = screen_facade();
         if (exit && unit_id != 0 && f != nullptr) {
             auto token = std::make_shared<int32_t>(0);
             f->get_main_container()->push(
@@ -266,7 +262,7 @@ std::weak_ptr<void> main_t::ask_portal(unit::ltrap_t& device, unit::unit_t* unit
         if (screen_services().query_box) {
             window = screen_services().query_box(first, second, [finish](bool yes) {
                 if (!yes) return;
-                const Interface::interface_t* f = facade();
+                const Interface::interface_t* f = screen_facade();
                 if (f == nullptr) {
                     finish();
                     return;
@@ -282,7 +278,7 @@ std::weak_ptr<void> main_t::ask_portal(unit::ltrap_t& device, unit::unit_t* unit
         const counted_string_t name = device.base_name();
         if (!checked_format(text, text_of(0, kExitTexts[0]).c_str(), "s", name.c_str())) text.clear();
         review_open_t pose = [unit_id](const std::shared_ptr<void>& review) {
-            const Interface::interface_t* f = facade();
+            const Interface::interface_t* f = screen_facade();
             if (f == nullptr || unit_id == 0) return;
             auto token = std::make_shared<int32_t>(0);
             f->get_main_container()->push(

@@ -46,10 +46,6 @@ constexpr int32_t kBindingPresentation = 34;
 constexpr int32_t kTrackedState = 8;
 constexpr double kBindingWait = 0.75;
 
-const Interface::interface_t* facade() {
-    return screen_services().facade ? screen_services().facade() : nullptr;
-}
-
 void log_line(const bt_text_message_t& message) {
     const counted_string_t line = message.to_narrow();
     if (screen_services().log) screen_services().log(logic_serial, std::string(line.c_str(), line.length()));
@@ -98,7 +94,7 @@ bool take_off_if_worn(int32_t index) {
 void refresh_player_hp_gauge(battle_system_t& system) {
     if (screen_services().update_markers) screen_services().update_markers();
     const auto player = system.get_active_player();
-    const Interface::interface_t* f = facade();
+    const Interface::interface_t* f = screen_facade();
     if (!player || f == nullptr) return;
     const double raw = player->raw_hp();
     const double max = player->max_hp();
@@ -110,7 +106,7 @@ unit::lower_list_t objects_at_feet(battle_system_t& system, const unit::unit_t& 
 }
 
 void hide_actor(main_t* controller, int32_t id) {
-    const Interface::interface_t* f = facade();
+    const Interface::interface_t* f = screen_facade();
     if (f == nullptr) return;
     (void)controller;
     f->get_main_container()->push(f->make_hide_actor_command(id, {}));
@@ -122,7 +118,7 @@ int32_t finish_equipment_change(main_t& controller, data::result_id result, inpu
     if (screen_services().update_markers) screen_services().update_markers();
     const auto player = system.get_active_player();
     if (player) {
-        const Interface::interface_t* f = facade();
+        const Interface::interface_t* f = screen_facade();
         if (result > 0 && f != nullptr) {
             const double raw = player->raw_hp(), max = player->max_hp();
             f->get_main_container()->push(f->set_pc_hp(raw < 1.0 ? 0.0 : std::min(raw, max), max, false));
@@ -497,7 +493,7 @@ int32_t put_item(battle_system_t& system, int32_t index, uint8_t& done) {
     if (const Interface::interface_t* f = system.interface ? system.interface->commands() : nullptr)
         queue_drop_fall(system, f->push_after_actor(lying->id), lying->id, {}, 0.0);
     log_line(item_message(kPutDownMessage, whole));
-    if (const Interface::interface_t* f = facade())
+    if (const Interface::interface_t* f = screen_facade())
         f->get_sub_container()->push(f->play_se_cstr("sb050", 1.0f));
     done = 0;
     items.modify();

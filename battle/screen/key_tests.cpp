@@ -1,6 +1,7 @@
 // The binding tests of the key configuration against the input layer's state of the
 // current and the previous poll.
 #include "battle/screen/key_config.h"
+#include "battle/screen/screen_services.h"
 #include "engine/inputter.h"
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
@@ -9,13 +10,9 @@ namespace quenlow::data::KEYCFG {
 
 namespace {
 
-const DIApplicationState* input_state() {
-    return DIApplication::current != nullptr ? DIApplication::current->DeviceState() : nullptr;
-}
-
 // Keys: code 0 is no key; a left-hand modifier also answers for its right-hand twin.
 bool one_key(uint32_t key, bool now) {
-    const DIApplicationState* s = input_state();
+    const DIApplicationState* s = quenlow::battle::screen_input_state();
     if (s == nullptr || key == 0) return false;
     return now ? s->key_down(key) : s->key_was_down(key);
 }
@@ -42,7 +39,7 @@ bool key_released(uint32_t key) {
 
 // Pads: a code of 1 to 127 is the button code - 1; any other is no button.
 bool button_state(int32_t code, bool now) {
-    const DIApplicationState* s = input_state();
+    const DIApplicationState* s = quenlow::battle::screen_input_state();
     if (s == nullptr || code < 1 || code > 127) return false;
     const uint32_t button = static_cast<uint32_t>(code - 1);
     return now ? s->pad_down(button) : (s->previous_pad.joy.buttons[button] & 0x80) != 0;

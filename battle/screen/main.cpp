@@ -28,17 +28,13 @@ using data::KEYCFG::device_mask_t;
 
 namespace {
 
-const DIApplicationState* input_state() {
-    return DIApplication::current != nullptr ? DIApplication::current->DeviceState() : nullptr;
-}
-
 bool mouse_pressed(uint32_t button) {
-    const DIApplicationState* s = input_state();
+    const DIApplicationState* s = screen_input_state();
     return s != nullptr && s->mouse_triggered(button);
 }
 
 bool key_pressed(uint32_t key) {
-    const DIApplicationState* s = input_state();
+    const DIApplicationState* s = screen_input_state();
     return s != nullptr && s->key_triggered(key);
 }
 
@@ -289,8 +285,8 @@ void main_t::catch_up_turns() {
     // guards against a turn step that never advances the counters.
     const system_t& turn = *system;
     auto behind = [&] {
-        return turn_seen != nullptr && ((*turn_seen)[0] != turn.step_count || (*turn_seen)[1] != turn.turn_number) &&
-               !is_busy();
+        return turn_seen != nullptr &&
+               ((*turn_seen)[0] != turn.step_count || (*turn_seen)[1] != turn.turn_number) && !is_busy();
     };
     for (int guard = 0; guard < 256 && (lowers || behind()); ++guard) {
         after_turn_pass();
@@ -305,7 +301,7 @@ void main_t::read_modifiers(const inputter::state_t& frame) {
         direction == nullptr || direction->right_stick.event == input_info::kEventNone;
     data::KEYCFG::overlapable_t* turn_head = key_config->binding_of(5);
     data::KEYCFG::overlapable_t* turn_tail = &key_config->fixed[3];  // the tail copy of 5
-    const DIApplicationState* s = input_state();
+    const DIApplicationState* s = screen_input_state();
     const bool fourth_held = s != nullptr && s->mouse_down(3);
     if (turn_request_idle) {
         turn_held = turn_head->held(mask, false) || fourth_held;

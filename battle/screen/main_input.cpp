@@ -35,10 +35,6 @@ constexpr int32_t kNoFaceNextPassive = 0x24000006;
 // Shared by every controller: when a direction request may first step.
 double hover_deadline = 0.0;
 
-const DIApplicationState* input_state() {
-    return DIApplication::current != nullptr ? DIApplication::current->DeviceState() : nullptr;
-}
-
 const input_info::tracker_t* step_request(const inputter::state_t& frame) {
     const auto* direction = dynamic_cast<const input_info::input_direction_t*>(frame.cursor);
     return direction != nullptr ? &direction->combined : nullptr;
@@ -106,7 +102,7 @@ press_t main_t::read_menu_key(const inputter::state_t& frame, bool read_now) {
         if (!ready || !no_result || !frame.input_allowed) return {};
         return latch_menu.take(screen_now());
     }
-    const DIApplicationState* s = input_state();
+    const DIApplicationState* s = screen_input_state();
     constexpr uint32_t kEscape = 0x01;
     const bool extra =
         s != nullptr && (s->key_triggered(kEscape) || (cursor.in_window && s->mouse_triggered(1)));
@@ -132,7 +128,7 @@ press_t main_t::read_shortcut_key(const inputter::state_t& frame, bool read_now)
     const uint32_t triggers =
         DIApplication::current != nullptr ? DIApplication::current->GetPadTriggers() : 0;
     if (triggers != 1 && triggers != 2) return {};
-    const DIApplicationState* s = input_state();
+    const DIApplicationState* s = screen_input_state();
     if (s == nullptr) return {};
     const int32_t base = triggers == 1 ? 0 : 5;
     for (uint32_t button = 0; button < 4; ++button)
@@ -212,7 +208,7 @@ command_t main_t::read_command(inputter::state_t& frame) {
         return {kCommandAttack, -1};
     }
 
-    const DIApplicationState* s = input_state();
+    const DIApplicationState* s = screen_input_state();
     if (s == nullptr || !s->mouse_down(0)) {
         last_turn_kind = kTurnNone;
         return {};

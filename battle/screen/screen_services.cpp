@@ -11,6 +11,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/unit/hidden.h"
 #include "battle/unit/object.h"
+#include "graphics/di_application.h"
 #include "olib/time_utils.h"
 #include "sound/sound_cache.h"
 
@@ -19,6 +20,14 @@ namespace quenlow::battle {
 screen_services_t& screen_services() {
     static screen_services_t services;
     return services;
+}
+
+const Interface::interface_t* screen_facade() {
+    return screen_services().facade ? screen_services().facade() : nullptr;
+}
+
+const DIApplicationState* screen_input_state() {
+    return DIApplication::current != nullptr ? DIApplication::current->DeviceState() : nullptr;
 }
 
 double screen_now() {

@@ -20,6 +20,8 @@
 #include "battle/base/interface.h"
 #include "battle/logic/turn_step.h"
 
+struct DIApplicationState;
+
 namespace quenlow::info {
 struct skillinf_t;
 }
@@ -135,7 +137,6 @@ struct screen_services_t {
                           act::order_list_t& orders)>
         run_device_skill;
 
-
     // ---- the dungeon data interface ----
     // Runs a skill chosen by a shortcut as a free action or the player's turn;
     // `run_player_command` with the request when not installed.
@@ -145,6 +146,10 @@ struct screen_services_t {
 };
 
 screen_services_t& screen_services();
+// The battle interface when the HUD is installed, else null.
+const Interface::interface_t* screen_facade();
+// The input devices' state of the running application, or null without one.
+const DIApplicationState* screen_input_state();
 
 // The program clock as the controller reads it.
 double screen_now();

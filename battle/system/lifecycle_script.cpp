@@ -15,7 +15,7 @@ namespace quenlow::battle {
 
 namespace {
 
-bool bool_arg(lua_State* L, int index) {
+bool lifecycle_bool_arg(lua_State* L, int index) {
     return lua_toboolean(L, index) != 0;
 }
 int push_text(lua_State* L, const std::string& text) {
@@ -25,7 +25,7 @@ int push_text(lua_State* L, const std::string& text) {
 
 // ---- lifecycle ----
 int initialize(lua_State* L) {
-    return push_script_bool(L, btl_initialize(bool_arg(L, 1), true));
+    return push_script_bool(L, btl_initialize(lifecycle_bool_arg(L, 1), true));
 }
 int initialized(lua_State*) {
     btl_initialized();
@@ -39,11 +39,11 @@ int release(lua_State*) {
     return 0;
 }
 int set_visible(lua_State* L) {
-    btl_set_visible(bool_arg(L, 1));
+    btl_set_visible(lifecycle_bool_arg(L, 1));
     return 0;
 }
 int set_active(lua_State* L) {
-    btl_set_active(bool_arg(L, 1), bool_arg(L, 2));
+    btl_set_active(lifecycle_bool_arg(L, 1), lifecycle_bool_arg(L, 2));
     return 0;
 }
 int is_active(lua_State* L) {
@@ -57,22 +57,23 @@ int is_visible(lua_State* L) {
 // ---- floors ----
 int init_floor(lua_State* L) {
     return push_script_int(
-        L, btl_init_floor(script_int(L, 1), script_int(L, 2), script_int(L, 3), bool_arg(L, 4)));
+        L, btl_init_floor(script_int(L, 1), script_int(L, 2), script_int(L, 3), lifecycle_bool_arg(L, 4)));
 }
 int next_floor(lua_State* L) {
-    return push_script_bool(L, btl_next_floor(bool_arg(L, 1), bool_arg(L, 2), bool_arg(L, 3)));
+    return push_script_bool(
+        L, btl_next_floor(lifecycle_bool_arg(L, 1), lifecycle_bool_arg(L, 2), lifecycle_bool_arg(L, 3)));
 }
 int load_stratum(lua_State* L) {
     battle_system_t* system = battle_system();
-    return push_script_bool(L, system != nullptr && system->load_stratum(bool_arg(L, 1)));
+    return push_script_bool(L, system != nullptr && system->load_stratum(lifecycle_bool_arg(L, 1)));
 }
 int load_raw_stratum(lua_State* L) {
     battle_system_t* system = battle_system();
     if (system == nullptr) return push_script_bool(L, false);
     const char* name = lua_tostring(L, 2);
     return push_script_bool(
-        L,
-        system->load_raw_stratum(0, script_int(L, 1), counted_string_t::from_cstr(name), 2, bool_arg(L, 3)));
+        L, system->load_raw_stratum(0, script_int(L, 1), counted_string_t::from_cstr(name), 2,
+                                    lifecycle_bool_arg(L, 3)));
 }
 int stage_id(lua_State* L) {
     const info::floorinf_t* record = find_floorinf_for(script_int(L, 1));

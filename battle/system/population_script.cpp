@@ -88,11 +88,11 @@ std::optional<stratum::cell_t> placement_cell(const unit::unit_t& unit, const st
     return cell;
 }
 
-constexpr const char* kSource = "battle\\btSystem";
+constexpr const char* kPopulationSource = "battle\\btSystem";
 
 void log_entry(const char* what, int index) {
-    get_logstream() << kSource << "(" << __LINE__ << "): error: BTL_AddInitialStopSp: " << what << " x["
-                    << index << "]" << std::endl;
+    get_logstream() << kPopulationSource << "(" << __LINE__ << "): error: BTL_AddInitialStopSp: " << what
+                    << " x[" << index << "]" << std::endl;
 }
 
 }  // namespace

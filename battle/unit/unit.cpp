@@ -29,7 +29,7 @@ constexpr int32_t kHalvingCondition = 0x24000009;
 // The game value counting the player's condition advances.
 constexpr int32_t kTurnCountValue = 32;
 
-void put_key_int(tagged_writer_t& writer, const char* key, int32_t value) {
+void put_unit_key_int(tagged_writer_t& writer, const char* key, int32_t value) {
     writer.put_string(key);
     writer.put_int32(value);
 }
@@ -80,9 +80,9 @@ unit_t::~unit_t() = default;
 
 void unit_t::save(tagged_writer_t& writer) const {
     object_t::save(writer);
-    put_key_int(writer, "x", left());
-    put_key_int(writer, "z", top());
-    put_key_int(writer, "dir", dir);
+    put_unit_key_int(writer, "x", left());
+    put_unit_key_int(writer, "z", top());
+    put_unit_key_int(writer, "dir", dir);
     writer.put_string("seeds");
     writer.put_uint64_ref(seeds.x);
     writer.put_string("type");

@@ -12,15 +12,7 @@ using namespace spawn;
 
 namespace efEffect {
 
-namespace {
-
-constexpr float kTwoPi = 2.0f * platform::d3d::kPi;
-
-float r() {
-    return EffectRandomFloat();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CConcentrate::CConcentrate(const Vec3& position_, uint32_t colour_, int32_t layer_, double duration_,
                            double interval_, float height_, float width_)
@@ -39,17 +31,17 @@ CConcentrate::CConcentrate(const Vec3& position_, uint32_t colour_, int32_t laye
 bool CConcentrate::Update(double dt) {
     const int64_t n = DueCount(time, dt, interval);
     for (int64_t i = 0; i < n; ++i) {
-        const double life = 0.5 + 0.4 * r();
-        const float theta = kTwoPi * r();
+        const double life = 0.5 + 0.4 * EffectRandomFloat();
+        const float theta = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
         const uint32_t alpha = (colour >> 24) * (200 + xorshift128_next() % 55) / 255;
-        const float w = 1.1f + 0.7f * r();
-        const float q = (0.5f + 0.5f * r()) * width;
-        BillboardDesc d = Desc(position, r() * q, 0, WithAlpha(colour, alpha));
+        const float w = 1.1f + 0.7f * EffectRandomFloat();
+        const float q = (0.5f + 0.5f * EffectRandomFloat()) * width;
+        BillboardDesc d = Desc(position, EffectRandomFloat() * q, 0, WithAlpha(colour, alpha));
         d.pivot[1] = w;
         d.rotation = theta;
         const char* texture = (xorshift128_next() & 1) ? "ball_05" : "ball_03";
         auto piece = AddBillboard(texture, life, d, layer);
-        const float length = (0.5f + 0.5f * r()) * height;
+        const float length = (0.5f + 0.5f * EffectRandomFloat()) * height;
         if (!piece) continue;
         SizeTo(*piece, q, length, EaseSqrt);
         Fade(*piece, 0.0f, 0.6f);
@@ -77,13 +69,13 @@ CExplode::CExplode(const Vec3& position_, float end_radius_, bool spherical_, ui
 
 void CExplode::EmitPuff(const Vec3& at) {
     const uint32_t alpha = (colour >> 24) * (100 + xorshift128_next() % 100) / 255;
-    const float rho = kTwoPi * r();
-    const double life = 0.6 + 0.3 * r();
+    const float rho = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
+    const double life = 0.6 + 0.3 * EffectRandomFloat();
     BillboardDesc d = Desc(at, 0, 0, WithAlpha(colour, alpha));
     d.rotation = rho;
     auto piece = AddBillboard("explo_00", life, d, 5);
-    const float rise = 0.4f * r() * puff_size;
-    const float m = (0.7f + 0.7f * r()) * puff_size;
+    const float rise = 0.4f * EffectRandomFloat() * puff_size;
+    const float m = (0.7f + 0.7f * EffectRandomFloat()) * puff_size;
     ++puff_count;
     if (!piece) return;
     Drift(*piece, Vec3{0, rise, 0});
@@ -100,12 +92,12 @@ bool CExplode::Update(double dt) {
     const int64_t n = DueCount(time, dt, interval);
     auto direction = [&] {
         if (spherical) return RandomUnitDirection();
-        const float theta = kTwoPi * r();
+        const float theta = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
         return Vec3{std::cos(theta), 0, std::sin(theta)};
     };
     if (end_radius == kNoRing) {
         for (int64_t i = 0; i < 4 * n; ++i) {
-            const float d = std::sqrt(r()) * start_radius;
+            const float d = std::sqrt(EffectRandomFloat()) * start_radius;
             EmitPuff(position + direction() * d);
         }
     } else {
@@ -115,7 +107,7 @@ bool CExplode::Update(double dt) {
             const float ring = start_radius + (end_radius - start_radius) * progress;
             for (int i = 0; i < 4; ++i) {
                 const Vec3 dir = direction();
-                const float m = 1.2f - 0.4f * r();
+                const float m = 1.2f - 0.4f * EffectRandomFloat();
                 EmitPuff(position + dir * (ring * m));
             }
         }

@@ -15,12 +15,6 @@ namespace d3d = platform::d3d;
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * d3d::kPi;
-
-float r() {
-    return EffectRandomFloat();
-}
-
 // Row kind − 1 for kinds 1..6, row 6 for any other.
 size_t Row(int32_t kind) {
     return kind >= 1 && kind <= 6 ? static_cast<size_t>(kind - 1) : 6;
@@ -61,9 +55,9 @@ void WritePalette(const uint32_t (&row)[4], uint32_t* a, uint32_t* b, uint32_t* 
 void BallSpray(const Vec3& position, uint32_t colour, float size, float base, float spread, double delay) {
     for (int i = 0; i < 16; ++i) {
         const double life = 0.35 + 0.15 * EffectRandomUnit();
-        const float s = (base + spread * r()) * size;
+        const float s = (base + spread * EffectRandomFloat()) * size;
         auto piece = AddBillboard("ball_03", life, Desc(position, s, s, colour), 5);
-        const float speed = (0.6f + 0.6f * r()) * size;
+        const float speed = (0.6f + 0.6f * EffectRandomFloat()) * size;
         const Vec3 d = RandomUnitDirection();
         if (!piece) continue;
         Ballistic(*piece, d * (2.5f * speed) + Vec3{0, 1.8f * size, 0}, Vec3{0, -20, 0}, EaseSqrt);
@@ -91,9 +85,9 @@ void Streak(const char* texture, const Vec3& position, uint32_t colour, double l
 void PlaneSparks(const Vec3& position, uint32_t colour, float radius, int32_t count, float width, double life,
                  double delay, bool flat) {
     for (int32_t i = 0; i < count; ++i) {
-        const float theta = kTwoPi * r();
-        const float length = (0.8f + 0.4f * r()) * radius;
-        const float m = (-1.2f - 0.6f * r()) * radius;
+        const float theta = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
+        const float length = (0.8f + 0.4f * EffectRandomFloat()) * radius;
+        const float m = (-1.2f - 0.6f * EffectRandomFloat()) * radius;
         const double start = -(0.05 * life * EffectRandomUnit() + delay);
         const Vec3 dir =
             flat ? Vec3{std::sin(theta), std::cos(theta), 0} : Vec3{std::sin(theta), 0, std::cos(theta)};
@@ -105,10 +99,10 @@ void PlaneSparks(const Vec3& position, uint32_t colour, float radius, int32_t co
 void SpaceSparks(const char* texture, const Vec3& position, uint32_t colour, float width_factor,
                  float length_factor, float width, float reach, int32_t count, double life, double delay) {
     for (int32_t i = 0; i < count; ++i) {
-        const float theta = kTwoPi * r();
-        const float w = width_factor * (1.4f + 0.7f * r()) * width;
-        const float length = length_factor * (0.4f + 0.2f * r()) * reach;
-        const float m = (-1.2f - 0.6f * r()) * reach;
+        const float theta = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
+        const float w = width_factor * (1.4f + 0.7f * EffectRandomFloat()) * width;
+        const float length = length_factor * (0.4f + 0.2f * EffectRandomFloat()) * reach;
+        const float m = (-1.2f - 0.6f * EffectRandomFloat()) * reach;
         const Vec3 dir = RandomUnitDirection();
         const double start = -(0.05 * life * EffectRandomUnit() + delay);
         Streak(texture, position, colour, life, theta, dir, w, w / 3, length, m, 0.8f, start);
@@ -163,9 +157,9 @@ void SpawnBallBurst(const Vec3& position, uint32_t colour, float size) {
     const float gravity = 33.0f - std::max(0.0f, 10.0f * (4.0f - size));
     for (int i = 0; i < 16; ++i) {
         const double life = 0.25 + 0.1 * EffectRandomUnit();
-        const float s = (0.05f + 0.07f * r()) * c;
+        const float s = (0.05f + 0.07f * EffectRandomFloat()) * c;
         auto piece = AddBillboard("ball_03", life, Desc(position, s, s, colour), 5);
-        const float speed = (0.6f + 0.6f * r()) * size;
+        const float speed = (0.6f + 0.6f * EffectRandomFloat()) * size;
         const Vec3 d = RandomUnitDirection();
         if (!piece) continue;
         Ballistic(*piece, d * (3.0f * speed) + Vec3{0, 3.0f * size, 0}, Vec3{0, -gravity, 0}, EaseSqrt);
@@ -383,8 +377,8 @@ std::shared_ptr<CBillboard> BloodSprite(const Vec3& position, float s, float piv
 
 void BloodSprites(const Vec3& position, float size, bool burst) {
     for (int i = 0; i < 12; ++i) {
-        const float s = (0.3f + 0.3f * r()) * size;
-        const float rho = kTwoPi * r();
+        const float s = (0.3f + 0.3f * EffectRandomFloat()) * size;
+        const float rho = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
         const int32_t frame = burst ? (i % 2 ? 12 : 4) : (i % 4 == 0 ? 4 : 12);
         auto piece = BloodSprite(position, s, 0.9f, rho, frame);
         if (!piece) continue;

@@ -15,11 +15,6 @@ namespace efEffect {
 namespace {
 
 constexpr double kSmokeEmitTime = 0.6;
-constexpr float kTwoPi = 2.0f * platform::d3d::kPi;
-
-float r() {
-    return EffectRandomFloat();
-}
 
 }  // namespace
 
@@ -50,18 +45,19 @@ bool CSmoke::Update(double dt) {
     float rgba[4];
     ToFloats(colour, rgba);
     for (int64_t i = 0; i < n; ++i) {
-        const float theta = kTwoPi * r();
+        const float theta = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
         const float c = std::cos(theta), s = std::sin(theta);
         Vec3 v{c * speed, 0, s * speed};
         if (has_drift) v = v + drift;
         const Vec3 a{-c * rise, lift, -s * rise};
-        const float p = (1.2f * end_size + 0.25f * ring) * (0.6f + 0.4f * r()) * spread * (0.2f + 0.1f * r());
+        const float p = (1.2f * end_size + 0.25f * ring) * (0.6f + 0.4f * EffectRandomFloat()) * spread *
+                        (0.2f + 0.1f * EffectRandomFloat());
         const uint32_t alpha = std::min<uint32_t>(
-            255, static_cast<uint32_t>(static_cast<float>(base_alpha) * (0.8f + 0.4f * r())));
-        const double life = 0.7 + 0.2 * r();
+            255, static_cast<uint32_t>(static_cast<float>(base_alpha) * (0.8f + 0.4f * EffectRandomFloat())));
+        const double life = 0.7 + 0.2 * EffectRandomFloat();
         auto piece = AddBillboard(
             "smoke", life, Desc(position + Vec3{c * ring, 0, s * ring}, p, p, WithAlpha(colour, alpha)), 2);
-        const float k = 0.5f + 0.3f * r();
+        const float k = 0.5f + 0.3f * EffectRandomFloat();
         if (!piece) continue;
         Ballistic(*piece, v, a, EaseLinear);
         SizeTo(*piece, 2 * p, 2 * p, EaseLinear);
@@ -81,11 +77,11 @@ bool CSmokeBall::Update(double dt) {
     const int64_t n = DueCount(time, dt, 0.02 / speed);
     for (int64_t i = 0; i < n; ++i) {
         const Vec3 d = RandomUnitDirection();
-        const float k = 4.0f - 3.0f * r();
+        const float k = 4.0f - 3.0f * EffectRandomFloat();
         const Vec3 offset = d * k;
-        const float m = 1.5f + 1.5f * r();
+        const float m = 1.5f + 1.5f * EffectRandomFloat();
         const uint32_t alpha = 70 + xorshift128_next() % 70;
-        const Vec3 drift{-0.5f * offset.x, 3.0f + 2.0f * r(), -0.5f * offset.z};
+        const Vec3 drift{-0.5f * offset.x, 3.0f + 2.0f * EffectRandomFloat(), -0.5f * offset.z};
         const uint32_t colour = WithAlpha(next_light ? light_colour : dark_colour, alpha);
         SpawnSmokeCloud(centre + offset, colour, m, &drift, 0, speed);
         next_light = !next_light;

@@ -10,12 +10,6 @@ using namespace spawn;
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * platform::d3d::kPi;
-
-float r() {
-    return EffectRandomFloat();
-}
-
 // The billboard family: texture, size grows from nothing, fade 0/0.7.
 template <class Piece>
 std::shared_ptr<Piece> Family(std::shared_ptr<Piece> piece, const char* texture, float size, EaseFn ease,
@@ -216,7 +210,7 @@ bool SpawnSkillRing(const Vec3& position, double life, float start_size, float e
 
 std::shared_ptr<CBillboard> SpawnSmokePuff(const Vec3& position, uint32_t colour, float size,
                                            const Vec3* velocity) {
-    const float s = (0.4f + 0.2f * r()) * size;
+    const float s = (0.4f + 0.2f * EffectRandomFloat()) * size;
     const double life = 0.7 + 0.2 * EffectRandomUnit();
     auto piece = AddBillboard("smoke", life, Desc(position, s, s, colour), 2);
     if (!piece) return nullptr;
@@ -230,9 +224,9 @@ bool SpawnSmokePuffPair(const Vec3& position, uint32_t colour, float size, const
                         double start_time) {
     if (auto first = SpawnSmokePuff(position + Vec3{0, 0.25f * size, 0}, colour, size, velocity))
         first->time = start_time;
-    const float theta = kTwoPi * r();
-    const float k = 0.7f - 0.2f * r();
-    const float m = 0.5f + 0.2f * r();
+    const float theta = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
+    const float k = 0.7f - 0.2f * EffectRandomFloat();
+    const float m = 0.5f + 0.2f * EffectRandomFloat();
     const Vec3 beside{k * size * std::cos(theta), 0.25f * size, k * size * std::sin(theta)};
     if (auto second = SpawnSmokePuff(position + beside, colour, m * size, velocity))
         second->time = start_time;
@@ -241,20 +235,20 @@ bool SpawnSmokePuffPair(const Vec3& position, uint32_t colour, float size, const
 
 bool SpawnSmokeCloud(const Vec3& position, uint32_t colour, float size, const Vec3* drift, double start_time,
                      double speed) {
-    const float phi = kTwoPi * r();
+    const float phi = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
     for (int i = 0; i < 3; ++i) {
-        const float s = (0.4f + 0.2f * r()) * size;
-        const float rho = kTwoPi * r();
+        const float s = (0.4f + 0.2f * EffectRandomFloat()) * size;
+        const float rho = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
         const double life = (0.8 + 0.4 * EffectRandomUnit()) / speed;
         BillboardDesc desc = Desc(position, s, s, colour);
         desc.rotation = rho;
         auto piece = AddBillboard("smoke_00", life, desc, 2);
-        const float theta = static_cast<float>(i) * kTwoPi / 3.0f + phi;
-        const float k = 1.5f + r();
+        const float theta = static_cast<float>(i) * (2.0f * ::platform::d3d::kPi) / 3.0f + phi;
+        const float k = 1.5f + EffectRandomFloat();
         Vec3 v{k * size * std::cos(theta), 0, k * size * std::sin(theta)};
         if (drift) v = v + *drift;
-        const float rise = 3.0f * r() * size;
-        const float turn = platform::d3d::kPi / 2 * r() - platform::d3d::kPi / 4;
+        const float rise = 3.0f * EffectRandomFloat() * size;
+        const float turn = platform::d3d::kPi / 2 * EffectRandomFloat() - platform::d3d::kPi / 4;
         if (!piece) continue;
         Ballistic(*piece, v, Vec3{0, rise, 0}, EaseLinear);
         SizeTo(*piece, 2.4f * s, 2.4f * s, EaseLinear);

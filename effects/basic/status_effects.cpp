@@ -16,28 +16,23 @@ namespace efEffect {
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * platform::d3d::kPi;
 constexpr double kCloudTime = 0.7, kStatusLife = 1.2;
 constexpr int32_t kRingTotal = 4;
 
-float r() {
-    return EffectRandomFloat();
-}
-
 void SpawnFallingCloud(const Vec3& position, uint32_t colour) {
     const Vec3 d = RandomUnitDirection();
-    const float k = 3 - 2 * r();
+    const float k = 3 - 2 * EffectRandomFloat();
     const Vec3 offset{k * d.x, k * d.y + 5, k * d.z};
-    const float size = 1 + r();
-    const Vec3 drift{-0.5f * k * d.x, -3 - 2 * r(), -0.5f * k * d.z};
+    const float size = 1 + EffectRandomFloat();
+    const Vec3 drift{-0.5f * k * d.x, -3 - 2 * EffectRandomFloat(), -0.5f * k * d.z};
     SpawnSmokeCloud(position + offset, colour, size, &drift, 0, 1.0);
 }
 
 void SpawnRisingBubble(const Vec3& position, uint32_t colour, int32_t layer) {
     const Vec3 d = RandomUnitDirection();
-    const float k = 6 - 4 * r();
+    const float k = 6 - 4 * EffectRandomFloat();
     const Vec3 start{position.x + k * d.x, position.y + k * d.y + 2.5f, position.z + k * d.z};
-    const float s = 0.3f + 0.2f * r();
+    const float s = 0.3f + 0.2f * EffectRandomFloat();
     SpriteSheet sheet;
     sheet.cell_width = sheet.cell_height = 0.5f;
     sheet.columns = sheet.rows = 2;
@@ -45,7 +40,7 @@ void SpawnRisingBubble(const Vec3& position, uint32_t colour, int32_t layer) {
     sheet.duration = 1.0;
     sheet.end_mode = SpriteSheet::kHoldLast;
     auto p = AddPiece("bubble_00", std::make_shared<CBBSprite>(1.0, Desc(start, s, s, colour), layer, sheet));
-    const float rise = 1.5f + r();
+    const float rise = 1.5f + EffectRandomFloat();
     if (!p) return;
     PositionTo(*p, start + Vec3{0, rise, 0}, EaseLinear);
     Fade(*p, 0.1f, 0.7f);
@@ -135,14 +130,15 @@ bool CSkill::Update(double dt) {
     const int64_t streaks = DueCount(time, dt, 0.02 / speed);
     for (int64_t i = 0; i < streaks; ++i) {
         const double life = (0.4 + 0.2 * EffectRandomUnit()) * 0.3 / speed;
-        const float w = (0.02f + 0.04f * r()) * radius;
-        const float h = (0.8f + 0.8f * r()) * radius;
-        const float k = 0.7f + 0.2f * r();
-        const float theta = kTwoPi * r();
+        const float w = (0.02f + 0.04f * EffectRandomFloat()) * radius;
+        const float h = (0.8f + 0.8f * EffectRandomFloat()) * radius;
+        const float k = 0.7f + 0.2f * EffectRandomFloat();
+        const float theta = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
         const float c = std::cos(theta), s = std::sin(theta);
         const Vec3 start = centre + Vec3{k * radius * c, 0, k * radius * s};
         auto p = AddPrimitive("effect06", life, Desc(start, w, h, 0x78000000u | rgb), 5);
-        const Vec3 end = centre + Vec3{1.25f * k * radius * c, (2 + r()) * radius, 1.25f * k * radius * s};
+        const Vec3 end =
+            centre + Vec3{1.25f * k * radius * c, (2 + EffectRandomFloat()) * radius, 1.25f * k * radius * s};
         if (!p) continue;
         PositionTo(*p, end, EaseLinear);
         Fade(*p, 0.2f, 0.8f);
@@ -161,7 +157,7 @@ bool CSkill::Update(double dt) {
         desc.position[2] = at.z;
         desc.scale[0] = desc.scale[2] = 0.7f * radius;
         desc.scale[1] = height;
-        const float phi = kTwoPi * r();
+        const float phi = (2.0f * ::platform::d3d::kPi) * EffectRandomFloat();
         desc.rotation = phi;
         desc.first_colour = desc.last_colour = 0x64000000u | rgb;
         desc.uv[2] = 3;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr float kPiF = 3.1415927f;
 const d3d::Vector3 kYAxis{0, 1, 0};
 
 d3d::Vector3 Cross(const d3d::Vector3& a, const d3d::Vector3& b) {
@@ -70,7 +69,7 @@ void TurnOnto(d3d::Matrix* out, const d3d::Vector3& a, const d3d::Vector3& t) {
     } else {
         angle = std::asin(s);
     }
-    if (d3d::Vec3Dot(a, t) < 0) angle = kPiF - angle;
+    if (d3d::Vec3Dot(a, t) < 0) angle = ::platform::d3d::kPi - angle;
     d3d::MatrixRotationAxis(out, axis, angle);
 }
 

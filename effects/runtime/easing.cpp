@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr float kPiF = 3.1415927f;
-
 float Lerp(float a, float b, float f) {
     return a + (b - a) * f;
 }
@@ -41,19 +39,19 @@ float EaseLinear(double t) {
     return static_cast<float>(t);
 }
 float EaseSineOut(double t) {
-    return static_cast<float>(std::sin(t * (kPiF / 2)));
+    return static_cast<float>(std::sin(t * (::platform::d3d::kPi / 2)));
 }
 float EaseSineArch(double t) {
-    return static_cast<float>(std::sin(t * kPiF));
+    return static_cast<float>(std::sin(t * ::platform::d3d::kPi));
 }
 float EaseSineArchAbs(double t) {
-    return static_cast<float>(std::fabs(std::sin(t * kPiF)));
+    return static_cast<float>(std::fabs(std::sin(t * ::platform::d3d::kPi)));
 }
 float EaseSineBounce2(double t) {
-    return static_cast<float>(std::fabs(std::sin(t * (2 * kPiF))));
+    return static_cast<float>(std::fabs(std::sin(t * (2 * ::platform::d3d::kPi))));
 }
 float EaseSineBounce4(double t) {
-    return static_cast<float>(std::fabs(std::sin(t * (4 * kPiF))));
+    return static_cast<float>(std::fabs(std::sin(t * (4 * ::platform::d3d::kPi))));
 }
 float EaseSqrt(double t) {
     return static_cast<float>(std::sqrt(t));
@@ -168,12 +166,12 @@ bool TweenVec3DoubleHop(float* out, const float* start, double time, double life
     if (h < 0.5f) {
         const float k = 2 * h * 0.7f;
         for (int i = 0; i < 3; ++i) out[i] = start[i] + a[i] * k;
-        out[1] = start[1] + a[1] * std::sin(2 * h * kPiF);
+        out[1] = start[1] + a[1] * std::sin(2 * h * ::platform::d3d::kPi);
     } else {
         const float h2 = h - 0.5f;
         const float k = 2 * h2 * 0.3f + 0.7f;
         for (int i = 0; i < 3; ++i) out[i] = start[i] + a[i] * k;
-        out[1] = start[1] + 0.5f * a[1] * std::sin(2 * h2 * kPiF);
+        out[1] = start[1] + 0.5f * a[1] * std::sin(2 * h2 * ::platform::d3d::kPi);
     }
     return true;
 }
@@ -182,7 +180,7 @@ bool TweenVec3HopArc(float* out, const float* start, double time, double life, E
     const float u = Progress(time, life);
     out[0] = Lerp(start[0], a[0], u);
     out[2] = Lerp(start[2], a[2], u);
-    out[1] = start[1] + std::fabs(std::sin(u * kPiF)) * (a[1] - start[1]);
+    out[1] = start[1] + std::fabs(std::sin(u * ::platform::d3d::kPi)) * (a[1] - start[1]);
     return true;
 }
 bool TweenVec3ThreeStage(float* out, const float* start, double time, double life, EaseFn ease,
@@ -210,7 +208,7 @@ bool TweenVec2PopWobble(float* out, const float*, double time, double life, Ease
     out[0] = a[0] * d;
     out[1] = a[1] * d;
     const float w = std::min(u * (5.0f / 3.0f), 1.0f);
-    out[0] = out[0] * (1.0f - std::fabs(std::sin(w * 4 * kPiF)));
+    out[0] = out[0] * (1.0f - std::fabs(std::sin(w * 4 * ::platform::d3d::kPi)));
     return true;
 }
 bool TweenVec2SinePulse(float* out, const float* start, double time, double life, EaseFn, const float* a,

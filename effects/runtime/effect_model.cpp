@@ -13,9 +13,8 @@
 
 namespace {
 
-constexpr float kPiF = 3.1415927f;
 constexpr float kTwoPiF = 6.2831855f;
-const d3d::Vector3 kYAxis{0, 1, 0};
+const d3d::Vector3 kModelYAxis{0, 1, 0};
 
 void ToFloats(uint32_t argb, float out[4]) {
     out[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
@@ -78,11 +77,12 @@ bool C3DModel::BuildSphere(uint32_t slices_, uint32_t stacks_, float start, floa
     GridVertex* v = buffers->LockVertices();
     if (!v) return false;
     for (uint32_t r = 0; r <= stacks; ++r) {
-        const float phi =
-            start + kPiF / 2 + (end - start) * static_cast<float>(r) / static_cast<float>(stacks);
+        const float phi = start + ::platform::d3d::kPi / 2 +
+                          (end - start) * static_cast<float>(r) / static_cast<float>(stacks);
         const float ring = std::cos(phi), height = std::sin(phi);
         for (uint32_t c = 0; c <= slices; ++c) {
-            const float theta = kTwoPiF * static_cast<float>(c) / static_cast<float>(slices) - kPiF / 2;
+            const float theta =
+                kTwoPiF * static_cast<float>(c) / static_cast<float>(slices) - ::platform::d3d::kPi / 2;
             *v++ = {std::cos(theta) * ring,
                     height,
                     std::sin(theta) * ring,
@@ -102,7 +102,8 @@ bool C3DModel::BuildCylinder(uint32_t slices_, float top_radius, float bottom_ra
     for (uint32_t r = 0; r <= 1; ++r) {
         const float radius = top_radius + (bottom_radius - top_radius) * static_cast<float>(r);
         for (uint32_t c = 0; c <= slices; ++c) {
-            const float theta = kTwoPiF * static_cast<float>(c) / static_cast<float>(slices) - kPiF / 2;
+            const float theta =
+                kTwoPiF * static_cast<float>(c) / static_cast<float>(slices) - ::platform::d3d::kPi / 2;
             *v++ = {std::cos(theta) * radius,
                     1.0f - static_cast<float>(r),
                     std::sin(theta) * radius,
@@ -235,7 +236,7 @@ bool C3DModel::Shatter(const char* texture_name, int32_t layer, const d3d::Matri
         d3d::Vector3 away;
         d3d::Vec3Normalize(&away, mid - centre);
         const d3d::Vector3 velocity = away * (speed * (0.7f + 0.6f * EffectRandomFloat()));
-        const float spin = kTwoPiF * EffectRandomFloat() - kPiF;
+        const float spin = kTwoPiF * EffectRandomFloat() - ::platform::d3d::kPi;
         const float fade_in = 0, fade_out = 0.7f;
         tri->SetChannel(CBillboard::kPosition, TweenVec3Velocity, EaseSqrt, &velocity.x, nullptr);
         tri->SetChannel(CBillboard::kRotation, TweenScalarVelocity, EaseLinear, &spin, nullptr);
@@ -329,7 +330,7 @@ void CEffectModel::WorldMatrix(d3d::Matrix* out) const {
     if (face_camera) {
         const d3d::Vector3& f = TheEffectView().forward;
         d3d::Matrix to_camera;
-        TurnOnto(&to_camera, kYAxis, {-f.x, -f.y, -f.z});
+        TurnOnto(&to_camera, kModelYAxis, {-f.x, -f.y, -f.z});
         q = q * to_camera;
     }
     d3d::Matrix s, t;

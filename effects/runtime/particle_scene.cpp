@@ -29,8 +29,11 @@ const uint16_t* SceneQuadIndices() {
         std::vector<uint16_t> list(kBatchVertexLimit / 4 * 6);
         for (uint16_t q = 0; q < kBatchVertexLimit / 4; ++q) {
             const auto v = static_cast<uint16_t>(q * 4);
-            const uint16_t quad[6] = {v, static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 2),
-                                      static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 1),
+            const uint16_t quad[6] = {v,
+                                      static_cast<uint16_t>(v + 1),
+                                      static_cast<uint16_t>(v + 2),
+                                      static_cast<uint16_t>(v + 2),
+                                      static_cast<uint16_t>(v + 1),
                                       static_cast<uint16_t>(v + 3)};
             std::copy(quad, quad + 6, list.begin() + q * 6);
         }
@@ -66,7 +69,7 @@ d3d::Quaternion FromAngles(const float angles[3]) {
     return q;
 }
 
-uint32_t WithAlpha(uint32_t rgb, uint32_t alpha) {
+uint32_t SceneWithAlpha(uint32_t rgb, uint32_t alpha) {
     return (alpha << 24) | (rgb & 0xFFFFFFu);
 }
 
@@ -174,7 +177,7 @@ std::unique_ptr<CBillboard> MakeSceneParticle(const SceneSettings& s, const d3d:
             const uint32_t n = xorshift128_next();
             const float spin = (kPi / 3 * R01() + kPi / 6) * speed / s.speed_factor;
             const float heading = 2 * kPi * R01();
-            auto p = NewParticle({x, t.y + s.top, z}, w, w, WithAlpha(0xFFFFFF, 102 + n % 102),
+            auto p = NewParticle({x, t.y + s.top, z}, w, w, SceneWithAlpha(0xFFFFFF, 102 + n % 102),
                                  span / speed * 0.25);
             const float to[3] = {x, t.y + s.bottom - (w + 1), z};
             const float turn[3] = {spin, s.size_factor * s.size_factor / (8 * w), heading};
@@ -195,7 +198,7 @@ std::unique_ptr<CBillboard> MakeSceneParticle(const SceneSettings& s, const d3d:
             const float g = s.speed_factor * (1 + 0.6f * R01());
             const d3d::Vector3 d1 = DirectionFromAngles(a1, e1), d2 = DirectionFromAngles(a2, e2);
             auto p = NewParticle({x, t.y + s.bottom + height * (s.top - s.bottom), z}, w, w,
-                                 WithAlpha(0xFFFFFF, 160 + n % 95), (2 + 2 * unit) / speed);
+                                 SceneWithAlpha(0xFFFFFF, 160 + n % 95), (2 + 2 * unit) / speed);
             const float velocity[3] = {d1.x * v, d1.y * v, d1.z * v};
             const float gravity[3] = {d2.x * g, d2.y * g, d2.z * g};
             SetPosition(*p, TweenVec3Ballistic, velocity, gravity);
@@ -212,8 +215,8 @@ std::unique_ptr<CBillboard> MakeSceneParticle(const SceneSettings& s, const d3d:
             const float spin = (kPi / 3 * R01() + kPi / 6) * speed / s.speed_factor;
             const float heading = 2 * kPi * R01();
             const float h = (1.3f + 0.4f * R01()) * w;
-            auto p = NewParticle({x, t.y + s.bottom - (h + 1), z}, w, h, WithAlpha(0xC86428, 128 + n % 127),
-                                 span / speed * 0.1);
+            auto p = NewParticle({x, t.y + s.bottom - (h + 1), z}, w, h,
+                                 SceneWithAlpha(0xC86428, 128 + n % 127), span / speed * 0.1);
             const float to[3] = {x, t.y + s.top, z};
             const float turn[3] = {spin, s.size_factor * s.size_factor / (6 * w), heading};
             SetPosition(*p, TweenVec3LerpSpin, to, turn);
@@ -224,7 +227,7 @@ std::unique_ptr<CBillboard> MakeSceneParticle(const SceneSettings& s, const d3d:
             const float w = (0.025f + 0.025f * R01()) * s.size_factor;
             const uint32_t n = xorshift128_next();
             const float h = (40 + 40 * R01()) * w;
-            auto p = NewParticle({x, t.y + s.top, z}, w, h, WithAlpha(0x6464C8, 102 + n % 102),
+            auto p = NewParticle({x, t.y + s.top, z}, w, h, SceneWithAlpha(0x6464C8, 102 + n % 102),
                                  span / speed * 0.01);
             const float to[3] = {x, t.y + s.bottom - (h + 1), z};
             SetPosition(*p, TweenVec3Lerp, to, nullptr);
@@ -260,8 +263,8 @@ void CSceneMgr::Start(bool pre_run) {
     if (!s.texture.empty()) {
         const std::string path = EffectTexturePath(s.texture.c_str());
         D3DTexture* made = nullptr;
-        if (!path.empty() &&
-            D3DTexture::NewFromFile(path.c_str(), 0, 0, d3d::Format::Unknown, d3d::Pool::Managed, &made) == S_OK)
+        if (!path.empty() && D3DTexture::NewFromFile(path.c_str(), 0, 0, d3d::Format::Unknown,
+                                                     d3d::Pool::Managed, &made) == S_OK)
             texture = TextureRef::Adopt(made);
     }
     active = true;
@@ -340,10 +343,18 @@ bool CSceneMgr::Update(double dt) {
     double interval;
     switch (s.kind) {
         case SceneSettings::kFlakes:
-        case SceneSettings::kSparks: interval = 0.05 / s.rate; break;
-        case SceneSettings::kLights: interval = 0.1 / s.rate; break;
-        case SceneSettings::kStreaks: interval = 0.005 / s.rate; break;
-        default: interval = s.rate; break;
+        case SceneSettings::kSparks:
+            interval = 0.05 / s.rate;
+            break;
+        case SceneSettings::kLights:
+            interval = 0.1 / s.rate;
+            break;
+        case SceneSettings::kStreaks:
+            interval = 0.005 / s.rate;
+            break;
+        default:
+            interval = s.rate;
+            break;
     }
     // Kinds without particles emit nothing, so their interval counts nothing either.
     if (s.kind >= 0 && s.kind <= 3 && interval > 0 && std::isfinite(interval)) {
