@@ -19,6 +19,7 @@
 #include "effects/dispatch/dispatch_blocks.h"
 #include "effects/dispatch/effect_dispatch.h"
 #include "effects/dispatch/effect_table.h"
+#include "effects/runtime/effect_model.h"
 #include "platform/d3d/types.h"
 #include "tests/effects/recipe_fixture.h"
 
@@ -169,6 +170,26 @@ TEST_F(OwnedEffectsTest, TheTrapGlowEmitsInItsColourUntilItsAlphaIsZero) {
     EXPECT_EQ(With("circle_02")[0]->start.colour, 0x3C000000u);
     EXPECT_EQ(With("ball_03").size(), 10u);
     EXPECT_EQ(With("s_ring0")[0]->layer, 6);
+}
+
+TEST_F(OwnedEffectsTest, DomedTrapsAndTheWebBurst) {
+    // A domed glow makes a pair of domes in the first update that moves its clock, and
+    // no circles or sparks.
+    auto trap = Play(479, 2);
+    ASSERT_NE(trap, nullptr);
+    EXPECT_TRUE(trap->Update(0));
+    EXPECT_TRUE(Step(*trap, 0.1));
+    EXPECT_EQ(Live<CEffectModel>().size(), 2u);
+    EXPECT_TRUE(With("circle_04").empty());
+    EXPECT_TRUE(With("ball_02").empty());
+    EXPECT_EQ(AlphaOf(With("s_ring0")[0]), static_cast<uint32_t>(0.3f * 100));
+
+    // The web burst: the web and its ring, then six webs, the last 0.5 s late.
+    pieces_.clear();
+    Play(279, 2);
+    ASSERT_EQ(pieces_.size(), 8u);
+    EXPECT_DOUBLE_EQ(pieces_.back().piece->time, -0.5);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"ef107", "ef075b", "ef098", "ef103"}));
 }
 
 TEST_F(OwnedEffectsTest, ALaidTrapStandsUntilItsOwnerFadesIt) {
