@@ -251,6 +251,10 @@ def effects():
                      (0, biquad_bandpass(noise_burst(0.2, 43, release=0.18), 5000, 1.0), 0.3)),
         "ef112": mix((0, tone(0.45, 1760, "sine", attack=0.005, release=0.43), 0.4),
                      (0.06, tone(0.4, 2637, "sine", attack=0.005, release=0.38), 0.3)),
+        # A bad status lifted: a quick shimmer climbing with the fountain of crosses.
+        "ef109": mix(*[(0.04 * i, tone(0.22, f, "sine", attack=0.004, release=0.2), 0.3)
+                       for i, f in enumerate((1319, 1568, 1976, 2637))],
+                     (0, biquad_bandpass(noise_burst(0.3, 61, release=0.28), 6000, 1.2), 0.2)),
         # Fire catching: a low roar and a crackle.
         "ef063": normalised(lowpass(noise_burst(0.5, 47, attack=0.04, release=0.4), 700), 0.7),
         "ef064": normalised(biquad_bandpass(noise_burst(0.35, 53, attack=0.005, release=0.3), 2400, 0.7), 0.5),

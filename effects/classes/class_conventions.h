@@ -59,6 +59,17 @@ inline uint32_t WithAlpha(uint32_t argb, uint32_t alpha) {
     return spawn::WithAlpha(argb, alpha);
 }
 
+// The step an owned effect counts its ticks with: 0 while its run group is paused.
+inline double GatedStep(const CEffect& effect, double dt) {
+    return (effect.group_mask & EffectRunMask) != 0 ? dt : 0.0;
+}
+
+// A colour's alpha byte times an alpha 0..255, ⌊÷ 255⌋.
+inline uint32_t ScaledAlpha(uint32_t argb, int32_t alpha) {
+    const int64_t a = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
+    return static_cast<uint32_t>((static_cast<int64_t>(argb >> 24) * a) / 255);
+}
+
 // Sets the piece's start delay (a negative time).
 inline void Delay(CBillboard& piece, double seconds) {
     piece.time = -seconds;

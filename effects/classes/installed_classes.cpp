@@ -1,10 +1,14 @@
 #include "effects/classes/installed_classes.h"
 
 #include "effects/classes/fire_effects.h"
+#include "effects/classes/ground_effects.h"
 #include "effects/classes/healing.h"
 #include "effects/classes/popup.h"
 #include "effects/classes/projectile.h"
+#include "effects/classes/recovery_effects.h"
+#include "effects/classes/resident_auras.h"
 #include "effects/classes/slash_hits.h"
+#include "effects/classes/trap_effects.h"
 
 namespace quenlow::effects {
 
@@ -113,6 +117,99 @@ std::shared_ptr<CEffect> InstalledEffectClasses::BuildCProjectile(const EffectRe
     const Vec3 middle = (request.position + request.target) * 0.5f + Vec3{0, request.param2, 0};
     return NewEffect<efEffect::CProjectile>(0, request.position, middle, request.target, 1.5f * request.power,
                                             static_cast<double>(request.param1));
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCSetTrap(const Vec3& position, float size) {
+    return NewEffect<efEffect::CSetTrap>(position, size);
+}
+
+void InstalledEffectClasses::EffectRecipe279(const Vec3& position, float size) {
+    ec::SpawnWebBurst(position, size);
+}
+
+// Built unregistered: the owner steps or registers it.
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCTrap(const Vec3& position, float scale, uint32_t colour,
+                                                          int32_t sparkle, int32_t dome) {
+    return std::make_shared<efEffect::CTrap>(position, colour, sparkle != 0, dome != 0, scale);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCTwinkle(const Vec3& position, float scale) {
+    return NewEffect<efEffect::CTwinkle>(position, scale);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCCircleTrap(const Vec3& position, float scale) {
+    return NewEffect<efEffect::CCircleTrap>(position, scale);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCMagicBarrier(const Vec3& position, float scale) {
+    return NewEffect<efEffect::CMagicBarrier>(position, scale);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCEncount(const Vec3& position, float scale) {
+    return NewEffect<efEffect::CEncount>(position, scale);
+}
+
+// Nobody holds it: the effect list keeps it until the scene ends.
+void InstalledEffectClasses::NewCSmokeTest(const Vec3& position, float scale) {
+    NewEffect<efEffect::CSmokeTest>(position, scale);
+}
+
+// Built unregistered; the dispatcher runs it ahead before handing it over.
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCGroundFire(const Vec3& position, float size,
+                                                                float height, uint32_t colour, int32_t fire) {
+    return std::make_shared<efEffect::CGroundFire>(position, colour, fire != 0, size, height);
+}
+
+void InstalledEffectClasses::EffectRecipe234(const Vec3& position, float size, int32_t height,
+                                             const char* texture) {
+    ec::SpawnRingColumn(position, texture, size, static_cast<float>(height));
+}
+
+void InstalledEffectClasses::EffectRecipe234B(const Vec3& position, float spread, int32_t height,
+                                              float mote_size, double delay) {
+    ec::SpawnRisingMote(position, spread, static_cast<float>(height), mote_size, delay);
+}
+
+void InstalledEffectClasses::EffectRecipe235(const Vec3& position, float size) {
+    ec::SpawnRingColumnMotes2(position, size);
+}
+
+void InstalledEffectClasses::EffectRecipe236(const Vec3& position, float size) {
+    ec::SpawnRingColumnGroup(position, size);
+}
+
+void InstalledEffectClasses::NewCCureBadStatus(const Vec3& position, float scale, uint32_t colour,
+                                               float spread) {
+    NewEffect<efEffect::CCureBadStatus>(position, colour, spread, scale);
+}
+
+void InstalledEffectClasses::EffectRecipe027(const Vec3& position, float scale) {
+    NewEffect<efEffect::CCureBadStatus>(position, 0x78FFFFFFu, 1.0f, scale);
+}
+
+void InstalledEffectClasses::EffectRecipe028(const Vec3& position, float size) {
+    ec::SpawnFallingStreaks(position, size);
+}
+
+void InstalledEffectClasses::NewCRevival(const Vec3& position, float scale, int32_t sparkles, float glow,
+                                         int32_t white) {
+    NewEffect<efEffect::CRevival>(position, sparkles, glow, white != 0, scale);
+}
+
+void InstalledEffectClasses::EffectRecipe020(const Vec3& position, float radius, float height) {
+    ec::SpawnHealingBlue(position, radius, height);
+}
+
+void InstalledEffectClasses::EffectRecipe023(const Vec3& position, float radius, float height) {
+    ec::SpawnAreaHealing(position, radius, height);
+}
+
+void InstalledEffectClasses::EffectRecipe024(const Vec3& position, float radius, float height) {
+    ec::SpawnHealingViolet(position, radius, height);
+}
+
+void InstalledEffectClasses::EffectRecipe390(const Vec3& position, float radius, float height) {
+    ec::SpawnHealingRain(position, radius, height);
 }
 
 void InstallEffectClasses() {

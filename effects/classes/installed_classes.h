@@ -43,6 +43,33 @@ public:
                          float shards, int32_t rings) override;
     void EffectRecipe655(const Vec3& position, uint32_t colour, float power) override;
     void EffectRecipe656(const Vec3& position, float power, double delay) override;
+    // ---- trap markers and resident auras ----
+    std::shared_ptr<CEffect> NewCSetTrap(const Vec3& position, float size) override;
+    void EffectRecipe279(const Vec3& position, float size) override;
+    std::shared_ptr<CEffect> NewCTrap(const Vec3& position, float scale, uint32_t colour, int32_t sparkle,
+                                      int32_t dome) override;
+    std::shared_ptr<CEffect> NewCTwinkle(const Vec3& position, float scale) override;
+    std::shared_ptr<CEffect> NewCCircleTrap(const Vec3& position, float scale) override;
+    std::shared_ptr<CEffect> NewCMagicBarrier(const Vec3& position, float scale) override;
+    std::shared_ptr<CEffect> NewCEncount(const Vec3& position, float scale) override;
+    void NewCSmokeTest(const Vec3& position, float scale) override;
+    // ---- ground fire and ring columns ----
+    std::shared_ptr<CEffect> NewCGroundFire(const Vec3& position, float size, float height, uint32_t colour,
+                                            int32_t fire) override;
+    void EffectRecipe234(const Vec3& position, float size, int32_t height, const char* texture) override;
+    void EffectRecipe234B(const Vec3& position, float spread, int32_t height, float mote_size,
+                          double delay) override;
+    void EffectRecipe235(const Vec3& position, float size) override;
+    void EffectRecipe236(const Vec3& position, float size) override;
+    // ---- status recovery and area healing ----
+    void NewCCureBadStatus(const Vec3& position, float scale, uint32_t colour, float spread) override;
+    void EffectRecipe027(const Vec3& position, float scale) override;
+    void EffectRecipe028(const Vec3& position, float size) override;
+    void NewCRevival(const Vec3& position, float scale, int32_t sparkles, float glow, int32_t white) override;
+    void EffectRecipe020(const Vec3& position, float radius, float height) override;
+    void EffectRecipe023(const Vec3& position, float radius, float height) override;
+    void EffectRecipe024(const Vec3& position, float radius, float height) override;
+    void EffectRecipe390(const Vec3& position, float radius, float height) override;
     // ---- projectiles ----
     void NewCProjectile(int32_t kind, const Vec3& start, const Vec3& middle, const Vec3& target, float scale,
                         double seconds) override;

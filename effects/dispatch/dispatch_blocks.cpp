@@ -51,12 +51,15 @@ uint32_t ElementColour(const uint32_t (&table)[6], uint32_t neutral, int32_t ele
 
 void PreRun(CEffect& effect, int32_t steps, double countdown) {
     constexpr double kStep = 1.0 / 60;
-    for (int32_t i = 1; i <= steps; ++i) {
+    // What step i makes starts countdown − i/60 into its life: about the age it has when
+    // the run ends.
+    for (int32_t i = 0; i < steps; ++i) {
         effect.time += kStep;
         const auto left = static_cast<float>(countdown - i * kStep);
-        effect.base_values[1] = std::bit_cast<uint32_t>(i == steps ? 0.0f : left);
+        effect.base_values[1] = std::bit_cast<uint32_t>(left);
         effect.Update(kStep);
     }
+    effect.base_values[1] = 0;
 }
 
 float PreRunCountdown(const CEffect& effect) {

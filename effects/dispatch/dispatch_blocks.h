@@ -51,8 +51,8 @@ void PlaySounds(std::initializer_list<const char*> names);
 // The table's colour for element 1..6, else the neutral one.
 uint32_t ElementColour(const uint32_t (&table)[6], uint32_t neutral, int32_t element);
 
-// Runs an effect forward by `steps` frames of 1/60 s, counting its pre-run countdown
-// (the second base value, as a float) down from `countdown` to 0.
+// Runs an effect forward by `steps` frames of 1/60 s; in frame i (from 0) its pre-run
+// countdown (the second base value, as a float) is `countdown` − i/60; 0 afterwards.
 void PreRun(CEffect& effect, int32_t steps, double countdown);
 float PreRunCountdown(const CEffect& effect);
 

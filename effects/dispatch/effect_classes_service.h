@@ -509,8 +509,10 @@ public:
                                uint32_t colour2, int32_t value2) = 0;
     // numbers 426
     virtual void NewCCatastrophe(const Vec3& position, float size) = 0;
-    // numbers 89, 366
-    virtual void NewCCureBadStatus(const Vec3& position, float power, uint32_t colour) = 0;
+    // numbers 89, 366-371, 616-617; a spread above 1 is the wide form
+    virtual void NewCCureBadStatus(const Vec3& position, float power, uint32_t colour, float spread) = 0;
+    // numbers below 1, above 711 and 106, 108, 109: the smoke that stands for them
+    virtual void NewCSmokeTest(const Vec3& position, float power) = 0;
     // numbers 422
     virtual void NewCCurseRain(const Vec3& position, float power) = 0;
     // numbers 345-346

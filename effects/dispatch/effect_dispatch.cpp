@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "effects/dispatch/effect_classes_service.h"
+
 namespace {
 
 std::array<EffectRecipe, kEffectNumberCount>& Table() {
@@ -45,7 +47,12 @@ bool IsReturningEffectNumber(int32_t id) {
 }
 
 std::shared_ptr<CEffect> PlayEffect(const EffectRequest& request) {
-    // A number without a recipe shows nothing: no stand-in object is built.
+    // Numbers outside the table smoke where they were asked for, until the scene ends;
+    // the caller gets nothing to hold.
+    if (HasNoRecipe(request.id)) {
+        EffectClasses().NewCSmokeTest(request.position, request.power);
+        return nullptr;
+    }
     if (!HasEffectRecipe(request.id)) return nullptr;
     std::shared_ptr<CEffect> main = Table()[static_cast<size_t>(request.id - 1)](request);
     return IsReturningEffectNumber(request.id) ? main : nullptr;

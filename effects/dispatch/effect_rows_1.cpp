@@ -312,7 +312,7 @@ void InstallSingleRows() {
     PutRow({88}, [](Req r) { S().EffectRecipe088(r.position); });
     PutRow({89}, [](Req r) {
         S().NewCHealing(r.position, r.power, r.param1, 0.9f, 0xC86464C8, 0, 0);
-        S().NewCCureBadStatus(r.position, r.power, 0x78FFFFFF);
+        S().NewCCureBadStatus(r.position, r.power, 0x78FFFFFF, 1.0f);
     });
     PutRow({90}, [](Req r) { S().EffectRecipe090(r.position, r.power, 0, Facing(r.angle())); });
     PutRow({91}, [](Req r) { S().NewCHealing(r.position, r.power, r.param1, 0.9f, 0xC8C86496, 0, 0); });

@@ -124,7 +124,8 @@ void InstallSharedShapes() {
     PutRows(kTowardRows, [](TowardOp op, Req r) { (S().*op)(r.position, r.target, r.power); });
     PutRows(kSizeRows,
             [](std::pair<SizeOp, float> row, Req r) { (S().*row.first)(r.position, row.second * r.power); });
-    PutRows(kCureRows, [](uint32_t colour, Req r) { S().NewCCureBadStatus(r.position, r.power, colour); });
+    PutRows(kCureRows,
+            [](uint32_t colour, Req r) { S().NewCCureBadStatus(r.position, r.power, colour, 1.0f); });
     PutRows(kRevivalRows, [](int32_t count, Req r) { S().NewCRevival(r.position, r.power, count, 0, 1); });
     PutRows(kWorldEndRows, [](std::pair<uint32_t, uint32_t> c, Req r) {
         S().NewCWorldEnd(r.position, 1.5f, c.first, c.second);

@@ -88,9 +88,8 @@ const ShapedRow<ParamAngleOp> kParamAngleRows[] = {{{702}, &Classes::EffectRecip
 
 using ObjectOp = std::shared_ptr<CEffect> (Classes::*)(const Vec3&, float);
 const ShapedRow<ObjectOp> kObjectRows[] = {
-    {{691}, &Classes::NewCTwinkle},      {{692}, &Classes::NewCCircleTrap},
-    {{693}, &Classes::NewCMagicBarrier}, {{694}, &Classes::NewCEncount},
-    {{701}, &Classes::NewCYinyang},
+    {{691}, &Classes::NewCTwinkle}, {{692}, &Classes::NewCCircleTrap}, {{693}, &Classes::NewCMagicBarrier},
+    {{694}, &Classes::NewCEncount}, {{701}, &Classes::NewCYinyang},
 };
 
 using RequestObjectOp = std::shared_ptr<CEffect> (Classes::*)(const EffectRequest&);
@@ -151,11 +150,21 @@ constexpr xorshift128_state_t kVoltFieldSeed{0x2545F491u, 0x9E3779B9u, 0x6C07896
 // Enchant colours of 653 by element: main, rim (element 7 has its own pair).
 void EnchantColours(int32_t element, uint32_t* main, uint32_t* rim) {
     switch (element) {
-        case 1: *main = 0xC8C86432, *rim = 0x78C83232; break;
-        case 4: *main = 0xC8969632, *rim = 0x78502814; break;
-        case 5: *main = 0xC8643296, *rim = 0x7828143C; break;
-        case 7: *main = 0xC86464C8, *rim = 0x783232C8; break;
-        default: *main = 0xC832C832, *rim = 0x78145014; break;
+        case 1:
+            *main = 0xC8C86432, *rim = 0x78C83232;
+            break;
+        case 4:
+            *main = 0xC8969632, *rim = 0x78502814;
+            break;
+        case 5:
+            *main = 0xC8643296, *rim = 0x7828143C;
+            break;
+        case 7:
+            *main = 0xC86464C8, *rim = 0x783232C8;
+            break;
+        default:
+            *main = 0xC832C832, *rim = 0x78145014;
+            break;
     }
 }
 
@@ -170,7 +179,8 @@ std::pair<uint32_t, int32_t> AuraColour(int32_t element) {
 
 void InstallSharedShapes() {
     PutRows(kHealingRows, [](const HealingRow& row, Req r) {
-        S().NewCHealing(r.position, r.power, r.param1, row.factor, row.colour, row.glints, row.spark * r.power);
+        S().NewCHealing(r.position, r.power, r.param1, row.factor, row.colour, row.glints,
+                        row.spark * r.power);
     });
     PutRows(kLineRows, [](const LineRow& row, Req r) {
         S().SpawnHitBurstLine(r.position, r.power, r.param1, row.line, row.line_core);
@@ -203,7 +213,8 @@ void InstallSharedShapes() {
     PutRows(kRecipe592Rows, [](std::pair<int32_t, int32_t> v, Req r) {
         S().EffectRecipe592(r.position, r.power, v.first, v.second);
     });
-    PutRows(kCureRows, [](uint32_t colour, Req r) { S().NewCCureBadStatus(r.position, r.power, colour); });
+    PutRows(kCureRows,
+            [](uint32_t colour, Req r) { S().NewCCureBadStatus(r.position, r.power, colour, 1.0f); });
     PutRows(kUpperRows, [](std::pair<uint32_t, int32_t> row, Req r) {
         S().NewCUpper(r.position, r.power, row.first, 1.0f, 1, row.second);
     });
@@ -211,7 +222,8 @@ void InstallSharedShapes() {
         const bool flag = r.param1 != 0;
         // The first talisman's time closes the row.
         const double t = S().EffectRecipe640(r.position, r.element, r.power, flag, 0);
-        for (int32_t i = 1; i < count; ++i) S().EffectRecipe640(r.position, r.element, r.power, flag, 0.08 * i);
+        for (int32_t i = 1; i < count; ++i)
+            S().EffectRecipe640(r.position, r.element, r.power, flag, 0.08 * i);
         PlaySounds({"ef037"});
         if (flag) {
             PlayEffectSE("ef906", 90, t);
@@ -231,7 +243,8 @@ void InstallSharedShapes() {
     });
     PutRows(kPopupRows, [](int32_t kind, Req r) { S().NewCPopup(r.position, kind); });
     PutRows(kPopupValueRows, [](int32_t kind, Req r) {
-        S().NewCPopupValues(r.position, EffectRequest::Bits(r.param1), kind, EffectRequest::Bits(r.param2) != 0);
+        S().NewCPopupValues(r.position, EffectRequest::Bits(r.param1), kind,
+                            EffectRequest::Bits(r.param2) != 0);
     });
 }
 

@@ -241,7 +241,8 @@ public:
     void NewCBatFailItem(const Vec3&, float, float, uint32_t, uint32_t) override {}
     void NewCBatPoison(const Vec3&, float, float, uint32_t, uint32_t, int32_t) override {}
     void NewCCatastrophe(const Vec3&, float) override {}
-    void NewCCureBadStatus(const Vec3&, float, uint32_t) override {}
+    void NewCCureBadStatus(const Vec3&, float, uint32_t, float) override {}
+    void NewCSmokeTest(const Vec3&, float) override {}
     void NewCCurseRain(const Vec3&, float) override {}
     void NewCDarkMagic(const Vec3&, float, int32_t, int32_t, int32_t, float) override {}
     void NewCDowner(const Vec3&, int32_t, float, uint32_t) override {}

@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x10000051, kWhirlwind = 0x10000052,
                   kMendingSong = 0x10000060, kPoisonOoze = 0x10000070, kDrowsyScreech = 0x10000071,
-                  kHeavyBlow = 0x10000072, kArrowShot = 0x10000073;
+                  kHeavyBlow = 0x10000072, kArrowShot = 0x10000073, kHerb = 0x06000001;
 constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
 constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kSleepMist = 0x01000010;
 constexpr int32_t kEast = 2, kWest = 6;
@@ -120,7 +120,7 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     battle::act::motion_table_t table;
     battle::act::read_motion_bytes(table, reinterpret_cast<const uint8_t*>(motions.data()), motions.size());
     for (const int32_t skill : {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze,
-                                kDrowsyScreech, kHeavyBlow, kArrowShot}) {
+                                kDrowsyScreech, kHeavyBlow, kArrowShot, kHerb}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -231,6 +231,23 @@ TEST_F(SampleSkillsTest, TheSlimePoisonsAndTheBatAndTheTrapPutToSleep) {
     EXPECT_TRUE(sleeper->has_passive(kSleep));
 }
 
+// Eating the herb heals; a sleeper carries the aura whose resident effect twinkles.
+TEST_F(SampleSkillsTest, TheHerbHealsAndASleeperTwinkles) {
+    auto aya = Player({3, 3});
+    aya->set_hp(5.0, true);
+    Use(*aya, kHerb);
+    EXPECT_GT(aya->raw_hp(), 5.0);
+
+    auto bat = Foe(kBat, {3, 4}, 0);
+    ASSERT_GT(UseUntil(*bat, kDrowsyScreech, *aya, kSleep), 0);
+    const auto marks = aya->passive_condition_marks();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].id, 4);  // the resident aura's code
+    const Interface::singlyinf_t* aura = btSingly.find(38);
+    ASSERT_NE(aura, nullptr);
+    EXPECT_EQ(aura->effect_id(), 691);
+}
+
 TEST_F(SampleSkillsTest, TheBatSleepsThroughTheMist) {
     // The bat's race passive makes it immune to sleep.
     auto bat = Foe(kBat, {3, 4});
@@ -313,5 +330,5 @@ TEST_F(SampleSkillsTest, HitsDefeatsAndConditionsReachTheVoiceLines) {
     EXPECT_EQ(hurt(*goblin, kAttack, *aya, 1.0), (std::vector<std::string>{"400:12", "400:17"}));
 }
 
-}  // namespace
+}  // namespace sample_skills_test
 }  // namespace quenlow::battle_testing

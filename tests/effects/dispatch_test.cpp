@@ -56,16 +56,26 @@ protected:
 TEST_F(DispatchTest, NumbersWithoutARecipeShowAndPlayNothing) {
     for (int32_t id : {0, 106, 108, 109, 712, -3})
         EXPECT_FALSE(SetEffectRecipe(id, [](const EffectRequest&) { return nullptr; })) << id;
+    // Numbers outside the table ask the service for their stand-in smoke; a number of
+    // the table without a recipe shows nothing.
     for (int32_t id : {0, 712, -3, 106, 108, 109, 5}) {
         EffectRequest request;
         request.id = id;
+        request.position = {1, 2, 3};
+        request.power = 4;
+        classes_.calls.clear();
         EXPECT_EQ(PlayEffect(request), nullptr) << id;
-        EXPECT_EQ(PlayEffectAt(id, {0, 0, 0}), nullptr) << id;
+        if (id == 5) {
+            EXPECT_TRUE(classes_.calls.empty());
+        } else {
+            ASSERT_EQ(classes_.calls.size(), 1u) << id;
+            EXPECT_EQ(classes_.calls[0].name, "NewCSmokeTest");
+            EXPECT_EQ(classes_.calls[0].values, (std::vector<std::string>{"(1, 2, 3)", "4"}));
+        }
     }
     EXPECT_TRUE(EffectList().empty());
     EXPECT_TRUE(sound_.plays.empty());
     EXPECT_TRUE(pieces_.empty());
-    EXPECT_TRUE(classes_.calls.empty());
 }
 
 TEST_F(DispatchTest, OnlyReturningNumbersHandTheirObjectBackAndDroppedOnesAreFreed) {
@@ -215,7 +225,8 @@ TEST_F(DispatchTest, PreRunStepsTheEffectAndCountsDown) {
         ASSERT_EQ(fire->steps.size(), static_cast<size_t>(c.steps));
         EXPECT_DOUBLE_EQ(fire->steps[0].dt, 1.0 / 60);
         EXPECT_NEAR(fire->steps[0].time, 1.0 / 60, 1e-12);
-        EXPECT_NEAR(fire->steps[0].countdown, c.countdown - 1.0 / 60, 1e-6);
+        EXPECT_NEAR(fire->steps[0].countdown, c.countdown, 1e-6);
+        EXPECT_NEAR(fire->steps.back().countdown, 1.0 / 60, 1e-6);
         EXPECT_NEAR(fire->time, c.countdown, 1e-9);
         EXPECT_EQ(dispatch::PreRunCountdown(*fire), 0.0f);
         EXPECT_FALSE(fire->registered());
@@ -302,5 +313,5 @@ TEST_F(DispatchTest, PuppetEffectsHoldTheirEffectWhileTheHandleLives) {
     quenlow::puppet::effect_service = nullptr;
 }
 
-}  // namespace
+}  // namespace dispatch_test
 }  // namespace effects_test

@@ -1,6 +1,7 @@
-// Headless pictures of the hit, heal, pop-up and projectile classes played by number
-// through the installed service: the slash of 323, the healing of 22 at its burst, a
-// damage number with a miss, and an arrow in flight.
+// Headless pictures of the effect classes played by number through the installed
+// service: the slash of 323, the healing of 22 at its burst, a damage number with a
+// miss, an arrow in flight, a trap's glow, a laid trap darkening the ground under its
+// web, and a revival at its burst.
 #include <bit>
 #include <string>
 
@@ -33,7 +34,9 @@ protected:
         for (const char* name : {"spark_ball", "hit1", "hit2", "bt_number", "bt_miss", "smoke_00", "ball_02",
                                  "ball_03", "thunder_04"})
             WriteTexture(name, false);
-        for (const char* name : {"circle_11", "circle_04"}) WriteTexture(name, true);
+        for (const char* name : {"circle_11", "circle_04", "s_ring0", "circle_17", "s_spiderweb"})
+            WriteTexture(name, true);
+        for (const char* name : {"circle_02", "effect01"}) WriteTexture(name, false);
         sandbox_.WriteFile("program/mesh/obj/arrow01.x", kArrowMesh);
         SetEffectClasses(&service_);
         ClearEffectRecipes();
@@ -87,6 +90,30 @@ TEST_F(EffectClassesDrawTest, ArrowInFlight) {
     ASSERT_NE(D3DObject::FindByName("arrow01"), nullptr);
     CEffect::DestroyAll();
     EXPECT_EQ(D3DObject::FindByName("arrow01"), nullptr);
+}
+
+TEST_F(EffectClassesDrawTest, TrapGlow) {
+    // Held as its owner holds it: registered, kept.
+    EffectRequest r;
+    r.id = 469;
+    r.position = {0, 1, 0};
+    r.power = 3;
+    std::shared_ptr<CEffect> trap = PlayEffect(r);
+    ASSERT_NE(trap, nullptr);
+    trap->flags |= CEffect::kKeptByOwner;
+    trap->Register(1);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(1.0), "trap_glow_469.png", 3, 24));
+}
+
+TEST_F(EffectClassesDrawTest, LaidTrapDarkensTheGround) {
+    device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xFF8090A0, 1.0f, 0);
+    Play(278, {0, 1, 0}, 3, 0);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(1.4), "set_trap_278.png", 3, 24));
+}
+
+TEST_F(EffectClassesDrawTest, RevivalAtItsBurst) {
+    Play(25, {0, 0, 0}, 1, 4);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(1.3), "revival_25.png", 3, 24));
 }
 
 }  // namespace effect_classes_draw_test

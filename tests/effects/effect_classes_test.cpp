@@ -1,7 +1,8 @@
 // The hit, heal, fire, slash, pop-up and projectile classes: their conventions (first
 // update, long steps, caps, the interface group, the undrawn category), the numbers of
-// each class, every effect number of them played through the installed service, and
-// the end of the scene in the middle of their lives.
+// each class, every effect number of the classes played through the installed service
+// (the owned ones held as their owners hold them), and the end of the scene in the
+// middle of their lives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,10 +251,14 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
     SetEffectClasses(&service);
     ClearEffectRecipes();
     quenlow::effects::InstallEffectTable();
-    const int32_t numbers[] = {19,  21,  22,  60,  68,  73,  89,  144, 199, 200, 201, 213, 214, 215, 248,
-                               252, 268, 269, 270, 305, 306, 307, 308, 309, 310, 321, 322, 323, 333, 334,
-                               335, 434, 468, 526, 527, 528, 529, 530, 531, 532, 533, 590, 591, 600, 601,
-                               655, 656, 657, 671, 676, 682, 683, 684, 685, 686, 687, 688, 689, 690, 711};
+    const int32_t numbers[] = {
+        19, 21, 22, 60, 68, 73, 89, 144, 199, 200, 201, 213, 214, 215, 248, 252, 268, 269, 270, 305, 306, 307,
+        308, 309, 310, 321, 322, 323, 333, 334, 335, 434, 468, 526, 527, 528, 529, 530, 531, 532, 533, 590,
+        591, 600, 601, 655, 656, 657, 671, 676, 682, 683, 684, 685, 686, 687, 688, 689, 690, 711,
+        // the owned effects, cures, area healing and ring columns
+        20, 23, 24, 25, 27, 28, 234, 235, 236, 247, 262, 263, 278, 279, 282, 283, 317, 366, 367, 368, 369,
+        370, 371, 377, 390, 392, 393, 416, 417, 418, 469, 470, 471, 472, 473, 474, 475, 476, 477, 478, 479,
+        599, 616, 617, 691, 692, 693, 694, 0, 712};
     for (const int32_t id : numbers) {
         EffectRequest r;
         r.id = id;
@@ -264,7 +269,10 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         r.param2 = 1;
         pieces_.clear();
         sound_.plays.clear();
-        PlayEffect(r);
+        // An owner registers what comes back unregistered and keeps it.
+        std::shared_ptr<CEffect> held = PlayEffect(r);
+        if (held) held->flags |= CEffect::kKeptByOwner;
+        if (held && !held->registered()) held->Register(1);
         for (int i = 0; i < 10; ++i) Frame(1.0 / 30);
         EXPECT_TRUE(!pieces_.empty() || !sound_.plays.empty() ||
                     EffectList().size() > EffectFreeSlots().size())
@@ -273,6 +281,7 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         EXPECT_EQ(EffectList().size(), EffectFreeSlots().size()) << id;
         for (int32_t c = 0; c < CEffect::kCategoryCount; ++c) EXPECT_EQ(EffectCategoryCount(c), 0) << id;
         for (const auto& p : pieces_) EXPECT_EQ(p.piece.use_count(), 1) << id;  // only the record holds it
+        held.reset();  // the owner lets go after the scene's end
     }
     SetEffectClasses(nullptr);
     ClearEffectRecipes();

@@ -13,8 +13,8 @@
 #include "effects/basic/hit_recipes.h"
 #include "effects/dispatch/effect_classes_service.h"
 #include "effects/dispatch/effect_dispatch.h"
-#include "effects/elements/cast_marks.h"
 #include "effects/elements/blizzard.h"
+#include "effects/elements/cast_marks.h"
 #include "effects/elements/enchant_effects.h"
 #include "effects/elements/fire_breath.h"
 #include "effects/elements/ice_crystals.h"
@@ -117,7 +117,7 @@ TEST_F(EffectTableTest, RowsHandTheServiceTheirValues) {
         {89,
          3,
          {{"NewCHealing", {at, "3", "2.5", "0.9", "0xc86464c8", "0", "0"}},
-          {"NewCCureBadStatus", {at, "3", "0x78ffffff"}}}},
+          {"NewCCureBadStatus", {at, "3", "0x78ffffff", "1"}}}},
         {22, 3, {{"NewCHealing", {at, "3", "2.5", "1", "0xc86464c8", "6", "10.8"}}}},
         {90, 3, {{"EffectRecipe090", {at, "3", "0", "(0, 0, 1)"}}}},
         {19, 3, {{"BuildCProjectile", {"request 19"}}}},
@@ -576,7 +576,8 @@ TEST_F(EffectTableTest, SharedRowsMakeTheSameEffect) {
 std::vector<std::pair<std::string, double>> WaitingSounds() {
     std::vector<std::pair<std::string, double>> out;
     for (const auto& slot : EffectList())
-        if (const auto* s = dynamic_cast<const CSoundEffect*>(slot.effect.get())) out.emplace_back(s->name, -s->time);
+        if (const auto* s = dynamic_cast<const CSoundEffect*>(slot.effect.get()))
+            out.emplace_back(s->name, -s->time);
     return out;
 }
 
@@ -602,7 +603,7 @@ TEST_F(EffectTableTest, RowsFrom601HandTheServiceTheirValues) {
         {611, {{"NewCHoumeizan", {at, "6"}}}},
         {614, {{"EffectRecipe456B", {at, "7", "1"}}}},
         {615, {{"NewCReppa", {at, "5", "0"}}}},
-        {617, {{"NewCCureBadStatus", {at, "3", "0xa0c83232"}}}},
+        {617, {{"NewCCureBadStatus", {at, "3", "0xa0c83232", "1"}}}},
         {618, {{"EffectRecipe592", {at, "3", "1", "1"}}}},
         {623, {{"EffectRecipe592", {at, "3", "7", "3"}}}},
         {632, {{"EffectRecipe592", {at, "3", "3", "3"}}}},
@@ -610,7 +611,8 @@ TEST_F(EffectTableTest, RowsFrom601HandTheServiceTheirValues) {
         {638, {{"NewCUpper", {at, "3", "0xc832c832", "1", "1", "5"}}}},
         {639, {{"NewCUpper", {at, "3", "0xc8c83232", "1", "1", "2"}}}},
         {641,
-         {{"EffectRecipe640", {at, "0", "3", "true", "0"}}, {"EffectRecipe640", {at, "0", "3", "true", "0.08"}}}},
+         {{"EffectRecipe640", {at, "0", "3", "true", "0"}},
+          {"EffectRecipe640", {at, "0", "3", "true", "0.08"}}}},
         {646, {{"EffectRecipe646", {at, "request 646", "3"}}}},
         {652, {{"NewCCutIn", {"2", "0", "1", "(0, 0, 0)", "3", "3", "false", "0"}}}},
         {654, {{"EffectRecipe654", {at, to, "3", "0", "2.5"}}}},
@@ -681,8 +683,14 @@ TEST_F(EffectTableTest, RowsFrom601PlayTheirSoundsInOrder) {
         {666, {"ef073", "ef060", "ef061"}, {}},
         {636,
          {"ef909", "ef933", "ef044", "ef703"},
-         {{"ef909", 0.15}, {"ef933", 0.15}, {"ef044", 0.15}, {"ef703", 0.15},
-          {"ef909", 0.3}, {"ef933", 0.3}, {"ef044", 0.3}, {"ef703", 0.3}}},
+         {{"ef909", 0.15},
+          {"ef933", 0.15},
+          {"ef044", 0.15},
+          {"ef703", 0.15},
+          {"ef909", 0.3},
+          {"ef933", 0.3},
+          {"ef044", 0.3},
+          {"ef703", 0.3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -795,8 +803,8 @@ TEST_F(EffectTableTest, VoltFieldRepeatsItsPatternAndLeavesTheGeneratorAlone) {
                 EXPECT_LE(volt->time, 0);
                 EXPECT_GT(volt->time, -1.2);
                 EXPECT_DOUBLE_EQ(volt->delay, 0.5);
-                out.push_back(std::to_string(volt->position.x) + " " + std::to_string(volt->position.z) + " " +
-                              std::to_string(volt->time));
+                out.push_back(std::to_string(volt->position.x) + " " + std::to_string(volt->position.z) +
+                              " " + std::to_string(volt->time));
             }
         return out;
     };
@@ -833,10 +841,9 @@ TEST_F(EffectTableTest, PopupsReadTheCallersIntegerAndFlagBits) {
         std::string kind, flag;
     };
     const Case cases[] = {
-        {684, -42, 0.0f, "0", "false"},  {685, 1234, -0.0f, "3", "true"},  // -0.0 has its sign bit set
-        {686, 7, 1e-45f, "0", "true"},    {687, 0, 0.0f, "1", "false"},
-        {688, 99999, 0.0f, "2", "false"}, {689, 1, 0.0f, "3", "false"},
-        {690, -1, 0.0f, "4", "false"},
+        {684, -42, 0.0f, "0", "false"}, {685, 1234, -0.0f, "3", "true"},  // -0.0 has its sign bit set
+        {686, 7, 1e-45f, "0", "true"},  {687, 0, 0.0f, "1", "false"},    {688, 99999, 0.0f, "2", "false"},
+        {689, 1, 0.0f, "3", "false"},   {690, -1, 0.0f, "4", "false"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -858,8 +865,8 @@ TEST_F(EffectTableTest, ScatteredRowsFrom601) {
         uint32_t colour;
         int32_t layer;
     };
-    for (const Case c : {Case{1, 0x3CC85032, 5}, Case{7, 0x503232C8, 5}, Case{12, 0x3C000000, 2},
-                         Case{0, 0x32FFFFFF, 5}}) {
+    for (const Case c :
+         {Case{1, 0x3CC85032, 5}, Case{7, 0x503232C8, 5}, Case{12, 0x3C000000, 2}, Case{0, 0x32FFFFFF, 5}}) {
         SCOPED_TRACE(c.element);
         Reset();
         EffectRequest r = Request(681);
@@ -877,8 +884,8 @@ TEST_F(EffectTableTest, ScatteredRowsFrom601) {
     PlayEffect(Request(636));
     std::vector<double> waits;
     for (const auto& p : pieces_) waits.push_back(-p.piece->time);
-    const std::vector<double> expected = {0,    0.05, 0.1,  0,    0.08, 0.15, 0.2,  0.25,
-                                          0.15, 0.23, 0.3,  0.35, 0.4,  0.3,  0.38};
+    const std::vector<double> expected = {0,    0.05, 0.1, 0,    0.08, 0.15, 0.2, 0.25,
+                                          0.15, 0.23, 0.3, 0.35, 0.4,  0.3,  0.38};
     ASSERT_EQ(waits.size(), expected.size());
     for (size_t i = 0; i < waits.size(); ++i) EXPECT_NEAR(waits[i], expected[i], 1e-9) << i;
     ASSERT_EQ(classes_.calls.size(), 3u);
@@ -895,7 +902,8 @@ TEST_F(EffectTableTest, ScatteredRowsFrom601) {
     PlayEffect(Request(679));
     std::vector<float> spreads;
     for (const auto& slot : EffectList())
-        if (const auto* b = dynamic_cast<const efEffect::CBlizzard*>(slot.effect.get())) spreads.push_back(b->spread);
+        if (const auto* b = dynamic_cast<const efEffect::CBlizzard*>(slot.effect.get()))
+            spreads.push_back(b->spread);
     ASSERT_EQ(spreads.size(), 2u);
     EXPECT_FLOAT_EQ(spreads[0], 36);
     EXPECT_FLOAT_EQ(spreads[1], 46.8f);
@@ -914,5 +922,5 @@ TEST_F(EffectTableTest, LaterNumbersSharingARowMakeTheSameEffect) {
     }
 }
 
-}  // namespace
+}  // namespace effect_table_test
 }  // namespace effects_test
