@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "camp/viewers/balloon_viewer.h"
+#include "camp/core/base_viewer.h"
 #include "data/camp_io.h"
 #include "engine/process.h"
 #include "engine/process_body.h"
@@ -57,10 +57,6 @@ void facilitator_t::make_status_part(std::shared_ptr<base_viewer_t>& out, system
 
 void facilitator_t::make_place_part(std::shared_ptr<base_viewer_t>& out, system_t&) {
     out.reset();
-}
-
-void facilitator_t::make_balloon_part(std::shared_ptr<balloon_viewer_t>& out, system_t& system) {
-    out = make_pre_shared<balloon_viewer_t>(&system);
 }
 
 // ---- the system ------------------------------------------------------------------------------------
@@ -119,11 +115,6 @@ void system_t::notify_switch_player(int32_t player_id) {
             switch_observers.erase(switch_observers.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
-}
-
-void system_t::add_detail_parts(parts_t& parts, const part_request_t& request) {
-    if (request.part) parts.push_back(request.part);
-    if (request.with_backing && balloon_part) parts.push_back(balloon_part->backing(1));
 }
 
 // ---- the process beneath -----------------------------------------------------------------------------

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "camp/viewers/base_viewer.h"
+#include "camp/core/base_viewer.h"
 #include "engine/advancer.h"
 #include "menu/balloon_sheer.h"
 
