@@ -64,7 +64,14 @@ void node_t::register_node() {
 // ----------------------------------------------------------------------------------------------
 
 menu_node_t::menu_node_t(const std::shared_ptr<node_t>& self, system_t* camp, const node_path_t& parent_path)
-    : node_t(self, camp, parent_path) {}
+    : node_t(self, camp, parent_path) {
+    menu_opener_t::system = camp;
+    for (const auto& entry : path) {
+        std::shared_ptr<node_t> n = entry.lock();
+        if (auto* menu = dynamic_cast<menu_node_t*>(n.get()))
+            menu_chain.push_back(std::shared_ptr<menu_opener_t>(n, static_cast<menu_opener_t*>(menu)));
+    }
+}
 
 menu_node_t::~menu_node_t() {
     // The camp may be going: the parts go with the node.
@@ -300,34 +307,21 @@ bool menu_node_t::handle_result(int32_t code, inputter::state_t& state) {
             if (up) up->close();
             return true;
         }
-        case 4: {
-            state.input_allowed = 0;
-            auto keep = pre_shared_from_this();
-            close();
-            node_path_t walk = path;
-            while (!walk.empty()) {
-                auto entry = walk.back().lock();
-                if (entry) {
-                    if (is_command_menu(entry)) break;
-                    if (walk.size() >= 2) {
-                        auto before = walk[walk.size() - 2].lock();
-                        if (before && is_command_menu(before)) break;
-                    }
-                    close_entry(entry);
-                }
-                walk.pop_back();
-            }
-            return true;
-        }
+        case 4:
         case 5: {
             state.input_allowed = 0;
             auto keep = pre_shared_from_this();
             close();
+            // 4 leaves the menu the command menu opened; 5 only the command menu.
             node_path_t walk = path;
             while (!walk.empty()) {
                 auto entry = walk.back().lock();
                 if (entry) {
                     if (is_command_menu(entry)) break;
+                    if (code == 4 && walk.size() >= 2) {
+                        auto before = walk[walk.size() - 2].lock();
+                        if (before && is_command_menu(before)) break;
+                    }
                     close_entry(entry);
                 }
                 walk.pop_back();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "camp/core/system.h"
+#include "engine/camp_openers.h"
 #include "engine/inputter.h"
 #include "engine/pre_shared.h"
 #include "engine/suicider.h"
@@ -92,8 +93,15 @@ public:
     facilitator_t* place;
 };
 
-class menu_node_t : public node_t, public on_switch_player_t, public suicider::has_on_suicide {
+// A menu node carries the fields the engine's openers use (`menu_opener_t`: the window
+// and the position to restore); its `menu_chain` mirrors `path`.
+class menu_node_t : public node_t,
+                    public menu_opener_t,
+                    public on_switch_player_t,
+                    public suicider::has_on_suicide {
 public:
+    using detail::node_t::system;
+
     struct window_options_t {
         std::function<void(widget::menu::menu_t&)> customise;
     };
@@ -150,9 +158,6 @@ public:
     void activation_changed(bool active);
 
     bool first_open = true;
-    std::shared_ptr<widget::menu::menu_t> window;
-    float saved_scroll = std::numeric_limits<float>::quiet_NaN();
-    int32_t saved_row = kNoRowSaved;
     parts_t detail_parts;
 
 private:

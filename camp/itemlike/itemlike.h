@@ -104,6 +104,9 @@ public:
     virtual int32_t close_result(inputter::state_t&) { return -2; }
 };
 
+// A plugin handed over through the engine's openers (`open_itemlike_menu`).
+class plugin_t : public itemlike_plugin_t {};
+
 // Appends a data row: its name and count, enabled state, colour and the boxed row.
 void add_row(widget::menu::menu_t& window, std::shared_ptr<const itemlike_data_t> row);
 // The row of a window item, or null for a command row.
@@ -178,6 +181,9 @@ public:
 // Opens a list below `parent` whose rows act when decided. True when it got a window
 // (the parent then reopens in place; "se001"), else "se003".
 bool open_item_menu(menu_node_t& parent, std::unique_ptr<itemlike_plugin_t> plugin, inputter::state_t& input);
+
+// The engine's openers reach the camp's makers through this (installed at start-up).
+void install_camp_openers();
 
 // The text of group 0 for an id, as a string.
 std::string camp_text(int32_t id);

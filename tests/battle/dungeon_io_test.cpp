@@ -87,6 +87,18 @@ protected:
     std::shared_ptr<bt::io_t> io;
 };
 
+TEST_F(DungeonIoTest, TheFreeCostBitLetsASkillPastTheSecondaryGauge) {
+    info::skillinf_t costly = *bt::find_skill_record(kTurnSkill);
+    costly.raw[4] = 100;
+    info::difficultyinf_t difficulty{};
+    const info::difficultyinf_t* saved = bs->difficulty;
+    bs->difficulty = &difficulty;
+    EXPECT_FALSE(io->can_use_skill(&costly));
+    difficulty.write_i32(120, 0x02);
+    EXPECT_TRUE(io->can_use_skill(&costly));
+    bs->difficulty = saved;
+}
+
 TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
     const info::skillinf_t* free_skill = bt::find_skill_record(kFreeSkill);
     const info::skillinf_t* turn_skill = bt::find_skill_record(kTurnSkill);
@@ -104,13 +116,14 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
         int32_t expected;
         std::function<bool()> reached;  // what the battle shows of it
     } cases[] = {
-        {"use_skill", [&] { return io->use_devil_skill(free_skill, frame); }, 6, [&] { return emitted > 0; }},
-        {"use_deviltry", [&] { return io->use_skill(free_skill, frame); }, 6, [&] { return emitted > 0; }},
-        {"use_skill_command", [&] { return io->summon(free_skill, 3, frame); }, 6,
+        {"use_devil_skill", [&] { return io->use_devil_skill(free_skill, frame); }, 6,
+         [&] { return emitted > 0; }},
+        {"use_skill", [&] { return io->use_skill(free_skill, frame); }, 6, [&] { return emitted > 0; }},
+        {"summon", [&] { return io->summon(free_skill, 3, frame); }, 6,
          [&] { return command_turns == std::vector<int32_t>{kFreeSkill}; }},
-        {"use_item", [&] { return io->use_item_direct(Give(kHerb), 0, frame); }, 6,
+        {"use_item_direct", [&] { return io->use_item_direct(Give(kHerb), 0, frame); }, 6,
          [&] { return command_turns == std::vector<int32_t>{kHerb}; }},
-        {"use_item_on_items",
+        {"use_item",
          [&] {
              const int32_t scroll = Give(kScroll);
              const data::item_t* target = Items().at(Give(kArmour));
@@ -119,9 +132,9 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
          6, [&] { return command_turns == std::vector<int32_t>{kScroll}; }},
         {"throw_item", [&] { return io->throw_item(Give(kStone, 5), frame, 0); }, 6,
          [&] { return Lying().size() == 1 && command_turns == std::vector<int32_t>{kThrowStraight}; }},
-        {"equip_item", [&] { return io->equip(Give(kArmour), frame); }, 6,
+        {"equip", [&] { return io->equip(Give(kArmour), frame); }, 6,
          [&] { return Items().at(0)->owner == player->data_id() && stay_turns == 1; }},
-        {"unequip_item",
+        {"unequip",
          [&] {
              const int32_t worn = Give(kArmour);
              Items().modify_entries()[static_cast<size_t>(worn)].owner = player->data_id();
@@ -135,7 +148,7 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
          }},
         {"pick_up", [&] { return io->pick_up(Lay(kHerb), done); }, 2,
          [&] { return Owns(kHerb) && Lying().empty() && done == 0; }},
-        {"swap_with_foot_item",
+        {"swap_item",
          [&] {
              const int32_t stone = Give(kStone);
              return io->swap_item(Lay(kHerb), done, stone);
@@ -144,19 +157,19 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
          [&] {
              return Owns(kHerb) && !Owns(kStone) && Lying().size() == 1 && Lying()[0]->item.id == kStone;
          }},
-        {"use_foot_item", [&] { return io->use_floor_item(Lay(kHerb), 0, frame); }, 6,
+        {"use_floor_item", [&] { return io->use_floor_item(Lay(kHerb), 0, frame); }, 6,
          [&] { return command_turns == std::vector<int32_t>{kHerb}; }},
-        {"use_foot_item_on_items",
+        {"use_skill_on_item",
          [&] {
              const data::item_t* target = Items().at(Give(kArmour));
              return io->use_skill_on_item(Lay(kScroll), frame, target, target);
          },
          6, [&] { return command_turns == std::vector<int32_t>{kScroll}; }},
-        {"throw_foot_item", [&] { return io->throw_floor_item(Lay(kStone, 2), frame, 0); }, 6,
+        {"throw_floor_item", [&] { return io->throw_floor_item(Lay(kStone, 2), frame, 0); }, 6,
          [&] { return Lying().size() == 2 && command_turns == std::vector<int32_t>{kThrowStraight}; }},
-        {"equip_foot_item", [&] { return io->equip_floor_item(Lay(kArmour), 0, frame); }, 6,
+        {"equip_floor_item", [&] { return io->equip_floor_item(Lay(kArmour), 0, frame); }, 6,
          [&] { return Owns(kArmour) && Items().at(0)->owner == player->data_id() && Lying().empty(); }},
-        {"use_foot_trap",
+        {"act_on_trap",
          [&] {
              bs->lowers_index.add(
                  bt::unit::create_trap(*bs, UnitInfo(kSkillTrap), player->area.begin, 0, 1, 0));
@@ -165,24 +178,24 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
          6, [&] { return traps_set_off == 1; }},
         // The checks answer what the battle allows.
         {"can_use_skill", [&] { return int32_t{io->can_use_skill(turn_skill)}; }, 1, nullptr},
-        {"can_use_deviltry", [&] { return int32_t{io->can_use_devil_skill(free_skill)}; }, 1, nullptr},
-        {"can_throw_item_now", [&] { return int32_t{io->can_throw_item(Give(kStone), false)}; }, 1, nullptr},
+        {"can_use_devil_skill", [&] { return int32_t{io->can_use_devil_skill(free_skill)}; }, 1, nullptr},
+        {"can_throw_item", [&] { return int32_t{io->can_throw_item(Give(kStone), false)}; }, 1, nullptr},
         {"can_put_item", [&] { return int32_t{io->can_put_item(Give(kStone))}; }, 1, nullptr},
-        {"is_item_movable", [&] { return int32_t{io->can_swap_item(Give(kStone))}; }, 1, nullptr},
-        {"get_item_use_state", [&] { return io->use_item_rank(Give(kHerb)); }, 1, nullptr},
-        {"is_item_usable", [&] { return int32_t{io->can_use_item(Give(kHerb))}; }, 1, nullptr},
-        {"can_use_foot_item", [&] { return int32_t{io->can_use_floor_item(Lay(kHerb))}; }, 1, nullptr},
-        {"can_throw_foot_item", [&] { return int32_t{io->can_throw_floor_item(Lay(kStone))}; }, 1, nullptr},
-        {"can_equip_foot_item", [&] { return int32_t{io->can_equip_floor_item(Lay(kArmour))}; }, 1, nullptr},
+        {"can_swap_item", [&] { return int32_t{io->can_swap_item(Give(kStone))}; }, 1, nullptr},
+        {"use_item_rank", [&] { return io->use_item_rank(Give(kHerb)); }, 1, nullptr},
+        {"can_use_item", [&] { return int32_t{io->can_use_item(Give(kHerb))}; }, 1, nullptr},
+        {"can_use_floor_item", [&] { return int32_t{io->can_use_floor_item(Lay(kHerb))}; }, 1, nullptr},
+        {"can_throw_floor_item", [&] { return int32_t{io->can_throw_floor_item(Lay(kStone))}; }, 1, nullptr},
+        {"can_equip_floor_item", [&] { return int32_t{io->can_equip_floor_item(Lay(kArmour))}; }, 1, nullptr},
         {"can_pick_up", [&] { return int32_t{io->can_pick_up(Lay(kHerb))}; }, 1, nullptr},
-        {"can_swap_foot_item",
+        {"can_swap_with_floor_item",
          [&] {
              Give(kStone);
              return int32_t{io->can_swap_with_floor_item(Lay(kHerb))};
          },
          1, nullptr},
         // Last: nothing in the throw's way.
-        {"can_throw_item",
+        {"throw_range_clear",
          [&] {
              bt::logic::logic_services().resolve_range = [](const bt::logic::range_request_t&) {
                  return bt::logic::resolved_range_t{};
@@ -245,47 +258,45 @@ TEST_F(DungeonIoTest, ReleasedBattleAnswersFailureEverywhere) {
         const char* name;
         std::function<bool()> failed;
     } cases[] = {
-        {"get_deviltry_list", [&] { return io->devil_list(deviltries).empty(); }},
-        {"make_foot_marker", [&] { return io->own_cell_highlight() == nullptr; }},
-        {"get_range_preview",
+        {"devil_list", [&] { return io->devil_list(deviltries).empty(); }},
+        {"own_cell_highlight", [&] { return io->own_cell_highlight() == nullptr; }},
+        {"skill_preview",
          [&] { return io->skill_preview(preview, free_skill, nullptr).drawables == nullptr; }},
-        {"show_range_preview",
-         [&] { return io->item_preview(preview, free_skill, nullptr).drawables == nullptr; }},
-        {"get_skill_name", [&] { return io->skill_text(text, kFreeSkill, free_skill).empty(); }},
-        {"can_use_deviltry", [&] { return !io->can_use_devil_skill(free_skill); }},
-        {"use_skill", [&] { return io->use_devil_skill(free_skill, frame) == -1; }},
-        {"get_deviltry_cost_text", [&] { return io->skill_note(text, free_skill).empty(); }},
+        {"item_preview", [&] { return io->item_preview(preview, free_skill, nullptr).drawables == nullptr; }},
+        {"skill_text", [&] { return io->skill_text(text, kFreeSkill, free_skill).empty(); }},
+        {"can_use_devil_skill", [&] { return !io->can_use_devil_skill(free_skill); }},
+        {"use_devil_skill", [&] { return io->use_devil_skill(free_skill, frame) == -1; }},
+        {"skill_note", [&] { return io->skill_note(text, free_skill).empty(); }},
         {"can_use_skill", [&] { return !io->can_use_skill(free_skill); }},
-        {"use_skill_command", [&] { return io->summon(free_skill, 0, frame) == -1; }},
-        {"use_deviltry", [&] { return io->use_skill(free_skill, frame) == -1; }},
-        {"can_throw_item", [&] { return !io->throw_range_clear(stone, 0); }},
-        {"can_throw_item_clear", [&] { return !io->throw_range_marked(stone, 0); }},
-        {"is_item_usable", [&] { return !io->can_use_item(herb); }},
-        {"get_item_use_state", [&] { return io->use_item_rank(herb) == 0; }},
-        {"can_throw_item_now", [&] { return !io->can_throw_item(stone, false); }},
+        {"summon", [&] { return io->summon(free_skill, 0, frame) == -1; }},
+        {"use_skill", [&] { return io->use_skill(free_skill, frame) == -1; }},
+        {"throw_range_clear", [&] { return !io->throw_range_clear(stone, 0); }},
+        {"throw_range_marked", [&] { return !io->throw_range_marked(stone, 0); }},
+        {"can_use_item", [&] { return !io->can_use_item(herb); }},
+        {"use_item_rank", [&] { return io->use_item_rank(herb) == 0; }},
+        {"can_throw_item", [&] { return !io->can_throw_item(stone, false); }},
         {"can_put_item", [&] { return !io->can_put_item(stone); }},
-        {"use_item_on_items", [&] { return io->use_item(herb, frame, nullptr, nullptr) == -1; }},
+        {"use_item", [&] { return io->use_item(herb, frame, nullptr, nullptr) == -1; }},
         {"throw_item", [&] { return io->throw_item(stone, frame, 0) == -1; }},
-        {"use_item", [&] { return io->use_item_direct(herb, 0, frame) == -1; }},
-        {"equip_item", [&] { return io->equip(stone, frame) == -1; }},
-        {"unequip_item", [&] { return io->unequip(stone) == -1; }},
+        {"use_item_direct", [&] { return io->use_item_direct(herb, 0, frame) == -1; }},
+        {"equip", [&] { return io->equip(stone, frame) == -1; }},
+        {"unequip", [&] { return io->unequip(stone) == -1; }},
         {"put_item", [&] { return io->put_item(stone, done) == -1 && done == 1; }},
-        {"can_use_foot_item", [&] { return !io->can_use_floor_item(lying); }},
-        {"can_throw_foot_item", [&] { return !io->can_throw_floor_item(lying); }},
-        {"can_equip_foot_item", [&] { return !io->can_equip_floor_item(lying); }},
+        {"can_use_floor_item", [&] { return !io->can_use_floor_item(lying); }},
+        {"can_throw_floor_item", [&] { return !io->can_throw_floor_item(lying); }},
+        {"can_equip_floor_item", [&] { return !io->can_equip_floor_item(lying); }},
         {"can_pick_up", [&] { return !io->can_pick_up(lying); }},
-        {"is_item_movable", [&] { return !io->can_swap_item(stone); }},
-        {"can_swap_foot_item", [&] { return !io->can_swap_with_floor_item(lying); }},
-        {"has_foot_trap", [&] { return !io->can_act_on_trap(trap); }},
-        {"use_foot_item_on_items",
-         [&] { return io->use_skill_on_item(lying, frame, nullptr, nullptr) == -1; }},
-        {"throw_foot_item", [&] { return io->throw_floor_item(lying, frame, 0) == -1; }},
-        {"use_foot_item", [&] { return io->use_floor_item(lying, 0, frame) == -1; }},
-        {"equip_foot_item", [&] { return io->equip_floor_item(lying, 0, frame) == -1; }},
+        {"can_swap_item", [&] { return !io->can_swap_item(stone); }},
+        {"can_swap_with_floor_item", [&] { return !io->can_swap_with_floor_item(lying); }},
+        {"can_act_on_trap", [&] { return !io->can_act_on_trap(trap); }},
+        {"use_skill_on_item", [&] { return io->use_skill_on_item(lying, frame, nullptr, nullptr) == -1; }},
+        {"throw_floor_item", [&] { return io->throw_floor_item(lying, frame, 0) == -1; }},
+        {"use_floor_item", [&] { return io->use_floor_item(lying, 0, frame) == -1; }},
+        {"equip_floor_item", [&] { return io->equip_floor_item(lying, 0, frame) == -1; }},
         {"pick_up", [&] { return io->pick_up(lying, done) == -1 && done == 1; }},
-        {"swap_with_foot_item", [&] { return io->swap_item(lying, done, stone) == -1 && done == 1; }},
-        {"use_foot_trap", [&] { return io->act_on_trap(trap) == -1; }},
-        {"is_bind_protected", [&] { return !io->active_player_has_effect_107(); }},
+        {"swap_item", [&] { return io->swap_item(lying, done, stone) == -1 && done == 1; }},
+        {"act_on_trap", [&] { return io->act_on_trap(trap) == -1; }},
+        {"active_player_has_effect_107", [&] { return !io->active_player_has_effect_107(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

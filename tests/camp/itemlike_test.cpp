@@ -12,6 +12,7 @@
 #include "camp/itemlike/sort_items.h"
 #include "data/game_data.h"
 #include "data/items.h"
+#include "engine/camp_openers.h"
 #include "engine/process_body.h"
 #include "menu/widget/menu.h"
 #include "olib/any.h"
@@ -187,6 +188,25 @@ TEST_F(Itemlike, CancellingClosesTheList) {
     EXPECT_EQ(state.input_allowed, 0);
     EXPECT_EQ(sounds, std::vector<std::string>{"se002"});
     EXPECT_TRUE(place->root->owner != nullptr);
+}
+
+class OpenedPlugin : public plugin_t {
+public:
+    void title(std::string& out) override { out = "Opened"; }
+    void fill_rows(widget::menu::menu_t& window, itemlike_menu_t&) override {
+        add_row(window, std::make_shared<Row>(0x06000001));
+    }
+};
+
+TEST_F(Itemlike, TheEnginesOpenerMakesAListBelowTheNodeAndKeepsItsCursor) {
+    install_camp_openers();
+    std::unique_ptr<plugin_t> plugin = std::make_unique<OpenedPlugin>();
+    state.input_allowed = 1;
+    ASSERT_TRUE(open_itemlike_menu(*place->root, state, plugin));
+    EXPECT_EQ(state.input_allowed, 0);
+    EXPECT_EQ(place->root->saved_row, place->root->window->grid().GetCursor().row);
+    EXPECT_EQ(running_camp()->switch_observers.size(), 2u);
+    camp_services = nullptr;
 }
 
 }  // namespace itemlike_test
