@@ -37,10 +37,13 @@ namespace camp {
 
 class io_t {
 public:
-    // -1 not possible, 0 allowed or fits, 1 done or invalid item (by operation), 2 done,
-    // 4 removed or index outside the list (by operation), 5 no room or exchanged at the
-    // feet (by operation), 6 same list or a player command started in the dungeon (by
-    // operation), 7 not equipment, 8 no unit, 9 equipped and bound.
+    // What an action asks of the camp's menus: 0 stay, 1 reopen the menu, 2 close it,
+    // 3 close it and its parent, 4 close back to the menu the command menu opened, 5
+    // close back to the command menu, 6 close every menu (the dungeon answers 6 once
+    // the action became the player's turn), -1 nothing was done. The list checks
+    // answer their reasons in the same type: 0 possible, 1 invalid item, 4 index
+    // outside the list, 5 no room, 7 not equipment, 9 equipped and bound (and a few
+    // operations their own: 4 the entry used up, 5 exchanged at the feet, 8 no unit).
     using result_id = int32_t;
     using stat_quad_t = std::array<double, 4>;
 
