@@ -31,6 +31,7 @@
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_texts.h"
 #include "battle/system/plain_globals.h"
+#include "camp/install.h"
 #include "effects/basic/effect_light.h"
 #include "effects/classes/installed_classes.h"
 #include "effects/dispatch/arrow_hits.h"
@@ -374,6 +375,7 @@ int RunGame() {
     Interface::install_puppet_figures();
     battle::install_battle_backup();
     battle::install_plain_globals();
+    camp::install_camp();
     InstallSaveLink();
     InstallConsoleServices();
     battle::screen_services().take_tracked_press = take_tracked_press;

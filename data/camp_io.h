@@ -37,10 +37,13 @@ namespace camp {
 
 class io_t {
 public:
-    // -1 not possible, 0 allowed or fits, 1 done or invalid item (by operation), 2 done,
-    // 4 removed or index outside the list (by operation), 5 no room or exchanged at the
-    // feet (by operation), 6 same list or a player command started in the dungeon (by
-    // operation), 7 not equipment, 8 no unit, 9 equipped and bound.
+    // What an action asks of the camp's menus: 0 stay, 1 reopen the menu, 2 close it,
+    // 3 close it and its parent, 4 close back to the menu the command menu opened, 5
+    // close back to the command menu, 6 close every menu (the dungeon answers 6 once
+    // the action became the player's turn), -1 nothing was done. The list checks
+    // answer their reasons in the same type: 0 possible, 1 invalid item, 4 index
+    // outside the list, 5 no room, 7 not equipment, 9 equipped and bound (and a few
+    // operations their own: 4 the entry used up, 5 exchanged at the feet, 8 no unit).
     using result_id = int32_t;
     using stat_quad_t = std::array<double, 4>;
 
@@ -102,104 +105,104 @@ public:
     virtual ~io_t() = default;
 
     // ---- the place and the active player (1 to 11) ----
-    virtual bool is_in_dungeon() = 0;
-    virtual foot_info_t& get_foot_info(foot_info_t& out) = 0;
-    virtual bool is_loss_clear() = 0;
-    virtual bool has_player_effect37() { return false; }
-    virtual bool get_mode_flag() { return false; }
-    virtual bool can_save() { return true; }
-    virtual int32_t get_player_id() = 0;
-    virtual hit_points_t& get_hp(hit_points_t& out) = 0;
-    virtual magic_points_t& get_mp(magic_points_t& out) = 0;
-    virtual level_info_t& get_level_info(level_info_t& out) = 0;
-    virtual stat_quad_t& get_base_stats(stat_quad_t& out) = 0;
+    virtual bool in_dungeon() = 0;
+    virtual foot_info_t& object_at_feet(foot_info_t& out) = 0;
+    virtual bool values_visible() = 0;
+    virtual bool active_player_has_effect_37() { return false; }
+    virtual bool floor_flag() { return false; }
+    virtual bool saving_allowed() { return true; }
+    virtual int32_t active_player() = 0;
+    virtual hit_points_t& hp(hit_points_t& out) = 0;
+    virtual magic_points_t& secondary_gauge(magic_points_t& out) = 0;
+    virtual level_info_t& level_record(level_info_t& out) = 0;
+    virtual stat_quad_t& base_status(stat_quad_t& out) = 0;
 
     // ---- status block (12 to 14) ----
-    virtual status_block_t& fill_status(status_block_t& out, const data::item_t* item, bool replace,
-                                        int32_t colour) = 0;
-    virtual status_block_t& get_status_of(status_block_t& out, const data::item_t* item, bool replace,
-                                          int32_t colour) {
-        return fill_status(out, item, replace, colour);
+    virtual status_block_t& status_block(status_block_t& out, const data::item_t* item, bool replace,
+                                         int32_t colour) = 0;
+    virtual status_block_t& status_block_copy(status_block_t& out, const data::item_t* item, bool replace,
+                                              int32_t colour) {
+        return status_block(out, item, replace, colour);
     }
-    virtual status_block_t& get_status(status_block_t& out) { return fill_status(out, nullptr, true, 0); }
+    virtual status_block_t& get_status(status_block_t& out) { return status_block(out, nullptr, true, 0); }
 
     // ---- valets, skills and range previews (15 to 30) ----
-    virtual std::vector<int32_t>& get_present_valet_ids(std::vector<int32_t>& out) = 0;
-    virtual int32_t count_present_valets() = 0;
-    virtual std::vector<valet_row_t>& get_valet_rows(std::vector<valet_row_t>& out) = 0;
+    virtual std::vector<int32_t>& present_valets(std::vector<int32_t>& out) = 0;
+    virtual int32_t present_valet_count() = 0;
+    virtual std::vector<valet_row_t>& companions(std::vector<valet_row_t>& out) = 0;
     virtual bool is_valet_present(int32_t valet_id) = 0;
-    virtual std::vector<skill_entry_t>& get_skill_list(std::vector<skill_entry_t>& out) = 0;
-    virtual std::vector<deviltry_entry_t>& get_deviltry_list(std::vector<deviltry_entry_t>& out) = 0;
-    virtual std::shared_ptr<void> make_foot_marker() = 0;
-    virtual range_preview_t& get_range_preview(range_preview_t& out, const info::skillinf_t* skill,
-                                               const info::skillinf_t* item_skill) = 0;
-    virtual range_preview_t& show_range_preview(range_preview_t& out, const info::skillinf_t* skill,
-                                                const info::skillinf_t* item_skill) = 0;
-    virtual counted_string_t& get_skill_name(counted_string_t& out, int32_t skill_id,
-                                             const info::skillinf_t* skill) = 0;
-    virtual bool can_use_deviltry(const info::skillinf_t* skill) = 0;
-    virtual result_id use_skill(const info::skillinf_t* skill, inputter::state_t& frame) = 0;
-    virtual counted_string_t& get_deviltry_cost_text(counted_string_t& out, const info::skillinf_t* skill) = 0;
+    virtual std::vector<skill_entry_t>& skill_list(std::vector<skill_entry_t>& out) = 0;
+    virtual std::vector<deviltry_entry_t>& devil_list(std::vector<deviltry_entry_t>& out) = 0;
+    virtual std::shared_ptr<void> own_cell_highlight() = 0;
+    virtual range_preview_t& skill_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                           const info::skillinf_t* item_skill) = 0;
+    virtual range_preview_t& item_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                          const info::skillinf_t* item_skill) = 0;
+    virtual counted_string_t& skill_text(counted_string_t& out, int32_t skill_id,
+                                         const info::skillinf_t* skill) = 0;
+    virtual bool can_use_devil_skill(const info::skillinf_t* skill) = 0;
+    virtual result_id use_devil_skill(const info::skillinf_t* skill, inputter::state_t& frame) = 0;
+    virtual counted_string_t& skill_note(counted_string_t& out, const info::skillinf_t* skill) = 0;
     virtual bool can_use_skill(const info::skillinf_t* skill) = 0;
-    virtual result_id use_skill_command(const info::skillinf_t* skill, int32_t use_value,
-                                        inputter::state_t& frame) = 0;
-    virtual result_id use_deviltry(const info::skillinf_t* skill, inputter::state_t& frame) = 0;
+    virtual result_id summon(const info::skillinf_t* skill, int32_t use_value, inputter::state_t& frame) = 0;
+    virtual result_id use_skill(const info::skillinf_t* skill, inputter::state_t& frame) = 0;
 
     // ---- item lists (31 to 38) ----
-    virtual bool can_add_item(const data::item_t& item) = 0;
-    virtual result_id add_item(const data::item_t& item) = 0;
-    virtual bool is_entry_removable(data::item_list_t& list, int32_t index) = 0;
-    virtual count_result_t& take_from_list(count_result_t& out, data::item_list_t& list, int32_t index,
-                                           int32_t count) = 0;
-    virtual bool can_change_plus(data::item_list_t& list, int32_t index, int32_t delta) = 0;
-    virtual count_result_t& change_plus(count_result_t& out, data::item_list_t& list, int32_t index,
-                                        int32_t delta) = 0;
+    virtual bool can_receive_item(const data::item_t& item) = 0;
+    virtual result_id receive_item(const data::item_t& item) = 0;
+    virtual bool can_take_entry(data::item_list_t& list, int32_t index) = 0;
+    virtual count_result_t& take_items(count_result_t& out, data::item_list_t& list, int32_t index,
+                                       int32_t count) = 0;
+    virtual bool can_refine(data::item_list_t& list, int32_t index, int32_t delta) = 0;
+    virtual count_result_t& refine(count_result_t& out, data::item_list_t& list, int32_t index,
+                                   int32_t delta) = 0;
     // Whether the entry could move; nothing moves.
-    virtual bool can_move_entry(data::item_list_t& destination, data::item_list_t& source, int32_t index) = 0;
-    virtual result_id move_entries(data::item_list_t& destination, data::item_list_t& source, int32_t index,
-                                   bool all) = 0;
+    virtual bool can_move_item(data::item_list_t& destination, data::item_list_t& source, int32_t index) = 0;
+    virtual result_id move_item(data::item_list_t& destination, data::item_list_t& source, int32_t index,
+                                bool all) = 0;
 
     // ---- the belongings (39 to 54) ----
-    virtual bool has_player() = 0;
-    virtual bool can_call_valet(int32_t valet_id) = 0;
-    virtual bool can_throw_item(int32_t index, int32_t throw_type) = 0;
-    virtual bool can_throw_item_clear(int32_t index, int32_t throw_type) = 0;
-    virtual bool is_item_usable(int32_t index) = 0;
+    virtual bool has_active_player() = 0;
+    virtual bool can_summon_valet(int32_t valet_id) = 0;
+    virtual bool throw_range_clear(int32_t index, int32_t throw_type) = 0;
+    virtual bool throw_range_marked(int32_t index, int32_t throw_type) = 0;
+    virtual bool can_use_item(int32_t index) = 0;
     // 1 usable now, -1 usable but not now, 0 no use.
-    virtual int32_t get_item_use_state(int32_t index) { return is_item_usable(index) ? 1 : 0; }
-    virtual bool can_throw_item_now(int32_t index, bool returning) = 0;
-    virtual bool can_equip_item(int32_t index, bool allow_bound) = 0;
-    virtual bool can_unequip_item(int32_t index, bool allow_bound) = 0;
+    virtual int32_t use_item_rank(int32_t index) { return can_use_item(index) ? 1 : 0; }
+    virtual bool can_throw_item(int32_t index, bool returning) = 0;
+    virtual bool can_equip(int32_t index, bool allow_bound) = 0;
+    virtual bool can_unequip(int32_t index, bool allow_bound) = 0;
     virtual bool can_put_item(int32_t index) = 0;
-    virtual result_id use_item_on_items(int32_t index, inputter::state_t& frame, const data::item_t* target,
-                                        const data::item_t* second) = 0;
+    virtual result_id use_item(int32_t index, inputter::state_t& frame, const data::item_t* target,
+                               const data::item_t* second) = 0;
     virtual result_id throw_item(int32_t index, inputter::state_t& frame, int32_t throw_type) = 0;
-    virtual result_id use_item(int32_t index, int32_t use_value, inputter::state_t& frame) = 0;
-    virtual result_id equip_item(int32_t index, inputter::state_t& frame) = 0;
-    virtual result_id unequip_item(int32_t index) = 0;
+    virtual result_id use_item_direct(int32_t index, int32_t use_value, inputter::state_t& frame) = 0;
+    virtual result_id equip(int32_t index, inputter::state_t& frame) = 0;
+    virtual result_id unequip(int32_t index) = 0;
     // `done` is the caller's byte, cleared once the item lies on the floor.
     virtual result_id put_item(int32_t index, uint8_t& done) = 0;
 
     // ---- the player's feet, notices and the log (55 to 70) ----
-    virtual bool can_use_foot_item(const data::item_t& item) = 0;
-    virtual bool can_throw_foot_item(const data::item_t& item) = 0;
-    virtual bool can_equip_foot_item(const data::item_t& item) = 0;
+    virtual bool can_use_floor_item(const data::item_t& item) = 0;
+    virtual bool can_throw_floor_item(const data::item_t& item) = 0;
+    virtual bool can_equip_floor_item(const data::item_t& item) = 0;
     virtual bool can_pick_up(const data::item_t& item) = 0;
-    virtual bool is_item_movable(int32_t index) = 0;
-    virtual bool can_swap_foot_item(const data::item_t& item) = 0;
-    virtual bool has_foot_trap(const info::unitinf_t* trap) = 0;
-    virtual result_id use_foot_item_on_items(const data::item_t& item, inputter::state_t& frame,
-                                             const data::item_t* target, const data::item_t* second) = 0;
-    virtual result_id throw_foot_item(const data::item_t& item, inputter::state_t& frame,
-                                      int32_t throw_type) = 0;
-    virtual result_id use_foot_item(const data::item_t& item, int32_t use_value, inputter::state_t& frame) = 0;
-    virtual result_id equip_foot_item(const data::item_t& item, int32_t use_value,
-                                      inputter::state_t& frame) = 0;
+    virtual bool can_swap_item(int32_t index) = 0;
+    virtual bool can_swap_with_floor_item(const data::item_t& item) = 0;
+    virtual bool can_act_on_trap(const info::unitinf_t* trap) = 0;
+    virtual result_id use_skill_on_item(const data::item_t& item, inputter::state_t& frame,
+                                        const data::item_t* target, const data::item_t* second) = 0;
+    virtual result_id throw_floor_item(const data::item_t& item, inputter::state_t& frame,
+                                       int32_t throw_type) = 0;
+    virtual result_id use_floor_item(const data::item_t& item, int32_t use_value,
+                                     inputter::state_t& frame) = 0;
+    virtual result_id equip_floor_item(const data::item_t& item, int32_t use_value,
+                                       inputter::state_t& frame) = 0;
     virtual result_id pick_up(const data::item_t& item, uint8_t& done) = 0;
-    virtual result_id swap_with_foot_item(const data::item_t& item, uint8_t& done, int32_t index) = 0;
-    virtual result_id use_foot_trap(const info::unitinf_t* trap) = 0;
+    virtual result_id swap_item(const data::item_t& item, uint8_t& done, int32_t index) = 0;
+    virtual result_id act_on_trap(const info::unitinf_t* trap) = 0;
     virtual void show_notice(const counted_string_t& text, int32_t box_parameter) = 0;
-    virtual void show_log(const counted_string_t& text) = 0;
+    virtual void show_message(const counted_string_t& text) = 0;
 };
 
 }  // namespace camp

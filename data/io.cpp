@@ -38,23 +38,23 @@ int32_t item_skill_word(int32_t id) {
 
 }  // namespace
 
-camp::io_t::foot_info_t& io_t::get_foot_info(foot_info_t& out) {
+camp::io_t::foot_info_t& io_t::object_at_feet(foot_info_t& out) {
     out = {};
     return out;
 }
 
-int32_t io_t::get_player_id() {
+int32_t io_t::active_player() {
     return get_ivalue(0);
 }
 
-camp::io_t::hit_points_t& io_t::get_hp(hit_points_t& out) {
+camp::io_t::hit_points_t& io_t::hp(hit_points_t& out) {
     double h = get_status_section().get().hit_points;
     if (h < 0.0) h = 0.0;
     out = {h, h};
     return out;
 }
 
-camp::io_t::magic_points_t& io_t::get_mp(magic_points_t& out) {
+camp::io_t::magic_points_t& io_t::secondary_gauge(magic_points_t& out) {
     const int32_t c = std::max(get_ivalue(14), 0);
     const int32_t ceiling = get_status_section().get().value1;
     const int32_t v = c < ceiling ? c : std::max(ceiling, 0);
@@ -62,10 +62,10 @@ camp::io_t::magic_points_t& io_t::get_mp(magic_points_t& out) {
     return out;
 }
 
-camp::io_t::level_info_t& io_t::get_level_info(level_info_t& out) {
+camp::io_t::level_info_t& io_t::level_record(level_info_t& out) {
     out = {};
     out.flag = true;
-    out.unit_id = get_player_id();
+    out.unit_id = active_player();
     const level_record_t& pc = get_pc_section();
     out.level = pc.level;
     out.peak_level = pc.peak_level;
@@ -79,14 +79,14 @@ camp::io_t::level_info_t& io_t::get_level_info(level_info_t& out) {
     return out;
 }
 
-camp::io_t::stat_quad_t& io_t::get_base_stats(stat_quad_t& out) {
+camp::io_t::stat_quad_t& io_t::base_status(stat_quad_t& out) {
     out = {};
-    if (const info::unitinf_t* unit = find_unitinf(get_player_id()))
+    if (const info::unitinf_t* unit = find_unitinf(active_player()))
         out = compute_stat_doubles(get_pc_section().level, false, false, false, *unit);
     return out;
 }
 
-camp::io_t::stat_quad_t& io_t::get_stat_bonus(stat_quad_t& out, const stat_quad_t& base) {
+camp::io_t::stat_quad_t& io_t::passive_totals(stat_quad_t& out, const stat_quad_t& base) {
     out = {};
     const std::shared_ptr<const passive_map_t> party = party_passives();
     if (!party) return out;
@@ -101,14 +101,14 @@ camp::io_t::stat_quad_t& io_t::get_stat_bonus(stat_quad_t& out, const stat_quad_
     return out;
 }
 
-camp::io_t::status_block_t& io_t::fill_status(status_block_t& out, const data::item_t* item, bool replace,
+camp::io_t::status_block_t& io_t::status_block(status_block_t& out, const data::item_t* item, bool replace,
                                                int32_t colour) {
     out = {};
-    const int32_t unit = get_player_id();
+    const int32_t unit = active_player();
     stat_quad_t base;
-    get_base_stats(base);
+    base_status(base);
     stat_quad_t bonus;
-    get_stat_bonus(bonus, base);
+    passive_totals(bonus, base);
     item_list_t& items = items_list();
     const stat_quad_t equip = equipment_stats(base, unit, items, nullptr, true);
     for (size_t i = 0; i < 4; ++i) out.stats[i] = truncate_stat((base[i] + equip[i]) + bonus[i]);
@@ -137,36 +137,36 @@ camp::io_t::status_block_t& io_t::fill_status(status_block_t& out, const data::i
     return out;
 }
 
-std::vector<int32_t>& io_t::get_present_valet_ids(std::vector<int32_t>& out) {
+std::vector<int32_t>& io_t::present_valets(std::vector<int32_t>& out) {
     out.clear();
     return out;
 }
-std::vector<camp::io_t::valet_row_t>& io_t::get_valet_rows(std::vector<valet_row_t>& out) {
+std::vector<camp::io_t::valet_row_t>& io_t::companions(std::vector<valet_row_t>& out) {
     out.clear();
     return out;
 }
-std::vector<deviltry_entry_t>& io_t::get_deviltry_list(std::vector<deviltry_entry_t>& out) {
+std::vector<deviltry_entry_t>& io_t::devil_list(std::vector<deviltry_entry_t>& out) {
     out.clear();
     return out;
 }
-camp::io_t::range_preview_t& io_t::get_range_preview(range_preview_t& out, const info::skillinf_t*,
-                                                     const info::skillinf_t*) {
+camp::io_t::range_preview_t& io_t::skill_preview(range_preview_t& out, const info::skillinf_t*,
+                                                 const info::skillinf_t*) {
     out = {};
     return out;
 }
-camp::io_t::range_preview_t& io_t::show_range_preview(range_preview_t& out, const info::skillinf_t*,
-                                                      const info::skillinf_t*) {
+camp::io_t::range_preview_t& io_t::item_preview(range_preview_t& out, const info::skillinf_t*,
+                                                const info::skillinf_t*) {
     out = {};
     return out;
 }
-counted_string_t& io_t::get_deviltry_cost_text(counted_string_t& out, const info::skillinf_t*) {
+counted_string_t& io_t::skill_note(counted_string_t& out, const info::skillinf_t*) {
     out = {};
     return out;
 }
 
-std::vector<camp::io_t::skill_entry_t>& io_t::get_skill_list(std::vector<skill_entry_t>& out) {
+std::vector<camp::io_t::skill_entry_t>& io_t::skill_list(std::vector<skill_entry_t>& out) {
     out.clear();
-    const info::masterinf_t* master = btMaster.find(get_player_id());
+    const info::masterinf_t* master = btMaster.find(active_player());
     if (master == nullptr) return out;
     const int32_t peak = get_pc_section().peak_level;
     const int32_t rank = 0;
@@ -180,30 +180,30 @@ std::vector<camp::io_t::skill_entry_t>& io_t::get_skill_list(std::vector<skill_e
     return out;
 }
 
-counted_string_t& io_t::get_skill_name(counted_string_t& out, int32_t id, const info::skillinf_t*) {
+counted_string_t& io_t::skill_text(counted_string_t& out, int32_t id, const info::skillinf_t*) {
     out = bt_text_hooks::get_text_variant ? bt_text_hooks::get_text_variant(1, id, 1) : counted_string_t{};
     return out;
 }
 
 // ---- item lists ----------------------------------------------------------------------------------------
 
-bool io_t::can_add_item(const data::item_t& item) {
+bool io_t::can_receive_item(const data::item_t& item) {
     if (item.is_equipment() && item.owner != 0) return false;
     return items_list().check_add(item) == item_result::kFits;
 }
 
-camp::io_t::result_id io_t::add_item(const data::item_t& item) {
+camp::io_t::result_id io_t::receive_item(const data::item_t& item) {
     return items_list().add(item) < 0 ? -1 : 2;
 }
 
-bool io_t::is_entry_removable(data::item_list_t& list, int32_t index) {
+bool io_t::can_take_entry(data::item_list_t& list, int32_t index) {
     const item_t* entry = list.at(index);
     if (entry == nullptr) return false;
     return !(entry->is_equipment() && entry->is_bound() && entry->owner != 0);
 }
 
-camp::io_t::count_result_t& io_t::take_from_list(count_result_t& out, data::item_list_t& list, int32_t index,
-                                                int32_t count) {
+camp::io_t::count_result_t& io_t::take_items(count_result_t& out, data::item_list_t& list, int32_t index,
+                                             int32_t count) {
     // Scripts reach this with indices of their own: an index outside is refused.
     if (!inside(list, index)) {
         out = {item_result::kOutside, 0};
@@ -235,7 +235,7 @@ camp::io_t::count_result_t& io_t::take_from_list(count_result_t& out, data::item
     return out;
 }
 
-bool io_t::can_change_plus(data::item_list_t& list, int32_t index, int32_t delta) {
+bool io_t::can_refine(data::item_list_t& list, int32_t index, int32_t delta) {
     const item_t* entry = list.at(index);
     if (entry == nullptr || entry->info == nullptr) return false;
     const int32_t kind = entry->kind();
@@ -245,8 +245,8 @@ bool io_t::can_change_plus(data::item_list_t& list, int32_t index, int32_t delta
     return delta < 0 ? int64_t{v} > -int64_t{limit} : v < limit;
 }
 
-camp::io_t::count_result_t& io_t::change_plus(count_result_t& out, data::item_list_t& list, int32_t index,
-                                              int32_t delta) {
+camp::io_t::count_result_t& io_t::refine(count_result_t& out, data::item_list_t& list, int32_t index,
+                                         int32_t delta) {
     if (delta == 0) {
         out = {-1, 0};
         return out;
@@ -265,19 +265,19 @@ camp::io_t::count_result_t& io_t::change_plus(count_result_t& out, data::item_li
     return out;
 }
 
-bool io_t::can_move_entry(data::item_list_t& destination, data::item_list_t& source, int32_t index) {
+bool io_t::can_move_item(data::item_list_t& destination, data::item_list_t& source, int32_t index) {
     return destination.check_move(source, index) == item_result::kFits;
 }
 
-camp::io_t::result_id io_t::move_entries(data::item_list_t& destination, data::item_list_t& source,
-                                             int32_t index, bool all) {
+camp::io_t::result_id io_t::move_item(data::item_list_t& destination, data::item_list_t& source,
+                                      int32_t index, bool all) {
     destination.modify();
     source.modify();
     destination.move_units(source, index, all);
     return 1;
 }
 
-bool io_t::is_item_usable(int32_t index) {
+bool io_t::can_use_item(int32_t index) {
     item_list_t& items = items_list();
     items.modify();
     const item_t* entry = items.at(index);
@@ -296,21 +296,21 @@ bool io_t::is_item_usable(int32_t index) {
     }
 }
 
-bool io_t::can_equip_item(int32_t index, bool allow_bound) {
+bool io_t::can_equip(int32_t index, bool allow_bound) {
     item_list_t& items = items_list();
     const item_t* entry = items.at(index);
-    const result_id code = entry == nullptr ? item_result::kOutside
-                                            : items.check_equip_conflict(*entry, index, get_player_id());
+    const result_id code =
+        entry == nullptr ? item_result::kOutside : items.check_equip_conflict(*entry, index, active_player());
     return code == item_result::kFits || (allow_bound && code == item_result::kBound);
 }
 
-bool io_t::can_unequip_item(int32_t index, bool allow_bound) {
+bool io_t::can_unequip(int32_t index, bool allow_bound) {
     const result_id code = items_list().check_equipment(index);
     return code == item_result::kFits || (allow_bound && code == item_result::kBound);
 }
 
-camp::io_t::result_id io_t::use_item_on_items(int32_t index, inputter::state_t&, const data::item_t* target,
-                                                const data::item_t* second) {
+camp::io_t::result_id io_t::use_item(int32_t index, inputter::state_t&, const data::item_t* target,
+                                     const data::item_t* second) {
     item_list_t& items = items_list();
     const item_t* entry = items.at(index);
     if (entry == nullptr || entry->info == nullptr || entry->is_equipment()) return -1;
@@ -328,7 +328,7 @@ camp::io_t::result_id io_t::use_item_on_items(int32_t index, inputter::state_t&,
     return 1;
 }
 
-camp::io_t::result_id io_t::equip_item(int32_t index, inputter::state_t&) {
+camp::io_t::result_id io_t::equip(int32_t index, inputter::state_t&) {
     return equip_now(index);
 }
 
@@ -336,11 +336,11 @@ camp::io_t::result_id io_t::equip_now(int32_t index) {
     item_list_t& items = items_list();
     items.modify();
     // equip checks the index itself and changes nothing outside the list.
-    items.equip(index, get_player_id(), is_in_dungeon(), [this] { return is_bind_protected(); });
+    items.equip(index, active_player(), in_dungeon(), [this] { return active_player_has_effect_107(); });
     return 2;
 }
 
-camp::io_t::result_id io_t::unequip_item(int32_t index) {
+camp::io_t::result_id io_t::unequip(int32_t index) {
     item_list_t& items = items_list();
     if (items.at(index) == nullptr) return item_result::kOutside;
     item_t& entry = items.modify_entries()[static_cast<size_t>(index)];

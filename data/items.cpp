@@ -957,7 +957,10 @@ item_list_t::move_result_t item_list_t::move_units(item_list_t& source, int32_t 
 
 void item_list_t::merge_stacks() {
     ensure_parsed();
-    std::vector<item_t>& items = modify_entries();
+    merge_item_stacks(modify_entries());
+}
+
+void merge_item_stacks(std::vector<item_t>& items) {
     std::set<int32_t> finished;
     for (size_t i = 0; i < items.size(); ++i) {
         item_t& target = items[i];

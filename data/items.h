@@ -194,6 +194,10 @@ void identify_item_id(int32_t id);
 
 // ---- the lists ----------------------------------------------------------------------------------------
 
+// Fills partial stacks of identified, unbound items from the last entries of the same
+// id; emptied entries go.
+void merge_item_stacks(std::vector<item_t>& items);
+
 enum class item_list_kind { items, strage, delivery };
 
 class item_list_t : public game_data_section_t {

@@ -77,6 +77,20 @@ TEST_F(ReplayRunTest, TheSameScriptGivesTheRecordedBattleAndPictures) {
     }
 }
 
+// The menu key opens the camp over the running dungeon and Escape closes it again.
+TEST_F(ReplayRunTest, TheMenuKeyOpensTheCampOverTheDungeonAndEscapeClosesIt) {
+    sandbox_.WriteFile("camp/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("camp_replay.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "camp"}})),
+              std::optional<int>(0))
+        << Stderr();
+    for (const char* shot : {"camp_a.png", "camp_b.png", "camp_c.png"}) {
+        const d3d::ArgbImage image = LoadShot(sandbox_.root() + "camp/" + shot);
+        ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
+        EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
+    }
+}
+
 // A script that cannot be played stops the program with status 2, and says why on
 // stderr and in the log.
 TEST_F(ReplayRunTest, ABrokenScriptStopsTheProgramWithItsReasonInTheLog) {
@@ -88,4 +102,4 @@ TEST_F(ReplayRunTest, ABrokenScriptStopsTheProgramWithItsReasonInTheLog) {
     EXPECT_NE(log.find("Replay: " + sandbox_.root() + "broken.txt, line 2: "), std::string::npos) << log;
 }
 
-}  // namespace
+}  // namespace replay_run_test

@@ -278,42 +278,42 @@ TEST_F(AfterTurnTest, TheDungeonInterfaceAnswersFromTheLiveBattleUntilItIsReleas
     std::shared_ptr<bt::io_t> io = bt::make_dungeon_io();
     ASSERT_NE(io, nullptr);
     EXPECT_EQ(bt::logic_serial, serial + 1);
-    EXPECT_TRUE(io->is_in_dungeon());
-    EXPECT_TRUE(io->has_player());
-    EXPECT_TRUE(io->is_loss_clear());
+    EXPECT_TRUE(io->in_dungeon());
+    EXPECT_TRUE(io->has_active_player());
+    EXPECT_TRUE(io->values_visible());
 
     player->set_hp(0.5, false);
     camp::io_t::hit_points_t hp;
-    io->get_hp(hp);
+    io->hp(hp);
     EXPECT_EQ(hp.current, 0.0);
     EXPECT_EQ(hp.maximum, player->max_hp());
     // The MP gauge's maximum is game value 14; the stored MP is capped by it.
     data::set_ivalue(14, 0);
     camp::io_t::magic_points_t mp;
-    io->get_mp(mp);
+    io->secondary_gauge(mp);
     EXPECT_EQ(mp.current, 0);
     EXPECT_EQ(mp.maximum, 0);
 
     auto valet = bt::unit::create_valet(*bs, UnitInfo(600), {4, 2}, 4);
     bs->units[valet->id] = valet;
     std::vector<int32_t> ids;
-    EXPECT_EQ(io->get_present_valet_ids(ids), std::vector<int32_t>{valet->valet_id});
-    EXPECT_EQ(io->count_present_valets(), 1);
-    EXPECT_FALSE(io->can_call_valet(valet->valet_id));  // already on the floor
+    EXPECT_EQ(io->present_valets(ids), std::vector<int32_t>{valet->valet_id});
+    EXPECT_EQ(io->present_valet_count(), 1);
+    EXPECT_FALSE(io->can_summon_valet(valet->valet_id));  // already on the floor
 
     bs->floor_event.loss = 3;
-    EXPECT_FALSE(io->is_loss_clear());
+    EXPECT_FALSE(io->values_visible());
 
     // The menu stays open while the battle ends: everything answers failure.
     main.reset();
     bs->floor = nullptr;
     bt::btl_release();
     bs = nullptr;
-    EXPECT_FALSE(io->has_player());
-    EXPECT_FALSE(io->is_loss_clear());
+    EXPECT_FALSE(io->has_active_player());
+    EXPECT_FALSE(io->values_visible());
     EXPECT_FALSE(io->is_valet_present(600));
-    EXPECT_EQ(io->count_present_valets(), 0);
-    io->get_hp(hp);
+    EXPECT_EQ(io->present_valet_count(), 0);
+    io->hp(hp);
     EXPECT_EQ(hp.maximum, 0.0);
     EXPECT_EQ(bt::make_dungeon_io(), nullptr);
 }
@@ -323,7 +323,7 @@ TEST_F(AfterTurnTest, NoInterfaceWithoutAController) {
     EXPECT_EQ(bt::make_dungeon_io(), nullptr);
 }
 
-}  // namespace
+}  // namespace after_turn_test
 }  // namespace quenlow::battle_testing
 
 namespace quenlow::battle_testing {
@@ -341,14 +341,14 @@ TEST_F(AfterTurnTest, TheDungeonInterfaceListsWhatLiesAtThePlayersFeet) {
     ASSERT_NE(io, nullptr);
 
     camp::io_t::foot_info_t foot;
-    io->get_foot_info(foot);
+    io->object_at_feet(foot);
     ASSERT_EQ(foot.items.size(), 2u);
     EXPECT_EQ(foot.items[0].id, kHerb);
     EXPECT_EQ(foot.items[1].id, kStone);
     EXPECT_EQ(foot.objects, (std::vector<const info::unitinf_t*>{shown->data}));
-    EXPECT_TRUE(io->has_foot_trap(shown->data));
-    EXPECT_TRUE(io->has_foot_trap(hidden->data));  // hidden from the list, still there
-    EXPECT_FALSE(io->has_foot_trap(UnitInfo(kAvoidable)));
+    EXPECT_TRUE(io->can_act_on_trap(shown->data));
+    EXPECT_TRUE(io->can_act_on_trap(hidden->data));  // hidden from the list, still there
+    EXPECT_FALSE(io->can_act_on_trap(UnitInfo(kAvoidable)));
 
     // The notice box holds the controller until it closes; the log line is queued.
     std::vector<std::string> lines;
@@ -362,7 +362,7 @@ TEST_F(AfterTurnTest, TheDungeonInterfaceListsWhatLiesAtThePlayersFeet) {
         return Interface::node_ptr{};
     };
     io->show_notice(counted_string_t::from_cstr("full"), 0);
-    io->show_log(counted_string_t::from_cstr("line"));
+    io->show_message(counted_string_t::from_cstr("line"));
     EXPECT_TRUE(main->is_busy());
     EXPECT_EQ(lines, std::vector<std::string>{"line"});
     window.reset();
@@ -372,12 +372,12 @@ TEST_F(AfterTurnTest, TheDungeonInterfaceListsWhatLiesAtThePlayersFeet) {
     bs->floor = nullptr;
     bt::btl_release();
     bs = nullptr;
-    io->get_foot_info(foot);
+    io->object_at_feet(foot);
     EXPECT_TRUE(foot.items.empty());
-    EXPECT_FALSE(io->has_foot_trap(shown->data));
+    EXPECT_FALSE(io->can_act_on_trap(shown->data));
     io->show_notice(counted_string_t::from_cstr("gone"), 0);
     EXPECT_EQ(window, nullptr);
 }
 
-}  // namespace
+}  // namespace after_turn_test
 }  // namespace quenlow::battle_testing

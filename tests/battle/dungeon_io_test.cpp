@@ -87,6 +87,18 @@ protected:
     std::shared_ptr<bt::io_t> io;
 };
 
+TEST_F(DungeonIoTest, TheFreeCostBitLetsASkillPastTheSecondaryGauge) {
+    info::skillinf_t costly = *bt::find_skill_record(kTurnSkill);
+    costly.raw[4] = 100;
+    info::difficultyinf_t difficulty{};
+    const info::difficultyinf_t* saved = bs->difficulty;
+    bs->difficulty = &difficulty;
+    EXPECT_FALSE(io->can_use_skill(&costly));
+    difficulty.write_i32(120, 0x02);
+    EXPECT_TRUE(io->can_use_skill(&costly));
+    bs->difficulty = saved;
+}
+
 TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
     const info::skillinf_t* free_skill = bt::find_skill_record(kFreeSkill);
     const info::skillinf_t* turn_skill = bt::find_skill_record(kTurnSkill);
@@ -104,28 +116,29 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
         int32_t expected;
         std::function<bool()> reached;  // what the battle shows of it
     } cases[] = {
+        {"use_devil_skill", [&] { return io->use_devil_skill(free_skill, frame); }, 6,
+         [&] { return emitted > 0; }},
         {"use_skill", [&] { return io->use_skill(free_skill, frame); }, 6, [&] { return emitted > 0; }},
-        {"use_deviltry", [&] { return io->use_deviltry(free_skill, frame); }, 6, [&] { return emitted > 0; }},
-        {"use_skill_command", [&] { return io->use_skill_command(free_skill, 3, frame); }, 6,
+        {"summon", [&] { return io->summon(free_skill, 3, frame); }, 6,
          [&] { return command_turns == std::vector<int32_t>{kFreeSkill}; }},
-        {"use_item", [&] { return io->use_item(Give(kHerb), 0, frame); }, 6,
+        {"use_item_direct", [&] { return io->use_item_direct(Give(kHerb), 0, frame); }, 6,
          [&] { return command_turns == std::vector<int32_t>{kHerb}; }},
-        {"use_item_on_items",
+        {"use_item",
          [&] {
              const int32_t scroll = Give(kScroll);
              const data::item_t* target = Items().at(Give(kArmour));
-             return io->use_item_on_items(scroll, frame, target, target);
+             return io->use_item(scroll, frame, target, target);
          },
          6, [&] { return command_turns == std::vector<int32_t>{kScroll}; }},
         {"throw_item", [&] { return io->throw_item(Give(kStone, 5), frame, 0); }, 6,
          [&] { return Lying().size() == 1 && command_turns == std::vector<int32_t>{kThrowStraight}; }},
-        {"equip_item", [&] { return io->equip_item(Give(kArmour), frame); }, 6,
+        {"equip", [&] { return io->equip(Give(kArmour), frame); }, 6,
          [&] { return Items().at(0)->owner == player->data_id() && stay_turns == 1; }},
-        {"unequip_item",
+        {"unequip",
          [&] {
              const int32_t worn = Give(kArmour);
              Items().modify_entries()[static_cast<size_t>(worn)].owner = player->data_id();
-             return io->unequip_item(worn);
+             return io->unequip(worn);
          },
          2, [&] { return Items().at(0)->owner == 0 && stay_turns == 0; }},
         {"put_item (falls in)", [&] { return io->put_item(Give(kStone, 3), done); }, 2,
@@ -135,60 +148,59 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
          }},
         {"pick_up", [&] { return io->pick_up(Lay(kHerb), done); }, 2,
          [&] { return Owns(kHerb) && Lying().empty() && done == 0; }},
-        {"swap_with_foot_item",
+        {"swap_item",
          [&] {
              const int32_t stone = Give(kStone);
-             return io->swap_with_foot_item(Lay(kHerb), done, stone);
+             return io->swap_item(Lay(kHerb), done, stone);
          },
          5,
          [&] {
              return Owns(kHerb) && !Owns(kStone) && Lying().size() == 1 && Lying()[0]->item.id == kStone;
          }},
-        {"use_foot_item", [&] { return io->use_foot_item(Lay(kHerb), 0, frame); }, 6,
+        {"use_floor_item", [&] { return io->use_floor_item(Lay(kHerb), 0, frame); }, 6,
          [&] { return command_turns == std::vector<int32_t>{kHerb}; }},
-        {"use_foot_item_on_items",
+        {"use_skill_on_item",
          [&] {
              const data::item_t* target = Items().at(Give(kArmour));
-             return io->use_foot_item_on_items(Lay(kScroll), frame, target, target);
+             return io->use_skill_on_item(Lay(kScroll), frame, target, target);
          },
          6, [&] { return command_turns == std::vector<int32_t>{kScroll}; }},
-        {"throw_foot_item", [&] { return io->throw_foot_item(Lay(kStone, 2), frame, 0); }, 6,
+        {"throw_floor_item", [&] { return io->throw_floor_item(Lay(kStone, 2), frame, 0); }, 6,
          [&] { return Lying().size() == 2 && command_turns == std::vector<int32_t>{kThrowStraight}; }},
-        {"equip_foot_item", [&] { return io->equip_foot_item(Lay(kArmour), 0, frame); }, 6,
+        {"equip_floor_item", [&] { return io->equip_floor_item(Lay(kArmour), 0, frame); }, 6,
          [&] { return Owns(kArmour) && Items().at(0)->owner == player->data_id() && Lying().empty(); }},
-        {"use_foot_trap",
+        {"act_on_trap",
          [&] {
              bs->lowers_index.add(
                  bt::unit::create_trap(*bs, UnitInfo(kSkillTrap), player->area.begin, 0, 1, 0));
-             return io->use_foot_trap(UnitInfo(kSkillTrap));
+             return io->act_on_trap(UnitInfo(kSkillTrap));
          },
          6, [&] { return traps_set_off == 1; }},
         // The checks answer what the battle allows.
         {"can_use_skill", [&] { return int32_t{io->can_use_skill(turn_skill)}; }, 1, nullptr},
-        {"can_use_deviltry", [&] { return int32_t{io->can_use_deviltry(free_skill)}; }, 1, nullptr},
-        {"can_throw_item_now", [&] { return int32_t{io->can_throw_item_now(Give(kStone), false)}; }, 1,
-         nullptr},
+        {"can_use_devil_skill", [&] { return int32_t{io->can_use_devil_skill(free_skill)}; }, 1, nullptr},
+        {"can_throw_item", [&] { return int32_t{io->can_throw_item(Give(kStone), false)}; }, 1, nullptr},
         {"can_put_item", [&] { return int32_t{io->can_put_item(Give(kStone))}; }, 1, nullptr},
-        {"is_item_movable", [&] { return int32_t{io->is_item_movable(Give(kStone))}; }, 1, nullptr},
-        {"get_item_use_state", [&] { return io->get_item_use_state(Give(kHerb)); }, 1, nullptr},
-        {"is_item_usable", [&] { return int32_t{io->is_item_usable(Give(kHerb))}; }, 1, nullptr},
-        {"can_use_foot_item", [&] { return int32_t{io->can_use_foot_item(Lay(kHerb))}; }, 1, nullptr},
-        {"can_throw_foot_item", [&] { return int32_t{io->can_throw_foot_item(Lay(kStone))}; }, 1, nullptr},
-        {"can_equip_foot_item", [&] { return int32_t{io->can_equip_foot_item(Lay(kArmour))}; }, 1, nullptr},
+        {"can_swap_item", [&] { return int32_t{io->can_swap_item(Give(kStone))}; }, 1, nullptr},
+        {"use_item_rank", [&] { return io->use_item_rank(Give(kHerb)); }, 1, nullptr},
+        {"can_use_item", [&] { return int32_t{io->can_use_item(Give(kHerb))}; }, 1, nullptr},
+        {"can_use_floor_item", [&] { return int32_t{io->can_use_floor_item(Lay(kHerb))}; }, 1, nullptr},
+        {"can_throw_floor_item", [&] { return int32_t{io->can_throw_floor_item(Lay(kStone))}; }, 1, nullptr},
+        {"can_equip_floor_item", [&] { return int32_t{io->can_equip_floor_item(Lay(kArmour))}; }, 1, nullptr},
         {"can_pick_up", [&] { return int32_t{io->can_pick_up(Lay(kHerb))}; }, 1, nullptr},
-        {"can_swap_foot_item",
+        {"can_swap_with_floor_item",
          [&] {
              Give(kStone);
-             return int32_t{io->can_swap_foot_item(Lay(kHerb))};
+             return int32_t{io->can_swap_with_floor_item(Lay(kHerb))};
          },
          1, nullptr},
         // Last: nothing in the throw's way.
-        {"can_throw_item",
+        {"throw_range_clear",
          [&] {
              bt::logic::logic_services().resolve_range = [](const bt::logic::range_request_t&) {
                  return bt::logic::resolved_range_t{};
              };
-             return int32_t{io->can_throw_item(Give(kStone), 0)};
+             return int32_t{io->throw_range_clear(Give(kStone), 0)};
          },
          1, nullptr},
     };
@@ -206,22 +218,22 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
 TEST_F(DungeonIoTest, SkillTextsListsAndPreviewsComeFromTheBattle) {
     const info::skillinf_t* free_skill = bt::find_skill_record(kFreeSkill);
     counted_string_t text;
-    EXPECT_EQ(io->get_deviltry_cost_text(text, free_skill).to_std_string(), "DP 30  ");
-    EXPECT_TRUE(io->get_deviltry_cost_text(text, bt::find_skill_record(kTurnSkill)).empty());  // no record
+    EXPECT_EQ(io->skill_note(text, free_skill).to_std_string(), "DP 30  ");
+    EXPECT_TRUE(io->skill_note(text, bt::find_skill_record(kTurnSkill)).empty());  // no record
 
     std::vector<deviltry_entry_t> deviltries;
-    io->get_deviltry_list(deviltries);
+    io->devil_list(deviltries);
     ASSERT_EQ(deviltries.size(), 1u);
     EXPECT_EQ(deviltries[0].runtime->skill_id(), kFreeSkill);
 
     camp::io_t::range_preview_t preview;
-    EXPECT_NE(io->get_range_preview(preview, free_skill, nullptr).drawables, nullptr);
-    EXPECT_NE(io->show_range_preview(preview, free_skill, nullptr).drawables, nullptr);
-    EXPECT_NE(io->make_foot_marker(), nullptr);
+    EXPECT_NE(io->skill_preview(preview, free_skill, nullptr).drawables, nullptr);
+    EXPECT_NE(io->item_preview(preview, free_skill, nullptr).drawables, nullptr);
+    EXPECT_NE(io->own_cell_highlight(), nullptr);
 
     // Without a companion the deviltry cannot be used.
     bs->companions.clear();
-    EXPECT_FALSE(io->can_use_deviltry(free_skill));
+    EXPECT_FALSE(io->can_use_devil_skill(free_skill));
 }
 
 TEST_F(DungeonIoTest, ReleasedBattleAnswersFailureEverywhere) {
@@ -246,48 +258,45 @@ TEST_F(DungeonIoTest, ReleasedBattleAnswersFailureEverywhere) {
         const char* name;
         std::function<bool()> failed;
     } cases[] = {
-        {"get_deviltry_list", [&] { return io->get_deviltry_list(deviltries).empty(); }},
-        {"make_foot_marker", [&] { return io->make_foot_marker() == nullptr; }},
-        {"get_range_preview",
-         [&] { return io->get_range_preview(preview, free_skill, nullptr).drawables == nullptr; }},
-        {"show_range_preview",
-         [&] { return io->show_range_preview(preview, free_skill, nullptr).drawables == nullptr; }},
-        {"get_skill_name", [&] { return io->get_skill_name(text, kFreeSkill, free_skill).empty(); }},
-        {"can_use_deviltry", [&] { return !io->can_use_deviltry(free_skill); }},
-        {"use_skill", [&] { return io->use_skill(free_skill, frame) == -1; }},
-        {"get_deviltry_cost_text", [&] { return io->get_deviltry_cost_text(text, free_skill).empty(); }},
+        {"devil_list", [&] { return io->devil_list(deviltries).empty(); }},
+        {"own_cell_highlight", [&] { return io->own_cell_highlight() == nullptr; }},
+        {"skill_preview",
+         [&] { return io->skill_preview(preview, free_skill, nullptr).drawables == nullptr; }},
+        {"item_preview", [&] { return io->item_preview(preview, free_skill, nullptr).drawables == nullptr; }},
+        {"skill_text", [&] { return io->skill_text(text, kFreeSkill, free_skill).empty(); }},
+        {"can_use_devil_skill", [&] { return !io->can_use_devil_skill(free_skill); }},
+        {"use_devil_skill", [&] { return io->use_devil_skill(free_skill, frame) == -1; }},
+        {"skill_note", [&] { return io->skill_note(text, free_skill).empty(); }},
         {"can_use_skill", [&] { return !io->can_use_skill(free_skill); }},
-        {"use_skill_command", [&] { return io->use_skill_command(free_skill, 0, frame) == -1; }},
-        {"use_deviltry", [&] { return io->use_deviltry(free_skill, frame) == -1; }},
-        {"can_throw_item", [&] { return !io->can_throw_item(stone, 0); }},
-        {"can_throw_item_clear", [&] { return !io->can_throw_item_clear(stone, 0); }},
-        {"is_item_usable", [&] { return !io->is_item_usable(herb); }},
-        {"get_item_use_state", [&] { return io->get_item_use_state(herb) == 0; }},
-        {"can_throw_item_now", [&] { return !io->can_throw_item_now(stone, false); }},
+        {"summon", [&] { return io->summon(free_skill, 0, frame) == -1; }},
+        {"use_skill", [&] { return io->use_skill(free_skill, frame) == -1; }},
+        {"throw_range_clear", [&] { return !io->throw_range_clear(stone, 0); }},
+        {"throw_range_marked", [&] { return !io->throw_range_marked(stone, 0); }},
+        {"can_use_item", [&] { return !io->can_use_item(herb); }},
+        {"use_item_rank", [&] { return io->use_item_rank(herb) == 0; }},
+        {"can_throw_item", [&] { return !io->can_throw_item(stone, false); }},
         {"can_put_item", [&] { return !io->can_put_item(stone); }},
-        {"use_item_on_items", [&] { return io->use_item_on_items(herb, frame, nullptr, nullptr) == -1; }},
+        {"use_item", [&] { return io->use_item(herb, frame, nullptr, nullptr) == -1; }},
         {"throw_item", [&] { return io->throw_item(stone, frame, 0) == -1; }},
-        {"use_item", [&] { return io->use_item(herb, 0, frame) == -1; }},
-        {"equip_item", [&] { return io->equip_item(stone, frame) == -1; }},
-        {"unequip_item", [&] { return io->unequip_item(stone) == -1; }},
+        {"use_item_direct", [&] { return io->use_item_direct(herb, 0, frame) == -1; }},
+        {"equip", [&] { return io->equip(stone, frame) == -1; }},
+        {"unequip", [&] { return io->unequip(stone) == -1; }},
         {"put_item", [&] { return io->put_item(stone, done) == -1 && done == 1; }},
-        {"can_use_foot_item", [&] { return !io->can_use_foot_item(lying); }},
-        {"can_throw_foot_item", [&] { return !io->can_throw_foot_item(lying); }},
-        {"can_equip_foot_item", [&] { return !io->can_equip_foot_item(lying); }},
+        {"can_use_floor_item", [&] { return !io->can_use_floor_item(lying); }},
+        {"can_throw_floor_item", [&] { return !io->can_throw_floor_item(lying); }},
+        {"can_equip_floor_item", [&] { return !io->can_equip_floor_item(lying); }},
         {"can_pick_up", [&] { return !io->can_pick_up(lying); }},
-        {"is_item_movable", [&] { return !io->is_item_movable(stone); }},
-        {"can_swap_foot_item", [&] { return !io->can_swap_foot_item(lying); }},
-        {"has_foot_trap", [&] { return !io->has_foot_trap(trap); }},
-        {"use_foot_item_on_items",
-         [&] { return io->use_foot_item_on_items(lying, frame, nullptr, nullptr) == -1; }},
-        {"throw_foot_item", [&] { return io->throw_foot_item(lying, frame, 0) == -1; }},
-        {"use_foot_item", [&] { return io->use_foot_item(lying, 0, frame) == -1; }},
-        {"equip_foot_item", [&] { return io->equip_foot_item(lying, 0, frame) == -1; }},
+        {"can_swap_item", [&] { return !io->can_swap_item(stone); }},
+        {"can_swap_with_floor_item", [&] { return !io->can_swap_with_floor_item(lying); }},
+        {"can_act_on_trap", [&] { return !io->can_act_on_trap(trap); }},
+        {"use_skill_on_item", [&] { return io->use_skill_on_item(lying, frame, nullptr, nullptr) == -1; }},
+        {"throw_floor_item", [&] { return io->throw_floor_item(lying, frame, 0) == -1; }},
+        {"use_floor_item", [&] { return io->use_floor_item(lying, 0, frame) == -1; }},
+        {"equip_floor_item", [&] { return io->equip_floor_item(lying, 0, frame) == -1; }},
         {"pick_up", [&] { return io->pick_up(lying, done) == -1 && done == 1; }},
-        {"swap_with_foot_item",
-         [&] { return io->swap_with_foot_item(lying, done, stone) == -1 && done == 1; }},
-        {"use_foot_trap", [&] { return io->use_foot_trap(trap) == -1; }},
-        {"is_bind_protected", [&] { return !io->is_bind_protected(); }},
+        {"swap_item", [&] { return io->swap_item(lying, done, stone) == -1 && done == 1; }},
+        {"act_on_trap", [&] { return io->act_on_trap(trap) == -1; }},
+        {"active_player_has_effect_107", [&] { return !io->active_player_has_effect_107(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,5 +308,5 @@ TEST_F(DungeonIoTest, ReleasedBattleAnswersFailureEverywhere) {
     EXPECT_EQ(command_turns, before_turns);
 }
 
-}  // namespace
+}  // namespace dungeon_io_test
 }  // namespace quenlow::battle_testing

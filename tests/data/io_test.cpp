@@ -9,10 +9,10 @@
 #include <string>
 
 #include "data/game_data.h"
-#include "engine/inputter.h"
 #include "data/items.h"
 #include "data/record_tables.h"
 #include "data/run_state.h"
+#include "engine/inputter.h"
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::data_testing {
@@ -68,37 +68,37 @@ TEST_F(IoTest, DungeonOperationsAnswerTheirConstants) {
     inputter::state_t frame{};
     uint8_t done = 1;
     const data::item_t item{};
-    EXPECT_FALSE(camp.is_in_dungeon());
-    EXPECT_TRUE(camp.get_foot_info(foot).objects.empty());
-    EXPECT_TRUE(camp.is_loss_clear());
-    EXPECT_FALSE(camp.has_player_effect37());
-    EXPECT_FALSE(camp.get_mode_flag());
-    EXPECT_TRUE(camp.can_save());
-    EXPECT_TRUE(camp.get_present_valet_ids(ids).empty());
-    EXPECT_EQ(camp.count_present_valets(), 0);
+    EXPECT_FALSE(camp.in_dungeon());
+    EXPECT_TRUE(camp.object_at_feet(foot).objects.empty());
+    EXPECT_TRUE(camp.values_visible());
+    EXPECT_FALSE(camp.active_player_has_effect_37());
+    EXPECT_FALSE(camp.floor_flag());
+    EXPECT_TRUE(camp.saving_allowed());
+    EXPECT_TRUE(camp.present_valets(ids).empty());
+    EXPECT_EQ(camp.present_valet_count(), 0);
     EXPECT_FALSE(camp.is_valet_present(kHero));
-    EXPECT_EQ(camp.make_foot_marker(), nullptr);
-    EXPECT_FALSE(camp.show_range_preview(preview, nullptr, nullptr).reaches_below);
+    EXPECT_EQ(camp.own_cell_highlight(), nullptr);
+    EXPECT_FALSE(camp.item_preview(preview, nullptr, nullptr).reaches_below);
     EXPECT_EQ(preview.drawables, nullptr);
-    EXPECT_TRUE(camp.get_deviltry_cost_text(text, nullptr).empty());
-    EXPECT_EQ(camp.use_skill(nullptr, frame), -1);
-    EXPECT_EQ(camp.use_skill_command(nullptr, 0, frame), -1);
-    EXPECT_FALSE(camp.can_throw_item(0, 0));
-    EXPECT_FALSE(camp.can_throw_item_now(0, false));
+    EXPECT_TRUE(camp.skill_note(text, nullptr).empty());
+    EXPECT_EQ(camp.use_devil_skill(nullptr, frame), -1);
+    EXPECT_EQ(camp.summon(nullptr, 0, frame), -1);
+    EXPECT_FALSE(camp.throw_range_clear(0, 0));
+    EXPECT_FALSE(camp.can_throw_item(0, false));
     EXPECT_FALSE(camp.can_put_item(0));
     EXPECT_EQ(camp.put_item(0, done), -1);
-    EXPECT_FALSE(camp.has_foot_trap(nullptr));
-    EXPECT_EQ(camp.use_foot_trap(nullptr), -1);
-    EXPECT_EQ(camp.swap_with_foot_item(item, done, 0), -1);
+    EXPECT_FALSE(camp.can_act_on_trap(nullptr));
+    EXPECT_EQ(camp.act_on_trap(nullptr), -1);
+    EXPECT_EQ(camp.swap_item(item, done, 0), -1);
     EXPECT_EQ(done, 1);
-    EXPECT_TRUE(io.is_bind_protected());
+    EXPECT_TRUE(io.active_player_has_effect_107());
 }
 
 TEST_F(IoTest, EmptyGameValuesGiveNoUnit) {
     game_data().ivalue.modify().clear();
-    EXPECT_EQ(io.get_player_id(), 0);
+    EXPECT_EQ(io.active_player(), 0);
     camp::io_t::magic_points_t mp{5, 5};
-    io.get_mp(mp);
+    io.secondary_gauge(mp);
     EXPECT_EQ(mp.current, 0);
     EXPECT_EQ(mp.maximum, 0);
     Fill({{kSword, 1}});
@@ -111,7 +111,7 @@ TEST_F(IoTest, EmptyGameValuesGiveNoUnit) {
 TEST_F(IoTest, GaugesReadTheStatusSection) {
     get_status_section().modify().hit_points = -3.0;
     camp::io_t::hit_points_t hp{1, 1};
-    io.get_hp(hp);
+    io.hp(hp);
     EXPECT_EQ(hp.current, 0.0);
     EXPECT_EQ(hp.maximum, 0.0);
 
@@ -124,7 +124,7 @@ TEST_F(IoTest, GaugesReadTheStatusSection) {
         set_ivalue(14, c.value14);
         get_status_section().modify().value1 = c.ceiling;
         camp::io_t::magic_points_t mp;
-        io.get_mp(mp);
+        io.secondary_gauge(mp);
         EXPECT_EQ(mp.current, c.expected) << c.value14 << " " << c.ceiling;
         EXPECT_EQ(mp.maximum, c.expected);
     }
@@ -138,24 +138,24 @@ TEST_F(IoTest, LevelRecordStopsAtTheCap) {
     set_ivalue(0, kHero);
     modify_pc_section() = {4, 4, 70};
     camp::io_t::level_info_t info;
-    io.get_level_info(info);
+    io.level_record(info);
     EXPECT_EQ(info.unit_id, kHero);
     EXPECT_EQ(info.level, 4);
     EXPECT_EQ(info.experience, 0);
     EXPECT_EQ(info.needed, 0);
     EXPECT_TRUE(info.flag);
     modify_pc_section() = {3, 4, 80};  // already past the next threshold
-    io.get_level_info(info);
+    io.level_record(info);
     EXPECT_EQ(info.experience, 80);
     EXPECT_EQ(info.needed, 1);
     modify_pc_section() = {2, 4, 12};
-    io.get_level_info(info);
+    io.level_record(info);
     EXPECT_EQ(info.needed, 18);
 
     // Without the setting the cap is the configuration's default, 100.
     WriteConfig({});
     modify_pc_section() = {3, 3, 40};
-    io.get_level_info(info);
+    io.level_record(info);
     EXPECT_EQ(info.experience, 40);
     EXPECT_EQ(info.needed, 20);
 }
@@ -183,7 +183,7 @@ TEST_F(IoTest, ConsumeTakesUnitsThenTheEntry) {
         SCOPED_TRACE(c.name);
         Fill({{kPotion, c.stack}, {kHerb, 7}});
         camp::io_t::count_result_t out;
-        io.take_from_list(out, items_list(), c.index, c.count);
+        io.take_items(out, items_list(), c.index, c.count);
         EXPECT_EQ(out.result, c.result);
         EXPECT_EQ(out.count, c.taken);
         EXPECT_EQ(Stacks(), c.left);
@@ -193,14 +193,14 @@ TEST_F(IoTest, ConsumeTakesUnitsThenTheEntry) {
 TEST_F(IoTest, ConsumingEquippedEquipmentUnequipsAndErases) {
     Fill({{kSword, 1}, {kPotion, 2}});
     items_list().modify_entries()[0].owner = kHero;
-    EXPECT_TRUE(io.is_entry_removable(items_list(), 0));
+    EXPECT_TRUE(io.can_take_entry(items_list(), 0));
     items_list().modify_entries()[0].flags |= kItemBound;
-    EXPECT_FALSE(io.is_entry_removable(items_list(), 0));
-    EXPECT_FALSE(io.is_entry_removable(items_list(), 2));
+    EXPECT_FALSE(io.can_take_entry(items_list(), 0));
+    EXPECT_FALSE(io.can_take_entry(items_list(), 2));
     items_list().modify_entries()[0].flags &= ~kItemBound;
     const uint32_t generation = passive_generation();
     camp::io_t::count_result_t out;
-    io.take_from_list(out, items_list(), 0, 5);
+    io.take_items(out, items_list(), 0, 5);
     EXPECT_EQ(out.result, 2);
     EXPECT_EQ(out.count, 1);
     EXPECT_EQ(Stacks(), (std::vector<int32_t>{2}));
@@ -219,39 +219,39 @@ TEST_F(IoTest, PlusValuesStopAtTheLimit) {
     for (const auto& c : cases) {
         items_list().modify_entries()[0].plus_value = c.before;
         camp::io_t::count_result_t out;
-        io.change_plus(out, items_list(), 0, c.delta);
+        io.refine(out, items_list(), 0, c.delta);
         EXPECT_EQ(out.result, c.result) << c.before << " " << c.delta;
         EXPECT_EQ(out.count, c.change);
         EXPECT_EQ(items_list().entries()[0].plus_value, c.after);
     }
     camp::io_t::count_result_t out;
-    io.change_plus(out, items_list(), 7, 1);
+    io.refine(out, items_list(), 7, 1);
     EXPECT_EQ(out.result, 2);
     EXPECT_EQ(out.count, 0);
 
     items_list().modify_entries()[0].plus_value = 99;
-    EXPECT_FALSE(io.can_change_plus(items_list(), 0, 1));
-    EXPECT_TRUE(io.can_change_plus(items_list(), 0, -1));
-    EXPECT_FALSE(io.can_change_plus(items_list(), 1, 1));  // not kind 7 to 9
-    EXPECT_FALSE(io.can_change_plus(items_list(), 2, 1));
+    EXPECT_FALSE(io.can_refine(items_list(), 0, 1));
+    EXPECT_TRUE(io.can_refine(items_list(), 0, -1));
+    EXPECT_FALSE(io.can_refine(items_list(), 1, 1));  // not kind 7 to 9
+    EXPECT_FALSE(io.can_refine(items_list(), 2, 1));
 }
 
 TEST_F(IoTest, UsingEntries) {
     Fill({{kPotion, 3}, {kHerb, 1}, {kSalve, 2}, {kSword, 1}});
-    EXPECT_EQ(io.get_item_use_state(0), 1);  // use type 2
-    EXPECT_EQ(io.get_item_use_state(1), 1);  // use type 3, skill word 15
-    EXPECT_EQ(io.get_item_use_state(2), 1);  // use type 4, skill word 14
-    EXPECT_EQ(io.get_item_use_state(3), 0);  // equipment
-    EXPECT_EQ(io.get_item_use_state(4), 0);
+    EXPECT_EQ(io.use_item_rank(0), 1);  // use type 2
+    EXPECT_EQ(io.use_item_rank(1), 1);  // use type 3, skill word 15
+    EXPECT_EQ(io.use_item_rank(2), 1);  // use type 4, skill word 14
+    EXPECT_EQ(io.use_item_rank(3), 0);  // equipment
+    EXPECT_EQ(io.use_item_rank(4), 0);
 
     inputter::state_t frame{};
     const item_t a{}, b{};
-    EXPECT_EQ(io.use_item_on_items(0, frame, &a, &b), -1);  // use type 2 is not used here
-    EXPECT_EQ(io.use_item_on_items(1, frame, nullptr, &b), -1);  // no target
-    EXPECT_EQ(io.use_item_on_items(1, frame, &a, nullptr), -1);  // no second target
-    EXPECT_EQ(io.use_item_on_items(9, frame, &a, &b), -1);
-    EXPECT_EQ(io.use_item_on_items(2, frame, &a, &b), 1);
-    EXPECT_EQ(io.use_item_on_items(1, frame, &a, &b), 4);  // the last unit
+    EXPECT_EQ(io.use_item(0, frame, &a, &b), -1);       // use type 2 is not used here
+    EXPECT_EQ(io.use_item(1, frame, nullptr, &b), -1);  // no target
+    EXPECT_EQ(io.use_item(1, frame, &a, nullptr), -1);  // no second target
+    EXPECT_EQ(io.use_item(9, frame, &a, &b), -1);
+    EXPECT_EQ(io.use_item(2, frame, &a, &b), 1);
+    EXPECT_EQ(io.use_item(1, frame, &a, &b), 4);  // the last unit
     EXPECT_EQ(Stacks(), (std::vector<int32_t>{3, 1, 1}));
 }
 
@@ -259,35 +259,35 @@ TEST_F(IoTest, EquipAndUnequipCheckTheirIndex) {
     set_ivalue(0, kHero);
     Fill({{kSword, 1}});
     inputter::state_t frame{};
-    EXPECT_TRUE(io.can_equip_item(0, false));
-    EXPECT_FALSE(io.can_equip_item(1, true));
-    EXPECT_EQ(io.equip_item(5, frame), 2);  // 2 whatever happened
-    EXPECT_EQ(io.equip_item(-1, frame), 2);
+    EXPECT_TRUE(io.can_equip(0, false));
+    EXPECT_FALSE(io.can_equip(1, true));
+    EXPECT_EQ(io.equip(5, frame), 2);  // 2 whatever happened
+    EXPECT_EQ(io.equip(-1, frame), 2);
     EXPECT_EQ(items_list().entries()[0].owner, 0);
-    EXPECT_EQ(io.equip_item(0, frame), 2);
+    EXPECT_EQ(io.equip(0, frame), 2);
     EXPECT_EQ(items_list().entries()[0].owner, kHero);
-    EXPECT_TRUE(io.can_unequip_item(0, false));
-    EXPECT_FALSE(io.can_unequip_item(3, true));
+    EXPECT_TRUE(io.can_unequip(0, false));
+    EXPECT_FALSE(io.can_unequip(3, true));
 
-    EXPECT_EQ(io.unequip_item(5), 4);
-    EXPECT_EQ(io.unequip_item(-7), 4);
+    EXPECT_EQ(io.unequip(5), 4);
+    EXPECT_EQ(io.unequip(-7), 4);
     EXPECT_EQ(items_list().entries()[0].owner, kHero);
-    EXPECT_EQ(io.unequip_item(0), 2);
+    EXPECT_EQ(io.unequip(0), 2);
     EXPECT_EQ(items_list().entries()[0].owner, 0);
 }
 
 TEST_F(IoTest, AddingAndMovingItems) {
     const item_t potion = item_t::make(kPotion, 2);
-    EXPECT_TRUE(io.can_add_item(potion));
-    EXPECT_EQ(io.add_item(potion), 2);
+    EXPECT_TRUE(io.can_receive_item(potion));
+    EXPECT_EQ(io.receive_item(potion), 2);
     item_t sword = item_t::make(kSword, 2);
     sword.owner = kHero;
-    EXPECT_FALSE(io.can_add_item(sword));
-    EXPECT_TRUE(io.can_move_entry(strage_list(), items_list(), 0));
-    EXPECT_EQ(io.move_entries(strage_list(), items_list(), 0, true), 1);
+    EXPECT_FALSE(io.can_receive_item(sword));
+    EXPECT_TRUE(io.can_move_item(strage_list(), items_list(), 0));
+    EXPECT_EQ(io.move_item(strage_list(), items_list(), 0, true), 1);
     EXPECT_EQ(strage_list().size(), 1);
     EXPECT_EQ(items_list().size(), 0);
-    EXPECT_FALSE(io.can_move_entry(strage_list(), items_list(), 0));
+    EXPECT_FALSE(io.can_move_item(strage_list(), items_list(), 0));
 }
 
 TEST_F(IoTest, StatusBlockMarksTheComparedItem) {
@@ -299,12 +299,12 @@ TEST_F(IoTest, StatusBlockMarksTheComparedItem) {
     const item_t& equipped = items_list().entries()[0];
 
     camp::io_t::status_block_t block;
-    io.fill_status(block, &compared, true, 0xFF8080);
+    io.status_block(block, &compared, true, 0xFF8080);
     const std::string name = item_display_name(equipped, 0, 3, 8, 3, 8, true, false, false).to_std_string();
     EXPECT_EQ(block.texts[0].to_std_string(), name + " [ff8080]+3[]");
     EXPECT_TRUE(block.texts[1].empty());
 
-    io.fill_status(block, &compared, false, 0xFF8080);  // no colour without replace
+    io.status_block(block, &compared, false, 0xFF8080);  // no colour without replace
     EXPECT_EQ(block.texts[0].to_std_string(),
               item_display_name(equipped, 0, 3, 8, 3, 8, true, true, false).to_std_string());
 }
@@ -317,16 +317,16 @@ TEST_F(IoTest, PassiveBonusReadsTheTemporaryPassives) {
     for (int32_t id : {900, 900, 901})
         temporary.emplace(1, timed_passive_t{id, 0, btPassive.find(id), nullptr, 2.0});
     camp::io_t::stat_quad_t bonus;
-    io.get_stat_bonus(bonus, {1.0, 1.0, 10.0, 1.0});
+    io.passive_totals(bonus, {1.0, 1.0, 10.0, 1.0});
     EXPECT_EQ(bonus, (camp::io_t::stat_quad_t{0.0, 0.0, 16.0, 0.0}));  // parameter 7 is ignored
 }
 
 TEST_F(IoTest, NameTextIsTheNameVariant) {
     texts[{1, 42, 1}] = "Name";
     counted_string_t out;
-    EXPECT_EQ(io.get_skill_name(out, 42, nullptr).to_std_string(), "Name");
-    EXPECT_TRUE(io.get_skill_name(out, 43, nullptr).empty());
+    EXPECT_EQ(io.skill_text(out, 42, nullptr).to_std_string(), "Name");
+    EXPECT_TRUE(io.skill_text(out, 43, nullptr).empty());
 }
 
-}  // namespace
+}  // namespace io_test
 }  // namespace quenlow::data_testing

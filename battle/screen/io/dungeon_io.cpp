@@ -67,7 +67,7 @@ std::shared_ptr<unit::player_unit_t> io_t::player() const {
     return system != nullptr ? system->get_active_player() : nullptr;
 }
 
-camp::io_t::foot_info_t& io_t::get_foot_info(foot_info_t& out) {
+camp::io_t::foot_info_t& io_t::object_at_feet(foot_info_t& out) {
     out = {};
     battle_system_t* system = battle();
     const auto me = player();
@@ -85,32 +85,32 @@ camp::io_t::foot_info_t& io_t::get_foot_info(foot_info_t& out) {
     return out;
 }
 
-bool io_t::is_loss_clear() {
+bool io_t::values_visible() {
     const battle_system_t* system = battle();
     return system != nullptr && !system->floor_event.loss.has_value();
 }
 
-bool io_t::has_player_effect37() {
+bool io_t::active_player_has_effect_37() {
     const auto me = player();
     return me && me->has_passive_effect(kEffect37);
 }
 
-bool io_t::get_mode_flag() {
+bool io_t::floor_flag() {
     return battle() != nullptr && data::game_data().inf.floor_flag;
 }
 
-bool io_t::can_save() {
+bool io_t::saving_allowed() {
     const battle_system_t* system = battle();
     if (system == nullptr) return false;
     const auto& flag = battle_services().save_point_flag;
     return (flag && flag()) || !system->state.save_disabled;
 }
 
-camp::io_t::hit_points_t& io_t::get_hp(hit_points_t& out) {
+camp::io_t::hit_points_t& io_t::hp(hit_points_t& out) {
     const auto me = player();
     if (!me) {
         if (battle() == nullptr) return out = {};
-        data::io_t::get_hp(out);
+        data::io_t::hp(out);
         out.current = 0.0;
         return out;
     }
@@ -120,11 +120,11 @@ camp::io_t::hit_points_t& io_t::get_hp(hit_points_t& out) {
     return out;
 }
 
-camp::io_t::magic_points_t& io_t::get_mp(magic_points_t& out) {
+camp::io_t::magic_points_t& io_t::secondary_gauge(magic_points_t& out) {
     const auto me = player();
     if (!me) {
         if (battle() == nullptr) return out = {};
-        data::io_t::get_mp(out);
+        data::io_t::secondary_gauge(out);
         out.current = 0;
         return out;
     }
@@ -134,17 +134,17 @@ camp::io_t::magic_points_t& io_t::get_mp(magic_points_t& out) {
     return out;
 }
 
-camp::io_t::stat_quad_t& io_t::get_base_stats(stat_quad_t& out) {
+camp::io_t::stat_quad_t& io_t::base_status(stat_quad_t& out) {
     const auto me = player();
     if (!me) {
         if (battle() == nullptr) return out = {};
-        return data::io_t::get_base_stats(out);
+        return data::io_t::base_status(out);
     }
     out = me->base_stats_now();
     return out;
 }
 
-std::vector<int32_t>& io_t::get_present_valet_ids(std::vector<int32_t>& out) {
+std::vector<int32_t>& io_t::present_valets(std::vector<int32_t>& out) {
     out.clear();
     const battle_system_t* system = battle();
     if (system == nullptr) return out;
@@ -156,12 +156,12 @@ std::vector<int32_t>& io_t::get_present_valet_ids(std::vector<int32_t>& out) {
     return out;
 }
 
-int32_t io_t::count_present_valets() {
+int32_t io_t::present_valet_count() {
     std::vector<int32_t> ids;
-    return static_cast<int32_t>(get_present_valet_ids(ids).size());
+    return static_cast<int32_t>(present_valets(ids).size());
 }
 
-std::vector<camp::io_t::valet_row_t>& io_t::get_valet_rows(std::vector<valet_row_t>& out) {
+std::vector<camp::io_t::valet_row_t>& io_t::companions(std::vector<valet_row_t>& out) {
     out.clear();
     const battle_system_t* system = battle();
     if (system == nullptr) return out;
@@ -175,7 +175,7 @@ bool io_t::is_valet_present(int32_t valet_id) {
     return system != nullptr && has_valet(*system, valet_id, false);
 }
 
-std::vector<camp::io_t::skill_entry_t>& io_t::get_skill_list(std::vector<skill_entry_t>& out) {
+std::vector<camp::io_t::skill_entry_t>& io_t::skill_list(std::vector<skill_entry_t>& out) {
     out.clear();
     const auto me = player();
     if (!me) return out;
@@ -184,48 +184,47 @@ std::vector<camp::io_t::skill_entry_t>& io_t::get_skill_list(std::vector<skill_e
     return out;
 }
 
-std::vector<deviltry_entry_t>& io_t::get_deviltry_list(std::vector<deviltry_entry_t>& out) {
+std::vector<deviltry_entry_t>& io_t::devil_list(std::vector<deviltry_entry_t>& out) {
     out = battle() != nullptr ? current_deviltry_lists().entries : std::vector<deviltry_entry_t>{};
     return out;
 }
 
-std::shared_ptr<void> io_t::make_foot_marker() {
+std::shared_ptr<void> io_t::own_cell_highlight() {
     return over_battle(*this, std::shared_ptr<void>{},
                        [](battle_system_t& s) { return battle::make_foot_marker(s); });
 }
 
-camp::io_t::range_preview_t& io_t::get_range_preview(range_preview_t& out, const info::skillinf_t* skill,
-                                                     const info::skillinf_t* item_skill) {
+camp::io_t::range_preview_t& io_t::skill_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                                 const info::skillinf_t* item_skill) {
     out = over_battle(*this, range_preview_t{},
                       [&](battle_system_t& s) { return battle::get_range_preview(s, skill, item_skill); });
     return out;
 }
 
-camp::io_t::range_preview_t& io_t::show_range_preview(range_preview_t& out, const info::skillinf_t* skill,
-                                                      const info::skillinf_t* item_skill) {
+camp::io_t::range_preview_t& io_t::item_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                                const info::skillinf_t* item_skill) {
     out = over_battle(*this, range_preview_t{},
                       [&](battle_system_t& s) { return battle::show_range_preview(s, skill, item_skill); });
     return out;
 }
 
-counted_string_t& io_t::get_skill_name(counted_string_t& out, int32_t skill_id,
-                                       const info::skillinf_t* skill) {
+counted_string_t& io_t::skill_text(counted_string_t& out, int32_t skill_id, const info::skillinf_t* skill) {
     out = counted_string_t::from_std_string(over_battle(*this, std::string{}, [&](battle_system_t& s) {
         return battle::get_skill_name(s, skill_id, skill);
     }));
     return out;
 }
 
-bool io_t::can_use_deviltry(const info::skillinf_t* skill) {
+bool io_t::can_use_devil_skill(const info::skillinf_t* skill) {
     return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_use_deviltry(s, skill); });
 }
 
-camp::io_t::result_id io_t::use_skill(const info::skillinf_t* skill, inputter::state_t& frame) {
+camp::io_t::result_id io_t::use_devil_skill(const info::skillinf_t* skill, inputter::state_t& frame) {
     return over_controller(*this, kMenuRefused,
                            [&](main_t& m) { return battle::use_skill(m, skill, frame); });
 }
 
-counted_string_t& io_t::get_deviltry_cost_text(counted_string_t& out, const info::skillinf_t* skill) {
+counted_string_t& io_t::skill_note(counted_string_t& out, const info::skillinf_t* skill) {
     out = battle() != nullptr ? counted_string_t::from_std_string(battle::get_deviltry_cost_text(skill))
                               : counted_string_t{};
     return out;
@@ -235,45 +234,45 @@ bool io_t::can_use_skill(const info::skillinf_t* skill) {
     return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_use_skill(s, skill); });
 }
 
-camp::io_t::result_id io_t::use_skill_command(const info::skillinf_t* skill, int32_t use_value,
-                                              inputter::state_t& frame) {
+camp::io_t::result_id io_t::summon(const info::skillinf_t* skill, int32_t use_value,
+                                   inputter::state_t& frame) {
     return over_controller(*this, kMenuRefused,
                            [&](main_t& m) { return battle::use_skill_command(m, skill, use_value, frame); });
 }
 
-camp::io_t::result_id io_t::use_deviltry(const info::skillinf_t* skill, inputter::state_t& frame) {
-    return use_skill(skill, frame);
+camp::io_t::result_id io_t::use_skill(const info::skillinf_t* skill, inputter::state_t& frame) {
+    return use_devil_skill(skill, frame);
 }
 
-bool io_t::has_player() {
+bool io_t::has_active_player() {
     return player() != nullptr;
 }
 
-bool io_t::can_call_valet(int32_t valet_id) {
+bool io_t::can_summon_valet(int32_t valet_id) {
     if (!player() || is_valet_present(valet_id)) return false;
     const info::unitinf_t* record = find_unitinf(valet_id);
     return record != nullptr && record->kind() == 1 && data::find_valet_record(valet_id) != nullptr;
 }
 
-bool io_t::can_throw_item(int32_t index, int32_t throw_type) {
+bool io_t::throw_range_clear(int32_t index, int32_t throw_type) {
     return over_battle(*this, false,
                        [&](battle_system_t& s) { return battle::can_throw_item(s, index, throw_type); });
 }
 
-bool io_t::can_throw_item_clear(int32_t index, int32_t throw_type) {
+bool io_t::throw_range_marked(int32_t index, int32_t throw_type) {
     return over_battle(
         *this, false, [&](battle_system_t& s) { return battle::can_throw_item_clear(s, index, throw_type); });
 }
 
-bool io_t::is_item_usable(int32_t index) {
-    return get_item_use_state(index) > 0;
+bool io_t::can_use_item(int32_t index) {
+    return use_item_rank(index) > 0;
 }
 
-int32_t io_t::get_item_use_state(int32_t index) {
+int32_t io_t::use_item_rank(int32_t index) {
     return over_battle(*this, 0, [&](battle_system_t& s) { return battle::get_item_use_state(s, index); });
 }
 
-bool io_t::can_throw_item_now(int32_t index, bool returning) {
+bool io_t::can_throw_item(int32_t index, bool returning) {
     return over_battle(*this, false,
                        [&](battle_system_t& s) { return battle::can_throw_item_now(s, index, returning); });
 }
@@ -282,8 +281,8 @@ bool io_t::can_put_item(int32_t index) {
     return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_put_item(s, index); });
 }
 
-camp::io_t::result_id io_t::use_item_on_items(int32_t index, inputter::state_t& frame,
-                                              const data::item_t* target, const data::item_t* second) {
+camp::io_t::result_id io_t::use_item(int32_t index, inputter::state_t& frame, const data::item_t* target,
+                                     const data::item_t* second) {
     return over_controller(*this, kMenuRefused, [&](main_t& m) {
         return battle::use_item_on_items(m, index, frame, target, second);
     });
@@ -294,17 +293,17 @@ camp::io_t::result_id io_t::throw_item(int32_t index, inputter::state_t& frame, 
                            [&](main_t& m) { return battle::throw_item(m, index, frame, throw_type); });
 }
 
-camp::io_t::result_id io_t::use_item(int32_t index, int32_t use_value, inputter::state_t& frame) {
+camp::io_t::result_id io_t::use_item_direct(int32_t index, int32_t use_value, inputter::state_t& frame) {
     return over_controller(*this, kMenuRefused,
                            [&](main_t& m) { return battle::use_item(m, index, use_value, frame); });
 }
 
-camp::io_t::result_id io_t::equip_item(int32_t index, inputter::state_t& frame) {
+camp::io_t::result_id io_t::equip(int32_t index, inputter::state_t& frame) {
     return over_controller(*this, kMenuRefused,
                            [&](main_t& m) { return battle::equip_item(m, index, frame); });
 }
 
-camp::io_t::result_id io_t::unequip_item(int32_t index) {
+camp::io_t::result_id io_t::unequip(int32_t index) {
     return over_battle(*this, kMenuRefused,
                        [&](battle_system_t& s) { return battle::unequip_item(s, index); });
 }
@@ -314,16 +313,16 @@ camp::io_t::result_id io_t::put_item(int32_t index, uint8_t& done) {
                        [&](battle_system_t& s) { return battle::put_item(s, index, done); });
 }
 
-bool io_t::can_use_foot_item(const data::item_t& item) {
+bool io_t::can_use_floor_item(const data::item_t& item) {
     return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_use_foot_item(s, item); });
 }
 
-bool io_t::can_throw_foot_item(const data::item_t& item) {
+bool io_t::can_throw_floor_item(const data::item_t& item) {
     return over_battle(*this, false,
                        [&](battle_system_t& s) { return battle::can_throw_foot_item(s, item); });
 }
 
-bool io_t::can_equip_foot_item(const data::item_t& item) {
+bool io_t::can_equip_floor_item(const data::item_t& item) {
     return over_battle(*this, false,
                        [&](battle_system_t& s) { return battle::can_equip_foot_item(s, item); });
 }
@@ -332,39 +331,39 @@ bool io_t::can_pick_up(const data::item_t& item) {
     return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_pick_up(s, item); });
 }
 
-bool io_t::is_item_movable(int32_t index) {
+bool io_t::can_swap_item(int32_t index) {
     return over_battle(*this, false, [&](battle_system_t& s) { return battle::is_item_movable(s, index); });
 }
 
-bool io_t::can_swap_foot_item(const data::item_t& item) {
+bool io_t::can_swap_with_floor_item(const data::item_t& item) {
     return over_battle(*this, false, [&](battle_system_t& s) { return battle::can_swap_foot_item(s, item); });
 }
 
-bool io_t::has_foot_trap(const info::unitinf_t* trap) {
+bool io_t::can_act_on_trap(const info::unitinf_t* trap) {
     return over_battle(*this, false, [&](battle_system_t& s) { return battle::has_foot_trap(s, trap); });
 }
 
-camp::io_t::result_id io_t::use_foot_item_on_items(const data::item_t& item, inputter::state_t& frame,
-                                                   const data::item_t* target, const data::item_t* second) {
+camp::io_t::result_id io_t::use_skill_on_item(const data::item_t& item, inputter::state_t& frame,
+                                              const data::item_t* target, const data::item_t* second) {
     return over_controller(*this, kMenuRefused, [&](main_t& m) {
         return battle::use_foot_item_on_items(m, item, frame, target, second);
     });
 }
 
-camp::io_t::result_id io_t::throw_foot_item(const data::item_t& item, inputter::state_t& frame,
-                                            int32_t throw_type) {
+camp::io_t::result_id io_t::throw_floor_item(const data::item_t& item, inputter::state_t& frame,
+                                             int32_t throw_type) {
     return over_controller(*this, kMenuRefused,
                            [&](main_t& m) { return battle::throw_foot_item(m, item, frame, throw_type); });
 }
 
-camp::io_t::result_id io_t::use_foot_item(const data::item_t& item, int32_t use_value,
-                                          inputter::state_t& frame) {
+camp::io_t::result_id io_t::use_floor_item(const data::item_t& item, int32_t use_value,
+                                           inputter::state_t& frame) {
     return over_controller(*this, kMenuRefused,
                            [&](main_t& m) { return battle::use_foot_item(m, item, use_value, frame); });
 }
 
-camp::io_t::result_id io_t::equip_foot_item(const data::item_t& item, int32_t use_value,
-                                            inputter::state_t& frame) {
+camp::io_t::result_id io_t::equip_floor_item(const data::item_t& item, int32_t use_value,
+                                             inputter::state_t& frame) {
     return over_controller(*this, kMenuRefused,
                            [&](main_t& m) { return battle::equip_foot_item(m, item, use_value, frame); });
 }
@@ -373,12 +372,12 @@ camp::io_t::result_id io_t::pick_up(const data::item_t& item, uint8_t& done) {
     return over_controller(*this, kMenuRefused, [&](main_t& m) { return battle::pick_up(m, item, done); });
 }
 
-camp::io_t::result_id io_t::swap_with_foot_item(const data::item_t& item, uint8_t& done, int32_t index) {
+camp::io_t::result_id io_t::swap_item(const data::item_t& item, uint8_t& done, int32_t index) {
     return over_controller(*this, kMenuRefused,
                            [&](main_t& m) { return battle::swap_with_foot_item(m, item, done, index); });
 }
 
-camp::io_t::result_id io_t::use_foot_trap(const info::unitinf_t* trap) {
+camp::io_t::result_id io_t::act_on_trap(const info::unitinf_t* trap) {
     return over_controller(*this, kMenuRefused, [&](main_t& m) { return battle::use_foot_trap(m, trap); });
 }
 
@@ -389,22 +388,22 @@ void io_t::show_notice(const counted_string_t& text, int32_t) {
         main->open_windows.push_back(box);
 }
 
-void io_t::show_log(const counted_string_t& text) {
+void io_t::show_message(const counted_string_t& text) {
     if (battle() == nullptr || !screen_services().log_guarded) return;
     screen_services().log_guarded(nullptr, logic_serial, text.to_std_string(), {});
 }
 
-camp::io_t::stat_quad_t& io_t::get_stat_bonus(stat_quad_t& out, const stat_quad_t& base) {
+camp::io_t::stat_quad_t& io_t::passive_totals(stat_quad_t& out, const stat_quad_t& base) {
     const auto me = player();
     if (!me) {
         if (battle() == nullptr) return out = {};
-        return data::io_t::get_stat_bonus(out, base);
+        return data::io_t::passive_totals(out, base);
     }
     out = me->passive_stat_bonus(base);
     return out;
 }
 
-bool io_t::is_bind_protected() {
+bool io_t::active_player_has_effect_107() {
     return over_battle(*this, false, [](battle_system_t& s) { return battle::is_bind_protected(s); });
 }
 

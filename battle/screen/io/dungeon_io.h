@@ -34,87 +34,87 @@ class io_t : public data::io_t {
 public:
     io_t(std::weak_ptr<core::core_t> system, std::weak_ptr<controller_t> main);
 
-    bool is_in_dungeon() override { return true; }
+    bool in_dungeon() override { return true; }
     // The floor items at the player's cell, and the records of the shown traps and of
     // the other objects of kinds 3 and 5 there, in the floor index's order.
-    foot_info_t& get_foot_info(foot_info_t& out) override;
+    foot_info_t& object_at_feet(foot_info_t& out) override;
     // The battle's loss state is not in force.
-    bool is_loss_clear() override;
+    bool values_visible() override;
     // The active player holds a passive of effect kind 37.
-    bool has_player_effect37() override;
+    bool active_player_has_effect_37() override;
     // The floor flag of the dungeon-mode record.
-    bool get_mode_flag() override;
+    bool floor_flag() override;
     // A loaded game's save point, or a battle that keeps its auto-save.
-    bool can_save() override;
-    hit_points_t& get_hp(hit_points_t& out) override;
-    magic_points_t& get_mp(magic_points_t& out) override;
-    stat_quad_t& get_base_stats(stat_quad_t& out) override;
+    bool saving_allowed() override;
+    hit_points_t& hp(hit_points_t& out) override;
+    magic_points_t& secondary_gauge(magic_points_t& out) override;
+    stat_quad_t& base_status(stat_quad_t& out) override;
     // The valet ids of the companions standing on the floor.
-    std::vector<int32_t>& get_present_valet_ids(std::vector<int32_t>& out) override;
-    int32_t count_present_valets() override;
+    std::vector<int32_t>& present_valets(std::vector<int32_t>& out) override;
+    int32_t present_valet_count() override;
     // One row per owned valet in id order, telling whether it is in the battle.
-    std::vector<valet_row_t>& get_valet_rows(std::vector<valet_row_t>& out) override;
+    std::vector<valet_row_t>& companions(std::vector<valet_row_t>& out) override;
     bool is_valet_present(int32_t valet_id) override;
     // A copy of the active player's own skill list.
-    std::vector<skill_entry_t>& get_skill_list(std::vector<skill_entry_t>& out) override;
+    std::vector<skill_entry_t>& skill_list(std::vector<skill_entry_t>& out) override;
     // A copy of the battle's deviltry list.
-    std::vector<deviltry_entry_t>& get_deviltry_list(std::vector<deviltry_entry_t>& out) override;
-    std::shared_ptr<void> make_foot_marker() override;
-    range_preview_t& get_range_preview(range_preview_t& out, const info::skillinf_t* skill,
-                                       const info::skillinf_t* item_skill) override;
-    range_preview_t& show_range_preview(range_preview_t& out, const info::skillinf_t* skill,
-                                        const info::skillinf_t* item_skill) override;
-    counted_string_t& get_skill_name(counted_string_t& out, int32_t skill_id,
-                                     const info::skillinf_t* skill) override;
-    bool can_use_deviltry(const info::skillinf_t* skill) override;
-    result_id use_skill(const info::skillinf_t* skill, inputter::state_t& frame) override;
-    counted_string_t& get_deviltry_cost_text(counted_string_t& out, const info::skillinf_t* skill) override;
+    std::vector<deviltry_entry_t>& devil_list(std::vector<deviltry_entry_t>& out) override;
+    std::shared_ptr<void> own_cell_highlight() override;
+    range_preview_t& skill_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                   const info::skillinf_t* item_skill) override;
+    range_preview_t& item_preview(range_preview_t& out, const info::skillinf_t* skill,
+                                  const info::skillinf_t* item_skill) override;
+    counted_string_t& skill_text(counted_string_t& out, int32_t skill_id,
+                                 const info::skillinf_t* skill) override;
+    bool can_use_devil_skill(const info::skillinf_t* skill) override;
+    result_id use_devil_skill(const info::skillinf_t* skill, inputter::state_t& frame) override;
+    counted_string_t& skill_note(counted_string_t& out, const info::skillinf_t* skill) override;
     bool can_use_skill(const info::skillinf_t* skill) override;
-    result_id use_skill_command(const info::skillinf_t* skill, int32_t use_value,
-                                inputter::state_t& frame) override;
-    result_id use_deviltry(const info::skillinf_t* skill, inputter::state_t& frame) override;
+    result_id summon(const info::skillinf_t* skill, int32_t use_value, inputter::state_t& frame) override;
+    result_id use_skill(const info::skillinf_t* skill, inputter::state_t& frame) override;
 
-    bool has_player() override;
+    bool has_active_player() override;
     // A player exists, the owned valet is not in the battle and is a unit of kind 1.
-    bool can_call_valet(int32_t valet_id) override;
-    bool can_throw_item(int32_t index, int32_t throw_type) override;
-    bool can_throw_item_clear(int32_t index, int32_t throw_type) override;
-    bool is_item_usable(int32_t index) override;
-    int32_t get_item_use_state(int32_t index) override;
-    bool can_throw_item_now(int32_t index, bool returning) override;
+    bool can_summon_valet(int32_t valet_id) override;
+    bool throw_range_clear(int32_t index, int32_t throw_type) override;
+    bool throw_range_marked(int32_t index, int32_t throw_type) override;
+    bool can_use_item(int32_t index) override;
+    int32_t use_item_rank(int32_t index) override;
+    bool can_throw_item(int32_t index, bool returning) override;
     bool can_put_item(int32_t index) override;
-    result_id use_item_on_items(int32_t index, inputter::state_t& frame, const data::item_t* target,
-                                const data::item_t* second) override;
+    result_id use_item(int32_t index, inputter::state_t& frame, const data::item_t* target,
+                       const data::item_t* second) override;
     result_id throw_item(int32_t index, inputter::state_t& frame, int32_t throw_type) override;
-    result_id use_item(int32_t index, int32_t use_value, inputter::state_t& frame) override;
-    result_id equip_item(int32_t index, inputter::state_t& frame) override;
-    result_id unequip_item(int32_t index) override;
+    result_id use_item_direct(int32_t index, int32_t use_value, inputter::state_t& frame) override;
+    result_id equip(int32_t index, inputter::state_t& frame) override;
+    result_id unequip(int32_t index) override;
     result_id put_item(int32_t index, uint8_t& done) override;
 
-    bool can_use_foot_item(const data::item_t& item) override;
-    bool can_throw_foot_item(const data::item_t& item) override;
-    bool can_equip_foot_item(const data::item_t& item) override;
+    bool can_use_floor_item(const data::item_t& item) override;
+    bool can_throw_floor_item(const data::item_t& item) override;
+    bool can_equip_floor_item(const data::item_t& item) override;
     bool can_pick_up(const data::item_t& item) override;
-    bool is_item_movable(int32_t index) override;
-    bool can_swap_foot_item(const data::item_t& item) override;
-    bool has_foot_trap(const info::unitinf_t* trap) override;
-    result_id use_foot_item_on_items(const data::item_t& item, inputter::state_t& frame,
-                                     const data::item_t* target, const data::item_t* second) override;
-    result_id throw_foot_item(const data::item_t& item, inputter::state_t& frame,
-                              int32_t throw_type) override;
-    result_id use_foot_item(const data::item_t& item, int32_t use_value, inputter::state_t& frame) override;
-    result_id equip_foot_item(const data::item_t& item, int32_t use_value, inputter::state_t& frame) override;
+    bool can_swap_item(int32_t index) override;
+    bool can_swap_with_floor_item(const data::item_t& item) override;
+    bool can_act_on_trap(const info::unitinf_t* trap) override;
+    result_id use_skill_on_item(const data::item_t& item, inputter::state_t& frame,
+                                const data::item_t* target, const data::item_t* second) override;
+    result_id throw_floor_item(const data::item_t& item, inputter::state_t& frame,
+                               int32_t throw_type) override;
+    result_id use_floor_item(const data::item_t& item, int32_t use_value, inputter::state_t& frame) override;
+    result_id equip_floor_item(const data::item_t& item, int32_t use_value,
+                               inputter::state_t& frame) override;
     result_id pick_up(const data::item_t& item, uint8_t& done) override;
-    result_id swap_with_foot_item(const data::item_t& item, uint8_t& done, int32_t index) override;
-    result_id use_foot_trap(const info::unitinf_t* trap) override;
+    result_id swap_item(const data::item_t& item, uint8_t& done, int32_t index) override;
+    result_id act_on_trap(const info::unitinf_t* trap) override;
     // A notice box of the dungeon screen, which the controller waits for.
     void show_notice(const counted_string_t& text, int32_t box_parameter) override;
     // A log line behind every command of the presentation's first container.
-    void show_log(const counted_string_t& text) override;
+    void show_message(const counted_string_t& text) override;
     // The active player's passive stat bonus.
-    stat_quad_t& get_stat_bonus(stat_quad_t& out, const stat_quad_t& base) override;
+    stat_quad_t& passive_totals(stat_quad_t& out, const stat_quad_t& base) override;
     // The active player holds a passive of effect kind 107.
-    bool is_bind_protected() override;
+    bool active_player_has_effect_107() override;
 
     // The battle while it and its controller live, else null.
     battle_system_t* battle() const;

@@ -1,0 +1,50 @@
+#include <memory>
+
+#include "camp/itemlike/itemlike.h"
+#include "menu/widget/menu.h"
+
+namespace quenlow::camp {
+
+namespace openers_local {
+
+// The camp's side of the engine's openers. The options and key-configuration menus
+// are not built yet: those makers make nothing.
+class camp_openers_t : public camp_services_i {
+public:
+    window_cursor_t read_window_cursor(const widget::menu::menu_t& window) override {
+        auto& w = const_cast<widget::menu::menu_t&>(window);
+        return {w.get_scroll(), w.grid().GetCursor().row};
+    }
+    std::shared_ptr<suicider::node_t> make_itemlike_menu(system_t* camp, const menu_chain_t& chain,
+                                                         std::unique_ptr<plugin_t>& plugin) override {
+        std::shared_ptr<menu_node_t> parent;
+        for (auto it = chain.rbegin(); it != chain.rend() && !parent; ++it)
+            if (auto opener = it->lock()) {
+                if (auto* node = dynamic_cast<menu_node_t*>(opener.get()))
+                    parent = std::dynamic_pointer_cast<menu_node_t>(node->weak_from_this().lock());
+            }
+        itemlike_menu_t::options_t options;
+        options.decide = [](itemlike_menu_t& menu, menu2::CMenu2Item* item, const itemlike_data_t& row,
+                            inputter::state_t& state,
+                            bool repeat) { return row.act(menu, item, state, repeat); };
+        return make_pre_shared<itemlike_menu_t>(camp, parent ? parent->path : node_path_t{},
+                                                std::unique_ptr<itemlike_plugin_t>(std::move(plugin)),
+                                                std::move(options));
+    }
+    std::shared_ptr<suicider::node_t> make_config_menu(system_t*, const menu_chain_t&) override {
+        return nullptr;
+    }
+    std::shared_ptr<suicider::node_t> make_kc_reception_node(system_t*, const menu_chain_t&, int32_t,
+                                                             int32_t) override {
+        return nullptr;
+    }
+};
+
+}  // namespace openers_local
+
+void install_camp_openers() {
+    static openers_local::camp_openers_t openers;
+    camp_services = &openers;
+}
+
+}  // namespace quenlow::camp

@@ -1,0 +1,150 @@
+// The camp drawn on the device: a command menu, a list cascading from it and the
+// balloon with its text over a still dungeon beneath the camp, against a golden
+// picture.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camp/core/menu_tree.h"
+#include "camp/core/system.h"
+#include "camp/itemlike/itemlike.h"
+#include "camp/viewers/balloon_viewer.h"
+#include "data/record_tables.h"
+#include "engine/core.h"
+#include "engine/process.h"
+#include "engine/process_body.h"
+#include "menu/widget/menu.h"
+#include "menu/widgets.h"
+#include "olib/any.h"
+#include "tests/graphics/golden.h"
+#include "tests/menu/menu_fixture.h"
+
+namespace quenlow::camp {
+namespace camp_drawing_test {
+
+namespace d3d = platform::d3d;
+
+// The dungeon beneath the camp, standing still: floor tiles in two shades.
+class StillDungeon : public CProcess {
+public:
+    explicit StillDungeon(d3d::Device* device) : CProcess("Battle"), device_(device) {}
+    int32_t Update(double) override { return 1; }
+    int32_t Draw() override {
+        for (int32_t y = 0; y < 360; y += 40)
+            for (int32_t x = 0; x < 640; x += 40) {
+                const d3d::Rect tile{x, y, x + 40, y + 40};
+                const uint32_t shade = ((x + y) / 40) % 2 ? 0xFF305038u : 0xFF406848u;
+                device_->Clear(1, &tile, d3d::kClearTarget, shade, 1.0f, 0);
+            }
+        return 1;
+    }
+
+private:
+    d3d::Device* device_;
+};
+
+class Row : public itemlike_data_t {
+public:
+    Row(std::string n, int32_t c) : name(std::move(n)), count(c) {}
+    void key(item_key_t& out) const override { out = {1, 0}; }
+    void name_text(std::string& out) const override { out = name; }
+    void count_text(std::string& out) const override { out = std::to_string(count); }
+    bool is_enabled() const override { return count > 0; }
+    void show_detail(parts_t&, int32_t) const override {}
+    void show_detail_default(parts_t&) const override {}
+    int32_t act(itemlike_menu_t&, menu2::CMenu2Item*, inputter::state_t&, bool) const override { return 0; }
+    std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<Row>(name, count); }
+    std::string name;
+    int32_t count;
+};
+
+class Plugin : public itemlike_plugin_t {
+public:
+    void title(std::string& out) override { out = "Belongings"; }
+    int32_t visible_rows() override { return 4; }
+    void fill_rows(widget::menu::menu_t& window, itemlike_menu_t&) override {
+        add_row(window, std::make_shared<Row>("Healing Herb", 3));
+        add_row(window, std::make_shared<Row>("Sweet Bun", 1));
+        add_row(window, std::make_shared<Row>("Stone", 0));
+    }
+};
+
+class Commands : public command_menu_t {
+public:
+    Commands(const std::shared_ptr<camp::node_t>& self, system_t* camp) : command_menu_t(self, camp, {}) {
+        open();
+    }
+    void open() override {
+        window_options_t options;
+        options.customise = [](widget::menu::menu_t& w) {
+            w.add_item("Belongings", any::CAny(int64_t{48}), -1, 0);
+            w.add_item("Back", any::CAny(int64_t{57}), -1, 0);
+        };
+        open_window_at(25, point_t{64, 133}, -1, -1, false, options);
+    }
+    void on_decide(inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool) override {}
+};
+
+class Place : public facilitator_t {
+public:
+    void start(system_t& system) override { commands = make_pre_shared<Commands>(&system); }
+    // The list cascades from the command window once that has been laid out.
+    void open_list(system_t& system) {
+        itemlike_menu_t::options_t options;
+        list = make_pre_shared<itemlike_menu_t>(&system, commands->path, std::make_unique<Plugin>(),
+                                                std::move(options));
+    }
+    std::shared_ptr<Commands> commands;
+    std::shared_ptr<itemlike_menu_t> list;
+};
+
+class CampDrawing : public menu_test::MenuDeviceTest {
+protected:
+    void SetUp() override {
+        width_ = 640;
+        height_ = 360;
+        MenuDeviceTest::SetUp();
+        core::reset_design_space();
+        reset_record_tables();
+    }
+    void TearDown() override {
+        camp_process().release();
+        core::reset_design_space();
+        reset_record_tables();
+        MenuDeviceTest::TearDown();
+    }
+};
+
+TEST_F(CampDrawing, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
+    StillDungeon dungeon(device());
+    auto place = std::make_shared<Place>();
+    ASSERT_EQ(start(nullptr, place), 1);
+    system_t& camp = *running_camp();
+    ASSERT_TRUE(camp.balloon_part);
+    BeginFrame(0xFF000000u);
+    camp_process().body->Draw();
+    EndFrame();
+    place->open_list(camp);
+    balloon_viewer_t& balloon = *camp.balloon_part;
+    auto page = balloon.open_page();
+    int32_t row = balloon.add_text_left(page, 0, "Healing Herb", false, true, 2);
+    balloon.add_under_line(page, row, 2, 40, 1.0f);
+    balloon.add_text_left(page, row + 2, "Restores a little health./Eaten at once.", true, false, 2);
+    balloon.add_text_right(page, 0, "x3", 86);
+    auto backing = balloon.backing(0);
+    for (int i = 0; i < 4; ++i) camp_process().body->Update(0.1);
+
+    BeginFrame(0xFF000000u);
+    camp_process().body->Draw();
+    // The frame draws the menu windows after the process.
+    menu2::CWidgets::GetInstance().Update(0.0);
+    menu2::CWidgets::GetInstance().DrawAll();
+    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "camp_menus_balloon.png", 24, 120));
+    place->list.reset();
+    place->commands.reset();
+}
+
+}  // namespace camp_drawing_test
+}  // namespace quenlow::camp

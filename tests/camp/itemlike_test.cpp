@@ -1,0 +1,213 @@
+// The item-like list: the automatic sorting by the option and the policy, the
+// organize row with Shift, shortcut assignment and cancelling.
+#include "camp/itemlike/itemlike.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/system/battle_options.h"
+#include "camp/itemlike/sort_items.h"
+#include "data/game_data.h"
+#include "data/items.h"
+#include "engine/camp_openers.h"
+#include "engine/process_body.h"
+#include "menu/widget/menu.h"
+#include "olib/any.h"
+#include "tests/data/rules_fixture.h"
+#include "tests/menu/fake_input.h"
+
+namespace quenlow::camp {
+namespace itemlike_test {
+
+using data::item_t;
+
+class Row : public itemlike_data_t {
+public:
+    explicit Row(int32_t item_id) : id(item_id) {}
+    void key(item_key_t& out) const override { out = {id, 0}; }
+    void name_text(std::string& out) const override { out = "item " + std::to_string(id); }
+    void count_text(std::string& out) const override { out = "1"; }
+    bool is_enabled() const override { return true; }
+    bool is_marked() const override { return true; }
+    void show_detail(parts_t&, int32_t) const override {}
+    void show_detail_default(parts_t&) const override {}
+    int32_t act(itemlike_menu_t&, menu2::CMenu2Item*, inputter::state_t&, bool) const override { return 0; }
+    std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<Row>(id); }
+    int32_t id;
+};
+
+class Plugin : public itemlike_plugin_t, public organizable_t {
+public:
+    Plugin(std::vector<item_t>& list, int32_t policy, int32_t& sorts)
+        : items(list), policy_(policy), sorts_(sorts) {}
+    void title(std::string& out) override { out = "Belongings"; }
+    void fill_rows(widget::menu::menu_t& window, itemlike_menu_t&) override {
+        for (const item_t& i : items) add_row(window, std::make_shared<Row>(i.id));
+    }
+    int32_t auto_sort_policy() override { return policy_; }
+    bool assigns_shortcuts() override { return true; }
+    std::vector<int32_t> sort_keys() override { return {110, 113}; }
+    std::vector<item_t>* items_for_sort() override {
+        ++sorts_;
+        return &items;
+    }
+    void sort(int32_t key) override { sort_items(items, key, 0, {}); }
+    std::vector<item_t>& items;
+    int32_t policy_;
+    int32_t& sorts_;
+};
+
+class Root : public command_menu_t {
+public:
+    Root(const std::shared_ptr<camp::node_t>& self, system_t* camp) : command_menu_t(self, camp, {}) {
+        open();
+    }
+    void open() override {
+        window_options_t options;
+        options.customise = [](widget::menu::menu_t& w) { w.add_item("root", any::CAny(int64_t{1}), -1, 0); };
+        open_window_plain(options);
+    }
+    void on_decide(inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool) override {}
+};
+
+class Place : public facilitator_t {
+public:
+    Place() { outside_battle = true; }
+    void start(system_t& system) override { root = make_pre_shared<Root>(&system); }
+    std::shared_ptr<Root> root;
+};
+
+class Itemlike : public data_testing::RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        using data_testing::ItemRecord;
+        WriteTable("btUnit", 76,
+                   {ItemRecord({.id = 0x06000001, .kind = 6, .flags = 1, .stack_limit = 9}),
+                    ItemRecord({.id = 0x06000002, .kind = 6, .flags = 1, .stack_limit = 9}),
+                    ItemRecord({.id = 0x07000001, .kind = 7, .flags = 1, .stack_limit = 2})});
+        items = {item_t::make(0x06000002, 2), item_t::make(0x07000001, 2), item_t::make(0x06000001, 2)};
+        saved_mode = battle::BtlSortMode;
+        sound_player = [this](const char* name) { sounds.push_back(name); };
+        place = std::make_shared<Place>();
+        ASSERT_EQ(start(nullptr, place), 1);
+    }
+    void TearDown() override {
+        menu.reset();
+        place->root.reset();
+        camp_process().release();
+        sound_player = nullptr;
+        battle::BtlSortMode = saved_mode;
+        RulesTest::TearDown();
+    }
+    void Open(int32_t mode, int32_t policy) {
+        battle::BtlSortMode = mode;
+        itemlike_menu_t::options_t options;
+        options.decide = [](itemlike_menu_t& m, menu2::CMenu2Item* i, const itemlike_data_t& row,
+                            inputter::state_t& s, bool r) { return row.act(m, i, s, r); };
+        menu = make_pre_shared<itemlike_menu_t>(running_camp(), place->root->path,
+                                                std::make_unique<Plugin>(items, policy, sorts),
+                                                std::move(options));
+    }
+    // The window's rows: command ids, or the item id of a data row.
+    std::vector<int32_t> Rows() {
+        std::vector<int32_t> out;
+        menu->window->for_each_row([&](any::CAny& value, menu2::CMenu2Item&, menu2::CMenu2Item*) {
+            if (const int64_t* v = value.GetInt64())
+                out.push_back(static_cast<int32_t>(*v));
+            else if (const row_value_t* r = value.Unbox<row_value_t>())
+                out.push_back(static_cast<const Row*>(r->row.get())->id);
+            return true;
+        });
+        return out;
+    }
+    std::vector<item_t> items;
+    int32_t sorts = 0;
+    int32_t saved_mode = 0;
+    std::vector<std::string> sounds;
+    std::shared_ptr<Place> place;
+    std::shared_ptr<itemlike_menu_t> menu;
+    inputter::state_t state;
+};
+
+TEST_F(Itemlike, AutomaticSortingWithPolicyTwoSortsOnEveryOpenAndHidesTheOrganizeRow) {
+    Open(3, 2);
+    EXPECT_EQ(sorts, 1);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{0x06000001, 0x06000002, 0x07000001}));
+    std::swap(items[0], items[2]);
+    menu->reopen();
+    EXPECT_EQ(sorts, 2);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{0x06000001, 0x06000002, 0x07000001}));
+}
+
+TEST_F(Itemlike, TheOptionDecidesTheOrganizeRowAndShiftAlwaysShowsIt) {
+    Open(2, 0);
+    EXPECT_EQ(Rows().front(), kCommandOrganize);
+    EXPECT_EQ(sorts, 0);
+    Open(0, 0);
+    EXPECT_NE(Rows().front(), kCommandOrganize);
+    menu_test::FakeInput input;
+    input.Key(0x36, true);
+    Open(3, 2);
+    EXPECT_EQ(sorts, 0);
+    EXPECT_EQ(Rows().front(), kCommandOrganize);
+}
+
+TEST_F(Itemlike, DecidingTheOrganizeRowSortsAndStays) {
+    Open(2, 0);
+    menu2::CMenu2Item* organize = menu->window->grid().GetItem({0, 0});
+    state.input_allowed = 1;
+    menu->on_decide(state, organize, nullptr, false);
+    EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{kCommandOrganize, 0x06000001, 0x06000002, 0x07000001}));
+    EXPECT_TRUE(menu->owner != nullptr);
+}
+
+TEST_F(Itemlike, MovingAShortcutClearsTheOldSlotAndItsOwnSlotTakesItOff) {
+    Open(0, 0);
+    menu->window->grid().SelectItem({1, 1}, false);
+    const int32_t id = Rows()[1];
+    menu->assign_shortcut(3, state);
+    EXPECT_EQ(data::get_shortcut_section()[3].a, id);
+    menu->assign_shortcut(5, state);
+    EXPECT_EQ(data::get_shortcut_section()[3].a, 0);
+    EXPECT_EQ(data::get_shortcut_section()[5].a, id);
+    menu->assign_shortcut(5, state);
+    EXPECT_EQ(data::get_shortcut_section()[5].a, 0);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"se001", "se001", "se002"}));
+}
+
+TEST_F(Itemlike, CancellingClosesTheList) {
+    Open(0, 0);
+    state.input_allowed = 1;
+    menu->on_cancel(state, false);
+    EXPECT_EQ(menu->owner, nullptr);
+    EXPECT_EQ(state.input_allowed, 0);
+    EXPECT_EQ(sounds, std::vector<std::string>{"se002"});
+    EXPECT_TRUE(place->root->owner != nullptr);
+}
+
+class OpenedPlugin : public plugin_t {
+public:
+    void title(std::string& out) override { out = "Opened"; }
+    void fill_rows(widget::menu::menu_t& window, itemlike_menu_t&) override {
+        add_row(window, std::make_shared<Row>(0x06000001));
+    }
+};
+
+TEST_F(Itemlike, TheEnginesOpenerMakesAListBelowTheNodeAndKeepsItsCursor) {
+    install_camp_openers();
+    std::unique_ptr<plugin_t> plugin = std::make_unique<OpenedPlugin>();
+    state.input_allowed = 1;
+    ASSERT_TRUE(open_itemlike_menu(*place->root, state, plugin));
+    EXPECT_EQ(state.input_allowed, 0);
+    EXPECT_EQ(place->root->saved_row, place->root->window->grid().GetCursor().row);
+    EXPECT_EQ(running_camp()->switch_observers.size(), 2u);
+    camp_services = nullptr;
+}
+
+}  // namespace itemlike_test
+}  // namespace quenlow::camp

@@ -1,0 +1,155 @@
+// Sorting an item list: the default order with the active player's equipment first,
+// names, the moves to the front, the keys outside the range, and every key on one
+// fixture list.
+#include "camp/itemlike/sort_items.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/items.h"
+#include "data/record_tables.h"
+#include "tests/data/rules_fixture.h"
+
+namespace quenlow::camp {
+namespace sort_items_test {
+
+using data::item_t;
+
+constexpr int32_t kSword = 0x07000001, kShield = 0x08000001, kHerb = 0x06000002, kPotion = 0x06000001,
+                  kStone = 0x0A000001, kBomb = 0x08100001;
+constexpr int32_t kPlayer = 201, kCompanion = 300;
+
+class SortItems : public data_testing::RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        Records(5, 5);
+        for (auto [id, name] :
+             {std::pair{kSword, "Sword"}, std::pair{kShield, "Shield"}, std::pair{kHerb, "herb"},
+              std::pair{kPotion, "Potion"}, std::pair{kStone, "Stone"}, std::pair{kBomb, "Bomb"}})
+            for (int32_t v = -1; v <= 3; ++v) texts[{1, id, v}] = name;
+    }
+    // The herb and the potion share the item class unless told otherwise; the table's
+    // order (by id) gives the potion the lower sort number.
+    void Records(int32_t herb_class, int32_t potion_class) {
+        using data_testing::ItemRecord;
+        std::vector<std::string> records = {
+            ItemRecord({.id = kHerb, .kind = 6, .flags = 0x1, .stack_limit = 9, .item_class = herb_class}),
+            ItemRecord(
+                {.id = kPotion, .kind = 6, .flags = 0x0, .stack_limit = 9, .item_class = potion_class}),
+            ItemRecord({.id = kSword, .kind = 7, .flags = 0x1, .stack_limit = 0x02}),
+            ItemRecord({.id = kShield, .kind = 8, .flags = 0x1}),
+            ItemRecord({.id = kBomb, .kind = 8, .flags = 0x1}),
+            ItemRecord({.id = kStone, .kind = 10, .flags = 0x1, .stack_limit = 9}),
+        };
+        std::sort(records.begin(), records.end(), [](const std::string& a, const std::string& b) {
+            int32_t ia = 0, ib = 0;
+            std::memcpy(&ia, a.data(), 4);
+            std::memcpy(&ib, b.data(), 4);
+            return ia < ib;
+        });
+        WriteTable("btUnit", 76, records);
+    }
+    static item_t Item(int32_t id, int32_t count = 1, int32_t owner = 0) {
+        item_t item = item_t::make(id, 2);
+        if (item.is_equipment())
+            item.owner = owner;
+        else
+            item.stack = count;
+        return item;
+    }
+    static item_t Unidentified(int32_t id, int32_t count) {
+        item_t item = Item(id, count);
+        item.set_identified(false);
+        return item;
+    }
+    // The spec list: a potion, a companion's shield, a herb stack, the player's sword,
+    // another herb stack.
+    std::vector<item_t> List() {
+        return {Unidentified(kPotion, 2), Item(kShield, 1, kCompanion), Item(kHerb, 3),
+                Item(kSword, 1, kPlayer), Item(kHerb, 4)};
+    }
+    static std::vector<std::pair<int32_t, int32_t>> Ids(const std::vector<item_t>& items) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const item_t& i : items) out.push_back({i.id, i.count()});
+        return out;
+    }
+    void Sort(std::vector<item_t>& items, int32_t key) { sort_items(items, key, kPlayer, base_status_t{}); }
+};
+
+TEST_F(SortItems, TheDefaultOrderLeadsWithThePlayersEquipmentAndMergesStacks) {
+    std::vector<item_t> items = List();
+    Sort(items, 110);
+    EXPECT_EQ(Ids(items), (std::vector<std::pair<int32_t, int32_t>>{
+                              {kSword, 1}, {kShield, 1}, {kHerb, 7}, {kPotion, 2}}));
+}
+
+TEST_F(SortItems, AnUnidentifiedItemOfAnotherClassSortsByNumber) {
+    Records(5, 6);
+    std::vector<item_t> items = List();
+
+    Sort(items, 110);
+    EXPECT_EQ(Ids(items), (std::vector<std::pair<int32_t, int32_t>>{
+                              {kSword, 1}, {kShield, 1}, {kPotion, 2}, {kHerb, 7}}));
+}
+
+TEST_F(SortItems, NamesSortTheSameWayForBothNameKeysAndUnidentifiedGoLast) {
+    for (int32_t key : {113, 114}) {
+        SCOPED_TRACE(key);
+        std::vector<item_t> items = {Item(kStone, 1), Unidentified(kPotion, 1), Item(kHerb, 1),
+                                     Item(kBomb, 1), Item(kSword, 1)};
+        Sort(items, key);
+        std::vector<int32_t> ids;
+        for (const item_t& i : items) ids.push_back(i.id);
+        // Upper case before lower case, as wide text compares.
+        EXPECT_EQ(ids, (std::vector<int32_t>{kBomb, kStone, kSword, kHerb, kPotion}));
+    }
+}
+
+TEST_F(SortItems, MovingKindsToTheFrontKeepsTheOthersInOrder) {
+    std::vector<item_t> items = {Item(kStone, 1), Item(kSword, 1), Item(kHerb, 2), Item(kShield, 1),
+                                 Item(kPotion, 1)};
+    Sort(items, 128);
+    std::vector<int32_t> ids;
+    for (const item_t& i : items) ids.push_back(i.id);
+    EXPECT_EQ(ids, (std::vector<int32_t>{kHerb, kPotion, kStone, kSword, kShield}));
+}
+
+TEST_F(SortItems, AKeyOutsideTheRangeOnlyMergesStacks) {
+    for (int32_t key : {108, 135, -1}) {
+        std::vector<item_t> items = List();
+        Sort(items, key);
+        EXPECT_EQ(Ids(items), (std::vector<std::pair<int32_t, int32_t>>{
+                                  {kPotion, 2}, {kShield, 1}, {kHerb, 7}, {kSword, 1}}));
+    }
+}
+
+TEST_F(SortItems, EveryKeyKeepsTheItemsAndASecondSortChangesNothing) {
+    auto key_of = [](const item_t& i) { return std::tuple(i.id, i.count(), i.owner); };
+    std::vector<item_t> base = List();
+    base.push_back(Item(kStone, 5));
+    base.push_back(Item(kBomb, 1));
+    for (int32_t key = 109; key <= 134; ++key) {
+        SCOPED_TRACE(key);
+        std::vector<item_t> items = base;
+        Sort(items, key);
+        std::vector<std::tuple<int32_t, int32_t, int32_t>> got, want;
+        for (const item_t& i : items) got.push_back(key_of(i));
+        std::vector<item_t> merged = base;
+        data::merge_item_stacks(merged);
+        for (const item_t& i : merged) want.push_back(key_of(i));
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        if (key == 109) continue;
+        std::vector<item_t> again = items;
+        Sort(again, key);
+        EXPECT_EQ(Ids(again), Ids(items));
+    }
+}
+
+}  // namespace sort_items_test
+}  // namespace quenlow::camp
