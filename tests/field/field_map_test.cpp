@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "field/xfile_extend.h"
 #include "graphics/d3d_texture.h"
 #include "platform/d3d/device.h"
+#include "platform/d3d/image.h"
 #include "tests/field/field_mesh_quads.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -340,6 +342,37 @@ TEST_F(FieldMapScreenTest, TargetSizesFollowTheScreenAndTheReduction) {
 
 TEST(FieldTargetSizesSmall, AScreenUnder256StillGets256) {
     EXPECT_EQ(field::FieldBaseSize(), 256u);  // no device: the smallest base
+}
+
+// The mirrored view flips the projection's y, so front faces turn round on screen:
+// the reflection pass culls the other way and a one-sided wall shows in the mirror.
+TEST_F(FieldMapTest, TheReflectionShowsTheFrontOfAOneSidedWall) {
+    Picture("pool.png", 0xFF3050A0u);
+    Load("mirror", {field_test::Floor(-6, -6, 6, 6, 0, 1, 1, 1, "pool.png")},
+         "@texture pool.png\r\n@reflect\r\n");
+    Load("wall", {field_test::Wall(-2, 0.5f, 2, 3, 2, 0, 1, 0)});
+    Camera({0, 4, -10}, {0, 0, 2});
+    // Lit by a white ambient colour alone: every face shows its material's colour.
+    device()->SetRenderState(d3d::rs::kLighting, 1);
+    device()->SetRenderState(d3d::rs::kAmbient, 0xFFFFFFFFu);
+    quenlow::core::field_description_t d;
+    d.background.colour = 0xFF000000u;
+    device()->BeginScene();
+    ASSERT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
+    device()->EndScene();
+    ASSERT_TRUE(field::FieldState().reflect);
+    d3d::ArgbImage mirror;
+    ASSERT_EQ(d3d::ReadSurfacePixels(field::FieldState().reflect->plain()->GetSurfaceLevel(0).get(), &mirror),
+              S_OK);
+    size_t green = 0;
+    for (uint32_t p : mirror.pixels)
+        if (((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 60) ++green;
+    EXPECT_GT(green, mirror.pixels.size() / 50);
+    // The screen shows its front too, in the main pass.
+    const d3d::ArgbImage screen = BackBuffer();
+    EXPECT_GT(std::count_if(screen.pixels.begin(), screen.pixels.end(),
+                            [](uint32_t p) { return ((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 60; }),
+              0);
 }
 
 // ---- the shadow map -------------------------------------------------------------------------------
