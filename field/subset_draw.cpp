@@ -314,7 +314,15 @@ bool StandardDraw(CModel& model, MeshFrame*, MeshContainer* c, SSubset& s, void*
     D3DTexture* texture = subset_texture(model, c, s);
     if (s.flags & mf::kNormalLight) turn_normals(c, s);
     const SFieldMaterialExtend& m = *s.material;
-    if (s.attribute < c->materials.size()) device->SetMaterial(c->materials[s.attribute].material);
+    // The colour the preparation added to the vertices is white (the shader multiplies
+    // by it): lit fixed-function drawing takes its colour from the material, with the
+    // fade of a translucent subset in its alpha.
+    const state_scope_t material_source(device, d3d::rs::kDiffuseMaterialSource, d3d::mcs::kMaterial);
+    if (s.attribute < c->materials.size()) {
+        d3d::Material material = c->materials[s.attribute].material;
+        if (s.flags & mf::kTranslucent) material.diffuse.a = m.material_alpha * m.fade_alpha;
+        device->SetMaterial(material);
+    }
     const float bias = std::trunc(m.depth_bias);
     // The material's whole steps, each a step of the 24-bit depth buffer towards the eye.
     if (bias != 0) device->SetRenderState(d3d::rs::kDepthBias, float_bits(-bias / 16777216.0f));

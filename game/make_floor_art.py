@@ -40,7 +40,7 @@ def faces_of_block(height, top_only):
 # field of view, a warm lantern-coloured light falling from above and behind the
 # camera, a dim brown ambient colour, a brown fog from 60 to 140 units that the far
 # rooms fade into, walls casting shadows on the floor (strength 0.55, depth bias
-# 0.004) and a soft glare (level 0.25, no second scene, spread 0.03, one ring in 3
+# 0.02) and a soft glare (level 0.25, no second scene, spread 0.03, one ring in 3
 # steps).
 CAVE_ENV = """// The cave: warm light, brown shadows, far rooms lost in the fog.
 @camera 0 0 0 0 50 70
@@ -49,7 +49,7 @@ CAVE_ENV = """// The cave: warm light, brown shadows, far rooms lost in the fog.
 @ambient 72 56 44
 @fog 60 140 40 30 24
 @bg_color 40 30 24
-@shadowmap 0.55 0.004
+@shadowmap 0.55 0.02
 @glare 0.25 0 0.03 1 3
 """
 
@@ -119,9 +119,9 @@ def main():
     write("mesh/map/cave/cave_env.txt", CAVE_ENV.replace("\n", "\r\n").encode("ascii"))
     piece("cave_05a", faces_of_block(0.0, True), (0.70, 0.62, 0.48), "cave_floor")
     piece("cave_05b", faces_of_block(0.0, True), (1.0, 1.0, 1.0), "cave_pool", "cave_pool.png")
-    # The pool: dark blue-green water, and a normal map of soft diagonal ripples.
+    # The pool: blue-green water, and a normal map of soft diagonal ripples.
     size = 32
-    water = [0xFF1C3A44 + ((x + y) % 8 < 4) * 0x00040606 for y in range(size) for x in range(size)]
+    water = [0xFF3A6070 + ((x + y) % 8 < 4) * 0x00060808 for y in range(size) for x in range(size)]
     write("mesh/map/cave/cave_pool.png", png(size, size, water))
     ripples = []
     for y in range(size):

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "field/field_extend.h"
 #include "field/field_settings.h"
 #include "field/field_shader.h"
 #include "field/normal_map_program.h"
@@ -472,6 +476,58 @@ TEST_F(FieldMapTest, PoolReflectsAPillarWithShadowAndGlareGolden) {
     EXPECT_TRUE(flags & field::field_flag::kGlare);
     EXPECT_TRUE(flags & field::field_flag::kShadowCast);
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "pool_pillar_shadow_glare.png", 3, 40));
+}
+
+class SampleCaveTest : public FieldMapTest {
+protected:
+    void SetUp() override {
+        width_ = 320;
+        height_ = 180;
+        FieldMapTest::SetUp();
+        // The sample game's cave, as make_floor_art.py wrote it.
+        const std::filesystem::path cave =
+            std::filesystem::path(QUENLOW_GRAPHICS_FIXTURES) / ".." / ".." / ".." / "game" / "mesh" / "map" / "cave";
+        for (const auto& entry : std::filesystem::directory_iterator(cave)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            sandbox_.WriteFile("program/mesh/map/cave/" + entry.path().filename().string(), bytes);
+        }
+    }
+};
+
+// A room of the sample cave: stone and pool tiles in a ring of walls, with the
+// description's light, fog, shadow map and glare.
+TEST_F(SampleCaveTest, TheCaveRoomGolden) {
+    auto map = std::make_unique<field::CFieldMap>();
+    field::SFieldExtend description;
+    ASSERT_TRUE(field::LoadFieldDescription(description, "mesh\\map\\cave\\cave_env.txt"));
+    map->description = description;
+    for (int z = -3; z <= 3; ++z)
+        for (int x = -4; x <= 4; ++x) {
+            const bool wall = z == -3 || z == 3 || x == -4 || x == 4;
+            const std::string piece = wall ? "cave_01a" : ((x + z) % 3 == 0 ? "cave_05b" : "cave_05a");
+            const std::string path = "mesh\\map\\cave\\" + piece + ".x";
+            const auto text = field::LoadMaterialExtension(path.c_str());
+            d3d::Matrix at;
+            d3d::MatrixTranslation(&at, 5.0f * static_cast<float>(x), 0, -5.0f * static_cast<float>(z));
+            auto model = map->Load(path.c_str(), text.get(), nullptr, &at, false);
+            ASSERT_NE(model, nullptr) << piece;
+            models.push_back(model);
+        }
+    D3D_SetView({0, 45, -40}, {0, 0, 0}, {0, 1, 0});
+    D3D_SetProjection(0.45f, 16.0f / 9.0f, 1.0f, 2000.0f);
+    description.ApplyLights();
+    description.ApplyAmbient();
+    description.ApplyFog();
+    device()->BeginScene();
+    map->draw([](int32_t, int32_t) {});
+    device()->EndScene();
+    EXPECT_NE(field::ShadowMap(), nullptr);
+    EXPECT_TRUE(field::FieldState().reflect);
+    EXPECT_TRUE(field::FieldState().glare);
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "sample_cave_room.png", 3, 200));
+    models.clear();
+    map.reset();
 }
 
 }  // namespace field_map_test
