@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "field/field_extend.h"
 #include "field/field_settings.h"
@@ -14,6 +15,7 @@
 #include "field/xfile_extend.h"
 #include "graphics/d3d_effect.h"
 #include "olib/log.h"
+#include "platform/d3d/device.h"
 #include "platform/d3d/mesh.h"
 
 namespace quenlow::field {
@@ -246,6 +248,36 @@ HRESULT prepare_subset(load_context_t& context, MeshContainer* c, SSubset& s) {
     return S_OK;
 }
 
+// The render and sampler states the field passes change.
+struct layer_states_t {
+    static constexpr uint32_t kStates[] = {
+        d3d::rs::kAlphaBlendEnable, d3d::rs::kSrcBlend,        d3d::rs::kDestBlend,
+        d3d::rs::kAlphaTestEnable,  d3d::rs::kAlphaFunc,       d3d::rs::kAlphaRef,
+        d3d::rs::kZEnable,          d3d::rs::kZWriteEnable,    d3d::rs::kZFunc,
+        d3d::rs::kCullMode,         d3d::rs::kFogEnable,       d3d::rs::kFogColor,
+        d3d::rs::kLighting,         d3d::rs::kSpecularEnable,  d3d::rs::kStencilEnable,
+        d3d::rs::kShadeMode,        d3d::rs::kClipPlaneEnable, d3d::rs::kDiffuseMaterialSource};
+    static constexpr uint32_t kSamplerStates[] = {d3d::ss::kAddressU, d3d::ss::kAddressV, d3d::ss::kMinFilter,
+                                                  d3d::ss::kMagFilter, d3d::ss::kMaxAnisotropy};
+    uint32_t values[std::size(kStates)] = {};
+    uint32_t samplers[std::size(kSamplerStates)] = {};
+
+    void capture() {
+        d3d::Device* device = D3DDevice();
+        if (!device) return;
+        for (size_t i = 0; i < std::size(kStates); ++i) device->GetRenderState(kStates[i], &values[i]);
+        for (size_t i = 0; i < std::size(kSamplerStates); ++i)
+            device->GetSamplerState(0, kSamplerStates[i], &samplers[i]);
+    }
+    void apply() const {
+        d3d::Device* device = D3DDevice();
+        if (!device) return;
+        for (size_t i = 0; i < std::size(kStates); ++i) device->SetRenderState(kStates[i], values[i]);
+        for (size_t i = 0; i < std::size(kSamplerStates); ++i)
+            device->SetSamplerState(0, kSamplerStates[i], samplers[i]);
+    }
+};
+
 void release_state() {
     maps_t& m = maps();
     m.state.reset();
@@ -344,8 +376,21 @@ void CFieldMap::advance(double step) {
 
 void CFieldMap::draw(const stage_callback_t& at_stage) {
     SFieldState& state = FieldState();
-    state.hook = [&at_stage](int32_t stage, uint32_t pass_flags, CModel*) {
-        if (at_stage) at_stage(stage, static_cast<int32_t>(pass_flags));
+    // The layer draws its objects at the stages with the states it set before the
+    // field; the field's own states come back after each stage.
+    field_map_local::layer_states_t layer;
+    layer.capture();
+    state.hook = [&at_stage, &layer](int32_t stage, uint32_t pass_flags, CModel*) {
+        if (!at_stage) return 1;
+        if (pass_flags != pass_flag::kMain) {
+            at_stage(stage, static_cast<int32_t>(pass_flags));
+            return 1;
+        }
+        field_map_local::layer_states_t field;
+        field.capture();
+        layer.apply();
+        at_stage(stage, static_cast<int32_t>(pass_flags));
+        field.apply();
         return 1;
     };
     DrawField(nullptr, &description, nullptr, model_.get());

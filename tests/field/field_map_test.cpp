@@ -275,6 +275,28 @@ TEST_F(FieldMapTest, TheHookSeesEveryStageInOrderAndAZeroEndsTheDrawing) {
     EXPECT_EQ(DrawStages(d, 1), (std::vector<int32_t>{32, 1, 15}));
 }
 
+// The layer's objects draw at the stages with the states the layer set before the
+// field (blended sprites), not with the field's group states.
+TEST_F(FieldMapTest, TheLayerDrawsAtItsStagesWithItsOwnStates) {
+    field::CFieldMap& map = Load("ground", {field_test::Floor(-5, -5, 5, 5, 0, 1, 1, 1)});
+    Camera({0, 5, -10}, {0, 0, 0});
+    device()->SetRenderState(d3d::rs::kSrcBlend, d3d::blend::kSrcAlpha);
+    device()->SetRenderState(d3d::rs::kDestBlend, d3d::blend::kInvSrcAlpha);
+    device()->SetRenderState(d3d::rs::kZWriteEnable, 0);
+    std::vector<uint32_t> seen;
+    device()->BeginScene();
+    map.draw([&](int32_t stage, int32_t flag) {
+        if (stage != 1 || flag != 0) return;
+        uint32_t source = 0, destination = 0, z_write = 0;
+        device()->GetRenderState(d3d::rs::kSrcBlend, &source);
+        device()->GetRenderState(d3d::rs::kDestBlend, &destination);
+        device()->GetRenderState(d3d::rs::kZWriteEnable, &z_write);
+        seen = {source, destination, z_write};
+    });
+    device()->EndScene();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{d3d::blend::kSrcAlpha, d3d::blend::kInvSrcAlpha, 0}));
+}
+
 TEST_F(FieldMapTest, SwitchedOffFeaturesClearTheirBitsAndDrawingGoesOn) {
     Picture("pool.png", 0xFF2040A0u);
     Load("ground", {field_test::Floor(-5, -5, 5, 5, 0, 1, 1, 1)});
@@ -485,8 +507,8 @@ protected:
         height_ = 180;
         FieldMapTest::SetUp();
         // The sample game's cave, as make_floor_art.py wrote it.
-        const std::filesystem::path cave =
-            std::filesystem::path(QUENLOW_GRAPHICS_FIXTURES) / ".." / ".." / ".." / "game" / "mesh" / "map" / "cave";
+        const std::filesystem::path cave = std::filesystem::path(QUENLOW_GRAPHICS_FIXTURES) / ".." / ".." /
+                                           ".." / "game" / "mesh" / "map" / "cave";
         for (const auto& entry : std::filesystem::directory_iterator(cave)) {
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
