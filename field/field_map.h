@@ -28,19 +28,19 @@ namespace quenlow::field {
 
 class CXFileExtend;
 
-// Field flags.
+// Field flags: what the loaded subsets need has the bit of the material flag that asks for it.
 namespace field_flag {
-inline constexpr uint32_t kPocket = 0x2;
-inline constexpr uint32_t kClip = 0x4;
-inline constexpr uint32_t kTranslucent = 0x8;
-inline constexpr uint32_t kWater = 0x10;
-inline constexpr uint32_t kReflect = 0x20;
-inline constexpr uint32_t kSecondLayer = 0x40;
-inline constexpr uint32_t kNormalMap = 0x100;
-inline constexpr uint32_t kCubeMap = 0x800;
+inline constexpr uint32_t kPocket = material_flag::kPocket;
+inline constexpr uint32_t kClip = material_flag::kClip;
+inline constexpr uint32_t kTranslucent = material_flag::kTranslucent;
+inline constexpr uint32_t kWater = material_flag::kWater;
+inline constexpr uint32_t kReflect = material_flag::kReflect;
+inline constexpr uint32_t kSecondLayer = material_flag::kSecondLayer;
+inline constexpr uint32_t kNormalMap = material_flag::kNormalMap;
+inline constexpr uint32_t kCubeMap = material_flag::kCubeMap;
 inline constexpr uint32_t kBackground = 0x1000000;
 inline constexpr uint32_t kSky = 0x2000000;
-inline constexpr uint32_t kRefraction = 0x4000000;
+inline constexpr uint32_t kRefraction = material_flag::kRefraction;
 inline constexpr uint32_t kGlare = 0x8000000;
 inline constexpr uint32_t kShadowCast = 0x10000000;
 inline constexpr uint32_t kShadowReceive = 0x20000000;
