@@ -9,6 +9,7 @@
 #include "app/console_link.h"
 #include "app/cursor.h"
 #include "app/dialog_mode.h"
+#include "app/field_link.h"
 #include "app/frame.h"
 #include "app/input_link.h"
 #include "app/presentation.h"
@@ -40,7 +41,6 @@
 #include "effects/runtime/effect.h"
 #include "effects/runtime/scene_link.h"
 #include "engine/script/LuaScript.h"
-#include "field/normal_map_program.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_object.h"
@@ -359,7 +359,7 @@ int RunGame() {
         return 1;
     }
     InstallShellServices();
-    field::RegisterNormalMapProgram();
+    InstallFieldServices();
     effects::InstallSceneLink();
     effects::InstallPuppetEffects();
     effects::InstallArrowHits();

@@ -155,8 +155,8 @@ d3d::GlslProgram build() {
     const char* names[] = {"DefaultMap", "DefaultMap2", "NormalMap", "ParallaxMap",
                            "ReflectMap", "WaterMap",    "UnderMap",  "WaterUnderMap"};
     for (int kind = 0; kind < 8; ++kind)
-        p.techniques.push_back(
-            {names[kind], kVertex, "#version 120\n#define KIND " + std::to_string(kind) + "\n" + kFragment});
+        p.techniques.push_back({names[kind], kVertex,
+                                "#version 120\n#define KIND " + std::to_string(kind) + "\n" + kFragment, 0});
     p.samplers = {{"DecaleTex", 0}, {"NormalMap", 1}, {"ReflectMap", 2}, {"CubeMap", 3}, {"UnderMap", 4}};
     d3d::GlslBlock lights{"LightObj", 8, 104, {}};
     lights.fields = {{"LightObj_type", 0, 1, true},           {"LightObj_diffuse", 4, 4, false},

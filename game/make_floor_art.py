@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Writes the sample game's floor art: the "cave" field's mesh pieces (text .x
 files under mesh/map/cave/) with the material text beside each piece, the field's
-description cave_env.txt (camera, warm light, ambient colour and distance fog) and
-the area frame picture bmp/battle/waku02b.png.
+description cave_env.txt (camera, warm light, ambient colour, distance fog, the
+shadow map and a soft glare), the pool's pictures and the area frame picture
+bmp/battle/waku02b.png.
 
 Run it from anywhere; it rewrites the files beside it. Pieces are one cell (5 world
-units) wide, centred on the cell: kind 5 is the floor tile (two variants), the wall
-kinds 1 to 13 stand next to the floor and kind 14 fills the rest and the border.
-Each piece's material is named (cave_floor, cave_wall, cave_rock), so that its
-material text finds it by name."""
+units) wide, centred on the cell: kind 5 is the floor tile (two variants: stone and
+a pool of still water that mirrors the walls), the wall kinds 1 to 13 stand next to
+the floor and kind 14 fills the rest and the border. Each piece's material is named
+(cave_floor, cave_pool, cave_wall, cave_rock), so that its material text finds it
+by name."""
+import math
 import os
 import struct
 import zlib
@@ -35,8 +38,10 @@ def faces_of_block(height, top_only):
 
 # The cave's description: the camera 70 units away at 50 degrees with a 25 degree
 # field of view, a warm lantern-coloured light falling from above and behind the
-# camera, a dim brown ambient colour, and a brown fog from 60 to 140 units that the
-# far rooms fade into.
+# camera, a dim brown ambient colour, a brown fog from 60 to 140 units that the far
+# rooms fade into, walls casting shadows on the floor (strength 0.55, depth bias
+# 0.02) and a soft glare (level 0.25, no second scene, spread 0.03, one ring in 3
+# steps).
 CAVE_ENV = """// The cave: warm light, brown shadows, far rooms lost in the fog.
 @camera 0 0 0 0 50 70
 @perspective 25 1 2000
@@ -44,18 +49,23 @@ CAVE_ENV = """// The cave: warm light, brown shadows, far rooms lost in the fog.
 @ambient 72 56 44
 @fog 60 140 40 30 24
 @bg_color 40 30 24
+@shadowmap 0.55 0.02
+@glare 0.25 0 0.03 1 3
 """
 
 # The material texts: floors receive shadows but cast none; walls cast and
 # receive; the rock that fills the rest neither.
 MATERIAL_TEXTS = {
     "cave_floor": "// Cave floor tiles.\r\n@material cave_floor\r\n@caster 0\r\n",
+    # The pool mirrors what stands above it; its normal map ripples the mirror.
+    "cave_pool": "// A pool of still water.\r\n@material cave_pool\r\n@reflect\r\n@water 0.04 0\r\n"
+                 "@normalmap cave_pool_n.png\r\n@caster 0\r\n",
     "cave_wall": "// Cave walls next to the floor.\r\n@material cave_wall\r\n@caster 1 @receiver 1\r\n",
     "cave_rock": "// The rock that fills the rest.\r\n@material cave_rock\r\n@caster 0 @receiver 0\r\n",
 }
 
 
-def x_file(faces, rgb, material):
+def x_file(faces, rgb, material, texture=None):
     vertices, quads, normals = [], [], []
     for normal, corners in faces:
         first = len(vertices)
@@ -69,11 +79,16 @@ def x_file(faces, rgb, material):
     lines.append(" " + ",\n ".join("4;%s;" % ",".join(map(str, q)) for q in quads) + ";")
     r, g, b = rgb
     lines.append(" MeshMaterialList { 1; %d; %s;" % (len(quads), ",".join("0" for _ in quads)))
-    lines.append("  Material %s { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }" % (material, r, g, b))
+    texture_line = ' TextureFilename { "%s"; }' % texture if texture else ""
+    lines.append("  Material %s { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;%s }" %
+                 (material, r, g, b, texture_line))
     lines.append(" }")
     lines.append(" MeshMaterialName { 1; \"%s\"; }" % material)
     lines.append(" MeshNormals { %d; %s;" % (len(normals), ",\n  ".join(f(n) for n in normals) + ";"))
     lines.append("  %d; %s; }" % (len(quads), ",".join("4;%d,%d,%d,%d;" % ((i,) * 4) for i in range(len(quads)))))
+    if texture:
+        uv = ["0.0;0.0;", "1.0;0.0;", "1.0;1.0;", "0.0;1.0;"] * len(quads)
+        lines.append(" MeshTextureCoords { %d; %s; }" % (len(uv), ",\n  ".join(uv)))
     lines.append("}")
     return "\n".join(lines) + "\n"
 
@@ -95,21 +110,29 @@ def png(width, height, argb):
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
-def piece(name, faces, rgb, material):
-    write("mesh/map/cave/%s.x" % name, x_file(faces, rgb, material))
+def piece(name, faces, rgb, material, texture=None):
+    write("mesh/map/cave/%s.x" % name, x_file(faces, rgb, material, texture))
     write("mesh/map/cave/%s.txt" % name, MATERIAL_TEXTS[material].encode("ascii"))
 
 
 def main():
     write("mesh/map/cave/cave_env.txt", CAVE_ENV.replace("\n", "\r\n").encode("ascii"))
-    tiles = {"cave_05a": (0.70, 0.62, 0.48), "cave_05b": (0.64, 0.57, 0.45)}
-    for name, rgb in tiles.items():
-        piece(name, faces_of_block(0.0, True), rgb, "cave_floor")
+    piece("cave_05a", faces_of_block(0.0, True), (0.70, 0.62, 0.48), "cave_floor")
+    piece("cave_05b", faces_of_block(0.0, True), (1.0, 1.0, 1.0), "cave_pool", "cave_pool.png")
+    # The pool: blue-green water, and a normal map of soft diagonal ripples.
+    size = 32
+    water = [0xFF3A6070 + ((x + y) % 8 < 4) * 0x00060808 for y in range(size) for x in range(size)]
+    write("mesh/map/cave/cave_pool.png", png(size, size, water))
+    ripples = []
+    for y in range(size):
+        for x in range(size):
+            tilt = int(18 * math.sin((x + y) * math.pi / 8))
+            ripples.append(0xFF000000 | ((128 + tilt) << 16) | ((128 + tilt) << 8) | 240)
+    write("mesh/map/cave/cave_pool_n.png", png(size, size, ripples))
     for kind in list(range(1, 5)) + list(range(6, 14)):
         piece("cave_%02da" % kind, faces_of_block(WALL_HEIGHT, False), (0.45, 0.42, 0.40), "cave_wall")
     piece("cave_14a", faces_of_block(WALL_HEIGHT, False), (0.22, 0.20, 0.20), "cave_rock")
     # The frame: an opaque white rim fading inward to clear.
-    size = 32
     frame = []
     for y in range(size):
         for x in range(size):

@@ -3,8 +3,9 @@
 // A `D3DEffect` wraps one device effect with a reference count and its path, and is
 // registered so that a device reset can tell the effect before and after. At most
 // one effect is begun at a time: `Current` names it between its Begin and its End.
-// The device layer runs no compiled effect file (platform/d3d/effect.h), so loads
-// fail with their log line here and callers take their fixed-function paths.
+// The device layer runs no compiled effect file (platform/d3d/effect.h): a load
+// succeeds only for a file with a program of our own ("NormalMap", "ShadowMap");
+// other loads fail with their log line and callers take their fixed-function paths.
 //
 // Lifecycle: New (count 1, registered, loaded) → (Begin → passes through `effect`
 // → End)* → Release to 0. Registration, search, Begin, End and the last release

@@ -4,7 +4,6 @@
 #include "engine/has_3d.h"
 #include "field/field_extend.h"
 #include "field/xfile_extend.h"
-#include "graphics/d3d_object.h"
 #include "olib/file_ids.h"
 
 namespace quenlow::stratum {
@@ -14,7 +13,6 @@ namespace {
 constexpr float kCameraAngle = 0.34906584f;  // 20 degrees
 constexpr float kCameraDistance = 80.0f;
 constexpr float kFieldOfView = d3d::kPi / 16.0f;
-constexpr int32_t kLastStage = 15;
 
 core::field_description_t default_view() {
     core::field_description_t d;
@@ -34,7 +32,9 @@ core::field_description_t default_view() {
 
 }  // namespace
 
-piece_field_t::piece_field_t() : description(default_view()) {}
+piece_field_t::piece_field_t() {
+    description = default_view();
+}
 
 piece_field_t::~piece_field_t() {
     release_objects();
@@ -61,18 +61,20 @@ void piece_field_t::default_description(float camera_angle, float camera_distanc
 }
 
 bool piece_field_t::load_piece(const std::string& path, const d3d::Matrix& transform) {
-    auto found = pieces_.find(path);
-    if (found == pieces_.end()) {
-        // The material text beside the piece (errors go to the log); the field
-        // map's subset preparation reads it.
-        if (auto extension = field::LoadMaterialExtension(path.c_str()))
-            extensions_[path] = std::move(extension);
-        D3DObject* object = nullptr;
-        if (d3d::Failed(D3DObject::NewFromFile(&object, path.c_str()))) object = nullptr;
-        found = pieces_.emplace(path, object).first;
+    if (missing_.count(path)) return false;
+    auto extension = extensions_.find(path);
+    if (extension == extensions_.end()) {
+        // The material text beside the piece (errors go to the log); the field map's
+        // subset preparation reads it.
+        extension = extensions_.emplace(path, field::LoadMaterialExtension(path.c_str())).first;
     }
-    if (!found->second) return false;
-    models_.push_back({found->second, transform});
+    std::shared_ptr<field::CModel> model =
+        Load(path.c_str(), extension->second.get(), nullptr, &transform, false);
+    if (!model) {
+        missing_[path] = true;
+        return false;
+    }
+    models_.push_back(std::move(model));
     return true;
 }
 
@@ -81,24 +83,11 @@ const field::CXFileExtend* piece_field_t::material_extension(const std::string& 
     return found != extensions_.end() ? found->second.get() : nullptr;
 }
 
-void piece_field_t::draw(const stage_callback_t& at_stage) {
-    if (D3DDevice()) {
-        for (model_t& m : models_) {
-            m.object->world_matrix = m.transform;
-            m.object->flags |= D3DObject::kFramesChanged;
-            m.object->UpdateTransform(0.0);
-            m.object->Render();
-        }
-    }
-    for (int32_t stage = 1; stage <= kLastStage; ++stage) at_stage(stage, 0);
-}
-
 void piece_field_t::release_objects() {
+    CFieldMap::release_objects();
     models_.clear();
     extensions_.clear();
-    for (auto& [path, object] : pieces_)
-        if (object) object->Release();
-    pieces_.clear();
+    missing_.clear();
 }
 
 bool show_floor_field(core::has_3d_t& layer, floor_t& floor, const ROGUE::floor_seed_t& seed,

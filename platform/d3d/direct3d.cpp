@@ -144,9 +144,11 @@ Result Direct3D::GetDeviceCaps(uint32_t adapter, DeviceType type, Caps* out) con
     c.cursor_caps = kCursorCapsColor;
     c.max_texture_width = c.max_texture_height = 8192;
     c.max_anisotropy = 16;
-    // No compiled shader runs here (effect.h): the game takes its fixed-function paths.
-    c.vertex_shader_version = VertexShaderVersion(0, 0);
-    c.pixel_shader_version = PixelShaderVersion(0, 0);
+    // Shader model 2.0: the field's effects ("NormalMap", "ShadowMap") are GLSL 1.20
+    // programs of our own. An effect file without a program still fails to load
+    // (effect.h), so its users take their fixed-function paths.
+    c.vertex_shader_version = VertexShaderVersion(2, 0);
+    c.pixel_shader_version = PixelShaderVersion(2, 0);
     *out = c;
     return kOk;
 }

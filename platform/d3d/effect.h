@@ -4,8 +4,9 @@
 // compiled effect file can run here: an effect is made only from a program of our
 // own registered under the effect's file name (letter case ignored); a name without
 // a program fails with an error text. Programs are written in GLSL 1.20 over the
-// fixed-function inputs (glsl_effect.h). The device reports shader support below
-// 2.0, so that the game's own choices take their fixed-function paths.
+// fixed-function inputs (glsl_effect.h). The device reports shader model 2.0 for
+// the field's programs; a user whose effect file has no program takes its
+// fixed-function path when the load fails.
 //
 // Lifecycle: CreateEffect → (Begin → passes → End)* → drop; a device reset calls
 // OnLostDevice before and OnResetDevice after. Main thread only.

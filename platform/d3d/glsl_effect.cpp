@@ -82,13 +82,26 @@ public:
     }
 
     Result Begin(uint32_t* passes, uint32_t /*flags*/) override {
-        if (passes) *passes = 1;
-        return technique_ >= 0 ? kOk : kInvalidCall;
+        if (technique_ < 0) return kInvalidCall;
+        if (passes) {
+            *passes = 0;
+            for (const GlslTechnique& t : program_.techniques)
+                if (t.name == program_.techniques[technique_].name) ++*passes;
+        }
+        return kOk;
     }
 
     Result BeginPass(uint32_t pass) override {
-        if (pass != 0 || technique_ < 0 || !core_->alive) return kInvalidCall;
-        const GLuint program = ProgramOf(technique_);
+        if (technique_ < 0 || !core_->alive) return kInvalidCall;
+        // The entries of one name are the technique's passes.
+        int entry = -1;
+        for (size_t i = 0; i < program_.techniques.size(); ++i)
+            if (program_.techniques[i].name == program_.techniques[technique_].name &&
+                program_.techniques[i].pass == pass)
+                entry = static_cast<int>(i);
+        if (entry < 0) return kInvalidCall;
+        if (in_pass_) EndPass();
+        const GLuint program = ProgramOf(entry);
         if (!program) return kInvalidCall;
         glUseProgram(program);
         in_pass_ = true;

@@ -24,10 +24,12 @@
 
 namespace platform::d3d {
 
+// Entries of the same name are one technique's passes, numbered by `pass`.
 struct GlslTechnique {
     std::string name;
     std::string vertex;
     std::string fragment;
+    uint32_t pass = 0;
 };
 
 struct GlslSampler {

@@ -236,6 +236,11 @@ TEST_F(GridMarksTest, TheSampleFloorPiecesDrawUnderTheGrid) {
         ASSERT_TRUE(in) << relative;
         sandbox_.WriteFile("program/" + relative, std::string(std::istreambuf_iterator<char>(in), {}));
     }
+    // The pool tile's water picture.
+    std::ifstream water(game + "mesh/map/cave/cave_pool.png", std::ios::binary);
+    ASSERT_TRUE(water);
+    sandbox_.WriteFile("program/mesh/map/cave/cave_pool.png",
+                       std::string(std::istreambuf_iterator<char>(water), {}));
     holder_.release();
     ASSERT_TRUE(holder_.create({}, scene_.get(), scene_.get(), ROGUE::CreateOpenMap{5, 3}));  // 9 x 8 cells
     // No description text: the fallback view, and the result says so.
@@ -309,5 +314,5 @@ TEST_F(GridMarksTest, PointListsFollowTheFloorCells) {
     EXPECT_EQ(impl::pass_colour(0x80FFFFFFu, 64), 0x20FFFFFFu);
 }
 
-}  // namespace
+}  // namespace grid_marks_test
 }  // namespace quenlow

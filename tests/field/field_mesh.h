@@ -14,6 +14,20 @@ struct Quad {
     std::string texture;  // empty: none
 };
 
+// The text of a mesh of `count` quads from its lists (vertices, faces, texture
+// coordinates, normals, normal faces, materials).
+inline std::string AssembleMesh(size_t count, const std::string& v, const std::string& f,
+                                const std::string& uv, const std::string& n, const std::string& nf,
+                                const std::string& m) {
+    std::string attributes;
+    for (size_t i = 0; i < count; ++i) attributes += (i ? "," : "") + std::to_string(i);
+    const std::string quads = std::to_string(count), vertices = std::to_string(count * 4);
+    return "xof 0303txt 0032\nMesh {\n" + vertices + ";\n" + v + ";\n" + quads + ";\n" + f + ";\n" +
+           "MeshNormals { " + vertices + ";\n" + n + ";\n" + quads + ";\n" + nf + ";\n}\n" +
+           "MeshTextureCoords { " + vertices + ";\n" + uv + ";\n}\n" + "MeshMaterialList { " + quads + "; " +
+           quads + "; " + attributes + ";\n" + m + "}\n}\n";
+}
+
 inline std::string QuadMesh(const std::vector<Quad>& quads) {
     std::string v, f, uv, n, m, nf;
     char line[256];
@@ -34,13 +48,7 @@ inline std::string QuadMesh(const std::vector<Quad>& quads) {
                       q.b, q.texture.empty() ? "" : ("TextureFilename { \"" + q.texture + "\"; } ").c_str());
         m += line;
     }
-    std::string attributes;
-    for (size_t i = 0; i < quads.size(); ++i) attributes += (i ? "," : "") + std::to_string(i);
-    const std::string count = std::to_string(quads.size()), vertices = std::to_string(quads.size() * 4);
-    return "xof 0303txt 0032\nMesh {\n" + vertices + ";\n" + v + ";\n" + count + ";\n" + f + ";\n" +
-           "MeshNormals { " + vertices + ";\n" + n + ";\n" + count + ";\n" + nf + ";\n}\n" +
-           "MeshTextureCoords { " + vertices + ";\n" + uv + ";\n}\n" + "MeshMaterialList { " + count + "; " +
-           count + "; " + attributes + ";\n" + m + "}\n}\n";
+    return AssembleMesh(quads.size(), v, f, uv, n, nf, m);
 }
 
 }  // namespace field_test

@@ -62,9 +62,10 @@ protected:
     std::map<std::string, Calls> calls_;
 };
 
-TEST_F(EffectTest, TheDeviceOffersNoShaderModelTwo) {
-    EXPECT_LT(g_d3d_app->caps.vertex_shader_version, d3d::VertexShaderVersion(2, 0));
-    EXPECT_LT(g_d3d_app->caps.pixel_shader_version, d3d::PixelShaderVersion(2, 0));
+// The field's programs stand in for shader model 2.0; other effect files still fail (below).
+TEST_F(EffectTest, TheDeviceOffersShaderModelTwo) {
+    EXPECT_EQ(g_d3d_app->caps.vertex_shader_version, d3d::VertexShaderVersion(2, 0));
+    EXPECT_EQ(g_d3d_app->caps.pixel_shader_version, d3d::PixelShaderVersion(2, 0));
 }
 
 TEST_F(EffectTest, AnEffectWithoutAProgramFailsWithItsLogLines) {
@@ -126,5 +127,5 @@ TEST_F(EffectTest, EffectsAreFoundByPathInAnyCaseAndSurviveAReset) {
     EXPECT_TRUE(EffectRegistry().empty());
 }
 
-}  // namespace
+}  // namespace effect_test
 }  // namespace graphics_test

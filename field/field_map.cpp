@@ -1,0 +1,413 @@
+#include "field/field_map.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "field/field_extend.h"
+#include "field/field_settings.h"
+#include "field/field_shader.h"
+#include "field/shadow_map.h"
+#include "field/subset_draw.h"
+#include "field/xfile_extend.h"
+#include "graphics/d3d_effect.h"
+#include "olib/log.h"
+#include "platform/d3d/device.h"
+#include "platform/d3d/mesh.h"
+
+namespace quenlow::field {
+
+namespace field_map_local {
+
+struct maps_t {
+    std::vector<CFieldMap*> list;
+    std::unique_ptr<SFieldState> state;
+};
+
+maps_t& maps() {
+    static maps_t m;
+    return m;
+}
+
+// What one load gathers from its subsets.
+struct load_context_t {
+    const CXFileExtend* extension = nullptr;
+    void* argument = nullptr;
+    uint32_t flags = 0;
+    float sums[6] = {};  // x sum, highest top, z sum, x sum, lowest bottom, z sum
+    d3d::Vector3 water_normal;
+    int32_t count = 0;
+};
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string texture_path(MeshContainer* c, uint32_t attribute) {
+    if (attribute < c->textures.size() && c->textures[attribute] && !c->textures[attribute]->path.empty())
+        return c->textures[attribute]->path;
+    return attribute < c->materials.size() ? c->materials[attribute].texture_filename : std::string();
+}
+
+TextureRef load_texture(const std::string& path) {
+    D3DTexture* t = nullptr;
+    if (d3d::Failed(
+            D3DTexture::NewFromFile(path.c_str(), 0, 0, d3d::Format::Unknown, d3d::Pool::Managed, &t)))
+        return {};
+    return TextureRef::Adopt(t);
+}
+
+// The frame files of an animated texture: the digits at the end of the name are the
+// first number and its width ("wave08.png" → wave08, wave09, wave10).
+std::vector<std::string> frame_names(const std::string& file, size_t frames) {
+    const size_t dot = file.find_last_of('.');
+    const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
+    size_t digits = 0;
+    while (digits < stem.size() && digits < 9 &&
+           std::isdigit(static_cast<unsigned char>(stem[stem.size() - 1 - digits])))
+        ++digits;
+    const std::string head = stem.substr(0, stem.size() - digits);
+    const long first = digits ? std::stol(stem.substr(stem.size() - digits)) : 0;
+    std::vector<std::string> names;
+    for (size_t k = 0; k < frames; ++k) {
+        std::string number = std::to_string(first + static_cast<long>(k));
+        if (number.size() < digits) number.insert(0, digits - number.size(), '0');
+        names.push_back(head + number + extension);
+    }
+    return names;
+}
+
+// Grows the mesh's vertex format by a diffuse colour (filled white) and, for a second
+// layer, a second set of texture coordinates; the clone replaces the container's mesh.
+void grow_vertex_format(MeshContainer* c, bool second_layer) {
+    if (!c->mesh || c->skin_info) return;
+    uint32_t fvf = c->mesh->fvf();
+    const bool add_colour = !(fvf & d3d::fvf::kDiffuse);
+    fvf |= d3d::fvf::kDiffuse;
+    const uint32_t sets = (fvf & d3d::fvf::kTexCountMask) >> d3d::fvf::kTexCountShift;
+    if (second_layer && sets < 2) fvf = (fvf & ~d3d::fvf::kTexCountMask) | d3d::fvf::Tex(2);
+    if (fvf == c->mesh->fvf()) return;
+    std::shared_ptr<d3d::Mesh> clone;
+    if (d3d::Failed(c->mesh->CloneFvf(c->mesh->options(), fvf, &clone)) || !clone) {
+        WriteLogLine("CFieldMap::Load: the mesh of \"%s\" cannot be cloned.", c->name.c_str());
+        return;
+    }
+    if (add_colour) {
+        const int32_t at = d3d::FvfElementOffset(fvf, d3d::DeclUsage::Color, 0);
+        const uint32_t white = 0xFFFFFFFFu;
+        for (uint32_t v = 0; at >= 0 && v < clone->vertex_count(); ++v)
+            std::memcpy(clone->vertices() + size_t{v} * clone->stride() + static_cast<size_t>(at), &white, 4);
+    }
+    c->mesh = clone;
+}
+
+void set_second_coordinates(MeshContainer* c, const SSubset& s, float su, float sv) {
+    d3d::Mesh& mesh = *c->mesh;
+    const int32_t t0 = d3d::FvfElementOffset(mesh.fvf(), d3d::DeclUsage::TexCoord, 0);
+    const int32_t t1 = d3d::FvfElementOffset(mesh.fvf(), d3d::DeclUsage::TexCoord, 1);
+    if (t0 < 0 || t1 < 0) return;
+    for (const uint16_t i : s.indices) {
+        if (i >= mesh.vertex_count()) continue;
+        uint8_t* v = mesh.vertices() + size_t{i} * mesh.stride();
+        float uv[2];
+        std::memcpy(uv, v + t0, sizeof uv);
+        uv[0] *= su;
+        uv[1] *= sv;
+        std::memcpy(v + t1, uv, sizeof uv);
+    }
+}
+
+void add_water(load_context_t& context, MeshContainer* c, const SSubset& s) {
+    d3d::Vector3 lo, hi;
+    if (d3d::Failed(IndexedBoundingBox(c->mesh.get(), s.indices, &lo, &hi)) || lo.x > hi.x) return;
+    context.sums[0] += s.centre.x;
+    context.sums[2] += s.centre.z;
+    context.sums[3] += s.centre.x;
+    context.sums[5] += s.centre.z;
+    context.sums[1] = std::max(context.sums[1] + s.centre.y, hi.y);
+    context.sums[4] = std::min(context.sums[4] + s.centre.y, lo.y);
+    ++context.count;
+    const d3d::Mesh& mesh = *c->mesh;
+    const int32_t at = d3d::FvfElementOffset(mesh.fvf(), d3d::DeclUsage::Normal, 0);
+    if (at < 0) return;
+    for (const uint16_t i : s.indices) {
+        if (i >= mesh.vertex_count()) continue;
+        d3d::Vector3 n;
+        std::memcpy(&n, mesh.vertices() + size_t{i} * mesh.stride() + static_cast<size_t>(at), sizeof n);
+        if (n.y > context.water_normal.y) context.water_normal = n;
+    }
+}
+
+HRESULT prepare_subset(load_context_t& context, MeshContainer* c, SSubset& s) {
+    namespace mf = material_flag;
+    if (s.draw || s.material || !c->mesh) return S_OK;
+    const uint32_t a = s.attribute;
+    const std::string texture = texture_path(c, a);
+    const SMaterialEntry* entry = nullptr;
+    if (context.extension) {
+        if (a < c->material_names.size() && !c->material_names[a].empty())
+            entry = context.extension->FindEntry(SMaterialEntry::kMaterial, c->material_names[a].c_str());
+        if (!entry && !texture.empty())
+            entry =
+                context.extension->FindEntry(SMaterialEntry::kTexture, FileNamePart(texture.c_str()).c_str());
+    }
+    static const SMaterialEntry kDefaultEntry;
+    if (!entry) entry = &kDefaultEntry;
+
+    auto material = std::make_unique<SFieldMaterialExtend>();
+    static_cast<SCommonMaterialExtend&>(*material) = *entry;
+    s.blend = entry->blend;
+    s.layer = entry->layer;
+    s.flags = entry->flags;
+
+    const field_settings_t settings = FieldSettings();
+    if (!settings.pixel_shaders || !settings.vertex_shaders)
+        s.flags &= ~(mf::kReflect | mf::kNormalMap | mf::kCubeMap | mf::kRefraction);
+    if (!DepthHasStencil()) s.flags &= ~(mf::kPocket | mf::kClip);
+
+    s.draw = StandardDraw;
+    if (s.flags & mf::kTranslucent) {
+        context.flags |= field_flag::kTranslucent;
+        s.update = TranslucentFade;
+        s.draw = TranslucentDraw;
+        if (a < c->materials.size()) material->material_alpha = c->materials[a].material.diffuse.a;
+    } else if (s.flags & mf::kPocket) {
+        context.flags |= field_flag::kPocket;
+        s.blend = kBlendCopy;
+    } else if (s.flags & mf::kClip) {
+        context.flags |= field_flag::kClip;
+        s.blend = kBlendCopy;
+        s.draw = ClipDraw;
+    } else if (s.flags & mf::kWater) {
+        context.flags |= field_flag::kWater;
+        if ((s.flags & mf::kRefraction) && (s.flags & mf::kNormalMap))
+            context.flags |= field_flag::kRefraction;
+    }
+    if (s.flags & mf::kReflect) context.flags |= field_flag::kReflect;
+
+    const std::string folder = folder_of(texture);
+    if (s.flags & mf::kSecondLayer) {
+        context.flags |= field_flag::kSecondLayer;
+        if (IsSafeDataName(material->second_texture, "@multi") && a < c->second_textures.size())
+            c->second_textures[a] = load_texture(folder + material->second_texture);
+    }
+    if (s.flags & mf::kNormalMap) context.flags |= field_flag::kNormalMap;
+    if (s.flags & mf::kCubeMap) {
+        context.flags |= field_flag::kCubeMap;
+        if (IsSafeDataName(material->cube_map, "@cubemap")) {
+            const std::string path = folder + material->cube_map;
+            if (D3DTexture* found = D3DTexture::Find(path.c_str(), true, d3d::Format::Unknown)) {
+                material->cube_texture = TextureRef::Share(found);
+            } else {
+                D3DTexture* cube = D3DTexture::Construct();
+                if (d3d::Succeeded(cube->CreateCubeTexFromFile(path.c_str())))
+                    material->cube_texture = TextureRef::Adopt(cube);
+                else
+                    cube->Release();
+            }
+        }
+    }
+    if (!material->frames.empty() && !texture.empty()) {
+        const std::vector<std::string> names =
+            frame_names(FileNamePart(texture.c_str()), material->frames.size());
+        for (size_t k = 0; k < names.size(); ++k) material->frames[k] = load_texture(folder + names[k]);
+    }
+    material->blend = s.blend;
+
+    grow_vertex_format(c, (s.flags & mf::kSecondLayer) != 0);
+    if ((s.flags & mf::kBump) && material->saved_colours.empty()) {
+        const int32_t at = d3d::FvfElementOffset(c->mesh->fvf(), d3d::DeclUsage::Color, 0);
+        for (uint32_t v = 0; at >= 0 && v < c->mesh->vertex_count(); ++v) {
+            uint32_t colour;
+            std::memcpy(&colour,
+                        c->mesh->vertices() + size_t{v} * c->mesh->stride() + static_cast<size_t>(at), 4);
+            material->saved_colours.push_back(colour);
+        }
+    }
+    if (s.flags & mf::kSecondLayer)
+        set_second_coordinates(c, s, material->second_scale_u, material->second_scale_v);
+    if (s.flags & (mf::kWater | mf::kReflect)) add_water(context, c, s);
+    if (s.flags & mf::kTranslucent) {
+        d3d::Vector3 lo, hi;
+        if (d3d::Succeeded(IndexedBoundingBox(c->mesh.get(), s.indices, &lo, &hi)) && lo.x <= hi.x) {
+            material->translucency_int = 2;
+            std::memcpy(material->box_min, &lo, sizeof material->box_min);
+            std::memcpy(material->box_max, &hi, sizeof material->box_max);
+        } else {
+            s.flags &= ~mf::kTranslucent;
+            s.update = nullptr;
+            s.draw = StandardDraw;
+        }
+    }
+    s.material = std::move(material);
+    return S_OK;
+}
+
+// The render and sampler states the field passes change.
+struct layer_states_t {
+    static constexpr uint32_t kStates[] = {
+        d3d::rs::kAlphaBlendEnable, d3d::rs::kSrcBlend,        d3d::rs::kDestBlend,
+        d3d::rs::kAlphaTestEnable,  d3d::rs::kAlphaFunc,       d3d::rs::kAlphaRef,
+        d3d::rs::kZEnable,          d3d::rs::kZWriteEnable,    d3d::rs::kZFunc,
+        d3d::rs::kCullMode,         d3d::rs::kFogEnable,       d3d::rs::kFogColor,
+        d3d::rs::kLighting,         d3d::rs::kSpecularEnable,  d3d::rs::kStencilEnable,
+        d3d::rs::kShadeMode,        d3d::rs::kClipPlaneEnable, d3d::rs::kDiffuseMaterialSource};
+    static constexpr uint32_t kSamplerStates[] = {d3d::ss::kAddressU, d3d::ss::kAddressV, d3d::ss::kMinFilter,
+                                                  d3d::ss::kMagFilter, d3d::ss::kMaxAnisotropy};
+    uint32_t values[std::size(kStates)] = {};
+    uint32_t samplers[std::size(kSamplerStates)] = {};
+
+    void capture() {
+        d3d::Device* device = D3DDevice();
+        if (!device) return;
+        for (size_t i = 0; i < std::size(kStates); ++i) device->GetRenderState(kStates[i], &values[i]);
+        for (size_t i = 0; i < std::size(kSamplerStates); ++i)
+            device->GetSamplerState(0, kSamplerStates[i], &samplers[i]);
+    }
+    void apply() const {
+        d3d::Device* device = D3DDevice();
+        if (!device) return;
+        for (size_t i = 0; i < std::size(kStates); ++i) device->SetRenderState(kStates[i], values[i]);
+        for (size_t i = 0; i < std::size(kSamplerStates); ++i)
+            device->SetSamplerState(0, kSamplerStates[i], samplers[i]);
+    }
+};
+
+void release_state() {
+    maps_t& m = maps();
+    m.state.reset();
+    ReleaseShadowMap();
+    ReleaseFieldShader();
+}
+
+}  // namespace field_map_local
+
+SFieldState& FieldState() {
+    auto& m = field_map_local::maps();
+    if (!m.state) m.state = std::make_unique<SFieldState>();
+    return *m.state;
+}
+
+bool FieldStateExists() {
+    return field_map_local::maps().state != nullptr;
+}
+
+bool IsSafeDataName(const std::string& name, const char* purpose) {
+    if (name.empty()) return false;
+    bool safe = name[0] != '\\' && name[0] != '/' && name.find(':') == std::string::npos;
+    size_t start = 0;
+    while (safe && start <= name.size()) {
+        const size_t end = name.find_first_of("\\/", start);
+        const std::string part =
+            name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..") safe = false;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (!safe)
+        WriteLogLine("CFieldMap: %s \"%s\" is refused: it leaves the data folder.", purpose, name.c_str());
+    return safe;
+}
+
+CFieldMap::CFieldMap() {
+    auto& m = field_map_local::maps();
+    if (m.list.empty()) m.state = std::make_unique<SFieldState>();
+    m.list.push_back(this);
+}
+
+CFieldMap::~CFieldMap() {
+    model_.reset();
+    auto& m = field_map_local::maps();
+    m.list.erase(std::remove(m.list.begin(), m.list.end(), this), m.list.end());
+    if (m.list.empty()) field_map_local::release_state();
+}
+
+std::shared_ptr<CModel> CFieldMap::Load(const char* path, const CXFileExtend* extension, void* argument,
+                                        const d3d::Matrix* matrix, bool private_copy) {
+    using field_map_local::load_context_t;
+    load_context_t context;
+    context.extension = extension;
+    context.argument = argument;
+    model_.reset();
+    if (!path) return nullptr;
+    const std::string mesh_name = FileNamePart(path);
+    const bool shared_elsewhere = FindFieldMapByModel(mesh_name.c_str()) != nullptr;
+    auto model = std::make_shared<CModel>();
+    const HRESULT r = model->Load(
+        path,
+        [&context](MeshFrame*, MeshContainer* c, SSubset& s) {
+            return field_map_local::prepare_subset(context, c, s);
+        },
+        matrix, private_copy);
+    if (d3d::Failed(r) || !model->mesh()) return nullptr;
+    model_ = model;
+    if (!shared_elsewhere) {
+        SFieldState& state = FieldState();
+        state.field_flags |= context.flags | field_flag::kEveryLoad;
+        if (context.count != 0) {
+            const float n = static_cast<float>(context.count);
+            water_record_t w;
+            w.values[0] = context.sums[0] / n;
+            w.values[1] = context.sums[1];
+            w.values[2] = context.sums[2] / n;
+            w.point = {context.sums[3] / n, context.sums[4], context.sums[5] / n};
+            d3d::Vec3Normalize(&w.normal, context.water_normal);
+            water_record_t& old = state.water;
+            if (d3d::Vec3Dot(old.normal, old.normal) > 0.0f) {
+                for (int i = 0; i < 3; ++i) w.values[i] = (w.values[i] + old.values[i]) * 0.5f;
+                w.point = (w.point + old.point) * 0.5f;
+                w.normal = (w.normal + old.normal) * 0.5f;
+            }
+            old = w;
+            d3d::PlaneFromPointNormal(&state.water_plane, w.point, w.normal);
+        }
+    }
+    return model_;
+}
+
+void CFieldMap::advance(double step) {
+    UpdateModels(step, nullptr);
+}
+
+void CFieldMap::draw(const stage_callback_t& at_stage) {
+    SFieldState& state = FieldState();
+    // The layer draws its objects at the stages with the states it set before the
+    // field; the field's own states come back after each stage.
+    field_map_local::layer_states_t layer;
+    layer.capture();
+    state.hook = [&at_stage, &layer](int32_t stage, uint32_t pass_flags, CModel*) {
+        if (!at_stage) return 1;
+        if (pass_flags != pass_flag::kMain) {
+            at_stage(stage, static_cast<int32_t>(pass_flags));
+            return 1;
+        }
+        field_map_local::layer_states_t field;
+        field.capture();
+        layer.apply();
+        at_stage(stage, static_cast<int32_t>(pass_flags));
+        field.apply();
+        return 1;
+    };
+    DrawField(nullptr, &description, nullptr, model_.get());
+    state.hook = nullptr;
+}
+
+void CFieldMap::release_objects() {
+    model_.reset();
+}
+
+CFieldMap* FindFieldMapByModel(const char* mesh_name) {
+    if (!mesh_name) return nullptr;
+    for (CFieldMap* map : field_map_local::maps().list) {
+        const CModel* model = map->model().get();
+        if (model && model->mesh() && strcasecmp(model->mesh()->name.c_str(), mesh_name) == 0) return map;
+    }
+    return nullptr;
+}
+
+}  // namespace quenlow::field

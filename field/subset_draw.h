@@ -1,0 +1,36 @@
+// Drawing one subset of a field map: the callbacks the field map gives its subsets.
+//
+// The standard draw (ordinary, pocket and water subsets) skips what the pass must not
+// show, picks the animation frame, scrolls and billboards, shades through the field
+// shader in the main pass (normal-mapped, reflecting and water techniques, or the
+// plain one) or with the fixed-function stages, and draws the casters into the
+// shadow map and the receivers over the screen in the shadow passes. The clip draw
+// only marks the stencil. Translucent subsets fade out while they hide the camera's
+// target and draw in two steps while faded. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "field/model.h"
+
+namespace quenlow::field {
+
+bool StandardDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset, void* context);
+bool ClipDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset, void* context);
+bool TranslucentDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset,
+                     void* context);
+// The update of translucent subsets: fades by 2 per second towards the translucency
+// alpha while the ray from the focus towards the eye meets the subset, else towards 1.
+void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset,
+                     void* context, double step);
+// Draws the subset under its material's depth and culling states.
+HRESULT DrawWithMaterialStates(MeshContainer* container, const SSubset& subset, bool mirrored);
+
+// The animation frame at time t: floor(n × t / period) mod n (0 without a period).
+uint32_t AnimationFrame(uint32_t frames, double period, double time);
+// The scroll phase at time t: t, or cos(2π (t mod period) / period) with a period.
+double ScrollPhase(double period, double time);
+// The fractional offset of a speed at a phase: s·x − trunc(s·x).
+float ScrollOffset(float speed, double phase);
+
+}  // namespace quenlow::field

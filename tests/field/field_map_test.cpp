@@ -1,0 +1,555 @@
+#include "field/field_map.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "field/field_extend.h"
+#include "field/field_settings.h"
+#include "field/field_shader.h"
+#include "field/normal_map_program.h"
+#include "field/shadow_map.h"
+#include "field/subset_draw.h"
+#include "field/xfile_extend.h"
+#include "graphics/d3d_texture.h"
+#include "platform/d3d/device.h"
+#include "platform/d3d/image.h"
+#include "tests/field/field_mesh_quads.h"
+#include "tests/graphics/golden.h"
+#include "tests/graphics/graphics_fixture.h"
+
+namespace field_map_test {
+
+namespace d3d = platform::d3d;
+namespace field = quenlow::field;
+using field_test::FreeQuad;
+
+class FieldMapTest : public graphics_test::GraphicsTest {
+protected:
+    void SetUp() override {
+        if (width_ == kWidth) {
+            width_ = 128;
+            height_ = 72;
+        }
+        g_present_template.enable_auto_depth_stencil = 1;
+        g_present_template.auto_depth_stencil_format = stencil_ ? d3d::Format::D24S8 : d3d::Format::D16;
+        GraphicsTest::SetUp();
+        sandbox_.WriteFile("program/shader/NormalMap.fx", "our program");
+        sandbox_.WriteFile("program/shader/ShadowMap.fx", "our program");
+        field::RegisterNormalMapProgram();
+        field::RegisterShadowMapProgram();
+        settings.pixel_shaders = settings.vertex_shaders = true;
+        field::SetFieldSettingsSource([this] { return settings; });
+    }
+    void TearDown() override {
+        maps.clear();
+        models.clear();
+        field::SetFieldSettingsSource(nullptr);
+        GraphicsTest::TearDown();
+        g_present_template.auto_depth_stencil_format = d3d::Format::D16;
+    }
+
+    // Writes the mesh (and its material text when given) and loads it into a new map.
+    field::CFieldMap& Load(const std::string& name, const std::vector<FreeQuad>& quads,
+                           const std::string& text = "", const d3d::Matrix* at = nullptr) {
+        sandbox_.WriteFile("program/mesh/map/" + name + ".x", field_test::FreeQuadMesh(quads));
+        const std::string path = "mesh\\map\\" + name + ".x";
+        if (!text.empty()) sandbox_.WriteFile("program/mesh/map/" + name + ".txt", text);
+        auto extension = field::LoadMaterialExtension(path.c_str());
+        maps.push_back(std::make_unique<field::CFieldMap>());
+        auto model = maps.back()->Load(path.c_str(), extension.get(), nullptr, at, false);
+        EXPECT_NE(model, nullptr) << name;
+        if (model) models.push_back(model);
+        return *maps.back();
+    }
+
+    static std::vector<field::SSubset*> Subsets(field::CModel& model) {
+        std::vector<field::SSubset*> out;
+        MeshContainer* c = model.mesh()->root_frame()->container();
+        if (!c) c = model.mesh()->root_frame()->child_frame()->container();
+        for (auto& s : field::SubsetTable(c)->subsets) out.push_back(&s);
+        return out;
+    }
+
+    void Picture(const std::string& name, uint32_t argb) {
+        const std::vector<uint32_t> pixels(16, argb);
+        const std::vector<uint8_t> png = Png(4, 4, pixels, true);
+        sandbox_.WriteFile("program/mesh/map/" + name, std::string(png.begin(), png.end()));
+    }
+
+    void Camera(const d3d::Vector3& eye, const d3d::Vector3& at) {
+        D3D_SetView(eye, at, {0, 1, 0});
+        D3D_SetProjection(0.9f, static_cast<float>(width_) / static_cast<float>(height_), 1.0f, 200.0f);
+        D3D_SetTransform(d3d::ts::kWorld, d3d::Matrix::Identity());
+    }
+
+    // Draws the field with a hook that records the stages; `stop` ends the drawing there.
+    std::vector<int32_t> DrawStages(const quenlow::core::field_description_t& d, int32_t stop = -1) {
+        std::vector<int32_t> stages;
+        field::FieldState().hook = [&](int32_t stage, uint32_t pass, field::CModel*) {
+            if (pass == field::pass_flag::kMain) stages.push_back(stage);
+            return stage == stop ? 0 : 1;
+        };
+        device()->BeginScene();
+        EXPECT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
+        device()->EndScene();
+        field::FieldState().hook = nullptr;
+        return stages;
+    }
+
+    bool stencil_ = true;
+    field::field_settings_t settings;
+    std::vector<std::unique_ptr<field::CFieldMap>> maps;
+    std::vector<std::shared_ptr<field::CModel>> models;
+};
+
+class FieldMapNoStencilTest : public FieldMapTest {
+protected:
+    void SetUp() override {
+        stencil_ = false;
+        FieldMapTest::SetUp();
+    }
+};
+
+class FieldMapScreenTest : public FieldMapTest {
+protected:
+    void SetUp() override {
+        width_ = 1280;
+        height_ = 720;
+        FieldMapTest::SetUp();
+    }
+};
+
+// ---- loading ------------------------------------------------------------------------------------
+
+TEST_F(FieldMapTest, MaterialNameEntryWinsOverTheTextureEntry) {
+    Picture("wall.png", 0xFF808080u);
+    field::CFieldMap& map =
+        Load("named",
+             {field_test::Wall(-1, -1, 0, 1, 0, 1, 1, 1, "Metal"), field_test::Wall(0, -1, 1, 1, 0, 1, 1, 1)},
+             "@texture wall.png\r\n@layer 3\r\n@material Metal\r\n@layer 5\r\n");
+    // Both quads name the texture in their material: give them one.
+    auto subsets = Subsets(*map.model());
+    ASSERT_EQ(subsets.size(), 2u);
+    EXPECT_EQ(subsets[0]->layer, 5);
+    // Without a texture or a known name the default entry holds: copy, layer 0, opaque, casting and
+    // receiving.
+    EXPECT_EQ(subsets[1]->layer, 0);
+    EXPECT_EQ(subsets[1]->blend, field::kBlendCopy);
+    EXPECT_EQ(subsets[1]->flags, 0x3001u);
+    ASSERT_NE(subsets[1]->material, nullptr);
+}
+
+TEST_F(FieldMapTest, SecondMapOfAMeshKeepsTheFlagsAndTwoWatersAverage) {
+    const std::string water = "@texture pool.png\r\n@water 0.1 0\r\n";
+    Picture("pool.png", 0xFF2040A0u);
+    Load("pool_a", {field_test::Floor(-2, -2, 2, 2, 0, 1, 1, 1, "pool.png")}, water);
+    field::SFieldState& state = field::FieldState();
+    EXPECT_EQ(state.field_flags & (field::field_flag::kWater | field::field_flag::kEveryLoad),
+              field::field_flag::kWater | field::field_flag::kEveryLoad);
+    EXPECT_FLOAT_EQ(state.water.point.y, 0.0f);
+    EXPECT_FLOAT_EQ(state.water.normal.y, 1.0f);
+    state.field_flags = 0;
+    Load("pool_a", {field_test::Floor(-2, -2, 2, 2, 0, 1, 1, 1, "pool.png")}, water);
+    EXPECT_EQ(state.field_flags, 0u);
+    EXPECT_FLOAT_EQ(state.water.point.y, 0.0f);
+    Load("pool_b", {field_test::Floor(-2, -2, 2, 2, 2, 1, 1, 1, "pool.png")}, water);
+    EXPECT_FLOAT_EQ(state.water.point.y, 1.0f);
+    EXPECT_FLOAT_EQ(state.water.values[1], 1.0f);
+    EXPECT_NEAR(state.water_plane.b * 1.0f + state.water_plane.d, 0.0f, 1e-5f);
+}
+
+TEST_F(FieldMapTest, AnimationFramesFollowTheDigitsOfTheTextureName) {
+    for (const char* name :
+         {"wave08.png", "wave09.png", "wave10.png", "wave.png", "wave0.png", "wave1.png", "wave2.png"})
+        Picture(name, 0xFF0000FFu);
+    field::CFieldMap& numbered = Load("numbered", {field_test::Floor(-1, -1, 1, 1, 0, 1, 1, 1, "wave08.png")},
+                                      "@texture wave08.png\r\n@anime 3 1.5\r\n");
+    field::CFieldMap& plain = Load("plain", {field_test::Floor(-1, -1, 1, 1, 0, 1, 1, 1, "wave.png")},
+                                   "@texture wave.png\r\n@anime 3 1.5\r\n");
+    const auto names = [](field::CFieldMap& map) {
+        std::vector<std::string> out;
+        for (const TextureRef& t : Subsets(*map.model())[0]->material->frames)
+            out.push_back(t ? FileNamePart(t->path.c_str()) : "(none)");
+        return out;
+    };
+    EXPECT_EQ(names(numbered), (std::vector<std::string>{"wave08.png", "wave09.png", "wave10.png"}));
+    EXPECT_EQ(names(plain), (std::vector<std::string>{"wave0.png", "wave1.png", "wave2.png"}));
+}
+
+TEST_F(FieldMapTest, NamesThatLeaveTheDataFolderAreRefused) {
+    graphics_test::LogCapture log;
+    EXPECT_TRUE(field::IsSafeDataName("sky\\clouds.png", "sky"));
+    for (const char* bad : {"..\\secret.png", "a/../../b.png", "\\root.png", "/etc/x.png", "c:\\x.png"})
+        EXPECT_FALSE(field::IsSafeDataName(bad, "sky")) << bad;
+    EXPECT_EQ(log.count_containing("leaves the data folder"), 5u);
+    Load("ground", {field_test::Floor(-1, -1, 1, 1, 0, 1, 1, 1)});
+    quenlow::core::field_description_t d;
+    d.background.image = "..\\..\\outside.png";
+    field::PrepareTargets(d);
+    EXPECT_EQ(field::FieldState().field_flags & field::field_flag::kBackground, 0u);
+}
+
+TEST_F(FieldMapNoStencilTest, PocketsAndClipsBecomeOrdinaryWithoutAStencil) {
+    field::CFieldMap& map = Load("holes",
+                                 {field_test::Wall(-1, -1, 0, 1, 0, 1, 1, 1, "Hole"),
+                                  field_test::Wall(0, -1, 1, 1, 0, 1, 1, 1, "Cut")},
+                                 "@material Hole\r\n@poket\r\n@material Cut\r\n@clip\r\n");
+    for (field::SSubset* s : Subsets(*map.model())) {
+        EXPECT_EQ(s->flags & (field::material_flag::kPocket | field::material_flag::kClip), 0u);
+        EXPECT_EQ(
+            *s->draw.target<bool (*)(field::CModel&, MeshFrame*, MeshContainer*, field::SSubset&, void*)>(),
+            &field::StandardDraw);
+    }
+    EXPECT_EQ(field::FieldState().field_flags & (field::field_flag::kPocket | field::field_flag::kClip), 0u);
+}
+
+// ---- subsets --------------------------------------------------------------------------------------
+
+TEST(FieldSubsetMath, AnimationFrameAndScroll) {
+    EXPECT_EQ(field::AnimationFrame(4, 2.0, 1.25), 2u);
+    EXPECT_EQ(field::AnimationFrame(4, 2.0, 2.0), 0u);
+    EXPECT_EQ(field::AnimationFrame(4, 0.0, 1.25), 0u);
+    EXPECT_FLOAT_EQ(field::ScrollOffset(0.5f, field::ScrollPhase(0.0, 2.5)), 0.25f);
+    // With a period the phase swings back and forth.
+    EXPECT_NEAR(field::ScrollPhase(4.0, 2.0), -1.0, 1e-12);
+    EXPECT_NEAR(field::ScrollPhase(4.0, 4.0), 1.0, 1e-12);
+}
+
+TEST_F(FieldMapTest, AWallBetweenTargetAndEyeFadesAndComesBack) {
+    field::CFieldMap& map = Load("glass", {field_test::Wall(-5, -5, 5, 5, 0, 1, 1, 1, "Glass")},
+                                 "@material Glass\r\n@trans 2 51\r\n");
+    field::SSubset& s = *Subsets(*map.model())[0];
+    ASSERT_NE(s.update, nullptr);
+    Camera({0, 0, -10}, {0, 0, 10});
+    // (1 − 0.2) / 2 = 0.4 s to the translucency alpha.
+    for (int i = 0; i < 3; ++i) field::UpdateModels(0.1, nullptr);
+    EXPECT_NEAR(s.material->fade_alpha, 0.4f, 1e-5f);
+    EXPECT_EQ(s.blend, field::kBlendAlpha);
+    field::UpdateModels(0.1, nullptr);
+    field::UpdateModels(0.1, nullptr);
+    EXPECT_NEAR(s.material->fade_alpha, 0.2f, 1e-5f);
+    // A clear view: back to opaque in the same time.
+    Camera({0, 0, -10}, {0, 0, -5});
+    for (int i = 0; i < 4; ++i) field::UpdateModels(0.1, nullptr);
+    EXPECT_NEAR(s.material->fade_alpha, 1.0f, 1e-5f);
+    EXPECT_EQ(s.blend, field::kBlendCopy);
+}
+
+TEST_F(FieldMapTest, WaterIsNotDrawnIntoTheReflectionOrTheRefraction) {
+    field::CFieldMap& map = Load("lake", {field_test::Wall(-5, -5, 5, 5, 0, 1, 0, 0, "Lake")},
+                                 "@material Lake\r\n@water 0.1 0\r\n");
+    Camera({0, 0, -10}, {0, 0, 0});
+    device()->SetRenderState(d3d::rs::kLighting, 0);
+    device()->SetRenderState(d3d::rs::kCullMode, d3d::cull::kNone);
+    const auto centre_after = [&](uint32_t pass) {
+        device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        field::FieldState().pass_flags = pass;
+        device()->BeginScene();
+        field::DrawModels(field::kBlendCopy, field::kAllLayers, ~0u, nullptr);
+        device()->EndScene();
+        field::FieldState().pass_flags = 0;
+        return At(BackBuffer(), width_ / 2, height_ / 2);
+    };
+    (void)map;
+    EXPECT_EQ(centre_after(field::pass_flag::kReflection), 0xFF000000u);
+    EXPECT_EQ(centre_after(field::pass_flag::kRefraction), 0xFF000000u);
+    EXPECT_NE(centre_after(field::pass_flag::kMain), 0xFF000000u);
+}
+
+// ---- the passes ---------------------------------------------------------------------------------
+
+TEST_F(FieldMapTest, TheHookSeesEveryStageInOrderAndAZeroEndsTheDrawing) {
+    Load("ground", {field_test::Floor(-5, -5, 5, 5, 0, 1, 1, 1)});
+    Camera({0, 5, -10}, {0, 0, 0});
+    quenlow::core::field_description_t d;
+    EXPECT_EQ(DrawStages(d), (std::vector<int32_t>{32, 1, 5, 8, 12, 6, 14, 9, 10, 13, 11, 15}));
+    EXPECT_EQ(DrawStages(d, 1), (std::vector<int32_t>{32, 1, 15}));
+}
+
+// The layer's objects draw at the stages with the states the layer set before the
+// field (blended sprites), not with the field's group states.
+TEST_F(FieldMapTest, TheLayerDrawsAtItsStagesWithItsOwnStates) {
+    field::CFieldMap& map = Load("ground", {field_test::Floor(-5, -5, 5, 5, 0, 1, 1, 1)});
+    Camera({0, 5, -10}, {0, 0, 0});
+    device()->SetRenderState(d3d::rs::kSrcBlend, d3d::blend::kSrcAlpha);
+    device()->SetRenderState(d3d::rs::kDestBlend, d3d::blend::kInvSrcAlpha);
+    device()->SetRenderState(d3d::rs::kZWriteEnable, 0);
+    std::vector<uint32_t> seen;
+    device()->BeginScene();
+    map.draw([&](int32_t stage, int32_t flag) {
+        if (stage != 1 || flag != 0) return;
+        uint32_t source = 0, destination = 0, z_write = 0;
+        device()->GetRenderState(d3d::rs::kSrcBlend, &source);
+        device()->GetRenderState(d3d::rs::kDestBlend, &destination);
+        device()->GetRenderState(d3d::rs::kZWriteEnable, &z_write);
+        seen = {source, destination, z_write};
+    });
+    device()->EndScene();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{d3d::blend::kSrcAlpha, d3d::blend::kInvSrcAlpha, 0}));
+}
+
+TEST_F(FieldMapTest, SwitchedOffFeaturesClearTheirBitsAndDrawingGoesOn) {
+    Picture("pool.png", 0xFF2040A0u);
+    Load("ground", {field_test::Floor(-5, -5, 5, 5, 0, 1, 1, 1)});
+    Load("mirror", {field_test::Floor(-2, -2, 2, 2, 0.1f, 1, 1, 1, "pool.png")},
+         "@texture pool.png\r\n@reflect\r\n");
+    Camera({0, 5, -10}, {0, 0, 0});
+    quenlow::core::field_description_t d;
+    d.glare = {1, 2, 0.1f, 0.5f, 0};
+    d.shadow.map_strength = 0.5f;
+    d.shadow.map_bias = 0.01f;
+    const uint32_t all =
+        field::field_flag::kReflect | field::field_flag::kGlare | field::field_flag::kShadowCast;
+    struct case_t {
+        const char* name;
+        void (*change)(field::field_settings_t&, quenlow::core::field_description_t&);
+        uint32_t cleared;
+    };
+    const case_t cases[] = {
+        {"ShaderEnable", [](auto& s, auto&) { s.pixel_shaders = s.vertex_shaders = false; },
+         field::field_flag::kReflect | field::field_flag::kShadowCast},
+        {"ReflectLevel", [](auto& s, auto&) { s.reflect_level = 0; }, field::field_flag::kReflect},
+        {"GlareEnable", [](auto& s, auto&) { s.glare_enable = 0; }, field::field_flag::kGlare},
+        {"glare integers", [](auto&, auto& desc) { desc.glare.streaks = desc.glare.steps = 0; },
+         field::field_flag::kGlare},
+        {"ShadowEnable", [](auto& s, auto&) { s.shadow_enable = 0; }, 0},
+        {"shadow strength", [](auto&, auto& desc) { desc.shadow.map_strength = 0; },
+         field::field_flag::kShadowCast},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        field::field_settings_t saved = settings;
+        quenlow::core::field_description_t changed = d;
+        field::FieldState().field_flags |= all | field::field_flag::kShadowReceive;
+        c.change(settings, changed);
+        EXPECT_EQ(DrawStages(changed).back(), 15);
+        EXPECT_EQ(field::FieldState().field_flags & c.cleared, 0u);
+        EXPECT_EQ(field::FieldState().field_flags & (all & ~c.cleared), all & ~c.cleared);
+        const bool reflect = (all & ~c.cleared) & field::field_flag::kReflect;
+        EXPECT_EQ(static_cast<bool>(field::FieldState().reflect), reflect);
+        EXPECT_EQ(field::ShadowMap() != nullptr,
+                  c.cleared == 0 ? false : !(c.cleared & field::field_flag::kShadowCast));
+        settings = saved;
+    }
+}
+
+TEST_F(FieldMapScreenTest, TargetSizesFollowTheScreenAndTheReduction) {
+    Load("ground", {field_test::Floor(-5, -5, 5, 5, 0, 1, 1, 1)});
+    field::target_sizes_t sizes = field::FieldTargetSizes();
+    EXPECT_EQ(sizes.reflect, 256u);
+    EXPECT_EQ(sizes.under, 512u);
+    EXPECT_EQ(sizes.glare, 128u);
+    EXPECT_EQ(sizes.shadow, 1024u);
+    settings.field_reduce = 1;
+    EXPECT_EQ(field::FieldTargetSizes().shadow, 512u);
+    settings.field_reduce = 0;
+    // A resize within the same base size makes only the scene copy again.
+    quenlow::core::field_description_t d;
+    d.glare = {1, 2, 0.1f, 0.5f, 0};
+    field::FieldState().field_flags |= field::field_flag::kGlare;
+    field::PrepareTargets(d);
+    ASSERT_TRUE(field::FieldState().scene && field::FieldState().glare);
+    const D3DTexture* glare = field::FieldState().glare.get();
+    g_d3d_app->present.back_buffer_width = 1200;
+    field::PrepareTargets(d);
+    EXPECT_EQ(field::FieldState().scene->width, 1200u);
+    EXPECT_EQ(field::FieldState().glare.get(), glare);
+    g_d3d_app->present.back_buffer_width = 1280;
+}
+
+TEST(FieldTargetSizesSmall, AScreenUnder256StillGets256) {
+    EXPECT_EQ(field::FieldBaseSize(), 256u);  // no device: the smallest base
+}
+
+// The mirrored view flips the projection's y, so front faces turn round on screen:
+// the reflection pass culls the other way and a one-sided wall shows in the mirror.
+TEST_F(FieldMapTest, TheReflectionShowsTheFrontOfAOneSidedWall) {
+    Picture("pool.png", 0xFF3050A0u);
+    Load("mirror", {field_test::Floor(-6, -6, 6, 6, 0, 1, 1, 1, "pool.png")},
+         "@texture pool.png\r\n@reflect\r\n");
+    Load("wall", {field_test::Wall(-2, 0.5f, 2, 3, 2, 0, 1, 0)});
+    Camera({0, 4, -10}, {0, 0, 2});
+    // Lit by a white ambient colour alone: every face shows its material's colour.
+    device()->SetRenderState(d3d::rs::kLighting, 1);
+    device()->SetRenderState(d3d::rs::kAmbient, 0xFFFFFFFFu);
+    quenlow::core::field_description_t d;
+    d.background.colour = 0xFF000000u;
+    device()->BeginScene();
+    ASSERT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
+    device()->EndScene();
+    ASSERT_TRUE(field::FieldState().reflect);
+    d3d::ArgbImage mirror;
+    ASSERT_EQ(d3d::ReadSurfacePixels(field::FieldState().reflect->plain()->GetSurfaceLevel(0).get(), &mirror),
+              S_OK);
+    size_t green = 0;
+    for (uint32_t p : mirror.pixels)
+        if (((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 60) ++green;
+    EXPECT_GT(green, mirror.pixels.size() / 50);
+    // The screen shows its front too, in the main pass.
+    const d3d::ArgbImage screen = BackBuffer();
+    EXPECT_GT(std::count_if(screen.pixels.begin(), screen.pixels.end(),
+                            [](uint32_t p) { return ((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 60; }),
+              0);
+}
+
+// ---- the shadow map -------------------------------------------------------------------------------
+
+TEST(FieldShadowLight, ACameraAlongTheLightOrMissingTheBoxGetsFiniteMatrices) {
+    field::SShadowMap record;
+    record.light.direction = {0, -1, 0};
+    record.box_min = {-10, -1, -10};
+    record.box_max = {10, 5, 10};
+    d3d::Matrix view, projection, inverse;
+    const auto finite = [](const d3d::Matrix& m) {
+        for (const auto& row : m.m)
+            for (float v : row)
+                if (!std::isfinite(v)) return false;
+        return true;
+    };
+    struct case_t {
+        d3d::Vector3 eye, at, up;
+    };
+    const case_t cases[] = {{{0, 20, 0}, {0, 0, 0}, {0, 0, 1}},     // along the light
+                            {{0, 2, -5}, {0, 2, -100}, {0, 1, 0}},  // looking away from the box
+                            {{3, 8, -14}, {0, 0, 0}, {0, 1, 0}}};   // an ordinary view
+    for (const case_t& c : cases) {
+        d3d::MatrixLookAtLH(&view, c.eye, c.at, c.up);
+        d3d::MatrixPerspectiveFovLH(&projection, 0.8f, 1.5f, 1.0f, 60.0f);
+        d3d::MatrixInverse(&inverse, nullptr, view * projection);
+        field::ComputeLightMatrices(record, c.eye, c.at, inverse);
+        EXPECT_TRUE(finite(record.light_view));
+        EXPECT_TRUE(finite(record.light_projection));
+    }
+    // The eyes outside the first box widened it for good.
+    EXPECT_FLOAT_EQ(record.box_max.y, 20.0f);
+    EXPECT_FLOAT_EQ(record.box_min.z, -14.0f);
+}
+
+TEST(FieldShadowLight, TheRayLeavesTheBoxTowardsTheLight) {
+    d3d::Vector3 exit;
+    ASSERT_TRUE(field::RayBoxExit({0, 0, 0}, {0, 1, 0}, {-1, -1, -1}, {1, 2, 1}, &exit));
+    EXPECT_FLOAT_EQ(exit.y, 2.0f);
+    EXPECT_FALSE(field::RayBoxExit({0, 5, 0}, {0, 1, 0}, {-1, -1, -1}, {1, 2, 1}, &exit));
+}
+
+TEST_F(FieldMapTest, TheShadowMapIsClearedToWhite) {
+    Load("ground", {field_test::Floor(-5, -5, 5, 5, 0, 1, 1, 1)});
+    Camera({0, 5, -10}, {0, 0, 0});
+    field::SShadowMap* shadow = field::CreateShadowMap(256);
+    ASSERT_NE(shadow, nullptr);
+    shadow->light.direction = {0.3f, -1, 0.2f};
+    shadow->box_min = {-5, 0, -5};
+    shadow->box_max = {5, 1, 5};
+    device()->BeginScene();
+    ASSERT_EQ(field::BeginShadowScene(), S_OK);
+    ASSERT_EQ(field::BeginShadowMapPass(), S_OK);
+    EXPECT_EQ(field::EndShadowMapPass(), S_OK);
+    EXPECT_EQ(field::EndShadowMapPass(), E_FAIL);  // none open
+    field::EndShadowScene();
+    device()->EndScene();
+    // Shown on the screen, the map's red channel is its depth: 1, the farthest.
+    Prepare2D();
+    device()->Clear(0, nullptr, d3d::kClearTarget, 0xFF000000u, 1.0f, 0);
+    device()->BeginScene();
+    D3DTexture::DrawRectF(shadow->shadow_map, RectF{0, 0, 32, 32}, nullptr, 0xFFFFFFFFu, 0);
+    device()->EndScene();
+    EXPECT_EQ(At(BackBuffer(), 16, 16) & 0x00FF0000u, 0x00FF0000u);
+    field::ReleaseShadowMap();
+}
+
+// ---- the picture --------------------------------------------------------------------------------
+
+// A pool reflects a red pillar that casts its shadow on the floor, under a soft glare.
+TEST_F(FieldMapTest, PoolReflectsAPillarWithShadowAndGlareGolden) {
+    Picture("stone.png", 0xFFB0A080u);
+    Picture("pool.png", 0xFF3050A0u);
+    Load("floor", {field_test::Floor(-8, -2, 8, 14, 0, 1, 1, 1, "stone.png")});
+    Load("pillar", field_test::Pillar(-1.5f, 6, 1.5f, 9, 0, 6, 0.9f, 0.2f, 0.2f));
+    Load("pool", {field_test::Floor(-6, -1, 6, 5, 0.05f, 1, 1, 1, "pool.png", "Pool")},
+         "@material Pool\r\n@reflect\r\n@water 0.05 0\r\n@normalmap pool.png\r\n@caster 0\r\n");
+    Camera({0, 7, -9}, {0, 1, 6});
+    device()->SetRenderState(d3d::rs::kLighting, 1);
+    device()->SetRenderState(d3d::rs::kAmbient, 0xFF505050u);
+    d3d::Light light;
+    light.type = d3d::LightType::Directional;
+    light.diffuse = {1, 1, 1, 1};
+    light.direction = {0.5f, -1.0f, -0.6f};
+    device()->SetLight(0, light);
+    device()->LightEnable(0, true);
+    quenlow::core::field_description_t d;
+    d.background.colour = 0xFF203040u;
+    d.glare = {1, 3, 0.05f, 0.6f, 0};
+    d.shadow.map_strength = 0.6f;
+    d.shadow.map_bias = 0.002f;
+    device()->BeginScene();
+    ASSERT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
+    device()->EndScene();
+    const uint32_t flags = field::FieldState().field_flags;
+    EXPECT_TRUE(flags & field::field_flag::kReflect);
+    EXPECT_TRUE(flags & field::field_flag::kGlare);
+    EXPECT_TRUE(flags & field::field_flag::kShadowCast);
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "pool_pillar_shadow_glare.png", 3, 40));
+}
+
+class SampleCaveTest : public FieldMapTest {
+protected:
+    void SetUp() override {
+        width_ = 320;
+        height_ = 180;
+        FieldMapTest::SetUp();
+        // The sample game's cave, as make_floor_art.py wrote it.
+        const std::filesystem::path cave = std::filesystem::path(QUENLOW_GRAPHICS_FIXTURES) / ".." / ".." /
+                                           ".." / "game" / "mesh" / "map" / "cave";
+        for (const auto& entry : std::filesystem::directory_iterator(cave)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            sandbox_.WriteFile("program/mesh/map/cave/" + entry.path().filename().string(), bytes);
+        }
+    }
+};
+
+// A room of the sample cave: stone and pool tiles in a ring of walls, with the
+// description's light, fog, shadow map and glare.
+TEST_F(SampleCaveTest, TheCaveRoomGolden) {
+    auto map = std::make_unique<field::CFieldMap>();
+    field::SFieldExtend description;
+    ASSERT_TRUE(field::LoadFieldDescription(description, "mesh\\map\\cave\\cave_env.txt"));
+    map->description = description;
+    for (int z = -3; z <= 3; ++z)
+        for (int x = -4; x <= 4; ++x) {
+            const bool wall = z == -3 || z == 3 || x == -4 || x == 4;
+            const std::string piece = wall ? "cave_01a" : ((x + z) % 3 == 0 ? "cave_05b" : "cave_05a");
+            const std::string path = "mesh\\map\\cave\\" + piece + ".x";
+            const auto text = field::LoadMaterialExtension(path.c_str());
+            d3d::Matrix at;
+            d3d::MatrixTranslation(&at, 5.0f * static_cast<float>(x), 0, -5.0f * static_cast<float>(z));
+            auto model = map->Load(path.c_str(), text.get(), nullptr, &at, false);
+            ASSERT_NE(model, nullptr) << piece;
+            models.push_back(model);
+        }
+    D3D_SetView({0, 45, -40}, {0, 0, 0}, {0, 1, 0});
+    D3D_SetProjection(0.45f, 16.0f / 9.0f, 1.0f, 2000.0f);
+    description.ApplyLights();
+    description.ApplyAmbient();
+    description.ApplyFog();
+    device()->BeginScene();
+    map->draw([](int32_t, int32_t) {});
+    device()->EndScene();
+    EXPECT_NE(field::ShadowMap(), nullptr);
+    EXPECT_TRUE(field::FieldState().reflect);
+    EXPECT_TRUE(field::FieldState().glare);
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "sample_cave_room.png", 3, 200));
+    models.clear();
+    map.reset();
+}
+
+}  // namespace field_map_test
