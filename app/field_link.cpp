@@ -25,8 +25,8 @@ void InstallFieldServices() {
         return s;
     });
     // Meshes of the puppets and effects load as field maps and draw with the field.
-    puppet::install_field_model_service();
-    SetFieldMapPlacement(&puppet::place_field_map);
+    ::puppet::install_field_model_service();
+    SetFieldMapPlacement(&::puppet::place_field_map);
 }
 
 }  // namespace quenlow::app

@@ -31,7 +31,7 @@ endfunction()
 # sources relative to the source tree, so a clone in another folder hits the same
 # compiler-cache entries. A test file therefore keeps its file-local names distinct
 # from those of the other files of its folder.
-set(QUENLOW_TEST_BATCH 8 CACHE STRING "Test sources compiled as one translation unit (1: each alone)")
+set(QUENLOW_TEST_BATCH 16 CACHE STRING "Test sources compiled as one translation unit (1: each alone)")
 # The libraries' sources are batched the same way; their file-local helpers live in
 # a namespace named after the file, never in an anonymous one, so that files of one
 # batch do not clash.

@@ -63,7 +63,7 @@ TEST(CursorPickTest, ScreenPointsPickFloorCells) {
         {632, 552, 6.5f, 4.5f, {6, 4}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
         const battle::floor_pick_t pick = battle::pick_floor(c.x, c.y, TopDown(), kViewport, 10, 10);
         EXPECT_NEAR(pick.world[1], 0.0f, 1e-4f);
         EXPECT_NEAR(pick.grid[0], c.grid_x, 1e-4f);
@@ -103,7 +103,7 @@ TEST(CursorPickTest, DirectionFromThePlayerTowardTheCursor) {
         {nullptr, {4, 3}, 4.0f, 3.0f, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.cell.x << "," << c.cell.z << " " << c.grid_x << "," << c.grid_y);
+        SCOPED_TRACE(::testing::Message() << c.cell.x << "," << c.cell.z << " " << c.grid_x << "," << c.grid_y);
         cursor_t cursor;
         cursor.cell = c.cell;
         cursor.grid = {c.grid_x, c.grid_y};

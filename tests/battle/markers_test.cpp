@@ -45,7 +45,7 @@ TEST_F(MarkerTest, OutOfViewMarkersFollowTheDetectionWordOfTheirKind) {
         {8, 0x04, false}, {0, 0xFF, false}, {13, 0, true},  {14, 0xFF, false}, {1, 0x104, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " word " << c.word);
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " word " << c.word);
         auto a = Marked(7, c.kind);
         Main(facade->set_marker_value(c.word));
         Main(facade->set_markers({}));

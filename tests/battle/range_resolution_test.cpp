@@ -278,7 +278,7 @@ TEST_F(ResolutionTest, TheInstalledServiceConvertsTheExecutorsRequest) {
         const range_result_t want =
             battle::logic::resolve_range(*c.record, range_key_t{c.reach, {}, false}, c.line != 0, *player,
                                          player->dir, c.committed != 0, c.any_side != 0, false, e);
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << "reach " << c.reach << " effect " << c.effect << " seed " << c.seed);
         EXPECT_EQ(got.cells, want.candidates);
         ASSERT_EQ(got.groups.size(), want.groups.size());

@@ -417,7 +417,7 @@ TEST_F(ScreenMainTest, RadarKeysCycleTheRadarModeAndTakeTheInput) {
     const Case cases[] = {{1, kEnd, 2},  {2, kEnd, 3},  {3, kEnd, 1},
                           {1, kHome, 3}, {3, kHome, 2}, {2, kHome, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << " key " << int(c.key));
+        SCOPED_TRACE(::testing::Message() << c.from << " key " << int(c.key));
         Step(now + 0.5);  // every key up
         ASSERT_TRUE(data::set_ivalue(5, c.from));
         shown = c.from;

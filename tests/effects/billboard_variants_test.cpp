@@ -53,7 +53,7 @@ TEST(SpriteSheetTest, FramesFollowTheCurveAndTheEndMode) {
         {0, 1.5, 0},  {3, 1.01, 0},                                // the first frame
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.end_mode << " time " << c.time);
+        SCOPED_TRACE(::testing::Message() << "mode " << c.end_mode << " time " << c.time);
         sheet.end_mode = c.end_mode;
         EXPECT_EQ(sheet.Frame(c.time), c.frame);
     }

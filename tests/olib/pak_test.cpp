@@ -136,7 +136,7 @@ TEST_F(PakTest, NewerMemberWinsInEitherMergeOrderAndEqualTimesKeepTheFirst) {
         {kNew, kOld, false, "from x"}, {kOld, kOld, true, "from x"},  {kOld, kOld, false, "from y"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.time_x << " " << c.time_y << " x first " << c.x_first);
+        SCOPED_TRACE(::testing::Message() << c.time_x << " " << c.time_y << " x first " << c.x_first);
         PakWriter x;
         x.File("data\\ITEM.DAT", "from x", c.time_x);
         Write("x.pak", x);

@@ -215,7 +215,7 @@ TEST(ZfBlock, RoundTripsAcrossSizesAndLevels) {
     const Case cases[] = {{0, 6, false},    {1, 6, false},      {100, 9, false},    {70000, -1, false},
                           {70000, 0, true}, {1 << 20, 0, true}, {1 << 20, 1, true}, {300000, 9, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "size " << c.size << " level " << c.level);
+        SCOPED_TRACE(::testing::Message() << "size " << c.size << " level " << c.level);
         const std::string input = c.random ? RandomBytes(c.size) : SampleBytes(c.size);
         uint32_t total = 0;
         local_block_t block = PackZfBlock(c.level, input.data(), static_cast<uint32_t>(input.size()), &total);

@@ -65,7 +65,7 @@ TEST_F(SampleSoundsTest, EverySoundTheGamePlaysIsThereAndAudible) {
 TEST_F(SampleSoundsTest, AyaAndRuriSpeakEveryCategoryOfTheBattle) {
     for (const int32_t speaker : {kAya, kRuri})
         for (const int32_t category : {1, 2, 3, 5, 8, 12, 13, 14, 15, 16, 17, 33, 34, 37}) {
-            SCOPED_TRACE(testing::Message() << speaker << " category " << category);
+            SCOPED_TRACE(::testing::Message() << speaker << " category " << category);
             const auto buffer = snd::play_voice({speaker, 0, category}, 1.0f, 0.0f);
             ASSERT_TRUE(buffer);
             EXPECT_EQ(buffer->kind, snd::kKindVoice);
