@@ -17,12 +17,16 @@
 #include "olib/registry_settings.h"
 #include "olib/text_convert.h"
 #include "scenario/layers/scene_settings.h"
+#include "scenario/message/message_fonts.h"
 
 namespace quenlow::app::settings {
 
-int32_t MsgSkipUnseen = 0, TextSpeed = 8, MsgAutoUnit = 60, MsgUseRuby = 1, MsgAlreadyColor = 0,
-        MsgBtnAutoHide = 0;
+int32_t MsgSkipUnseen = 0, MsgBtnAutoHide = 0;
 // The scene owns these; the shell reads and writes them under its own names.
+int32_t& TextSpeed = scenario::settings::text_speed;
+int32_t& MsgAutoUnit = scenario::settings::msg_auto_unit;
+int32_t& MsgUseRuby = scenario::settings::msg_use_ruby;
+int32_t& MsgAlreadyColor = scenario::settings::msg_already_color;
 int32_t& MsgSkipLowCancel = scenario::settings::msg_skip_low_cancel;
 int32_t& MsgAutoInterval = scenario::settings::msg_auto_interval;
 int32_t& MsgAutoNoVoiceToSkip = scenario::settings::msg_auto_no_voice_to_skip;
@@ -160,6 +164,7 @@ void ReadWindowColour() {
     }
     WndColor = ReadMainDword("WndColor", WndColor);
     g_wnd_color_hsv = ArgbToHsv(WndColor);
+    scenario::settings::window_colour = WndColor;
 }
 
 // The cursor designs, and "CursorImage" kept within them (in memory only).
@@ -225,6 +230,10 @@ void ReadMessageFontSetting() {
     MessageFontStored =
         ReadRegistryValue("main", "MessageFont", font.data(), font.size(), &size) && size == font.size();
     if (MessageFontStored) MessageFont = font;
+    // The message window's fonts start from the stored record.
+    scenario::user_message_font_t& user = scenario::UserMessageFont();
+    user.stored = MessageFontStored;
+    if (MessageFontStored) std::memcpy(&user.lf, MessageFont.data(), sizeof user.lf);
 }
 
 void ReadScreenSettings() {
@@ -351,6 +360,8 @@ void ClampVolumesAndDeriveLevels() {
     g_music_level = MusicLevel(100.0);
     g_sound_level = SoundLevel(100.0);
     scenario::settings::sound_effect_level = g_sound_level;
+    scenario::settings::music_level = g_music_level;
+    scenario::settings::window_colour = WndColor;
     g_voice_level = VoiceLevel(100.0);
     g_back_voice_level = BackVoiceLevel(100.0);
 }

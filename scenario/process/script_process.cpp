@@ -22,7 +22,9 @@
 #include "scenario/layers/scene_draw.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_settings.h"
-#include "scenario/process/scene_state.h"
+#include "scenario/layers/scene_state.h"
+#include "scenario/message/message_page.h"
+#include "scenario/windows/message_window.h"
 
 namespace quenlow::scenario {
 
@@ -58,6 +60,7 @@ struct frame_input_t {
         return key != 0 && pressed(key);
     }
     bool pad_pressed(uint32_t button) const { return state && state->pad_triggered(button); }
+    bool mouse_pressed(uint32_t button) const { return state && state->mouse_triggered(button); }
     int32_t axis_x() const { return state ? state->pad.joy.x : 0; }
     int32_t axis_y() const { return state ? state->pad.joy.y : 0; }
 };
@@ -99,6 +102,29 @@ void EndPageWait(scene_state_t& s) {
     CutTimedWait(s);
 }
 
+// The page is over: the window's next text starts a new page, and the windows hide
+// until it comes.
+void EndPage(scene_state_t& s) {
+    CurrentWindow().line_index = -1;
+    EndPageWait(s);
+    HideMessageWindow(true);
+}
+
+// An advance on a waiting page: a hidden window shows again, a typed page ends, and
+// a page still typing shows the rest at once.
+void AdvancePage(scene_state_t& s, bool wheel) {
+    if (CurrentWindow().state != 2) {
+        ShowMessageWindow();
+        ShowWaitMark(true);
+        SetPageFullyTyped(true);
+    } else if (AllPiecesStarted()) {
+        EndPage(s);
+    } else {
+        FinishTyping();
+        if (wheel) s.advance_carry = true;
+    }
+}
+
 void SkipAndAutoOff(scene_state_t& s) {
     s.skip_requested = 0;
     s.auto_mode = 0;
@@ -117,6 +143,7 @@ bool WaitsAllowStep(scene_state_t& s, uint32_t step_ms) {
     } else if (s.auto_wait_ms != 0) {
         s.page_wait = 0;
         s.auto_wait_ms = 0;
+        Window(s.two_window_mode ? 1 - CurrentWindowIndex() : CurrentWindowIndex()).line_index = -1;
     }
     if (s.timed_wait_until != 0.0) {
         if (GetTimeSeconds() < s.timed_wait_until) return false;
@@ -131,7 +158,7 @@ bool WaitsAllowStep(scene_state_t& s, uint32_t step_ms) {
         }
         if (!skipping) return false;
         // Skipping ends a waiting page as an advance would.
-        s.page_wait = 0;
+        EndPage(s);
     }
     return true;
 }
@@ -189,15 +216,6 @@ scene_player_t& ScenePlayer() {
 scene_hooks_t& SceneHooks() {
     static scene_hooks_t hooks{&RunScript, nullptr, nullptr, nullptr, nullptr};
     return hooks;
-}
-
-scene_state_t& SceneState() {
-    static scene_state_t state;
-    return state;
-}
-
-bool SkipEffective() {
-    return app::skip_mode != 0;
 }
 
 uint32_t StepMilliseconds(double step) {
@@ -288,21 +306,48 @@ int32_t CScriptProcess::Update(double step) {
         const int32_t half_notch = in.state ? in.state->wheel_notch / 2 : 0;
         const bool wheel = in.state && in.state->wheel_notch > 0 && s.wheel_accumulator < -half_notch &&
                            s.click_cooldown <= 0.0;
-        const bool advance = wheel || stick_advance || s.advance_carry || in.pressed(kKeyReturn) ||
-                             in.pressed(kKeyPadEnter) || in.custom_pressed(kRoleDecide) ||
-                             in.pressed(kKeyDown) || in.pressed(kKeyPad2) || in.custom_pressed(kRoleNext) ||
-                             in.pad_pressed(0) || in.pad_pressed(3);
+        const bool hidden = CurrentWindow().state != 2;
+        const bool advance = wheel || stick_advance || s.advance_carry || in.mouse_pressed(0) ||
+                             (hidden && (in.pressed(kKeyEscape) || in.pressed(kKeyBackspace) ||
+                                         in.custom_pressed(kRoleCancel))) ||
+                             in.pressed(kKeyReturn) || in.pressed(kKeyPadEnter) ||
+                             in.custom_pressed(kRoleDecide) || in.pressed(kKeyDown) || in.pressed(kKeyPad2) ||
+                             in.custom_pressed(kRoleNext) || in.pad_pressed(0) || in.pad_pressed(3);
         if (advance) {
             s.advance_carry = false;
-            if (s.page_wait) EndPageWait(s);
+            if (s.page_wait) AdvancePage(s, wheel);
             if (!settings::msg_skip_low_cancel) SkipAndAutoOff(s);
             used = true;
             s.wheel_accumulator = WheelRest();
             if (s.timed_wait_state == 1 && s.timed_wait_until != 0.0) CutTimedWait(s);
         }
     }
-    // 19. The typing clock.
-    s.typing_clock += step;
+    // 19. The typing clock: the pieces whose time has come are drawn into the page.
+    MessagePage().typing_clock += step;
+    if (AnyPiecePending() && PrepareMessageTextLayers()) {
+        DrawDuePieces();
+        FinishMessageTextLayers();
+    }
+    const bool typed = !AnyPiecePending();
+    SetPageFullyTyped(typed);
+    if (typed && s.page_wait) ShowWaitMark(true);
+    // 20. Hiding the windows while the page waits.
+    const bool hide = in.pressed(kKeyEscape) || in.pressed(kKeySpace) || in.custom_pressed(kRoleCancel) ||
+                      in.pad_pressed(1) || in.mouse_pressed(1);
+    if (!blocked && !s.input_locked && !used && !s.system_menu_open && CurrentWindow().line_index > 0 &&
+        hide && cancel_label.empty()) {
+        if (s.page_wait) {
+            if (CurrentWindow().state == 2) {
+                HideMessageWindow(false);
+                ShowWaitMark(false);
+            } else {
+                ShowMessageWindow();
+                ShowWaitMark(true);
+            }
+        }
+        SkipAndAutoOff(s);
+        used = true;
+    }
     // 21. Waits.
     if (SkipEffective()) Curtain().wait = 0.0;
     Curtain().wait = std::max(0.0, Curtain().wait - step);
@@ -319,6 +364,7 @@ int32_t CScriptProcess::Update(double step) {
 int32_t CScriptProcess::Draw() {
     D3D_SetRenderTarget(nullptr);
     DrawScene(1.0f);
+    DrawMessageWindows();
     return 1;
 }
 

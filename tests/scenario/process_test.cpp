@@ -14,8 +14,9 @@
 #include "olib/time_utils.h"
 #include "platform/window/messages.h"
 #include "scenario/layers/scene_draw.h"
-#include "scenario/process/scene_state.h"
+#include "scenario/layers/scene_state.h"
 #include "scenario/process/script_process.h"
+#include "scenario/windows/message_window.h"
 
 namespace process_test {
 
@@ -199,6 +200,7 @@ TEST_F(ProcessTest, KeysHeldWhenABattleStartedAreIgnoredUntilReleased) {
     battle.reset();
     g_on_run = nullptr;
     SceneState().page_wait = 1;
+    CurrentWindow().state = 2;  // a page on a shown window
     input.Next();
     input.state.previous_keys[kReturn] = 0;
     process.Update(1.0 / 60.0);
