@@ -61,7 +61,7 @@ int32_t g_music_level = 0, g_sound_level = 0, g_voice_level = 0, g_back_voice_le
 uint32_t g_cursor_image_count = 0;
 int32_t g_cursor_image = 2;
 
-namespace {
+namespace settings_local {
 
 enum class group_t { kStartup, kWindowColour, kScreen, kPresentation, kPad, kTextureFilter };
 
@@ -187,7 +187,9 @@ double VolumeFraction(int32_t own, double scale) {
     return std::clamp(f, 0.0, 1.0);
 }
 
-}  // namespace
+}  // namespace settings_local
+
+using namespace settings_local;
 
 // ---- reading ----------------------------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 
 namespace quenlow::scenario {
 
-namespace {
+namespace choice_menu_local {
 
 using widget::menu::menu_t;
 
@@ -73,7 +73,9 @@ int Select(lua_State* state) {
     return 0;
 }
 
-}  // namespace
+}  // namespace choice_menu_local
+
+using namespace choice_menu_local;
 
 const luaL_Reg* ChoiceScriptFunctions() {
     static const luaL_Reg functions[] = {{"_select", Select}, {nullptr, nullptr}};

@@ -23,7 +23,7 @@
 #include "scenario/script_api/script_api.h"
 #include "scenario/windows/message_window.h"
 
-namespace {
+namespace scene_services_local {
 
 bool HoldForChoice() {
     return quenlow::scenario::StepChoice();
@@ -33,7 +33,9 @@ void RestartFromScene() {
     RestartScenario();
 }
 
-}  // namespace
+}  // namespace scene_services_local
+
+using namespace scene_services_local;
 
 bool saveSnapshotPending = false;
 system_flags_t systemFlags;

@@ -59,7 +59,11 @@ public:
     };
     reference operator[](size_t n) { return reference(n); }
     bool operator[](size_t n) const { return static_cast<bool>(reference{n}); }
-    void set(size_t n, bool on = true) { reference{n} = on; }
+    system_flags_t& set(size_t n, bool on = true) {
+        reference{n} = on;
+        return *this;
+    }
+    system_flags_t& reset(size_t n) { return set(n, false); }
     // Every flag back to 0, the scene-effects setting (flag 9) kept.
     void reset();
 };

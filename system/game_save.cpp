@@ -28,7 +28,7 @@
 
 namespace quenlow::system {
 
-namespace {
+namespace game_save_local {
 
 namespace pw = platform::window;
 
@@ -213,7 +213,9 @@ int SaveScript(lua_State* L) {
     return 0;
 }
 
-}  // namespace
+}  // namespace game_save_local
+
+using namespace game_save_local;
 
 save_state_t& SaveState() {
     static save_state_t state;

@@ -102,17 +102,20 @@ bool AddPageText(const std::string& raw) {
         WriteLogText("\r\n");
         return false;
     }
-    // The speaker's name goes on the page once, then stands as "*".
+    // The speaker's name goes on the page once, then stands as "*"; a name starts the
+    // page, so the text after it does not clear the page again.
+    bool new_page = true;
     if (!w.speaker_name.empty() && w.speaker_name[0] != '*') {
         size_t position = 0;
         DrawPageLine(w.speaker_name, position, true, true, false, nullptr);
         w.speaker_name = "*";
+        new_page = false;
     }
     size_t position = 0;
     uint32_t colour = 0;
     bool first = true;
     do {
-        DrawPageLine(text, position, true, false, first, &colour);
+        DrawPageLine(text, position, new_page, false, first, &colour);
         first = false;
     } while (position < text.size());
     FinishMessageTextLayers();

@@ -20,7 +20,7 @@ struct scene_state_t {
     int32_t script_hold_count = 0;  // above 0 the script is not stepped
     double input_cooldown = 0.0;    // above 0 this frame's input counts as used
     double click_cooldown = 0.0;    // above 0 a wheel turn does not advance
-    double message_fade = 0.0;  // 0.2 down to 0 while the message windows fade
+    double message_fade = 0.0;      // 0.2 down to 0 while the message windows fade
     int32_t wheel_accumulator = 0;
     uint8_t input_release_wait = 0;  // input ignored until every held input is released
     int32_t system_menu_open = 0;

@@ -28,7 +28,7 @@
 
 namespace quenlow::scenario {
 
-namespace {
+namespace script_process_local {
 
 namespace pw = platform::window;
 
@@ -211,7 +211,9 @@ scene_player_t& ScenePlayer() {
     return player;
 }
 
-}  // namespace
+}  // namespace script_process_local
+
+using namespace script_process_local;
 
 scene_hooks_t& SceneHooks() {
     static scene_hooks_t hooks{&RunScript, nullptr, nullptr, nullptr, nullptr};

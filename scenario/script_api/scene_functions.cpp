@@ -355,6 +355,12 @@ int SetTextColumn(lua_State* state) {
     return 0;
 }
 
+// The program clock in seconds, the moments `_strict_wait` takes.
+int GetTimer(lua_State* state) {
+    lua_pushnumber(state, GetTimeSeconds());
+    return 1;
+}
+
 int GetTextColumn(lua_State* state) {
     return battle::push_script_int(state, MessagePage().line_chars);
 }
@@ -409,6 +415,7 @@ const luaL_Reg* SceneScriptFunctions() {
                                          {"_SetTextDrawTime", SetTextDrawTime},
                                          {"_SetTextColumn", SetTextColumn},
                                          {"_GetTextColumn", GetTextColumn},
+                                         {"GetTimer", GetTimer},
                                          {nullptr, nullptr}};
     return functions;
 }

@@ -32,6 +32,12 @@ struct wait_mark_t {
 };
 wait_mark_t g_wait_mark;
 
+// The back buffer's viewport and depth buffer while glyphs go into a text texture:
+// a depth buffer smaller than the texture would clip its lower half.
+bool g_drawing_glyphs = false;
+d3d::Viewport g_saved_viewport;
+std::shared_ptr<d3d::Surface> g_saved_depth;
+
 constexpr double kFadeSeconds = 0.2;
 
 bool DataFileExists(int id, const char* name) {
@@ -313,8 +319,20 @@ bool PrepareMessageTextLayers() {
         w.text_top = top;
         w.text_half = std::max(1, half);
     }
+    using message_window_local::g_drawing_glyphs;
+    d3d::Device* device = D3DDevice();
+    if (!device) return false;
+    if (!g_drawing_glyphs) {
+        message_window_local::g_saved_viewport = g_d3d_app->viewport;
+        device->GetDepthStencilSurface(&message_window_local::g_saved_depth);
+    }
     if (d3d::Failed(D3D_SetRenderTarget(w.text_texture.get()))) return false;
-    if (d3d::Device* device = D3DDevice()) {
+    device->SetDepthStencilSurface(nullptr);
+    g_drawing_glyphs = true;
+    // The whole texture: its lower half lies below the back buffer's height.
+    D3DTexture* t = w.text_texture.get();
+    D3D_SetViewport({0, 0, t->width, t->height, 0.0f, 1.0f});
+    {
         device->SetSamplerState(0, d3d::ss::kMinFilter, d3d::filter::kPoint);
         device->SetSamplerState(0, d3d::ss::kMagFilter, d3d::filter::kPoint);
         device->SetRenderState(d3d::rs::kSrcBlend, d3d::blend::kSrcAlpha);
@@ -329,6 +347,12 @@ bool PrepareMessageTextLayers() {
 
 void FinishMessageTextLayers() {
     D3D_SetRenderTarget(nullptr);
+    if (!message_window_local::g_drawing_glyphs) return;
+    if (d3d::Device* device = D3DDevice())
+        device->SetDepthStencilSurface(message_window_local::g_saved_depth);
+    message_window_local::g_saved_depth.reset();
+    D3D_SetViewport(message_window_local::g_saved_viewport);
+    message_window_local::g_drawing_glyphs = false;
 }
 
 void ClearMessageTexture() {
