@@ -42,7 +42,8 @@ constexpr uint32_t kKeyEscape = 0x01, kKeyBackspace = 0x0E, kKeyReturn = 0x1C, k
 constexpr uintptr_t kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20, kVkLeft = 0x25, kVkUp = 0x26,
                     kVkRight = 0x27, kVkDown = 0x28;
 // Key-configuration roles.
-constexpr int kRoleNext = 1, kRoleDecide = 4, kRoleCancel = 5;
+constexpr int kRoleNext = 1, kRoleDecide = 4, kRoleCancel = 5, kRoleSkip = 6;
+constexpr uint32_t kKeyLeftControl = 0x1D, kKeyRightControl = 0x9D;
 
 bool IsScene(const CProcess* p) {
     return p->name == "Script" || p->name == "SystemMenu";
@@ -88,6 +89,23 @@ bool AnyHeldForRelease(const frame_input_t& in) {
     for (uint32_t button = 0; button < 4; ++button)
         if (in.pad_pressed(button)) return true;
     return false;
+}
+
+// Skip mode, Control (unless the scripts turned it off or it is held over from
+// before), the skip key of the key configuration or the pad's button 2; never while
+// input is locked or skipping is refused, nor while the game waits in the background.
+bool IsSkipKeyHeld(const frame_input_t& in, scene_state_t& s) {
+    bool control = in.held(kKeyLeftControl) || in.held(kKeyRightControl);
+    if (s.system_flags[24]) {
+        if (!control) s.system_flags[24] = 0;
+        control = false;
+    }
+    const bool active = !app::shell_services || app::shell_services->IsMainWindowActive();
+    if (!active && app::pause_while_inactive) return false;
+    if (s.input_locked || s.skip_disabled) return false;
+    if (s.skip_requested) return true;
+    if (control && !s.system_flags[20] && active) return true;
+    return in.custom_pressed(kRoleSkip) || (in.state && in.state->pad_down(2));
 }
 
 // The timed wait is cut short.
@@ -275,6 +293,10 @@ int32_t CScriptProcess::Update(double step) {
         app::skip_mode = s.skip_requested;
         used = true;
     }
+    // 12. Whether the scene skips this frame.
+    const bool skipping = IsSkipKeyHeld(in, s);
+    if (skipping != SkipEffective()) used = true;
+    app::skip_mode = skipping ? 1 : 0;
     if (SkipEffective()) {
         if (s.auto_mode) used = true;
         s.auto_mode = 0;
