@@ -78,6 +78,7 @@ void StartScenePlayer() {
     quenlow::battle::add_script_functions(quenlow::scenario::VariableScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::SceneScriptFunctions());
     quenlow::scenario::InstallSceneMusicService();
+    quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };
     quenlow::battle::install_script_api();
 }
 

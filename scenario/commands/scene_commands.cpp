@@ -42,6 +42,7 @@ struct commands_state_t {
     bool fast_forward = false;
     double fast_forward_time = 0.0;
     int32_t saved_music = 0;
+    bool hold_was_clear = true;
 };
 
 commands_state_t& State() {
@@ -135,6 +136,7 @@ void EndPage(int32_t, double delay, bool) {
     std::vector<std::string> lines;
     lines.swap(w.text_lines);
     for (const std::string& line : lines) AddPageText(line);
+    RenewThumbnailRequest();
     w.speaker_name.clear();
     s.auto_wait_ms = 0;
     s.page_wait = 1;
@@ -156,6 +158,13 @@ void EndPage(int32_t, double delay, bool) {
     const bool keep = !s.input_locked && w.line_index > 0;
     ShowWaitMark(keep);
     SetPageFullyTyped(keep);
+}
+
+void RenewThumbnailRequest(bool remember) {
+    auto& state = scene_commands_local::State();
+    const bool clear = GetSystemFlag(11) == 0;
+    if ((clear || state.hold_was_clear) && request_scene_snapshot) request_scene_snapshot();
+    if (remember) state.hold_was_clear = clear;
 }
 
 int32_t PagesSinceSavePoint() {

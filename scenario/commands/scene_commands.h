@@ -24,6 +24,15 @@ bool AddPageText(const std::string& text);
 // The pages ended since the last save point and the page delay in force.
 int32_t PagesSinceSavePoint();
 
+// ---- save thumbnails ------------------------------------------------------------------------
+// Asks for a screen snapshot for the save thumbnails (installed at the scene player's
+// start; nothing is asked until then).
+inline void (*request_scene_snapshot)() = nullptr;
+// A page end, a battle's start or its auto-save: a snapshot is asked for when the
+// thumbnail hold (flag 11) is clear or was clear at the last renewal; `remember`
+// false leaves the remembered hold as it was (`_clear`).
+void RenewThumbnailRequest(bool remember = true);
+
 // ---- sprites ------------------------------------------------------------------------------
 // A sprite layer (an empty name becomes "sp%04d" with a running number) at a design
 // position, its animation started with (loops & 0xFF) × 16 + 8.

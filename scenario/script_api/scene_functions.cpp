@@ -192,6 +192,7 @@ int Capture(lua_State* state) {
 
 int Clear(lua_State* state) {
     const std::string name = Text(state, 1);
+    RenewThumbnailRequest(false);
     if (name.empty()) SceneBackgroundColour() = 0xFF000000u;
     RemoveLayers(name.empty() ? nullptr : name.c_str());
     return 0;

@@ -219,3 +219,55 @@ TEST_F(FunctionsTest, FontsMatchAndTheCacheKeepsFour) {
 }
 
 }  // namespace scene_functions_test
+
+namespace scene_functions_test {
+
+int g_snapshots = 0;
+
+TEST_F(FunctionsTest, PagesAskForSaveThumbnailsUnlessHeld) {
+    sc::request_scene_snapshot = [] { ++g_snapshots; };
+    g_snapshots = 0;
+    ASSERT_EQ(Run("_text('a') _page(1, 0, false)"), "");
+    EXPECT_EQ(g_snapshots, 1);
+    // The hold: the page that sets it still asks (the hold was clear), the next not.
+    ASSERT_EQ(Run("_SetSystemFlag(11, true) _text('b') _page(2, 0, false)"), "");
+    EXPECT_EQ(g_snapshots, 2);
+    ASSERT_EQ(Run("_text('c') _page(3, 0, false)"), "");
+    EXPECT_EQ(g_snapshots, 2);
+    EXPECT_EQ(sc::PagesSinceSavePoint(), 3);
+    sc::request_scene_snapshot = nullptr;
+    sc::SetSystemFlag(11, 0);
+    sc::RenewThumbnailRequest();
+}
+
+TEST_F(FunctionsTest, FramesSpritesMoviesAndTheLog) {
+    sc::Window(0).frame_made = sc::Window(1).frame_made = true;
+    ASSERT_EQ(Run("_frame('f', 'b.png', false)"), "");
+    EXPECT_EQ(sc::CurrentWindow().background_name, "b.png");
+    EXPECT_FALSE(sc::Window(0).frame_made || sc::Window(1).frame_made)
+        << "both windows build their frames again";
+    sc::Window(1).frame_made = true;
+    ASSERT_EQ(Run("_frame('f', 'b.png', false)"), "");
+    EXPECT_TRUE(sc::Window(1).frame_made) << "the same names change nothing without force";
+
+    WriteSprite("cells", TwoCells({{"a", "s10 p3"}}));
+    const std::vector<std::string> before = Names();
+    ASSERT_EQ(Run("_sprite('cells', '', 0.5, 0.5, 'a', true) _sprite('cells', '', 0, 0, '', false)"), "");
+    std::vector<std::string> sprites;
+    for (const std::string& n : Names())
+        if (n.rfind("sp", 0) == 0) sprites.push_back(n);
+    ASSERT_EQ(sprites.size(), 2u);
+    EXPECT_EQ(sprites[1].size(), 6u);
+    EXPECT_NE(sprites[0], sprites[1]) << "each unnamed sprite gets the next number";
+    const CSprite* sprite = sc::FindLayerSprite(sprites[0].c_str());
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->sprite->x, 640.0f);  // half the design width at the scale 1
+    EXPECT_FALSE(Bool("_playmovie('intro')"));
+    EXPECT_TRUE(Names().empty()) << "a movie clears the scene";
+
+    graphics_test::LogCapture log;
+    ASSERT_EQ(Run("_DispDebugMsg('checkpoint 7')"), "");
+    EXPECT_EQ(log.count_containing("checkpoint 7"), 1u);
+}
+
+}  // namespace scene_functions_test
