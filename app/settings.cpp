@@ -34,8 +34,8 @@ int32_t& VoiceSkip = scenario::settings::voice_skip;
 int32_t& AdvEffectEnable = scenario::settings::adv_effect_enable;
 int32_t MasterVolume = 100, SoundVolume = 95, MusicVolume = 35, VoiceVolume = 100, BackVolume = 100;
 int32_t MasterMute = 0, SoundMute = 0, MusicMute = 0, VoiceMute = 0, BackMute = 0, VoicePower = 0;
-int32_t MusicDevice = 1, LimitDifferenceCG = 0, DwmComposition = 1, MovieSkip = 0, EvrMode2 = 0,
-        HSceneSkip = 1;
+int32_t& LimitDifferenceCG = scenario::settings::limit_difference_cg;
+int32_t MusicDevice = 1, DwmComposition = 1, MovieSkip = 0, EvrMode2 = 0, HSceneSkip = 1;
 int32_t ShadowEnable = 1, GlareEnable = 1, BumpEnable = 1, ReflectLevel = 1;
 uint32_t WndColor = 0x99FFFFFFu;
 // The menu framework owns these; the shell reads and writes them under its own names.

@@ -9,8 +9,11 @@
 #include "engine/script/game_variables.h"
 #include "graphics/shell_services.h"
 #include "graphics/sprite.h"
+#include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "platform/d3d/image.h"
+#include "platform/os/text.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
@@ -169,6 +172,35 @@ void RenewThumbnailRequest(bool remember) {
 
 int32_t PagesSinceSavePoint() {
     return SceneState().pages_since_save_point;
+}
+
+// ---- pictures
+// ----------------------------------------------------------------------------------------------
+
+void PatchPicture(const char* picture, int32_t x, int32_t y) {
+    if (!picture || !*picture) return;
+    if (settings::limit_difference_cg && (x >= 512 || y >= 512)) return;
+    CLayer* plane = FindLayerPlane(CurrentLayerName().c_str());
+    if (!plane || !plane->texture || !g_save_path_table) return;
+    const wchar_t* marker_path = GetDataPathW(g_save_path_table, 0, L"LimitDifferenceCGCheck.dat");
+    if (!marker_path) return;
+    const std::wstring marker = marker_path;
+    const uint32_t one = 1;
+    const bool made =
+        WriteFileWith(
+            marker.c_str(), [&one](_CFile& f) { return f.Write(&one, sizeof one) ? 1 : 0; }, true) != 0;
+    const std::string file = std::string("visual\\") + picture;
+    if (const char* path = GetDataPathA(g_data_file_table, 18, file.c_str())) {
+        uint32_t size = 0;
+        local_block_t bytes = LoadFileToMemoryA(path, &size, 0);
+        d3d::ImageInfo info;
+        if (bytes && d3d::Succeeded(d3d::GetImageInfoFromMemory(bytes.get(), size, &info))) {
+            const d3d::Rect rect{x, y, x + static_cast<int32_t>(info.width),
+                                 y + static_cast<int32_t>(info.height)};
+            plane->texture->Load(bytes.get(), size, &rect);
+        }
+    }
+    if (made) platform::os::DeleteFileAt(platform::os::Utf8FromWide(marker));
 }
 
 // ---- sprites ----------------------------------------------------------------------------------------------

@@ -33,6 +33,12 @@ inline void (*request_scene_snapshot)() = nullptr;
 // false leaves the remembered hold as it was (`_clear`).
 void RenewThumbnailRequest(bool remember = true);
 
+// ---- pictures ----------------------------------------------------------------------------------
+// Draws the picture "visual\<picture>" into the current picture layer's texture at
+// (x, y); refused at 512 or beyond while "LimitDifferenceCG" is set. A marker file
+// "LimitDifferenceCGCheck.dat" in the per-user folder exists only while it loads.
+void PatchPicture(const char* picture, int32_t x, int32_t y);
+
 // ---- sprites ------------------------------------------------------------------------------
 // A sprite layer (an empty name becomes "sp%04d" with a running number) at a design
 // position, its animation started with (loops & 0xFF) × 16 + 8.

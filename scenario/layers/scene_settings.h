@@ -29,6 +29,8 @@ inline uint32_t window_colour = 0x99FFFFFFu;
 // The base message font size in client pixels (28 on the 1280 × 720 design screen);
 // a text line is int(size × 1.1) high.
 inline int32_t message_font_size = 28;
+// "LimitDifferenceCG": picture patches at 512 or beyond are refused.
+inline int32_t limit_difference_cg = 0;
 // The animated wait mark ("dibo") may be used.
 inline int32_t wait_mark_animated = 1;
 

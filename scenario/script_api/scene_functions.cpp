@@ -145,6 +145,13 @@ int Sprite(lua_State* state) {
     return 0;
 }
 
+// _patch(picture, layer, x, y)
+int Patch(lua_State* state) {
+    CurrentLayerName() = ResolveLayerName(Text(state, 2).c_str());
+    PatchPicture(Text(state, 1).c_str(), script_int(state, 3), script_int(state, 4));
+    return 0;
+}
+
 int Rename(lua_State* state) {
     const std::string name = Text(state, 1), renamed = Text(state, 2);
     if (SceneLayer* layer = FindLayer(name.c_str())) {
@@ -390,6 +397,7 @@ const luaL_Reg* SceneScriptFunctions() {
                                          {"_page", Page},
                                          {"_setbgcolor", SetBgColor},
                                          {"_sprite", Sprite},
+                                         {"_patch", Patch},
                                          {"_rename", Rename},
                                          {"_block_thumbnail", BlockThumbnail},
                                          {"_priority", Priority},

@@ -271,3 +271,22 @@ TEST_F(FunctionsTest, FramesSpritesMoviesAndTheLog) {
 }
 
 }  // namespace scene_functions_test
+
+namespace scene_functions_test {
+
+TEST_F(FunctionsTest, APatchDrawsIntoTheCurrentPicture) {
+    WriteFlat("visual", "blue", 480, 270, 0xFF0000FFu);  // the whole screen
+    WriteFlat("visual", "red", 4, 4, 0xFFFF0000u);
+    ASSERT_EQ(sc::ShowPicture("blue", "", 0, -1, -1.0f, -1.0f), S_OK);
+    ASSERT_EQ(Run("_patch('red', '', 4, 4)"), "");
+    sc::settings::limit_difference_cg = 1;
+    ASSERT_EQ(Run("_patch('red', 'BG', 512, 0)"), "") << "refused, not an error";
+    sc::settings::limit_difference_cg = 0;
+    sc::DrawScene(1.0f);
+    const d3d::ArgbImage image = BackBuffer();
+    EXPECT_EQ(At(image, 5, 5) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(At(image, 1, 1) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(At(image, 9, 9) & 0xFFFFFFu, 0x0000FFu);
+}
+
+}  // namespace scene_functions_test
