@@ -29,6 +29,7 @@ function opening_step(replay)
       _wait("", 1.0, false)
     end
   elseif step == 2 then
+    print("trial: the opening scene shows its first page")
     _name("Aya")
     _text("The moon is up, and [ffd080]the cave[] lies open below.")
     _text("Whatever took the village lanterns went down there.")

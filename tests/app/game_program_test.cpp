@@ -45,7 +45,7 @@ TEST_F(GameProgramTest, RunsTheStartUpScriptAndEndsCleanlyWhenClosed) {
 
 TEST_F(GameProgramTest, AKilledRunLeavesSafetyQuitSetAndTheNextRunClearsIt) {
     const pid_t pid = Start(0);
-    ASSERT_TRUE(WaitForLog(pid, "has run 60 frames"));
+    ASSERT_TRUE(WaitForLog(pid, "the opening scene shows its first page"));
     EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(1));
     kill(pid, SIGKILL);
     EXPECT_EQ(Wait(pid), std::optional<int>(128 + SIGKILL));
@@ -135,7 +135,7 @@ TEST_F(GameProgramTest, RunsFromFoldersWhoseNamesShiftJisCannotHold) {
                                  {"TMPDIR", sandbox_.root() + "tmpé"}});
     EXPECT_EQ(Wait(pid), std::optional<int>(0)) << Stderr();
     const std::string log = sandbox_.ReadFile("donnéés/HalvessaWorks/ostralim_20_trial/ostralim_20.log");
-    EXPECT_NE(log.find("trial: top has run"), std::string::npos) << log;
+    EXPECT_NE(log.find("trial: the opening scene shows its first page"), std::string::npos) << log;
 }
 
 // SIGTERM or Ctrl+C while a dialog waits for an answer: the dialog ends with its
