@@ -17,12 +17,16 @@
 #include "olib/registry_settings.h"
 #include "olib/text_convert.h"
 #include "scenario/layers/scene_settings.h"
+#include "scenario/message/message_fonts.h"
 
 namespace quenlow::app::settings {
 
-int32_t MsgSkipUnseen = 0, TextSpeed = 8, MsgAutoUnit = 60, MsgUseRuby = 1, MsgAlreadyColor = 0,
-        MsgBtnAutoHide = 0;
+int32_t MsgSkipUnseen = 0, MsgBtnAutoHide = 0;
 // The scene owns these; the shell reads and writes them under its own names.
+int32_t& TextSpeed = scenario::settings::text_speed;
+int32_t& MsgAutoUnit = scenario::settings::msg_auto_unit;
+int32_t& MsgUseRuby = scenario::settings::msg_use_ruby;
+int32_t& MsgAlreadyColor = scenario::settings::msg_already_color;
 int32_t& MsgSkipLowCancel = scenario::settings::msg_skip_low_cancel;
 int32_t& MsgAutoInterval = scenario::settings::msg_auto_interval;
 int32_t& MsgAutoNoVoiceToSkip = scenario::settings::msg_auto_no_voice_to_skip;
@@ -30,8 +34,8 @@ int32_t& VoiceSkip = scenario::settings::voice_skip;
 int32_t& AdvEffectEnable = scenario::settings::adv_effect_enable;
 int32_t MasterVolume = 100, SoundVolume = 95, MusicVolume = 35, VoiceVolume = 100, BackVolume = 100;
 int32_t MasterMute = 0, SoundMute = 0, MusicMute = 0, VoiceMute = 0, BackMute = 0, VoicePower = 0;
-int32_t MusicDevice = 1, LimitDifferenceCG = 0, DwmComposition = 1, MovieSkip = 0, EvrMode2 = 0,
-        HSceneSkip = 1;
+int32_t& LimitDifferenceCG = scenario::settings::limit_difference_cg;
+int32_t MusicDevice = 1, DwmComposition = 1, MovieSkip = 0, EvrMode2 = 0, HSceneSkip = 1;
 int32_t ShadowEnable = 1, GlareEnable = 1, BumpEnable = 1, ReflectLevel = 1;
 uint32_t WndColor = 0x99FFFFFFu;
 // The menu framework owns these; the shell reads and writes them under its own names.
@@ -57,7 +61,7 @@ int32_t g_music_level = 0, g_sound_level = 0, g_voice_level = 0, g_back_voice_le
 uint32_t g_cursor_image_count = 0;
 int32_t g_cursor_image = 2;
 
-namespace {
+namespace settings_local {
 
 enum class group_t { kStartup, kWindowColour, kScreen, kPresentation, kPad, kTextureFilter };
 
@@ -160,6 +164,7 @@ void ReadWindowColour() {
     }
     WndColor = ReadMainDword("WndColor", WndColor);
     g_wnd_color_hsv = ArgbToHsv(WndColor);
+    scenario::settings::window_colour = WndColor;
 }
 
 // The cursor designs, and "CursorImage" kept within them (in memory only).
@@ -182,7 +187,9 @@ double VolumeFraction(int32_t own, double scale) {
     return std::clamp(f, 0.0, 1.0);
 }
 
-}  // namespace
+}  // namespace settings_local
+
+using namespace settings_local;
 
 // ---- reading ----------------------------------------------------------------------------------
 
@@ -225,6 +232,10 @@ void ReadMessageFontSetting() {
     MessageFontStored =
         ReadRegistryValue("main", "MessageFont", font.data(), font.size(), &size) && size == font.size();
     if (MessageFontStored) MessageFont = font;
+    // The message window's fonts start from the stored record.
+    scenario::user_message_font_t& user = scenario::UserMessageFont();
+    user.stored = MessageFontStored;
+    if (MessageFontStored) std::memcpy(&user.lf, MessageFont.data(), sizeof user.lf);
 }
 
 void ReadScreenSettings() {
@@ -351,6 +362,8 @@ void ClampVolumesAndDeriveLevels() {
     g_music_level = MusicLevel(100.0);
     g_sound_level = SoundLevel(100.0);
     scenario::settings::sound_effect_level = g_sound_level;
+    scenario::settings::music_level = g_music_level;
+    scenario::settings::window_colour = WndColor;
     g_voice_level = VoiceLevel(100.0);
     g_back_voice_level = BackVoiceLevel(100.0);
 }

@@ -22,14 +22,16 @@
 namespace quenlow::app::settings {
 
 // ---- message window --------------------------------------------------------------------
-extern int32_t MsgSkipUnseen, TextSpeed, MsgAutoUnit, MsgUseRuby, MsgAlreadyColor, MsgBtnAutoHide;
+extern int32_t MsgSkipUnseen, MsgBtnAutoHide;
+extern int32_t &TextSpeed, &MsgAutoUnit, &MsgUseRuby, &MsgAlreadyColor;
 // The scene's own settings (scenario/layers/scene_settings.h) under the shell's names.
 extern int32_t &MsgSkipLowCancel, &MsgAutoInterval, &MsgAutoNoVoiceToSkip, &VoiceSkip, &AdvEffectEnable;
 // ---- volumes (percent) and mutes ----------------------------------------------------------
 extern int32_t MasterVolume, SoundVolume, MusicVolume, VoiceVolume, BackVolume;
 extern int32_t MasterMute, SoundMute, MusicMute, VoiceMute, BackMute, VoicePower;
 // ---- game and graphics ---------------------------------------------------------------------
-extern int32_t MusicDevice, LimitDifferenceCG, DwmComposition, MovieSkip, EvrMode2, HSceneSkip;
+extern int32_t& LimitDifferenceCG;
+extern int32_t MusicDevice, DwmComposition, MovieSkip, EvrMode2, HSceneSkip;
 extern int32_t ShadowEnable, GlareEnable, BumpEnable, ReflectLevel;
 // The message window colour as 0xAARRGGBB (its HSV form is g_wnd_color_hsv).
 extern uint32_t WndColor;

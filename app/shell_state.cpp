@@ -1,9 +1,11 @@
 #include "app/shell_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/settings.h"
 #include "scenario/layers/scene_screen.h"
+#include "scenario/layers/scene_settings.h"
 
 namespace quenlow::app {
 
@@ -26,6 +28,8 @@ void ComputeLetterbox(uint32_t width, uint32_t height) {
     graphic::settings::screen_scale = static_cast<float>(scale);
     scenario::scene_screen = {
         left, top, left + w, top + h, static_cast<int32_t>(width), static_cast<int32_t>(height), scale};
+    // The message font's 28 design pixels on this screen.
+    scenario::settings::message_font_size = std::max(1, static_cast<int32_t>(std::lround(28.0 * scale)));
 }
 
 bool DisguiseActive() {

@@ -12,7 +12,7 @@
 
 namespace quenlow::scenario {
 
-namespace {
+namespace choice_menu_local {
 
 using widget::menu::menu_t;
 
@@ -73,18 +73,12 @@ int Select(lua_State* state) {
     return 0;
 }
 
-// GetVar(name) → the integer game variable, 0 when absent.
-int GetVar(lua_State* state) {
-    const char* name = lua_tostring(state, 1);
-    if (!name) return RaiseError(state, "GetVar");
-    lua_pushinteger(state, GetNamedVarInt(name));
-    return 1;
-}
+}  // namespace choice_menu_local
 
-}  // namespace
+using namespace choice_menu_local;
 
 const luaL_Reg* ChoiceScriptFunctions() {
-    static const luaL_Reg functions[] = {{"_select", Select}, {"GetVar", GetVar}, {nullptr, nullptr}};
+    static const luaL_Reg functions[] = {{"_select", Select}, {nullptr, nullptr}};
     return functions;
 }
 

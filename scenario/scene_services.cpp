@@ -13,14 +13,17 @@
 #include "engine/script/script_name.h"
 #include "olib/log.h"
 #include "scenario/choice_menu.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/layer_script.h"
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_layer.h"
-#include "scenario/process/scene_state.h"
+#include "scenario/layers/scene_state.h"
 #include "scenario/process/script_process.h"
 #include "scenario/save_resume.h"
+#include "scenario/script_api/script_api.h"
+#include "scenario/windows/message_window.h"
 
-namespace {
+namespace scene_services_local {
 
 bool HoldForChoice() {
     return quenlow::scenario::StepChoice();
@@ -30,10 +33,25 @@ void RestartFromScene() {
     RestartScenario();
 }
 
-}  // namespace
+}  // namespace scene_services_local
+
+using namespace scene_services_local;
 
 bool saveSnapshotPending = false;
-std::bitset<32> systemFlags;
+system_flags_t systemFlags;
+
+system_flags_t::reference::operator bool() const {
+    return quenlow::scenario::GetSystemFlag(static_cast<int32_t>(n_)) != 0;
+}
+
+system_flags_t::reference& system_flags_t::reference::operator=(bool on) {
+    quenlow::scenario::SetSystemFlag(static_cast<int32_t>(n_), on ? 1 : 0);
+    return *this;
+}
+
+void system_flags_t::reset() {
+    quenlow::scenario::ResetSystemFlags();
+}
 
 // ---- script windows ----------------------------------------------------------------------------
 
@@ -57,6 +75,10 @@ void StartScenePlayer() {
     // The scene's commands reach the scripts through the game's script interface.
     quenlow::battle::add_script_functions(quenlow::scenario::ChoiceScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::LayerScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::VariableScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::SceneScriptFunctions());
+    quenlow::scenario::InstallSceneMusicService();
+    quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };
     quenlow::battle::install_script_api();
 }
 
@@ -77,12 +99,19 @@ void TeardownGame() {
     quenlow::scenario::ReleaseScriptProcesses();
     quenlow::scenario::RemoveLayers(nullptr);
     quenlow::scenario::PendingLayerActions().clear();
+    quenlow::scenario::StopSceneSound("");
+    quenlow::scenario::ClearBackgroundVoices();
+    quenlow::scenario::L2DReactions().clear();
+    quenlow::scenario::ResetMessageWindows();
 }
 
 void ToggleSkipMode() {
     if (quenlow::script::scene_player) quenlow::script::scene_player->toggle_skip_mode();
 }
-void ToggleAutoMode() {}
+void ToggleAutoMode() {
+    quenlow::scenario::scene_state_t& s = quenlow::scenario::SceneState();
+    s.auto_mode = s.auto_mode ? 0 : 1;
+}
 void DumpSceneState() {
     WriteLogLine("[Scene] processes: %d", static_cast<int>(ProcessStack().size()));
 }
@@ -99,7 +128,7 @@ bool IsSkipModeOn() {
     return quenlow::scenario::SkipEffective();
 }
 bool IsAutoModeOn() {
-    return false;
+    return quenlow::scenario::SceneState().auto_mode != 0;
 }
 
 // ---- message window and voices --------------------------------------------------------------------

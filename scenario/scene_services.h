@@ -8,7 +8,7 @@
 // thread only.
 #pragma once
 
-#include <bitset>
+#include <cstddef>
 #include <cstdint>
 
 // ---- script windows ----------------------------------------------------------------------
@@ -42,9 +42,32 @@ void DumpSceneState();
 // A save thumbnail is waiting to be taken; TakeSaveSnapshot takes it.
 extern bool saveSnapshotPending;
 void TakeSaveSnapshot();
-// Flags set by the scripts: 0 load allowed, 1 save allowed, 2 back to title allowed,
-// 13 screenshot upload allowed.
-extern std::bitset<32> systemFlags;
+// The system flags the scripts set (`_SetSystemFlag`): 0 load allowed, 1 save
+// allowed, 2 back to title allowed, 13 screenshot upload allowed, and the scene's own.
+// A view of the scene's flags: reading gives whether a flag is non-zero, writing sets
+// it through the scene's flag command.
+class system_flags_t {
+public:
+    class reference {
+    public:
+        reference(size_t n) : n_(n) {}
+        operator bool() const;
+        reference& operator=(bool on);
+
+    private:
+        size_t n_;
+    };
+    reference operator[](size_t n) { return reference(n); }
+    bool operator[](size_t n) const { return static_cast<bool>(reference{n}); }
+    system_flags_t& set(size_t n, bool on = true) {
+        reference{n} = on;
+        return *this;
+    }
+    system_flags_t& reset(size_t n) { return set(n, false); }
+    // Every flag back to 0, the scene-effects setting (flag 9) kept.
+    void reset();
+};
+extern system_flags_t systemFlags;
 // The message window's skip and auto modes.
 bool IsSkipModeOn();
 bool IsAutoModeOn();

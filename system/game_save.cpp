@@ -18,6 +18,7 @@
 #include "platform/window/messages.h"
 #include "scenario/save_resume.h"
 #include "scenario/scene_services.h"
+#include "scenario/script_api/script_api.h"
 #include "sound/music_window.h"
 #include "system/save_bytes.h"
 #include "system/save_slot_files.h"
@@ -27,7 +28,7 @@
 
 namespace quenlow::system {
 
-namespace {
+namespace game_save_local {
 
 namespace pw = platform::window;
 
@@ -212,7 +213,9 @@ int SaveScript(lua_State* L) {
     return 0;
 }
 
-}  // namespace
+}  // namespace game_save_local
+
+using namespace game_save_local;
 
 save_state_t& SaveState() {
     static save_state_t state;
@@ -407,6 +410,7 @@ void InstallSaveServices() {
     services.save_point_flag = [] { return systemFlags[1]; };
     services.set_save_point_flag = [](bool on) { systemFlags[1] = on; };
     scenario::write_slot_thumbnail = WriteSlotThumbnail;
+    scenario::store_memory_variables = [](const char* name) { return UpdateGlobalData(name); };
     static const luaL_Reg functions[] = {{"_save", SaveScript}, {nullptr, nullptr}};
     battle::add_script_functions(functions);
 }

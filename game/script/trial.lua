@@ -2,9 +2,13 @@
 -- at a label, then _trial_loop_(label) every frame; the loop answers nil to wait,
 -- or a code ("c" call, "e" exec, "j" jump, "r" return) with a script and a label.
 --
--- The label "top" shows the opening picture (bmp/visual/opening.png, drawn by
--- make_visual_art.py), which fades in and out, and then goes down into the dungeon
--- (dungeon.lua); a recorded replay skips the picture and goes down after 60 frames.
+-- The label "top" plays the opening scene (opening.lua): the opening picture
+-- (bmp/visual/opening.png, drawn by make_visual_art.py) fades in, Aya speaks two
+-- pages in the message window, typed at the text speed (Enter, a left click or the
+-- wheel shows the rest of a page, then reads on), and the picture fades out; then
+-- the story goes down into the dungeon (dungeon.lua). A recorded replay shows the
+-- scene without its fades and goes down one second after the script started; its
+-- replay script presses Enter to read the two pages.
 -- The label "menu" shows a small menu: _select(id, cancel allowed, start cursor,
 -- texts 1 to 16; nil for the unused ones: every argument is required) opens it, the
 -- script is not stepped while it is open, and the answer is in the game variable
@@ -13,9 +17,8 @@
 
 local choices = { "Enter the dungeon", "Rest at the camp", "Look at the map", "Save the journey" }
 local replay = os.getenv("QUENLOW_REPLAY_SEED") ~= nil
--- Frames "top" waits: the opening picture's fades and hold take 3.5 seconds.
-local top_frames = replay and 60 or 230
 local frames = 0
+local started = nil
 local asked = false
 local start = 0
 
@@ -27,30 +30,27 @@ function _trial_jump_(label)
   frames = 0
   asked = false
   start = 0
+  started = nil
+  opening_reset()
   print("trial: " .. label)
 end
 
--- _layer(picture, layer, alpha, red, green, blue, priority, width, height) and
--- _effect(type, x, y, alpha, red, green, blue, name, seconds, ease): the picture
--- starts clear (a duration of 1000 is none), fades in over a second (type 4, x the
--- alpha), holds a second and a half (type 7 does nothing), fades out and ends (type
--- 10); type 0 hands these actions to the layer "BG".
-local function show_opening()
-  _layer("opening", "", 0, 0, 0, 0, -1, -1, -1)
-  _effect(4, 0, 0, 0, 0, 0, 0, "", 1000, 1000)
-  _effect(4, 1, 0, 0, 0, 0, 0, "", 1.0, 1000)
-  _effect(7, 0, 0, 0, 0, 0, 0, "", 1.5, 1000)
-  _effect(4, 0, 0, 0, 0, 0, 0, "", 1.0, 1000)
-  _effect(10, 0, 0, 0, 0, 0, 0, "", 0, 1000)
-  _effect(0, 0, 0, 0, 0, 0, 0, "BG", 0, 1000)
-end
+_include("opening")
 
 function _trial_loop_(label)
-  if label == "top" and frames == 0 and not replay then
-    show_opening()
+  if label == "top" then
+    -- The scene runs until its last step; a replay then waits out its first second.
+    started = started or GetTimer()
+    if not opening_step(replay) then
+      return nil, nil, nil
+    end
+    if replay and GetTimer() - started < 1.0 - 1e-6 then
+      return nil, nil, nil
+    end
+    print("trial: the opening scene has ended")
+    return "e", "dungeon", "top"
   end
-  local wait = label == "top" and top_frames or 60
-  if frames < wait then
+  if frames < 60 then
     frames = frames + 1
     if frames == 60 then
       print("trial: " .. label .. " has run 60 frames")

@@ -16,5 +16,22 @@ inline int32_t msg_skip_low_cancel = 0;
 inline int32_t voice_skip = 0;
 // The sound-effect level 0..10000 (0 while muted) the shell derives from its volumes.
 inline int32_t sound_effect_level = 10000;
+// The music volume level 0..10000 (0 while muted).
+inline int32_t music_level = 10000;
+// "TextSpeed" (0 slowest .. 12 instant), "MsgAutoUnit" (ms per two bytes),
+// "MsgUseRuby", "MsgAlreadyColor".
+inline int32_t text_speed = 8;
+inline int32_t msg_auto_unit = 60;
+inline int32_t msg_use_ruby = 1;
+inline int32_t msg_already_color = 0;
+// The message window colour "WndColor" (ARGB).
+inline uint32_t window_colour = 0x99FFFFFFu;
+// The base message font size in client pixels (28 on the 1280 × 720 design screen);
+// a text line is int(size × 1.1) high.
+inline int32_t message_font_size = 28;
+// "LimitDifferenceCG": picture patches at 512 or beyond are refused.
+inline int32_t limit_difference_cg = 0;
+// The animated wait mark ("dibo") may be used.
+inline int32_t wait_mark_animated = 1;
 
 }  // namespace quenlow::scenario::settings

@@ -22,11 +22,13 @@
 #include "scenario/layers/scene_draw.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_settings.h"
-#include "scenario/process/scene_state.h"
+#include "scenario/layers/scene_state.h"
+#include "scenario/message/message_page.h"
+#include "scenario/windows/message_window.h"
 
 namespace quenlow::scenario {
 
-namespace {
+namespace script_process_local {
 
 namespace pw = platform::window;
 
@@ -40,7 +42,8 @@ constexpr uint32_t kKeyEscape = 0x01, kKeyBackspace = 0x0E, kKeyReturn = 0x1C, k
 constexpr uintptr_t kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20, kVkLeft = 0x25, kVkUp = 0x26,
                     kVkRight = 0x27, kVkDown = 0x28;
 // Key-configuration roles.
-constexpr int kRoleNext = 1, kRoleDecide = 4, kRoleCancel = 5;
+constexpr int kRoleNext = 1, kRoleDecide = 4, kRoleCancel = 5, kRoleSkip = 6;
+constexpr uint32_t kKeyLeftControl = 0x1D, kKeyRightControl = 0x9D;
 
 bool IsScene(const CProcess* p) {
     return p->name == "Script" || p->name == "SystemMenu";
@@ -58,6 +61,7 @@ struct frame_input_t {
         return key != 0 && pressed(key);
     }
     bool pad_pressed(uint32_t button) const { return state && state->pad_triggered(button); }
+    bool mouse_pressed(uint32_t button) const { return state && state->mouse_triggered(button); }
     int32_t axis_x() const { return state ? state->pad.joy.x : 0; }
     int32_t axis_y() const { return state ? state->pad.joy.y : 0; }
 };
@@ -87,6 +91,23 @@ bool AnyHeldForRelease(const frame_input_t& in) {
     return false;
 }
 
+// Skip mode, Control (unless the scripts turned it off or it is held over from
+// before), the skip key of the key configuration or the pad's button 2; never while
+// input is locked or skipping is refused, nor while the game waits in the background.
+bool IsSkipKeyHeld(const frame_input_t& in, scene_state_t& s) {
+    bool control = in.held(kKeyLeftControl) || in.held(kKeyRightControl);
+    if (s.system_flags[24]) {
+        if (!control) s.system_flags[24] = 0;
+        control = false;
+    }
+    const bool active = !app::shell_services || app::shell_services->IsMainWindowActive();
+    if (!active && app::pause_while_inactive) return false;
+    if (s.input_locked || s.skip_disabled) return false;
+    if (s.skip_requested) return true;
+    if (control && !s.system_flags[20] && active) return true;
+    return in.custom_pressed(kRoleSkip) || (in.state && in.state->pad_down(2));
+}
+
 // The timed wait is cut short.
 void CutTimedWait(scene_state_t& s) {
     s.timed_wait_until = 0.0;
@@ -97,6 +118,29 @@ void EndPageWait(scene_state_t& s) {
     s.page_wait = 0;
     s.auto_wait_ms = 0;
     CutTimedWait(s);
+}
+
+// The page is over: the window's next text starts a new page, and the windows hide
+// until it comes.
+void EndPage(scene_state_t& s) {
+    CurrentWindow().line_index = -1;
+    EndPageWait(s);
+    HideMessageWindow(true);
+}
+
+// An advance on a waiting page: a hidden window shows again, a typed page ends, and
+// a page still typing shows the rest at once.
+void AdvancePage(scene_state_t& s, bool wheel) {
+    if (CurrentWindow().state != 2) {
+        ShowMessageWindow();
+        ShowWaitMark(true);
+        SetPageFullyTyped(true);
+    } else if (AllPiecesStarted()) {
+        EndPage(s);
+    } else {
+        FinishTyping();
+        if (wheel) s.advance_carry = true;
+    }
 }
 
 void SkipAndAutoOff(scene_state_t& s) {
@@ -117,6 +161,7 @@ bool WaitsAllowStep(scene_state_t& s, uint32_t step_ms) {
     } else if (s.auto_wait_ms != 0) {
         s.page_wait = 0;
         s.auto_wait_ms = 0;
+        Window(s.two_window_mode ? 1 - CurrentWindowIndex() : CurrentWindowIndex()).line_index = -1;
     }
     if (s.timed_wait_until != 0.0) {
         if (GetTimeSeconds() < s.timed_wait_until) return false;
@@ -131,7 +176,7 @@ bool WaitsAllowStep(scene_state_t& s, uint32_t step_ms) {
         }
         if (!skipping) return false;
         // Skipping ends a waiting page as an advance would.
-        s.page_wait = 0;
+        EndPage(s);
     }
     return true;
 }
@@ -184,20 +229,13 @@ scene_player_t& ScenePlayer() {
     return player;
 }
 
-}  // namespace
+}  // namespace script_process_local
+
+using namespace script_process_local;
 
 scene_hooks_t& SceneHooks() {
     static scene_hooks_t hooks{&RunScript, nullptr, nullptr, nullptr, nullptr};
     return hooks;
-}
-
-scene_state_t& SceneState() {
-    static scene_state_t state;
-    return state;
-}
-
-bool SkipEffective() {
-    return app::skip_mode != 0;
 }
 
 uint32_t StepMilliseconds(double step) {
@@ -255,6 +293,10 @@ int32_t CScriptProcess::Update(double step) {
         app::skip_mode = s.skip_requested;
         used = true;
     }
+    // 12. Whether the scene skips this frame.
+    const bool skipping = IsSkipKeyHeld(in, s);
+    if (skipping != SkipEffective()) used = true;
+    app::skip_mode = skipping ? 1 : 0;
     if (SkipEffective()) {
         if (s.auto_mode) used = true;
         s.auto_mode = 0;
@@ -288,21 +330,48 @@ int32_t CScriptProcess::Update(double step) {
         const int32_t half_notch = in.state ? in.state->wheel_notch / 2 : 0;
         const bool wheel = in.state && in.state->wheel_notch > 0 && s.wheel_accumulator < -half_notch &&
                            s.click_cooldown <= 0.0;
-        const bool advance = wheel || stick_advance || s.advance_carry || in.pressed(kKeyReturn) ||
-                             in.pressed(kKeyPadEnter) || in.custom_pressed(kRoleDecide) ||
-                             in.pressed(kKeyDown) || in.pressed(kKeyPad2) || in.custom_pressed(kRoleNext) ||
-                             in.pad_pressed(0) || in.pad_pressed(3);
+        const bool hidden = CurrentWindow().state != 2;
+        const bool advance = wheel || stick_advance || s.advance_carry || in.mouse_pressed(0) ||
+                             (hidden && (in.pressed(kKeyEscape) || in.pressed(kKeyBackspace) ||
+                                         in.custom_pressed(kRoleCancel))) ||
+                             in.pressed(kKeyReturn) || in.pressed(kKeyPadEnter) ||
+                             in.custom_pressed(kRoleDecide) || in.pressed(kKeyDown) || in.pressed(kKeyPad2) ||
+                             in.custom_pressed(kRoleNext) || in.pad_pressed(0) || in.pad_pressed(3);
         if (advance) {
             s.advance_carry = false;
-            if (s.page_wait) EndPageWait(s);
+            if (s.page_wait) AdvancePage(s, wheel);
             if (!settings::msg_skip_low_cancel) SkipAndAutoOff(s);
             used = true;
             s.wheel_accumulator = WheelRest();
             if (s.timed_wait_state == 1 && s.timed_wait_until != 0.0) CutTimedWait(s);
         }
     }
-    // 19. The typing clock.
-    s.typing_clock += step;
+    // 19. The typing clock: the pieces whose time has come are drawn into the page.
+    MessagePage().typing_clock += step;
+    if (AnyPiecePending() && PrepareMessageTextLayers()) {
+        DrawDuePieces();
+        FinishMessageTextLayers();
+    }
+    const bool typed = !AnyPiecePending();
+    SetPageFullyTyped(typed);
+    if (typed && s.page_wait) ShowWaitMark(true);
+    // 20. Hiding the windows while the page waits.
+    const bool hide = in.pressed(kKeyEscape) || in.pressed(kKeySpace) || in.custom_pressed(kRoleCancel) ||
+                      in.pad_pressed(1) || in.mouse_pressed(1);
+    if (!blocked && !s.input_locked && !used && !s.system_menu_open && CurrentWindow().line_index > 0 &&
+        hide && cancel_label.empty()) {
+        if (s.page_wait) {
+            if (CurrentWindow().state == 2) {
+                HideMessageWindow(false);
+                ShowWaitMark(false);
+            } else {
+                ShowMessageWindow();
+                ShowWaitMark(true);
+            }
+        }
+        SkipAndAutoOff(s);
+        used = true;
+    }
     // 21. Waits.
     if (SkipEffective()) Curtain().wait = 0.0;
     Curtain().wait = std::max(0.0, Curtain().wait - step);
@@ -319,6 +388,7 @@ int32_t CScriptProcess::Update(double step) {
 int32_t CScriptProcess::Draw() {
     D3D_SetRenderTarget(nullptr);
     DrawScene(1.0f);
+    DrawMessageWindows();
     return 1;
 }
 

@@ -34,6 +34,7 @@ protected:
         ResetLogPathForTests();
         sandbox.WriteFile("program/script/_global.lua", SampleScript("_global.lua"));
         sandbox.WriteFile("program/script/trial.lua", SampleScript("trial.lua"));
+        sandbox.WriteFile("program/script/opening.lua", SampleScript("opening.lua"));
         menu2::CWidgets::GetInstance().ResetInput();
         menu2::CWidgets::GetInstance().clock = [this] { return now; };
         StartScenePlayer();
@@ -88,4 +89,4 @@ TEST_F(ChoiceMenuTest, TheSampleScriptReadsThePlayersChoice) {
     EXPECT_TRUE(log.contains("trial: cancelled")) << log.text();
 }
 
-}  // namespace
+}  // namespace choice_menu_test

@@ -17,15 +17,18 @@ using game_program_test::kLog;
 using game_program_test::kMainKey;
 
 TEST_F(GameProgramTest, RunsTheStartUpScriptAndEndsCleanlyWhenClosed) {
-    // The opening picture fades in and out over 230 frames before the dungeon.
-    const pid_t pid = Start(300);
+    // The opening scene waits for its reader: a replay presses Enter through its two
+    // pages (each press shows the rest of a page, the next one ends it).
+    sandbox_.WriteFile(
+        "reader.txt", "seed 1\n10 press return 4\n16 press return 4\n22 press return 4\n28 press return 4\n");
+    const pid_t pid = Start(300, {{"QUENLOW_REPLAY", sandbox_.root() + "reader.txt"}});
     EXPECT_EQ(Wait(pid), std::optional<int>(0));
     EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(0));
     const std::string log = sandbox_.ReadFile(kLog);
     EXPECT_NE(log.find("Product:         ostralim_20 trial Ver.1.00"), std::string::npos);
     EXPECT_NE(log.find("[Direct3D]"), std::string::npos);
     EXPECT_NE(log.find("trial: top\r\n"), std::string::npos);
-    EXPECT_NE(log.find("trial: top has run 60 frames"), std::string::npos);
+    EXPECT_NE(log.find("trial: the opening scene has ended"), std::string::npos) << log;
     EXPECT_EQ(log.find("D3DPlane::LoadTexture"), std::string::npos) << "the opening picture did not load";
     // The start-up goes into the dungeon, and the window closes while its battle runs.
     EXPECT_NE(log.find("dungeon: floor Quiet Cave 1F, enemies "), std::string::npos) << log;
@@ -42,7 +45,7 @@ TEST_F(GameProgramTest, RunsTheStartUpScriptAndEndsCleanlyWhenClosed) {
 
 TEST_F(GameProgramTest, AKilledRunLeavesSafetyQuitSetAndTheNextRunClearsIt) {
     const pid_t pid = Start(0);
-    ASSERT_TRUE(WaitForLog(pid, "has run 60 frames"));
+    ASSERT_TRUE(WaitForLog(pid, "the opening scene shows its first page"));
     EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(1));
     kill(pid, SIGKILL);
     EXPECT_EQ(Wait(pid), std::optional<int>(128 + SIGKILL));
@@ -132,7 +135,7 @@ TEST_F(GameProgramTest, RunsFromFoldersWhoseNamesShiftJisCannotHold) {
                                  {"TMPDIR", sandbox_.root() + "tmpé"}});
     EXPECT_EQ(Wait(pid), std::optional<int>(0)) << Stderr();
     const std::string log = sandbox_.ReadFile("donnéés/HalvessaWorks/ostralim_20_trial/ostralim_20.log");
-    EXPECT_NE(log.find("trial: top has run"), std::string::npos) << log;
+    EXPECT_NE(log.find("trial: the opening scene shows its first page"), std::string::npos) << log;
 }
 
 // SIGTERM or Ctrl+C while a dialog waits for an answer: the dialog ends with its
@@ -153,4 +156,4 @@ TEST_F(GameProgramTest, ASignalEndsTheProgramCleanlyWhileADialogIsOpen) {
     }
 }
 
-}  // namespace
+}  // namespace game_program_test

@@ -34,6 +34,7 @@ TEST(StartUpScriptTest, WaitsForTheArchivesBeforeTheScriptRuns) {
     for (int i = 0; i < 30000; ++i) pak.File("filler\\f" + std::to_string(i) + ".txt", "x");
     pak.File("script\\_global.lua", SampleScript("_global.lua"));
     pak.File("script\\trial.lua", SampleScript("trial.lua"));
+    pak.File("script\\opening.lua", SampleScript("opening.lua"));
     ASSERT_TRUE(pak.WriteTo(sandbox.program() + "data.pak"));
 
     testing_support::LogCapture log;
@@ -48,4 +49,4 @@ TEST(StartUpScriptTest, WaitsForTheArchivesBeforeTheScriptRuns) {
     ResetLogPathForTests();
 }
 
-}  // namespace
+}  // namespace startup_script_test

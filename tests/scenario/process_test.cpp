@@ -14,8 +14,9 @@
 #include "olib/time_utils.h"
 #include "platform/window/messages.h"
 #include "scenario/layers/scene_draw.h"
-#include "scenario/process/scene_state.h"
+#include "scenario/layers/scene_state.h"
 #include "scenario/process/script_process.h"
+#include "scenario/windows/message_window.h"
 
 namespace process_test {
 
@@ -139,10 +140,51 @@ TEST_F(ProcessTest, TheAutoWaitCountsDownByTheStep) {
 TEST_F(ProcessTest, SkippingDropsTheCurtainWaitAtOnce) {
     CScriptProcess process;
     Curtain().wait = 5.0;
-    quenlow::app::skip_mode = 1;
+    SceneState().skip_requested = 1;
     process.Update(1.0 / 60.0);
     EXPECT_EQ(Curtain().wait, 0.0);
     EXPECT_EQ(g_runs, 1);
+}
+
+TEST_F(ProcessTest, WhatMakesTheSceneSkip) {
+    StateInput input;
+    struct skip_case_t {
+        const char* what;
+        std::function<void()> set;
+        bool skips;
+    };
+    const std::vector<skip_case_t> cases = {
+        {"nothing", [] {}, false},
+        {"skip mode", [] { SceneState().skip_requested = 1; }, true},
+        {"Control held", [&input] { input.state.keys[0x1D] = 0x80; }, true},
+        {"Control while it may not skip",
+         [&input] {
+             input.state.keys[0x9D] = 0x80;
+             SceneState().system_flags[20] = 1;
+         },
+         false},
+        {"Control held over from before",
+         [&input] {
+             input.state.keys[0x1D] = 0x80;
+             SceneState().system_flags[24] = 1;
+         },
+         false},
+        {"skip mode with input locked",
+         [] {
+             SceneState().skip_requested = 1;
+             SceneState().input_locked = 1;
+         },
+         false},
+    };
+    for (const skip_case_t& c : cases) {
+        SceneState() = {};
+        input.state = {};
+        c.set();
+        CScriptProcess process;
+        process.Update(1.0 / 60.0);
+        EXPECT_EQ(SkipEffective(), c.skips) << c.what;
+    }
+    quenlow::app::skip_mode = 0;
 }
 
 TEST_F(ProcessTest, UpdatesTheFirstActiveProcessBeneathThatIsNoScene) {
@@ -199,6 +241,7 @@ TEST_F(ProcessTest, KeysHeldWhenABattleStartedAreIgnoredUntilReleased) {
     battle.reset();
     g_on_run = nullptr;
     SceneState().page_wait = 1;
+    CurrentWindow().state = 2;  // a page on a shown window
     input.Next();
     input.state.previous_keys[kReturn] = 0;
     process.Update(1.0 / 60.0);

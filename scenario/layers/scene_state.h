@@ -20,8 +20,7 @@ struct scene_state_t {
     int32_t script_hold_count = 0;  // above 0 the script is not stepped
     double input_cooldown = 0.0;    // above 0 this frame's input counts as used
     double click_cooldown = 0.0;    // above 0 a wheel turn does not advance
-    double typing_clock = 0.0;
-    double message_fade = 0.0;  // 0.2 down to 0 while the message windows fade
+    double message_fade = 0.0;      // 0.2 down to 0 while the message windows fade
     int32_t wheel_accumulator = 0;
     uint8_t input_release_wait = 0;  // input ignored until every held input is released
     int32_t system_menu_open = 0;
@@ -36,7 +35,11 @@ struct scene_state_t {
     // The stick latch and the advance carried over from a wheel advance.
     bool stick_latch = false;
     bool advance_carry = false;
+    // The stored values of the system flags that have no field of their own.
+    uint8_t system_flags[26] = {};
 };
+
+inline constexpr int32_t kSystemFlagCount = 26;
 
 scene_state_t& SceneState();
 

@@ -1,0 +1,454 @@
+#include "scenario/commands/scene_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "battle/actors/camera.h"
+#include "engine/script/game_variables.h"
+#include "graphics/shell_services.h"
+#include "graphics/sprite.h"
+#include "olib/file.h"
+#include "olib/file_ids.h"
+#include "olib/log.h"
+#include "platform/d3d/image.h"
+#include "platform/os/text.h"
+#include "scenario/layers/scene_layer.h"
+#include "scenario/layers/scene_screen.h"
+#include "scenario/layers/scene_settings.h"
+#include "scenario/layers/scene_state.h"
+#include "scenario/message/message_page.h"
+#include "scenario/windows/message_layout.h"
+#include "scenario/windows/message_window.h"
+#include "scenario/windows/text_variables.h"
+#include "sound/direct_sound.h"
+#include "sound/ds_sound.h"
+#include "sound/music_window.h"
+
+namespace quenlow::scenario {
+
+namespace scene_commands_local {
+
+struct scene_sound_t {
+    int32_t volume = 100;
+    bool loop = false;
+    std::string name, file;
+    std::shared_ptr<DSSound> sound;
+};
+
+struct commands_state_t {
+    std::vector<scene_sound_t> sounds;
+    std::map<int32_t, background_voice_set_t> voices;
+    int32_t sprite_counter = 0;
+    double page_delay = 0.0;
+    bool fast_forward = false;
+    double fast_forward_time = 0.0;
+    int32_t saved_music = 0;
+    bool hold_was_clear = true;
+};
+
+commands_state_t& State() {
+    static commands_state_t state;
+    return state;
+}
+
+// Auto mode's begin or end mark, once the window buttons arrive; the wait mark shows.
+void UpdateModeMark() {
+    ShowWaitMark(true);
+    SetPageFullyTyped(true);
+}
+
+class scene_music_t : public Interface::music_service_i {
+public:
+    int32_t music_variable() override { return GetNamedVarInt("MusicNo"); }
+    bool saved_music(int32_t& number) override {
+        number = State().saved_music;
+        return true;
+    }
+    void store_saved_music(int32_t number) override { State().saved_music = number; }
+    void fade_music_volume(int32_t percent, double seconds) override { FadeMusicVolume(percent, seconds); }
+    void stop_scenario_music() override { StopScenarioMusic(); }
+    void play_music_number(int32_t number, int32_t a, int32_t b) override { PlayMusicNumber(number, a, b); }
+};
+
+}  // namespace scene_commands_local
+
+// ---- message window -------------------------------------------------------------------------------
+
+void SetMessageFrame(const char* frame, const char* background, bool force) {
+    const std::string f = frame ? frame : "", b = background ? background : "";
+    MessageWindow& current = CurrentWindow();
+    if (!force && current.frame_name == f && current.background_name == b) return;
+    current.frame_name = f;
+    current.background_name = b;
+    for (int i = 0; i < 2; ++i) {
+        MessageWindow& w = Window(i);
+        w.frame_sprite.reset();
+        w.frame_made = false;
+        w.background.reset();
+        w.background_tried = false;
+        w.position_x = w.position_y = -1;
+        w.text_points[2] = {};
+    }
+}
+
+bool AddPageText(const std::string& raw) {
+    MessageWindow& w = CurrentWindow();
+    message_page_t& page = MessagePage();
+    const std::string text = ExpandTextVariables(raw);
+    const bool had_text = w.line_index > 0;
+    const int32_t before = had_text ? page.auto_accum_ms : settings::msg_auto_interval;
+    EnsureWindowFont();
+    if (!PrepareMessageTextLayers()) {
+        WriteLogText("\r\n");
+        WriteLogLine("%s:%s: warning. %s", "script", "_text", text.c_str());
+        WriteLogText("\r\n");
+        return false;
+    }
+    // The speaker's name goes on the page once, then stands as "*"; a name starts the
+    // page, so the text after it does not clear the page again.
+    bool new_page = true;
+    if (!w.speaker_name.empty() && w.speaker_name[0] != '*') {
+        size_t position = 0;
+        DrawPageLine(w.speaker_name, position, true, true, false, nullptr);
+        w.speaker_name = "*";
+        new_page = false;
+    }
+    size_t position = 0;
+    uint32_t colour = 0;
+    bool first = true;
+    do {
+        DrawPageLine(text, position, new_page, false, first, &colour);
+        first = false;
+    } while (position < text.size());
+    FinishMessageTextLayers();
+    if (page.auto_accum_ms > before) {
+        const int32_t growth = page.auto_accum_ms - before;
+        page.auto_accum_ms = before + std::max(growth, std::max(settings::msg_auto_interval, 200));
+    }
+    return true;
+}
+
+void EndPage(int32_t, double delay, bool) {
+    using namespace scene_commands_local;
+    scene_state_t& s = SceneState();
+    MessageWindow& w = CurrentWindow();
+    message_page_t& page = MessagePage();
+    ++s.pages_since_save_point;
+    std::vector<std::string> lines;
+    lines.swap(w.text_lines);
+    for (const std::string& line : lines) AddPageText(line);
+    RenewThumbnailRequest();
+    w.speaker_name.clear();
+    s.auto_wait_ms = 0;
+    s.page_wait = 1;
+    s.timed_wait_until = 0.0;
+    if (s.timed_wait_state == 1) s.timed_wait_state = -1;
+    UpdateModeMark();
+    const double d = PieceDelay();
+    const double typing_end = page.next_start;
+    const uint32_t r = static_cast<uint32_t>(std::max(0.0, typing_end - d) * 1000.0);
+    if (delay > 0.0) {
+        State().page_delay = delay;
+        s.auto_wait_ms = r + static_cast<uint32_t>(delay * 1000.0);
+    } else if (s.auto_mode) {
+        const uint32_t interval =
+            settings::msg_auto_no_voice_to_skip ? 0u : static_cast<uint32_t>(settings::msg_auto_interval);
+        s.auto_wait_ms = std::max(static_cast<uint32_t>(page.auto_accum_ms), r + interval);
+    }
+    ShowMessageWindowNow();
+    const bool keep = !s.input_locked && w.line_index > 0;
+    ShowWaitMark(keep);
+    SetPageFullyTyped(keep);
+}
+
+void RenewThumbnailRequest(bool remember) {
+    auto& state = scene_commands_local::State();
+    const bool clear = GetSystemFlag(11) == 0;
+    if ((clear || state.hold_was_clear) && request_scene_snapshot) request_scene_snapshot();
+    if (remember) state.hold_was_clear = clear;
+}
+
+int32_t PagesSinceSavePoint() {
+    return SceneState().pages_since_save_point;
+}
+
+// ---- pictures
+// ----------------------------------------------------------------------------------------------
+
+void PatchPicture(const char* picture, int32_t x, int32_t y) {
+    if (!picture || !*picture) return;
+    if (settings::limit_difference_cg && (x >= 512 || y >= 512)) return;
+    CLayer* plane = FindLayerPlane(CurrentLayerName().c_str());
+    if (!plane || !plane->texture || !g_save_path_table) return;
+    const wchar_t* marker_path = GetDataPathW(g_save_path_table, 0, L"LimitDifferenceCGCheck.dat");
+    if (!marker_path) return;
+    const std::wstring marker = marker_path;
+    const uint32_t one = 1;
+    const bool made =
+        WriteFileWith(
+            marker.c_str(), [&one](_CFile& f) { return f.Write(&one, sizeof one) ? 1 : 0; }, true) != 0;
+    const std::string file = std::string("visual\\") + picture;
+    if (const char* path = GetDataPathA(g_data_file_table, 18, file.c_str())) {
+        uint32_t size = 0;
+        local_block_t bytes = LoadFileToMemoryA(path, &size, 0);
+        d3d::ImageInfo info;
+        if (bytes && d3d::Succeeded(d3d::GetImageInfoFromMemory(bytes.get(), size, &info))) {
+            const d3d::Rect rect{x, y, x + static_cast<int32_t>(info.width),
+                                 y + static_cast<int32_t>(info.height)};
+            plane->texture->Load(bytes.get(), size, &rect);
+        }
+    }
+    if (made) platform::os::DeleteFileAt(platform::os::Utf8FromWide(marker));
+}
+
+// ---- sprites ----------------------------------------------------------------------------------------------
+
+void ShowSprite(const char* layer, const char* file, const char* animation, int32_t loops, float x, float y) {
+    std::string upper = file ? file : "";
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    std::string name = layer ? layer : "";
+    if (name.empty()) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "sp%04d", scene_commands_local::State().sprite_counter++);
+        name = buffer;
+    }
+    CSprite* sprite = CreateSpriteLayer(name.c_str(), upper.c_str());
+    CurrentLayerName() = name;
+    if (!sprite || !sprite->sprite) return;
+    const scene_screen_t& sc = scene_screen;
+    sprite->sprite->x = static_cast<float>(x * 1280.0 * sc.scale + sc.left);
+    sprite->sprite->y = static_cast<float>(y * 720.0 * sc.scale + sc.top);
+    if (animation && *animation)
+        sprite->sprite->SetAnimation(animation, static_cast<uint32_t>(loops & 0xFF) * 16u + 8u, 0.0);
+}
+
+// ---- music and sounds -------------------------------------------------------------------------------------
+
+void PlayMusicNumber(int32_t number, int32_t option, int32_t volume) {
+    using namespace scene_commands_local;
+    if (number != 0 && number == GetNamedVarInt("MusicNo")) return;
+    if (State().fast_forward) return;
+    if (number == 0) {
+        StopMusic();
+        SetNamedVar("MusicNo", 0);
+        return;
+    }
+    SetNamedVar("MusicNo", number);
+    StopMusic();
+    const char* path = GetDataPathA(g_data_file_table, 2, number);
+    const std::string file = path ? path : "";
+    if (!MusicWindowExists()) return;
+    PlayMusic(option, file.c_str());
+    const int64_t level = static_cast<int64_t>(volume) * settings::music_level / 100;
+    SendMusicMessage(kMusicVolumeMessage, static_cast<uintptr_t>(std::clamp<int64_t>(level, 0, 10000)), 0);
+}
+
+void StopScenarioMusic() {
+    if (!scene_commands_local::State().fast_forward) StopMusic();
+    SetNamedVar("MusicNo", 0);
+}
+
+void FadeMusicVolume(int32_t percent, double seconds) {
+    if (scene_commands_local::State().fast_forward) return;
+    const int32_t target = static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(percent) * settings::music_level / 100, 0, 10000));
+    const double ms = SkipEffective() ? 0.0 : std::clamp(seconds * 1000.0, 0.0, 4.0e9);
+    FadeMusicTo(static_cast<uint32_t>(ms), target);
+}
+
+void PlaySceneSound(const char* file, const char* name, int32_t volume, int32_t loop) {
+    using namespace scene_commands_local;
+    if (settings::sound_effect_level == 0 || !file || !*file) return;
+    const std::string sound_name = name ? name : "";
+    if (!sound_name.empty()) StopSceneSound(sound_name.c_str());
+    const bool looping = loop < 0 ? !sound_name.empty() : loop != 0;
+    if (State().fast_forward && !looping) return;
+    const char* path = GetDataPathA(g_data_file_table, 9, file);
+    std::shared_ptr<DSSound> sound;
+    if (!path || static_cast<int32_t>(DirectSound::CreateWaveBuffer(path, &sound, 0, 0, 1.0f)) < 0 || !sound)
+        return;
+    sound->kind = 1;
+    sound->percent = volume;
+    if (!sound_name.empty()) sound->SetName(sound_name.c_str());
+    const int64_t attenuation = static_cast<int64_t>(volume) * settings::sound_effect_level / 100 - 10000;
+    sound->SetVolume(static_cast<int32_t>(std::clamp<int64_t>(attenuation, -10000, 0)));
+    if (looping) {
+        sound->Play(1);
+        State().sounds.push_back({volume, true, sound_name, file, sound});
+    } else {
+        sound->PlayAndDelete();
+    }
+}
+
+void StopSceneSound(const char* name) {
+    auto& sounds = scene_commands_local::State().sounds;
+    const std::string n = name ? name : "";
+    for (auto it = sounds.begin(); it != sounds.end();) {
+        if (n.empty() || it->name == n) {
+            if (it->sound) it->sound->Destroy();
+            it = sounds.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!n.empty())
+        if (auto playing = DirectSound::FindSound(n.c_str())) playing->Destroy();
+}
+
+std::vector<std::string> SceneSoundNames() {
+    std::vector<std::string> names;
+    for (const auto& s : scene_commands_local::State().sounds) names.push_back(s.name);
+    return names;
+}
+
+void SetBackgroundVoices(int32_t set, const std::vector<std::pair<std::string, int32_t>>& pairs) {
+    if (set == 0) return;
+    background_voice_set_t& v = scene_commands_local::State().voices[set];
+    v.candidates.clear();
+    for (const auto& pair : pairs)
+        if (!pair.first.empty()) v.candidates.push_back(pair);
+    if (!scene_commands_local::State().fast_forward) v.on = !v.candidates.empty();
+}
+
+const background_voice_set_t* BackgroundVoices(int32_t set) {
+    auto& voices = scene_commands_local::State().voices;
+    auto it = voices.find(set);
+    return it == voices.end() ? nullptr : &it->second;
+}
+
+void ClearBackgroundVoices() {
+    scene_commands_local::State().voices.clear();
+}
+
+bool PlayMovie(const char*) {
+    CurrentWindow().face_shown = false;
+    RemoveLayers(nullptr);
+    return false;
+}
+
+// ---- system flags
+// ------------------------------------------------------------------------------------------
+
+int32_t GetSystemFlag(int32_t number) {
+    const scene_state_t& s = SceneState();
+    switch (number) {
+        case 3:
+            return s.auto_mode;
+        case 4:
+            return s.skip_disabled;
+        case 8:
+            return s.input_locked;
+        case 9:
+            return settings::adv_effect_enable;
+        case 14:
+        case 23:
+            return s.skip_requested;
+        case 17:
+            return s.message_window_index;
+        case 19:
+            return s.two_window_mode;
+        default:
+            return number >= 0 && number < kSystemFlagCount ? s.system_flags[number] : 0;
+    }
+}
+
+bool SetSystemFlag(int32_t number, int32_t value) {
+    scene_state_t& s = SceneState();
+    if (number < 0 || number >= kSystemFlagCount || number == 7 || number == 15 || number == 22) return false;
+    const int32_t v = value & 0xFF;
+    const bool old_was_one = GetSystemFlag(number) == 1;
+    switch (number) {
+        case 3:
+            s.auto_mode = v;
+            break;
+        case 4:
+            s.skip_disabled = v;
+            if (v) {
+                s.skip_requested = 0;
+                app::skip_mode = 0;
+            }
+            break;
+        case 8:
+            s.input_locked = v;
+            if (v) {
+                s.auto_mode = 0;
+                s.skip_requested = 0;
+                app::skip_mode = 0;
+            }
+            break;
+        case 9:
+            settings::adv_effect_enable = v;
+            break;
+        case 14:
+            if ((SkipEffective() ? 1 : 0) != (v ? 1 : 0)) {
+                s.skip_requested = s.skip_requested ? 0 : 1;
+                app::skip_mode = s.skip_requested;
+            }
+            return false;
+        case 23:
+            if ((s.skip_requested ? 1 : 0) != (v ? 1 : 0)) {
+                s.skip_requested = s.skip_requested ? 0 : 1;
+                app::skip_mode = s.skip_requested;
+            }
+            return false;
+        case 17:
+            s.message_window_index = v;
+            break;
+        case 19:
+            if (s.two_window_mode != v) {
+                for (int i = 0; i < 2; ++i) {
+                    Window(i).state = 0;
+                    Window(i).line_index = -1;
+                    ResetMessageWindow(Window(i));
+                }
+            }
+            s.two_window_mode = v;
+            break;
+        case 21:
+            s.system_flags[number] = static_cast<uint8_t>(v);
+            SetRealTimeStepping(v != 0);
+            break;
+        default:
+            s.system_flags[number] = static_cast<uint8_t>(v);
+            break;
+    }
+    return old_was_one;
+}
+
+void ResetSystemFlags() {
+    scene_state_t& s = SceneState();
+    for (uint8_t& f : s.system_flags) f = 0;
+    s.auto_mode = s.skip_disabled = s.input_locked = 0;
+    s.message_window_index = 0;
+    s.two_window_mode = 0;
+}
+
+// ---- log
+// ------------------------------------------------------------------------------------------------------
+
+void DebugMessage(const char* text) {
+    std::string line = text ? std::string(text).substr(0, 32767) : std::string();
+    line += "\r\n";
+    WriteLogText(line.c_str());
+}
+
+// ---- fast-forward
+// --------------------------------------------------------------------------------------------
+
+bool FastForwardActive() {
+    return scene_commands_local::State().fast_forward;
+}
+
+double& FastForwardTime() {
+    return scene_commands_local::State().fast_forward_time;
+}
+
+void InstallSceneMusicService() {
+    static scene_commands_local::scene_music_t service;
+    Interface::music_service() = &service;
+}
+
+}  // namespace quenlow::scenario

@@ -1,0 +1,82 @@
+// The message windows against golden pictures: the lower window with a speaker's
+// name, a ruby group and a colour tag over a scene, and two-window mode with the
+// page before dimmed in the window that is no longer current.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "olib/time_utils.h"
+#include "platform/os/text.h"
+#include "scenario/layers/layer_commands.h"
+#include "scenario/layers/scene_draw.h"
+#include "tests/graphics/golden.h"
+#include "tests/scenario/message_fixture.h"
+
+namespace message_draw_test {
+
+namespace sc = quenlow::scenario;
+
+std::string SjisOf(const char* utf8) {
+    std::string out;
+    EXPECT_TRUE(platform::os::WideToMultiByte(932, platform::os::WideFromUtf8(utf8), out));
+    return out;
+}
+
+double ClockAtZero() {
+    return 0.0;
+}
+
+class WindowDrawTest : public scenario_test::MessageTest {
+protected:
+    void SetUp() override {
+        MessageTest::SetUp();
+        sc::settings::window_colour = 0xC0102040u;
+        SetClockOverride(&ClockAtZero);  // the wait mark's bob at rest
+    }
+    void TearDown() override {
+        SetClockOverride(nullptr);
+        MessageTest::TearDown();
+    }
+    void Call(const char* function, const char* utf8) {
+        const std::string text = SjisOf(utf8);
+        lua_getglobal(state_, function);
+        lua_pushlstring(state_, text.data(), text.size());
+        ASSERT_EQ(lua_pcall(state_, 1, 0, 0), 0) << lua_tostring(state_, -1);
+    }
+    // What the "Script" process draws: the typed pieces, then the scene and the windows.
+    d3d::ArgbImage Frame() {
+        if (sc::PrepareMessageTextLayers()) {
+            sc::DrawDuePieces();
+            sc::FinishMessageTextLayers();
+        }
+        D3D_SetRenderTarget(nullptr);
+        sc::DrawScene(1.0f);
+        sc::DrawMessageWindows();
+        return BackBuffer();
+    }
+};
+
+TEST_F(WindowDrawTest, TheLowerWindowWithANameRubyAndColour) {
+    // A dusky backdrop: the band and the darkened outlines must show against it.
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF708090u, -1, 480.0f, 270.0f), S_OK);
+    Call("_name", "アヤ");
+    Call("_text", "「[ff6060]{洞窟/どうくつ}[]の奥へ、進みましょう。」");
+    ASSERT_EQ(Run("_page(1, 0, false)"), "");
+    EXPECT_TRUE(graphics_test::MatchesGolden(Frame(), "message_lower_window.png", 2, 40));
+}
+
+TEST_F(WindowDrawTest, TwoWindowsTakeTurns) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF405060u, -1, 480.0f, 270.0f), S_OK);
+    ASSERT_EQ(Run("_SetSystemFlag(19, true)"), "");
+    Call("_text", "「下の窓です。」");
+    ASSERT_EQ(Run("_page(1, 0, false)"), "");
+    Frame();
+    ASSERT_EQ(Run("_SetSystemFlag(17, true)"), "");
+    Call("_name", "ルリ");
+    Call("_text", "「上の窓が今の窓です。」");
+    ASSERT_EQ(Run("_page(2, 0, false)"), "");
+    EXPECT_EQ(sc::Window(0).state, 2) << "the first window stays in two-window mode";
+    EXPECT_TRUE(graphics_test::MatchesGolden(Frame(), "message_two_windows.png", 2, 40));
+}
+
+}  // namespace message_draw_test

@@ -1,0 +1,234 @@
+// The typed page from the scripts: `_text` and `_page` queue timed pieces at the text
+// speed, auto mode's wait, an advance during typing, and the layout's rules (no break
+// before closing marks, indentation, colour tags, ruby and text variables).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/script/game_variables.h"
+#include "graphics/d3d_font.h"
+#include "graphics/di_application.h"
+#include "graphics/input_state.h"
+#include "platform/os/text.h"
+#include "scenario/process/script_process.h"
+#include "scenario/windows/message_layout.h"
+#include "scenario/windows/text_variables.h"
+#include "tests/scenario/message_fixture.h"
+
+namespace message_test {
+
+namespace sc = quenlow::scenario;
+
+std::string Sjis(const char* utf8) {
+    std::string out;
+    EXPECT_TRUE(platform::os::WideToMultiByte(932, platform::os::WideFromUtf8(utf8), out));
+    return out;
+}
+
+class PageTest : public scenario_test::MessageTest {
+protected:
+    // `_text` with the Shift-JIS form of a UTF-8 text.
+    void AddText(const char* utf8) {
+        const std::string text = Sjis(utf8);
+        lua_pushlstring(state_, text.data(), text.size());
+        lua_setglobal(state_, "t");
+        ASSERT_EQ(Run("assert(_text(t) == true)"), "");
+    }
+    static const std::vector<sc::TextPiece>& Pieces() { return sc::MessagePage().typing_queue; }
+    // The texts of the page's pieces on one text line (by y), in order.
+    static std::string LineText(int32_t y) {
+        std::string s;
+        for (const auto& p : Pieces())
+            if (p.y == y && p.font == sc::CurrentWindow().font) s += p.text;
+        return s;
+    }
+    static std::vector<int32_t> LineYs() {
+        std::vector<int32_t> ys;
+        for (const auto& p : Pieces())
+            if (p.font == sc::CurrentWindow().font && (ys.empty() || ys.back() != p.y)) ys.push_back(p.y);
+        return ys;
+    }
+};
+
+TEST_F(PageTest, PiecesStartAtTheTextSpeed) {
+    sc::settings::text_speed = 0;
+    AddText("「あいうえおかきく」");
+    ASSERT_EQ(Run("_page(1, 0, false)"), "");
+    ASSERT_EQ(Pieces().size(), 10u);
+    for (size_t k = 0; k < Pieces().size(); ++k) EXPECT_NEAR(Pieces()[k].start, 0.115 * k, 1e-9) << k;
+    EXPECT_NEAR(Pieces()[9].start, 1.035, 1e-9);
+    EXPECT_EQ(sc::SceneState().page_wait, 1);
+    EXPECT_EQ(sc::CurrentWindow().state, 2);
+    // Instant text and a delay of 0 set by the script start every piece at once.
+    for (const char* setup : {"", "_SetTextDrawTime(0.0)"}) {
+        sc::ResetMessageWindows();
+        sc::settings::text_speed = setup[0] ? 0 : 12;
+        ASSERT_EQ(Run(setup), "");
+        AddText("「あいう」");
+        ASSERT_EQ(Run("_page(2, 0, false)"), "");
+        for (const auto& p : Pieces()) EXPECT_EQ(p.start, 0.0) << setup;
+    }
+}
+
+TEST_F(PageTest, AutoModeWaitsForTheLengthOfTheText) {
+    ASSERT_EQ(Run("_SetSystemFlag(3, true)"), "");
+    AddText("「あいうえおかきくけこさしすせそたちつ」");  // 40 bytes
+    ASSERT_EQ(Run("_page(1, 0, false)"), "");
+    EXPECT_EQ(sc::MessagePage().auto_accum_ms, 2200);
+    EXPECT_EQ(sc::SceneState().auto_wait_ms, 2200u);
+}
+
+class ReturnKey : public DIApplication {
+public:
+    ReturnKey() { DIApplication::current = this; }
+    ~ReturnKey() override { DIApplication::current = nullptr; }
+    uint32_t Poll(uint32_t) override { return 0; }
+    void Refresh() override {}
+    bool IsKeyDown(uint32_t key) const override { return state.key_down(key); }
+    bool IsPadButtonDown(uint32_t) const override { return false; }
+    bool IsPadButtonTriggered(uint32_t) const override { return false; }
+    uint32_t GetPadTriggers() const override { return 0; }
+    const DIApplicationState* DeviceState() const override { return &state; }
+    // One frame with Return pressed, one with it released.
+    void Press(sc::CScriptProcess& process) {
+        state.previous_keys = state.keys;
+        state.keys[0x1C] = 0x80;
+        process.Update(0.01);
+        state.previous_keys = state.keys;
+        state.keys[0x1C] = 0;
+        process.Update(0.0);
+    }
+    DIApplicationState state;
+};
+
+TEST_F(PageTest, AnAdvanceShowsTheRestAndTheNextEndsThePage) {
+    sc::settings::text_speed = 0;
+    AddText("「あいうえお」");
+    ASSERT_EQ(Run("_page(1, 0, false)"), "");
+    const sc::scene_hooks_t saved = sc::SceneHooks();
+    sc::SceneHooks().run_script = nullptr;
+    ReturnKey input;
+    sc::CScriptProcess process;
+    process.Update(0.0);
+    EXPECT_FALSE(sc::AllPiecesStarted()) << "typing has begun, not ended";
+    input.Press(process);
+    EXPECT_TRUE(sc::AllPiecesStarted()) << "the rest shows at once";
+    EXPECT_EQ(sc::SceneState().page_wait, 1);
+    input.Press(process);
+    EXPECT_EQ(sc::SceneState().page_wait, 0);
+    EXPECT_EQ(sc::CurrentWindow().line_index, -1);
+    EXPECT_NE(sc::CurrentWindow().state, 2) << "the windows hide until the next page";
+    sc::SceneHooks() = saved;
+}
+
+TEST_F(PageTest, ClosingMarksHangAtTheEndOfALine) {
+    // Four columns: the indentation and four characters fill ten of twelve bytes.
+    ASSERT_EQ(Run("_SetTextColumn(4)"), "");
+    AddText("あいうえ。か");
+    ASSERT_EQ(Run("_page(1, 0, false)"), "");
+    std::vector<int32_t> ys = LineYs();
+    ASSERT_EQ(ys.size(), 2u);
+    EXPECT_EQ(LineText(ys[0]), Sjis("あいうえ。"));
+    EXPECT_EQ(LineText(ys[1]), Sjis("か"));
+    sc::ResetMessageWindows();
+    AddText("あいうえ。」か");
+    ASSERT_EQ(Run("_page(2, 0, false)"), "");
+    ys = LineYs();
+    ASSERT_EQ(ys.size(), 2u);
+    EXPECT_EQ(LineText(ys[0]), Sjis("あいうえ"));
+    EXPECT_EQ(LineText(ys[1]), Sjis("。」か"));
+}
+
+TEST_F(PageTest, LinesAreIndentedUnlessTheyOpenWithABracket) {
+    AddText("「あ」");
+    AddText("あ");
+    AddText("　あ\\n　い");
+    ASSERT_EQ(Run("_page(1, 0, false)"), "");
+    const sc::MessageWindow& w = sc::CurrentWindow();
+    const int32_t base = w.text_points[2].x - sc::LineHeight();
+    int32_t space = 0, h = 0;
+    const std::string full_space = Sjis("　");
+    w.font->Measure(full_space.data(), full_space.data() + 2, &space, &h);
+    const std::vector<int32_t> ys = LineYs();
+    ASSERT_EQ(ys.size(), 4u);
+    auto first_x = [](int32_t y) {
+        for (const auto& p : Pieces())
+            if (p.y == y) return p.x;
+        return -1;
+    };
+    auto first_text = [](int32_t y) {
+        for (const auto& p : Pieces())
+            if (p.y == y) return p.text;
+        return std::string();
+    };
+    EXPECT_EQ(first_text(ys[0]), Sjis("「"));
+    EXPECT_EQ(first_x(ys[1]), base + space) << "a letter follows a full-width space";
+    EXPECT_EQ(first_text(ys[2]), full_space);
+    EXPECT_EQ(first_x(ys[2]), base + space) << "the first line of a text opening with a space has two";
+    EXPECT_EQ(first_text(ys[3]), full_space);
+    EXPECT_EQ(first_x(ys[3]), base) << "a later line keeps its own one";
+}
+
+TEST_F(PageTest, ColourTagsRubyAndTextVariables) {
+    ASSERT_EQ(Run("_font(1, -1, false, false, false, '', 255, 255, 255)"), "");
+    sc::CurrentWindow().text_colour = 0x80FFFFFFu;
+    AddText("[ff0000]赤[]白");
+    ASSERT_EQ(Run("_page(1, 0, false)"), "");
+    ASSERT_EQ(Pieces().size(), 2u);
+    EXPECT_EQ(Pieces()[0].colour, 0x80FF0000u) << "red with the line colour's alpha";
+    EXPECT_EQ(Pieces()[1].colour, 0x80FFFFFFu);
+
+    for (int ruby : {1, 0}) {
+        sc::ResetMessageWindows();
+        sc::settings::msg_use_ruby = ruby;
+        AddText("{漢字/かんじ}");
+        ASSERT_EQ(Run("_page(2, 0, false)"), "");
+        std::string base, above;
+        for (const auto& p : Pieces()) (p.font == sc::CurrentWindow().font ? base : above) += p.text;
+        EXPECT_EQ(base, Sjis("漢字"));
+        EXPECT_EQ(above, ruby ? Sjis("かんじ") : "");
+    }
+
+    ASSERT_EQ(Run("SetVar('Code', -5)"), "");
+    EXPECT_EQ(sc::GetGlobalWord(1), "-5");
+    EXPECT_EQ(sc::GetGlobalWord(3), "4294967291");
+    graphics_test::LogCapture log;
+    sc::ResetMessageWindows();
+    AddText("「#1」#3#9");
+    ASSERT_EQ(Run("_page(3, 0, false)"), "");
+    std::string all;
+    for (const auto& p : Pieces()) all += p.text;
+    EXPECT_EQ(all, Sjis("「-5」4294967291"));
+    EXPECT_EQ(log.count_containing("GetGlobalWord: error. no(9)"), 1u);
+}
+
+TEST(TextVariables, ExpansionsNeverPassTheirLimit) {
+    SetNamedVar("Code", -5);
+    const std::string many(3000, '#');  // each "#" alone stands for "Result"
+    EXPECT_LE(sc::ExpandTextVariables(many).size(), sc::kExpandedTextLimit);
+    // A cut never splits a two-byte character.
+    std::string wide;
+    for (int i = 0; i < 3000; ++i) wide += "\x82\xA0";
+    const std::string cut = sc::ExpandTextVariables("a" + wide);
+    EXPECT_EQ(cut.size(), sc::kExpandedTextLimit);
+    EXPECT_EQ(cut.back(), '\xA0');
+    std::string plain;
+    sc::PlainMessageText(plain, "[ff0000]{ab/cd}#1");
+    EXPECT_EQ(plain, "ab-5    ");
+    EXPECT_EQ(sc::StripMessageMarkup("x{ab/cd}y"), "xaby");
+    EraseNamedVar("Code");
+}
+
+TEST_F(PageTest, LinesPastTheTenthStayInsideTheStore) {
+    ASSERT_EQ(Run("_SetTextColumn(1)"), "");
+    for (int i = 0; i < 12; ++i) AddText("あ");
+    ASSERT_EQ(Run("_page(1, 0, false)"), "");
+    const std::vector<int32_t> ys = LineYs();
+    ASSERT_EQ(ys.size(), 12u);
+    const int32_t step = ys[9] - ys[8];
+    EXPECT_EQ(ys[10] - ys[9], step);
+    EXPECT_EQ(ys[11] - ys[10], step);
+}
+
+}  // namespace message_test
