@@ -10,7 +10,7 @@
 #include "graphics/di_application.h"
 #include "menu/widget/menu.h"
 #include "olib/float_utils.h"
-#include "scenario/process/scene_state.h"
+#include "scenario/layers/scene_state.h"
 #include "sound/sound_cache.h"
 
 namespace quenlow::camp {

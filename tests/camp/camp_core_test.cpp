@@ -13,7 +13,7 @@
 #include "menu/widget/menu.h"
 #include "menu/widgets.h"
 #include "olib/any.h"
-#include "scenario/process/scene_state.h"
+#include "scenario/layers/scene_state.h"
 #include "tests/data/rules_fixture.h"
 
 namespace quenlow::camp {
