@@ -22,6 +22,7 @@ struct models_t {
     int32_t layers[kBlendModes];
     double time = 0;
     int32_t depth = 0;
+    uint64_t removals = 0;  // models destroyed so far: a walk over a copy checks only after one
     models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
 };
 
@@ -221,6 +222,7 @@ CModel::CModel() {
 CModel::~CModel() {
     auto& list = models().list;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    ++models().removals;
     ReleaseMesh();
     recompute_layers(false);
 }
@@ -341,10 +343,12 @@ void UpdateModels(double step, void* argument) {
     models_t& m = models();
     m.time += step;
     ++m.depth;
-    // A model's update may add or remove models: walk a copy.
+    // A model's update may add or remove models: walk a copy, and once one has been
+    // destroyed, skip those no longer listed (searching always made a frame quadratic).
     const std::vector<CModel*> list = m.list;
+    const uint64_t removals = m.removals;
     for (CModel* model : list)
-        if (std::find(m.list.begin(), m.list.end(), model) != m.list.end() &&
+        if ((m.removals == removals || std::find(m.list.begin(), m.list.end(), model) != m.list.end()) &&
             (model->flags & CModel::kAnimated))
             AdvanceModel(*model, step, argument);
     if (--m.depth == 0) wait_for_jobs();
