@@ -32,9 +32,9 @@ endfunction()
 # compiler-cache entries. A test file therefore keeps its file-local names distinct
 # from those of the other files of its folder.
 set(QUENLOW_TEST_BATCH 16 CACHE STRING "Test sources compiled as one translation unit (1: each alone)")
-# The libraries' sources are batched the same way; their file-local helpers live in
-# a namespace named after the file, never in an anonymous one, so that files of one
-# batch do not clash.
+# The libraries' sources are batched the same way; a library source keeps its
+# file-local names distinct from those of the other files of its folder, and shares
+# a helper through the folder's header rather than copying it.
 set(QUENLOW_LIB_BATCH 8 CACHE STRING "Library sources compiled as one translation unit (1: each alone)")
 
 # quenlow_batch_sources(out target size sources...): the translation units to compile
@@ -87,8 +87,7 @@ function(quenlow_test name folder)
   quenlow_batch_sources(_units ${name} ${QUENLOW_TEST_BATCH} ${_srcs})
   add_executable(${name} ${_units})
   target_link_libraries(${name} PRIVATE quenlow_flags ${ARG_DEPS} GTest::gtest GTest::gmock test_main)
-  set(QUENLOW_ALONE_TESTS ${ARG_ALONE})
-  quenlow_register_tests(${name} ${_srcs})
+  quenlow_register_tests(${name} SOURCES ${_srcs} ALONE ${ARG_ALONE})
 endfunction()
 
 # A sanitized test program takes a second or more of CPU only to start (relocating
@@ -98,7 +97,10 @@ endfunction()
 # out in turn); 0 runs every test in a process of its own, each a CTest test.
 set(QUENLOW_TEST_SHARD 25 CACHE STRING "Tests run by one process of a test program (0: one process a test)")
 
+# quenlow_register_tests(name SOURCES files... [ALONE tests...]): the CTest tests of a
+# test program.
 function(quenlow_register_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;ALONE" ${ARGN})
   if(QUENLOW_TEST_SHARD LESS_EQUAL 0)
     # Listing a sanitized test program can take long on a loaded machine.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
@@ -107,7 +109,7 @@ function(quenlow_register_tests name)
   # The tests a program holds, counted in its sources: a parameterized test counts
   # once, which only makes its shards a little longer.
   set(_count 0)
-  foreach(_src ${ARGN})
+  foreach(_src ${ARG_SOURCES})
     file(STRINGS ${_src} _tests REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
     list(LENGTH _tests _n)
     math(EXPR _count "${_count} + ${_n}")
@@ -118,7 +120,7 @@ function(quenlow_register_tests name)
   endif()
   math(EXPR _last "${_shards} - 1")
   set(_filter "")
-  foreach(_test ${QUENLOW_ALONE_TESTS})
+  foreach(_test ${ARG_ALONE})
     add_test(NAME ${name}/${_test} COMMAND ${name} --gtest_filter=${_test})
     set_tests_properties(${name}/${_test} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     string(APPEND _filter ":${_test}")

@@ -9,6 +9,7 @@
 #include "battle/base/system.h"
 #include "battle/logic/action.h"
 #include "battle/logic/skill_use.h"
+#include "battle/logic/unit_outcome.h"
 #include "battle/unit/unit.h"
 #include "data/record_types.h"
 
@@ -22,7 +23,7 @@ std::unique_ptr<logic::action_t> make_action(act::action_t* order, logic::unit_s
 }
 
 // The condition that holds a unit in place, which many actions test.
-inline constexpr int32_t kHoldCondition = 0x24000007;
+inline constexpr int32_t kHoldCondition = logic::kConditionCarry;
 // Voice cues of the battle log's lines.
 inline constexpr int32_t kCueLoss = 12;
 inline constexpr int32_t kCueLinked = 13;
