@@ -82,13 +82,45 @@ std::vector<std::string> frame_names(const std::string& file, size_t frames) {
     return names;
 }
 
-// Grows the mesh's vertex format by a diffuse colour (filled white) and, for a second
-// layer, a second set of texture coordinates; the clone replaces the container's mesh.
-void grow_vertex_format(MeshContainer* c, bool second_layer) {
+// Face normals summed per vertex (so larger faces weigh more), normalised: for meshes
+// without normals that a normal-mapped subset lights.
+void compute_normals(d3d::Mesh& mesh) {
+    const int32_t at = d3d::FvfElementOffset(mesh.fvf(), d3d::DeclUsage::Normal, 0);
+    if (at < 0) return;
+    const uint32_t count = mesh.vertex_count(), stride = mesh.stride();
+    std::vector<d3d::Vector3> sums(count, d3d::Vector3{0, 0, 0});
+    const auto position = [&](uint32_t v) {
+        d3d::Vector3 p;
+        std::memcpy(&p, mesh.vertices() + size_t{v} * stride, sizeof p);
+        return p;
+    };
+    const std::vector<uint32_t>& indices = mesh.indices();
+    for (size_t f = 0; f + 2 < indices.size(); f += 3) {
+        const uint32_t a = indices[f], b = indices[f + 1], c = indices[f + 2];
+        if (a >= count || b >= count || c >= count) continue;
+        d3d::Vector3 n;
+        d3d::Vec3Cross(&n, position(b) - position(a), position(c) - position(a));
+        sums[a] = sums[a] + n;
+        sums[b] = sums[b] + n;
+        sums[c] = sums[c] + n;
+    }
+    for (uint32_t v = 0; v < count; ++v) {
+        const float length = d3d::Vec3Length(sums[v]);
+        const d3d::Vector3 n = length > 0 ? sums[v] * (1.0f / length) : d3d::Vector3{0, 1, 0};
+        std::memcpy(mesh.vertices() + size_t{v} * stride + static_cast<size_t>(at), &n, sizeof n);
+    }
+}
+
+// Grows the mesh's vertex format by a diffuse colour (filled white), for a second layer
+// by a second set of texture coordinates and for normal mapping by normals (computed
+// when the mesh had none); the clone replaces the container's mesh.
+void grow_vertex_format(MeshContainer* c, bool second_layer, bool normal_map) {
     if (!c->mesh || c->skin_info) return;
     uint32_t fvf = c->mesh->fvf();
     const bool add_colour = !(fvf & d3d::fvf::kDiffuse);
+    const bool add_normals = normal_map && !(fvf & d3d::fvf::kNormal);
     fvf |= d3d::fvf::kDiffuse;
+    if (add_normals) fvf |= d3d::fvf::kNormal;
     const uint32_t sets = (fvf & d3d::fvf::kTexCountMask) >> d3d::fvf::kTexCountShift;
     if (second_layer && sets < 2) fvf = (fvf & ~d3d::fvf::kTexCountMask) | d3d::fvf::Tex(2);
     if (fvf == c->mesh->fvf()) return;
@@ -103,6 +135,7 @@ void grow_vertex_format(MeshContainer* c, bool second_layer) {
         for (uint32_t v = 0; at >= 0 && v < clone->vertex_count(); ++v)
             std::memcpy(clone->vertices() + size_t{v} * clone->stride() + static_cast<size_t>(at), &white, 4);
     }
+    if (add_normals) compute_normals(*clone);
     c->mesh = clone;
 }
 
@@ -219,7 +252,7 @@ HRESULT prepare_subset(load_context_t& context, MeshContainer* c, SSubset& s) {
     }
     material->blend = s.blend;
 
-    grow_vertex_format(c, (s.flags & mf::kSecondLayer) != 0);
+    grow_vertex_format(c, (s.flags & mf::kSecondLayer) != 0, (s.flags & mf::kNormalMap) != 0);
     if ((s.flags & mf::kBump) && material->saved_colours.empty()) {
         const int32_t at = d3d::FvfElementOffset(c->mesh->fvf(), d3d::DeclUsage::Color, 0);
         for (uint32_t v = 0; at >= 0 && v < c->mesh->vertex_count(); ++v) {

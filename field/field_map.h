@@ -124,6 +124,17 @@ CFieldMap* FindFieldMapByModel(const char* mesh_name);
 // scrolls the sky.
 HRESULT DrawField(D3DTexture* target, const core::field_description_t* description,
                   const d3d::Rect* rectangle, CModel* model);
+// The ground of the landscape background: a screen quad (top left, top right, bottom
+// left, bottom right) from the horizon row down over the viewport, textured with the
+// background image and fading into the fog towards the horizon. False when the
+// horizon lies at or below the viewport's bottom: nothing to draw.
+struct landscape_vertex_t {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;  // the specular alpha is the fog factor (255: no fog)
+    float u, v;
+};
+bool LandscapeGround(const core::field_background_t& background, const d3d::Viewport& viewport,
+                     landscape_vertex_t quad[4]);
 // Makes, remakes or releases the targets, textures and shader states the description
 // and the settings ask for, clearing the feature bits of what cannot be made.
 void PrepareTargets(const core::field_description_t& description);

@@ -257,9 +257,147 @@ void background_image(const core::field_description_t& d, const d3d::Viewport& v
                               sizeof(vertex_t));
 }
 
+float float_rs(uint32_t state) {
+    const uint32_t bits = get_rs(state);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// The fog factor of a distance under the device's current fog mode, as a byte.
+uint32_t fog_byte(float w) {
+    const uint32_t table = get_rs(d3d::rs::kFogTableMode);
+    const uint32_t mode = table != d3d::fog::kNone ? table : get_rs(d3d::rs::kFogVertexMode);
+    float f = 1.0f;
+    if (mode == d3d::fog::kExp) {
+        f = 1.0f / std::exp(float_rs(d3d::rs::kFogDensity) * w);
+    } else if (mode == d3d::fog::kExp2) {
+        const float dw = float_rs(d3d::rs::kFogDensity) * w;
+        f = 1.0f / std::exp(dw * dw);
+    } else if (mode == d3d::fog::kLinear) {
+        const float start = float_rs(d3d::rs::kFogStart), end = float_rs(d3d::rs::kFogEnd);
+        f = end != start ? (end - w) / (end - start) : (w < end ? 1.0f : 0.0f);
+    }
+    if (!std::isfinite(f)) f = 0.0f;
+    return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f);
+}
+
+// The far plane of a left-handed perspective projection (m23 = 1), else a plain far distance.
+float far_distance(const d3d::Matrix& p) {
+    if (p.m[2][3] == 1.0f && p.m[2][2] != 1.0f) {
+        const float far = p.m[3][2] / (1.0f - p.m[2][2]);
+        if (std::isfinite(far) && far > 0) return far;
+    }
+    return 10000.0f;
+}
+
+void landscape_ground(const core::field_description_t& d, const d3d::Viewport& vp) {
+    landscape_vertex_t quad[4];
+    if (!LandscapeGround(d.background, vp, quad)) return;
+    rs(d3d::rs::kAlphaBlendEnable, 0);
+    rs(d3d::rs::kAlphaTestEnable, 0);
+    rs(d3d::rs::kSrcBlend, d3d::blend::kOne);
+    rs(d3d::rs::kDestBlend, d3d::blend::kZero);
+    rs(d3d::rs::kLighting, 0);
+    rs(d3d::rs::kZEnable, 0);
+    rs(d3d::rs::kZWriteEnable, 0);
+    D3DTexture::DrawPrimitive(FieldState().background.get(),
+                              d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::kSpecular | d3d::fvf::Tex(1),
+                              quad, sizeof(landscape_vertex_t));
+}
+
 void render_field(CModel* model);
 
 }  // namespace render_passes_local
+
+bool LandscapeGround(const core::field_background_t& b, const d3d::Viewport& vp, landscape_vertex_t quad[4]) {
+    using namespace render_passes_local;
+    if (!g_d3d_app || !device() || vp.width == 0 || vp.height == 0) return false;
+    const d3d::Matrix view_projection = g_d3d_app->view * g_d3d_app->projection;
+    const d3d::Vector3 eye = g_d3d_app->eye, at = g_d3d_app->at;
+    const bool fog = get_rs(d3d::rs::kFogEnable) != 0;
+    const float fog_end = float_rs(d3d::rs::kFogEnd);
+    // Without fog the ground reaches as far as the camera sees.
+    const float reach =
+        fog && fog_end > 0 && std::isfinite(fog_end) ? fog_end : far_distance(g_d3d_app->projection);
+    const float height = b.landscape;
+    const int32_t top = static_cast<int32_t>(vp.y), bottom = top + static_cast<int32_t>(vp.height);
+    const int32_t half = static_cast<int32_t>(vp.height / 2);
+
+    const auto transform = [&](const d3d::Vector3& p, float w_in, float clip[4]) {
+        const float point[4] = {p.x, p.y, p.z, w_in};
+        for (int c = 0; c < 4; ++c) {
+            clip[c] = 0;
+            for (int r = 0; r < 4; ++r) clip[c] += point[r] * view_projection.m[r][c];
+        }
+    };
+    d3d::Vector3 ahead{at.x - eye.x, 0, at.z - eye.z};
+    const float ahead_length = std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z);
+    int32_t row = top;  // looking straight down: the ground fills the view
+    // The depth the ground reaches: the far point's in fog, else the far plane's.
+    float depth_limit = far_distance(g_d3d_app->projection);
+    if (ahead_length > 1e-6f) {
+        ahead = ahead * (1.0f / ahead_length);
+        // The horizon: the far point, or without fog the ground's vanishing point (a
+        // point at infinity, so that no overflowing distance reaches the matrices).
+        float clip[4];
+        if (fog)
+            transform({at.x + ahead.x * reach, height, at.z + ahead.z * reach}, 1.0f, clip);
+        else
+            transform(ahead, 0.0f, clip);
+        if (clip[3] > 1e-6f) {
+            row = top + static_cast<int32_t>(std::floor((1.0f - clip[1] / clip[3]) * half));
+            if (fog) depth_limit = clip[3];
+        }
+    } else if (at.y > eye.y) {
+        return false;  // straight up: no ground in sight
+    }
+    if (row >= bottom) return false;
+    row = std::max(row, top);
+
+    // Rays through the quad's corners meet the ground plane; a ray that misses it or
+    // meets it beyond the depth limit (at the horizon) takes the ground point at that
+    // depth in its own heading, so that the ground meets the horizon in the full fog.
+    const d3d::Matrix saved_world = g_d3d_app->world;
+    g_d3d_app->world = d3d::Matrix::Identity();
+    const d3d::Rect screen{0, 0, static_cast<int32_t>(vp.width), static_cast<int32_t>(vp.height)};
+    const uint32_t colour = b.colour != 0 ? b.colour : 0xFFFFFFFFu;
+    const int32_t xs[2] = {static_cast<int32_t>(vp.x), static_cast<int32_t>(vp.x + vp.width)};
+    const int32_t ys[2] = {row, bottom};
+    for (int i = 0; i < 4; ++i) {
+        const int32_t sx = xs[i & 1], sy = ys[i >> 1];
+        d3d::Vector3 origin, direction;
+        PickRay(sx - static_cast<int32_t>(vp.x), sy - top, &screen, &origin, &direction);
+        float clip[4];
+        const float t = direction.y != 0 ? (height - origin.y) / direction.y : -1.0f;
+        d3d::Vector3 ground = origin + direction * t;
+        transform(ground, 1.0f, clip);
+        if (!(t > 0) || !(clip[3] <= depth_limit)) {
+            const float flat = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+            const d3d::Vector3 heading =
+                flat > 1e-6f ? d3d::Vector3{direction.x / flat, 0, direction.z / flat} : ahead;
+            float origin_clip[4], heading_clip[4];
+            transform(origin, 1.0f, origin_clip);
+            transform(heading, 0.0f, heading_clip);
+            const float step =
+                heading_clip[3] > 1e-6f ? (depth_limit - origin_clip[3]) / heading_clip[3] : reach;
+            ground = {origin.x + heading.x * step, height, origin.z + heading.z * step};
+            transform(ground, 1.0f, clip);
+        }
+        const float w = clip[3] > 1e-6f ? clip[3] : 1e-6f;
+        landscape_vertex_t& v = quad[i];
+        v.x = static_cast<float>(sx) - 0.5f;
+        v.y = static_cast<float>(sy) - 0.5f;
+        v.z = clip[2] / w;
+        v.rhw = 1.0f / w;
+        v.diffuse = colour;
+        v.specular = fog_byte(w) << 24;
+        v.u = b.scale_u != 0 ? ground.x / b.scale_u : ground.x;
+        v.v = b.scale_v != 0 ? -ground.z / b.scale_v : -ground.z;
+    }
+    g_d3d_app->world = saved_world;
+    return true;
+}
 
 uint32_t FieldBaseSize() {
     uint32_t smaller = 0;
@@ -737,8 +875,11 @@ HRESULT DrawField(D3DTexture* target, const core::field_description_t* descripti
     } else {
         clear(d3d::kClearZBuffer, 0);
     }
-    if (state.background && description && description->background.form != 3) {
-        background_image(*description, main_viewport);
+    if (state.background && description) {
+        if (description->background.form == 3)
+            landscape_ground(*description, main_viewport);
+        else
+            background_image(*description, main_viewport);
         d->SetSamplerState(0, d3d::ss::kAddressU, d3d::address::kWrap);
         d->SetSamplerState(0, d3d::ss::kAddressV, d3d::address::kWrap);
         rs(d3d::rs::kLighting, lighting);

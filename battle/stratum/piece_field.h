@@ -48,6 +48,7 @@ public:
     void release_objects() override;
 
     size_t model_count() const { return models_.size(); }
+    const std::vector<std::shared_ptr<field::CModel>>& models() const { return models_; }
     // The material text of a loaded piece, or null when it has none.
     const field::CXFileExtend* material_extension(const std::string& path) const;
 

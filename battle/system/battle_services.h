@@ -215,10 +215,6 @@ struct battle_services_t {
     std::function<bool()> camp_open;
     // Tells the open camp the new active player (nothing when not installed).
     std::function<void(int32_t id)> notify_active_player;
-
-    // Records the surviving companions of an ending battle and hands its actors'
-    // models to the scripts.
-    std::function<void(battle_system_t& system)> on_battle_destroyed;
 };
 
 inline battle_services_t& battle_services() {

@@ -6,6 +6,7 @@
 #include "battle/ai/placement.h"
 #include "battle/base/logic_serial.h"
 #include "battle/logic/valet_walk.h"
+#include "battle/system/backup_models.h"
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_options.h"
 #include "battle/system/battle_service_install.h"
@@ -121,9 +122,9 @@ void record_surviving_companions(battle_system_t& system) {
 }
 
 battle_system_t::~battle_system_t() {
-    if (battle_services().on_battle_destroyed) battle_services().on_battle_destroyed(*this);
     data::game_data().avalet.modify();
     record_surviving_companions(*this);
+    btl_store_backup_resource(*this);
     data::game_data().battle_backup_bytes.clear();
     // The units go before the floor they stand on.
     units.clear();

@@ -6,6 +6,9 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <lua.hpp>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
 #include "battle/stratum/piece_field.h"
+#include "battle/system/backup_models.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_options.h"
 #include "battle/system/floor_setup.h"
@@ -23,6 +27,8 @@
 #include "data/bt_text_hooks.h"
 #include "data/game_data.h"
 #include "engine/process.h"
+#include "engine/script/LuaScript.h"
+#include "field/model.h"
 #include "tests/battle/battle_fixture.h"
 
 namespace quenlow {
@@ -493,6 +499,50 @@ TEST_F(BattleSystemTest, ARawFloorLaysItsFieldPiecesIntoTheBattlesLayer) {
     EXPECT_TRUE(std::dynamic_pointer_cast<stratum::piece_field_t>(system.layer().field));
 }
 
+// An ended battle leaves its floor's models to the scripts, hidden, until the battle
+// system is released; without a script engine they go with the battle.
+TEST_F(BattleSystemTest, AnEndedBattleLeavesItsFloorModelsToTheScripts) {
+    const std::filesystem::path cave =
+        std::filesystem::path(QUENLOW_SOURCE_DIR) / "game" / "mesh" / "map" / "cave";
+    for (const auto& entry : std::filesystem::directory_iterator(cave)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        sandbox.WriteFile("program/mesh/map/cave/" + entry.path().filename().string(),
+                          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    const auto lay_floor = [] {
+        EXPECT_TRUE(battle::btl_initialize(false, true));
+        battle::battle_system_t& system = *battle::battle_system();
+        EXPECT_TRUE(system.load_raw_stratum(1, 1, counted_string_t::from_cstr("cave"), 2, false));
+        auto field = std::dynamic_pointer_cast<stratum::piece_field_t>(system.layer().field);
+        EXPECT_TRUE(field && field->model_count() > 0);
+        return field && field->model_count() > 0
+                   ? std::weak_ptr<quenlow::field::CModel>(field->models().front())
+                   : std::weak_ptr<quenlow::field::CModel>();
+    };
+
+    // No script engine: nothing keeps them.
+    std::weak_ptr<quenlow::field::CModel> model = lay_floor();
+    battle::battle_process_object().release();
+    EXPECT_TRUE(model.expired());
+
+    StartScriptEngine();
+    lua_State* L = GetScriptState();
+    ASSERT_NE(L, nullptr);
+    model = lay_floor();
+    battle::battle_process_object().release();
+    ASSERT_FALSE(model.expired());
+    EXPECT_EQ(model.lock()->flags & (quenlow::field::CModel::kVisible | quenlow::field::CModel::kAnimated),
+              0);
+    lua_getglobal(L, "btl_backuped_resource");
+    auto* kept = dynamic_cast<battle::backed_up_models_t*>(lua::to_full_userdata(L, -1));
+    lua_pop(L, 1);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_GT(kept->size(), 0u);
+    battle::btl_release();  // the scripts let go
+    EXPECT_TRUE(model.expired());
+    StopScriptEngine();
+}
+
 TEST_F(BattleSystemTest, FloorNamesUseTheirTemplatesOnlyThroughTheCheckedFormatter) {
     WriteFloors({FloorRecord(0x100, 0x25000001, Kind(0, 1u << 24)), FloorRecord(0x101, 0x25000002, Kind(0))});
     EXPECT_EQ(battle::btl_get_floor_name(0x100), "Cave");  // "%s B%n" is refused
@@ -508,5 +558,5 @@ TEST_F(BattleSystemTest, FloorNamesUseTheirTemplatesOnlyThroughTheCheckedFormatt
     EXPECT_EQ(battle::btl_get_floor_name_ex(0x100), "Cave 12F");
 }
 
-}  // namespace
+}  // namespace battle_system_test
 }  // namespace quenlow

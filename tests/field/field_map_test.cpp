@@ -401,6 +401,106 @@ TEST_F(FieldMapTest, TheReflectionShowsTheFrontOfAOneSidedWall) {
               0);
 }
 
+// A normal-mapped mesh without normals gets them computed from its faces.
+TEST_F(FieldMapTest, ANormalMappedMeshWithoutNormalsGetsThemFromItsFaces) {
+    Picture("bumps.png", 0xFF8080FFu);
+    std::string mesh = field_test::FreeQuadMesh({field_test::Floor(-2, -2, 2, 2, 0, 1, 1, 1, "bumps.png")});
+    const size_t from = mesh.find("MeshNormals"), to = mesh.find("MeshTextureCoords");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    mesh.erase(from, to - from);
+    sandbox_.WriteFile("program/mesh/map/bare.x", mesh);
+    sandbox_.WriteFile("program/mesh/map/bare.txt", "@texture bumps.png\r\n@normalmap bumps.png\r\n");
+    auto extension = field::LoadMaterialExtension("mesh\\map\\bare.x");
+    maps.push_back(std::make_unique<field::CFieldMap>());
+    auto model = maps.back()->Load("mesh\\map\\bare.x", extension.get(), nullptr, nullptr, false);
+    ASSERT_NE(model, nullptr);
+    MeshContainer* c = model->mesh()->root_frame()->container();
+    if (!c) c = model->mesh()->root_frame()->child_frame()->container();
+    ASSERT_TRUE(c && c->mesh);
+    const int32_t at = d3d::FvfElementOffset(c->mesh->fvf(), d3d::DeclUsage::Normal, 0);
+    ASSERT_GE(at, 0);
+    for (uint32_t v = 0; v < c->mesh->vertex_count(); ++v) {
+        float n[3];
+        std::memcpy(n, c->mesh->vertices() + size_t{v} * c->mesh->stride() + at, sizeof n);
+        EXPECT_NEAR(n[1], 1.0f, 1e-5f) << v;  // the floor faces up
+    }
+}
+
+// ---- the landscape background ----------------------------------------------------------------------
+
+class LandscapeTest : public FieldMapTest {
+protected:
+    void Fog(float start, float end, uint32_t colour) {
+        const auto bits = [](float f) {
+            uint32_t u;
+            std::memcpy(&u, &f, sizeof u);
+            return u;
+        };
+        device()->SetRenderState(d3d::rs::kFogEnable, 1);
+        device()->SetRenderState(d3d::rs::kFogVertexMode, d3d::fog::kLinear);
+        device()->SetRenderState(d3d::rs::kFogStart, bits(start));
+        device()->SetRenderState(d3d::rs::kFogEnd, bits(end));
+        device()->SetRenderState(d3d::rs::kFogColor, colour);
+    }
+};
+
+// The horizon row, the fog at the horizon and a view with no ground in it.
+TEST_F(LandscapeTest, TheGroundMeetsTheHorizonInTheFog) {
+    quenlow::core::field_background_t b;
+    b.scale_u = b.scale_v = 4;
+    const d3d::Viewport vp{0, 0, static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), 0, 1};
+    field::landscape_vertex_t q[4];
+    Fog(5, 40, 0xFF8090A0u);
+    Camera({0, 3, -10}, {0, 3, 0});  // level: the horizon a little below the middle
+    ASSERT_TRUE(field::LandscapeGround(b, vp, q));
+    EXPECT_GE(q[0].y, height_ / 2 - 1.0f);
+    EXPECT_LT(q[0].y, height_ / 2 + 8.0f);
+    EXPECT_FLOAT_EQ(q[2].y, height_ - 0.5f);
+    EXPECT_EQ(q[0].specular >> 24, 0u);  // the far edge lies in the full fog
+    EXPECT_GT(q[2].specular >> 24, 100u);
+    for (const auto& v : q) {
+        EXPECT_TRUE(std::isfinite(v.z) && std::isfinite(v.rhw) && std::isfinite(v.u) && std::isfinite(v.v));
+        EXPECT_GT(v.rhw, 0.0f);
+    }
+    // Without fog the horizon is the ground's vanishing point, no overflowing distance.
+    device()->SetRenderState(d3d::rs::kFogEnable, 0);
+    ASSERT_TRUE(field::LandscapeGround(b, vp, q));
+    EXPECT_NEAR(q[0].y, height_ / 2 - 0.5f, 1.0f);
+    for (const auto& v : q) EXPECT_TRUE(std::isfinite(v.z) && std::isfinite(v.rhw) && std::isfinite(v.u));
+    // Looking down the ground fills the view; looking up, the horizon is below it.
+    Camera({0, 3, -10}, {0, -20, 0});
+    ASSERT_TRUE(field::LandscapeGround(b, vp, q));
+    EXPECT_FLOAT_EQ(q[0].y, -0.5f);
+    Camera({0, 3, -10}, {0, 30, 0});
+    EXPECT_FALSE(field::LandscapeGround(b, vp, q));
+}
+
+// A chequered plain under a level camera fades into the fog colour at the horizon.
+TEST_F(LandscapeTest, AChequeredPlainFadesIntoTheFogGolden) {
+    std::vector<uint32_t> checker(64);
+    for (uint32_t i = 0; i < 64; ++i) checker[i] = ((i % 8) / 4 + (i / 32)) % 2 ? 0xFF307040u : 0xFFC0B070u;
+    const std::vector<uint8_t> png = Png(8, 8, checker, false);
+    sandbox_.WriteFile("program/mesh/map/plain.png", std::string(png.begin(), png.end()));
+    Load("post", field_test::Pillar(-0.5f, 4, 0.5f, 5, 0, 3, 0.9f, 0.2f, 0.2f));
+    Camera({0, 3, -10}, {0, 2, 0});
+    device()->SetRenderState(d3d::rs::kLighting, 1);
+    device()->SetRenderState(d3d::rs::kAmbient, 0xFFFFFFFFu);
+    Fog(5, 60, 0xFF8090A0u);
+    quenlow::core::field_description_t d;
+    d.background.image = "plain.png";
+    d.background.form = 3;
+    d.background.scale_u = d.background.scale_v = 6;
+    field::FieldState().field_flags |= field::field_flag::kBackground;
+    device()->BeginScene();
+    ASSERT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
+    device()->EndScene();
+    const d3d::ArgbImage screen = BackBuffer();
+    EXPECT_EQ(At(screen, 4, 2) & 0xFFFFFFu, 0x8090A0u);  // the sky is the fog
+    const uint32_t near = At(screen, 4, static_cast<uint32_t>(height_) - 2);
+    EXPECT_NE(near & 0xFFFFFFu, 0x8090A0u);  // the ground near the eye shows its picture
+    EXPECT_TRUE(graphics_test::MatchesGolden(screen, "landscape_plain_fog.png", 3, 40));
+}
+
 // ---- the shadow map -------------------------------------------------------------------------------
 
 TEST(FieldShadowLight, ACameraAlongTheLightOrMissingTheBoxGetsFiniteMatrices) {
