@@ -113,19 +113,23 @@ void compute_normals(d3d::Mesh& mesh) {
 
 // Grows the mesh's vertex format by a diffuse colour (filled white), for a second layer
 // by a second set of texture coordinates and for normal mapping by normals (computed
-// when the mesh had none); the clone replaces the container's mesh.
+// when the mesh had none). The clone replaces the container's mesh; for a skinned
+// container it replaces the bind-pose mesh the skin reads, and the drawn mesh is made
+// again from it.
 void grow_vertex_format(MeshContainer* c, bool second_layer, bool normal_map) {
-    if (!c->mesh || c->skin_info) return;
-    uint32_t fvf = c->mesh->fvf();
+    const bool skinned = c->skin_info && c->bind_mesh;
+    const std::shared_ptr<d3d::Mesh>& source = skinned ? c->bind_mesh : c->mesh;
+    if (!source) return;
+    uint32_t fvf = source->fvf();
     const bool add_colour = !(fvf & d3d::fvf::kDiffuse);
     const bool add_normals = normal_map && !(fvf & d3d::fvf::kNormal);
     fvf |= d3d::fvf::kDiffuse;
     if (add_normals) fvf |= d3d::fvf::kNormal;
     const uint32_t sets = (fvf & d3d::fvf::kTexCountMask) >> d3d::fvf::kTexCountShift;
     if (second_layer && sets < 2) fvf = (fvf & ~d3d::fvf::kTexCountMask) | d3d::fvf::Tex(2);
-    if (fvf == c->mesh->fvf()) return;
-    std::shared_ptr<d3d::Mesh> clone;
-    if (d3d::Failed(c->mesh->CloneFvf(c->mesh->options(), fvf, &clone)) || !clone) {
+    if (fvf == source->fvf() && (!skinned || (c->mesh && c->mesh->fvf() == fvf))) return;
+    std::shared_ptr<d3d::Mesh> clone, drawn;
+    if (d3d::Failed(source->CloneFvf(source->options(), fvf, &clone)) || !clone) {
         WriteLogLine("CFieldMap::Load: the mesh of \"%s\" cannot be cloned.", c->name.c_str());
         return;
     }
@@ -136,7 +140,17 @@ void grow_vertex_format(MeshContainer* c, bool second_layer, bool normal_map) {
             std::memcpy(clone->vertices() + size_t{v} * clone->stride() + static_cast<size_t>(at), &white, 4);
     }
     if (add_normals) compute_normals(*clone);
-    c->mesh = clone;
+    if (skinned) {
+        if (d3d::Failed(clone->CloneFvf(clone->options(), fvf, &drawn)) || !drawn) {
+            WriteLogLine("CFieldMap::Load: the mesh of \"%s\" cannot be cloned.", c->name.c_str());
+            return;
+        }
+        c->skin_info->SetFvf(fvf);
+        c->bind_mesh = clone;
+        c->mesh = drawn;
+    } else {
+        c->mesh = clone;
+    }
 }
 
 void set_second_coordinates(MeshContainer* c, const SSubset& s, float su, float sv) {

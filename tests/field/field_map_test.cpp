@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -20,11 +21,13 @@
 #include "field/subset_draw.h"
 #include "field/xfile_extend.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/mesh_jobs.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
 #include "tests/field/field_mesh_quads.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/graphics/x_writer.h"
 
 namespace field_map_test {
 
@@ -424,6 +427,44 @@ TEST_F(FieldMapTest, ANormalMappedMeshWithoutNormalsGetsThemFromItsFaces) {
         std::memcpy(n, c->mesh->vertices() + size_t{v} * c->mesh->stride() + at, sizeof n);
         EXPECT_NEAR(n[1], 1.0f, 1e-5f) << v;  // the floor faces up
     }
+}
+
+// A skinned mesh grows in its bind pose: the skin reads the grown mesh and writes the
+// drawn one in the same format, so the colour added stays and the bones still move it.
+TEST_F(FieldMapTest, ASkinnedMeshGrowsInItsBindPoseAndStillMoves) {
+    const std::vector<uint8_t> bytes = xwriter::SampleModel().Write(xwriter::Encoding::Text, false);
+    sandbox_.WriteFile("program/mesh/map/skinned.x", std::string(bytes.begin(), bytes.end()));
+    maps.push_back(std::make_unique<field::CFieldMap>());
+    auto model = maps.back()->Load("mesh\\map\\skinned.x", nullptr, nullptr, nullptr, false);
+    ASSERT_NE(model, nullptr);
+    MeshContainer* c = nullptr;
+    std::function<void(MeshFrame*)> find = [&](MeshFrame* f) {
+        for (; f && !c; f = f->sibling_frame()) {
+            if (f->container() && f->container()->skin_info) c = f->container();
+            find(f->child_frame());
+        }
+    };
+    find(model->mesh()->root_frame());
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->bind_mesh && c->mesh);
+    EXPECT_TRUE(c->bind_mesh->fvf() & d3d::fvf::kDiffuse);
+    EXPECT_EQ(c->mesh->fvf(), c->bind_mesh->fvf());
+    EXPECT_EQ(c->skin_info->fvf(), c->bind_mesh->fvf());
+    const int32_t colour = d3d::FvfElementOffset(c->mesh->fvf(), d3d::DeclUsage::Color, 0);
+    uint32_t white = 0;
+    std::memcpy(&white, c->bind_mesh->vertices() + colour, sizeof white);
+    EXPECT_EQ(white, 0xFFFFFFFFu);
+    // Half-way through "Walk" the arm's quad is lifted by half.
+    ASSERT_EQ(model->mesh()->SetAnimation(model->mesh()->FindAnimation("Walk"), 0), S_OK);
+    ASSERT_EQ(field::AdvanceModel(*model, 0.5, nullptr), S_OK);
+    WaitMeshJobs();
+    float top_y = -10;
+    for (uint32_t v = 4; v < 8; ++v) {
+        float p[3];
+        std::memcpy(p, c->mesh->vertices() + size_t{v} * c->mesh->stride(), sizeof p);
+        top_y = std::max(top_y, p[1]);
+    }
+    EXPECT_NEAR(top_y, 1.5f, 0.05f);
 }
 
 // ---- the landscape background ----------------------------------------------------------------------
