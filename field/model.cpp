@@ -22,7 +22,8 @@ struct models_t {
     int32_t layers[kBlendModes];
     double time = 0;
     int32_t depth = 0;
-    uint64_t removals = 0;  // models destroyed so far: a walk over a copy checks only after one
+    uint64_t removals = 0;      // models destroyed so far: a walk over a copy checks only after one
+    bool layers_stale = false;  // a model went: the table is rebuilt when next asked
     models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
 };
 
@@ -129,6 +130,14 @@ void recompute_layers(bool from_subsets) {
         }
         for (int32_t b = 0; b < kBlendModes; ++b) m.layers[b] = std::max(m.layers[b], layers->highest[b]);
     }
+    m.layers_stale = false;
+}
+
+// A model added can only raise the table: loading a floor of many pieces stays linear.
+void raise_layers(const SMeshLayers& layers) {
+    models_t& m = models();
+    if (m.layers_stale) return;  // rebuilt whole when next asked
+    for (int32_t b = 0; b < kBlendModes; ++b) m.layers[b] = std::max(m.layers[b], layers.highest[b]);
 }
 
 bool subset_matches(const SSubset& s, int32_t blend, int32_t layer, uint32_t kinds) {
@@ -221,10 +230,13 @@ CModel::CModel() {
 
 CModel::~CModel() {
     auto& list = models().list;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // Listed once; a floor's pieces go first to last, so the search ends at once.
+    const auto it = std::find(list.begin(), list.end(), this);
+    if (it != list.end()) list.erase(it);
     ++models().removals;
     ReleaseMesh();
-    recompute_layers(false);
+    // Rebuilt when next asked, not once per model: a floor's teardown stays linear.
+    models().layers_stale = true;
 }
 
 void CModel::ReleaseMesh() {
@@ -265,10 +277,10 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
             const d3d::Vector3 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
             layers->radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
         }
-        recompute_layers(false);
+        raise_layers(*layers);
         if (d3d::Failed(r)) return r;
-    } else {
-        recompute_layers(false);
+    } else if (const SMeshLayers* layers = MeshLayers(mesh_)) {
+        raise_layers(*layers);
     }
     return S_OK;
 }
@@ -288,6 +300,7 @@ const std::vector<CModel*>& FieldModels() {
 }
 
 int32_t HighestLayer(int32_t blend) {
+    if (models().layers_stale) recompute_layers(false);
     return blend >= 0 && blend < kBlendModes ? models().layers[blend] : -1;
 }
 
