@@ -308,8 +308,9 @@ void InstalledEffectClasses::SpawnRadialSparks(const Vec3& position, float size,
     ec::SpawnRadialSparks(position, static_cast<uint32_t>(colour), size);
 }
 
-void InstalledEffectClasses::NewCRotateHit(const Vec3& position, float size, uint32_t colour, double life) {
-    NewEffect<efEffect::CRotateHit>(position, colour, life, size);
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCRotateHit(const Vec3& position, float size,
+                                                               uint32_t colour, double life) {
+    return NewEffect<efEffect::CRotateHit>(position, colour, life, size);
 }
 
 void InstalledEffectClasses::EffectRecipe542(const Vec3& position) {

@@ -97,7 +97,8 @@ public:
     void EffectRecipe646(const Vec3& position, const EffectRequest& request, float power) override;
     void SpawnRadialSparks(const Vec3& position, float size, int32_t colour) override;
     // ---- rotate hits, glow rings, impacts and the crush ----
-    void NewCRotateHit(const Vec3& position, float size, uint32_t colour, double life) override;
+    std::shared_ptr<CEffect> NewCRotateHit(const Vec3& position, float size, uint32_t colour,
+                                           double life) override;
     void EffectRecipe542(const Vec3& position) override;
     void EffectRecipe547(const Vec3& position) override;
     void EffectRecipe549(const Vec3& position, const Vec3& facing, float delay) override;

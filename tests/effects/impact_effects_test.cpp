@@ -242,6 +242,14 @@ TEST_F(ImpactEffectsTest, TheGlowRingGridStaggersItsRows) {
             EXPECT_FALSE(p.piece->depth_test);
         }
     }
+    // 457's grid and its rotate hit start 0.2 s on.
+    CEffect::DestroyAll();
+    Play(457, 10);
+    const auto hits = Alive<efEffect::CRotateHit>();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->time, -0.2);
+    EXPECT_FLOAT_EQ(hits[0]->size, 12.0f);
+
     // 409's rings are depth-tested and start at once.
     pieces_.clear();
     Play(409, 12);
