@@ -431,6 +431,32 @@ TEST_F(HitDrawTest, TheRockRisesBurstsRingsFadesAndLetsGo) {
     }
 }
 
+TEST_F(HitDrawTest, TheRockFadesOutOverItsLastHalfSecond) {
+    // The brightness of the rock's middle column: full until 1.95 s, then falling.
+    auto brightness = [this] {
+        const d3d::ArgbImage image = BackBuffer();
+        uint32_t sum = 0;
+        for (uint32_t y = 24; y < 64; ++y) sum += image.pixels[y * image.width + image.width / 2] & 0xFF;
+        return sum;
+    };
+    Play(409, 12);
+    Step(0, true);
+    double t = 0;
+    uint32_t solid = 0;
+    for (; t < 1.9; t += 1.0 / 60) Step(1.0 / 60, true);
+    solid = brightness();
+    uint32_t faded = solid;
+    for (; t < 2.4; t += 1.0 / 60) {
+        Step(1.0 / 60, true);
+        const uint32_t now = brightness();
+        EXPECT_LE(now, faded) << t;
+        faded = now;
+    }
+    // Drawn from both faces without depth writes, the column crosses two faces at 10 %.
+    EXPECT_GT(solid, 1000u);
+    EXPECT_LT(faded, solid / 3);
+}
+
 TEST_F(HitDrawTest, TheEndOfTheSceneLetsGoOfTheRock) {
     Play(409, 12);
     Step(0, true);
