@@ -6,7 +6,9 @@
   1 damage (white on red), 2 yellow, 3 blue, 4 purple;
 - bmp/effect/bt_miss.png and B_lvup.png: the words of a miss and a level-up;
 - the white pictures the effects tint (crosses, rings, smoke, sparks, waves ...);
-- mesh/obj/arrow01.x: the arrow the archers shoot (along +y, about 3 units long).
+- mesh/obj/arrow01.x: the arrow the archers shoot (along +y, about 3 units long);
+- mesh/obj/crush_break.x: the rock formation the golem's slam raises out of the ground
+  (a cluster of stone spikes on a unit base, about one unit high).
 
 Run it from anywhere; it rewrites those files. The pictures' alpha carries the shape."""
 
@@ -79,6 +81,8 @@ PICTURES = {
     "effect09": ("bands", effect_texture), "circle_01": ("ring", effect_texture), "circle_11": ("ring", effect_texture),
     "circle_04": ("disc", effect_texture), "circle_18": ("ring", effect_texture),
     "circle_30": ("star", effect_texture), "thunder_04": ("streak", effect_texture),
+    "circle_02": ("disc", effect_texture), "ball_05": ("disc", effect_texture),
+    "explo_00": ("smoke", effect_texture), "effect01": ("bands", effect_texture),
 }
 
 
@@ -99,6 +103,27 @@ def arrow():
     return x_file(faces, (0.75, 0.6, 0.4))
 
 
+def crush_break():
+    """Five stone spikes, a tall one in the middle and four leaning out around it; each
+    spike is four triangles (quads with the apex twice) from a square foot."""
+    import math
+    spikes = [(0.0, 0.0, 0.3, 1.0)] + [(0.4 * math.cos(a), 0.4 * math.sin(a), 0.2, 0.7 - 0.1 * (i % 2))
+                                       for i, a in enumerate(math.radians(45 + 90 * k) for k in range(4))]
+    faces = []
+    for x, z, half, height in spikes:
+        foot = [(x - half, 0.0, z - half), (x + half, 0.0, z - half), (x + half, 0.0, z + half),
+                (x - half, 0.0, z + half)]
+        apex = (x * 1.3, height, z * 1.3)
+        for i in range(4):
+            a, b = foot[i], foot[(i + 1) % 4]
+            u = [b[k] - a[k] for k in range(3)]
+            v = [apex[k] - a[k] for k in range(3)]
+            n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
+            length = math.sqrt(sum(c * c for c in n)) or 1.0
+            faces.append(([-c / length for c in n], [list(a), list(apex), list(apex), list(b)]))
+    return x_file(faces, (0.55, 0.48, 0.42))
+
+
 def main():
     write("bmp/effect/bt_number.png", numbers())
     write("bmp/effect/bt_miss.png", word("MISS", 0xFFE0E8FF, 0xFF203060))
@@ -106,6 +131,7 @@ def main():
     for name, (kind, make) in PICTURES.items():
         write("bmp/effect/%s.png" % name, make(kind))
     write("mesh/obj/arrow01.x", arrow())
+    write("mesh/obj/crush_break.x", crush_break())
 
 
 if __name__ == "__main__":

@@ -65,7 +65,7 @@ MATERIAL_TEXTS = {
 }
 
 
-def x_file(faces, rgb, material, texture=None):
+def x_file(faces, rgb, material=None, texture=None):
     vertices, quads, normals = [], [], []
     for normal, corners in faces:
         first = len(vertices)
@@ -80,10 +80,13 @@ def x_file(faces, rgb, material, texture=None):
     r, g, b = rgb
     lines.append(" MeshMaterialList { 1; %d; %s;" % (len(quads), ",".join("0" for _ in quads)))
     texture_line = ' TextureFilename { "%s"; }' % texture if texture else ""
-    lines.append("  Material %s { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;%s }" %
-                 (material, r, g, b, texture_line))
+    # An effect's mesh leaves its material unnamed (the field's material texts need none).
+    named = " %s" % material if material else ""
+    lines.append("  Material%s { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;%s }" %
+                 (named, r, g, b, texture_line))
     lines.append(" }")
-    lines.append(" MeshMaterialName { 1; \"%s\"; }" % material)
+    if material:
+        lines.append(" MeshMaterialName { 1; \"%s\"; }" % material)
     lines.append(" MeshNormals { %d; %s;" % (len(normals), ",\n  ".join(f(n) for n in normals) + ";"))
     lines.append("  %d; %s; }" % (len(quads), ",".join("4;%d,%d,%d,%d;" % ((i,) * 4) for i in range(len(quads)))))
     if texture:

@@ -258,6 +258,16 @@ def effects():
         # Fire catching: a low roar and a crackle.
         "ef063": normalised(lowpass(noise_burst(0.5, 47, attack=0.04, release=0.4), 700), 0.7),
         "ef064": normalised(biquad_bandpass(noise_burst(0.35, 53, attack=0.005, release=0.3), 2400, 0.7), 0.5),
+        # A thrust driving through: a fast rising zip over a thin crack.
+        "ef704": mix((0, biquad_bandpass(noise_burst(0.14, 67, attack=0.01, release=0.1),
+                                         lambda i: 1200 + 4000 * i / (0.14 * RATE), 2.5), 0.8),
+                     (0.1, biquad_bandpass(noise_burst(0.03, 71), 3000, 1.5), 0.9)),
+        # A heavy impact: a deep boom with a rumble after it.
+        "ef933": mix((0, tone(0.35, glide(80, 35, 0.35), "sine", attack=0.001), 1.1),
+                     (0, lowpass(noise_burst(0.4, 73, release=0.38), 500), 0.9)),
+        # The rings of a thrust spreading: a short glassy shimmer.
+        "ef806": mix(*[(0.03 * i, tone(0.2, f, "sine", attack=0.003, release=0.18), 0.3)
+                       for i, f in enumerate((1568, 2093, 2637))]),
         # A bow's string let go.
         "ef037": mix((0, tone(0.18, glide(330, 300, 0.18), "triangle", attack=0.002, release=0.17), 0.5),
                      (0, biquad_bandpass(noise_burst(0.03, 59), 1500, 1.5), 0.6)),

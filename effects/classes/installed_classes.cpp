@@ -3,12 +3,15 @@
 #include "effects/classes/fire_effects.h"
 #include "effects/classes/ground_effects.h"
 #include "effects/classes/healing.h"
+#include "effects/classes/impact_hits.h"
 #include "effects/classes/popup.h"
 #include "effects/classes/projectile.h"
 #include "effects/classes/recovery_effects.h"
 #include "effects/classes/resident_auras.h"
 #include "effects/classes/slash_hits.h"
+#include "effects/classes/thrust_hits.h"
 #include "effects/classes/trap_effects.h"
+#include "effects/classes/upper_hits.h"
 
 namespace quenlow::effects {
 
@@ -210,6 +213,156 @@ void InstalledEffectClasses::EffectRecipe024(const Vec3& position, float radius,
 
 void InstalledEffectClasses::EffectRecipe390(const Vec3& position, float radius, float height) {
     ec::SpawnHealingRain(position, radius, height);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCUpperHitEx(const Vec3& position, float angle,
+                                                                float power, int32_t rising, int32_t warm) {
+    return NewEffect<efEffect::CUpperHitEx>(position, angle, power, rising != 0, warm != 0);
+}
+
+void InstalledEffectClasses::NewCUpperHitEx2(const Vec3& position, float power, int32_t blue) {
+    NewEffect<efEffect::CUpperHitEx2>(position, blue != 0, power);
+}
+
+void InstalledEffectClasses::EffectRecipe130(const EffectRequest& request) {
+    ec::SpawnUpperHitBlast(request);
+}
+
+void InstalledEffectClasses::EffectRecipe132(const EffectRequest& request) {
+    ec::SpawnUpperHitBlastWide(request);
+}
+
+void InstalledEffectClasses::EffectRecipe134(const EffectRequest& request) {
+    ec::SpawnUpperHitStones(request);
+}
+
+void InstalledEffectClasses::EffectRecipe135(const EffectRequest& request) {
+    ec::SpawnUpperHitSmokeLine(request);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::EffectRecipe136(const EffectRequest& request) {
+    return ec::SpawnUpperHitVolt(request);
+}
+
+void InstalledEffectClasses::EffectRecipe141(const EffectRequest& request) {
+    ec::SpawnSpinningPillar(request);
+}
+
+void InstalledEffectClasses::EffectRecipe151(const EffectRequest& request) {
+    ec::SpawnUpperHitThunder(request);
+}
+
+void InstalledEffectClasses::EffectRecipe137(const EffectRequest& request) {
+    ec::SpawnThrustHitSparks(request);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::EffectRecipe138(const EffectRequest& request) {
+    return ec::SpawnIceThrustHit(request);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCHitThrust2(const Vec3& position, const Vec3& direction,
+                                                                float size, int32_t variant) {
+    return NewEffect<efEffect::CHitThrust2>(position, direction, static_cast<uint8_t>(variant), size);
+}
+
+void InstalledEffectClasses::NewCHitThrust3(const Vec3& position, const Vec3& direction, float size,
+                                            int32_t variant) {
+    NewEffect<efEffect::CHitThrust3>(position, direction, static_cast<uint8_t>(variant), size);
+}
+
+// Built unregistered: the requester steps it and asks it for its rectangle.
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCFlareBurst(const Vec3& position, float angle,
+                                                                float power, float life, double seconds) {
+    return std::make_shared<efEffect::CFlareBurst>(position, angle, power, static_cast<double>(life),
+                                                   seconds);
+}
+
+void InstalledEffectClasses::NewCIceNeedle2(const Vec3& position, const Vec3& facing, int32_t n, float size) {
+    NewEffect<efEffect::CIceNeedle2>(position, facing, n, size);
+}
+
+void InstalledEffectClasses::EffectRecipe090(const Vec3& position, float power, double delay,
+                                             const Vec3& facing) {
+    ec::SpawnHitThrust3(position, facing, power, delay);
+}
+
+void InstalledEffectClasses::EffectRecipe189(const Vec3& position, float power, float angle) {
+    ec::SpawnHitThrust3Toward(position, power, angle);
+}
+
+void InstalledEffectClasses::EffectRecipe191(const Vec3& position, float power, float angle) {
+    ec::SpawnThrustImpactToward(position, power, angle);
+}
+
+void InstalledEffectClasses::EffectRecipe233(const Vec3& position, float power, float angle) {
+    ec::SpawnThrustImpactThunder(position, power, angle);
+}
+
+// The three floats after the target are the direction, unnormalised.
+void InstalledEffectClasses::EffectRecipe646(const Vec3& position, const EffectRequest& request,
+                                             float power) {
+    ec::SpawnThrustImpact(position, {request.rotation[0], request.rotation[1], request.rotation[2]}, power);
+}
+
+void InstalledEffectClasses::SpawnRadialSparks(const Vec3& position, float size, int32_t colour) {
+    ec::SpawnRadialSparks(position, static_cast<uint32_t>(colour), size);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCRotateHit(const Vec3& position, float size,
+                                                               uint32_t colour, double life) {
+    return NewEffect<efEffect::CRotateHit>(position, colour, life, size);
+}
+
+void InstalledEffectClasses::EffectRecipe542(const Vec3& position) {
+    ec::SpawnRotateHitAround(position);
+}
+
+void InstalledEffectClasses::EffectRecipe547(const Vec3& position) {
+    ec::SpawnRotateHit(position);
+}
+
+void InstalledEffectClasses::EffectRecipe549(const Vec3& position, const Vec3& facing, float delay) {
+    ec::SpawnThrustCones(position, facing, static_cast<double>(delay));
+}
+
+void InstalledEffectClasses::EffectRecipe552(const Vec3& position, float angle) {
+    ec::SpawnConeRotateHit(position, angle);
+}
+
+void InstalledEffectClasses::EffectRecipe613(const Vec3& position, float power) {
+    ec::SpawnDownHitRings(position, power);
+}
+
+void InstalledEffectClasses::NewCDirImpact(const Vec3& position, const Vec3& facing, int32_t size) {
+    NewEffect<efEffect::CDirImpact>(position, facing, static_cast<float>(size));
+}
+
+void InstalledEffectClasses::NewCDownHitEx(const Vec3& position, float size) {
+    NewEffect<efEffect::CDownHitEx>(position, size);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::BuildCWaveImpact(const EffectRequest& request) {
+    return NewEffect<efEffect::CWaveImpact>(request.position, request.power);
+}
+
+// The rows pass a start delay; the rings take a start clock.
+void InstalledEffectClasses::SpawnGlowRings(const Vec3& position, int32_t depth_test, float size,
+                                            float height, float life, double delay) {
+    ec::SpawnGlowRings(position, depth_test != 0, size, height, static_cast<double>(life), -delay);
+}
+
+void InstalledEffectClasses::EffectRecipe055(const Vec3& position, float power) {
+    ec::SpawnGlowRingHit(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe456(const Vec3& position, float power, int32_t extent, float delay) {
+    ec::SpawnGlowRingGrid(position, extent, power, static_cast<double>(delay));
+}
+
+// The rock is our own "crush_break" mesh; without it the crush ends at its first update.
+void InstalledEffectClasses::NewCCrush(const Vec3& point, const Vec3& extent) {
+    auto crush = NewEffect<efEffect::CCrush>(point, extent);
+    LoadEffectMesh(crush->mesh, "crush_break", "crush_break");
 }
 
 void InstallEffectClasses() {

@@ -70,6 +70,48 @@ public:
     void EffectRecipe023(const Vec3& position, float radius, float height) override;
     void EffectRecipe024(const Vec3& position, float radius, float height) override;
     void EffectRecipe390(const Vec3& position, float radius, float height) override;
+    // ---- upper hits ----
+    std::shared_ptr<CEffect> NewCUpperHitEx(const Vec3& position, float angle, float power, int32_t rising,
+                                            int32_t warm) override;
+    void NewCUpperHitEx2(const Vec3& position, float power, int32_t blue) override;
+    void EffectRecipe130(const EffectRequest& request) override;
+    void EffectRecipe132(const EffectRequest& request) override;
+    void EffectRecipe134(const EffectRequest& request) override;
+    void EffectRecipe135(const EffectRequest& request) override;
+    std::shared_ptr<CEffect> EffectRecipe136(const EffectRequest& request) override;
+    void EffectRecipe141(const EffectRequest& request) override;
+    void EffectRecipe151(const EffectRequest& request) override;
+    // ---- thrust hits and ice needles ----
+    void EffectRecipe137(const EffectRequest& request) override;
+    std::shared_ptr<CEffect> EffectRecipe138(const EffectRequest& request) override;
+    std::shared_ptr<CEffect> NewCHitThrust2(const Vec3& position, const Vec3& direction, float size,
+                                            int32_t variant) override;
+    void NewCHitThrust3(const Vec3& position, const Vec3& direction, float size, int32_t variant) override;
+    std::shared_ptr<CEffect> NewCFlareBurst(const Vec3& position, float angle, float power, float life,
+                                            double seconds) override;
+    void NewCIceNeedle2(const Vec3& position, const Vec3& facing, int32_t n, float size) override;
+    void EffectRecipe090(const Vec3& position, float power, double delay, const Vec3& facing) override;
+    void EffectRecipe189(const Vec3& position, float power, float angle) override;
+    void EffectRecipe191(const Vec3& position, float power, float angle) override;
+    void EffectRecipe233(const Vec3& position, float power, float angle) override;
+    void EffectRecipe646(const Vec3& position, const EffectRequest& request, float power) override;
+    void SpawnRadialSparks(const Vec3& position, float size, int32_t colour) override;
+    // ---- rotate hits, glow rings, impacts and the crush ----
+    std::shared_ptr<CEffect> NewCRotateHit(const Vec3& position, float size, uint32_t colour,
+                                           double life) override;
+    void EffectRecipe542(const Vec3& position) override;
+    void EffectRecipe547(const Vec3& position) override;
+    void EffectRecipe549(const Vec3& position, const Vec3& facing, float delay) override;
+    void EffectRecipe552(const Vec3& position, float angle) override;
+    void EffectRecipe613(const Vec3& position, float power) override;
+    void NewCDirImpact(const Vec3& position, const Vec3& facing, int32_t size) override;
+    void NewCDownHitEx(const Vec3& position, float size) override;
+    std::shared_ptr<CEffect> BuildCWaveImpact(const EffectRequest& request) override;
+    void SpawnGlowRings(const Vec3& position, int32_t depth_test, float size, float height, float life,
+                        double delay) override;
+    void EffectRecipe055(const Vec3& position, float power) override;
+    void EffectRecipe456(const Vec3& position, float power, int32_t extent, float delay) override;
+    void NewCCrush(const Vec3& point, const Vec3& extent) override;
     // ---- projectiles ----
     void NewCProjectile(int32_t kind, const Vec3& start, const Vec3& middle, const Vec3& target, float scale,
                         double seconds) override;

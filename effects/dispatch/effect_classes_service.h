@@ -246,8 +246,9 @@ public:
     // numbers 213-214, 671; returns the object it builds
     virtual std::shared_ptr<CEffect> NewCPointCure(const Vec3& point, float power, uint32_t colour,
                                                    int32_t value, float value2) = 0;
-    // numbers 84, 456-457, 544, 548
-    virtual void NewCRotateHit(const Vec3& position, float size, uint32_t colour, double life) = 0;
+    // numbers 84, 456-457, 544, 548; returns the object it builds (456 and 457 delay it)
+    virtual std::shared_ptr<CEffect> NewCRotateHit(const Vec3& position, float size, uint32_t colour,
+                                                   double life) = 0;
     // numbers 185
     virtual void NewCSkillHit1(const Vec3& position, float size) = 0;
     // numbers 194

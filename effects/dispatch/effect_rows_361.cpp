@@ -164,7 +164,8 @@ void InstallSharedShapes() {
         else
             S().EffectRecipe387(r.position, 7);
         S().EffectRecipe456(r.position, r.power, row.count, 0.2f);
-        S().NewCRotateHit(r.position, 1.2f * r.power, 0xC8C85032, 0.3);
+        // The rotate hit starts with the grid, 0.2 s on.
+        if (auto hit = S().NewCRotateHit(r.position, 1.2f * r.power, 0xC8C85032, 0.3)) hit->time = -0.2;
         for (const char* name : {"ef060", "ef061", "ef073", "ef810"}) PlayEffectSE(name, 100, 0.2);
         if (row.more_sounds)
             for (const char* name : {"ef803", "ef806"}) PlayEffectSE(name, 100, 0.2);

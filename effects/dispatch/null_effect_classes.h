@@ -117,7 +117,7 @@ public:
     std::shared_ptr<CEffect> NewCPointCure(const Vec3&, float, uint32_t, int32_t, float) override {
         return nullptr;
     }
-    void NewCRotateHit(const Vec3&, float, uint32_t, double) override {}
+    std::shared_ptr<CEffect> NewCRotateHit(const Vec3&, float, uint32_t, double) override { return nullptr; }
     void NewCSkillHit1(const Vec3&, float) override {}
     void NewCSwordSkill(const Vec3&, float, float, float, int32_t) override {}
     void NewCSwordSkill04(const Vec3&, float) override {}

@@ -71,6 +71,12 @@ float EaseSquare(double t) {
 float EaseCube(double t) {
     return static_cast<float>(t * t * t);
 }
+float EaseOne(double) {
+    return 1.0f;
+}
+float EaseSqrtFirstQuarter(double t) {
+    return t < 0.25 ? static_cast<float>(std::sqrt(4 * t)) : 1.0f;
+}
 float EaseRandomFlicker(double t) {
     return (xorshift128_next() & 1) ? 0.0f : static_cast<float>(t);
 }

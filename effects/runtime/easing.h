@@ -31,6 +31,10 @@ float EaseRoot8(double t);
 float EaseRoot16(double t);
 float EaseSquare(double t);
 float EaseCube(double t);
+// Always 1: a channel with it stands at its target from the start.
+float EaseOne(double t);
+// √(4t) below 0.25, then 1: the whole way in the first quarter of the life.
+float EaseSqrtFirstQuarter(double t);
 // 0 when the next draw of the program-wide generator is odd, else t.
 float EaseRandomFlicker(double t);
 

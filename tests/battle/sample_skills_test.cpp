@@ -38,9 +38,11 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x10000051, kWhirlwind = 0x10000052,
                   kMendingSong = 0x10000060, kPoisonOoze = 0x10000070, kDrowsyScreech = 0x10000071,
-                  kHeavyBlow = 0x10000072, kArrowShot = 0x10000073, kHerb = 0x06000001;
+                  kHeavyBlow = 0x10000072, kArrowShot = 0x10000073, kRockSlam = 0x10000074,
+                  kHerb = 0x06000001;
 constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
-constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kSleepMist = 0x01000010;
+constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kGolem = 504,
+                  kSleepMist = 0x01000010;
 constexpr int32_t kEast = 2, kWest = 6;
 
 class SampleSkillsTest : public CatalogueTest {
@@ -102,7 +104,7 @@ protected:
 };
 
 TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
-    for (const int32_t unit : {400, 600, kSlime, kBat, kGoblin, kArcher}) {
+    for (const int32_t unit : {400, 600, kSlime, kBat, kGoblin, kArcher, kGolem}) {
         const info::masterinf_t* master = btMaster.find(unit);
         ASSERT_NE(master, nullptr) << unit;
         // The first entry is the unit's normal attack, a reserve blow at foes.
@@ -119,8 +121,9 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     const std::string motions = sandbox.ReadFile("program/data/btMotion.dat");
     battle::act::motion_table_t table;
     battle::act::read_motion_bytes(table, reinterpret_cast<const uint8_t*>(motions.data()), motions.size());
+    std::map<int32_t, std::vector<int32_t>> numbers;
     for (const int32_t skill : {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze,
-                                kDrowsyScreech, kHeavyBlow, kArrowShot, kHerb}) {
+                                kDrowsyScreech, kHeavyBlow, kArrowShot, kRockSlam, kHerb}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -130,10 +133,18 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
             for (const auto& [time, parts] : times)
                 for (const auto& part : parts) {
                     if (const auto* effect = dynamic_cast<const battle::act::effect_t*>(part.get())) {
-                        EXPECT_NE(btEffect.find(effect->effect_id), nullptr) << std::hex << skill;
+                        const auto* order = btEffect.find(effect->effect_id);
+                        ASSERT_NE(order, nullptr) << std::hex << skill;
+                        numbers[skill].push_back(order->effect_id());
                     }
                 }
     }
+
+    // The thrust lands with a thrust impact, the goblin's blow knocks up, the golem's
+    // slam raises a rock out of the ground.
+    EXPECT_EQ(numbers[kThrust], std::vector<int32_t>{191});
+    EXPECT_EQ(numbers[kHeavyBlow], std::vector<int32_t>{131});
+    EXPECT_EQ(numbers[kRockSlam], std::vector<int32_t>{409});
 
     auto aya = Player({2, 3});
     EXPECT_EQ(aya->normal_attack().skill_id, kAttack);
@@ -271,8 +282,11 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
         bl::warpable_t fresh;
         return bl::choose_action(orders, nullptr, unit, aya.get(), 0, fresh, false, 2);
     };
-    const std::map<int32_t, int32_t> own_skill{
-        {kSlime, kPoisonOoze}, {kBat, kDrowsyScreech}, {kGoblin, kHeavyBlow}, {kArcher, kArrowShot}};
+    const std::map<int32_t, int32_t> own_skill{{kSlime, kPoisonOoze},
+                                               {kBat, kDrowsyScreech},
+                                               {kGoblin, kHeavyBlow},
+                                               {kArcher, kArrowShot},
+                                               {kGolem, kRockSlam}};
     for (const auto& [race, skill] : own_skill) {
         auto foe = Foe(race, {4, 3});
         used.clear();

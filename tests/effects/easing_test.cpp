@@ -56,6 +56,10 @@ TEST(EasingTest, CurvesAndRandomDraws) {
     EXPECT_NEAR(EaseSineArch(0.5), 1, 1e-6);
     EXPECT_NEAR(EaseRoot4(16.0 / 81.0), 2.0f / 3.0f, 1e-6);
     EXPECT_FLOAT_EQ(EaseCube(0.5), 0.125f);
+    for (const double t : {0.0, 0.3, 1.0, 7.0}) EXPECT_EQ(EaseOne(t), 1.0f) << t;
+    EXPECT_FLOAT_EQ(EaseSqrtFirstQuarter(0.0625), 0.5f);
+    EXPECT_EQ(EaseSqrtFirstQuarter(0.25), 1.0f);
+    EXPECT_EQ(EaseSqrtFirstQuarter(0.9), 1.0f);
 
     const xorshift128_state_t saved = xorshift128_state();
     const uint32_t next = xorshift128_next();
@@ -81,4 +85,4 @@ TEST(EasingTest, ThreeStageCarriesItsSeedInTheEasingSlot) {
     EXPECT_EQ(EaseAsSeed(SeedAsEase(-7)), -7);
 }
 
-}  // namespace
+}  // namespace easing_test

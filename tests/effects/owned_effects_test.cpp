@@ -21,28 +21,15 @@
 #include "effects/dispatch/effect_table.h"
 #include "effects/runtime/effect_model.h"
 #include "platform/d3d/types.h"
-#include "tests/effects/recipe_fixture.h"
+#include "tests/effects/installed_classes_fixture.h"
 
 namespace effects_test {
 namespace owned_effects_test {
 
 using platform::d3d::Vector3;
 
-class OwnedEffectsTest : public RecipeTest {
+class OwnedEffectsTest : public InstalledClassesTest {
 protected:
-    void SetUp() override {
-        RecipeTest::SetUp();
-        device_.LookAt({0, 10, -20}, {0, 0, 0});
-        SetEffectClasses(&service_);
-        ClearEffectRecipes();
-        quenlow::effects::InstallEffectTable();
-    }
-    void TearDown() override {
-        EffectRunMask = 0xFFFFFFFFu;
-        SetEffectClasses(nullptr);
-        ClearEffectRecipes();
-        RecipeTest::TearDown();
-    }
     static std::shared_ptr<CEffect> Play(int32_t id, float power = 1, float param1 = 0) {
         EffectRequest r;
         r.id = id;
@@ -71,8 +58,6 @@ protected:
         e.time += dt;
         return e.Update(dt);
     }
-
-    quenlow::effects::InstalledEffectClasses service_;
 };
 
 TEST_F(OwnedEffectsTest, GroundFiresComeBackBurningAndStopOnlyAtAlphaZero) {

@@ -332,8 +332,10 @@ public:
         Record("NewCPointCure", point, power, colour, value, value2);
         return Result("NewCPointCure");
     }
-    void NewCRotateHit(const Vec3& position, float size, uint32_t colour, double life) override {
+    std::shared_ptr<CEffect> NewCRotateHit(const Vec3& position, float size, uint32_t colour,
+                                           double life) override {
         Record("NewCRotateHit", position, size, colour, life);
+        return Result("NewCRotateHit");
     }
     void NewCSkillHit1(const Vec3& position, float size) override { Record("NewCSkillHit1", position, size); }
     void NewCSwordSkill(const Vec3& position, float power, float size, float angle, int32_t value) override {
