@@ -47,11 +47,6 @@ int32_t pressed_shortcut() {
 
 }  // namespace itemlike_local
 
-std::string camp_text(int32_t id) {
-    const counted_string_t& text = battle::get_bt_text(0, id);
-    return text.c_str() ? text.to_std_string() : std::string();
-}
-
 bool itemlike_plugin_t::balloon_backing(io_t& io) {
     return io.in_dungeon();
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "camp/core/menu_tree.h"
+#include "camp/core/texts.h"
 
 namespace quenlow::data {
 struct item_t;
@@ -184,8 +185,5 @@ bool open_item_menu(menu_node_t& parent, std::unique_ptr<itemlike_plugin_t> plug
 
 // The engine's openers reach the camp's makers through this (installed at start-up).
 void install_camp_openers();
-
-// The text of group 0 for an id, as a string.
-std::string camp_text(int32_t id);
 
 }  // namespace quenlow::camp
