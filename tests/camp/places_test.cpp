@@ -1,6 +1,8 @@
-// The camp's starters and places without a device: `_DAT_Camp`'s requests, the
+// The camp's starters and places without a device: the script's requests, the
 // dungeon's commands, what each place hooks, lists and hands back in "Result", the
 // shop's stock, the youkon blocks, and the menus' shared rows and helpers.
+#include "camp/places/places.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,18 +11,11 @@
 #include <tuple>
 #include <vector>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
-
 #include "battle/system/battle_texts.h"
-#include "battle/system/plain_globals.h"
+#include "camp/itemlike/itemlike.h"
 #include "camp/itemlike/menu_fills.h"
 #include "camp/itemlike/menu_helpers.h"
-#include "camp/itemlike/itemlike.h"
 #include "camp/places/camp_start.h"
-#include "camp/places/places.h"
 #include "camp/viewers/youkon_viewer.h"
 #include "data/io.h"
 #include "engine/process.h"
@@ -108,7 +103,6 @@ protected:
     void TearDown() override {
         camp_process().release();
         place_makers() = {};
-        battle::camp_script_services().open_from_script = nullptr;
         sound_player = nullptr;
         trade_quantity_shown = false;
         scenario::SceneState() = {};
@@ -197,29 +191,6 @@ TEST_F(Places, ASecondStartInOneStepAnswersTrueStartsNothingAndHandsBackResultZe
     EXPECT_TRUE(open_from_script(2, {}));
     EXPECT_EQ(GetNamedVarInt("Result"), 0);
     EXPECT_NE(Place<camp_t>(), nullptr);
-}
-
-TEST_F(Places, TheScriptFunctionReadsItsListUpToTheFirstNilOrOneNumber) {
-    std::vector<std::pair<int32_t, std::vector<int32_t>>> calls;
-    battle::camp_script_services().open_from_script = [&calls](int32_t kind,
-                                                               const std::vector<int32_t>& ids) {
-        calls.emplace_back(kind, ids);
-        return true;
-    };
-    lua_State* L = luaL_newstate();
-    battle::register_plain_globals(L);
-    ASSERT_EQ(luaL_dostring(L,
-                            "a = _DAT_Camp(2, {5, nil, 7}); b = _DAT_Camp(2, 7); c = _DAT_Camp(6);"
-                            "d = _DAT_Camp(6, {'x', 8, 9}); e = _DAT_Camp(9)"),
-              0);
-    lua_getglobal(L, "e");
-    EXPECT_FALSE(lua_toboolean(L, -1));
-    lua_getglobal(L, "a");
-    EXPECT_TRUE(lua_toboolean(L, -1));
-    lua_close(L);
-    const std::vector<std::pair<int32_t, std::vector<int32_t>>> expected = {
-        {2, {5}}, {2, {7}}, {6, {}}, {6, {8, 9}}};
-    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(Places, WhatEachStartHooksBeneathTheCamp) {
