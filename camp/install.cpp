@@ -7,11 +7,22 @@
 #include "camp/core/system.h"
 #include "camp/itemlike/itemlike.h"
 #include "camp/places/camp_start.h"
+#include "data/game_data.h"
+#include "engine/process_body.h"
 
 namespace quenlow::camp {
 
+void release_camp_on_reset() {
+    auto& release = data::game_data_hooks::release_game_bodies;
+    release = [previous = std::move(release)] {
+        camp_process().release();
+        if (previous) previous();
+    };
+}
+
 void install_camp() {
     install_camp_openers();
+    release_camp_on_reset();
     battle::screen_services().open_camp = [](int32_t command, int32_t parameter) -> std::shared_ptr<void> {
         auto io = battle::make_dungeon_io();
         if (!io) return nullptr;

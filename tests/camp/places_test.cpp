@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/system/battle_texts.h"
+#include "camp/install.h"
 #include "camp/itemlike/itemlike.h"
 #include "camp/itemlike/menu_fills.h"
 #include "camp/itemlike/menu_helpers.h"
@@ -245,6 +246,20 @@ TEST_F(Places, TheShortcutKeyOpensItsSlotsWithoutACommandMenuAndOtherCommandsAre
     EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
     camp_process().body->Draw();
     EXPECT_EQ(running_camp(), nullptr);
+}
+
+TEST_F(Places, TheNewGameResetEndsTheRunningCamp) {
+    const auto saved = data::game_data_hooks::release_game_bodies;
+    int others = 0;
+    data::game_data_hooks::release_game_bodies = [&others] { ++others; };
+    release_camp_on_reset();
+    ASSERT_TRUE(open_from_script(2, {}));
+    SetNamedVar("Result", 99);
+    data::game_data_reset();
+    EXPECT_EQ(running_camp(), nullptr);
+    EXPECT_EQ(GetNamedVarInt("Result"), 0);
+    EXPECT_EQ(others, 1);
+    data::game_data_hooks::release_game_bodies = saved;
 }
 
 // ---- results ------------------------------------------------------------------------------------
