@@ -574,6 +574,61 @@ TEST_F(Places, QuantityRowsCountDownToOneAndCloseAndABadLabelShowsNothing) {
     EXPECT_TRUE(log.contains("does not fit one number"));
 }
 
+TEST_F(Places, AnItemsActionsStandUnderItsNameDisabledOnesNegated) {
+    WriteTexts({{99, "Use"}, {100, "Throw"}});
+    WriteTable("btUnit", 76, {data_testing::ItemRecord({.id = 0x06000001})});
+    for (int32_t v = -1; v <= 3; ++v) texts[{1, 0x06000001, v}] = "Healing Herb";
+    auto window = Window();
+    fill_item_actions(*window, data::item_t::make(0x06000001, 2), {{99, true}, {100, false}});
+    using rows_t = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Rows(*window), (rows_t{{"Use", "99"}, {"Throw", "-100"}}));
+    menu2::CMenu2& grid = window->grid();
+    ASSERT_EQ(grid.GetRowCount(), 3u);
+    EXPECT_NE(grid.GetItem({0, 0})->text.find("Healing Herb"), std::string::npos);
+    EXPECT_EQ(grid.GetItem({0, 0})->colours[0], kHeaderColour);
+    EXPECT_EQ(grid.GetItem({0, 2})->colours[0], kGreyColour);
+}
+
+// A sub-menu made at the parent's cursor; it joins the camp only when asked to.
+class SubMenu : public menu_node_t {
+public:
+    SubMenu(const std::shared_ptr<node_t>& self, system_t* camp, const node_path_t& path, bool joins)
+        : menu_node_t(self, camp, path) {
+        if (joins) register_node();
+    }
+    void open() override {}
+    void on_decide(inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool) override {}
+};
+
+class ThreeRows : public menu_node_t {
+public:
+    ThreeRows(const std::shared_ptr<node_t>& self, system_t* camp) : menu_node_t(self, camp, {}) { open(); }
+    void open() override {
+        window_options_t options;
+        options.customise = [](widget::menu::menu_t& w) {
+            for (int32_t k = 0; k < 3; ++k) w.add_item("row", any::CAny(k));
+        };
+        open_window_plain(options);
+    }
+    void on_decide(inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool) override {}
+};
+
+TEST_F(Places, ASubMenuOpenedAtTheCursorBringsTheParentBackToItsRow) {
+    ASSERT_TRUE(open_from_script(4, {}));
+    auto parent = make_pre_shared<ThreeRows>(running_camp());
+    ASSERT_TRUE(parent->window);
+    parent->window->grid().SelectItem({0, 2}, false);
+    inputter::state_t state;
+    state.input_allowed = 1;
+    EXPECT_FALSE(open_at_cursor<SubMenu>(*parent, state, false));
+    EXPECT_EQ(parent->saved_row, kNoRowSaved);
+    EXPECT_EQ(state.input_allowed, 1);
+    EXPECT_TRUE(open_at_cursor<SubMenu>(*parent, state, true));
+    EXPECT_EQ(parent->saved_row, 2);
+    EXPECT_EQ(state.input_allowed, 0);
+    EXPECT_TRUE(last_live_menu_child(*parent));
+}
+
 TEST_F(Places, TheNewestLiveChildAndTheSmallHelpers) {
     auto root = make_pre_shared<PlainNode>(nullptr, node_path_t{});
     EXPECT_FALSE(last_live_child(*root));
