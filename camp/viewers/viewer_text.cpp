@@ -1,13 +1,12 @@
 // The viewers' text helpers (declared with the viewer base in the core).
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
 
 #include "camp/core/base_viewer.h"
 #include "camp/core/texts.h"
 #include "menu/widget/font_text.h"
 #include "menu/widget/shapes.h"
 #include "olib/checked_format.h"
+#include "olib/counted_string.h"
 #include "olib/log.h"
 
 namespace quenlow::camp {
@@ -17,14 +16,9 @@ namespace viewer_text_local {
 constexpr int32_t kLabelSize = 20;
 
 std::string vformat(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0) return {};
-    std::vector<char> buffer(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    return std::string(buffer.data(), static_cast<size_t>(n));
+    counted_string_t text;
+    text.vformat(format, args);
+    return text.to_std_string();
 }
 
 }  // namespace viewer_text_local
