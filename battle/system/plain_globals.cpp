@@ -44,7 +44,7 @@ int reset_disable_zako(lua_State* L) {
 // number.
 std::vector<int32_t> shop_ids(lua_State* L, int position) {
     std::vector<int32_t> ids;
-    if (lua_type(L, position) == LUA_TNUMBER) {
+    if (lua_type(L, position) != LUA_TTABLE && lua_isnumber(L, position)) {
         ids.push_back(float_to_i32(lua_tonumber(L, position)));
     } else if (lua_istable(L, position)) {
         for (int i = 1; i <= kShopIdLimit; ++i) {

@@ -6,10 +6,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/pre_shared.h"
 #include "menu/draw/group.h"
+
+class D3DFont_UserIcon;
+
+namespace quenlow::widget {
+class font_text_t;
+}
 
 namespace quenlow::camp {
 
@@ -32,9 +39,36 @@ public:
     // for player switches); nothing by default.
     virtual void rebuild() {}
 
+    // ---- texts (labels of size 20, white, black outline, at a position relative to
+    // the viewer; alignment -1 starts the text there, 1 ends it there) ----
+    std::shared_ptr<widget::font_text_t> add_string(float x, float y, std::string text,
+                                                    int32_t alignment = -1);
+    // The text of group 0 with the id.
+    std::shared_ptr<widget::font_text_t> add_bt_label(int32_t id, float x, float y);
+    std::shared_ptr<widget::font_text_t> add_bt_label_right(int32_t id, float x, float y);
+    // "%d" of the value, right-aligned.
+    std::shared_ptr<widget::font_text_t> add_number(int32_t value, float x, float y);
+    std::shared_ptr<widget::font_text_t> add_format(float x, float y, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    std::shared_ptr<widget::font_text_t> add_format_right(float x, float y, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    // The text of group 0 with the id as the format of one integer; a text whose
+    // conversions do not fit shows nothing (an empty label) and is logged.
+    std::shared_ptr<widget::font_text_t> add_bt_format(int32_t id, float x, float y, int32_t value);
+    std::shared_ptr<widget::font_text_t> add_bt_format_right(int32_t id, float x, float y, int32_t value);
+    // Drops every text the helpers added.
+    void clear_texts();
+    // A menu frame from (0, 0) to (width, height) under the texts, kept with the viewer.
+    void add_frame(float width, float height);
+
     std::shared_ptr<viewer_root_t> root;
     std::vector<std::shared_ptr<void>> owned;  // the root first
+    std::vector<std::shared_ptr<widget::font_text_t>> texts;
     system_t* system;
+
+private:
+    std::shared_ptr<widget::font_text_t> add_bt_format_aligned(int32_t id, float x, float y, int32_t value,
+                                                               int32_t alignment);
 };
 
 }  // namespace quenlow::camp

@@ -46,6 +46,8 @@ node_t::node_t(const std::shared_ptr<node_t>& self, system_t* camp, const node_p
     if (self) _weak_this = self;
     for (const auto& entry : parent_path)
         if (!entry.expired()) path.push_back(entry);
+    if (!path.empty())
+        if (auto parent = path.back().lock()) parent->children.push_back(self);
     path.push_back(self);
 }
 

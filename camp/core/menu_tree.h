@@ -87,6 +87,8 @@ public:
     void register_node();
 
     node_path_t path;
+    // The nodes made below this one, oldest first (weak).
+    std::vector<std::weak_ptr<node_t>> children;
     bool registered = false;
     int32_t close_guard = 0;
     io_t* io;

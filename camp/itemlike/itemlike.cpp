@@ -47,11 +47,6 @@ int32_t pressed_shortcut() {
 
 }  // namespace itemlike_local
 
-std::string camp_text(int32_t id) {
-    const counted_string_t& text = battle::get_bt_text(0, id);
-    return text.c_str() ? text.to_std_string() : std::string();
-}
-
 bool itemlike_plugin_t::balloon_backing(io_t& io) {
     return io.in_dungeon();
 }
@@ -120,6 +115,22 @@ bool itemlike_menu_t::sort_now(int32_t key) {
     return true;
 }
 
+void itemlike_menu_t::recolour_organize_rows() {
+    if (!window) return;
+    window->for_each_row([](any::CAny& data, menu2::CMenu2Item& left, menu2::CMenu2Item* right) {
+        const int64_t* command = data.GetInt64();
+        if (command && *command == kCommandOrganize) {
+            for (uint32_t& colour : left.colours) colour = kOrganizedColour;
+            ++left.revision;
+            if (right) {
+                for (uint32_t& colour : right->colours) colour = kOrganizedColour;
+                ++right->revision;
+            }
+        }
+        return true;
+    });
+}
+
 std::vector<data::item_t>* itemlike_menu_t::items_for_sort() {
     auto* sortable = dynamic_cast<organizable_t*>(plugin.get());
     return sortable ? sortable->items_for_sort() : nullptr;
@@ -159,13 +170,16 @@ void itemlike_menu_t::open() {
                             menu2::kItemNoConfirmRepeat);
         const std::size_t before = window.grid().GetRowCount();
         plugin->fill_rows(window, *this);
-        if (plugin->has_back_row())
+        const bool closing_row = plugin->has_back_row();
+        // No rows: the empty-list row (data 174 whatever its text), above the closing row
+        // and then not selectable.
+        if (window.grid().GetRowCount() == before)
+            window.add_item((closing_row ? prefix : std::string()) + camp_text(plugin->empty_text_id()),
+                            any::CAny(kCommandEmpty), static_cast<int32_t>(kEmptyRowColour),
+                            closing_row ? kEmptyRowFlagsWithClosing : kEmptyRowFlags);
+        if (closing_row)
             window.add_item(prefix + camp_text(kCommandBack), any::CAny(kCommandBack), -1,
                             menu2::kItemNoConfirmRepeat);
-        if (window.grid().GetRowCount() == before && !(show_organize && !keys.empty()) &&
-            !plugin->has_back_row())
-            window.add_item(camp_text(plugin->empty_text_id()), any::CAny(plugin->empty_text_id()),
-                            static_cast<int32_t>(kEmptyRowColour), menu2::kItemNoConfirmRepeat);
     };
     open_window_at(20, position, plugin->visible_rows(), plugin->window_width(), true, options);
 }
@@ -188,6 +202,7 @@ void itemlike_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* ite
         play_sound("se001");
         sort_now(kDefaultSortKey);
         reopen();
+        recolour_organize_rows();
         handle_result(0, state);
         return;
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "camp/core/menu_tree.h"
+#include "camp/core/texts.h"
 
 namespace quenlow::data {
 struct item_t;
@@ -33,6 +34,11 @@ inline constexpr int32_t kCommandEmpty = 174;
 inline constexpr int32_t kDefaultSortKey = 110;
 inline constexpr int32_t kItemlikeInputPriority = static_cast<int32_t>(0x80000007u);
 inline constexpr uint32_t kEmptyRowColour = 0xFFA0A0A0u;
+// The empty-list row: no cursor bar, no repeated confirm; not selectable above a
+// closing row (the menu framework's item flags).
+inline constexpr uint32_t kEmptyRowFlags = 0x202u;
+inline constexpr uint32_t kEmptyRowFlagsWithClosing = 0x20Au;
+inline constexpr uint32_t kOrganizedColour = 0xFF40FF80u;
 inline constexpr uint32_t kTitleColour = 0xFF00FFFFu;
 
 struct item_key_t {
@@ -147,6 +153,8 @@ public:
     void sort(int32_t key) override;
     // Sorts the plugin's items with the key (the active player and its base status).
     bool sort_now(int32_t key);
+    // After organizing: the organize row turns green.
+    void recolour_organize_rows();
 
     std::unique_ptr<itemlike_plugin_t> plugin;
     std::shared_ptr<void> balloon_part;
@@ -184,8 +192,5 @@ bool open_item_menu(menu_node_t& parent, std::unique_ptr<itemlike_plugin_t> plug
 
 // The engine's openers reach the camp's makers through this (installed at start-up).
 void install_camp_openers();
-
-// The text of group 0 for an id, as a string.
-std::string camp_text(int32_t id);
 
 }  // namespace quenlow::camp

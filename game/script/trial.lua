@@ -6,9 +6,13 @@
 -- (bmp/visual/opening.png, drawn by make_visual_art.py) fades in, Aya speaks two
 -- pages in the message window, typed at the text speed (Enter, a left click or the
 -- wheel shows the rest of a page, then reads on), and the picture fades out; then
+-- the rest camp opens (_DAT_Camp(1)): its command list with the money and youkon
+-- block. The script is held while the camp is open; when the camp has closed
+-- (Escape), the script logs the camp's "Result" (0 closed, 1 save, 2 load chosen) and
 -- the story goes down into the dungeon (dungeon.lua). A recorded replay shows the
--- scene without its fades and goes down one second after the script started; its
--- replay script presses Enter to read the two pages.
+-- scene without its fades, skips the rest camp unless QUENLOW_SAMPLE_REST is 1, and
+-- goes down one second after the script started; its replay script presses Enter to
+-- read the two pages.
 -- The label "menu" shows a small menu: _select(id, cancel allowed, start cursor,
 -- texts 1 to 16; nil for the unused ones: every argument is required) opens it, the
 -- script is not stepped while it is open, and the answer is in the game variable
@@ -17,6 +21,8 @@
 
 local choices = { "Enter the dungeon", "Rest at the camp", "Look at the map", "Save the journey" }
 local replay = os.getenv("QUENLOW_REPLAY_SEED") ~= nil
+local rest_first = not replay or os.getenv("QUENLOW_SAMPLE_REST") == "1"
+local rested = false
 local frames = 0
 local started = nil
 local asked = false
@@ -31,6 +37,7 @@ function _trial_jump_(label)
   asked = false
   start = 0
   started = nil
+  rested = false
   opening_reset()
   print("trial: " .. label)
 end
@@ -46,6 +53,16 @@ function _trial_loop_(label)
     end
     if replay and GetTimer() - started < 1.0 - 1e-6 then
       return nil, nil, nil
+    end
+    if rest_first and not rested then
+      -- The next step comes once the camp has closed.
+      rested = true
+      print("trial: the rest camp opens")
+      _DAT_Camp(1)
+      return nil, nil, nil
+    end
+    if rested then
+      print("trial: the rest camp closed with Result " .. GetVar("Result"))
     end
     print("trial: the opening scene has ended")
     return "e", "dungeon", "top"

@@ -91,6 +91,29 @@ TEST_F(ReplayRunTest, TheMenuKeyOpensTheCampOverTheDungeonAndEscapeClosesIt) {
     }
 }
 
+// The start-up script opens the rest camp before the dungeon when asked to under a
+// replay; closing it hands its result back to the script.
+TEST_F(ReplayRunTest, TheStartUpScriptsRestCampClosesWithItsResultBeforeTheDungeon) {
+    sandbox_.WriteFile("rest/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("rest_replay.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "rest"},
+                             {"QUENLOW_SAMPLE_REST", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    const size_t opened = log.find("trial: the rest camp opens");
+    const size_t closed = log.find("trial: the rest camp closed with Result 0");
+    const size_t floor = log.find("dungeon: floor Quiet Cave 1F");
+    ASSERT_NE(opened, std::string::npos) << log;
+    ASSERT_NE(closed, std::string::npos) << log;
+    ASSERT_NE(floor, std::string::npos) << log;
+    EXPECT_LT(opened, closed);
+    EXPECT_LT(closed, floor);
+    const d3d::ArgbImage image = LoadShot(sandbox_.root() + "rest/rest_a.png");
+    ASSERT_EQ(image.width, kShotWidth) << "rest_a.png was not written";
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "rest_a.png", 24, kShotWidth * kShotHeight / 100));
+}
+
 // A script that cannot be played stops the program with status 2, and says why on
 // stderr and in the log.
 TEST_F(ReplayRunTest, ABrokenScriptStopsTheProgramWithItsReasonInTheLog) {

@@ -104,18 +104,23 @@ TEST_F(PlainGlobalsTest, YourikiRankChecks) {
 TEST_F(PlainGlobalsTest, CampPlacesAndShopIds) {
     Steps({"_DAT_Camp(8) == false", "_DAT_Camp() == false", "_DAT_Camp(1) == true", "_DAT_Camp(6, 42)",
            "do local t = {} for i = 1, 1200 do t[i] = i end assert(_DAT_Camp(2, t)) end",
-           "_DAT_Camp(2, {1, 'x', 3, nil, 5})", "_DAT_Camp(4, {9})"});
-    ASSERT_EQ(opened.size(), 5u);
+           "_DAT_Camp(2, {1, 'x', 3, nil, 5})", "_DAT_Camp(4, {9})", "_DAT_Camp(2, {5, nil, 7})",
+           "_DAT_Camp(2, '7')", "_DAT_Camp(6)"});
+    ASSERT_EQ(opened.size(), 8u);
     EXPECT_EQ(opened[0], (std::pair<int32_t, std::vector<int32_t>>{1, {}}));
     EXPECT_EQ(opened[1], (std::pair<int32_t, std::vector<int32_t>>{6, {42}}));
     EXPECT_EQ(opened[2].second.size(), 999u);
     EXPECT_EQ(opened[2].second.back(), 999);
     EXPECT_EQ(opened[3], (std::pair<int32_t, std::vector<int32_t>>{2, {1, 3}}));
     EXPECT_EQ(opened[4], (std::pair<int32_t, std::vector<int32_t>>{4, {}}));
+    // Reading stops at the first nil; a lone value the number test accepts is a list of one.
+    EXPECT_EQ(opened[5], (std::pair<int32_t, std::vector<int32_t>>{2, {5}}));
+    EXPECT_EQ(opened[6], (std::pair<int32_t, std::vector<int32_t>>{2, {7}}));
+    EXPECT_EQ(opened[7], (std::pair<int32_t, std::vector<int32_t>>{6, {}}));
     EXPECT_NE(Run("_DAT_Camp('shop')").find("bad argument #1"), std::string::npos);
     battle::camp_script_services() = {};
     Steps({"_DAT_Camp(1) == false"});
 }
 
-}  // namespace
+}  // namespace plain_globals_test
 }  // namespace quenlow::battle_testing

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "battle/system/battle_texts.h"
 #include "camp/core/menu_tree.h"
 #include "camp/core/system.h"
 #include "camp/itemlike/itemlike.h"
+#include "camp/places/camp_start.h"
+#include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
+#include "data/game_data.h"
+#include "data/io.h"
 #include "data/record_tables.h"
 #include "engine/core.h"
 #include "engine/process.h"
@@ -18,6 +23,8 @@
 #include "menu/widget/menu.h"
 #include "menu/widgets.h"
 #include "olib/any.h"
+#include "scenario/scene_services.h"
+#include "tests/battle/bt_text_fixture.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/menu_fixture.h"
 
@@ -100,6 +107,15 @@ public:
     std::shared_ptr<itemlike_menu_t> list;
 };
 
+// The player in the dungeon on a floor that locks the devil's commands, where saving
+// is not possible.
+class LockedFloorIo : public data::io_t {
+public:
+    bool in_dungeon() override { return true; }
+    bool floor_flag() override { return true; }
+    bool saving_allowed() override { return false; }
+};
+
 class CampDrawing : public menu_test::MenuDeviceTest {
 protected:
     void SetUp() override {
@@ -144,6 +160,42 @@ TEST_F(CampDrawing, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
     EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "camp_menus_balloon.png", 24, 120));
     place->list.reset();
     place->commands.reset();
+}
+
+TEST_F(CampDrawing, TheRestCampsListWithGreyRowsAndTheYoukonBlockOverAStillDungeon) {
+    const auto texts = battle_testing::BtTextDocument({{0,
+                                                        {{47, "Belongings"},
+                                                         {49, "At your feet"},
+                                                         {50, "Skills"},
+                                                         {51, "Devil arts"},
+                                                         {78, "Recall"},
+                                                         {86, "Options"},
+                                                         {56, "Suspend"},
+                                                         {0x93, "Money"},
+                                                         {207, "Youkon"}}}});
+    sandbox_.WriteFile("program/data/btText.dat", std::string(texts.begin(), texts.end()));
+    battle::reset_bt_text();
+    data::set_ivalue(3, 1250);
+    data::set_ivalue(4, 380);
+    systemFlags.reset(1);
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_dungeon(std::make_shared<LockedFloorIo>(), kDungeonCampMenu, 0));
+    for (int i = 0; i < 3; ++i) {
+        BeginFrame(0xFF000000u);
+        camp_process().body->Update(0.1);
+        camp_process().body->Draw();
+        menu2::CWidgets::GetInstance().Update(0.0);
+        menu2::CWidgets::GetInstance().DrawAll();
+        EndFrame();
+    }
+    BeginFrame(0xFF000000u);
+    camp_process().body->Draw();
+    menu2::CWidgets::GetInstance().Update(0.0);
+    menu2::CWidgets::GetInstance().DrawAll();
+    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "rest_camp_youkon.png", 24, 120));
+    camp_process().release();
+    data::game_data_reset();
+    battle::reset_bt_text();
 }
 
 }  // namespace camp_drawing_test

@@ -164,6 +164,49 @@ TEST_F(Itemlike, DecidingTheOrganizeRowSortsAndStays) {
     EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
     EXPECT_EQ(Rows(), (std::vector<int32_t>{kCommandOrganize, 0x06000001, 0x06000002, 0x07000001}));
     EXPECT_TRUE(menu->owner != nullptr);
+    // The organize row turns green, all its colours; the other rows keep theirs.
+    organize = menu->window->grid().GetItem({0, 0});
+    for (uint32_t colour : organize->colours) EXPECT_EQ(colour, kOrganizedColour);
+    EXPECT_EQ(menu->window->grid().GetItem({0, 1})->colours[0], 0xFFFFFFFFu);
+}
+
+// An empty list: the empty-list row carries 174 whatever its text; above a closing
+// row it is prefixed and cannot be chosen.
+class EmptyPlugin : public itemlike_plugin_t {
+public:
+    explicit EmptyPlugin(bool closing) : closing_(closing) {}
+    void title(std::string& out) override { out = "Storage"; }
+    void row_prefix(std::string& out) override { out = "{00}{00}"; }
+    int32_t empty_text_id() override { return 175; }
+    void fill_rows(widget::menu::menu_t&, itemlike_menu_t&) override {}
+    bool has_back_row() override { return closing_; }
+    bool closing_;
+};
+
+TEST_F(Itemlike, AnEmptyListShowsItsEmptyRowAndTheClosingRowWhenWanted) {
+    battle::BtlSortMode = 0;
+    for (bool closing : {false, true}) {
+        SCOPED_TRACE(closing);
+        menu = make_pre_shared<itemlike_menu_t>(running_camp(), place->root->path,
+                                                std::make_unique<EmptyPlugin>(closing),
+                                                itemlike_menu_t::options_t{});
+        std::vector<std::pair<int32_t, uint32_t>> rows;
+        std::string first_text;
+        menu->window->for_each_row([&](any::CAny& value, menu2::CMenu2Item& item, menu2::CMenu2Item*) {
+            if (rows.empty()) first_text = item.text;
+            rows.emplace_back(static_cast<int32_t>(*value.GetInt64()), item.flags);
+            return true;
+        });
+        if (closing) {
+            EXPECT_EQ(rows, (std::vector<std::pair<int32_t, uint32_t>>{
+                                {kCommandEmpty, kEmptyRowFlagsWithClosing}, {kCommandBack, 0x200u}}));
+            EXPECT_NE(first_text.find("{00}{00}"), std::string::npos);
+        } else {
+            EXPECT_EQ(rows, (std::vector<std::pair<int32_t, uint32_t>>{{kCommandEmpty, kEmptyRowFlags}}));
+            EXPECT_EQ(first_text.find("{00}{00}"), std::string::npos);
+        }
+        menu->close();
+    }
 }
 
 TEST_F(Itemlike, MovingAShortcutClearsTheOldSlotAndItsOwnSlotTakesItOff) {
