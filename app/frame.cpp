@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/cursor.h"
+#include "app/debug_overlay.h"
 #include "app/input_link.h"
 #include "app/main_window.h"
 #include "app/replay.h"
@@ -231,6 +232,7 @@ void RunFrame(bool from_loop) {
     if (saveSnapshotPending) TakeSaveSnapshot();
     g_shell.singleStep = 0;
 
+    DrawDebugOverlay();
     if (fpsWindowStart == 0.0) fpsWindowStart = now;
     if (now - fpsWindowStart > 1.0) {
         fps = framesThisWindow;
