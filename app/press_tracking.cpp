@@ -19,8 +19,7 @@ void track_mouse_presses(const uint8_t* buttons, const uint8_t* previous_buttons
             t.tracking = true;
         }
     }
-    if (t.tracking && t.pressed >= 0 && t.pressed < count && (buttons[t.pressed] & 0x80) == 0)
-        t.tracking = false;
+    if (t.tracking && t.pressed >= 0 && t.pressed < count && (buttons[t.pressed] & 0x80) == 0) t.tracking = false;
 }
 
 bool take_tracked_press() {
