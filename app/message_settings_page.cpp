@@ -105,21 +105,21 @@ void ShowFont(pw::DialogPage& page) {
 void Layout(pw::DialogPage& page) {
     page.Add(1390, pw::GroupControl("メッセージの表示速度"));
     page.Add(1253, pw::SliderControl("##speed", 0, 12));
-    page.Add(1255, pw::LabelControl(""));
+    page.Add(1255, pw::SameLine(pw::LabelControl("")));
     page.Add(1391, pw::GroupControl("自動送り"));
     page.Add(1259, pw::LabelControl(""));
-    page.Add(1260, pw::SliderControl("##auto", 0, 4));
+    page.Add(1260, pw::SameLine(pw::SliderControl("##auto", 0, 4)));
     page.Add(1261, pw::CheckBoxControl("音声のないメッセージを読み飛ばす"));
     page.Add(1392, pw::GroupControl("早送り"));
     page.Add(1257, pw::CheckBoxControl("未読のメッセージも早送りする"));
-    page.Add(1258, pw::CheckBoxControl("早送りをできるだけ解除しない"));
+    page.Add(1258, pw::SameLine(pw::CheckBoxControl("早送りをできるだけ解除しない")));
     page.Add(1393, pw::GroupControl("表示"));
     page.Add(1262, pw::CheckBoxControl("ルビを表示する"));
-    page.Add(1263, pw::CheckBoxControl("既読のメッセージの色を変える"));
-    page.Add(1264, pw::CheckBoxControl("ボタンを自動的に隠す"));
+    page.Add(1263, pw::SameLine(pw::CheckBoxControl("既読のメッセージの色を変える")));
+    page.Add(1264, pw::SameLine(pw::CheckBoxControl("ボタンを自動的に隠す")));
     page.Add(1394, pw::GroupControl("ウィンドウの透明度"));
     page.Add(1325, pw::SliderControl("##alpha", 0, 255));
-    page.Add(1251, pw::EditControl("##alpha_edit", 3));
+    page.Add(1251, pw::SameLine(pw::EditControl("##alpha_edit", 3)));
     page.Add(1395, pw::GroupControl("フォント"));
     page.Add(1340, pw::LabelControl(""));
     pw::PageControl& fonts = page.Add(1339, pw::DropDownControl("変更"));
@@ -127,7 +127,7 @@ void Layout(pw::DialogPage& page) {
     for (const char* face : kKnownFaces)
         if (AnsiFromUtf8(face) != DefaultMessageFontFace()) fonts.entries.push_back(face);
     page.Add(1348, pw::LabelControl(""));
-    page.Add(1347, pw::ButtonControl("調整"));
+    page.Add(1347, pw::SameLine(pw::ButtonControl("調整")));
     page.Add(1265, pw::ButtonControl("このページを初期設定に戻す"));
 }
 

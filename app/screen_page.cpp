@@ -290,19 +290,19 @@ void WriteSize(uint32_t width, uint32_t height, uint32_t refresh, uint32_t adapt
 void Layout(pw::DialogPage& page) {
     page.Add(1390, pw::GroupControl("画面モード"));
     page.Add(1272, pw::CheckBoxControl("フルスクリーンで表示(&F)"));
-    page.Add(1273, pw::CheckBoxControl("フルカラーで表示(&C)"));
+    page.Add(1273, pw::SameLine(pw::CheckBoxControl("フルカラーで表示(&C)")));
     page.Add(1274, pw::DropDownControl("##resolution"));
-    page.Add(1275, pw::ButtonControl("解像度を戻す"));
-    page.Add(1277, pw::ButtonControl("標準的な設定にする"));
+    page.Add(1275, pw::SameLine(pw::ButtonControl("解像度を戻す")));
+    page.Add(1277, pw::SameLine(pw::ButtonControl("標準的な設定にする")));
     page.Add(1391, pw::GroupControl("その他"));
     page.Add(1278, pw::CheckBoxControl("垂直同期を行う(&V)"));
-    page.Add(1279, pw::CheckBoxControl("シェーダを使用する(&S)"));
+    page.Add(1279, pw::SameLine(pw::CheckBoxControl("シェーダを使用する(&S)")));
     page.Add(1280, pw::CheckBoxControl("ハードウェアカーソルを使用する(&H)"));
-    page.Add(1281, pw::CheckBoxControl("ミップマップを使用する(&M)"));
+    page.Add(1281, pw::SameLine(pw::CheckBoxControl("ミップマップを使用する(&M)")));
     page.Add(1284, pw::CheckBoxControl("マウスホイールを使用する(&W)"));
     page.Add(1392, pw::GroupControl("ネットワーク"));
     page.Add(1287, pw::CheckBoxControl("インターネットに接続する(&N)"));
-    page.Add(1288, pw::CheckBoxControl("起動時にアップデートをチェックする(&U)"));
+    page.Add(1288, pw::SameLine(pw::CheckBoxControl("起動時にアップデートをチェックする(&U)")));
     page.Add(1393, pw::GroupControl("ゲームパッド"));
     page.Add(1283, pw::CheckBoxControl("ゲームパッドを使用する(&P)"));
     pw::PageControl& mode = page.Add(1349, pw::DropDownControl("##padmode"));
@@ -488,7 +488,7 @@ void Command(pw::DialogPage& page, int id) {
 
 }  // namespace screen_page_local
 
-void ShowScreenSettingsPage() {
+void ShowScreenSettingsPage(platform::window::Window* owner) {
     namespace l = screen_page_local;
     namespace pw = platform::window;
     pw::DialogPage page(129, {});
@@ -498,7 +498,7 @@ void ShowScreenSettingsPage() {
     events.command = l::Command;
     pw::PageTabs caption;
     caption.caption = "環境設定";
-    pw::RunDialogPage(page, events, nullptr, &caption);
+    pw::RunDialogPage(page, events, owner, &caption);
 }
 
 }  // namespace quenlow::app

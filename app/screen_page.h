@@ -13,6 +13,10 @@
 
 #include "platform/d3d/types.h"
 
+namespace platform::window {
+class Window;
+}
+
 namespace quenlow::app {
 
 struct display_mode_t {
@@ -65,7 +69,7 @@ pad_list_t BuildPadList(const std::vector<bool>& xinput_connected, const std::ve
 // "PadState": 0 is written only over a stored value. 1 written, -255 nothing written.
 int WritePadState(uint32_t value);
 
-// Opens the page in a window of its own.
-void ShowScreenSettingsPage();
+// Opens the page in the owner's window, or a window of its own without one.
+void ShowScreenSettingsPage(platform::window::Window* owner = nullptr);
 
 }  // namespace quenlow::app

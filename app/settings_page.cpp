@@ -80,11 +80,11 @@ void Layout(pw::DialogPage& page) {
     page.Add(1390, pw::GroupControl("マウスカーソル"));
     page.Add(1203, pw::CheckBoxControl("マウスカーソル自動移動"));
     page.Add(1204, pw::LabelControl(""));
-    page.Add(1205, pw::SliderControl("##speed", 1, 4));
+    page.Add(1205, pw::SameLine(pw::SliderControl("##speed", 1, 4)));
     page.Add(1211, pw::DropDownControl("マウスカーソル"));
     page.Add(1206, pw::CheckBoxControl("説明ウィンドウ"));
     page.Add(1207, pw::LabelControl(""));
-    page.Add(1208, pw::SliderControl("##balloon", 0, 3));
+    page.Add(1208, pw::SameLine(pw::SliderControl("##balloon", 0, 3)));
     page.Add(1391, pw::GroupControl("偽装"));
     page.Add(1209, pw::DropDownControl("ウィンドウ"));
     page.Add(1210, pw::DropDownControl("フルスクリーン"));

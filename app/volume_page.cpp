@@ -262,9 +262,9 @@ void Layout(pw::DialogPage& page) {
     for (const auto& r : rows) {
         page.Add(r.group, pw::GroupControl(r.title));
         page.Add(r.slider, pw::SliderControl("##" + std::to_string(r.slider), 0, 100));
-        page.Add(r.edit, pw::EditControl("##" + std::to_string(r.edit), 5));
-        page.Add(r.label, pw::LabelControl("％"));
-        page.Add(r.mute, pw::CheckBoxControl("ミュート"));
+        page.Add(r.edit, pw::SameLine(pw::EditControl("##" + std::to_string(r.edit), 5)));
+        page.Add(r.label, pw::SameLine(pw::LabelControl("％")));
+        page.Add(r.mute, pw::SameLine(pw::CheckBoxControl("ミュート")));
     }
     page.Add(1386, pw::GroupControl(""));
     page.Add(1247, pw::CheckBoxControl("音声を大きくする"));

@@ -60,6 +60,11 @@ PageControl GroupControl(const std::string& title) {
     return dialog_page_local::Made(ControlKind::group, title);
 }
 
+PageControl SameLine(PageControl control) {
+    control.same_line = true;
+    return control;
+}
+
 DialogPage::DialogPage(int resource, std::map<int, PageControl> controls)
     : resource_(resource), controls_(std::move(controls)) {
     for (const auto& [id, control] : controls_) order_.push_back(id);

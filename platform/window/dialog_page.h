@@ -46,6 +46,8 @@ struct PageControl {
     // Edits and labels: the text; an edit keeps at most `limit` characters (0: any).
     std::string text;
     int limit = 0;
+    // Drawn on the line of the control before it.
+    bool same_line = false;
 };
 
 class DialogPage {
@@ -109,6 +111,8 @@ PageControl SliderControl(const std::string& label, int min_value, int max_value
 PageControl EditControl(const std::string& label, int limit);
 PageControl LabelControl(const std::string& text);
 PageControl GroupControl(const std::string& title);
+// The control, drawn on the line of the one before it.
+PageControl SameLine(PageControl control);
 
 struct PageEvents {
     std::function<void(DialogPage&)> init;

@@ -825,7 +825,7 @@ void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
         buffer.assign(capacity, '\0');
         std::copy(c.text.begin(), c.text.end(), buffer.begin());
     }
-    ImGui::SetNextItemWidth(120.0f);
+    ImGui::SetNextItemWidth(c.limit > 0 && c.limit <= 5 ? 56.0f : 200.0f);
     if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size())) {
         c.text = buffer.data();
         Notify(ui, id);
@@ -850,7 +850,7 @@ void DrawControl(page_ui_t& ui, int id, PageControl& c) {
             const char* shown = c.selection >= 0 && static_cast<size_t>(c.selection) < c.entries.size()
                                     ? c.entries[static_cast<size_t>(c.selection)].c_str()
                                     : "";
-            ImGui::SetNextItemWidth(260.0f);
+            ImGui::SetNextItemWidth(340.0f);
             if (ImGui::BeginCombo(label.empty() ? "##list" : label.c_str(), shown)) {
                 for (size_t i = 0; i < c.entries.size(); ++i) {
                     ImGui::PushID(static_cast<int>(i));
@@ -889,7 +889,7 @@ void DrawControl(page_ui_t& ui, int id, PageControl& c) {
         case ControlKind::group:
             ImGui::Spacing();
             ImGui::Separator();
-            ImGui::TextUnformatted(label.c_str());
+            if (!label.empty()) ImGui::TextUnformatted(label.c_str());
             break;
     }
     KeepItemRect("page:" + std::to_string(id));
@@ -897,7 +897,7 @@ void DrawControl(page_ui_t& ui, int id, PageControl& c) {
 }
 
 void DrawTabs(page_ui_t& ui) {
-    if (!ui.tabs || !ImGui::BeginTabBar("##tabs")) return;
+    if (!ui.tabs || ui.tabs->labels.empty() || !ImGui::BeginTabBar("##tabs")) return;
     for (size_t i = 0; i < ui.tabs->labels.size(); ++i) {
         const int index = static_cast<int>(i);
         const ImGuiTabItemFlags flags =
@@ -928,6 +928,7 @@ void DrawPage(page_ui_t& ui) {
         PageControl* c = ui.page->find(id);
         if (c == nullptr || c->hidden) continue;
         ImGui::PushID(id);
+        if (c->same_line) ImGui::SameLine();
         ImGui::BeginDisabled(!c->enabled);
         DrawControl(ui, id, *c);
         ImGui::EndDisabled();
