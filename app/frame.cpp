@@ -50,7 +50,7 @@ double fpsWindowLength = 0.0;
 uint32_t g_close_after_frames = 0;
 bool g_uncapped_frames = false;
 
-namespace {
+namespace frame_local {
 
 // The window closes at the run's own request; nobody is asked.
 void CloseWithoutAsking() {
@@ -89,7 +89,9 @@ void EndScene(d3d::Device* device) {
 // mode switch, is reset in the chosen mode. False when the frame ends here.
 bool CheckDevice(d3d::Device* device);
 
-}  // namespace
+}  // namespace frame_local
+
+using namespace frame_local;
 
 // ---- the frame clock ----------------------------------------------------------------------------
 
@@ -130,7 +132,7 @@ double AdjustFrameStep(ShellState& shell, double step, bool from_loop) {
 
 // ---- the frame ---------------------------------------------------------------------------------------
 
-namespace {
+namespace frame_local {
 
 bool CheckDevice(d3d::Device* device) {
     const HRESULT cooperative = device->TestCooperativeLevel();
@@ -147,7 +149,7 @@ bool CheckDevice(d3d::Device* device) {
     return true;
 }
 
-}  // namespace
+}  // namespace frame_local
 
 void RunFrameGuarded(bool from_loop) {
     // Doubles are computed in SSE registers here; the guard also covers x87 code in libraries.

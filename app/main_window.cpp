@@ -40,7 +40,7 @@ namespace quenlow::app {
 
 namespace pw = platform::window;
 
-namespace {
+namespace main_window_local {
 
 using pw::kAccelAlt;
 using pw::kAccelShift;
@@ -587,7 +587,9 @@ bool LateHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intptr
     }
 }
 
-}  // namespace
+}  // namespace main_window_local
+
+using namespace main_window_local;
 
 std::span<const pw::Accelerator> MainAccelerators() {
     return kTable103;
