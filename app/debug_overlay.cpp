@@ -38,6 +38,11 @@ int32_t OverlayFontHeight(int32_t screen_width) {
     return static_cast<int32_t>(scale * 13.0f);
 }
 
+void ReleaseDebugOverlayFont() {
+    if (debug_overlay_local::g_font) debug_overlay_local::g_font->Release();
+    debug_overlay_local::g_font = nullptr;
+}
+
 void DrawDebugOverlay() {
     namespace l = debug_overlay_local;
     if (!g_shell.debugOverlay || !g_d3d_app || !g_d3d_app->device) return;

@@ -26,5 +26,7 @@ std::string FormatOverlayText(const overlay_facts_t& facts);
 int32_t OverlayFontHeight(int32_t screen_width);
 // Draws the overlay when `debugOverlay` is on (the frame calls it every frame).
 void DrawDebugOverlay();
+// Lets the overlay's font go (shut-down, before the fonts and the device).
+void ReleaseDebugOverlayFont();
 
 }  // namespace quenlow::app

@@ -8,6 +8,7 @@
 
 #include "app/console_link.h"
 #include "app/cursor.h"
+#include "app/debug_overlay.h"
 #include "app/dialog_mode.h"
 #include "app/field_link.h"
 #include "app/frame.h"
@@ -293,6 +294,7 @@ void ShutDown() {
     menu2::CWidgets::GetInstance().CloseBalloon();
     menu2::ReleaseFramePictures();
     ReleaseCursor();
+    ReleaseDebugOverlayFont();
     FreeAllFonts();
     GDIPLUS::Shutdown();
     ReleaseInputDevices();

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "app/debug_overlay.h"
 #include "app/frame.h"
 #include "app/main_window.h"
 #include "app/presentation.h"
@@ -480,6 +481,35 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
             << c.golden;
         EXPECT_EQ(g_shell.dialogMode, 0);
     }
+}
+
+// Shift+I's overlay: the frame rate and the screen in green over a black shadow at
+// the top-left of the design area.
+TEST_F(ShellDeviceTest, TheFrameRateOverlayIsDrawnTopLeft) {
+    d3d::Device* device = g_d3d_app->device.get();
+    fps = 240;
+    fpsWindowLength = 4.0;
+    device->Clear(0, nullptr, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
+    DrawDebugOverlay();  // off: nothing
+    g_shell.debugOverlay = true;
+    device->BeginScene();
+    DrawDebugOverlay();
+    device->EndScene();
+    std::shared_ptr<d3d::Surface> back;
+    device->GetRenderTarget(0, &back);
+    d3d::ArgbImage image;
+    d3d::ReadSurfacePixels(back.get(), &image);
+    ASSERT_GE(image.width, 240u);
+    d3d::ArgbImage corner;
+    // The first line, "FPS=60.00"; the last one follows the mouse.
+    corner.width = 120;
+    corner.height = 17;
+    for (uint32_t y = 0; y < corner.height; ++y)
+        for (uint32_t x = 0; x < corner.width; ++x)
+            corner.pixels.push_back(image.pixels[(y + static_cast<uint32_t>(g_letterbox.top)) * image.width +
+                                                 x + static_cast<uint32_t>(g_letterbox.left)]);
+    ReleaseDebugOverlayFont();
+    EXPECT_TRUE(graphics_test::MatchesGolden(corner, "debug_overlay.png", 24, 40));
 }
 
 }  // namespace shell_device_test
