@@ -79,6 +79,9 @@ TEST_F(SoundCacheTest, AVolumeAboveOneStartsTwoCopiesAtHalfEach) {
     ASSERT_EQ(list.size(), 2u);
     for (const auto& sound : list) {
         EXPECT_EQ(sound->volume(), ScaleAttenuation(-1000, 0.75));
+        // Marked for the settings page, which re-levels playing sounds by kind.
+        EXPECT_EQ(sound->kind, snd::kKindSound);
+        EXPECT_EQ(sound->percent, 75);
         EXPECT_EQ(sound->GetStatus(), ps::kStatusPlaying);
         EXPECT_EQ(sound->ref_count(), 1);
     }
