@@ -240,6 +240,26 @@ TEST_F(SettingsPagesTest, TheFontPositionTakesDigitsAndDropsTheBuiltInValue) {
     EXPECT_EQ(static_cast<int32_t>(GetFontAdjust(face.c_str(), true) * 100.0f + 0.5f), built_in + 7);
     app::StoreFontAdjust(face, built_in);
     EXPECT_FLOAT_EQ(GetFontAdjust(face.c_str(), true), GetFontAdjust(face.c_str(), false));
+
+    // The dialog puts the last good text back and stores on OK.
+    app::StoreFontAdjust(face, built_in + 3);
+    pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        ASSERT_EQ(page.resource(), 133);
+        const std::string before = page.Text(1341);
+        page.SetText(1341, before + "a");
+        notify(1341);
+        EXPECT_EQ(page.Text(1341), before);
+        page.SetText(1341, "-");  // a lone minus is taken while typing, but OK keeps the dialog open
+        notify(1341);
+        notify(1);
+        EXPECT_FALSE(page.close_requested());
+        page.SetText(1341, std::to_string(built_in));
+        notify(1341);
+        notify(1);
+        EXPECT_TRUE(page.close_requested());
+    });
+    EXPECT_EQ(app::ShowFontAdjustDialog(), 1);
+    EXPECT_FLOAT_EQ(GetFontAdjust(face.c_str(), true), GetFontAdjust(face.c_str(), false));
 }
 
 // ---- the game page
