@@ -21,6 +21,7 @@
 #include "app/settings_sheet.h"
 #include "app/shell_state.h"
 #include "app/support_mail.h"
+#include "graphics/image_cache.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
 #include "olib/file_ids.h"
@@ -269,6 +270,14 @@ TEST_F(SettingsPagesTest, TheGamePageShowsBalloonsFiltersAndFullScreenPause) {
     EXPECT_EQ(app::TextureFilterKinds(1), (std::vector<int>{0, 1}));
     EXPECT_EQ(app::TextureFilterKinds(8), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(app::TextureFilterKinds(16), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    // A 1 × 1 bitmap in the image cache, which closing with caching off empties.
+    std::string bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                       0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
+    bmp.resize(58, '\0');
+    sandbox_.WriteFile("program/one.bmp", bmp);
+    ImageBytes cached;
+    LoadImageFileCached(&cached, (sandbox_.program() + "one.bmp").c_str());
+    ASSERT_EQ(ImageCacheEntryCount(), 1u);
     st::BalloonTime = 1500;
     app::g_shell.windowed = false;
     app::pause_while_inactive = 0;
@@ -288,6 +297,7 @@ TEST_F(SettingsPagesTest, TheGamePageShowsBalloonsFiltersAndFullScreenPause) {
     EXPECT_EQ(app::pause_while_inactive, 0);
     EXPECT_EQ(st::LimitDifferenceCG, 1);  // no box on the page: left as it was
     EXPECT_EQ(quenlow::graphic::settings::enable_image_cache, 0);
+    EXPECT_EQ(ImageCacheEntryCount(), 0u);
 }
 
 // ---- the volume and voice pages
