@@ -34,7 +34,6 @@ namespace gs = graphic::settings;
 constexpr const char* kSpeedNames[] = {"", "瞬時", "高速", "中速", "低速"};
 constexpr const char* kFilterLabels[] = {"なし",       "線形",       "異方性(x2)",
                                          "異方性(x4)", "異方性(x8)", "異方性(x16)"};
-constexpr int kRefreshLabels = 0x400 + 24;
 
 int32_t PageImageCacheDefault() {
     return GetTotalPhysicalMemory() >= (uint64_t{1} << 30) ? 1 : 0;
