@@ -273,4 +273,4 @@ TEST_F(SoundCacheTest, TheGameDataResetEmptiesTheCacheAndTheVoicePriorities) {
     quenlow::data::game_data_hooks::clear_game_caches.clear();
 }
 
-}  // namespace
+}  // namespace cache_test
