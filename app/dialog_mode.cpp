@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/shell_state.h"
+#include "app/support_mail.h"
 #include "app/ui_text.h"
 #include "graphics/shell_services.h"
 #include "olib/file.h"
@@ -15,13 +16,15 @@
 
 namespace quenlow::app {
 
-namespace {
+namespace dialog_mode_local {
 
 int32_t g_nesting = 0;
 
 constexpr uint32_t kSFalse = 1;
 
-}  // namespace
+}  // namespace dialog_mode_local
+
+using namespace dialog_mode_local;
 
 uint32_t EnableDialogBox(bool enable) {
     uint32_t result = 0;
@@ -61,13 +64,19 @@ int ShowPreviousRunNotice() {
     // Without its document the notice still says why it is shown.
     if (request.text.find_first_not_of(" \t\r\n") == std::string::npos)
         request.text = "前回のゲームは正常に終了しませんでした。";
-    request.buttons = {{1, "ゲームを起動する(&G)"}, {2, "Windowsに戻る(&X)"}};
+    request.buttons = {
+        {1, "ゲームを起動する(&G)"}, {2, "Windowsに戻る(&X)"}, {1266, "サポートにメールを送る(&S)"}};
     request.default_result = 1;
     request.cancel_result = 2;
     // Unanswered, the game starts: ending at once would lose nothing, but would
     // leave a program that never runs without a person.
     request.safe_result = 1;
-    const int answer = pw::ShowDialog(request);
+    int answer = pw::ShowDialog(request);
+    // The mail leaves the notice open, as the log it sends is the previous run's.
+    while (answer == 1266) {
+        SendSupportMail(nullptr);
+        answer = pw::ShowDialog(request);
+    }
     if (answer == 1) {
         WriteRegistryDword(0, "main", "SafetyQuit");
         return 1;

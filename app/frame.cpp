@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/cursor.h"
+#include "app/debug_overlay.h"
 #include "app/input_link.h"
 #include "app/main_window.h"
 #include "app/replay.h"
@@ -49,7 +50,7 @@ double fpsWindowLength = 0.0;
 uint32_t g_close_after_frames = 0;
 bool g_uncapped_frames = false;
 
-namespace {
+namespace frame_local {
 
 // The window closes at the run's own request; nobody is asked.
 void CloseWithoutAsking() {
@@ -88,7 +89,9 @@ void EndScene(d3d::Device* device) {
 // mode switch, is reset in the chosen mode. False when the frame ends here.
 bool CheckDevice(d3d::Device* device);
 
-}  // namespace
+}  // namespace frame_local
+
+using namespace frame_local;
 
 // ---- the frame clock ----------------------------------------------------------------------------
 
@@ -129,7 +132,7 @@ double AdjustFrameStep(ShellState& shell, double step, bool from_loop) {
 
 // ---- the frame ---------------------------------------------------------------------------------------
 
-namespace {
+namespace frame_local {
 
 bool CheckDevice(d3d::Device* device) {
     const HRESULT cooperative = device->TestCooperativeLevel();
@@ -146,7 +149,7 @@ bool CheckDevice(d3d::Device* device) {
     return true;
 }
 
-}  // namespace
+}  // namespace frame_local
 
 void RunFrameGuarded(bool from_loop) {
     // Doubles are computed in SSE registers here; the guard also covers x87 code in libraries.
@@ -231,6 +234,7 @@ void RunFrame(bool from_loop) {
     if (saveSnapshotPending) TakeSaveSnapshot();
     g_shell.singleStep = 0;
 
+    DrawDebugOverlay();
     if (fpsWindowStart == 0.0) fpsWindowStart = now;
     if (now - fpsWindowStart > 1.0) {
         fps = framesThisWindow;

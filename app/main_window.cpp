@@ -4,13 +4,17 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/about_dialog.h"
 #include "app/cursor.h"
 #include "app/dialog_mode.h"
 #include "app/frame.h"
 #include "app/input_link.h"
+#include "app/screenshot.h"
 #include "app/settings.h"
+#include "app/settings_sheet.h"
 #include "app/shell_state.h"
 #include "app/sound_link.h"
+#include "app/support_mail.h"
 #include "app/ui_text.h"
 #include "app/window_placement.h"
 #include "battle/system/battle_options.h"
@@ -36,7 +40,7 @@ namespace quenlow::app {
 
 namespace pw = platform::window;
 
-namespace {
+namespace main_window_local {
 
 using pw::kAccelAlt;
 using pw::kAccelShift;
@@ -152,17 +156,6 @@ void OpenScreenshotFolder(pw::Window* window) {
     pw::OpenWithShell(native);
 }
 
-void ShowAbout(pw::Window* window) {
-    EnableDialogBox(true);
-    const ProductHeader header = GetProductHeader();
-    std::string text = platform::os::Utf8FromWide(header.file_description);
-    text += "\nVer." + std::to_string(header.major) + "." + (header.minor < 10 ? "0" : "") +
-            std::to_string(header.minor) + "\n" + platform::os::Utf8FromWide(header.legal_copyright);
-    pw::MessageBox(window, text, "バージョン情報", pw::kMbOk | pw::kMbIconInformation);
-    EnableDialogBox(false);
-    RefreshInput();
-}
-
 // Message 0x417: the request posted under the id is edited in dialog 118.
 void OnInputText(pw::Window* window, uintptr_t request_id) {
     std::shared_ptr<script::INPUTTEXTINFO> request =
@@ -272,8 +265,9 @@ intptr_t OnCommand(pw::Window* window, uintptr_t wparam, intptr_t lparam) {
             return def();
         case kCommandScreenshot:
         case kCommandScreenshotUpload:
-            // The screenshot itself arrives with the screenshot code; the sound tells the key worked.
             PlaySystemSound("se005");
+            // The upload dialog arrives with the online services; the shot is saved either way.
+            TakeScreenshot();
             return 0;
         case kCommandCaptureJpeg:
             SetCaptureFormat(1);
@@ -306,6 +300,7 @@ intptr_t OnCommand(pw::Window* window, uintptr_t wparam, intptr_t lparam) {
             return 0;
         case kCommandSupportMail:
             if (!LeaveFullScreenFirst(window)) return 0;
+            SendSupportMail(window);
             return def();
         case kCommandDisguise:
         case kCommandDisguiseRestore:
@@ -336,8 +331,7 @@ intptr_t OnCommand(pw::Window* window, uintptr_t wparam, intptr_t lparam) {
             break;
     }
     if (id >= kCommandSettingsFirst && id <= kCommandSettingsLast) {
-        // The settings sheet arrives with the settings pages.
-        if (!disguise) RefreshInput();
+        if (!disguise) OpenSettingsSheet(id);
         return 0;
     }
     if (id >= kCommandTrayFirst && id <= kCommandTrayLast) return def();
@@ -593,7 +587,9 @@ bool LateHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intptr
     }
 }
 
-}  // namespace
+}  // namespace main_window_local
+
+using namespace main_window_local;
 
 std::span<const pw::Accelerator> MainAccelerators() {
     return kTable103;

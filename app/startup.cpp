@@ -8,6 +8,7 @@
 
 #include "app/console_link.h"
 #include "app/cursor.h"
+#include "app/debug_overlay.h"
 #include "app/dialog_mode.h"
 #include "app/field_link.h"
 #include "app/frame.h"
@@ -16,6 +17,7 @@
 #include "app/press_tracking.h"
 #include "app/replay.h"
 #include "app/settings.h"
+#include "app/shell_script_functions.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
 #include "app/sound_link.h"
@@ -76,7 +78,7 @@ namespace quenlow::app {
 
 namespace pw = platform::window;
 
-namespace {
+namespace startup_local {
 
 // The running copy's lock, in the per-user folder.
 constexpr wchar_t kInstanceLockName[] = L"instance.lock";
@@ -292,6 +294,7 @@ void ShutDown() {
     menu2::CWidgets::GetInstance().CloseBalloon();
     menu2::ReleaseFramePictures();
     ReleaseCursor();
+    ReleaseDebugOverlayFont();
     FreeAllFonts();
     GDIPLUS::Shutdown();
     ReleaseInputDevices();
@@ -311,9 +314,11 @@ void ShutDown() {
     PakShutdown();
 }
 
-}  // namespace
+}  // namespace startup_local
 
-namespace {
+using namespace startup_local;
+
+namespace startup_steps_local {
 
 // Saving's message boxes run inside the dialog guard over the main window.
 void InstallSaveLink() {
@@ -327,7 +332,9 @@ void InstallSaveLink() {
     system::InstallSaveServices();
 }
 
-}  // namespace
+}  // namespace startup_steps_local
+
+using namespace startup_steps_local;
 
 bool RunStartUpScript() {
     // Scripts may live in the archives: their indexes must be complete first.
@@ -359,6 +366,7 @@ int RunGame() {
         return 1;
     }
     InstallShellServices();
+    InstallShellScriptFunctions();
     InstallFieldServices();
     effects::InstallSceneLink();
     effects::InstallPuppetEffects();

@@ -20,7 +20,7 @@
 
 namespace quenlow::sound {
 
-namespace {
+namespace sound_cache_local {
 
 double (*g_cache_clock)() = nullptr;
 
@@ -55,6 +55,9 @@ bool start_copy(const buffer_t& buffer, uint32_t flags, float pan, int32_t base,
         return false;
     }
     if (pan != 0.0f) sound->SetPan(pan_to_attenuation(pan));
+    // The settings page re-levels playing sounds by their kind and share.
+    sound->kind = buffer.kind;
+    sound->percent = static_cast<int32_t>(factor * 100.0f + 0.5f);
     sound->SetVolume(factor != 1.0f ? ScaleAttenuation(base, factor) : base);
     if (list == nullptr) return sound->PlayAndRelease() == platform::sound::kOk;
     if (sound->Play(0) != platform::sound::kOk) {
@@ -65,7 +68,9 @@ bool start_copy(const buffer_t& buffer, uint32_t flags, float pan, int32_t base,
     return true;
 }
 
-}  // namespace
+}  // namespace sound_cache_local
+
+using namespace sound_cache_local;
 
 buffer_t::buffer_t() : effective_volume(std::numeric_limits<float>::quiet_NaN()) {}
 

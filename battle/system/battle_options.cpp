@@ -8,7 +8,7 @@
 
 namespace quenlow::battle {
 
-namespace {
+namespace battle_options_local {
 
 const battle_option_t* find_option(const char* name) {
     for (const battle_option_t& option : kBattleOptions)
@@ -50,7 +50,9 @@ void show_options(platform::window::DialogPage& page) {
     page.Select(kSortList, BtlSortMode);
 }
 
-}  // namespace
+}  // namespace battle_options_local
+
+using namespace battle_options_local;
 
 void load_battle_options() {
     for (const battle_option_t& option : kBattleOptions) {
@@ -97,7 +99,8 @@ void battle_options_page_command(platform::window::DialogPage& page, int control
 void take_battle_options_page(platform::window::DialogPage& page) {
     BtlSkipEnable = page.IsChecked(kSkipBox) ? 1 : 0;
     BtlTextVisible = page.IsChecked(kTextBox) ? 1 : 0;
-    BtlReopen = page.IsChecked(kReopenBox) ? 1 : 0;
+    // A page without the box leaves the option as it is.
+    if (page.find(kReopenBox)) BtlReopen = page.IsChecked(kReopenBox) ? 1 : 0;
     BtlExclamation = page.IsChecked(kExclamationBox) ? 1 : 0;
     save_battle_options();
 }

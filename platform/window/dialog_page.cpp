@@ -1,21 +1,74 @@
 #include "platform/window/dialog_page.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/window/overlay.h"
+#include "platform/window/window.h"
 
 namespace platform::window {
 
-namespace {
+namespace dialog_page_local {
 
 DialogPageHook& page_hook() {
     static DialogPageHook hook;
     return hook;
 }
 
-PageControl Box(const char* label) {
-    return {ControlKind::check_box, label, false, {}, -1, false, false, {}};
+PageControl Made(ControlKind kind, const std::string& label) {
+    PageControl c;
+    c.kind = kind;
+    c.label = label;
+    return c;
 }
 
-}  // namespace
+}  // namespace dialog_page_local
+
+PageControl CheckBoxControl(const std::string& label) {
+    return dialog_page_local::Made(ControlKind::check_box, label);
+}
+
+PageControl ButtonControl(const std::string& label) {
+    return dialog_page_local::Made(ControlKind::button, label);
+}
+
+PageControl DropDownControl(const std::string& label) {
+    return dialog_page_local::Made(ControlKind::drop_down, label);
+}
+
+PageControl SliderControl(const std::string& label, int min_value, int max_value) {
+    PageControl c = dialog_page_local::Made(ControlKind::slider, label);
+    c.min_value = min_value;
+    c.max_value = max_value;
+    c.value = min_value;
+    return c;
+}
+
+PageControl EditControl(const std::string& label, int limit) {
+    PageControl c = dialog_page_local::Made(ControlKind::edit, label);
+    c.limit = limit;
+    return c;
+}
+
+PageControl LabelControl(const std::string& text) {
+    PageControl c = dialog_page_local::Made(ControlKind::label, "");
+    c.text = text;
+    return c;
+}
+
+PageControl GroupControl(const std::string& title) {
+    return dialog_page_local::Made(ControlKind::group, title);
+}
+
+PageControl SameLine(PageControl control) {
+    control.same_line = true;
+    return control;
+}
+
+DialogPage::DialogPage(int resource, std::map<int, PageControl> controls)
+    : resource_(resource), controls_(std::move(controls)) {
+    for (const auto& [id, control] : controls_) order_.push_back(id);
+}
 
 PageControl* DialogPage::find(int id) {
     const auto it = controls_.find(id);
@@ -25,6 +78,13 @@ PageControl* DialogPage::find(int id) {
 const PageControl* DialogPage::find(int id) const {
     const auto it = controls_.find(id);
     return it == controls_.end() ? nullptr : &it->second;
+}
+
+PageControl& DialogPage::Add(int id, PageControl control) {
+    if (std::find(order_.begin(), order_.end(), id) == order_.end()) order_.push_back(id);
+    PageControl& slot = controls_[id];
+    slot = std::move(control);
+    return slot;
 }
 
 void DialogPage::SetCheck(int id, bool checked) {
@@ -55,7 +115,46 @@ int DialogPage::Selection(int id) const {
 }
 
 void DialogPage::Hide(int id) {
-    if (PageControl* c = find(id)) c->hidden = true;
+    Show(id, false);
+}
+
+void DialogPage::Show(int id, bool shown) {
+    if (PageControl* c = find(id)) c->hidden = !shown;
+}
+
+void DialogPage::Enable(int id, bool enabled) {
+    if (PageControl* c = find(id)) c->enabled = enabled;
+}
+
+bool DialogPage::IsEnabled(int id) const {
+    const PageControl* c = find(id);
+    return c != nullptr && c->enabled;
+}
+
+void DialogPage::SetRange(int id, int min_value, int max_value) {
+    PageControl* c = find(id);
+    if (c == nullptr) return;
+    c->min_value = min_value;
+    c->max_value = std::max(min_value, max_value);
+    c->value = std::clamp(c->value, c->min_value, c->max_value);
+}
+
+void DialogPage::SetValue(int id, int value) {
+    if (PageControl* c = find(id)) c->value = std::clamp(value, c->min_value, c->max_value);
+}
+
+int DialogPage::Value(int id) const {
+    const PageControl* c = find(id);
+    return c == nullptr ? 0 : c->value;
+}
+
+void DialogPage::SetText(int id, const std::string& text) {
+    if (PageControl* c = find(id)) c->text = text;
+}
+
+std::string DialogPage::Text(int id) const {
+    const PageControl* c = find(id);
+    return c == nullptr ? std::string() : c->text;
 }
 
 void DialogPage::AttachHelpText(int id, const std::string& text) {
@@ -66,30 +165,25 @@ void DialogPage::AttachHelpText(int id, const std::string& text) {
 }
 
 DialogPage MakeDialogPage(int resource) {
-    if (resource != 115) return DialogPage(resource, {});
-    // The general page: its battle group, the box the page hides and the reset button.
-    std::map<int, PageControl> controls;
-    controls[1318] = Box("");
-    controls[1336] = Box("バトル中のスキップを常時有効");
-    controls[1337] = Box("ユニット情報の表示を常時有効");
-    controls[1358] = Box("遭遇時にびっくりして立ち止まる");
-    controls[1359] = {ControlKind::drop_down, "整頓", false, {}, -1, false, false, {}};
-    controls[1216] = {ControlKind::button, "このページを初期設定に戻す", false, {}, -1, false, false, {}};
-    return DialogPage(resource, std::move(controls));
+    return DialogPage(resource, {});
 }
 
 DialogPageHook SetDialogPageHook(DialogPageHook hook) {
-    return std::exchange(page_hook(), std::move(hook));
+    return std::exchange(dialog_page_local::page_hook(), std::move(hook));
 }
 
-void RunDialogPage(DialogPage& page, const PageEvents& events) {
+int RunDialogPage(DialogPage& page, const PageEvents& events, Window* owner, const PageTabs* tabs) {
+    page.RequestTab(-1);
     if (events.init) events.init(page);
-    if (const DialogPageHook hook = page_hook()) {
+    if (const DialogPageHook hook = dialog_page_local::page_hook()) {
         hook(page, [&](int control) {
             if (events.command) events.command(page, control);
         });
+    } else if (!IsHeadless() || DialogsWaitHeadless()) {
+        page.RequestTab(RunPageInWindow(page, events, owner, tabs));
     }
     if (events.destroy) events.destroy(page);
+    return page.requested_tab();
 }
 
 }  // namespace platform::window

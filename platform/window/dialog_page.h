@@ -1,13 +1,19 @@
 // Pages of the settings dialogs as sets of controls by id.
 //
-// A page is the state of its controls: check boxes, drop-down lists with their
-// entries and selection, buttons, a hidden flag and a help text each. The owner fills
-// it when the page opens, is told of a list choice or a button press by the control's
-// id, and reads it back when the page closes. Nobody waits for a person where nobody
-// can answer: with a page hook set (tests set one), the hook acts as the person;
-// without one the page closes as it was opened. Texts are UTF-8.
+// A page is the state of its controls: check boxes, drop-down lists, buttons,
+// sliders, edits, labels and group titles, each with a hidden and an enabled flag and
+// a help text. The owner fills it when the page opens, is told of a change or a press
+// by the control's id (as a dialog procedure hears WM_COMMAND or WM_HSCROLL), and reads
+// it back when the page closes. Pages are drawn with Dear ImGui in the owner's window
+// like the other dialogs (overlay.h), in the order their controls were added; a
+// sheet of pages puts its tabs above them.
+//
+// Nobody waits for a person where nobody can answer: with a page hook set (tests set
+// one), the hook acts as the person; without one a headless run closes the page as
+// it was opened. Texts are UTF-8. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,7 +21,14 @@
 
 namespace platform::window {
 
-enum class ControlKind { check_box, drop_down, button, group };
+class Window;
+
+enum class ControlKind { check_box, drop_down, button, group, slider, edit, label };
+
+// The slider's scroll codes, as the system's track bars report them.
+inline constexpr int kScrollThumbPosition = 4;  // the thumb was let go
+inline constexpr int kScrollThumbTrack = 5;     // the thumb is being dragged
+inline constexpr int kScrollOther = 8;
 
 struct PageControl {
     ControlKind kind = ControlKind::check_box;
@@ -26,18 +39,30 @@ struct PageControl {
     bool hidden = false;
     bool has_help = false;  // a help text is attached (only the first one counts)
     std::string help;
+    bool enabled = true;
+    // Sliders: the position and its range; the last scroll code reported.
+    int value = 0, min_value = 0, max_value = 100;
+    int scroll_code = kScrollOther;
+    // Edits and labels: the text; an edit keeps at most `limit` characters (0: any).
+    std::string text;
+    int limit = 0;
+    // Drawn on the line of the control before it.
+    bool same_line = false;
 };
 
 class DialogPage {
 public:
     DialogPage() = default;
-    DialogPage(int resource, std::map<int, PageControl> controls)
-        : resource_(resource), controls_(std::move(controls)) {}
+    DialogPage(int resource, std::map<int, PageControl> controls);
 
     int resource() const { return resource_; }
     // The control, or null when the page has none of that id.
     PageControl* find(int id);
     const PageControl* find(int id) const;
+    // Adds (or replaces) a control; new ones are drawn after those before them.
+    PageControl& Add(int id, PageControl control);
+    // The ids in drawing order.
+    const std::vector<int>& order() const { return order_; }
 
     // Each does nothing for a control the page lacks; an absent box reads unchecked.
     void SetCheck(int id, bool checked);
@@ -47,21 +72,54 @@ public:
     void Select(int id, int index);
     int Selection(int id) const;
     void Hide(int id);
+    void Show(int id, bool shown);
+    void Enable(int id, bool enabled);
+    bool IsEnabled(int id) const;
+    // A slider's range and position (the position kept within the range).
+    void SetRange(int id, int min_value, int max_value);
+    void SetValue(int id, int value);
+    int Value(int id) const;
+    // An edit's or a label's text ("" for a control the page lacks).
+    void SetText(int id, const std::string& text);
+    std::string Text(int id) const;
     // Keeps a copy of the text as the control's help, unless it already has one.
     void AttachHelpText(int id, const std::string& text);
+
+    // Asks the page's sheet to show another tab: the page then closes (-1: none).
+    void RequestTab(int index) { requested_tab_ = index; }
+    int requested_tab() const { return requested_tab_; }
+    // Asks the page's window to close (a button that ends the dialog).
+    void RequestClose() { close_requested_ = true; }
+    bool close_requested() const { return close_requested_; }
 
 private:
     int resource_ = 0;
     std::map<int, PageControl> controls_;
+    std::vector<int> order_;
+    int requested_tab_ = -1;
+    bool close_requested_ = false;
 };
 
 // The controls of a settings page by its dialog resource (empty for an unknown one).
 DialogPage MakeDialogPage(int resource);
 
+// Control builders for the pages' layouts.
+PageControl CheckBoxControl(const std::string& label);
+PageControl ButtonControl(const std::string& label);
+PageControl DropDownControl(const std::string& label);
+PageControl SliderControl(const std::string& label, int min_value, int max_value);
+PageControl EditControl(const std::string& label, int limit);
+PageControl LabelControl(const std::string& text);
+PageControl GroupControl(const std::string& title);
+// The control, drawn on the line of the one before it.
+PageControl SameLine(PageControl control);
+
 struct PageEvents {
     std::function<void(DialogPage&)> init;
-    // A drop-down choice or a button press, by control id.
+    // A change or a press, by control id (a slider's scroll code is in its control).
     std::function<void(DialogPage&, int control)> command;
+    // Called on every drawn frame while the page is open (the page's timers).
+    std::function<void(DialogPage&)> tick;
     // The page's window goes away.
     std::function<void(DialogPage&)> destroy;
 };
@@ -72,7 +130,22 @@ using DialogPageHook = std::function<void(DialogPage& page, const std::function<
 // Installs a hook (an empty one removes it); returns the previous hook.
 DialogPageHook SetDialogPageHook(DialogPageHook hook);
 
-// Opens the page: init, then the person (or the hook), then destroy.
-void RunDialogPage(DialogPage& page, const PageEvents& events);
+// The tabs of a sheet drawn above its page.
+struct PageTabs {
+    std::string caption;
+    std::vector<std::string> labels;
+    int selected = 0;
+};
+
+// Opens the page: init, then the person (the hook, or the page drawn in the owner's
+// window while someone can answer), then destroy. Returns the tab the person asked
+// for, or -1 when the page was closed.
+int RunDialogPage(DialogPage& page, const PageEvents& events, Window* owner = nullptr,
+                  const PageTabs* tabs = nullptr);
+
+// ---- drawing (the overlay) ----------------------------------------------------------------------
+// Draws the page in the owner's window (or a window of its own) until it is closed or
+// another tab is chosen; returns that tab or -1.
+int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, const PageTabs* tabs);
 
 }  // namespace platform::window

@@ -15,7 +15,7 @@
 #include "backends/imgui_impl_opengl2.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/loaded_libraries.h"
-#include "platform/os/loaded_libraries.h"
+#include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
@@ -24,7 +24,7 @@
 
 namespace platform::window {
 
-namespace {
+namespace overlay_local {
 
 constexpr float kFontPixels = 16.0f;
 // The menu bar shows while the mouse is this close to the window's top edge.
@@ -87,7 +87,7 @@ OverlayFrameHook& FrameHook() {
 bool g_wait_headless = false;
 bool g_quit_requested = false;
 
-void Say(const std::string& text) {
+void OverlaySay(const std::string& text) {
     os::DebugOutput((text + "\n").c_str());
 }
 
@@ -124,7 +124,7 @@ ImFontAtlas* SharedAtlas() {
         config.OversampleV = 1;
         if (file.empty() ||
             !a->AddFontFromFileTTF(file.c_str(), kFontPixels, &config, a->GetGlyphRangesJapanese())) {
-            Say("Overlay: no Japanese face found; the built-in face is used");
+            OverlaySay("Overlay: no Japanese face found; the built-in face is used");
             a->AddFontDefault();
         }
         return a;
@@ -590,7 +590,9 @@ void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, i
         *answer = request.cancel_result ? request.cancel_result : UnattendedAnswer(request);
 }
 
-}  // namespace
+}  // namespace overlay_local
+
+using namespace overlay_local;
 
 // ---- attaching -------------------------------------------------------------------------------------
 
@@ -647,7 +649,7 @@ void DrawOverlay(Window* window) {
 
 // ---- modal menus and dialogs ------------------------------------------------------------------------
 
-namespace {
+namespace overlay_menu_local {
 
 // What the frames of a menu loop share.
 struct menu_loop_t {
@@ -675,7 +677,9 @@ uint32_t RunMenuLoop(overlay_t* o, Window* window, uintptr_t popup,
     return loop.chosen;
 }
 
-}  // namespace
+}  // namespace overlay_menu_local
+
+using namespace overlay_menu_local;
 
 uint32_t TrackPopupMenu(Window* window, Menu* menu, int32_t x, int32_t y) {
     overlay_t* o = Find(window);
@@ -741,7 +745,7 @@ int RunDialogInWindow(DialogRequest& request) {
     if (!o) {
         own = std::make_unique<own_window_t>();
         if (!own->Open(request.caption)) {
-            Say(std::string("Dialog: no window can show it: ") + SDL_GetError());
+            OverlaySay(std::string("Dialog: no window can show it: ") + SDL_GetError());
             return UnattendedAnswer(request);
         }
         o = own->overlay;
@@ -774,6 +778,205 @@ int RunDialogInWindow(DialogRequest& request) {
 
 bool QuitRequested() {
     return g_quit_requested;
+}
+
+// ---- settings pages ----------------------------------------------------------------------------------
+
+namespace overlay_page_local {
+
+// Help balloons of the pages: on, and the rest before one shows.
+bool g_balloons_enabled = true;
+int g_balloon_delay_ms = 500;
+
+// What a page's frames share.
+struct page_ui_t {
+    DialogPage* page = nullptr;
+    const PageEvents* events = nullptr;
+    const PageTabs* tabs = nullptr;
+    std::map<int, std::vector<char>> edits;  // the edit fields' buffers by control
+    bool first = true;
+    bool closed = false;
+    int tab = -1;
+    int hovered = 0;  // the control the mouse rests on, and for how long
+    float hovered_for = 0.0f;
+};
+
+void Notify(page_ui_t& ui, int id) {
+    if (ui.events->command) ui.events->command(*ui.page, id);
+}
+
+void HelpBalloon(page_ui_t& ui, int id, const PageControl& c) {
+    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+    if (ui.hovered != id) {
+        ui.hovered = id;
+        ui.hovered_for = 0.0f;
+    }
+    ui.hovered_for += ImGui::GetIO().DeltaTime;
+    if (g_balloons_enabled && c.has_help && !c.help.empty() &&
+        ui.hovered_for * 1000.0f >= static_cast<float>(g_balloon_delay_ms))
+        ImGui::SetTooltip("%s", c.help.c_str());
+}
+
+void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
+    std::vector<char>& buffer = ui.edits[id];
+    const size_t capacity =
+        std::max<size_t>(c.limit > 0 ? static_cast<size_t>(c.limit) * 4 + 1 : 256, c.text.size() + 1);
+    if (buffer.size() != capacity || std::string(buffer.data()) != c.text) {
+        buffer.assign(capacity, '\0');
+        std::copy(c.text.begin(), c.text.end(), buffer.begin());
+    }
+    ImGui::SetNextItemWidth(c.limit > 0 && c.limit <= 5 ? 56.0f : 200.0f);
+    if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size())) {
+        c.text = buffer.data();
+        Notify(ui, id);
+    }
+}
+
+void DrawControl(page_ui_t& ui, int id, PageControl& c) {
+    const std::string label = WithoutAccessMarks(c.label);
+    switch (c.kind) {
+        case ControlKind::check_box: {
+            bool v = c.checked;
+            if (ImGui::Checkbox(label.c_str(), &v)) {
+                c.checked = v;
+                Notify(ui, id);
+            }
+            break;
+        }
+        case ControlKind::button:
+            if (ImGui::Button(label.empty() ? " " : label.c_str())) Notify(ui, id);
+            break;
+        case ControlKind::drop_down: {
+            const char* shown = c.selection >= 0 && static_cast<size_t>(c.selection) < c.entries.size()
+                                    ? c.entries[static_cast<size_t>(c.selection)].c_str()
+                                    : "";
+            ImGui::SetNextItemWidth(340.0f);
+            if (ImGui::BeginCombo(label.empty() ? "##list" : label.c_str(), shown)) {
+                for (size_t i = 0; i < c.entries.size(); ++i) {
+                    ImGui::PushID(static_cast<int>(i));
+                    if (ImGui::Selectable(c.entries[i].c_str(), static_cast<int>(i) == c.selection)) {
+                        c.selection = static_cast<int>(i);
+                        Notify(ui, id);
+                    }
+                    ImGui::PopID();
+                }
+                ImGui::EndCombo();
+            }
+            break;
+        }
+        case ControlKind::slider: {
+            int v = c.value;
+            ImGui::SetNextItemWidth(260.0f);
+            const bool changed =
+                ImGui::SliderInt(label.empty() ? "##slider" : label.c_str(), &v, c.min_value, c.max_value);
+            if (changed) {
+                c.value = v;
+                c.scroll_code = ImGui::IsItemActive() ? kScrollThumbTrack : kScrollOther;
+                Notify(ui, id);
+            }
+            if (ImGui::IsItemDeactivated()) {
+                c.scroll_code = kScrollThumbPosition;
+                Notify(ui, id);
+            }
+            break;
+        }
+        case ControlKind::edit:
+            DrawEdit(ui, id, c);
+            break;
+        case ControlKind::label:
+            ImGui::TextUnformatted(c.text.c_str());
+            break;
+        case ControlKind::group:
+            ImGui::Spacing();
+            ImGui::Separator();
+            if (!label.empty()) ImGui::TextUnformatted(label.c_str());
+            break;
+    }
+    KeepItemRect("page:" + std::to_string(id));
+    HelpBalloon(ui, id, c);
+}
+
+void DrawTabs(page_ui_t& ui) {
+    if (!ui.tabs || ui.tabs->labels.empty() || !ImGui::BeginTabBar("##tabs")) return;
+    for (size_t i = 0; i < ui.tabs->labels.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const ImGuiTabItemFlags flags =
+            ui.first && index == ui.tabs->selected ? ImGuiTabItemFlags_SetSelected : 0;
+        if (ImGui::BeginTabItem(ui.tabs->labels[i].c_str(), nullptr, flags)) {
+            if (!ui.first && index != ui.tabs->selected) ui.tab = index;
+            ImGui::EndTabItem();
+        }
+        KeepItemRect("tab:" + std::to_string(index));
+    }
+    ImGui::EndTabBar();
+}
+
+void DrawPage(page_ui_t& ui) {
+    if (ui.events->tick) ui.events->tick(*ui.page);
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(std::min(size.x, 680.0f), std::min(size.y, 600.0f)), ImGuiCond_Always);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+    const std::string caption =
+        (ui.tabs && !ui.tabs->caption.empty() ? ui.tabs->caption : std::string(" ")) + "##page";
+    ImGui::Begin(caption.c_str(), nullptr, flags);
+    DrawTabs(ui);
+    const float close_row = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
+    ImGui::BeginChild("##controls", ImVec2(0.0f, -close_row));
+    for (int id : ui.page->order()) {
+        PageControl* c = ui.page->find(id);
+        if (c == nullptr || c->hidden) continue;
+        ImGui::PushID(id);
+        if (c->same_line) ImGui::SameLine();
+        ImGui::BeginDisabled(!c->enabled);
+        DrawControl(ui, id, *c);
+        ImGui::EndDisabled();
+        ImGui::PopID();
+    }
+    ImGui::EndChild();
+    if (ImGui::Button("閉じる##close")) ui.closed = true;
+    KeepItemRect("button:close");
+    ImGui::End();
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ui.closed = true;
+    ui.first = false;
+}
+
+}  // namespace overlay_page_local
+
+void SetPageBalloons(bool enabled, int delay_ms) {
+    overlay_page_local::g_balloons_enabled = enabled;
+    overlay_page_local::g_balloon_delay_ms = std::max(0, delay_ms);
+}
+
+int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, const PageTabs* tabs) {
+    overlay_t* o = Find(owner);
+    std::unique_ptr<own_window_t> own;
+    if (!o) {
+        own = std::make_unique<own_window_t>();
+        if (!own->Open(tabs ? tabs->caption : std::string(" "))) {
+            OverlaySay(std::string("Page: no window can show it: ") + SDL_GetError());
+            return -1;
+        }
+        SDL_SetWindowSize(own->window, 680, 600);
+        o = own->overlay;
+    }
+    overlay_page_local::page_ui_t state;
+    state.page = &page;
+    state.events = &events;
+    state.tabs = tabs;
+    modal_ui_t ui;
+    ui.cancel = [&] {
+        state.closed = true;
+        ui.done = true;
+    };
+    ui.draw = [&] {
+        overlay_page_local::DrawPage(state);
+        if (page.close_requested()) state.closed = true;
+        if (state.closed || state.tab >= 0) ui.done = true;
+    };
+    RunModal(o, ui);
+    return state.closed ? -1 : state.tab;
 }
 
 // ---- for tests ------------------------------------------------------------------------------------------

@@ -51,6 +51,8 @@ uint32_t TrackMenuBar(Window* window);
 int RunDialogInWindow(DialogRequest& request);
 // The session asked the program to end while a modal loop ran.
 bool QuitRequested();
+// The help balloons of settings pages: shown at all, and after how many milliseconds.
+void SetPageBalloons(bool enabled, int delay_ms);
 
 // ---- for tests ------------------------------------------------------------------------------------
 // Where an item was drawn last, in client coordinates: "cmd:<id>" for a menu item,

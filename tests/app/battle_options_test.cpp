@@ -13,6 +13,8 @@
 #include "olib/registry_settings.h"
 #include "platform/os/registry.h"
 #include "platform/window/dialog_page.h"
+#include "platform/window/dialogs.h"
+#include "platform/window/messages.h"
 #include "tests/support/sandbox.h"
 
 namespace battle_options_test {
@@ -26,6 +28,7 @@ protected:
     void TearDown() override {
         Defaults();
         pw::SetDialogPageHook({});
+        pw::SetDialogAnswerHook({});
     }
     static void Defaults() {
         for (const b::battle_option_t& option : b::kBattleOptions) *option.value = option.default_value;
@@ -118,14 +121,16 @@ TEST_F(BattleOptionsTest, ThePageShowsAndStoresTheOptions) {
     EXPECT_EQ(Stored("BtlExclamation"), 0u);
     EXPECT_EQ(Stored("BtlSortMode"), 1u);
     EXPECT_EQ(Stored("BtlTextVisible"), std::nullopt);
-    // The page has no box for reopening: it reads as unchecked.
-    EXPECT_EQ(b::BtlReopen, 0);
+    // The page has no box for reopening: the option stays as it was.
+    EXPECT_EQ(b::BtlReopen, 1);
 }
 
 TEST_F(BattleOptionsTest, TheResetButtonRestoresDefaultsAndTheBoxes) {
     b::BtlSkipEnable = 1;
     b::BtlSortMode = 0;
     b::save_battle_options();
+    // The page asks before it restores its defaults.
+    pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });
     pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
         EXPECT_TRUE(page.IsChecked(b::kSkipBox));
         notify(b::kResetButton);
@@ -140,4 +145,4 @@ TEST_F(BattleOptionsTest, TheResetButtonRestoresDefaultsAndTheBoxes) {
     EXPECT_FALSE(Stored("BtlSortMode"));
 }
 
-}  // namespace
+}  // namespace battle_options_test

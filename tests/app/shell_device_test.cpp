@@ -6,10 +6,13 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "app/debug_overlay.h"
 #include "app/frame.h"
 #include "app/main_window.h"
 #include "app/presentation.h"
+#include "app/screen_page.h"
 #include "app/settings.h"
+#include "app/settings_sheet.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
 #include "app/ui_text.h"
@@ -20,6 +23,7 @@
 #include "graphics/d3d_app.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "platform/d3d/image.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
@@ -27,6 +31,7 @@
 #include "platform/window/overlay.h"
 #include "platform/window/window.h"
 #include "tests/app/posted_messages.h"
+#include "tests/graphics/golden.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
@@ -442,4 +447,69 @@ TEST_F(ShellDeviceTest, TheFullScreenPopUpReachesTheMenuBarsCommands) {
     EXPECT_EQ(PostedCommands(), std::vector<uint32_t>{kCommandSettingsSheet});
 }
 
-}  // namespace
+// The settings pages drawn in the game's window: the sound and message pages of the
+// sheet and the screen page, each closed with Escape.
+TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
+    d3d::Device* device = g_d3d_app->device.get();
+    pw::SetDialogsWaitHeadless(true);
+    settings::TextSpeed = 12;  // the sample text stands complete
+    const struct {
+        const char* golden;
+        std::function<void()> open;
+    } cases[] = {
+        {"settings_sound_page.png", [] { OpenSettingsSheet(41012); }},
+        {"settings_message_page.png", [] { OpenSettingsSheet(41013); }},
+        {"settings_screen_page.png", [] { ShowScreenSettingsPage(g_main_window); }},
+    };
+    for (const auto& c : cases) {
+        d3d::ArgbImage image;
+        pw::SetOverlayFrameHook([&](int frame) {
+            if (frame == 4) {
+                device->Clear(0, nullptr, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
+                pw::DrawOverlay(g_main_window);
+                std::shared_ptr<d3d::Surface> back;
+                device->GetRenderTarget(0, &back);
+                d3d::ReadSurfacePixels(back.get(), &image);
+                PushKey(SDL_SCANCODE_ESCAPE, true);
+                PushKey(SDL_SCANCODE_ESCAPE, false);
+            }
+            if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+        });
+        c.open();
+        ASSERT_GT(image.width, 0u) << c.golden;
+        EXPECT_TRUE(graphics_test::MatchesGolden(image, c.golden, 24, image.width * image.height / 200))
+            << c.golden;
+        EXPECT_EQ(g_shell.dialogMode, 0);
+    }
+}
+
+// Shift+I's overlay: the frame rate and the screen in green over a black shadow at
+// the top-left of the design area.
+TEST_F(ShellDeviceTest, TheFrameRateOverlayIsDrawnTopLeft) {
+    d3d::Device* device = g_d3d_app->device.get();
+    fps = 240;
+    fpsWindowLength = 4.0;
+    device->Clear(0, nullptr, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
+    DrawDebugOverlay();  // off: nothing
+    g_shell.debugOverlay = true;
+    device->BeginScene();
+    DrawDebugOverlay();
+    device->EndScene();
+    std::shared_ptr<d3d::Surface> back;
+    device->GetRenderTarget(0, &back);
+    d3d::ArgbImage image;
+    d3d::ReadSurfacePixels(back.get(), &image);
+    ASSERT_GE(image.width, 240u);
+    d3d::ArgbImage corner;
+    // The first line, "FPS=60.00"; the last one follows the mouse.
+    corner.width = 120;
+    corner.height = 17;
+    for (uint32_t y = 0; y < corner.height; ++y)
+        for (uint32_t x = 0; x < corner.width; ++x)
+            corner.pixels.push_back(image.pixels[(y + static_cast<uint32_t>(g_letterbox.top)) * image.width +
+                                                 x + static_cast<uint32_t>(g_letterbox.left)]);
+    ReleaseDebugOverlayFont();
+    EXPECT_TRUE(graphics_test::MatchesGolden(corner, "debug_overlay.png", 24, 40));
+}
+
+}  // namespace shell_device_test

@@ -79,6 +79,9 @@ TEST_F(SoundCacheTest, AVolumeAboveOneStartsTwoCopiesAtHalfEach) {
     ASSERT_EQ(list.size(), 2u);
     for (const auto& sound : list) {
         EXPECT_EQ(sound->volume(), ScaleAttenuation(-1000, 0.75));
+        // Marked for the settings page, which re-levels playing sounds by kind.
+        EXPECT_EQ(sound->kind, snd::kKindSound);
+        EXPECT_EQ(sound->percent, 75);
         EXPECT_EQ(sound->GetStatus(), ps::kStatusPlaying);
         EXPECT_EQ(sound->ref_count(), 1);
     }
@@ -270,4 +273,4 @@ TEST_F(SoundCacheTest, TheGameDataResetEmptiesTheCacheAndTheVoicePriorities) {
     quenlow::data::game_data_hooks::clear_game_caches.clear();
 }
 
-}  // namespace
+}  // namespace cache_test

@@ -1,0 +1,504 @@
+#include "app/screen_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/settings.h"
+#include "app/settings_pages.h"
+#include "app/ui_text.h"
+#include "graphics/d3d_app.h"
+#include "graphics/settings.h"
+#include "olib/registry_settings.h"
+
+namespace quenlow::app {
+
+namespace screen_page_local {
+
+namespace d3d = platform::d3d;
+namespace pw = platform::window;
+namespace st = settings;
+
+int64_t ModeScale(const display_mode_t& m) {
+    return static_cast<int64_t>(std::min(m.width / 1280.0, m.height / 720.0) * 10000.0);
+}
+
+uint32_t FormatBits(d3d::Format format) {
+    uint32_t bits = 0;
+    FormatName(format, &bits);
+    return bits;
+}
+
+// The page's resolution list, kept while the page is open.
+resolution_list_t g_list;
+
+}  // namespace screen_page_local
+
+std::vector<adapter_facts_t> ReadAdapterFacts() {
+    namespace d3d = platform::d3d;
+    std::vector<adapter_facts_t> facts;
+    if (!g_d3d_app || !g_d3d_app->direct3d) return facts;
+    const d3d::Direct3D& direct3d = *g_d3d_app->direct3d;
+    for (uint32_t adapter = 0; adapter < direct3d.GetAdapterCount(); ++adapter) {
+        adapter_facts_t a;
+        direct3d.GetAdapterDisplayMode(adapter, &a.desktop);
+        a.monitor_width = a.desktop.width;
+        a.monitor_height = a.desktop.height;
+        for (d3d::Format format : {d3d::Format::X8R8G8B8, d3d::Format::R5G6B5}) {
+            const uint32_t count = direct3d.GetAdapterModeCount(adapter, format);
+            for (uint32_t i = 0; i < count; ++i) {
+                d3d::DisplayMode mode;
+                if (d3d::Succeeded(direct3d.EnumAdapterModes(adapter, format, i, &mode)))
+                    a.modes.push_back(mode);
+            }
+        }
+        facts.push_back(std::move(a));
+    }
+    return facts;
+}
+
+std::vector<display_mode_t> BuildDisplayModeList(const std::vector<adapter_facts_t>& adapters,
+                                                 const platform::d3d::DisplayMode& reference, bool windowed,
+                                                 platform::d3d::Format back_buffer) {
+    std::vector<display_mode_t> list;
+    const size_t count = windowed ? std::min<size_t>(1, adapters.size()) : adapters.size();
+    for (size_t adapter = 0; adapter < count; ++adapter) {
+        const adapter_facts_t& a = adapters[adapter];
+        const bool limited = adapter != 0 && !windowed;
+        for (const platform::d3d::DisplayMode& m : a.modes) {
+            if (m.width < 800 || m.height < 600 || m.format != back_buffer) continue;
+            if (windowed) {
+                if (m.width >= reference.width || m.height >= reference.height) continue;
+                const bool known = std::any_of(list.begin(), list.end(), [&](const display_mode_t& d) {
+                    return d.width == m.width && d.height == m.height;
+                });
+                if (known) continue;
+            } else if (limited && (m.width > a.monitor_width || m.height > a.monitor_height)) {
+                continue;
+            }
+            list.push_back({m.width, m.height, m.refresh_rate, m.format, static_cast<uint32_t>(adapter)});
+        }
+    }
+    return list;
+}
+
+bool CompareDisplayModes(const display_mode_t& a, const display_mode_t& b) {
+    namespace l = screen_page_local;
+    const uint32_t bits_a = l::FormatBits(a.format), bits_b = l::FormatBits(b.format);
+    if (bits_a != bits_b) return bits_a < bits_b;
+    const int64_t scale_a = l::ModeScale(a), scale_b = l::ModeScale(b);
+    if (scale_a != scale_b) return scale_a < scale_b;
+    if (a.width != b.width || a.height != b.height) {
+        if (a.width < b.width || a.height < b.height) return true;
+        if (b.width < a.width || b.height < a.height) return false;
+    }
+    if (a.width == b.width && a.height == b.height && a.refresh_rate != b.refresh_rate)
+        return a.refresh_rate < b.refresh_rate;
+    return a.adapter < b.adapter;
+}
+
+void SortDisplayModes(std::vector<display_mode_t>& modes) {
+    // The rule is not a strict order for every pair (narrower but taller); a stable
+    // insertion keeps the outcome the same on every standard library.
+    for (size_t i = 1; i < modes.size(); ++i) {
+        const display_mode_t item = modes[i];
+        size_t j = i;
+        while (j > 0 && CompareDisplayModes(item, modes[j - 1]) && !CompareDisplayModes(modes[j - 1], item)) {
+            modes[j] = modes[j - 1];
+            --j;
+        }
+        modes[j] = item;
+    }
+}
+
+resolution_list_t BuildResolutionList(const std::vector<adapter_facts_t>& adapters, bool windowed,
+                                      platform::d3d::Format back_buffer, uint32_t width, uint32_t height,
+                                      uint32_t refresh_rate, uint32_t adapter) {
+    resolution_list_t out;
+    out.width = width;
+    out.height = height;
+    if (adapters.empty()) return out;
+    const platform::d3d::DisplayMode desktop = adapters[0].desktop;
+    if (adapter != 0 && adapter >= adapters.size()) {
+        adapter = 0;
+        refresh_rate = 0;
+    }
+    if (windowed) {
+        adapter = 0;
+        refresh_rate = desktop.refresh_rate;
+    } else if (refresh_rate == 0) {
+        refresh_rate = desktop.refresh_rate;
+    }
+    std::vector<display_mode_t> full = BuildDisplayModeList(adapters, desktop, false, back_buffer);
+    SortDisplayModes(full);
+    if (windowed) {
+        out.modes = BuildDisplayModeList(adapters, desktop, true, back_buffer);
+        const bool has_720 = std::any_of(out.modes.begin(), out.modes.end(), [](const display_mode_t& m) {
+            return m.width == 1280 && m.height == 720;
+        });
+        if (!has_720) {
+            display_mode_t added{1280, 720, refresh_rate, back_buffer, 0};
+            if (desktop.width < 1280 || desktop.height < 720) {
+                added.width = 800;
+                added.height = 600;
+                if (out.width >= 1280 || out.height >= 720) {
+                    out.width = 800;
+                    out.height = 600;
+                }
+            }
+            out.modes.push_back(added);
+        }
+        SortDisplayModes(out.modes);
+    } else {
+        out.modes = full;
+        const bool stored = std::any_of(out.modes.begin(), out.modes.end(), [&](const display_mode_t& m) {
+            return m.width == out.width && m.height == out.height && m.refresh_rate == refresh_rate &&
+                   m.adapter == adapter;
+        });
+        if (!stored) {
+            display_mode_t pick{0, 0, 0, back_buffer, 0};
+            for (const display_mode_t& m : out.modes) {
+                if ((pick.width < out.width && (pick.width < m.width || m.width >= out.width)) ||
+                    (pick.height < out.height && (pick.height < m.height || m.height >= out.height)))
+                    pick = m;
+            }
+            if (pick.width < 1 || pick.height < 1) {
+                pick.width = desktop.width;
+                pick.height = desktop.height;
+            }
+            out.width = pick.width;
+            out.height = pick.height;
+            refresh_rate = pick.refresh_rate;
+            adapter = pick.adapter;
+        }
+    }
+    for (const display_mode_t& m : full)
+        if (m.adapter != full.front().adapter) out.several_adapters = true;
+    for (size_t i = 0; i < out.modes.size(); ++i) {
+        const display_mode_t& m = out.modes[i];
+        char text[96];
+        if (windowed)
+            std::snprintf(text, sizeof text, "%4u x %4u", m.width, m.height);
+        else if (out.several_adapters)
+            std::snprintf(text, sizeof text, "#%u  %4u x %4u %uHz", m.adapter + 1, m.width, m.height,
+                          m.refresh_rate);
+        else
+            std::snprintf(text, sizeof text, "%4u x %4u %uHz", m.width, m.height, m.refresh_rate);
+        std::string label = text;
+        if (windowed && std::none_of(full.begin(), full.end(), [&](const display_mode_t& f) {
+                return f.adapter == 0 && f.width == m.width && f.height == m.height;
+            }))
+            label += "（フルスクリーン不可）";
+        const float ratio = static_cast<float>(m.width) / static_cast<float>(m.height);
+        if (ratio - 1.7777778f > 0.01f) label += "（標準より横に長い）";
+        if (ratio - 1.7777778f < -0.01f) label += "（標準より縦に長い）";
+        out.labels.push_back(label);
+        if (m.width == out.width && m.height == out.height && m.format == back_buffer &&
+            (windowed || (m.refresh_rate == refresh_rate && m.adapter == adapter)))
+            out.selection = static_cast<int>(i);
+    }
+    if (out.labels.empty()) {
+        out.labels.push_back("対応している解像度がありません。");
+        out.selection = 0;
+    }
+    return out;
+}
+
+pad_list_t BuildPadList(const std::vector<bool>& xinput_connected, const std::vector<std::string>& other_pads,
+                        int identity_kind, int32_t identity_index) {
+    pad_list_t out;
+    for (size_t port = 0; port < xinput_connected.size(); ++port) {
+        char text[64];
+        std::snprintf(text, sizeof text, "XInput: Port %d　%s", static_cast<int>(port) + 1,
+                      xinput_connected[port] ? "接続中" : "");
+        out.labels.push_back(text);
+        if (identity_kind == 2 && identity_index == static_cast<int32_t>(port))
+            out.selection = static_cast<int>(port);
+    }
+    for (const std::string& name : other_pads) out.labels.push_back(name);
+    if (out.selection < 0) {
+        out.labels.push_back("選択してください");
+        out.selection = static_cast<int>(out.labels.size()) - 1;
+    }
+    return out;
+}
+
+int WritePadState(uint32_t value) {
+    if (value == 0 && !RegValueExists("main", "PadState")) return -255;
+    return WriteRegistryDword(value, "main", "PadState");
+}
+
+namespace screen_page_local {
+
+bool Windowed() {
+    return st::Fullscreen == 0;
+}
+
+void RefreshScreen(pw::DialogPage& page) {
+    const d3d::Format back_buffer = st::Fullcolor ? d3d::Format::X8R8G8B8 : d3d::Format::R5G6B5;
+    g_list = BuildResolutionList(
+        ReadAdapterFacts(), Windowed(), back_buffer, static_cast<uint32_t>(st::ScreenWidth),
+        static_cast<uint32_t>(st::ScreenHeight), static_cast<uint32_t>(st::RefreshRate),
+        static_cast<uint32_t>(st::DisplayAdapter));
+    page.SetEntries(1274, g_list.labels);
+    page.Select(1274, g_list.selection);
+    page.SetCheck(1272, !Windowed());
+    page.SetCheck(1273, st::Fullcolor != 0);
+    page.Enable(1273, !Windowed());
+    page.SetCheck(1278, st::Vsync != 0);
+    page.SetCheck(1280, st::HWCursor != 0);
+    page.SetCheck(1279, st::ShaderEnable != 0);
+    page.SetCheck(1284, st::WheelEnable != 0);
+    page.SetCheck(1281, graphic::settings::mip_map != 0);
+}
+
+void RefreshNetwork(pw::DialogPage& page) {
+    page.SetCheck(1287, st::ConnectNetwork != 0);
+    page.SetCheck(1288, st::AutoUpdate != 0);
+    page.Enable(1288, st::ConnectNetwork != 0);
+}
+
+void RefreshPads(pw::DialogPage& page) {
+    page.SetCheck(1283, st::PadEnable != 0);
+    page.Enable(1349, st::PadEnable != 0);
+    page.Select(1349, st::PadState != 0 ? 1 : 0);
+    page.Enable(1343, false);
+    page.SetEntries(1343, {});
+    if (!st::PadEnable || !st::PadState) return;
+    const int kind = st::PadIdentitySize == 4 ? 2 : st::PadIdentitySize == 16 ? 3 : 1;
+    int32_t index = 0;
+    if (kind == 2) std::memcpy(&index, st::PadIdentity.data(), 4);
+    const pad_list_t pads = BuildPadList({false, false, false, false}, {}, kind, index);
+    page.SetEntries(1343, pads.labels);
+    page.Select(1343, pads.selection);
+    page.Enable(1343, true);
+    WriteRegistryDword(1, "main", "PadState");
+}
+
+void WriteSize(uint32_t width, uint32_t height, uint32_t refresh, uint32_t adapter) {
+    st::ScreenWidth = static_cast<int32_t>(width);
+    st::ScreenHeight = static_cast<int32_t>(height);
+    st::RefreshRate = static_cast<int32_t>(refresh);
+    st::DisplayAdapter = static_cast<int32_t>(adapter);
+    WriteRegistryDword(width, "main", "ScreenWidth");
+    WriteRegistryDword(height, "main", "ScreenHeight");
+    WriteRegistryDword(refresh, "main", "RefreshRate");
+    WriteRegistryDword(adapter, "main", "DisplayAdapter");
+}
+
+void Layout(pw::DialogPage& page) {
+    page.Add(1390, pw::GroupControl("画面モード"));
+    page.Add(1272, pw::CheckBoxControl("フルスクリーンで表示(&F)"));
+    page.Add(1273, pw::SameLine(pw::CheckBoxControl("フルカラーで表示(&C)")));
+    page.Add(1274, pw::DropDownControl("##resolution"));
+    page.Add(1275, pw::SameLine(pw::ButtonControl("解像度を戻す")));
+    page.Add(1277, pw::SameLine(pw::ButtonControl("標準的な設定にする")));
+    page.Add(1391, pw::GroupControl("その他"));
+    page.Add(1278, pw::CheckBoxControl("垂直同期を行う(&V)"));
+    page.Add(1279, pw::SameLine(pw::CheckBoxControl("シェーダを使用する(&S)")));
+    page.Add(1280, pw::CheckBoxControl("ハードウェアカーソルを使用する(&H)"));
+    page.Add(1281, pw::SameLine(pw::CheckBoxControl("ミップマップを使用する(&M)")));
+    page.Add(1284, pw::CheckBoxControl("マウスホイールを使用する(&W)"));
+    page.Add(1392, pw::GroupControl("ネットワーク"));
+    page.Add(1287, pw::CheckBoxControl("インターネットに接続する(&N)"));
+    page.Add(1288, pw::SameLine(pw::CheckBoxControl("起動時にアップデートをチェックする(&U)")));
+    page.Add(1393, pw::GroupControl("ゲームパッド"));
+    page.Add(1283, pw::CheckBoxControl("ゲームパッドを使用する(&P)"));
+    pw::PageControl& mode = page.Add(1349, pw::DropDownControl("##padmode"));
+    mode.entries = {"自動", "選ぶ"};
+    page.Add(1343, pw::DropDownControl("##pad"));
+    page.Add(1295, pw::ButtonControl("このページを初期設定に戻す"));
+}
+
+void Init(pw::DialogPage& page) {
+    AttachHelpTexts(
+        page,
+        {{1272, "画面全体を使ってゲームをプレイします。"},
+         {1273,
+          "最大の色数でゲームをプレイします。\r\nチェックを外すと画質は若干落ちますが、動作が軽くなることがあ"
+          "ります。"},
+         {1274, "ゲーム画面の解像度を選びます。\r\n下の方ほど高品質ですが、速度が低下することがあります。"},
+         {1275, "解像度の設定を初期設定に戻します。"},
+         {1277, "画面モードの各設定を初期設定に戻します。"},
+         {1278, "表示速度をディスプレイ機器の垂直同期に合わせます。"},
+         {1280,
+          "ハードウェアカーソル機能がある場合、使用することでカーソルの動きをスムーズにします。\r\nマウスカー"
+          "ソルがう"
+          "まく動かない場合や、マウスを動かしている間ゲーム進行が止まる場合は無効にしてみてください。"},
+         {1279,
+          "シェーダ機能を有効にし描画品質を向上させます。\r\n正常に表示されない場合は無効にしてみてください"
+          "。"},
+         {1284, "マウスホイールによる操作を受け付けます。"},
+         {1281,
+          "ミップマップ機能を有効にし描画品質を向上させます。\r\n正常に表示されない場合やビデオメモリが少ない"
+          "場合は無"
+          "効にしてみてください。"},
+         {1295, ""},
+         {1283, "ゲームパッドで操作できるようにします。"},
+         {1349, "使用するゲームパッドを選択します。"},
+         {1343, "使用するゲームパッドを選択します。"},
+         {1287, "インターネットに接続してオンライン機能を使用します。"},
+         {1288, "起動時に最新のアップデートがないかチェックします。"}});
+    RefreshScreen(page);
+    RefreshPads(page);
+    RefreshNetwork(page);
+}
+
+void StoreOptions(pw::DialogPage& page) {
+    const auto box = [&](int id) { return page.IsChecked(id) ? 1 : 0; };
+    st::Vsync = box(1278);
+    WriteRegistryDwordIfChanged("main", "Vsync", static_cast<uint32_t>(st::Vsync), 1);
+    st::HWCursor = box(1280);
+    WriteRegistryDwordIfChanged("main", "HWCursor", static_cast<uint32_t>(st::HWCursor), 1);
+    st::ShaderEnable = box(1279);
+    WriteRegistryDwordIfChanged("main", "ShaderEnable", static_cast<uint32_t>(st::ShaderEnable), 1);
+    st::WheelEnable = box(1284);
+    WriteRegistryDwordIfChanged("main", "WheelEnable", static_cast<uint32_t>(st::WheelEnable), 1);
+    graphic::settings::mip_map = box(1281);
+    WriteRegistryDwordIfChanged("main", "MipMap", static_cast<uint32_t>(graphic::settings::mip_map), 1);
+    st::Fullcolor = box(1273);
+    WriteRegistryDword(static_cast<uint32_t>(st::Fullcolor), "main", "Fullcolor");
+}
+
+void FullScreenStep(pw::DialogPage& page) {
+    const int32_t full = page.IsChecked(1272) ? 1 : 0;
+    std::vector<adapter_facts_t> facts = ReadAdapterFacts();
+    if (full == 0 && !facts.empty() &&
+        (static_cast<uint32_t>(st::ScreenWidth) >= facts[0].desktop.width ||
+         static_cast<uint32_t>(st::ScreenHeight) >= facts[0].desktop.height)) {
+        st::ScreenWidth = 1280;
+        st::ScreenHeight = 720;
+        st::DisplayAdapter = 0;
+        WriteRegistryDword(1280, "main", "ScreenWidth");
+        WriteRegistryDword(720, "main", "ScreenHeight");
+        WriteRegistryDword(0, "main", "DisplayAdapter");
+    }
+    st::Fullscreen = full;
+    WriteRegistryDwordIfChanged("main", "Fullscreen", static_cast<uint32_t>(full), 0);
+    RefreshScreen(page);
+}
+
+void ResetPage(pw::DialogPage& page) {
+    for (const char* name : {"Fullscreen", "Fullcolor", "DepthFormat", "FieldReduce", "CharReduce",
+                             "HWCursor", "Vsync", "ShaderEnable", "WheelEnable", "MipMap", "DwmComposition",
+                             "MovieSkip", "EvrMode2", "PadEnable", "PadState", "PadIdentity"})
+        DeleteRegistryValue(kRegCurrentUser, "main", name);
+    st::Fullscreen = 0;
+    st::Fullcolor = 1;
+    st::Vsync = 1;
+    st::HWCursor = 1;
+    st::ShaderEnable = 1;
+    st::WheelEnable = 1;
+    graphic::settings::mip_map = 1;
+    st::DwmComposition = 1;
+    st::MovieSkip = 0;
+    st::EvrMode2 = 0;
+    WriteSize(1280, 720, 0, 0);
+    st::DrawMode = st::DepthFormat = st::FieldReduce = st::CharReduce = 0;
+    for (const char* name : {"DrawMode", "DepthFormat", "FieldReduce", "CharReduce"})
+        WriteRegistryDword(0, "main", name);
+    st::PadEnable = 1;
+    st::PadState = 0;
+    st::PadIdentitySize = 0;
+    st::ConnectNetwork = 1;
+    st::AutoUpdate = 1;
+    WriteRegistryDword(1, "main", "ConnectNetwork");
+    WriteRegistryDword(1, "main", "AutoUpdate");
+    RefreshScreen(page);
+    RefreshPads(page);
+    RefreshNetwork(page);
+}
+
+void Command(pw::DialogPage& page, int id) {
+    switch (id) {
+        case 1272:
+            FullScreenStep(page);
+            return;
+        case 1273:
+        case 1278:
+        case 1279:
+        case 1280:
+        case 1281:
+        case 1284:
+            StoreOptions(page);
+            FullScreenStep(page);
+            return;
+        case 1274: {
+            const int chosen = page.Selection(1274);
+            if (chosen < 0 || static_cast<size_t>(chosen) >= g_list.modes.size()) return;
+            const display_mode_t& m = g_list.modes[static_cast<size_t>(chosen)];
+            WriteSize(m.width, m.height, m.refresh_rate, m.adapter);
+            RefreshScreen(page);
+            return;
+        }
+        case 1275:
+            WriteSize(1280, 720, 0, 0);
+            RefreshScreen(page);
+            return;
+        case 1277:
+            if (RegValueExists("main", "Fullscreen")) WriteRegistryDword(0, "main", "Fullscreen");
+            st::Fullscreen = 0;
+            WriteSize(1280, 720, 0, 0);
+            RefreshScreen(page);
+            return;
+        case 1287:
+            st::ConnectNetwork = page.IsChecked(1287) ? 1 : 0;
+            WriteRegistryDwordIfChanged("main", "ConnectNetwork", static_cast<uint32_t>(st::ConnectNetwork),
+                                        1);
+            RefreshNetwork(page);
+            return;
+        case 1288:
+            st::AutoUpdate = page.IsChecked(1288) ? 1 : 0;
+            WriteRegistryDwordIfChanged("main", "AutoUpdate", static_cast<uint32_t>(st::AutoUpdate), 1);
+            RefreshNetwork(page);
+            return;
+        case 1283:
+            st::PadEnable = page.IsChecked(1283) ? 1 : 0;
+            if (!st::PadEnable)
+                WriteRegistryDword(0, "main", "PadEnable");
+            else if (RegValueExists("main", "PadEnable"))
+                WriteRegistryDword(1, "main", "PadEnable");
+            RefreshPads(page);
+            return;
+        case 1349: {
+            const int chosen = page.Selection(1349);
+            if (chosen < 0) return;
+            WritePadState(static_cast<uint32_t>(chosen));
+            st::PadState = chosen;
+            RefreshPads(page);
+            return;
+        }
+        case 1343: {
+            const int chosen = page.Selection(1343);
+            if (chosen < 0 || chosen > 3) return;  // the XInput ports; other pads are not listed here
+            const uint32_t port = static_cast<uint32_t>(chosen);
+            WriteRegistryDword(port, "main", "PadIdentity");
+            std::memcpy(st::PadIdentity.data(), &port, 4);
+            st::PadIdentitySize = 4;
+            return;
+        }
+        case 1295:
+            if (AskResetPage()) ResetPage(page);
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace screen_page_local
+
+void ShowScreenSettingsPage(platform::window::Window* owner) {
+    namespace l = screen_page_local;
+    namespace pw = platform::window;
+    pw::DialogPage page(129, {});
+    l::Layout(page);
+    pw::PageEvents events;
+    events.init = l::Init;
+    events.command = l::Command;
+    pw::PageTabs caption;
+    caption.caption = "環境設定";
+    pw::RunDialogPage(page, events, owner, &caption);
+}
+
+}  // namespace quenlow::app

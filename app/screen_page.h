@@ -1,0 +1,75 @@
+// The screen settings page (dialog 129, the launcher's "環境設定" tab): screen mode,
+// resolution and the display-mode lists behind it, the other screen options, the
+// network switches and the pad group. Every change is written at once; there is no
+// apply step. Until the launcher exists the page opens in a window of its own.
+//
+// The mode lists are built from what the video system reports of its adapters
+// (`adapter_facts_t`), so that tests can give any set of adapters and modes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/d3d/types.h"
+
+namespace platform::window {
+class Window;
+}
+
+namespace quenlow::app {
+
+struct display_mode_t {
+    uint32_t width = 0, height = 0, refresh_rate = 0;
+    platform::d3d::Format format = platform::d3d::Format::Unknown;
+    uint32_t adapter = 0;
+};
+
+// One adapter as the video system reports it.
+struct adapter_facts_t {
+    platform::d3d::DisplayMode desktop;
+    std::vector<platform::d3d::DisplayMode> modes;  // every mode of every format
+    uint32_t monitor_width = 0, monitor_height = 0;
+};
+std::vector<adapter_facts_t> ReadAdapterFacts();
+
+// The modes of at least 800 × 600 in the back-buffer format: windowed only adapter
+// 0's, smaller than the reference in both directions and one per size; full screen
+// every adapter's within its monitor.
+std::vector<display_mode_t> BuildDisplayModeList(const std::vector<adapter_facts_t>& adapters,
+                                                 const platform::d3d::DisplayMode& reference, bool windowed,
+                                                 platform::d3d::Format back_buffer);
+// Lower scale against 1280 × 720 first, then smaller, then lower refresh, then adapter.
+bool CompareDisplayModes(const display_mode_t& a, const display_mode_t& b);
+void SortDisplayModes(std::vector<display_mode_t>& modes);
+
+// What the resolution box shows.
+struct resolution_list_t {
+    std::vector<display_mode_t> modes;
+    std::vector<std::string> labels;  // UTF-8
+    int selection = -1;
+    uint32_t width = 0, height = 0;  // the screen size after the list's adjustments
+    bool several_adapters = false;
+};
+// The resolution box for the stored screen size, refresh rate and adapter.
+resolution_list_t BuildResolutionList(const std::vector<adapter_facts_t>& adapters, bool windowed,
+                                      platform::d3d::Format back_buffer, uint32_t width, uint32_t height,
+                                      uint32_t refresh_rate, uint32_t adapter);
+
+// ---- the pad group -------------------------------------------------------------------------------------
+struct pad_list_t {
+    std::vector<std::string> labels;  // UTF-8
+    int selection = -1;
+};
+// The four XInput ports (connected or not) first, then the other pads by name; the
+// stored identity (`kind` 2: an XInput port `index`) selects its item, else
+// "選択してください" is added and selected.
+pad_list_t BuildPadList(const std::vector<bool>& xinput_connected, const std::vector<std::string>& other_pads,
+                        int identity_kind, int32_t identity_index);
+// "PadState": 0 is written only over a stored value. 1 written, -255 nothing written.
+int WritePadState(uint32_t value);
+
+// Opens the page in the owner's window, or a window of its own without one.
+void ShowScreenSettingsPage(platform::window::Window* owner = nullptr);
+
+}  // namespace quenlow::app

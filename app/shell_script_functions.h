@@ -1,0 +1,10 @@
+// The script functions the shell answers: `_OpenConfig` (the settings sheet at its
+// sound page), `_GetLoginParam` (the login parameters) and `IsLogin`.
+#pragma once
+
+namespace quenlow::app {
+
+// Hands the bodies to the script interface (start-up).
+void InstallShellScriptFunctions();
+
+}  // namespace quenlow::app

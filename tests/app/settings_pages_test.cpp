@@ -1,0 +1,459 @@
+// The settings sheet and its pages answered through the page hook, and the shell's
+// small services: the frame-rate overlay, screenshot names, login parameters, the
+// support mail report and the about text.
+#include "app/settings_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/about_dialog.h"
+#include "app/debug_overlay.h"
+#include "app/login_params.h"
+#include "app/screen_page.h"
+#include "app/screenshot.h"
+#include "app/settings.h"
+#include "app/settings_sheet.h"
+#include "app/shell_state.h"
+#include "app/support_mail.h"
+#include "graphics/image_cache.h"
+#include "graphics/settings.h"
+#include "graphics/shell_services.h"
+#include "olib/file_ids.h"
+#include "olib/log.h"
+#include "olib/registry_settings.h"
+#include "olib/start_globals.h"
+#include "platform/os/files.h"
+#include "platform/os/registry.h"
+#include "platform/os/text.h"
+#include "platform/sound/device.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/dialog_page.h"
+#include "platform/window/dialogs.h"
+#include "platform/window/messages.h"
+#include "sound/direct_sound.h"
+#include "sound/ds_sound.h"
+#include "sound/timer_window.h"
+#include "tests/support/sandbox.h"
+
+namespace settings_pages_test {
+
+namespace app = quenlow::app;
+namespace st = quenlow::app::settings;
+namespace pw = platform::window;
+
+using PageHook = std::function<void(pw::DialogPage&, const std::function<void(int)>&)>;
+
+class SettingsPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallFileIdTables();
+        ResetLogPathForTests();
+        st::ResetSettingsToDefaults();
+        app::g_shell.windowed = true;
+    }
+    void TearDown() override {
+        pw::SetDialogPageHook({});
+        pw::SetDialogAnswerHook({});
+        st::ResetSettingsToDefaults();
+        app::SetLoginParams({});
+        app::g_shell.windowed = true;
+        ResetLogPathForTests();
+    }
+    static std::optional<uint32_t> Stored(const char* subkey, const char* name) {
+        uint32_t value = 0;
+        if (ReadStrictDword(subkey, name, &value) != 1) return std::nullopt;
+        return value;
+    }
+    // The log of this run holds exactly these bytes.
+    void WriteLog(const std::string& bytes) {
+        const std::string path = platform::os::NativePath(platform::os::Utf8FromWide(GetLogPath()));
+        ASSERT_EQ(path.rfind(sandbox_.root(), 0), 0u) << path;
+        sandbox_.WriteFile(path.substr(sandbox_.root().size()), bytes);
+    }
+    // Opens a page with the hook as the person.
+    static void RunPage(app::sheet_page_t page, const PageHook& hook) {
+        pw::SetDialogPageHook(hook);
+        pw::RunDialogPage(page.page, page.events);
+        pw::SetDialogPageHook({});
+    }
+
+    testing_support::Sandbox sandbox_;
+};
+
+// ---- the shell's small services --------------------------------------------------------------------
+
+TEST_F(SettingsPagesTest, TheOverlayCountsFramesOverItsWindow) {
+    app::overlay_facts_t facts;
+    facts.fps = 240;
+    facts.window_length = 4.0;
+    facts.screen_width = 1280;
+    facts.screen_height = 720;
+    facts.refresh_rate = 60;
+    facts.format = "X8R8G8B8";
+    facts.depth_format = "D24S8";
+    facts.mouse_x = 10;
+    facts.mouse_y = -3;
+    EXPECT_EQ(app::FormatOverlayText(facts), "FPS=60.00\r\n1280x720(Win:60Hz)\r\nX8R8G8B8(D24S8)\r\n(10,-3)");
+    facts.window_length = 0.0;  // counts as a hundredth of a second
+    facts.fps = 1;
+    facts.recording = true;
+    EXPECT_EQ(app::FormatOverlayText(facts).substr(0, 15), "FPS=100.00 REC\r");
+    EXPECT_EQ(app::OverlayFontHeight(1280), 13);
+    EXPECT_EQ(app::OverlayFontHeight(2560), 18);
+}
+
+TEST_F(SettingsPagesTest, ShotsInOneSecondNeverOverwriteEachOther) {
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 5;
+    when.tm_hour = 7;
+    when.tm_min = 8;
+    when.tm_sec = 9;
+    const std::string folder = sandbox_.documents() + "ss";
+    EXPECT_EQ(app::ReserveScreenshotPath(folder, when, ".png"), folder + "/240305_070809.png");
+    EXPECT_EQ(app::ReserveScreenshotPath(folder, when, ".png"), folder + "/240305_070809(1).png");
+    EXPECT_EQ(app::ReserveScreenshotPath(folder, when, ".png"), folder + "/240305_070809(2).png");
+    EXPECT_EQ(sandbox_.List("documents/ss").size(), 3u);
+    EXPECT_STREQ(app::CaptureExtension(1), ".jpg");
+    EXPECT_STREQ(app::CaptureExtension(2), ".");
+}
+
+TEST_F(SettingsPagesTest, LoginParametersAreFoundByKeyAndContinued) {
+    EXPECT_EQ(app::FindLoginParam(nullptr), nullptr);  // no lookup before
+    app::SetLoginParams({{"nickname", "a"}, {"rank", "x"}, {"Nickname", "b"}});
+    EXPECT_STREQ(app::FindLoginParam("NICKNAME"), "a");
+    EXPECT_STREQ(app::FindLoginParam(nullptr), "b");
+    EXPECT_EQ(app::FindLoginParam(nullptr), nullptr);
+    EXPECT_EQ(app::FindLoginParam(nullptr), nullptr);
+    EXPECT_STREQ(app::FindLoginParam("nickname"), "a");
+    app::SetLoginParams({{"nickname", "c"}});  // a changed list forgets the position
+    EXPECT_EQ(app::FindLoginParam(nullptr), nullptr);
+}
+
+TEST_F(SettingsPagesTest, TheSupportReportIsTheLogThenTheSupportTextAndOneZero) {
+    const std::string log = "line one\r\n";
+    WriteLog(log);
+    sandbox_.WriteFile("program/doc/support.txt", "SUPPORT");
+    const std::string report = app::BuildSupportReport();
+    EXPECT_EQ(report, log + "SUPPORT" + std::string(1, '\0'));
+    app::SendSupportMail(nullptr);
+    EXPECT_EQ(pw::ClipboardBytes(), report);
+
+    // Without an address nothing opens; an address that would add fields is refused.
+    EXPECT_EQ(app::SupportMailAddress(), "");
+    const std::string bad = "help@example.com?attach=/etc/passwd";
+    WriteRegistryValue(kRegCurrentUser, "main", "SupportMailAddress", platform::os::kRegSz, bad.c_str(),
+                       static_cast<uint32_t>(bad.size() + 1));
+    EXPECT_EQ(app::SupportMailAddress(), "");
+    const std::string good = "help@example.com";
+    WriteRegistryValue(kRegCurrentUser, "main", "SupportMailAddress", platform::os::kRegSz, good.c_str(),
+                       static_cast<uint32_t>(good.size() + 1));
+    EXPECT_EQ(app::SupportMailAddress(), good);
+    EXPECT_EQ(app::SupportMailLink(good, "Game").substr(0, 50),
+              std::string("mailto:help@example.com?subject=Game:サポート依頼").substr(0, 50));
+}
+
+TEST_F(SettingsPagesTest, TheAboutTextNamesVersionRevisionAndLogin) {
+    EXPECT_EQ(app::BuildAboutText("Game", 1, 2, 0, "Maker"), "Game Ver.1.02\r\nCopyright Maker");
+    EXPECT_EQ(app::BuildAboutText("Game", 1, 2, 2, "Maker"), "Game Ver.1.02b\r\nCopyright Maker");
+    const std::string plain = app::AboutBoxText();
+    EXPECT_EQ(plain.find("\r\n"), plain.rfind("\r\n"));  // two lines
+    app::SetLoginParams({{"NickName", "Ria"}});
+    const std::string logged = app::AboutBoxText();
+    EXPECT_NE(logged.find("'Ria' でログインしています。"), std::string::npos);
+}
+
+TEST_F(SettingsPagesTest, SystemInformationFormatsClocksAndCopiesTheLog) {
+    EXPECT_EQ(app::FormatProcessorClock(340000), "3.40GHz");
+    EXPECT_EQ(app::FormatProcessorClock(99999), "999.99MHz");
+    EXPECT_EQ(app::FormatProcessorClock(100000), "1.00GHz");
+    EXPECT_EQ(app::FormatDriverVersion(0x0001000200030004ull), "1.02.03.0004");
+    WriteLog("log text\r\n");
+    RunPage(app::MakeSystemInfoPage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        EXPECT_TRUE(page.find(1230)->hidden);
+        page.SetCheck(1228, true);
+        notify(1228);
+        EXPECT_FALSE(page.find(1230)->hidden);
+        EXPECT_TRUE(page.find(1217)->hidden);
+        notify(1229);
+    });
+    const std::string& copied = pw::ClipboardBytes();
+    ASSERT_FALSE(copied.empty());
+    EXPECT_EQ(copied.back(), '\0');
+    EXPECT_NE(copied.find("log text"), std::string::npos);
+}
+
+// ---- the message page ------------------------------------------------------------------------------------
+
+TEST_F(SettingsPagesTest, AutoSpeedRowsFollowTheUnit) {
+    const std::pair<int32_t, int> cases[] = {{100, 0}, {150, 0}, {80, 1}, {60, 2}, {45, 3}, {10, 4}, {5, 2}};
+    for (const auto& [unit, row] : cases) EXPECT_EQ(app::AutoSpeedRow(unit), row) << unit;
+}
+
+TEST_F(SettingsPagesTest, TheMessagePageClampsAlphaAndStoresOnClose) {
+    st::MsgAutoUnit = 45;
+    RunPage(app::MakeMessagePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        EXPECT_EQ(page.Value(1260), 3);
+        EXPECT_EQ(page.Text(1259), "速度（高速）");
+        page.SetText(1251, "300");
+        notify(1251);
+        EXPECT_EQ(page.Text(1251), "255");
+        EXPECT_EQ(page.Value(1325), 255);
+        EXPECT_EQ(st::WndColor, 0xFFFFFFFFu);
+        page.SetValue(1260, 0);
+        notify(1260);
+        EXPECT_EQ(st::MsgAutoInterval, 2000);
+        page.SetCheck(1263, true);
+        notify(1263);
+    });
+    EXPECT_EQ(Stored("main", "MsgAutoUnit"), 100u);
+    EXPECT_EQ(Stored("main", "MsgAlreadyColor"), 1u);
+    EXPECT_EQ(Stored("main", "WndColor"), 0xFFFFFFFFu);
+    EXPECT_EQ(Stored("main", "TextSpeed"), std::nullopt);  // left at its default
+}
+
+TEST_F(SettingsPagesTest, TheDefaultFaceRemovesTheStoredFont) {
+    const std::string other = platform::os::Utf8FromWide(L"ＭＳ 明朝");
+    std::string face;
+    ASSERT_TRUE(platform::os::WideToMultiByte(932, platform::os::WideFromUtf8(other), face));
+    if (face == app::DefaultMessageFontFace()) GTEST_SKIP();
+    app::ChooseMessageFontFace(face);
+    EXPECT_TRUE(RegValueExists("main", "MessageFont"));
+    EXPECT_EQ(app::MessageFontFace(), face);
+    app::ChooseMessageFontFace(app::DefaultMessageFontFace());
+    EXPECT_FALSE(RegValueExists("main", "MessageFont"));
+    EXPECT_EQ(app::MessageFontFace(), app::DefaultMessageFontFace());
+}
+
+TEST_F(SettingsPagesTest, TheFontPositionTakesDigitsAndDropsTheBuiltInValue) {
+    for (const char* text : {"", "-", "12", "-999"}) EXPECT_TRUE(app::AcceptsPercentText(text)) << text;
+    for (const char* text : {"a", "1a", "--1", "1-"}) EXPECT_FALSE(app::AcceptsPercentText(text)) << text;
+    const std::string face = app::MessageFontFace();
+    const int32_t built_in = static_cast<int32_t>(GetFontAdjust(face.c_str(), false) * 100.0f);
+    app::StoreFontAdjust(face, built_in + 7);
+    EXPECT_EQ(static_cast<int32_t>(GetFontAdjust(face.c_str(), true) * 100.0f + 0.5f), built_in + 7);
+    app::StoreFontAdjust(face, built_in);
+    EXPECT_FLOAT_EQ(GetFontAdjust(face.c_str(), true), GetFontAdjust(face.c_str(), false));
+
+    // The dialog puts the last good text back and stores on OK.
+    app::StoreFontAdjust(face, built_in + 3);
+    pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        ASSERT_EQ(page.resource(), 133);
+        const std::string before = page.Text(1341);
+        page.SetText(1341, before + "a");
+        notify(1341);
+        EXPECT_EQ(page.Text(1341), before);
+        page.SetText(1341, "-");  // a lone minus is taken while typing, but OK keeps the dialog open
+        notify(1341);
+        notify(1);
+        EXPECT_FALSE(page.close_requested());
+        page.SetText(1341, std::to_string(built_in));
+        notify(1341);
+        notify(1);
+        EXPECT_TRUE(page.close_requested());
+    });
+    EXPECT_EQ(app::ShowFontAdjustDialog(), 1);
+    EXPECT_FLOAT_EQ(GetFontAdjust(face.c_str(), true), GetFontAdjust(face.c_str(), false));
+}
+
+// ---- the game page
+// -----------------------------------------------------------------------------------------
+
+TEST_F(SettingsPagesTest, TheGamePageShowsBalloonsFiltersAndFullScreenPause) {
+    EXPECT_EQ(app::TextureFilterKinds(1), (std::vector<int>{0, 1}));
+    EXPECT_EQ(app::TextureFilterKinds(8), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(app::TextureFilterKinds(16), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    // A 1 × 1 bitmap in the image cache, which closing with caching off empties.
+    std::string bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                       0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
+    bmp.resize(58, '\0');
+    sandbox_.WriteFile("program/one.bmp", bmp);
+    ImageBytes cached;
+    LoadImageFileCached(&cached, (sandbox_.program() + "one.bmp").c_str());
+    ASSERT_EQ(ImageCacheEntryCount(), 1u);
+    st::BalloonTime = 1500;
+    app::g_shell.windowed = false;
+    app::pause_while_inactive = 0;
+    st::LimitDifferenceCG = 1;
+    RunPage(app::MakeGamePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        EXPECT_EQ(page.Value(1208), 3);
+        EXPECT_EQ(page.Text(1207), "表示まで 1.5秒");
+        page.SetValue(1208, 1);
+        notify(1208);
+        EXPECT_EQ(st::BalloonTime, 500);
+        EXPECT_EQ(page.Text(1207), "表示まで 0.5秒");
+        EXPECT_TRUE(page.IsChecked(1212));
+        EXPECT_FALSE(page.IsEnabled(1212));
+        page.SetCheck(1352, false);
+    });
+    EXPECT_EQ(Stored("main", "PauseInactive"), std::nullopt);
+    EXPECT_EQ(app::pause_while_inactive, 0);
+    EXPECT_EQ(st::LimitDifferenceCG, 1);  // no box on the page: left as it was
+    EXPECT_EQ(quenlow::graphic::settings::enable_image_cache, 0);
+    EXPECT_EQ(ImageCacheEntryCount(), 0u);
+}
+
+// ---- the volume and voice pages
+// ------------------------------------------------------------------------------
+
+TEST_F(SettingsPagesTest, VolumeLevelsCombineMasterAndRow) {
+    st::MasterVolume = 50;
+    st::MusicVolume = 35;
+    EXPECT_EQ(st::MusicLevel(100.0), 1750);
+    const std::pair<double, int32_t> cases[] = {{1.0, 10000}, {0.5, 9001}, {0.001, 40}, {0.0001, 0}};
+    for (const auto& [f, level] : cases) EXPECT_EQ(st::LogVolumeLevel(f), level) << f;
+}
+
+TEST_F(SettingsPagesTest, AMovingSliderRelevelsPlayingSoundsOfItsKind) {
+    quenlow::sound::timer_table_t timers;
+    ASSERT_EQ(DirectSound::Initialize(&timers, platform::sound::OutputKind::Null), platform::sound::kOk);
+    platform::sound::WaveFormat format{platform::sound::kFormatPcm, 1, 22050, 44100, 2, 16};
+    const std::vector<uint8_t> pcm(4410, 0);
+    std::shared_ptr<DSSound> effect, voice;
+    ASSERT_EQ(DirectSound::CreateBuffer(&effect, 0x80, format, pcm.data(), 4410), platform::sound::kOk);
+    ASSERT_EQ(DirectSound::CreateBuffer(&voice, 0x80, format, pcm.data(), 4410), platform::sound::kOk);
+    effect->kind = 1;
+    voice->kind = 2;
+    const int32_t voice_before = voice->volume();
+    RunPage(app::MakeVolumePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        EXPECT_EQ(page.Value(1240), 95);
+        page.SetValue(1240, 50);
+        page.find(1240)->scroll_code = pw::kScrollThumbTrack;
+        notify(1240);
+        page.SetCheck(1231, true);  // the master mute greys every row
+        notify(1231);
+        EXPECT_FALSE(page.IsEnabled(1236));
+        EXPECT_TRUE(page.IsEnabled(1235));
+        page.SetCheck(1231, false);
+        notify(1231);
+        page.SetText(1237, "150");
+        notify(1237);
+        EXPECT_EQ(page.Text(1237), "100");
+    });
+    EXPECT_EQ(st::SoundVolume, 50);
+    EXPECT_EQ(effect->volume(), st::SoundLevel(100.0) - 10000);
+    EXPECT_EQ(voice->volume(), voice_before);
+    EXPECT_EQ(Stored("main", "SoundVolume"), 50u);
+    EXPECT_EQ(Stored("main", "MusicVolume"), 100u);
+    EXPECT_EQ(Stored("main", "MasterMute"), std::nullopt);
+    effect->Release();
+    voice->Release();
+    DirectSound::Shutdown();
+}
+
+TEST_F(SettingsPagesTest, AnUnstoredSpeakerShowsFullVolumeAndStoresItsSwitch) {
+    RunPage(app::MakeVoicePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        EXPECT_EQ(page.find(1100)->label, "100 %");
+        EXPECT_TRUE(page.IsChecked(1191));
+        page.SetCheck(1191, false);
+        notify(1191);
+        EXPECT_FALSE(page.IsEnabled(1100));
+        page.SetCheck(1308, false);  // the female cast off greys its speakers
+        notify(1308);
+        EXPECT_FALSE(page.IsEnabled(1061));
+        EXPECT_FALSE(page.IsEnabled(1192));
+    });
+    EXPECT_EQ(Stored("voice", "MENS"), 0x10000u | 100u);
+    EXPECT_EQ(Stored("voice", "SELVIE"), std::nullopt);
+    EXPECT_EQ(Stored("voice", "female"), 0u);
+    EXPECT_EQ(SpeakerVoiceTable[1].voiceWord & 0x20000u, 0x20000u);
+    for (speaker_voice_entry_t& entry : SpeakerVoiceTable) entry = {1, 100};
+}
+
+// ---- the sheet
+// ----------------------------------------------------------------------------------------------------
+
+TEST_F(SettingsPagesTest, TheSheetOpensAtTheCommandsPageAndKeepsTheLastOne) {
+    std::vector<int> opened;
+    pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>&) {
+        opened.push_back(page.resource());
+        if (opened.size() == 2) page.RequestTab(2);  // "ボイス"
+    });
+    app::OpenSettingsSheet(41012);  // F8
+    app::OpenSettingsSheet(41014);  // F10, then "ボイス"
+    app::OpenSettingsSheet(1337);   // not a page's command
+    EXPECT_EQ(opened, (std::vector<int>{126, 115, 131, 131}));
+    EXPECT_EQ(app::SettingsSheetTab(), 2);
+    EXPECT_EQ(app::g_shell.dialogMode, 0);
+}
+
+// ---- the screen page
+// ------------------------------------------------------------------------------------------------
+
+namespace d3d = platform::d3d;
+
+app::adapter_facts_t Adapter(uint32_t width, uint32_t height,
+                             std::vector<std::pair<uint32_t, uint32_t>> sizes) {
+    app::adapter_facts_t a;
+    a.desktop = {width, height, 60, d3d::Format::X8R8G8B8};
+    a.monitor_width = width;
+    a.monitor_height = height;
+    for (const auto& [w, h] : sizes) a.modes.push_back({w, h, 60, d3d::Format::X8R8G8B8});
+    a.modes.push_back({1024, 768, 60, d3d::Format::R5G6B5});  // another format is never listed
+    return a;
+}
+
+TEST_F(SettingsPagesTest, WindowedListsHoldTheSmallerSizesOfTheDesktop) {
+    const auto adapters = std::vector<app::adapter_facts_t>{
+        Adapter(1920, 1080, {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1366, 768}, {1920, 1080}})};
+    const app::resolution_list_t list =
+        app::BuildResolutionList(adapters, true, d3d::Format::X8R8G8B8, 1280, 720, 0, 0);
+    EXPECT_EQ(list.labels,
+              (std::vector<std::string>{" 800 x  600（標準より縦に長い）", "1024 x  768（標準より縦に長い）",
+                                        "1280 x  720（フルスクリーン不可）",
+                                        "1280 x 1024（標準より縦に長い）", "1366 x  768"}));
+    ASSERT_GE(list.selection, 0);
+    EXPECT_EQ(list.modes[static_cast<size_t>(list.selection)].width, 1280u);
+
+    // A desktop smaller than the design area: the stored size becomes 800 × 600.
+    const auto small = std::vector<app::adapter_facts_t>{Adapter(1024, 768, {{800, 600}, {1024, 768}})};
+    const app::resolution_list_t fitted =
+        app::BuildResolutionList(small, true, d3d::Format::X8R8G8B8, 1280, 720, 0, 0);
+    EXPECT_EQ(fitted.width, 800u);
+    EXPECT_EQ(fitted.height, 600u);
+    ASSERT_GE(fitted.selection, 0);
+    EXPECT_EQ(fitted.labels[static_cast<size_t>(fitted.selection)].substr(0, 11), " 800 x  600");
+}
+
+TEST_F(SettingsPagesTest, FullScreenListsNameWideModesAndSeveralAdapters) {
+    const auto one = std::vector<app::adapter_facts_t>{Adapter(2560, 1080, {{1920, 1080}, {2560, 1080}})};
+    const app::resolution_list_t single =
+        app::BuildResolutionList(one, false, d3d::Format::X8R8G8B8, 1920, 1080, 60, 0);
+    EXPECT_EQ(single.labels,
+              (std::vector<std::string>{"1920 x 1080 60Hz", "2560 x 1080 60Hz（標準より横に長い）"}));
+    EXPECT_EQ(single.selection, 0);
+    const auto two = std::vector<app::adapter_facts_t>{Adapter(1920, 1080, {{1920, 1080}}),
+                                                       Adapter(1280, 1024, {{1280, 1024}, {1920, 1080}})};
+    const app::resolution_list_t both =
+        app::BuildResolutionList(two, false, d3d::Format::X8R8G8B8, 1920, 1080, 60, 0);
+    EXPECT_TRUE(both.several_adapters);
+    EXPECT_EQ(both.labels,
+              (std::vector<std::string>{"#2  1280 x 1024 60Hz（標準より縦に長い）", "#1  1920 x 1080 60Hz"}));
+    EXPECT_EQ(both.selection, 1);
+}
+
+TEST_F(SettingsPagesTest, PadListsPortsFirstAndAutomaticWritesNothingUnstored) {
+    const app::pad_list_t pads = app::BuildPadList({true, false, false, false}, {"Pad"}, 2, 2);
+    ASSERT_EQ(pads.labels.size(), 5u);
+    EXPECT_EQ(pads.labels[0], "XInput: Port 1　接続中");
+    EXPECT_EQ(pads.labels[4], "Pad");
+    EXPECT_EQ(pads.selection, 2);
+    EXPECT_EQ(pads.labels[2], "XInput: Port 3　");
+    const app::pad_list_t none = app::BuildPadList({false, false, false, false}, {}, 1, 0);
+    EXPECT_EQ(none.labels.back(), "選択してください");
+    EXPECT_EQ(none.selection, 4);
+    EXPECT_EQ(app::WritePadState(0), -255);
+    EXPECT_FALSE(RegValueExists("main", "PadState"));
+    EXPECT_EQ(app::WritePadState(1), 1);
+    EXPECT_EQ(app::WritePadState(0), 1);
+    EXPECT_EQ(Stored("main", "PadState"), 0u);
+}
+
+}  // namespace settings_pages_test
