@@ -178,6 +178,16 @@ void LoadCursorDesigns() {
     if (size == 0 || size % kCursorDesignSize != 0)
         WriteLogLine("error: mainCursor size error. %u is not a multiple of %u \"%s\"", size,
                      kCursorDesignSize, path);
+    // The name and the sheet end within their fields; a record whose do not is damaged
+    // (its sheet will not be found and the system cursor stands in).
+    uint32_t damaged = 0;
+    for (size_t at = 0; at + kCursorDesignSize <= size; at += kCursorDesignSize) {
+        const uint8_t* r = block.get() + at;
+        if (!std::memchr(r, 0, 64) || !std::memchr(r + 64, 0, 32)) ++damaged;
+    }
+    if (damaged != 0)
+        WriteLogLine("error: mainCursor damaged. %u of %u records have a name without its end \"%s\"",
+                     damaged, size / kCursorDesignSize, path);
 }
 
 const std::vector<cursor_design_t>& CursorDesigns() {

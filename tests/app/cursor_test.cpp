@@ -213,6 +213,18 @@ TEST_F(CursorTest, AnEmptyOrCutDesignFileIsNamedInTheLog) {
     }
 }
 
+// A record whose name runs past its field is damaged: named in the log; a good one is not.
+TEST_F(CursorTest, ADesignWhoseNameRunsOnIsNamedInTheLog) {
+    std::string bad = Record("cursors", 4, 250);
+    std::fill(bad.begin() + 64, bad.begin() + 96, 'x');  // the sheet without its end
+    for (const auto& [bytes, damaged] : {std::pair{Record("cursors", 4, 250), false}, std::pair{bad, true}}) {
+        testing_support::LogCapture log;
+        Designs(bytes);
+        EXPECT_EQ(CursorDesigns().size(), 1u);
+        EXPECT_EQ(log.contains("error: mainCursor damaged. 1 of 1 records"), damaged) << log.text();
+    }
+}
+
 TEST_F(CursorTest, TheSystemDesignShowsTheArrowAndHidesTheDeviceCursor) {
     Designs(Record("*", 4, 250));
     ShowDeviceCursor(true, true);
@@ -273,4 +285,4 @@ TEST_F(CursorTest, TheGlideClosesInAndStopsWhenTheMouseMoves) {
     EXPECT_EQ(g_cursor.glide_clock, 0.0);
 }
 
-}  // namespace
+}  // namespace cursor_test
