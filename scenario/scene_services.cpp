@@ -24,6 +24,7 @@
 #include "scenario/script_api/script_api.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/windows/script_window.h"
 #include "sound/volume_settings.h"
 
 namespace scene_services_local {
@@ -71,7 +72,7 @@ int CMenu::HandleWindowMessage(void*, uint32_t, uintptr_t, intptr_t) {
     return 0;
 }
 bool AreAllMenusHidden() {
-    return true;
+    return quenlow::scenario::AreAllScriptWindowsHidden();
 }
 
 // ---- scene -------------------------------------------------------------------------------------------

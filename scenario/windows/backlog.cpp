@@ -18,6 +18,7 @@
 #include "scenario/message/read_marks.h"
 #include "scenario/message/speaker_voices.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/windows/script_window.h"
 #include "sound/ds_sound.h"
 #include "sound/volume_settings.h"
 
@@ -511,7 +512,7 @@ bool OpenBacklogIfAllowed() {
 
 void ToggleSkipMode() {
     scene_state_t& s = SceneState();
-    if (settings::msg_skip_unseen || !IsPageUnread())
+    if ((settings::msg_skip_unseen || !IsPageUnread()) && AreAllScriptWindowsHidden())
         s.skip_requested = s.skip_requested ? 0 : 1;
     else
         s.skip_requested = 0;
@@ -521,7 +522,7 @@ void ToggleSkipMode() {
 
 void ToggleAutoMode() {
     scene_state_t& s = SceneState();
-    s.auto_mode = s.auto_mode ? 0 : 1;
+    s.auto_mode = AreAllScriptWindowsHidden() && !s.auto_mode ? 1 : 0;
     s.skip_requested = 0;
     if (s.auto_mode && GetBacklog().IsOpen()) GetBacklog().Close();
 }
