@@ -66,7 +66,9 @@ void system_flags_t::reset() {
 // ---- script windows ----------------------------------------------------------------------------
 
 void CMenu::SetDefaultFrame(const char*) {}
-void CMenu::UpdateAll(double) {}
+void CMenu::UpdateAll(double step) {
+    quenlow::scenario::ScriptWindow::UpdateAll(step);
+}
 void CMenu::DrawAll() {}
 int CMenu::HandleWindowMessage(void*, uint32_t, uintptr_t, intptr_t) {
     return 0;

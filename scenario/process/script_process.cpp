@@ -28,6 +28,7 @@
 #include "scenario/message/speaker_voices.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/windows/script_window.h"
 
 namespace quenlow::scenario {
 
@@ -397,8 +398,8 @@ int32_t CScriptProcess::Update(double step) {
     if (SkipEffective()) Curtain().wait = 0.0;
     Curtain().wait = std::max(0.0, Curtain().wait - step);
     if (s.input_locked || s.skip_disabled) SkipAndAutoOff(s);
-    bool step_script =
-        Curtain().wait == 0.0 && s.script_hold_count == 0 && !s.system_menu_open && !backlog.IsOpen();
+    bool step_script = Curtain().wait == 0.0 && s.script_hold_count == 0 && !s.system_menu_open &&
+                       !backlog.IsOpen() && AreAllScriptWindowsHidden();
     if (step_script) step_script = WaitsAllowStep(s, step_ms);
     // 22. The script step. The step may end this frame and release this process:
     // nothing below touches its members.
