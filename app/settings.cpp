@@ -21,19 +21,21 @@
 
 namespace quenlow::app::settings {
 
-int32_t MsgSkipUnseen = 0, MsgBtnAutoHide = 0;
+int32_t MsgBtnAutoHide = 0;
 // The scene owns these; the shell reads and writes them under its own names.
 int32_t& TextSpeed = scenario::settings::text_speed;
 int32_t& MsgAutoUnit = scenario::settings::msg_auto_unit;
 int32_t& MsgUseRuby = scenario::settings::msg_use_ruby;
 int32_t& MsgAlreadyColor = scenario::settings::msg_already_color;
 int32_t& MsgSkipLowCancel = scenario::settings::msg_skip_low_cancel;
+int32_t& MsgSkipUnseen = scenario::settings::msg_skip_unseen;
 int32_t& MsgAutoInterval = scenario::settings::msg_auto_interval;
 int32_t& MsgAutoNoVoiceToSkip = scenario::settings::msg_auto_no_voice_to_skip;
 int32_t& VoiceSkip = scenario::settings::voice_skip;
 int32_t& AdvEffectEnable = scenario::settings::adv_effect_enable;
 int32_t MasterVolume = 100, SoundVolume = 95, MusicVolume = 35, VoiceVolume = 100, BackVolume = 100;
-int32_t MasterMute = 0, SoundMute = 0, MusicMute = 0, VoiceMute = 0, BackMute = 0, VoicePower = 0;
+int32_t MasterMute = 0, SoundMute = 0, MusicMute = 0, VoiceMute = 0, VoicePower = 0;
+int32_t& BackMute = scenario::settings::back_mute;
 int32_t& LimitDifferenceCG = scenario::settings::limit_difference_cg;
 int32_t MusicDevice = 1, DwmComposition = 1, MovieSkip = 0, EvrMode2 = 0, HSceneSkip = 1;
 int32_t ShadowEnable = 1, GlareEnable = 1, BumpEnable = 1, ReflectLevel = 1;
@@ -366,6 +368,7 @@ void ClampVolumesAndDeriveLevels() {
     scenario::settings::window_colour = WndColor;
     g_voice_level = VoiceLevel(100.0);
     g_back_voice_level = BackVoiceLevel(100.0);
+    scenario::settings::back_voice_level = g_back_voice_level;
 }
 
 // ---- writing back ----------------------------------------------------------------------------------------

@@ -22,13 +22,15 @@
 namespace quenlow::app::settings {
 
 // ---- message window --------------------------------------------------------------------
-extern int32_t MsgSkipUnseen, MsgBtnAutoHide;
+extern int32_t& MsgSkipUnseen;
+extern int32_t MsgBtnAutoHide;
 extern int32_t &TextSpeed, &MsgAutoUnit, &MsgUseRuby, &MsgAlreadyColor;
 // The scene's own settings (scenario/layers/scene_settings.h) under the shell's names.
 extern int32_t &MsgSkipLowCancel, &MsgAutoInterval, &MsgAutoNoVoiceToSkip, &VoiceSkip, &AdvEffectEnable;
 // ---- volumes (percent) and mutes ----------------------------------------------------------
 extern int32_t MasterVolume, SoundVolume, MusicVolume, VoiceVolume, BackVolume;
-extern int32_t MasterMute, SoundMute, MusicMute, VoiceMute, BackMute, VoicePower;
+extern int32_t MasterMute, SoundMute, MusicMute, VoiceMute, VoicePower;
+extern int32_t& BackMute;
 // ---- game and graphics ---------------------------------------------------------------------
 extern int32_t& LimitDifferenceCG;
 extern int32_t MusicDevice, DwmComposition, MovieSkip, EvrMode2, HSceneSkip;

@@ -187,6 +187,27 @@ def voice_set(base, seed):
     }
 
 
+def spoken_line(base, vowels, seed):
+    """A murmured scenario line: one syllable a vowel, the pitch drifting down over
+    the phrase and rising a little on each syllable."""
+    out = []
+    for k, v in enumerate(vowels):
+        start = base * (1.15 - 0.2 * k / max(1, len(vowels) - 1))
+        out += voice(0.16, glide(start, start * 1.08, 0.16), lambda t, v=v: v, seed + k, breath=0.1,
+                     attack=0.02, release=0.08)
+        out += samples(0.03)
+    return out
+
+
+# The opening scene's voiced lines, named by speaker class: "La" (Aya, LADIES) and
+# "Mi" (Ruri, SELVIE).
+SCENE_LINES = {
+    "La_0001": ("aya", "oaueaoai"),
+    "La_0002": ("aya", "uioaeo"),
+    "Mi_0001": ("ruri", "aiueoa"),
+}
+
+
 # ---- the sound effects -----------------------------------------------------------------------
 
 
@@ -296,6 +317,8 @@ def main():
     for index, (speaker, base) in enumerate(SPEAKERS.items()):
         for line, signal in voice_set(base, 100 * (index + 1)).items():
             write_wav("voice/%s_%s.wav" % (speaker, line), signal, 0.8)
+    for index, (name, (speaker, vowels)) in enumerate(SCENE_LINES.items()):
+        write_wav("voice/%s.wav" % name, spoken_line(SPEAKERS[speaker], vowels, 500 + 10 * index), 0.7)
 
 
 if __name__ == "__main__":

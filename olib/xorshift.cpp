@@ -230,7 +230,10 @@ xorshift128_state_t& xorshift128_state() {
 }
 
 uint32_t xorshift128_next() {
-    xorshift128_state_t& s = xorshift128_state();
+    return xorshift128_step(xorshift128_state());
+}
+
+uint32_t xorshift128_step(xorshift128_state_t& s) {
     const uint32_t t = s.x ^ (s.x << 11);
     s.x = s.y;
     s.y = s.z;

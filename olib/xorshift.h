@@ -172,6 +172,8 @@ struct xorshift128_state_t {
 xorshift128_state_t& xorshift128_state();
 // One step (shifts 11, 8, 19); returns the new w.
 uint32_t xorshift128_next();
+// The same step on a state of the caller's own.
+uint32_t xorshift128_step(xorshift128_state_t& s);
 
 struct float_range_t {
     float lo, hi;

@@ -18,10 +18,14 @@
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_state.h"
+#include "scenario/message/speaker_voices.h"
 #include "scenario/process/script_process.h"
 #include "scenario/save_resume.h"
 #include "scenario/script_api/script_api.h"
+#include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/windows/script_window.h"
+#include "sound/volume_settings.h"
 
 namespace scene_services_local {
 
@@ -31,6 +35,12 @@ bool HoldForChoice() {
 
 void RestartFromScene() {
     RestartScenario();
+}
+
+// Battle and camp voices follow the speaker classes too; the sound cache passes its
+// speaker flag, which remembers nothing here.
+int32_t SpeakerVolume(const char* name, int32_t) {
+    return quenlow::scenario::GetSpeakerVoiceVolume(name, false);
 }
 
 }  // namespace scene_services_local
@@ -56,13 +66,15 @@ void system_flags_t::reset() {
 // ---- script windows ----------------------------------------------------------------------------
 
 void CMenu::SetDefaultFrame(const char*) {}
-void CMenu::UpdateAll(double) {}
+void CMenu::UpdateAll(double step) {
+    quenlow::scenario::ScriptWindow::UpdateAll(step);
+}
 void CMenu::DrawAll() {}
 int CMenu::HandleWindowMessage(void*, uint32_t, uintptr_t, intptr_t) {
     return 0;
 }
 bool AreAllMenusHidden() {
-    return true;
+    return quenlow::scenario::AreAllScriptWindowsHidden();
 }
 
 // ---- scene -------------------------------------------------------------------------------------------
@@ -79,6 +91,7 @@ void StartScenePlayer() {
     quenlow::battle::add_script_functions(quenlow::scenario::SceneScriptFunctions());
     quenlow::scenario::InstallSceneMusicService();
     quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };
+    quenlow::sound::set_speaker_volume_lookup(&SpeakerVolume);
     quenlow::battle::install_script_api();
 }
 
@@ -103,14 +116,14 @@ void TeardownGame() {
     quenlow::scenario::ClearBackgroundVoices();
     quenlow::scenario::L2DReactions().clear();
     quenlow::scenario::ResetMessageWindows();
+    quenlow::scenario::GetBacklog().Reset();
 }
 
 void ToggleSkipMode() {
-    if (quenlow::script::scene_player) quenlow::script::scene_player->toggle_skip_mode();
+    quenlow::scenario::ToggleSkipMode();
 }
 void ToggleAutoMode() {
-    quenlow::scenario::scene_state_t& s = quenlow::scenario::SceneState();
-    s.auto_mode = s.auto_mode ? 0 : 1;
+    quenlow::scenario::ToggleAutoMode();
 }
 void DumpSceneState() {
     WriteLogLine("[Scene] processes: %d", static_cast<int>(ProcessStack().size()));
@@ -139,13 +152,19 @@ void ResetGameVariables(int, int) {
     CallLuaFunction({"initialized", nullptr, 0, nullptr});
 }
 
-void ReadVoiceSettings() {}
-void StopAllVoices() {}
+void ReadVoiceSettings() {
+    quenlow::scenario::LoadVoiceSwitches();
+}
+void StopAllVoices() {
+    quenlow::scenario::StopAllVoices();
+}
 void PauseLoopingSounds(bool) {}
 bool BacklogHasEntries() {
-    return false;
+    return !quenlow::scenario::GetBacklog().entries().empty();
 }
-void OpenBacklog() {}
+void OpenBacklog() {
+    quenlow::scenario::OpenBacklogIfAllowed();
+}
 
 // ---- Live2D --------------------------------------------------------------------------------------------
 

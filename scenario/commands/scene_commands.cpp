@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "battle/actors/camera.h"
+#include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
 #include "graphics/shell_services.h"
 #include "graphics/sprite.h"
@@ -19,6 +20,9 @@
 #include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/message/message_page.h"
+#include "scenario/message/read_marks.h"
+#include "scenario/message/speaker_voices.h"
+#include "scenario/windows/backlog.h"
 #include "scenario/windows/message_layout.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/text_variables.h"
@@ -39,7 +43,6 @@ struct scene_sound_t {
 
 struct commands_state_t {
     std::vector<scene_sound_t> sounds;
-    std::map<int32_t, background_voice_set_t> voices;
     int32_t sprite_counter = 0;
     double page_delay = 0.0;
     bool fast_forward = false;
@@ -99,7 +102,11 @@ bool AddPageText(const std::string& raw) {
     const std::string text = ExpandTextVariables(raw);
     const bool had_text = w.line_index > 0;
     const int32_t before = had_text ? page.auto_accum_ms : settings::msg_auto_interval;
+    CBacklog& backlog = GetBacklog();
+    if (!w.speaker_name.empty() && w.speaker_name[0] != '*') backlog.SetName(w.speaker_name);
+    backlog.AddLine(text);
     EnsureWindowFont();
+    backlog.SetFont(WindowTextDesc(w));
     if (!PrepareMessageTextLayers()) {
         WriteLogText("\r\n");
         WriteLogLine("%s:%s: warning. %s", "script", "_text", text.c_str());
@@ -130,16 +137,20 @@ bool AddPageText(const std::string& raw) {
     return true;
 }
 
-void EndPage(int32_t, double delay, bool) {
+void EndPage(int32_t number, double delay, bool mark_read) {
     using namespace scene_commands_local;
     scene_state_t& s = SceneState();
     MessageWindow& w = CurrentWindow();
     message_page_t& page = MessagePage();
     ++s.pages_since_save_point;
+    // A page read before shows in the read colour.
+    w.page_read = false;
+    if (mark_read) w.page_read = !MarkTextRead(GetScriptFrameName(0), number) && number >= 0;
     std::vector<std::string> lines;
     lines.swap(w.text_lines);
     for (const std::string& line : lines) AddPageText(line);
     RenewThumbnailRequest();
+    SetStopBeforeNext(true);
     w.speaker_name.clear();
     s.auto_wait_ms = 0;
     s.page_wait = 1;
@@ -306,21 +317,32 @@ std::vector<std::string> SceneSoundNames() {
 
 void SetBackgroundVoices(int32_t set, const std::vector<std::pair<std::string, int32_t>>& pairs) {
     if (set == 0) return;
-    background_voice_set_t& v = scene_commands_local::State().voices[set];
+    BackVoicePlayer& v = BackVoiceChannels()[set];
     v.candidates.clear();
+    v.bag.clear();
     for (const auto& pair : pairs)
         if (!pair.first.empty()) v.candidates.push_back(pair);
-    if (!scene_commands_local::State().fast_forward) v.on = !v.candidates.empty();
+    if (!scene_commands_local::State().fast_forward) v.enabled = !v.candidates.empty();
 }
 
-const background_voice_set_t* BackgroundVoices(int32_t set) {
-    auto& voices = scene_commands_local::State().voices;
+const BackVoicePlayer* BackgroundVoices(int32_t set) {
+    auto& voices = BackVoiceChannels();
     auto it = voices.find(set);
     return it == voices.end() ? nullptr : &it->second;
 }
 
+void StopBackgroundVoices(int32_t set) {
+    for (auto& [number, channel] : BackVoiceChannels())
+        if (set == 0 || number == set) channel.Clear();
+}
+
 void ClearBackgroundVoices() {
-    scene_commands_local::State().voices.clear();
+    for (auto& [number, channel] : BackVoiceChannels()) {
+        channel.Clear();
+        for (auto& fading : channel.fading)
+            if (fading.first && !fading.first->destroyed()) fading.first->Release();
+    }
+    BackVoiceChannels().clear();
 }
 
 bool PlayMovie(const char*) {
@@ -382,17 +404,15 @@ bool SetSystemFlag(int32_t number, int32_t value) {
         case 9:
             settings::adv_effect_enable = v;
             break;
+        case 5:
+            if (v && GetBacklog().IsOpen()) GetBacklog().Close();
+            s.system_flags[number] = static_cast<uint8_t>(v);
+            break;
         case 14:
-            if ((SkipEffective() ? 1 : 0) != (v ? 1 : 0)) {
-                s.skip_requested = s.skip_requested ? 0 : 1;
-                app::skip_mode = s.skip_requested;
-            }
+            if ((SkipEffective() ? 1 : 0) != (v ? 1 : 0)) ToggleSkipMode();
             return false;
         case 23:
-            if ((s.skip_requested ? 1 : 0) != (v ? 1 : 0)) {
-                s.skip_requested = s.skip_requested ? 0 : 1;
-                app::skip_mode = s.skip_requested;
-            }
+            if ((s.skip_requested ? 1 : 0) != (v ? 1 : 0)) ToggleSkipMode();
             return false;
         case 17:
             s.message_window_index = v;

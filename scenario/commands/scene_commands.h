@@ -11,6 +11,8 @@
 
 namespace quenlow::scenario {
 
+struct BackVoicePlayer;
+
 // ---- message window ----------------------------------------------------------------------
 // The current window's frame and background picture; without `force` nothing happens
 // when both are the same already. Both windows rebuild their frames on next use.
@@ -53,13 +55,12 @@ void PlaySceneSound(const char* file, const char* name, int32_t volume, int32_t 
 void StopSceneSound(const char* name);
 // The names of the looping sounds the scene started (tests).
 std::vector<std::string> SceneSoundNames();
-// A background voice set: its candidates {voice, weight} and whether it is on.
-struct background_voice_set_t {
-    std::vector<std::pair<std::string, int32_t>> candidates;
-    bool on = false;
-};
+// A background voice channel's candidates {voice, volume}; it runs while it has any.
 void SetBackgroundVoices(int32_t set, const std::vector<std::pair<std::string, int32_t>>& pairs);
-const background_voice_set_t* BackgroundVoices(int32_t set);
+const BackVoicePlayer* BackgroundVoices(int32_t set);
+// Channel `set` (0: every channel) stops picking voices and fades its voice out.
+void StopBackgroundVoices(int32_t set);
+// Every channel released at once (the scene's teardown).
 void ClearBackgroundVoices();
 // Clears the face and every layer; no movie is played: false.
 bool PlayMovie(const char* name);

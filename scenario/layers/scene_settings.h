@@ -14,6 +14,12 @@ inline int32_t msg_auto_interval = 1000;
 inline int32_t msg_auto_no_voice_to_skip = 0;
 inline int32_t msg_skip_low_cancel = 0;
 inline int32_t voice_skip = 0;
+// "BackMute": background voices pick no new lines and fade the playing one out.
+inline int32_t back_mute = 0;
+// The background voices' level 0..10000 (0 while muted).
+inline int32_t back_voice_level = 10000;
+// "MsgSkipUnseen": skipping runs over unread pages too.
+inline int32_t msg_skip_unseen = 0;
 // The sound-effect level 0..10000 (0 while muted) the shell derives from its volumes.
 inline int32_t sound_effect_level = 10000;
 // The music volume level 0..10000 (0 while muted).

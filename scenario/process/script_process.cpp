@@ -24,7 +24,11 @@
 #include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/message/message_page.h"
+#include "scenario/message/read_marks.h"
+#include "scenario/message/speaker_voices.h"
+#include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/windows/script_window.h"
 
 namespace quenlow::scenario {
 
@@ -152,6 +156,11 @@ void SkipAndAutoOff(scene_state_t& s) {
 // Steps 21: true when the script may step this frame.
 bool WaitsAllowStep(scene_state_t& s, uint32_t step_ms) {
     const bool skipping = SkipEffective();
+    // Auto mode waits for the page's voices to end.
+    if (s.auto_mode && s.auto_wait_ms != 0) {
+        if (AnyVoicePlaying()) return false;
+        StopAllVoices();
+    }
     if (skipping) {
         s.auto_wait_ms = 0;
         CutTimedWait(s);
@@ -175,9 +184,15 @@ bool WaitsAllowStep(scene_state_t& s, uint32_t step_ms) {
             return false;
         }
         if (!skipping) return false;
-        // Skipping ends a waiting page as an advance would.
+        // Skipping closes the backlog first, then ends a waiting page as an advance would.
+        if (GetBacklog().IsOpen()) {
+            GetBacklog().Close();
+            return false;
+        }
         EndPage(s);
+        if (settings::voice_skip && AnyVoicePlaying()) StopAllVoices();
     }
+    SaveReadMarksIfChanged();
     return true;
 }
 
@@ -186,6 +201,7 @@ void AfterScriptStep(double step) {
     scene_state_t& s = SceneState();
     StepSceneLayers(step);
     D3D_SetRenderTarget(nullptr);
+    UpdateBackVoiceChannels(step);
     const CProcess* top = GetTopProcess();
     if (top && !IsScene(top)) {
         // The script started the battle or the camp: the scene is cleared (the camp
@@ -212,12 +228,7 @@ public:
         return PushScriptFrame(path, label, ": CallScript:");
     }
     void clear_auto_mode() override { SceneState().auto_mode = 0; }
-    void toggle_skip_mode() override {
-        scene_state_t& s = SceneState();
-        s.skip_requested = s.skip_requested ? 0 : 1;
-        app::skip_mode = s.skip_requested;
-        s.auto_mode = 0;
-    }
+    void toggle_skip_mode() override { ToggleSkipMode(); }
     void clear() { processes_.clear(); }
 
 private:
@@ -307,6 +318,15 @@ int32_t CScriptProcess::Update(double step) {
     // 14. After another process covered the scene, input waits for every release.
     if (s.input_release_wait && !AnyHeldForRelease(in)) s.input_release_wait = 0;
     const bool blocked = s.input_release_wait != 0;
+    // 15. The backlog's input comes first; while it is open the scene stands still.
+    CBacklog& backlog = GetBacklog();
+    if (!blocked) {
+        float cx = 0.0f, cy = 0.0f;
+        bool inside = false;
+        if (app::shell_services) app::shell_services->GetClientCursor(&cx, &cy, &inside);
+        backlog.HandleInput(static_cast<int32_t>(cx), static_cast<int32_t>(cy), step, used);
+    }
+    if (backlog.lock_time > 0.0) used = true;
     // 16. Cancel.
     const bool cancel = in.pressed(kKeyEscape) || in.pressed(kKeyBackspace) || in.pressed(kKeySpace) ||
                         in.custom_pressed(kRoleCancel) || in.pad_pressed(1) || in.pad_pressed(2);
@@ -326,7 +346,7 @@ int32_t CScriptProcess::Update(double step) {
         stick_advance = true;
     }
     // 18. Advance.
-    if (!blocked && !s.input_locked && !used && !s.system_menu_open) {
+    if (!blocked && !s.input_locked && !used && !s.system_menu_open && !backlog.IsOpen()) {
         const int32_t half_notch = in.state ? in.state->wheel_notch / 2 : 0;
         const bool wheel = in.state && in.state->wheel_notch > 0 && s.wheel_accumulator < -half_notch &&
                            s.click_cooldown <= 0.0;
@@ -358,9 +378,11 @@ int32_t CScriptProcess::Update(double step) {
     // 20. Hiding the windows while the page waits.
     const bool hide = in.pressed(kKeyEscape) || in.pressed(kKeySpace) || in.custom_pressed(kRoleCancel) ||
                       in.pad_pressed(1) || in.mouse_pressed(1);
-    if (!blocked && !s.input_locked && !used && !s.system_menu_open && CurrentWindow().line_index > 0 &&
-        hide && cancel_label.empty()) {
-        if (s.page_wait) {
+    if (!blocked && !s.input_locked && !used && !s.system_menu_open &&
+        (CurrentWindow().line_index > 0 || backlog.IsOpen()) && hide && cancel_label.empty()) {
+        if (backlog.IsOpen()) {
+            backlog.Cancel();
+        } else if (s.page_wait) {
             if (CurrentWindow().state == 2) {
                 HideMessageWindow(false);
                 ShowWaitMark(false);
@@ -376,7 +398,8 @@ int32_t CScriptProcess::Update(double step) {
     if (SkipEffective()) Curtain().wait = 0.0;
     Curtain().wait = std::max(0.0, Curtain().wait - step);
     if (s.input_locked || s.skip_disabled) SkipAndAutoOff(s);
-    bool step_script = Curtain().wait == 0.0 && s.script_hold_count == 0 && !s.system_menu_open;
+    bool step_script = Curtain().wait == 0.0 && s.script_hold_count == 0 && !s.system_menu_open &&
+                       !backlog.IsOpen() && AreAllScriptWindowsHidden();
     if (step_script) step_script = WaitsAllowStep(s, step_ms);
     // 22. The script step. The step may end this frame and release this process:
     // nothing below touches its members.
@@ -388,6 +411,7 @@ int32_t CScriptProcess::Update(double step) {
 int32_t CScriptProcess::Draw() {
     D3D_SetRenderTarget(nullptr);
     DrawScene(1.0f);
+    GetBacklog().Draw();
     DrawMessageWindows();
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "engine/script/LuaScript.h"
 #include "engine/script/script_name.h"
 #include "graphics/d3d_app.h"
+#include "graphics/shell_services.h"
 #include "olib/log.h"
 #include "olib/registry_settings.h"
 #include "olib/time_utils.h"
@@ -26,7 +27,9 @@
 #include "scenario/layers/scene_state.h"
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/message_page.h"
+#include "scenario/message/speaker_voices.h"
 #include "scenario/script_api/script_api.h"
+#include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/text_variables.h"
 
@@ -331,6 +334,38 @@ int BackVoice(lua_State* state) {
     return 0;
 }
 
+// _playvoice(name, force): the page's backlog entry gets the voice; while skipping
+// a forced voice still plays.
+int PlayVoiceFn(lua_State* state) {
+    const std::string name = Text(state, 1);
+    if (!SceneState().system_flags[6]) GetBacklog().AddVoice(name.c_str());
+    if (FastForwardActive()) return battle::push_script_bool(state, true);
+    WakeBackVoiceChannels();
+    const int32_t skipping = app::skip_mode;
+    if (Bool(state, 2) && skipping) app::skip_mode = 0;
+    const bool played = PlayVoice(name.c_str(), true);
+    app::skip_mode = skipping;
+    return battle::push_script_bool(state, played);
+}
+
+int StopVoiceFn(lua_State*) {
+    StopAllVoices();
+    WakeBackVoiceChannels();
+    return 0;
+}
+
+int StopBackVoiceFn(lua_State* state) {
+    StopBackgroundVoices(script_int(state, 1));
+    return 0;
+}
+
+// _RecordLog(text, name, voice, face): a line that was not typed goes into the backlog.
+int RecordLogFn(lua_State* state) {
+    const std::string voice = Text(state, 3);
+    GetBacklog().RecordEntry(Text(state, 1), Text(state, 2), voice.c_str(), Text(state, 4));
+    return 0;
+}
+
 int PlayMovieFn(lua_State* state) {
     return battle::push_script_bool(state, PlayMovie(Text(state, 1).c_str()));
 }
@@ -416,6 +451,10 @@ const luaL_Reg* SceneScriptFunctions() {
                                          {"_playsound", PlaySound},
                                          {"_stopsound", StopSound},
                                          {"_backvoice", BackVoice},
+                                         {"_playvoice", PlayVoiceFn},
+                                         {"_stopvoice", StopVoiceFn},
+                                         {"_stopbackvoice", StopBackVoiceFn},
+                                         {"_RecordLog", RecordLogFn},
                                          {"_playmovie", PlayMovieFn},
                                          {"_SetSystemFlag", SetSystemFlagFn},
                                          {"_ResetSystemFlag", ResetSystemFlagFn},

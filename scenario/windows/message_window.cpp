@@ -15,6 +15,7 @@
 #include "scenario/layers/scene_state.h"
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/message_page.h"
+#include "scenario/windows/backlog.h"
 
 namespace quenlow::scenario {
 
@@ -416,8 +417,12 @@ void DrawMessageWindows() {
     }
     const uint32_t filter = s.message_fade == 0.0 ? d3d::filter::kPoint : d3d::filter::kLinear;
     g::scoped_sampler_pair_t filters(0, d3d::ss::kMinFilter, filter, d3d::ss::kMagFilter, filter);
-    for (int index = 0; index < 2; ++index)
-        if (drawn[index]) DrawTextPlanes(Window(index), x, index == current);
+    for (int index = 0; index < 2; ++index) {
+        if (!drawn[index]) continue;
+        DrawTextPlanes(Window(index), x, index == current);
+        // A page on screen is recorded in the backlog.
+        if (Window(index).state == 2) GetBacklog().Commit();
+    }
     DrawWaitMark();
 }
 

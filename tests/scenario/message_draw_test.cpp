@@ -43,17 +43,6 @@ protected:
         lua_pushlstring(state_, text.data(), text.size());
         ASSERT_EQ(lua_pcall(state_, 1, 0, 0), 0) << lua_tostring(state_, -1);
     }
-    // What the "Script" process draws: the typed pieces, then the scene and the windows.
-    d3d::ArgbImage Frame() {
-        if (sc::PrepareMessageTextLayers()) {
-            sc::DrawDuePieces();
-            sc::FinishMessageTextLayers();
-        }
-        D3D_SetRenderTarget(nullptr);
-        sc::DrawScene(1.0f);
-        sc::DrawMessageWindows();
-        return BackBuffer();
-    }
 };
 
 TEST_F(WindowDrawTest, TheLowerWindowWithANameRubyAndColour) {

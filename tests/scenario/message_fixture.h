@@ -12,6 +12,7 @@
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/message_page.h"
 #include "scenario/script_api/script_api.h"
+#include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "tests/scenario/scene_fixture.h"
 
@@ -72,6 +73,20 @@ protected:
         const bool v = lua_toboolean(state_, -1) != 0;
         lua_settop(state_, 0);
         return v;
+    }
+    // What the "Script" process draws: the typed pieces, then the scene, the backlog
+    // view and the windows.
+    d3d::ArgbImage Frame() {
+        namespace sc = quenlow::scenario;
+        if (sc::PrepareMessageTextLayers()) {
+            sc::DrawDuePieces();
+            sc::FinishMessageTextLayers();
+        }
+        D3D_SetRenderTarget(nullptr);
+        sc::DrawScene(1.0f);
+        sc::GetBacklog().Draw();
+        sc::DrawMessageWindows();
+        return BackBuffer();
     }
     lua_State* state_ = nullptr;
 };

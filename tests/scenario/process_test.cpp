@@ -16,7 +16,9 @@
 #include "scenario/layers/scene_draw.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/process/script_process.h"
+#include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/windows/script_window.h"
 
 namespace process_test {
 
@@ -112,6 +114,12 @@ TEST_F(ProcessTest, EachWaitHoldsTheScriptStep) {
         {"curtain", [] { Curtain().wait = 0.5; }},
         {"hold count", [] { SceneState().script_hold_count = 1; }},
         {"page wait", [] { SceneState().page_wait = 1; }},
+        {"backlog view",
+         [] {
+             GetBacklog().RecordEntry("a page", "", nullptr, "");
+             GetBacklog().Open(false);
+         }},
+        {"script window", [] { static_cast<void>(new ScriptWindow()); }},
     };
     for (const auto& c : cases) {
         SceneState() = {};
@@ -121,6 +129,8 @@ TEST_F(ProcessTest, EachWaitHoldsTheScriptStep) {
         CScriptProcess process;
         process.Update(1.0 / 60.0);
         EXPECT_EQ(g_runs, std::string(c.what) == "none" ? 1 : 0) << c.what;
+        GetBacklog().Reset();
+        while (!ScriptWindow::All().empty()) delete ScriptWindow::All().back();
     }
 }
 

@@ -137,7 +137,9 @@ TEST_F(FunctionsTest, SystemFlags) {
         EXPECT_EQ(Bool("_SetSystemFlag(" + std::to_string(c.number) + ", true)"), c.first) << c.number;
         EXPECT_EQ(Bool("_SetSystemFlag(" + std::to_string(c.number) + ", true)"), c.second) << c.number;
     }
-    EXPECT_EQ(sc::SceneState().auto_mode, 1);
+    // Flag 14 switched skipping on through the skip switch, which ends auto mode.
+    EXPECT_EQ(sc::SceneState().skip_requested, 1);
+    EXPECT_EQ(sc::SceneState().auto_mode, 0);
     EXPECT_TRUE(systemFlags[1]);
     EXPECT_TRUE(Bool("_GetSystemFlag(1)"));
     ASSERT_EQ(Run("_ResetSystemFlag(1)"), "");

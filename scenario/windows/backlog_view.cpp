@@ -1,0 +1,116 @@
+// The backlog view's drawing: the scene darkened, a highlight behind the selected
+// entry, the four entries with the speaker's name and the lines, and a note mark on
+// entries whose voices can be replayed; everything fades with the view.
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/d3d_app.h"
+#include "graphics/d3d_font.h"
+#include "graphics/render_scopes.h"
+#include "scenario/layers/scene_screen.h"
+#include "scenario/layers/scene_settings.h"
+#include "scenario/message/message_fonts.h"
+#include "scenario/message/speaker_voices.h"
+#include "scenario/windows/backlog.h"
+#include "scenario/windows/message_window.h"
+
+namespace quenlow::scenario {
+
+namespace backlog_view_local {
+
+namespace g = graphic;
+
+constexpr double kFadeSeconds = 0.2;
+
+void FillRect(float left, float top, float right, float bottom, uint32_t colour) {
+    d3d::Device* device = D3DDevice();
+    if (!device) return;
+    struct vertex_t {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    const vertex_t v[4] = {{left, top, D3D_ScreenZ, 1.0f, colour},
+                           {right, top, D3D_ScreenZ, 1.0f, colour},
+                           {left, bottom, D3D_ScreenZ, 1.0f, colour},
+                           {right, bottom, D3D_ScreenZ, 1.0f, colour}};
+    device->SetTexture(0, nullptr);
+    device->SetFVF(d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse);
+    device->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, v, sizeof(vertex_t));
+}
+
+uint32_t Alpha(double a, double full) {
+    return static_cast<uint32_t>(std::clamp(static_cast<int32_t>(a * full), 0, 255));
+}
+
+// A line of the entry keeps a leading full-width space, loses nothing before an opening
+// bracket, and gets one full-width space otherwise, so that lines start in one column.
+std::string IndentedLine(const std::string& line) {
+    static const char* const kOpening[] = {"\x81\x65", "\x81\x67", "\x81\x71", "\x81\x73",
+                                           "\x81\x75", "\x81\x77", "\x81\x79", "\x81\x6B",
+                                           "\x81\x69", "\x81\x6D", "\x81\x6F"};
+    if (line.compare(0, 2, "\x81\x40") == 0) return line;
+    for (const char* bracket : kOpening)
+        if (line.compare(0, 2, bracket) == 0) return line;
+    return "\x81\x40" + line;
+}
+
+}  // namespace backlog_view_local
+
+void CBacklog::Draw() {
+    using namespace backlog_view_local;
+    CBacklogView* v = view_.get();
+    if (!v) return;
+    const double f = v->fade / kFadeSeconds;
+    const double a = v->open ? 1.0 - f : f;
+    if (!v->open && a <= 0.0) {
+        view_.reset();
+        return;
+    }
+    const scene_screen_t& sc = scene_screen;
+    g::scoped_render_state_t blend(d3d::rs::kAlphaBlendEnable, 1u);
+    g::scoped_render_state_t src(d3d::rs::kSrcBlend, d3d::blend::kSrcAlpha);
+    g::scoped_render_state_t dst(d3d::rs::kDestBlend, d3d::blend::kInvSrcAlpha);
+    g::scoped_render_state_t zenable(d3d::rs::kZEnable, 0u);
+    g::scoped_render_state_t test(d3d::rs::kAlphaTestEnable, 0u);
+    FillRect(-0.5f, -0.5f, static_cast<float>(sc.client_width) - 0.5f,
+             static_cast<float>(sc.client_height) - 0.5f, Alpha(a, 128.0) << 24);
+    const int32_t row_h = (sc.bottom - sc.top) / 4;
+    if (v->cursor >= 0) {
+        const float y0 = static_cast<float>(sc.top + row_h * v->cursor) - 0.5f;
+        FillRect(static_cast<float>(sc.left) - 0.5f, y0, static_cast<float>(sc.right) - 0.5f,
+                 y0 + static_cast<float>(row_h), Alpha(a, 192.0) << 24 | 0x0000A0u);
+        v->dirty = false;
+    }
+    EnsureWindowFont();
+    const std::shared_ptr<D3DFont>& window_font = CurrentWindow().font;
+    const int32_t s = settings::message_font_size;
+    const int32_t c = static_cast<int32_t>(s * -1.1);
+    const int32_t line_h = static_cast<int32_t>(c * -1.45);
+    const int32_t text_alpha = static_cast<int32_t>(Alpha(a, 255.0));
+    RenderStateGuard guard;
+    for (int slot = 0; slot < 4; ++slot) {
+        if (v->slots[slot] < 0) continue;
+        const BacklogEntry& e = entries_[static_cast<size_t>(v->slots[slot]) - first_];
+        const int32_t x0 = sc.left + (sc.width() + 28 * c) / 2;
+        const int32_t y0 = sc.top + row_h * slot + (row_h - 4 * line_h) / 2;
+        std::shared_ptr<D3DFont> font = FontForDesc(e.font, window_font);
+        if (!font) font = window_font;
+        if (!font) continue;
+        if (!e.name.empty()) {
+            const name_entry_t& record = GetNameEntry(e.name.c_str());
+            DrawShadowedText(x0 + record.indent * -c, y0, font.get(), record.colour, nullptr,
+                             FormatSpeakerName(record, e.name), static_cast<uint32_t>(text_alpha));
+        }
+        int32_t y = y0 + static_cast<int32_t>(4 * sc.scale) + line_h;
+        for (const std::string& line : e.lines) {
+            DrawShadowedText(x0 + c, y, font.get(), 0xFFFFFFFFu, nullptr, IndentedLine(line),
+                             static_cast<uint32_t>(text_alpha));
+            y += line_h;
+        }
+        if (!e.voices.empty() && SlotHasPlayableVoice(slot) && window_font)
+            DrawShadowedText(x0 + 3 * c, y0 - static_cast<int32_t>(c * 1.45), window_font.get(), 0xFFFFFF00u,
+                             nullptr, "\x81\xF4", static_cast<uint32_t>(text_alpha));
+    }
+}
+
+}  // namespace quenlow::scenario

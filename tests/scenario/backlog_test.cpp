@@ -1,0 +1,161 @@
+// The backlog: what a page leaves as an entry, the view's navigation, the modes it
+// switches off, and the view against a golden picture.
+#include "scenario/windows/backlog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "olib/time_utils.h"
+#include "scenario/layers/layer_commands.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/message/speaker_voices.h"
+#include "sound/volume_settings.h"
+#include "tests/graphics/golden.h"
+#include "tests/scenario/message_fixture.h"
+
+namespace backlog_test {
+
+namespace sc = quenlow::scenario;
+
+class BacklogTest : public scenario_test::MessageTest {
+protected:
+    void SetUp() override {
+        MessageTest::SetUp();
+        sc::GetBacklog().Reset();
+        sc::settings::adv_effect_enable = 0;
+        sc::settings::msg_skip_low_cancel = 0;
+        sc::ResetVoiceClasses();
+    }
+    void TearDown() override {
+        sc::GetBacklog().Reset();
+        sc::settings::msg_skip_low_cancel = 0;
+        MessageTest::TearDown();
+    }
+    static void Record(int n) {
+        for (int i = 0; i < n; ++i)
+            sc::GetBacklog().RecordEntry("line " + std::to_string(i), "", nullptr, "");
+    }
+    static std::vector<int64_t> Slots() {
+        const sc::CBacklogView* v = sc::GetBacklog().view();
+        return {v->slots[0], v->slots[1], v->slots[2], v->slots[3]};
+    }
+    static size_t Top() { return sc::GetBacklog().view()->top; }
+    static int32_t Cursor() { return sc::GetBacklog().view()->cursor; }
+};
+
+TEST_F(BacklogTest, WhatAPageLeaves) {
+    sc::CBacklog& b = sc::GetBacklog();
+    b.AddLine("\x81\x40\x81\x40");  // full-width spaces
+    b.AddLine(" \t\r\n");
+    b.Commit();
+    EXPECT_TRUE(b.entries().empty()) << "a page of spaces leaves nothing";
+    b.AddVoice("Mi_0001");
+    b.Commit();
+    ASSERT_EQ(b.entries().size(), 1u) << "a voiced page without text is kept";
+    EXPECT_TRUE(b.current().voices.empty()) << "the next page starts empty";
+    // System flag 6 turns recording off.
+    sc::SceneState().system_flags[6] = 1;
+    b.AddLine("unrecorded");
+    b.Commit();
+    EXPECT_EQ(b.entries().size(), 1u);
+    sc::SceneState().system_flags[6] = 0;
+    // A page typed through the scene's functions becomes an entry once it is drawn.
+    ASSERT_EQ(Run("_name('Aya') _text('The cave lies open.') _page(1, 0, false)"), "");
+    Frame();
+    Frame();
+    ASSERT_EQ(b.entries().size(), 2u);
+    EXPECT_EQ(b.entries().back().name, "Aya");
+    EXPECT_EQ(b.entries().back().lines, std::vector<std::string>{"The cave lies open."});
+}
+
+TEST_F(BacklogTest, TenEntriesOpenAtTheNewestAndPageUpward) {
+    Record(10);
+    sc::CBacklog& b = sc::GetBacklog();
+    b.Open(false);
+    EXPECT_EQ(Slots(), (std::vector<int64_t>{6, 7, 8, 9}));
+    EXPECT_EQ(Cursor(), 3);
+    EXPECT_TRUE(b.view()->up_enabled);
+    EXPECT_FALSE(b.view()->down_enabled);
+    EXPECT_EQ(b.view()->scroll_range, 6);
+    EXPECT_TRUE(b.ScrollUp(3));  // Home
+    EXPECT_EQ(Slots(), (std::vector<int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(Cursor(), 0);
+    ASSERT_TRUE(b.ScrollTo(5));
+    b.ScrollUp(2);
+    EXPECT_EQ(Top(), 2u);
+    ASSERT_TRUE(b.ScrollTo(1));
+    b.ScrollUp(2);
+    EXPECT_EQ(Top(), 0u);
+    // A wheel line at the top with the cursor below moves the cursor; a key line too.
+    b.ScrollDown(3);
+    EXPECT_EQ(Top(), 6u);
+    EXPECT_EQ(Cursor(), 3);
+    b.ScrollUp(1);
+    EXPECT_EQ(Top(), 5u) << "the wheel scrolls the list";
+    b.ScrollUp(0);
+    EXPECT_EQ(Cursor(), 2) << "a key moves the cursor";
+    // Entries recorded while the view is open are dropped.
+    Record(1);
+    EXPECT_EQ(b.entries().size(), 10u);
+}
+
+TEST_F(BacklogTest, ThreeEntriesCloseOnALineDownPastTheNewest) {
+    Record(3);
+    sc::CBacklog& b = sc::GetBacklog();
+    b.Open(true);
+    EXPECT_EQ(Slots(), (std::vector<int64_t>{0, 1, 2, -1}));
+    EXPECT_EQ(Cursor(), 0);
+    EXPECT_FALSE(b.view()->up_enabled || b.view()->down_enabled);
+    b.ScrollDown(0);
+    b.ScrollDown(0);
+    EXPECT_EQ(Cursor(), 2);
+    EXPECT_TRUE(b.IsOpen());
+    b.ScrollDown(0);
+    EXPECT_FALSE(b.IsOpen());
+    b.Draw();  // without scene effects the closed view goes at once
+    EXPECT_EQ(b.view(), nullptr);
+}
+
+TEST_F(BacklogTest, OpeningEndsAutoModeAndSkipUnlessLowCancel) {
+    Record(2);
+    sc::CBacklog& b = sc::GetBacklog();
+    sc::SceneState().auto_mode = 1;
+    sc::SceneState().skip_requested = 1;
+    b.Open(false);
+    EXPECT_EQ(sc::SceneState().auto_mode, 0);
+    EXPECT_EQ(sc::SceneState().skip_requested, 0);
+    b.Close();
+    sc::settings::msg_skip_low_cancel = 1;
+    sc::SceneState().skip_requested = 1;
+    b.Open(false);
+    EXPECT_EQ(sc::SceneState().skip_requested, 1);
+    // Switching auto mode on closes the view.
+    sc::ToggleAutoMode();
+    EXPECT_EQ(sc::SceneState().auto_mode, 1);
+    EXPECT_FALSE(b.IsOpen());
+    // Flag 5 locks the backlog; setting it while open closes the view.
+    b.Open(false);
+    ASSERT_EQ(Run("_SetSystemFlag(5, true)"), "");
+    EXPECT_FALSE(b.IsOpen());
+    EXPECT_FALSE(sc::BacklogMayOpen());
+}
+
+TEST_F(BacklogTest, TheViewOverTheScene) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF708090u, -1, 480.0f, 270.0f), S_OK);
+    sc::CBacklog& b = sc::GetBacklog();
+    b.RecordEntry("The moon is up.", "Aya", "Me_0001", "");
+    b.RecordEntry("Stay close behind me.", "Aya", nullptr, "");
+    b.RecordEntry("Yes", "Ruri", nullptr, "");
+    b.Open(false);
+    b.ScrollUp(0);
+    EXPECT_TRUE(b.SlotHasPlayableVoice(0));
+    EXPECT_FALSE(b.SlotHasPlayableVoice(1));
+    EXPECT_TRUE(graphics_test::MatchesGolden(Frame(), "backlog_view.png", 2, 40));
+    // A voice whose class is switched off shows no mark.
+    sc::ApplyVoiceSwitch(1191, false);
+    EXPECT_FALSE(b.SlotHasPlayableVoice(0));
+}
+
+}  // namespace backlog_test

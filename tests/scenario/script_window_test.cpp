@@ -1,0 +1,139 @@
+// The script windows' core: the frame layout file, the cursor rule past disabled
+// entries, scrolling a heading back, Return on a disabled entry and the key repeat.
+#include "scenario/windows/script_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/menu/fake_input.h"
+
+namespace script_window_test {
+
+namespace sc = quenlow::scenario;
+
+TEST(FrameLayoutTest, OnlyAFileOfExactly64BytesCounts) {
+    std::string bytes(64, '\0');
+    bytes[0] = 7;
+    bytes[44] = 3;
+    EXPECT_EQ(sc::ParseFrameLayout(bytes)[0], 7);
+    EXPECT_EQ(sc::ParseFrameLayout(bytes)[11], 3);
+    for (size_t size : {size_t{63}, size_t{65}, size_t{0}}) {
+        const auto values = sc::ParseFrameLayout(std::string(size, '\x05'));
+        for (int32_t v : values) EXPECT_EQ(v, 0) << size;
+    }
+}
+
+struct recorder_t {
+    std::vector<std::pair<int32_t, intptr_t>> events;
+    int32_t refuse_open = 0;
+};
+
+int32_t Record(sc::ScriptWindow*, int32_t code, intptr_t parameter, void* user) {
+    auto* r = static_cast<recorder_t*>(user);
+    if (code == 0) return r->refuse_open;
+    r->events.emplace_back(code, parameter);
+    return 0;
+}
+
+class ScriptWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { sc::ScriptWindow::ResetInput(); }
+    void TearDown() override { sc::ScriptWindow::ResetInput(); }
+    // Entries named by letters; '-' marks a disabled one.
+    void Fill(sc::ScriptWindow& w, const std::string& pattern) {
+        for (char c : pattern) {
+            sc::CMenuEntry entry;
+            entry.flags = c == '-' ? sc::ScriptWindow::kEntryDisabled : 0u;
+            entry.text = std::string(1, c);
+            w.AddEntry(entry);
+        }
+    }
+    void Frame(double step = 0.02) { sc::ScriptWindow::UpdateAll(step); }
+    bool Decided() const {
+        for (const auto& e : recorder.events)
+            if (e.first == 1) return true;
+        return false;
+    }
+    menu_test::FakeInput input;
+    recorder_t recorder;
+};
+
+TEST_F(ScriptWindowTest, AnOwnerThatRefusesTheOpeningWindowGetsNone) {
+    sc::ScriptWindow w;
+    recorder.refuse_open = 1;
+    EXPECT_FALSE(w.Open(30, 300, Record, &recorder, 0));
+}
+
+TEST_F(ScriptWindowTest, WrapSkipsADisabledLastEntry) {
+    sc::ScriptWindow w;
+    ASSERT_TRUE(w.Open(30, 300, Record, &recorder, sc::ScriptWindow::kWrap));
+    Fill(w, "abc-");
+    w.cursor = 2;
+    w.MoveCursor(1);
+    EXPECT_EQ(w.cursor, 0);
+    w.MoveCursor(-1);
+    EXPECT_EQ(w.cursor, 2) << "upward from the first entry wraps past the disabled last one";
+    // Without wrap the search turns at the end.
+    w.flags &= ~sc::ScriptWindow::kWrap;
+    w.MoveCursor(1);
+    EXPECT_EQ(w.cursor, 2);
+}
+
+TEST_F(ScriptWindowTest, AHeadingScrolledOutOfViewComesBackOnUp) {
+    sc::ScriptWindow w;
+    ASSERT_TRUE(w.Open(30, 60, Record, &recorder, 0));
+    Fill(w, "-abcd");
+    w.Activate();
+    Frame();  // the key hold of opening ends in a frame without keys
+    w.cursor = 1;
+    w.scroll = 30;
+    input.Key(0xC8, true);  // Up
+    Frame();
+    EXPECT_EQ(w.cursor, 1);
+    EXPECT_EQ(w.scroll, 0);
+    input.Key(0xC8, false);
+    Frame();
+    input.Key(0xC8, true);
+    Frame();
+    EXPECT_EQ(w.scroll, 0) << "at the top nothing moves";
+}
+
+TEST_F(ScriptWindowTest, ReturnOnADisabledEntrySendsNothing) {
+    sc::ScriptWindow w;
+    ASSERT_TRUE(w.Open(30, 300, Record, &recorder, 0));
+    Fill(w, "-a");
+    w.Activate();
+    Frame();
+    input.Key(0x1C, true);
+    Frame();
+    EXPECT_FALSE(Decided());
+    input.Key(0x1C, false);
+    Frame();
+    w.cursor = 1;
+    input.Key(0x1C, true);
+    Frame();
+    EXPECT_TRUE(Decided());
+}
+
+TEST_F(ScriptWindowTest, HeldDownRepeatsAfterTheDelayThenEveryPeriod) {
+    sc::ScriptWindow w;
+    ASSERT_TRUE(w.Open(30, 3000, Record, &recorder, 0));
+    Fill(w, "abcdefghijklmnop");
+    w.Activate();
+    Frame();
+    input.Key(0xD0, true);  // delay 0.5 s, period 0.1 s
+    std::vector<int32_t> cursors;
+    for (int i = 0; i < 40; ++i) {
+        Frame(0.02);
+        cursors.push_back(w.cursor);
+    }
+    EXPECT_EQ(cursors[0], 1) << "the first press moves at once";
+    EXPECT_EQ(cursors[23], 1) << "nothing before the delay";
+    EXPECT_EQ(cursors[27], 2);
+    EXPECT_EQ(cursors[32], 3);
+    EXPECT_EQ(cursors[37], 4);
+}
+
+}  // namespace script_window_test
