@@ -1,8 +1,9 @@
 // The game's program on damaged copies of the sample game folder: one file of the
 // folder at a time is made empty, cut in half or replaced by random bytes of the
-// same size. No run may crash, trip a sanitizer or hang; a run that cannot go on
-// ends with status 1 and a line on stderr naming the file. The three damages of a
-// file run side by side, each in a sandbox of its own.
+// same size, and the run reads the opening scene on into the first floor. No run may
+// crash, trip a sanitizer or hang; a damaged file the run reads is named in the log,
+// and a run that cannot go on ends with status 1 and a line on stderr naming the
+// file. The three damages of a file run side by side, each in a sandbox of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,8 +30,8 @@ namespace damaged_files_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Enough frames to start, run the start-up script and set the first floor up.
-constexpr int kFrames = 100;
+// Enough frames to start, read the opening scene on and set the first floor up.
+constexpr int kFrames = 130;
 // A run that takes longer hangs (sanitized, on a loaded machine a run takes seconds).
 constexpr auto kTimeLimit = 300s;
 // What a sanitizer finding exits with, apart from the game's own statuses.
@@ -88,10 +89,15 @@ struct run_t {
     std::string log;            // its log file
 };
 
-// A file of the sample game and the word a line about it must hold.
+// A file of the sample game, the word a line about it must hold, and whether the run
+// reads it: some tables and sounds are read only later in play (a skill's tables when a
+// unit acts, a condition's when one takes hold, the window frames when a menu opens);
+// their runs must still neither crash nor hang, and their readers' own tests and fuzz
+// targets cover what they say.
 struct case_t {
     const char* file;
     const char* named;
+    bool read = true;
 };
 
 std::string Lower(std::string text) {
@@ -138,6 +144,14 @@ public:
         }
         fs::remove(target);
         WriteBytes(target, Damaged(bytes, damage, c.file));
+        // Enter reads the opening scene on (four pages), so that the run reaches the
+        // dungeon and reads its tables. Only files that are drawn need drawn frames.
+        const std::string file = c.file;
+        const bool drawn =
+            file.rfind("bmp/", 0) == 0 || file.rfind("mesh/", 0) == 0 || file.rfind("sprite/", 0) == 0;
+        WriteBytes(root_ / "replay.txt", std::string("seed 1\n") + (drawn ? "" : "nodraw\n") +
+                                             "10 press return 4\n16 press return 4\n"
+                                             "22 press return 4\n28 press return 4\n");
     }
 
     // Starts the program; its stderr goes to "stderr.txt".
@@ -153,7 +167,8 @@ public:
             {"QUENLOW_UNCAPPED_FRAMES", "1"},
             {"ASAN_OPTIONS", Options("ASAN_OPTIONS")},
             {"UBSAN_OPTIONS", Options("UBSAN_OPTIONS")},
-            {"QUENLOW_REPLAY", ""},
+            {"QUENLOW_REPLAY", (root_ / "replay.txt").string()},
+            {"QUENLOW_REPLAY_OUT", root_.string()},
             {"QUENLOW_DIALOGS_WAIT", ""},
         };
         return game_program_test::SpawnProgram(env, (root_ / "stderr.txt").string());
@@ -215,11 +230,11 @@ std::vector<run_t> RunDamaged(const testing_support::Sandbox& sandbox, const cas
 const case_t kCases[] = {
     {"data/btActor.dat", "btActor"},
     {"data/btChCode.dat", "btChCode"},
-    {"data/btCondition.dat", "btCondition"},
+    {"data/btCondition.dat", "btCondition", false},
     {"data/btDeviltry.dat", "btDeviltry"},
     {"data/btDifficulty.dat", "btDifficulty"},
     {"data/btDropped.dat", "btDropped"},
-    {"data/btEffect.dat", "btEffect"},
+    {"data/btEffect.dat", "btEffect", false},
     {"data/btField.dat", "btField"},
     {"data/btFloor.dat", "btFloor"},
     {"data/btGrow.dat", "btGrow"},
@@ -228,18 +243,18 @@ const case_t kCases[] = {
     {"data/btMaster.dat", "btMaster"},
     {"data/btPassive.dat", "btPassive"},
     {"data/btRoom.dat", "btRoom"},
-    {"data/btSkill.dat", "btSkill"},
+    {"data/btSkill.dat", "btSkill", false},
     {"data/btUnit.dat", "btUnit"},
-    {"data/btVoice.dat", "btVoice"},
+    {"data/btVoice.dat", "btVoice", false},
     {"data/btConfig.dat", "btConfig"},
-    {"data/btMotion.dat", "btMotion"},
+    {"data/btMotion.dat", "btMotion", false},
     {"data/btPuppet.dat", "btPuppet"},
-    {"data/btRange.dat", "btRange"},
+    {"data/btRange.dat", "btRange", false},
     {"data/btText.dat", "btText"},
     {"data/mainCursor.dat", "mainCursor"},
-    {"data/mainFrame.dat", "mainFrame"},
+    {"data/mainFrame.dat", "mainFrame", false},
     {"bmp/battle/hud.png", "hud"},
-    {"sound/se001.wav", "se001"},
+    {"sound/se001.wav", "se001", false},
     {"mesh/map/cave/cave_05a.x", "cave_05a"},
     {"sprite/UNIT/CH001.spr", "CH001"},
     {"script/trial.lua", "trial"},
@@ -258,10 +273,13 @@ void CheckRun(const case_t& c, const run_t& run) {
     EXPECT_TRUE(*run.status == 0 || *run.status == 1) << "status " << *run.status << "\n" << run.err;
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("runtime error:"), std::string::npos) << run.err;
+    // Every damaged file the run reads is named in the log, whether the run goes on
+    // with a fallback or cannot; a run that cannot go on also says so on stderr.
+    if (c.read || *run.status == 1) {
+        EXPECT_FALSE(LinesNaming(run.log, c.named).empty()) << "status " << *run.status << "\n" << run.log;
+    }
     if (*run.status == 1) {
-        // A run that cannot go on says so on stderr and in the log.
         EXPECT_FALSE(LinesNaming(run.err, c.named).empty()) << run.err;
-        EXPECT_FALSE(LinesNaming(run.log, c.named).empty()) << run.log;
     }
 }
 
