@@ -173,6 +173,21 @@ bool DecodeOwnBmp(const uint8_t* p, size_t size, ArgbImage* image, bool* has_alp
     return true;
 }
 
+// A bitmap whose header promises more uncompressed rows than the file holds: the
+// general decoder would read zeros past the end for every missing pixel (a 43-byte
+// file claiming 768 × 15616 pixels took seconds), so it is refused first.
+bool BmpRowsMissing(const uint8_t* p, size_t size) {
+    if (size < 34 || p[0] != 'B' || p[1] != 'M') return false;
+    const uint32_t offset = Le32(p + 10), compression = Le32(p + 30);
+    if (compression != 0 && compression != 3) return false;  // run-length data has no fixed size
+    const int32_t w = static_cast<int32_t>(Le32(p + 18)), h_raw = static_cast<int32_t>(Le32(p + 22));
+    const uint16_t bpp = Le16(p + 28);
+    if (w <= 0 || h_raw == 0 || h_raw == INT32_MIN || bpp == 0) return false;  // refused elsewhere
+    const uint64_t h = static_cast<uint64_t>(h_raw < 0 ? -int64_t{h_raw} : int64_t{h_raw});
+    const uint64_t row = ((uint64_t(w) * bpp + 31) / 32) * 4;
+    return offset > size || row * h > size - offset;
+}
+
 void ApplyColorKey(ArgbImage& image, uint32_t key) {
     if (key == 0) return;
     for (uint32_t& p : image.pixels)
@@ -235,6 +250,7 @@ Result DecodeImage(const void* data, size_t size, ArgbImage* image, ImageInfo* i
             static_cast<uint32_t>(h) > kMaxImageSide || uint64_t(w) * uint64_t(h) > kMaxImagePixels)
             return kInvalidData;
         if (local.file_format == ImageFileFormat::Png && !PngDataEnds(p, size)) return kInvalidData;
+        if (BmpRowsMissing(p, size)) return kInvalidData;
         unsigned char* rgba = stbi_load_from_memory(p, static_cast<int>(size), &w, &h, &comp, 4);
         if (!rgba) return kInvalidData;
         image->width = static_cast<uint32_t>(w);
