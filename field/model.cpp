@@ -285,6 +285,17 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
     return S_OK;
 }
 
+const d3d::Matrix& CModel::World() const {
+    if (!world_known_ || std::memcmp(&world_base_, &base, sizeof base) != 0 ||
+        std::memcmp(&world_local_, &local, sizeof local) != 0) {
+        world_base_ = base;
+        world_local_ = local;
+        world_ = base * local;
+        world_known_ = true;
+    }
+    return world_;
+}
+
 void CModel::SetMatrix(const d3d::Matrix& m) {
     local = m;
     if (mesh_) {

@@ -87,7 +87,9 @@ public:
     HRESULT Load(const char* path, const subset_preparer_t& prepare, const d3d::Matrix* matrix,
                  bool private_copy);
     void SetMatrix(const d3d::Matrix& m);
-    d3d::Matrix World() const { return base * local; }
+    // base × local; kept from the last call while neither changed (every draw of every
+    // blend group asks each model's visibility, and so its world, again).
+    const d3d::Matrix& World() const;
     D3DObject* mesh() const { return mesh_; }
 
     d3d::Matrix local = d3d::Matrix::Identity();
@@ -100,6 +102,8 @@ public:
 private:
     void ReleaseMesh();
     D3DObject* mesh_ = nullptr;  // one reference
+    mutable d3d::Matrix world_base_, world_local_, world_;
+    mutable bool world_known_ = false;
 };
 
 // ---- the process's models -------------------------------------------------------------------
