@@ -184,8 +184,18 @@ private:
     bool active_ = false;
 };
 
+// True when the model's mesh holds no subset of the blend mode at that layer or above
+// (-1: at any layer); most models have only one blend mode, and a group of another
+// need not ask where they are.
+bool lacks_blend(const CModel& model, int32_t blend, int32_t layer) {
+    const SMeshLayers* layers = model.mesh() ? MeshLayers(model.mesh()) : nullptr;
+    return layers && blend >= 0 && blend < kBlendModes && layers->highest[blend] < std::max(layer, 0);
+}
+
 HRESULT draw_model_layer(CModel& model, int32_t blend, int32_t layer, uint32_t kinds, void* context) {
-    if (!model.mesh() || !IsModelVisible(model)) return S_OK;
+    // A model with a hook hears of every layer, subsets or not.
+    if (!model.mesh() || (!model.hook && lacks_blend(model, blend, layer)) || !IsModelVisible(model))
+        return S_OK;
     place_frames(model);
     if (model.hook && model.hook(model, 1, blend, layer, kinds, context) != 0) return S_OK;
     HRESULT result;
@@ -437,7 +447,9 @@ HRESULT DrawSorted(int32_t blend, int32_t layer, uint32_t kinds, void* context) 
     std::vector<entry_t> entries;
     const d3d::Matrix view = g_d3d_app ? g_d3d_app->view : d3d::Matrix::Identity();
     for (CModel* model : models().list) {
-        if (!(model->flags & CModel::kVisible) || !model->mesh() || !IsModelVisible(*model)) continue;
+        if (!(model->flags & CModel::kVisible) || !model->mesh() || lacks_blend(*model, blend, layer) ||
+            !IsModelVisible(*model))
+            continue;
         place_frames(*model);
         each_container(model->mesh()->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
             if (SSubsetTable* table = SubsetTable(c))
