@@ -158,7 +158,9 @@ void ReadVoiceSettings() {
 void StopAllVoices() {
     quenlow::scenario::StopAllVoices();
 }
-void PauseLoopingSounds(bool) {}
+void PauseLoopingSounds(bool paused) {
+    quenlow::scenario::PauseSceneSounds(paused);
+}
 bool BacklogHasEntries() {
     return !quenlow::scenario::GetBacklog().entries().empty();
 }

@@ -309,6 +309,16 @@ void StopSceneSound(const char* name) {
         if (auto playing = DirectSound::FindSound(n.c_str())) playing->Destroy();
 }
 
+void PauseSceneSounds(bool paused) {
+    for (const auto& s : scene_commands_local::State().sounds) {
+        if (!s.loop || !s.sound) continue;
+        if (paused)
+            s.sound->Stop();
+        else
+            s.sound->Play(1);
+    }
+}
+
 std::vector<std::string> SceneSoundNames() {
     std::vector<std::string> names;
     for (const auto& s : scene_commands_local::State().sounds) names.push_back(s.name);

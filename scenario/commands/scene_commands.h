@@ -55,6 +55,9 @@ void PlaySceneSound(const char* file, const char* name, int32_t volume, int32_t 
 void StopSceneSound(const char* name);
 // The names of the looping sounds the scene started (tests).
 std::vector<std::string> SceneSoundNames();
+// While the game is paused the scene's looping sounds are stopped; they loop again
+// when it resumes.
+void PauseSceneSounds(bool paused);
 // A background voice channel's candidates {voice, volume}; it runs while it has any.
 void SetBackgroundVoices(int32_t set, const std::vector<std::pair<std::string, int32_t>>& pairs);
 const BackVoicePlayer* BackgroundVoices(int32_t set);

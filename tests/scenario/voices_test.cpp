@@ -11,12 +11,15 @@
 #include "olib/registry_settings.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/message/message_page.h"
 #include "scenario/message/read_marks.h"
 #include "scenario/message/speaker_voices.h"
+#include "scenario/scene_services.h"
 #include "scenario/windows/backlog.h"
+#include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
 #include "sound/volume_settings.h"
 #include "tests/sound/sound_fixtures.h"
@@ -291,6 +294,25 @@ TEST_F(VoicesTest, TakenChoicesAreWrittenOnceEach) {
     sandbox_.WriteFile(path, once);
     EXPECT_TRUE(sc::MarkChoiceTaken("ep01", 3, 0));
     EXPECT_EQ(sc::TakenChoices("ep01", 1), std::vector<int32_t>{2}) << "the file was read first";
+}
+
+// The activation's pause stops the scene's looping sounds and starts them looping again.
+TEST_F(VoicesTest, ThePauseStopsTheScenesLoopingSoundsAndResumesThem) {
+    Put("sound/rain.wav", sound_testing::MakeWav(
+                              2, 44100, 16, sound_testing::Samples16(sound_testing::PatternFrames(4096, 1))));
+    sc::PlaySceneSound("rain", "rain", 100, 1);
+    ASSERT_EQ(sc::SceneSoundNames(), std::vector<std::string>{"rain"});
+    const auto status = [] {
+        const auto sound = DirectSound::FindSound("rain");
+        return sound ? sound->GetStatus() : 0u;
+    };
+    constexpr uint32_t kLooping = platform::sound::kStatusPlaying | platform::sound::kStatusLooping;
+    EXPECT_EQ(status() & kLooping, kLooping);
+    PauseLoopingSounds(true);
+    EXPECT_EQ(status() & platform::sound::kStatusPlaying, 0u);
+    PauseLoopingSounds(false);
+    EXPECT_EQ(status() & kLooping, kLooping);
+    sc::StopSceneSound("");
 }
 
 }  // namespace voices_test
