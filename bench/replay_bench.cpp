@@ -103,7 +103,8 @@ void BM_IdleSecond(benchmark::State& state) {
     testing_support::Sandbox sandbox;
     constexpr int kShortFrames = 600, kLongFrames = 1200;  // the dungeon is shown well before the first
     const auto run = [](int frames) {
-        return RunGameWith({"QUENLOW_CLOSE_AFTER_FRAMES=" + std::to_string(frames)});
+        return RunGameWith(
+            {"QUENLOW_CLOSE_AFTER_FRAMES=" + std::to_string(frames), "QUENLOW_SAMPLE_DIRECT=1"});
     };
     for (auto _ : state) {
         const double first = run(kShortFrames), last = run(kLongFrames);

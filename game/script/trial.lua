@@ -21,6 +21,9 @@
 
 local choices = { "Enter the dungeon", "Rest at the camp", "Look at the map", "Save the journey" }
 local replay = os.getenv("QUENLOW_REPLAY_SEED") ~= nil
+-- QUENLOW_SAMPLE_DIRECT=1 goes straight down into the dungeon: the idle benchmark
+-- stands there without keys.
+local direct = os.getenv("QUENLOW_SAMPLE_DIRECT") == "1"
 local rest_first = not replay or os.getenv("QUENLOW_SAMPLE_REST") == "1"
 local rested = false
 local frames = 0
@@ -45,6 +48,10 @@ end
 _include("opening")
 
 function _trial_loop_(label)
+  if label == "top" and direct then
+    print("trial: straight into the dungeon")
+    return "e", "dungeon", "top"
+  end
   if label == "top" then
     -- The scene runs until its last step; a replay then waits out its first second.
     started = started or GetTimer()
