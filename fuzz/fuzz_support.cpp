@@ -1,11 +1,15 @@
 #include "fuzz/fuzz_support.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "olib/file_ids.h"
 
@@ -54,6 +58,21 @@ std::string WriteFile(const std::string& relative, const uint8_t* data, size_t s
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
+}
+
+void KeepGraphicsDriversLoaded() {
+    std::vector<std::string> paths;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            for (const char* part : {"_dri.so", "libgallium", "libLLVM"})
+                if (name.find(part) != std::string::npos)
+                    static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &paths);
+    // Loaded again without loading and never to be deleted: the count it adds is kept.
+    for (const std::string& path : paths) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace fuzz_support

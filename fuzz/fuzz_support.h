@@ -22,4 +22,10 @@ const std::string& Folders();
 // returns the file's full path.
 std::string WriteFile(const std::string& relative, const uint8_t* data, size_t size);
 
+// Keeps the graphics driver's shared objects (Mesa's DRI driver, gallium, LLVM) loaded
+// until the process ends. The GL stack unloads its driver at exit; the leak check then
+// finds the driver's own allocations in an "unknown module" that no suppression can
+// name. Call once the device exists.
+void KeepGraphicsDriversLoaded();
+
 }  // namespace fuzz_support

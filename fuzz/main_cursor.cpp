@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const quenlow::app::cursor_design_t& d : quenlow::app::CursorDesigns()) {
         sum +=
             static_cast<int64_t>(d.name.size() + d.sheet.size()) + d.cell_width + d.cell_height + d.system();
-        for (int k = 0; k < quenlow::app::kCursorKinds; ++k) sum += d.frame_count[k] + d.hotspot[k][0];
+        for (int k = 0; k < quenlow::app::kCursorKinds; ++k)
+            sum += int64_t{d.frame_count[k]} + d.hotspot[k][0];  // two int32 sums can overflow
     }
     volatile int64_t sink = sum;
     (void)sink;

@@ -56,6 +56,7 @@ bool prepare() {
         p.back_buffer_width = 32;
         p.back_buffer_height = 32;
         if (g_d3d_app->SetDevice(&p, platform::d3d::DeviceType::Hal) != S_OK) g_d3d_app.reset();
+        fuzz_support::KeepGraphicsDriversLoaded();
         // The device goes before the lists and windows it uses are torn down.
         std::atexit([] { g_d3d_app.reset(); });
     }
