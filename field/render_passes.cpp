@@ -199,17 +199,22 @@ void sky_plane(const core::field_description_t& d, CModel* model, uint32_t colou
     D3D_SetTransform(d3d::ts::kWorld, d3d::Matrix::Identity());
 }
 
-void background_image(const core::field_description_t& d, const d3d::Viewport& vp) {
-    SFieldState& state = FieldState();
-    D3DTexture* t = state.background.get();
+// The states every background picture is drawn with: opaque, unlit, no depth (fog as set).
+void background_states() {
     rs(d3d::rs::kAlphaBlendEnable, 0);
     rs(d3d::rs::kAlphaTestEnable, 0);
     rs(d3d::rs::kSrcBlend, d3d::blend::kOne);
     rs(d3d::rs::kDestBlend, d3d::blend::kZero);
     rs(d3d::rs::kLighting, 0);
-    rs(d3d::rs::kFogEnable, 0);
     rs(d3d::rs::kZEnable, 0);
     rs(d3d::rs::kZWriteEnable, 0);
+}
+
+void background_image(const core::field_description_t& d, const d3d::Viewport& vp) {
+    SFieldState& state = FieldState();
+    D3DTexture* t = state.background.get();
+    background_states();
+    rs(d3d::rs::kFogEnable, 0);
     const uint32_t colour = d.background.colour != 0 ? d.background.colour : 0xFFFFFFFFu;
     const RectF dest{static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.x + vp.width),
                      static_cast<float>(vp.y + vp.height)};
@@ -294,13 +299,7 @@ float far_distance(const d3d::Matrix& p) {
 void landscape_ground(const core::field_description_t& d, const d3d::Viewport& vp) {
     landscape_vertex_t quad[4];
     if (!LandscapeGround(d.background, vp, quad)) return;
-    rs(d3d::rs::kAlphaBlendEnable, 0);
-    rs(d3d::rs::kAlphaTestEnable, 0);
-    rs(d3d::rs::kSrcBlend, d3d::blend::kOne);
-    rs(d3d::rs::kDestBlend, d3d::blend::kZero);
-    rs(d3d::rs::kLighting, 0);
-    rs(d3d::rs::kZEnable, 0);
-    rs(d3d::rs::kZWriteEnable, 0);
+    background_states();  // the fog stays: the ground fades into it
     D3DTexture::DrawPrimitive(FieldState().background.get(),
                               d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::kSpecular | d3d::fvf::Tex(1),
                               quad, sizeof(landscape_vertex_t));

@@ -127,6 +127,9 @@ public:
 
     // ---- text (font_text.cpp) -------------------------------------------------------------------
     // Draws [begin, end) with its mark-up at (x, y), once per offset.
+    // How far `Draw` moves a line down from the y it is given (the face's baseline
+    // offset and offset ratio); 0 without a shared object.
+    int32_t DrawShift() const;
     HRESULT Draw(int32_t x, int32_t y, const FontOffset* offsets, uint32_t count, const char* begin,
                  const char* end);
     // Unscaled size of [begin, end).

@@ -300,6 +300,15 @@ char* StripMarkup(char* dst, const char* begin, const char* end) {
 
 // ---- drawing ------------------------------------------------------------------------------------------
 
+int32_t D3DFont::DrawShift() const {
+    if (!shared) return 0;
+    const SSharedObject& so = *shared;
+    int32_t shift = so.baselineOffset;
+    if (so.desc.offsetRatio != 0)
+        shift += static_cast<int32_t>(static_cast<float>(so.desc.lf.lfHeight) * so.desc.offsetRatio);
+    return shift;
+}
+
 HRESULT D3DFont::Draw(int32_t x, int32_t y, const FontOffset* offsets, uint32_t count, const char* begin,
                       const char* end) {
     static const FontOffset kOrigin{};
@@ -312,9 +321,7 @@ HRESULT D3DFont::Draw(int32_t x, int32_t y, const FontOffset* offsets, uint32_t 
     uint32_t current = pendingColor ? pendingColor : defaultColor;
     pendingColor = 0;
     currentColor = current;
-    y += so.baselineOffset;
-    if (so.desc.offsetRatio != 0)
-        y += static_cast<int32_t>(static_cast<float>(so.desc.lf.lfHeight) * so.desc.offsetRatio);
+    y += DrawShift();
 
     d3d::Device* device = D3DDevice();
     if (!device) return E_FAIL;

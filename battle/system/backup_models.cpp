@@ -16,11 +16,10 @@ backed_up_models_t::~backed_up_models_t() = default;
 
 void btl_store_backup_resource(battle_system_t& system) {
     std::vector<std::shared_ptr<field::CModel>> models;
-    if (auto field = std::dynamic_pointer_cast<stratum::piece_field_t>(system.layer().field)) {
-        if (field->model()) models.push_back(field->model());
+    // Every piece laid is in the piece field's list (the map's own model is its last).
+    if (auto field = std::dynamic_pointer_cast<stratum::piece_field_t>(system.layer().field))
         for (const auto& model : field->models())
             if (model) models.push_back(model);
-    }
     // Kept models stay in the process's model list: hidden and still, so that no later
     // field draws or animates what the ended battle left.
     for (const auto& model : models)

@@ -121,17 +121,6 @@ const std::vector<FontOffset>& scaled_samples(edge_set_t& set, float height) {
     return set.recent[0].offsets;
 }
 
-// How far `D3DFont::Draw` moves a line down from the y it is given.
-float draw_shift(const D3DFont* font) {
-    if (!font || !font->shared) return 0.0f;
-    const D3DFont::SSharedObject& so = *font->shared;
-    float shift = static_cast<float>(so.baselineOffset);
-    if (so.desc.offsetRatio != 0)
-        shift += static_cast<float>(
-            static_cast<int32_t>(static_cast<float>(so.desc.lf.lfHeight) * so.desc.offsetRatio));
-    return shift;
-}
-
 float font_height(const D3DFont* font) {
     return font && font->shared ? static_cast<float>(std::abs(font->shared->desc.lf.lfHeight)) : 0.0f;
 }
@@ -291,7 +280,7 @@ void font_text_t::prepare(const draw::context_t& context) {
         // Bottom: never so low that the line's cell, moved down by the font's own shift
         // when drawn, passes the position; a face with larger glyphs in its cell than
         // the one these offsets were made for would be cut there.
-        offset_y = std::min(-(m625 + H / 4), -(static_cast<float>(hm) + draw_shift(font.get())));
+        offset_y = std::min(-(m625 + H / 4), -static_cast<float>(hm + font->DrawShift()));
     offset_x = round_half_even_f(offset_x);
     offset_y = round_half_even_f(offset_y);
 }
