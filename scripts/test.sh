@@ -18,6 +18,10 @@ echo "$cost"
 # Again at the very end, passed or failed, where a reader of the log looks first.
 trap 'echo "$cost"' EXIT
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# CTest keeps every core busy with test programs, so the software renderer's own
+# rasterizer threads only add switching between threads: drawing on the calling
+# thread costs a sixth less CPU, and the pictures are the same.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 # The suppressions name only leaks inside the system's GL, SDL and fontconfig libraries.
 # The leak check's own walk of the dynamic TLS of the GL driver's threads can crash at
 # exit (a stale entry), so that TLS is not tracked; the leak check itself stays on.
