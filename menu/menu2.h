@@ -312,6 +312,12 @@ public:
     float fixed_width_setting = kAuto, header_height_setting = kAuto;
     GridT<int32_t, int32_t> page_size_setting{0, 0};
     uint8_t focused_flag = 0;
+    // A cursor bar that spans the row reaches halfway into the frame's side margins
+    // (the wide cursor of some lists); set through SetWideCursorBar.
+    uint8_t wide_cursor_bar = 0;
+    void SetWideCursorBar(bool wide);
+    // How far the wide bar reaches past the cells (left, right), in pixels.
+    vec2_t WideCursorReach();
 
     struct appearance_slot_t {
         std::shared_ptr<CAppearance> appearance;

@@ -488,6 +488,21 @@ void CMenu2::Draw(bool stencil_pass) {
     }
 }
 
+void CMenu2::SetWideCursorBar(bool wide) {
+    const uint8_t value = wide ? 1 : 0;
+    if (wide_cursor_bar == value) return;
+    wide_cursor_bar = value;
+    dirty |= kDirtyCursorBar;
+}
+
+vec2_t CMenu2::WideCursorReach() {
+    auto* standard_frame = dynamic_cast<CStandardFrameAppearance*>(frame.get());
+    if (!wide_cursor_bar || !show_frame || !standard_frame) return {0, 0};
+    float margins[4];
+    standard_frame->Margins(margins);
+    return {std::max(margins[0], 0.0f) * 0.5f, std::max(margins[2], 0.0f) * 0.5f};
+}
+
 void CMenu2::DrawItems(bool) {
     texture_scope_t texture;
     clip_scope_t clip(clip_content_);
@@ -496,9 +511,11 @@ void CMenu2::DrawItems(bool) {
         cursor_param.x < last_pixel_.x && cursor_param.y < last_pixel_.y) {
         auto* standard = dynamic_cast<CStandardCursorAppearance*>(cursor_appearance.get());
         const bool row_flag = standard && standard->row;
+        const vec2_t reach = row_flag ? WideCursorReach() : vec2_t{0, 0};
         if (dirty & kDirtyCursorBar) {
             dirty &= ~kDirtyCursorBar;
-            cursor_bar_size_ = {row_flag ? last_pixel_.x - grid_origin_.x : cell_.x, cell_.y};
+            cursor_bar_size_ = {row_flag ? last_pixel_.x - grid_origin_.x + reach.x + reach.y : cell_.x,
+                                cell_.y};
             if (cursor_appearance) cursor_appearance->SetSize({cursor_bar_size_.x, cursor_bar_size_.y});
         }
         if (cursor_appearance) {
@@ -508,8 +525,13 @@ void CMenu2::DrawItems(bool) {
             }
             if (row_flag) {
                 DrawParam p = cursor_param;
-                p.SetPosition(grid_origin_.x, cursor_param.y);
+                p.SetPosition(grid_origin_.x - reach.x, cursor_param.y);
+                // The wide bar leaves the cells' clip sideways, never up or down.
+                if (reach.x > 0 || reach.y > 0)
+                    clip.retarget(ClipRect(view_rect_.left - reach.x, view_rect_.top,
+                                           view_rect_.right + reach.y, view_rect_.bottom));
                 cursor_appearance->Draw(p);
+                if (reach.x > 0 || reach.y > 0) clip.retarget(clip_content_);
             } else {
                 cursor_appearance->Draw(cursor_param);
             }

@@ -179,6 +179,10 @@ std::shared_ptr<T> make_menu(Args&&... args) {
     return make_pre_shared<T>(std::forward<Args>(args)...);
 }
 
+// Puts a window's cursor on a row (the last column) at once, before its first layout;
+// the node's cursor handler then describes that row.
+void select_row_now(widget::menu::menu_t& window, int32_t row);
+
 // The path below a node (its own path), for a child.
 inline const node_path_t& child_path(const node_t* parent) {
     static const node_path_t empty;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,8 +23,10 @@
 #include "engine/process.h"
 #include "engine/process_body.h"
 #include "engine/script/game_variables.h"
+#include "menu/frame_appearance.h"
 #include "menu/widget/font_text.h"
 #include "menu/widget/menu.h"
+#include "menu/widget/shapes.h"
 #include "olib/any.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/scene_services.h"
@@ -260,6 +263,23 @@ TEST_F(Places, TheNewGameResetEndsTheRunningCamp) {
     EXPECT_EQ(GetNamedVarInt("Result"), 0);
     EXPECT_EQ(others, 1);
     data::game_data_hooks::release_game_bodies = saved;
+}
+
+TEST_F(Places, MenuWindowsMadeAfterTheFirstRestCampFrostWhatLiesBehindThem) {
+    const bool saved = widget::game_scene_flag;
+    widget::game_scene_flag = false;
+    auto frosted = [] {
+        widget::menu::menu_t window(0, 20, false, {}, NAN, -1, 0, 0);
+        auto* frame = dynamic_cast<menu2::CStandardFrameAppearance*>(window.grid().frame.get());
+        return frame != nullptr && frame->blurred_backdrop != 0;
+    };
+    EXPECT_FALSE(frosted());
+    auto shop = std::make_unique<shop_t>(0, std::vector<int32_t>{});
+    EXPECT_FALSE(frosted());
+    { camp_t rest(1); }
+    // The switch stays on after the place has gone.
+    EXPECT_TRUE(frosted());
+    widget::game_scene_flag = saved;
 }
 
 // ---- results ------------------------------------------------------------------------------------
@@ -567,6 +587,8 @@ TEST_F(Places, QuantityRowsCountDownToOneAndCloseAndABadLabelShowsNothing) {
     fill_trade_quantity(*refused, true, 170, 3, 163);
     EXPECT_EQ(Rows(*refused), (rows_t{{"Not enough", "-"}}));
     EXPECT_FALSE(trade_quantity_shown);
+    EXPECT_TRUE(refused->message_only());
+    EXPECT_FALSE(bought->message_only());
 
     auto bad = Window();
     fill_trade_quantity(*bad, false, 0, 2, 171);
