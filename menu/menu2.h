@@ -318,6 +318,10 @@ public:
     void SetWideCursorBar(bool wide);
     // How far the wide bar reaches past the cells (left, right), in pixels.
     vec2_t WideCursorReach();
+    // Pixels added to every cell's screen position (a component that is not a number
+    // counts as 0); set through SetContentOffset, which marks the cells and the frame.
+    vec2_t content_offset{0, 0};
+    void SetContentOffset(vec2_t offset);
 
     struct appearance_slot_t {
         std::shared_ptr<CAppearance> appearance;
@@ -339,6 +343,7 @@ public:
     static double Now();
 
 private:
+    vec2_t UsedContentOffset() const;
     CMenu2Column* Column(int32_t c);
     const CMenu2Column* Column(int32_t c) const;
     std::deque<CMenu2Item>* ColumnItems(int32_t c);

@@ -167,8 +167,9 @@ void CMenu2::PlaceView() {
                  cell_.y > 0 ? float_to_i32(scroll_.y / cell_.y + 0.5f) : 0};
     first.column = std::min(first.column, static_cast<int32_t>(grid_columns_));
     first.row = std::min(first.row, static_cast<int32_t>(grid_rows_));
-    const vec2_t origin{(W - view_.x) + px - scroll_.x + static_cast<float>(first.column) * cell_.x,
-                        (H - view_.y) + py - scroll_.y + static_cast<float>(first.row) * cell_.y};
+    const vec2_t shift = UsedContentOffset();
+    const vec2_t origin{(W - view_.x) + px - scroll_.x + static_cast<float>(first.column) * cell_.x + shift.x,
+                        (H - view_.y) + py - scroll_.y + static_cast<float>(first.row) * cell_.y + shift.y};
     const bool moved = !(first == first_visible_) || !(origin == grid_origin_);
     first_visible_ = first;
     grid_origin_ = origin;
@@ -245,9 +246,22 @@ bool CMenu2::ApplyScroll() {
 rect4_t CMenu2::GetCellRect(grid_t cell) {
     const float W = IsAuto(size_.x) ? 0 : size_.x, H = IsAuto(size_.y) ? 0 : size_.y;
     const float px = IsAuto(position_.x) ? 0 : position_.x, py = IsAuto(position_.y) ? 0 : position_.y;
-    const float left = (W - view_.x) + px - scroll_.x + static_cast<float>(cell.column) * cell_.x;
-    const float top = (H - view_.y) + py - scroll_.y + static_cast<float>(cell.row) * cell_.y;
+    const vec2_t shift = UsedContentOffset();
+    const float left = (W - view_.x) + px - scroll_.x + static_cast<float>(cell.column) * cell_.x + shift.x;
+    const float top = (H - view_.y) + py - scroll_.y + static_cast<float>(cell.row) * cell_.y + shift.y;
     return {left, top, left + cell_.x, top + cell_.y};
+}
+
+void CMenu2::SetContentOffset(vec2_t offset) {
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    if (same(content_offset.x, offset.x) && same(content_offset.y, offset.y)) return;
+    content_offset = offset;
+    dirty |= kDirtyItems | kDirtyFrame | kDirtyPlacement;
+}
+
+vec2_t CMenu2::UsedContentOffset() const {
+    return {std::isnan(content_offset.x) ? 0.0f : content_offset.x,
+            std::isnan(content_offset.y) ? 0.0f : content_offset.y};
 }
 
 bool CMenu2::GetVisibleCellRect(grid_t cell, rect4_t* clamped, rect4_t* whole) {
