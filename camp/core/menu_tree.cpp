@@ -170,7 +170,7 @@ std::shared_ptr<widget::menu::menu_t> menu_node_t::open_window(int32_t text_size
         if (!self) return;
         if (value != nullptr)
             self->on_decide(state, item, value, false);
-        else if (self->window && self->window->grid().confirm_anywhere)
+        else if (self->window && self->window->message_only())
             self->on_cancel(state, false);
     };
     m.on_cancel = [self_of](inputter::state_t& state, menu2::CMenu2Item*, any::CAny*, bool) {
