@@ -176,10 +176,10 @@ std::shared_ptr<widget::menu::menu_t> menu_node_t::open_window(int32_t text_size
     m.on_cancel = [self_of](inputter::state_t& state, menu2::CMenu2Item*, any::CAny*, bool) {
         if (auto self = self_of()) self->on_cancel(state, false);
     };
-    m.input_hook = [self_of](widget::menu::menu_t&, int32_t& id) {
+    m.input_hook = [self_of](widget::menu::menu_t&, int32_t& id, bool repeated, bool from_pointer) {
         auto self = self_of();
         if (!self) return false;
-        const int32_t replaced = self->translate_input(id);
+        const int32_t replaced = self->translate_input(id, repeated, from_pointer);
         if (replaced == -1) return true;
         if (replaced != 0) id = replaced;
         return false;

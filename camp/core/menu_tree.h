@@ -117,8 +117,9 @@ public:
     void refresh() override;
     virtual float child_x(float x, float width, float offset) { return x + width + offset; }
     virtual void open() = 0;
-    // A replacement input id for the window, 0 to keep the window's own.
-    virtual int32_t translate_input(int32_t) { return 0; }
+    // A replacement input id for the window (auto-repeated, made by the pointer), 0 to
+    // keep the window's own, -1 to take the input away.
+    virtual int32_t translate_input(int32_t, bool /*repeated*/, bool /*from_pointer*/) { return 0; }
     virtual void on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value,
                            bool repeat) = 0;
     virtual void on_cancel(inputter::state_t& state, bool repeat);

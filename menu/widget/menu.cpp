@@ -467,7 +467,7 @@ void menu_t::on_input(inputter::state_t& state) {
             input_entry_t e = input_queue_.front();
             input_queue_.pop_front();
             handled = true;
-            if (input_hook && input_hook(*this, e.id)) continue;
+            if (input_hook && input_hook(*this, e.id, e.repeated, e.from_pointer)) continue;
             {
                 Lock lock(menu2::GetLock());
                 grid_->DoInput(e.id, e.repeated, e.from_pointer);

@@ -61,8 +61,9 @@ public:
     // (input object, the chosen row's item in column 0 or null, its data or null, silent)
     using choice_handler_t =
         std::function<void(inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool silent)>;
-    // May replace the id; true when it handled the input itself.
-    using input_hook_t = std::function<bool(menu_t&, int32_t& id)>;
+    // May replace the id (auto-repeated, made by the pointer); true when it handled the
+    // input itself.
+    using input_hook_t = std::function<bool(menu_t&, int32_t& id, bool repeated, bool from_pointer)>;
     using layout_hook_t = std::function<void(menu2::CMenu2&)>;
     using selection_applier_t = std::function<void(menu2::CMenu2&, bool two_columns, int32_t row)>;
 

@@ -63,6 +63,18 @@ public:
         menu_node_t::on_cancel(state, repeat);
     }
     void on_cursor(menu2::CMenu2Item*, parts_t&) override { ++cursor_calls; }
+    // Down becomes up; a pointer-made input is taken away.
+    int32_t translate_input(int32_t id, bool repeated, bool from_pointer) override {
+        filtered.push_back({id, repeated, from_pointer});
+        if (from_pointer) return -1;
+        return id == 2 ? 1 : 0;
+    }
+    struct filtered_t {
+        int32_t id;
+        bool repeated, from_pointer;
+        bool operator==(const filtered_t&) const = default;
+    };
+    std::vector<filtered_t> filtered;
     bool two_columns;
     int opens = 0;
     int cursor_calls = 0;
@@ -327,6 +339,18 @@ TEST_F(MenuTree, ADecisionReachesTheRowAndWithoutARowClosesOnlyAMessageOnlyWindo
     EXPECT_TRUE(c->decided.empty());
     EXPECT_EQ(c->cancels, 0);
     EXPECT_TRUE(Open(c));
+}
+
+TEST_F(MenuTree, TheNodeSeesEachInputWithItsFlagsAndMayReplaceOrTakeIt) {
+    widget::menu::menu_t& w = *c->window;
+    w.grid().SelectItem({0, 5}, false);
+    // Down (replaced by up) auto-repeated, then down from the pointer (taken away).
+    w.input_queue_.push_back({2, true, false});
+    w.input_queue_.push_back({2, false, true});
+    state.input_allowed = 1;
+    w.on_input(state);
+    EXPECT_EQ(c->filtered, (std::vector<TestMenu::filtered_t>{{2, true, false}, {2, false, true}}));
+    EXPECT_EQ(w.grid().GetCursor().row, 4);
 }
 
 TEST_F(MenuTree, ChildWindowsCascadeInsideTheParentsRightEdge) {
