@@ -312,6 +312,16 @@ public:
     float fixed_width_setting = kAuto, header_height_setting = kAuto;
     GridT<int32_t, int32_t> page_size_setting{0, 0};
     uint8_t focused_flag = 0;
+    // A cursor bar that spans the row reaches halfway into the frame's side margins
+    // (the wide cursor of some lists); set through SetWideCursorBar.
+    uint8_t wide_cursor_bar = 0;
+    void SetWideCursorBar(bool wide);
+    // How far the wide bar reaches past the cells (left, right), in pixels.
+    vec2_t WideCursorReach();
+    // Pixels added to every cell's screen position (a component that is not a number
+    // counts as 0); set through SetContentOffset, which marks the cells and the frame.
+    vec2_t content_offset{0, 0};
+    void SetContentOffset(vec2_t offset);
 
     struct appearance_slot_t {
         std::shared_ptr<CAppearance> appearance;
@@ -333,6 +343,7 @@ public:
     static double Now();
 
 private:
+    vec2_t UsedContentOffset() const;
     CMenu2Column* Column(int32_t c);
     const CMenu2Column* Column(int32_t c) const;
     std::deque<CMenu2Item>* ColumnItems(int32_t c);

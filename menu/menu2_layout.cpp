@@ -167,8 +167,9 @@ void CMenu2::PlaceView() {
                  cell_.y > 0 ? float_to_i32(scroll_.y / cell_.y + 0.5f) : 0};
     first.column = std::min(first.column, static_cast<int32_t>(grid_columns_));
     first.row = std::min(first.row, static_cast<int32_t>(grid_rows_));
-    const vec2_t origin{(W - view_.x) + px - scroll_.x + static_cast<float>(first.column) * cell_.x,
-                        (H - view_.y) + py - scroll_.y + static_cast<float>(first.row) * cell_.y};
+    const vec2_t shift = UsedContentOffset();
+    const vec2_t origin{(W - view_.x) + px - scroll_.x + static_cast<float>(first.column) * cell_.x + shift.x,
+                        (H - view_.y) + py - scroll_.y + static_cast<float>(first.row) * cell_.y + shift.y};
     const bool moved = !(first == first_visible_) || !(origin == grid_origin_);
     first_visible_ = first;
     grid_origin_ = origin;
@@ -245,9 +246,22 @@ bool CMenu2::ApplyScroll() {
 rect4_t CMenu2::GetCellRect(grid_t cell) {
     const float W = IsAuto(size_.x) ? 0 : size_.x, H = IsAuto(size_.y) ? 0 : size_.y;
     const float px = IsAuto(position_.x) ? 0 : position_.x, py = IsAuto(position_.y) ? 0 : position_.y;
-    const float left = (W - view_.x) + px - scroll_.x + static_cast<float>(cell.column) * cell_.x;
-    const float top = (H - view_.y) + py - scroll_.y + static_cast<float>(cell.row) * cell_.y;
+    const vec2_t shift = UsedContentOffset();
+    const float left = (W - view_.x) + px - scroll_.x + static_cast<float>(cell.column) * cell_.x + shift.x;
+    const float top = (H - view_.y) + py - scroll_.y + static_cast<float>(cell.row) * cell_.y + shift.y;
     return {left, top, left + cell_.x, top + cell_.y};
+}
+
+void CMenu2::SetContentOffset(vec2_t offset) {
+    const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    if (same(content_offset.x, offset.x) && same(content_offset.y, offset.y)) return;
+    content_offset = offset;
+    dirty |= kDirtyItems | kDirtyFrame | kDirtyPlacement;
+}
+
+vec2_t CMenu2::UsedContentOffset() const {
+    return {std::isnan(content_offset.x) ? 0.0f : content_offset.x,
+            std::isnan(content_offset.y) ? 0.0f : content_offset.y};
 }
 
 bool CMenu2::GetVisibleCellRect(grid_t cell, rect4_t* clamped, rect4_t* whole) {
@@ -488,6 +502,21 @@ void CMenu2::Draw(bool stencil_pass) {
     }
 }
 
+void CMenu2::SetWideCursorBar(bool wide) {
+    const uint8_t value = wide ? 1 : 0;
+    if (wide_cursor_bar == value) return;
+    wide_cursor_bar = value;
+    dirty |= kDirtyCursorBar;
+}
+
+vec2_t CMenu2::WideCursorReach() {
+    auto* standard_frame = dynamic_cast<CStandardFrameAppearance*>(frame.get());
+    if (!wide_cursor_bar || !show_frame || !standard_frame) return {0, 0};
+    float margins[4];
+    standard_frame->Margins(margins);
+    return {std::max(margins[0], 0.0f) * 0.5f, std::max(margins[2], 0.0f) * 0.5f};
+}
+
 void CMenu2::DrawItems(bool) {
     texture_scope_t texture;
     clip_scope_t clip(clip_content_);
@@ -496,9 +525,11 @@ void CMenu2::DrawItems(bool) {
         cursor_param.x < last_pixel_.x && cursor_param.y < last_pixel_.y) {
         auto* standard = dynamic_cast<CStandardCursorAppearance*>(cursor_appearance.get());
         const bool row_flag = standard && standard->row;
+        const vec2_t reach = row_flag ? WideCursorReach() : vec2_t{0, 0};
         if (dirty & kDirtyCursorBar) {
             dirty &= ~kDirtyCursorBar;
-            cursor_bar_size_ = {row_flag ? last_pixel_.x - grid_origin_.x : cell_.x, cell_.y};
+            cursor_bar_size_ = {row_flag ? last_pixel_.x - grid_origin_.x + reach.x + reach.y : cell_.x,
+                                cell_.y};
             if (cursor_appearance) cursor_appearance->SetSize({cursor_bar_size_.x, cursor_bar_size_.y});
         }
         if (cursor_appearance) {
@@ -508,8 +539,13 @@ void CMenu2::DrawItems(bool) {
             }
             if (row_flag) {
                 DrawParam p = cursor_param;
-                p.SetPosition(grid_origin_.x, cursor_param.y);
+                p.SetPosition(grid_origin_.x - reach.x, cursor_param.y);
+                // The wide bar leaves the cells' clip sideways, never up or down.
+                if (reach.x > 0 || reach.y > 0)
+                    clip.retarget(ClipRect(view_rect_.left - reach.x, view_rect_.top,
+                                           view_rect_.right + reach.y, view_rect_.bottom));
                 cursor_appearance->Draw(p);
+                if (reach.x > 0 || reach.y > 0) clip.retarget(clip_content_);
             } else {
                 cursor_appearance->Draw(cursor_param);
             }

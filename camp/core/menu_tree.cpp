@@ -163,21 +163,23 @@ std::shared_ptr<widget::menu::menu_t> menu_node_t::open_window(int32_t text_size
     auto self_of = [weak]() -> std::shared_ptr<menu_node_t> {
         return std::dynamic_pointer_cast<menu_node_t>(weak.lock());
     };
+    // A decision without row data means "close" only where the window reports
+    // decisions without a row (a message-only list); elsewhere it is ignored.
     m.on_decide = [self_of](inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value, bool) {
         auto self = self_of();
         if (!self) return;
-        if (item != nullptr)
+        if (value != nullptr)
             self->on_decide(state, item, value, false);
-        else
+        else if (self->window && self->window->message_only())
             self->on_cancel(state, false);
     };
     m.on_cancel = [self_of](inputter::state_t& state, menu2::CMenu2Item*, any::CAny*, bool) {
         if (auto self = self_of()) self->on_cancel(state, false);
     };
-    m.input_hook = [self_of](widget::menu::menu_t&, int32_t& id) {
+    m.input_hook = [self_of](widget::menu::menu_t&, int32_t& id, bool repeated, bool from_pointer) {
         auto self = self_of();
         if (!self) return false;
-        const int32_t replaced = self->translate_input(id);
+        const int32_t replaced = self->translate_input(id, repeated, from_pointer);
         if (replaced == -1) return true;
         if (replaced != 0) id = replaced;
         return false;
@@ -197,8 +199,7 @@ std::shared_ptr<widget::menu::menu_t> menu_node_t::open_window(int32_t text_size
     if (options.customise) options.customise(m);
     if (scroll >= 0.0f) {
         m.scroll_to(scroll);
-        m.select_row(row);
-        m.grid().SelectItem({std::max(0, static_cast<int32_t>(m.grid().GetColumnCount()) - 1), row}, false);
+        select_row_now(m, row);
     }
     const bool first = !registered;
     registered = true;
@@ -218,6 +219,12 @@ std::shared_ptr<widget::menu::menu_t> menu_node_t::open_window_at(int32_t text_s
 
 std::shared_ptr<widget::menu::menu_t> menu_node_t::open_window_plain(const window_options_t& options) {
     return open_window(25, point_t{}, -1, -1, false, point_t{0, 0}, options);
+}
+
+void select_row_now(widget::menu::menu_t& window, int32_t row) {
+    window.select_row(row);
+    window.grid().SelectItem({std::max(0, static_cast<int32_t>(window.grid().GetColumnCount()) - 1), row},
+                             false);
 }
 
 void menu_node_t::cursor_moved() {

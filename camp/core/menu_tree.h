@@ -117,8 +117,9 @@ public:
     void refresh() override;
     virtual float child_x(float x, float width, float offset) { return x + width + offset; }
     virtual void open() = 0;
-    // A replacement input id for the window, 0 to keep the window's own.
-    virtual int32_t translate_input(int32_t) { return 0; }
+    // A replacement input id for the window (auto-repeated, made by the pointer), 0 to
+    // keep the window's own, -1 to take the input away.
+    virtual int32_t translate_input(int32_t, bool /*repeated*/, bool /*from_pointer*/) { return 0; }
     virtual void on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value,
                            bool repeat) = 0;
     virtual void on_cancel(inputter::state_t& state, bool repeat);
@@ -178,6 +179,10 @@ template <class T, class... Args>
 std::shared_ptr<T> make_menu(Args&&... args) {
     return make_pre_shared<T>(std::forward<Args>(args)...);
 }
+
+// Puts a window's cursor on a row (the last column) at once, before its first layout;
+// the node's cursor handler then describes that row.
+void select_row_now(widget::menu::menu_t& window, int32_t row);
 
 // The path below a node (its own path), for a child.
 inline const node_path_t& child_path(const node_t* parent) {

@@ -159,27 +159,37 @@ void itemlike_menu_t::open() {
     }
     window_options_t options;
     options.customise = [this](widget::menu::menu_t& window) {
+        window.set_style(plugin->wide_cursor() ? widget::menu::kStyleItemListWide
+                                               : widget::menu::kStyleItemList);
         std::string title, header;
         plugin->title(title);
         plugin->header(header);
         window.set_header(header.empty() ? title : title + "\n" + header, kTitleColour);
         std::string prefix;
         plugin->row_prefix(prefix);
-        if (show_organize && !keys.empty())
+        const bool organize_row = show_organize && !keys.empty();
+        if (organize_row)
             window.add_item(prefix + camp_text(kCommandOrganize), any::CAny(kCommandOrganize), -1,
                             menu2::kItemNoConfirmRepeat);
         const std::size_t before = window.grid().GetRowCount();
         plugin->fill_rows(window, *this);
         const bool closing_row = plugin->has_back_row();
         // No rows: the empty-list row (data 174 whatever its text), above the closing row
-        // and then not selectable.
-        if (window.grid().GetRowCount() == before)
+        // and then not selectable; the list is a message that any decide closes.
+        if (window.grid().GetRowCount() == before) {
             window.add_item((closing_row ? prefix : std::string()) + camp_text(plugin->empty_text_id()),
                             any::CAny(kCommandEmpty), static_cast<int32_t>(kEmptyRowColour),
                             closing_row ? kEmptyRowFlagsWithClosing : kEmptyRowFlags);
+            window.set_message_only(true);
+        }
         if (closing_row)
             window.add_item(prefix + camp_text(kCommandBack), any::CAny(kCommandBack), -1,
                             menu2::kItemNoConfirmRepeat);
+        const int32_t initial = plugin->initial_row();
+        if (initial != -1)
+            select_row_now(window, initial);
+        else if (organize_row)
+            select_row_now(window, 0);
     };
     open_window_at(20, position, plugin->visible_rows(), plugin->window_width(), true, options);
 }

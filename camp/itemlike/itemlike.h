@@ -95,8 +95,11 @@ public:
     virtual void row_prefix(std::string& out) { out.clear(); }
     virtual int32_t empty_text_id() { return kCommandEmpty; }
     virtual void fill_rows(widget::menu::menu_t& window, itemlike_menu_t& menu) = 0;
-    virtual int32_t extra_value() { return -1; }
+    // The row the cursor starts on; -1: the organize row when there is one, else
+    // wherever the window puts it.
+    virtual int32_t initial_row() { return -1; }
     virtual bool has_back_row() { return false; }
+    // The list's cursor bar reaches into the window's margins.
     virtual bool wide_cursor() { return false; }
     virtual bool rows_by_number() { return false; }
     virtual bool node_query() { return true; }

@@ -40,6 +40,7 @@ void fill_trade_quantity(widget::menu::menu_t& window, bool buy, int32_t refusal
     if (refusal_id != 0) {
         window.add_item(camp_text(refusal_id), any::CAny(), static_cast<int32_t>(0xFFFFFFFFu),
                         menu2::kItemNoCursorBar);
+        window.set_message_only(true);
         return;
     }
     if (buy)

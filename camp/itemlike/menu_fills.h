@@ -37,8 +37,8 @@ void make_quantity_rows(widget::menu::menu_t& window, int32_t n, const std::stri
 inline bool trade_quantity_shown = false;
 
 // The buy and sell menus' quantity fill: a refusal (a text id not 0) is the only row
-// (flags 2); else the quantities n, labelled 161 with `second_id` as the message for
-// n 1 (buy), or labelled `second_id` (sell).
+// (flags 2) of a message-only list, which any decide closes; else the quantities n, labelled 161 with
+// `second_id` as the message for n 1 (buy), or labelled `second_id` (sell).
 void fill_trade_quantity(widget::menu::menu_t& window, bool buy, int32_t refusal_id, int32_t n,
                          int32_t second_id);
 

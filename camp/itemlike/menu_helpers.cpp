@@ -4,6 +4,8 @@
 
 #include "camp/itemlike/itemlike.h"
 #include "data/game_data.h"
+#include "graphics/settings.h"
+#include "menu/menu2.h"
 #include "menu/widget/font_text.h"
 #include "menu/widget/line.h"
 #include "menu/widget/menu.h"
@@ -78,6 +80,14 @@ float distribute_content_offset(float layout_scale) {
     // 30.000002 is the single-precision neighbour above 30.
     const float step = round_half_even_f(layout_scale * std::nextafter(30.0f, 31.0f));
     return 9.0f * step;
+}
+
+void distribute_menu_handler(menu2::CMenu2& grid) {
+    const float v = distribute_content_offset(graphic::settings::screen_scale);
+    const menu2::vec2_t now = grid.content_offset;
+    if (now.x == v && !std::isnan(now.y)) return;
+    grid.SetContentOffset({v, now.y});
+    grid.dirty |= menu2::kDirtyItems | menu2::kDirtyFrame;
 }
 
 }  // namespace quenlow::camp

@@ -16,6 +16,9 @@
 namespace any {
 class CAny;
 }
+namespace menu2 {
+class CMenu2;
+}
 namespace quenlow::widget {
 class font_text_t;
 class line_segment_t;
@@ -97,5 +100,8 @@ bool reception_input_filter(int32_t& input, bool from_mouse);
 // The distribute grid's horizontal content offset at a layout scale: 9 pixels per
 // 1/30 of the scale (270 at 1280 × 720).
 float distribute_content_offset(float layout_scale);
+// The distribute grid's layout handler: shifts its cells right by that offset at the
+// screen's layout scale (the vertical shift stays).
+void distribute_menu_handler(menu2::CMenu2& grid);
 
 }  // namespace quenlow::camp

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "camp/itemlike/menu_fills.h"
 #include "camp/itemlike/itemlike.h"
+#include "camp/itemlike/menu_fills.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/descriptions.h"
 #include "camp/viewers/youkon_viewer.h"
@@ -11,6 +11,7 @@
 #include "data/record_tables.h"
 #include "engine/script/game_variables.h"
 #include "menu/widget/menu.h"
+#include "menu/widget/shapes.h"
 #include "olib/any.h"
 #include "scenario/scene_services.h"
 
@@ -139,6 +140,8 @@ void refinery_t::list_commands(io_t&, bool, const add_command_t& add) {
 
 camp_t::camp_t(int32_t parameter) {
     drive_script = outside_battle = parameter == 0;
+    // From the first rest camp on, menu windows frost what lies behind them.
+    widget::game_scene_flag = true;
 }
 
 camp_t::~camp_t() {

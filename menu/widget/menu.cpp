@@ -181,6 +181,22 @@ void menu_t::set_icon_sheet(const std::string& name) {
     pixel_size_ = 0;
 }
 
+void menu_t::set_message_only(bool on) {
+    grid_->confirm_anywhere = on ? 1 : 0;
+}
+
+void menu_t::set_style(int32_t value) {
+    style_ = value;
+    const bool item_list = value == kStyleItemList || value == kStyleItemListWide;
+    if (!item_list) return;
+    if (auto* c = dynamic_cast<menu2::CStandardCursorAppearance*>(grid_->cursor_appearance.get());
+        c && c->row == 0) {
+        c->row = 1;
+        grid_->dirty |= menu2::kDirtyCursorBar;
+    }
+    grid_->SetWideCursorBar(value == kStyleItemListWide);
+}
+
 // ---- reading ------------------------------------------------------------------------------------------
 
 any::CAny* menu_t::data_of_item(const CMenu2Item* item) {
@@ -451,7 +467,7 @@ void menu_t::on_input(inputter::state_t& state) {
             input_entry_t e = input_queue_.front();
             input_queue_.pop_front();
             handled = true;
-            if (input_hook && input_hook(*this, e.id)) continue;
+            if (input_hook && input_hook(*this, e.id, e.repeated, e.from_pointer)) continue;
             {
                 Lock lock(menu2::GetLock());
                 grid_->DoInput(e.id, e.repeated, e.from_pointer);

@@ -30,6 +30,10 @@ class D3DFont_UserIcon;
 namespace quenlow::widget::menu {
 
 inline constexpr int32_t kNoRow = static_cast<int32_t>(0x80000000u);
+// List looks (`set_style`): the item lists' cursor bar over the whole row, and the
+// same bar reaching halfway into the window's side margins (the wide cursor).
+inline constexpr int32_t kStyleItemList = 18;
+inline constexpr int32_t kStyleItemListWide = 19;
 
 class menu_t : public draw::node_t,
                public inputter::node_t,
@@ -57,8 +61,9 @@ public:
     // (input object, the chosen row's item in column 0 or null, its data or null, silent)
     using choice_handler_t =
         std::function<void(inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool silent)>;
-    // May replace the id; true when it handled the input itself.
-    using input_hook_t = std::function<bool(menu_t&, int32_t& id)>;
+    // May replace the id (auto-repeated, made by the pointer); true when it handled the
+    // input itself.
+    using input_hook_t = std::function<bool(menu_t&, int32_t& id, bool repeated, bool from_pointer)>;
     using layout_hook_t = std::function<void(menu2::CMenu2&)>;
     using selection_applier_t = std::function<void(menu2::CMenu2&, bool two_columns, int32_t row)>;
 
@@ -88,6 +93,14 @@ public:
                              uint32_t flags = 0);
     void set_header(const std::string& text, uint32_t colour);
     void set_icon_sheet(const std::string& name);
+    // A list that only shows a message: a decide anywhere on it (key or click) is
+    // reported without a row, which the owner reads as "close".
+    void set_message_only(bool on);
+    bool message_only() const { return grid_->confirm_anywhere != 0; }
+    // kStyleItemList or kStyleItemListWide; any other value leaves the cursor bar as
+    // the columns made it.
+    void set_style(int32_t value);
+    int32_t style() const { return style_; }
 
     // ---- reading -----------------------------------------------------------------------------------
     any::CAny* data_at_row(int32_t row);
@@ -163,6 +176,7 @@ private:
     float measure_pair_width();
 
     std::unique_ptr<right_column_t> right_;
+    int32_t style_ = 0;
     built_t built_layout_{layout_counter};
     int32_t pixel_size_ = 0;
     float current_width_ = 0;

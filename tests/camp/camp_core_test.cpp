@@ -55,11 +55,31 @@ public:
         open_window(20, point_t{100, 100}, 5, 200, two_columns, point_t{-1, -1}, options);
         ++opens;
     }
-    void on_decide(inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool) override {}
+    void on_decide(inputter::state_t&, menu2::CMenu2Item*, any::CAny* value, bool) override {
+        decided.push_back(value && value->GetInt64() ? *value->GetInt64() : -1);
+    }
+    void on_cancel(inputter::state_t& state, bool repeat) override {
+        ++cancels;
+        menu_node_t::on_cancel(state, repeat);
+    }
     void on_cursor(menu2::CMenu2Item*, parts_t&) override { ++cursor_calls; }
+    // Down becomes up; a pointer-made input is taken away.
+    int32_t translate_input(int32_t id, bool repeated, bool from_pointer) override {
+        filtered.push_back({id, repeated, from_pointer});
+        if (from_pointer) return -1;
+        return id == 2 ? 1 : 0;
+    }
+    struct filtered_t {
+        int32_t id;
+        bool repeated, from_pointer;
+        bool operator==(const filtered_t&) const = default;
+    };
+    std::vector<filtered_t> filtered;
     bool two_columns;
     int opens = 0;
     int cursor_calls = 0;
+    int cancels = 0;
+    std::vector<int64_t> decided;
 };
 
 class TestCommandMenu : public command_menu_t {
@@ -292,6 +312,45 @@ TEST_F(MenuTree, TheFirstWindowRegistersOneObserverAndASwitchRefreshesTheDetails
     const int before = c->cursor_calls;
     camp->notify_switch_player(3);
     EXPECT_EQ(c->cursor_calls, before + 1);
+}
+
+TEST_F(MenuTree, ADecisionReachesTheRowAndWithoutARowClosesOnlyAMessageOnlyWindow) {
+    struct Case {
+        bool message_only;
+        std::vector<int64_t> decided;
+        int cancels;
+    };
+    for (const Case& k : {Case{false, {4}, 0}, Case{true, {}, 1}}) {
+        SCOPED_TRACE(k.message_only);
+        c = Child(b.get());
+        widget::menu::menu_t& w = *c->window;
+        w.set_message_only(k.message_only);
+        w.grid().SelectItem({0, 4}, false);
+        w.input_queue_.push_back({19, false, false});
+        state.input_allowed = 1;
+        w.on_input(state);
+        EXPECT_EQ(c->decided, k.decided);
+        EXPECT_EQ(c->cancels, k.cancels);
+        EXPECT_EQ(Open(c), k.cancels == 0);
+    }
+    // A decision without row data on a window that reports rows is not acted on.
+    c = Child(b.get());
+    c->window->on_decide(state, nullptr, nullptr, false);
+    EXPECT_TRUE(c->decided.empty());
+    EXPECT_EQ(c->cancels, 0);
+    EXPECT_TRUE(Open(c));
+}
+
+TEST_F(MenuTree, TheNodeSeesEachInputWithItsFlagsAndMayReplaceOrTakeIt) {
+    widget::menu::menu_t& w = *c->window;
+    w.grid().SelectItem({0, 5}, false);
+    // Down (replaced by up) auto-repeated, then down from the pointer (taken away).
+    w.input_queue_.push_back({2, true, false});
+    w.input_queue_.push_back({2, false, true});
+    state.input_allowed = 1;
+    w.on_input(state);
+    EXPECT_EQ(c->filtered, (std::vector<TestMenu::filtered_t>{{2, true, false}, {2, false, true}}));
+    EXPECT_EQ(w.grid().GetCursor().row, 4);
 }
 
 TEST_F(MenuTree, ChildWindowsCascadeInsideTheParentsRightEdge) {

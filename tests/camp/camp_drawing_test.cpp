@@ -69,13 +69,16 @@ public:
 
 class Plugin : public itemlike_plugin_t {
 public:
-    void title(std::string& out) override { out = "Belongings"; }
+    explicit Plugin(bool wide = false) : wide_(wide) {}
+    bool wide_cursor() override { return wide_; }
+    void title(std::string& out) override { out = wide_ ? "Storage" : "Belongings"; }
     int32_t visible_rows() override { return 4; }
     void fill_rows(widget::menu::menu_t& window, itemlike_menu_t&) override {
         add_row(window, std::make_shared<Row>("Healing Herb", 3));
         add_row(window, std::make_shared<Row>("Sweet Bun", 1));
         add_row(window, std::make_shared<Row>("Stone", 0));
     }
+    bool wide_;
 };
 
 class Commands : public command_menu_t {
@@ -98,9 +101,9 @@ class Place : public facilitator_t {
 public:
     void start(system_t& system) override { commands = make_pre_shared<Commands>(&system); }
     // The list cascades from the command window once that has been laid out.
-    void open_list(system_t& system) {
+    void open_list(system_t& system, bool wide = false) {
         itemlike_menu_t::options_t options;
-        list = make_pre_shared<itemlike_menu_t>(&system, commands->path, std::make_unique<Plugin>(),
+        list = make_pre_shared<itemlike_menu_t>(&system, commands->path, std::make_unique<Plugin>(wide),
                                                 std::move(options));
     }
     std::shared_ptr<Commands> commands;
@@ -158,6 +161,27 @@ TEST_F(CampDrawing, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
     menu2::CWidgets::GetInstance().Update(0.0);
     menu2::CWidgets::GetInstance().DrawAll();
     EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "camp_menus_balloon.png", 24, 120));
+    place->list.reset();
+    place->commands.reset();
+}
+
+// A storage list's wide cursor bar reaches past the cells into the window's margins.
+TEST_F(CampDrawing, AStorageListsWideCursorOverAStillDungeon) {
+    StillDungeon dungeon(device());
+    auto place = std::make_shared<Place>();
+    ASSERT_EQ(start(nullptr, place), 1);
+    system_t& camp = *running_camp();
+    BeginFrame(0xFF000000u);
+    camp_process().body->Draw();
+    EndFrame();
+    place->open_list(camp, true);
+    ASSERT_TRUE(place->list && place->list->window);
+    place->list->window->grid().SelectItem({1, 1}, false);
+    BeginFrame(0xFF000000u);
+    camp_process().body->Draw();
+    menu2::CWidgets::GetInstance().Update(0.0);
+    menu2::CWidgets::GetInstance().DrawAll();
+    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "storage_wide_cursor.png", 24, 120));
     place->list.reset();
     place->commands.reset();
 }

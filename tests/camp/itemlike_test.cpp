@@ -205,6 +205,52 @@ TEST_F(Itemlike, AnEmptyListShowsItsEmptyRowAndTheClosingRowWhenWanted) {
             EXPECT_EQ(rows, (std::vector<std::pair<int32_t, uint32_t>>{{kCommandEmpty, kEmptyRowFlags}}));
             EXPECT_EQ(first_text.find("{00}{00}"), std::string::npos);
         }
+        // The list is a message: a decide anywhere closes it.
+        EXPECT_TRUE(menu->window->message_only());
+        sounds.clear();
+        menu->window->input_queue_.push_back({19, false, false});
+        state.input_allowed = 1;
+        menu->window->on_input(state);
+        EXPECT_EQ(menu->owner, nullptr);
+        EXPECT_EQ(sounds, std::vector<std::string>{"se002"});
+    }
+}
+
+// A list that asks for the wide cursor and a starting row.
+class PlacedPlugin : public Plugin {
+public:
+    PlacedPlugin(std::vector<item_t>& list, int32_t& sorts, bool wide, int32_t row)
+        : Plugin(list, 0, sorts), wide_(wide), row_(row) {}
+    bool wide_cursor() override { return wide_; }
+    int32_t initial_row() override { return row_; }
+    bool wide_;
+    int32_t row_;
+};
+
+TEST_F(Itemlike, TheListsLookFollowsItsCursorWidthAndTheCursorStartsOnTheRowAsked) {
+    struct Case {
+        bool wide;
+        int32_t initial_row;
+        int32_t sort_mode;  // 2 shows the organize row (row 0), 0 hides it
+        int32_t style, cursor_row;
+    };
+    for (const Case& k : {Case{false, -1, 2, widget::menu::kStyleItemList, 0},
+                          Case{true, -1, 2, widget::menu::kStyleItemListWide, 0},
+                          Case{false, 2, 2, widget::menu::kStyleItemList, 2},
+                          Case{true, 1, 0, widget::menu::kStyleItemListWide, 1}}) {
+        SCOPED_TRACE(testing::Message() << k.wide << " " << k.initial_row << " " << k.sort_mode);
+        battle::BtlSortMode = k.sort_mode;
+        menu = make_pre_shared<itemlike_menu_t>(
+            running_camp(), place->root->path,
+            std::make_unique<PlacedPlugin>(items, sorts, k.wide, k.initial_row),
+            itemlike_menu_t::options_t{});
+        ASSERT_TRUE(menu->window);
+        menu2::CMenu2& grid = menu->window->grid();
+        EXPECT_EQ(menu->window->style(), k.style);
+        EXPECT_EQ(grid.wide_cursor_bar, k.wide ? 1 : 0);
+        EXPECT_FALSE(menu->window->message_only());
+        EXPECT_EQ(grid.GetCursor().row, k.cursor_row);
+        EXPECT_EQ(grid.GetCursor().column, 1);
         menu->close();
     }
 }

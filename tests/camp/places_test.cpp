@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,8 +23,12 @@
 #include "engine/process.h"
 #include "engine/process_body.h"
 #include "engine/script/game_variables.h"
+#include "graphics/settings.h"
+#include "menu/frame_appearance.h"
+#include "menu/menu2.h"
 #include "menu/widget/font_text.h"
 #include "menu/widget/menu.h"
+#include "menu/widget/shapes.h"
 #include "olib/any.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/scene_services.h"
@@ -260,6 +265,23 @@ TEST_F(Places, TheNewGameResetEndsTheRunningCamp) {
     EXPECT_EQ(GetNamedVarInt("Result"), 0);
     EXPECT_EQ(others, 1);
     data::game_data_hooks::release_game_bodies = saved;
+}
+
+TEST_F(Places, MenuWindowsMadeAfterTheFirstRestCampFrostWhatLiesBehindThem) {
+    const bool saved = widget::game_scene_flag;
+    widget::game_scene_flag = false;
+    auto frosted = [] {
+        widget::menu::menu_t window(0, 20, false, {}, NAN, -1, 0, 0);
+        auto* frame = dynamic_cast<menu2::CStandardFrameAppearance*>(window.grid().frame.get());
+        return frame != nullptr && frame->blurred_backdrop != 0;
+    };
+    EXPECT_FALSE(frosted());
+    auto shop = std::make_unique<shop_t>(0, std::vector<int32_t>{});
+    EXPECT_FALSE(frosted());
+    { camp_t rest(1); }
+    // The switch stays on after the place has gone.
+    EXPECT_TRUE(frosted());
+    widget::game_scene_flag = saved;
 }
 
 // ---- results ------------------------------------------------------------------------------------
@@ -567,6 +589,8 @@ TEST_F(Places, QuantityRowsCountDownToOneAndCloseAndABadLabelShowsNothing) {
     fill_trade_quantity(*refused, true, 170, 3, 163);
     EXPECT_EQ(Rows(*refused), (rows_t{{"Not enough", "-"}}));
     EXPECT_FALSE(trade_quantity_shown);
+    EXPECT_TRUE(refused->message_only());
+    EXPECT_FALSE(bought->message_only());
 
     auto bad = Window();
     fill_trade_quantity(*bad, false, 0, 2, 171);
@@ -668,6 +692,34 @@ TEST_F(Places, TheNewestLiveChildAndTheSmallHelpers) {
     EXPECT_FALSE(visit(3, 6));
     EXPECT_TRUE(visit(9, 7));
     EXPECT_EQ(byte, 9);
+}
+
+TEST_F(Places, TheDistributeGridsCellsMoveRightByTheScreensOffsetAndNeverDown) {
+    const float saved = graphic::settings::screen_scale;
+    auto window = Window();
+    for (int64_t k = 0; k < 3; ++k) window->add_item("row", any::CAny(k));
+    menu2::CMenu2& grid = window->grid();
+    grid.SetSize({700, 60});
+    grid.SetCellSize({200, 20});
+    grid.Refresh();
+    const menu2::rect4_t plain = grid.GetCellRect({0, 1});
+    struct Case {
+        float scale, offset_y, shift;
+    };
+    for (const Case& k : {Case{1.0f, 0.0f, 270.0f}, Case{1.5f, 0.0f, 405.0f}, Case{1.0f, NAN, 270.0f}}) {
+        SCOPED_TRACE(k.scale);
+        graphic::settings::screen_scale = k.scale;
+        grid.content_offset = {0.0f, k.offset_y};
+        distribute_menu_handler(grid);
+        grid.Refresh();
+        EXPECT_EQ(grid.content_offset.x, k.shift);
+        const menu2::rect4_t moved = grid.GetCellRect({0, 1});
+        EXPECT_EQ(moved.left, plain.left + k.shift);
+        EXPECT_EQ(moved.top, plain.top);
+        // Hits follow the cells.
+        EXPECT_EQ(grid.HitTest({moved.left + 1, moved.top + 1}, false).row, 1);
+    }
+    graphic::settings::screen_scale = saved;
 }
 
 }  // namespace places_test
