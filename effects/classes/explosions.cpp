@@ -147,9 +147,8 @@ void SpawnGridStrike(const Vec3& p) {
                 continue;
             }
             const float q = n == 0 ? 1.2f : 0.8f;
-            auto crush = NewEffect<efEffect::CCrush>(c - Vec3{0, q, 0}, Vec3{2 * q, 4 * q, 2 * q});
+            auto crush = NewEffect<efEffect::CCrush>(c - Vec3{0, q, 0}, Vec3{2 * q, 4 * q, 2 * q}, 0.3);
             LoadEffectMesh(crush->mesh, "crush_break", "crush_break");
-            crush->time = -0.3;
         }
     for (int i = 0; i < 8; ++i)
         if (auto vortex = SpawnWindVortex(p, 30, 0, 0x64FFFFFFu, 2, 1.6 + 0.4 * U(0, 1)))

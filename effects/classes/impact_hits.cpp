@@ -308,20 +308,22 @@ bool CDirImpact::Update(double dt) {
 
 // ---- crush --------------------------------------------------------------------------------------
 
-CCrush::CCrush(const ec::Vec3& at, const ec::Vec3& size_)
-    : CEffect(0, kGroupWorld, 1, 0.0, ec::kListAdd),
+CCrush::CCrush(const ec::Vec3& at, const ec::Vec3& size_, double delay)
+    : CEffect(0, kGroupWorld, 1, -delay, ec::kListAdd),
       position(at),
       size(size_),
       yaw(ec::U(0, ec::kTwoPi)),
       sink(-2 * size_.y) {
     const ec::Vec3 q = position + ec::Vec3{0, 1, 0};
-    SpawnPrimitive("circle_18", q, 1.5, 5 * size.x, 0xF0C86432u, 5);
+    if (auto ground = SpawnPrimitive("circle_18", q, 1.5, 5 * size.x, 0xF0C86432u, 5))
+        ec::Delay(*ground, delay);
     for (int i = 0; i < 3; ++i) {
         const float phi = ec::U(0, ec::kTwoPi);
         const float w = 9 * size.x;
         const float hi = static_cast<float>(5 - i) / 5 * w;
         auto tube = ec::NewCylinderModel(ec::FlameTubeCard(q, hi, phi, 0x64C85032u, i));
         if (!tube) continue;
+        tube->time = -delay;
         tube->cull = false;
         ec::SetModelStartAlphas(*tube, 0, 0x64);
         ec::ModelScaleTo(*tube, {w / 3, hi / 2, w / 3}, EaseRoot4);

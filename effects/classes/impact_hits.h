@@ -78,8 +78,9 @@ public:
 
 class CCrush : public CEffect {
 public:
-    // Size: x the spread, y the height, z the depth.
-    CCrush(const platform::d3d::Vector3& position, const platform::d3d::Vector3& size);
+    // Size: x the spread, y the height, z the depth. With a delay the crush, its ground
+    // circle and its flame tubes all wait that long.
+    CCrush(const platform::d3d::Vector3& position, const platform::d3d::Vector3& size, double delay = 0);
     bool Update(double dt) override;
     bool Draw() override;
 

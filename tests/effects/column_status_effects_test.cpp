@@ -177,9 +177,12 @@ TEST_F(ColumnStatusTest, TheGridStrikeShowsNothingBeforeAThirdOfASecond) {
     for (const auto* e : AliveEffects<efEffect::CCrush>()) EXPECT_EQ(e->time, -0.3);
     for (const auto* e : AliveEffects<CLightningVolt>()) EXPECT_EQ(e->time, -0.3);
     for (const auto& p : pieces_)
-        if (p.texture == "circle_11") {
+        if (p.texture == "circle_11" || p.texture == "circle_18") {
             EXPECT_EQ(p.piece->time, -0.3);
         }
+    const auto tubes = ModelsWithLife(1.5);
+    EXPECT_EQ(tubes.size(), 13u * 3);
+    for (const auto* tube : tubes) EXPECT_EQ(tube->time, -0.3);
     std::vector<float> xs;
     for (const auto* e : AliveEffects<efEffect::CCrush>())
         xs.push_back(std::fabs(e->position.x) + std::fabs(e->position.z));
