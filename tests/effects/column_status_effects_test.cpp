@@ -228,6 +228,16 @@ TEST_F(ColumnStatusTest, SkillHitConesOpenOnceAndSwirlsFollowTheirTicks) {
     ASSERT_EQ(cones.size(), 6u);
     EXPECT_FLOAT_EQ(cones.back()->start.position[1], 0.9f * 12);
     EXPECT_FLOAT_EQ(cones.back()->channels[CEffectModel::kScale].a[0], 0.0f);
+    CEffect::DestroyAll();
+
+    // A blue cone whose grid cannot be built ends the blast at once.
+    pieces_.clear();
+    blast = NewEffect<efEffect::CSkillHit10>(1.0f, &at, &up, false);
+    Frame(0);
+    device_.fail_buffers = true;
+    Frame(0.1);
+    EXPECT_FALSE(blast->registered());
+    EXPECT_EQ(Count("wind_00"), 0u);  // the swirls of that update were not made
 }
 
 TEST_F(ColumnStatusTest, TheOneShotSkillHitMakesItsWaveFromTwoAndAHalf) {
