@@ -83,6 +83,7 @@ PICTURES = {
     "circle_30": ("star", effect_texture), "thunder_04": ("streak", effect_texture),
     "circle_02": ("disc", effect_texture), "ball_05": ("disc", effect_texture),
     "explo_00": ("smoke", effect_texture), "effect01": ("bands", effect_texture),
+    "wind_00": ("wind", effect_texture), "bubble_00": ("bubbles", effect_texture),
 }
 
 

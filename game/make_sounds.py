@@ -289,6 +289,26 @@ def effects():
         # The rings of a thrust spreading: a short glassy shimmer.
         "ef806": mix(*[(0.03 * i, tone(0.2, f, "sine", attack=0.003, release=0.18), 0.3)
                        for i, f in enumerate((1568, 2093, 2637))]),
+        # Poison seeping out: a wet bubbling hiss ...
+        "ef072": mix(*[(0.07 * i, tone(0.1, glide(300 + 90 * i, 600 + 90 * i, 0.1), "sine", attack=0.01,
+                                       release=0.08), 0.35) for i in range(5)],
+                     (0, biquad_bandpass(noise_burst(0.45, 79, attack=0.05, release=0.35), 1800, 0.9), 0.4)),
+        # ... and a bad status taking hold: a sour falling pair.
+        "ef098": mix((0, tone(0.2, 622, "triangle", attack=0.005, release=0.18), 0.4),
+                     (0.12, tone(0.3, 440, "triangle", attack=0.005, release=0.28), 0.4)),
+        # Wind whirling up: a swelling whoosh.
+        "ef810": normalised(biquad_bandpass(noise_burst(0.5, 83, attack=0.2, release=0.28),
+                                            lambda i: 600 + 1400 * i / (0.5 * RATE), 1.5), 0.6),
+        # An explosion: a blast, its roar and the debris falling after it.
+        "ef929b": mix((0, lowpass(noise_burst(0.7, 89, attack=0.002, release=0.68), 600), 1.4),
+                      (0, tone(0.5, glide(70, 28, 0.5), "sine", attack=0.001), 1.2)),
+        "ef078b": normalised(biquad_bandpass(noise_burst(0.4, 97, attack=0.01, release=0.38), 1200, 0.8), 0.6),
+        "ef079": mix(*[(0.08 * i, biquad_bandpass(noise_burst(0.05, 101 + i), 2500, 1.5), 0.4) for i in range(6)]),
+        # A fire storm rising: a long roar climbing, and its gust.
+        "ef077": normalised(biquad_bandpass(noise_burst(0.9, 103, attack=0.15, release=0.6),
+                                            lambda i: 300 + 900 * i / (0.9 * RATE), 1.0), 0.7),
+        "ef803": mix((0, lowpass(noise_burst(0.6, 107, attack=0.1, release=0.45), 400), 1.0),
+                     (0, tone(0.6, glide(55, 45, 0.6), "sine", attack=0.05), 0.6)),
         # A bow's string let go.
         "ef037": mix((0, tone(0.18, glide(330, 300, 0.18), "triangle", attack=0.002, release=0.17), 0.5),
                      (0, biquad_bandpass(noise_burst(0.03, 59), 1500, 1.5), 0.6)),

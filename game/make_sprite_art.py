@@ -146,6 +146,25 @@ FIGURES = {
 ....sSs..sSs....
 ...ssss..ssss...
 """, {"s": 0xFF6A625A, "S": 0xFF948A7E, "y": 0xFFF0C040}),
+    # a goblin chief: a bigger goblin in a red cloak with a crown and a fire staff
+    "ch015": ("""
+....y.y..y......
+....yyyyyy......
+...gggggggg.....
+..gggrggggrgg.f.
+...gggggggggg.f.
+....ggwwwwgg..c.
+..RRRggggggRR.c.
+.RRRttttttttRRc.
+.RRtttttttttggc.
+.RRg.tttttt.RRc.
+.RRg.tttttt.RR..
+.RR..tttttt.RR..
+....tt....tt....
+....gg....gg....
+...ggg....ggg...
+""", {"g": 0xFF5E7C28, "r": 0xFFF04020, "w": 0xFFF0F0F0, "t": 0xFF5A3A28, "c": 0xFF8A6A40,
+      "y": 0xFFF0D040, "R": 0xFFB02828, "f": 0xFFF08020}),
     # a healing herb
     "ch100": ("""
 ................
@@ -238,7 +257,7 @@ WIDTH, HEIGHT = 16, 24
 # The units' figures: which of FIGURES move in battle. Their pictures hold eight
 # frames: 1 standing, 2 bobbing, 3 and 4 the blow (drawing back, lunging), 5 and 6
 # the hurt flinch (a white flash, a red recoil), 7 and 8 the fall (sinking down).
-UNITS = ("ch001", "ch002", "ch010", "ch011", "ch012", "ch013", "ch014")
+UNITS = ("ch001", "ch002", "ch010", "ch011", "ch012", "ch013", "ch014", "ch015")
 
 
 def blend(c, towards, amount):
@@ -350,8 +369,9 @@ def effect_texture(kind, size=64):
     ball, "ring" a thin ring, "star" a burst of eight rays, "cross" a soft plus,
     "twinkle" a four-pointed star, "smoke" a lumpy soft puff, "sparks" four tapering
     streaks side by side (each a quarter of the width), "bands" soft horizontal bands
-    that a wave or flame tube wraps, "streak" a tapering vertical stroke. Alpha
-    carries the shape."""
+    that a wave or flame tube wraps, "wind" three quarters of a ring fading along its
+    arc, "bubbles" a 2 x 2 sheet of a bubble swelling and bursting, "streak" a
+    tapering vertical stroke. Alpha carries the shape."""
     import math
     pixels = []
     c = (size - 1) / 2.0
@@ -376,6 +396,17 @@ def effect_texture(kind, size=64):
             elif kind == "sparks":
                 u = (x % (size // 4)) / (size / 4.0 - 1) * 2 - 1
                 a = max(0.0, 1.0 - abs(u) * 2.5) * max(0.0, 1.0 - abs(dy))
+            elif kind == "wind":
+                arc = (math.atan2(dy, dx) + math.pi) / (2 * math.pi)
+                a = max(0.0, 1.0 - abs(r - 0.7) / 0.2) * max(0.0, (arc - 0.25) / 0.75) if r <= 1.0 else 0.0
+            elif kind == "bubbles":
+                cell = (2 if y >= size // 2 else 0) + (1 if x >= size // 2 else 0)
+                half = size / 2.0
+                cx, cy = (x % (size // 2) - (half - 1) / 2) / ((half - 1) / 2), (y % (size // 2) - (half - 1) / 2) / ((half - 1) / 2)
+                rr = math.hypot(cx, cy)
+                radius = (0.45, 0.6, 0.75, 0.85)[cell]
+                width = 0.12 if cell < 3 else 0.3
+                a = max(0.0, 1.0 - abs(rr - radius) / width) * (1.0 if cell < 3 else 0.5)
             elif kind == "bands":
                 a = (0.5 + 0.5 * math.sin(dy * math.pi * 3)) * max(0.0, 1.0 - abs(dy))
             else:

@@ -19,34 +19,6 @@ namespace {
 constexpr double kCloudTime = 0.7, kStatusLife = 1.2;
 constexpr int32_t kRingTotal = 4;
 
-void SpawnFallingCloud(const Vec3& position, uint32_t colour) {
-    const Vec3 d = RandomUnitDirection();
-    const float k = 3 - 2 * EffectRandomFloat();
-    const Vec3 offset{k * d.x, k * d.y + 5, k * d.z};
-    const float size = 1 + EffectRandomFloat();
-    const Vec3 drift{-0.5f * k * d.x, -3 - 2 * EffectRandomFloat(), -0.5f * k * d.z};
-    SpawnSmokeCloud(position + offset, colour, size, &drift, 0, 1.0);
-}
-
-void SpawnRisingBubble(const Vec3& position, uint32_t colour, int32_t layer) {
-    const Vec3 d = RandomUnitDirection();
-    const float k = 6 - 4 * EffectRandomFloat();
-    const Vec3 start{position.x + k * d.x, position.y + k * d.y + 2.5f, position.z + k * d.z};
-    const float s = 0.3f + 0.2f * EffectRandomFloat();
-    SpriteSheet sheet;
-    sheet.cell_width = sheet.cell_height = 0.5f;
-    sheet.columns = sheet.rows = 2;
-    sheet.frames = 4;
-    sheet.duration = 1.0;
-    sheet.end_mode = SpriteSheet::kHoldLast;
-    auto p = AddPiece("bubble_00", std::make_shared<CBBSprite>(1.0, Desc(start, s, s, colour), layer, sheet));
-    const float rise = 1.5f + EffectRandomFloat();
-    if (!p) return;
-    PositionTo(*p, start + Vec3{0, rise, 0}, EaseLinear);
-    Fade(*p, 0.1f, 0.7f);
-    p->depth_test = false;
-}
-
 // The squares' and skill rings' shared hold: a non-zero alpha keeps the effect.
 bool EndsAt(int32_t alpha) {
     return alpha == 0;
@@ -70,9 +42,9 @@ bool CBatStatus::Update(double dt) {
     const int64_t n = DueCount(time, dt, 0.04);
     for (int64_t i = 0; i < n; ++i) {
         if (time < kCloudTime)
-            SpawnFallingCloud(position, smoke_colour);
+            ::SpawnFallingCloud(position, smoke_colour, 1, 1);
         else
-            SpawnRisingBubble(position, bubble_colour, bubble_layer);
+            ::SpawnRisingBubble(position, bubble_colour, bubble_layer, 1, 1);
     }
     return time < kStatusLife;
 }
@@ -182,6 +154,39 @@ bool CSkill::Update(double dt) {
 }
 
 }  // namespace efEffect
+
+SpriteSheet BubbleSheet() {
+    SpriteSheet sheet;
+    sheet.cell_width = sheet.cell_height = 0.5f;
+    sheet.columns = sheet.rows = 2;
+    sheet.frames = 4;
+    sheet.duration = 1.0;
+    sheet.end_mode = SpriteSheet::kHoldLast;
+    return sheet;
+}
+
+void SpawnFallingCloud(const Vec3& position, uint32_t colour, float scale, float height) {
+    const Vec3 d = RandomUnitDirection();
+    const float k = 3 - 2 * EffectRandomFloat();
+    const Vec3 offset{k * d.x * scale, (k * d.y + 5) * scale * height, k * d.z * scale};
+    const float size = (1 + EffectRandomFloat()) * scale;
+    const Vec3 drift{-0.5f * offset.x, (-3 - 2 * EffectRandomFloat()) * height, -0.5f * offset.z};
+    SpawnSmokeCloud(position + offset, colour, size, &drift, 0, 1.0);
+}
+
+void SpawnRisingBubble(const Vec3& position, uint32_t colour, int32_t layer, float scale, float height) {
+    const Vec3 d = RandomUnitDirection();
+    const float k = 6 - 4 * EffectRandomFloat();
+    const Vec3 start = position + Vec3{k * d.x * scale, (k * d.y + 2.5f) * scale * height, k * d.z * scale};
+    const float s = (0.3f + 0.2f * EffectRandomFloat()) * scale;
+    auto p = AddPiece("bubble_00",
+                      std::make_shared<CBBSprite>(1.0, Desc(start, s, s, colour), layer, BubbleSheet()));
+    const float rise = (1.5f + EffectRandomFloat()) * scale * height;
+    if (!p) return;
+    PositionTo(*p, start + Vec3{0, rise, 0}, EaseLinear);
+    Fade(*p, 0.1f, 0.7f);
+    p->depth_test = false;
+}
 
 void SpawnBatStatus(const Vec3& position, uint32_t smoke_colour, float smoke_size, float smoke_end_size,
                     uint32_t bubble_colour, int32_t bubble_layer) {

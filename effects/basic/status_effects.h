@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "effects/runtime/billboard_variants.h"
 #include "effects/runtime/effect.h"
 #include "effects/runtime/effect_resources.h"
 #include "platform/d3d/math.h"
@@ -65,6 +66,16 @@ public:
 };
 
 }  // namespace efEffect
+
+// The bubbles' sheet: four frames of 2 × 2 cells over a second, holding the last.
+SpriteSheet BubbleSheet();
+
+// The two steps of the status clouds, scaled by `scale` (spread and size) and `height`
+// (vertical spread and rise): a cloud of three puffs falling onto the position from a
+// random point above it, and a bubble rising beside it on the layer.
+void SpawnFallingCloud(const platform::d3d::Vector3& position, uint32_t colour, float scale, float height);
+void SpawnRisingBubble(const platform::d3d::Vector3& position, uint32_t colour, int32_t layer, float scale,
+                       float height);
 
 // A smoke burst above the unit (when the smoke size is above 0), then the status effect.
 void SpawnBatStatus(const platform::d3d::Vector3& position, uint32_t smoke_colour, float smoke_size,

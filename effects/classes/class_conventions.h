@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "effects/basic/spawn_pieces.h"
 #include "effects/runtime/effect.h"
@@ -54,6 +55,11 @@ inline int64_t Ticks(double t, double dt, double period) {
     return spawn::DueCount(t, dt, period);
 }
 
+// Ticks of the period in (from, to], counted from 0 on each side (no step taken).
+inline int64_t TicksBetween(double from, double to, double period) {
+    return Ticks(to, to, period) - Ticks(from, from, period);
+}
+
 // The colour with its alpha byte replaced.
 inline uint32_t WithAlpha(uint32_t argb, uint32_t alpha) {
     return spawn::WithAlpha(argb, alpha);
@@ -69,6 +75,14 @@ inline uint32_t ScaledAlpha(uint32_t argb, int32_t alpha) {
     const int64_t a = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
     return static_cast<uint32_t>((static_cast<int64_t>(argb >> 24) * a) / 255);
 }
+
+// The rotation that turns the unit direction a onto b: about a × b by asin |a × b| (π
+// less that when they point apart); nearly parallel ones turn about an axis
+// perpendicular to a by 0 (π when opposite).
+platform::d3d::Matrix RotationBetween(const Vec3& a, const Vec3& b);
+
+// Each sound at 100 %, after the delay.
+void PlayEach(std::initializer_list<const char*> names, double delay = 0);
 
 // Sets the piece's start delay (a negative time).
 inline void Delay(CBillboard& piece, double seconds) {

@@ -17,10 +17,6 @@ namespace effect_classes {
 
 namespace impact_hits_local {
 
-void PlayEach(std::initializer_list<const char*> names, double delay = 0) {
-    for (const char* name : names) PlayEffectSE(name, 100, delay);
-}
-
 // The impact cone: a wide top ring trailing behind the start (negative y scales) and
 // the base ring leading, turned onto D. Null when its grid cannot be built.
 std::shared_ptr<CEffectModel> ImpactCone(double life, const Vec3& start, const Vec3& scale, float base_radius,
@@ -60,8 +56,30 @@ std::shared_ptr<CPrimitive> SpawnWindQuad(float rotation, uint32_t colour, const
     return quad;
 }
 
+void SpawnSpinningCylinders(const Vec3& p, uint32_t colour, float height, float width) {
+    for (const float spin : {0.9424779f, -0.9424779f}) {
+        CylinderCard card;
+        card.life = 0.6;
+        card.position = p;
+        card.scale = {0, 0.15f * height, 0};
+        card.colour_a = card.colour_b = colour;
+        card.uv[1] = 0.01f;
+        card.uv[2] = 6;
+        card.slices = 32;
+        card.top_radius = 1.2f;
+        card.bottom_radius = 0.65f;
+        card.texture = "effect01";
+        auto cylinder = NewCylinderModel(card);
+        if (!cylinder) continue;
+        ModelScaleTo(*cylinder, {width, 0.15f * height, width}, EaseLinear);
+        ModelFade(*cylinder, 0, 0.35f);
+        cylinder->SetChannel(CEffectModel::kRotation, TweenScalarVelocity, EaseLinear, &spin, nullptr);
+        SetModelStartAlphas(*cylinder, 0xFF, 0x32);
+    }
+}
+
 std::shared_ptr<CEffect> SpawnRotateHit(const Vec3& position) {
-    impact_hits_local::PlayEach({"ef073", "ef810"});
+    PlayEach({"ef073", "ef810"});
     return NewEffect<efEffect::CRotateHit>(position, 0xC8C83232u, 0.3, 9.0f);
 }
 
@@ -72,7 +90,7 @@ std::shared_ptr<CEffect> SpawnRotateHitAround(const Vec3& position) {
         const auto& o = kAround[i % 8];
         SpawnGlowRings(position + Vec3{o[0], 0, o[1]}, false, 3, 6, 0.3, -0.02 * i);
     }
-    impact_hits_local::PlayEach({"ef060", "ef061", "ef073", "ef810"});
+    PlayEach({"ef060", "ef061", "ef073", "ef810"});
     return NewEffect<efEffect::CRotateHit>(position, 0xC86464C8u, 0.3, 12.0f);
 }
 
@@ -124,7 +142,7 @@ void SpawnGlowRingGrid(const Vec3& p, int32_t n, float power, double d0) {
 void SpawnGlowRingHit(const Vec3& p, float power) {
     SpawnGlowRingGrid(p, 3, power, 0);
     NewEffect<efEffect::CRotateHit>(p, 0xC8C85032u, 0.3, 1.2f * power);
-    impact_hits_local::PlayEach({"ef060", "ef061", "ef073", "ef810"});
+    PlayEach({"ef060", "ef061", "ef073", "ef810"});
 }
 
 void SpawnDownHitRings(const Vec3& p, float s) {
@@ -159,7 +177,7 @@ void SpawnThrustCones(const Vec3& p, const Vec3& direction, double delay) {
 }
 
 void SpawnConeRotateHit(const Vec3& p, float a) {
-    impact_hits_local::PlayEach({"ef073", "ef810", "ef703"});
+    PlayEach({"ef073", "ef810", "ef703"});
     const Vec3 d{std::sin(a), 0, std::cos(a)};
     for (int i = 0; i < 4; ++i)
         if (auto cone = impact_hits_local::ImpactCone(0.3, p + d * 6.0f, {0, -24, 0}, 0, p + d * 18.0f,
@@ -183,25 +201,7 @@ CRotateHit::CRotateHit(const ec::Vec3& at, uint32_t colour_, double duration_, f
       size(size_),
       colour(colour_),
       duration(duration_) {
-    for (const float spin : {0.9424779f, -0.9424779f}) {
-        ec::CylinderCard card;
-        card.life = 0.6;
-        card.position = position;
-        card.scale = {0, 0.15f * size, 0};
-        card.colour_a = card.colour_b = colour;
-        card.uv[1] = 0.01f;
-        card.uv[2] = 6;
-        card.slices = 32;
-        card.top_radius = 1.2f;
-        card.bottom_radius = 0.65f;
-        card.texture = "effect01";
-        auto cylinder = ec::NewCylinderModel(card);
-        if (!cylinder) continue;
-        ec::ModelScaleTo(*cylinder, {1.4f * size, 0.15f * size, 1.4f * size}, EaseLinear);
-        ec::ModelFade(*cylinder, 0, 0.35f);
-        cylinder->SetChannel(CEffectModel::kRotation, TweenScalarVelocity, EaseLinear, &spin, nullptr);
-        ec::SetModelStartAlphas(*cylinder, 0xFF, 0x32);
-    }
+    ec::SpawnSpinningCylinders(position, colour, size, 1.4f * size);
 }
 
 bool CRotateHit::Update(double dt) {
@@ -252,8 +252,8 @@ CDownHitEx::CDownHitEx(const ec::Vec3& at, float size_)
     NewEffect<CExplode>(ec::Vec3{position.x, position.y + 0.7f * b, position.z}, 1.6f * (1.4f * b), false,
                         0x00C85032u, -1, true, 1.0, 1.4f * b, 0.0f);
     ec::SpawnUpperFountain(position, 0xC86432u, b);
-    ec::impact_hits_local::PlayEach({"ef073", "ef060", "ef061"});
-    if (b >= 2.5f) ec::impact_hits_local::PlayEach({"ef803", "ef078b"});
+    ec::PlayEach({"ef073", "ef060", "ef061"});
+    if (b >= 2.5f) ec::PlayEach({"ef803", "ef078b"});
 }
 
 bool CDownHitEx::Update(double dt) {
@@ -287,7 +287,7 @@ CDirImpact::CDirImpact(const ec::Vec3& at, const ec::Vec3& d, float s)
     ec::impact_hits_local::ImpactCone(0.56, position + direction * (0.5f * s),
                                       {0.3f * s, -0.5f * s, 0.3f * s}, 0, position + direction * (2 * s),
                                       {0, -2 * s, 0}, direction);
-    ec::impact_hits_local::PlayEach({"ef073", "ef044"});
+    ec::PlayEach({"ef073", "ef044"});
 }
 
 bool CDirImpact::Update(double dt) {
@@ -308,31 +308,22 @@ bool CDirImpact::Update(double dt) {
 
 // ---- crush --------------------------------------------------------------------------------------
 
-CCrush::CCrush(const ec::Vec3& at, const ec::Vec3& size_)
-    : CEffect(0, kGroupWorld, 1, 0.0, ec::kListAdd),
+CCrush::CCrush(const ec::Vec3& at, const ec::Vec3& size_, double delay)
+    : CEffect(0, kGroupWorld, 1, -delay, ec::kListAdd),
       position(at),
       size(size_),
       yaw(ec::U(0, ec::kTwoPi)),
       sink(-2 * size_.y) {
     const ec::Vec3 q = position + ec::Vec3{0, 1, 0};
-    SpawnPrimitive("circle_18", q, 1.5, 5 * size.x, 0xF0C86432u, 5);
+    if (auto ground = SpawnPrimitive("circle_18", q, 1.5, 5 * size.x, 0xF0C86432u, 5))
+        ec::Delay(*ground, delay);
     for (int i = 0; i < 3; ++i) {
         const float phi = ec::U(0, ec::kTwoPi);
         const float w = 9 * size.x;
         const float hi = static_cast<float>(5 - i) / 5 * w;
-        ec::CylinderCard card;
-        card.life = 1.5;
-        card.position = q;
-        card.scale = {0, hi, 0};
-        card.rotation = phi;
-        card.colour_a = card.colour_b = 0x64C85032u;
-        card.uv[2] = 4;
-        card.slices = 12;
-        card.top_radius = 1.3f + static_cast<float>(i) / 15;
-        card.bottom_radius = 1.0f;
-        card.texture = "effect09";
-        auto tube = ec::NewCylinderModel(card);
+        auto tube = ec::NewCylinderModel(ec::FlameTubeCard(q, hi, phi, 0x64C85032u, i));
         if (!tube) continue;
+        tube->time = -delay;
         tube->cull = false;
         ec::SetModelStartAlphas(*tube, 0, 0x64);
         ec::ModelScaleTo(*tube, {w / 3, hi / 2, w / 3}, EaseRoot4);
@@ -344,7 +335,7 @@ CCrush::CCrush(const ec::Vec3& at, const ec::Vec3& size_)
 }
 
 bool CCrush::Update(double dt) {
-    if (ec::Passes(time, dt, 0.01) && sound_flag != 0) ec::impact_hits_local::PlayEach({"ef073", "ef060"});
+    if (ec::Passes(time, dt, 0.01) && sound_flag != 0) ec::PlayEach({"ef073", "ef060"});
     if (mesh && ring_made) animation_clock += dt;
     // Ends here too: a crush whose pass is never drawn would otherwise hold its mesh for ever.
     if (time >= rise + 2.3) mesh.reset();
@@ -397,7 +388,7 @@ bool CCrush::Draw() {
         ring_made = true;
         SpawnPrimitive("circle_11", position + ec::Vec3{0, 1, 0}, 0.7, 8 * size.x, 0xC8C86432u, 5);
         Fragments(12, 8);
-        if (sound_flag != 0) ec::impact_hits_local::PlayEach({"ef060", "ef061"});
+        if (sound_flag != 0) ec::PlayEach({"ef060", "ef061"});
     }
     // Track 0 is chosen once; the transform then moves on by what the clock gained.
     double step = 0;

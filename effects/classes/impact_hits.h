@@ -78,8 +78,9 @@ public:
 
 class CCrush : public CEffect {
 public:
-    // Size: x the spread, y the height, z the depth.
-    CCrush(const platform::d3d::Vector3& position, const platform::d3d::Vector3& size);
+    // Size: x the spread, y the height, z the depth. With a delay the crush, its ground
+    // circle and its flame tubes all wait that long.
+    CCrush(const platform::d3d::Vector3& position, const platform::d3d::Vector3& size, double delay = 0);
     bool Update(double dt) override;
     bool Draw() override;
 
@@ -109,6 +110,9 @@ namespace effect_classes {
 std::shared_ptr<CPrimitive> SpawnWindQuad(float rotation, uint32_t colour, const platform::d3d::Vector3* up,
                                           double life, const platform::d3d::Vector3& position,
                                           float start_size, float end_size);
+// Two cylinders spinning against each other for 0.6 s, widening to `width` and
+// 0.15 × the height tall (the rotate hits and the rising whirlwind).
+void SpawnSpinningCylinders(const platform::d3d::Vector3& p, uint32_t colour, float height, float width);
 // Numbers 547 and 542/580.
 std::shared_ptr<CEffect> SpawnRotateHit(const platform::d3d::Vector3& position);
 std::shared_ptr<CEffect> SpawnRotateHitAround(const platform::d3d::Vector3& position);

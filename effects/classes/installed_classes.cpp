@@ -1,6 +1,8 @@
 #include "effects/classes/installed_classes.h"
 
+#include "effects/classes/explosions.h"
 #include "effects/classes/fire_effects.h"
+#include "effects/classes/fire_storm.h"
 #include "effects/classes/ground_effects.h"
 #include "effects/classes/healing.h"
 #include "effects/classes/impact_hits.h"
@@ -8,7 +10,10 @@
 #include "effects/classes/projectile.h"
 #include "effects/classes/recovery_effects.h"
 #include "effects/classes/resident_auras.h"
+#include "effects/classes/skill_hits.h"
 #include "effects/classes/slash_hits.h"
+#include "effects/classes/status_clouds.h"
+#include "effects/classes/sword_skills.h"
 #include "effects/classes/thrust_hits.h"
 #include "effects/classes/trap_effects.h"
 #include "effects/classes/upper_hits.h"
@@ -363,6 +368,199 @@ void InstalledEffectClasses::EffectRecipe456(const Vec3& position, float power, 
 void InstalledEffectClasses::NewCCrush(const Vec3& point, const Vec3& extent) {
     auto crush = NewEffect<efEffect::CCrush>(point, extent);
     LoadEffectMesh(crush->mesh, "crush_break", "crush_break");
+}
+
+void InstalledEffectClasses::EffectRecipe181(const Vec3& position, float power, int32_t delay) {
+    ec::SpawnSkillHit10Burst(position, power, delay);
+}
+
+// Number 184: its row makes the burst, then these six blasts round it.
+std::shared_ptr<CEffect> InstalledEffectClasses::BuildCSkillHit10(const EffectRequest& request) {
+    return ec::SpawnSkillHit10Hexagon(request.position, request.power);
+}
+
+void InstalledEffectClasses::EffectRecipe224(const Vec3& position, float power) {
+    ec::SpawnSkillHit10Ring(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe433(const Vec3& position, float power) {
+    ec::SpawnSkillHit10Row(position, power);
+}
+
+void InstalledEffectClasses::NewCSkillHit1(const Vec3& position, float size) {
+    NewEffect<efEffect::CSkillHit1>(size, &position);
+}
+
+void InstalledEffectClasses::NewCZorevSkill7(const Vec3& position, float size, int32_t variant, float delay,
+                                             bool clock_waits) {
+    auto pillar =
+        NewEffect<efEffect::CZorevSkill7>(size, &position, static_cast<uint8_t>(variant != 0), delay);
+    if (clock_waits) pillar->time = -static_cast<double>(delay);
+}
+
+void InstalledEffectClasses::NewCHoumeizan(const Vec3& position, float size) {
+    NewEffect<efEffect::CHoumeizan>(size, &position);
+}
+
+void InstalledEffectClasses::NewCSwordSkill(const Vec3& position, float reach, float height, float heading,
+                                            int32_t lightning) {
+    NewEffect<efEffect::CSwordSkill>(reach, height, &position, heading, lightning != 0);
+}
+
+void InstalledEffectClasses::EffectRecipe182(const Vec3& position, float power) {
+    ec::SpawnRotateAttack(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe241(const Vec3& position, float power) {
+    ec::SpawnRotateAttackDouble(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe205(const Vec3& position, float size) {
+    ec::SpawnRotateBlow(position, size);
+}
+
+void InstalledEffectClasses::NewCSwordSkill04(const Vec3& position, float power) {
+    NewEffect<efEffect::CSwordSkill04>(position, power);
+}
+
+void InstalledEffectClasses::NewCSwordSkill05(const Vec3& position, float power) {
+    ec::SpawnSwordSkill05(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe061(const Vec3& position, float power) {
+    ec::SpawnSwordSkillSmoke(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe202(const Vec3& position, float power) {
+    ec::SpawnThunderSwordSkill(position, power);
+}
+
+void InstalledEffectClasses::SpawnHitBurstLine(const Vec3& position, float size, float angle, uint32_t colour,
+                                               uint32_t second_colour) {
+    ec::SpawnHitBurstLine(position, colour, size, angle, second_colour);
+}
+
+void InstalledEffectClasses::EffectRecipe604(const Vec3& position, float power, float angle) {
+    ec::SpawnSmokeWhirlStrike(position, power, angle);
+}
+
+void InstalledEffectClasses::NewCFireStorm(const Vec3& position, float size, int32_t blue) {
+    NewEffect<efEffect::CFireStorm>(position, static_cast<uint8_t>(blue != 0), size);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::EffectRecipe210(const EffectRequest& request) {
+    return ec::SpawnFireStormFromRequest(request);
+}
+
+// The rows pass the puff's spread too; the puff takes its size from the size alone.
+void InstalledEffectClasses::EffectRecipe255(const Vec3& position, uint32_t colour, float life, float,
+                                             float size, float rise, float stretch, double delay) {
+    ec::SpawnSmokeColumnPuff(position, colour, life, size, rise, stretch, delay);
+}
+
+void InstalledEffectClasses::NewCGodPower(const Vec3& position, const Vec3& axis, int32_t charges,
+                                          float power) {
+    NewEffect<efEffect::CGodPower>(position, axis, charges, power);
+}
+
+void InstalledEffectClasses::EffectRecipe077(const Vec3& position, float power, int32_t sound, float flash,
+                                             int32_t palette) {
+    NewEffect<efEffect::CExplosion>(position, power, sound != 0, flash, palette);
+}
+
+void InstalledEffectClasses::EffectRecipe088(const Vec3& position) {
+    ec::SpawnGridStrike(position);
+}
+
+void InstalledEffectClasses::EffectRecipe264(const EffectRequest& request) {
+    ec::SpawnBombExplosion(request);
+}
+
+// Numbers 285 and 286 pass a second size that the smoke does not read.
+void InstalledEffectClasses::EffectRecipe285(const Vec3& position, float size, float, float life,
+                                             float start) {
+    ec::SpawnExplosionSmoke(position, size, life, start);
+}
+
+// Numbers 285 and 286 end with the balls of the small explosions.
+void InstalledEffectClasses::NewCExplosion(const Vec3& position, float size) {
+    ec::SpawnExplosionBalls(position, size);
+}
+
+void InstalledEffectClasses::EffectRecipe288(const Vec3& position, float power) {
+    ec::SpawnSmallExplosion(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe289(const Vec3& position, float power) {
+    ec::SpawnSparkExplosion(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe029(const Vec3& position, float power) {
+    ec::SpawnPoisonCloud(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe030(const Vec3& position, float power) {
+    ec::SpawnPoisonCloudBurst(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe031(const Vec3& position, float power) {
+    ec::SpawnPoisonBubbleBurst(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe032(const Vec3& position, float power) {
+    ec::SpawnPoisonCloudStrong(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe363(const Vec3& position, uint32_t colour, float power,
+                                             int32_t bubbles) {
+    ec::SpawnBubbleSmokeBurst(position, colour, power, bubbles);
+}
+
+void InstalledEffectClasses::EffectRecipe395(const Vec3& position, float power) {
+    ec::SpawnPoisonHit(position, power);
+}
+
+void InstalledEffectClasses::SpawnBallScatter(const Vec3& position, float radius, uint32_t colour,
+                                              double delay) {
+    ec::SpawnBallScatter(position, colour, radius, delay);
+}
+
+void InstalledEffectClasses::NewCBatPoison(const Vec3& position, float size, float height, uint32_t smoke,
+                                           uint32_t bubble, int32_t layer) {
+    NewEffect<efEffect::CBatPoison>(position, size, height, smoke, bubble, layer);
+}
+
+void InstalledEffectClasses::NewCBatFailItem(const Vec3& position, float size, float height, uint32_t smoke,
+                                             uint32_t bubble) {
+    NewEffect<efEffect::CBatFailItem>(position, size, height, smoke, bubble);
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::BuildCBatBlind(const EffectRequest& request) {
+    return NewEffect<efEffect::CBatBlind>(request.position, request.power, 0xA0C86432u);
+}
+
+void InstalledEffectClasses::NewCDowner(const Vec3& position, int32_t height, float radius, uint32_t colour) {
+    NewEffect<efEffect::CDowner>(position, static_cast<float>(height), radius, colour);
+}
+
+void InstalledEffectClasses::EffectRecipe039(const Vec3& position, float power) {
+    ec::SpawnDownerRed(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe040(const Vec3& position, float power) {
+    ec::SpawnDownerOrange(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe391(const Vec3& position, float power) {
+    ec::SpawnDownerSparkle(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe093(const Vec3& position, float power) {
+    ec::SpawnSpiderWeb(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe035(const Vec3& position, float power, float height, int32_t delay) {
+    ec::SpawnWindSpiral(position, power, height, delay);
 }
 
 void InstallEffectClasses() {

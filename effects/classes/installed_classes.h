@@ -112,6 +112,62 @@ public:
     void EffectRecipe055(const Vec3& position, float power) override;
     void EffectRecipe456(const Vec3& position, float power, int32_t extent, float delay) override;
     void NewCCrush(const Vec3& point, const Vec3& extent) override;
+    // ---- skill hits and pillars ----
+    void EffectRecipe181(const Vec3& position, float power, int32_t delay) override;
+    std::shared_ptr<CEffect> BuildCSkillHit10(const EffectRequest& request) override;
+    void EffectRecipe224(const Vec3& position, float power) override;
+    void EffectRecipe433(const Vec3& position, float power) override;
+    void NewCSkillHit1(const Vec3& position, float size) override;
+    void NewCZorevSkill7(const Vec3& position, float size, int32_t variant, float delay,
+                         bool clock_waits) override;
+    void NewCHoumeizan(const Vec3& position, float size) override;
+    // ---- sword skills, rotating strikes and burst lines ----
+    void NewCSwordSkill(const Vec3& position, float reach, float height, float heading,
+                        int32_t lightning) override;
+    void EffectRecipe182(const Vec3& position, float power) override;
+    void EffectRecipe241(const Vec3& position, float power) override;
+    void EffectRecipe205(const Vec3& position, float size) override;
+    void NewCSwordSkill04(const Vec3& position, float power) override;
+    void NewCSwordSkill05(const Vec3& position, float power) override;
+    void EffectRecipe061(const Vec3& position, float power) override;
+    void EffectRecipe202(const Vec3& position, float power) override;
+    void SpawnHitBurstLine(const Vec3& position, float size, float angle, uint32_t colour,
+                           uint32_t second_colour) override;
+    void EffectRecipe604(const Vec3& position, float power, float angle) override;
+    // ---- fire storm and god power ----
+    void NewCFireStorm(const Vec3& position, float size, int32_t blue) override;
+    std::shared_ptr<CEffect> EffectRecipe210(const EffectRequest& request) override;
+    void EffectRecipe255(const Vec3& position, uint32_t colour, float life, float spread, float size,
+                         float rise, float stretch, double delay) override;
+    void NewCGodPower(const Vec3& position, const Vec3& axis, int32_t charges, float power) override;
+    // ---- explosions ----
+    void EffectRecipe077(const Vec3& position, float power, int32_t sound, float flash,
+                         int32_t palette) override;
+    void EffectRecipe088(const Vec3& position) override;
+    void EffectRecipe264(const EffectRequest& request) override;
+    void EffectRecipe285(const Vec3& position, float size, float unused, float life, float start) override;
+    void NewCExplosion(const Vec3& position, float size) override;
+    void EffectRecipe288(const Vec3& position, float power) override;
+    void EffectRecipe289(const Vec3& position, float power) override;
+    // ---- poison, smoke, downer, web and wind ----
+    void EffectRecipe029(const Vec3& position, float power) override;
+    void EffectRecipe030(const Vec3& position, float power) override;
+    void EffectRecipe031(const Vec3& position, float power) override;
+    void EffectRecipe032(const Vec3& position, float power) override;
+    void EffectRecipe363(const Vec3& position, uint32_t colour, float power, int32_t bubbles) override;
+    void EffectRecipe395(const Vec3& position, float power) override;
+    void SpawnBallScatter(const Vec3& position, float radius, uint32_t colour, double delay) override;
+    void NewCBatPoison(const Vec3& position, float size, float height, uint32_t smoke, uint32_t bubble,
+                       int32_t layer) override;
+    void NewCBatFailItem(const Vec3& position, float size, float height, uint32_t smoke,
+                         uint32_t bubble) override;
+    std::shared_ptr<CEffect> BuildCBatBlind(const EffectRequest& request) override;
+    void NewCDowner(const Vec3& position, int32_t height, float radius, uint32_t colour) override;
+    void EffectRecipe039(const Vec3& position, float power) override;
+    void EffectRecipe040(const Vec3& position, float power) override;
+    void EffectRecipe391(const Vec3& position, float power) override;
+    void EffectRecipe093(const Vec3& position, float power) override;
+    void EffectRecipe035(const Vec3& position, float power, float height, int32_t delay) override;
     // ---- projectiles ----
     void NewCProjectile(int32_t kind, const Vec3& start, const Vec3& middle, const Vec3& target, float scale,
                         double seconds) override;

@@ -26,6 +26,21 @@ std::shared_ptr<CEffectModel> NewCylinderModel(const CylinderCard& card) {
     return model;
 }
 
+CylinderCard FlameTubeCard(const platform::d3d::Vector3& p, float h, float rotation, uint32_t colour, int i) {
+    CylinderCard card;
+    card.life = 1.5;
+    card.position = p;
+    card.scale = {0, h, 0};
+    card.rotation = rotation;
+    card.colour_a = card.colour_b = colour;
+    card.uv[2] = 4;
+    card.slices = 12;
+    card.top_radius = 1.3f + static_cast<float>(i) / 15;
+    card.bottom_radius = 1.0f;
+    card.texture = "effect09";
+    return card;
+}
+
 void SetModelStartAlphas(CEffectModel& model, uint32_t alpha_a, uint32_t alpha_b) {
     model.start.first_colour = spawn::WithAlpha(model.start.first_colour, alpha_a);
     model.start.last_colour = spawn::WithAlpha(model.start.last_colour, alpha_b);

@@ -26,6 +26,10 @@ struct CylinderCard {
     int32_t category = 5;
 };
 
+// The i-th of three flame tubes of 1.5 s standing on P: 12 slices of "effect09",
+// widening at the top by i ÷ 15, of the height h and turned by the rotation.
+CylinderCard FlameTubeCard(const platform::d3d::Vector3& p, float h, float rotation, uint32_t colour, int i);
+
 // The registered model of the card, null when its grid could not be built.
 std::shared_ptr<CEffectModel> NewCylinderModel(const CylinderCard& card);
 

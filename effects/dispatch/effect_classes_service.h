@@ -109,9 +109,9 @@ public:
     virtual void EffectRecipe233(const Vec3& position, float power, float angle) = 0;
     // numbers 241-242
     virtual void EffectRecipe241(const Vec3& position, float power) = 0;
-    // numbers 255
+    // numbers 255; each puff waits `delay` seconds
     virtual void EffectRecipe255(const Vec3& position, uint32_t colour, float value, float value2,
-                                 float value3, float size, float value4) = 0;
+                                 float value3, float size, float value4, double delay) = 0;
     // numbers 308-310
     virtual void EffectRecipe308(const Vec3& position, float power, float param1, float angle, float value,
                                  float size, int32_t value2) = 0;
@@ -268,8 +268,10 @@ public:
                                                     int32_t value, int32_t value2) = 0;
     // numbers 587, 637
     virtual void NewCUpperHitEx2(const Vec3& position, float power, int32_t value) = 0;
-    // numbers 196, 344, 463, 612
-    virtual void NewCZorevSkill7(const Vec3& position, float size, int32_t value, float param1) = 0;
+    // numbers 196, 344, 463, 612; the pillar's pieces wait `delay` seconds, and its own
+    // clock (its rings) too when `clock_waits` is set
+    virtual void NewCZorevSkill7(const Vec3& position, float size, int32_t value, float delay,
+                                 bool clock_waits) = 0;
     // numbers 5
     virtual void EffectRecipe005(const Vec3& position, int32_t element, float power) = 0;
     // numbers 13, 84

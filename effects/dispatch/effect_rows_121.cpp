@@ -268,7 +268,7 @@ void InstallSingleRows() {
         S().NewCIceNeedle2(r.position, Facing(r.angle()), n, 3 + 0.5f * static_cast<float>(n));
     });
     PutRow({193}, [](Req r) { S().NewCGodPower(r.position, Facing(r.angle()), 2, r.power); });
-    PutRow({196}, [](Req r) { S().NewCZorevSkill7(r.position, r.power, 1, 0); });
+    PutRow({196}, [](Req r) { S().NewCZorevSkill7(r.position, r.power, 1, 0, false); });
     PutRow({197}, [](Req r) {
         RingPulse(r.position, 0x64C85032, 2 * r.power, false);
         S().NewCSwordSkill04(r.position, r.power);

@@ -267,7 +267,7 @@ void InstallSingleRows() {
             const float a = 2 * kPi * EffectRandomFloat();
             const float e = ri * (0.5f + 0.5f * EffectRandomFloat());
             S().EffectRecipe255(r.position + Vec3{e * std::cos(a), 0, e * std::sin(a)}, 0x64C83232, 0.4f, ri,
-                                ri / 3, 2 * p, 10.0f);
+                                ri / 3, 2 * p, 10.0f, 0.01 * i);
         }
         S().SpawnRadialSparks(r.position, p, 0);
         S().NewCSwordSkill05(r.position, p);
@@ -311,7 +311,7 @@ void InstallSingleRows() {
         PlayEffectSE("ef933", 100, wait);
         PlayEffectSE("ef931", 100, wait);
     });
-    PutRow({344}, [](Req r) { S().NewCZorevSkill7(r.position, 1.75f * r.power, 0, r.param1); });
+    PutRow({344}, [](Req r) { S().NewCZorevSkill7(r.position, 1.75f * r.power, 0, r.param1, true); });
 }
 
 }  // namespace

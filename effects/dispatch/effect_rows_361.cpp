@@ -389,9 +389,10 @@ void InstallSingleRows() {
     PutRow({463}, [](Req r) {
         for (int32_t k = 0; k < 7; ++k) {
             const float a = 2 * kPi * static_cast<float>(k) / 7;
-            S().NewCZorevSkill7(r.position + Vec3{15 * std::cos(a), 0, 15 * std::sin(a)}, r.power, 1, 1.0f);
+            S().NewCZorevSkill7(r.position + Vec3{15 * std::cos(a), 0, 15 * std::sin(a)}, r.power, 1, 1.0f,
+                                true);
         }
-        S().NewCZorevSkill7(r.position, r.power, 1, 1.0f);
+        S().NewCZorevSkill7(r.position, r.power, 1, 1.0f, true);
         PlaySounds({"ef077"});
         for (const char* name : {"ef146b", "ef930b"}) PlayEffectSE(name, 100, 1.0);
     });

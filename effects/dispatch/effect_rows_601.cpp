@@ -251,14 +251,17 @@ void InstallSharedShapes() {
 void InstallSingleRows() {
     PutRow({604}, [](Req r) { S().EffectRecipe604(r.position, r.power, r.param1); });
     PutRow({607}, [](Req r) { S().EffectRecipe607(r.position, r.target, r.power, 1, r.param1); });
-    PutRow({611}, [](Req r) { S().NewCHoumeizan(r.position, 6.0f); });
+    PutRow({611}, [](Req r) { S().NewCHoumeizan(r.position, r.power == 0 ? 6.0f : r.power); });
+    // Five outer pillars whose pieces wait 0.2 s while their rings start at once, round a
+    // centre pillar one and a half times as large; a power of 0 stands for 6.
     PutRow({612}, [](Req r) {
-        RingPulse(r.position, 0x64C86432, 18, false);
+        const float z = r.power == 0 ? 6.0f : r.power;
+        RingPulse(r.position, 0x64C86432, 3 * z, false);
         for (int32_t k = 0; k < 5; ++k) {
             const float a = 2 * kPi * static_cast<float>(k) / 5;
-            S().NewCZorevSkill7(r.position + Vec3{6 * std::cos(a), 0, 6 * std::sin(a)}, 6, 0, 0.2f);
+            S().NewCZorevSkill7(r.position + Vec3{z * std::cos(a), 0, z * std::sin(a)}, z, 0, 0.2f, false);
         }
-        S().NewCZorevSkill7(r.position, 9, 0, 0);
+        S().NewCZorevSkill7(r.position, 1.5f * z, 0, 0, false);
     });
     PutRow({614}, [](Req r) {
         SpawnBillboard("circle_04", r.position, 0.4, 26.6f, 0x50FF6446, 5);

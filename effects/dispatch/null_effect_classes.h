@@ -49,7 +49,7 @@ public:
     void EffectRecipe228(const Vec3&, float, int32_t, float) override {}
     void EffectRecipe233(const Vec3&, float, float) override {}
     void EffectRecipe241(const Vec3&, float) override {}
-    void EffectRecipe255(const Vec3&, uint32_t, float, float, float, float, float) override {}
+    void EffectRecipe255(const Vec3&, uint32_t, float, float, float, float, float, double) override {}
     void EffectRecipe308(const Vec3&, float, float, float, float, float, int32_t) override {}
     void EffectRecipe314(const Vec3&, float) override {}
     void EffectRecipe433(const Vec3&, float) override {}
@@ -128,7 +128,7 @@ public:
         return nullptr;
     }
     void NewCUpperHitEx2(const Vec3&, float, int32_t) override {}
-    void NewCZorevSkill7(const Vec3&, float, int32_t, float) override {}
+    void NewCZorevSkill7(const Vec3&, float, int32_t, float, bool) override {}
     void EffectRecipe005(const Vec3&, int32_t, float) override {}
     void EffectRecipe013(const Vec3&, float, float) override {}
     void EffectRecipe014(const Vec3&, float, float) override {}

@@ -39,9 +39,9 @@ namespace fs = std::filesystem;
 constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x10000051, kWhirlwind = 0x10000052,
                   kMendingSong = 0x10000060, kPoisonOoze = 0x10000070, kDrowsyScreech = 0x10000071,
                   kHeavyBlow = 0x10000072, kArrowShot = 0x10000073, kRockSlam = 0x10000074,
-                  kHerb = 0x06000001;
+                  kBlast = 0x10000075, kFireStorm = 0x10000076, kHerb = 0x06000001;
 constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
-constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kGolem = 504,
+constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kGolem = 504, kChief = 505,
                   kSleepMist = 0x01000010;
 constexpr int32_t kEast = 2, kWest = 6;
 
@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
-    for (const int32_t unit : {400, 600, kSlime, kBat, kGoblin, kArcher, kGolem}) {
+    for (const int32_t unit : {400, 600, kSlime, kBat, kGoblin, kArcher, kGolem, kChief}) {
         const info::masterinf_t* master = btMaster.find(unit);
         ASSERT_NE(master, nullptr) << unit;
         // The first entry is the unit's normal attack, a reserve blow at foes.
@@ -122,8 +122,9 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     battle::act::motion_table_t table;
     battle::act::read_motion_bytes(table, reinterpret_cast<const uint8_t*>(motions.data()), motions.size());
     std::map<int32_t, std::vector<int32_t>> numbers;
-    for (const int32_t skill : {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze,
-                                kDrowsyScreech, kHeavyBlow, kArrowShot, kRockSlam, kHerb}) {
+    for (const int32_t skill :
+         {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze, kDrowsyScreech, kHeavyBlow,
+          kArrowShot, kRockSlam, kBlast, kFireStorm, kHerb}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -145,6 +146,12 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     EXPECT_EQ(numbers[kThrust], std::vector<int32_t>{191});
     EXPECT_EQ(numbers[kHeavyBlow], std::vector<int32_t>{131});
     EXPECT_EQ(numbers[kRockSlam], std::vector<int32_t>{409});
+    // The slime's ooze poisons with a cloud, the bat's screech whirls a wind spiral, the
+    // goblin chief throws explosions and fire storms.
+    EXPECT_EQ(numbers[kPoisonOoze], std::vector<int32_t>{34});
+    EXPECT_EQ(numbers[kDrowsyScreech], std::vector<int32_t>{35});
+    EXPECT_EQ(numbers[kBlast], std::vector<int32_t>{77});
+    EXPECT_EQ(numbers[kFireStorm], std::vector<int32_t>{567});
 
     auto aya = Player({2, 3});
     EXPECT_EQ(aya->normal_attack().skill_id, kAttack);
@@ -294,6 +301,15 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
         const std::set<int32_t> chosen(used.begin(), used.end());
         EXPECT_EQ(chosen, (std::set<int32_t>{kAttack, skill})) << race;
         system.units.erase(foe->id);
+    }
+    // The goblin chief uses both of its skills beside its attack.
+    {
+        auto chief = Foe(kChief, {4, 3});
+        used.clear();
+        for (int i = 0; i < 80; ++i) EXPECT_EQ(choose(*chief), 1);
+        const std::set<int32_t> chosen(used.begin(), used.end());
+        EXPECT_EQ(chosen, (std::set<int32_t>{kAttack, kBlast, kFireStorm}));
+        system.units.erase(chief->id);
     }
 
     // With a foe in reach, Ruri sings for a hurt heroine beside her, never for a

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "effects/basic/explode_emitters.h"
@@ -600,7 +601,7 @@ TEST_F(EffectTableTest, RowsFrom601HandTheServiceTheirValues) {
         {603, {{"SpawnHitBurstLine", {at, "3", "2.5", "0x8cc85032", "0xc8c85032"}}}},
         {604, {{"EffectRecipe604", {at, "3", "2.5"}}}},
         {607, {{"EffectRecipe607", {at, to, "3", "1", "2.5"}}}},
-        {611, {{"NewCHoumeizan", {at, "6"}}}},
+        {611, {{"NewCHoumeizan", {at, "3"}}}},
         {614, {{"EffectRecipe456B", {at, "7", "1"}}}},
         {615, {{"NewCReppa", {at, "5", "0"}}}},
         {617, {{"NewCCureBadStatus", {at, "3", "0xa0c83232", "1"}}}},
@@ -662,13 +663,19 @@ TEST_F(EffectTableTest, RowsFrom601HandTheServiceTheirValues) {
         PlayEffect(cut);
         EXPECT_EQ(classes_.calls[0].values[6], mirrored) << angle;
     }
-    // Five small strikes on a circle of 6 and one large one in the middle.
-    Reset();
-    PlayEffect(Request(612));
-    ASSERT_EQ(classes_.calls.size(), 6u);
-    EXPECT_EQ(classes_.calls[0].values, (Values{"(7, 2, 3)", "6", "0", "0.2"}));
-    EXPECT_EQ(classes_.calls[5].values, (Values{at, "9", "0", "0"}));
-    EXPECT_EQ(Textures(), (Values{"circle_11", "circle_11", "circle_04"}));
+    // Five small pillars on a circle of the power, their clocks not delayed, and one
+    // half as large again in the middle; a power of 0 stands for 6.
+    for (const auto& [power, outer, size, centre] :
+         {std::tuple{3.0f, "(4, 2, 3)", "3", "4.5"}, std::tuple{0.0f, "(7, 2, 3)", "6", "9"}}) {
+        Reset();
+        EffectRequest pillars = Request(612);
+        pillars.power = power;
+        PlayEffect(pillars);
+        ASSERT_EQ(classes_.calls.size(), 6u);
+        EXPECT_EQ(classes_.calls[0].values, (Values{outer, size, "0", "0.2", "false"}));
+        EXPECT_EQ(classes_.calls[5].values, (Values{at, centre, "0", "0", "false"}));
+        EXPECT_EQ(Textures(), (Values{"circle_11", "circle_11", "circle_04"}));
+    }
 }
 
 TEST_F(EffectTableTest, RowsFrom601PlayTheirSoundsInOrder) {

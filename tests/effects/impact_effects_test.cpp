@@ -27,22 +27,6 @@ namespace impact_effects_test {
 
 using platform::d3d::Vector3;
 
-template <class T>
-std::vector<T*> Alive() {
-    std::vector<T*> found;
-    for (const auto& slot : EffectList())
-        if (auto* e = dynamic_cast<T*>(slot.raw)) found.push_back(e);
-    return found;
-}
-
-// The effect models made since the list was last cleared, with the life asked for.
-std::vector<CEffectModel*> ModelsOfLife(double life) {
-    std::vector<CEffectModel*> found;
-    for (CEffectModel* m : Alive<CEffectModel>())
-        if (std::fabs(m->life - life) < 1e-9) found.push_back(m);
-    return found;
-}
-
 class ImpactEffectsTest : public InstalledClassesTest {
 protected:
     size_t Count(const std::string& texture) const {
@@ -70,12 +54,12 @@ TEST_F(ImpactEffectsTest, UpperHitsFlyOnTicksMadeBeforeAndEndMidUpdate) {
     EXPECT_EQ(Count("ball_02"), 24u);  // the fountain, made at construction
     pieces_.clear();
     Frame(0);
-    EXPECT_TRUE(Alive<efEffect::CTwinkleBom>().empty());
+    EXPECT_TRUE(AliveEffects<efEffect::CTwinkleBom>().empty());
     EXPECT_EQ(Count("spark_ball"), 0u);
     // Twelve ticks are due in 0.6 s; u = 0.1 k reaches 1 at the eleventh, which ends it.
     Frame(0.6);
     EXPECT_FALSE(hit->registered());
-    EXPECT_EQ(Alive<efEffect::CTwinkleBom>().size(), 11u);
+    EXPECT_EQ(AliveEffects<efEffect::CTwinkleBom>().size(), 11u);
     EXPECT_EQ(Count("spark_ball"), 0u);
 
     // The stronger twin flies straight up by 3 b u.
@@ -86,7 +70,7 @@ TEST_F(ImpactEffectsTest, UpperHitsFlyOnTicksMadeBeforeAndEndMidUpdate) {
     Frame(0.05);
     EXPECT_TRUE(twin->registered());
     EXPECT_EQ(Count("spark_ball"), 5u);
-    const auto bombs = Alive<efEffect::CTwinkleBom>();
+    const auto bombs = AliveEffects<efEffect::CTwinkleBom>();
     ASSERT_FALSE(bombs.empty());
     EXPECT_FLOAT_EQ(bombs.back()->position.x, 0.0f);
     EXPECT_FLOAT_EQ(bombs.back()->position.y, 0.0f);  // u = 2 (t0 + 0) = 0
@@ -118,7 +102,7 @@ TEST_F(ImpactEffectsTest, TheVoltMakesAnExplosionPerThreeUnitsOfItsValue) {
         r.param1 = value;
         auto volt = effect_classes::SpawnUpperHitVolt(r);
         EXPECT_NE(volt, nullptr);
-        EXPECT_EQ(Alive<efEffect::CTwinkleBom>().size(), bombs) << value;
+        EXPECT_EQ(AliveEffects<efEffect::CTwinkleBom>().size(), bombs) << value;
         CEffect::DestroyAll();
     }
 }
@@ -136,12 +120,12 @@ TEST_F(ImpactEffectsTest, TravellingConesMoveAlongTheUnnormalisedDirection) {
     // the travel, 3 z along D over 0.35 s (z = 0.5 × power).
     const float along[3] = {0, 0, 2};
     Play(645, 2, along);
-    ASSERT_EQ(Alive<efEffect::CHitThrust3>().size(), 1u);
+    ASSERT_EQ(AliveEffects<efEffect::CHitThrust3>().size(), 1u);
     std::set<float> ahead;
     Frame(0);
-    while (!Alive<efEffect::CHitThrust3>().empty()) {
+    while (!AliveEffects<efEffect::CHitThrust3>().empty()) {
         Frame(1.0 / 60);
-        for (CEffectModel* cone : ModelsOfLife(0.225)) {
+        for (CEffectModel* cone : ModelsWithLife(0.225)) {
             EXPECT_FLOAT_EQ(cone->start.position[1], 1.0f);
             EXPECT_FLOAT_EQ(cone->axis.z, 2.0f);
             EXPECT_TRUE(cone->align_axis);
@@ -161,7 +145,7 @@ TEST_F(ImpactEffectsTest, TravellingConesMoveAlongTheUnnormalisedDirection) {
     Play(646, 2, along);
     Frame(0);
     for (int i = 0; i < 6; ++i) Frame(1.0 / 60);
-    const auto cones = ModelsOfLife(0.3);
+    const auto cones = ModelsWithLife(0.3);
     ASSERT_EQ(cones.size(), 2u);
     EXPECT_FLOAT_EQ(cones[0]->start.position[2], -2.25f * 2);  // P − 2.25 D
 }
@@ -170,8 +154,8 @@ TEST_F(ImpactEffectsTest, OneIceNeedleEndsAtHalfASecond) {
     auto needles = NewEffect<efEffect::CIceNeedle2>(Vector3{0, 0, 0}, Vector3{0, 0, 1}, 1, 3.5f);
     Frame(0);
     Frame(0.05);
-    EXPECT_EQ(ModelsOfLife(0.5).size(), 2u);  // one needle: its two crystals
-    EXPECT_EQ(Count("ball_02"), 2u);          // and its two glows
+    EXPECT_EQ(ModelsWithLife(0.5).size(), 2u);  // one needle: its two crystals
+    EXPECT_EQ(Count("ball_02"), 2u);            // and its two glows
     while (needles->registered()) Frame(1.0 / 60);
     EXPECT_GE(needles->time, 0.5);
     EXPECT_LT(needles->time, 0.5 + 1.0 / 60);
@@ -203,11 +187,11 @@ TEST_F(ImpactEffectsTest, TheFlareBurstIsHandedBackAndStandsStillWhilePaused) {
 
 TEST_F(ImpactEffectsTest, ARotateHitOfNoDurationStillSpinsItsCylinders) {
     auto hit = NewEffect<efEffect::CRotateHit>(Vector3{0, 0, 0}, 0xC86464C8u, 0.0, 9.0f);
-    EXPECT_EQ(ModelsOfLife(0.6).size(), 2u);
+    EXPECT_EQ(ModelsWithLife(0.6).size(), 2u);
     Frame(0);
     EXPECT_FALSE(hit->registered());
     EXPECT_EQ(Count("wind_00"), 0u);
-    EXPECT_EQ(ModelsOfLife(0.6).size(), 2u);
+    EXPECT_EQ(ModelsWithLife(0.6).size(), 2u);
     CEffect::DestroyAll();
     pieces_.clear();
 
@@ -245,7 +229,7 @@ TEST_F(ImpactEffectsTest, TheGlowRingGridStaggersItsRows) {
     // 457's grid and its rotate hit start 0.2 s on.
     CEffect::DestroyAll();
     Play(457, 10);
-    const auto hits = Alive<efEffect::CRotateHit>();
+    const auto hits = AliveEffects<efEffect::CRotateHit>();
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0]->time, -0.2);
     EXPECT_FLOAT_EQ(hits[0]->size, 12.0f);
@@ -302,23 +286,23 @@ TEST_F(ImpactEffectsTest, DownHitRingsOfScaleZeroAreThoseOfSix) {
 
 TEST_F(ImpactEffectsTest, TheSecondWaveComesWithTheUpdatePassingATenth) {
     auto waves = NewEffect<efEffect::CWaveImpact>(Vector3{0, 0, 0}, 4.0f);
-    EXPECT_EQ(ModelsOfLife(0.4).size(), 1u);
+    EXPECT_EQ(ModelsWithLife(0.4).size(), 1u);
     Frame(0);
     Frame(0.05);
-    EXPECT_EQ(ModelsOfLife(0.4).size(), 1u);
+    EXPECT_EQ(ModelsWithLife(0.4).size(), 1u);
     EXPECT_TRUE(waves->registered());
     Frame(0.05);
-    EXPECT_EQ(ModelsOfLife(0.4).size(), 2u);
+    EXPECT_EQ(ModelsWithLife(0.4).size(), 2u);
     EXPECT_FALSE(waves->registered());
 }
 
 TEST_F(ImpactEffectsTest, DirectedImpactsMakeEightConesAndStopMidUpdate) {
     auto impact = NewEffect<efEffect::CDirImpact>(Vector3{0, 0, 0}, Vector3{0, 0, 1}, 15.0f);
-    EXPECT_EQ(ModelsOfLife(0.56).size(), 1u);
+    EXPECT_EQ(ModelsWithLife(0.56).size(), 1u);
     Frame(0);
     Frame(0.5);  // twelve ticks due; the eighth cone ends it
     EXPECT_FALSE(impact->registered());
-    EXPECT_EQ(ModelsOfLife(0.4).size(), 8u);
+    EXPECT_EQ(ModelsWithLife(0.4).size(), 8u);
 }
 
 // ---- the crush, with its mesh -----------------------------------------------------------------
@@ -381,7 +365,7 @@ protected:
 TEST_F(HitDrawTest, TheRockRisesBurstsRingsFadesAndLetsGo) {
     for (const bool draw : {true, false}) {
         Play(409, 12);  // s = 1.25: size (2.5, 5, 2.5)
-        auto crushes = Alive<efEffect::CCrush>();
+        auto crushes = AliveEffects<efEffect::CCrush>();
         ASSERT_EQ(crushes.size(), 1u);
         const efEffect::CCrush* crush = crushes[0];
         D3DObject* rock = crush->mesh.get();
@@ -396,7 +380,7 @@ TEST_F(HitDrawTest, TheRockRisesBurstsRingsFadesAndLetsGo) {
         std::vector<Seen> seen;
         Step(0, draw);
         double t = 0;
-        for (int i = 0; i < 160 && !Alive<efEffect::CCrush>().empty(); ++i) {
+        for (int i = 0; i < 160 && !AliveEffects<efEffect::CCrush>().empty(); ++i) {
             Step(1.0 / 60, draw);
             t += 1.0 / 60;
             const bool held = D3DObject::FindByName("crush_break") != nullptr;
@@ -405,7 +389,7 @@ TEST_F(HitDrawTest, TheRockRisesBurstsRingsFadesAndLetsGo) {
         }
         ASSERT_FALSE(seen.empty());
         // Let go at 2.45 s, in the same frame, drawn or not; the effect is gone.
-        EXPECT_TRUE(Alive<efEffect::CCrush>().empty()) << draw;
+        EXPECT_TRUE(AliveEffects<efEffect::CCrush>().empty()) << draw;
         EXPECT_FALSE(seen.back().held);
         EXPECT_GE(seen.back().time, 2.45 - 1e-9);
         EXPECT_LT(seen.back().time, 2.45 + 1.0 / 60);

@@ -3,12 +3,35 @@
 // camera looking at the origin, and the run groups all active again afterwards.
 #pragma once
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
 #include "effects/classes/installed_classes.h"
 #include "effects/dispatch/effect_dispatch.h"
 #include "effects/dispatch/effect_table.h"
+#include "effects/runtime/effect_model.h"
+#include "tests/effects/elements_draw_fixture.h"
 #include "tests/effects/recipe_fixture.h"
 
 namespace effects_test {
+
+// The registered effects of a class.
+template <class T>
+std::vector<T*> AliveEffects() {
+    std::vector<T*> found;
+    for (const auto& slot : EffectList())
+        if (auto* e = dynamic_cast<T*>(slot.raw)) found.push_back(e);
+    return found;
+}
+
+// The registered effect models made with that life.
+inline std::vector<CEffectModel*> ModelsWithLife(double life) {
+    std::vector<CEffectModel*> found;
+    for (CEffectModel* m : AliveEffects<CEffectModel>())
+        if (std::fabs(m->life - life) < 1e-9) found.push_back(m);
+    return found;
+}
 
 class InstalledClassesTest : public RecipeTest {
 protected:
@@ -24,6 +47,31 @@ protected:
         SetEffectClasses(nullptr);
         ClearEffectRecipes();
         RecipeTest::TearDown();
+    }
+    quenlow::effects::InstalledEffectClasses service_;
+};
+
+// The drawing tests of the installed classes: the elements' draw fixture with the
+// service and the effect table installed.
+class InstalledDrawTest : public ElementsDrawTest {
+protected:
+    void SetUp() override {
+        ElementsDrawTest::SetUp();
+        SetEffectClasses(&service_);
+        ClearEffectRecipes();
+        quenlow::effects::InstallEffectTable();
+    }
+    void TearDown() override {
+        SetEffectClasses(nullptr);
+        ClearEffectRecipes();
+        ElementsDrawTest::TearDown();
+    }
+    static void Play(int32_t id, float power) {
+        EffectRequest r;
+        r.id = id;
+        r.position = {0, 0, 0};
+        r.power = power;
+        PlayEffect(r);
     }
     quenlow::effects::InstalledEffectClasses service_;
 };

@@ -140,8 +140,8 @@ public:
         Record("EffectRecipe241", position, power);
     }
     void EffectRecipe255(const Vec3& position, uint32_t colour, float value, float value2, float value3,
-                         float size, float value4) override {
-        Record("EffectRecipe255", position, colour, value, value2, value3, size, value4);
+                         float size, float value4, double delay) override {
+        Record("EffectRecipe255", position, colour, value, value2, value3, size, value4, delay);
     }
     void EffectRecipe308(const Vec3& position, float power, float param1, float angle, float value,
                          float size, int32_t value2) override {
@@ -363,8 +363,9 @@ public:
     void NewCUpperHitEx2(const Vec3& position, float power, int32_t value) override {
         Record("NewCUpperHitEx2", position, power, value);
     }
-    void NewCZorevSkill7(const Vec3& position, float size, int32_t value, float param1) override {
-        Record("NewCZorevSkill7", position, size, value, param1);
+    void NewCZorevSkill7(const Vec3& position, float size, int32_t value, float delay,
+                         bool clock_waits) override {
+        Record("NewCZorevSkill7", position, size, value, delay, clock_waits);
     }
     void EffectRecipe005(const Vec3& position, int32_t element, float power) override {
         Record("EffectRecipe005", position, element, power);
