@@ -29,6 +29,7 @@
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
+#include "scenario/windows/window_buttons.h"
 
 namespace quenlow::scenario {
 
@@ -181,6 +182,7 @@ bool WaitsAllowStep(scene_state_t& s, uint32_t step_ms) {
         if (s.auto_mode) {
             s.page_wait = 0;
             s.auto_wait_ms = static_cast<uint32_t>(std::max(0, settings::msg_auto_interval));
+            PlayModeMarkBegin();
             return false;
         }
         if (!skipping) return false;
@@ -320,11 +322,14 @@ int32_t CScriptProcess::Update(double step) {
     const bool blocked = s.input_release_wait != 0;
     // 15. The backlog's input comes first; while it is open the scene stands still.
     CBacklog& backlog = GetBacklog();
+    float cx = 0.0f, cy = 0.0f;
+    bool inside = false;
+    if (app::shell_services) app::shell_services->GetClientCursor(&cx, &cy, &inside);
+    const auto cursor_x = static_cast<int32_t>(cx), cursor_y = static_cast<int32_t>(cy);
+    UpdateButtonAutoHide(cursor_x, cursor_y, step);
     if (!blocked) {
-        float cx = 0.0f, cy = 0.0f;
-        bool inside = false;
-        if (app::shell_services) app::shell_services->GetClientCursor(&cx, &cy, &inside);
-        backlog.HandleInput(static_cast<int32_t>(cx), static_cast<int32_t>(cy), step, used);
+        backlog.HandleInput(cursor_x, cursor_y, step, used);
+        if (!s.input_locked) HandleButtonInput(used, cursor_x, cursor_y);
     }
     if (backlog.lock_time > 0.0) used = true;
     // 16. Cancel.
@@ -358,6 +363,7 @@ int32_t CScriptProcess::Update(double step) {
                              in.custom_pressed(kRoleDecide) || in.pressed(kKeyDown) || in.pressed(kKeyPad2) ||
                              in.custom_pressed(kRoleNext) || in.pad_pressed(0) || in.pad_pressed(3);
         if (advance) {
+            MoveCursorOffButtons();
             s.advance_carry = false;
             if (s.page_wait) AdvancePage(s, wheel);
             if (!settings::msg_skip_low_cancel) SkipAndAutoOff(s);
@@ -412,6 +418,8 @@ int32_t CScriptProcess::Draw() {
     D3D_SetRenderTarget(nullptr);
     DrawScene(1.0f);
     GetBacklog().Draw();
+    UpdateButtonEnables();
+    UpdateModeMark();
     DrawMessageWindows();
     return 1;
 }

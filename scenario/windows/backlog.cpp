@@ -19,6 +19,7 @@
 #include "scenario/message/speaker_voices.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
+#include "scenario/windows/window_buttons.h"
 #include "sound/ds_sound.h"
 #include "sound/volume_settings.h"
 
@@ -34,12 +35,6 @@ constexpr int kRoleDecide = 4, kRoleCancel = 5;
 constexpr int32_t kClose = 1, kToOldest = 199, kLineUp = 200, kPageUp = 201, kToNewest = 207, kLineDown = 208,
                   kPageDown = 209;
 constexpr double kFadeSeconds = 0.2;
-
-void PlaySystemSound(const char* name) {
-    if (!g_data_file_table || settings::sound_effect_level == 0) return;
-    const char* path = GetDataPathA(g_data_file_table, 9, name);
-    if (path) PlayOneShotSound(settings::sound_effect_level - 10000, path, 0, 1.0f);
-}
 
 // A page holds something to read: a character other than spaces and line breaks.
 bool HasVisibleText(const std::vector<std::string>& lines) {
@@ -73,6 +68,12 @@ const DIApplicationState* InputState() {
 }
 
 }  // namespace backlog_local
+
+void PlayWindowSound(const char* name) {
+    if (!g_data_file_table || settings::sound_effect_level == 0) return;
+    const char* path = GetDataPathA(g_data_file_table, 9, name);
+    if (path) PlayOneShotSound(settings::sound_effect_level - 10000, path, 0, 1.0f);
+}
 
 CBacklog& GetBacklog() {
     static CBacklog backlog;
@@ -171,7 +172,7 @@ void CBacklog::UpdateButtons() {
 }
 
 void CBacklog::CursorSound() const {
-    backlog_local::PlaySystemSound("se004");
+    PlayWindowSound("se004");
 }
 
 void CBacklog::Open(bool to_oldest) {
@@ -238,7 +239,7 @@ void CBacklog::Close() {
 
 void CBacklog::Cancel() {
     Close();
-    backlog_local::PlaySystemSound("se002");
+    PlayWindowSound("se002");
     SceneState().click_cooldown = 0.5;
 }
 
@@ -422,7 +423,7 @@ void CBacklog::HandleInput(int32_t cursor_x, int32_t cursor_y, double& step, boo
         Cancel();
         consumed = true;
     } else if (!was_open && IsOpen()) {
-        PlaySystemSound("se001");
+        PlayWindowSound("se001");
         consumed = true;
     }
     if (!IsOpen() || consumed || !in) {
@@ -440,7 +441,7 @@ void CBacklog::HandleInput(int32_t cursor_x, int32_t cursor_y, double& step, boo
         if (view_->slots[slot] >= 0 && slot != view_->cursor) {
             view_->cursor = slot;
             view_->dirty = true;
-            PlaySystemSound("se004");
+            PlayWindowSound("se004");
         }
     }
     // Replaying the cursor's voices.
@@ -500,11 +501,11 @@ bool BacklogMayOpen() {
 bool OpenBacklogIfAllowed() {
     CBacklog& b = GetBacklog();
     if (b.IsOpen() || !BacklogMayOpen()) {
-        backlog_local::PlaySystemSound("se003");
+        PlayWindowSound("se003");
         return false;
     }
     b.Open(false);
-    backlog_local::PlaySystemSound("se001");
+    PlayWindowSound("se001");
     return true;
 }
 
@@ -518,6 +519,8 @@ void ToggleSkipMode() {
         s.skip_requested = 0;
     s.auto_mode = 0;
     app::skip_mode = (s.skip_requested && !s.input_locked && !s.skip_disabled) ? 1 : 0;
+    UpdateButtonEnables();
+    UpdateModeMark();
 }
 
 void ToggleAutoMode() {
@@ -525,6 +528,8 @@ void ToggleAutoMode() {
     s.auto_mode = AreAllScriptWindowsHidden() && !s.auto_mode ? 1 : 0;
     s.skip_requested = 0;
     if (s.auto_mode && GetBacklog().IsOpen()) GetBacklog().Close();
+    UpdateButtonEnables();
+    UpdateModeMark();
 }
 
 }  // namespace quenlow::scenario

@@ -106,6 +106,10 @@ bool OpenBacklogIfAllowed();
 // input lock (flag 8), no backlog lock (flag 5) and entries to show.
 bool BacklogMayOpen();
 
+// Plays a system sound of the scene ("se001" decide, "se002" cancel, "se003" refused,
+// "se004" cursor) at the sound-effect level.
+void PlayWindowSound(const char* name);
+
 // ---- reading modes ----------------------------------------------------------------------------
 // The skip switch: on only where the page marked last was read (or "MsgSkipUnseen").
 void ToggleSkipMode();

@@ -19,26 +19,13 @@
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
+#include "tests/scenario/state_input.h"
 
 namespace process_test {
 
 using namespace quenlow::scenario;
 
-class StateInput : public DIApplication {
-public:
-    StateInput() { DIApplication::current = this; }
-    ~StateInput() override { DIApplication::current = nullptr; }
-    uint32_t Poll(uint32_t) override { return 0; }
-    void Refresh() override {}
-    bool IsKeyDown(uint32_t key) const override { return state.key_down(key); }
-    bool IsPadButtonDown(uint32_t b) const override { return state.pad_down(b); }
-    bool IsPadButtonTriggered(uint32_t b) const override { return state.pad_triggered(b); }
-    uint32_t GetPadTriggers() const override { return 0; }
-    const DIApplicationState* DeviceState() const override { return &state; }
-    // A new poll: this one's keys become the previous ones.
-    void Next() { state.previous_keys = state.keys; }
-    DIApplicationState state;
-};
+using scenario_test::StateInput;
 
 class Shell : public quenlow::app::shell_services_i {
 public:
