@@ -424,10 +424,11 @@ int32_t CScriptProcess::Draw() {
     return 1;
 }
 
-int32_t CScriptProcess::OnWindowMessage(window_handle_t, uint32_t msg, uintptr_t wparam, intptr_t) {
+int32_t CScriptProcess::OnWindowMessage(window_handle_t, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     const scene_hooks_t& hooks = SceneHooks();
     if (hooks.paused && hooks.paused()) return 1;
     scene_state_t& s = SceneState();
+    const bool to_links = s.links_active && hooks.link_message && !GetBacklog().IsOpen();
     switch (msg) {
         case pw::kWmMouseWheel: {
             s.message_wheel += static_cast<int16_t>((wparam >> 16) & 0xFFFF);
@@ -444,9 +445,11 @@ int32_t CScriptProcess::OnWindowMessage(window_handle_t, uint32_t msg, uintptr_t
         case pw::kWmMouseMove:
         case pw::kWmLButtonDown:
         case pw::kWmRButtonDown:
+            if (to_links) hooks.link_message(msg, wparam, lparam);
             return 0;
         case pw::kWmKeyDown:
             if (s.input_locked) return 0;
+            if (to_links && hooks.link_message(msg, wparam, lparam) == 0) return 0;
             switch (wparam) {
                 case kVkReturn:
                 case kVkEscape:

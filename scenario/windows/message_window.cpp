@@ -88,6 +88,8 @@ void MakeFrame(int index) {
             w.frame_sprite->filter = sc.scale == 1.0 ? 1 : 2;
             w.frame_sprite->x = static_cast<float>(sc.left);
             w.frame_sprite->y = static_cast<float>(w.base_line_y);
+            // Drawn with its window only (not over a battle or camp that covers the scene).
+            w.frame_sprite->suspended = 1;
             ApplyAnchorPoints(w);
         }
     }

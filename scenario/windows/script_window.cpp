@@ -38,9 +38,11 @@ struct windows_state_t {
     int32_t pointer_x = 0x7FFFFFFF, pointer_y = 0x7FFFFFFF;
 };
 
+// Kept to the end of the process: the frame pictures must not be released after the
+// graphics layer has gone (the main window's destruction releases them first).
 windows_state_t& Windows() {
-    static windows_state_t state;
-    return state;
+    static windows_state_t* const state = new windows_state_t;
+    return *state;
 }
 
 key_t FrameKey(const DIApplicationState& in) {
@@ -221,6 +223,7 @@ void ScriptWindow::MoveCursor(int32_t delta) {
         }
     }
     cursor = c;
+    script_window_local::Windows().hover_time = 0.0;
     ScrollToCursor();
     if (cursor != old) CallCallback(14, cursor);
 }
@@ -262,6 +265,8 @@ void ScriptWindow::ResetInput() {
     s.key_hold = false;
     s.last_key = script_window_local::key_t::none;
     s.repeat_timer = 0.0;
+    s.hover_time = 0.0;
+    s.pointer_x = s.pointer_y = 0x7FFFFFFF;
 }
 
 void ScriptWindow::UpdateAll(double step) {
@@ -271,7 +276,8 @@ void ScriptWindow::UpdateAll(double step) {
     for (ScriptWindow* each : s.list) each->flags &= ~kDrawn;
     ScriptWindow* w = s.active;
     const DIApplicationState* in = DIApplication::current ? DIApplication::current->DeviceState() : nullptr;
-    if (!w || !in) return;
+    // A hidden window (under the backlog view) takes no input.
+    if (!w || !in || (w->flags & kHidden)) return;
     key_t key = FrameKey(*in);
     // The pointer: a left click on the cursor's row decides it, a right click cancels.
     if (app::shell_services) {

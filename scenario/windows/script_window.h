@@ -76,15 +76,15 @@ public:
     uint32_t text_colour = 0xFFFFFFFFu, disabled_colour = 0xFF808080u;
     std::shared_ptr<D3DFont> font;
     int32_t border_x = 0, border_y = 0, corner_w = 0, corner_h = 0;
-    d3d::Rect outer{0, 0, 0, 0}, inner{0, 0, 0, 0};
-    d3d::Rect up_arrow{0, 0, 0, 0}, down_arrow{0, 0, 0, 0}, thumb{0, 0, 0, 0};
+    platform::d3d::Rect outer{0, 0, 0, 0}, inner{0, 0, 0, 0};
+    platform::d3d::Rect up_arrow{0, 0, 0, 0}, down_arrow{0, 0, 0, 0}, thumb{0, 0, 0, 0};
     int32_t wheel = 0;  // pending wheel movement
 
     void Layout();
     void Draw();
     // The row of an entry (the cursor's for a negative index), clipped to the text
     // area; false past the end.
-    bool GetItemRect(d3d::Rect* out, int32_t index) const;
+    bool GetItemRect(platform::d3d::Rect* out, int32_t index) const;
 
     // The window list (creation order), the active window, and the per-frame keys.
     static std::vector<ScriptWindow*>& All();

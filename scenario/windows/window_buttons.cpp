@@ -361,6 +361,8 @@ void CreateWindowButtons(const std::shared_ptr<ISprite>& frame) {
         b.sprite = frame->Copy();
         if (!b.sprite) continue;
         b.sprite->flags |= sprite_flag::kVisible;
+        // Drawn by the scene alone, not by the frame's pass over sprites nobody drew.
+        b.sprite->suspended = 1;
         b.enabled = IsButtonEnabled(i);
         PlayAnimation(b, i);
         b.rect = FrameRect(*b.sprite);

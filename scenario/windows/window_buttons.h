@@ -44,17 +44,17 @@ struct window_button_t {
     std::shared_ptr<ISprite> sprite;
     bool enabled = false;
     int32_t state = 0;  // 0 normal, 1 hovered, 2 pressed, 3 held on (a mode that runs)
-    d3d::Rect rect{0x7FFFFFFF, 0, 0, 0};
+    platform::d3d::Rect rect{0x7FFFFFFF, 0, 0, 0};
     bool rect_known() const { return rect.left != 0x7FFFFFFF; }
 };
 
 struct button_bar_t {
     window_button_t buttons[kButtonCount];
-    d3d::Rect rect{0, 0, 0, 0};  // the union of the buttons
-    int32_t side = 0;            // -2 left, -1 right, 1 top, 2 bottom of the screen
-    double visibility = 1.0;     // 0 slid out .. 1 in place
-    int32_t pressed = -1;        // the button the left mouse button went down on
-    bool pad_driven = false;     // the pad or keys moved the pointer last
+    platform::d3d::Rect rect{0, 0, 0, 0};  // the union of the buttons
+    int32_t side = 0;                      // -2 left, -1 right, 1 top, 2 bottom of the screen
+    double visibility = 1.0;               // 0 slid out .. 1 in place
+    int32_t pressed = -1;                  // the button the left mouse button went down on
+    bool pad_driven = false;               // the pad or keys moved the pointer last
 };
 button_bar_t& ButtonBar();
 
