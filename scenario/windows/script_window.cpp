@@ -98,22 +98,6 @@ void DrawPiece(int image, const RectF& dest, const RectF& source, uint32_t colou
     D3DTexture::DrawRectF(t, dest, &source, colour, 0.0f);
 }
 
-void FillQuad(const RectF& r, uint32_t colour) {
-    d3d::Device* device = D3DDevice();
-    if (!device) return;
-    struct vertex_t {
-        float x, y, z, rhw;
-        uint32_t colour;
-    };
-    const vertex_t v[4] = {{r.left, r.top, D3D_ScreenZ, 1.0f, colour},
-                           {r.right, r.top, D3D_ScreenZ, 1.0f, colour},
-                           {r.left, r.bottom, D3D_ScreenZ, 1.0f, colour},
-                           {r.right, r.bottom, D3D_ScreenZ, 1.0f, colour}};
-    device->SetTexture(0, nullptr);
-    device->SetFVF(d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse);
-    device->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, v, sizeof(vertex_t));
-}
-
 void DrawText(D3DFont* font, int32_t x, int32_t y, uint32_t colour, const std::string& text) {
     if (!font || text.empty()) return;
     const uint32_t saved = font->defaultColor;
@@ -504,9 +488,10 @@ void ScriptWindow::Draw() {
             !(flags & (kInactive | kSuppressed))) {
             graphic::scoped_render_state_t add(d3d::rs::kDestBlend, d3d::blend::kOne);
             const auto glow = static_cast<uint32_t>(std::fabs(std::sin(2.0 * st.hover_time)) * 255.0);
-            FillQuad({static_cast<float>(row.left) - 0.5f, static_cast<float>(row.top) - 0.5f,
-                      static_cast<float>(row.right) - 0.5f, static_cast<float>(row.bottom) - 0.5f},
-                     glow << 24 | 0x0000A0u);
+            const RectF glow_rect{static_cast<float>(row.left) - 0.5f, static_cast<float>(row.top) - 0.5f,
+                                  static_cast<float>(row.right) - 0.5f,
+                                  static_cast<float>(row.bottom) - 0.5f};
+            D3D_ColorFill(&glow_rect, glow << 24 | 0x0000A0u);
         }
         if (CallCallback(16, reinterpret_cast<intptr_t>(&e)) != 0) continue;
         // Rows cut by the text area's edge are left out rather than drawn over the frame.
