@@ -154,6 +154,46 @@ void SkipAndAutoOff(scene_state_t& s) {
     app::skip_mode = 0;
 }
 
+// The pad as keys for the links: Return for buttons 0 and 3, Space for button 1, the
+// arrows for the stick; a held input repeats after the first-repeat delay, then at the
+// repeat interval.
+struct pad_keys_t {
+    uintptr_t last = 0;
+    double timer = 0.0;
+    bool first = false;
+};
+pad_keys_t g_pad_keys;
+
+void PadToLinkKeys(const frame_input_t& in, double step) {
+    pad_keys_t& p = g_pad_keys;
+    p.timer = std::max(0.0, p.timer - step);
+    uintptr_t key = 0;
+    if (in.pad_pressed(0) || in.pad_pressed(3))
+        key = kVkReturn;
+    else if (in.pad_pressed(1))
+        key = kVkSpace;
+    else if (in.axis_y() <= -in.threshold)
+        key = kVkUp;
+    else if (in.axis_y() >= in.threshold)
+        key = kVkDown;
+    else if (in.axis_x() <= -in.threshold)
+        key = kVkLeft;
+    else if (in.axis_x() >= in.threshold)
+        key = kVkRight;
+    const bool changed = key != p.last;
+    if (changed) {
+        p.timer = 0.0;
+        p.first = true;
+    }
+    if (key != 0 && (changed || p.timer == 0.0) && app::shell_services) {
+        app::shell_services->PostMainWindowMessage(pw::kWmKeyDown, key, p.first ? 0x4001 : 1);
+        const double delay = in.state ? (p.first ? in.state->repeat_delay : in.state->repeat_interval) : 0.0;
+        p.timer = delay;
+        p.first = false;
+    }
+    p.last = key;
+}
+
 // Steps 21: true when the script may step this frame.
 bool WaitsAllowStep(scene_state_t& s, uint32_t step_ms) {
     const bool skipping = SkipEffective();
@@ -300,6 +340,8 @@ int32_t CScriptProcess::Update(double step) {
         p->Update(step);
         break;
     }
+    // 10. While links are on screen the pad speaks as keys to the main window.
+    if (s.links_active) PadToLinkKeys(in, step);
     // 11, 12. Skip mode: the pad's button 3 toggles it; skipping turns auto mode off.
     if (!used && !s.system_menu_open && in.pad_pressed(3)) {
         s.skip_requested = s.skip_requested ? 0 : 1;

@@ -255,4 +255,24 @@ TEST_F(ProcessTest, KeysHeldWhenABattleStartedAreIgnoredUntilReleased) {
     EXPECT_EQ(SceneState().page_wait, 0);
 }
 
+TEST_F(ProcessTest, WithLinksTheHeldStickRepeatsItsKey) {
+    Shell shell;
+    StateInput input;
+    input.state.pad_max = 1000;
+    input.state.repeat_delay = 0.5;
+    input.state.repeat_interval = 0.1;
+    input.state.pad.joy.y = -1000;  // held up
+    CScriptProcess process;
+    SceneState().links_active = 1;
+    std::vector<int> sent_at;
+    for (int frame = 0; frame < 45; ++frame) {
+        const size_t before = shell.posted.size();
+        process.Update(0.02);
+        if (shell.posted.size() > before && shell.posted.back() == std::make_pair(0x0100u, uintptr_t{0x26}))
+            sent_at.push_back(frame);
+    }
+    // At once, after the delay (25 frames), then every interval (5 frames).
+    EXPECT_EQ(sent_at, (std::vector<int>{0, 25, 30, 35, 40}));
+}
+
 }  // namespace process_test
