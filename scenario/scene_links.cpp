@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/script/game_variables.h"
+#include "engine/script/script_name.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/shell_services.h"
 #include "graphics/sprite.h"
@@ -14,6 +15,7 @@
 #include "menu/settings.h"
 #include "platform/window/messages.h"
 #include "scenario/choice_menu.h"
+#include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/save_resume.h"
@@ -128,6 +130,26 @@ bool PointOf(const link_t& link, int32_t& x, int32_t& y) {
         return true;
     }
     return false;
+}
+
+// The layers named "_…": the one of the hovered link's sprite goes clear at once, the
+// others show and fade out after two seconds.
+void UpdateTipLayers(const std::string& hovered) {
+    const std::string tip = hovered.empty() ? std::string() : "_" + hovered;
+    for (const auto& layer : SceneLayers()) {
+        if (layer->removed || layer->name.empty() || layer->name[0] != '_' || !layer->plane) continue;
+        CLayer* plane = layer->plane;
+        if (!tip.empty() && script::equal_ignoring_case(layer->name, tip)) {
+            plane->SetAlpha(0);
+            continue;
+        }
+        plane->SetAlpha(255);
+        action_program_t program;
+        program.emplace_back(kActionNone, 0.0f, 0.0f, 2.0, 0);
+        program.emplace_back(kActionFade, 0.0f, 0.0f, 1.0, 0);
+        program.back().first = 0;
+        AttachPlaneActions(plane, program, 0);
+    }
 }
 
 bool FastForwarding() {
@@ -331,6 +353,7 @@ int32_t HoverLinkAt(int32_t x, int32_t y) {
     }
     SetCursorKind(found >= 0 ? kCursorHand : kCursorNormal);
     l.hover = found;
+    UpdateTipLayers(found >= 0 ? l.links[static_cast<size_t>(found)].name : std::string());
     return found;
 }
 

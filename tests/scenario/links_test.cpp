@@ -10,6 +10,7 @@
 #include "graphics/sprite.h"
 #include "platform/window/messages.h"
 #include "scenario/choice_menu.h"
+#include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/scene_links.h"
@@ -59,9 +60,14 @@ protected:
 
 TEST_F(LinksTest, OneCodeHoversAndPressesTogether) {
     EXPECT_EQ(sc::LinkCount(), 3) << "a link without its sprite is not set";
+    ASSERT_EQ(sc::ShowPicture("", "_left", 0xFF204060u, 5, 10.0f, 10.0f), S_OK);
+    ASSERT_EQ(sc::ShowPicture("", "_right", 0xFF204060u, 5, 10.0f, 10.0f), S_OK);
     sc::StartLinks(false, "", "");
     EXPECT_EQ(sc::SceneState().script_hold_count, 1) << "the script waits";
     EXPECT_EQ(Message(pw::kWmMouseMove, 24, 24), 0);
+    EXPECT_EQ(sc::FindLayerPlane("_left")->colour >> 24, 0u) << "the hovered link's own layer clears";
+    EXPECT_EQ(sc::FindLayerPlane("_right")->colour >> 24, 255u);
+    EXPECT_EQ(sc::FindLayerPlane("_right")->program.size(), 2u) << "the others wait, then fade";
     EXPECT_EQ(sc::HoveredLink(), 0);
     EXPECT_EQ(Sprite("left")->animation_name, "GLOW");
     EXPECT_EQ(Sprite("right")->animation_name, "GLOW") << "its partner of the same code reacts too";
