@@ -258,11 +258,22 @@ void StartLinks(bool cancel_allowed, const char* cursor_name, const char* cancel
     ShowWaitMark(false);
     SetPageFullyTyped(false);
     ++s.script_hold_count;
-    if (menu2::settings::cursor_auto_move && cursor_name && *cursor_name) {
-        if (CSprite* target = FindLayerSprite(cursor_name);
-            target && target->sprite && menu2::pointer::set_at_once)
-            menu2::pointer::set_at_once(static_cast<int32_t>(target->sprite->x),
-                                        static_cast<int32_t>(target->sprite->y));
+    if (menu2::settings::cursor_auto_move && cursor_name && *cursor_name && menu2::pointer::set_at_once) {
+        if (CSprite* target = FindLayerSprite(cursor_name); target && target->sprite) {
+            // A sprite on its way goes to where its first move ends.
+            float x = target->sprite->x, y = target->sprite->y;
+            for (const LayerAction& a : target->program) {
+                if (a.code == kActionMoveTo) {
+                    x = a.first_float(), y = a.second_float();
+                    break;
+                }
+                if (a.code == kActionMoveBy) {
+                    x += a.first_float(), y += a.second_float();
+                    break;
+                }
+            }
+            menu2::pointer::set_at_once(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        }
     }
     l.hover = -1;
     s.links_active = 1;
