@@ -512,6 +512,8 @@ void HandleButtonInput(bool& consumed, int32_t x, int32_t y) {
         g_bar.pressed = -1;
         return;
     }
+    // The pointer's hover (and the running modes' buttons held down).
+    if (g_bar.pressed < 0) UpdateButtonHover(x, y, false);
     if (in->mouse_triggered(0)) {
         g_bar.pad_driven = false;
         for (int32_t i = 0; i < kButtonCount; ++i) {
