@@ -69,6 +69,7 @@
 #include "platform/window/window.h"
 #include "scenario/process/script_process.h"
 #include "scenario/scene_services.h"
+#include "scenario/windows/window_buttons.h"
 #include "system/game_save.h"
 #include "system/save_slot_files.h"
 #include "system/slot_copy.h"
@@ -330,6 +331,15 @@ void InstallSaveLink() {
     };
     system::SaveShell().play_system_sound = PlaySystemSound;
     system::InstallSaveServices();
+    // The message window's buttons reach the system menu and the save slots.
+    scenario::system_menu_link_t& link = scenario::SystemMenuLink();
+    link.can_toggle_system_menu = &system::CanToggleSystemMenu;
+    link.toggle_system_menu = &system::ToggleSystemMenu;
+    link.save_load_menu_open = &system::IsSaveLoadMenuOpen;
+    link.save_load_command = [](uint32_t command, int32_t mode) {
+        return system::OnSaveLoadCommand(command, mode, -1);
+    };
+    link.quick_save_exists = &system::QuickSaveExists;
 }
 
 }  // namespace startup_steps_local
