@@ -48,13 +48,27 @@ struct resolution_list_t {
     std::vector<display_mode_t> modes;
     std::vector<std::string> labels;  // UTF-8
     int selection = -1;
-    uint32_t width = 0, height = 0;  // the screen size after the list's adjustments
+    uint32_t width = 0, height = 0;          // the screen size after the list's adjustments
+    uint32_t refresh_rate = 0, adapter = 0;  // those of the stored mode, or of the one picked instead
     bool several_adapters = false;
+    std::vector<display_mode_t> full_screen;  // every adapter's full-screen modes, sorted
 };
 // The resolution box for the stored screen size, refresh rate and adapter.
 resolution_list_t BuildResolutionList(const std::vector<adapter_facts_t>& adapters, bool windowed,
                                       platform::d3d::Format back_buffer, uint32_t width, uint32_t height,
                                       uint32_t refresh_rate, uint32_t adapter);
+
+// ---- the best mode ------------------------------------------------------------------------------
+// The best of the sorted full-screen modes: the highest scale, then the tallest, the
+// widest, the lowest adapter and the highest refresh rate. -1 for an empty list.
+int BestModeIndex(const std::vector<display_mode_t>& full_screen);
+// The adapter's best mode: its last one in the sorted list, else its desktop mode.
+display_mode_t BestModeOfAdapter(const std::vector<adapter_facts_t>& adapters,
+                                 const std::vector<display_mode_t>& full_screen, uint32_t adapter);
+// The adapters that have full-screen modes, ascending.
+std::vector<uint32_t> ModeAdapters(const std::vector<display_mode_t>& full_screen);
+// Desktop composition can be switched off (the systems that had that switch).
+bool CompositionSwitchable();
 
 // ---- the pad group -------------------------------------------------------------------------------------
 struct pad_list_t {

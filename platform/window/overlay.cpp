@@ -794,6 +794,11 @@ struct page_ui_t {
     const PageEvents* events = nullptr;
     const PageTabs* tabs = nullptr;
     std::map<int, std::vector<char>> edits;  // the edit fields' buffers by control
+    struct texture_t {
+        GLuint name = 0;
+        uint64_t version = 0;
+    };
+    std::map<int, texture_t> pictures;  // the pictures' textures by control
     bool first = true;
     bool closed = false;
     int tab = -1;
@@ -826,14 +831,61 @@ void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
         std::copy(c.text.begin(), c.text.end(), buffer.begin());
     }
     ImGui::SetNextItemWidth(c.limit > 0 && c.limit <= 5 ? 56.0f : 200.0f);
-    if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size())) {
+    const ImGuiInputTextFlags flags = c.password ? ImGuiInputTextFlags_Password : 0;
+    if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size(), flags)) {
         c.text = buffer.data();
         Notify(ui, id);
     }
 }
 
+// A split button's arrow and the menu of its entries.
+void DrawSplitMenu(page_ui_t& ui, int id, PageControl& c) {
+    ImGui::SameLine(0.0f, 1.0f);
+    if (ImGui::ArrowButton("##split", ImGuiDir_Down)) ImGui::OpenPopup("##split_menu");
+    if (!ImGui::BeginPopup("##split_menu")) return;
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(c.entries[i].c_str())) {
+            c.selection = static_cast<int>(i);
+            Notify(ui, id);
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndPopup();
+}
+
+// The picture's pixels in a texture of its own, uploaded again when they changed.
+void DrawPicture(page_ui_t& ui, int id, const PageControl& c) {
+    if (c.picture_width == 0 || c.picture_height == 0 ||
+        c.pixels.size() < size_t{c.picture_width} * c.picture_height)
+        return;
+    page_ui_t::texture_t& t = ui.pictures[id];
+    if (t.name == 0 || t.version != c.version) {
+        // The device layer keeps its own record of the bound texture: put it back.
+        GLint bound = 0, row_length = 0, alignment = 4;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        if (t.name == 0) glGenTextures(1, &t.name);
+        glBindTexture(GL_TEXTURE_2D, t.name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(c.picture_width),
+                     static_cast<GLsizei>(c.picture_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, c.pixels.data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        t.version = c.version;
+    }
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.name)),
+                 ImVec2(static_cast<float>(c.picture_width), static_cast<float>(c.picture_height)));
+}
+
 void DrawControl(page_ui_t& ui, int id, PageControl& c) {
     const std::string label = WithoutAccessMarks(c.label);
+    if (c.space_before > 0.0f) ImGui::Dummy(ImVec2(0.0f, c.space_before));
     switch (c.kind) {
         case ControlKind::check_box: {
             bool v = c.checked;
@@ -844,7 +896,21 @@ void DrawControl(page_ui_t& ui, int id, PageControl& c) {
             break;
         }
         case ControlKind::button:
-            if (ImGui::Button(label.empty() ? " " : label.c_str())) Notify(ui, id);
+            if (ImGui::Button(label.empty() ? " " : label.c_str())) {
+                c.selection = -1;
+                Notify(ui, id);
+            }
+            if (!c.entries.empty()) DrawSplitMenu(ui, id, c);
+            break;
+        case ControlKind::up_down:
+            for (const bool up : {true, false}) {
+                ImGui::SameLine(0.0f, up ? -1.0f : 1.0f);
+                if (ImGui::ArrowButton(up ? "##up" : "##down", up ? ImGuiDir_Up : ImGuiDir_Down))
+                    if (const int edit = ui.page->StepUpDown(id, up)) Notify(ui, edit);
+            }
+            break;
+        case ControlKind::picture:
+            DrawPicture(ui, id, c);
             break;
         case ControlKind::drop_down: {
             const char* shown = c.selection >= 0 && static_cast<size_t>(c.selection) < c.entries.size()
@@ -976,6 +1042,8 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         if (state.closed || state.tab >= 0) ui.done = true;
     };
     RunModal(o, ui);
+    for (auto& [id, texture] : state.pictures)
+        if (texture.name != 0) glDeleteTextures(1, &texture.name);
     return state.closed ? -1 : state.tab;
 }
 
