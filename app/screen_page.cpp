@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/input_devices.h"
 #include "app/login_test.h"
 #include "app/presentation.h"
 #include "app/settings.h"
@@ -15,6 +16,7 @@
 #include "olib/registry_settings.h"
 #include "olib/system_report.h"
 #include "olib/url_codec.h"
+#include "platform/input/input_system.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
 
@@ -36,8 +38,9 @@ uint32_t FormatBits(d3d::Format format) {
     return bits;
 }
 
-// The page's resolution list, kept while the page is open.
+// The page's resolution and pad lists, kept while the page is open.
 resolution_list_t g_list;
+pad_list_t g_pads;
 
 }  // namespace screen_page_local
 
@@ -271,23 +274,79 @@ bool CompositionSwitchable() {
     return report != nullptr && (report->osVersionBits & 1) != 0 && (report->osVersionBits & 4) == 0;
 }
 
-pad_list_t BuildPadList(const std::vector<bool>& xinput_connected, const std::vector<std::string>& other_pads,
-                        int identity_kind, int32_t identity_index) {
-    pad_list_t out;
-    for (size_t port = 0; port < xinput_connected.size(); ++port) {
-        char text[64];
-        std::snprintf(text, sizeof text, "XInput: Port %d　%s", static_cast<int>(port) + 1,
-                      xinput_connected[port] ? "接続中" : "");
-        out.labels.push_back(text);
-        if (identity_kind == 2 && identity_index == static_cast<int32_t>(port))
-            out.selection = static_cast<int>(port);
+std::vector<pad_entry_t> ReadPadEntries() {
+    namespace in = platform::input;
+    std::vector<pad_entry_t> pads;
+    in::input_system_i& system = in::system();
+    for (uint32_t port = 0; port < in::kGamepadPorts; ++port) {
+        in::gamepad_caps_t caps;
+        const uint32_t result = system.gamepad_caps(port, &caps);
+        if (result != 0 && result != in::kDeviceNotConnected) continue;
+        pad_entry_t pad;
+        pad.kind = 2;
+        pad.port = port;
+        pad.connected = result == 0;
+        pads.push_back(pad);
     }
-    for (const std::string& name : other_pads) out.labels.push_back(name);
+    std::vector<pad_entry_t> others;
+    for (const in::device_instance_t& device : system.enum_game_controllers()) {
+        pad_entry_t pad;
+        pad.kind = 3;
+        pad.instance = device.instance;
+        pad.name = device.instance_name;
+        pad.joystick_id = device.joystick_id;
+        others.push_back(pad);
+    }
+    std::stable_sort(others.begin(), others.end(), [](const pad_entry_t& a, const pad_entry_t& b) {
+        return a.joystick_id < b.joystick_id;
+    });
+    pads.insert(pads.end(), others.begin(), others.end());
+    return pads;
+}
+
+pad_list_t BuildPadList(const std::vector<pad_entry_t>& pads, int identity_kind, int32_t identity_index,
+                        const std::array<uint8_t, 16>& identity_value) {
+    pad_list_t out;
+    for (const pad_entry_t& pad : pads) {
+        if (pad.kind == 2) {
+            char text[64];
+            std::snprintf(text, sizeof text, "XInput: Port %d　%s", static_cast<int>(pad.port) + 1,
+                          pad.connected ? "接続中" : "");
+            out.labels.push_back(text);
+        } else {
+            out.labels.push_back(pad.name);
+        }
+        out.entries.push_back(pad);
+        const bool wanted =
+            (identity_kind == 2 && pad.kind == 2 && identity_index == static_cast<int32_t>(pad.port)) ||
+            (identity_kind == 3 && pad.kind == 3 && pad.instance.bytes == identity_value);
+        if (wanted && out.selection < 0) out.selection = static_cast<int>(out.labels.size()) - 1;
+    }
     if (out.selection < 0) {
         out.labels.push_back("選択してください");
+        out.entries.push_back({});
         out.selection = static_cast<int>(out.labels.size()) - 1;
     }
     return out;
+}
+
+bool WritePadIdentity(const pad_entry_t& entry) {
+    namespace st = settings;
+    if (entry.kind == 2) {
+        if (!WriteRegistryDword(entry.port, "main", "PadIdentity")) return false;
+        st::PadIdentity.fill(0);
+        std::memcpy(st::PadIdentity.data(), &entry.port, 4);
+        st::PadIdentitySize = 4;
+        return true;
+    }
+    if (entry.kind == 3) {
+        if (!WriteRegistryValue(kRegCurrentUser, "main", "PadIdentity", 3, entry.instance.bytes.data(), 16))
+            return false;
+        st::PadIdentity = entry.instance.bytes;
+        st::PadIdentitySize = 16;
+        return true;
+    }
+    return false;
 }
 
 int WritePadState(uint32_t value) {
@@ -396,12 +455,11 @@ void RefreshPads(pw::DialogPage& page) {
     page.Enable(1343, false);
     page.SetEntries(1343, {});
     if (!st::PadEnable || !st::PadState) return;
-    const int kind = st::PadIdentitySize == 4 ? 2 : st::PadIdentitySize == 16 ? 3 : 1;
-    int32_t index = 0;
-    if (kind == 2) std::memcpy(&index, st::PadIdentity.data(), 4);
-    const pad_list_t pads = BuildPadList({false, false, false, false}, {}, kind, index);
-    page.SetEntries(1343, pads.labels);
-    page.Select(1343, pads.selection);
+    const pad_identity_t identity = PadIdentityOf(true, st::PadIdentity, st::PadIdentitySize);
+    WritePadState(0);
+    g_pads = BuildPadList(ReadPadEntries(), identity.kind, identity.index, identity.value);
+    page.SetEntries(1343, g_pads.labels);
+    page.Select(1343, g_pads.selection);
     page.Enable(1343, true);
     WriteRegistryDword(1, "main", "PadState");
 }
@@ -696,11 +754,9 @@ void Command(pw::DialogPage& page, int id) {
         }
         case 1343: {
             const int chosen = page.Selection(1343);
-            if (chosen < 0 || chosen > 3) return;  // the XInput ports; other pads are not listed here
-            const uint32_t port = static_cast<uint32_t>(chosen);
-            WriteRegistryDword(port, "main", "PadIdentity");
-            std::memcpy(st::PadIdentity.data(), &port, 4);
-            st::PadIdentitySize = 4;
+            if (!page.IsEnabled(1343) || chosen < 0 || static_cast<size_t>(chosen) >= g_pads.entries.size())
+                return;
+            WritePadIdentity(g_pads.entries[static_cast<size_t>(chosen)]);
             return;
         }
         case 1295:

@@ -7,11 +7,13 @@
 // (`adapter_facts_t`), so that tests can give any set of adapters and modes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/d3d/types.h"
+#include "platform/input/device_types.h"
 
 namespace platform::window {
 class Window;
@@ -71,15 +73,32 @@ std::vector<uint32_t> ModeAdapters(const std::vector<display_mode_t>& full_scree
 bool CompositionSwitchable();
 
 // ---- the pad group -------------------------------------------------------------------------------------
+// One pad the list can offer: an XInput port (kind 2) or another game controller
+// (kind 3, by its instance).
+struct pad_entry_t {
+    int kind = 0;
+    uint32_t port = 0;
+    bool connected = false;
+    platform::input::guid_t instance;
+    std::string name;  // UTF-8
+    uint32_t joystick_id = 0;
+};
+// The four XInput ports, connected or not, then the other game controllers in the
+// order they were attached (equal ids keep their enumeration order). A port whose
+// state cannot be read at all is left out.
+std::vector<pad_entry_t> ReadPadEntries();
 struct pad_list_t {
-    std::vector<std::string> labels;  // UTF-8
+    std::vector<std::string> labels;   // UTF-8
+    std::vector<pad_entry_t> entries;  // one per label; kind 0 for "選択してください"
     int selection = -1;
 };
-// The four XInput ports (connected or not) first, then the other pads by name; the
-// stored identity (`kind` 2: an XInput port `index`) selects its item, else
-// "選択してください" is added and selected.
-pad_list_t BuildPadList(const std::vector<bool>& xinput_connected, const std::vector<std::string>& other_pads,
-                        int identity_kind, int32_t identity_index);
+// The stored identity (`identity_kind` 2: the port `identity_index`; 3: the instance
+// in `identity_value`) selects its item, else "選択してください" is added and selected.
+pad_list_t BuildPadList(const std::vector<pad_entry_t>& pads, int identity_kind, int32_t identity_index,
+                        const std::array<uint8_t, 16>& identity_value);
+// Stores the entry as "PadIdentity": a port as a number, a controller as its 16-byte
+// instance. False (nothing written) for anything else.
+bool WritePadIdentity(const pad_entry_t& entry);
 // "PadState": 0 is written only over a stored value. 1 written, -255 nothing written.
 int WritePadState(uint32_t value);
 

@@ -28,6 +28,7 @@
 #include "olib/log.h"
 #include "olib/registry_settings.h"
 #include "olib/start_globals.h"
+#include "platform/input/fake_input.h"
 #include "platform/os/files.h"
 #include "platform/os/registry.h"
 #include "platform/os/text.h"
@@ -561,20 +562,51 @@ TEST_F(SettingsPagesTest, TheBestModeIsTheLargestOfEachAdapter) {
 }
 
 TEST_F(SettingsPagesTest, PadListsPortsFirstAndAutomaticWritesNothingUnstored) {
-    const app::pad_list_t pads = app::BuildPadList({true, false, false, false}, {"Pad"}, 2, 2);
-    ASSERT_EQ(pads.labels.size(), 5u);
-    EXPECT_EQ(pads.labels[0], "XInput: Port 1　接続中");
-    EXPECT_EQ(pads.labels[4], "Pad");
-    EXPECT_EQ(pads.selection, 2);
-    EXPECT_EQ(pads.labels[2], "XInput: Port 3　");
-    const app::pad_list_t none = app::BuildPadList({false, false, false, false}, {}, 1, 0);
+    namespace in = platform::input;
+    in::fake_input_system_t input;
+    input.connect_gamepad(0);
+    input.state().ports[3].connected = true;
+    input.state().ports[3].caps_result = 5;  // a port that cannot be read is left out
+    input.add_joystick("Stick B", 2, 2, 4, 0).info.joystick_id = 1;
+    input.add_joystick("Stick A", 1, 2, 4, 0).info.joystick_id = 0;
+    const std::vector<app::pad_entry_t> entries = app::ReadPadEntries();
+    std::vector<std::string> names;
+    for (const app::pad_entry_t& e : entries) names.push_back(e.kind == 2 ? std::to_string(e.port) : e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"0", "1", "2", "Stick A", "Stick B"}));
+
+    const app::pad_list_t by_port = app::BuildPadList(entries, 2, 2, {});
+    EXPECT_EQ(by_port.labels[0], "XInput: Port 1　接続中");
+    EXPECT_EQ(by_port.labels[2], "XInput: Port 3　");
+    EXPECT_EQ(by_port.selection, 2);
+    const app::pad_list_t by_instance = app::BuildPadList(entries, 3, 0, entries[4].instance.bytes);
+    EXPECT_EQ(by_instance.selection, 4);
+    const app::pad_list_t none = app::BuildPadList(entries, 1, 0, {});
     EXPECT_EQ(none.labels.back(), "選択してください");
-    EXPECT_EQ(none.selection, 4);
+    EXPECT_EQ(none.selection, 5);
+
+    // The page stores the chosen controller by its instance.
+    st::PadState = 1;
+    ASSERT_EQ(app::WritePadState(1), 1);
+    pw::SetDialogPageHook([](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        ASSERT_TRUE(page.IsEnabled(1343));
+        page.Select(1343, 3);
+        notify(1343);
+        page.Select(1349, 0);  // "自動"
+        notify(1349);
+        EXPECT_FALSE(page.IsEnabled(1343));
+    });
+    app::ShowScreenSettingsPage();
+    uint8_t stored[16] = {};
+    uint32_t size = 0;
+    ASSERT_TRUE(ReadRegistryValue("main", "PadIdentity", stored, sizeof stored, &size));
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(std::memcmp(stored, entries[3].instance.bytes.data(), 16), 0);
+    EXPECT_EQ(Stored("main", "PadState"), 0u);
+    EXPECT_FALSE(app::WritePadIdentity({}));
+
+    DeleteRegistryValue(kRegCurrentUser, "main", "PadState");
     EXPECT_EQ(app::WritePadState(0), -255);
     EXPECT_FALSE(RegValueExists("main", "PadState"));
-    EXPECT_EQ(app::WritePadState(1), 1);
-    EXPECT_EQ(app::WritePadState(0), 1);
-    EXPECT_EQ(Stored("main", "PadState"), 0u);
 }
 
 }  // namespace settings_pages_test
