@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/control_font.h"
 #include "app/input_devices.h"
 #include "app/login_test.h"
 #include "app/presentation.h"
@@ -12,6 +13,7 @@
 #include "app/settings_pages.h"
 #include "app/ui_text.h"
 #include "graphics/d3d_app.h"
+#include "graphics/font_faces.h"
 #include "graphics/settings.h"
 #include "olib/registry_settings.h"
 #include "olib/system_report.h"
@@ -41,6 +43,8 @@ uint32_t FormatBits(d3d::Format format) {
 // The page's resolution and pad lists, kept while the page is open.
 resolution_list_t g_list;
 pad_list_t g_pads;
+// The resolution box's fixed-pitch face, so that its sizes stand in columns.
+ControlFont g_resolution_font;
 
 }  // namespace screen_page_local
 
@@ -510,6 +514,7 @@ void Layout(pw::DialogPage& page) {
 }
 
 void Init(pw::DialogPage& page) {
+    g_resolution_font.Apply(&page, 1274, FacePresets()[2].records[0], 12);
     // The account stays out of sight: nothing on this page shows it.
     for (int id : {1289, 1291, 1290, 1292, 1293, 1294}) {
         page.Enable(id, false);
@@ -773,6 +778,7 @@ void Tick(pw::DialogPage& page) {
 }
 
 void Destroy(pw::DialogPage& page) {
+    g_resolution_font.Release();
     FinishLoginTest(nullptr, true, true);
     // The edits held the account in the clear.
     for (int id : {1290, 1292})

@@ -61,6 +61,10 @@ struct PageControl {
     uint64_t version = 0;
     // Extra room above the control, in pixels (a layout spread over a hidden row).
     float space_before = 0.0f;
+    // A font of the control's own: the face's file and its size in the page's units
+    // (12 is the size of the page's own text); no file: the page's font.
+    std::string font_file;
+    float font_size = 0.0f;
     // Drawn on the line of the control before it.
     bool same_line = false;
 };

@@ -53,7 +53,8 @@ struct overlay_t {
     std::string text;
     uint64_t last_ticks = 0;
     uint64_t frames_drawn = 0;
-    bool bar_shown = false;  // the menu bar was drawn in the last frame
+    int font_generation = 0;  // of the shared atlas as this overlay's texture holds it
+    bool bar_shown = false;   // the menu bar was drawn in the last frame
     modal_ui_t* modal = nullptr;
 };
 
@@ -86,6 +87,18 @@ OverlayFrameHook& FrameHook() {
 
 bool g_wait_headless = false;
 bool g_quit_requested = false;
+
+// Fonts of single controls, added to the shared atlas when first asked for. The atlas
+// cannot change while a frame is built, so a new one is made before the next frame,
+// and every overlay uploads the atlas again (its generation changed).
+struct control_font_key_t {
+    std::string file;
+    int pixels = 0;
+    auto operator<=>(const control_font_key_t&) const = default;
+};
+std::map<control_font_key_t, ImFont*> g_control_fonts;
+std::vector<control_font_key_t> g_font_requests;
+int g_font_generation = 0;
 
 void OverlaySay(const std::string& text) {
     os::DebugOutput((text + "\n").c_str());
@@ -130,6 +143,36 @@ ImFontAtlas* SharedAtlas() {
         return a;
     }();
     return atlas;
+}
+
+// Adds the fonts asked for since the last frame (outside any frame).
+void AddRequestedFonts() {
+    if (g_font_requests.empty()) return;
+    ImFontAtlas* atlas = SharedAtlas();
+    for (const control_font_key_t& key : g_font_requests) {
+        if (g_control_fonts.count(key)) continue;
+        ImFontConfig config;
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        // A face that cannot be loaded is remembered as missing: the page's font stands in.
+        g_control_fonts[key] = atlas->AddFontFromFileTTF(key.file.c_str(), static_cast<float>(key.pixels),
+                                                         &config, atlas->GetGlyphRangesJapanese());
+        if (!g_control_fonts[key]) OverlaySay("Overlay: the control font " + key.file + " cannot be loaded");
+    }
+    g_font_requests.clear();
+    atlas->Build();
+    ++g_font_generation;
+}
+
+// The control's own font, or null (the page's) until it has been added.
+ImFont* ControlFont(const std::string& file, float size) {
+    if (file.empty() || size <= 0.0f) return nullptr;
+    const control_font_key_t key{file, std::max(6, static_cast<int>(size * kFontPixels / 12.0f))};
+    const auto it = g_control_fonts.find(key);
+    if (it != g_control_fonts.end()) return it->second;
+    if (std::find(g_font_requests.begin(), g_font_requests.end(), key) == g_font_requests.end())
+        g_font_requests.push_back(key);
+    return nullptr;
 }
 
 struct context_scope_t {
@@ -370,6 +413,11 @@ void RenderFrame(overlay_t* o, const std::function<void()>& draw) {
         o->text.clear();
     }
 
+    AddRequestedFonts();
+    if (o->font_generation != g_font_generation) {
+        ImGui_ImplOpenGL2_DestroyFontsTexture();  // NewFrame uploads the atlas again
+        o->font_generation = g_font_generation;
+    }
     ImGui_ImplOpenGL2_NewFrame();
     ImGui::NewFrame();
     draw();
@@ -883,9 +931,20 @@ void DrawPicture(page_ui_t& ui, int id, const PageControl& c) {
                  ImVec2(static_cast<float>(c.picture_width), static_cast<float>(c.picture_height)));
 }
 
+void DrawControlItself(page_ui_t& ui, int id, PageControl& c);
+
 void DrawControl(page_ui_t& ui, int id, PageControl& c) {
-    const std::string label = WithoutAccessMarks(c.label);
     if (c.space_before > 0.0f) ImGui::Dummy(ImVec2(0.0f, c.space_before));
+    ImFont* font = ControlFont(c.font_file, c.font_size);
+    if (font) ImGui::PushFont(font);
+    DrawControlItself(ui, id, c);
+    if (font) ImGui::PopFont();
+    KeepItemRect("page:" + std::to_string(id));
+    HelpBalloon(ui, id, c);
+}
+
+void DrawControlItself(page_ui_t& ui, int id, PageControl& c) {
+    const std::string label = WithoutAccessMarks(c.label);
     switch (c.kind) {
         case ControlKind::check_box: {
             bool v = c.checked;
@@ -958,8 +1017,6 @@ void DrawControl(page_ui_t& ui, int id, PageControl& c) {
             if (!label.empty()) ImGui::TextUnformatted(label.c_str());
             break;
     }
-    KeepItemRect("page:" + std::to_string(id));
-    HelpBalloon(ui, id, c);
 }
 
 void DrawTabs(page_ui_t& ui) {

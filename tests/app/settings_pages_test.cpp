@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/about_dialog.h"
+#include "app/control_font.h"
 #include "app/debug_overlay.h"
 #include "app/login_params.h"
 #include "app/screen_page.h"
@@ -21,6 +22,7 @@
 #include "app/settings_sheet.h"
 #include "app/shell_state.h"
 #include "app/support_mail.h"
+#include "graphics/font_faces.h"
 #include "graphics/image_cache.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
@@ -539,6 +541,26 @@ TEST_F(SettingsPagesTest, FullScreenListsNameWideModesAndSeveralAdapters) {
     EXPECT_EQ(both.labels,
               (std::vector<std::string>{"#2  1280 x 1024 60Hz（標準より縦に長い）", "#1  1920 x 1080 60Hz"}));
     EXPECT_EQ(both.selection, 1);
+}
+
+TEST_F(SettingsPagesTest, AControlFontBelongsToOneControlAtATime) {
+    pw::DialogPage page(129, {});
+    page.Add(1274, pw::DropDownControl("##resolution"));
+    page.Add(1343, pw::DropDownControl("##pad"));
+    const FontDesc& fixed = FacePresets()[2].records[0];
+    app::ControlFont font;
+    ASSERT_EQ(font.Apply(&page, 1274, fixed, 12), 1);
+    EXPECT_FALSE(page.find(1274)->font_file.empty());
+    EXPECT_EQ(page.find(1274)->font_size, 12.0f);
+    EXPECT_EQ(font.Apply(&page, 1343, fixed, 12), 1);
+    EXPECT_TRUE(page.find(1274)->font_file.empty());  // taken back from the first
+    EXPECT_EQ(font.Apply(&page, 9999, fixed, 12), 0);
+    EXPECT_TRUE(page.find(1343)->font_file.empty());
+    // The launcher page's resolution box has it while the page is open.
+    pw::SetDialogPageHook([](pw::DialogPage& p, const std::function<void(int)>&) {
+        EXPECT_FALSE(p.find(1274)->font_file.empty());
+    });
+    app::ShowScreenSettingsPage();
 }
 
 TEST_F(SettingsPagesTest, TheBestModeIsTheLargestOfEachAdapter) {
