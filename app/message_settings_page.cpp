@@ -33,23 +33,6 @@ constexpr std::array<auto_speed_t, 5> kAutoSpeeds = {{{100, 2000, "速度（鈍�
                                                       {35, 700, "速度（高速）"},
                                                       {10, 300, "速度（超速）"}}};
 
-// Faces whose metrics are known; the font list offers them (UTF-8).
-constexpr const char* kKnownFaces[] = {"BIZ UDゴシック",
-                                       "BIZ UD明朝",
-                                       "ＭＳ ゴシック",
-                                       "ＭＳ 明朝",
-                                       "UD デジタル 教科書体 N-R",
-                                       "UD デジタル 教科書体 N-B",
-                                       "HGｺﾞｼｯｸM",
-                                       "HGｺﾞｼｯｸE",
-                                       "HG明朝B",
-                                       "HG明朝E",
-                                       "HG教科書体",
-                                       "HG行書体",
-                                       "HG創英角ｺﾞｼｯｸUB",
-                                       "HG創英ﾌﾟﾚｾﾞﾝｽEB",
-                                       "HG創英角ﾎﾟｯﾌﾟ体"};
-
 // "メッセージ表示のサンプルです。": 15 double-byte characters.
 const char kSample[] = "メッセージ表示のサンプルです。";
 
@@ -152,7 +135,8 @@ void Layout(pw::DialogPage& page) {
     page.Add(1340, pw::LabelControl(""));
     pw::PageControl& fonts = page.Add(1339, pw::DropDownControl("変更"));
     fonts.entries.push_back(Utf8FromAnsi(DefaultMessageFontFace()));
-    for (const char* face : kKnownFaces)
+    // The faces whose metrics are known.
+    for (const std::string& face : scenario::KnownMetricsFaces())
         if (AnsiFromUtf8(face) != DefaultMessageFontFace()) fonts.entries.push_back(face);
     page.Add(1137, pw::SameLine(pw::DropDownControl("##style")));
     page.Add(1348, pw::LabelControl(""));

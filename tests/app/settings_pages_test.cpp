@@ -22,6 +22,7 @@
 #include "app/settings_sheet.h"
 #include "app/shell_state.h"
 #include "app/support_mail.h"
+#include "app/ui_text.h"
 #include "graphics/font_faces.h"
 #include "graphics/image_cache.h"
 #include "graphics/settings.h"
@@ -39,6 +40,7 @@
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "scenario/message/message_fonts.h"
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
 #include "sound/timer_window.h"
@@ -326,6 +328,34 @@ TEST_F(SettingsPagesTest, TheStyleListOffersNoSlantedStyle) {
     EXPECT_TRUE(RegValueExists("main", "MessageFont"));
     app::ChooseMessageFontFace(face);
     EXPECT_FALSE(RegValueExists("main", "MessageFont"));
+}
+
+TEST_F(SettingsPagesTest, AStoredFontTakesItsFacesPositionAndSpacing) {
+    namespace sc = quenlow::scenario;
+    const FontDesc standard = sc::DefaultMessageFontDesc();
+    const int32_t weight = standard.lf.lfWeight;
+    const struct {
+        const char* face;  // UTF-8
+        int32_t weight;
+        uint32_t flags;
+    } cases[] = {{"ＭＳ 明朝", weight, 0u},  // known metrics
+                 {"hg明朝b", weight, 0u},    // known, whatever the case of its letters
+                 {"HG明朝B", weight + 300, 3u},
+                 {"Another Face", weight, (standard.flags & 3u) != 0 ? 3u : 4u}};
+    for (const auto& c : cases) {
+        const std::string face = app::AnsiFromUtf8(c.face);
+        app::ChooseMessageFont(face, c.weight);
+        const FontDesc desc = sc::UserMessageFontDesc();
+        EXPECT_EQ(desc.flags, c.flags) << c.face;
+        EXPECT_EQ(desc.lf.lfWeight, c.weight) << c.face;
+        EXPECT_FLOAT_EQ(desc.offsetRatio, GetFontAdjust(face.c_str(), true)) << c.face;
+    }
+    // The position dialog's override reaches the message window's font.
+    app::StoreFontAdjust("Another Face", 37);
+    EXPECT_FLOAT_EQ(sc::UserMessageFontDesc().offsetRatio, 0.37f);
+    app::StoreFontAdjust("Another Face", static_cast<int32_t>(GetFontAdjust("Another Face", false) * 100.0f));
+    app::ChooseMessageFontFace(app::DefaultMessageFontFace());
+    EXPECT_EQ(sc::UserMessageFontDesc().flags, standard.flags);
 }
 
 // ---- the game page
