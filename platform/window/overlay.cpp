@@ -147,8 +147,9 @@ ImFontAtlas* SharedAtlas() {
 
 // Adds the fonts asked for since the last frame (outside any frame).
 void AddRequestedFonts() {
-    if (g_font_requests.empty()) return;
     ImFontAtlas* atlas = SharedAtlas();
+    // A dialog opened from inside a frame draws while the atlas is in use: later.
+    if (g_font_requests.empty() || atlas->Locked) return;
     for (const control_font_key_t& key : g_font_requests) {
         if (g_control_fonts.count(key)) continue;
         ImFontConfig config;
