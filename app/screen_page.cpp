@@ -7,7 +7,7 @@
 
 #include "app/control_font.h"
 #include "app/input_devices.h"
-#include "app/login_test.h"
+#include "app/online_account.h"
 #include "app/presentation.h"
 #include "app/settings.h"
 #include "app/settings_pages.h"

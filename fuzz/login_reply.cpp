@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/login_test.h"
+#include "app/online_account.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const quenlow::app::login_reply_t reply =

@@ -1,6 +1,8 @@
 // The launcher page's online account and its connection test, answered by a fake web
 // service: the reply's status, message and pairs, what the person is told, and an
 // account that is kept for the run only and shown decoded.
+#include "app/online_account.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "app/login_params.h"
-#include "app/login_test.h"
 #include "app/screen_page.h"
 #include "app/settings.h"
 #include "app/web_service.h"

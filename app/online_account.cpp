@@ -1,4 +1,4 @@
-#include "app/login_test.h"
+#include "app/online_account.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 
 namespace quenlow::app {
 
-namespace login_test_local {
+namespace online_account_local {
 
 constexpr size_t kReplyLimit = 4096;
 constexpr size_t kMaxPairs = 128;
@@ -96,18 +96,18 @@ void RunLogin(std::string form) {
     w.done = true;
 }
 
-}  // namespace login_test_local
+}  // namespace online_account_local
 
 web_service_i* InstallWebService(web_service_i* service) {
-    return login_test_local::g_service.exchange(service);
+    return online_account_local::g_service.exchange(service);
 }
 
 web_service_i* InstalledWebService() {
-    return login_test_local::g_service.load();
+    return online_account_local::g_service.load();
 }
 
 login_reply_t ParseLoginReply(std::string_view reply) {
-    namespace l = login_test_local;
+    namespace l = online_account_local;
     login_reply_t out;
     size_t position = 0;
     const std::string_view first = l::LineAt(reply, &position);
@@ -131,7 +131,7 @@ login_reply_t ParseLoginReply(std::string_view reply) {
 }
 
 void SetAccount(const std::string& user, const std::string& password) {
-    namespace l = login_test_local;
+    namespace l = online_account_local;
     std::string form = "username=" + UrlEncode(std::string_view(user).substr(0, l::kMaxAccountText)) +
                        "&password=" + UrlEncode(std::string_view(password).substr(0, l::kMaxAccountText));
     form.push_back('\0');
@@ -144,7 +144,7 @@ void SetAccount(const std::string& user, const std::string& password) {
 }
 
 bool ReadAccount(std::string* user, std::string* password) {
-    namespace l = login_test_local;
+    namespace l = online_account_local;
     user->clear();
     password->clear();
     std::string form = l::AccountForm();
@@ -164,7 +164,7 @@ void ClearAccount() {
 }
 
 bool StartLoginTest() {
-    namespace l = login_test_local;
+    namespace l = online_account_local;
     l::worker_t& w = l::Worker();
     if (w.thread.joinable()) return false;
     // Without the player's leave to go online, or without an account, nothing is sent.
@@ -181,11 +181,11 @@ bool StartLoginTest() {
 }
 
 bool LoginTestRunning() {
-    return login_test_local::Worker().thread.joinable();
+    return online_account_local::Worker().thread.joinable();
 }
 
 bool FinishLoginTest(platform::window::Window* owner, bool tell, bool wait) {
-    namespace l = login_test_local;
+    namespace l = online_account_local;
     namespace pw = platform::window;
     l::worker_t& w = l::Worker();
     if (!w.thread.joinable() || (!wait && !w.done)) return false;
