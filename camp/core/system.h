@@ -77,6 +77,7 @@ public:
 
     bool drive_script = false;    // opened by a script (a scene lies beneath)
     bool outside_battle = false;  // opened outside the dungeon
+    bool level_cap_flag = false;  // the status block shows the level cap
 };
 
 struct system_args_t {
