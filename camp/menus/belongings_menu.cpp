@@ -48,15 +48,20 @@ void belongings_menu_t::plugin_t::title(std::string& out) {
 int32_t belongings_menu_t::data_t::act(itemlike_menu_t& menu, menu2::CMenu2Item* item, inputter::state_t&,
                                        bool) const {
     const int32_t row = menu.window ? menu.window->visible_cursor_row() : 0;
-    auto sub = make_pre_shared<belongings_menu_t>(menu.system, menu.path, *this, row);
+    return row_submenu_opened(
+        menu, item, make_pre_shared<belongings_menu_t>(menu.system, menu.path, *this, row), "se001");
+}
+
+int32_t row_submenu_opened(itemlike_menu_t& list, menu2::CMenu2Item* item,
+                           const std::shared_ptr<menu_node_t>& sub, const char* sound) {
     if (!sub || !sub->window) {
         if (sub) sub->close();
         play_sound("se003");
         return -1;
     }
-    menu.save_cursor();
+    list.save_cursor();
     tint_chosen_row(item);
-    play_sound("se001");
+    play_sound(sound);
     return 0;
 }
 

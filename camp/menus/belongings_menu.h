@@ -59,4 +59,10 @@ int32_t command_window_shift(int32_t count, int32_t row);
 // Tints a list row with the green of a row whose sub-menu is open.
 void tint_chosen_row(menu2::CMenu2Item* item);
 
+// A list row's sub-menu has been made: when it got a window the list remembers its
+// place, the row turns green and `sound` plays (0); otherwise the sub-menu goes and
+// "se003" plays (-1).
+int32_t row_submenu_opened(itemlike_menu_t& list, menu2::CMenu2Item* item,
+                           const std::shared_ptr<menu_node_t>& sub, const char* sound);
+
 }  // namespace quenlow::camp

@@ -50,18 +50,21 @@ std::string list_title(int32_t id) {
 template <class T>
 int32_t open_quantity(itemlike_menu_t& menu, menu2::CMenu2Item* item, const itemlike_data_t& row) {
     auto sub = make_pre_shared<T>(menu.system, menu.path, row);
-    if (!sub || !sub->window) {
-        if (sub) sub->close();
-        play_sound("se003");
-        return -1;
-    }
-    menu.save_cursor();
-    tint_chosen_row(item);
-    play_sound(sub->window->message_only() ? "se003" : "se001");
-    return 0;
+    const bool message = sub && sub->window && sub->window->message_only();
+    return row_submenu_opened(menu, item, sub, message ? "se003" : "se001");
 }
 
 // The decided quantity: > 0, 0 for the closing row, -1 for anything else.
+int32_t quantity_of(widget::menu::menu_t* window, menu2::CMenu2Item* item);
+
+// The closing row or a datum that is no quantity closes the window (true).
+bool closes(trade_menu_t& menu, menu2::CMenu2Item* item, inputter::state_t& state, int32_t& n) {
+    n = quantity_of(menu.window.get(), item);
+    if (n == 0) play_sound("se002");
+    if (n > 0) return false;
+    menu.handle_result(2, state);
+    return true;
+}
 int32_t quantity_of(widget::menu::menu_t* window, menu2::CMenu2Item* item) {
     const any::CAny* value = window && item ? window->data_of_item(item) : nullptr;
     if (value == nullptr) return -1;
@@ -140,12 +143,13 @@ int32_t buy_menu_t::data_t::act(itemlike_menu_t& menu, menu2::CMenu2Item* item, 
 
 // ---- lists ----------------------------------------------------------------------------------------------
 
-sell_menu_t::plugin_t::plugin_t(system_t* camp, int32_t currency_mode) : system(camp), mode(currency_mode) {
-    if (auto* shop = camp ? dynamic_cast<shop_t*>(camp->place_raw) : nullptr) mode = shop->trade_mode;
+void trade_menu_t::plugin_t::window_position(point_t& out) {
+    out = {trade_window_x(window_width()), 133};
 }
 
-void sell_menu_t::plugin_t::window_position(point_t& out) {
-    out = {trade_window_x(window_width()), 133};
+sell_menu_t::plugin_t::plugin_t(system_t* camp, int32_t currency_mode)
+    : trade_menu_t::plugin_t(camp), mode(currency_mode) {
+    if (auto* shop = camp ? dynamic_cast<shop_t*>(camp->place_raw) : nullptr) mode = shop->trade_mode;
 }
 
 void sell_menu_t::plugin_t::title(std::string& out) {
@@ -166,10 +170,6 @@ void sell_menu_t::plugin_t::fill_rows(widget::menu::menu_t& window, itemlike_men
         const int32_t delta = mode == 0 ? -data::item_value(goods, &item) : -(goods->read_i32(20) >> 21);
         add_row(window, std::make_shared<data_ex>(system, item, delta, owned[item.id]));
     }
-}
-
-void buy_menu_t::plugin_t::window_position(point_t& out) {
-    out = {trade_window_x(window_width()), 133};
 }
 
 void buy_menu_t::plugin_t::title(std::string& out) {
@@ -264,12 +264,8 @@ void sell_menu_t::open() {
 }
 
 void sell_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny*, bool) {
-    const int32_t n = shop_menus_local::quantity_of(window.get(), item);
-    if (n == 0) play_sound("se002");
-    if (n <= 0) {
-        handle_result(2, state);
-        return;
-    }
+    int32_t n = 0;
+    if (shop_menus_local::closes(*this, item, state, n)) return;
     money_viewer_t* viewer = money_viewer_of(system);
     if (!viewer || !trade_row || !io) {
         play_sound("se003");
@@ -344,12 +340,8 @@ void buy_menu_t::open() {
 }
 
 void buy_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny*, bool) {
-    const int32_t n = shop_menus_local::quantity_of(window.get(), item);
-    if (n == 0) play_sound("se002");
-    if (n <= 0) {
-        handle_result(2, state);
-        return;
-    }
+    int32_t n = 0;
+    if (shop_menus_local::closes(*this, item, state, n)) return;
     auto* sold = trade_row ? dynamic_cast<const buy_menu_t::data_t*>(trade_row) : nullptr;
     money_viewer_t* viewer = money_viewer_of(system);
     if (!sold || sold->money_delta < 1 || !viewer || !io) {

@@ -36,6 +36,17 @@ public:
         int32_t money_delta;
     };
 
+    // Both lists: centred 50 to the left at y 133, rows after two blank icon cells, a
+    // closing row.
+    class plugin_t : public itemlike_plugin_t {
+    public:
+        explicit plugin_t(system_t* camp) : system(camp) {}
+        void window_position(point_t& out) override;
+        void row_prefix(std::string& out) override { out = "{00}{00}"; }
+        bool has_back_row() override { return true; }
+        system_t* system;
+    };
+
     trade_menu_t(const std::shared_ptr<camp::node_t>& self, system_t* camp, const node_path_t& parent_path,
                  const itemlike_data_t& decided);
 
@@ -68,18 +79,14 @@ public:
         std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
         int32_t owned;
     };
-    class plugin_t : public itemlike_plugin_t {
+    class plugin_t : public trade_menu_t::plugin_t {
     public:
         plugin_t(system_t* camp, int32_t currency_mode);
         int32_t window_width() override { return 462; }
-        void window_position(point_t& out) override;
         void title(std::string& out) override;
         void header(std::string& out) override;
-        void row_prefix(std::string& out) override { out = "{00}{00}"; }
         void fill_rows(widget::menu::menu_t& window, itemlike_menu_t& menu) override;
-        bool has_back_row() override { return true; }
 
-        system_t* system;
         int32_t mode;
     };
 
@@ -108,22 +115,17 @@ public:
         std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
         holding_t held;
     };
-    class plugin_t : public itemlike_plugin_t, public organizable_t {
+    class plugin_t : public trade_menu_t::plugin_t, public organizable_t {
     public:
-        explicit plugin_t(system_t* camp) : system(camp) {}
+        using trade_menu_t::plugin_t::plugin_t;
         int32_t window_width() override { return 399; }
-        void window_position(point_t& out) override;
         void title(std::string& out) override;
         void header(std::string& out) override;
-        void row_prefix(std::string& out) override { out = "{00}{00}"; }
         void fill_rows(widget::menu::menu_t& window, itemlike_menu_t& menu) override;
-        bool has_back_row() override { return true; }
         bool assigns_shortcuts() override { return true; }
         std::vector<int32_t> sort_keys() override;
         std::vector<data::item_t>* items_for_sort() override;
         void sort(int32_t key) override;
-
-        system_t* system;
     };
 
     buy_menu_t(const std::shared_ptr<camp::node_t>& self, system_t* camp, const node_path_t& parent_path,

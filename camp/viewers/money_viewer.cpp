@@ -156,14 +156,7 @@ void dynamic_money_viewer_t::refresh() {
 }
 
 void dynamic_money_viewer_t::advance(const inputter::state_t& state) {
-    if (!state.running || changes.empty()) return;
-    while (!changes.empty() && changes.back().expired()) changes.pop_back();
-    if (changes.empty()) {
-        refresh();
-        return;
-    }
-    auto newest = changes.back().lock();
-    if (newest && newest->serial != shown_serial) refresh();
+    if (state.running && token_view_stale(changes, shown_serial)) refresh();
 }
 
 }  // namespace quenlow::camp

@@ -225,14 +225,7 @@ std::shared_ptr<status_viewer_t::remarkable_t> status_viewer_t::remark(int32_t i
 }
 
 void status_viewer_t::advance(const inputter::state_t& state) {
-    if (!state.running || previews.empty()) return;
-    while (!previews.empty() && previews.back().expired()) previews.pop_back();
-    if (previews.empty()) {
-        refresh_values();
-        return;
-    }
-    auto newest = previews.back().lock();
-    if (newest && newest->serial != shown_serial) refresh_values();
+    if (state.running && token_view_stale(previews, shown_serial)) refresh_values();
 }
 
 }  // namespace quenlow::camp
