@@ -328,7 +328,7 @@ void place_command_menu_t::return_to_title(inputter::state_t& state) {
     system_t* camp = system;
     auto answered = [weak, camp, interrupt](bool yes) {
         if (!yes) return;
-        if (interrupt) {
+        if (interrupt && camp_system_link().interrupt_save) {
             const std::string floor = battle::btl_get_floor_name_ex(data::get_ivalue(7));
             std::string comment;
             const std::string format = camp_text(142);
@@ -337,7 +337,7 @@ void place_command_menu_t::return_to_title(inputter::state_t& state) {
             camp_system_link().interrupt_save(comment);
         }
         battle::autosave_pending = false;
-        Interface::make_notice_msgbox(*camp, camp_text(46), [weak] {
+        auto finish = [weak] {
             if (auto node = std::dynamic_pointer_cast<menu_node_t>(weak.lock())) {
                 inputter::state_t state;
                 node->handle_result(6, state);
@@ -346,7 +346,9 @@ void place_command_menu_t::return_to_title(inputter::state_t& state) {
             if (!PushScriptFrame("battle", "return_title", ": CallScript:")) {
                 if (camp_system_link().restart) camp_system_link().restart();
             }
-        });
+        };
+        // Without its text the notice shows nothing and never closes: go at once.
+        if (Interface::make_notice_msgbox(*camp, camp_text(46), finish).expired()) finish();
     };
     const bool asked =
         !Interface::make_query_msgbox(*system, camp_text(44), camp_text(45), answered, false).expired();

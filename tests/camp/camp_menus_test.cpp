@@ -287,6 +287,40 @@ TEST_F(CampMenus, BelongingsOpenWithOrWithoutTheClosingRowAndSaveAndLoadReachThe
     EXPECT_EQ(sounds, (std::vector<std::string>{"se001", "se001"}));
 }
 
+TEST_F(CampMenus, ReturningToTheTitleWritesTheInterruptSaveOnlyFromTheDungeon) {
+    WriteTexts({{0,
+                 {{44, {"Return to the title?"}},
+                  {46, {"Farewell."}},
+                  {45, {"Return"}},
+                  {142, {"Suspended at %s"}},
+                  {33, {"Suspended"}}}}});
+    for (const bool dungeon : {false, true}) {
+        SCOPED_TRACE(dungeon);
+        auto io = StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{56}));
+        io->dungeon = dungeon;
+        auto menu = Node<place_command_menu_t>();
+        // In the dungeon the game is not left without its interrupt save.
+        camp_system_link() = {};
+        sounds.clear();
+        Decide(*menu, 56);
+        EXPECT_EQ(sounds, std::vector<std::string>{dungeon ? "se003" : "se001"});
+        std::vector<std::string> saved;
+        camp_system_link().interrupt_save = [&saved](const std::string& comment) {
+            saved.push_back(comment);
+        };
+        if (auto open = Node<Interface::query_msgbox_t>()) open->suicide();
+        Decide(*menu, 56);
+        auto query = Node<Interface::query_msgbox_t>();
+        ASSERT_TRUE(query && query->on_close);
+        query->on_close(false);
+        EXPECT_TRUE(saved.empty());
+        query->on_close(true);
+        EXPECT_EQ(saved, dungeon ? std::vector<std::string>{"Suspended"} : std::vector<std::string>{});
+        EXPECT_NE(Node<Interface::notice_msgbox_t>(), nullptr);
+        camp_process().release();
+    }
+}
+
 // ---- belongings ----------------------------------------------------------------------------------------
 
 TEST_F(CampMenus, TheBelongingsCommandWindowListsWhatAppliesToTheItem) {
