@@ -13,6 +13,7 @@
 #include "app/field_link.h"
 #include "app/frame.h"
 #include "app/input_link.h"
+#include "app/main_window.h"
 #include "app/presentation.h"
 #include "app/press_tracking.h"
 #include "app/replay.h"
@@ -35,6 +36,7 @@
 #include "battle/system/battle_texts.h"
 #include "battle/system/plain_globals.h"
 #include "camp/install.h"
+#include "camp/places/places.h"
 #include "effects/basic/effect_light.h"
 #include "effects/classes/installed_classes.h"
 #include "effects/dispatch/arrow_hits.h"
@@ -394,6 +396,10 @@ int RunGame() {
     battle::install_battle_backup();
     battle::install_plain_globals();
     camp::install_camp();
+    // The camp's way back to the title when the script has no "return_title".
+    camp::camp_system_link().restart = [] {
+        pw::PostMessage(g_main_window, pw::kWmCommand, kCommandRestartScenario, 0);
+    };
     InstallSaveLink();
     InstallConsoleServices();
     battle::screen_services().take_tracked_press = take_tracked_press;
