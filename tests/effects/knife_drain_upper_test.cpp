@@ -312,3 +312,47 @@ TEST_F(KnifeDrainUpperTest, ABigGroundFlameStartsAnUpperBurst) {
 
 }  // namespace knife_drain_upper_test
 }  // namespace effects_test
+
+namespace effects_test {
+namespace knife_drain_upper_test {
+
+// ---- pictures ---------------------------------------------------------------------------------
+
+class KnifeDrainUpperDrawTest : public InstalledDrawTest {
+protected:
+    void SetUp() override {
+        InstalledDrawTest::SetUp();
+        for (const char* name : {"ball_02", "ball_03", "circle_04", "circle_11", "effect09", "beam_00",
+                                 "par01", "recite_0", "hit1", "shine_00"})
+            WriteTexture(name, name[0] == 'c');
+    }
+    static void PlayAt(int32_t id, const Vector3& at, const Vector3& target, float power, float param2 = 0) {
+        EffectRequest r;
+        r.id = id;
+        r.position = at;
+        r.target = target;
+        r.power = power;
+        r.param2 = param2;
+        PlayEffect(r);
+    }
+};
+
+TEST_F(KnifeDrainUpperDrawTest, CriticalHit) {
+    D3D_SetView({0, 20, -110}, {0, 3, 0}, {0, 1, 0});  // the slashes are some 50 wide
+    PlayAt(507, {0, 3, 0}, {}, 1);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.2), "critical_hit_507.png", 3, 24));
+}
+
+TEST_F(KnifeDrainUpperDrawTest, DrainTrails) {
+    PlayAt(72, {-5, 1, 0}, {5, 4, 0}, 2);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.6), "drain_trails_72.png", 3, 24));
+}
+
+TEST_F(KnifeDrainUpperDrawTest, RainbowUpperBurst) {
+    effect_classes::TheUpperRainbow() = {};
+    PlayAt(372, {0, 0, 0}, {}, 2, 1);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.15), "upper_burst_372.png", 3, 24));
+}
+
+}  // namespace knife_drain_upper_test
+}  // namespace effects_test
