@@ -84,6 +84,7 @@ PICTURES = {
     "circle_02": ("disc", effect_texture), "ball_05": ("disc", effect_texture),
     "explo_00": ("smoke", effect_texture), "effect01": ("bands", effect_texture),
     "wind_00": ("wind", effect_texture), "bubble_00": ("bubbles", effect_texture),
+    "beam_00": ("streak", effect_texture), "par01": ("disc", effect_texture),
 }
 
 
