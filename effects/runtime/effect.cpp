@@ -16,8 +16,10 @@ uint32_t EffectPassMask = 0xFFFFFFFFu;
 
 namespace {
 
-std::vector<EffectSlot> g_list;
-std::vector<int32_t> g_free;
+// The lists outlive every effect: an effect that a static of another file still
+// holds at exit unregisters itself from them after this file's statics are gone.
+std::vector<EffectSlot>& g_list = *new std::vector<EffectSlot>;
+std::vector<int32_t>& g_free = *new std::vector<int32_t>;
 int32_t g_category_count[CEffect::kCategoryCount] = {};
 
 bool ValidCategory(int32_t c) {
