@@ -23,6 +23,7 @@
 #include "scenario/save_resume.h"
 #include "scenario/scene_links.h"
 #include "scenario/script_api/script_api.h"
+#include "scenario/stand_pictures.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
@@ -42,6 +43,14 @@ void RestartFromScene() {
 // speaker flag, which remembers nothing here.
 int32_t SpeakerVolume(const char* name, int32_t) {
     return quenlow::scenario::GetSpeakerVoiceVolume(name, false);
+}
+
+void FigureReactions(double step, float x, float y, bool active, bool left_pressed) {
+    quenlow::scenario::UpdateL2DReactions(step, {x, y, active, left_pressed});
+}
+
+bool PlayReactionVoice(const char* name) {
+    return quenlow::scenario::PlayVoice(name, false);
 }
 
 }  // namespace scene_services_local
@@ -93,12 +102,15 @@ void StartScenePlayer() {
     hooks.hold_script = &HoldForChoice;
     hooks.restart = &RestartFromScene;
     hooks.link_message = &quenlow::scenario::LinkWindowMessage;
+    hooks.figure_reactions = &FigureReactions;
+    quenlow::scenario::play_reaction_voice = &PlayReactionVoice;
     // The scene's commands reach the scripts through the game's script interface.
     quenlow::battle::add_script_functions(quenlow::scenario::ChoiceScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::LinkScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::LayerScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::VariableScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::SceneScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::StandScriptFunctions());
     quenlow::scenario::InstallSceneMusicService();
     quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };
     quenlow::sound::set_speaker_volume_lookup(&SpeakerVolume);

@@ -9,7 +9,6 @@
 #include "olib/file.h"
 #include "olib/log.h"
 #include "olib/xorshift.h"
-#include "scenario/layers/scene_screen.h"
 
 namespace quenlow::scenario {
 
@@ -511,7 +510,7 @@ void LAppModel::UpdateModel(double step) {
 
 void LAppModel::ModelToScreen(float mx, float my, float& sx, float& sy) const {
     // One model unit is half the visual width; y points up in the model.
-    const float unit = static_cast<float>(scene_screen.width()) / 2.0f;
+    const float unit = static_cast<float>(live2d_view.width()) / 2.0f;
     float x = ((mx * layout_scale_ + layout_x_) * unit - pivot_x) * scale_x;
     float y = (-(my * layout_scale_ + layout_y_) * unit - pivot_y) * scale_y;
     const float c = std::cos(rotation), s = std::sin(rotation);
@@ -520,10 +519,10 @@ void LAppModel::ModelToScreen(float mx, float my, float& sx, float& sy) const {
 }
 
 void LAppModel::ScreenToView(float x, float y, float& vx, float& vy) {
-    const float w = static_cast<float>(std::max(scene_screen.width(), 1));
-    const float h = static_cast<float>(std::max(scene_screen.height(), 1));
-    vx = std::clamp((x - static_cast<float>(scene_screen.left)) / w * 2.0f - 1.0f, -1.0f, 1.0f);
-    vy = std::clamp(1.0f - (y - static_cast<float>(scene_screen.top)) / h * 2.0f, -1.0f, 1.0f);
+    const float w = static_cast<float>(std::max(live2d_view.width(), 1));
+    const float h = static_cast<float>(std::max(live2d_view.height(), 1));
+    vx = std::clamp((x - static_cast<float>(live2d_view.left)) / w * 2.0f - 1.0f, -1.0f, 1.0f);
+    vy = std::clamp(1.0f - (y - static_cast<float>(live2d_view.top)) / h * 2.0f, -1.0f, 1.0f);
 }
 
 bool LAppModel::PartCorners(const live2d_part_t& part, float xy[4][2], float& alpha) const {
@@ -598,7 +597,7 @@ bool LAppModel::GetHitAreaRect(const std::string& area, float& left, float& top,
                 l = std::min(l, p[0]), r = std::max(r, p[0]);
                 t = std::min(t, p[1]), b = std::max(b, p[1]);
             }
-            const float scale = static_cast<float>(scene_screen.scale);
+            const float scale = static_cast<float>(live2d_view.scale);
             const float cx = (l + r) / 2.0f + settings_->GetHitAreaOffsetX(i) * scale;
             const float cy = (t + b) / 2.0f + settings_->GetHitAreaOffsetY(i) * scale;
             const float hx = (r - l) / 2.0f * settings_->GetHitAreaScaleX(i);

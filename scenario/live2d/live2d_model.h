@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "scenario/layers/layer_action.h"
 #include "scenario/live2d/live2d_runtime.h"
 #include "scenario/live2d/model_settings.h"
 
@@ -134,17 +133,6 @@ protected:
     // bottom-right); false when the part is hidden.
     bool PartCorners(const live2d_part_t& part, float xy[4][2], float& alpha) const;
     void ModelToScreen(float mx, float my, float& sx, float& sy) const;
-};
-
-// The scene's form of a figure: its layer name, action program, shake and stand place.
-class CL2DModel : public LAppModel {
-public:
-    std::string layer_name;
-    action_program_t program;
-    float shake_x = 0, shake_y = 0, base_x = 0, base_y = 0;
-    double shake_clock = 0.0;
-    int32_t stand_position = 0;
-    bool drawn = false;
 };
 
 // Reads a data file whole (loose or archived); empty when it cannot be read.

@@ -6,7 +6,6 @@
 
 #include "graphics/d3d_app.h"
 #include "olib/log.h"
-#include "scenario/layers/scene_screen.h"
 #include "scenario/live2d/live2d_model.h"
 
 namespace quenlow::scenario {
@@ -247,7 +246,7 @@ uint32_t GetOffscreenSize() {
     uint32_t& kept = live2d_runtime_local::KeptOffscreenSize();
     if (kept == 0) {
         const uint32_t need = static_cast<uint32_t>(
-            std::max({scene_screen.client_width, scene_screen.client_height, int32_t{1}}));
+            std::max({live2d_view.client_width, live2d_view.client_height, int32_t{1}}));
         kept = 2048;
         while (kept < need && kept < (1u << 30)) kept *= 2;
     }
@@ -299,6 +298,15 @@ void ReleaseAllModels() {
         list.push_back({std::unique_ptr<LAppModel>(model), 2});
     }
     LiveModels().clear();
+}
+
+void ReleaseModel(LAppModel* model) {
+    auto& live = LiveModels();
+    auto it = std::find(live.begin(), live.end(), model);
+    if (it == live.end()) return;
+    live.erase(it);
+    model->released = true;
+    live2d_runtime_local::ReleaseList().push_back({std::unique_ptr<LAppModel>(model), 2});
 }
 
 void FlushReleasedModels(bool all) {

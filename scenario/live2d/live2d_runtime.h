@@ -119,6 +119,17 @@ const std::vector<live2d_texture_t>& Live2DTextures();
 uint32_t PremultiplyPixel(uint32_t argb);
 
 // ---- the view ----------------------------------------------------------------------------------------
+// The scene's screen as the figures see it (client pixels): the visual area, the
+// client size and the layout scale. The scene's layers keep it current.
+struct live2d_view_t {
+    int32_t left = 0, top = 0, right = 1280, bottom = 720;
+    int32_t client_width = 1280, client_height = 720;
+    double scale = 1.0;
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+};
+inline live2d_view_t live2d_view;
+
 // The smallest of 2048, 4096, 8192 … at least the larger client dimension; kept once
 // computed (`ResetOffscreenSize` forgets it).
 uint32_t GetOffscreenSize();
@@ -141,6 +152,8 @@ std::vector<LAppModel*>& LiveModels();
 void UpdateAllModels(double step);
 // Marks every model released; each is destroyed at the second scene drawing after.
 void ReleaseAllModels();
+// The same for one model (its layer went).
+void ReleaseModel(LAppModel* model);
 // One scene drawing's pass over the release list.
 void FlushReleasedModels(bool all = false);
 size_t ReleasedModelCount();

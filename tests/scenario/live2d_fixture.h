@@ -18,6 +18,7 @@ public:
 protected:
     void SetUp() override {
         SceneTest::SetUp();
+        quenlow::scenario::SyncLive2DView();
         WriteHero("hero");
     }
     void TearDown() override {
@@ -53,7 +54,11 @@ protected:
                            R"({"Duration": 3.0, "Curves": [{"Id": "ParamMouthA", "Points": [[0, 0.3]]}]})");
         sandbox_.WriteFile(folder + "smile.exp3.json",
                            R"({"Curves": [{"Id": "ParamMouthB", "Points": [[0, 0.5]]}]})");
-        const std::vector<uint8_t> png = Png(8, 8, std::vector<uint32_t>(64, 0xFFFF8040u), true);
+        // Top half the body, bottom left the head, bottom right the eyes.
+        std::vector<uint32_t> pixels(64);
+        for (uint32_t i = 0; i < 64; ++i)
+            pixels[i] = i / 8 < 4 ? 0xFFFF8040u : i % 8 < 4 ? 0xFFFFE0C0u : 0xFF202060u;
+        const std::vector<uint8_t> png = Png(8, 8, pixels, true);
         sandbox_.WriteFile(folder + "hero.png", std::string(png.begin(), png.end()));
     }
     // A loaded figure, owned by the live list until released.

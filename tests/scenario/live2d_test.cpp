@@ -157,9 +157,9 @@ TEST_F(Live2DTest, OffscreenSizeIsThePowerOfTwoAboveTheLargerClientSide) {
     for (const row_t& row : {row_t{1280, 720, 2048}, row_t{1920, 1080, 2048}, row_t{2560, 1440, 4096},
                              row_t{1000, 4100, 8192}}) {
         sc::ResetOffscreenSize();
-        sc::scene_screen.client_width = row.w, sc::scene_screen.client_height = row.h;
+        sc::live2d_view.client_width = row.w, sc::live2d_view.client_height = row.h;
         EXPECT_EQ(sc::GetOffscreenSize(), row.size) << row.w;
-        sc::scene_screen.client_width = 1;  // kept once computed
+        sc::live2d_view.client_width = 1;  // kept once computed
         EXPECT_EQ(sc::GetOffscreenSize(), row.size);
     }
 }
