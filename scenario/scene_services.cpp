@@ -14,6 +14,7 @@
 #include "olib/log.h"
 #include "scenario/choice_menu.h"
 #include "scenario/commands/scene_commands.h"
+#include "scenario/fast_forward.h"
 #include "scenario/layer_script.h"
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_layer.h"
@@ -112,6 +113,7 @@ void StartScenePlayer() {
     quenlow::battle::add_script_functions(quenlow::scenario::SceneScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::StandScriptFunctions());
     quenlow::scenario::InstallSceneMusicService();
+    quenlow::scenario::InstallFastForward();
     quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };
     quenlow::sound::set_speaker_volume_lookup(&SpeakerVolume);
     quenlow::battle::install_script_api();
