@@ -23,6 +23,7 @@
 #include "scenario/process/script_process.h"
 #include "scenario/save_resume.h"
 #include "scenario/scene_links.h"
+#include "scenario/scene_reset.h"
 #include "scenario/script_api/script_api.h"
 #include "scenario/stand_pictures.h"
 #include "scenario/windows/backlog.h"
@@ -135,13 +136,13 @@ void TeardownGame() {
     StopAllVoices();
     StopScriptEngine();
     quenlow::scenario::ReleaseScriptProcesses();
-    quenlow::scenario::RemoveLayers(nullptr);
+    quenlow::scenario::keep_layers_once = false;
+    quenlow::scenario::ClearScene(true);
     quenlow::scenario::PendingLayerActions().clear();
     quenlow::scenario::StopSceneSound("");
     quenlow::scenario::ClearBackgroundVoices();
-    quenlow::scenario::L2DReactions().clear();
-    quenlow::scenario::ResetMessageWindows();
     quenlow::scenario::GetBacklog().Reset();
+    quenlow::scenario::ResetSceneAfterTeardown();
 }
 
 void ToggleSkipMode() {
@@ -155,6 +156,7 @@ void DumpSceneState() {
 }
 void TakeSaveSnapshot() {
     saveSnapshotPending = false;
+    quenlow::scenario::TakeSnapshotImage();
     // The auto-save slots waiting for a picture get the latest snapshot.
     auto& resume = quenlow::scenario::save_resume();
     const auto& write = quenlow::scenario::write_slot_thumbnail;
