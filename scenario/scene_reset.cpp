@@ -55,6 +55,10 @@ void ResetSceneAfterTeardown() {
     s.pages_since_save_point = 0;
     FastForward() = {};
     save_resume().fast_forwarding = false;
+    // The snapshot goes with the game (and before the device at program end).
+    save_resume().snapshot.reset();
+    save_resume().snapshot_flag = 0;
+    save_resume().pending_thumbnails.clear();
 }
 
 void SnapshotSize(uint32_t& width, uint32_t& height) {

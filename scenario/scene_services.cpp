@@ -19,6 +19,7 @@
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_state.h"
+#include "scenario/live2d/live2d_runtime.h"
 #include "scenario/message/speaker_voices.h"
 #include "scenario/process/script_process.h"
 #include "scenario/save_resume.h"
@@ -27,6 +28,7 @@
 #include "scenario/script_api/script_api.h"
 #include "scenario/stand_pictures.h"
 #include "scenario/windows/backlog.h"
+#include "scenario/windows/face_picture.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
 #include "sound/volume_settings.h"
@@ -198,6 +200,13 @@ void OpenBacklog() {
 // ---- Live2D --------------------------------------------------------------------------------------------
 
 bool StartLive2D(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return false;
+    // The figures draw with the fixed-function device: nothing to build beforehand.
+    quenlow::scenario::live2d_drawing_mode = 0;
+    return true;
 }
-void ReleaseLive2D() {}
+void ReleaseLive2D() {
+    quenlow::scenario::ReleaseAllModels();
+    quenlow::scenario::FlushReleasedModels(true);
+    quenlow::scenario::ReleaseAllLive2DTextures();
+    quenlow::scenario::ReleaseFacePictures();
+}
