@@ -17,6 +17,7 @@
 #include "graphics/shell_services.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
@@ -239,6 +240,11 @@ int Param(lua_State* state) {
     const char* help = lua_tostring(state, 3);
     choice_t& c = Choice();
     if (c.shown) return 0;  // a shown choice takes no items
+    if (FastForwardActive()) {
+        // Skipping stops at the choice being built; a replay builds none.
+        if (!FastForward().skip_ahead) return 0;
+        FastForward().stop = true;
+    }
     if (text.empty()) {
         CloseMenu();
         c.cursor_hint = -1;
@@ -253,6 +259,22 @@ int Select(lua_State* state) {
     if (!lua_isnumber(state, 1) || !lua_isboolean(state, 2) || !lua_isnumber(state, 3))
         return RaiseError(state, "_select");
     choice_t& c = Choice();
+    fast_forward_t& f = FastForward();
+    if (f.active && f.skip_ahead) f.stop = true;
+    if (f.active && !f.skip_ahead) {
+        // A replay answers as the player did; the history stays as it was.
+        CloseMenu();
+        c.cursor_hint = -1;
+        if (static_cast<size_t>(f.replay_position) < c.history.size()) {
+            const auto [result, code] = c.history[static_cast<size_t>(f.replay_position++)];
+            SetNamedVar("Result", result);
+            SetNamedVar("Code", code);
+        } else {
+            WriteLogLine("[Scene] choice %d: no recorded answer to replay",
+                         static_cast<int>(lua_tointeger(state, 1)));
+        }
+        return 0;
+    }
     CSelectMenu* menu = MenuBeingFilled();
     if (!menu) return 0;
     c.cancel_allowed = lua_toboolean(state, 2) != 0;

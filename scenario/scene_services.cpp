@@ -14,16 +14,21 @@
 #include "olib/log.h"
 #include "scenario/choice_menu.h"
 #include "scenario/commands/scene_commands.h"
+#include "scenario/fast_forward.h"
 #include "scenario/layer_script.h"
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_state.h"
+#include "scenario/live2d/live2d_runtime.h"
 #include "scenario/message/speaker_voices.h"
 #include "scenario/process/script_process.h"
 #include "scenario/save_resume.h"
 #include "scenario/scene_links.h"
+#include "scenario/scene_reset.h"
 #include "scenario/script_api/script_api.h"
+#include "scenario/stand_pictures.h"
 #include "scenario/windows/backlog.h"
+#include "scenario/windows/face_picture.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
 #include "sound/volume_settings.h"
@@ -42,6 +47,14 @@ void RestartFromScene() {
 // speaker flag, which remembers nothing here.
 int32_t SpeakerVolume(const char* name, int32_t) {
     return quenlow::scenario::GetSpeakerVoiceVolume(name, false);
+}
+
+void FigureReactions(double step, float x, float y, bool active, bool left_pressed) {
+    quenlow::scenario::UpdateL2DReactions(step, {x, y, active, left_pressed});
+}
+
+bool PlayReactionVoice(const char* name) {
+    return quenlow::scenario::PlayVoice(name, false);
 }
 
 }  // namespace scene_services_local
@@ -93,13 +106,17 @@ void StartScenePlayer() {
     hooks.hold_script = &HoldForChoice;
     hooks.restart = &RestartFromScene;
     hooks.link_message = &quenlow::scenario::LinkWindowMessage;
+    hooks.figure_reactions = &FigureReactions;
+    quenlow::scenario::play_reaction_voice = &PlayReactionVoice;
     // The scene's commands reach the scripts through the game's script interface.
     quenlow::battle::add_script_functions(quenlow::scenario::ChoiceScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::LinkScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::LayerScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::VariableScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::SceneScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::StandScriptFunctions());
     quenlow::scenario::InstallSceneMusicService();
+    quenlow::scenario::InstallFastForward();
     quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };
     quenlow::sound::set_speaker_volume_lookup(&SpeakerVolume);
     quenlow::battle::install_script_api();
@@ -121,13 +138,13 @@ void TeardownGame() {
     StopAllVoices();
     StopScriptEngine();
     quenlow::scenario::ReleaseScriptProcesses();
-    quenlow::scenario::RemoveLayers(nullptr);
+    quenlow::scenario::keep_layers_once = false;
+    quenlow::scenario::ClearScene(true);
     quenlow::scenario::PendingLayerActions().clear();
     quenlow::scenario::StopSceneSound("");
     quenlow::scenario::ClearBackgroundVoices();
-    quenlow::scenario::L2DReactions().clear();
-    quenlow::scenario::ResetMessageWindows();
     quenlow::scenario::GetBacklog().Reset();
+    quenlow::scenario::ResetSceneAfterTeardown();
 }
 
 void ToggleSkipMode() {
@@ -141,6 +158,7 @@ void DumpSceneState() {
 }
 void TakeSaveSnapshot() {
     saveSnapshotPending = false;
+    quenlow::scenario::TakeSnapshotImage();
     // The auto-save slots waiting for a picture get the latest snapshot.
     auto& resume = quenlow::scenario::save_resume();
     const auto& write = quenlow::scenario::write_slot_thumbnail;
@@ -182,6 +200,13 @@ void OpenBacklog() {
 // ---- Live2D --------------------------------------------------------------------------------------------
 
 bool StartLive2D(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return false;
+    // The figures draw with the fixed-function device: nothing to build beforehand.
+    quenlow::scenario::live2d_drawing_mode = 0;
+    return true;
 }
-void ReleaseLive2D() {}
+void ReleaseLive2D() {
+    quenlow::scenario::ReleaseAllModels();
+    quenlow::scenario::FlushReleasedModels(true);
+    quenlow::scenario::ReleaseAllLive2DTextures();
+    quenlow::scenario::ReleaseFacePictures();
+}

@@ -11,6 +11,11 @@
 -- page read (save 900), so that a second run may skip it and shows it in the read
 -- colour. _select(id, cancel allowed, start, texts 1 to 16) asks the player; the
 -- answer is "Result" at the next step. A replay reads the pages and asks nothing.
+-- _stand(name, place, seconds, ease) shows bmp/stand/<name> at a stage place (4 left,
+-- 5 right; an empty name with place 1 clears them), _face(name) bmp/face/<name>
+-- beside the message ("*" removes it), _l2d_stand the same for an animated figure
+-- (model/<name>/<name>.model3.json); _l2d_motion starts a motion group, _l2d_eyes
+-- makes the figure look at the cursor and _l2d_touch answers a click on an area.
 
 local step = 0
 
@@ -35,6 +40,16 @@ function opening_step(replay)
     end
   elseif step == 2 then
     print("trial: the opening scene shows its first page")
+    -- Aya stands on the left with her face beside her lines; Ruri is an animated
+    -- figure on the right (model/s_ruri) that breathes, blinks, follows the cursor
+    -- and answers a click on her head or body with a nod and a line.
+    _stand("s_aya", 4, 0, 0)
+    _face("aya")
+    _l2d_stand("s_ruri", 5, 0, 0)
+    _l2d_motion("Idle", "s_ruri", 2)
+    _l2d_eyes(true, "s_ruri")
+    _l2d_touch("Head", "Tap", "Mi_0001", "s_ruri")
+    _l2d_touch("Body", "Tap", "Mi_0001", "s_ruri")
     _name("Aya")
     _playvoice("La_0001", false)
     _text("The moon is up, and [ffd080]the cave[] lies open below.")
@@ -59,6 +74,10 @@ function opening_step(replay)
       _page(3, 0, true)
     end
   elseif step == 6 then
+    -- The characters leave with the scene.
+    _face("*")
+    _stand("", 1, 0, 0)
+    _l2d_stand("", 1, 0, 0)
     if not replay then
       fade(0, 1.0)
       _effect(10, 0, 0, 0, 0, 0, 0, "", 0, 1000)

@@ -45,8 +45,6 @@ struct commands_state_t {
     std::vector<scene_sound_t> sounds;
     int32_t sprite_counter = 0;
     double page_delay = 0.0;
-    bool fast_forward = false;
-    double fast_forward_time = 0.0;
     int32_t saved_music = 0;
     bool hold_was_clear = true;
 };
@@ -240,8 +238,13 @@ void ShowSprite(const char* layer, const char* file, const char* animation, int3
 
 void PlayMusicNumber(int32_t number, int32_t option, int32_t volume) {
     using namespace scene_commands_local;
+    if (FastForwardActive()) {
+        // Only the last request counts: it starts when the fast-forward ends.
+        fast_forward_t& f = FastForward();
+        f.music_number = number, f.music_option = option, f.music_volume = volume;
+        return;
+    }
     if (number != 0 && number == GetNamedVarInt("MusicNo")) return;
-    if (State().fast_forward) return;
     if (number == 0) {
         StopMusic();
         SetNamedVar("MusicNo", 0);
@@ -258,12 +261,15 @@ void PlayMusicNumber(int32_t number, int32_t option, int32_t volume) {
 }
 
 void StopScenarioMusic() {
-    if (!scene_commands_local::State().fast_forward) StopMusic();
+    if (FastForwardActive())
+        FastForward().music_number = 0;
+    else
+        StopMusic();
     SetNamedVar("MusicNo", 0);
 }
 
 void FadeMusicVolume(int32_t percent, double seconds) {
-    if (scene_commands_local::State().fast_forward) return;
+    if (FastForwardActive()) return;
     const int32_t target = static_cast<int32_t>(
         std::clamp<int64_t>(static_cast<int64_t>(percent) * settings::music_level / 100, 0, 10000));
     const double ms = SkipEffective() ? 0.0 : std::clamp(seconds * 1000.0, 0.0, 4.0e9);
@@ -276,7 +282,7 @@ void PlaySceneSound(const char* file, const char* name, int32_t volume, int32_t 
     const std::string sound_name = name ? name : "";
     if (!sound_name.empty()) StopSceneSound(sound_name.c_str());
     const bool looping = loop < 0 ? !sound_name.empty() : loop != 0;
-    if (State().fast_forward && !looping) return;
+    if (FastForwardActive() && !looping) return;
     const char* path = GetDataPathA(g_data_file_table, 9, file);
     std::shared_ptr<DSSound> sound;
     if (!path || static_cast<int32_t>(DirectSound::CreateWaveBuffer(path, &sound, 0, 0, 1.0f)) < 0 || !sound)
@@ -319,6 +325,14 @@ void PauseSceneSounds(bool paused) {
     }
 }
 
+void RestartSceneSounds() {
+    const std::vector<scene_commands_local::scene_sound_t> kept = scene_commands_local::State().sounds;
+    StopSceneSound("");
+    for (const auto& s : kept)
+        if (s.loop) PlaySceneSound(s.file.c_str(), s.name.c_str(), s.volume, 1);
+    for (auto& [set, v] : BackVoiceChannels()) v.enabled = !v.candidates.empty();
+}
+
 std::vector<std::string> SceneSoundNames() {
     std::vector<std::string> names;
     for (const auto& s : scene_commands_local::State().sounds) names.push_back(s.name);
@@ -332,7 +346,7 @@ void SetBackgroundVoices(int32_t set, const std::vector<std::pair<std::string, i
     v.bag.clear();
     for (const auto& pair : pairs)
         if (!pair.first.empty()) v.candidates.push_back(pair);
-    if (!scene_commands_local::State().fast_forward) v.enabled = !v.candidates.empty();
+    if (!FastForwardActive()) v.enabled = !v.candidates.empty();
 }
 
 const BackVoicePlayer* BackgroundVoices(int32_t set) {
@@ -468,12 +482,17 @@ void DebugMessage(const char* text) {
 // ---- fast-forward
 // --------------------------------------------------------------------------------------------
 
+fast_forward_t& FastForward() {
+    static fast_forward_t record;
+    return record;
+}
+
 bool FastForwardActive() {
-    return scene_commands_local::State().fast_forward;
+    return FastForward().active;
 }
 
 double& FastForwardTime() {
-    return scene_commands_local::State().fast_forward_time;
+    return FastForward().fast_forward_time;
 }
 
 void InstallSceneMusicService() {

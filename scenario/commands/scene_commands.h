@@ -53,6 +53,9 @@ void FadeMusicVolume(int32_t percent, double seconds);
 void PlaySceneSound(const char* file, const char* name, int32_t volume, int32_t loop);
 // An empty name stops every scene sound.
 void StopSceneSound(const char* name);
+// After a fast-forward: the looping sounds start again and every background voice
+// channel with candidates runs.
+void RestartSceneSounds();
 // The names of the looping sounds the scene started (tests).
 std::vector<std::string> SceneSoundNames();
 // While the game is paused the scene's looping sounds are stopped; they loop again
@@ -81,7 +84,18 @@ void ResetSystemFlags();
 void DebugMessage(const char* text);
 
 // ---- fast-forward ----------------------------------------------------------------------------------
-// While a loaded game replays to its save point (none yet: never set).
+// The replay of a loaded game to its save point, or a skip to the next decision.
+struct fast_forward_t {
+    bool active = false;
+    bool skip_ahead = false;  // stop at the next decision
+    bool stop = false;        // a decision was reached: the loop ends after this step
+    int32_t target_pages = 0;
+    int32_t replay_position = 0;     // next answer of the choice history
+    double fast_forward_time = 0.0;  // what the last step's actions and waits would have taken
+    // The last music request seen while active (number 0: none).
+    int32_t music_number = 0, music_option = 0, music_volume = 0;
+};
+fast_forward_t& FastForward();
 bool FastForwardActive();
 double& FastForwardTime();
 

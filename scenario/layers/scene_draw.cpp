@@ -15,6 +15,7 @@
 #include "graphics/sprite.h"
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"
+#include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_screen.h"
@@ -220,6 +221,9 @@ void DrawLayer(d3d::Device* device, SceneLayer& layer) {
     } else if (layer.sprite && layer.sprite->sprite) {
         ISprite* sprite = layer.sprite->sprite.get();
         if (sprite->flags & sprite_flag::kVisible) sprite->Draw(true);
+    } else if (layer.model) {
+        layer.model->DrawModel();
+        layer.model->drawn = true;
     }
 }
 
@@ -280,9 +284,11 @@ void DrawScene(float scale) {
     }
     SetFixedStates(device);
     SortSceneLayers();
+    SyncLive2DView();
     // A copy: drawing never removes layers, but the list must not move under the walk.
     const layer_list_t layers = SceneLayers();
     for (const auto& layer : layers) DrawLayer(device, *layer);
+    FlushReleasedModels();
 
     EffectView::Refresh();
     effects::RunEffectLightStep();

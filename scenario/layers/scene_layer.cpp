@@ -4,8 +4,10 @@
 
 #include "engine/script/script_name.h"
 #include "graphics/sprite.h"
+#include "olib/file_ids.h"
 #include "olib/float_utils.h"
 #include "olib/time_utils.h"
+#include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_screen.h"
 
@@ -71,6 +73,7 @@ void MergeSort(layer_list_t& list, layer_list_t& scratch, size_t lo, size_t hi, 
 SceneLayer::~SceneLayer() {
     if (plane) plane->Release();
     if (sprite && sprite->sprite) sprite->sprite->Destroy();
+    if (model) ReleaseModel(model);
 }
 
 layer_list_t& SceneLayers() {
@@ -361,8 +364,27 @@ CSprite* CreateSpriteLayer(const char* name, const char* file) {
     return raw;
 }
 
-CL2DModel* CreateL2DLayer(const char*, int32_t, const char*, int32_t) {
-    return nullptr;
+void SyncLive2DView() {
+    const scene_screen_t& s = scene_screen;
+    live2d_view = {s.left, s.top, s.right, s.bottom, s.client_width, s.client_height, s.scale};
+}
+
+CL2DModel* CreateL2DLayer(const char* name, int32_t kind, const char* file, int32_t priority) {
+    if (!file || !*file) return nullptr;
+    SyncLive2DView();
+    const char* path = g_data_file_table ? GetDataPathA(g_data_file_table, 17, file) : file;
+    if (!path) return nullptr;
+    auto model = std::make_unique<CL2DModel>();
+    if (!model->LoadModel(path, false)) return nullptr;
+    const std::string layer_name = name ? name : "";
+    RemoveLayers(layer_name.c_str());
+    const scene_screen_t& screen = scene_screen;
+    model->position_x = model->base_x = static_cast<float>(screen.left + screen.width() / 2.0);
+    model->position_y = model->base_y = static_cast<float>(screen.top + screen.height() / 2.0);
+    model->layer_name = layer_name;
+    CL2DModel* raw = model.release();  // the live list owns it from here
+    AppendLayer(layer_name.c_str(), kind, priority).model = raw;
+    return raw;
 }
 
 // ---- per frame --------------------------------------------------------------------------------
@@ -403,6 +425,8 @@ void StepSceneLayers(double step) {
             alive = RunSpriteProgram(layer->sprite.get(), step);
         if (!alive) RemoveLayer(layer.get());
     }
+    SyncLive2DView();
+    UpdateAllModels(step);
 }
 
 }  // namespace quenlow::scenario

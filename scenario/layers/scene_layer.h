@@ -24,7 +24,7 @@
 #include "scenario/layers/layer_action.h"
 
 class ISprite;
-// The Live2D model of a layer; arrives with the Live2D runtime.
+// The animated figure of a layer (scenario/live2d).
 class CL2DModel;
 
 // A picture plane of the scene: a textured plane (or a colour rectangle) with its
@@ -127,8 +127,12 @@ HRESULT CreatePictureLayer(const char* name, int32_t kind, const char* path, int
 HRESULT CaptureLayer(const char* name, const char* source, float scale, int32_t priority);
 // A sprite file of file id 6, or with "#name" a copy of that sprite layer; null on failure.
 CSprite* CreateSpriteLayer(const char* name, const char* file);
-// Live2D layers arrive with the Live2D runtime: null until then.
+// An animated figure from a model description (a path of file id 17), centred on the
+// visual area; null when it does not load.
 CL2DModel* CreateL2DLayer(const char* name, int32_t kind, const char* file, int32_t priority);
+
+// Hands the scene's screen to the animated figures (they read no scene header).
+void SyncLive2DView();
 
 // ---- per frame --------------------------------------------------------------------------------
 // Orders the list by priority; equal priorities keep their order, except that of two

@@ -340,6 +340,18 @@ int32_t CScriptProcess::Update(double step) {
         p->Update(step);
         break;
     }
+    // 9. The figures' reactions.
+    if (hooks.figure_reactions) {
+        float fx = 0.0f, fy = 0.0f;
+        bool inside = false;
+        if (app::shell_services) app::shell_services->GetClientCursor(&fx, &fy, &inside);
+        static float last_x = 0.0f, last_y = 0.0f;
+        const bool moved = fx != last_x || fy != last_y;
+        last_x = fx, last_y = fy;
+        const bool active =
+            moved || in.mouse_pressed(0) || in.mouse_pressed(1) || in.axis_x() != 0 || in.axis_y() != 0;
+        hooks.figure_reactions(step, fx, fy, active, in.mouse_pressed(0));
+    }
     // 10. While links are on screen the pad speaks as keys to the main window.
     if (s.links_active) PadToLinkKeys(in, step);
     // 11, 12. Skip mode: the pad's button 3 toggles it; skipping turns auto mode off.

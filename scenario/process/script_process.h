@@ -29,6 +29,9 @@ struct scene_hooks_t {
     void (*restart)() = nullptr;
     // The main window's mouse and key messages while links are on screen; 0 consumed.
     int (*link_message)(uint32_t msg, uintptr_t wparam, intptr_t lparam) = nullptr;
+    // The figures' reactions of the frame: the cursor (client pixels), whether input is
+    // in use (the cursor moved, a button or an axis) and whether the left button went down.
+    void (*figure_reactions)(double step, float x, float y, bool active, bool left_pressed) = nullptr;
 };
 scene_hooks_t& SceneHooks();
 

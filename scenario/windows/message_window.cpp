@@ -16,6 +16,7 @@
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/message_page.h"
 #include "scenario/windows/backlog.h"
+#include "scenario/windows/face_picture.h"
 #include "scenario/windows/window_buttons.h"
 
 namespace quenlow::scenario {
@@ -442,6 +443,7 @@ void DrawMessageWindows() {
     g::scoped_sampler_pair_t filters(0, d3d::ss::kMinFilter, filter, d3d::ss::kMagFilter, filter);
     for (int index = 0; index < 2; ++index) {
         if (!drawn[index]) continue;
+        DrawFacePicture(index, x);
         DrawTextPlanes(Window(index), x, index == current);
         // A page on screen is recorded in the backlog.
         if (Window(index).state == 2) GetBacklog().Commit();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shell_services.h"
 #include "olib/file_ids.h"
 #include "olib/registry_settings.h"
 #include "platform/os/files.h"

@@ -1,0 +1,176 @@
+#include "scenario/fast_forward.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/process.h"
+#include "olib/log.h"
+#include "scenario/choice_menu.h"
+#include "scenario/commands/scene_commands.h"
+#include "scenario/layers/scene_layer.h"
+#include "scenario/layers/scene_settings.h"
+#include "scenario/layers/scene_state.h"
+#include "scenario/message/speaker_voices.h"
+#include "scenario/process/script_process.h"
+#include "scenario/save_resume.h"
+#include "scenario/windows/backlog.h"
+#include "scenario/windows/message_window.h"
+#include "scenario/windows/script_window.h"
+#include "sound/direct_sound.h"
+
+namespace quenlow::scenario {
+
+namespace fast_forward_local {
+
+// Silences the sound device for its lifetime: the volume comes back on every way out.
+class silence_t {
+public:
+    silence_t() : saved_(DirectSound::GetMasterVolume()) { DirectSound::SetMasterVolume(-10000); }
+    ~silence_t() { DirectSound::SetMasterVolume(saved_); }
+    silence_t(const silence_t&) = delete;
+    silence_t& operator=(const silence_t&) = delete;
+
+private:
+    int32_t saved_;
+};
+
+void Begin(bool skip_ahead, int32_t target) {
+    fast_forward_t& f = FastForward();
+    f = fast_forward_t{};
+    f.active = true;
+    f.skip_ahead = skip_ahead;
+    f.target_pages = target;
+    save_resume().fast_forwarding = true;
+}
+
+// The ends of a restore and a skip: the music asked for last, and the looping sounds.
+void Finish() {
+    fast_forward_t& f = FastForward();
+    f.active = false;
+    f.target_pages = 0;
+    save_resume().fast_forwarding = false;
+    if (f.music_number != 0)
+        PlayMusicNumber(f.music_number, f.music_option, f.music_volume);
+    else
+        StopScenarioMusic();
+    RestartSceneSounds();
+}
+
+bool WindowHasText() {
+    const MessageWindow& w = CurrentWindow();
+    return w.line_index > 0 || !w.text_lines.empty();
+}
+
+bool ScriptAlive() {
+    return ProcessStack().size() > 0 && ProcessStack().back()->name == "Script";
+}
+
+}  // namespace fast_forward_local
+
+using namespace fast_forward_local;
+
+void FastStep() {
+    scene_state_t& s = SceneState();
+    if (s.page_wait && CurrentWindow().state != 0) {
+        s.page_wait = 0;
+        s.auto_wait_ms = 0;
+        s.timed_wait_until = 0.0;
+        if (s.timed_wait_state == 1) s.timed_wait_state = -1;
+        if (s.two_window_mode) {
+            Window(1 - CurrentWindowIndex()).line_index = -1;
+        } else {
+            CurrentWindow().line_index = -1;
+            HideMessageWindow(true);
+        }
+        if (settings::voice_skip) StopAllVoices();
+    }
+    s.auto_mode = 0;
+    s.skip_requested = 0;
+    s.wheel_accumulator = 0;
+    FastForward().fast_forward_time = 0.0;
+    const scene_hooks_t& hooks = SceneHooks();
+    if (hooks.run_script && !hooks.run_script()) FastForward().stop = true;  // the script ended
+    const double n = std::trunc(FastForward().fast_forward_time / 0.1);
+    if (n >= 0.0)
+        for (int32_t i = 0; i <= static_cast<int32_t>(std::min(n, 10000.0)); ++i) StepSceneLayers(0.1);
+}
+
+bool RestoreSceneAfterLoad() {
+    scene_state_t& s = SceneState();
+    if (!SceneHooks().run_script) return false;
+    if (s.pages_since_save_point == 0) return true;
+    {
+        const silence_t silence;
+        const int32_t target = s.pages_since_save_point;
+        s.pages_since_save_point = 0;
+        Begin(false, target);
+        int32_t quiet_steps = 0, last_pages = 0;
+        do {
+            FastStep();
+            if (WindowHasText()) {
+                if (s.pages_since_save_point < target) {
+                    const int32_t kept = GetSystemFlag(6);
+                    SetSystemFlag(6, 1);
+                    GetBacklog().Commit();
+                    SetSystemFlag(6, kept);
+                } else {
+                    GetBacklog().Commit();
+                    ShowMessageWindowNow();
+                }
+            }
+            if (s.pages_since_save_point != last_pages) {
+                last_pages = s.pages_since_save_point;
+                quiet_steps = 0;
+            } else if (++quiet_steps >= kFastForwardStepCap) {
+                WriteLogLine("[Scene] replay stopped: no page in %d steps", kFastForwardStepCap);
+                break;
+            }
+        } while (!FastForward().stop && s.pages_since_save_point < target);
+        Finish();
+    }
+    return true;
+}
+
+bool SkipAhead() {
+    scene_state_t& s = SceneState();
+    if (!ScriptAlive() || s.system_menu_open || s.input_locked || GetSystemFlag(12) ||
+        GetBacklog().IsOpen() || !AreAllScriptWindowsHidden() || ChoiceActive() || s.links_active ||
+        !SceneHooks().run_script)
+        return false;
+    const silence_t silence;
+    Begin(true, 0);
+    int32_t quiet_steps = 0, last_pages = s.pages_since_save_point;
+    while (!FastForward().stop) {
+        FastStep();
+        if (WindowHasText()) GetBacklog().Commit();
+        if (s.pages_since_save_point != last_pages) {
+            last_pages = s.pages_since_save_point;
+            quiet_steps = 0;
+        } else if (++quiet_steps >= kFastForwardStepCap) {
+            WriteLogLine("[Scene] skip stopped: no page in %d steps", kFastForwardStepCap);
+            break;
+        }
+    }
+    Finish();
+    return true;
+}
+
+void InstallFastForward() {
+    start_fast_forward = [] {
+        save_resume_t& resume = save_resume();
+        SceneState().pages_since_save_point = static_cast<int32_t>(resume.step_count);
+        auto& history = ChoiceHistory();
+        history.clear();
+        for (const replay_record_t& r : resume.replay_list) {
+            auto word = [&](size_t at) {
+                return static_cast<int32_t>(r[at] | r[at + 1] << 8 | r[at + 2] << 16 |
+                                            uint32_t{r[at + 3]} << 24);
+            };
+            history.emplace_back(word(0), word(4));
+        }
+        RestoreSceneAfterLoad();
+    };
+}
+
+}  // namespace quenlow::scenario

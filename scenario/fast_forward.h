@@ -1,0 +1,22 @@
+// Fast-forward: a loaded game replays the pages shown since its save point silently,
+// at full speed and with the recorded answers; skip-ahead runs the script on to the
+// next decision. Both run inside one frame. The record is the scene commands'
+// (`FastForward`, scenario/commands). Main thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace quenlow::scenario {
+
+// One script step without waiting; the layers then run through what the step started.
+void FastStep();
+// Replays `pages_since_save_point` pages; false without a script engine.
+bool RestoreSceneAfterLoad();
+// Runs to the next decision; false (and nothing changes) when it may not run now.
+bool SkipAhead();
+// Steps without a page after which a replay or skip gives up.
+inline constexpr int32_t kFastForwardStepCap = 100000;
+// Makes loading a save start the replay (the save code's `start_fast_forward`).
+void InstallFastForward();
+
+}  // namespace quenlow::scenario

@@ -1,0 +1,97 @@
+#include "scenario/scene_reset.h"
+
+#include <algorithm>
+
+#include "graphics/d3d_app.h"
+#include "graphics/d3d_texture.h"
+#include "scenario/commands/scene_commands.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/layers/scene_layer.h"
+#include "scenario/layers/scene_screen.h"
+#include "scenario/layers/scene_state.h"
+#include "scenario/live2d/live2d_runtime.h"
+#include "scenario/save_resume.h"
+#include "scenario/script_api/script_api.h"
+#include "scenario/windows/face_picture.h"
+#include "scenario/windows/message_window.h"
+
+namespace quenlow::scenario {
+
+void ClearScene(bool all) {
+    if (keep_layers_once)
+        keep_layers_once = false;
+    else if (all)
+        RemoveLayers(nullptr);
+    SetSystemFlag(18, 0);
+    scene_state_t& s = SceneState();
+    s.two_window_mode = 0;
+    s.message_window_index = 0;
+    ReleaseFacePictures();
+    ResetMessageWindows();
+    if (all) {
+        Live2DClock() = {};
+        ReleaseAllModels();
+        FlushReleasedModels(true);
+        ReleaseAllLive2DTextures();
+        ResetOffscreenSize();
+        L2DReactions().clear();
+    }
+}
+
+void ResetSceneAfterTeardown() {
+    SceneBackgroundColour() = 0xFF000000u;
+    ResetSystemFlags();
+    for (int32_t flag : {0, 1, 2}) SetSystemFlag(flag, 1);
+    scene_state_t& s = SceneState();
+    s.skip_requested = 0;
+    s.skip_disabled = 0;
+    s.input_locked = 0;
+    s.page_wait = 0;
+    s.links_active = 0;
+    s.auto_mode = 0;
+    s.auto_wait_ms = 0;
+    if (s.timed_wait_state == 1) s.timed_wait_state = -1;
+    s.timed_wait_until = 0.0;
+    s.pages_since_save_point = 0;
+    FastForward() = {};
+    save_resume().fast_forwarding = false;
+    // The snapshot goes with the game (and before the device at program end).
+    save_resume().snapshot.reset();
+    save_resume().snapshot_flag = 0;
+    save_resume().pending_thumbnails.clear();
+}
+
+void SnapshotSize(uint32_t& width, uint32_t& height) {
+    width = GetSystemFlag(25) ? 32u : 256u;
+    height = std::min(width, width * 720u / 1280u);
+}
+
+bool TakeSnapshotImage() {
+    save_resume_t& resume = save_resume();
+    resume.snapshot.reset();
+    d3d::Device* device = D3DDevice();
+    if (!device) return false;
+    uint32_t w = 0, h = 0;
+    SnapshotSize(w, h);
+    D3DTexture* t = nullptr;
+    if (d3d::Failed(
+            D3DTexture::New(w, h, d3d::kUsageRenderTarget, d3d::Format::A8R8G8B8, d3d::Pool::Default, &t)) ||
+        !t || !t->plain()) {
+        if (t) t->Release();
+        return false;
+    }
+    TextureRef target = TextureRef::Adopt(t);
+    std::shared_ptr<d3d::Surface> back;
+    if (d3d::Failed(device->GetBackBuffer(0, 0, &back)) || !back) return false;
+    const scene_screen_t& s = scene_screen;
+    const d3d::Rect area{std::max(s.left, 0), std::max(s.top, 0), s.right, s.bottom};
+    const d3d::Rect dest{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    if (d3d::Failed(device->StretchRect(back.get(), &area, target->plain()->GetSurfaceLevel(0).get(), &dest,
+                                        d3d::filter::kPoint)))
+        return false;
+    resume.snapshot = std::move(target);
+    resume.snapshot_flag = GetSystemFlag(25) ? 1u : 0u;
+    return true;
+}
+
+}  // namespace quenlow::scenario

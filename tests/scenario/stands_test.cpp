@@ -1,0 +1,151 @@
+// Stand pictures at their places (poses, moves, removal, side variants), the face
+// picture, the eyes of a figure following the cursor, and the pictures of a
+// cross-fade half way and of a figure at rest.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "scenario/layers/l2d_layer.h"
+#include "scenario/layers/layer_actions.h"
+#include "scenario/script_api/script_api.h"
+#include "scenario/stand_pictures.h"
+#include "scenario/windows/face_picture.h"
+#include "scenario/windows/message_window.h"
+#include "tests/graphics/golden.h"
+#include "tests/scenario/live2d_fixture.h"
+
+namespace stands_test {
+
+namespace sc = quenlow::scenario;
+
+class StandTest : public scenario_test::Live2DTest {
+protected:
+    void SetUp() override {
+        Live2DTest::SetUp();
+        WriteFlat("stand", "s_a01b", 16, 24, 0xFFFF0000u);
+        WriteFlat("stand", "s_a01c", 16, 24, 0xFF0000FFu);
+        WriteFlat("stand", "s_x01l", 8, 8, 0xFF00FF00u);
+        WriteFlat("stand", "s_x01r", 8, 8, 0xFF00FFFFu);
+        WriteFlat("face", "hero", 8, 8, 0xFFFFFF00u);
+    }
+    void TearDown() override {
+        sc::L2DReactions().clear();
+        sc::ReleaseFacePictures();
+        Live2DTest::TearDown();
+    }
+    static bool Has(const std::string& name) {
+        const auto names = Names();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    static void Step(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.1) sc::StepSceneLayers(0.1);
+    }
+};
+
+TEST_F(StandTest, AnotherPoseAtCodeOneCrossFadesAtTheOldPlace) {
+    ASSERT_NE(sc::ShowStand("s_a01b", 4, 0.0, 0), nullptr);
+    CLayer* c = sc::ShowStand("s_a01c", 1, 0.5, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(Has("FADE"));
+    EXPECT_FALSE(Has("s_a01b"));
+    EXPECT_EQ(c->stand_position, 4);
+    EXPECT_FLOAT_EQ(c->position.x, 64 * 0.25f);
+    EXPECT_EQ(sc::FindLayer("s_a01c")->priority, 108);
+    // With a place of its own the other pose stays.
+    ASSERT_NE(sc::ShowStand("s_a01b", 5, 0.0, 0), nullptr);
+    EXPECT_TRUE(Has("s_a01b") && Has("s_a01c"));
+    // A prefix of a stand's name is that stand.
+    EXPECT_EQ(sc::ShowStand("s_a01", 1, 0.0, 0), sc::FindLayerPlane("s_a01c"));
+}
+
+TEST_F(StandTest, TheSameStandStaysAtItsCodeAndGlidesToAnother) {
+    CLayer* b = sc::ShowStand("s_a01b", 4, 0.0, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(sc::ShowStand("s_a01b", 4, 0.5, 0), b);
+    EXPECT_TRUE(b->program.empty());
+    EXPECT_EQ(sc::ShowStand("s_a01b", 5, 0.5, 0), b);
+    EXPECT_EQ(b->stand_position, 5);
+    EXPECT_EQ(sc::FindLayer("s_a01b")->priority, 109);
+    Step(0.6);
+    EXPECT_FLOAT_EQ(b->position.x, 64 * 0.75f);
+    EXPECT_FLOAT_EQ(b->scale.x, 0.8f);
+}
+
+TEST_F(StandTest, AnEmptyNameRemovesTheStandAtTheCode) {
+    ASSERT_NE(sc::ShowStand("s_a01b", 4, 0.0, 0), nullptr);
+    EXPECT_EQ(sc::ShowStand("", 4, 0.0, 0), nullptr);
+    EXPECT_FALSE(Has("s_a01b"));
+    ASSERT_NE(sc::ShowStand("s_a01b", 4, 0.0, 0), nullptr);
+    EXPECT_EQ(sc::ShowStand("", 4, 0.3, 0), nullptr);
+    EXPECT_TRUE(Has("s_a01b"));
+    Step(0.5);
+    EXPECT_FALSE(Has("s_a01b"));
+}
+
+TEST_F(StandTest, AStandWithoutItsOwnPictureTakesTheSideVariant) {
+    for (int32_t code = 2; code <= 10; ++code) {
+        CLayer* x = sc::ShowStand("s_x01", code, 0.0, 0);
+        ASSERT_NE(x, nullptr) << code;
+        const bool left = code == 4 || code == 7 || code == 9;
+        const std::string path = x->texture->path;
+        EXPECT_NE(path.find(left ? "s_x01l" : "s_x01r"), std::string::npos) << code << " " << path;
+        sc::RemoveLayers(nullptr);
+    }
+}
+
+TEST_F(StandTest, SetFaceShowsAPictureAndAStarRemovesIt) {
+    sc::SetFace("hero");
+    EXPECT_TRUE(sc::FaceShown(sc::CurrentWindowIndex()));
+    sc::SetFace("*");
+    EXPECT_FALSE(sc::FaceShown(sc::CurrentWindowIndex()));
+    sc::SetFace("missing");
+    EXPECT_FALSE(sc::FaceShown(sc::CurrentWindowIndex()));
+}
+
+TEST_F(StandTest, EyesFollowTheCursorAndReturnEightSecondsAfterTheLastMove) {
+    WriteHero("s_hero");
+    CL2DModel* model = sc::ShowL2DStand("s_hero", 3, 0.0, 0);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->stand_position, 3);
+    sc::L2DReaction eyes;
+    eyes.layer = "s_hero";
+    eyes.kind = 1;
+    sc::L2DReactions().push_back(eyes);
+    sc::reaction_input_t input{64.0f, 0.0f, true, false};  // top right
+    sc::UpdateL2DReactions(1.0, input);
+    EXPECT_DOUBLE_EQ(sc::L2DReactions()[0].countdown, 8.0);
+    EXPECT_GT(model->drag_target_x, 0.5f);
+    EXPECT_GT(model->drag_target_y, 0.5f);
+    input.active = false;
+    for (int s = 0; s < 7; ++s) sc::UpdateL2DReactions(1.0, input);
+    EXPECT_GT(model->drag_weight, 0.0);
+    sc::UpdateL2DReactions(1.0, input);
+    EXPECT_DOUBLE_EQ(sc::L2DReactions()[0].countdown, 0.0);
+    EXPECT_DOUBLE_EQ(model->drag_weight, 0.0);
+    // A removed figure takes its reactions with it.
+    sc::RemoveLayers(nullptr);
+    sc::UpdateL2DReactions(1.0, input);
+    EXPECT_TRUE(sc::L2DReactions().empty());
+}
+
+TEST_F(StandTest, PictureOfACrossFadeHalfWay) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF404040u, -1, 64.0f, 48.0f), S_OK);
+    ASSERT_NE(sc::ShowStand("s_a01b", 4, 0.0, 0), nullptr);
+    ASSERT_NE(sc::ShowStand("s_a01c", 1, 1.0, 0), nullptr);
+    Step(0.5);
+    sc::DrawScene(1.0f);
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "stand_cross_fade_half_way.png", 2, 0));
+}
+
+TEST_F(StandTest, PictureOfAFigureAtRest) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF404040u, -1, 64.0f, 48.0f), S_OK);
+    CL2DModel* model = sc::CreateL2DLayer("hero", sc::kLayerL2D, "hero\\hero", 10);
+    ASSERT_NE(model, nullptr);
+    model->UpdateModel(0.0);
+    sc::DrawScene(1.0f);
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "figure_at_rest.png", 2, 0));
+}
+
+}  // namespace stands_test
