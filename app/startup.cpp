@@ -22,6 +22,7 @@
 #include "app/shell_state.h"
 #include "app/sound_link.h"
 #include "app/version_info.h"
+#include "app/web_queries.h"
 #include "app/window_placement.h"
 #include "battle/act/emission.h"
 #include "battle/act_build/install.h"
@@ -360,6 +361,7 @@ bool RunStartUpScript() {
 
 int RunGame() {
     InstallVersionInfo();
+    InstallWebQueries();
     InstallFileIdTables();
     // Another running copy is found before anything of its own is touched (the log
     // in particular, which start-up would recreate).
