@@ -21,6 +21,7 @@
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
 #include "app/sound_link.h"
+#include "app/update_check.h"
 #include "app/version_info.h"
 #include "app/web_queries.h"
 #include "app/window_placement.h"
@@ -88,12 +89,6 @@ constexpr wchar_t kInstanceLockName[] = L"instance.lock";
 std::string NativeUserPath(const wchar_t* name) {
     const wchar_t* path = GetDataPathW(g_save_path_table, 0, name);
     return path ? platform::os::NativePath(platform::os::Utf8FromWide(path)) : std::string();
-}
-
-// The update check arrives with the network code; until then there is never an
-// update being installed that would end the program.
-bool UpdateRequiresExit() {
-    return false;
 }
 
 void LogProductHeader() {
@@ -217,7 +212,8 @@ start_result_t StartUp() {
     settings::ReadNetworkSettings(AskOnline);
     // Asked to end while the question was open: nothing more starts.
     if (pw::QuitRequested()) return start_result_t::end;
-    if (settings::ConnectNetwork && settings::AutoUpdate && UpdateRequiresExit()) return start_result_t::end;
+    if (settings::ConnectNetwork && settings::AutoUpdate && CheckForUpdate(nullptr) == 1)
+        return start_result_t::end;
 
     // The launcher's dialog is not part of the program: the screen settings its page
     // would read are read here.

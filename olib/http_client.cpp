@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -50,29 +51,41 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct sink_t {
-    std::string* reply;
-    size_t limit;
-    bool truncated = false;
-};
-
-size_t WriteReply(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<sink_t*>(user);
-    const size_t bytes = size * count;
-    const size_t room = sink->limit > sink->reply->size() ? sink->limit - sink->reply->size() : 0;
-    if (bytes > room) {
-        sink->reply->append(data, room);
-        sink->truncated = true;
-        return 0;  // stops the transfer: the rest is not wanted
-    }
-    sink->reply->append(data, bytes);
-    return bytes;
-}
-
 }  // namespace http_client_local
 
+// Where an answer's bytes go: a text in memory or a file, up to a limit.
+struct HttpClient::sink_t {
+    std::string* reply = nullptr;
+    std::FILE* file = nullptr;
+    uint64_t limit = 0, received = 0;
+    const std::function<bool(uint64_t)>* chunk = nullptr;
+    bool truncated = false, stopped = false, write_failed = false;
+
+    static size_t Write(char* data, size_t size, size_t count, void* user) {
+        auto* sink = static_cast<sink_t*>(user);
+        const size_t bytes = size * count;
+        const uint64_t room = sink->limit - sink->received;
+        const size_t take = bytes > room ? static_cast<size_t>(room) : bytes;
+        if (sink->reply) sink->reply->append(data, take);
+        if (sink->file && std::fwrite(data, 1, take, sink->file) != take) {
+            sink->write_failed = true;
+            return 0;
+        }
+        sink->received += take;
+        if (take < bytes) {
+            sink->truncated = true;
+            return 0;  // stops the transfer: the rest is not wanted
+        }
+        if (sink->chunk && *sink->chunk && !(*sink->chunk)(sink->received)) {
+            sink->stopped = true;
+            return 0;
+        }
+        return bytes;
+    }
+};
+
 struct HttpClient::request_t {
-    enum class kind_t { get, body, form } kind = kind_t::get;
+    enum class kind_t { get, head, body, form } kind = kind_t::get;
     std::string_view body;
     const http_form_t* form = nullptr;
 };
@@ -90,7 +103,41 @@ bool HttpClient::Allowed(std::string_view url) const {
 }
 
 http_result_t HttpClient::Get(std::string_view url, std::string* reply, size_t limit) {
-    return Run(url, request_t{}, reply, limit);
+    std::string discard;
+    sink_t sink;
+    sink.reply = reply ? reply : &discard;
+    sink.limit = limit;
+    return Run(url, request_t{}, sink);
+}
+
+http_result_t HttpClient::Size(std::string_view url, uint64_t* size) {
+    request_t request;
+    request.kind = request_t::kind_t::head;
+    sink_t sink;
+    *size = 0;
+    const http_result_t result = Run(url, request, sink);
+    if (result == http_result_t::ok) *size = head_size_;
+    return result;
+}
+
+http_result_t HttpClient::Fetch(std::string_view url, const std::string& path, uint64_t cap,
+                                const std::function<bool(uint64_t)>& chunk) {
+    if (!Allowed(url)) {
+        error_ = "address not allowed";
+        return http_result_t::refused;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error_ = "cannot create " + path;
+        return http_result_t::failed;
+    }
+    sink_t sink;
+    sink.file = file;
+    sink.limit = cap;
+    sink.chunk = &chunk;
+    http_result_t result = Run(url, request_t{}, sink);
+    if (std::fclose(file) != 0 && result == http_result_t::ok) result = http_result_t::failed;
+    return result;
 }
 
 http_result_t HttpClient::PostBody(std::string_view url, std::string_view body, std::string* reply,
@@ -98,7 +145,11 @@ http_result_t HttpClient::PostBody(std::string_view url, std::string_view body, 
     request_t request;
     request.kind = request_t::kind_t::body;
     request.body = body;
-    return Run(url, request, reply, limit);
+    std::string discard;
+    sink_t sink;
+    sink.reply = reply ? reply : &discard;
+    sink.limit = limit;
+    return Run(url, request, sink);
 }
 
 http_result_t HttpClient::Post(std::string_view url, const http_form_t& form, std::string* reply,
@@ -119,17 +170,18 @@ http_result_t HttpClient::Post(std::string_view url, const http_form_t& form, st
     request_t request;
     request.kind = request_t::kind_t::form;
     request.form = &form;
-    return Run(url, request, reply, limit);
+    std::string discard;
+    sink_t sink;
+    sink.reply = reply ? reply : &discard;
+    sink.limit = limit;
+    return Run(url, request, sink);
 }
 
-http_result_t HttpClient::Run(std::string_view url, const request_t& request, std::string* reply,
-                              size_t limit) {
-    namespace l = http_client_local;
+http_result_t HttpClient::Run(std::string_view url, const request_t& request, sink_t& sink) {
     status_ = 0;
+    head_size_ = 0;
     error_.clear();
-    std::string discard;
-    if (!reply) reply = &discard;
-    reply->clear();
+    if (sink.reply) sink.reply->clear();
     if (!Allowed(url)) {
         error_ = "address not allowed";
         return http_result_t::refused;
@@ -142,7 +194,6 @@ http_result_t HttpClient::Run(std::string_view url, const request_t& request, st
     CURL* c = curl.get();
     const std::string address(url);
     char error_text[CURL_ERROR_SIZE] = {};
-    l::sink_t sink{reply, limit};
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
@@ -151,7 +202,7 @@ http_result_t HttpClient::Run(std::string_view url, const request_t& request, st
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, policy_.timeout_seconds);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &l::WriteReply);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &sink_t::Write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     if (!policy_.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, policy_.ca_file.c_str());
 
@@ -161,7 +212,9 @@ http_result_t HttpClient::Run(std::string_view url, const request_t& request, st
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     std::unique_ptr<curl_mime, void (*)(curl_mime*)> mime(nullptr, curl_mime_free);
-    if (request.kind == request_t::kind_t::body) {
+    if (request.kind == request_t::kind_t::head) {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    } else if (request.kind == request_t::kind_t::body) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
     } else if (request.kind == request_t::kind_t::form) {
@@ -190,6 +243,13 @@ http_result_t HttpClient::Run(std::string_view url, const request_t& request, st
 
     const CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status_);
+    curl_off_t declared = -1;
+    if (curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0)
+        head_size_ = static_cast<uint64_t>(declared);
+    if (sink.write_failed || sink.stopped) {
+        error_ = sink.stopped ? "stopped" : "write failed";
+        return http_result_t::failed;
+    }
     if (sink.truncated)
         return status_ >= 200 && status_ < 300 ? http_result_t::truncated : http_result_t::failed;
     if (code != CURLE_OK) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,14 @@ public:
     // POST of a ready URL-encoded body (the caller wipes its own copy).
     http_result_t PostBody(std::string_view url, std::string_view body, std::string* reply, size_t limit);
 
+    // HEAD: the answer's declared size in `size` (0 when it declares none).
+    http_result_t Size(std::string_view url, uint64_t* size);
+    // GET into the file at `path` (made anew), at most `cap` bytes (more: truncated);
+    // `chunk` is told the bytes so far after each piece and stops the transfer by
+    // answering false (then failed).
+    http_result_t Fetch(std::string_view url, const std::string& path, uint64_t cap,
+                        const std::function<bool(uint64_t)>& chunk);
+
     // The HTTP status of the last answer (0 when none came) and the transport's error
     // text of the last failure.
     long status() const { return status_; }
@@ -65,10 +74,12 @@ public:
 
 private:
     struct request_t;
-    http_result_t Run(std::string_view url, const request_t& request, std::string* reply, size_t limit);
+    struct sink_t;
+    http_result_t Run(std::string_view url, const request_t& request, sink_t& sink);
 
     http_policy_t policy_;
     long status_ = 0;
+    uint64_t head_size_ = 0;
     std::string error_;
 };
 
