@@ -11,6 +11,7 @@
 #include "app/frame.h"
 #include "app/input_link.h"
 #include "app/screenshot.h"
+#include "app/screenshot_upload.h"
 #include "app/settings.h"
 #include "app/settings_sheet.h"
 #include "app/shell_state.h"
@@ -265,11 +266,14 @@ intptr_t OnCommand(pw::Window* window, uintptr_t wparam, intptr_t lparam) {
             SwitchScreenMode();
             return def();
         case kCommandScreenshot:
-        case kCommandScreenshotUpload:
+        case kCommandScreenshotUpload: {
             PlaySystemSound("se005");
-            // The upload dialog arrives with the online services; the shot is saved either way.
-            TakeScreenshot();
+            const std::string shot = TakeScreenshot();
+            if (id == kCommandScreenshotUpload && !shot.empty() && settings::ConnectNetwork &&
+                !settings::UserAccount.empty() && systemFlags[13])
+                RunScreenshotUpload(window, shot);
             return 0;
+        }
         case kCommandCaptureJpeg:
             SetCaptureFormat(1);
             return 0;
