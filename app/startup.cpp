@@ -13,6 +13,7 @@
 #include "app/field_link.h"
 #include "app/frame.h"
 #include "app/input_link.h"
+#include "app/launcher.h"
 #include "app/presentation.h"
 #include "app/press_tracking.h"
 #include "app/replay.h"
@@ -215,9 +216,9 @@ start_result_t StartUp() {
     if (settings::ConnectNetwork && settings::AutoUpdate && CheckForUpdate(nullptr) == 1)
         return start_result_t::end;
 
-    // The launcher's dialog is not part of the program: the screen settings its page
-    // would read are read here.
+    // The screen settings the launcher's page shows are read before it opens.
     PrepareScreenSettings();
+    if (RunLauncher() != kLauncherStart) return start_result_t::end;
     g_text_size_unit =
         static_cast<int32_t>(25.0 * std::min(settings::ScreenWidth / 1280.0, settings::ScreenHeight / 720.0));
     settings::ReadMessageFontSetting();
