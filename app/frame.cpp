@@ -7,6 +7,7 @@
 
 #include "app/cursor.h"
 #include "app/debug_overlay.h"
+#include "app/disguise.h"
 #include "app/input_link.h"
 #include "app/main_window.h"
 #include "app/replay.h"
@@ -204,6 +205,16 @@ void RunFrame(bool from_loop) {
         g_shell.skipDraw = 0;
         EndScene(device);
         if (ReplayAfterDraw(nullptr, frameCounter)) CloseWithoutAsking();
+        return;
+    }
+    if (disguise_t* disguise = ActiveDisguise()) {
+        // The disguise decides what is shown; the game's picture never is.
+        const bool present = disguise->DrawFrame(device);
+        pw::DrawOverlay(g_main_window);
+        if (ReplayAfterDraw(device, frameCounter)) CloseWithoutAsking();
+        EndScene(device);
+        if (present) HandlePresentResult(device->Present(nullptr, nullptr, nullptr, nullptr));
+        if (from_loop) PaceFrame();
         return;
     }
     ++drawCounter;

@@ -7,9 +7,11 @@
 #include "app/about_dialog.h"
 #include "app/cursor.h"
 #include "app/dialog_mode.h"
+#include "app/disguise.h"
 #include "app/frame.h"
 #include "app/input_link.h"
 #include "app/screenshot.h"
+#include "app/screenshot_upload.h"
 #include "app/settings.h"
 #include "app/settings_sheet.h"
 #include "app/shell_state.h"
@@ -264,11 +266,14 @@ intptr_t OnCommand(pw::Window* window, uintptr_t wparam, intptr_t lparam) {
             SwitchScreenMode();
             return def();
         case kCommandScreenshot:
-        case kCommandScreenshotUpload:
+        case kCommandScreenshotUpload: {
             PlaySystemSound("se005");
-            // The upload dialog arrives with the online services; the shot is saved either way.
-            TakeScreenshot();
+            const std::string shot = TakeScreenshot();
+            if (id == kCommandScreenshotUpload && !shot.empty() && settings::ConnectNetwork &&
+                !settings::UserAccount.empty() && systemFlags[13])
+                RunScreenshotUpload(window, shot);
             return 0;
+        }
         case kCommandCaptureJpeg:
             SetCaptureFormat(1);
             return 0;
@@ -305,7 +310,7 @@ intptr_t OnCommand(pw::Window* window, uintptr_t wparam, intptr_t lparam) {
         case kCommandDisguise:
         case kCommandDisguiseRestore:
             if (id == kCommandDisguiseRestore && !disguise) return def();
-            // No disguise can start yet: the game goes on unpaused, as after one ended.
+            BeginDisguise();
             if (!DisguiseActive()) {
                 g_shell.paused = 0;
                 app::CloseIme(window);
@@ -516,6 +521,13 @@ bool LateHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intptr
             // played its frames: that close quits as a confirmed question would.
             if (g_close_without_asking || pw::SessionEnding()) {
                 pw::PostMessage(window, kMsgQuitNow, 0, 0);
+                return true;
+            }
+            // A disguise asks first: staying keeps it, anything else quits at once.
+            if (ActiveDisguise()) {
+                if (ActiveDisguise()->ConfirmQuit(nullptr, nullptr) == 0)
+                    pw::PostMessage(window, kMsgQuitNow, 0, 0);
+                g_shell.closing = false;
                 return true;
             }
             if (pw::IsMinimized(window))

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/settings_pages.h"
 #include "app/ui_text.h"
+#include "app/update_check.h"
 #include "graphics/d3d_app.h"
 #include "graphics/font_faces.h"
 #include "graphics/settings.h"
@@ -725,6 +726,8 @@ void Command(pw::DialogPage& page, int id) {
             st::AutoUpdate = page.IsChecked(1288) ? 1 : 0;
             WriteRegistryDwordIfChanged("main", "AutoUpdate", static_cast<uint32_t>(st::AutoUpdate), 1);
             RefreshNetwork(page);
+            // Nothing downloaded is started, so the check never ends the launcher.
+            if (st::ConnectNetwork && st::AutoUpdate) CheckForUpdate(nullptr);
             return;
         case 1290:
         case 1292:

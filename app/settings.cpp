@@ -14,6 +14,7 @@
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"
+#include "olib/log.h"
 #include "olib/registry_settings.h"
 #include "olib/text_convert.h"
 #include "scenario/layers/scene_settings.h"
@@ -49,6 +50,7 @@ int32_t CursorSpeed = 4, CursorImage = 2;
 int32_t WindowDisguiseType = 2, FullScreenDisguiseType = 2, CaptureFormat = 3;
 int32_t ConnectNetwork = 0, AutoUpdate = 0;
 std::string UserAccount;
+std::string NewsServer, UpdateServer;
 std::array<uint8_t, 60> MessageFont{};
 bool MessageFontStored = false;
 int32_t DevType = 1, Fullscreen = 0, HWCursor = 1, ShaderEnable = 1, DrawMode = 0, RefreshRate = 0,
@@ -207,6 +209,16 @@ void ReadSettings() {
     LoadCursorList();
 }
 
+std::string ReadServerAddress(const char* name) {
+    std::array<char, 512> text{};
+    uint32_t size = 0;
+    if (!ReadRegistryValue("main", name, text.data(), text.size() - 1, &size)) return {};
+    std::string address(text.data(), size);
+    const size_t nul = address.find('\0');
+    if (nul != std::string::npos) address.resize(nul);
+    return address;
+}
+
 void ReadNetworkSettings(const std::function<bool()>& ask_online) {
     if (RegValueExists("main", "ConnectNetwork")) {
         ConnectNetwork = static_cast<int32_t>(ReadMainDword("ConnectNetwork", 0));
@@ -220,12 +232,16 @@ void ReadNetworkSettings(const std::function<bool()>& ask_online) {
         AutoUpdate = ConnectNetwork;
         WriteRegistryDword(static_cast<uint32_t>(AutoUpdate), "main", "AutoUpdate");
     }
-    std::array<char, 260> account{};
-    uint32_t size = 0;
-    if (ReadRegistryValue("main", "UserAccount", account.data(), account.size(), &size))
-        UserAccount.assign(account.data(), size);
-    else
-        UserAccount.clear();
+    // An account is never kept in the settings: one left there is removed unread.
+    UserAccount.clear();
+    NewsServer.clear();
+    UpdateServer.clear();
+    if (RegValueExists("main", "UserAccount")) {
+        DeleteRegistryValue(kRegCurrentUser, "main", "UserAccount");
+        WriteLogLine("A stored account was removed from the settings.");
+    }
+    NewsServer = ReadServerAddress("NewsServer");
+    UpdateServer = ReadServerAddress("UpdateServer");
 }
 
 void ReadMessageFontSetting() {
@@ -404,6 +420,8 @@ void ResetSettingsToDefaults() {
     WndColor = HsvToArgb(kDefaultWndColorHSV);
     ConnectNetwork = AutoUpdate = 0;
     UserAccount.clear();
+    NewsServer.clear();
+    UpdateServer.clear();
     MessageFont = {};
     MessageFontStored = false;
     PadIdentity = {};

@@ -43,7 +43,10 @@ extern int32_t CursorSpeed, CursorImage;
 extern int32_t WindowDisguiseType, FullScreenDisguiseType, CaptureFormat;
 // ---- network ---------------------------------------------------------------------------------
 extern int32_t ConnectNetwork, AutoUpdate;
-extern std::string UserAccount;  // the stored bytes, at most 260
+extern std::string UserAccount;  // this run's account (never stored)
+// The news-page and update servers, "https://host[:port]/", empty by default: nothing
+// is sent while empty. The player sets them in the settings file; scripts cannot.
+extern std::string NewsServer, UpdateServer;
 // ---- message font: the stored 60-byte font record, when one of that size is stored -------------
 extern std::array<uint8_t, 60> MessageFont;
 extern bool MessageFontStored;

@@ -4,7 +4,10 @@
 
 #include "app/login_params.h"
 #include "app/settings_sheet.h"
+#include "app/update_check.h"
 #include "battle/system/script_api.h"
+#include "olib/http_client.h"
+#include "olib/url_codec.h"
 
 namespace quenlow::app {
 
@@ -30,6 +33,31 @@ int IsLogin(lua_State* state) {
     return 1;
 }
 
+// Base64 of the text, with "+" and "/" escaped when the flag is true.
+int EncodeBase64(lua_State* state) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(state, 1, &length);
+    const std::string encoded = Base64Encode(text, length, lua_toboolean(state, 2) != 0);
+    lua_pushlstring(state, encoded.data(), encoded.size());
+    return 1;
+}
+
+int UrlEncodeText(lua_State* state) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(state, 1, &length);
+    const std::string encoded = UrlEncode(std::string_view(text, length));
+    lua_pushlstring(state, encoded.data(), encoded.size());
+    return 1;
+}
+
+// Whether the update server offers a newer version (nothing is sent without the
+// player's permission and a server).
+int CheckUpdate(lua_State* state) {
+    std::string reply;
+    lua_pushboolean(state, QueryUpdateServer(&reply) ? 1 : 0);
+    return 1;
+}
+
 }  // namespace shell_script_functions_local
 
 void InstallShellScriptFunctions() {
@@ -37,6 +65,9 @@ void InstallShellScriptFunctions() {
     static const luaL_Reg functions[] = {{"_OpenConfig", l::OpenConfig},
                                          {"_GetLoginParam", l::GetLoginParam},
                                          {"IsLogin", l::IsLogin},
+                                         {"_EncodeBase64", l::EncodeBase64},
+                                         {"_UrlEncode", l::UrlEncodeText},
+                                         {"CheckUpdate", l::CheckUpdate},
                                          {nullptr, nullptr}};
     battle::add_script_functions(functions);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/disguise.h"
 #include "graphics/settings.h"
 #include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
@@ -33,7 +34,7 @@ void ComputeLetterbox(uint32_t width, uint32_t height) {
 }
 
 bool DisguiseActive() {
-    return false;
+    return ActiveDisguise() != nullptr;
 }
 
 }  // namespace quenlow::app

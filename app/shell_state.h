@@ -51,8 +51,8 @@ void ComputeLetterbox(uint32_t width, uint32_t height);
 // The unit of text sizes: 25 × the screen's scale against 1280 × 720.
 extern int32_t g_text_size_unit;
 
-// Whether a screen disguise is active. The disguise is not part of the program
-// yet, so there never is one; every rule that depends on it asks here.
+// Whether a screen disguise is active (disguise.h); every rule that depends on it
+// asks here.
 bool DisguiseActive();
 
 }  // namespace quenlow::app

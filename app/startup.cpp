@@ -13,6 +13,7 @@
 #include "app/field_link.h"
 #include "app/frame.h"
 #include "app/input_link.h"
+#include "app/launcher.h"
 #include "app/main_window.h"
 #include "app/presentation.h"
 #include "app/press_tracking.h"
@@ -22,7 +23,9 @@
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
 #include "app/sound_link.h"
+#include "app/update_check.h"
 #include "app/version_info.h"
+#include "app/web_queries.h"
 #include "app/window_placement.h"
 #include "battle/act/emission.h"
 #include "battle/act_build/install.h"
@@ -89,12 +92,6 @@ constexpr wchar_t kInstanceLockName[] = L"instance.lock";
 std::string NativeUserPath(const wchar_t* name) {
     const wchar_t* path = GetDataPathW(g_save_path_table, 0, name);
     return path ? platform::os::NativePath(platform::os::Utf8FromWide(path)) : std::string();
-}
-
-// The update check arrives with the network code; until then there is never an
-// update being installed that would end the program.
-bool UpdateRequiresExit() {
-    return false;
 }
 
 void LogProductHeader() {
@@ -218,11 +215,12 @@ start_result_t StartUp() {
     settings::ReadNetworkSettings(AskOnline);
     // Asked to end while the question was open: nothing more starts.
     if (pw::QuitRequested()) return start_result_t::end;
-    if (settings::ConnectNetwork && settings::AutoUpdate && UpdateRequiresExit()) return start_result_t::end;
+    if (settings::ConnectNetwork && settings::AutoUpdate && CheckForUpdate(nullptr) == 1)
+        return start_result_t::end;
 
-    // The launcher's dialog is not part of the program: the screen settings its page
-    // would read are read here.
+    // The screen settings the launcher's page shows are read before it opens.
     PrepareScreenSettings();
+    if (RunLauncher() != kLauncherStart) return start_result_t::end;
     g_text_size_unit =
         static_cast<int32_t>(25.0 * std::min(settings::ScreenWidth / 1280.0, settings::ScreenHeight / 720.0));
     settings::ReadMessageFontSetting();
@@ -362,6 +360,7 @@ bool RunStartUpScript() {
 
 int RunGame() {
     InstallVersionInfo();
+    InstallWebQueries();
     InstallFileIdTables();
     // Another running copy is found before anything of its own is touched (the log
     // in particular, which start-up would recreate).

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev
+  zlib1g-dev libcurl4-openssl-dev libssl-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libglx-mesa0 libstb-dev
   liblua5.1-0-dev libtolua++5.1-dev
   libvorbis-dev libogg-dev libmpg123-dev

@@ -318,6 +318,10 @@ void SetTitle(Window* window, const std::string& title) {
     if (window->native) SDL_SetWindowTitle(window->native, title.c_str());
 }
 
+std::string WindowTitle(Window* window) {
+    return Live(window) ? window->title : std::string();
+}
+
 void SetUserData(Window* window, intptr_t value) {
     if (Live(window)) window->user_data = value;
 }

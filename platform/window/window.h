@@ -87,6 +87,8 @@ uint32_t GetExStyle(Window* window);
 // Applies a caption (bordered) or pop-up (borderless) style and the topmost flag.
 void SetStyle(Window* window, uint32_t style, uint32_t ex_style);
 void SetTitle(Window* window, const std::string& title);
+// The window's title (UTF-8); empty for a window that is gone.
+std::string WindowTitle(Window* window);
 void SetUserData(Window* window, intptr_t value);
 intptr_t GetUserData(Window* window);
 

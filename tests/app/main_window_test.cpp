@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dialog_mode.h"
+#include "app/disguise.h"
 #include "app/settings.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
@@ -27,7 +28,9 @@
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
 #include "scenario/scene_services.h"
+#include "sound/direct_sound.h"
 #include "system/system_services.h"
 #include "tests/app/posted_messages.h"
 #include "tests/support/sandbox.h"
@@ -423,4 +426,52 @@ TEST(ActivationTest, PauseAndRunRules) {
     EXPECT_FALSE(DecideActivation(closing, 0).changed);
 }
 
-}  // namespace
+TEST_F(MainWindowTest, F1HidesTheGameBehindTheChosenDisguiseUntilThePlayerGoesBack) {
+    g_shell.windowed = 1;
+    ::DirectSound::SetMasterVolume(-500);
+    std::vector<std::string> asked;
+    int answer = pw::kIdNo;
+    pw::SetDialogAnswerHook([&](const pw::DialogRequest& r) {
+        asked.push_back(r.text + "|" + r.caption);
+        EXPECT_EQ(g_shell.dialogMode, 1);
+        return answer;
+    });
+    // 0 does nothing; the editor and tray kinds stand in as black, as does any other.
+    for (int32_t kind : {0, 1, 2, 3, 5}) {
+        settings::WindowDisguiseType = kind;
+        Send(pw::kWmCommand, kCommandDisguise);
+        EXPECT_EQ(DisguiseActive(), kind != 0) << kind;
+        if (kind == 0) continue;
+        EXPECT_EQ(pw::WindowTitle(window_), "");
+        EXPECT_EQ(::DirectSound::GetMasterVolume(), -10000);
+        answer = pw::kIdNo;  // No keeps the disguise and its silence
+        Send(pw::kWmCommand, kCommandDisguise);
+        EXPECT_TRUE(DisguiseActive());
+        EXPECT_EQ(::DirectSound::GetMasterVolume(), -10000);
+        answer = pw::kIdYes;
+        Send(pw::kWmCommand, kCommandDisguise);
+        EXPECT_FALSE(DisguiseActive());
+        EXPECT_EQ(pw::WindowTitle(window_), "main");
+        EXPECT_EQ(::DirectSound::GetMasterVolume(), -500);
+    }
+    EXPECT_EQ(asked.front(), "戻しますか？|");
+
+    // Closing asks the disguise: No stays, Yes quits at once.
+    settings::WindowDisguiseType = 1;
+    Send(pw::kWmCommand, kCommandDisguise);
+    asked.clear();
+    answer = pw::kIdNo;
+    Drain();
+    Send(pw::kWmClose);
+    EXPECT_TRUE(Drain().empty());
+    answer = pw::kIdYes;
+    Send(pw::kWmClose);
+    const auto rest = Drain();
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.back().message, kMsgQuitNow);
+    EXPECT_EQ(asked, (std::vector<std::string>{"終了しますか？|", "終了しますか？|"}));
+    EndDisguise();
+    EXPECT_EQ(::DirectSound::GetMasterVolume(), -500);
+}
+
+}  // namespace main_window_test

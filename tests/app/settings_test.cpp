@@ -202,14 +202,19 @@ TEST_F(SettingsTest, TheNetworkQuestionIsAskedOnceAndAutoUpdateCopiesTheAnswer) 
     EXPECT_EQ(s::ConnectNetwork, 1);
 }
 
-TEST_F(SettingsTest, AStoredAutoUpdateIsKeptAndTheAccountIsRead) {
+TEST_F(SettingsTest, AStoredAutoUpdateIsKeptAStoredAccountRemovedAndTheServersRead) {
     Store("ConnectNetwork", 1);
     Store("AutoUpdate", 0);
     StoreBytes("UserAccount", "player\0pw", 9);
+    const char news[] = "https://news.example/";
+    StoreBytes("NewsServer", news, sizeof news);
     s::ReadNetworkSettings([] { return true; });
     EXPECT_EQ(s::ConnectNetwork, 1);
     EXPECT_EQ(s::AutoUpdate, 0);
-    EXPECT_EQ(s::UserAccount, std::string("player\0pw", 9));
+    EXPECT_TRUE(s::UserAccount.empty());
+    EXPECT_FALSE(RegValueExists("main", "UserAccount"));
+    EXPECT_EQ(s::NewsServer, news);
+    EXPECT_TRUE(s::UpdateServer.empty());
 }
 
 TEST_F(SettingsTest, PadIdentityAndMessageFontKeepTheirStoredSizes) {
@@ -274,4 +279,4 @@ TEST_F(SettingsTest, ScreenPresentationAndTextureFilterRows) {
     EXPECT_EQ(quenlow::graphic::settings::texture_filter_mag, 1);
 }
 
-}  // namespace
+}  // namespace settings_test

@@ -1,0 +1,121 @@
+#include "app/memo.h"
+
+#include <filesystem>
+
+#include "olib/file.h"
+#include "olib/file_ids.h"
+#include "olib/log.h"
+#include "olib/text_convert.h"
+#include "olib/text_fixes.h"
+#include "platform/os/files.h"
+#include "platform/os/text.h"
+
+namespace quenlow::app {
+
+namespace memo_local {
+
+std::string g_held;
+bool g_held_valid = false;
+bool g_load_failed = false;
+constexpr uint32_t kMemoLimit = 16u << 20;
+
+bool Starts(std::string_view bytes, std::string_view mark) {
+    return bytes.substr(0, mark.size()) == mark;
+}
+
+// Code units of `width` bytes in the given order; UTF-16 pairs are joined.
+std::wstring DecodeUnits(std::string_view bytes, size_t width, bool big_endian) {
+    std::wstring out;
+    uint32_t pending_high = 0;
+    for (size_t i = 0; i + width <= bytes.size(); i += width) {
+        uint32_t unit = 0;
+        for (size_t k = 0; k < width; ++k) {
+            const uint32_t byte = static_cast<uint8_t>(bytes[i + k]);
+            unit |= byte << (8 * (big_endian ? width - 1 - k : k));
+        }
+        if (width == 2 && unit >= 0xD800 && unit < 0xDC00) {
+            pending_high = unit;
+            continue;
+        }
+        if (width == 2 && unit >= 0xDC00 && unit < 0xE000 && pending_high) {
+            unit = 0x10000 + ((pending_high - 0xD800) << 10) + (unit - 0xDC00);
+        } else if (unit > 0x10FFFF || (unit >= 0xD800 && unit < 0xE000)) {
+            unit = 0xFFFD;
+        }
+        pending_high = 0;
+        out.push_back(static_cast<wchar_t>(unit));
+    }
+    return out;
+}
+
+std::string MemoPath() {
+    const wchar_t* path = GetDataPathW(g_save_path_table, 0, L"memo.txt");
+    return path ? platform::os::Utf8FromWide(path) : std::string();
+}
+
+}  // namespace memo_local
+
+std::string DecodeMemo(std::string_view bytes) {
+    namespace l = memo_local;
+    std::wstring wide;
+    if (l::Starts(bytes, std::string_view("\xFF\xFE\0\0", 4)))
+        wide = l::DecodeUnits(bytes.substr(4), 4, false);
+    else if (l::Starts(bytes, std::string_view("\0\0\xFE\xFF", 4)))
+        wide = l::DecodeUnits(bytes.substr(4), 4, true);
+    else if (l::Starts(bytes, "\xEF\xBB\xBF"))
+        wide = ToWide(std::string(bytes.substr(3)), CP_UTF8);
+    else if (l::Starts(bytes, "\xFF\xFE"))
+        wide = l::DecodeUnits(bytes.substr(2), 2, false);
+    else if (l::Starts(bytes, "\xFE\xFF"))
+        wide = l::DecodeUnits(bytes.substr(2), 2, true);
+    else
+        wide = ToWide(std::string(bytes), CP_THREAD_ACP);
+    const std::wstring lines = NormalizeLineEndsW(wide.c_str(), static_cast<int>(wide.size()));
+    return ToMultiByte(lines, CP_THREAD_ACP);
+}
+
+bool LoadMemo(std::string* text) {
+    namespace l = memo_local;
+    text->clear();
+    l::g_load_failed = false;
+    if (l::g_held_valid) {
+        *text = l::g_held;
+        return true;
+    }
+    const std::string path = l::MemoPath();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(platform::os::NativePath(path), ec)) return true;
+    uint32_t size = 0;
+    const local_block_t bytes =
+        LoadFileToMemory(platform::os::WideFromUtf8(path).c_str(), &size, l::kMemoLimit);
+    if (!bytes) {
+        l::g_load_failed = true;
+        WriteLogLine("Error: TDISGUISE_NOTEPAD: %s", "The memo cannot be read.");
+        return false;
+    }
+    *text = DecodeMemo(std::string_view(reinterpret_cast<const char*>(bytes.get()), size));
+    return true;
+}
+
+bool SaveMemo(const std::string& text) {
+    namespace l = memo_local;
+    const std::wstring wide = ToWide(text, CP_THREAD_ACP);
+    l::g_held = ToMultiByte(NormalizeLineEndsW(wide.c_str(), static_cast<int>(wide.size())), CP_THREAD_ACP);
+    l::g_held_valid = true;
+    if (l::g_load_failed) return false;
+    const std::string path = l::MemoPath();
+    if (path.empty() || !WriteBufferSafely(platform::os::WideFromUtf8(path).c_str(), l::g_held.data(),
+                                           static_cast<uint32_t>(l::g_held.size()), false)) {
+        WriteLogLine("Error: TDISGUISE_NOTEPAD: %s", "The memo cannot be written.");
+        return false;
+    }
+    return true;
+}
+
+void ResetMemoForTests() {
+    memo_local::g_held.clear();
+    memo_local::g_held_valid = false;
+    memo_local::g_load_failed = false;
+}
+
+}  // namespace quenlow::app

@@ -1,0 +1,83 @@
+// The editor disguise's memo: every encoding the file may be in reads as the same
+// text, saving writes narrow text with CR LF, and a file that could not be read is
+// never saved over.
+#include "app/memo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "olib/file_ids.h"
+#include "olib/log.h"
+#include "platform/os/files.h"
+#include "platform/os/text.h"
+#include "tests/support/sandbox.h"
+
+namespace memo_test {
+
+namespace app = quenlow::app;
+
+std::string MemoFile() {
+    return platform::os::NativePath(
+        platform::os::Utf8FromWide(GetDataPathW(g_save_path_table, 0, L"memo.txt")));
+}
+
+void WriteMemoFile(const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(MemoFile()).parent_path());
+    std::ofstream(MemoFile(), std::ios::binary) << bytes;
+}
+
+TEST(MemoTest, EveryEncodingReadsAsTheSameNarrowText) {
+    using s = std::string;
+    const s expected = "a\r\n\x82\xa0\r\nb\r\n";  // "a", "あ", "b" in Shift-JIS
+    const s cases[] = {
+        "a\n\x82\xa0\rb\r\n",  // narrow, mixed line ends
+        "\xEF\xBB\xBF"
+        "a\n\xE3\x81\x82\nb\n",  // UTF-8 with mark
+        s("\xFF\xFE"
+          "a\0\n\0\x42\x30\n\0b\0\n\0",
+          14),                                                                    // UTF-16 LE
+        s("\xFE\xFF\0a\0\n\x30\x42\0\n\0b\0\n", 14),                              // UTF-16 BE
+        s("\xFF\xFE\0\0a\0\0\0\n\0\0\0\x42\x30\0\0\n\0\0\0b\0\0\0\n\0\0\0", 28),  // UTF-32 LE
+        s("\0\0\xFE\xFF\0\0\0a\0\0\0\n\0\0\x30\x42\0\0\0\n\0\0\0b\0\0\0\n", 28),  // UTF-32 BE
+    };
+    for (const s& bytes : cases) EXPECT_EQ(app::DecodeMemo(bytes), expected) << bytes.size();
+    EXPECT_EQ(app::DecodeMemo(""), "");
+    EXPECT_EQ(app::DecodeMemo("x"), "x");
+}
+
+TEST(MemoTest, SavedAsNarrowTextAndNeverOverAnUnreadableFile) {
+    testing_support::Sandbox sandbox;
+    InstallFileIdTables();
+    ResetLogPathForTests();
+    app::ResetMemoForTests();
+    WriteMemoFile("\xEF\xBB\xBFx\ny");
+    std::string text;
+    ASSERT_TRUE(app::LoadMemo(&text));
+    EXPECT_EQ(text, "x\r\ny");
+    ASSERT_TRUE(app::SaveMemo("x\ny\rz"));
+    std::ifstream in(MemoFile(), std::ios::binary);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_EQ(saved.str(), "x\r\ny\r\nz");
+
+    // The run keeps the text even when the file goes away.
+    std::filesystem::remove(MemoFile());
+    ASSERT_TRUE(app::LoadMemo(&text));
+    EXPECT_EQ(text, "x\r\ny\r\nz");
+
+    // A memo that exists but cannot be read stays as it is.
+    app::ResetMemoForTests();
+    std::filesystem::create_directories(MemoFile());
+    EXPECT_FALSE(app::LoadMemo(&text));
+    EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(app::SaveMemo("typed"));
+    EXPECT_TRUE(std::filesystem::is_directory(MemoFile()));
+    app::ResetMemoForTests();
+    ResetLogPathForTests();
+}
+
+}  // namespace memo_test

@@ -1,0 +1,130 @@
+// The web client against a local HTTPS server: what is sent, what comes back, and
+// every address or answer that must not be followed (nothing is sent then).
+#include "olib/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/sandbox.h"
+#include "tests/support/tls_test_server.h"
+
+namespace http_client_test {
+
+TEST(Base64Test, EncodesPadsBreaksAndEscapes) {
+    const std::string zeros(60, '\0');
+    const struct {
+        std::string data;
+        bool escape;
+        std::string encoded;
+    } cases[] = {
+        {"abc", false, "YWJj"},
+        {"ab", false, "YWI="},
+        {"a", false, "YQ=="},
+        {"", false, ""},
+        {zeros, false, std::string(76, 'A') + "\r\n" + std::string(4, 'A')},
+        {zeros, true, std::string(80, 'A')},  // an escaped text goes into an address: no breaks
+        {"\xfb\xff\xbf", true, "%2b%2f%2b%2f"},
+        {"\xfb\xff\xbf", false, "+/+/"},
+        {"\xfb\xff", true, "%2b%2f8="},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Base64Encode(c.data.data(), c.data.size(), c.escape), c.encoded) << c.encoded;
+}
+
+TEST(HttpClientTest, FormBodyAndLoggedAddress) {
+    EXPECT_EQ(FormBody({{"a", "1"}, {"b", "x y"}}), "a=1&b=x%20y");
+    EXPECT_EQ(UrlForLog("https://h/p?account=secret#x"), "https://h/p");
+}
+
+class HttpClientServerTest : public ::testing::Test {
+protected:
+    testing_support::Sandbox sandbox_;
+    testing_support::TlsTestServer server_{sandbox_.root(), [this](const testing_support::tls_request_t& r) {
+                                               return answer_ ? answer_(r)
+                                                              : std::string("200 OK\r\n\r\nfine");
+                                           }};
+    std::function<std::string(const testing_support::tls_request_t&)> answer_;
+    HttpClient client_{http_policy_t{server_.origin(), server_.cert_file(), 10}};
+};
+
+TEST_F(HttpClientServerTest, GetAndPostReachTheServer) {
+    std::string reply;
+    EXPECT_EQ(client_.Get(server_.origin() + "game/?product=p&major=1", &reply, 4096), http_result_t::ok);
+    EXPECT_EQ(reply, "fine");
+    EXPECT_EQ(client_.Post(server_.origin() + "form", {{{"a", "1"}, {"b", "x y"}}, {}}, &reply, 4096),
+              http_result_t::ok);
+    sandbox_.WriteFile("shots/2026-01-01.png", "PNGDATA");
+    http_form_t upload{{{"comment", "t"}}, {{"ss", sandbox_.root() + "shots/2026-01-01.png", ""}}};
+    EXPECT_EQ(client_.Post(server_.origin() + "up", upload, &reply, 4096), http_result_t::ok);
+
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/game/?product=p&major=1");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].body, "a=1&b=x%20y");
+    EXPECT_NE(requests[1].headers.find("application/x-www-form-urlencoded"), std::string::npos);
+    // The picture goes by its base name, before the fields, with its bytes.
+    const std::string& body = requests[2].body;
+    EXPECT_NE(body.find("name=\"ss\"; filename=\"2026-01-01.png\""), std::string::npos);
+    EXPECT_EQ(body.find(sandbox_.root()), std::string::npos);
+    EXPECT_LT(body.find("PNGDATA"), body.find("name=\"comment\""));
+}
+
+TEST_F(HttpClientServerTest, ALongReplyIsCutAndReported) {
+    answer_ = [](const testing_support::tls_request_t&) { return "200 OK\r\n\r\n" + std::string(5000, 'x'); };
+    std::string reply;
+    EXPECT_EQ(client_.Get(server_.origin(), &reply, 4096), http_result_t::truncated);
+    EXPECT_EQ(reply.size(), 4096u);
+    answer_ = [](const testing_support::tls_request_t&) { return "200 OK\r\n\r\n" + std::string(4096, 'x'); };
+    EXPECT_EQ(client_.Get(server_.origin(), &reply, 4096), http_result_t::ok);
+}
+
+TEST_F(HttpClientServerTest, NothingIsSentWhereItMayNotGo) {
+    const std::string port = std::to_string(server_.port());
+    std::string reply;
+    const struct {
+        std::string url;
+        http_result_t result;
+    } cases[] = {
+        {"http://localhost:" + port + "/", http_result_t::refused},
+        {"https://127.0.0.1:" + port + "/", http_result_t::refused},  // another host
+        {"https://localhost:1/", http_result_t::refused},             // another port
+        {"https://user:pw@localhost:" + port + "/", http_result_t::refused},
+        {"ftp://localhost:" + port + "/", http_result_t::refused},
+        {"not an address", http_result_t::refused},
+    };
+    for (const auto& c : cases) EXPECT_EQ(client_.Get(c.url, &reply, 4096), c.result) << c.url;
+    EXPECT_EQ(client_.Post("http://localhost:" + port + "/", {{{"a", "1"}}, {}}, &reply, 4096),
+              http_result_t::refused);
+    // A file part that does not exist: refused before anything goes out.
+    EXPECT_EQ(
+        client_.Post(server_.origin(), {{}, {{"ss", sandbox_.root() + "missing.png", ""}}}, &reply, 4096),
+        http_result_t::refused);
+    EXPECT_EQ(server_.connections(), 0);
+
+    // A redirect away is not followed.
+    answer_ = [](const testing_support::tls_request_t&) {
+        return std::string("302 Found\r\nLocation: https://elsewhere.invalid/\r\n\r\n");
+    };
+    EXPECT_EQ(client_.Get(server_.origin(), &reply, 4096), http_result_t::failed);
+    EXPECT_EQ(client_.status(), 302);
+    EXPECT_EQ(server_.requests().size(), 1u);
+}
+
+TEST_F(HttpClientServerTest, AnUntrustedCertificateSendsNothing) {
+    testing_support::TlsTestServer other(
+        sandbox_.root(), [](const testing_support::tls_request_t&) { return std::string("200 OK\r\n\r\n"); });
+    // The client trusts only the other server's certificate.
+    HttpClient client(http_policy_t{server_.origin(), other.cert_file(), 10});
+    std::string reply;
+    EXPECT_EQ(client.PostBody(server_.origin() + "login", "username=a&password=b", &reply, 4096),
+              http_result_t::failed);
+    EXPECT_TRUE(server_.requests().empty());
+    // No policy origin: nothing may go anywhere.
+    HttpClient closed(http_policy_t{});
+    EXPECT_EQ(closed.Get(server_.origin(), &reply, 4096), http_result_t::refused);
+}
+
+}  // namespace http_client_test
