@@ -260,7 +260,11 @@ bool PlayVoice(const char* name, bool remember, bool replay) {
     int32_t percent = 0;
     if (LoadVoice(name, remember, &sound, &percent) < 0) return false;
     if (!sound) return true;
-    if (v.stop_before_next) StopAllVoices();
+    if (v.stop_before_next) {
+        // The page's earlier voices stop; the one starting now still counts as started.
+        StopAllVoices();
+        MessagePage().voice_started = true;
+    }
     sound->kind = kVoiceKind;
     const std::string sound_name = replay ? std::string("@@") + name : std::string(name);
     sound->SetName(sound_name.c_str());

@@ -152,8 +152,11 @@ TEST_F(VoicesTest, PlayingVoicesListStopBeforeNextAndSkipping) {
     EXPECT_TRUE(sc::PlayVoice("Me_2", true, true));
     EXPECT_EQ(PlayingNames(), (std::vector<std::string>{"Me_1", "@@Me_2"}));
     sc::SetStopBeforeNext(true);
+    sc::MessagePage().voice_started = false;
     EXPECT_TRUE(sc::PlayVoice("Me_1", false));
     EXPECT_EQ(PlayingNames(), std::vector<std::string>{"Me_1"});
+    EXPECT_TRUE(sc::MessagePage().voice_started)
+        << "stopping the page's earlier voices keeps the new one started";
     EXPECT_EQ(sc::PlayingVoices().front()->kind, 2);
     // While skipping an existing voice is not loaded; a missing one fails to load.
     quenlow::app::skip_mode = 1;
