@@ -113,6 +113,8 @@ CCutIn::~CCutIn() {
 
 void CCutIn::Create(int32_t number, int32_t letter, float s, int32_t mirror_source, bool alternate_sound) {
     InterfaceEffectFlag = true;
+    // A letter outside a to z (the requests carry any integer) shows no picture.
+    if (letter < 0 || letter > 25) letter = 26;
     const Vec3 offset{0, 0, 0};
     const d3d::Vector2 scale_pair{s, s};
     NewEffect<CCutIn>(number, letter, 1.0f, &offset, &scale_pair, mirror_source < 0, alternate_sound);

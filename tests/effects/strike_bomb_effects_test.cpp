@@ -223,10 +223,16 @@ TEST_F(StrikeBombTest, HalvStrikeFallsLandsOnceAndFades) {
     EXPECT_FALSE(strike->registered());
 
     strike.reset();
+    // The end of the scene in the middle of a fall lets go of the map.
+    Play(208, 7);
+    Frame(0);
+    ASSERT_EQ(models_.last.use_count(), 2);
+    CEffect::DestroyAll();
+    EXPECT_EQ(models_.last.use_count(), 1);
     models_.loads = false;
     Play(208, 7);
     EXPECT_EQ(AliveEffects<efEffect::CHalvStrike>().size(), 1u);
-    EXPECT_EQ(Played("ef70z"), 2u);
+    EXPECT_EQ(Played("ef70z"), 3u);
     Frame(0);
     EXPECT_TRUE(AliveEffects<efEffect::CHalvStrike>().empty());
 }
@@ -318,6 +324,47 @@ TEST_F(StrikeBombTest, RuruvaCrystalsGrowOneAfterAnotherAndShatterTogether) {
     for (int i = 0; i < 70; ++i) Frame(0.05);  // 3.5 s after the burst
     EXPECT_TRUE(AliveEffects<efEffect::CCrushIce>().empty());
     EXPECT_EQ(Played("ef095"), 1u);  // the centre one only
+}
+
+class StrikeBombDrawTest : public InstalledDrawTest {
+protected:
+    void SetUp() override {
+        InstalledDrawTest::SetUp();
+        for (const char* name : {"ball_02", "ball_03", "effect09", "effect01", "beam_02", "beam_00", "cutin",
+                                 "shine_00", "stone_01"})
+            WriteTexture(name, false);
+        for (const char* name : {"circle_02", "circle_04", "circle_11", "s_ring0"}) WriteTexture(name, true);
+    }
+};
+
+// A disc stands in for the picture; its trail steps off to the right.
+TEST_F(StrikeBombDrawTest, CutInWithItsTrail) {
+    WriteTexture("cut003", false);
+    EffectRequest r;
+    r.id = 557;
+    r.param1 = 3;
+    PlayEffect(r);
+    auto cuts = AliveEffects<efEffect::CCutIn>();
+    ASSERT_EQ(cuts.size(), 1u);
+    ASSERT_TRUE(cuts[0]->picture);
+    for (int j = 0; j < efEffect::CCutIn::kTrailCount; ++j)
+        cuts[0]->trail[j] = {static_cast<float>(8 * j - 40), 0, 0};
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(0), "cut_in_557.png", 3, 24));
+}
+
+TEST_F(StrikeBombDrawTest, Laser) {
+    EffectRequest r;
+    r.id = 220;
+    r.position = {-4, 3, 0};
+    r.power = 1.5f;
+    PlayEffect(r);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.3), "laser_220.png", 3, 24));
+}
+
+TEST_F(StrikeBombDrawTest, LimeBombAtItsBurst) {
+    D3D_SetView({0, 60, -70}, {0, 0, 0}, {0, 1, 0});  // far enough to see its 33 fires
+    Play(211, 1);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.95), "lime_bomb_211.png", 3, 24));
 }
 
 }  // namespace strike_bomb_effects_test
