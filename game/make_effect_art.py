@@ -6,7 +6,8 @@
   1 damage (white on red), 2 yellow, 3 blue, 4 purple;
 - bmp/effect/bt_miss.png and B_lvup.png: the words of a miss and a level-up;
 - the white pictures the effects tint (crosses, rings, smoke, sparks, waves ...);
-- bmp/effect/cut001.png: Aya's cut-in, her figure with the spear she thrusts;
+- bmp/effect/cut010.png: Aya's cut-in, her figure with the spear she thrusts (the
+  picture of the cut-in that flies through the screen);
 - mesh/obj/arrow01.x: the arrow the archers shoot (along +y, about 3 units long);
 - mesh/obj/crush_break.x: the rock formation the golem's slam raises out of the ground
   (a cluster of stone spikes on a unit base, about one unit high).
@@ -93,7 +94,7 @@ PICTURES = {
 
 
 def aya_cut_in():
-    """Aya's cut-in (bmp/effect/cut001.png, 256 x 512): her figure from the waist up in
+    """Aya's cut-in (bmp/effect/cut010.png, 256 x 512): her figure from the waist up in
     her red coat, the spear she thrusts across it and her name at the foot."""
     import math
     width, height = 256, 512
@@ -164,7 +165,7 @@ def main():
     write("bmp/effect/B_lvup.png", word("LV UP", 0xFFFFE070, 0xFF604000))
     for name, (kind, make) in PICTURES.items():
         write("bmp/effect/%s.png" % name, make(kind))
-    write("bmp/effect/cut001.png", aya_cut_in())
+    write("bmp/effect/cut010.png", aya_cut_in())
     write("mesh/obj/arrow01.x", arrow())
     write("mesh/obj/crush_break.x", crush_break())
 

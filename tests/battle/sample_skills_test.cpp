@@ -143,7 +143,7 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
 
     // The thrust opens with Aya's cut-in and lands with a thrust impact, the goblin's
     // blow knocks up, the golem's slam raises a rock out of the ground.
-    EXPECT_EQ(numbers[kThrust], (std::vector<int32_t>{557, 191}));
+    EXPECT_EQ(numbers[kThrust], (std::vector<int32_t>{555, 191}));
     EXPECT_EQ(numbers[kHeavyBlow], std::vector<int32_t>{131});
     EXPECT_EQ(numbers[kRockSlam], std::vector<int32_t>{409});
     // The slime's ooze poisons with a cloud, the bat's screech whirls a wind spiral, the
