@@ -3,6 +3,7 @@
 // and the message font with its vertical position.
 #include <array>
 #include <cstring>
+#include <regex>
 
 #include "app/settings.h"
 #include "app/settings_pages.h"
@@ -10,6 +11,7 @@
 #include "graphics/font_desc.h"
 #include "olib/registry_settings.h"
 #include "platform/os/clock.h"
+#include "platform/text/font.h"
 #include "scenario/layers/scene_settings.h"
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/message_page.h"
@@ -30,23 +32,6 @@ constexpr std::array<auto_speed_t, 5> kAutoSpeeds = {{{100, 2000, "速度（鈍�
                                                       {60, 1000, "速度（普通）"},
                                                       {35, 700, "速度（高速）"},
                                                       {10, 300, "速度（超速）"}}};
-
-// Faces whose metrics are known; the font list offers them (UTF-8).
-constexpr const char* kKnownFaces[] = {"BIZ UDゴシック",
-                                       "BIZ UD明朝",
-                                       "ＭＳ ゴシック",
-                                       "ＭＳ 明朝",
-                                       "UD デジタル 教科書体 N-R",
-                                       "UD デジタル 教科書体 N-B",
-                                       "HGｺﾞｼｯｸM",
-                                       "HGｺﾞｼｯｸE",
-                                       "HG明朝B",
-                                       "HG明朝E",
-                                       "HG教科書体",
-                                       "HG行書体",
-                                       "HG創英角ｺﾞｼｯｸUB",
-                                       "HG創英ﾌﾟﾚｾﾞﾝｽEB",
-                                       "HG創英角ﾎﾟｯﾌﾟ体"};
 
 // "メッセージ表示のサンプルです。": 15 double-byte characters.
 const char kSample[] = "メッセージ表示のサンプルです。";
@@ -93,8 +78,34 @@ void ShowAutoRow(pw::DialogPage& page, int row) {
     page.SetText(1259, kAutoSpeeds[static_cast<size_t>(row)].label);
 }
 
+// The chosen face's upright styles; the one of the message font's weight selected.
+void ShowStyles(pw::DialogPage& page, const std::string& face, const std::string& remembered) {
+    std::vector<platform::text::FaceStyle> styles = platform::text::FamilyStyles(Utf8FromAnsi(face));
+    std::vector<std::string> names;
+    for (const platform::text::FaceStyle& style : styles) names.push_back(style.name);
+    const int selection = KeepUprightStyles(&names, remembered);
+    page.SetEntries(1137, names);
+    page.Select(1137, selection);
+}
+
+// The name of the style the message font's weight shows as.
+std::string StyleOfWeight(const std::string& face, int32_t weight) {
+    std::string best;
+    int32_t distance = 1 << 30;
+    for (const platform::text::FaceStyle& style : platform::text::FamilyStyles(Utf8FromAnsi(face))) {
+        if (!AcceptsUprightStyle(style.name)) continue;
+        const int32_t d = std::abs(style.weight - weight);
+        if (d < distance) {
+            distance = d;
+            best = style.name;
+        }
+    }
+    return best;
+}
+
 void ShowFont(pw::DialogPage& page) {
     const std::string face = MessageFontFace();
+    ShowStyles(page, face, StyleOfWeight(face, scenario::UserMessageFontDesc().lf.lfWeight));
     page.SetText(1340, Utf8FromAnsi(face));
     page.SetText(1348, std::to_string(static_cast<int>(GetFontAdjust(face.c_str(), true) * 100.0f)));
     std::vector<std::string>& entries = page.find(1339)->entries;
@@ -124,8 +135,10 @@ void Layout(pw::DialogPage& page) {
     page.Add(1340, pw::LabelControl(""));
     pw::PageControl& fonts = page.Add(1339, pw::DropDownControl("変更"));
     fonts.entries.push_back(Utf8FromAnsi(DefaultMessageFontFace()));
-    for (const char* face : kKnownFaces)
+    // The faces whose metrics are known.
+    for (const std::string& face : scenario::KnownMetricsFaces())
         if (AnsiFromUtf8(face) != DefaultMessageFontFace()) fonts.entries.push_back(face);
+    page.Add(1137, pw::SameLine(pw::DropDownControl("##style")));
     page.Add(1348, pw::LabelControl(""));
     page.Add(1347, pw::SameLine(pw::ButtonControl("調整")));
     page.Add(1265, pw::ButtonControl("このページを初期設定に戻す"));
@@ -205,6 +218,17 @@ void ResetPage(pw::DialogPage& page) {
         DeleteRegistryValue(kRegCurrentUser, "main", name);
 }
 
+// The weight of the style selected in the style list; the default's without one.
+int32_t WeightOfStyle(const std::string& face, const pw::DialogPage& page) {
+    const int style = page.Selection(1137);
+    if (style >= 0) {
+        const std::string& name = page.find(1137)->entries[static_cast<size_t>(style)];
+        for (const platform::text::FaceStyle& s : platform::text::FamilyStyles(Utf8FromAnsi(face)))
+            if (s.name == name) return s.weight;
+    }
+    return scenario::DefaultMessageFontDesc().lf.lfWeight;
+}
+
 void Command(pw::DialogPage& page, int id) {
     switch (id) {
         case 1253:
@@ -227,12 +251,22 @@ void Command(pw::DialogPage& page, int id) {
             return;
         }
         case 1339: {
+            // A new face keeps the style chosen before, where it has one of that name.
             const int chosen = page.Selection(1339);
             if (chosen < 0) return;
-            ChooseMessageFontFace(AnsiFromUtf8(page.find(1339)->entries[static_cast<size_t>(chosen)]));
+            const std::string face = AnsiFromUtf8(page.find(1339)->entries[static_cast<size_t>(chosen)]);
+            const int style = page.Selection(1137);
+            const std::string remembered =
+                style >= 0 ? page.find(1137)->entries[static_cast<size_t>(style)] : std::string();
+            ShowStyles(page, face, remembered);
+            ChooseMessageFont(face, WeightOfStyle(face, page));
             ShowFont(page);
             return;
         }
+        case 1137:
+            ChooseMessageFont(MessageFontFace(), WeightOfStyle(MessageFontFace(), page));
+            ShowFont(page);
+            return;
         case 1347:
             if (ShowFontAdjustDialog() == 1) ShowFont(page);
             return;
@@ -286,13 +320,35 @@ std::string DefaultMessageFontFace() {
     return std::string(desc.lf.lfFaceName, strnlen(desc.lf.lfFaceName, sizeof desc.lf.lfFaceName));
 }
 
+bool AcceptsUprightStyle(const std::string& style) {
+    static const std::regex slanted("斜体|イタリック|italic|Italic|ITALIC|oblique|Oblique|OBLIQUE");
+    return !std::regex_search(style, slanted);
+}
+
+int KeepUprightStyles(std::vector<std::string>* styles, const std::string& remembered) {
+    for (size_t i = styles->size(); i-- > 0;)
+        if (!AcceptsUprightStyle((*styles)[i]))
+            styles->erase(styles->begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; i < styles->size(); ++i)
+        if ((*styles)[i] == remembered) return static_cast<int>(i);
+    if (remembered.empty()) return -1;
+    for (size_t i = 0; i < styles->size(); ++i)
+        if ((*styles)[i].rfind(remembered, 0) == 0) return static_cast<int>(i);
+    return -1;
+}
+
 void ChooseMessageFontFace(const std::string& face) {
+    ChooseMessageFont(face, scenario::DefaultMessageFontDesc().lf.lfWeight);
+}
+
+void ChooseMessageFont(const std::string& face, int32_t weight) {
     const FontDesc base = scenario::DefaultMessageFontDesc();
-    if (face == DefaultMessageFontFace()) {
+    if (face == DefaultMessageFontFace() && weight == base.lf.lfWeight) {
         DeleteRegistryValue(kRegCurrentUser, "main", "MessageFont");
     } else {
         LOGFONTA lf = base.lf;
         lf.lfHeight = 22;
+        lf.lfWeight = weight;
         lf.lfItalic = lf.lfUnderline = lf.lfStrikeOut = 0;
         std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
         std::memcpy(lf.lfFaceName, face.data(), std::min(face.size(), sizeof lf.lfFaceName - 1));

@@ -21,7 +21,7 @@
 
 namespace quenlow::app::settings {
 
-int32_t MsgBtnAutoHide = 0;
+int32_t& MsgBtnAutoHide = scenario::settings::msg_btn_auto_hide;
 // The scene owns these; the shell reads and writes them under its own names.
 int32_t& TextSpeed = scenario::settings::text_speed;
 int32_t& MsgAutoUnit = scenario::settings::msg_auto_unit;

@@ -22,8 +22,7 @@
 namespace quenlow::app::settings {
 
 // ---- message window --------------------------------------------------------------------
-extern int32_t& MsgSkipUnseen;
-extern int32_t MsgBtnAutoHide;
+extern int32_t &MsgSkipUnseen, &MsgBtnAutoHide;
 extern int32_t &TextSpeed, &MsgAutoUnit, &MsgUseRuby, &MsgAlreadyColor;
 // The scene's own settings (scenario/layers/scene_settings.h) under the shell's names.
 extern int32_t &MsgSkipLowCancel, &MsgAutoInterval, &MsgAutoNoVoiceToSkip, &VoiceSkip, &AdvEffectEnable;

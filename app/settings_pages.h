@@ -54,6 +54,14 @@ void SetWindowAlpha(platform::window::DialogPage& page, int32_t alpha);
 std::string MessageFontFace();
 std::string DefaultMessageFontFace();
 void ChooseMessageFontFace(const std::string& face);
+// The same with a weight: the default face at the default weight removes it.
+void ChooseMessageFont(const std::string& face, int32_t weight);
+// The style list offers no slanted style, so the message font is always upright:
+// removes every style named italic or oblique (in either language) and returns the
+// index of the remembered style (its exact name, else the first name that begins
+// with it), or -1.
+bool AcceptsUprightStyle(const std::string& style);
+int KeepUprightStyles(std::vector<std::string>* styles, const std::string& remembered);
 
 // ---- the game page -------------------------------------------------------------------------------------
 // The texture filter kinds a device lists (0 none, 1 linear, 2..5 anisotropic x2..x16).
@@ -69,6 +77,9 @@ std::string FormatDriverVersion(uint64_t version);
 // The stored word of a speaker's row (volume in the low 16 bits, bit 16 off), and
 // whether one was stored.
 uint32_t StoredSpeakerWord(size_t row, bool* stored);
+// The voice the volume pop-up of a speaker's row plays: the last one heard from the
+// speaker, else the row's own sample; empty for none.
+std::string SpeakerSampleName(size_t row);
 
 // ---- the font position dialog (dialog 133) -------------------------------------------------------------
 // The edit's filter: an optional minus and digits.
@@ -77,5 +88,9 @@ bool AcceptsPercentText(const std::string& text);
 // override. Returns 1 (stored) or 2 (cancelled).
 int ShowFontAdjustDialog();
 void StoreFontAdjust(const std::string& face, int32_t percent);
+// The dialog's preview: the standard face on the right at its own position, the
+// message font's face on the left moved down by `ratio` of the text height, between
+// two red guide lines on white (ARGB, rows top first).
+void DrawFontPreview(uint32_t width, uint32_t height, float ratio, std::vector<uint32_t>* pixels);
 
 }  // namespace quenlow::app

@@ -13,6 +13,7 @@
 #include "app/field_link.h"
 #include "app/frame.h"
 #include "app/input_link.h"
+#include "app/main_window.h"
 #include "app/presentation.h"
 #include "app/press_tracking.h"
 #include "app/replay.h"
@@ -35,6 +36,7 @@
 #include "battle/system/battle_texts.h"
 #include "battle/system/plain_globals.h"
 #include "camp/install.h"
+#include "camp/places/places.h"
 #include "effects/basic/effect_light.h"
 #include "effects/classes/installed_classes.h"
 #include "effects/dispatch/arrow_hits.h"
@@ -69,6 +71,7 @@
 #include "platform/window/window.h"
 #include "scenario/process/script_process.h"
 #include "scenario/scene_services.h"
+#include "scenario/windows/window_buttons.h"
 #include "system/game_save.h"
 #include "system/save_slot_files.h"
 #include "system/slot_copy.h"
@@ -330,6 +333,15 @@ void InstallSaveLink() {
     };
     system::SaveShell().play_system_sound = PlaySystemSound;
     system::InstallSaveServices();
+    // The message window's buttons reach the system menu and the save slots.
+    scenario::system_menu_link_t& link = scenario::SystemMenuLink();
+    link.can_toggle_system_menu = &system::CanToggleSystemMenu;
+    link.toggle_system_menu = &system::ToggleSystemMenu;
+    link.save_load_menu_open = &system::IsSaveLoadMenuOpen;
+    link.save_load_command = [](uint32_t command, int32_t mode) {
+        return system::OnSaveLoadCommand(command, mode, -1);
+    };
+    link.quick_save_exists = &system::QuickSaveExists;
 }
 
 }  // namespace startup_steps_local
@@ -384,6 +396,10 @@ int RunGame() {
     battle::install_battle_backup();
     battle::install_plain_globals();
     camp::install_camp();
+    // The camp's way back to the title when the script has no "return_title".
+    camp::camp_system_link().restart = [] {
+        pw::PostMessage(g_main_window, pw::kWmCommand, kCommandRestartScenario, 0);
+    };
     InstallSaveLink();
     InstallConsoleServices();
     battle::screen_services().take_tracked_press = take_tracked_press;

@@ -7,8 +7,12 @@
 
 #include "app/settings.h"
 #include "app/settings_pages.h"
+#include "olib/file_ids.h"
 #include "olib/registry_settings.h"
 #include "olib/start_globals.h"
+#include "scenario/message/speaker_voices.h"
+#include "sound/direct_sound.h"
+#include "sound/ds_sound.h"
 
 namespace quenlow::app {
 
@@ -21,10 +25,11 @@ struct speaker_row_t {
     bool female;
     const char* label;
     const char* value_name;
+    const char* default_sample;  // "*": none; null: the heroine's own
 };
-constexpr std::array<speaker_row_t, 3> kSpeakers = {{{1191, false, " その他（男性）", "MENS"},
-                                                     {1061, true, " ヒロイン", "SELVIE"},
-                                                     {1192, true, " その他（女性）", "LADIES"}}};
+constexpr std::array<speaker_row_t, 3> kSpeakers = {{{1191, false, " その他（男性）", "MENS", "*"},
+                                                     {1061, true, " ヒロイン", "SELVIE", nullptr},
+                                                     {1192, true, " その他（女性）", "LADIES", "*"}}};
 constexpr uint32_t kSpeakerOff = 0x10000, kCastOff = 0x20000;
 
 int ButtonOf(size_t row) {
@@ -101,6 +106,35 @@ void Init(pw::DialogPage& page) {
                      {1310, ""}});
 }
 
+// The sample that loops while the pop-up's slider is dragged (one for the process).
+std::shared_ptr<DSSound> g_sample;
+
+void ReleaseSample() {
+    if (g_sample) g_sample->Release();
+    g_sample.reset();
+}
+
+void SetSampleVolume(int32_t volume) {
+    if (!g_sample) return;
+    int32_t attenuation = settings::g_voice_level - 10000;
+    if (volume < 100) attenuation = AttenuationToVolume(attenuation, volume / 100.0);
+    g_sample->SetVolume(attenuation);
+}
+
+void StartSample(size_t row) {
+    if (g_sample || !DirectSound::Exists()) return;
+    std::string name = SpeakerSampleName(row);
+    if (name.empty()) return;
+    const char* path = GetDataPathA(g_data_file_table, 11, name.c_str());
+    std::shared_ptr<DSSound> sound;
+    if (path == nullptr ||
+        DirectSound::CreateWaveBuffer(path, &sound, 0x80, 0, settings::VoicePower ? 2.0f : 1.0f) != 0 ||
+        !sound)
+        return;
+    g_sample = sound;
+    g_sample->Play(platform::sound::kPlayLooping);
+}
+
 // The volume pop-up (dialog 132); true on OK with the chosen volume.
 bool AskSpeakerVolume(size_t row, int32_t* volume) {
     pw::DialogPage popup(132, {});
@@ -121,6 +155,13 @@ bool AskSpeakerVolume(size_t row, int32_t* volume) {
         if (id == 1244) {
             chosen = p.Value(1244);
             SyncEditNumber(p, 1245, chosen);
+            const int code = p.find(1244)->scroll_code;
+            if (code == pw::kScrollThumbPosition) {
+                ReleaseSample();
+                return;
+            }
+            if (code == pw::kScrollThumbTrack) StartSample(row);
+            SetSampleVolume(chosen);
         } else if (id == 1245) {
             uint32_t typed = 0;
             if (!ParseUnsigned(p.Text(1245), &typed)) typed = 0;
@@ -135,6 +176,7 @@ bool AskSpeakerVolume(size_t row, int32_t* volume) {
     pw::PageTabs caption;
     caption.caption = kSpeakers[row].label;
     pw::RunDialogPage(popup, events, nullptr, &caption);
+    ReleaseSample();  // a drag the pop-up's closing cut short
     if (ok) *volume = chosen;
     return ok;
 }
@@ -197,6 +239,16 @@ void Destroy(pw::DialogPage& page) {
 }
 
 }  // namespace voice_page_local
+
+std::string SpeakerSampleName(size_t row) {
+    namespace l = voice_page_local;
+    if (row >= l::kSpeakers.size()) return {};
+    std::string name = scenario::RememberedVoiceName(static_cast<int32_t>(row));
+    if (!name.empty()) return name;
+    const char* fallback = l::kSpeakers[row].default_sample;
+    if (fallback == nullptr) return "Ma00024";
+    return std::string(fallback) == "*" ? std::string() : std::string(fallback);
+}
 
 uint32_t StoredSpeakerWord(size_t row, bool* stored) {
     uint32_t word = 100;

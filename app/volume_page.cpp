@@ -275,8 +275,12 @@ void Init(pw::DialogPage& page) {
     std::array<volume_row_t, 5>& rows = Rows();
     for (size_t i = rows.size(); i-- > 0;) rows[i].Bind(page);
     page.SetCheck(1247, st::VoicePower != 0);
-    if (!BackVoiceArchivePresent())
+    if (!BackVoiceArchivePresent()) {
+        // The back-voice row goes; the others spread over its room.
         for (int id : {1382, 1250, 1252, 1254, 1256}) page.Hide(id);
+        for (int group : {1385, 1384, 1383}) page.find(group)->space_before = 16.0f;
+        page.find(1386)->space_before = 8.0f;
+    }
     AttachHelpTexts(page, {{1232, "全体の音量を調整します。"},
                            {1233, "全体の音量を調整します。"},
                            {1236, "音楽の音量を調整します。"},

@@ -6,6 +6,7 @@
 #include "battle/system/plain_globals.h"
 #include "camp/core/system.h"
 #include "camp/itemlike/itemlike.h"
+#include "camp/menus/menu_makers.h"
 #include "camp/places/camp_start.h"
 #include "data/game_data.h"
 #include "engine/process_body.h"
@@ -22,6 +23,7 @@ void release_camp_on_reset() {
 
 void install_camp() {
     install_camp_openers();
+    install_menu_makers();
     release_camp_on_reset();
     battle::screen_services().open_camp = [](int32_t command, int32_t parameter) -> std::shared_ptr<void> {
         auto io = battle::make_dungeon_io();

@@ -89,7 +89,8 @@ PICTURES = {
     "explo_00": ("smoke", effect_texture), "effect01": ("bands", effect_texture),
     "wind_00": ("wind", effect_texture), "bubble_00": ("bubbles", effect_texture),
     "s_ring0": ("ring", effect_texture), "circle_17": ("ring", effect_texture), "ring00": ("ring", effect_texture),
-    "stone_01": ("smoke", effect_texture), "beam_00": ("bands", effect_texture), "beam_02": ("bands", effect_texture),
+    "stone_01": ("smoke", effect_texture), "beam_02": ("bands", effect_texture),
+    "beam_00": ("streak", effect_texture), "par01": ("disc", effect_texture),
 }
 
 

@@ -313,6 +313,15 @@ def effects():
                                             lambda i: 300 + 900 * i / (0.9 * RATE), 1.0), 0.7),
         "ef803": mix((0, lowpass(noise_burst(0.6, 107, attack=0.1, release=0.45), 400), 1.0),
                      (0, tone(0.6, glide(55, 45, 0.6), "sine", attack=0.05), 0.6)),
+        # Life drawn away: a hollow whistle falling (one a trail) and its soft close.
+        "ef048": tone(0.3, glide(1400, 700, 0.3), "sine", attack=0.02, release=0.2),
+        "ef104": mix((0, tone(0.4, glide(520, 260, 0.4), "triangle", attack=0.01, release=0.35), 0.5),
+                     (0.1, tone(0.4, 196, "sine", attack=0.05, release=0.3), 0.4)),
+        # Power welling up: a bright sweep rising.
+        "ef802": mix((0, tone(0.45, glide(330, 990, 0.45), "triangle", attack=0.03, release=0.2), 0.5),
+                     (0, biquad_bandpass(noise_burst(0.45, 109, attack=0.2, release=0.2), 2400, 1.0), 0.3)),
+        # A knife cut: a thin, quick hiss.
+        "ef908": normalised(biquad_bandpass(noise_burst(0.1, 113, attack=0.01, release=0.08), 4200, 2.5), 0.5),
         # A bow's string let go.
         "ef037": mix((0, tone(0.18, glide(330, 300, 0.18), "triangle", attack=0.002, release=0.17), 0.5),
                      (0, biquad_bandpass(noise_burst(0.03, 59), 1500, 1.5), 0.6)),

@@ -36,10 +36,6 @@ quenlow::critical_section_t& MeshObjectLock() {
     static quenlow::critical_section_t lock;
     return lock;
 }
-std::list<std::unique_ptr<D3DObject>>& ObjectList() {
-    static std::list<std::unique_ptr<D3DObject>> list;
-    return list;
-}
 std::list<MeshContainer*>& ContainerList() {
     static std::list<MeshContainer*> list;
     return list;
@@ -47,6 +43,18 @@ std::list<MeshContainer*>& ContainerList() {
 // Objects whose last reference a worker dropped, waiting for the main thread.
 std::vector<D3DObject*>& ReleasedObjects() {
     static std::vector<D3DObject*> list;
+    return list;
+}
+// Objects still alive at exit are destroyed with this list, and their destructors
+// use the lock and the lists above: those are made first, so that they are
+// destroyed after it.
+std::list<std::unique_ptr<D3DObject>>& ObjectList() {
+    static std::list<std::unique_ptr<D3DObject>> list = [] {
+        MeshObjectLock();
+        ContainerList();
+        ReleasedObjects();
+        return std::list<std::unique_ptr<D3DObject>>();
+    }();
     return list;
 }
 

@@ -1,5 +1,6 @@
 #include "scenario/choice_menu.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <lua.hpp>
@@ -14,20 +15,22 @@
 #include "graphics/input_state.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
-#include "menu/widget/menu.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
+#include "scenario/message/message_fonts.h"
 #include "scenario/message/read_marks.h"
 #include "scenario/windows/backlog.h"
+#include "scenario/windows/message_window.h"
+#include "scenario/windows/script_window.h"
+#include "scenario/windows/window_buttons.h"
 #include "sound/ds_sound.h"
 
 namespace quenlow::scenario {
 
 namespace choice_menu_local {
-
-using widget::menu::menu_t;
 
 constexpr int kMaxChoiceTexts = 16;
 constexpr uint32_t kItemDisabled = 8, kItemMarked = 0x10;
@@ -36,24 +39,29 @@ constexpr int32_t kMarkedColour = static_cast<int32_t>(0xFF0090FFu);
 constexpr const char* kChoiceLabel = "\x91\x49\x91\xF0";
 constexpr const char* kCancelText = "\x83\x4C\x83\x83\x83\x93\x83\x5A\x83\x8B";
 
-struct choice_entry_t {
-    std::string text;
-    int32_t code = 0;
-    uint32_t flags = 0;
-};
-
 struct hotkey_t {
     size_t item = 0;
     bool last_down = true;  // a key held while the choice opens counts as held
 };
 
-struct choice_t {
-    std::shared_ptr<menu_t> menu;
-    std::vector<choice_entry_t> items;  // the items being filled, then the shown ones
+// The choice's window: a script window with the items' hotkeys.
+class CSelectMenu : public ScriptWindow {
+public:
     std::map<std::pair<int32_t, bool>, hotkey_t> hotkeys;
+};
+
+struct anchor_t {
+    double x = 0.5, y = 0.5;
+};
+
+struct choice_t {
+    std::unique_ptr<CSelectMenu> menu;  // the menu being filled, then the shown one
+    bool shown = false;
     bool cancel_allowed = false;
     int32_t id = 0;
     int32_t cursor_hint = -1;
+    std::string cursor_callback;
+    anchor_t anchor;
     std::vector<std::pair<int32_t, int32_t>> history;
 };
 
@@ -65,12 +73,6 @@ choice_t& Choice() {
 int RaiseError(lua_State* state, const char* function) {
     lua_pushfstring(state, "error in function '%s'.", function);
     return lua_error(state);
-}
-
-void PlayChoiceSound(const char* name) {
-    if (!g_data_file_table || settings::sound_effect_level == 0) return;
-    if (const char* path = GetDataPathA(g_data_file_table, 9, name))
-        PlayOneShotSound(settings::sound_effect_level - 10000, path, 0, 1.0f);
 }
 
 // The item text without the padding the menu shows around it.
@@ -90,55 +92,159 @@ uint32_t KeyOfHotkey(int32_t vk) {
     return 0;
 }
 
+// Destroys the shown menu; its closing (code 20) resets the choice's state.
+void CloseMenu() {
+    choice_t& c = Choice();
+    std::unique_ptr<CSelectMenu> menu = std::move(c.menu);
+    c.shown = false;
+    menu.reset();
+}
+
 void Answer(int32_t result, int32_t code, const std::string& text) {
     choice_t& c = Choice();
     SetNamedVar("Result", result);
     SetNamedVar("Code", code);
     c.history.emplace_back(result, code);
     if (!text.empty()) GetBacklog().RecordEntry(text, kChoiceLabel, nullptr, "");
-    c.menu.reset();
-    c.items.clear();
-    c.hotkeys.clear();
 }
 
 void Decide(size_t index) {
     choice_t& c = Choice();
-    if (index >= c.items.size()) return;
-    const choice_entry_t item = c.items[index];
-    MarkChoiceTaken(GetScriptFrameName(0), c.id, item.code);
-    PlayChoiceSound("se001");
-    Answer(static_cast<int32_t>(index), item.code, Trimmed(item.text));
+    if (!c.menu || index >= c.menu->entries.size()) return;
+    const CMenuEntry item = c.menu->entries[index];
+    MarkChoiceTaken(GetScriptFrameName(0), c.id, item.value);
+    Answer(static_cast<int32_t>(index), item.value, Trimmed(item.text));
+    PlayWindowSound("se001");
+    CloseMenu();
 }
 
 void Cancel() {
     if (!Choice().cancel_allowed) return;
-    PlayChoiceSound("se002");
     Answer(-1, -1, kCancelText);
+    PlayWindowSound("se002");
+    CloseMenu();
     SceneState().wheel_accumulator = 0;
     if (DIApplication::current) DIApplication::current->Refresh();
 }
 
-void AddItem(const std::string& text, int32_t code) {
+// The cursor moves to `target` by the windows' cursor rule.
+void MoveTo(ScriptWindow& menu, int32_t target) {
+    menu.MoveCursor(target - menu.cursor);
+}
+
+// A hotkey pressed now that was up at the last poll chooses its item.
+void PollHotkeys(CSelectMenu& menu) {
+    const DIApplicationState* in = DIApplication::current ? DIApplication::current->DeviceState() : nullptr;
+    const bool foreground = !app::shell_services || app::shell_services->IsMainWindowActive();
+    if (!in || !foreground) return;
+    std::optional<size_t> chosen;
+    for (auto& [key, hotkey] : menu.hotkeys) {
+        const bool down = in->key_down(KeyOfHotkey(key.first));
+        if (down && !hotkey.last_down && !chosen && hotkey.item < menu.entries.size() &&
+            !(menu.entries[hotkey.item].flags & (kItemDisabled | 1u | kItemMarked)))
+            chosen = hotkey.item;
+        hotkey.last_down = down;
+    }
+    if (!chosen) return;
+    MoveTo(menu, static_cast<int32_t>(*chosen));
+    Decide(*chosen);
+}
+
+void TellCursor(int32_t index) {
     choice_t& c = Choice();
+    if (c.cursor_callback.empty() || !c.menu || index < 0 ||
+        index >= static_cast<int32_t>(c.menu->entries.size()))
+        return;
+    const std::vector<ScriptValue> arguments = {
+        ScriptValue::Number(index), ScriptValue::Number(c.menu->entries[static_cast<size_t>(index)].value)};
+    CallLuaFunction({c.cursor_callback.c_str(), nullptr, 0, &arguments});
+}
+
+int32_t SelectMenuCallback(ScriptWindow* window, int32_t code, intptr_t parameter, void*) {
+    switch (code) {
+        case 1:
+            if (parameter < 0) return 0;
+            Decide(static_cast<size_t>(parameter));
+            return 1;
+        case 2:
+            Cancel();
+            return 1;
+        case 14:
+            TellCursor(static_cast<int32_t>(parameter));
+            return 0;
+        case 17:
+            if (Choice().menu.get() == window) PollHotkeys(*Choice().menu);
+            return 0;
+        case 20: {
+            SceneState().choice_active = 0;
+            CurrentWindow().line_index = -1;
+            CurrentWindow().speaker_name.clear();
+            SceneState().wheel_accumulator = 0;
+            if (DIApplication::current) DIApplication::current->Refresh();
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+// A new menu below the text at the message font's line height.
+CSelectMenu* CreateChoiceMenu() {
+    choice_t& c = Choice();
+    c.cursor_callback.clear();
+    auto menu = std::make_unique<CSelectMenu>();
+    const auto height = static_cast<int32_t>(settings::message_font_size * 1.2);
+    const FontDesc desc = WindowTextDesc(CurrentWindow());
+    menu->font = NewMessageFont(desc);
+    if (!menu->Open(height, 0x7FFFFFFF, &SelectMenuCallback, nullptr, 0)) {
+        c.anchor = {};
+        c.cursor_hint = -1;
+        return nullptr;
+    }
+    menu->y = 0;
+    ShowWaitMark(false);
+    SetPageFullyTyped(false);
+    c.menu = std::move(menu);
+    return c.menu.get();
+}
+
+CSelectMenu* MenuBeingFilled() {
+    choice_t& c = Choice();
+    if (c.menu && !c.shown) return c.menu.get();
+    if (c.menu) CloseMenu();
+    return CreateChoiceMenu();
+}
+
+void AddItem(const std::string& text, int32_t code, const std::string& help) {
+    choice_t& c = Choice();
+    CSelectMenu* menu = MenuBeingFilled();
+    if (!menu) return;
     const choice_item_t item = ParseChoiceItem(text, true);
-    if (item.start_here) c.cursor_hint = static_cast<int32_t>(c.items.size());
-    if (item.hotkey) c.hotkeys[{item.hotkey, item.hotkey_shown}] = {c.items.size(), true};
-    c.items.push_back({item.text, code, item.flags});
+    CMenuEntry entry;
+    entry.flags = item.flags;
+    entry.text = item.text;
+    entry.value = code;
+    entry.help = help;
+    entry.colour = item.colour;
+    const auto index = static_cast<size_t>(menu->AddEntry(entry));
+    if (item.start_here) c.cursor_hint = static_cast<int32_t>(index);
+    if (item.hotkey) menu->hotkeys[{item.hotkey, item.hotkey_shown}] = {index, true};
+    LayoutChoiceMenu();
 }
 
 // _param(text, code, help): an empty text drops the items being filled.
 int Param(lua_State* state) {
     if (!lua_isstring(state, 1) || !lua_isnumber(state, 2)) return RaiseError(state, "_param");
     const std::string text = lua_tostring(state, 1);
+    const char* help = lua_tostring(state, 3);
     choice_t& c = Choice();
-    if (c.menu) return 0;  // a shown choice takes no items
+    if (c.shown) return 0;  // a shown choice takes no items
     if (text.empty()) {
-        c.items.clear();
-        c.hotkeys.clear();
+        CloseMenu();
         c.cursor_hint = -1;
         return 0;
     }
-    AddItem(text, static_cast<int32_t>(lua_tointeger(state, 2)));
+    AddItem(text, static_cast<int32_t>(lua_tointeger(state, 2)), help ? help : "");
     return 0;
 }
 
@@ -146,38 +252,37 @@ int Param(lua_State* state) {
 int Select(lua_State* state) {
     if (!lua_isnumber(state, 1) || !lua_isboolean(state, 2) || !lua_isnumber(state, 3))
         return RaiseError(state, "_select");
-    choice_t& choice = Choice();
-    choice.menu.reset();
-    choice.cancel_allowed = lua_toboolean(state, 2) != 0;
-    choice.id = static_cast<int32_t>(lua_tointeger(state, 1));
+    choice_t& c = Choice();
+    CSelectMenu* menu = MenuBeingFilled();
+    if (!menu) return 0;
+    c.cancel_allowed = lua_toboolean(state, 2) != 0;
+    c.id = static_cast<int32_t>(lua_tointeger(state, 1));
     const auto start = static_cast<int32_t>(lua_tointeger(state, 3));
-    for (int i = 0; i < kMaxChoiceTexts; ++i) {
-        const char* text = lua_tostring(state, 4 + i);
+    int first = 4;
+    if (const char* text = lua_tostring(state, 4); text && text[0] == '$') {
+        c.cursor_callback = text + 1;
+        ++first;
+    }
+    for (int i = first; i < 4 + kMaxChoiceTexts; ++i) {
+        const char* text = lua_tostring(state, i);
         if (!text || !*text) break;
-        choice.items.push_back({std::string(" ") + text + " ", static_cast<int32_t>(choice.items.size()), 0});
+        CMenuEntry entry;
+        entry.text = std::string(" ") + text + " ";
+        entry.value = static_cast<int32_t>(menu->entries.size());
+        menu->AddEntry(entry);
     }
-    const int32_t count = static_cast<int32_t>(choice.items.size());
-    if (count == 0) return 0;
-    auto menu = std::make_shared<menu_t>(0, 28, false, platform::d3d::Vector2{NAN, NAN}, NAN, -1, 0, 0);
-    for (size_t i = 0; i < choice.items.size(); ++i) {
-        const choice_entry_t& item = choice.items[i];
-        const bool marked = (item.flags & (kItemDisabled | kItemMarked)) != 0;
-        menu->add_item(item.text, any::CAny(static_cast<int64_t>(i)), marked ? kMarkedColour : -1,
-                       (item.flags & kItemDisabled) ? menu2::kItemUnselectable : 0);
+    if (menu->entries.empty()) {
+        CloseMenu();
+        return 0;
     }
-    menu->on_decide = [](inputter::state_t&, menu2::CMenu2Item*, any::CAny* data, bool) {
-        // The cursor can rest on no item only in an empty list; such a decide is no answer.
-        if (!data || !data->GetInt64()) return;
-        Decide(static_cast<size_t>(*data->GetInt64()));
-    };
-    menu->on_cancel = [](inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool) { Cancel(); };
-    // Indexes from the script are kept inside the list.
-    int32_t cursor = start > 0 ? start : choice.cursor_hint;
-    if (cursor < 0 || cursor >= count) cursor = 0;
-    menu->select_row(cursor);
-    menu->activate();
-    choice.cursor_hint = -1;
-    choice.menu = std::move(menu);
+    LayoutChoiceMenu();
+    const int32_t cursor = start > 0 ? start : c.cursor_hint;
+    if (cursor >= 0) MoveTo(*menu, cursor);
+    c.cursor_hint = -1;
+    c.shown = true;
+    SceneState().choice_active = 1;
+    menu->Activate();
+    ShowMessageWindowNow();
     // Skip and auto end at a choice unless the player asked for them to run on.
     if (!settings::msg_skip_low_cancel) {
         SceneState().skip_requested = 0;
@@ -185,23 +290,6 @@ int Select(lua_State* state) {
         app::skip_mode = 0;
     }
     return 0;
-}
-
-// A hotkey pressed now that was up at the last poll chooses its item.
-void PollHotkeys() {
-    choice_t& c = Choice();
-    const DIApplicationState* in = DIApplication::current ? DIApplication::current->DeviceState() : nullptr;
-    const bool foreground = !app::shell_services || app::shell_services->IsMainWindowActive();
-    if (!in || !foreground) return;
-    std::optional<size_t> chosen;
-    for (auto& [key, hotkey] : c.hotkeys) {
-        const bool down = in->key_down(KeyOfHotkey(key.first));
-        if (down && !hotkey.last_down && !chosen && hotkey.item < c.items.size() &&
-            !(c.items[hotkey.item].flags & (kItemDisabled | kItemMarked)))
-            chosen = hotkey.item;
-        hotkey.last_down = down;
-    }
-    if (chosen) Decide(*chosen);
 }
 
 }  // namespace choice_menu_local
@@ -264,37 +352,46 @@ const luaL_Reg* ChoiceScriptFunctions() {
     return functions;
 }
 
+void LayoutChoiceMenu() {
+    choice_t& c = Choice();
+    CSelectMenu* menu = c.menu.get();
+    if (!menu) return;
+    MessageWindow& w = CurrentWindow();
+    if (!w.frame_made || w.text_points[2].y == 0) CreateMessageFrame();
+    const scene_screen_t& sc = scene_screen;
+    const int32_t b = IsMessageWindowActive()
+                          ? 2 * std::min(w.text_points[2].y, w.text_points[3].y) - sc.bottom
+                          : sc.bottom;
+    const int32_t size = settings::message_font_size;
+    const auto h = static_cast<int32_t>(size * 1.2);
+    const auto u = static_cast<int32_t>(size * -1.2);
+    const auto n = static_cast<int32_t>(menu->entries.size());
+    const int32_t t = sc.top;
+    const int32_t r = u != 0 ? -4 - (b - t) / u : n;
+    const int32_t rows = t - (n + 1) * u > b ? r : std::min(n, r);
+    menu->visible_height = std::max(1, rows) * h;
+    menu->x = ScriptWindow::kAuto;
+    menu->Layout();
+    const int32_t height = menu->inner.bottom - menu->inner.top;
+    const int32_t width = menu->inner.right - menu->inner.left;
+    menu->y =
+        ((sc.client_height - height) >> 1) + static_cast<int32_t>((sc.bottom - sc.top) * (c.anchor.y - 0.5));
+    menu->x =
+        ((sc.client_width - width) >> 1) + static_cast<int32_t>((sc.right - sc.left) * (c.anchor.x - 0.5));
+    menu->Layout();
+}
+
 bool StepChoice() {
-    std::shared_ptr<menu_t> menu = Choice().menu;
-    if (!menu) return false;
-    // The layout is designed for 1280 × 720; the screen scale maps it to the back buffer.
-    draw::context_t context;
-    const float s = graphic::settings::screen_scale > 0 ? graphic::settings::screen_scale : 1.0f;
-    if (s == 1.0f) {
-        context.matrix = draw::identity_matrix();
-    } else {
-        auto m = std::make_shared<platform::d3d::Matrix>();
-        platform::d3d::MatrixScaling(m.get(), s, s, 1.0f);
-        context.matrix = m;
-    }
-    menu->prepare(context);
-    menu->draw(context);
-    PollHotkeys();
-    if (!Choice().menu) return false;
-    inputter::state_t input;
-    input.input_allowed = 1;
-    menu->on_input(input);
-    return Choice().menu != nullptr;
+    return ChoiceActive();
 }
 
 bool ChoiceActive() {
-    return Choice().menu != nullptr;
+    return Choice().shown && Choice().menu != nullptr;
 }
 
 void CloseChoice() {
-    Choice().menu.reset();
-    Choice().items.clear();
-    Choice().hotkeys.clear();
+    CloseMenu();
+    Choice().cursor_hint = -1;
 }
 
 }  // namespace quenlow::scenario

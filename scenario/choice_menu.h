@@ -1,6 +1,6 @@
 // The scene's choice: `_param` adds items with their marks, codes and help, and
-// `_select` shows them (with up to sixteen plain texts of its own) in a menu of the
-// widget framework; the script waits while it is open. The answer is left in the
+// `_select` shows them (with up to sixteen plain texts of its own) in a script window
+// over the scene, above the message text; the script waits while it is open. The answer is left in the
 // game variables "Result" (the item's index, -1 for a cancel) and "Code" (the item's
 // code), appended to the choice history, marked as taken (save 901) and recorded in
 // the backlog. Items may carry a hotkey: its letter chooses the item when pressed
@@ -37,8 +37,11 @@ std::vector<std::pair<int32_t, int32_t>>& ChoiceHistory();
 
 // The bodies of `_select`, `_param` and `GetVar`, handed to the script interface.
 const luaL_Reg* ChoiceScriptFunctions();
-// Lays the open choice out and gives it the frame's input; true while a choice is
-// open (the script does not step then).
+// Places the menu being filled or shown: above the message window's text, at the
+// anchor the scene gave it.
+void LayoutChoiceMenu();
+// True while a choice is open (the script does not step then); the script windows'
+// frame pass gives it the input.
 bool StepChoice();
 // True while a choice is shown.
 bool ChoiceActive();

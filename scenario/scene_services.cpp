@@ -21,6 +21,7 @@
 #include "scenario/message/speaker_voices.h"
 #include "scenario/process/script_process.h"
 #include "scenario/save_resume.h"
+#include "scenario/scene_links.h"
 #include "scenario/script_api/script_api.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
@@ -65,12 +66,19 @@ void system_flags_t::reset() {
 
 // ---- script windows ----------------------------------------------------------------------------
 
-void CMenu::SetDefaultFrame(const char*) {}
+void CMenu::SetDefaultFrame(const char* path) {
+    quenlow::scenario::ScriptWindow::SetDefaultFrame(path);
+}
 void CMenu::UpdateAll(double step) {
     quenlow::scenario::ScriptWindow::UpdateAll(step);
 }
-void CMenu::DrawAll() {}
-int CMenu::HandleWindowMessage(void*, uint32_t, uintptr_t, intptr_t) {
+void CMenu::DrawAll() {
+    quenlow::scenario::ScriptWindow::DrawAll();
+}
+int CMenu::HandleWindowMessage(void*, uint32_t message, uintptr_t, intptr_t) {
+    // The pictures go with the window they were made for.
+    constexpr uint32_t kDestroy = 0x0002;
+    if (message == kDestroy) quenlow::scenario::ScriptWindow::SetDefaultFrame(nullptr);
     return 0;
 }
 bool AreAllMenusHidden() {
@@ -84,8 +92,10 @@ void StartScenePlayer() {
     quenlow::scenario::scene_hooks_t& hooks = quenlow::scenario::SceneHooks();
     hooks.hold_script = &HoldForChoice;
     hooks.restart = &RestartFromScene;
+    hooks.link_message = &quenlow::scenario::LinkWindowMessage;
     // The scene's commands reach the scripts through the game's script interface.
     quenlow::battle::add_script_functions(quenlow::scenario::ChoiceScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::LinkScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::LayerScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::VariableScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::SceneScriptFunctions());
@@ -107,6 +117,7 @@ void RestartScenario() {
 
 void TeardownGame() {
     quenlow::scenario::CloseChoice();
+    quenlow::scenario::ClearLinks();
     StopAllVoices();
     StopScriptEngine();
     quenlow::scenario::ReleaseScriptProcesses();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,5 +71,17 @@ private:
     std::shared_ptr<widget::font_text_t> add_bt_format_aligned(int32_t id, float x, float y, int32_t value,
                                                                int32_t alignment);
 };
+
+// The viewers' token queues (newest at the back): drops expired tokens from the back
+// and tells whether what is shown (the token of serial `shown`) is no longer the
+// newest live one, so that the viewer must show again.
+template <class T>
+bool token_view_stale(std::deque<std::weak_ptr<T>>& tokens, int32_t shown) {
+    if (tokens.empty()) return false;
+    while (!tokens.empty() && tokens.back().expired()) tokens.pop_back();
+    if (tokens.empty()) return true;
+    const std::shared_ptr<T> newest = tokens.back().lock();
+    return newest && newest->serial != shown;
+}
 
 }  // namespace quenlow::camp

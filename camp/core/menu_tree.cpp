@@ -239,7 +239,7 @@ void menu_node_t::activation_changed(bool active) {
         release_detail_parts();
         return;
     }
-    if (system && system->alive() && saved_row != kNoRowSaved) open();
+    if (system && system->alive() && !system->closing && saved_row != kNoRowSaved) open();
 }
 
 point_t menu_node_t::child_position() {

@@ -96,6 +96,10 @@ system_t::system_t(const std::shared_ptr<system_t>& self, system_args_t args) : 
 }
 
 system_t::~system_t() {
+    // The menus go while the place and the parts they read still exist; a window
+    // closing now reopens none of its parents.
+    closing = true;
+    suicider::release_all(nodes);
     switch_observers.clear();
     balloon_part.reset();
     place_part.reset();

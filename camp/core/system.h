@@ -77,6 +77,7 @@ public:
 
     bool drive_script = false;    // opened by a script (a scene lies beneath)
     bool outside_battle = false;  // opened outside the dungeon
+    bool level_cap_flag = false;  // the status block shows the level cap
 };
 
 struct system_args_t {
@@ -110,6 +111,7 @@ public:
     std::shared_ptr<base_viewer_t> place_part;
     std::shared_ptr<balloon_viewer_t> balloon_part;
     std::vector<std::weak_ptr<on_switch_player_t>> switch_observers;
+    bool closing = false;  // the camp is being taken down
 };
 
 // Keeps the process beneath the camp running: once per camp sub-step it updates the

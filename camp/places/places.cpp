@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "battle/hud/message_box.h"
+#include "battle/system/battle_lifecycle.h"
+#include "battle/system/battle_texts.h"
+#include "battle/system/floor_setup.h"
 #include "camp/itemlike/itemlike.h"
 #include "camp/itemlike/menu_fills.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -9,10 +13,12 @@
 #include "camp/viewers/youkon_viewer.h"
 #include "data/game_data.h"
 #include "data/record_tables.h"
+#include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
 #include "menu/widget/menu.h"
 #include "menu/widget/shapes.h"
 #include "olib/any.h"
+#include "olib/checked_format.h"
 #include "scenario/scene_services.h"
 
 namespace quenlow::camp {
@@ -20,6 +26,11 @@ namespace quenlow::camp {
 namespace places_local {
 
 constexpr int32_t kFirstGameId = 0x1000000;
+
+std::string variant_text(int32_t id, int32_t variant) {
+    const counted_string_t& text = battle::get_bt_text_variant(0, id, variant);
+    return text.c_str() ? text.to_std_string() : std::string();
+}
 
 void write_result(int32_t value) {
     SetNamedVar("Result", value);
@@ -42,6 +53,11 @@ void append_group(Table& table, int32_t key, std::vector<const info::unitinf_t*>
 place_makers_t& place_makers() {
     static place_makers_t makers;
     return makers;
+}
+
+camp_system_link_t& camp_system_link() {
+    static camp_system_link_t link;
+    return link;
 }
 
 // ---- parts and the first menu ---------------------------------------------------------------
@@ -218,27 +234,125 @@ void place_command_menu_t::open() {
             add_command(window, id, enabled, colour);
         });
     };
-    open_window_at(25, point_t{64, 133}, -1, -1, false, options);
+    open_window_at(25, point_t{70, 133}, -1, -1, false, options);
 }
 
 void place_command_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny*, bool) {
-    const int32_t command = window ? command_of(*window, item) : 0;
-    if (command == kCommandClose) {
-        play_sound("se002");
-        handle_result(6, state);
+    const any::CAny* value = window && item ? window->data_of_item(item) : nullptr;
+    const int64_t* datum = value ? value->GetInt64() : nullptr;
+    if (datum == nullptr || *datum < 1) {
+        // Not a command, or one that is not possible here: say why.
+        play_sound("se003");
+        state.input_allowed = 0;
+        const int32_t code = datum ? static_cast<int32_t>(-*datum) : 0;
+        if (system) Interface::make_notice_msgbox(*system, places_local::variant_text(code, 3), nullptr);
         return;
     }
-    // A script's rest camp hands save and load back to the script instead of opening
-    // the screens.
+    const auto code = static_cast<int32_t>(*datum);
+    auto keep = pre_shared_from_this();
+    switch (code) {
+        case kCommandClose:
+            on_cancel(state, false);
+            return;
+        case kCommandSave:
+            save(state);
+            return;
+        case kCommandLoad:
+            load(state);
+            return;
+        case kCommandInterruptSave:
+            return_to_title(state);
+            return;
+        case kCommandOptions: {
+            std::shared_ptr<suicider::node_t> child;
+            if (camp_services && system) child = camp_services->make_config_menu(system, menu_chain);
+            if (!child) break;
+            save_cursor();
+            play_sound("se001");
+            state.input_allowed = 0;
+            return;
+        }
+        default: {
+            std::unique_ptr<itemlike_plugin_t> plugin;
+            if (place_makers().command_plugin && system)
+                plugin = place_makers().command_plugin(*system, code);
+            if (!plugin) break;
+            open_item_menu(*this, std::move(plugin), state);
+            return;
+        }
+    }
+    play_sound("se003");
+    state.input_allowed = 0;
+}
+
+void place_command_menu_t::save(inputter::state_t& state) {
+    const bool in_dungeon = io && io->in_dungeon();
+    const bool switch_on = static_cast<bool>(::systemFlags[1]);
+    if (((in_dungeon && io->saving_allowed()) || (!in_dungeon && switch_on)) && camp_system_link().auto_save)
+        camp_system_link().auto_save(in_dungeon && switch_on);
+    battle::autosave_pending = false;
     auto* rest = dynamic_cast<camp_t*>(place);
-    if (rest && rest->outside_battle && (command == kCommandSave || command == kCommandLoad)) {
-        rest->result = command == kCommandSave ? 1 : 2;
+    if (rest && rest->outside_battle) {
+        rest->result = 1;
         play_sound("se001");
         handle_result(6, state);
         return;
     }
-    play_sound("se003");
+    const bool opened = camp_system_link().open_save_menu && camp_system_link().open_save_menu();
+    play_sound(opened ? "se001" : "se003");
     state.input_allowed = 0;
+}
+
+void place_command_menu_t::load(inputter::state_t& state) {
+    auto* rest = dynamic_cast<camp_t*>(place);
+    if (rest && rest->outside_battle) {
+        rest->result = 2;
+        play_sound("se001");
+        handle_result(6, state);
+        return;
+    }
+    const bool opened = camp_system_link().open_load_menu && camp_system_link().open_load_menu();
+    play_sound(opened ? "se001" : "se003");
+    state.input_allowed = 0;
+}
+
+void place_command_menu_t::return_to_title(inputter::state_t& state) {
+    state.input_allowed = 0;
+    const bool interrupt = io && io->in_dungeon() && io->saving_allowed();
+    // Leaving the dungeon without its interrupt save would lose the expedition.
+    if (!system || (interrupt && !camp_system_link().interrupt_save)) {
+        play_sound("se003");
+        return;
+    }
+    std::weak_ptr<node_t> weak = weak_from_this();
+    system_t* camp = system;
+    auto answered = [weak, camp, interrupt](bool yes) {
+        if (!yes) return;
+        if (interrupt && camp_system_link().interrupt_save) {
+            const std::string floor = battle::btl_get_floor_name_ex(data::get_ivalue(7));
+            std::string comment;
+            const std::string format = camp_text(142);
+            if (floor.empty() || !checked_format(comment, format.c_str(), "s", floor.c_str()))
+                comment = camp_text(33);
+            camp_system_link().interrupt_save(comment);
+        }
+        battle::autosave_pending = false;
+        auto finish = [weak] {
+            if (auto node = std::dynamic_pointer_cast<menu_node_t>(weak.lock())) {
+                inputter::state_t state;
+                node->handle_result(6, state);
+            }
+            StartScriptEngine();
+            if (!PushScriptFrame("battle", "return_title", ": CallScript:")) {
+                if (camp_system_link().restart) camp_system_link().restart();
+            }
+        };
+        // Without its text the notice shows nothing and never closes: go at once.
+        if (Interface::make_notice_msgbox(*camp, camp_text(46), finish).expired()) finish();
+    };
+    const bool asked =
+        !Interface::make_query_msgbox(*system, camp_text(44), camp_text(45), answered, false).expired();
+    play_sound(asked ? "se001" : "se003");
 }
 
 void place_command_menu_t::on_cancel(inputter::state_t& state, bool) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "camp/core/menu_tree.h"
@@ -66,8 +67,25 @@ struct place_makers_t {
     std::function<std::shared_ptr<base_viewer_t>(system_t&)> status_viewer;
     // The shortcut slots' list behaviour for a shortcut number.
     std::function<std::unique_ptr<itemlike_plugin_t>(system_t&, int32_t number)> shortcuts_plugin;
+    // The list a command of the command menu opens (null: not one of the lists).
+    std::function<std::unique_ptr<itemlike_plugin_t>(system_t&, int32_t command)> command_plugin;
 };
 place_makers_t& place_makers();
+
+// What the command menu needs of the save screens, the save files and the window,
+// which lie above the camp; an empty slot refuses its command ("se003").
+struct camp_system_link_t {
+    // True when the screen opened (none was open).
+    std::function<bool()> open_save_menu;
+    std::function<bool()> open_load_menu;
+    // An automatic save, named after the place ("*" and the dungeon's caption) or not.
+    std::function<void(bool named)> auto_save;
+    // The dungeon's interrupt save with its comment.
+    std::function<void(const std::string& comment)> interrupt_save;
+    // The window's restart command, when the script cannot take the game to the title.
+    std::function<void()> restart;
+};
+camp_system_link_t& camp_system_link();
 
 // A place whose first menu is the command menu.
 class command_facilitator_t : public facilitator_t {
@@ -181,6 +199,13 @@ public:
     void on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value, bool repeat) override;
     void on_cancel(inputter::state_t& state, bool repeat) override;
     void on_cursor(menu2::CMenu2Item* item, parts_t& parts) override;
+
+    // Save (55) and load (54): a script's rest camp outside the dungeon ends with its
+    // result (1 save, 2 load); elsewhere the save or load screen opens.
+    void save(inputter::state_t& state);
+    void load(inputter::state_t& state);
+    // Asks, then (after the dungeon's interrupt save) takes the game to the title.
+    void return_to_title(inputter::state_t& state);
 
     std::shared_ptr<void> shown;  // the balloon's show token while the menu lives
 };

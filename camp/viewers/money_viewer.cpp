@@ -1,10 +1,15 @@
 #include "camp/viewers/money_viewer.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "camp/core/system.h"
 #include "data/game_data.h"
 #include "data/items.h"
+#include "engine/inputter.h"
 #include "engine/script/game_variables.h"
 #include "menu/draw/group.h"
+#include "menu/widget/font_text.h"
 #include "olib/float_utils.h"
 
 namespace quenlow::camp {
@@ -13,6 +18,23 @@ namespace money_viewer_local {
 
 constexpr float kStaticTop = 145.0f - 0.6f * 24.0f;
 constexpr float kDynamicTop = 145.0f - 2.6f * 24.0f;
+constexpr float kAmountRow = 6.0f, kChangeRow = 30.0f, kResultRow = 62.0f;
+
+// Takes `count` currency items out of the belongings, the last entries first.
+void remove_currency_items(int32_t count) {
+    data::item_list_t& list = data::items_list();
+    std::vector<data::item_t>& entries = list.modify_entries();
+    for (std::size_t i = entries.size(); i-- > 0 && count > 0;) {
+        data::item_t& item = entries[i];
+        if (item.id != kCurrencyItemId) continue;
+        const int32_t taken = std::min(count, item.count());
+        count -= taken;
+        if (item.is_equipment() || item.stack <= taken)
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            item.stack -= taken;
+    }
+}
 
 }  // namespace money_viewer_local
 
@@ -33,8 +55,14 @@ int32_t currency_amount(int32_t currency) {
     }
 }
 
-int32_t currency_caption(int32_t currency) {
-    return currency == 0 ? 0x93 : 0x96;
+int32_t currency_caption(int32_t currency, int32_t row) {
+    return (currency == 0 ? 0x93 : 0x96) + row;
+}
+
+uint32_t change_colour(int32_t change) {
+    if (change > 0) return kRiseColour;
+    if (change < 0) return kFallColour;
+    return 0xFFFFFFFFu;
 }
 
 money_viewer_t::money_viewer_t(const std::shared_ptr<base_viewer_t>& self, system_t* camp, int32_t mode,
@@ -58,17 +86,77 @@ static_money_viewer_t::static_money_viewer_t(const std::shared_ptr<static_money_
 }
 
 dynamic_money_viewer_t::dynamic_money_viewer_t(const std::shared_ptr<dynamic_money_viewer_t>& self,
-                                               system_t* camp, int32_t mode, float margin)
+                                               system_t* camp, int32_t mode, float margin, bool refresh_now)
     : money_viewer_t(self, camp, mode, money_viewer_local::kDynamicTop), right_margin(margin) {
+    serial_counter = 0;
     if (camp && self)
         camp->advancers.add(std::shared_ptr<advancer::node_t>(self, static_cast<advancer::node_t*>(this)));
-    rebuild_money_part();
+    using money_viewer_local::kAmountRow, money_viewer_local::kChangeRow, money_viewer_local::kResultRow;
+    add_bt_label(currency_caption(currency, 0), 0.0f, kAmountRow);
+    add_bt_label(currency_caption(currency, 1), 0.0f, kChangeRow);
+    add_bt_label(currency_caption(currency, 2), 0.0f, kResultRow);
+    captions = std::move(texts);
+    texts.clear();
+    if (refresh_now) dynamic_money_viewer_t::refresh();
 }
 
 void dynamic_money_viewer_t::rebuild_money_part() {
     clear_texts();
-    add_bt_label(currency_caption(currency), 0.0f, 6.0f);
-    add_number(value(), round_half_even_f(width() - right_margin), 6.0f);
+    captions.clear();
+    add_bt_label(currency_caption(currency), 0.0f, money_viewer_local::kAmountRow);
+    add_number(value(), round_half_even_f(width() - right_margin), money_viewer_local::kAmountRow);
+}
+
+void dynamic_money_viewer_t::set_value(int32_t amount) {
+    switch (currency) {
+        case 0:
+            data::set_ivalue(kMoneyIvalue, amount);
+            break;
+        case 1: {
+            const int32_t now = currency_amount(1);
+            const int32_t wanted = std::max(amount, 0);
+            if (now > wanted) money_viewer_local::remove_currency_items(now - wanted);
+            break;
+        }
+        case 2:
+            SetNamedVar("TMP_KOTODAMA", amount);
+            break;
+        default:
+            break;
+    }
+}
+
+std::shared_ptr<void> dynamic_money_viewer_t::preview_change(int32_t change) {
+    return preview(change);
+}
+
+std::shared_ptr<dynamic_money_viewer_t::money_t> dynamic_money_viewer_t::preview(int32_t change) {
+    while (!changes.empty() && changes.front().expired()) changes.pop_front();
+    while (!changes.empty() && changes.back().expired()) changes.pop_back();
+    auto token = std::make_shared<money_t>(money_t{++serial_counter, change});
+    changes.push_back(token);
+    refresh();
+    return token;
+}
+
+void dynamic_money_viewer_t::refresh() {
+    while (!changes.empty() && changes.back().expired()) changes.pop_back();
+    std::shared_ptr<money_t> token = changes.empty() ? nullptr : changes.back().lock();
+    if (token) shown_serial = token->serial;
+    std::vector<std::shared_ptr<widget::font_text_t>> previous = std::move(texts);
+    texts.clear();
+    const float x = round_half_even_f(width() - right_margin);
+    const int32_t amount = value();
+    add_number(amount, x, money_viewer_local::kAmountRow);
+    if (token) {
+        const int32_t c = token->change;
+        add_format_right(x, money_viewer_local::kChangeRow, "[%06x]%d", change_colour(c), std::abs(c));
+        add_format_right(x, money_viewer_local::kResultRow, "[%06x]%d", kResultColour, amount + c);
+    }
+}
+
+void dynamic_money_viewer_t::advance(const inputter::state_t& state) {
+    if (state.running && token_view_stale(changes, shown_serial)) refresh();
 }
 
 }  // namespace quenlow::camp

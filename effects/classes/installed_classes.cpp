@@ -1,14 +1,20 @@
 #include "effects/classes/installed_classes.h"
 
+#include "effects/basic/upper_effect_hook.h"
 #include "effects/classes/azusa_thrust.h"
+#include "effects/classes/blood_bubbles.h"
 #include "effects/classes/bombs.h"
 #include "effects/classes/cut_in.h"
+#include "effects/classes/drain_trails.h"
+#include "effects/classes/element_hits.h"
 #include "effects/classes/explosions.h"
 #include "effects/classes/fire_effects.h"
 #include "effects/classes/fire_storm.h"
 #include "effects/classes/ground_effects.h"
 #include "effects/classes/healing.h"
 #include "effects/classes/impact_hits.h"
+#include "effects/classes/knife_skills.h"
+#include "effects/classes/machine_gun.h"
 #include "effects/classes/pillar_bursts.h"
 #include "effects/classes/popup.h"
 #include "effects/classes/projectile.h"
@@ -16,11 +22,13 @@
 #include "effects/classes/resident_auras.h"
 #include "effects/classes/skill_hits.h"
 #include "effects/classes/slash_hits.h"
+#include "effects/classes/slash_skills.h"
 #include "effects/classes/spell_strikes.h"
 #include "effects/classes/status_clouds.h"
 #include "effects/classes/sword_skills.h"
 #include "effects/classes/thrust_hits.h"
 #include "effects/classes/trap_effects.h"
+#include "effects/classes/upper_burst.h"
 #include "effects/classes/upper_hits.h"
 
 namespace quenlow::effects {
@@ -634,9 +642,218 @@ void InstalledEffectClasses::EffectRecipe035(const Vec3& position, float power, 
     ec::SpawnWindSpiral(position, power, height, delay);
 }
 
+void InstalledEffectClasses::EffectRecipe005(const Vec3& position, int32_t element, float power) {
+    ec::SpawnElementCombo(position, power, element);
+}
+
+void InstalledEffectClasses::EffectRecipe013(const Vec3& position, float power, float angle) {
+    ec::SpawnBlueHit(position, power, angle);
+}
+
+void InstalledEffectClasses::EffectRecipe014(const Vec3& position, float power, float angle) {
+    ec::SpawnBlueHitHeavy(position, power, angle);
+}
+
+void InstalledEffectClasses::EffectRecipe015(const Vec3& position, float power, float angle) {
+    ec::SpawnRedHit(position, power, angle);
+}
+
+void InstalledEffectClasses::EffectRecipe016(const Vec3& position, float power, float angle) {
+    ec::SpawnRedHitHeavy(position, power, angle);
+}
+
+void InstalledEffectClasses::EffectRecipe017(const Vec3& position, float power) {
+    ec::SpawnFireHit(position, power);
+}
+
+void InstalledEffectClasses::NewCCriticalHit(const Vec3& position, float scale, uint32_t colour,
+                                             uint32_t flash_colour) {
+    NewEffect<efEffect::CCriticalHit>(position, colour, flash_colour, scale);
+}
+
+void InstalledEffectClasses::EffectRecipe540(const Vec3& position) {
+    ec::SpawnIbukiSkill1Hit(position);
+}
+
+void InstalledEffectClasses::EffectRecipe541(const Vec3& position, float power) {
+    ec::SpawnSkillSlashHitShort(position, false, power);
+}
+
+void InstalledEffectClasses::EffectRecipe609(const Vec3& position, float power) {
+    ec::SpawnSkillSlashHitShort(position, true, power);
+}
+
+void InstalledEffectClasses::EffectRecipe545(const Vec3& position, float power) {
+    ec::SpawnSkillSlashHitLong(position, false, power);
+}
+
+void InstalledEffectClasses::EffectRecipe610(const Vec3& position, float power) {
+    ec::SpawnSkillSlashHitLong(position, true, power);
+}
+
+void InstalledEffectClasses::EffectRecipe553(const Vec3& position, float power) {
+    ec::SpawnSkillSlashBurst(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe157(const Vec3& position, uint32_t colour, float power) {
+    ec::SpawnKnifeSlash(position, colour, power);
+}
+
+void InstalledEffectClasses::EffectRecipe203(const Vec3& position, float power) {
+    ec::SpawnKnifeSlashBlue(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe065(const Vec3& position, uint32_t colour, int32_t scale,
+                                             int32_t rotation) {
+    ec::SpawnKnifeFlurryHit(position, colour, static_cast<float>(scale), static_cast<float>(rotation));
+}
+
+void InstalledEffectClasses::EffectRecipe204(const Vec3& position, float power, float angle, float mirror) {
+    ec::SpawnKnifeFlurryAngled(position, power, angle, mirror);
+}
+
+void InstalledEffectClasses::EffectRecipe702(const Vec3& position, float power, float angle, float mirror) {
+    ec::SpawnKnifeFlurryAngledFire(position, power, angle, mirror);
+}
+
+void InstalledEffectClasses::EffectRecipe705(const Vec3& position, float power) {
+    ec::SpawnKnifeFinisher(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe159(const Vec3& position, float power) {
+    ec::SpawnKnifeCross(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe435(const Vec3& position, uint32_t colour, float power, float length,
+                                             float rotation) {
+    ec::SpawnKnifeFlurryPair(position, colour, power, length, rotation);
+}
+
+void InstalledEffectClasses::EffectRecipe636(const Vec3& position, float power, double delay) {
+    ec::SpawnKnifeBurst(position, power, delay);
+}
+
+void InstalledEffectClasses::NewCKnifeSkill04(const Vec3& position, float power, float angle) {
+    ec::SpawnKnifeSkill04(position, power, angle);
+}
+
+void InstalledEffectClasses::SpawnKnifeSkill(const Vec3& position, int32_t count, int32_t size, int32_t flat,
+                                             uint32_t colour, float interval) {
+    ec::SpawnKnifeSkill(position, count, static_cast<float>(size), flat != 0, colour,
+                        static_cast<double>(interval));
+}
+
+void InstalledEffectClasses::EffectRecipe207(const Vec3& position, float power) {
+    ec::SpawnKnifeSkillVolley16(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe228(const Vec3& position, float power, int32_t count,
+                                             float interval) {
+    ec::SpawnKnifeSkillRow(position, count, power, static_cast<double>(interval));
+}
+
+void InstalledEffectClasses::EffectRecipe229(const Vec3& position, float power, int32_t count,
+                                             float interval) {
+    ec::SpawnKnifeSkillVolley(position, count, power, static_cast<double>(interval));
+}
+
+void InstalledEffectClasses::EffectRecipe230(const Vec3& position, float power, int32_t count,
+                                             float interval) {
+    ec::SpawnKnifeSkillVolleyFast(position, count, power, static_cast<double>(interval));
+}
+
+// Handed back unregistered: its owner steps it and asks it for its rectangle.
+std::shared_ptr<CEffect> InstalledEffectClasses::EffectRecipe209(const EffectRequest& request) {
+    return ec::SpawnMachineGun(request);
+}
+
+void InstalledEffectClasses::EffectRecipe186(const Vec3& position, float power) {
+    ec::SpawnShearHit(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe465(const Vec3& position, float power) {
+    ec::SpawnShearHitGreen(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe187(const Vec3& position, float power) {
+    ec::SpawnShearBlast(position, power, false);
+}
+
+void InstalledEffectClasses::EffectRecipe386(const Vec3& position, float power) {
+    ec::SpawnShearBlast(position, power, true);
+}
+
+void InstalledEffectClasses::NewCBubblePoison(const Vec3& position, const Vec3& facing, float power,
+                                              uint32_t colour) {
+    NewEffect<efEffect::CBubblePoison>(position, facing, colour, power);
+}
+
+void InstalledEffectClasses::EffectRecipe026(const Vec3& position, float power) {
+    ec::SpawnBloodSplash(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe467(const Vec3& position, float power) {
+    ec::SpawnBloodBlot(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe072(const Vec3& position, const Vec3& target, float power) {
+    ec::SpawnDrainTrailsPurple(position, target, power);
+}
+
+void InstalledEffectClasses::NewCDrain(const Vec3& position, const Vec3& target, float power) {
+    ec::SpawnDrainTrailsBlue(position, target, power);
+}
+
+void InstalledEffectClasses::EffectRecipe081(const Vec3& position, const Vec3& target, float power,
+                                             int32_t delay) {
+    ec::SpawnDrainTrailsBlueDelayed(position, target, power, delay);
+}
+
+void InstalledEffectClasses::EffectRecipe082(const Vec3& source, const Vec3& target, float power,
+                                             float delay) {
+    ec::SpawnDrainTrailsPurpleDelayed(source, target, power, static_cast<double>(delay));
+}
+
+void InstalledEffectClasses::EffectRecipe565(const Vec3& position, const Vec3& target, float power,
+                                             int32_t delay) {
+    ec::SpawnDrainTrailsGreenDelayed(position, target, power, delay);
+}
+
+void InstalledEffectClasses::EffectRecipe155(const EffectRequest& request) {
+    ec::SpawnDrainTrailsFromRequest(request);
+}
+
+void InstalledEffectClasses::EffectRecipe083(const Vec3& position, uint32_t colour, float size,
+                                             int32_t layer) {
+    ec::SpawnRisingSparkles(position, colour, size, layer);
+}
+
+void InstalledEffectClasses::EffectRecipe314(const Vec3& position, float size) {
+    ec::SpawnRisingSparklesPurple(position, size);
+}
+
+void InstalledEffectClasses::NewCUpper(const Vec3& position, float size, uint32_t colour, float height_factor,
+                                       int32_t sound, int32_t layer) {
+    ec::NewUpperBurst(position, size, colour, height_factor, sound != 0, layer);
+}
+
+void InstalledEffectClasses::EffectRecipe045(const Vec3& position, float power) {
+    ec::SpawnUpperWhite(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe460(const Vec3& position, float power) {
+    ec::SpawnUpperDarkTriple(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe707(const Vec3& position, float power) {
+    ec::SpawnUpperDarkTripleLow(position, power);
+}
+
 void InstallEffectClasses() {
     static InstalledEffectClasses service;
     SetEffectClasses(&service);
+    // The big ground flames of the elemental effects start their pillar through this.
+    SetUpperEffectHook(ec::NewUpperBurst);
 }
 
 }  // namespace quenlow::effects

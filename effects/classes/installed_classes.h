@@ -190,6 +190,59 @@ public:
                         double seconds) override;
     void EffectRecipe068(const Vec3& start, const Vec3& target, float power, double seconds) override;
     std::shared_ptr<CEffect> BuildCProjectile(const EffectRequest& request) override;
+    // ---- element combos, critical and skill slashes, knives, machine gun, shear hits,
+    // bubbles and blood, drains and the upper burst ----
+    void EffectRecipe005(const Vec3& position, int32_t element, float power) override;
+    void EffectRecipe013(const Vec3& position, float power, float angle) override;
+    void EffectRecipe014(const Vec3& position, float power, float angle) override;
+    void EffectRecipe015(const Vec3& position, float power, float angle) override;
+    void EffectRecipe016(const Vec3& position, float power, float angle) override;
+    void EffectRecipe017(const Vec3& position, float power) override;
+    void NewCCriticalHit(const Vec3& position, float scale, uint32_t colour, uint32_t flash_colour) override;
+    void EffectRecipe540(const Vec3& position) override;
+    void EffectRecipe541(const Vec3& position, float power) override;
+    void EffectRecipe609(const Vec3& position, float power) override;
+    void EffectRecipe545(const Vec3& position, float power) override;
+    void EffectRecipe610(const Vec3& position, float power) override;
+    void EffectRecipe553(const Vec3& position, float power) override;
+    void EffectRecipe157(const Vec3& position, uint32_t colour, float power) override;
+    void EffectRecipe203(const Vec3& position, float power) override;
+    void EffectRecipe065(const Vec3& position, uint32_t colour, int32_t scale, int32_t rotation) override;
+    void EffectRecipe204(const Vec3& position, float power, float angle, float mirror) override;
+    void EffectRecipe702(const Vec3& position, float power, float angle, float mirror) override;
+    void EffectRecipe705(const Vec3& position, float power) override;
+    void EffectRecipe159(const Vec3& position, float power) override;
+    void EffectRecipe435(const Vec3& position, uint32_t colour, float power, float length,
+                         float rotation) override;
+    void EffectRecipe636(const Vec3& position, float power, double delay) override;
+    void NewCKnifeSkill04(const Vec3& position, float power, float angle) override;
+    void SpawnKnifeSkill(const Vec3& position, int32_t count, int32_t size, int32_t flat, uint32_t colour,
+                         float interval) override;
+    void EffectRecipe207(const Vec3& position, float power) override;
+    void EffectRecipe228(const Vec3& position, float power, int32_t count, float interval) override;
+    void EffectRecipe229(const Vec3& position, float power, int32_t count, float interval) override;
+    void EffectRecipe230(const Vec3& position, float power, int32_t count, float interval) override;
+    std::shared_ptr<CEffect> EffectRecipe209(const EffectRequest& request) override;
+    void EffectRecipe186(const Vec3& position, float power) override;
+    void EffectRecipe465(const Vec3& position, float power) override;
+    void EffectRecipe187(const Vec3& position, float power) override;
+    void EffectRecipe386(const Vec3& position, float power) override;
+    void NewCBubblePoison(const Vec3& position, const Vec3& facing, float power, uint32_t colour) override;
+    void EffectRecipe026(const Vec3& position, float power) override;
+    void EffectRecipe467(const Vec3& position, float power) override;
+    void EffectRecipe072(const Vec3& position, const Vec3& target, float power) override;
+    void NewCDrain(const Vec3& position, const Vec3& target, float power) override;
+    void EffectRecipe081(const Vec3& position, const Vec3& target, float power, int32_t delay) override;
+    void EffectRecipe082(const Vec3& source, const Vec3& target, float power, float delay) override;
+    void EffectRecipe565(const Vec3& position, const Vec3& target, float power, int32_t delay) override;
+    void EffectRecipe155(const EffectRequest& request) override;
+    void EffectRecipe083(const Vec3& position, uint32_t colour, float size, int32_t layer) override;
+    void EffectRecipe314(const Vec3& position, float size) override;
+    void NewCUpper(const Vec3& position, float size, uint32_t colour, float height_factor, int32_t sound,
+                   int32_t layer) override;
+    void EffectRecipe045(const Vec3& position, float power) override;
+    void EffectRecipe460(const Vec3& position, float power) override;
+    void EffectRecipe707(const Vec3& position, float power) override;
 };
 
 // Installs the service for the running game (once is enough).

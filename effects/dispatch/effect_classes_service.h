@@ -77,7 +77,7 @@ public:
     virtual void EffectRecipe182(const Vec3& position, float power) = 0;
     // numbers 186
     virtual void EffectRecipe186(const Vec3& position, float power) = 0;
-    // numbers 187, 277, 386
+    // numbers 187, 277
     virtual void EffectRecipe187(const Vec3& position, float power) = 0;
     // numbers 189, 231, 259
     virtual void EffectRecipe189(const Vec3& position, float power, float angle) = 0;
@@ -130,11 +130,11 @@ public:
     virtual void EffectRecipe467(const Vec3& position, float power) = 0;
     // numbers 540
     virtual void EffectRecipe540(const Vec3& position) = 0;
-    // numbers 541, 609
+    // numbers 541
     virtual void EffectRecipe541(const Vec3& position, float power) = 0;
     // numbers 542, 580
     virtual void EffectRecipe542(const Vec3& position) = 0;
-    // numbers 545, 610
+    // numbers 545
     virtual void EffectRecipe545(const Vec3& position, float power) = 0;
     // numbers 547, 549
     virtual void EffectRecipe547(const Vec3& position) = 0;
@@ -604,6 +604,12 @@ public:
     virtual std::shared_ptr<CEffect> BuildCMagma(const EffectRequest& request) = 0;
     // numbers 19; fills the class from the request as its number asks; returns the object it builds
     virtual std::shared_ptr<CEffect> BuildCProjectile(const EffectRequest& request) = 0;
+    // numbers 609 (541's charged form)
+    virtual void EffectRecipe609(const Vec3& position, float power) = 0;
+    // numbers 610 (545's charged form)
+    virtual void EffectRecipe610(const Vec3& position, float power) = 0;
+    // numbers 386 (187's big form)
+    virtual void EffectRecipe386(const Vec3& position, float power) = 0;
 };
 
 // The installed service, else one that does nothing.

@@ -23,7 +23,7 @@ namespace {
 constexpr float kPi = platform::d3d::kPi;
 
 const ShapedRow<PowerOp> kPowerRows[] = {
-    {{386}, &Classes::EffectRecipe187},  {{387}, &Classes::EffectRecipe387},
+    {{386}, &Classes::EffectRecipe386},  {{387}, &Classes::EffectRecipe387},
     {{388}, &Classes::EffectRecipe388},  {{391}, &Classes::EffectRecipe391},
     {{395}, &Classes::EffectRecipe395},  {{401}, &Classes::EffectRecipe401},
     {{411}, &Classes::EffectRecipe411},  {{415}, &Classes::EffectRecipe415},

@@ -50,7 +50,8 @@ const ShapedRow<std::pair<uint32_t, uint32_t>> kStatusColourRows[] = {
 
 const ShapedRow<PowerOp> kPowerRows[] = {
     {{491, 564}, &Classes::EffectRecipe491}, {{513}, &Classes::EffectRecipe026},
-    {{541, 609}, &Classes::EffectRecipe541}, {{545, 610}, &Classes::EffectRecipe545},
+    {{541}, &Classes::EffectRecipe541},      {{545}, &Classes::EffectRecipe545},
+    {{609}, &Classes::EffectRecipe609},      {{610}, &Classes::EffectRecipe610},
     {{553}, &Classes::EffectRecipe553},      {{579}, &Classes::EffectRecipe579},
 };
 

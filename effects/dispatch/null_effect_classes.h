@@ -287,4 +287,7 @@ public:
     std::shared_ptr<CEffect> BuildCEnergyBall(const EffectRequest&) override { return nullptr; }
     std::shared_ptr<CEffect> BuildCMagma(const EffectRequest&) override { return nullptr; }
     std::shared_ptr<CEffect> BuildCProjectile(const EffectRequest&) override { return nullptr; }
+    void EffectRecipe609(const Vec3&, float) override {}
+    void EffectRecipe610(const Vec3&, float) override {}
+    void EffectRecipe386(const Vec3&, float) override {}
 };

@@ -8,11 +8,15 @@
 -- wheel shows the rest of a page, then reads on), and the picture fades out; then
 -- the rest camp opens (_DAT_Camp(1)): its command list with the money and youkon
 -- block. The script is held while the camp is open; when the camp has closed
--- (Escape), the script logs the camp's "Result" (0 closed, 1 save, 2 load chosen) and
--- the story goes down into the dungeon (dungeon.lua). A recorded replay shows the
--- scene without its fades, skips the rest camp unless QUENLOW_SAMPLE_REST is 1, and
--- goes down one second after the script started; its replay script presses Enter to
--- read the two pages.
+-- (Escape), the script logs the camp's "Result" (0 closed, 1 save, 2 load chosen).
+-- Then the shop opens (_DAT_Camp(2, {herb, bun})) with 120 money in the purse: "Buy"
+-- lists the goods with their prices, a decided row asks how many, and the money block
+-- shows the price and what is left; "Sell" offers the belongings back. When the shop
+-- has closed the script logs its "Result" (1 sold, 2 bought, 3 both) and the story
+-- goes down into the dungeon (dungeon.lua). A recorded replay shows the scene without
+-- its fades, skips the rest camp unless QUENLOW_SAMPLE_REST is 1 and the shop unless
+-- QUENLOW_SAMPLE_SHOP is 1, and goes down one second after the script started; its
+-- replay script presses Enter to read the two pages.
 -- The label "menu" shows a small menu: _select(id, cancel allowed, start cursor,
 -- texts 1 to 16; nil for the unused ones: every argument is required) opens it, the
 -- script is not stepped while it is open, and the answer is in the game variable
@@ -25,7 +29,9 @@ local replay = os.getenv("QUENLOW_REPLAY_SEED") ~= nil
 -- stands there without keys.
 local direct = os.getenv("QUENLOW_SAMPLE_DIRECT") == "1"
 local rest_first = not replay or os.getenv("QUENLOW_SAMPLE_REST") == "1"
+local shop_first = not replay or os.getenv("QUENLOW_SAMPLE_SHOP") == "1"
 local rested = false
+local shopped = false
 local frames = 0
 local started = nil
 local asked = false
@@ -41,6 +47,7 @@ function _trial_jump_(label)
   start = 0
   started = nil
   rested = false
+  shopped = false
   opening_reset()
   print("trial: " .. label)
 end
@@ -68,8 +75,18 @@ function _trial_loop_(label)
       _DAT_Camp(1)
       return nil, nil, nil
     end
-    if rested then
+    if rested and not shopped then
       print("trial: the rest camp closed with Result " .. GetVar("Result"))
+    end
+    if shop_first and not shopped then
+      shopped = true
+      DAT_SetSigned(3, 120)
+      print("trial: the shop opens")
+      _DAT_Camp(2, { 0x06000001, 0x06000002 })
+      return nil, nil, nil
+    end
+    if shopped then
+      print("trial: the shop closed with Result " .. GetVar("Result"))
     end
     print("trial: the opening scene has ended")
     return "e", "dungeon", "top"

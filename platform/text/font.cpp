@@ -299,4 +299,34 @@ std::vector<std::string> CandidateFamilies(const std::string& family) {
     return out;
 }
 
+std::vector<FaceStyle> FamilyStyles(const std::string& family) {
+    std::vector<FaceStyle> styles;
+    for (const std::string& candidate : CandidateFamilies(family)) {
+        if (!FamilyInstalled(candidate)) continue;
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(candidate.c_str()));
+        FcObjectSet* objects = FcObjectSetBuild(FC_STYLE, FC_WEIGHT, nullptr);
+        if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* name = nullptr;
+                int weight = FC_WEIGHT_REGULAR;
+                if (FcPatternGetString(set->fonts[i], FC_STYLE, 0, &name) != FcResultMatch) continue;
+                FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
+                const std::string text = reinterpret_cast<const char*>(name);
+                const bool known = std::any_of(styles.begin(), styles.end(),
+                                               [&](const FaceStyle& s) { return s.name == text; });
+                if (!known) styles.push_back({text, FcWeightToOpenType(weight)});
+            }
+            FcFontSetDestroy(set);
+        }
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        if (!styles.empty()) break;
+    }
+    std::stable_sort(styles.begin(), styles.end(), [](const FaceStyle& a, const FaceStyle& b) {
+        return a.weight != b.weight ? a.weight < b.weight : a.name < b.name;
+    });
+    return styles;
+}
+
 }  // namespace platform::text

@@ -101,6 +101,13 @@ bool FontLibraryAvailable();
 std::vector<std::string> InstalledFamilies();
 // True when a face of exactly that family name is installed.
 bool FamilyInstalled(const std::string& family);
+// The styles of the face that stands for a family (the first installed candidate):
+// each style's name and its weight on the 100..900 scale, lightest first.
+struct FaceStyle {
+    std::string name;
+    int32_t weight = 400;
+};
+std::vector<FaceStyle> FamilyStyles(const std::string& family);
 // The families tried, in order, for a requested name: the name itself, then the
 // installed faces that stand in for it (Japanese system faces map to the CJK faces).
 std::vector<std::string> CandidateFamilies(const std::string& family);

@@ -1,6 +1,7 @@
 #include "platform/window/dialog_page.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/window/overlay.h"
@@ -47,6 +48,28 @@ PageControl SliderControl(const std::string& label, int min_value, int max_value
 PageControl EditControl(const std::string& label, int limit) {
     PageControl c = dialog_page_local::Made(ControlKind::edit, label);
     c.limit = limit;
+    return c;
+}
+
+PageControl PasswordControl(const std::string& label, int limit) {
+    PageControl c = EditControl(label, limit);
+    c.password = true;
+    return c;
+}
+
+PageControl UpDownControl(int buddy, int lower, int upper) {
+    PageControl c = dialog_page_local::Made(ControlKind::up_down, "");
+    c.buddy = buddy;
+    c.min_value = lower;
+    c.max_value = upper;
+    return c;
+}
+
+PageControl PictureControl(uint32_t width, uint32_t height) {
+    PageControl c = dialog_page_local::Made(ControlKind::picture, "");
+    c.picture_width = width;
+    c.picture_height = height;
+    c.pixels.assign(size_t{width} * height, 0xFFFFFFFFu);
     return c;
 }
 
@@ -155,6 +178,27 @@ void DialogPage::SetText(int id, const std::string& text) {
 std::string DialogPage::Text(int id) const {
     const PageControl* c = find(id);
     return c == nullptr ? std::string() : c->text;
+}
+
+int DialogPage::StepUpDown(int id, bool up) {
+    const PageControl* arrows = find(id);
+    if (arrows == nullptr || arrows->kind != ControlKind::up_down) return 0;
+    PageControl* edit = find(arrows->buddy);
+    if (edit == nullptr) return 0;
+    const int lower = arrows->min_value, upper = arrows->max_value;
+    long number = 0;
+    if (!edit->text.empty()) {
+        char* end = nullptr;
+        number = std::strtol(edit->text.c_str(), &end, 10);
+        if (end == nullptr || *end != '\0') number = 0;
+    }
+    const int towards_upper = upper >= lower ? 1 : -1;
+    long next = number + (up ? towards_upper : -towards_upper);
+    next = std::clamp<long>(next, std::min(lower, upper), std::max(lower, upper));
+    const std::string text = std::to_string(next);
+    if (text == edit->text) return 0;
+    edit->text = text;
+    return arrows->buddy;
 }
 
 void DialogPage::AttachHelpText(int id, const std::string& text) {

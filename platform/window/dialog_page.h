@@ -23,7 +23,7 @@ namespace platform::window {
 
 class Window;
 
-enum class ControlKind { check_box, drop_down, button, group, slider, edit, label };
+enum class ControlKind { check_box, drop_down, button, group, slider, edit, label, up_down, picture };
 
 // The slider's scroll codes, as the system's track bars report them.
 inline constexpr int kScrollThumbPosition = 4;  // the thumb was let go
@@ -34,6 +34,9 @@ struct PageControl {
     ControlKind kind = ControlKind::check_box;
     std::string label;
     bool checked = false;
+    // Drop-down lists: their entries. Buttons with entries are split buttons: the arrow
+    // beside them opens the entries as a menu, and choosing one selects it before the
+    // press is reported (a press of the button itself leaves no entry selected).
     std::vector<std::string> entries;
     int selection = -1;  // -1: no entry chosen
     bool hidden = false;
@@ -46,6 +49,22 @@ struct PageControl {
     // Edits and labels: the text; an edit keeps at most `limit` characters (0: any).
     std::string text;
     int limit = 0;
+    bool password = false;  // the edit shows no characters
+    // Up-down arrows: the edit they step (its number, within `min_value`..`max_value`
+    // given as lower and upper limit: the up arrow moves towards the upper one, which
+    // may be the smaller).
+    int buddy = 0;
+    // Pictures: ARGB pixels, rows top first, drawn at their size; `version` changes
+    // whenever the owner draws them anew.
+    uint32_t picture_width = 0, picture_height = 0;
+    std::vector<uint32_t> pixels;
+    uint64_t version = 0;
+    // Extra room above the control, in pixels (a layout spread over a hidden row).
+    float space_before = 0.0f;
+    // A font of the control's own: the face's file and its size in the page's units
+    // (12 is the size of the page's own text); no file: the page's font.
+    std::string font_file;
+    float font_size = 0.0f;
     // Drawn on the line of the control before it.
     bool same_line = false;
 };
@@ -82,6 +101,10 @@ public:
     // An edit's or a label's text ("" for a control the page lacks).
     void SetText(int id, const std::string& text);
     std::string Text(int id) const;
+    // An up-down arrow pressed: steps its edit's number by one (a text that is no
+    // number counts as 0) and keeps it within the limits. Returns the edit's id to
+    // report, or 0 when nothing changed.
+    int StepUpDown(int id, bool up);
     // Keeps a copy of the text as the control's help, unless it already has one.
     void AttachHelpText(int id, const std::string& text);
 
@@ -109,6 +132,9 @@ PageControl ButtonControl(const std::string& label);
 PageControl DropDownControl(const std::string& label);
 PageControl SliderControl(const std::string& label, int min_value, int max_value);
 PageControl EditControl(const std::string& label, int limit);
+PageControl PasswordControl(const std::string& label, int limit);
+PageControl UpDownControl(int buddy, int lower, int upper);
+PageControl PictureControl(uint32_t width, uint32_t height);
 PageControl LabelControl(const std::string& text);
 PageControl GroupControl(const std::string& title);
 // The control, drawn on the line of the one before it.

@@ -53,7 +53,8 @@ struct overlay_t {
     std::string text;
     uint64_t last_ticks = 0;
     uint64_t frames_drawn = 0;
-    bool bar_shown = false;  // the menu bar was drawn in the last frame
+    int font_generation = 0;  // of the shared atlas as this overlay's texture holds it
+    bool bar_shown = false;   // the menu bar was drawn in the last frame
     modal_ui_t* modal = nullptr;
 };
 
@@ -86,6 +87,18 @@ OverlayFrameHook& FrameHook() {
 
 bool g_wait_headless = false;
 bool g_quit_requested = false;
+
+// Fonts of single controls, added to the shared atlas when first asked for. The atlas
+// cannot change while a frame is built, so a new one is made before the next frame,
+// and every overlay uploads the atlas again (its generation changed).
+struct control_font_key_t {
+    std::string file;
+    int pixels = 0;
+    auto operator<=>(const control_font_key_t&) const = default;
+};
+std::map<control_font_key_t, ImFont*> g_control_fonts;
+std::vector<control_font_key_t> g_font_requests;
+int g_font_generation = 0;
 
 void OverlaySay(const std::string& text) {
     os::DebugOutput((text + "\n").c_str());
@@ -130,6 +143,37 @@ ImFontAtlas* SharedAtlas() {
         return a;
     }();
     return atlas;
+}
+
+// Adds the fonts asked for since the last frame (outside any frame).
+void AddRequestedFonts() {
+    ImFontAtlas* atlas = SharedAtlas();
+    // A dialog opened from inside a frame draws while the atlas is in use: later.
+    if (g_font_requests.empty() || atlas->Locked) return;
+    for (const control_font_key_t& key : g_font_requests) {
+        if (g_control_fonts.count(key)) continue;
+        ImFontConfig config;
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        // A face that cannot be loaded is remembered as missing: the page's font stands in.
+        g_control_fonts[key] = atlas->AddFontFromFileTTF(key.file.c_str(), static_cast<float>(key.pixels),
+                                                         &config, atlas->GetGlyphRangesJapanese());
+        if (!g_control_fonts[key]) OverlaySay("Overlay: the control font " + key.file + " cannot be loaded");
+    }
+    g_font_requests.clear();
+    atlas->Build();
+    ++g_font_generation;
+}
+
+// The control's own font, or null (the page's) until it has been added.
+ImFont* ControlFont(const std::string& file, float size) {
+    if (file.empty() || size <= 0.0f) return nullptr;
+    const control_font_key_t key{file, std::max(6, static_cast<int>(size * kFontPixels / 12.0f))};
+    const auto it = g_control_fonts.find(key);
+    if (it != g_control_fonts.end()) return it->second;
+    if (std::find(g_font_requests.begin(), g_font_requests.end(), key) == g_font_requests.end())
+        g_font_requests.push_back(key);
+    return nullptr;
 }
 
 struct context_scope_t {
@@ -370,6 +414,11 @@ void RenderFrame(overlay_t* o, const std::function<void()>& draw) {
         o->text.clear();
     }
 
+    AddRequestedFonts();
+    if (o->font_generation != g_font_generation) {
+        ImGui_ImplOpenGL2_DestroyFontsTexture();  // NewFrame uploads the atlas again
+        o->font_generation = g_font_generation;
+    }
     ImGui_ImplOpenGL2_NewFrame();
     ImGui::NewFrame();
     draw();
@@ -794,6 +843,11 @@ struct page_ui_t {
     const PageEvents* events = nullptr;
     const PageTabs* tabs = nullptr;
     std::map<int, std::vector<char>> edits;  // the edit fields' buffers by control
+    struct texture_t {
+        GLuint name = 0;
+        uint64_t version = 0;
+    };
+    std::map<int, texture_t> pictures;  // the pictures' textures by control
     bool first = true;
     bool closed = false;
     int tab = -1;
@@ -826,13 +880,71 @@ void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
         std::copy(c.text.begin(), c.text.end(), buffer.begin());
     }
     ImGui::SetNextItemWidth(c.limit > 0 && c.limit <= 5 ? 56.0f : 200.0f);
-    if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size())) {
+    const ImGuiInputTextFlags flags = c.password ? ImGuiInputTextFlags_Password : 0;
+    if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size(), flags)) {
         c.text = buffer.data();
         Notify(ui, id);
     }
 }
 
+// A split button's arrow and the menu of its entries.
+void DrawSplitMenu(page_ui_t& ui, int id, PageControl& c) {
+    ImGui::SameLine(0.0f, 1.0f);
+    if (ImGui::ArrowButton("##split", ImGuiDir_Down)) ImGui::OpenPopup("##split_menu");
+    if (!ImGui::BeginPopup("##split_menu")) return;
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(c.entries[i].c_str())) {
+            c.selection = static_cast<int>(i);
+            Notify(ui, id);
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndPopup();
+}
+
+// The picture's pixels in a texture of its own, uploaded again when they changed.
+void DrawPicture(page_ui_t& ui, int id, const PageControl& c) {
+    if (c.picture_width == 0 || c.picture_height == 0 ||
+        c.pixels.size() < size_t{c.picture_width} * c.picture_height)
+        return;
+    page_ui_t::texture_t& t = ui.pictures[id];
+    if (t.name == 0 || t.version != c.version) {
+        // The device layer keeps its own record of the bound texture: put it back.
+        GLint bound = 0, row_length = 0, alignment = 4;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        if (t.name == 0) glGenTextures(1, &t.name);
+        glBindTexture(GL_TEXTURE_2D, t.name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(c.picture_width),
+                     static_cast<GLsizei>(c.picture_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, c.pixels.data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        t.version = c.version;
+    }
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.name)),
+                 ImVec2(static_cast<float>(c.picture_width), static_cast<float>(c.picture_height)));
+}
+
+void DrawControlItself(page_ui_t& ui, int id, PageControl& c);
+
 void DrawControl(page_ui_t& ui, int id, PageControl& c) {
+    if (c.space_before > 0.0f) ImGui::Dummy(ImVec2(0.0f, c.space_before));
+    ImFont* font = ControlFont(c.font_file, c.font_size);
+    if (font) ImGui::PushFont(font);
+    DrawControlItself(ui, id, c);
+    if (font) ImGui::PopFont();
+    KeepItemRect("page:" + std::to_string(id));
+    HelpBalloon(ui, id, c);
+}
+
+void DrawControlItself(page_ui_t& ui, int id, PageControl& c) {
     const std::string label = WithoutAccessMarks(c.label);
     switch (c.kind) {
         case ControlKind::check_box: {
@@ -844,7 +956,21 @@ void DrawControl(page_ui_t& ui, int id, PageControl& c) {
             break;
         }
         case ControlKind::button:
-            if (ImGui::Button(label.empty() ? " " : label.c_str())) Notify(ui, id);
+            if (ImGui::Button(label.empty() ? " " : label.c_str())) {
+                c.selection = -1;
+                Notify(ui, id);
+            }
+            if (!c.entries.empty()) DrawSplitMenu(ui, id, c);
+            break;
+        case ControlKind::up_down:
+            for (const bool up : {true, false}) {
+                ImGui::SameLine(0.0f, up ? -1.0f : 1.0f);
+                if (ImGui::ArrowButton(up ? "##up" : "##down", up ? ImGuiDir_Up : ImGuiDir_Down))
+                    if (const int edit = ui.page->StepUpDown(id, up)) Notify(ui, edit);
+            }
+            break;
+        case ControlKind::picture:
+            DrawPicture(ui, id, c);
             break;
         case ControlKind::drop_down: {
             const char* shown = c.selection >= 0 && static_cast<size_t>(c.selection) < c.entries.size()
@@ -892,8 +1018,6 @@ void DrawControl(page_ui_t& ui, int id, PageControl& c) {
             if (!label.empty()) ImGui::TextUnformatted(label.c_str());
             break;
     }
-    KeepItemRect("page:" + std::to_string(id));
-    HelpBalloon(ui, id, c);
 }
 
 void DrawTabs(page_ui_t& ui) {
@@ -976,6 +1100,8 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         if (state.closed || state.tab >= 0) ui.done = true;
     };
     RunModal(o, ui);
+    for (auto& [id, texture] : state.pictures)
+        if (texture.name != 0) glDeleteTextures(1, &texture.name);
     return state.closed ? -1 : state.tab;
 }
 

@@ -37,6 +37,8 @@ inline uint32_t window_colour = 0x99FFFFFFu;
 inline int32_t message_font_size = 28;
 // "LimitDifferenceCG": picture patches at 512 or beyond are refused.
 inline int32_t limit_difference_cg = 0;
+// "MsgBtnAutoHide": the window buttons slide out while the pointer is away.
+inline int32_t msg_btn_auto_hide = 0;
 // The animated wait mark ("dibo") may be used.
 inline int32_t wait_mark_animated = 1;
 

@@ -35,6 +35,9 @@ struct scene_state_t {
     // The stick latch and the advance carried over from a wheel advance.
     bool stick_latch = false;
     bool advance_carry = false;
+    // A choice menu is shown; a link selection runs (the choices and links set them).
+    int32_t choice_active = 0;
+    int32_t links_active = 0;
     // The stored values of the system flags that have no field of their own.
     uint8_t system_flags[26] = {};
 };

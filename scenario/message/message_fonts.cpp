@@ -5,7 +5,10 @@
 
 #include "graphics/d3d_font.h"
 #include "graphics/font_faces.h"
+#include "olib/registry_settings.h"
+#include "olib/text_convert.h"
 #include "olib/time_utils.h"
+#include "platform/os/text.h"
 #include "scenario/layers/scene_settings.h"
 
 namespace quenlow::scenario {
@@ -52,10 +55,52 @@ FontDesc UserMessageFontDesc() {
     FontDesc desc = DefaultMessageFontDesc();
     const user_message_font_t& user = UserMessageFont();
     if (user.stored) {
+        const FontDesc standard = desc;
         desc.lf = user.lf;
         desc.lf.lfHeight = BaseTextHeight();
+        desc.lf.lfWidth = 0;
+        char face[sizeof desc.lf.lfFaceName + 1] = {};
+        std::memcpy(face, desc.lf.lfFaceName, sizeof desc.lf.lfFaceName);
+        desc.offsetRatio = GetFontAdjust(face, true);
+        if (desc.lf.lfWeight != standard.lf.lfWeight)
+            desc.flags = 3;
+        else if (IsKnownMetricsFace(face))
+            desc.flags = 0;
+        else
+            desc.flags = (standard.flags & 3) != 0 ? 3 : 4;
     }
     return desc;
+}
+
+const std::vector<std::string>& KnownMetricsFaces() {
+    static const std::vector<std::string> faces = {"BIZ UDゴシック",
+                                                   "BIZ UD明朝",
+                                                   "ＭＳ ゴシック",
+                                                   "ＭＳ 明朝",
+                                                   "UD デジタル 教科書体 N-R",
+                                                   "UD デジタル 教科書体 N-B",
+                                                   "HGｺﾞｼｯｸM",
+                                                   "HGｺﾞｼｯｸE",
+                                                   "HG明朝B",
+                                                   "HG明朝E",
+                                                   "HG教科書体",
+                                                   "HG行書体",
+                                                   "HG創英角ｺﾞｼｯｸUB",
+                                                   "HG創英ﾌﾟﾚｾﾞﾝｽEB",
+                                                   "HG創英角ﾎﾟｯﾌﾟ体"};
+    return faces;
+}
+
+bool IsKnownMetricsFace(const char* face) {
+    const std::string utf8 = platform::os::Utf8FromWide(ToWide(face, -1, CP_THREAD_ACP));
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return text;
+    };
+    const std::string wanted = lower(utf8);
+    return std::any_of(KnownMetricsFaces().begin(), KnownMetricsFaces().end(),
+                       [&](const std::string& known) { return lower(known) == wanted; });
 }
 
 bool FontDescEquals(const FontDesc& desc, const FontDesc& font, int32_t window_height) {

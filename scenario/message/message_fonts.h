@@ -33,7 +33,15 @@ int32_t BaseTextHeight();
 // The built-in message font (the Gothic preset) at the base text height.
 FontDesc DefaultMessageFontDesc();
 // The user's message font when one is stored, else the built-in one; base height.
+// A stored face sits at its own vertical position (the per-face adjustment, with the
+// user's override) and, at the built-in weight, keeps its metrics when they are known,
+// else its spacing follows the built-in font; another weight lays out as the built-in
+// font's proportional form.
 FontDesc UserMessageFontDesc();
+// The faces whose metrics are known (UTF-8), and whether a Shift-JIS face is one of
+// them (ASCII letters compared without regard to case).
+const std::vector<std::string>& KnownMetricsFaces();
+bool IsKnownMetricsFace(const char* face);
 
 // Equal offset ratios, flags, heights (0 in `desc` takes `window_height`), weights,
 // italic, underline and strike-out bytes and face names.

@@ -29,6 +29,7 @@
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
+#include "scenario/windows/window_buttons.h"
 
 namespace quenlow::scenario {
 
@@ -153,6 +154,46 @@ void SkipAndAutoOff(scene_state_t& s) {
     app::skip_mode = 0;
 }
 
+// The pad as keys for the links: Return for buttons 0 and 3, Space for button 1, the
+// arrows for the stick; a held input repeats after the first-repeat delay, then at the
+// repeat interval.
+struct pad_keys_t {
+    uintptr_t last = 0;
+    double timer = 0.0;
+    bool first = false;
+};
+pad_keys_t g_pad_keys;
+
+void PadToLinkKeys(const frame_input_t& in, double step) {
+    pad_keys_t& p = g_pad_keys;
+    p.timer = std::max(0.0, p.timer - step);
+    uintptr_t key = 0;
+    if (in.pad_pressed(0) || in.pad_pressed(3))
+        key = kVkReturn;
+    else if (in.pad_pressed(1))
+        key = kVkSpace;
+    else if (in.axis_y() <= -in.threshold)
+        key = kVkUp;
+    else if (in.axis_y() >= in.threshold)
+        key = kVkDown;
+    else if (in.axis_x() <= -in.threshold)
+        key = kVkLeft;
+    else if (in.axis_x() >= in.threshold)
+        key = kVkRight;
+    const bool changed = key != p.last;
+    if (changed) {
+        p.timer = 0.0;
+        p.first = true;
+    }
+    if (key != 0 && (changed || p.timer == 0.0) && app::shell_services) {
+        app::shell_services->PostMainWindowMessage(pw::kWmKeyDown, key, p.first ? 0x4001 : 1);
+        const double delay = in.state ? (p.first ? in.state->repeat_delay : in.state->repeat_interval) : 0.0;
+        p.timer = delay;
+        p.first = false;
+    }
+    p.last = key;
+}
+
 // Steps 21: true when the script may step this frame.
 bool WaitsAllowStep(scene_state_t& s, uint32_t step_ms) {
     const bool skipping = SkipEffective();
@@ -181,6 +222,7 @@ bool WaitsAllowStep(scene_state_t& s, uint32_t step_ms) {
         if (s.auto_mode) {
             s.page_wait = 0;
             s.auto_wait_ms = static_cast<uint32_t>(std::max(0, settings::msg_auto_interval));
+            PlayModeMarkBegin();
             return false;
         }
         if (!skipping) return false;
@@ -298,6 +340,8 @@ int32_t CScriptProcess::Update(double step) {
         p->Update(step);
         break;
     }
+    // 10. While links are on screen the pad speaks as keys to the main window.
+    if (s.links_active) PadToLinkKeys(in, step);
     // 11, 12. Skip mode: the pad's button 3 toggles it; skipping turns auto mode off.
     if (!used && !s.system_menu_open && in.pad_pressed(3)) {
         s.skip_requested = s.skip_requested ? 0 : 1;
@@ -320,11 +364,14 @@ int32_t CScriptProcess::Update(double step) {
     const bool blocked = s.input_release_wait != 0;
     // 15. The backlog's input comes first; while it is open the scene stands still.
     CBacklog& backlog = GetBacklog();
+    float cx = 0.0f, cy = 0.0f;
+    bool inside = false;
+    if (app::shell_services) app::shell_services->GetClientCursor(&cx, &cy, &inside);
+    const auto cursor_x = static_cast<int32_t>(cx), cursor_y = static_cast<int32_t>(cy);
+    UpdateButtonAutoHide(cursor_x, cursor_y, step);
     if (!blocked) {
-        float cx = 0.0f, cy = 0.0f;
-        bool inside = false;
-        if (app::shell_services) app::shell_services->GetClientCursor(&cx, &cy, &inside);
-        backlog.HandleInput(static_cast<int32_t>(cx), static_cast<int32_t>(cy), step, used);
+        backlog.HandleInput(cursor_x, cursor_y, step, used);
+        if (!s.input_locked) HandleButtonInput(used, cursor_x, cursor_y);
     }
     if (backlog.lock_time > 0.0) used = true;
     // 16. Cancel.
@@ -358,6 +405,7 @@ int32_t CScriptProcess::Update(double step) {
                              in.custom_pressed(kRoleDecide) || in.pressed(kKeyDown) || in.pressed(kKeyPad2) ||
                              in.custom_pressed(kRoleNext) || in.pad_pressed(0) || in.pad_pressed(3);
         if (advance) {
+            MoveCursorOffButtons();
             s.advance_carry = false;
             if (s.page_wait) AdvancePage(s, wheel);
             if (!settings::msg_skip_low_cancel) SkipAndAutoOff(s);
@@ -412,14 +460,17 @@ int32_t CScriptProcess::Draw() {
     D3D_SetRenderTarget(nullptr);
     DrawScene(1.0f);
     GetBacklog().Draw();
+    UpdateButtonEnables();
+    UpdateModeMark();
     DrawMessageWindows();
     return 1;
 }
 
-int32_t CScriptProcess::OnWindowMessage(window_handle_t, uint32_t msg, uintptr_t wparam, intptr_t) {
+int32_t CScriptProcess::OnWindowMessage(window_handle_t, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     const scene_hooks_t& hooks = SceneHooks();
     if (hooks.paused && hooks.paused()) return 1;
     scene_state_t& s = SceneState();
+    const bool to_links = s.links_active && hooks.link_message && !GetBacklog().IsOpen();
     switch (msg) {
         case pw::kWmMouseWheel: {
             s.message_wheel += static_cast<int16_t>((wparam >> 16) & 0xFFFF);
@@ -436,9 +487,11 @@ int32_t CScriptProcess::OnWindowMessage(window_handle_t, uint32_t msg, uintptr_t
         case pw::kWmMouseMove:
         case pw::kWmLButtonDown:
         case pw::kWmRButtonDown:
+            if (to_links) hooks.link_message(msg, wparam, lparam);
             return 0;
         case pw::kWmKeyDown:
             if (s.input_locked) return 0;
+            if (to_links && hooks.link_message(msg, wparam, lparam) == 0) return 0;
             switch (wparam) {
                 case kVkReturn:
                 case kVkEscape:

@@ -27,6 +27,8 @@ struct scene_hooks_t {
     bool (*paused)() = nullptr;
     // Runs the label "restart" of the start-up script after tearing the scene down.
     void (*restart)() = nullptr;
+    // The main window's mouse and key messages while links are on screen; 0 consumed.
+    int (*link_message)(uint32_t msg, uintptr_t wparam, intptr_t lparam) = nullptr;
 };
 scene_hooks_t& SceneHooks();
 

@@ -19,6 +19,7 @@
 #include "scenario/message/speaker_voices.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
+#include "scenario/windows/window_buttons.h"
 #include "sound/ds_sound.h"
 #include "sound/volume_settings.h"
 
@@ -34,12 +35,6 @@ constexpr int kRoleDecide = 4, kRoleCancel = 5;
 constexpr int32_t kClose = 1, kToOldest = 199, kLineUp = 200, kPageUp = 201, kToNewest = 207, kLineDown = 208,
                   kPageDown = 209;
 constexpr double kFadeSeconds = 0.2;
-
-void PlaySystemSound(const char* name) {
-    if (!g_data_file_table || settings::sound_effect_level == 0) return;
-    const char* path = GetDataPathA(g_data_file_table, 9, name);
-    if (path) PlayOneShotSound(settings::sound_effect_level - 10000, path, 0, 1.0f);
-}
 
 // A page holds something to read: a character other than spaces and line breaks.
 bool HasVisibleText(const std::vector<std::string>& lines) {
@@ -68,11 +63,62 @@ bool SceneOnTop() {
     return top && top->name == "Script";
 }
 
+bool Inside(const d3d::Rect& r, int32_t x, int32_t y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The mouse on the scroll parts: the buttons (repeating while held), the bar above or
+// below the thumb, and dragging the thumb. `by_button` tells that a line command came
+// from a button.
+int32_t ScrollPartCommand(CBacklogView& v, const DIApplicationState& in, int32_t x, int32_t y,
+                          bool& by_button) {
+    const backlog_scroll_parts_t parts = BacklogScrollParts(v);
+    if (v.dragging) {
+        if (!in.mouse_down(0)) {
+            v.dragging = false;
+            return 0;
+        }
+        if (std::abs(x - (parts.thumb.left + parts.thumb.right) / 2) <= 426 && parts.track_length > 0) {
+            v.thumb_offset = v.drag_start_offset + (y - v.drag_start_y);
+            const int32_t offset = std::clamp(v.thumb_offset, 0, parts.track_length);
+            const auto top =
+                static_cast<int64_t>(static_cast<double>(offset) * v.scroll_range / parts.track_length + 0.5);
+            GetBacklog().ScrollTo(top);
+        }
+        return 0;
+    }
+    const bool fires = in.mouse_fires(0) || in.mouse_triggered(0);
+    if (!fires) return 0;
+    by_button = true;
+    if (Inside(parts.up, x, y)) return kLineUp;
+    if (Inside(parts.down, x, y)) return kLineDown;
+    by_button = false;
+    if (!in.mouse_triggered(0) || parts.track_length <= 0 || x < parts.thumb.left || x >= parts.thumb.right)
+        return 0;
+    if (Inside(parts.thumb, x, y)) {
+        v.dragging = true;
+        v.drag_start_offset = v.thumb_offset;
+        v.drag_start_y = y;
+        return 0;
+    }
+    if (y >= parts.track_start && y < parts.thumb.top) return kPageUp;
+    if (y >= parts.thumb.bottom &&
+        y < parts.track_start + parts.track_length + (parts.thumb.bottom - parts.thumb.top))
+        return kPageDown;
+    return 0;
+}
+
 const DIApplicationState* InputState() {
     return DIApplication::current ? DIApplication::current->DeviceState() : nullptr;
 }
 
 }  // namespace backlog_local
+
+void PlayWindowSound(const char* name) {
+    if (!g_data_file_table || settings::sound_effect_level == 0) return;
+    const char* path = GetDataPathA(g_data_file_table, 9, name);
+    if (path) PlayOneShotSound(settings::sound_effect_level - 10000, path, 0, 1.0f);
+}
 
 CBacklog& GetBacklog() {
     static CBacklog backlog;
@@ -171,7 +217,7 @@ void CBacklog::UpdateButtons() {
 }
 
 void CBacklog::CursorSound() const {
-    backlog_local::PlaySystemSound("se004");
+    PlayWindowSound("se004");
 }
 
 void CBacklog::Open(bool to_oldest) {
@@ -200,6 +246,11 @@ void CBacklog::Open(bool to_oldest) {
         view_->cursor = std::max(0, FillSlots());
     }
     lock_time = 0.2;
+    for (ScriptWindow* w : ScriptWindow::All())
+        if (!(w->flags & ScriptWindow::kHidden)) {
+            w->flags |= ScriptWindow::kHidden;
+            view_->hidden_menus.push_back(w);
+        }
     UpdateButtons();
     for (int i = 0; i < 2; ++i) {
         view_->window_shown[i] = Window(i).state == 2;
@@ -231,6 +282,16 @@ void CBacklog::Close() {
     }
     if (any && !settings::adv_effect_enable) s.message_fade = 0.0;
     if (view_->mark_shown) ShowWaitMark(true);
+    // The hidden script windows come back (those still open); the last one leads.
+    ScriptWindow* last = nullptr;
+    for (ScriptWindow* w : view_->hidden_menus) {
+        const auto& all = ScriptWindow::All();
+        if (std::find(all.begin(), all.end(), w) == all.end()) continue;
+        w->flags &= ~ScriptWindow::kHidden;
+        last = w;
+    }
+    view_->hidden_menus.clear();
+    if (last) last->Activate();
     view_->fade = settings::adv_effect_enable ? backlog_local::kFadeSeconds : 0.0;
     ClearFontCache();
     if (DIApplication::current) DIApplication::current->Refresh();
@@ -238,7 +299,7 @@ void CBacklog::Close() {
 
 void CBacklog::Cancel() {
     Close();
-    backlog_local::PlaySystemSound("se002");
+    PlayWindowSound("se002");
     SceneState().click_cooldown = 0.5;
 }
 
@@ -356,7 +417,7 @@ void CBacklog::HandleInput(int32_t cursor_x, int32_t cursor_y, double& step, boo
     const bool was_open = IsOpen();
     const scene_state_t& s = SceneState();
     int32_t command = 0;
-    bool by_wheel = false;
+    bool by_wheel = false, part_used = false;
     const bool may_open = !was_open && s.page_wait && CurrentWindow().state == 2 && !entries_.empty();
     if (in && !consumed && ((was_open && !s.system_menu_open) || may_open)) {
         // The wheel: more than a notch either way.
@@ -374,6 +435,10 @@ void CBacklog::HandleInput(int32_t cursor_x, int32_t cursor_y, double& step, boo
         }
         const int32_t threshold = std::max(1, in->pad_max * 9 / 10);
         const uint32_t cancel_key = GetKeyCustom(kRoleCancel);
+        if (command == 0 && was_open) {
+            command = ScrollPartCommand(*view_, *in, cursor_x, cursor_y, by_wheel);
+            part_used = command != 0 || view_->dragging;
+        }
         if (command == 0 && was_open) {
             if (in->key_triggered(kKeyEscape) || in->key_triggered(kKeyBackspace) ||
                 (cancel_key && in->key_triggered(cancel_key)) || in->pad_triggered(1))
@@ -418,11 +483,12 @@ void CBacklog::HandleInput(int32_t cursor_x, int32_t cursor_y, double& step, boo
         default:
             break;
     }
+    if (part_used && IsOpen()) consumed = true;
     if (was_open && !IsOpen()) {
         Cancel();
         consumed = true;
     } else if (!was_open && IsOpen()) {
-        PlaySystemSound("se001");
+        PlayWindowSound("se001");
         consumed = true;
     }
     if (!IsOpen() || consumed || !in) {
@@ -440,7 +506,7 @@ void CBacklog::HandleInput(int32_t cursor_x, int32_t cursor_y, double& step, boo
         if (view_->slots[slot] >= 0 && slot != view_->cursor) {
             view_->cursor = slot;
             view_->dirty = true;
-            PlaySystemSound("se004");
+            PlayWindowSound("se004");
         }
     }
     // Replaying the cursor's voices.
@@ -491,6 +557,38 @@ void CBacklog::Reset() {
     wheel_ = 0;
 }
 
+backlog_scroll_parts_t BacklogScrollParts(CBacklogView& v) {
+    backlog_scroll_parts_t parts;
+    if (v.scroll_range <= 0) return parts;
+    if (!v.scroll_picture_tried) {
+        v.scroll_picture_tried = true;
+        const char* path = g_data_file_table ? GetDataPathA(g_data_file_table, 18, "frame4") : nullptr;
+        D3DTexture* t = nullptr;
+        if (path && FileExistsA(path, nullptr, nullptr) &&
+            d3d::Succeeded(D3DTexture::NewFromFile(path, D3DTexture::kOptionPrivateCopy, 0,
+                                                   d3d::Format::Unknown, d3d::Pool::Managed, &t)) &&
+            t)
+            v.scroll_picture = TextureRef::Adopt(t);
+        else if (t)
+            t->Release();
+    }
+    const D3DTexture* picture = v.scroll_picture.get();
+    if (!picture) return parts;
+    const scene_screen_t& sc = scene_screen;
+    const auto w = static_cast<int32_t>(picture->image_width) / 2,
+               h = static_cast<int32_t>(picture->image_height) / 2;
+    if (v.up_enabled) parts.up = {sc.right - w, sc.top, sc.right, sc.top + h};
+    if (v.down_enabled) parts.down = {sc.right - w, sc.bottom - h, sc.right, sc.bottom};
+    // The track runs between the buttons; the thumb is one cell long.
+    parts.track_start = sc.top + h;
+    parts.track_length = std::max(0, sc.bottom - h - parts.track_start - h);
+    const int32_t offset = v.dragging ? std::clamp(v.thumb_offset, 0, parts.track_length)
+                                      : parts.track_length * v.scroll_position / v.scroll_range;
+    v.thumb_offset = offset;
+    parts.thumb = {sc.right - w, parts.track_start + offset, sc.right, parts.track_start + offset + h};
+    return parts;
+}
+
 bool BacklogMayOpen() {
     const scene_state_t& s = SceneState();
     return backlog_local::SceneOnTop() && !s.system_menu_open && !s.input_locked &&
@@ -500,11 +598,11 @@ bool BacklogMayOpen() {
 bool OpenBacklogIfAllowed() {
     CBacklog& b = GetBacklog();
     if (b.IsOpen() || !BacklogMayOpen()) {
-        backlog_local::PlaySystemSound("se003");
+        PlayWindowSound("se003");
         return false;
     }
     b.Open(false);
-    backlog_local::PlaySystemSound("se001");
+    PlayWindowSound("se001");
     return true;
 }
 
@@ -518,6 +616,8 @@ void ToggleSkipMode() {
         s.skip_requested = 0;
     s.auto_mode = 0;
     app::skip_mode = (s.skip_requested && !s.input_locked && !s.skip_disabled) ? 1 : 0;
+    UpdateButtonEnables();
+    UpdateModeMark();
 }
 
 void ToggleAutoMode() {
@@ -525,6 +625,8 @@ void ToggleAutoMode() {
     s.auto_mode = AreAllScriptWindowsHidden() && !s.auto_mode ? 1 : 0;
     s.skip_requested = 0;
     if (s.auto_mode && GetBacklog().IsOpen()) GetBacklog().Close();
+    UpdateButtonEnables();
+    UpdateModeMark();
 }
 
 }  // namespace quenlow::scenario

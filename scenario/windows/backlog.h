@@ -14,11 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "graphics/d3d_texture.h"
 #include "graphics/font_desc.h"
+#include "platform/d3d/types.h"
 
 class D3DFont;
+class ISprite;
 
 namespace quenlow::scenario {
+
+class ScriptWindow;
 
 struct BacklogEntry {
     std::string name;
@@ -41,7 +46,26 @@ struct CBacklogView {
     bool mark_shown = false;
     int32_t hover_x = 0x7FFFFFFF, hover_y = 0x7FFFFFFF;
     std::vector<std::shared_ptr<D3DFont>> slot_fonts;
+    // The script windows the opening hid, shown again when the view closes.
+    std::vector<ScriptWindow*> hidden_menus;
+    // The scroll bar: the thumb's offset along the track and a drag in progress.
+    int32_t thumb_offset = 0;
+    bool dragging = false;
+    int32_t drag_start_offset = 0, drag_start_y = 0;
+    // The picture "frame4" of the scroll buttons and bar, loaded on first need.
+    TextureRef scroll_picture;
+    bool scroll_picture_tried = false;
+    std::shared_ptr<ISprite> voice_marks[4];
 };
+
+// Where the view's scroll parts lie (client pixels): the up button at the top of the
+// area's right edge, the down button at its bottom, the track between them and the
+// thumb on it. Empty rectangles where a part is not shown.
+struct backlog_scroll_parts_t {
+    platform::d3d::Rect up{0, 0, 0, 0}, down{0, 0, 0, 0}, thumb{0, 0, 0, 0};
+    int32_t track_start = 0, track_length = 0;
+};
+backlog_scroll_parts_t BacklogScrollParts(CBacklogView& view);
 
 class CBacklog {
 public:
@@ -105,6 +129,10 @@ bool OpenBacklogIfAllowed();
 // Whether the backlog may open now: the top process is the scene, no system menu, no
 // input lock (flag 8), no backlog lock (flag 5) and entries to show.
 bool BacklogMayOpen();
+
+// Plays a system sound of the scene ("se001" decide, "se002" cancel, "se003" refused,
+// "se004" cursor) at the sound-effect level.
+void PlayWindowSound(const char* name);
 
 // ---- reading modes ----------------------------------------------------------------------------
 // The skip switch: on only where the page marked last was read (or "MsgSkipUnseen").

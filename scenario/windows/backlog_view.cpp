@@ -7,6 +7,8 @@
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/render_scopes.h"
+#include "graphics/sprite.h"
+#include "olib/file_ids.h"
 #include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
 #include "scenario/message/message_fonts.h"
@@ -52,6 +54,36 @@ std::string IndentedLine(const std::string& line) {
     for (const char* bracket : kOpening)
         if (line.compare(0, 2, bracket) == 0) return line;
     return "\x81\x40" + line;
+}
+
+bool VoiceSpriteExists() {
+    static int known = -1;  // tested once per run
+    if (known < 0) {
+        const char* path = g_data_file_table ? GetDataPathA(g_data_file_table, 6, "voice") : nullptr;
+        known = path && FileExistsA(path, nullptr, nullptr) ? 1 : 0;
+    }
+    return known == 1;
+}
+
+// The scroll buttons and the thumb, cut from "frame4": the lower half holds the down
+// button (left) and the up button (right), the upper right quarter the thumb.
+void DrawScrollParts(CBacklogView& v, int32_t alpha) {
+    const backlog_scroll_parts_t parts = BacklogScrollParts(v);
+    D3DTexture* picture = v.scroll_picture.get();
+    if (!picture) return;
+    const float w = static_cast<float>(picture->image_width) / 2,
+                h = static_cast<float>(picture->image_height) / 2;
+    const uint32_t colour = static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu;
+    auto draw = [&](const d3d::Rect& r, const RectF& source) {
+        if (r.right <= r.left) return;
+        D3DTexture::DrawRectF(picture,
+                              {static_cast<float>(r.left), static_cast<float>(r.top),
+                               static_cast<float>(r.right), static_cast<float>(r.bottom)},
+                              &source, colour, 0.0f);
+    };
+    draw(parts.up, {w + 1, h + 1, 2 * w - 1, 2 * h - 1});
+    draw(parts.down, {1, h + 1, w - 1, 2 * h - 1});
+    draw(parts.thumb, {w + 1, 1, 2 * w - 1, h - 1});
 }
 
 }  // namespace backlog_view_local
@@ -107,10 +139,35 @@ void CBacklog::Draw() {
                              static_cast<uint32_t>(text_alpha));
             y += line_h;
         }
-        if (!e.voices.empty() && SlotHasPlayableVoice(slot) && window_font)
+        std::shared_ptr<ISprite>& mark = v->voice_marks[slot];
+        if (e.voices.empty() || !SlotHasPlayableVoice(slot)) {
+            mark.reset();
+            continue;
+        }
+        if (VoiceSpriteExists()) {
+            if (!mark) {
+                mark = ISprite::CreateFromFile("voice", 1);
+                if (mark) {
+                    mark->SetAnimation("VOICE", 25, 0.0);
+                    // Drawn here only, not by the frame's pass over undrawn sprites.
+                    mark->suspended = 1;
+                    mark->scale_x = mark->scale_y = static_cast<float>(sc.scale);
+                    mark->filter = sc.scale == 1.0 ? 1 : 2;
+                }
+            }
+            if (mark) {
+                const int32_t step = static_cast<int32_t>(s * 1.1);
+                mark->x = static_cast<float>(x0 - step);
+                mark->y = static_cast<float>(y0 + static_cast<int32_t>(step * 1.45));
+                mark->colour = (mark->colour & 0xFFFFFFu) | static_cast<uint32_t>(text_alpha) << 24;
+                mark->Draw(true);
+            }
+        } else if (window_font) {
             DrawShadowedText(x0 + 3 * c, y0 - static_cast<int32_t>(c * 1.45), window_font.get(), 0xFFFFFF00u,
                              nullptr, "\x81\xF4", static_cast<uint32_t>(text_alpha));
+        }
     }
+    DrawScrollParts(*v, text_alpha);
 }
 
 }  // namespace quenlow::scenario

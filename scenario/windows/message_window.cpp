@@ -16,6 +16,7 @@
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/message_page.h"
 #include "scenario/windows/backlog.h"
+#include "scenario/windows/window_buttons.h"
 
 namespace quenlow::scenario {
 
@@ -46,6 +47,22 @@ bool DataFileExists(int id, const char* name) {
     return path && FileExistsA(path, nullptr, nullptr) != 0;
 }
 
+// The frame's current frame may carry up to four anchor points (a point list of the
+// frame's number, each value x and y as signed 16-bit design pixels): they replace
+// the text points, scaled and offset by the window's origin.
+void ApplyAnchorPoints(MessageWindow& w) {
+    const ISprite& sprite = *w.frame_sprite;
+    if (!sprite.data || sprite.frame >= sprite.data->point_lists.size()) return;
+    const std::vector<uint32_t>& values = sprite.data->point_lists[sprite.frame].values;
+    const double s = scene_screen.scale;
+    for (size_t i = 0; i < values.size() && i < 4; ++i) {
+        const auto px = static_cast<int16_t>(values[i] & 0xFFFFu);
+        const auto py = static_cast<int16_t>(values[i] >> 16);
+        w.text_points[i] = {static_cast<int32_t>(px * s) + (i == 1 || i == 2 ? 0 : w.origin_x),
+                            static_cast<int32_t>(py * s) + w.base_line_y};
+    }
+}
+
 // The window's origin, base line and text points at the layout's defaults.
 void MakeFrame(int index) {
     MessageWindow& w = g_windows[index];
@@ -71,9 +88,13 @@ void MakeFrame(int index) {
             w.frame_sprite->filter = sc.scale == 1.0 ? 1 : 2;
             w.frame_sprite->x = static_cast<float>(sc.left);
             w.frame_sprite->y = static_cast<float>(w.base_line_y);
+            // Drawn with its window only (not over a battle or camp that covers the scene).
+            w.frame_sprite->suspended = 1;
+            ApplyAnchorPoints(w);
         }
     }
     w.frame_made = true;
+    if (index == 0) CreateWindowButtons(w.frame_sprite);
 }
 
 // The window colour with its alpha scaled by (255 − int(x × 255)) / 255.
@@ -199,6 +220,7 @@ void ResetMessageWindows() {
     ResetMessageWindow(Window(1));
     ClearMessageText();
     DestroyWaitMark();
+    DestroyWindowButtons();
 }
 
 // ---- layout values -------------------------------------------------------------------------------------
@@ -415,6 +437,7 @@ void DrawMessageWindows() {
         }
         drawn[index] = true;
     }
+    if (drawn[0] || drawn[1]) DrawWindowButtons(1.0 - x);
     const uint32_t filter = s.message_fade == 0.0 ? d3d::filter::kPoint : d3d::filter::kLinear;
     g::scoped_sampler_pair_t filters(0, d3d::ss::kMinFilter, filter, d3d::ss::kMagFilter, filter);
     for (int index = 0; index < 2; ++index) {
@@ -436,6 +459,10 @@ void SetPageFullyTyped(bool typed) {
     message_window_local::g_wait_mark.typed = typed;
 }
 
+ISprite* WaitMarkSprite() {
+    return message_window_local::g_wait_mark.sprite.get();
+}
+
 bool WaitMarkShown() {
     return message_window_local::g_wait_mark.shown;
 }
@@ -449,6 +476,8 @@ void DestroyWaitMark() {
     mark.shown = false;
     mark.typed = false;
     mark.sprite.reset();
+    // The next scene makes its mark anew.
+    mark.sprite_tested = false;
 }
 
 void DrawWaitMark() {

@@ -110,6 +110,8 @@ void DrawMessageWindows();
 void ShowWaitMark(bool visible);
 void SetPageFullyTyped(bool typed);
 bool WaitMarkShown();
+// The animated mark, or null while it is drawn as text.
+ISprite* WaitMarkSprite();
 bool PageFullyTyped();
 void DestroyWaitMark();
 void DrawWaitMark();

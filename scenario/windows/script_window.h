@@ -1,16 +1,23 @@
 // Script windows: a framed list of text entries with a cursor, scrolling and an
 // owner callback answering numbered events. All windows form one list; the active
-// one takes the keys. This is the windows' core: the list, entries, the cursor rule,
-// scrolling, activation, the frame layout file and the per-frame key handling; the
-// drawing of frames and the pointer come with the script windows' drawing.
+// one takes the keys. Every frame `UpdateAll` reads the keys, the pointer and the
+// wheel for the windows (before the processes run) and `DrawAll` draws them over
+// everything the processes drew: the frame's five default pictures (background,
+// side edges, top and bottom edges, corners, scroll-bar cells) scaled by the row
+// height, the entries and the cursor's glow.
 //
 // Main thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/d3d/types.h"
+
+class D3DFont;
 
 namespace quenlow::scenario {
 
@@ -20,6 +27,7 @@ struct CMenuEntry {
     int32_t value = -1;
     std::string help;
     int32_t height = 0;
+    int32_t colour = -1;  // -1: the window's text colour
 };
 
 // The frame layout file "mainFrame.dat": sixteen little-endian ints, used only when
@@ -32,7 +40,10 @@ public:
 
     static constexpr uint32_t kInactive = 2, kHidden = 4, kFreeScroll = 8, kWrap = 0x40, kModal = 0x80,
                               kKeyMoved = 0x400, kSuppressed = 0x8000;
-    static constexpr uint32_t kEntryDisabled = 8, kEntryNoReturn = 0x10;
+    static constexpr uint32_t kEntryDisabled = 8, kEntryNoReturn = 0x10, kEntryNoHighlight = 2;
+    static constexpr uint32_t kDrawn = 1, kNoDownArrow = 0x10, kNoThumb = 0x20, kNoEdges = 0x100,
+                              kNoBackground = 0x200;
+    static constexpr int32_t kAuto = static_cast<int32_t>(0x80000000u);
 
     ScriptWindow();
     ~ScriptWindow();
@@ -56,6 +67,25 @@ public:
     int32_t content_height = 0;
     std::vector<CMenuEntry> entries;
 
+    // ---- layout and drawing (client pixels) ----
+    int32_t x = kAuto, y = kAuto;  // the text area's top-left; kAuto centres it
+    int32_t width = kAuto;         // the requested width; kAuto the content's
+    int32_t content_width = 0;
+    int32_t level = 0;  // windows of a higher level lie further back
+    uint32_t colour = 0xFFFFFFFFu;
+    uint32_t text_colour = 0xFFFFFFFFu, disabled_colour = 0xFF808080u;
+    std::shared_ptr<D3DFont> font;
+    int32_t border_x = 0, border_y = 0, corner_w = 0, corner_h = 0;
+    platform::d3d::Rect outer{0, 0, 0, 0}, inner{0, 0, 0, 0};
+    platform::d3d::Rect up_arrow{0, 0, 0, 0}, down_arrow{0, 0, 0, 0}, thumb{0, 0, 0, 0};
+    int32_t wheel = 0;  // pending wheel movement
+
+    void Layout();
+    void Draw();
+    // The row of an entry (the cursor's for a negative index), clipped to the text
+    // area; false past the end.
+    bool GetItemRect(platform::d3d::Rect* out, int32_t index) const;
+
     // The window list (creation order), the active window, and the per-frame keys.
     static std::vector<ScriptWindow*>& All();
     static ScriptWindow* Active();
@@ -63,8 +93,17 @@ public:
     static void UpdateAll(double step);
     // Forgets the key hold and repeat (tests, teardown).
     static void ResetInput();
+    // Every shown window, the active one in front, then the owners' overlay pass.
+    static void DrawAll();
+    // The pointer moved to a client point: the window under it takes the cursor.
+    static void UpdateHover(int32_t x, int32_t y);
+    // The default frame: for "frame.png" the pictures "frame0.png" to "frame4.png"
+    // that exist; null releases them.
+    static void SetDefaultFrame(const char* path);
 
 private:
+    // A key of the frame acts on the window; false when the window is gone.
+    static bool RunKey(ScriptWindow* w, int key);
     void ScrollToCursor();
     int32_t VisibleHeight() const;
 

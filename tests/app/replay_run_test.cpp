@@ -114,6 +114,29 @@ TEST_F(ReplayRunTest, TheStartUpScriptsRestCampClosesWithItsResultBeforeTheDunge
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "rest_a.png", 24, kShotWidth * kShotHeight / 100));
 }
 
+// The start-up script's shop under a replay when asked to: the goods, a herb's
+// quantity window with the money block, one herb bought; closing hands "Result" 2
+// (bought) back to the script before the dungeon.
+TEST_F(ReplayRunTest, TheStartUpScriptsShopSellsAHerbAndHandsBackItsResult) {
+    sandbox_.WriteFile("shop/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("shop_replay.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "shop"},
+                             {"QUENLOW_SAMPLE_SHOP", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    const size_t opened = log.find("trial: the shop opens");
+    const size_t closed = log.find("trial: the shop closed with Result 2");
+    ASSERT_NE(opened, std::string::npos) << log;
+    ASSERT_NE(closed, std::string::npos) << log;
+    EXPECT_LT(opened, closed);
+    for (const char* shot : {"shop_a.png", "shop_b.png"}) {
+        const d3d::ArgbImage image = LoadShot(sandbox_.root() + "shop/" + shot);
+        ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
+        EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
+    }
+}
+
 // A script that cannot be played stops the program with status 2, and says why on
 // stderr and in the log.
 TEST_F(ReplayRunTest, ABrokenScriptStopsTheProgramWithItsReasonInTheLog) {

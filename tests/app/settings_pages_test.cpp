@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/about_dialog.h"
+#include "app/control_font.h"
 #include "app/debug_overlay.h"
 #include "app/login_params.h"
 #include "app/screen_page.h"
@@ -21,6 +22,8 @@
 #include "app/settings_sheet.h"
 #include "app/shell_state.h"
 #include "app/support_mail.h"
+#include "app/ui_text.h"
+#include "graphics/font_faces.h"
 #include "graphics/image_cache.h"
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
@@ -28,6 +31,7 @@
 #include "olib/log.h"
 #include "olib/registry_settings.h"
 #include "olib/start_globals.h"
+#include "platform/input/fake_input.h"
 #include "platform/os/files.h"
 #include "platform/os/registry.h"
 #include "platform/os/text.h"
@@ -36,16 +40,20 @@
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "scenario/message/message_fonts.h"
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
 #include "sound/timer_window.h"
+#include "tests/graphics/golden.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wav_bytes.h"
 
 namespace settings_pages_test {
 
 namespace app = quenlow::app;
 namespace st = quenlow::app::settings;
 namespace pw = platform::window;
+namespace d3d = platform::d3d;
 
 using PageHook = std::function<void(pw::DialogPage&, const std::function<void(int)>&)>;
 
@@ -263,6 +271,93 @@ TEST_F(SettingsPagesTest, TheFontPositionTakesDigitsAndDropsTheBuiltInValue) {
     EXPECT_FLOAT_EQ(GetFontAdjust(face.c_str(), true), GetFontAdjust(face.c_str(), false));
 }
 
+TEST_F(SettingsPagesTest, TheFontPositionArrowsStepWithinTheirLimits) {
+    pw::DialogPage page(133, {});
+    page.Add(1341, pw::EditControl("##percent", 4));
+    page.Add(1342, pw::UpDownControl(1341, 999, -999));  // the up arrow lowers the number
+    const struct {
+        const char* text;
+        bool up;
+        int reported;
+        const char* after;
+    } cases[] = {{"5", true, 1341, "4"},     {"5", false, 1341, "6"},   {"-999", true, 0, "-999"},
+                 {"999", false, 0, "999"},   {"abc", true, 1341, "-1"}, {"", false, 1341, "1"},
+                 {"2000", true, 1341, "999"}};
+    for (const auto& c : cases) {
+        page.SetText(1341, c.text);
+        EXPECT_EQ(page.StepUpDown(1342, c.up), c.reported) << c.text;
+        EXPECT_EQ(page.Text(1341), c.after) << c.text;
+    }
+    EXPECT_EQ(page.StepUpDown(1341, true), 0);  // not an up-down control
+}
+
+TEST_F(SettingsPagesTest, TheFontPositionPreviewShowsBothFacesBetweenTheGuides) {
+    d3d::ArgbImage image;
+    image.width = 560;
+    image.height = 72;
+    app::DrawFontPreview(image.width, image.height, 0.25f, &image.pixels);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "font_position_preview.png", 24, 60));
+    // The preview follows the edit while the dialog is open.
+    pw::SetDialogPageHook([](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        const pw::PageControl* preview = page.find(1345);
+        ASSERT_NE(preview, nullptr);
+        const uint64_t version = preview->version;
+        page.SetText(1341, "40");
+        notify(1341);
+        EXPECT_GT(preview->version, version);
+        EXPECT_EQ(preview->pixels.size(), size_t{preview->picture_width} * preview->picture_height);
+    });
+    EXPECT_EQ(app::ShowFontAdjustDialog(), 2);
+}
+
+TEST_F(SettingsPagesTest, TheStyleListOffersNoSlantedStyle) {
+    const std::vector<std::string> styles = {"Regular", "Italic", "Bold", "Bold Italic",
+                                             "Oblique", "斜体",   "Light"};
+    const struct {
+        const char* remembered;
+        int selection;
+    } cases[] = {{"Bold", 1}, {"Bo", 1}, {"Bold Italic", -1}, {"", -1}, {"Light", 2}};
+    for (const auto& c : cases) {
+        std::vector<std::string> kept = styles;
+        EXPECT_EQ(app::KeepUprightStyles(&kept, c.remembered), c.selection) << c.remembered;
+        EXPECT_EQ(kept, (std::vector<std::string>{"Regular", "Bold", "Light"}));
+    }
+    // Choosing a weight of the default face stores the font; the default weight removes it.
+    const std::string face = app::DefaultMessageFontFace();
+    app::ChooseMessageFont(face, 700);
+    EXPECT_TRUE(RegValueExists("main", "MessageFont"));
+    app::ChooseMessageFontFace(face);
+    EXPECT_FALSE(RegValueExists("main", "MessageFont"));
+}
+
+TEST_F(SettingsPagesTest, AStoredFontTakesItsFacesPositionAndSpacing) {
+    namespace sc = quenlow::scenario;
+    const FontDesc standard = sc::DefaultMessageFontDesc();
+    const int32_t weight = standard.lf.lfWeight;
+    const struct {
+        const char* face;  // UTF-8
+        int32_t weight;
+        uint32_t flags;
+    } cases[] = {{"ＭＳ 明朝", weight, 0u},  // known metrics
+                 {"hg明朝b", weight, 0u},    // known, whatever the case of its letters
+                 {"HG明朝B", weight + 300, 3u},
+                 {"Another Face", weight, (standard.flags & 3u) != 0 ? 3u : 4u}};
+    for (const auto& c : cases) {
+        const std::string face = app::AnsiFromUtf8(c.face);
+        app::ChooseMessageFont(face, c.weight);
+        const FontDesc desc = sc::UserMessageFontDesc();
+        EXPECT_EQ(desc.flags, c.flags) << c.face;
+        EXPECT_EQ(desc.lf.lfWeight, c.weight) << c.face;
+        EXPECT_FLOAT_EQ(desc.offsetRatio, GetFontAdjust(face.c_str(), true)) << c.face;
+    }
+    // The position dialog's override reaches the message window's font.
+    app::StoreFontAdjust("Another Face", 37);
+    EXPECT_FLOAT_EQ(sc::UserMessageFontDesc().offsetRatio, 0.37f);
+    app::StoreFontAdjust("Another Face", static_cast<int32_t>(GetFontAdjust("Another Face", false) * 100.0f));
+    app::ChooseMessageFontFace(app::DefaultMessageFontFace());
+    EXPECT_EQ(sc::UserMessageFontDesc().flags, standard.flags);
+}
+
 // ---- the game page
 // -----------------------------------------------------------------------------------------
 
@@ -348,6 +443,47 @@ TEST_F(SettingsPagesTest, AMovingSliderRelevelsPlayingSoundsOfItsKind) {
     DirectSound::Shutdown();
 }
 
+TEST_F(SettingsPagesTest, WithoutBackVoicesTheOtherRowsSpreadOverItsRoom) {
+    RunPage(app::MakeVolumePage(), [](pw::DialogPage& page, const std::function<void(int)>&) {
+        for (int id : {1382, 1250, 1252, 1254, 1256}) EXPECT_TRUE(page.find(id)->hidden) << id;
+        for (int id : {1385, 1384, 1383}) EXPECT_EQ(page.find(id)->space_before, 16.0f) << id;
+        EXPECT_EQ(page.find(1386)->space_before, 8.0f);
+        EXPECT_EQ(page.find(1380)->space_before, 0.0f);
+    });
+}
+
+TEST_F(SettingsPagesTest, DraggingASpeakersVolumeLoopsItsLastVoice) {
+    quenlow::sound::timer_table_t timers;
+    ASSERT_EQ(DirectSound::Initialize(&timers, platform::sound::OutputKind::Null), platform::sound::kOk);
+    sandbox_.WriteFile("program/voice/Ma00024.wav", testing_support::SilentWav(4410));
+    EXPECT_EQ(app::SpeakerSampleName(0), "");  // the other men: nothing heard yet
+    EXPECT_EQ(app::SpeakerSampleName(1), "Ma00024");
+    EXPECT_EQ(app::SpeakerSampleName(2), "");
+    std::vector<size_t> playing;
+    RunPage(app::MakeVoicePage(), [&](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        if (page.resource() == 131) {
+            notify(1101);  // the heroine's volume button
+            return;
+        }
+        ASSERT_EQ(page.resource(), 132);
+        page.SetValue(1244, 50);
+        page.find(1244)->scroll_code = pw::kScrollThumbTrack;
+        notify(1244);
+        playing.push_back(DirectSound::Sounds().size());
+        page.SetValue(1244, 40);
+        notify(1244);  // the same sample keeps playing
+        playing.push_back(DirectSound::Sounds().size());
+        page.find(1244)->scroll_code = pw::kScrollThumbPosition;
+        notify(1244);
+        playing.push_back(DirectSound::Sounds().size());
+        notify(1);
+    });
+    EXPECT_EQ(playing, (std::vector<size_t>{1, 1, 0}));
+    EXPECT_EQ(Stored("voice", "SELVIE"), 40u);
+    for (speaker_voice_entry_t& entry : SpeakerVoiceTable) entry = {1, 100};
+    DirectSound::Shutdown();
+}
+
 TEST_F(SettingsPagesTest, AnUnstoredSpeakerShowsFullVolumeAndStoresItsSwitch) {
     RunPage(app::MakeVoicePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
         EXPECT_EQ(page.find(1100)->label, "100 %");
@@ -386,8 +522,6 @@ TEST_F(SettingsPagesTest, TheSheetOpensAtTheCommandsPageAndKeepsTheLastOne) {
 
 // ---- the screen page
 // ------------------------------------------------------------------------------------------------
-
-namespace d3d = platform::d3d;
 
 app::adapter_facts_t Adapter(uint32_t width, uint32_t height,
                              std::vector<std::pair<uint32_t, uint32_t>> sizes) {
@@ -439,21 +573,92 @@ TEST_F(SettingsPagesTest, FullScreenListsNameWideModesAndSeveralAdapters) {
     EXPECT_EQ(both.selection, 1);
 }
 
+TEST_F(SettingsPagesTest, AControlFontBelongsToOneControlAtATime) {
+    pw::DialogPage page(129, {});
+    page.Add(1274, pw::DropDownControl("##resolution"));
+    page.Add(1343, pw::DropDownControl("##pad"));
+    const FontDesc& fixed = FacePresets()[2].records[0];
+    app::ControlFont font;
+    ASSERT_EQ(font.Apply(&page, 1274, fixed, 12), 1);
+    EXPECT_FALSE(page.find(1274)->font_file.empty());
+    EXPECT_EQ(page.find(1274)->font_size, 12.0f);
+    EXPECT_EQ(font.Apply(&page, 1343, fixed, 12), 1);
+    EXPECT_TRUE(page.find(1274)->font_file.empty());  // taken back from the first
+    EXPECT_EQ(font.Apply(&page, 9999, fixed, 12), 0);
+    EXPECT_TRUE(page.find(1343)->font_file.empty());
+    // The launcher page's resolution box has it while the page is open.
+    pw::SetDialogPageHook([](pw::DialogPage& p, const std::function<void(int)>&) {
+        EXPECT_FALSE(p.find(1274)->font_file.empty());
+    });
+    app::ShowScreenSettingsPage();
+}
+
+TEST_F(SettingsPagesTest, TheBestModeIsTheLargestOfEachAdapter) {
+    const auto adapters = std::vector<app::adapter_facts_t>{
+        Adapter(1920, 1080, {{1920, 1080}, {1280, 720}}), Adapter(2560, 1440, {{2560, 1440}, {1920, 1200}})};
+    auto with_rates = adapters;
+    with_rates[0].modes.push_back({1920, 1080, 144, d3d::Format::X8R8G8B8});
+    const app::resolution_list_t list =
+        app::BuildResolutionList(with_rates, false, d3d::Format::X8R8G8B8, 1280, 720, 60, 0);
+    const std::vector<app::display_mode_t>& full = list.full_screen;
+    const int best = app::BestModeIndex(full);
+    ASSERT_GE(best, 0);
+    EXPECT_EQ(full[static_cast<size_t>(best)].width, 2560u);
+    EXPECT_EQ(full[static_cast<size_t>(best)].adapter, 1u);
+    const app::display_mode_t first = app::BestModeOfAdapter(with_rates, full, 0);
+    EXPECT_EQ(first.width, 1920u);
+    EXPECT_EQ(first.refresh_rate, 144u);  // the last, so the fastest, of its size
+    EXPECT_EQ(app::BestModeOfAdapter(with_rates, {}, 1).width, 2560u);  // no modes: its desktop
+    EXPECT_EQ(app::ModeAdapters(full), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(app::BestModeIndex({}), -1);
+}
+
 TEST_F(SettingsPagesTest, PadListsPortsFirstAndAutomaticWritesNothingUnstored) {
-    const app::pad_list_t pads = app::BuildPadList({true, false, false, false}, {"Pad"}, 2, 2);
-    ASSERT_EQ(pads.labels.size(), 5u);
-    EXPECT_EQ(pads.labels[0], "XInput: Port 1　接続中");
-    EXPECT_EQ(pads.labels[4], "Pad");
-    EXPECT_EQ(pads.selection, 2);
-    EXPECT_EQ(pads.labels[2], "XInput: Port 3　");
-    const app::pad_list_t none = app::BuildPadList({false, false, false, false}, {}, 1, 0);
+    namespace in = platform::input;
+    in::fake_input_system_t input;
+    input.connect_gamepad(0);
+    input.state().ports[3].connected = true;
+    input.state().ports[3].caps_result = 5;  // a port that cannot be read is left out
+    input.add_joystick("Stick B", 2, 2, 4, 0).info.joystick_id = 1;
+    input.add_joystick("Stick A", 1, 2, 4, 0).info.joystick_id = 0;
+    const std::vector<app::pad_entry_t> entries = app::ReadPadEntries();
+    std::vector<std::string> names;
+    for (const app::pad_entry_t& e : entries) names.push_back(e.kind == 2 ? std::to_string(e.port) : e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"0", "1", "2", "Stick A", "Stick B"}));
+
+    const app::pad_list_t by_port = app::BuildPadList(entries, 2, 2, {});
+    EXPECT_EQ(by_port.labels[0], "XInput: Port 1　接続中");
+    EXPECT_EQ(by_port.labels[2], "XInput: Port 3　");
+    EXPECT_EQ(by_port.selection, 2);
+    const app::pad_list_t by_instance = app::BuildPadList(entries, 3, 0, entries[4].instance.bytes);
+    EXPECT_EQ(by_instance.selection, 4);
+    const app::pad_list_t none = app::BuildPadList(entries, 1, 0, {});
     EXPECT_EQ(none.labels.back(), "選択してください");
-    EXPECT_EQ(none.selection, 4);
+    EXPECT_EQ(none.selection, 5);
+
+    // The page stores the chosen controller by its instance.
+    st::PadState = 1;
+    ASSERT_EQ(app::WritePadState(1), 1);
+    pw::SetDialogPageHook([](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        ASSERT_TRUE(page.IsEnabled(1343));
+        page.Select(1343, 3);
+        notify(1343);
+        page.Select(1349, 0);  // "自動"
+        notify(1349);
+        EXPECT_FALSE(page.IsEnabled(1343));
+    });
+    app::ShowScreenSettingsPage();
+    uint8_t stored[16] = {};
+    uint32_t size = 0;
+    ASSERT_TRUE(ReadRegistryValue("main", "PadIdentity", stored, sizeof stored, &size));
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(std::memcmp(stored, entries[3].instance.bytes.data(), 16), 0);
+    EXPECT_EQ(Stored("main", "PadState"), 0u);
+    EXPECT_FALSE(app::WritePadIdentity({}));
+
+    DeleteRegistryValue(kRegCurrentUser, "main", "PadState");
     EXPECT_EQ(app::WritePadState(0), -255);
     EXPECT_FALSE(RegValueExists("main", "PadState"));
-    EXPECT_EQ(app::WritePadState(1), 1);
-    EXPECT_EQ(app::WritePadState(0), 1);
-    EXPECT_EQ(Stored("main", "PadState"), 0u);
 }
 
 }  // namespace settings_pages_test

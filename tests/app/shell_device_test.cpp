@@ -24,6 +24,8 @@
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "platform/d3d/image.h"
+#include "platform/text/font.h"
+#include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
@@ -481,6 +483,35 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
             << c.golden;
         EXPECT_EQ(g_shell.dialogMode, 0);
     }
+}
+
+// A control with a font of its own is drawn in that face and size from the frame after
+// it was first asked for.
+TEST_F(ShellDeviceTest, AControlsOwnFontIsDrawnInItsSize) {
+    pw::SetDialogsWaitHeadless(true);
+    platform::text::FontSpec spec;
+    spec.face = "IPAGothic";
+    spec.height = -24;
+    const std::shared_ptr<platform::text::Font> face = platform::text::Font::Open(spec);
+    ASSERT_TRUE(face);
+    pw::DialogPage page(129, {});
+    page.Add(1, pw::LabelControl("1280 x  720"));
+    pw::PageControl& large = page.Add(2, pw::LabelControl("1280 x  720"));
+    large.font_file = face->file();
+    large.font_size = 24.0f;
+    pw::Rect plain{}, own{};
+    pw::SetOverlayFrameHook([&](int frame) {
+        if (frame == 4) {
+            ASSERT_TRUE(pw::OverlayItemRect("page:1", &plain));
+            ASSERT_TRUE(pw::OverlayItemRect("page:2", &own));
+            PushKey(SDL_SCANCODE_ESCAPE, true);
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+        }
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+    });
+    pw::RunPageInWindow(page, {}, g_main_window, nullptr);
+    EXPECT_GT(own.bottom - own.top, (plain.bottom - plain.top) * 3 / 2);
+    EXPECT_GT(own.right - own.left, (plain.right - plain.left) * 3 / 2);
 }
 
 // Shift+I's overlay: the frame rate and the screen in green over a black shadow at

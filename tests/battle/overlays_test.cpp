@@ -20,6 +20,7 @@
 #include "sound/ds_sound.h"
 #include "tests/battle/actors_fixture.h"
 #include "tests/data/rules_fixture.h"
+#include "tests/support/wav_bytes.h"
 
 namespace quenlow::battle_testing {
 namespace overlays_test {
@@ -239,26 +240,7 @@ TEST_F(LossTest, WithoutItsCockpitTheLossStillKeepsItsToken) {
 
 // ---- alert ---------------------------------------------------------------------------------------------
 
-// A canonical WAV of silence: 16-bit stereo at 44.1 kHz.
-std::string SilentWav(uint32_t frames) {
-    const uint32_t data = frames * 4;
-    std::string w = "RIFF";
-    auto u32 = [&w](uint32_t v) { w.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&w](uint16_t v) { w.append(reinterpret_cast<const char*>(&v), 2); };
-    u32(36 + data);
-    w += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(44100);
-    u32(44100 * 4);
-    u16(4);
-    u16(16);
-    w += "data";
-    u32(data);
-    w.append(data, '\0');
-    return w;
-}
+using testing_support::SilentWav;
 
 class AlertTest : public OverlaysTest {
 protected:
@@ -430,5 +412,5 @@ TEST_F(OverlaysTest, MiasmaRollsItsPictureTowardTheLevelAndStays) {
     EXPECT_FALSE(miasma->animating);
 }
 
-}  // namespace
+}  // namespace overlays_test
 }  // namespace quenlow::battle_testing

@@ -39,7 +39,8 @@ namespace fs = std::filesystem;
 constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x10000051, kWhirlwind = 0x10000052,
                   kMendingSong = 0x10000060, kPoisonOoze = 0x10000070, kDrowsyScreech = 0x10000071,
                   kHeavyBlow = 0x10000072, kArrowShot = 0x10000073, kRockSlam = 0x10000074,
-                  kBlast = 0x10000075, kFireStorm = 0x10000076, kLimeBomb = 0x10000077, kHerb = 0x06000001;
+                  kBlast = 0x10000075, kFireStorm = 0x10000076, kDrainingBite = 0x10000077,
+                  kKnifeFlurry = 0x10000078, kLimeBomb = 0x10000079, kHerb = 0x06000001;
 constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
 constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kGolem = 504, kChief = 505,
                   kSleepMist = 0x01000010;
@@ -124,7 +125,7 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     std::map<int32_t, std::vector<int32_t>> numbers;
     for (const int32_t skill :
          {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze, kDrowsyScreech, kHeavyBlow,
-          kArrowShot, kRockSlam, kBlast, kFireStorm, kLimeBomb, kHerb}) {
+          kArrowShot, kRockSlam, kBlast, kFireStorm, kDrainingBite, kKnifeFlurry, kLimeBomb, kHerb}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -153,6 +154,10 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     EXPECT_EQ(numbers[kBlast], std::vector<int32_t>{77});
     EXPECT_EQ(numbers[kFireStorm], std::vector<int32_t>{567});
     EXPECT_EQ(numbers[kLimeBomb], std::vector<int32_t>{211});
+    // The bat drains its foe, Ruri's song rises in an upper burst, the chief cuts a flurry.
+    EXPECT_EQ(numbers[kDrainingBite], std::vector<int32_t>{72});
+    EXPECT_EQ(numbers[kMendingSong], (std::vector<int32_t>{22, 41}));
+    EXPECT_EQ(numbers[kKnifeFlurry], std::vector<int32_t>{66});
 
     auto aya = Player({2, 3});
     EXPECT_EQ(aya->normal_attack().skill_id, kAttack);
@@ -290,26 +295,26 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
         bl::warpable_t fresh;
         return bl::choose_action(orders, nullptr, unit, aya.get(), 0, fresh, false, 2);
     };
-    const std::map<int32_t, int32_t> own_skill{{kSlime, kPoisonOoze},
-                                               {kBat, kDrowsyScreech},
-                                               {kGoblin, kHeavyBlow},
-                                               {kArcher, kArrowShot},
-                                               {kGolem, kRockSlam}};
-    for (const auto& [race, skill] : own_skill) {
+    const std::map<int32_t, std::set<int32_t>> own_skills{{kSlime, {kAttack, kPoisonOoze}},
+                                                          {kBat, {kAttack, kDrowsyScreech, kDrainingBite}},
+                                                          {kGoblin, {kAttack, kHeavyBlow}},
+                                                          {kArcher, {kAttack, kArrowShot}},
+                                                          {kGolem, {kAttack, kRockSlam}}};
+    for (const auto& [race, skills] : own_skills) {
         auto foe = Foe(race, {4, 3});
         used.clear();
-        for (int i = 0; i < 60; ++i) EXPECT_EQ(choose(*foe), 1) << race;
+        for (int i = 0; i < 80; ++i) EXPECT_EQ(choose(*foe), 1) << race;
         const std::set<int32_t> chosen(used.begin(), used.end());
-        EXPECT_EQ(chosen, (std::set<int32_t>{kAttack, skill})) << race;
+        EXPECT_EQ(chosen, skills) << race;
         system.units.erase(foe->id);
     }
-    // The goblin chief uses all three of its skills beside its attack.
+    // The goblin chief uses all four of its skills beside its attack.
     {
         auto chief = Foe(kChief, {4, 3});
         used.clear();
-        for (int i = 0; i < 80; ++i) EXPECT_EQ(choose(*chief), 1);
+        for (int i = 0; i < 120; ++i) EXPECT_EQ(choose(*chief), 1);
         const std::set<int32_t> chosen(used.begin(), used.end());
-        EXPECT_EQ(chosen, (std::set<int32_t>{kAttack, kBlast, kFireStorm, kLimeBomb}));
+        EXPECT_EQ(chosen, (std::set<int32_t>{kAttack, kBlast, kFireStorm, kKnifeFlurry, kLimeBomb}));
         system.units.erase(chief->id);
     }
 

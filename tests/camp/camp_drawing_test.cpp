@@ -11,6 +11,8 @@
 #include "camp/core/menu_tree.h"
 #include "camp/core/system.h"
 #include "camp/itemlike/itemlike.h"
+#include "camp/menus/menu_makers.h"
+#include "camp/menus/shop_menus.h"
 #include "camp/places/camp_start.h"
 #include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -25,6 +27,7 @@
 #include "olib/any.h"
 #include "scenario/scene_services.h"
 #include "tests/battle/bt_text_fixture.h"
+#include "tests/data/rules_fixture.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/menu_fixture.h"
 
@@ -218,6 +221,96 @@ TEST_F(CampDrawing, TheRestCampsListWithGreyRowsAndTheYoukonBlockOverAStillDunge
     menu2::CWidgets::GetInstance().DrawAll();
     EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "rest_camp_youkon.png", 24, 120));
     camp_process().release();
+    data::game_data_reset();
+    battle::reset_bt_text();
+}
+
+// The shop: its goods beside the command menu, the quantity window of a herb, the money
+// block with the price of the row under the cursor, the status block and the balloon
+// describing the herb.
+TEST_F(CampDrawing, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAndTheBalloon) {
+    constexpr int32_t kHerb = 0x06000001, kBun = 0x06000002;
+    const auto texts =
+        battle_testing::BtTextDocument({{0,
+                                         {{59, "Buy"},
+                                          {60, "Sell"},
+                                          {48, "Belongings"},
+                                          {57, "Back"},
+                                          {176, "Goods        Have  Price"},
+                                          {160, "%d pieces"},
+                                          {0x93, "Money"},
+                                          {0x94, "Price"},
+                                          {0x95, "After"},
+                                          {0x150, "{%02x}%s"},
+                                          {0x151, "Level"},
+                                          {0x153, "Next %d"},
+                                          {0x157, "Attack"},
+                                          {0x158, "Defence"},
+                                          {0x159, "Speed"},
+                                          {0x15A, "Luck"},
+                                          {0xFD, "Stacks up to %d"}}},
+                                        {1, {{kHerb, "Healing Herb"}, {kBun, "Sweet Bun"}, {0x190, "Aya"}}}});
+    sandbox_.WriteFile("program/data/btText.dat", std::string(texts.begin(), texts.end()));
+    sandbox_.WriteFile(
+        "program/data/btUnit.dat",
+        data_testing::Fld1(
+            76,
+            {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9, .price = 3}),
+             data_testing::ItemRecord({.id = kBun, .kind = 10, .flags = 1, .stack_limit = 9, .price = 5})}));
+    battle::reset_bt_text();
+    reset_record_tables();
+    // Item names come through the data's text hooks, as in the game.
+    const auto saved_text = bt_text_hooks::get_text;
+    const auto saved_variant = bt_text_hooks::get_text_variant;
+    battle::install_battle_texts();
+    data::game_data().ivalue.modify().resize(4);
+    data::set_ivalue(0, 0x190);
+    data::set_ivalue(3, 250);
+    data::items_list().set_capacity(10);
+    install_menu_makers();
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_script(2, {kHerb, kBun}));
+    auto command = [](int64_t wanted) {
+        for (const auto& node : running_camp()->nodes)
+            if (auto menu = std::dynamic_pointer_cast<menu_node_t>(node); menu && menu->window)
+                for (int32_t row = 0; menu2::CMenu2Item* item = menu->current_item(row); ++row) {
+                    const any::CAny* data = menu->window->data_of_item(item);
+                    if (data && data->GetInt64() && *data->GetInt64() == wanted &&
+                        dynamic_cast<place_command_menu_t*>(menu.get())) {
+                        inputter::state_t state;
+                        menu->on_decide(state, item, menu->window->data_of_item(item), false);
+                        return;
+                    }
+                }
+    };
+    auto frame = [&] {
+        BeginFrame(0xFF000000u);
+        camp_process().body->Update(0.1);
+        camp_process().body->Draw();
+        menu2::CWidgets::GetInstance().Update(0.0);
+        menu2::CWidgets::GetInstance().DrawAll();
+        EndFrame();
+    };
+    frame();
+    command(59);
+    frame();
+    std::shared_ptr<itemlike_menu_t> list;
+    for (const auto& node : running_camp()->nodes)
+        if (auto l = std::dynamic_pointer_cast<itemlike_menu_t>(node)) list = l;
+    ASSERT_TRUE(list && list->window);
+    menu2::CMenu2Item* herb = list->current_item(0);
+    inputter::state_t state;
+    list->on_decide(state, herb, list->window->data_of_item(herb), false);
+    for (int i = 0; i < 3; ++i) frame();
+    BeginFrame(0xFF000000u);
+    camp_process().body->Draw();
+    menu2::CWidgets::GetInstance().Update(0.0);
+    menu2::CWidgets::GetInstance().DrawAll();
+    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "shop_goods_quantity.png", 24, 120));
+    camp_process().release();
+    place_makers() = {};
+    bt_text_hooks::get_text = saved_text;
+    bt_text_hooks::get_text_variant = saved_variant;
     data::game_data_reset();
     battle::reset_bt_text();
 }

@@ -456,7 +456,10 @@ TEST_F(Places, AShopListsEachItemOnceInTheTablesOrder) {
 
 std::vector<std::tuple<std::string, float, float, int32_t>> Texts(const base_viewer_t& viewer) {
     std::vector<std::tuple<std::string, float, float, int32_t>> out;
-    for (const auto& text : viewer.texts)
+    std::vector<std::shared_ptr<widget::font_text_t>> all;
+    if (const auto* dynamic = dynamic_cast<const dynamic_money_viewer_t*>(&viewer)) all = dynamic->captions;
+    all.insert(all.end(), viewer.texts.begin(), viewer.texts.end());
+    for (const auto& text : all)
         out.emplace_back(text->text, text->position.x, text->position.y, text->horizontal);
     return out;
 }
@@ -506,7 +509,7 @@ TEST_F(Places, TheBarnsBlockShowsMoneyAloneUntilAMenuShowsThePoolAndItsPreviews)
 }
 
 TEST_F(Places, TheRestCampsBlockShowsMoneyAndPoolAsTheyWereAndAMissingPoolAsZero) {
-    WriteTexts({{0x93, "Money"}, {207, "Youkon"}});
+    WriteTexts({{0x93, "Money"}, {0x94, "Price"}, {0x95, "After"}, {207, "Youkon"}});
     data::game_data().ivalue.modify().resize(4);
     data::set_ivalue(3, 70);
     ASSERT_TRUE(open_from_script(1, {}));
@@ -524,7 +527,8 @@ TEST_F(Places, TheRestCampsBlockShowsMoneyAndPoolAsTheyWereAndAMissingPoolAsZero
     EXPECT_EQ(Texts(*running_camp()->place_part), (texts_t{{"Money", 0, 10, -1}, {"90", 290, 10, 1}}));
     camp_process().release();
     ASSERT_TRUE(open_from_script(2, {}));
-    EXPECT_EQ(Texts(*running_camp()->place_part), (texts_t{{"Money", 0, 6, -1}, {"90", 290, 6, 1}}));
+    EXPECT_EQ(Texts(*running_camp()->place_part),
+              (texts_t{{"Money", 0, 6, -1}, {"Price", 0, 30, -1}, {"After", 0, 62, -1}, {"90", 290, 6, 1}}));
 }
 
 TEST_F(Places, AViewerFormatFromTheTextsShowsNothingWhenItDoesNotFitOneNumber) {

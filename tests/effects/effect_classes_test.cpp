@@ -270,7 +270,14 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         374, 375, 383, 391, 395, 396, 433, 451, 452, 463, 546, 566, 567, 575, 581, 602, 604, 611, 612,
         // cut-ins, laser, last curse, halv strike, pillars, thrusts and bombs
         555, 556, 557, 652, 406, 585, 220, 221, 208, 695, 180, 222, 188, 258, 62, 192, 280, 554, 608, 211,
-        212};
+        212,
+        // element combos and coloured hits, critical and skill slashes, knives, machine gun and
+        // shear hits, bubbles and blood, drains and upper bursts
+        5, 13, 14, 15, 16, 17, 26, 41, 42, 43, 44, 45, 65, 66, 72, 81, 82, 83, 85, 86, 148, 155, 157, 159,
+        186, 187, 203, 204, 206, 207, 209, 228, 229, 230, 243, 246, 250, 251, 277, 303, 304, 311, 312, 313,
+        314, 315, 316, 350, 351, 352, 353, 354, 372, 376, 378, 386, 389, 398, 399, 403, 404, 405, 435, 453,
+        458, 460, 464, 465, 467, 507, 508, 513, 540, 541, 545, 553, 565, 576, 577, 589, 609, 610, 636, 638,
+        639, 653, 702, 705, 707};
     for (const int32_t id : numbers) {
         EffectRequest r;
         r.id = id;

@@ -3,8 +3,10 @@
 // camera looking at the origin, and the run groups all active again afterwards.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/classes/installed_classes.h"
@@ -47,6 +49,15 @@ protected:
         SetEffectClasses(nullptr);
         ClearEffectRecipes();
         RecipeTest::TearDown();
+    }
+    // How many recorded pieces have the texture; how often the sound played.
+    size_t Count(const std::string& texture) const {
+        const auto names = Textures();
+        return static_cast<size_t>(std::count(names.begin(), names.end(), texture));
+    }
+    size_t Played(const std::string& name) const {
+        const auto names = Sounds();
+        return static_cast<size_t>(std::count(names.begin(), names.end(), name));
     }
     quenlow::effects::InstalledEffectClasses service_;
 };

@@ -167,6 +167,15 @@ public:
         Record("EffectRecipe467", position, power);
     }
     void EffectRecipe540(const Vec3& position) override { Record("EffectRecipe540", position); }
+    void EffectRecipe609(const Vec3& position, float power) override {
+        Record("EffectRecipe609", position, power);
+    }
+    void EffectRecipe610(const Vec3& position, float power) override {
+        Record("EffectRecipe610", position, power);
+    }
+    void EffectRecipe386(const Vec3& position, float power) override {
+        Record("EffectRecipe386", position, power);
+    }
     void EffectRecipe541(const Vec3& position, float power) override {
         Record("EffectRecipe541", position, power);
     }

@@ -11,9 +11,11 @@
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_draw.h"
 #include "scenario/message/speaker_voices.h"
+#include "scenario/windows/script_window.h"
 #include "sound/volume_settings.h"
 #include "tests/graphics/golden.h"
 #include "tests/scenario/message_fixture.h"
+#include "tests/scenario/state_input.h"
 
 namespace backlog_test {
 
@@ -156,6 +158,48 @@ TEST_F(BacklogTest, TheViewOverTheScene) {
     // A voice whose class is switched off shows no mark.
     sc::ApplyVoiceSwitch(1191, false);
     EXPECT_FALSE(b.SlotHasPlayableVoice(0));
+}
+
+TEST_F(BacklogTest, TheScrollPartsMoveTheView) {
+    WritePicture("frame4", 32, 32, std::vector<uint32_t>(1024, 0xFFC0C0C0u));
+    Record(10);
+    sc::CBacklog& b = sc::GetBacklog();
+    sc::ScriptWindow menu;
+    b.Open(false);
+    EXPECT_TRUE(menu.flags & sc::ScriptWindow::kHidden) << "the view hides the script windows";
+    scenario_test::StateInput input;
+    double step = 0.02;
+    bool consumed = false;
+    auto click = [&](int32_t x, int32_t y) {
+        input.Mouse(true);
+        consumed = false;
+        b.HandleInput(x, y, step, consumed);
+        input.Mouse(false);
+        b.HandleInput(x, y, step, consumed);
+    };
+    sc::backlog_scroll_parts_t parts = sc::BacklogScrollParts(*b.view());
+    ASSERT_GT(parts.thumb.right, parts.thumb.left);
+    EXPECT_EQ(parts.down.right, parts.down.left) << "no down button at the newest entries";
+    click(parts.up.left + 2, parts.up.top + 2);
+    EXPECT_EQ(Top(), 5u) << "the up button moves the list, not the cursor";
+    EXPECT_EQ(Cursor(), 3);
+    parts = sc::BacklogScrollParts(*b.view());
+    click(parts.thumb.left + 2, parts.track_start + 1);
+    EXPECT_EQ(Top(), 2u) << "the bar above the thumb pages up";
+    // Dragging the thumb to the end of the track shows the newest entries.
+    parts = sc::BacklogScrollParts(*b.view());
+    input.Mouse(true);
+    consumed = false;
+    b.HandleInput(parts.thumb.left + 2, parts.thumb.top + 2, step, consumed);
+    input.Mouse(true);
+    consumed = false;
+    b.HandleInput(parts.thumb.left + 2, parts.thumb.top + 2 + parts.track_length, step, consumed);
+    EXPECT_EQ(Top(), 6u);
+    input.Mouse(false);
+    b.HandleInput(0, 0, step, consumed);
+    b.Close();
+    EXPECT_FALSE(menu.flags & sc::ScriptWindow::kHidden);
+    EXPECT_EQ(sc::ScriptWindow::Active(), &menu) << "the last hidden window leads again";
 }
 
 }  // namespace backlog_test

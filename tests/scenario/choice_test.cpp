@@ -5,12 +5,16 @@
 
 #include <lua.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/script/game_variables.h"
 #include "olib/file_ids.h"
 #include "scenario/choice_menu.h"
+#include "scenario/layers/layer_commands.h"
 #include "scenario/message/read_marks.h"
 #include "scenario/windows/backlog.h"
+#include "scenario/windows/script_window.h"
+#include "tests/graphics/golden.h"
 #include "tests/menu/fake_input.h"
 #include "tests/scenario/message_fixture.h"
 
@@ -52,9 +56,11 @@ protected:
         sc::GetBacklog().Reset();
         sc::ClearChoiceMarks();
         sc::ChoiceHistory().clear();
+        sc::ScriptWindow::ResetInput();
     }
     void TearDown() override {
         sc::CloseChoice();
+        sc::ScriptWindow::SetDefaultFrame(nullptr);
         sc::GetBacklog().Reset();
         sc::ClearChoiceMarks();
         sc::ChoiceHistory().clear();
@@ -69,21 +75,39 @@ protected:
             "");
         ASSERT_TRUE(sc::ChoiceActive());
     }
+    // The texts `_select` leaves empty.
+    static std::string Nils(int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += ", nil";
+        return out;
+    }
+    // One frame of the script windows' input; whether the choice is still open.
+    static bool Step() {
+        sc::ScriptWindow::UpdateAll(0.02);
+        return sc::StepChoice();
+    }
+    // The default frame: a dark background, light edges, corners and scroll cells.
+    void WriteFrame() {
+        const uint32_t colours[5] = {0xE0202838u, 0xFFB0C0D0u, 0xFFB0C0D0u, 0xFFE0E8F0u, 0xFF90A0B0u};
+        for (int i = 0; i < 5; ++i)
+            WritePicture("frame" + std::to_string(i), 16, 16, std::vector<uint32_t>(256, colours[i]));
+        sc::ScriptWindow::SetDefaultFrame((sandbox_.program() + "bmp/frame.png").c_str());
+    }
     menu_test::FakeInput input;
 };
 
 TEST_F(ChoiceTest, AHotkeyHeldAtOpeningMustBePressedAgain) {
     input.Key(0x1E, true);  // A, held already
     Offer();
-    sc::StepChoice();
+    Step();
     EXPECT_TRUE(sc::ChoiceActive());
     input.Key(0x1E, false);
-    sc::StepChoice();
+    Step();
     input.Key(0x30, true);  // B: its item is disabled
-    sc::StepChoice();
+    Step();
     EXPECT_TRUE(sc::ChoiceActive());
     input.Key(0x1E, true);
-    EXPECT_FALSE(sc::StepChoice());
+    EXPECT_FALSE(Step());
     EXPECT_EQ(GetNamedVarInt("Result"), 0);
     EXPECT_EQ(GetNamedVarInt("Code"), 7);
     EXPECT_EQ(sc::ChoiceHistory(), (std::vector<std::pair<int32_t, int32_t>>{{0, 7}}));
@@ -91,6 +115,43 @@ TEST_F(ChoiceTest, AHotkeyHeldAtOpeningMustBePressedAgain) {
     EXPECT_EQ(sc::GetBacklog().entries().back().lines, std::vector<std::string>{"Yes"});
     EXPECT_EQ(sc::GetBacklog().entries().back().name, "\x91\x49\x91\xF0");
     EXPECT_EQ(sc::TakenChoices(nullptr, 4), std::vector<int32_t>{7});
+}
+
+TEST_F(ChoiceTest, CancelOnlyWhereTheScriptAllowsIt) {
+    for (const bool allowed : {false, true}) {
+        ASSERT_EQ(Run(std::string("_select(2, ") + (allowed ? "true" : "false") + ", 0, 'Go', 'Stay'" +
+                      Nils(14) + ")"),
+                  "");
+        ASSERT_TRUE(Step()) << "the opening's key hold";
+        input.Key(0x01, true);  // Escape
+        EXPECT_EQ(Step(), !allowed);
+        input.Key(0x01, false);
+        Step();
+    }
+    EXPECT_EQ(GetNamedVarInt("Result"), -1);
+    EXPECT_EQ(sc::ChoiceHistory(), (std::vector<std::pair<int32_t, int32_t>>{{-1, -1}}));
+    sc::CloseChoice();
+    // A disabled start item gives the cursor to the next one.
+    ASSERT_EQ(Run("_param('!*Locked', 5, '') _param('Open', 6, '') _select(3, false, 0" + Nils(16) + ")"),
+              "");
+    EXPECT_EQ(sc::ScriptWindow::Active()->cursor, 1);
+}
+
+TEST_F(ChoiceTest, AChoiceAboveTheWindow) {
+    WriteFrame();
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF405868u, -1, 480.0f, 270.0f), S_OK);
+    ASSERT_EQ(Run("_text('Which way?') _page(1, 0, false)"), "");
+    Frame();
+    ASSERT_EQ(Run(std::string("_param('Into the cave', 1, '') _param('*Back home', 2, '') _select(5, false, "
+                              "0, 'Wait here'") +
+                  Nils(15) + ")"),
+              "");
+    d3d::Rect window = sc::ScriptWindow::Active()->outer;
+    EXPECT_LT(window.bottom, sc::MessageAreaTop(sc::CurrentWindow())) << "the menu stays above the text";
+    Frame();
+    sc::ScriptWindow::UpdateAll(0.4);  // the cursor's glow
+    sc::ScriptWindow::DrawAll();
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "choice_over_window.png", 2, 40));
 }
 
 }  // namespace choice_test

@@ -19,26 +19,13 @@
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
+#include "tests/scenario/state_input.h"
 
 namespace process_test {
 
 using namespace quenlow::scenario;
 
-class StateInput : public DIApplication {
-public:
-    StateInput() { DIApplication::current = this; }
-    ~StateInput() override { DIApplication::current = nullptr; }
-    uint32_t Poll(uint32_t) override { return 0; }
-    void Refresh() override {}
-    bool IsKeyDown(uint32_t key) const override { return state.key_down(key); }
-    bool IsPadButtonDown(uint32_t b) const override { return state.pad_down(b); }
-    bool IsPadButtonTriggered(uint32_t b) const override { return state.pad_triggered(b); }
-    uint32_t GetPadTriggers() const override { return 0; }
-    const DIApplicationState* DeviceState() const override { return &state; }
-    // A new poll: this one's keys become the previous ones.
-    void Next() { state.previous_keys = state.keys; }
-    DIApplicationState state;
-};
+using scenario_test::StateInput;
 
 class Shell : public quenlow::app::shell_services_i {
 public:
@@ -266,6 +253,26 @@ TEST_F(ProcessTest, KeysHeldWhenABattleStartedAreIgnoredUntilReleased) {
     input.state.keys[kReturn] = 0x80;
     process.Update(1.0 / 60.0);
     EXPECT_EQ(SceneState().page_wait, 0);
+}
+
+TEST_F(ProcessTest, WithLinksTheHeldStickRepeatsItsKey) {
+    Shell shell;
+    StateInput input;
+    input.state.pad_max = 1000;
+    input.state.repeat_delay = 0.5;
+    input.state.repeat_interval = 0.1;
+    input.state.pad.joy.y = -1000;  // held up
+    CScriptProcess process;
+    SceneState().links_active = 1;
+    std::vector<int> sent_at;
+    for (int frame = 0; frame < 45; ++frame) {
+        const size_t before = shell.posted.size();
+        process.Update(0.02);
+        if (shell.posted.size() > before && shell.posted.back() == std::make_pair(0x0100u, uintptr_t{0x26}))
+            sent_at.push_back(frame);
+    }
+    // At once, after the delay (25 frames), then every interval (5 frames).
+    EXPECT_EQ(sent_at, (std::vector<int>{0, 25, 30, 35, 40}));
 }
 
 }  // namespace process_test

@@ -1,0 +1,20 @@
+// The lists the command menu opens by code, and the status block beside the menus:
+// what the places ask of the menus above them, installed at start-up (tests install
+// it too).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace quenlow::camp {
+
+class itemlike_plugin_t;
+class system_t;
+
+// The list of command `code` (47, 48 the belongings; 59, 66 the goods; 60 the sale),
+// null for a code whose list is not here.
+std::unique_ptr<itemlike_plugin_t> command_plugin(system_t& system, int32_t code);
+// Fills the places' makers: the status block and the command lists.
+void install_menu_makers();
+
+}  // namespace quenlow::camp

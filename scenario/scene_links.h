@@ -1,0 +1,35 @@
+// Links: named sprites (or picture layers) of the scene that act as buttons. The
+// script names them with `_setlink` (a code and up to five animations: normal, rest
+// after a press, pressed, hover, leave) and waits on `_startlink` until the player
+// hovers and clicks one (or cancels, where allowed). Links of one code react
+// together. The decision is left in the game variable "Code" and appended to the
+// choice history, so that a replayed scene gets the same answer.
+//
+// The "Script" process hands the main window's mouse and key messages here while a
+// selection runs (scene_hooks_t::link_message). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct luaL_Reg;
+
+namespace quenlow::scenario {
+
+void SetLink(const char* name, int32_t code, const char* const animations[5]);
+void StartLinks(bool cancel_allowed, const char* cursor_name, const char* cancel_name);
+// Drops every link (the scene's clear, `_clearlink`).
+void ClearLinks();
+// Decides link `index`; -1 is a cancel.
+void DecideLink(int32_t index);
+// The hovered link after the pointer moved to a client point (-1 none).
+int32_t HoverLinkAt(int32_t x, int32_t y);
+// A mouse or key message of the main window while a selection runs; 0 consumed.
+int LinkWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
+int32_t LinkCount();
+int32_t HoveredLink();
+
+// The bodies of `_setlink`, `_startlink` and `_clearlink`.
+const luaL_Reg* LinkScriptFunctions();
+
+}  // namespace quenlow::scenario

@@ -1,0 +1,580 @@
+// The camp's first menus without a device: the command menu's dispatch, the
+// belongings' command window, item rows, the shop's quantities and trades, the status
+// and money blocks with their tokens, and the balloon's descriptions.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "battle/hud/message_box.h"
+#include "battle/system/battle_texts.h"
+#include "camp/core/system.h"
+#include "camp/itemlike/item_rows.h"
+#include "camp/itemlike/menu_fills.h"
+#include "camp/menus/belongings_menu.h"
+#include "camp/menus/menu_makers.h"
+#include "camp/menus/shop_menus.h"
+#include "camp/places/camp_start.h"
+#include "camp/places/places.h"
+#include "camp/viewers/balloon_viewer.h"
+#include "camp/viewers/descriptions.h"
+#include "camp/viewers/money_viewer.h"
+#include "camp/viewers/status_viewer.h"
+#include "data/formulas.h"
+#include "data/game_data.h"
+#include "data/io.h"
+#include "data/items.h"
+#include "data/record_tables.h"
+#include "engine/process_body.h"
+#include "engine/script/game_variables.h"
+#include "menu/widget/font_text.h"
+#include "menu/widget/menu.h"
+#include "olib/any.h"
+#include "olib/tagged_writer.h"
+#include "scenario/layers/scene_state.h"
+#include "scenario/scene_services.h"
+#include "tests/data/rules_fixture.h"
+
+namespace quenlow::camp {
+namespace camp_menus_test {
+
+constexpr int32_t kHerb = 0x06000001;    // kind 10, stacks to 9, value 30
+constexpr int32_t kStone = 0x06000002;   // kind 6, stacks to 5
+constexpr int32_t kSword = 0x07000001;   // kind 7
+constexpr int32_t kShield = 0x08000010;  // kind 8
+constexpr int32_t kSkill = 0x10000050;
+
+// Texts of group `group`: one string, or a string and its variants.
+using text_entries_t = std::map<int32_t, std::vector<std::string>>;
+std::vector<uint8_t> TextDocument(const std::map<int32_t, text_entries_t>& groups) {
+    tagged_writer_t root = tagged_writer_t::open_root_object();
+    for (const auto& [group, entries] : groups) {
+        root.put_string(std::to_string(group).c_str());
+        tagged_writer_t g = root.open_child_object();
+        for (const auto& [id, texts] : entries) {
+            g.put_string(std::to_string(id).c_str());
+            if (texts.size() == 1) {
+                g.put_string(texts[0].c_str());
+                continue;
+            }
+            tagged_writer_t list = g.open_child_array();
+            for (const std::string& t : texts) list.put_string(t.c_str());
+            list.close_scope();
+        }
+        g.close_scope();
+    }
+    return root.close_scope();
+}
+
+// The saved data, with a status block that a previewed item changes by fixed amounts
+// (the shield lowers value 0 by 3 and raises value 2 by 5), and the dungeon on demand.
+class FakeIo : public data::io_t {
+public:
+    bool in_dungeon() override { return dungeon; }
+    level_info_t& level_record(level_info_t& out) override {
+        out = {};
+        out.unit_id = 0x190;
+        out.level = 7;
+        out.needed = 40;
+        return out;
+    }
+    status_block_t& status_block(status_block_t& out, const data::item_t* item, bool, int32_t) override {
+        out = {};
+        out.stats = {10, 20, 30, 40};
+        if (item && item->id == kShield) out.differences = {-3, 0, 5, 0};
+        if (item && item->id == kSword) out.differences = {0, 1, 0, 0};
+        return out;
+    }
+    bool can_throw_item(int32_t, bool) override { return true; }
+    bool can_put_item(int32_t) override { return true; }
+    bool can_equip(int32_t, bool) override { return true; }
+    bool can_use_item(int32_t) override { return true; }
+    bool dungeon = false;
+};
+
+// A place that lists the given commands, each enabled unless negative.
+class ListingPlace : public command_facilitator_t {
+public:
+    explicit ListingPlace(std::vector<int32_t> ids) : codes(std::move(ids)) { outside_battle = true; }
+    void list_commands(io_t&, bool, const add_command_t& add) override {
+        for (const int32_t id : codes) add(id < 0 ? -id : id, id > 0, kPlainColour);
+    }
+    std::vector<int32_t> codes;
+};
+
+std::vector<std::string> WindowTexts(widget::menu::menu_t& window) {
+    std::vector<std::string> out;
+    window.for_each_row([&out](any::CAny&, menu2::CMenu2Item& item, menu2::CMenu2Item*) {
+        out.push_back(item.text.substr(std::string(widget::menu::menu_t::text_prefix).size()));
+        return true;
+    });
+    return out;
+}
+
+std::vector<std::string> Labels(const std::vector<std::shared_ptr<widget::font_text_t>>& texts) {
+    std::vector<std::string> out;
+    for (const auto& t : texts) out.push_back(t->text);
+    return out;
+}
+std::vector<std::string> Labels(const std::vector<std::shared_ptr<void>>& widgets) {
+    std::vector<std::string> out;
+    for (const auto& w : widgets)
+        if (auto* t = dynamic_cast<widget::font_text_t*>(static_cast<draw::node_t*>(w.get())))
+            out.push_back(t->text);
+    return out;
+}
+
+// The texts of the balloon page a token holds.
+std::vector<std::tuple<int32_t, double, std::string>> PageTexts(balloon_viewer_t& balloon,
+                                                                const std::shared_ptr<void>& token) {
+    std::vector<std::tuple<int32_t, double, std::string>> out;
+    for (auto& [key, page] : balloon.pages) {
+        if (page.token.lock() != token) continue;
+        for (const auto& part : page.parts)
+            if (auto* text = dynamic_cast<text_part_t*>(part.get()))
+                out.emplace_back(text->row, text->column, text->text);
+    }
+    return out;
+}
+
+class CampMenus : public data_testing::RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        battle::reset_bt_text();
+        sound_player = [this](const char* name) { sounds.emplace_back(name); };
+        ClearNamedVariables();
+        systemFlags.reset(0);
+        systemFlags.reset(1);
+        install_menu_makers();
+        WriteTable(
+            "btUnit", 76,
+            {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9, .price = 3}),
+             data_testing::ItemRecord({.id = kStone, .kind = 6, .flags = 1, .stack_limit = 5, .price = 1}),
+             data_testing::ItemRecord({.id = kSword, .kind = 7, .flags = 1, .price = 50}),
+             data_testing::ItemRecord({.id = kShield, .kind = 8, .flags = 1, .price = 40})});
+        data::game_data().ivalue.modify().resize(20);
+        data::items_list().set_capacity(10);
+    }
+    void TearDown() override {
+        camp_process().release();
+        place_makers() = {};
+        camp_system_link() = {};
+        sound_player = nullptr;
+        trade_quantity_shown = false;
+        scenario::SceneState() = {};
+        core::get_step_state()->freeze = 0;
+        ClearNamedVariables();
+        battle::reset_bt_text();
+        RulesTest::TearDown();
+    }
+    void WriteTexts(const std::map<int32_t, text_entries_t>& groups) {
+        WriteData("btText", TextDocument(groups));
+        battle::reset_bt_text();
+    }
+    template <class T>
+    std::shared_ptr<T> Node() {
+        system_t* camp = running_camp();
+        if (!camp) return nullptr;
+        for (auto it = camp->nodes.rbegin(); it != camp->nodes.rend(); ++it)
+            if (auto found = std::dynamic_pointer_cast<T>(*it)) return found;
+        return nullptr;
+    }
+    // Decides the row of `window` whose data is `value` (int) on `menu`.
+    template <class M>
+    void Decide(M& menu, int64_t value) {
+        ASSERT_TRUE(menu.window);
+        for (int32_t row = 0;; ++row) {
+            menu2::CMenu2Item* item = menu.current_item(row);
+            ASSERT_NE(item, nullptr) << "no row for " << value;
+            const any::CAny* data = menu.window->data_of_item(item);
+            const int64_t* v = data ? data->GetInt64() : nullptr;
+            if (!v || *v != value) continue;
+            inputter::state_t state;
+            menu.on_decide(state, item, menu.window->data_of_item(item), false);
+            return;
+        }
+    }
+    // Decides the list row `row` (counting data rows only).
+    void DecideListRow(itemlike_menu_t& list, int32_t index) {
+        for (int32_t row = 0, seen = 0;; ++row) {
+            menu2::CMenu2Item* item = list.current_item(row);
+            ASSERT_NE(item, nullptr);
+            if (!row_of(*list.window, item)) continue;
+            if (seen++ != index) continue;
+            inputter::state_t state;
+            list.on_decide(state, item, list.window->data_of_item(item), false);
+            return;
+        }
+    }
+    void Carry(std::vector<data::item_t> items) { data::items_list().modify_entries() = std::move(items); }
+    data::item_t Item(int32_t id, int32_t stack = 1) {
+        data::item_t item = data::item_t::make(id, 2);
+        if (!item.is_equipment()) item.stack = stack;
+        return item;
+    }
+    int32_t Carried(int32_t id) {
+        int32_t n = 0;
+        for (const data::item_t& i : data::items_list().entries())
+            if (i.id == id) n += i.count();
+        return n;
+    }
+    std::shared_ptr<FakeIo> StartPlace(std::shared_ptr<facilitator_t> place) {
+        auto io = std::make_shared<FakeIo>();
+        EXPECT_EQ(start(io, std::move(place)), 1);
+        return io;
+    }
+    std::vector<std::string> sounds;
+};
+
+// ---- the command menu -------------------------------------------------------------------------------
+
+TEST_F(CampMenus, CodesWithoutAMenuHereAreRefusedAndADisabledLineSaysWhy) {
+    WriteTexts({{0, {{47, {"Belongings", "Your things", "", "Nothing to carry"}}}}});
+    std::vector<int32_t> codes = {52, 53, 65, 68, 69, 70, 71, 73, 74, 75,
+                                  76, 77, 80, 81, 82, 83, 84, 85, 107};
+    for (int32_t c = 87; c <= 104; ++c) codes.push_back(c);
+    codes.push_back(-47);
+    StartPlace(std::make_shared<ListingPlace>(codes));
+    auto menu = Node<place_command_menu_t>();
+    ASSERT_TRUE(menu && menu->window);
+    for (const int32_t code : codes) {
+        if (code < 0) continue;
+        SCOPED_TRACE(code);
+        sounds.clear();
+        Decide(*menu, code);
+        EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
+        EXPECT_EQ(Node<itemlike_menu_t>(), nullptr);
+    }
+    // The grey line is still chosen: refused, with its reason in a notice.
+    sounds.clear();
+    Decide(*menu, -47);
+    EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
+    auto notice = Node<Interface::notice_msgbox_t>();
+    ASSERT_TRUE(notice && notice->menu);
+    EXPECT_EQ(WindowTexts(*notice->menu), std::vector<std::string>{"Nothing to carry"});
+}
+
+TEST_F(CampMenus, BelongingsOpenWithOrWithoutTheClosingRowAndSaveAndLoadReachTheScreensAbove) {
+    WriteTexts({{0, {{47, {"Belongings"}}, {48, {"Things"}}, {57, {"Back"}}}}});
+    Carry({Item(kHerb, 2)});
+    StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{47, 48, 54, 55}));
+    auto menu = Node<place_command_menu_t>();
+    for (const auto& [code, back] : {std::pair{47, false}, std::pair{48, true}}) {
+        Decide(*menu, code);
+        auto list = Node<itemlike_menu_t>();
+        ASSERT_TRUE(list && list->window);
+        const std::vector<std::string> rows = WindowTexts(*list->window);
+        EXPECT_EQ(rows.back() == "{00}{00}Back", back) << code;
+        list->close();
+    }
+    // Without the save screens above the camp, save and load are refused; with them
+    // they open.
+    sounds.clear();
+    Decide(*menu, 55);
+    Decide(*menu, 54);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"se003", "se003"}));
+    int32_t opened = 0;
+    camp_system_link().open_save_menu = [&opened] { return ++opened > 0; };
+    camp_system_link().open_load_menu = [&opened] { return ++opened > 0; };
+    sounds.clear();
+    Decide(*menu, 55);
+    Decide(*menu, 54);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"se001", "se001"}));
+}
+
+TEST_F(CampMenus, ReturningToTheTitleWritesTheInterruptSaveOnlyFromTheDungeon) {
+    WriteTexts({{0,
+                 {{44, {"Return to the title?"}},
+                  {46, {"Farewell."}},
+                  {45, {"Return"}},
+                  {142, {"Suspended at %s"}},
+                  {33, {"Suspended"}}}}});
+    for (const bool dungeon : {false, true}) {
+        SCOPED_TRACE(dungeon);
+        auto io = StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{56}));
+        io->dungeon = dungeon;
+        auto menu = Node<place_command_menu_t>();
+        // In the dungeon the game is not left without its interrupt save.
+        camp_system_link() = {};
+        sounds.clear();
+        Decide(*menu, 56);
+        EXPECT_EQ(sounds, std::vector<std::string>{dungeon ? "se003" : "se001"});
+        std::vector<std::string> saved;
+        camp_system_link().interrupt_save = [&saved](const std::string& comment) {
+            saved.push_back(comment);
+        };
+        if (auto open = Node<Interface::query_msgbox_t>()) open->suicide();
+        Decide(*menu, 56);
+        auto query = Node<Interface::query_msgbox_t>();
+        ASSERT_TRUE(query && query->on_close);
+        query->on_close(false);
+        EXPECT_TRUE(saved.empty());
+        query->on_close(true);
+        EXPECT_EQ(saved, dungeon ? std::vector<std::string>{"Suspended"} : std::vector<std::string>{});
+        EXPECT_NE(Node<Interface::notice_msgbox_t>(), nullptr);
+        camp_process().release();
+    }
+}
+
+// ---- belongings ----------------------------------------------------------------------------------------
+
+TEST_F(CampMenus, TheBelongingsCommandWindowListsWhatAppliesToTheItem) {
+    auto io = StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{47}));
+    system_t* camp = running_camp();
+    auto menu = Node<place_command_menu_t>();
+    data::item_t worn = Item(kSword);
+    worn.owner = 0x999;  // a companion wears it
+    const struct {
+        data::item_t item;
+        bool dungeon;
+        std::vector<std::pair<int32_t, bool>> commands;
+    } cases[] = {
+        {Item(kHerb, 3), false, {{96, true}}},
+        {Item(kHerb, 3), true, {{96, true}, {99, true}, {101, true}, {100, true}, {102, true}}},
+        {Item(kStone, 2), true, {{99, true}, {101, true}, {100, true}, {102, true}}},
+        {worn, false, {{97, true}}},
+    };
+    for (const auto& c : cases) {
+        io->dungeon = c.dungeon;
+        belongings_menu_t::data_t row(camp, c.item, 0);
+        auto sub = make_pre_shared<belongings_menu_t>(camp, menu->path, row, 0);
+        EXPECT_EQ(sub->commands, c.commands) << std::hex << c.item.id << " dungeon " << c.dungeon;
+        sub->close();
+    }
+    // Five commands on the last visible row open 4 lines up; one opens level.
+    EXPECT_EQ(command_window_shift(5, 14), -96);
+    EXPECT_EQ(command_window_shift(5, 0), 0);
+    EXPECT_EQ(command_window_shift(1, 14), 0);
+}
+
+// ---- rows --------------------------------------------------------------------------------------------
+
+TEST_F(CampMenus, ItemRowsShowTheWearersIconAndCountsOnlyWhereItemsStack) {
+    data_testing::RecordBytes image(64);
+    image.i32(0, 0x21100000 | 0x190).i32(4, 5);
+    WriteTable("btImage", 64, {image});
+    data::item_t worn = Item(kSword);
+    worn.owner = 0x190;
+    const struct {
+        data::item_t item;
+        std::string name_start, count;
+    } cases[] = {
+        {worn, "{05}", ""},
+        {Item(kSword), "{00}", ""},
+        {Item(kStone, 1), "{00}", "x1"},
+        {Item(kStone, 4), "{00}", "x4"},
+    };
+    for (const auto& c : cases) {
+        belongings_menu_t::data_t row(nullptr, c.item, 0);
+        std::string name, count;
+        row.name_text(name);
+        row.count_text(count);
+        EXPECT_EQ(name.substr(0, 4), c.name_start);
+        EXPECT_EQ(count, c.count);
+    }
+    WriteTable("btUnit", 76, {data_testing::ItemRecord({.id = kSword, .kind = 7, .stack_limit = 1})});
+    data::item_t plain = Item(kSword);
+    belongings_menu_t::data_t single(nullptr, plain, 0);
+    std::string count;
+    single.count_text(count);
+    EXPECT_EQ(count, "");
+    // An undecided identification is decided by the detail view, and kept.
+    data::item_t undecided = plain;
+    undecided.flags &= ~(data::kItemIdentified | data::kItemUnidentified);
+    belongings_menu_t::data_t row(nullptr, undecided, 0);
+    parts_t parts;
+    row.show_detail(parts, 3);
+    EXPECT_NE(row.item.flags & data::kItemUnidentified, 0u);
+}
+
+// ---- the shop ------------------------------------------------------------------------------------------
+
+TEST_F(CampMenus, TheGoodsOfferWhatFitsTheBelongingsAndThePurse) {
+    data::items_list().set_capacity(2);
+    Carry({Item(kHerb, 7)});
+    EXPECT_EQ(goods_room(Item(kHerb)), 11);
+    const struct { int32_t money, offered; } cases[] = {{1000, 11}, {30, 1}, {29, 0}};
+    for (const auto& c : cases) {
+        data::set_ivalue(3, c.money);
+        ASSERT_TRUE(open_from_script(2, {kHerb}));
+        auto commands = Node<place_command_menu_t>();
+        Decide(*commands, 59);
+        auto list = Node<itemlike_menu_t>();
+        ASSERT_TRUE(list && list->window);
+        EXPECT_EQ(list->position.x, 359);
+        EXPECT_EQ(list->position.y, 133);
+        DecideListRow(*list, 0);
+        auto quantity = Node<sell_menu_t>();
+        ASSERT_TRUE(quantity && quantity->window);
+        EXPECT_EQ(quantity->offered, c.offered) << c.money;
+        EXPECT_EQ(quantity->window->message_only(), c.offered == 0);
+        camp_process().release();
+    }
+}
+
+TEST_F(CampMenus, BuyingPaysFromTheMoneyBlockAndAddsTheGoods) {
+    data::set_ivalue(3, 100);
+    ASSERT_TRUE(open_from_script(2, {kHerb}));
+    Decide(*Node<place_command_menu_t>(), 59);
+    DecideListRow(*Node<itemlike_menu_t>(), 0);
+    auto quantity = Node<sell_menu_t>();
+    ASSERT_EQ(quantity->offered, 3);
+    sounds.clear();
+    Decide(*quantity, 2);
+    EXPECT_EQ(Carried(kHerb), 2);
+    EXPECT_EQ(data::get_ivalue(3), 40);
+    EXPECT_TRUE(dynamic_cast<shop_t*>(running_camp()->place_raw)->bought);
+    EXPECT_EQ(sounds.front(), "se087");
+}
+
+TEST_F(CampMenus, SellingTakesFromEveryStackOfTheItemAndEquipmentOneAtATime) {
+    data::set_ivalue(3, 0);
+    Carry({Item(kHerb, 6), Item(kSword), Item(kHerb, 6)});
+    ASSERT_TRUE(open_from_script(2, {}));
+    Decide(*Node<place_command_menu_t>(), 60);
+    auto list = Node<itemlike_menu_t>();
+    ASSERT_TRUE(list && list->window);
+    EXPECT_EQ(list->position.x, 390);
+    DecideListRow(*list, 0);
+    auto quantity = Node<buy_menu_t>();
+    ASSERT_EQ(quantity->offered, 12);
+    Decide(*quantity, 10);
+    EXPECT_EQ(Carried(kHerb), 2);
+    EXPECT_EQ(Carried(kSword), 1);
+    const int32_t herb_price = data::item_sell_price(data::item_t::make(kHerb, 2).info, nullptr);
+    EXPECT_EQ(data::get_ivalue(3), 10 * herb_price);
+
+    auto sale = Node<itemlike_menu_t>();
+    sale->reopen();
+    DecideListRow(*sale, 0);  // the sword is first now
+    auto single = Node<buy_menu_t>();
+    ASSERT_TRUE(single && single->window);
+    EXPECT_EQ(single->offered, 1);
+    Decide(*single, 1);
+    EXPECT_EQ(Carried(kSword), 0);
+    EXPECT_TRUE(dynamic_cast<shop_t*>(running_camp()->place_raw)->sold);
+}
+
+// ---- the blocks ---------------------------------------------------------------------------------------
+
+TEST_F(CampMenus, TheMoneyBlockShowsTheNewestLiveChangeAndWritesTheAmountBack) {
+    data::set_ivalue(3, 1000);
+    StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{57}));
+    auto viewer = make_pre_shared<dynamic_money_viewer_t>(running_camp(), 0, 0.0f);
+    EXPECT_EQ(Labels(viewer->texts), std::vector<std::string>{"1000"});
+    auto older = viewer->preview(-300);
+    EXPECT_EQ(Labels(viewer->texts), (std::vector<std::string>{"1000", "[ffff796a]300", "[ffffc060]700"}));
+    auto newer = viewer->preview(0);
+    EXPECT_EQ(Labels(viewer->texts), (std::vector<std::string>{"1000", "[ffffffff]0", "[ffffc060]1000"}));
+    newer.reset();
+    inputter::state_t state;
+    state.running = 1;
+    viewer->advance(state);
+    EXPECT_EQ(Labels(viewer->texts)[1], "[ffff796a]300");
+    older.reset();
+    viewer->advance(state);
+    EXPECT_EQ(Labels(viewer->texts), std::vector<std::string>{"1000"});
+
+    viewer->set_value(500);
+    EXPECT_EQ(data::get_ivalue(3), 500);
+    auto still = make_pre_shared<static_money_viewer_t>(running_camp(), 0.0f);
+    data::set_ivalue(3, 900);
+    EXPECT_EQ(Labels(still->texts).back(), "500");
+
+    Carry({Item(0x08000001, 5)});
+    auto items = make_pre_shared<dynamic_money_viewer_t>(running_camp(), 1, 0.0f);
+    items->set_value(2);
+    EXPECT_EQ(items->value(), 2);
+    items->set_value(9);  // never adds
+    EXPECT_EQ(items->value(), 2);
+    auto words = make_pre_shared<dynamic_money_viewer_t>(running_camp(), 2, 0.0f);
+    EXPECT_EQ(words->value(), 0);
+    words->set_value(12);
+    EXPECT_EQ(GetNamedVarInt("TMP_KOTODAMA"), 12);
+}
+
+TEST_F(CampMenus, TheStatusBlockPreviewsWithEightDigitColoursAndFallsBackToTheOlderPreview) {
+    WriteTexts({{0, {{0x14, {"->"}}, {0x92, {"%s empty"}}, {0x153, {"Next %d"}}}}});
+    StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{57}));
+    auto viewer = make_pre_shared<status_viewer_t>(running_camp());
+    viewer->rebuild();
+    EXPECT_EQ(Labels(viewer->header_widgets).back(), "Next 40");
+    const std::vector<std::string> plain = Labels(viewer->value_widgets);
+    EXPECT_EQ(plain[1], "10");
+    // 0x92 does not fit its number: the empty slots show nothing, and the log says so.
+    EXPECT_EQ(plain[8], "");
+    EXPECT_TRUE(log.contains("text 146 does not fit"));
+
+    const data::item_t shield = Item(kShield), sword = Item(kSword);
+    auto older = viewer->preview(&shield, true, 1);
+    std::vector<std::string> shown = Labels(viewer->value_widgets);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
+              (std::vector<std::string>{"", "[ffff796a]->", "[ffff796a]7", "10"}));
+    EXPECT_EQ(shown[7], "[ff6ab5ff]->");
+    EXPECT_EQ(shown[8], "[ff6ab5ff]35");
+    auto newer = viewer->preview(&sword, true, 1);
+    EXPECT_EQ(Labels(viewer->value_widgets)[1], "10");
+    newer.reset();
+    inputter::state_t state;
+    state.running = 1;
+    viewer->advance(state);
+    EXPECT_EQ(Labels(viewer->value_widgets)[1], "[ffff796a]->");
+    older.reset();
+    viewer->advance(state);
+    EXPECT_EQ(Labels(viewer->value_widgets), plain);
+
+    EXPECT_EQ(status_frame_bottom(), 457.0f);
+    data::set_ivalue(15, 3);
+    data::set_ivalue(16, 4);
+    EXPECT_EQ(status_frame_bottom(), 493.0f);
+}
+
+// ---- descriptions ----------------------------------------------------------------------------------
+
+TEST_F(CampMenus, DescriptionsOfItemsSkillsAndWhatEquipmentGrants) {
+    WriteTexts({{0,
+                 {{0xB, {"x"}},
+                  {0x10A, {"Grants "}},
+                  {0x10B, {", "}},
+                  {0x11B, {"evade %s"}},
+                  {0x13A, {"poison", "", "", "", "", "", "", "poison ward"}},
+                  {0x158, {"Fire"}}}},
+                {1, {{kShield, {"Buckler"}}, {kStone, {"Stone"}}}}});
+    WriteTable("btPassive", 48,
+               {data_testing::PassiveRecord({.id = kShield, .kind = 2, .parameter = {0x24000001, 0, 0}}),
+                data_testing::PassiveRecord({.id = kShield, .kind = 2, .parameter = {0x24000001, 0, 0}}),
+                data_testing::PassiveRecord({.id = kShield, .kind = 8, .parameter = {0, 1, 0}, .value = 5})});
+    EXPECT_EQ(passive_summary(Item(kShield)), "Grants poison ward, poison ward, evade 5%");
+
+    data_testing::RecordBytes head(88), action(88), other(88);
+    head.i32(0, kSkill).i32(0x1C, 1);
+    action.i32(0, kSkill | 0x800000)
+        .i32(0x1C, 3)
+        .i32(0x24, 2)
+        .f32(0x34, 1.5f)
+        .f32(0x38, 1.0f)
+        .f32(0x3C, 0.0f);
+    other.i32(0, kSkill | 0x800000).i32(0x18, 1).i32(0x1C, 3).i32(0x24, 1).f32(0x34, 3.0f);
+    WriteTable("btSkill", 88, {head, action, other});
+    const info::skillinf_t* skill = find_skillinf_by_value(kSkill);
+    ASSERT_NE(skill, nullptr);
+    EXPECT_EQ(skill_effect_summary(*skill, false), "[ff4020]Fire[]x2");
+
+    // An unidentified item shows only its generic name.
+    StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{57}));
+    balloon_viewer_t& balloon = *running_camp()->balloon_part;
+    data::item_t stone = data::item_t::make(kStone, 1);
+    stone.stack = 1;
+    auto token = describe_item(balloon, stone, 0, nullptr);
+    const auto texts = PageTexts(balloon, token);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(std::get<0>(texts[0]), 1);
+}
+
+}  // namespace camp_menus_test
+}  // namespace quenlow::camp
