@@ -6,6 +6,8 @@
   1 damage (white on red), 2 yellow, 3 blue, 4 purple;
 - bmp/effect/bt_miss.png and B_lvup.png: the words of a miss and a level-up;
 - the white pictures the effects tint (crosses, rings, smoke, sparks, waves ...);
+- bmp/effect/cut010.png: Aya's cut-in, her figure with the spear she thrusts (the
+  picture of the cut-in that flies through the screen);
 - mesh/obj/arrow01.x: the arrow the archers shoot (along +y, about 3 units long);
 - mesh/obj/crush_break.x: the rock formation the golem's slam raises out of the ground
   (a cluster of stone spikes on a unit base, about one unit high).
@@ -22,6 +24,8 @@ LETTERS.update({
     "I": (".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."),
     "S": (".####", "#....", "#....", ".###.", "....#", "....#", "####."),
     "U": ("#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."),
+    "A": (".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"),
+    "Y": ("#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."),
     " ": (".....",) * 7,
 })
 
@@ -84,8 +88,38 @@ PICTURES = {
     "circle_02": ("disc", effect_texture), "ball_05": ("disc", effect_texture),
     "explo_00": ("smoke", effect_texture), "effect01": ("bands", effect_texture),
     "wind_00": ("wind", effect_texture), "bubble_00": ("bubbles", effect_texture),
+    "s_ring0": ("ring", effect_texture), "circle_17": ("ring", effect_texture), "ring00": ("ring", effect_texture),
+    "stone_01": ("smoke", effect_texture), "beam_02": ("bands", effect_texture),
     "beam_00": ("streak", effect_texture), "par01": ("disc", effect_texture),
 }
+
+
+def aya_cut_in():
+    """Aya's cut-in (bmp/effect/cut010.png, 256 x 512): her figure from the waist up in
+    her red coat, the spear she thrusts across it and her name at the foot."""
+    import math
+    width, height = 256, 512
+    pixels = [0] * (width * height)
+
+    def put(x, y, colour):
+        if 0 <= x < width and 0 <= y < height:
+            pixels[y * width + x] = colour
+
+    for y in range(height):
+        for x in range(width):
+            head = math.hypot(x - 128, y - 120)
+            if head < 52:
+                put(x, y, 0xFF3C2418 if y < 112 or abs(x - 128) > 40 else 0xFFF2CDA8)
+            elif 176 <= y < 470:
+                half = 44 + (y - 176) * 0.25
+                if abs(x - 128) < half:
+                    put(x, y, 0xFFB02C2C if abs(x - 128) > 8 else 0xFFE8D8B0)
+    for t in range(900):  # the spear, rising from the lower left
+        x, y = 20 + t * 0.24, 490 - t * 0.5
+        for w in range(-3, 4):
+            put(int(x) + w, int(y), 0xFFD8DCE8 if t < 840 else 0xFFFFFFFF)
+    stamp(pixels, width, "AYA", (width - 17 * 5) // 2, 468, 5, 0xFFFFE070, 0xFF602000)
+    return png(width, height, pixels)
 
 
 def arrow():
@@ -132,6 +166,7 @@ def main():
     write("bmp/effect/B_lvup.png", word("LV UP", 0xFFFFE070, 0xFF604000))
     for name, (kind, make) in PICTURES.items():
         write("bmp/effect/%s.png" % name, make(kind))
+    write("bmp/effect/cut010.png", aya_cut_in())
     write("mesh/obj/arrow01.x", arrow())
     write("mesh/obj/crush_break.x", crush_break())
 

@@ -283,6 +283,10 @@ def effects():
         "ef704": mix((0, biquad_bandpass(noise_burst(0.14, 67, attack=0.01, release=0.1),
                                          lambda i: 1200 + 4000 * i / (0.14 * RATE), 2.5), 0.8),
                      (0.1, biquad_bandpass(noise_burst(0.03, 71), 3000, 1.5), 0.9)),
+        # A character cutting in over the screen: a bright rising sweep with a chime on top.
+        "ef720": mix((0, biquad_bandpass(noise_burst(0.3, 109, attack=0.02, release=0.2),
+                                         lambda i: 800 + 3200 * i / (0.3 * RATE), 2.0), 0.6),
+                     (0.18, tone(0.35, 1760, "sine", attack=0.003, release=0.3), 0.35)),
         # A heavy impact: a deep boom with a rumble after it.
         "ef933": mix((0, tone(0.35, glide(80, 35, 0.35), "sine", attack=0.001), 1.1),
                      (0, lowpass(noise_burst(0.4, 73, release=0.38), 500), 0.9)),

@@ -6,6 +6,7 @@
 // install a fake. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,15 @@ public:
     virtual void compute_bounding_box(platform::d3d::Vector3* min, platform::d3d::Vector3* max) = 0;
     // Calls the function for every mesh container of the model's frame tree.
     virtual void walk_mesh_containers(const std::function<void(MeshContainer*)>& visit) = 0;
+    // The model's local matrix, combined with its base matrix on its next update and draw.
+    virtual void set_matrix(const platform::d3d::Matrix&) {}
+    // Advances the map's animation clock and every model whose flags let it animate;
+    // effects call it with 0 right after they set a new matrix.
+    virtual void advance(double) {}
+    // The model's flag byte: bit 0 draws it, bit 1 lets `advance` animate it.
+    static constexpr uint8_t kDrawn = 1, kAnimated = 2;
+    virtual uint8_t model_flags() const { return kDrawn | kAnimated; }
+    virtual void set_model_flags(uint8_t) {}
 };
 
 class field_model_service_i {

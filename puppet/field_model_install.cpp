@@ -32,6 +32,17 @@ public:
     void walk_mesh_containers(const std::function<void(MeshContainer*)>& visit) override {
         if (D3DObject* mesh = mesh_object()) walk(mesh->root_frame(), visit);
     }
+    void set_matrix(const platform::d3d::Matrix& matrix) override {
+        if (model()) model()->SetMatrix(matrix);
+    }
+    void advance(double step) override {
+        if (model() && (model()->flags & field::CModel::kAnimated) != 0)
+            field::AdvanceModel(*model(), step, nullptr);
+    }
+    uint8_t model_flags() const override { return model() ? model()->flags : 0; }
+    void set_model_flags(uint8_t flags) override {
+        if (model()) model()->flags = flags;
+    }
     field::CModel* model() const { return map->model().get(); }
 
 private:
@@ -80,8 +91,7 @@ void install_field_model_service() {
 }
 
 void place_field_map(field_map_i& map, const platform::d3d::Matrix& matrix) {
-    auto* installed = dynamic_cast<field_model_install_local::installed_map_t*>(&map);
-    if (installed && installed->model()) installed->model()->SetMatrix(matrix);
+    map.set_matrix(matrix);
 }
 
 }  // namespace puppet

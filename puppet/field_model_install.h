@@ -10,7 +10,7 @@ namespace puppet {
 
 // Installs the service (start-up).
 void install_field_model_service();
-// Places a map's model (its local matrix); maps of other services are left alone.
+// Places a map's model (its local matrix) through the map's own matrix setter.
 void place_field_map(field_map_i& map, const platform::d3d::Matrix& matrix);
 
 }  // namespace puppet

@@ -1,7 +1,10 @@
 #include "effects/classes/installed_classes.h"
 
 #include "effects/basic/upper_effect_hook.h"
+#include "effects/classes/azusa_thrust.h"
 #include "effects/classes/blood_bubbles.h"
+#include "effects/classes/bombs.h"
+#include "effects/classes/cut_in.h"
 #include "effects/classes/drain_trails.h"
 #include "effects/classes/element_hits.h"
 #include "effects/classes/explosions.h"
@@ -12,6 +15,7 @@
 #include "effects/classes/impact_hits.h"
 #include "effects/classes/knife_skills.h"
 #include "effects/classes/machine_gun.h"
+#include "effects/classes/pillar_bursts.h"
 #include "effects/classes/popup.h"
 #include "effects/classes/projectile.h"
 #include "effects/classes/recovery_effects.h"
@@ -19,6 +23,7 @@
 #include "effects/classes/skill_hits.h"
 #include "effects/classes/slash_hits.h"
 #include "effects/classes/slash_skills.h"
+#include "effects/classes/spell_strikes.h"
 #include "effects/classes/status_clouds.h"
 #include "effects/classes/sword_skills.h"
 #include "effects/classes/thrust_hits.h"
@@ -117,6 +122,72 @@ void InstalledEffectClasses::EffectRecipe655(const Vec3& position, uint32_t colo
 
 void InstalledEffectClasses::EffectRecipe656(const Vec3& position, float power, double delay) {
     ec::SpawnIceShardBurst(position, power, delay);
+}
+
+void InstalledEffectClasses::NewCCutIn(int32_t picture, int32_t letter, float master_alpha,
+                                       const Vec3& offset, float scale_x, float scale_y, bool mirrored,
+                                       int32_t alternate_sound) {
+    const platform::d3d::Vector2 scale{scale_x, scale_y};
+    NewEffect<efEffect::CCutIn>(picture, letter, master_alpha, &offset, &scale, mirrored,
+                                alternate_sound != 0);
+}
+
+void InstalledEffectClasses::LaunchInterfaceCutIn(int32_t picture, int32_t letter, float scale,
+                                                  int32_t mirror_source, int32_t alternate_sound) {
+    efEffect::CCutIn::Create(picture, letter, scale, mirror_source, alternate_sound != 0);
+}
+
+void InstalledEffectClasses::NewCLaser(const Vec3& position, float angle, int32_t reach, float thickness,
+                                       float life) {
+    NewEffect<efEffect::CLaser>(position, thickness, static_cast<double>(life), angle,
+                                static_cast<float>(reach));
+}
+
+std::shared_ptr<CEffect> InstalledEffectClasses::BuildCLastCurse(const EffectRequest& request) {
+    return NewEffect<efEffect::CLastCurse>(request.position, request.power / 10);
+}
+
+// Without the mesh the strike still stands: it ends at its first update.
+std::shared_ptr<CEffect> InstalledEffectClasses::BuildCHalvStrike(const EffectRequest& request) {
+    auto strike = NewEffect<efEffect::CHalvStrike>(request.position, request.power, request.angle());
+    strike->LoadMesh();
+    return strike;
+}
+
+void InstalledEffectClasses::EffectRecipe695(const Vec3& position, float power) {
+    ec::SpawnWindPillarFromRequest(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe180(const Vec3& position, float power) {
+    ec::SpawnPillarBurst(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe188(const Vec3& position, float power) {
+    ec::SpawnRotateBlowFire(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe062(const Vec3& position, float power, float angle) {
+    ec::SpawnStoneThrustImpact(position, power, angle);
+}
+
+void InstalledEffectClasses::EffectRecipe280(const Vec3& position, float power, float duration) {
+    ec::SpawnSwirlSparkBurst(position, power, static_cast<double>(duration));
+}
+
+void InstalledEffectClasses::EffectRecipe554(const Vec3& position, float angle, float power) {
+    ec::SpawnAzusaSkill7(position, angle, power, false);
+}
+
+void InstalledEffectClasses::EffectRecipe608(const Vec3& position, float angle, float power) {
+    ec::SpawnAzusaSkill7(position, angle, power, true);
+}
+
+void InstalledEffectClasses::NewCLimeBomb(const Vec3& position, int32_t size, float duration) {
+    NewEffect<efEffect::CLimeBomb>(position, static_cast<float>(size), static_cast<double>(duration));
+}
+
+void InstalledEffectClasses::NewCRuruvaBomb(const Vec3& position, int32_t size, float duration) {
+    NewEffect<efEffect::CRuruvaBomb>(position, static_cast<float>(size), static_cast<double>(duration));
 }
 
 void InstalledEffectClasses::NewCProjectile(int32_t kind, const Vec3& start, const Vec3& middle,

@@ -168,6 +168,23 @@ public:
     void EffectRecipe391(const Vec3& position, float power) override;
     void EffectRecipe093(const Vec3& position, float power) override;
     void EffectRecipe035(const Vec3& position, float power, float height, int32_t delay) override;
+    // ---- cut-ins, laser, last curse, halv strike, pillars, thrusts and bombs ----
+    void NewCCutIn(int32_t picture, int32_t letter, float master_alpha, const Vec3& offset, float scale_x,
+                   float scale_y, bool mirrored, int32_t alternate_sound) override;
+    void LaunchInterfaceCutIn(int32_t picture, int32_t letter, float scale, int32_t mirror_source,
+                              int32_t alternate_sound) override;
+    void NewCLaser(const Vec3& position, float angle, int32_t reach, float thickness, float life) override;
+    std::shared_ptr<CEffect> BuildCLastCurse(const EffectRequest& request) override;
+    std::shared_ptr<CEffect> BuildCHalvStrike(const EffectRequest& request) override;
+    void EffectRecipe695(const Vec3& position, float power) override;
+    void EffectRecipe180(const Vec3& position, float power) override;
+    void EffectRecipe188(const Vec3& position, float power) override;
+    void EffectRecipe062(const Vec3& position, float power, float angle) override;
+    void EffectRecipe280(const Vec3& position, float power, float duration) override;
+    void EffectRecipe554(const Vec3& position, float angle, float power) override;
+    void EffectRecipe608(const Vec3& position, float angle, float power) override;
+    void NewCLimeBomb(const Vec3& position, int32_t size, float duration) override;
+    void NewCRuruvaBomb(const Vec3& position, int32_t size, float duration) override;
     // ---- projectiles ----
     void NewCProjectile(int32_t kind, const Vec3& start, const Vec3& middle, const Vec3& target, float scale,
                         double seconds) override;

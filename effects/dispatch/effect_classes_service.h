@@ -452,8 +452,10 @@ public:
     virtual void EffectRecipe466(const Vec3& position, float power) = 0;
     // numbers 491, 564
     virtual void EffectRecipe491(const Vec3& position, float power) = 0;
-    // numbers 554, 608
+    // numbers 554
     virtual void EffectRecipe554(const Vec3& position, float angle, float power) = 0;
+    // numbers 608 (554 with smoke)
+    virtual void EffectRecipe608(const Vec3& position, float angle, float power) = 0;
     // numbers 579
     virtual void EffectRecipe579(const Vec3& position, float power) = 0;
     // numbers 584

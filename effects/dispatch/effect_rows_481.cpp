@@ -253,7 +253,8 @@ void InstallSingleRows() {
     });
     PutRow({551}, [](Req r) { S().NewCDirImpact(r.position, Facing(r.angle()), 15); });
     PutRow({552}, [](Req r) { S().EffectRecipe552(r.position, r.angle()); });
-    PutRow({554, 608}, [](Req r) { S().EffectRecipe554(r.position, r.angle(), r.power); });
+    PutRow({554}, [](Req r) { S().EffectRecipe554(r.position, r.angle(), r.power); });
+    PutRow({608}, [](Req r) { S().EffectRecipe608(r.position, r.angle(), r.power); });
     PutRow({563}, [](Req r) { NewEffect<efEffect::CGlaciation>(r.position, 0.5f, 0.6, 0.0); });
     PutRow({565}, [](Req r) { S().EffectRecipe565(r.position, r.target, r.power, 0); });
     PutRow({566}, [](Req r) {

@@ -1,5 +1,5 @@
 // Numbers 601 to 711 of the effect table. Numbers that repeat an earlier row exactly
-// (608, 609, 610, 647) are installed with that row.
+// (609, 610, 647) are installed with that row.
 #include <bit>
 #include <cmath>
 #include <cstdint>

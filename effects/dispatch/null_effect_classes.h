@@ -215,6 +215,7 @@ public:
     void EffectRecipe466(const Vec3&, float) override {}
     void EffectRecipe491(const Vec3&, float) override {}
     void EffectRecipe554(const Vec3&, float, float) override {}
+    void EffectRecipe608(const Vec3&, float, float) override {}
     void EffectRecipe579(const Vec3&, float) override {}
     void EffectRecipe584(const Vec3&, float, double) override {}
     void EffectRecipe586(const Vec3&, uint32_t, float, double) override {}

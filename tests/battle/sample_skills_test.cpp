@@ -40,7 +40,7 @@ constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x1000
                   kMendingSong = 0x10000060, kPoisonOoze = 0x10000070, kDrowsyScreech = 0x10000071,
                   kHeavyBlow = 0x10000072, kArrowShot = 0x10000073, kRockSlam = 0x10000074,
                   kBlast = 0x10000075, kFireStorm = 0x10000076, kDrainingBite = 0x10000077,
-                  kKnifeFlurry = 0x10000078, kHerb = 0x06000001;
+                  kKnifeFlurry = 0x10000078, kLimeBomb = 0x10000079, kHerb = 0x06000001;
 constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
 constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kGolem = 504, kChief = 505,
                   kSleepMist = 0x01000010;
@@ -125,7 +125,7 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     std::map<int32_t, std::vector<int32_t>> numbers;
     for (const int32_t skill :
          {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze, kDrowsyScreech, kHeavyBlow,
-          kArrowShot, kRockSlam, kBlast, kFireStorm, kDrainingBite, kKnifeFlurry, kHerb}) {
+          kArrowShot, kRockSlam, kBlast, kFireStorm, kDrainingBite, kKnifeFlurry, kLimeBomb, kHerb}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -142,17 +142,18 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
                 }
     }
 
-    // The thrust lands with a thrust impact, the goblin's blow knocks up, the golem's
-    // slam raises a rock out of the ground.
-    EXPECT_EQ(numbers[kThrust], std::vector<int32_t>{191});
+    // The thrust opens with Aya's cut-in and lands with a thrust impact, the goblin's
+    // blow knocks up, the golem's slam raises a rock out of the ground.
+    EXPECT_EQ(numbers[kThrust], (std::vector<int32_t>{555, 191}));
     EXPECT_EQ(numbers[kHeavyBlow], std::vector<int32_t>{131});
     EXPECT_EQ(numbers[kRockSlam], std::vector<int32_t>{409});
     // The slime's ooze poisons with a cloud, the bat's screech whirls a wind spiral, the
-    // goblin chief throws explosions and fire storms.
+    // goblin chief throws explosions, fire storms and lime bombs.
     EXPECT_EQ(numbers[kPoisonOoze], std::vector<int32_t>{34});
     EXPECT_EQ(numbers[kDrowsyScreech], std::vector<int32_t>{35});
     EXPECT_EQ(numbers[kBlast], std::vector<int32_t>{77});
     EXPECT_EQ(numbers[kFireStorm], std::vector<int32_t>{567});
+    EXPECT_EQ(numbers[kLimeBomb], std::vector<int32_t>{211});
     // The bat drains its foe, Ruri's song rises in an upper burst, the chief cuts a flurry.
     EXPECT_EQ(numbers[kDrainingBite], std::vector<int32_t>{72});
     EXPECT_EQ(numbers[kMendingSong], (std::vector<int32_t>{22, 41}));
@@ -307,13 +308,13 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
         EXPECT_EQ(chosen, skills) << race;
         system.units.erase(foe->id);
     }
-    // The goblin chief uses all three of its skills beside its attack.
+    // The goblin chief uses all four of its skills beside its attack.
     {
         auto chief = Foe(kChief, {4, 3});
         used.clear();
         for (int i = 0; i < 120; ++i) EXPECT_EQ(choose(*chief), 1);
         const std::set<int32_t> chosen(used.begin(), used.end());
-        EXPECT_EQ(chosen, (std::set<int32_t>{kAttack, kBlast, kFireStorm, kKnifeFlurry}));
+        EXPECT_EQ(chosen, (std::set<int32_t>{kAttack, kBlast, kFireStorm, kKnifeFlurry, kLimeBomb}));
         system.units.erase(chief->id);
     }
 

@@ -268,6 +268,9 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         182, 183, 184, 185, 193, 194, 196, 197, 198, 202, 205, 210, 223, 224, 240, 241, 242, 244, 253, 254,
         255, 256, 257, 264, 285, 286, 288, 289, 344, 355, 356, 357, 358, 359, 360, 361, 362, 363, 364, 365,
         374, 375, 383, 391, 395, 396, 433, 451, 452, 463, 546, 566, 567, 575, 581, 602, 604, 611, 612,
+        // cut-ins, laser, last curse, halv strike, pillars, thrusts and bombs
+        555, 556, 557, 652, 406, 585, 220, 221, 208, 695, 180, 222, 188, 258, 62, 192, 280, 554, 608, 211,
+        212,
         // element combos and coloured hits, critical and skill slashes, knives, machine gun and
         // shear hits, bubbles and blood, drains and upper bursts
         5, 13, 14, 15, 16, 17, 26, 41, 42, 43, 44, 45, 65, 66, 72, 81, 82, 83, 85, 86, 148, 155, 157, 159,

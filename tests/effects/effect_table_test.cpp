@@ -167,6 +167,7 @@ TEST_F(EffectTableTest, RowsHandTheServiceTheirValues) {
          3,
          {{"EffectRecipe063", {at, to, "5", "2.5", "0", "0"}}, {"EffectRecipe082", {to, at, "1", "2.5"}}}},
         {406, 3, {{"LaunchInterfaceCutIn", {"2", "1", "3", "0", "0"}}}},
+        {608, 3, {{"EffectRecipe608", {at, "0", "3"}}}},
         {417, 3, {{"NewCRevival", {at, "3", "4", "0", "1"}}}},
         {425, 4, {{"NewCIceberg", {at, "(2.8, 1, 2.8)", "1.4"}}}},
         {427, 5, {{"NewCTempest", {at, "3"}}}},
@@ -917,7 +918,7 @@ TEST_F(EffectTableTest, ScatteredRowsFrom601) {
 }
 
 TEST_F(EffectTableTest, LaterNumbersSharingARowMakeTheSameEffect) {
-    const std::pair<int32_t, int32_t> pairs[] = {{424, 647}, {554, 608}, {684, 686}};
+    const std::pair<int32_t, int32_t> pairs[] = {{424, 647}, {684, 686}};
     for (const auto& [a, b] : pairs) {
         SCOPED_TRACE(b);
         Reset();

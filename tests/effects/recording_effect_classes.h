@@ -632,6 +632,9 @@ public:
     void EffectRecipe554(const Vec3& position, float angle, float power) override {
         Record("EffectRecipe554", position, angle, power);
     }
+    void EffectRecipe608(const Vec3& position, float angle, float power) override {
+        Record("EffectRecipe608", position, angle, power);
+    }
     void EffectRecipe579(const Vec3& position, float power) override {
         Record("EffectRecipe579", position, power);
     }
