@@ -220,7 +220,8 @@ start_result_t StartUp() {
 
     // The screen settings the launcher's page shows are read before it opens.
     PrepareScreenSettings();
-    if (RunLauncher() != kLauncherStart) return start_result_t::end;
+    // A replay plays unattended: nobody is there to press the launcher's buttons.
+    if (!ReplayActive() && RunLauncher() != kLauncherStart) return start_result_t::end;
     g_text_size_unit =
         static_cast<int32_t>(25.0 * std::min(settings::ScreenWidth / 1280.0, settings::ScreenHeight / 720.0));
     settings::ReadMessageFontSetting();
