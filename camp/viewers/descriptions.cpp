@@ -211,21 +211,28 @@ std::string passive_summary(const data::item_t& item) {
     };
     auto group1 = [](int32_t id) { return text_of(1, id); };
     each(21, [&](const info::passiveinf_t&) { tally.add(camp_text(0x110)); });
+    // Plain copies, not structured bindings: clang 14 cannot capture those in a lambda.
     if (passives.count(2) != 0)
-        for (const auto& [condition, text] : kConditionPairs)
+        for (const auto& pair : kConditionPairs) {
+            const int32_t condition = pair.first, text = pair.second;
             each(2, [&](const info::passiveinf_t& p) {
                 if (p.parameter(0) == condition) tally.add(text_of(0, text, 7));
             });
-    for (const auto& [condition, text] : kConditionPairs)
+        }
+    for (const auto& pair : kConditionPairs) {
+        const int32_t condition = pair.first, text = pair.second;
         each(62, [&](const info::passiveinf_t& p) {
             if (p.parameter(0) != condition) return;
             static const std::regex tag("\\[[^\\]]+\\]");
             tally.add(std::regex_replace(text_of(0, text, 7), tag, "[ff0000]"));
         });
-    for (const auto& [condition, text] : kConditionPairs)
+    }
+    for (const auto& pair : kConditionPairs) {
+        const int32_t condition = pair.first, text = pair.second;
         each(3, [&](const info::passiveinf_t& p) {
             if (p.parameter(0) == condition) tally.add(text_of(0, text, 12));
         });
+    }
     once(19, 0x10D);
     each(57, [&](const info::passiveinf_t& p) {
         if (p.value() <= 0 && p.rate() <= 0) return;
