@@ -1,5 +1,7 @@
 #include "camp/itemlike/item_rows.h"
 
+#include <algorithm>
+
 #include "camp/itemlike/sort_items.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/descriptions.h"
@@ -92,6 +94,7 @@ void item_data_t::show_detail(parts_t& parts, int32_t mode) const {
         else if (kind == 6 && skill)
             system->add_detail_parts(parts, {io->item_preview(range, skill, skill).drawables, false});
     }
+    if (status && io && !item.is_equipment()) add_refine_preview(parts, item, *status, *io);
     if (kind >= 7 && kind <= 9 && status && io) {
         const holding_t* held = holding();
         if (mode == 3) mode = held && item.owner != 0 && item.owner == io->active_player() ? 2 : 1;
@@ -113,6 +116,25 @@ void item_data_t::show_detail(parts_t& parts, int32_t mode) const {
             parts.push_back(status->preview(&item, false, -1));
     }
     if (balloon) parts.push_back(describe_item(*balloon, item, 0, io));
+}
+
+void add_refine_preview(parts_t& parts, const data::item_t& item, status_viewer_t& status, io_t& io) {
+    const info::skillinf_t* effect = find_skillinf_by_value(item.id);
+    const int32_t player = io.active_player();
+    if (effect == nullptr || effect->word28() != kRefineEffect || player == 0) return;
+    const int32_t target_kind = effect->read_i32(kEffectTargetKind);
+    for (const data::item_t& entry : data::items_list().entries()) {
+        if (!entry.is_equipment() || entry.owner != player || entry.kind() != target_kind) continue;
+        const int64_t limit = config_table_get_int(9, 99);
+        const int64_t raised =
+            std::clamp<int64_t>(int64_t{entry.plus_value} + effect->read_i32(kEffectAmount), -limit, limit);
+        const auto change = static_cast<int32_t>(raised - entry.plus_value);
+        if (change == 0) return;
+        data::item_t shown = entry;
+        shown.plus_value = static_cast<int32_t>(raised);
+        parts.push_back(status.preview(&shown, true, change > 0 ? 1 : -1));
+        return;
+    }
 }
 
 belongings_item_data_t::belongings_item_data_t(system_t* camp, const data::item_t& record, int32_t index)

@@ -19,11 +19,28 @@
 
 namespace quenlow::camp {
 
+class status_viewer_t;
+
+// An item's effect record (the btSkill record of its id) that changes the plus value
+// of the user's equipped piece of one kind: the amount and that kind.
+inline constexpr int32_t kRefineEffect = 14;
+inline constexpr int32_t kSealEffect = 15;
+inline constexpr std::size_t kEffectAmount = 32;
+inline constexpr std::size_t kEffectTargetKind = 36;
+
+// The btUnit kinds that are used up (stacking consumables).
+inline bool consumable_kind(int32_t kind) {
+    return kind == 6 || kind == 10 || kind == 11;
+}
+
 // Which list entry a row shows.
 struct holding_t {
     data::item_list_t* list = nullptr;
     int32_t index = 0;
 };
+
+// The active player's equipped piece as the item's refining effect would leave it.
+void add_refine_preview(parts_t& parts, const data::item_t& item, status_viewer_t& status, io_t& io);
 
 // Not yet decided identification is decided now (and kept in the record's flags).
 bool is_unidentified(data::item_t& item);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "battle/screen/key_config.h"
+#include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_options.h"
 #include "battle/system/battle_texts.h"
 #include "camp/itemlike/sort_items.h"
@@ -333,6 +334,8 @@ void itemlike_submenu_ex::on_decide(inputter::state_t& state, menu2::CMenu2Item*
     const int32_t command = window ? command_of(*window, item) : 0;
     auto keep = pre_shared_from_this();
     const int32_t result = run_command(command, state, repeat);
+    // A command that did something leaves the dungeon's save point due.
+    if (result >= 0 && io && io->in_dungeon()) battle::battle_auto_save(false, false, false);
     if (handle_result(result, state)) return;
     if (io) io->show_notice(battle::get_bt_text_variant(0, command, 3), 0);
 }

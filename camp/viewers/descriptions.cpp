@@ -100,6 +100,34 @@ std::string clean_text(const std::string& text) {
     }
 }
 
+// Equipment whose description comes from its seals rather than the id's own text.
+bool has_own_text(const data::item_t& item) {
+    if (!item.is_equipment()) return false;
+    if ((item.flags & data::kItemSpecialSeal) != 0 && !text_of(1, item.id, 5).empty()) return true;
+    for (int32_t s = 0; s < item.seal_slots(); ++s) {
+        const int32_t kind = item.seals[static_cast<size_t>(s)];
+        if (kind > 0 && !text_of(1, item.id, kind + 3).empty()) return true;
+    }
+    return false;
+}
+
+// What throwing a consumable does, by its class (empty when nothing is said).
+std::string consumable_throw_line(const data::item_t& item) {
+    const int32_t item_class = item.info->item_class();
+    if (item_class == 0x21000063) {
+        const int32_t id = (item.id & 0xFFBF) | 0x10000040;
+        const info::skillinf_t* skill = find_skillinf_by_value(id);
+        if (skill == nullptr || skill->skill_id() != id || skill->word28() != 4) return {};
+        const int32_t condition = skill->read_i32(32);
+        if (condition == 0x24000014) return clean_text(camp_text(0x8C));
+        return clean_text(table_format(0x8B, "s", text_of(1, condition).c_str()));
+    }
+    if (item.kind() == 10 && item_class == 0x21000062) return clean_text(camp_text(0x8A));
+    if (item_class == 0x21000060 || item_class == 0x21000061)
+        return clean_text(item.description().to_std_string());
+    return {};
+}
+
 }  // namespace descriptions_local
 
 std::shared_ptr<void> describe_help(balloon_viewer_t& balloon, int32_t text_id) {
@@ -395,8 +423,9 @@ std::shared_ptr<void> describe_item(balloon_viewer_t& balloon, data::item_t& ite
         add_part(balloon, page, kTitleRow, name, true, 0.0);
         return page.token;
     }
-    const std::string proper =
-        data::item_display_name(item, 2, 6, 11, 4, 9, true, true, false).to_std_string();
+    const std::string proper = data::item_display_name(item, descriptions_local::has_own_text(item) ? 3 : 2,
+                                                       6, 11, 4, 9, true, true, false)
+                                   .to_std_string();
     name += table_format(0xB7, "s", proper.c_str());
     name += shortcut_mark(item.id, item.is_equipment() ? item.plus_value : 0);
     add_part(balloon, page, kTitleRow, name, true, 0.0);
@@ -463,8 +492,8 @@ std::shared_ptr<void> describe_command(balloon_viewer_t& balloon, int32_t text_i
             add_part(balloon, page, kValueRow, clean_text(camp_text(0x89)), true, 2.0);
             break;
         case 10:
-            if (item.info->item_class() == 0x21000062)
-                add_part(balloon, page, kValueRow, clean_text(camp_text(0x8A)), true, 2.0);
+        case 11:
+            add_part(balloon, page, kValueRow, consumable_throw_line(item), true, 2.0);
             break;
         default:
             break;

@@ -6,6 +6,7 @@
 #include "battle/system/battle_texts.h"
 #include "camp/core/texts.h"
 #include "camp/viewers/money_viewer.h"
+#include "data/drop_tables.h"
 #include "data/game_data.h"
 #include "data/record_tables.h"
 #include "engine/inputter.h"
@@ -25,6 +26,9 @@ namespace status_viewer_local {
 constexpr int32_t kIconImage = 1013;
 constexpr float kTop = 205.0f;
 constexpr uint32_t kIconFlag = 0x800;
+// The difficulty record: the text id (group 0) of its name, and its option byte (bit 3:
+// the level cap shows only where it holds the level back).
+constexpr size_t kDifficultyName = 68, kDifficultyOptions = 120;
 
 bool extra_line() {
     const std::vector<int32_t>& values = data::get_ivalues();
@@ -116,10 +120,18 @@ void status_viewer_t::rebuild() {
     const float w = camp_layout().camp_panel_width;
     const int32_t icon = status_viewer_local::icon_of((level.unit_id & 0xFFFFF) | 0x21100000);
     add_icon_label(0.0f, 10.0f, table_format(0x150, "ds", icon, group_text(1, level.unit_id).c_str()), -1);
+    const int32_t chosen = GetNamedVarInt("Difficulty");
+    const info::difficultyinf_t* difficulty = find_difficultyinf_for(chosen);
+    const int32_t name_id = difficulty ? difficulty->read_i32(status_viewer_local::kDifficultyName) : 0;
+    if (chosen != 0 && name_id != 0)
+        if (std::string name = camp_text(name_id); !name.empty())
+            add_string(290.0f, 10.0f, std::move(name), 1);
     add_bt_label(0x151, 0.0f, 10.0f + line);
     add_number(level.level, 110.0f, 10.0f + line);
-    if (system && system->place_raw && system->place_raw->level_cap_flag && level.peak_level != 0 &&
-        level.peak_level != level.level)
+    const bool cap_only_when_holding =
+        difficulty && (difficulty->raw[status_viewer_local::kDifficultyOptions] & 0x8u) != 0;
+    if (system && system->place_raw && system->place_raw->level_cap_flag &&
+        (!cap_only_when_holding || (level.peak_level != 0 && level.peak_level != level.level)))
         add_string(110.0f, 10.0f + line, table_format(0x152, "d", level.peak_level), -1);
     add_string(w, 10.0f + 2.0f * line, table_format(0x153, "d", level.needed), 1);
     take_texts(header_widgets);

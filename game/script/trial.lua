@@ -16,7 +16,9 @@
 -- goes down into the dungeon (dungeon.lua). A recorded replay shows the scene without
 -- its fades, skips the rest camp unless QUENLOW_SAMPLE_REST is 1 and the shop unless
 -- QUENLOW_SAMPLE_SHOP is 1, and goes down one second after the script started; its
--- replay script presses Enter to read the two pages.
+-- replay script presses Enter to read the two pages. Before the rest camp the heroine
+-- gets her wooden sword, worn (a replay only with QUENLOW_SAMPLE_GEAR=1): the
+-- belongings show it with her icon, and its command window offers to take it off.
 -- The label "menu" shows a small menu: _select(id, cancel allowed, start cursor,
 -- texts 1 to 16; nil for the unused ones: every argument is required) opens it, the
 -- script is not stepped while it is open, and the answer is in the game variable
@@ -30,6 +32,7 @@ local replay = os.getenv("QUENLOW_REPLAY_SEED") ~= nil
 local direct = os.getenv("QUENLOW_SAMPLE_DIRECT") == "1"
 local rest_first = not replay or os.getenv("QUENLOW_SAMPLE_REST") == "1"
 local shop_first = not replay or os.getenv("QUENLOW_SAMPLE_SHOP") == "1"
+local gear_first = not replay or os.getenv("QUENLOW_SAMPLE_GEAR") == "1"
 local rested = false
 local shopped = false
 local frames = 0
@@ -54,6 +57,16 @@ end
 
 _include("opening")
 
+-- The heroine's wooden sword, put into the belongings and worn (once: a restart finds it).
+local function give_sword()
+  if DAT_HasItem(0x07000001) then return end
+  if _DAT_MakeItem(0x07000001, 1, 0, 16) and DAT_AddItem() and DAT_SelectItem(-1) then
+    DAT_Equip(400)
+    print("trial: Aya wears her wooden sword")
+  end
+  DAT_UnselectItem()
+end
+
 function _trial_loop_(label)
   if label == "top" and direct then
     print("trial: straight into the dungeon")
@@ -67,6 +80,9 @@ function _trial_loop_(label)
     end
     if replay and GetTimer() - started < 1.0 - 1e-6 then
       return nil, nil, nil
+    end
+    if gear_first then
+      give_sword()
     end
     if rest_first and not rested then
       -- The next step comes once the camp has closed.

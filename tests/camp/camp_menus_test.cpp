@@ -3,6 +3,7 @@
 // and money blocks with their tokens, and the balloon's descriptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "battle/hud/message_box.h"
+#include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_texts.h"
 #include "camp/core/system.h"
 #include "camp/itemlike/item_rows.h"
@@ -82,6 +84,7 @@ public:
         return out;
     }
     status_block_t& status_block(status_block_t& out, const data::item_t* item, bool, int32_t) override {
+        if (item) previewed_level = item->plus_value;
         out = {};
         out.stats = {10, 20, 30, 40};
         if (item && item->id == kShield) out.differences = {-3, 0, 5, 0};
@@ -92,7 +95,10 @@ public:
     bool can_put_item(int32_t) override { return true; }
     bool can_equip(int32_t, bool) override { return true; }
     bool can_use_item(int32_t) override { return true; }
+    int32_t active_player() override { return player; }
     bool dungeon = false;
+    int32_t player = 0;
+    int32_t previewed_level = -99;
 };
 
 // A place that lists the given commands, each enabled unless negative.
@@ -574,6 +580,136 @@ TEST_F(CampMenus, DescriptionsOfItemsSkillsAndWhatEquipmentGrants) {
     const auto texts = PageTexts(balloon, token);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(std::get<0>(texts[0]), 1);
+}
+
+// ---- what the first menus left open ------------------------------------------------------------------
+
+TEST_F(CampMenus, ThrowingHelpTellsWhatAConsumableDoesByItsClass) {
+    constexpr int32_t kPowder = 0x06000063, kFlask = 0x06000064, kNote = 0x06000065, kCloak = 0x08000011;
+    WriteTexts(
+        {{0,
+          {{99, {"Throw", "Throw it."}}, {0x8B, {"Inflicts %s"}}, {0x8C, {"Seals them"}}, {0xB7, {" (%s)"}}}},
+         {1,
+          {{0x24000001, {"poison"}},
+           {kNote, {"Note", "Burns where it lands"}},
+           {kCloak, {"Cloak", "A cloak", "Plain cloak", "Own cloak", "", "Sealed cloak"}}}}});
+    WriteTable("btUnit", 76,
+               {data_testing::ItemRecord({.id = kPowder, .kind = 10, .flags = 1, .item_class = 0x21000063}),
+                data_testing::ItemRecord({.id = kFlask, .kind = 11, .flags = 1, .item_class = 0x21000063}),
+                data_testing::ItemRecord({.id = kNote, .kind = 10, .flags = 1, .item_class = 0x21000060}),
+                data_testing::ItemRecord({.id = kCloak, .kind = 8, .flags = 1})});
+    // The powder's thrown skill inflicts poison; the flask's the condition that says
+    // "sealed" by text 0x8C.
+    data_testing::RecordBytes poison(88), seal(88);
+    poison.i32(0, (kPowder & 0xFFBF) | 0x10000040).i32(0x1C, 4).i32(32, 0x24000001);
+    seal.i32(0, (kFlask & 0xFFBF) | 0x10000040).i32(0x1C, 4).i32(32, 0x24000014);
+    WriteTable("btSkill", 88, {poison, seal});
+    // Names and descriptions come through the data's hooks.
+    texts[{1, kNote, 1}] = "Burns where it lands";
+    texts[{1, kCloak, 2}] = "Plain cloak";
+    texts[{1, kCloak, 3}] = "Own cloak";
+    StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{57}));
+    balloon_viewer_t& balloon = *running_camp()->balloon_part;
+    const struct {
+        int32_t id;
+        std::string line;
+    } cases[] = {{kPowder, "Inflicts poison"}, {kFlask, "Seals them"}, {kNote, "Burns where it lands"}};
+    for (const auto& c : cases) {
+        data::item_t item = Item(c.id);
+        auto token = describe_command(balloon, 99, item, nullptr);
+        const auto texts = PageTexts(balloon, token);
+        ASSERT_EQ(texts.size(), 3u) << std::hex << c.id;
+        EXPECT_EQ(std::get<0>(texts[2]), 13);
+        EXPECT_EQ(std::get<2>(texts[2]), c.line);
+    }
+    // Equipment with a text of its own (the special seal's) names itself by variant 3.
+    data::item_t cloak = Item(kCloak);
+    auto plain = describe_item(balloon, cloak, 0, nullptr);
+    EXPECT_NE(std::get<2>(PageTexts(balloon, plain)[0]).find("Plain cloak)"), std::string::npos);
+    cloak.flags |= data::kItemSpecialSeal;
+    auto own = describe_item(balloon, cloak, 0, nullptr);
+    EXPECT_NE(std::get<2>(PageTexts(balloon, own)[0]).find("Own cloak)"), std::string::npos);
+}
+
+TEST_F(CampMenus, ARefiningItemPreviewsTheWornPieceAtItsNewLevel) {
+    constexpr int32_t kWhetstone = 0x06000070;
+    WriteTable("btUnit", 76,
+               {data_testing::ItemRecord({.id = kWhetstone, .kind = 10, .flags = 1, .stack_limit = 5}),
+                data_testing::ItemRecord({.id = kSword, .kind = 7, .flags = 1, .stack_limit = 1}),
+                data_testing::ItemRecord({.id = kShield, .kind = 8, .flags = 1})});
+    data_testing::RecordBytes effect(88);
+    effect.i32(0, kWhetstone).i32(0x1C, 14).i32(32, 3).i32(36, 7);
+    WriteTable("btSkill", 88, {effect});
+    WriteConfig({{9, 5}});
+    auto io = StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{57}));
+    io->player = 0x190;
+    running_camp()->status_part = make_pre_shared<status_viewer_t>(running_camp());
+    auto* status = dynamic_cast<status_viewer_t*>(running_camp()->status_part.get());
+    data::item_t worn = Item(kSword);
+    worn.owner = 0x190;
+    const struct {
+        int32_t level;
+        int32_t shown;  // -99: no preview
+    } cases[] = {{0, 3}, {4, 5}, {5, -99}, {-7, -4}};
+    for (const auto& c : cases) {
+        worn.plus_value = c.level;
+        Carry({Item(kShield), worn, Item(kWhetstone, 2)});
+        belongings_menu_t::data_t row(running_camp(), Item(kWhetstone, 2), 2);
+        parts_t parts;
+        row.show_detail(parts, 3);
+        auto shown = status->previews.empty() ? nullptr : status->previews.back().lock();
+        if (c.shown == -99) {
+            EXPECT_EQ(shown, nullptr) << c.level;
+            continue;
+        }
+        ASSERT_NE(shown, nullptr) << c.level;
+        EXPECT_EQ(io->previewed_level, c.shown);
+    }
+}
+
+TEST_F(CampMenus, TheStatusBlockNamesTheDifficultyAndShowsTheCapByItsOption) {
+    WriteTexts({{0, {{0x152, {"/%d"}}, {0x300, {"Hard"}}}}});
+    auto place = std::make_shared<ListingPlace>(std::vector<int32_t>{57});
+    place->level_cap_flag = true;
+    StartPlace(place);
+    const struct {
+        uint8_t options;
+        int32_t difficulty;
+        bool named, capped;
+    } cases[] = {{0, 1, true, true}, {8, 1, true, false}, {0, 0, false, true}};
+    for (const auto& c : cases) {
+        data_testing::RecordBytes zero(124), hard(124);
+        zero.u8(120, c.options);
+        hard.i32(0, 1).i32(68, 0x300).u8(120, c.options);
+        WriteTable("btDifficulty", 124, {zero, hard});
+        SetNamedVar("Difficulty", c.difficulty);
+        auto viewer = make_pre_shared<status_viewer_t>(running_camp());
+        viewer->rebuild();
+        const std::vector<std::string> labels = Labels(viewer->header_widgets);
+        const auto has = [&labels](const std::string& t) {
+            return std::find(labels.begin(), labels.end(), t) != labels.end();
+        };
+        // The fake's level 7 has no cap record (0): shown only without option bit 3.
+        EXPECT_EQ(has("Hard"), c.named) << int{c.options} << " " << c.difficulty;
+        EXPECT_EQ(has("/0"), c.capped) << int{c.options} << " " << c.difficulty;
+    }
+}
+
+TEST_F(CampMenus, ACommandThatDidSomethingInTheDungeonLeavesTheSavePointDue) {
+    auto io = StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{47}));
+    Carry({Item(kSword)});
+    for (const bool dungeon : {false, true}) {
+        io->dungeon = dungeon;
+        battle::autosave_pending = false;
+        belongings_menu_t::data_t row(running_camp(), Item(kSword), 0);
+        auto sub =
+            make_pre_shared<belongings_menu_t>(running_camp(), Node<place_command_menu_t>()->path, row, 0);
+        ASSERT_TRUE(sub->window);
+        Decide(*sub, 97);
+        EXPECT_EQ(battle::autosave_pending, dungeon);
+        if (auto open = Node<belongings_menu_t>()) open->close();
+    }
+    battle::autosave_pending = false;
 }
 
 }  // namespace camp_menus_test
