@@ -6,6 +6,7 @@
 #include "battle/actions/small_actions.h"
 #include "battle/system/battle_texts.h"
 #include "camp/itemlike/menu_fills.h"
+#include "camp/menus/tool_menus.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/descriptions.h"
 #include "data/camp_io.h"
@@ -18,10 +19,6 @@ namespace quenlow::camp {
 namespace belongings_menu_local {
 
 constexpr uint32_t kChosenColour = 0xFF40FF80u;
-
-bool consumable(int32_t kind) {
-    return kind == 6 || kind == 10 || kind == 11;
-}
 
 }  // namespace belongings_menu_local
 
@@ -147,12 +144,9 @@ int32_t belongings_menu_t::run_command(int32_t command, inputter::state_t& input
     int32_t result = -1;
     switch (command) {
         case 96: {
-            const int32_t use = it.info ? it.info->use_type() : 0;
-            if (belongings_menu_local::consumable(it.kind()) &&
-                (use == 1 || use == 3 || use == 6 || (use == 4 && !io->in_dungeon()))) {
-                // The target menus (appraisal, extras, transfer) are not there yet.
-                play_sound("se003");
-                return -1;
+            if (auto plugin = make_tool_plugin(system, it, index, io->in_dungeon())) {
+                open_item_menu(*this, std::move(plugin), input);
+                return 0;
             }
             if (io->in_dungeon()) {
                 const info::skillinf_t* skill = find_skillinf_by_value(it.id);

@@ -1,7 +1,11 @@
 #include "camp/menus/menu_makers.h"
 
 #include "camp/menus/belongings_menu.h"
+#include "camp/menus/lower_menu.h"
+#include "camp/menus/refine_menu.h"
 #include "camp/menus/shop_menus.h"
+#include "camp/menus/storage_menus.h"
+#include "camp/menus/tool_menus.h"
 #include "camp/places/places.h"
 #include "camp/viewers/status_viewer.h"
 
@@ -18,6 +22,18 @@ std::unique_ptr<itemlike_plugin_t> command_plugin(system_t& system, int32_t code
             return std::make_unique<sell_menu_t::plugin_t>(&system, 2);
         case kCommandBuy:
             return std::make_unique<buy_menu_t::plugin_t>(&system);
+        case kCommandRefine:
+            return make_refine_plugin(system);
+        case kCommandEntrust:
+            return std::make_unique<entrust_menu_t::plugin_t>(&system);
+        case kCommandWithdraw:
+            return std::make_unique<withdraw_menu_t::plugin_t>(&system);
+        case kCommandDelivery:
+            return std::make_unique<delivery_menu_t::plugin_t>(&system);
+        case kCommandAppraise:
+            return std::make_unique<appraise_menu_t::plugin_t>(&system, kPlaceAppraisalTool, 0);
+        case kCommandTransfer:
+            return std::make_unique<transfer_menu_t::plugin_t>(&system, kPlaceTransferTool, 0);
         default:
             return nullptr;
     }
@@ -28,6 +44,7 @@ void install_menu_makers() {
         return make_pre_shared<status_viewer_t>(&system);
     };
     place_makers().command_plugin = command_plugin;
+    place_makers().underfoot_menu = open_lower_menu;
 }
 
 }  // namespace quenlow::camp

@@ -11,8 +11,9 @@ namespace quenlow::camp {
 class itemlike_plugin_t;
 class system_t;
 
-// The list of command `code` (47, 48 the belongings; 59, 66 the goods; 60 the sale),
-// null for a code whose list is not here.
+// The list of command `code` (47, 48 the belongings; 59, 66 the goods; 60 the sale;
+// 58 the refinery; 61 to 63 storage and delivery; 105, 108 the tool lists), null for
+// a code whose list is not here.
 std::unique_ptr<itemlike_plugin_t> command_plugin(system_t& system, int32_t code);
 // Fills the places' makers: the status block and the command lists.
 void install_menu_makers();

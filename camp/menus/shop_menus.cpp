@@ -26,13 +26,9 @@ constexpr int32_t kKnownIvalue = 17;
 constexpr int32_t kMoneyCapConfig = 8;
 constexpr int32_t kMoneyCapDefault = 99999999;
 
-bool consumable(int32_t kind) {
-    return kind == 6 || kind == 10 || kind == 11;
-}
-
 // A consumable learnt once (use kind 5): its bit in game value 17.
 bool learnt_once(const data::item_t& item) {
-    return item.info && consumable(item.kind()) && item.info->use_type() == 5;
+    return item.info && consumable_kind(item.kind()) && item.info->use_type() == 5;
 }
 bool known(const data::item_t& item) {
     return (data::get_ivalue(kKnownIvalue) & item.info->consumable_value()) != 0;
@@ -92,7 +88,7 @@ int32_t trade_window_x(int32_t width) {
 
 int32_t goods_room(const data::item_t& item) {
     const int32_t free = shop_menus_local::free_entries();
-    if (!shop_menus_local::consumable(item.kind())) return free;
+    if (!consumable_kind(item.kind())) return free;
     const int64_t limit = item.stack_limit();
     int64_t room = free * limit;
     for (const data::item_t& entry : data::items_list().entries())
@@ -215,22 +211,29 @@ trade_menu_t::trade_menu_t(const std::shared_ptr<camp::node_t>& self, system_t* 
     position = row_position(0, 1);
 }
 
-int32_t trade_menu_t::translate_input(int32_t id, bool, bool) {
+int32_t quantity_window_input(int32_t id) {
     if (id == 3) return 10;
     if (id == 4) return 9;
     return 0;
 }
 
+bool closing_row_parts(system_t* camp, const any::CAny& value, parts_t& parts) {
+    const bool* back = value.GetBool();
+    if (back == nullptr) return false;
+    if (money_viewer_t* viewer = money_viewer_of(camp)) parts.push_back(viewer->preview_change(0));
+    if (*back && camp && camp->balloon_part)
+        parts.push_back(describe_help(*camp->balloon_part, kCommandClose));
+    return true;
+}
+
+int32_t trade_menu_t::translate_input(int32_t id, bool, bool) {
+    return quantity_window_input(id);
+}
+
 void trade_menu_t::on_cursor(menu2::CMenu2Item* item, parts_t& parts) {
     const any::CAny* value = window && item ? window->data_of_item(item) : nullptr;
-    if (value == nullptr) return;
+    if (value == nullptr || closing_row_parts(system, *value, parts)) return;
     money_viewer_t* viewer = money_viewer_of(system);
-    if (const bool* back = value->GetBool()) {
-        if (viewer) parts.push_back(viewer->preview_change(0));
-        if (*back && system && system->balloon_part)
-            parts.push_back(describe_help(*system->balloon_part, kCommandClose));
-        return;
-    }
     const int64_t* n = value->GetInt64();
     if (n && viewer && trade_row)
         trade_row->preview_quantity(parts, std::max<int32_t>(static_cast<int32_t>(*n), 1));

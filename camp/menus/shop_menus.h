@@ -137,6 +137,12 @@ public:
     void on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value, bool repeat) override;
 };
 
+// The quantity windows' page keys: a page up (3) and down (4) become the ends.
+int32_t quantity_window_input(int32_t id);
+// The cursor on a quantity window's closing row (`value` true): no change of money
+// and, for the closing row, its help. False for any other row.
+bool closing_row_parts(system_t* camp, const any::CAny& value, parts_t& parts);
+
 // The x of a list window of that width: centred, 50 to the left, halves to even.
 int32_t trade_window_x(int32_t width);
 // How many of the goods item fit the belongings (stacks filled first).

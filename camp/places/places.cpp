@@ -263,6 +263,10 @@ void place_command_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item
         case kCommandInterruptSave:
             return_to_title(state);
             return;
+        case kCommandUnderfoot:
+            if (!place_makers().underfoot_menu) break;
+            place_makers().underfoot_menu(*this, state);
+            return;
         case kCommandOptions: {
             std::shared_ptr<suicider::node_t> child;
             if (camp_services && system) child = camp_services->make_config_menu(system, menu_chain);

@@ -56,7 +56,13 @@ enum command_id_t : int32_t {
     kCommandRepos = 78,
     kCommandYouriki = 79,
     kCommandOptions = 86,
+    kCommandAppraise = 105,
+    kCommandTransfer = 108,
 };
+
+// The tools the place commands 105 and 108 look for in the belongings.
+inline constexpr int32_t kPlaceAppraisalTool = 0x06200008;
+inline constexpr int32_t kPlaceTransferTool = 0x0620001F;
 
 // (text id, enabled, colour) of one command row.
 using add_command_t = std::function<void(int32_t text_id, bool enabled, uint32_t colour)>;
@@ -69,6 +75,9 @@ struct place_makers_t {
     std::function<std::unique_ptr<itemlike_plugin_t>(system_t&, int32_t number)> shortcuts_plugin;
     // The list a command of the command menu opens (null: not one of the lists).
     std::function<std::unique_ptr<itemlike_plugin_t>(system_t&, int32_t command)> command_plugin;
+    // Command 49: the menu of what lies at the feet, below the command menu (it plays
+    // its own sound).
+    std::function<bool(menu_node_t& parent, inputter::state_t& state)> underfoot_menu;
 };
 place_makers_t& place_makers();
 

@@ -18,7 +18,14 @@
 -- QUENLOW_SAMPLE_SHOP is 1, and goes down one second after the script started; its
 -- replay script presses Enter to read the two pages. Before the rest camp the heroine
 -- gets her wooden sword, worn (a replay only with QUENLOW_SAMPLE_GEAR=1): the
--- belongings show it with her icon, and its command window offers to take it off.
+-- belongings show it with her icon, and its command window offers to take it off;
+-- she also carries an appraisal scroll and a murky potion nobody knows yet. Then the
+-- refinery opens (_DAT_Camp(3)) with 3000 money: "Refine" lists the belongings with
+-- the sword in white, and a decided level count raises it for its price; then the
+-- storage (_DAT_Camp(4)): "Entrust" puts spare items away (one, or the whole stack
+-- with Ctrl), "Withdraw" takes them back. In the dungeon, reading the scroll from the
+-- belongings opens the list of what it can appraise, and the rest camp's "At your
+-- feet" offers to pick up, use, throw or swap the item lying under the heroine.
 -- The label "menu" shows a small menu: _select(id, cancel allowed, start cursor,
 -- texts 1 to 16; nil for the unused ones: every argument is required) opens it, the
 -- script is not stepped while it is open, and the answer is in the game variable
@@ -35,6 +42,8 @@ local shop_first = not replay or os.getenv("QUENLOW_SAMPLE_SHOP") == "1"
 local gear_first = not replay or os.getenv("QUENLOW_SAMPLE_GEAR") == "1"
 local rested = false
 local shopped = false
+local refined = false
+local stored = false
 local frames = 0
 local started = nil
 local asked = false
@@ -51,19 +60,24 @@ function _trial_jump_(label)
   started = nil
   rested = false
   shopped = false
+  refined = false
+  stored = false
   opening_reset()
   print("trial: " .. label)
 end
 
 _include("opening")
 
--- The heroine's wooden sword, put into the belongings and worn (once: a restart finds it).
+-- The heroine's wooden sword, put into the belongings and worn, an appraisal scroll
+-- and a murky potion nobody knows yet (once: a restart finds the sword).
 local function give_sword()
   if DAT_HasItem(0x07000001) then return end
   if _DAT_MakeItem(0x07000001, 1, 0, 16) and DAT_AddItem() and DAT_SelectItem(-1) then
     DAT_Equip(400)
     print("trial: Aya wears her wooden sword")
   end
+  if _DAT_MakeItem(0x06000003, 2, 0, 16) then DAT_AddItem() end
+  if _DAT_MakeItem(0x06000004, 1, 0, 8) then DAT_AddItem() end
   DAT_UnselectItem()
 end
 
@@ -91,8 +105,23 @@ function _trial_loop_(label)
       _DAT_Camp(1)
       return nil, nil, nil
     end
-    if rested and not shopped then
+    if rested and not shopped and not refined then
       print("trial: the rest camp closed with Result " .. GetVar("Result"))
+    end
+    if gear_first and not refined then
+      -- The refinery: 3000 money raise the sword by two levels.
+      refined = true
+      DAT_SetSigned(3, 3000)
+      print("trial: the refinery opens")
+      _DAT_Camp(3)
+      return nil, nil, nil
+    end
+    if gear_first and not stored then
+      stored = true
+      print("trial: the refinery closed with Result " .. GetVar("Result"))
+      print("trial: the storage opens")
+      _DAT_Camp(4)
+      return nil, nil, nil
     end
     if shop_first and not shopped then
       shopped = true

@@ -137,6 +137,86 @@ protected:
         reset_record_tables();
         MenuDeviceTest::TearDown();
     }
+    // The data of a place: the blocks' texts with `texts`, Aya's and the items' names
+    // (`names`, through the data's hooks as in the game), the unit records, Aya active
+    // with `money`, and the command lists installed.
+    void UsePlaceData(const battle_testing::bt_text_entries_t& texts,
+                      const battle_testing::bt_text_entries_t& names, const std::vector<std::string>& units,
+                      int32_t money) {
+        battle_testing::bt_text_entries_t group0 = {
+            {60, "Sell"},       {48, "Belongings"},  {57, "Back"},     {0x93, "Money"},    {0x94, "Price"},
+            {0x95, "After"},    {0x150, "{%02x}%s"}, {0x151, "Level"}, {0x153, "Next %d"}, {0x157, "Attack"},
+            {0x158, "Defence"}, {0x159, "Speed"},    {0x15A, "Luck"}};
+        group0.insert(group0.end(), texts.begin(), texts.end());
+        battle_testing::bt_text_entries_t group1 = names;
+        group1.emplace_back(0x190, "Aya");
+        const auto document = battle_testing::BtTextDocument({{0, group0}, {1, group1}});
+        sandbox_.WriteFile("program/data/btText.dat", std::string(document.begin(), document.end()));
+        sandbox_.WriteFile("program/data/btUnit.dat", data_testing::Fld1(76, units));
+        battle::reset_bt_text();
+        reset_record_tables();
+        saved_text_ = bt_text_hooks::get_text;
+        saved_variant_ = bt_text_hooks::get_text_variant;
+        battle::install_battle_texts();
+        data::game_data().ivalue.modify().resize(4);
+        data::set_ivalue(0, 0x190);
+        data::set_ivalue(3, money);
+        data::items_list().set_capacity(10);
+        install_menu_makers();
+    }
+    void ReleasePlaceData() {
+        camp_process().release();
+        place_makers() = {};
+        bt_text_hooks::get_text = saved_text_;
+        bt_text_hooks::get_text_variant = saved_variant_;
+        data::game_data_reset();
+        battle::reset_bt_text();
+    }
+    // Decides the command `wanted` of the place's command menu.
+    static void Command(int64_t wanted) {
+        for (const auto& node : running_camp()->nodes)
+            if (auto menu = std::dynamic_pointer_cast<menu_node_t>(node); menu && menu->window)
+                for (int32_t row = 0; menu2::CMenu2Item* item = menu->current_item(row); ++row) {
+                    const any::CAny* data = menu->window->data_of_item(item);
+                    if (data && data->GetInt64() && *data->GetInt64() == wanted &&
+                        dynamic_cast<place_command_menu_t*>(menu.get())) {
+                        inputter::state_t state;
+                        menu->on_decide(state, item, menu->window->data_of_item(item), false);
+                        return;
+                    }
+                }
+    }
+    // One frame of the running camp and its windows.
+    void Frame() {
+        BeginFrame(0xFF000000u);
+        camp_process().body->Update(0.1);
+        camp_process().body->Draw();
+        menu2::CWidgets::GetInstance().Update(0.0);
+        menu2::CWidgets::GetInstance().DrawAll();
+        EndFrame();
+    }
+    // Decides row `row` of the newest list.
+    static void DecideNewestList(int32_t row) {
+        std::shared_ptr<itemlike_menu_t> list;
+        for (const auto& node : running_camp()->nodes)
+            if (auto l = std::dynamic_pointer_cast<itemlike_menu_t>(node)) list = l;
+        ASSERT_TRUE(list && list->window);
+        menu2::CMenu2Item* item = list->current_item(row);
+        inputter::state_t state;
+        list->on_decide(state, item, list->window->data_of_item(item), false);
+    }
+    // The picture after a few more frames.
+    auto Settled() {
+        for (int i = 0; i < 3; ++i) Frame();
+        BeginFrame(0xFF000000u);
+        camp_process().body->Draw();
+        menu2::CWidgets::GetInstance().Update(0.0);
+        menu2::CWidgets::GetInstance().DrawAll();
+        return EndFrame();
+    }
+
+    decltype(bt_text_hooks::get_text) saved_text_;
+    decltype(bt_text_hooks::get_text_variant) saved_variant_;
 };
 
 TEST_F(CampDrawing, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
@@ -207,19 +287,7 @@ TEST_F(CampDrawing, TheRestCampsListWithGreyRowsAndTheYoukonBlockOverAStillDunge
     systemFlags.reset(1);
     StillDungeon dungeon(device());
     ASSERT_TRUE(open_from_dungeon(std::make_shared<LockedFloorIo>(), kDungeonCampMenu, 0));
-    for (int i = 0; i < 3; ++i) {
-        BeginFrame(0xFF000000u);
-        camp_process().body->Update(0.1);
-        camp_process().body->Draw();
-        menu2::CWidgets::GetInstance().Update(0.0);
-        menu2::CWidgets::GetInstance().DrawAll();
-        EndFrame();
-    }
-    BeginFrame(0xFF000000u);
-    camp_process().body->Draw();
-    menu2::CWidgets::GetInstance().Update(0.0);
-    menu2::CWidgets::GetInstance().DrawAll();
-    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "rest_camp_youkon.png", 24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "rest_camp_youkon.png", 24, 120));
     camp_process().release();
     data::game_data_reset();
     battle::reset_bt_text();
@@ -230,89 +298,47 @@ TEST_F(CampDrawing, TheRestCampsListWithGreyRowsAndTheYoukonBlockOverAStillDunge
 // describing the herb.
 TEST_F(CampDrawing, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAndTheBalloon) {
     constexpr int32_t kHerb = 0x06000001, kBun = 0x06000002;
-    const auto texts =
-        battle_testing::BtTextDocument({{0,
-                                         {{59, "Buy"},
-                                          {60, "Sell"},
-                                          {48, "Belongings"},
-                                          {57, "Back"},
-                                          {176, "Goods        Have  Price"},
-                                          {160, "%d pieces"},
-                                          {0x93, "Money"},
-                                          {0x94, "Price"},
-                                          {0x95, "After"},
-                                          {0x150, "{%02x}%s"},
-                                          {0x151, "Level"},
-                                          {0x153, "Next %d"},
-                                          {0x157, "Attack"},
-                                          {0x158, "Defence"},
-                                          {0x159, "Speed"},
-                                          {0x15A, "Luck"},
-                                          {0xFD, "Stacks up to %d"}}},
-                                        {1, {{kHerb, "Healing Herb"}, {kBun, "Sweet Bun"}, {0x190, "Aya"}}}});
-    sandbox_.WriteFile("program/data/btText.dat", std::string(texts.begin(), texts.end()));
-    sandbox_.WriteFile(
-        "program/data/btUnit.dat",
-        data_testing::Fld1(
-            76,
-            {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9, .price = 3}),
-             data_testing::ItemRecord({.id = kBun, .kind = 10, .flags = 1, .stack_limit = 9, .price = 5})}));
-    battle::reset_bt_text();
-    reset_record_tables();
-    // Item names come through the data's text hooks, as in the game.
-    const auto saved_text = bt_text_hooks::get_text;
-    const auto saved_variant = bt_text_hooks::get_text_variant;
-    battle::install_battle_texts();
-    data::game_data().ivalue.modify().resize(4);
-    data::set_ivalue(0, 0x190);
-    data::set_ivalue(3, 250);
-    data::items_list().set_capacity(10);
-    install_menu_makers();
+    UsePlaceData(
+        {{59, "Buy"}, {176, "Goods        Have  Price"}, {160, "%d pieces"}, {0xFD, "Stacks up to %d"}},
+        {{kHerb, "Healing Herb"}, {kBun, "Sweet Bun"}},
+        {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9, .price = 3}),
+         data_testing::ItemRecord({.id = kBun, .kind = 10, .flags = 1, .stack_limit = 9, .price = 5})},
+        250);
     StillDungeon dungeon(device());
     ASSERT_TRUE(open_from_script(2, {kHerb, kBun}));
-    auto command = [](int64_t wanted) {
-        for (const auto& node : running_camp()->nodes)
-            if (auto menu = std::dynamic_pointer_cast<menu_node_t>(node); menu && menu->window)
-                for (int32_t row = 0; menu2::CMenu2Item* item = menu->current_item(row); ++row) {
-                    const any::CAny* data = menu->window->data_of_item(item);
-                    if (data && data->GetInt64() && *data->GetInt64() == wanted &&
-                        dynamic_cast<place_command_menu_t*>(menu.get())) {
-                        inputter::state_t state;
-                        menu->on_decide(state, item, menu->window->data_of_item(item), false);
-                        return;
-                    }
-                }
-    };
-    auto frame = [&] {
-        BeginFrame(0xFF000000u);
-        camp_process().body->Update(0.1);
-        camp_process().body->Draw();
-        menu2::CWidgets::GetInstance().Update(0.0);
-        menu2::CWidgets::GetInstance().DrawAll();
-        EndFrame();
-    };
-    frame();
-    command(59);
-    frame();
-    std::shared_ptr<itemlike_menu_t> list;
-    for (const auto& node : running_camp()->nodes)
-        if (auto l = std::dynamic_pointer_cast<itemlike_menu_t>(node)) list = l;
-    ASSERT_TRUE(list && list->window);
-    menu2::CMenu2Item* herb = list->current_item(0);
-    inputter::state_t state;
-    list->on_decide(state, herb, list->window->data_of_item(herb), false);
-    for (int i = 0; i < 3; ++i) frame();
-    BeginFrame(0xFF000000u);
-    camp_process().body->Draw();
-    menu2::CWidgets::GetInstance().Update(0.0);
-    menu2::CWidgets::GetInstance().DrawAll();
-    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "shop_goods_quantity.png", 24, 120));
-    camp_process().release();
-    place_makers() = {};
-    bt_text_hooks::get_text = saved_text;
-    bt_text_hooks::get_text_variant = saved_variant;
-    data::game_data_reset();
-    battle::reset_bt_text();
+    Frame();
+    Command(59);
+    Frame();
+    DecideNewestList(0);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "shop_goods_quantity.png", 24, 120));
+    ReleasePlaceData();
+}
+
+// The refinery: the belongings with the sword green beside the command menu, the
+// levels window with the money for two (the cursor on two), and the money block with
+// the price under the cursor and what is left.
+TEST_F(CampDrawing, TheRefineryWithTheLevelsWindowTheMoneyAndStatusBlocks) {
+    constexpr int32_t kSword = 0x07000001, kHerb = 0x06000001;
+    UsePlaceData(
+        {{58, "Refine"}, {65, "Organize"}, {162, "+%d levels"}},
+        {{kSword, "Wooden Sword"}, {kHerb, "Healing Herb"}},
+        {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9}),
+         data_testing::ItemRecord(
+             {.id = kSword, .kind = 7, .flags = 1, .stack_limit = 1, .base_value = 3.0f, .price = 40})},
+        999999 + 1000090 + 5);
+    data::item_t sword = data::item_t::make(kSword, 2);
+    sword.plus_value = 97;
+    data::item_t herbs = data::item_t::make(kHerb, 2);
+    herbs.stack = 3;
+    data::items_list().modify_entries() = {sword, herbs};
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_script(3, {}));
+    Frame();
+    Command(58);
+    Frame();
+    DecideNewestList(1);  // the sword, below the organize row
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "refinery_levels.png", 24, 120));
+    ReleasePlaceData();
 }
 
 }  // namespace camp_drawing_test

@@ -12,13 +12,18 @@
 
 #include "battle/hud/message_box.h"
 #include "battle/system/battle_lifecycle.h"
+#include "battle/system/battle_services.h"
 #include "battle/system/battle_texts.h"
 #include "camp/core/system.h"
 #include "camp/itemlike/item_rows.h"
 #include "camp/itemlike/menu_fills.h"
 #include "camp/menus/belongings_menu.h"
+#include "camp/menus/lower_menu.h"
 #include "camp/menus/menu_makers.h"
+#include "camp/menus/refine_menu.h"
 #include "camp/menus/shop_menus.h"
+#include "camp/menus/storage_menus.h"
+#include "camp/menus/tool_menus.h"
 #include "camp/places/camp_start.h"
 #include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -39,6 +44,7 @@
 #include "scenario/layers/scene_state.h"
 #include "scenario/scene_services.h"
 #include "tests/data/rules_fixture.h"
+#include "tests/menu/fake_input.h"
 
 namespace quenlow::camp {
 namespace camp_menus_test {
@@ -96,6 +102,33 @@ public:
     bool can_equip(int32_t, bool) override { return true; }
     bool can_use_item(int32_t) override { return true; }
     int32_t active_player() override { return player; }
+    // The tools' use: the fake's answer when set, else the saved data's.
+    result_id use_item(int32_t index, inputter::state_t& frame, const data::item_t* target,
+                       const data::item_t* second) override {
+        if (tool_answer == -2) return data::io_t::use_item(index, frame, target, second);
+        used.push_back(index);
+        return tool_answer;
+    }
+    result_id use_skill_on_item(const data::item_t& item, inputter::state_t&, const data::item_t*,
+                                const data::item_t*) override {
+        used.push_back(item.id);
+        return tool_answer;
+    }
+    bool can_use_floor_item(const data::item_t&) override { return true; }
+    bool can_throw_floor_item(const data::item_t&) override { return floor_throw; }
+    bool can_equip_floor_item(const data::item_t&) override { return true; }
+    bool can_pick_up(const data::item_t&) override { return true; }
+    bool can_swap_with_floor_item(const data::item_t&) override { return true; }
+    bool can_act_on_trap(const info::unitinf_t*) override { return true; }
+    result_id pick_up(const data::item_t&, uint8_t&) override { return 6; }
+    result_id act_on_trap(const info::unitinf_t*) override { return -1; }
+    void show_notice(const counted_string_t& text, int32_t) override {
+        notices.push_back(text.c_str() ? text.to_std_string() : std::string());
+    }
+    int32_t tool_answer = -2;
+    bool floor_throw = true;
+    std::vector<int32_t> used;
+    std::vector<std::string> notices;
     bool dungeon = false;
     int32_t player = 0;
     int32_t previewed_level = -99;
@@ -710,6 +743,309 @@ TEST_F(CampMenus, ACommandThatDidSomethingInTheDungeonLeavesTheSavePointDue) {
         if (auto open = Node<belongings_menu_t>()) open->close();
     }
     battle::autosave_pending = false;
+}
+
+// ---- the refinery -------------------------------------------------------------------------------------
+
+TEST_F(CampMenus, RefineLevelsCostThePriceTableAndWhatTheMoneyReaches) {
+    const std::vector<int32_t>& table = data::plus_price_table();
+    ASSERT_EQ(table.size(), 100u);
+    EXPECT_EQ(std::vector<int32_t>({table[99], table[98], table[97], table[1], table[0]}),
+              std::vector<int32_t>({999999, 1000090, 1000190, 1009790, 0}));
+    data::item_t sword = Item(kSword);
+    std::map<int32_t, int32_t> options;
+    sword.plus_value = 98;
+    ASSERT_TRUE(refine_options(options, sword, 2000000, false));
+    EXPECT_EQ(options, (std::map<int32_t, int32_t>{{1, -999999}}));
+    sword.plus_value = 99;
+    EXPECT_FALSE(refine_options(options, sword, 2000000, false));
+    // Below 0 each step costs T[1] (T[0] is 0); level 1 then costs T[1] again.
+    sword.plus_value = -2;
+    ASSERT_TRUE(refine_options(options, sword, 3100000, false));
+    EXPECT_EQ(options, (std::map<int32_t, int32_t>{{1, -1009790}, {2, -2019580}, {3, -3029370}}));
+    ASSERT_TRUE(refine_options(options, sword, 0, false));
+    EXPECT_TRUE(options.empty());
+    EXPECT_EQ(refine_options(options, sword, 0, true), true);
+    EXPECT_EQ(options.size(), 101u);
+}
+
+TEST_F(CampMenus, TheRefineryRaisesAWeaponForMoneyAndExplainsTheOtherRows) {
+    WriteTexts({{0, {{58, {"Refine"}}, {162, {"+%d"}}, {227, {"Only weapons"}}, {57, {"Back"}}}}});
+    data::item_t sword = Item(kSword);
+    sword.plus_value = 97;
+    Carry({sword, Item(kShield)});
+    data::set_ivalue(3, 999999 + 1000090 + 5);
+    ASSERT_TRUE(open_from_script(3, {}));
+    Decide(*Node<place_command_menu_t>(), 58);
+    auto list = Node<itemlike_menu_t>();
+    ASSERT_TRUE(list && list->window);
+    EXPECT_EQ(list->position.x, 422);
+    EXPECT_EQ(list->position.y, 133);
+    const std::vector<std::string> rows = WindowTexts(*list->window);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(refine_menu_t::data_t(running_camp(), Item(kShield), 1).text_colour(true), 0xFF808080u);
+    EXPECT_EQ(refine_menu_t::data_t(running_camp(), sword, 0).text_colour(true), 0xFFFFFFFFu);
+
+    // The shield is grey but decided all the same: it says why.
+    DecideListRow(*list, 1);
+    auto why = Node<refine_menu_t>();
+    ASSERT_TRUE(why && why->window);
+    EXPECT_EQ(why->message, 227);
+    EXPECT_EQ(WindowTexts(*why->window), std::vector<std::string>{"Only weapons"});
+    why->close();
+
+    // Money for exactly two levels: two lines, the cursor on the second.
+    DecideListRow(*list, 0);
+    auto levels = Node<refine_menu_t>();
+    ASSERT_TRUE(levels && levels->window);
+    EXPECT_EQ(levels->options.size(), 2u);
+    EXPECT_EQ(levels->window->grid().GetCursor().row, 1);
+    sounds.clear();
+    Decide(*levels, 2);
+    EXPECT_EQ(data::items_list().at(0)->plus_value, 99);
+    EXPECT_EQ(data::get_ivalue(3), 5);
+    EXPECT_TRUE(dynamic_cast<refinery_t*>(running_camp()->place_raw)->refined);
+    EXPECT_EQ(sounds.front(), "se087");
+}
+
+// ---- storage and delivery ------------------------------------------------------------------------------
+
+TEST_F(CampMenus, StorageMovesOneUnitOrTheWholeStackWithCtrl) {
+    WriteTexts({{0, {{61, {"Entrust"}}, {63, {"Delivery"}}, {187, {"%s %d/%d"}}, {188, {"%s %d/%d"}}}}});
+    menu_test::FakeInput input;
+    data::strage_list().set_capacity(4);
+    data::strage_list().modify_entries() = {Item(kHerb, 2)};
+    Carry({Item(kHerb, 5), Item(kSword)});
+    ASSERT_TRUE(open_from_script(4, {}));
+    Decide(*Node<place_command_menu_t>(), 61);
+    auto list = Node<itemlike_menu_t>();
+    ASSERT_TRUE(list && list->window);
+    EXPECT_EQ(list->position.x, 422);
+    std::string title;
+    list->plugin->title(title);
+    EXPECT_EQ(title, "Entrust 1/4");
+    DecideListRow(*list, 0);
+    EXPECT_EQ(data::items_list().at(0)->stack, 4);
+    EXPECT_EQ(data::strage_list().at(0)->stack, 3);
+    input.Key(0x9D, true);  // right Ctrl
+    DecideListRow(*Node<itemlike_menu_t>(), 0);
+    EXPECT_EQ(Carried(kHerb), 0);
+    ASSERT_EQ(data::strage_list().size(), 1);
+    EXPECT_EQ(data::strage_list().at(0)->stack, 7);
+    input.Key(0x9D, false);
+
+    // Withdrawing into full belongings is refused.
+    data::items_list().set_capacity(1);
+    withdraw_menu_t::plugin_t withdraw(running_camp());
+    moving_row_t back(running_camp(), *data::strage_list().at(0), data::strage_list(), 0, data::items_list(),
+                      1);
+    sounds.clear();
+    inputter::state_t state;
+    EXPECT_EQ(back.act(*list, nullptr, state, false), -1);
+    EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
+    // The delivery list counts the belongings it fills, not itself.
+    data::delivery_list().modify_entries() = {Item(kStone, 1), Item(kStone, 2), Item(kStone, 3)};
+    delivery_menu_t::plugin_t delivery(running_camp());
+    delivery.title(title);
+    EXPECT_EQ(title, "Delivery 1/1");
+}
+
+// ---- tool target lists ---------------------------------------------------------------------------------
+
+class ToolLists : public CampMenus {
+protected:
+    static constexpr int32_t kLens = 0x06000081, kOil = 0x06000083, kBox = 0x06000086;
+    void SetUp() override {
+        CampMenus::SetUp();
+        WriteTable(
+            "btUnit", 76,
+            {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9}),
+             data_testing::ItemRecord({.id = kStone, .kind = 6, .flags = 0, .stack_limit = 5}),
+             data_testing::ItemRecord({.id = kSword, .kind = 7, .flags = 1, .stack_limit = 1}),
+             data_testing::ItemRecord({.id = kLens, .kind = 10, .flags = 1, .stack_limit = 5, .use_type = 1}),
+             data_testing::ItemRecord({.id = kOil, .kind = 10, .flags = 1, .stack_limit = 5, .use_type = 3}),
+             data_testing::ItemRecord(
+                 {.id = kBox, .kind = 10, .flags = 1, .stack_limit = 5, .use_type = 6})});
+        data_testing::RecordBytes oil(88);
+        oil.i32(0, kOil).i32(0x1C, 14).i32(32, 5).i32(36, 7);
+        WriteTable("btSkill", 88, {oil});
+        io = StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{47}));
+        io->dungeon = true;
+    }
+    // A list to hand to a row's action (the tool rows do not read it).
+    itemlike_menu_t* AnyList() {
+        if (auto open = Node<itemlike_menu_t>()) return open.get();
+        Decide(*Node<place_command_menu_t>(), 47);
+        return Node<itemlike_menu_t>().get();
+    }
+    data::item_t Unknown(int32_t id) {
+        data::item_t item = data::item_t::make(id, 1);
+        item.stack = 1;
+        return item;
+    }
+    std::shared_ptr<FakeIo> io;
+    inputter::state_t state;
+};
+
+TEST_F(ToolLists, AnAppraisalToolIsFoundByIdAndARefusedUseChangesNothing) {
+    Carry({Item(kLens, 1), Unknown(kStone)});
+    appraise_menu_t::data_t target(running_camp(), Unknown(kStone), 1, tool_ref_t{kLens, 0, nullptr});
+    EXPECT_TRUE(target.is_enabled());
+    // The lens moved behind the stone since the list opened.
+    Carry({Unknown(kStone), Item(kLens, 1)});
+    appraise_menu_t::data_t moved(running_camp(), Unknown(kStone), 0, tool_ref_t{kLens, 0, nullptr});
+    itemlike_menu_t* none = AnyList();
+    io->tool_answer = -1;
+    EXPECT_EQ(moved.act(*none, nullptr, state, false), -1);
+    EXPECT_EQ(io->used, std::vector<int32_t>{1});
+    EXPECT_FALSE(data::items_list().at(0)->is_identified());
+    io->tool_answer = 1;
+    EXPECT_EQ(moved.act(*none, nullptr, state, false), 1);
+    EXPECT_TRUE(data::items_list().at(0)->is_identified());
+    // Without the tool nothing is used.
+    Carry({Unknown(kStone)});
+    io->used.clear();
+    EXPECT_EQ(moved.act(*none, nullptr, state, false), -1);
+    EXPECT_TRUE(io->used.empty());
+}
+
+TEST_F(ToolLists, ATransferToolSendsToTheStorageButNotItsOwnLastUnit) {
+    WriteTexts({{0, {{240, {"The storage is full."}}}}});
+    Carry({Item(kBox, 1), Item(kHerb, 2)});
+    const tool_ref_t box{kBox, 0, nullptr};
+    EXPECT_FALSE(transfer_menu_t::data_t(running_camp(), Item(kBox, 1), 0, box).is_enabled());
+    Carry({Item(kBox, 2), Item(kHerb, 2)});
+    EXPECT_TRUE(transfer_menu_t::data_t(running_camp(), Item(kBox, 2), 0, box).is_enabled());
+    transfer_menu_t::data_t herb(running_camp(), Item(kHerb, 2), 1, box);
+    itemlike_menu_t* none = AnyList();
+    io->tool_answer = -1;
+    EXPECT_EQ(herb.act(*none, nullptr, state, false), -1);
+    EXPECT_EQ(Carried(kHerb), 2);
+    EXPECT_EQ(data::strage_list().size(), 0);
+    io->tool_answer = 6;
+    EXPECT_EQ(herb.act(*none, nullptr, state, false), 6);
+    EXPECT_EQ(Carried(kHerb), 1);
+    EXPECT_EQ(data::strage_list().at(0)->stack, 1);
+    // A full storage says so and ends the turn's menus.
+    data::strage_list().set_capacity(1);
+    data::strage_list().modify_entries() = {Item(kSword)};
+    EXPECT_EQ(herb.act(*none, nullptr, state, false), 6);
+    EXPECT_EQ(io->notices, std::vector<std::string>{"The storage is full."});
+    // A disabled row's colours are darkened.
+    EXPECT_EQ(darken_colour_tags("{00}[ff8000]Box[]"), "{00}[884000]Box[]");
+}
+
+TEST_F(ToolLists, AnExtraToolShowsTheRaiseItCanStillGiveAndGreysATargetAtTheTop) {
+    WriteConfig({{9, 20}});
+    data::item_t sword = Item(kSword);
+    const struct {
+        int32_t level;
+        bool enabled;
+        int32_t mode;
+    } cases[] = {{0, true, -5}, {17, true, -3}, {20, false, 1}};
+    for (const auto& c : cases) {
+        sword.plus_value = c.level;
+        Carry({Item(kOil, 1), sword});
+        extra_menu_t::data_t row(running_camp(), sword, 1, tool_ref_t{kOil, 0, nullptr});
+        EXPECT_EQ(row.is_enabled(), c.enabled) << c.level;
+        int32_t mode = 3;
+        row.preview_value(mode);
+        EXPECT_EQ(mode, c.mode) << c.level;
+    }
+    // A refused use leaves the plus value as it was.
+    sword.plus_value = 0;
+    Carry({Item(kOil, 1), sword});
+    extra_menu_t::data_t row(running_camp(), sword, 1, tool_ref_t{kOil, 0, nullptr});
+    itemlike_menu_t* none = AnyList();
+    io->tool_answer = -1;
+    EXPECT_EQ(row.act(*none, nullptr, state, false), -1);
+    EXPECT_EQ(data::items_list().at(1)->plus_value, 0);
+    io->tool_answer = 4;
+    EXPECT_EQ(row.act(*none, nullptr, state, false), 4);
+    EXPECT_EQ(data::items_list().at(1)->plus_value, 5);
+}
+
+TEST_F(ToolLists, UsingATargetToolFromTheBelongingsOpensItsList) {
+    Carry({Item(kLens, 1), Unknown(kStone)});
+    auto menu = Node<place_command_menu_t>();
+    belongings_menu_t::data_t row(running_camp(), Item(kLens, 1), 0);
+    auto sub = make_pre_shared<belongings_menu_t>(running_camp(), menu->path, row, 0);
+    Decide(*sub, 96);
+    auto list = Node<itemlike_menu_t>();
+    ASSERT_TRUE(list && list->window);
+    EXPECT_NE(dynamic_cast<appraise_menu_t::plugin_t*>(list->plugin.get()), nullptr);
+}
+
+// ---- what lies at the feet -----------------------------------------------------------------------------
+
+class LowerMenu : public ToolLists {
+protected:
+    std::shared_ptr<lower_menu_t> Open(const io_t::foot_info_t& lists) {
+        auto menu = make_pre_shared<lower_menu_t>(running_camp(), Node<place_command_menu_t>()->path, lists);
+        EXPECT_TRUE(menu && menu->window);
+        return menu;
+    }
+    std::vector<int64_t> Commands(lower_menu_t& menu) {
+        std::vector<int64_t> out;
+        menu.window->for_each_row([&out](any::CAny& data, menu2::CMenu2Item&, menu2::CMenu2Item*) {
+            if (const int64_t* v = data.GetInt64()) out.push_back(*v);
+            return true;
+        });
+        return out;
+    }
+};
+
+TEST_F(LowerMenu, TheRowsFollowWhatLiesThere) {
+    WriteTexts({{1, {{0x01000010, {"Sleep Mist"}}}}});
+    data_testing::RecordBytes mist(76);
+    mist.i32(0, 0x01000010).i32(12, 3);
+    WriteTable("btUnit", 76,
+               {mist, data_testing::ItemRecord({.id = kSword, .kind = 7, .flags = 1, .stack_limit = 1}),
+                data_testing::ItemRecord({.id = kStone, .kind = 6, .flags = 1, .stack_limit = 5}),
+                data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9})});
+    auto trap = Open({{}, {find_unitinf(0x01000010)}});
+    menu2::CMenu2Item* name = trap->window->grid().GetItem({0, 0});
+    ASSERT_NE(name, nullptr);
+    EXPECT_NE(name->text.find("Sleep Mist"), std::string::npos);
+    EXPECT_EQ(Commands(*trap), std::vector<int64_t>{135});
+    // 135 acts on the trap and plays no sound of the menu's own.
+    sounds.clear();
+    Decide(*trap, 135);
+    EXPECT_TRUE(std::find(sounds.begin(), sounds.end(), "se003") == sounds.end());
+    trap->close();
+
+    EXPECT_EQ(Commands(*Open({{Item(kSword)}, {}})), (std::vector<int64_t>{97, 99, 101, 100, 103, 104}));
+    EXPECT_EQ(Commands(*Open({{Item(kStone, 1)}, {}})), (std::vector<int64_t>{99, 101, 100, 103, 104}));
+    io->floor_throw = false;
+    EXPECT_EQ(Commands(*Open({{Item(kHerb, 1)}, {}})), (std::vector<int64_t>{96, -99, -101, -100, 103, 104}));
+}
+
+TEST_F(LowerMenu, AFloorActionSavesBeforeTheMenusCloseAndAFloorToolOpensItsList) {
+    std::vector<bool> open_when_saved;
+    battle::battle_services().save_point_flag = [] { return true; };
+    battle::battle_services().build_game_save = [this, &open_when_saved](const char*, const char*) {
+        open_when_saved.push_back(Node<lower_menu_t>() != nullptr);
+    };
+    auto menu = Open({{Item(kHerb, 1)}, {}});
+    Decide(*menu, 103);
+    EXPECT_EQ(open_when_saved, std::vector<bool>{true});
+    EXPECT_EQ(Node<lower_menu_t>(), nullptr);
+    battle::battle_services().save_point_flag = nullptr;
+    battle::battle_services().build_game_save = nullptr;
+
+    camp_process().release();
+    io = StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{47}));
+    io->dungeon = true;
+    Carry({Unknown(kStone)});
+    auto lens = Open({{Item(kLens, 1)}, {}});
+    Decide(*lens, 96);
+    auto list = Node<itemlike_menu_t>();
+    ASSERT_TRUE(list && list->window);
+    auto* appraise = dynamic_cast<appraise_menu_t::plugin_t*>(list->plugin.get());
+    ASSERT_NE(appraise, nullptr);
+    EXPECT_TRUE(appraise->beside);
+    ASSERT_TRUE(appraise->tool.floor_tool);
+    EXPECT_EQ(appraise->tool.floor_tool->id, kLens);
 }
 
 }  // namespace camp_menus_test
