@@ -225,7 +225,7 @@ void refine_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item,
         if (auto* refinery = dynamic_cast<refinery_t*>(place)) refinery->refined = true;
     }
     if (made.result != -1) {
-        if (camp_flash && system) camp_flash(*system);
+        if (show_camp_flash && system) show_camp_flash(*system);
         play_sound("se087");
     } else {
         play_sound("se003");

@@ -125,6 +125,11 @@ public:
     void show_notice(const counted_string_t& text, int32_t) override {
         notices.push_back(text.c_str() ? text.to_std_string() : std::string());
     }
+    foot_info_t& object_at_feet(foot_info_t& out) override {
+        out = feet;
+        return out;
+    }
+    foot_info_t feet;
     int32_t tool_answer = -2;
     bool floor_throw = true;
     std::vector<int32_t> used;
@@ -1046,6 +1051,20 @@ TEST_F(LowerMenu, AFloorActionSavesBeforeTheMenusCloseAndAFloorToolOpensItsList)
     EXPECT_TRUE(appraise->beside);
     ASSERT_TRUE(appraise->tool.floor_tool);
     EXPECT_EQ(appraise->tool.floor_tool->id, kLens);
+}
+
+TEST_F(LowerMenu, TheRestCampsFeetCommandOpensItOverWhatLiesThere) {
+    camp_process().release();
+    auto feet = std::make_shared<FakeIo>();
+    feet->dungeon = true;
+    feet->feet.items = {Item(kHerb, 1)};
+    ASSERT_EQ(start(feet, std::make_shared<camp_t>(1)), 1);
+    sounds.clear();
+    Decide(*Node<place_command_menu_t>(), 49);
+    auto lower = Node<lower_menu_t>();
+    ASSERT_TRUE(lower && lower->window && lower->floor_item);
+    EXPECT_EQ(lower->floor_item->id, kHerb);
+    EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
 }
 
 }  // namespace camp_menus_test
