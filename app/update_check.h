@@ -17,7 +17,8 @@
 
 namespace platform::window {
 class Window;
-}
+class DialogPage;
+}  // namespace platform::window
 
 namespace quenlow::app {
 
@@ -63,6 +64,9 @@ std::string UpdateFolder();
 // when the download stopped (`cancelled` tells whether the player stopped it).
 int RunUpdateProgressDialog(platform::window::Window* owner, const std::string& title,
                             const update_info_t& info, bool* cancelled);
+// The dialog's controls, and the progress shown in them.
+platform::window::DialogPage UpdateProgressPage();
+void ShowUpdateProgress(platform::window::DialogPage& page, const std::string& text, int32_t permille);
 // The progress text: "<file> をダウンロードしています(<done>/<size>)\n<p>.<p>% 完了しました。"
 std::string UpdateProgressText(const std::string& file, uint64_t done, uint64_t size, int32_t permille);
 

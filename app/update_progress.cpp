@@ -51,6 +51,22 @@ std::string UpdateProgressText(const std::string& file, uint64_t done, uint64_t 
     return out + text;
 }
 
+platform::window::DialogPage UpdateProgressPage() {
+    namespace pw = platform::window;
+    namespace l = update_progress_local;
+    pw::DialogPage page(130, {});
+    page.Add(l::kProgressText, pw::LabelControl(""));
+    page.Add(l::kProgressBar, pw::ProgressControl(0, 1000));
+    page.Add(l::kCancelButton, pw::ButtonControl("キャンセル"));
+    page.SetCloseButton(false);
+    return page;
+}
+
+void ShowUpdateProgress(platform::window::DialogPage& page, const std::string& text, int32_t permille) {
+    page.SetText(update_progress_local::kProgressText, text);
+    page.SetValue(update_progress_local::kProgressBar, permille);
+}
+
 int RunUpdateProgressDialog(platform::window::Window* owner, const std::string& title,
                             const update_info_t& info, bool* cancelled) {
     namespace pw = platform::window;
@@ -71,17 +87,12 @@ int RunUpdateProgressDialog(platform::window::Window* owner, const std::string& 
         state.result = DownloadUpdateFiles(info, state.cancel, progress) ? 1 : 3;
     });
 
-    pw::DialogPage page(130, {});
-    page.Add(l::kProgressText, pw::LabelControl(""));
-    page.Add(l::kProgressBar, pw::ProgressControl(0, 1000));
-    page.Add(l::kCancelButton, pw::ButtonControl("キャンセル"));
-    page.SetCloseButton(false);
+    pw::DialogPage page = UpdateProgressPage();
     pw::PageEvents events;
     events.tick = [&state](pw::DialogPage& p) {
         {
             std::lock_guard lock(state.mutex);
-            p.SetText(l::kProgressText, state.text);
-            p.SetValue(l::kProgressBar, state.permille);
+            ShowUpdateProgress(p, state.text, state.permille);
         }
         if (state.result) p.RequestClose();
     };

@@ -852,7 +852,8 @@ struct page_ui_t {
     bool first = true;
     bool closed = false;
     int tab = -1;
-    int hovered = 0;  // the control the mouse rests on, and for how long
+    bool caret_to_end = false;  // the text box's caret is still to be put at the end
+    int hovered = 0;            // the control the mouse rests on, and for how long
     float hovered_for = 0.0f;
 };
 
@@ -888,29 +889,47 @@ void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
     }
 }
 
-// The text box grows its text as the person types.
-int ResizeTextBox(ImGuiInputTextCallbackData* data) {
+// The text box grows its text as the person types; when it first takes the keyboard
+// its caret goes to the end of the text.
+struct text_box_edit_t {
+    std::string* text = nullptr;
+    bool* caret_to_end = nullptr;
+};
+
+int EditTextBox(ImGuiInputTextCallbackData* data) {
+    auto* edit = static_cast<text_box_edit_t*>(data->UserData);
     if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<size_t>(data->BufTextLen));
-        data->Buf = text->data();
+        edit->text->resize(static_cast<size_t>(data->BufTextLen));
+        data->Buf = edit->text->data();
+    } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && *edit->caret_to_end) {
+        data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+        *edit->caret_to_end = false;
     }
     return 0;
 }
 
-// A multi-line edit over the rest of the page; it takes the keyboard when it opens.
-// Escape closes the page and must not reach the edit, which would put back the text
-// it had when it took the keyboard.
+// A multi-line edit over the rest of the page, drawn as paper; it takes the keyboard
+// when it opens. Escape closes the page and must not reach the edit, which would put
+// back the text it had when it took the keyboard.
 void DrawTextBox(page_ui_t& ui, int id, PageControl& c) {
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
         ImGui::Dummy(ImGui::GetContentRegionAvail());
         return;
     }
-    if (ui.first) ImGui::SetKeyboardFocusHere();
+    if (ui.first) {
+        ImGui::SetKeyboardFocusHere();
+        ui.caret_to_end = true;
+    }
     const std::string before = c.text;
+    text_box_edit_t edit{&c.text, &ui.caret_to_end};
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 255));
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 255));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(51, 153, 255, 160));
     ImGui::InputTextMultiline("##text", c.text.data(), c.text.capacity() + 1, ImVec2(-1.0f, -1.0f),
-                              ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_AllowTabInput,
-                              ResizeTextBox, &c.text);
+                              ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways |
+                                  ImGuiInputTextFlags_AllowTabInput,
+                              EditTextBox, &edit);
+    ImGui::PopStyleColor(3);
     if (c.text != before) Notify(ui, id);
 }
 

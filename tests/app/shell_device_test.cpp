@@ -19,6 +19,7 @@
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
 #include "app/ui_text.h"
+#include "app/update_check.h"
 #include "app/version_info.h"
 #include "app/window_placement.h"
 #include "engine/process.h"
@@ -453,7 +454,8 @@ TEST_F(ShellDeviceTest, TheFullScreenPopUpReachesTheMenuBarsCommands) {
 }
 
 // The pages drawn in the game's window: the sound and message pages of the sheet, the
-// screen page and the launcher, each closed with Escape, and the editor disguise.
+// screen page, the launcher and the update's progress, each closed with Escape, and
+// the editor disguise.
 TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
     d3d::Device* device = g_d3d_app->device.get();
     pw::SetDialogsWaitHeadless(true);
@@ -468,6 +470,15 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
         {"settings_screen_page.png", [] { ShowScreenSettingsPage(g_main_window); }},
         // The launcher on its news tab (no local page here): Escape quits it.
         {"launcher.png", [] { EXPECT_EQ(RunLauncher(g_main_window), kLauncherQuit); }},
+        // The update's progress, part way through its second file.
+        {"update_progress.png",
+         [] {
+             pw::DialogPage page = UpdateProgressPage();
+             ShowUpdateProgress(page, UpdateProgressText("setup_102.exe", 1536000, 4096000, 687), 687);
+             pw::PageTabs caption;
+             caption.caption = "Game ver.1.02  をダウンロードしています...";
+             pw::RunPageInWindow(page, {}, g_main_window, &caption);
+         }},
         // The editor disguise with the run's memo; F1, and Yes, go back.
         {"editor_disguise.png",
          [] {
