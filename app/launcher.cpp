@@ -185,15 +185,15 @@ std::string NewsPageAddress() {
 int RunLauncher(platform::window::Window* owner) {
     namespace pw = platform::window;
     namespace l = launcher_local;
-    // The mode lists and the presentation parameters exist before any tab asks.
-    pw::DialogPage scratch(127, {});
-    RefreshScreenControls(scratch);
     if (!pw::SomeoneAnswersPages()) {
         // Nobody is there to press Start: the game starts once its data is indexed.
         platform::os::DebugOutput("Launcher: no one to answer, the game starts\n");
         PakWaitAll();
         return kLauncherStart;
     }
+    // The mode lists and the presentation parameters exist before any tab asks.
+    pw::DialogPage scratch(127, {});
+    RefreshScreenControls(scratch);
     l::launcher_state_t state;
     while (state.result == 0) {
         const int next = l::RunTab(owner, state);
