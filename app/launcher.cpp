@@ -203,6 +203,8 @@ int RunLauncher(platform::window::Window* owner) {
         else
             state.tab = next;
     }
+    // A pad tool that has ended is reaped; one still open goes on by itself.
+    if (state.pad_tool > 0) platform::os::ProgramEnded(state.pad_tool);
     if (state.result != kLauncherStart) return kLauncherQuit;
     PakWaitAll();
     return kLauncherStart;
