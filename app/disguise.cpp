@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/dialog_mode.h"
+#include "app/editor_disguise.h"
+#include "app/main_window.h"
 #include "app/settings.h"
 #include "app/shell_state.h"
 #include "app/sound_link.h"
@@ -86,7 +88,15 @@ bool BeginDisguise() {
     }
     const int32_t kind = ChosenDisguiseKind();
     if (kind == 0) return false;
-    // The editor and the tray are not available here: the black screen stands in.
+    if (kind == 2 && EditorDisguiseAvailable()) {
+        // The editor's loop runs until the player goes back or quits.
+        l::g_active = std::make_unique<editor_disguise_t>();
+        const bool quit = RunEditorDisguise();
+        EndDisguise();
+        if (quit && g_main_window) platform::window::PostMessage(g_main_window, kMsgQuitNow, 0, 0);
+        return true;
+    }
+    // No tray here, and no editor where nobody could use it: the black screen stands in.
     l::g_active = std::make_unique<black_disguise_t>();
     return true;
 }

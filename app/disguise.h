@@ -7,9 +7,9 @@
 // title, volume and music back as they were.
 //
 // Kinds ("WindowDisguiseType" in a window, "FullScreenDisguiseType" in full screen):
-// 0 none, 1 black screen, 2 the text editor (editor_disguise.h); 3, a tray icon, has
-// no tray here and, like every other value and a kind that cannot start, gives the
-// black screen.
+// 0 none, 1 black screen, 2 the text editor (editor_disguise.h, where someone can use
+// it); 3, a tray icon, has no tray here and, like every other value and a kind that
+// cannot start, gives the black screen.
 #pragma once
 
 #include <cstdint>

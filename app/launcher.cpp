@@ -3,21 +3,171 @@
 #include "app/screen_page.h"
 #include "app/settings.h"
 #include "app/ui_text.h"
+#include "app/update_check.h"
 #include "app/web_queries.h"
 #include "olib/file_ids.h"
 #include "olib/module_info.h"
 #include "olib/pak.h"
 #include "olib/url_codec.h"
+#include "platform/os/debug_output.h"
 #include "platform/os/files.h"
+#include "platform/os/programs.h"
 #include "platform/os/text.h"
+#include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/messages.h"
 #include "platform/window/shell.h"
 
 namespace quenlow::app {
 
 namespace launcher_local {
 
-constexpr int kNews = 10, kSettings = 11;
+namespace pw = platform::window;
+
+// The launcher's own controls, and the news tab's.
+constexpr int kStartButton = 1, kQuitButton = 2, kPadTool = 1271, kManualLink = 41028;
+constexpr int kNewsText = 1297, kNewsOpen = 1298;
+constexpr int kNewsTab = 0, kSettingsTab = 1;
+
+struct launcher_state_t {
+    int result = 0;
+    int tab = kNewsTab;
+    int64_t pad_tool = -1;  // the pad tool's process while it runs
+};
+
+std::string LocalPath(int id, const char* name) {
+    const char* path = GetDataPathA(g_data_file_table, id, name);
+    if (!path || !FileExistsA(path, nullptr, nullptr)) return {};
+    return platform::os::NativePath(platform::os::Utf8FromWide(ToWide(path, CP_THREAD_ACP)));
+}
+
+void RefreshStartButton(pw::DialogPage& page) {
+    const bool ready = PakAllIndexed();
+    page.find(kStartButton)->label = ready ? "ゲームを開始します" : "データを読み込んでいます...";
+    page.Enable(kStartButton, ready);
+}
+
+// Start and quit above the tab's controls; the pad tool and the manual link are
+// hidden, as the launcher has always had them.
+void AddLauncherControls(pw::DialogPage& page) {
+    pw::DialogPage top(page.resource(), {});
+    top.Add(kStartButton, pw::ButtonControl("データを読み込んでいます..."));
+    top.Add(kQuitButton, pw::SameLine(pw::ButtonControl("終了")));
+    top.Add(kManualLink, pw::SameLine(pw::ButtonControl("マニュアルの表示")));
+    top.Add(kPadTool, pw::SameLine(pw::ButtonControl("キーカスタマイズ")));
+    top.Hide(kManualLink);
+    top.Hide(kPadTool);
+    top.Enable(kPadTool, false);
+    for (int id : page.order()) top.Add(id, *page.find(id));
+    page = std::move(top);
+    page.SetCloseButton(false);
+}
+
+void LayoutNewsTab(pw::DialogPage& page) {
+    const std::string address = NewsPageAddress();
+    std::string text;
+    if (address.empty())
+        text = "お知らせはありません。";
+    else if (settings::ConnectNetwork && !settings::NewsServer.empty())
+        text = "最新のお知らせをブラウザで表示します。";
+    else
+        text =
+            "お知らせをブラウザで表示します。\n最新のお知らせは、環境設定で「インターネットに接続する」を選び"
+            "、"
+            "お知らせのサーバーを設定すると表示できます。";
+    page.Add(kNewsText, pw::LabelControl(text));
+    page.Add(kNewsOpen, pw::ButtonControl("ブラウザで開く"));
+    page.Enable(kNewsOpen, !address.empty());
+}
+
+void StartPadTool(launcher_state_t& state) {
+    if (state.pad_tool > 0 && !platform::os::ProgramEnded(state.pad_tool)) return;
+    // No window handle crosses to another program here: the tool gets 0 for it.
+    state.pad_tool = platform::os::StartProgram(LocalPath(0, "padconfig.exe"), {"0"});
+    if (state.pad_tool <= 0)
+        pw::MessageBox(nullptr, "キーカスタマイズを起動できませんでした。", "エラー", pw::kMbIconWarning);
+}
+
+// Start: without any display mode the player is asked first (No keeps the launcher
+// and shows the settings tab).
+void PressStart(pw::DialogPage& page, launcher_state_t& state) {
+    if (!PakAllIndexed()) return;
+    if (DisplayModeListEmpty()) {
+        const int answer = pw::MessageBox(
+            nullptr,
+            "対応している解像度がないので、このままでは動作しないと思われます。\r\n"
+            "「フルスクリーンで起動する」「フルカラーで表示」等を変更してみてください。\r\n\r\n"
+            "このままゲームを起動しますか？",
+            "", pw::kMbYesNo | pw::kMbIconWarning | pw::kMbDefButton2);
+        if (answer != pw::kIdYes) {
+            if (state.tab != kSettingsTab) page.RequestTab(kSettingsTab);
+            return;
+        }
+    }
+    state.result = kLauncherStart;
+    page.RequestClose();
+}
+
+// The launcher's own controls; false for the tab's.
+bool LauncherCommand(pw::DialogPage& page, launcher_state_t& state, int id) {
+    switch (id) {
+        case kStartButton:
+            PressStart(page, state);
+            return true;
+        case kQuitButton:
+            state.result = kLauncherQuit;
+            page.RequestClose();
+            return true;
+        case kPadTool:
+            StartPadTool(state);
+            return true;
+        case kManualLink: {
+            const std::string manual = LocalPath(4, "manual.pdf");
+            if (!manual.empty()) pw::OpenWithShell(manual);
+            return true;
+        }
+        case kNewsOpen: {
+            const std::string address = NewsPageAddress();
+            if (!address.empty()) pw::OpenWithShell(address);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Runs one tab until it closes; the next tab, or -1.
+int RunTab(pw::Window* owner, launcher_state_t& state) {
+    const bool settings_tab = state.tab == kSettingsTab;
+    pw::DialogPage page(settings_tab ? 129 : 128, {});
+    pw::PageEvents tab_events;
+    if (settings_tab) {
+        LayoutScreenSettingsPage(page);
+        tab_events = ScreenSettingsPageEvents();
+    } else {
+        LayoutNewsTab(page);
+    }
+    AddLauncherControls(page);
+    pw::PageEvents events;
+    events.init = [&](pw::DialogPage& p) {
+        if (tab_events.init) tab_events.init(p);
+        RefreshStartButton(p);
+    };
+    events.command = [&](pw::DialogPage& p, int id) {
+        if (!LauncherCommand(p, state, id) && tab_events.command) tab_events.command(p, id);
+    };
+    events.tick = [&](pw::DialogPage& p) {
+        if (tab_events.tick) tab_events.tick(p);
+        if (!p.IsEnabled(kStartButton)) RefreshStartButton(p);
+        if (state.pad_tool > 0 && platform::os::ProgramEnded(state.pad_tool)) state.pad_tool = -1;
+    };
+    events.destroy = tab_events.destroy;
+    pw::PageTabs tabs;
+    tabs.caption = Utf8FromAnsi(GetFileDescription());
+    tabs.labels = {"お知らせ", "環境設定"};
+    tabs.selected = state.tab;
+    return pw::RunDialogPage(page, events, owner, &tabs);
+}
 
 }  // namespace launcher_local
 
@@ -27,41 +177,37 @@ std::string NewsPageAddress() {
         if (url.back() != '/') url += '/';
         return url + "?" + BuildProductQuery();
     }
-    const char* page = GetDataPathA(g_data_file_table, 4, "index.html");
-    if (!page || !FileExistsA(page, nullptr, nullptr)) return {};
-    return "file://" + platform::os::NativePath(platform::os::Utf8FromWide(ToWide(page, CP_THREAD_ACP))) +
-           "?" + BuildProductQuery() + "&title=" + UrlEncode(GetFileDescription());
+    const std::string page = launcher_local::LocalPath(4, "index.html");
+    if (page.empty()) return {};
+    return "file://" + page + "?" + BuildProductQuery() + "&title=" + UrlEncode(GetFileDescription());
 }
 
-int RunLauncher() {
+int RunLauncher(platform::window::Window* owner) {
     namespace pw = platform::window;
     namespace l = launcher_local;
-    pw::DialogRequest request;
-    request.caption = Utf8FromAnsi(GetFileDescription());
-    request.text = "ゲームを開始します。";
-    request.buttons = {{kLauncherStart, "ゲームを開始します"},
-                       {l::kNews, "お知らせ"},
-                       {l::kSettings, "環境設定"},
-                       {kLauncherQuit, "終了"}};
-    request.default_result = kLauncherStart;
-    request.cancel_result = kLauncherQuit;
-    request.safe_result = kLauncherStart;  // nobody there: the game starts
-    for (;;) {
-        const int chosen = pw::ShowDialog(request);
-        if (chosen == l::kNews) {
-            const std::string address = NewsPageAddress();
-            if (!address.empty()) pw::OpenWithShell(address);
-            continue;
-        }
-        if (chosen == l::kSettings) {
-            ShowScreenSettingsPage(nullptr);
-            continue;
-        }
-        if (chosen != kLauncherStart) return kLauncherQuit;
-        // The game reads its data from the archives: they must be indexed first.
+    if (!pw::SomeoneAnswersPages()) {
+        // Nobody is there to press Start: the game starts once its data is indexed.
+        platform::os::DebugOutput("Launcher: no one to answer, the game starts\n");
         PakWaitAll();
         return kLauncherStart;
     }
+    // The mode lists and the presentation parameters exist before any tab asks.
+    pw::DialogPage scratch(127, {});
+    RefreshScreenControls(scratch);
+    l::launcher_state_t state;
+    while (state.result == 0) {
+        const int next = l::RunTab(owner, state);
+        if (state.result) break;
+        if (next < 0)
+            state.result = kLauncherQuit;  // Escape or the window's close button
+        else
+            state.tab = next;
+    }
+    // A pad tool that has ended is reaped; one still open goes on by itself.
+    if (state.pad_tool > 0) platform::os::ProgramEnded(state.pad_tool);
+    if (state.result != kLauncherStart) return kLauncherQuit;
+    PakWaitAll();
+    return kLauncherStart;
 }
 
 }  // namespace quenlow::app

@@ -1,16 +1,22 @@
-// The launcher, shown before the main window: start the game, read the maker's news
-// (in the desktop's browser, only when the player allows the network and has set the
-// server; otherwise the local "index.html"), open the settings page, or quit.
-// Start waits until every archive is indexed. A run without a person starts the game.
+// The launcher, a window of its own shown before the main window: the maker's news
+// (お知らせ: opened in the desktop's browser, only from the news-page server when the
+// player allows the network and has set it, otherwise the local "index.html"), the
+// settings tab (環境設定, the screen settings page), the start button and quit.
+// Start stays disabled until every archive is indexed, and asks first when no display
+// mode is offered. A run without a person starts the game.
 #pragma once
 
 #include <string>
 
+namespace platform::window {
+class Window;
+}
+
 namespace quenlow::app {
 
 inline constexpr int kLauncherStart = 1, kLauncherQuit = 2;
-// 1 start, 2 quit.
-int RunLauncher();
+// 1 start, 2 quit. The owner is for tests (the launcher's own window without one).
+int RunLauncher(platform::window::Window* owner = nullptr);
 // The news page's address: the news-page server's root with the product query, or
 // the local page with the product query and the title; empty when neither exists.
 std::string NewsPageAddress();

@@ -790,12 +790,28 @@ void Destroy(pw::DialogPage& page) {
 
 }  // namespace screen_page_local
 
-void ShowScreenSettingsPage(platform::window::Window* owner) {
+void LayoutScreenSettingsPage(platform::window::DialogPage& page) {
+    screen_page_local::Layout(page);
+}
+
+platform::window::PageEvents ScreenSettingsPageEvents() {
     namespace l = screen_page_local;
+    return platform::window::PageEvents{l::Init, l::Command, l::Tick, l::Destroy};
+}
+
+void RefreshScreenControls(platform::window::DialogPage& page) {
+    screen_page_local::RefreshScreen(page);
+}
+
+bool DisplayModeListEmpty() {
+    return screen_page_local::g_list.modes.empty();
+}
+
+void ShowScreenSettingsPage(platform::window::Window* owner) {
     namespace pw = platform::window;
     pw::DialogPage page(129, {});
-    l::Layout(page);
-    pw::PageEvents events{l::Init, l::Command, l::Tick, l::Destroy};
+    LayoutScreenSettingsPage(page);
+    const pw::PageEvents events = ScreenSettingsPageEvents();
     pw::PageTabs caption;
     caption.caption = "環境設定";
     pw::RunDialogPage(page, events, owner, &caption);

@@ -17,7 +17,9 @@
 
 namespace platform::window {
 class Window;
-}
+class DialogPage;
+struct PageEvents;
+}  // namespace platform::window
 
 namespace quenlow::app {
 
@@ -104,5 +106,14 @@ int WritePadState(uint32_t value);
 
 // Opens the page in the owner's window, or a window of its own without one.
 void ShowScreenSettingsPage(platform::window::Window* owner = nullptr);
+
+// For the launcher's settings tab: the page's controls, its events, and the mode
+// lists and presentation parameters made from the stored settings before any page
+// shows them.
+void LayoutScreenSettingsPage(platform::window::DialogPage& page);
+platform::window::PageEvents ScreenSettingsPageEvents();
+void RefreshScreenControls(platform::window::DialogPage& page);
+// The resolution box has no mode to offer: the game would not start well.
+bool DisplayModeListEmpty();
 
 }  // namespace quenlow::app

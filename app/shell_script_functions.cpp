@@ -1,5 +1,6 @@
 #include "app/shell_script_functions.h"
 
+#include <cstring>
 #include <lua.hpp>
 
 #include "app/login_params.h"
@@ -33,19 +34,29 @@ int IsLogin(lua_State* state) {
     return 1;
 }
 
-// Base64 of the text, with "+" and "/" escaped when the flag is true.
+// Base64 of the text up to its first NUL, with "+" and "/" escaped when the flag is
+// true.
 int EncodeBase64(lua_State* state) {
-    size_t length = 0;
-    const char* text = luaL_checklstring(state, 1, &length);
-    const std::string encoded = Base64Encode(text, length, lua_toboolean(state, 2) != 0);
+    const char* text = luaL_checkstring(state, 1);
+    const std::string encoded = Base64Encode(text, std::strlen(text), lua_toboolean(state, 2) != 0);
     lua_pushlstring(state, encoded.data(), encoded.size());
     return 1;
 }
 
+// The percent-encoded text, at most 4094 characters; an escape the limit would split
+// is left out whole.
 int UrlEncodeText(lua_State* state) {
-    size_t length = 0;
-    const char* text = luaL_checklstring(state, 1, &length);
-    const std::string encoded = UrlEncode(std::string_view(text, length));
+    constexpr size_t kLongest = 4094;
+    const char* text = luaL_checkstring(state, 1);
+    std::string encoded = UrlEncode(std::string_view(text, std::strlen(text)));
+    if (encoded.size() > kLongest) {
+        size_t cut = kLongest;
+        if (encoded[cut - 1] == '%')
+            cut -= 1;
+        else if (encoded[cut - 2] == '%')
+            cut -= 2;
+        encoded.resize(cut);
+    }
     lua_pushlstring(state, encoded.data(), encoded.size());
     return 1;
 }

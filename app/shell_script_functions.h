@@ -1,5 +1,6 @@
 // The script functions the shell answers: `_OpenConfig` (the settings sheet at its
-// sound page), `_GetLoginParam` (the login parameters) and `IsLogin`.
+// sound page), `_GetLoginParam` (the login parameters), `IsLogin`, the encoders
+// `_EncodeBase64` and `_UrlEncode`, and `CheckUpdate` (the update server's answer).
 #pragma once
 
 namespace quenlow::app {

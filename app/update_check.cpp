@@ -173,9 +173,11 @@ bool DownloadUpdateFiles(const update_info_t& info, const std::atomic<bool>& can
     for (size_t i = 0; i < info.files.size() && !cancel; ++i) {
         const std::string path = l::TempPath(names[i].c_str());
         const uint64_t before = overall;
+        uint64_t file_done = 0;
         const http_result_t result = client.Fetch(info.files[i], path, l::kFileCap, [&](uint64_t bytes) {
+            file_done = bytes;
             overall = before + bytes;
-            if (progress) progress(names[i], UpdatePermille(overall, total));
+            if (progress) progress(names[i], file_done, sizes[i], UpdatePermille(overall, total));
             return !cancel.load();
         });
         if (cancel) break;
@@ -183,7 +185,7 @@ bool DownloadUpdateFiles(const update_info_t& info, const std::atomic<bool>& can
             WriteLogLine("%s のダウンロードでエラーが発生しました。", UrlForLog(info.files[i]).c_str());
             return false;
         }
-        if (progress) progress(names[i], UpdatePermille(overall, total));
+        if (progress) progress(names[i], file_done, sizes[i], UpdatePermille(overall, total));
     }
     if (cancel) {
         DeleteUpdateTempFiles();
@@ -206,11 +208,11 @@ int CheckForUpdate(platform::window::Window* owner) {
         return 0;
     }
     // Nothing fetched is started: the player installs the update from the folder.
-    const std::atomic<bool> cancel{false};
-    if (DownloadUpdateFiles(info, cancel, {})) {
+    bool cancelled = false;
+    if (RunUpdateProgressDialog(owner, shown + " をダウンロードしています...", info, &cancelled) == 1) {
         pw::MessageBox(owner, "更新ファイルを次のフォルダにダウンロードしました。\n" + UpdateFolder(),
                        "お知らせ", pw::kMbIconInformation);
-    } else {
+    } else if (!cancelled) {
         pw::MessageBox(owner, shown + " のダウンロードでエラーが発生しました。\nアップデートを中断します。",
                        "エラー", pw::kMbIconError);
     }

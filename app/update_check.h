@@ -17,7 +17,8 @@
 
 namespace platform::window {
 class Window;
-}
+class DialogPage;
+}  // namespace platform::window
 
 namespace quenlow::app {
 
@@ -44,9 +45,10 @@ std::string UpdateQueryUrl();
 // receives the answer. Nothing is sent without network permission or a server.
 bool QueryUpdateServer(std::string* reply);
 
-// Progress of a download: called on the worker thread with the file's name and
-// the permille over all files.
-using update_progress_t = std::function<void(const std::string& file, int32_t permille)>;
+// Progress of a download: called on the worker thread with the file's name, its
+// bytes so far and its size, and the permille over all files.
+using update_progress_t =
+    std::function<void(const std::string& file, uint64_t done, uint64_t size, int32_t permille)>;
 // Downloads the listed files into the update folder; stops early when `cancel` is
 // set (the folder's files are then deleted). True when every file arrived.
 bool DownloadUpdateFiles(const update_info_t& info, const std::atomic<bool>& cancel,
@@ -54,6 +56,19 @@ bool DownloadUpdateFiles(const update_info_t& info, const std::atomic<bool>& can
 // Deletes every file (not folders) of the update folder.
 void DeleteUpdateTempFiles();
 std::string UpdateFolder();
+
+// The progress dialog of a download (dialog 130, the title as its caption): the file,
+// its bytes and the percentage, a bar, and a cancel button that asks first. The
+// download runs on a worker that only posts its progress; the dialog shows it on its
+// own frames and joins the worker before it returns. 1 when every file arrived, 3
+// when the download stopped (`cancelled` tells whether the player stopped it).
+int RunUpdateProgressDialog(platform::window::Window* owner, const std::string& title,
+                            const update_info_t& info, bool* cancelled);
+// The dialog's controls, and the progress shown in them.
+platform::window::DialogPage UpdateProgressPage();
+void ShowUpdateProgress(platform::window::DialogPage& page, const std::string& text, int32_t permille);
+// The progress text: "<file> をダウンロードしています(<done>/<size>)\n<p>.<p>% 完了しました。"
+std::string UpdateProgressText(const std::string& file, uint64_t done, uint64_t size, int32_t permille);
 
 // The whole check with its questions (owner may be null). Returns 1 when the program
 // must end for an update, which never happens here: nothing downloaded is run.

@@ -519,6 +519,14 @@ void PakWaitAll() {
     for (os::Event* e : waiting) e->Wait();
 }
 
+bool PakAllIndexed() {
+    PakRegistry& reg = Registry();
+    std::lock_guard lock(reg.events_mutex);
+    for (const auto& e : reg.events)
+        if (!e->IsSet()) return false;
+    return true;
+}
+
 size_t PakEventCount() {
     PakRegistry& reg = Registry();
     std::lock_guard lock(reg.events_mutex);

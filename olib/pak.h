@@ -38,6 +38,9 @@ bool PakOpen(const wchar_t* path, platform::os::Event* event);
 void PakWaitAll();
 // Number of mount events (one per archive found).
 size_t PakEventCount();
+// Whether every mounted archive's event is set now (true without archives); never
+// waits.
+bool PakAllIndexed();
 
 // Looks a path up (may end in a component with '*' and '?'); with a null path
 // continues the enumeration of the previous call on the same record. An

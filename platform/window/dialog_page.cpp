@@ -79,6 +79,18 @@ PageControl LabelControl(const std::string& text) {
     return c;
 }
 
+PageControl ProgressControl(int min_value, int max_value) {
+    PageControl c = dialog_page_local::Made(ControlKind::progress, "");
+    c.min_value = min_value;
+    c.max_value = max_value;
+    c.value = min_value;
+    return c;
+}
+
+PageControl TextBoxControl() {
+    return dialog_page_local::Made(ControlKind::text_box, "");
+}
+
 PageControl GroupControl(const std::string& title) {
     return dialog_page_local::Made(ControlKind::group, title);
 }
@@ -216,8 +228,12 @@ DialogPageHook SetDialogPageHook(DialogPageHook hook) {
     return std::exchange(dialog_page_local::page_hook(), std::move(hook));
 }
 
+bool SomeoneAnswersPages() {
+    return static_cast<bool>(dialog_page_local::page_hook()) || !IsHeadless() || DialogsWaitHeadless();
+}
+
 int RunDialogPage(DialogPage& page, const PageEvents& events, Window* owner, const PageTabs* tabs) {
-    page.RequestTab(-1);
+    page.ClearRequests();
     if (events.init) events.init(page);
     if (const DialogPageHook hook = dialog_page_local::page_hook()) {
         hook(page, [&](int control) {

@@ -22,8 +22,21 @@
 namespace platform::window {
 
 class Window;
+class Menu;
 
-enum class ControlKind { check_box, drop_down, button, group, slider, edit, label, up_down, picture };
+enum class ControlKind {
+    check_box,
+    drop_down,
+    button,
+    group,
+    slider,
+    edit,
+    label,
+    up_down,
+    picture,
+    progress,  // a bar filled to `value` within `min_value`..`max_value`
+    text_box,  // a multi-line edit over the rest of the page; its text in `text`
+};
 
 // The slider's scroll codes, as the system's track bars report them.
 inline constexpr int kScrollThumbPosition = 4;  // the thumb was let go
@@ -114,6 +127,25 @@ public:
     // Asks the page's window to close (a button that ends the dialog).
     void RequestClose() { close_requested_ = true; }
     bool close_requested() const { return close_requested_; }
+    // Each opening starts without a request (RunDialogPage clears them).
+    void ClearRequests() {
+        requested_tab_ = -1;
+        close_requested_ = false;
+    }
+
+    // How the page's window looks: the close button under the controls (on unless
+    // the page has buttons of its own), the whole window covered without a title bar,
+    // a menu bar whose chosen item is reported by its command id.
+    void SetCloseButton(bool shown) { close_button_ = shown; }
+    bool close_button() const { return close_button_; }
+    void SetFillsWindow(bool fills) { fills_window_ = fills; }
+    bool fills_window() const { return fills_window_; }
+    void SetMenuBar(Menu* menu) { menu_bar_ = menu; }
+    Menu* menu_bar() const { return menu_bar_; }
+    // A function key (virtual key kVkF1 and on) reported as a command while the page
+    // is open, as an accelerator would.
+    void SetKeyCommand(uint16_t virtual_key, int command) { key_commands_[virtual_key] = command; }
+    const std::map<uint16_t, int>& key_commands() const { return key_commands_; }
 
 private:
     int resource_ = 0;
@@ -121,6 +153,10 @@ private:
     std::vector<int> order_;
     int requested_tab_ = -1;
     bool close_requested_ = false;
+    bool close_button_ = true;
+    bool fills_window_ = false;
+    Menu* menu_bar_ = nullptr;
+    std::map<uint16_t, int> key_commands_;
 };
 
 // The controls of a settings page by its dialog resource (empty for an unknown one).
@@ -136,6 +172,8 @@ PageControl PasswordControl(const std::string& label, int limit);
 PageControl UpDownControl(int buddy, int lower, int upper);
 PageControl PictureControl(uint32_t width, uint32_t height);
 PageControl LabelControl(const std::string& text);
+PageControl ProgressControl(int min_value, int max_value);
+PageControl TextBoxControl();
 PageControl GroupControl(const std::string& title);
 // The control, drawn on the line of the one before it.
 PageControl SameLine(PageControl control);
@@ -163,6 +201,8 @@ struct PageTabs {
     int selected = 0;
 };
 
+// A page opened now would be answered: by the hook, or by a person at a display.
+bool SomeoneAnswersPages();
 // Opens the page: init, then the person (the hook, or the page drawn in the owner's
 // window while someone can answer), then destroy. Returns the tab the person asked
 // for, or -1 when the page was closed.

@@ -192,6 +192,7 @@ overlay_t* Create(Window* window, SDL_Window* native) {
     context_scope_t scope(o.get());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
+    io.ConfigInputTextCursorBlink = false;  // a steady caret: the same picture every frame
     io.LogFilename = nullptr;
     const int keys[][2] = {{ImGuiKey_Tab, SDL_SCANCODE_TAB},
                            {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
@@ -851,7 +852,8 @@ struct page_ui_t {
     bool first = true;
     bool closed = false;
     int tab = -1;
-    int hovered = 0;  // the control the mouse rests on, and for how long
+    bool caret_to_end = false;  // the text box's caret is still to be put at the end
+    int hovered = 0;            // the control the mouse rests on, and for how long
     float hovered_for = 0.0f;
 };
 
@@ -885,6 +887,50 @@ void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
         c.text = buffer.data();
         Notify(ui, id);
     }
+}
+
+// The text box grows its text as the person types; when it first takes the keyboard
+// its caret goes to the end of the text.
+struct text_box_edit_t {
+    std::string* text = nullptr;
+    bool* caret_to_end = nullptr;
+};
+
+int EditTextBox(ImGuiInputTextCallbackData* data) {
+    auto* edit = static_cast<text_box_edit_t*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        edit->text->resize(static_cast<size_t>(data->BufTextLen));
+        data->Buf = edit->text->data();
+    } else if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways && *edit->caret_to_end) {
+        data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+        *edit->caret_to_end = false;
+    }
+    return 0;
+}
+
+// A multi-line edit over the rest of the page, drawn as paper; it takes the keyboard
+// when it opens. Escape closes the page and must not reach the edit, which would put
+// back the text it had when it took the keyboard.
+void DrawTextBox(page_ui_t& ui, int id, PageControl& c) {
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+        ImGui::Dummy(ImGui::GetContentRegionAvail());
+        return;
+    }
+    if (ui.first) {
+        ImGui::SetKeyboardFocusHere();
+        ui.caret_to_end = true;
+    }
+    const std::string before = c.text;
+    text_box_edit_t edit{&c.text, &ui.caret_to_end};
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 255));
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 255));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(51, 153, 255, 160));
+    ImGui::InputTextMultiline("##text", c.text.data(), c.text.capacity() + 1, ImVec2(-1.0f, -1.0f),
+                              ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways |
+                                  ImGuiInputTextFlags_AllowTabInput,
+                              EditTextBox, &edit);
+    ImGui::PopStyleColor(3);
+    if (c.text != before) Notify(ui, id);
 }
 
 // A split button's arrow and the menu of its entries.
@@ -1009,6 +1055,15 @@ void DrawControlItself(page_ui_t& ui, int id, PageControl& c) {
         case ControlKind::edit:
             DrawEdit(ui, id, c);
             break;
+        case ControlKind::text_box:
+            DrawTextBox(ui, id, c);
+            break;
+        case ControlKind::progress: {
+            const float span = static_cast<float>(c.max_value - c.min_value);
+            const float filled = span > 0.0f ? static_cast<float>(c.value - c.min_value) / span : 0.0f;
+            ImGui::ProgressBar(std::clamp(filled, 0.0f, 1.0f), ImVec2(-1.0f, 0.0f), "");
+            break;
+        }
         case ControlKind::label:
             ImGui::TextUnformatted(c.text.c_str());
             break;
@@ -1035,18 +1090,41 @@ void DrawTabs(page_ui_t& ui) {
     ImGui::EndTabBar();
 }
 
+// The page's menu bar; a chosen item is reported as a command.
+void DrawPageMenuBar(page_ui_t& ui) {
+    Menu* bar = ui.page->menu_bar();
+    if (!bar || !ImGui::BeginMenuBar()) return;
+    std::vector<Menu*> open_now;
+    if (const uint32_t chosen = DrawMenuItems(nullptr, bar, open_now)) Notify(ui, static_cast<int>(chosen));
+    ImGui::EndMenuBar();
+}
+
 void DrawPage(page_ui_t& ui) {
     if (ui.events->tick) ui.events->tick(*ui.page);
     const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(std::min(size.x, 680.0f), std::min(size.y, 600.0f)), ImGuiCond_Always);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+    const bool fills = ui.page->fills_window();
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+    if (ui.page->menu_bar()) flags |= ImGuiWindowFlags_MenuBar;
+    if (fills) {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+        flags |= ImGuiWindowFlags_NoTitleBar;
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    } else {
+        ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+        ImGui::SetNextWindowSize(ImVec2(std::min(size.x, 680.0f), std::min(size.y, 600.0f)),
+                                 ImGuiCond_Always);
+    }
     const std::string caption =
         (ui.tabs && !ui.tabs->caption.empty() ? ui.tabs->caption : std::string(" ")) + "##page";
     ImGui::Begin(caption.c_str(), nullptr, flags);
+    if (fills) ImGui::PopStyleVar();
+    DrawPageMenuBar(ui);
     DrawTabs(ui);
-    const float close_row = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
+    const bool close_button = ui.page->close_button();
+    const float close_row =
+        close_button ? ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y : 0.0f;
     ImGui::BeginChild("##controls", ImVec2(0.0f, -close_row));
     for (int id : ui.page->order()) {
         PageControl* c = ui.page->find(id);
@@ -1059,10 +1137,17 @@ void DrawPage(page_ui_t& ui) {
         ImGui::PopID();
     }
     ImGui::EndChild();
-    if (ImGui::Button("閉じる##close")) ui.closed = true;
-    KeepItemRect("button:close");
+    if (close_button) {
+        if (ImGui::Button("閉じる##close")) ui.closed = true;
+        KeepItemRect("button:close");
+    }
     ImGui::End();
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ui.closed = true;
+    // Function keys act as the page's accelerators.
+    for (const auto& [key, command] : ui.page->key_commands())
+        if (key >= kVkF1 && key < kVkF1 + 12 &&
+            ImGui::IsKeyPressed(static_cast<int>(SDL_SCANCODE_F1) + (key - kVkF1), false))
+            Notify(ui, command);
     ui.first = false;
 }
 

@@ -1,10 +1,14 @@
-// The launcher: Start (also the answer when nobody is there) starts the game once the
-// archives are indexed, quitting ends it, and the news page's address.
+// The launcher: its tabs, Start (also the answer when nobody is there) and its
+// question without display modes, quit, the pad tool, and the news page's address.
 #include "app/launcher.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings.h"
@@ -12,6 +16,7 @@
 #include "app/web_queries.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "tests/support/sandbox.h"
 
@@ -37,18 +42,72 @@ protected:
     testing_support::Sandbox sandbox_;
 };
 
-TEST_F(LauncherTest, StartQuitAndTheAnswerWithoutAPerson) {
-    std::vector<int> answers = {10, 1};  // the news (nothing opens headless), then Start
+// The news tab opens first with Start ready (no archive to wait for); the settings
+// tab follows. Without a display mode Start asks first: No keeps the launcher on its
+// settings tab, Yes starts.
+TEST_F(LauncherTest, StartAsksWithoutModesAndQuitEnds) {
+    std::vector<int> shown;
+    int asked = 0;
     pw::SetDialogAnswerHook([&](pw::DialogRequest& r) {
-        EXPECT_EQ(pw::UnattendedAnswer(r), app::kLauncherStart);
-        const int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
+        EXPECT_NE(r.text.find("このままゲームを起動しますか？"), std::string::npos);
+        return ++asked == 1 ? pw::kIdNo : pw::kIdYes;
+    });
+    pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        shown.push_back(page.resource());
+        EXPECT_TRUE(page.IsEnabled(1));
+        EXPECT_EQ(page.find(1)->label, "ゲームを開始します");
+        EXPECT_TRUE(page.find(1271)->hidden);
+        EXPECT_TRUE(page.find(41028)->hidden);
+        if (page.resource() == 128) {
+            notify(1298);  // the browser is not opened headless
+            notify(1);     // no modes: asked, No, on to the settings tab
+            return;
+        }
+        notify(1);
     });
     EXPECT_EQ(app::RunLauncher(), app::kLauncherStart);
-    EXPECT_TRUE(answers.empty());
-    pw::SetDialogAnswerHook([](pw::DialogRequest&) { return 2; });
+    EXPECT_EQ(shown, (std::vector<int>{128, 129}));
+    EXPECT_EQ(asked, 2);
+
+    for (const bool press_quit : {true, false}) {  // the quit button, or Escape
+        pw::SetDialogPageHook([&](pw::DialogPage&, const std::function<void(int)>& notify) {
+            if (press_quit) notify(2);
+        });
+        EXPECT_EQ(app::RunLauncher(), app::kLauncherQuit);
+    }
+    pw::SetDialogPageHook({});
+    pw::SetDialogAnswerHook({});
+    // Nobody there: the game starts without a question.
+    EXPECT_EQ(app::RunLauncher(), app::kLauncherStart);
+}
+
+// The pad tool of the program folder starts with its arguments and no shell; a
+// missing one is reported.
+TEST_F(LauncherTest, ThePadToolStartsOrIsReported) {
+    std::vector<std::string> told;
+    pw::SetDialogAnswerHook([&](pw::DialogRequest& r) {
+        told.push_back(r.text);
+        return pw::kIdOk;
+    });
+    int presses = 0;
+    pw::SetDialogPageHook([&](pw::DialogPage&, const std::function<void(int)>& notify) {
+        ++presses;
+        notify(1271);
+        notify(2);
+    });
     EXPECT_EQ(app::RunLauncher(), app::kLauncherQuit);
+    EXPECT_EQ(told, std::vector<std::string>{"キーカスタマイズを起動できませんでした。"});
+    const std::string marker = sandbox_.root() + "pad_ran";
+    sandbox_.WriteFile("program/padconfig.exe", "#!/bin/sh\necho \"$1\" > '" + marker + "'\n");
+    std::filesystem::permissions(sandbox_.root() + "program/padconfig.exe",
+                                 std::filesystem::perms::owner_all);
+    told.clear();
+    EXPECT_EQ(app::RunLauncher(), app::kLauncherQuit);
+    EXPECT_TRUE(told.empty());
+    for (int i = 0; i < 300 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    pw::SetDialogPageHook({});
 }
 
 TEST_F(LauncherTest, TheNewsPageIsTheServerOnlyWhenAllowedAndSet) {

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/dialog_mode.h"
 #include "app/disguise.h"
+#include "app/memo.h"
 #include "app/settings.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
@@ -23,6 +28,9 @@
 #include "olib/module_info.h"
 #include "olib/registry_settings.h"
 #include "platform/os/debug_output.h"
+#include "platform/os/files.h"
+#include "platform/os/text.h"
+#include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/keys.h"
 #include "platform/window/menu.h"
@@ -436,7 +444,8 @@ TEST_F(MainWindowTest, F1HidesTheGameBehindTheChosenDisguiseUntilThePlayerGoesBa
         EXPECT_EQ(g_shell.dialogMode, 1);
         return answer;
     });
-    // 0 does nothing; the editor and tray kinds stand in as black, as does any other.
+    // 0 does nothing; the tray kind stands in as black, as does any other, and so does
+    // the editor where nobody could use it (no display here).
     for (int32_t kind : {0, 1, 2, 3, 5}) {
         settings::WindowDisguiseType = kind;
         Send(pw::kWmCommand, kCommandDisguise);
@@ -472,6 +481,74 @@ TEST_F(MainWindowTest, F1HidesTheGameBehindTheChosenDisguiseUntilThePlayerGoesBa
     EXPECT_EQ(asked, (std::vector<std::string>{"終了しますか？|", "終了しますか？|"}));
     EndDisguise();
     EXPECT_EQ(::DirectSound::GetMasterVolume(), -500);
+}
+
+// The editor: the memo (UTF-16 with its mark) in its box, the title and the silence;
+// F1 with No stays and keeps the typing, 元に戻す with Yes goes back and saves the
+// memo as narrow text with CR LF; 終了 with Yes quits the game.
+TEST_F(MainWindowTest, TheEditorDisguiseEditsTheMemoUntilThePlayerGoesBackOrQuits) {
+    g_shell.windowed = 1;
+    settings::WindowDisguiseType = 2;
+    ResetMemoForTests();
+    const std::string memo =
+        platform::os::NativePath(platform::os::Utf8FromWide(GetDataPathW(g_save_path_table, 0, L"memo.txt")));
+    std::filesystem::create_directories(std::filesystem::path(memo).parent_path());
+    {
+        std::ofstream out(memo, std::ios::binary);
+        out << std::string("\xFF\xFEl\0i\0s\0t\0\n\0", 12);
+    }
+    ::DirectSound::SetMasterVolume(-500);
+    std::vector<std::string> asked;
+    int answer = pw::kIdNo;
+    pw::SetDialogAnswerHook([&](const pw::DialogRequest& r) {
+        asked.push_back(r.text + "|" + r.caption);
+        return answer;
+    });
+    std::vector<std::string> seen;
+    pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        EXPECT_EQ(page.resource(), 123);
+        EXPECT_EQ(pw::WindowTitle(window_), "無題 - メモ帳");
+        EXPECT_EQ(::DirectSound::GetMasterVolume(), -10000);
+        EXPECT_TRUE(page.fills_window());
+        ASSERT_NE(page.menu_bar(), nullptr);
+        EXPECT_NE(page.menu_bar()->FindItem(41003), nullptr);
+        seen.push_back(page.Text(1300));
+        if (seen.size() == 1) {
+            page.SetText(1300, "milk\neggs \xF0\x9F\xA5\x9A");  // the egg has no narrow form
+            notify(41027);                                      // F1: asked, No
+            answer = pw::kIdNo;
+        } else {
+            notify(41032);
+            answer = pw::kIdYes;
+        }
+    });
+    Send(pw::kWmCommand, kCommandDisguise);
+    EXPECT_EQ(seen, (std::vector<std::string>{"list\n", "milk\neggs \xF0\x9F\xA5\x9A"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"戻しますか？|メモ帳", "戻しますか？|メモ帳"}));
+    EXPECT_FALSE(DisguiseActive());
+    EXPECT_EQ(pw::WindowTitle(window_), "main");
+    EXPECT_EQ(::DirectSound::GetMasterVolume(), -500);
+    std::ifstream in(memo, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "milk\r\neggs ?");
+
+    // 終了: Yes quits at once; the memo of the run comes back.
+    seen.clear();
+    asked.clear();
+    answer = pw::kIdYes;
+    pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        seen.push_back(page.Text(1300));
+        notify(41003);
+    });
+    Drain();
+    Send(pw::kWmCommand, kCommandDisguise);
+    EXPECT_EQ(seen, std::vector<std::string>{"milk\neggs ?"});
+    EXPECT_EQ(asked, std::vector<std::string>{"終了しますか？|メモ帳"});
+    const auto posted = Drain();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back().message, kMsgQuitNow);
+    EXPECT_FALSE(DisguiseActive());
+    pw::SetDialogPageHook({});
+    ResetMemoForTests();
 }
 
 }  // namespace main_window_test

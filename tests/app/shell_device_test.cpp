@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "app/debug_overlay.h"
+#include "app/disguise.h"
 #include "app/frame.h"
+#include "app/launcher.h"
 #include "app/main_window.h"
+#include "app/memo.h"
 #include "app/presentation.h"
 #include "app/screen_page.h"
 #include "app/settings.h"
@@ -16,6 +19,7 @@
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
 #include "app/ui_text.h"
+#include "app/update_check.h"
 #include "app/version_info.h"
 #include "app/window_placement.h"
 #include "engine/process.h"
@@ -449,8 +453,9 @@ TEST_F(ShellDeviceTest, TheFullScreenPopUpReachesTheMenuBarsCommands) {
     EXPECT_EQ(PostedCommands(), std::vector<uint32_t>{kCommandSettingsSheet});
 }
 
-// The settings pages drawn in the game's window: the sound and message pages of the
-// sheet and the screen page, each closed with Escape.
+// The pages drawn in the game's window: the sound and message pages of the sheet, the
+// screen page, the launcher and the update's progress, each closed with Escape, and
+// the editor disguise.
 TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
     d3d::Device* device = g_d3d_app->device.get();
     pw::SetDialogsWaitHeadless(true);
@@ -458,10 +463,36 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
     const struct {
         const char* golden;
         std::function<void()> open;
+        SDL_Scancode close_key = SDL_SCANCODE_ESCAPE;
     } cases[] = {
         {"settings_sound_page.png", [] { OpenSettingsSheet(41012); }},
         {"settings_message_page.png", [] { OpenSettingsSheet(41013); }},
         {"settings_screen_page.png", [] { ShowScreenSettingsPage(g_main_window); }},
+        // The launcher on its news tab (no local page here): Escape quits it.
+        {"launcher.png", [] { EXPECT_EQ(RunLauncher(g_main_window), kLauncherQuit); }},
+        // The update's progress, part way through its second file.
+        {"update_progress.png",
+         [] {
+             pw::DialogPage page = UpdateProgressPage();
+             ShowUpdateProgress(page, UpdateProgressText("setup_102.exe", 1536000, 4096000, 687), 687);
+             pw::PageTabs caption;
+             caption.caption = "Game ver.1.02  をダウンロードしています...";
+             pw::RunPageInWindow(page, {}, g_main_window, &caption);
+         }},
+        // The editor disguise with the run's memo; F1, and Yes, go back.
+        {"editor_disguise.png",
+         [] {
+             pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });
+             ResetMemoForTests();
+             SaveMemo(AnsiFromUtf8("To do:\r\n- feed the cat\r\n- 買い物"));
+             settings::WindowDisguiseType = 2;
+             g_shell.windowed = 1;
+             BeginDisguise();
+             EXPECT_FALSE(DisguiseActive());
+             pw::SetDialogAnswerHook({});
+             ResetMemoForTests();
+         },
+         SDL_SCANCODE_F1},
     };
     for (const auto& c : cases) {
         d3d::ArgbImage image;
@@ -472,8 +503,8 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
                 std::shared_ptr<d3d::Surface> back;
                 device->GetRenderTarget(0, &back);
                 d3d::ReadSurfacePixels(back.get(), &image);
-                PushKey(SDL_SCANCODE_ESCAPE, true);
-                PushKey(SDL_SCANCODE_ESCAPE, false);
+                PushKey(c.close_key, true);
+                PushKey(c.close_key, false);
             }
             if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
         });

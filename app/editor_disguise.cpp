@@ -1,0 +1,98 @@
+#include "app/editor_disguise.h"
+
+#include "app/main_window.h"
+#include "app/memo.h"
+#include "app/replay.h"
+#include "app/shell_state.h"
+#include "app/ui_text.h"
+#include "platform/os/text.h"
+#include "platform/window/dialog_page.h"
+#include "platform/window/menu.h"
+#include "platform/window/messages.h"
+
+namespace quenlow::app {
+
+namespace editor_disguise_local {
+
+constexpr int kTextBox = 1300;
+constexpr int kQuitCommand = 41003, kDisguiseCommand = 41027, kRestoreCommand = 41032;
+constexpr const char* kEditorCaption = "メモ帳";
+
+// The box edits lines ending in LF; the memo keeps CR LF.
+std::string ShownText(const std::string& memo) {
+    std::string text = Utf8FromAnsi(memo), out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+// A character the game's narrow text cannot hold becomes "?": the rest of the memo
+// must not be lost with it.
+std::string StoredText(const std::string& shown) {
+    std::string lines;
+    for (const char c : shown) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    std::string out = AnsiFromUtf8(lines);
+    if (!out.empty() || lines.empty()) return out;
+    for (const wchar_t c : platform::os::WideFromUtf8(lines)) {
+        const std::string one = ToMultiByte(std::wstring(1, c), CP_THREAD_ACP);
+        out += one.empty() ? "?" : one;
+    }
+    return out;
+}
+
+void BuildEditorMenu(platform::window::Menu& menu) {
+    menu.AppendPopup("ファイル(&F)")->AppendItem(kQuitCommand, "終了(&X)");
+    // Shown as an editor has them; they do nothing.
+    for (const char* title : {"編集(&E)", "書式(&O)", "表示(&V)"}) menu.AppendItem(0xFFFF, title);
+    menu.AppendPopup("ヘルプ(&H)")->AppendItem(kRestoreCommand, "元に戻す(&R)\tF1");
+}
+
+}  // namespace editor_disguise_local
+
+bool EditorDisguiseAvailable() {
+    return platform::window::SomeoneAnswersPages() && !ReplayActive() && g_main_window != nullptr;
+}
+
+bool RunEditorDisguise() {
+    namespace pw = platform::window;
+    namespace l = editor_disguise_local;
+    std::string memo;
+    LoadMemo(&memo);  // an unreadable file leaves the box empty and is never saved over
+    pw::DialogPage page(123, {});
+    page.Add(l::kTextBox, pw::TextBoxControl()).text = l::ShownText(memo);
+    pw::Menu menu;
+    l::BuildEditorMenu(menu);
+    page.SetMenuBar(&menu);
+    page.SetKeyCommand(pw::kVkF1, l::kDisguiseCommand);
+    page.SetFillsWindow(true);
+    page.SetCloseButton(false);
+    int chosen = 0;
+    pw::PageEvents events;
+    // The questions are asked once the editor's frame has ended.
+    events.command = [&chosen](pw::DialogPage& p, int id) {
+        if (id != l::kQuitCommand && id != l::kDisguiseCommand && id != l::kRestoreCommand) return;
+        chosen = id;
+        p.RequestClose();
+    };
+    bool quit = false;
+    for (;;) {
+        chosen = 0;
+        pw::RunDialogPage(page, events, g_main_window);
+        disguise_t* disguise = ActiveDisguise();
+        if (!disguise) break;
+        if (chosen == l::kDisguiseCommand || chosen == l::kRestoreCommand) {
+            if (disguise->ConfirmRestore(nullptr, l::kEditorCaption) == 0) break;
+        } else if (disguise->ConfirmQuit(nullptr, l::kEditorCaption) == 0) {  // 終了, Escape, the close box
+            quit = true;
+            break;
+        }
+        if (!pw::SomeoneAnswersPages()) break;
+    }
+    SaveMemo(l::StoredText(page.Text(l::kTextBox)));
+    return quit;
+}
+
+}  // namespace quenlow::app
