@@ -1,0 +1,411 @@
+// The camp's options and key configuration: the battle options written under the
+// registry's rule, the key lists and their defaults, the reception of a key or pad
+// button with its conflict groups, the companion change report, the companion panels
+// and figure, and the passive lines of item descriptions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/hud/message_box.h"
+#include "battle/screen/key_config.h"
+#include "battle/system/battle_options.h"
+#include "battle/system/battle_texts.h"
+#include "camp/core/system.h"
+#include "camp/itemlike/itemlike.h"
+#include "camp/menus/key_config_menus.h"
+#include "camp/menus/menu_makers.h"
+#include "camp/menus/options_menus.h"
+#include "camp/places/places.h"
+#include "camp/viewers/descriptions.h"
+#include "camp/viewers/valet_panels.h"
+#include "camp/viewers/valet_report.h"
+#include "data/companions.h"
+#include "data/game_data.h"
+#include "data/io.h"
+#include "data/items.h"
+#include "data/record_tables.h"
+#include "engine/process_body.h"
+#include "graphics/shell_services.h"
+#include "menu/widget/menu.h"
+#include "olib/any.h"
+#include "olib/file.h"
+#include "olib/file_ids.h"
+#include "olib/registry_settings.h"
+#include "olib/text_convert.h"
+#include "tests/battle/fake_keys.h"
+#include "tests/camp/text_document.h"
+#include "tests/data/rules_fixture.h"
+
+namespace quenlow::camp {
+namespace camp_options_test {
+
+using data::KEYCFG::key_config_t;
+
+class OptionsIo : public data::io_t {
+public:
+    bool in_dungeon() override { return false; }
+};
+
+class OptionsPlace : public command_facilitator_t {
+public:
+    OptionsPlace() { outside_battle = true; }
+    void list_commands(io_t&, bool, const add_command_t& add) override {
+        add(kCommandOptions, true, kPlainColour);
+    }
+};
+
+std::string Sjis(const wchar_t* text) {
+    return ToAnsi(text, -1);
+}
+
+std::optional<uint32_t> Stored(const char* name) {
+    uint32_t value = 0;
+    if (ReadStrictDword("main", name, &value) != 1) return std::nullopt;
+    return value;
+}
+
+// The rows' (left text, right text) of a window (the rows with data).
+std::vector<std::pair<std::string, std::string>> Rows(widget::menu::menu_t& window) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::size_t prefix = std::string(widget::menu::menu_t::text_prefix).size();
+    window.for_each_row([&](any::CAny&, menu2::CMenu2Item& left, menu2::CMenu2Item* right) {
+        auto strip = [prefix](const std::string& t) {
+            return t.compare(0, prefix, "  ") == 0 ? t.substr(prefix) : t;
+        };
+        out.emplace_back(strip(left.text), right ? strip(right->text) : std::string());
+        return true;
+    });
+    return out;
+}
+
+class CampOptions : public data_testing::RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        battle::reset_bt_text();
+        sound_player = [this](const char* name) { sounds.emplace_back(name); };
+        install_menu_makers();
+        install_camp_openers();
+        for (const battle::battle_option_t& option : battle::kBattleOptions)
+            *option.value = option.default_value;
+        data::KEYCFG::assign_key_config(data::KEYCFG::make_default_key_config());
+        WriteTexts(
+            {{0,
+              {{25, {"-"}},
+               {57, {"Back"}},
+               {80, {"Keys"}},
+               {81, {"Keyboard"}},
+               {82, {"Pad"}},
+               {83, {"Clear"}},
+               {84, {"Defaults"}},
+               {85, {"Battle"}},
+               {86, {"Options"}},
+               {87, {"Skip"}},
+               {88, {"Info"}},
+               {90, {"Alert"}},
+               {350, {"Press a key for %s"}},
+               {351, {"Press a button for %s"}},
+               {352, {"%s cannot be used"}},
+               {355, {"Restore %s?"}},
+               {356, {"%s restored"}}}},
+             {4, {{1, {"Skip"}}, {2, {"Confirm"}}, {3, {"Attack"}}, {4, {"Diagonal"}}, {54, {"Alt left"}}}},
+             {5, {{0x1C, {"Enter"}}, {0x39, {"Space"}}, {0x2A, {"LShift"}}, {0x3F, {"F5"}}, {0x10, {"Q"}}}},
+             {6, {{0, {"A"}}, {1, {"B"}}, {2, {"X"}}}}});
+    }
+    void TearDown() override {
+        camp_process().release();
+        place_makers() = {};
+        camp_services = nullptr;
+        sound_player = nullptr;
+        for (const battle::battle_option_t& option : battle::kBattleOptions)
+            *option.value = option.default_value;
+        data::KEYCFG::assign_key_config(data::KEYCFG::make_default_key_config());
+        battle::reset_bt_text();
+        RulesTest::TearDown();
+    }
+    void WriteTexts(const std::map<int32_t, camp_testing::text_entries_t>& groups) {
+        WriteData("btText", camp_testing::TextDocument(groups));
+        battle::reset_bt_text();
+    }
+    template <class T>
+    std::shared_ptr<T> Node() {
+        system_t* camp = running_camp();
+        if (!camp) return nullptr;
+        for (auto it = camp->nodes.rbegin(); it != camp->nodes.rend(); ++it)
+            if (auto found = std::dynamic_pointer_cast<T>(*it)) return found;
+        return nullptr;
+    }
+    // Decides the row whose integer data is `value`; the row index chosen.
+    int32_t Choose(menu_node_t& menu, int64_t value) {
+        EXPECT_TRUE(menu.window);
+        if (!menu.window) return -1;
+        for (int32_t row = 0; menu2::CMenu2Item* item = menu.current_item(row); ++row) {
+            any::CAny* data = menu.window->data_of_item(item);
+            const int64_t* v = data ? data->GetInt64() : nullptr;
+            if (!v || *v != value) continue;
+            inputter::state_t state;
+            state.input_allowed = 1;
+            menu.on_decide(state, item, data, false);
+            return row;
+        }
+        ADD_FAILURE() << "no row for " << value;
+        return -1;
+    }
+    std::shared_ptr<config_menu_t> OpenOptions() {
+        EXPECT_EQ(start(std::make_shared<OptionsIo>(), std::make_shared<OptionsPlace>()), 1);
+        auto commands = Node<place_command_menu_t>();
+        if (!commands) return nullptr;
+        Choose(*commands, kCommandOptions);
+        return Node<config_menu_t>();
+    }
+    std::shared_ptr<kc_targets_menu_t> OpenTargets(int32_t kind) {
+        auto options = OpenOptions();
+        if (!options) return nullptr;
+        Choose(*options, 80);
+        auto kinds = Node<key_config_menu_t>();
+        if (!kinds) return nullptr;
+        Choose(*kinds, kind);
+        return Node<kc_targets_menu_t>();
+    }
+    // The key file's path with the data path's backslashes turned into slashes.
+    static std::filesystem::path KeyFile() {
+        std::wstring path = GetDataPathW(g_save_path_table, 1, 910);
+        std::replace(path.begin(), path.end(), L'\\', L'/');
+        return std::filesystem::path(path);
+    }
+    static bool KeyFileExists() { return std::filesystem::exists(KeyFile()); }
+    static key_config_t& Keys() { return data::KEYCFG::get_key_config(); }
+
+    std::vector<std::string> sounds;
+};
+
+// ---- options -------------------------------------------------------------------------------------------
+
+TEST_F(CampOptions, BattleOptionsAreWrittenOnlyWhenTheyLeaveTheirDefaultOrExist) {
+    auto options = OpenOptions();
+    ASSERT_TRUE(options && options->window);
+    Choose(*options, 85);
+    auto page = Node<any_config_menu_t>();
+    ASSERT_TRUE(page && page->window);
+    EXPECT_EQ(Rows(*page->window).size(), 8u);  // three options, four modes, back
+
+    Choose(*page, 87);
+    EXPECT_EQ(battle::BtlSkipEnable, 1);
+    EXPECT_EQ(Stored("BtlSkipEnable"), 1u);
+    Choose(*page, 87);
+    EXPECT_EQ(Stored("BtlSkipEnable"), 0u);  // stored once, it follows the option back
+
+    Choose(*page, -3);  // "整頓できる", the default
+    EXPECT_EQ(Stored("BtlSortMode"), std::nullopt);
+    Choose(*page, -4);
+    EXPECT_EQ(Stored("BtlSortMode"), 3u);
+    Choose(*page, -3);
+    EXPECT_EQ(Stored("BtlSortMode"), 2u);
+    EXPECT_EQ(battle::BtlSortMode, 2);
+    const auto rows = Rows(*page->window);
+    EXPECT_EQ(rows[5].first, "{00} " + Sjis(L"整頓できる") + "`{20}");
+    EXPECT_EQ(rows[6].first, "{00} " + Sjis(L"自動で整頓する"));
+}
+
+TEST_F(CampOptions, TheSettingsMessageRebuildsThePageWithTheCursorKept) {
+    auto options = OpenOptions();
+    Choose(*options, 85);
+    auto page = Node<any_config_menu_t>();
+    ASSERT_TRUE(page && page->window);
+    const int32_t row = Choose(*page, 90);  // the cursor stays on the row chosen
+    page->window->grid().SelectItem({0, row}, false);
+    EXPECT_EQ(Rows(*page->window)[1].first, "{00} Info`{20}");
+    // The battle-text key toggles the option and the window reports the change.
+    battle::BtlTextVisible = 0;
+    running_camp()->on_window_message(nullptr, app::kMessageSettingsChanged, 0);
+    ASSERT_TRUE(page->window);
+    EXPECT_EQ(Rows(*page->window)[1].first, "{00} Info");
+    EXPECT_EQ(page->saved_row == kNoRowSaved ? page->window->pending_row : page->saved_row, row);
+}
+
+TEST_F(CampOptions, SortingHelpShowsTheModesLineAndTheShiftNoteExceptForMode2) {
+    EXPECT_EQ(sort_mode_help(2), Sjis(L"{00}整頓コマンドが表示されます。"));
+    EXPECT_EQ(sort_mode_help(0),
+              Sjis(L"{00}整頓コマンドが表示されません。/{00}Shiftキーを押しながら道具一覧を開"
+                   L"いたときは この設定を無視し、整頓コマンドを表示します。"));
+    EXPECT_EQ(sort_mode_help(4).substr(0, 5), "Shift");
+}
+
+// ---- key lists ------------------------------------------------------------------------------------------
+
+TEST_F(CampOptions, KeyListsShowEveryTargetAndAClearedOneShowsText25) {
+    for (const auto& [kind, targets] : {std::pair{kKindKeyboard, 31u}, std::pair{kKindPad, 13u}}) {
+        SCOPED_TRACE(kind);
+        auto list = OpenTargets(kind);
+        ASSERT_TRUE(list && list->window);
+        const auto rows = Rows(*list->window);
+        ASSERT_EQ(rows.size(), targets + 2);  // the targets, restore and back
+        EXPECT_EQ(rows[0],
+                  (std::pair<std::string, std::string>{"Confirm", kind == kKindKeyboard ? "Enter" : "A"}));
+        camp_process().release();
+    }
+    Keys().assign_key(3, 0);
+    auto list = OpenTargets(kKindKeyboard);
+    EXPECT_EQ(Rows(*list->window)[1], (std::pair<std::string, std::string>{"Attack", "-"}));
+}
+
+TEST_F(CampOptions, RestoringKeyboardDefaultsKeepsThePadAndWritesTheFileEvenUnchanged) {
+    Keys().assign_button(3, 5);
+    Keys().assign_key(3, 0x10);
+    auto list = OpenTargets(kKindKeyboard);
+    ASSERT_TRUE(list);
+    // No: nothing changes.
+    Choose(*list, kRestoreDefaultsRow);
+    auto query = Node<Interface::query_msgbox_t>();
+    ASSERT_TRUE(query && query->on_close);
+    query->on_close(false);
+    EXPECT_EQ(Keys().key_of(3).second, 0x10);
+    EXPECT_FALSE(KeyFileExists());
+    query->on_close(true);
+    EXPECT_EQ(Keys().key_of(3).second, 0x39);
+    EXPECT_EQ(Keys().binding_of(3)->pad, 6);
+    EXPECT_TRUE(KeyFileExists());
+    EXPECT_NE(Node<Interface::notice_msgbox_t>(), nullptr);
+    // Unchanged bindings are written all the same.
+    std::filesystem::remove(KeyFile());
+    list->restore_defaults();
+    EXPECT_TRUE(KeyFileExists());
+}
+
+// ---- reception ------------------------------------------------------------------------------------------
+
+struct reception_case_t {
+    const char* what;
+    int32_t kind, target;
+    std::vector<uint32_t> keys;  // pressed in one frame (pad kind: buttons)
+    std::map<int32_t, uint8_t> keys_after;
+    std::map<int32_t, uint8_t> pads_after;
+    bool bound;
+};
+
+TEST_F(CampOptions, AReceivedKeyOrButtonIsBoundAndTakenFromItsConflictGroup) {
+    const reception_case_t cases[] = {
+        {"space to 4 takes it from 3, not 6",
+         kKindKeyboard,
+         4,
+         {0x39},
+         {{4, 0x39}, {3, 0}, {6, 0x39}},
+         {},
+         true},
+        {"right shift is stored as left shift", kKindKeyboard, 4, {0x36}, {{4, 0x2A}}, {}, true},
+        {"enter to a direction takes it from 2", kKindKeyboard, 54, {0x1C}, {{54, 0x1C}, {2, 0}}, {}, true},
+        {"the lower code of one frame wins", kKindKeyboard, 4, {0x1E, 0x10}, {{4, 0x10}}, {}, true},
+        {"right shift takes left shift from its holders",
+         kKindKeyboard,
+         1,
+         {0x36},
+         {{1, 0x2A}, {4, 0}},
+         {},
+         true},
+        {"a reserved key is refused", kKindKeyboard, 4, {0x3F}, {{4, 0x2A}}, {}, false},
+        {"a button for 5 is taken from nobody", kKindPad, 5, {2}, {}, {{5, 3}, {3, 3}, {6, 3}}, true},
+        {"a button for 4 is taken from 3", kKindPad, 4, {2}, {}, {{4, 3}, {3, 0}, {6, 3}}, true},
+    };
+    battle_testing::FakeKeys input;
+    for (const reception_case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        data::KEYCFG::assign_key_config(data::KEYCFG::make_default_key_config());
+        std::filesystem::remove(KeyFile());
+        auto list = OpenTargets(c.kind);
+        ASSERT_TRUE(list);
+        Choose(*list, c.target);
+        auto node = Node<kc_reception_node_t>();
+        ASSERT_TRUE(node && node->window);
+        sounds.clear();
+        input.s.previous_keys.fill(0);
+        input.s.keys.fill(0);
+        input.s.previous_pad = {};
+        input.s.pad = {};
+        for (uint32_t k : c.keys) {
+            if (c.kind == kKindKeyboard)
+                input.s.keys[k] = 0x80;
+            else
+                input.s.pad.joy.buttons[k] = 0x80;
+        }
+        inputter::state_t state;
+        state.input_allowed = 1;
+        node->on_input(state);
+        for (const auto& [id, key] : c.keys_after) {
+            if (id >= 50)
+                EXPECT_EQ(id < 54 ? Keys().directions1[id - 50] : Keys().directions2[id - 54], key) << id;
+            else
+                EXPECT_EQ(Keys().key_of(id).second, key) << id;
+        }
+        for (const auto& [id, pad] : c.pads_after) EXPECT_EQ(Keys().binding_of(id)->pad, pad) << id;
+        EXPECT_EQ(KeyFileExists(), c.bound);
+        EXPECT_EQ(Node<kc_reception_node_t>() == nullptr, c.bound);
+        EXPECT_EQ(sounds.back(), c.bound ? "se001" : "se003");
+        if (!c.bound) {
+            auto notice = Node<Interface::notice_msgbox_t>();
+            ASSERT_TRUE(notice && notice->menu);
+            EXPECT_EQ(Rows(*notice->menu)[0].first, "F5 cannot be used");
+        }
+        camp_process().release();
+    }
+}
+
+TEST_F(CampOptions, TheClearRowEmptiesABoundTargetAndEscapeChangesNothing) {
+    battle_testing::FakeKeys input;
+    auto list = OpenTargets(kKindKeyboard);
+    Choose(*list, 3);
+    auto node = Node<kc_reception_node_t>();
+    ASSERT_TRUE(node);
+    input.s.keys[0x01] = 0x80;
+    inputter::state_t state;
+    state.input_allowed = 1;
+    node->on_input(state);
+    EXPECT_EQ(Node<kc_reception_node_t>(), nullptr);
+    EXPECT_EQ(Keys().key_of(3).second, 0x39);
+    input.s.keys.fill(0);
+    Choose(*list, 3);
+    node = Node<kc_reception_node_t>();
+    Choose(*node, 83);
+    EXPECT_EQ(Keys().key_of(3).second, 0);
+    EXPECT_TRUE(KeyFileExists());
+    // Unbound now: the clear row is grey and refused.
+    Choose(*list, 3);
+    node = Node<kc_reception_node_t>();
+    sounds.clear();
+    Choose(*node, -83);
+    EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
+}
+
+// ---- the key record --------------------------------------------------------------------------------------
+
+TEST_F(CampOptions, SingleBindingsOfTheKeyRecord) {
+    key_config_t c = data::KEYCFG::make_default_key_config();
+    EXPECT_EQ(c.key_of(5), (std::pair<bool, uint8_t>{true, 0x0F}));
+    EXPECT_FALSE(c.key_of(50).first);
+    EXPECT_TRUE(c.assign_key(5, 0x9D));  // right Ctrl: both copies store left Ctrl
+    EXPECT_EQ(c.fixed[2].key, 0x1D);
+    EXPECT_EQ(c.fixed[3].key, 0x1D);
+    EXPECT_TRUE(c.assign_key(50, 0x36));  // directions keep the code as pressed
+    EXPECT_EQ(c.directions1[0], 0x36);
+    EXPECT_FALSE(c.assign_key(60, 1));
+    EXPECT_TRUE(c.assign_button(5, -1));
+    EXPECT_EQ(c.fixed[2].pad, 0);
+    EXPECT_FALSE(c.assign_button(100, 1));
+    EXPECT_FALSE(c.is_key_bound(13));
+    EXPECT_TRUE(c.is_key_bound(100));
+    const key_config_t defaults = data::KEYCFG::make_default_key_config();
+    c.copy_buttons_from(defaults);
+    EXPECT_EQ(c.fixed[3].pad, 4);
+    EXPECT_EQ(c.fixed[3].key, 0x1D);
+    c.copy_keys_from(defaults);
+    EXPECT_EQ(c.fixed[3].key, 0x0F);
+    EXPECT_EQ(c.directions1[0], 0xCB);
+}
+
+}  // namespace camp_options_test
+}  // namespace quenlow::camp
