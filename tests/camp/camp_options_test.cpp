@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -405,6 +406,183 @@ TEST_F(CampOptions, SingleBindingsOfTheKeyRecord) {
     c.copy_keys_from(defaults);
     EXPECT_EQ(c.fixed[3].key, 0x0F);
     EXPECT_EQ(c.directions1[0], 0xCB);
+}
+
+// ---- companions
+// ---------------------------------------------------------------------------------------------
+
+constexpr int32_t kValet = 0x190, kSkill = 0x10000070, kOtherRace = 0x191;
+
+class CampCompanions : public CampOptions {
+protected:
+    void SetUp() override {
+        CampOptions::SetUp();
+        WriteTexts({{0,
+                     {{206, {"Mark"}},
+                      {210, {"%s feels stronger"}},
+                      {211, {"%s feels empty"}},
+                      {212, {"Marks of %s"}},
+                      {235, {"%s grew"}},
+                      {237, {"Level %d"}},
+                      {238, {"Reached %s"}},
+                      {239, {"Learned %s"}},
+                      {345, {"Spirit"}}}},
+                    {1,
+                     {{kValet, {"Ruri"}},
+                      {kSkill, {"Fire"}},
+                      {youkon_mark_id(2, 1), {"m1", "calm"}},
+                      {youkon_mark_id(2, 2), {"m2"}},
+                      {youkon_mark_id(2, 3), {"m3", "keen"}},
+                      {youkon_mark_id(2, 5), {"m5", "bright"}}}}});
+        WriteConfig({{170, 5}});
+    }
+    static void Counters(std::array<int32_t, 4> counters) {
+        data::valet_record_t record;
+        record.id = kValet;
+        record.counters = counters;
+        record.level.level = 4;
+        data::game_data().dvalet.modify()[kValet] = record;
+    }
+};
+
+TEST_F(CampCompanions, TheReportListsEveryDifferenceInItsOrder) {
+    valet_snapshot_t before, after;
+    before.level = 4;
+    after.level = 5;
+    after.skills = {kSkill};
+    EXPECT_EQ(valet_report_text(kValet, before, after), "Ruri grew\n\nLevel 5\nLearned Fire\n");
+    // The third counter (index 2) rises to 2: both marks, the second without a text.
+    valet_snapshot_t counters_after;
+    counters_after.counters = {0, 0, 2, 0};
+    EXPECT_EQ(valet_report_text(kValet, {}, counters_after), "Ruri feels stronger\n\nReached calm\n");
+    valet_snapshot_t full;
+    full.counters = {0, 3, 0, 0};
+    EXPECT_EQ(valet_report_text(kValet, full, {}), "Ruri feels empty\n");
+    full.counters = {1, 0, 0, 0};
+    valet_snapshot_t first_only;
+    first_only.counters = {2, 0, 0, 0};
+    EXPECT_EQ(valet_report_text(kValet, full, first_only),
+              "Ruri feels stronger\n");  // the first counter has no marks
+    EXPECT_EQ(valet_report_text(kValet, full, full), "");
+}
+
+TEST_F(CampCompanions, AReportWithoutChangesRunsItsFollowUpAtOnceAndOneWithChangesWhenItsBoxCloses) {
+    auto options = OpenOptions();
+    system_t* camp = running_camp();
+    ASSERT_NE(camp, nullptr);
+    valet_report_holder_t holder;
+    holder.valet = kValet;
+    holder.before = take_valet_snapshot(kValet);
+    auto panel = std::make_shared<int32_t>(1);
+    std::weak_ptr<int32_t> watched = panel;
+    holder.panels.push_back(panel);
+    panel.reset();
+    int32_t followed = 0;
+    EXPECT_TRUE(report_valet_changes(holder, *camp, [&followed] { ++followed; }).expired());
+    EXPECT_EQ(followed, 1);
+    EXPECT_TRUE(watched.expired());
+
+    Counters({0, 0, 1, 0});
+    holder.panels.push_back(std::make_shared<int32_t>(2));
+    watched = std::static_pointer_cast<int32_t>(holder.panels.back());
+    auto box = report_valet_changes(holder, *camp, [&followed] { ++followed; }).lock();
+    ASSERT_TRUE(box && box->on_close);
+    EXPECT_EQ(followed, 1);
+    EXPECT_FALSE(watched.expired());  // the panels stay while the box shows
+    box->on_close();
+    EXPECT_EQ(followed, 2);
+    EXPECT_TRUE(watched.expired());
+}
+
+TEST_F(CampCompanions, ASnapshotHoldsTheSkillsUsableAtItsLevelAndRank) {
+    data_testing::RecordBytes master(128);
+    master.i32(0, kValet);
+    master.i32(8, kSkill).i16(12, 1).i16(14, 5);            // levels 1 to 4
+    master.i32(20, kSkill + 1).i16(24, 5).i16(26, 99);      // from level 5
+    master.i32(32, kSkill + 2).i16(36, 0x7FFF).i16(38, 1);  // youriki rank 1
+    WriteTable("btMaster", 128, {master});
+    Counters({0, 0, 0, 0});
+    EXPECT_EQ(take_valet_snapshot(kValet).skills, std::vector<int32_t>{kSkill});
+    data::game_data().dvalet.modify()[kValet].level.level = 5;
+    EXPECT_EQ(take_valet_snapshot(kValet).skills, std::vector<int32_t>{kSkill + 1});
+}
+
+TEST_F(CampCompanions, MarkPanelsColourReachedPendingAndOpenMarks) {
+    Counters({0, 0, 3, 0});
+    const int32_t pending[4] = {0, 0, 2, 0};
+    auto colours = [](const std::vector<panel_row_t>& rows) {
+        std::vector<std::pair<std::string, uint32_t>> out;
+        for (const panel_row_t& row : rows)
+            out.emplace_back(row.cells.back().text.empty() ? row.cells[0].text : row.cells.back().text,
+                             row.colour);
+        return out;
+    };
+    using list_t = std::vector<std::pair<std::string, uint32_t>>;
+    EXPECT_EQ(colours(youkon_mark_rows(kValet, 4, pending, 0, 24)),
+              (list_t{{"Marks of Spirit", kPanelHeadingColour},
+                      {"calm", kPanelReachedColour},
+                      {"keen", kPanelReachedColour},
+                      {"bright", kPanelGainColour}}));
+    EXPECT_EQ(colours(youkon_mark_rows(kValet, 2, pending, 1, 24)),
+              (list_t{{"Marks of Spirit", kPanelHeadingColour},
+                      {"calm", kPanelReachedColour},
+                      {"keen", kPanelReachedColour},
+                      {"bright", kPanelGainColour}}));
+    EXPECT_EQ(colours(youkon_mark_rows(kValet, 2, nullptr, -1, 24)),
+              (list_t{{"Marks of Spirit", kPanelHeadingColour},
+                      {"calm", kPanelReachedColour},
+                      {"keen", kPanelReachedColour},
+                      {"bright", kPanelLossColour}}));
+    EXPECT_TRUE(youkon_mark_rows(kValet + 5, 4, nullptr, 0, 24).empty());  // no record, no panel
+}
+
+TEST_F(CampCompanions, TheFigureHolderIsSharedWhileItWaitsAndLoadsOnlySpriteFigures) {
+    data_testing::RecordBytes sprite(96), model(96);
+    sprite.i32(0, kValet).i32(4, 'S').f32(56, 1.0f);
+    model.i32(0, kOtherRace).i32(4, 'M').f32(56, 1.0f);
+    WriteTable("btActor", 96, {sprite, model});
+    std::vector<int32_t> made;
+    figure_puppet_maker() = [&made](system_t&, const Interface::actorinf_t& record, float, float, float) {
+        made.push_back(record.read_i32(0));
+        return std::make_shared<int32_t>(0);
+    };
+    auto options = OpenOptions();
+    system_t* camp = running_camp();
+    ASSERT_NE(camp, nullptr);
+    EXPECT_EQ(show_figure(*camp, 0), nullptr);
+    auto first = show_figure(*camp, kValet);
+    inputter::state_t state;
+    state.step = first->delay / 2;
+    first->advance(state);
+    const double left = first->delay;
+    EXPECT_EQ(show_figure(*camp, kValet), first);  // back before the wait ended: the same holder
+    EXPECT_GT(first->delay, left);
+    auto other = show_figure(*camp, kOtherRace);
+    state.step = 10.0;
+    first->advance(state);
+    other->advance(state);
+    EXPECT_EQ(made, std::vector<int32_t>{kValet});
+    EXPECT_TRUE(first->puppet && !other->puppet);
+    first->advance(state);
+    EXPECT_EQ(made.size(), 1u);  // loaded once
+    figure_puppet_maker() = nullptr;
+}
+
+TEST_F(CampCompanions, PassiveLinesCountRepeatsAndSkipWhatSaysNothing) {
+    constexpr int32_t kRing = 0x08000020;
+    WriteTable("btUnit", 76, {data_testing::ItemRecord({.id = kRing, .kind = 8, .flags = 1})});
+    WriteTexts({{0, {{280, {"Sturdy"}}, {287, {"%s up"}}, {300, {"Steady"}}, {291, {"Slow"}}}}});
+    WriteTable(
+        "btPassive", 48,
+        {data_testing::PassiveRecord({.id = kRing, .kind = 15, .value = 1}),
+         data_testing::PassiveRecord({.id = kRing, .kind = 15, .value = 2}),
+         data_testing::PassiveRecord({.id = kRing, .kind = 63, .parameter = {0x10000999, 0, 0}, .rate = 1}),
+         data_testing::PassiveRecord({.id = kRing, .kind = 13, .value = 0}),
+         data_testing::PassiveRecord({.id = kRing, .kind = 79, .value = 0, .rate = -1}),
+         data_testing::PassiveRecord({.id = kRing, .kind = 79, .value = 0, .rate = 0})});
+    data::item_t ring = data::item_t::make(kRing, 2);
+    using lines_t = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(passive_lines(ring), (lines_t{{"Sturdy", 2}, {"Steady", 1}}));
 }
 
 }  // namespace camp_options_test
