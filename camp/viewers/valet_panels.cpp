@@ -43,15 +43,13 @@ double screen_scale() {
     return s > 0.0 ? s : 1.0;
 }
 
-// The balloon's anchor: the design point (192, 360), fixed at first use.
+// The balloon's anchor: the design point (192, 360) on the screen as it is now (a
+// value kept from the first use would miss a later change of the window's size).
 std::pair<int32_t, int32_t> panel_anchor() {
-    static const std::pair<int32_t, int32_t> anchor = [] {
-        const double s = screen_scale();
-        const platform::d3d::Rect view = Interface::view_rect();
-        return std::pair<int32_t, int32_t>{static_cast<int32_t>(round_half_even(192.0 * s + view.left)),
-                                           static_cast<int32_t>(round_half_even(360.0 * s + view.top))};
-    }();
-    return anchor;
+    const double s = screen_scale();
+    const platform::d3d::Rect view = Interface::view_rect();
+    return {static_cast<int32_t>(round_half_even(192.0 * s + view.left)),
+            static_cast<int32_t>(round_half_even(360.0 * s + view.top))};
 }
 
 int32_t balloon_event(CBalloon* balloon, int event, const void* data, uintptr_t user) {
