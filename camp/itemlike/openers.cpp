@@ -1,8 +1,6 @@
 #include <memory>
 
 #include "camp/itemlike/itemlike.h"
-#include "camp/menus/key_config_menus.h"
-#include "camp/menus/options_menus.h"
 #include "menu/widget/menu.h"
 
 namespace quenlow::camp {
@@ -39,13 +37,15 @@ public:
     }
     std::shared_ptr<suicider::node_t> make_config_menu(system_t* camp, const menu_chain_t& chain) override {
         std::shared_ptr<menu_node_t> parent = chain_parent(chain);
-        return opened_or_closed(make_menu<config_menu_t>(camp, parent ? parent->path : node_path_t{}));
+        const auto& make = option_menu_makers().config_menu;
+        return make ? opened_or_closed(make(camp, parent ? parent->path : node_path_t{})) : nullptr;
     }
     std::shared_ptr<suicider::node_t> make_kc_reception_node(system_t* camp, const menu_chain_t& chain,
                                                              int32_t mode, int32_t target_id) override {
         std::shared_ptr<menu_node_t> parent = chain_parent(chain);
-        return opened_or_closed(
-            make_menu<kc_reception_node_t>(camp, parent ? parent->path : node_path_t{}, mode, target_id));
+        const auto& make = option_menu_makers().kc_reception;
+        return make ? opened_or_closed(make(camp, parent ? parent->path : node_path_t{}, mode, target_id))
+                    : nullptr;
     }
 
 private:
@@ -58,6 +58,11 @@ private:
 };
 
 }  // namespace openers_local
+
+option_menu_makers_t& option_menu_makers() {
+    static option_menu_makers_t makers;
+    return makers;
+}
 
 void install_camp_openers() {
     static openers_local::camp_openers_t openers;

@@ -398,29 +398,29 @@ bool kc_reception_node_t::take_key(inputter::state_t& state, uint8_t key) {
         holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
         holders.erase(std::remove(holders.begin(), holders.end(), target), holders.end());
     }
-    if (!record->assign_key(target, key)) {
-        play_sound("se003");
-        return false;
-    }
-    for (const int32_t holder : holders) record->assign_key(holder, 0);
-    if (!record->assign_key(target, key)) {
-        play_sound("se003");
-        return false;
-    }
-    data::KEYCFG::save_key_config(*record);
-    finish(state, "se001");
-    return true;
+    return bind(state, holders, [this, key](int32_t id, bool clear) {
+        return record->assign_key(id, clear ? uint8_t{0} : key);
+    });
 }
 
 bool kc_reception_node_t::take_button(inputter::state_t& state, int32_t button) {
     std::vector<int32_t> holders;
     record->find_conflicts(holders, kKindPad, target, button + 1);
-    if (!record->assign_button(target, button)) {
+    return bind(state, holders, [this, button](int32_t id, bool clear) {
+        return record->assign_button(id, clear ? 255 : button);
+    });
+}
+
+bool kc_reception_node_t::bind(inputter::state_t& state, const std::vector<int32_t>& holders,
+                               const std::function<bool(int32_t id, bool clear)>& assign) {
+    // The target first (an unknown one is refused), then the holders lose the code,
+    // then the target once more: a holder may share its slot.
+    if (!assign(target, false)) {
         play_sound("se003");
         return false;
     }
-    for (const int32_t holder : holders) record->assign_button(holder, 255);
-    if (!record->assign_button(target, button)) {
+    for (const int32_t holder : holders) assign(holder, true);
+    if (!assign(target, false)) {
         play_sound("se003");
         return false;
     }

@@ -12,9 +12,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "camp/core/menu_tree.h"
 
@@ -104,6 +106,8 @@ private:
     // Binds a newly pressed key or button; true when the node is done.
     bool take_key(inputter::state_t& state, uint8_t key);
     bool take_button(inputter::state_t& state, int32_t button);
+    bool bind(inputter::state_t& state, const std::vector<int32_t>& holders,
+              const std::function<bool(int32_t id, bool clear)>& assign);
     void finish(inputter::state_t& state, const char* sound);
 };
 

@@ -1,6 +1,9 @@
 #include "camp/menus/menu_makers.h"
 
+#include "camp/itemlike/itemlike.h"
 #include "camp/menus/belongings_menu.h"
+#include "camp/menus/key_config_menus.h"
+#include "camp/menus/options_menus.h"
 #include "camp/menus/shop_menus.h"
 #include "camp/places/places.h"
 #include "camp/viewers/status_viewer.h"
@@ -28,6 +31,14 @@ void install_menu_makers() {
         return make_pre_shared<status_viewer_t>(&system);
     };
     place_makers().command_plugin = command_plugin;
+    option_menu_makers().config_menu = [](system_t* camp,
+                                          const node_path_t& path) -> std::shared_ptr<menu_node_t> {
+        return make_menu<config_menu_t>(camp, path);
+    };
+    option_menu_makers().kc_reception = [](system_t* camp, const node_path_t& path, int32_t kind,
+                                           int32_t target) -> std::shared_ptr<menu_node_t> {
+        return make_menu<kc_reception_node_t>(camp, path, kind, target);
+    };
 }
 
 }  // namespace quenlow::camp

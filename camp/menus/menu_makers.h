@@ -14,7 +14,8 @@ class system_t;
 // The list of command `code` (47, 48 the belongings; 59, 66 the goods; 60 the sale),
 // null for a code whose list is not here.
 std::unique_ptr<itemlike_plugin_t> command_plugin(system_t& system, int32_t code);
-// Fills the places' makers: the status block and the command lists.
+// Fills the places' makers (the status block and the command lists) and the
+// openers' options and key-reception makers.
 void install_menu_makers();
 
 }  // namespace quenlow::camp

@@ -34,6 +34,13 @@ const int64_t* int_of(menu_node_t& node, menu2::CMenu2Item* item, any::CAny* val
     return value ? value->GetInt64() : nullptr;
 }
 
+// The integer of a decided row; a row without one is refused.
+const int64_t* decided_int(menu_node_t& node, menu2::CMenu2Item* item, any::CAny* value) {
+    const int64_t* datum = int_of(node, item, value);
+    if (datum == nullptr) play_sound("se003");
+    return datum;
+}
+
 // A child under `parent`: kept when it opened in the camp (its window exists).
 bool child_opened(menu_node_t& parent, const std::shared_ptr<menu_node_t>& child, inputter::state_t& state) {
     if (!child || !child->window || !child->registered) {
@@ -119,11 +126,8 @@ void config_menu_t::open() {
 
 void config_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value, bool) {
     using namespace options_menus_local;
-    const int64_t* datum = int_of(*this, item, value);
-    if (datum == nullptr) {
-        play_sound("se003");
-        return;
-    }
+    const int64_t* datum = decided_int(*this, item, value);
+    if (datum == nullptr) return;
     auto keep = pre_shared_from_this();
     switch (*datum) {
         case kBackRow:
@@ -201,11 +205,8 @@ void any_config_menu_t::open() {
 
 void any_config_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value, bool) {
     using namespace options_menus_local;
-    const int64_t* datum = int_of(*this, item, value);
-    if (datum == nullptr) {
-        play_sound("se003");
-        return;
-    }
+    const int64_t* datum = decided_int(*this, item, value);
+    if (datum == nullptr) return;
     auto keep = pre_shared_from_this();
     if (*datum == kBackRow) {
         refresh_token.reset();

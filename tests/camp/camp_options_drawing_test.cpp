@@ -100,19 +100,18 @@ TEST_F(OptionsDrawing, TheKeyboardListWithAClearedTarget) {
     auto place = std::make_shared<Place>();
     ASSERT_EQ(start(std::make_shared<TownIo>(), place), 1);
     ASSERT_TRUE(place->list && place->list->window);
-    for (int i = 0; i < 3; ++i) {
+    // Three steps lay the window out and show the balloon; the fourth frame only draws.
+    platform::d3d::ArgbImage image;
+    for (int frame = 0; frame < 4; ++frame) {
         BeginFrame(0xFF203040u);
-        camp_process().body->Update(0.1);
+        if (frame < 3) camp_process().body->Update(0.1);
         camp_process().body->Draw();
-        menu2::CWidgets::GetInstance().Update(0.0);
-        menu2::CWidgets::GetInstance().DrawAll();
-        EndFrame();
+        menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+        widgets.Update(0.0);
+        widgets.DrawAll();
+        image = EndFrame();
     }
-    BeginFrame(0xFF203040u);
-    camp_process().body->Draw();
-    menu2::CWidgets::GetInstance().Update(0.0);
-    menu2::CWidgets::GetInstance().DrawAll();
-    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "key_list_cleared_target.png", 24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "key_list_cleared_target.png", 24, 120));
     place->list.reset();
 }
 

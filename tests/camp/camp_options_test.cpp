@@ -136,11 +136,7 @@ protected:
     }
     template <class T>
     std::shared_ptr<T> Node() {
-        system_t* camp = running_camp();
-        if (!camp) return nullptr;
-        for (auto it = camp->nodes.rbegin(); it != camp->nodes.rend(); ++it)
-            if (auto found = std::dynamic_pointer_cast<T>(*it)) return found;
-        return nullptr;
+        return camp_testing::LastNode<T>();
     }
     // Decides the row whose integer data is `value`; the row index chosen.
     int32_t Choose(menu_node_t& menu, int64_t value) {

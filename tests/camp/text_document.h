@@ -1,12 +1,15 @@
-// The battle-text document the camp tests write: groups of texts by id, each one
-// string or a string and its variants.
+// What the camp tests share: the battle-text document they write (groups of texts by
+// id, each one string or a string and its variants) and the newest node of a type in
+// the running camp.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "camp/core/system.h"
 #include "olib/tagged_writer.h"
 
 namespace quenlow::camp::camp_testing {
@@ -31,6 +34,16 @@ inline std::vector<uint8_t> TextDocument(const std::map<int32_t, text_entries_t>
         g.close_scope();
     }
     return root.close_scope();
+}
+
+// The newest node of type T of the running camp; empty without one.
+template <class T>
+std::shared_ptr<T> LastNode() {
+    system_t* camp = running_camp();
+    if (!camp) return nullptr;
+    for (auto it = camp->nodes.rbegin(); it != camp->nodes.rend(); ++it)
+        if (auto found = std::dynamic_pointer_cast<T>(*it)) return found;
+    return nullptr;
 }
 
 }  // namespace quenlow::camp::camp_testing
