@@ -85,14 +85,18 @@ std::string valet_report_text(int32_t valet, const valet_snapshot_t& before, con
         if (std::find(before.skills.begin(), before.skills.end(), skill) == before.skills.end())
             lines.push_back(camp_text_with(kSkillLine, group1(skill)));
     if (ids.empty() && lines.empty()) return {};
+    // A text that did not fit its argument is empty (and logged): it leaves no line.
     const std::string name = group1(valet);
     std::string message;
-    for (const int32_t id : ids) message += camp_text_with(id, name) + "\n";
-    if (!lines.empty()) {
-        if (!ids.empty()) message += "\n";
-        for (const std::string& line : lines) message += line + "\n";
+    for (const int32_t id : ids) {
+        const std::string line = camp_text_with(id, name);
+        if (!line.empty()) message += line + "\n";
     }
-    return message;
+    std::string ready;
+    for (const std::string& line : lines)
+        if (!line.empty()) ready += line + "\n";
+    if (!ready.empty() && !message.empty()) message += "\n";
+    return message + ready;
 }
 
 void report_step_t::operator()() {

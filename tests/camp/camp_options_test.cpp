@@ -460,6 +460,9 @@ TEST_F(CampCompanions, TheReportListsEveryDifferenceInItsOrder) {
     EXPECT_EQ(valet_report_text(kValet, full, first_only),
               "Ruri feels stronger\n");  // the first counter has no marks
     EXPECT_EQ(valet_report_text(kValet, full, full), "");
+    // A level text that does not take one number shows nothing.
+    WriteTexts({{0, {{235, {"%s grew"}}, {237, {"Level %s"}}}}, {1, {{kValet, {"Ruri"}}}}});
+    EXPECT_EQ(valet_report_text(kValet, before, {5, 0, {}, {}}), "Ruri grew\n");
 }
 
 TEST_F(CampCompanions, AReportWithoutChangesRunsItsFollowUpAtOnceAndOneWithChangesWhenItsBoxCloses) {
