@@ -76,6 +76,7 @@
 #include "scenario/scene_services.h"
 #include "scenario/windows/window_buttons.h"
 #include "system/game_save.h"
+#include "system/interrupt_save.h"
 #include "system/save_slot_files.h"
 #include "system/slot_copy.h"
 #include "system/system_services.h"
@@ -399,6 +400,10 @@ int RunGame() {
     // The camp's way back to the title when the script has no "return_title".
     camp::camp_system_link().restart = [] {
         pw::PostMessage(g_main_window, pw::kWmCommand, kCommandRestartScenario, 0);
+    };
+    // Leaving the dungeon for the title keeps the expedition in the interrupt slot.
+    camp::camp_system_link().interrupt_save = [](const std::string& comment) {
+        system::WriteInterruptSave(comment);
     };
     InstallSaveLink();
     InstallConsoleServices();

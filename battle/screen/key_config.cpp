@@ -289,4 +289,72 @@ bool is_reserved_key(uint8_t key) {
     return std::binary_search(std::begin(kReservedKeys), std::end(kReservedKeys), key);
 }
 
+// ---- single bindings --------------------------------------------------------------------------
+
+std::pair<bool, uint8_t> key_config_t::key_of(int32_t id) const {
+    const overlapable_t* slot = binding_of(id);
+    return slot ? std::pair<bool, uint8_t>{true, slot->key} : std::pair<bool, uint8_t>{false, 0};
+}
+
+bool key_config_t::assign_key(int32_t id, uint8_t code) {
+    bool found = false;
+    for (int32_t i = 0; i < 8; ++i) {
+        if (50 + i != id) continue;
+        (i < 4 ? directions1[i] : directions2[i - 4]) = code;
+        found = true;
+    }
+    for_each_slot(*this, [&](key_slot_t& slot, int32_t slot_id) {
+        uint8_t key = slot.key;
+        if (slot_id == id) {
+            key = code;
+            found = true;
+        }
+        FoldRightModifierKey(&key);
+        slot.key = key;
+        return false;
+    });
+    return found;
+}
+
+bool key_config_t::assign_button(int32_t id, int32_t button) {
+    bool found = false;
+    for_each_fixed_slot(*this, [&](key_slot_t& slot, int32_t slot_id) {
+        if (slot_id == id) {
+            slot.pad = static_cast<uint8_t>(button + 1);
+            found = true;
+        }
+        return false;
+    });
+    return found;
+}
+
+bool key_config_t::is_key_bound(int32_t id) const {
+    bool bound = false;
+    for_each_slot(const_cast<key_config_t&>(*this), [&](key_slot_t& slot, int32_t slot_id) {
+        if (slot_id == id && slot.key != 0) bound = true;
+        return false;
+    });
+    return bound;
+}
+
+void key_config_t::copy_keys_from(const key_config_t& source) {
+    for (int32_t i = 0; i < 4; ++i) {
+        directions1[i] = source.directions1[i];
+        directions2[i] = source.directions2[i];
+    }
+    for_each_slot(*this, [&](key_slot_t& slot, int32_t id) {
+        uint8_t key = source.key_of(id).second;
+        FoldRightModifierKey(&key);
+        slot.key = key;
+        return false;
+    });
+}
+
+void key_config_t::copy_buttons_from(const key_config_t& source) {
+    for_each_fixed_slot(*this, [&](key_slot_t& slot, int32_t id) {
+        if (const overlapable_t* from = source.binding_of(id)) slot.pad = from->pad;
+        return false;
+    });
+}
+
 }  // namespace quenlow::data::KEYCFG

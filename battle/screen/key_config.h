@@ -112,6 +112,24 @@ struct key_config_t {
     std::pair<bool, std::vector<int32_t>> find_direction_conflicts(int32_t action, uint8_t key) const;
     // settle on every binding with the mask of the flag; false.
     bool settle_all(bool input_enabled);
+
+    // ---- single bindings, as the camp's key configuration reads and changes them ----
+    // The key of the first slot with the id (1 to 13, 100 to 109); not found for the
+    // direction ids and unknown ids.
+    std::pair<bool, uint8_t> key_of(int32_t id) const;
+    // Direction ids 50 to 57 take the code as it is; the slots with the id (both
+    // copies of 5) take it folded to the left-hand modifier, and every other slot is
+    // stored back folded. True when some byte or slot has the id.
+    bool assign_key(int32_t id, uint8_t code);
+    // Ids 1 to 13: every slot with the id gets the button plus 1 (button -1 or 255
+    // clears it). True when some slot has the id.
+    bool assign_button(int32_t id, int32_t button);
+    // A slot with the id (1 to 13, 100 to 109) holds a key.
+    bool is_key_bound(int32_t id) const;
+    // Every key (directions as they are, slots folded) or every pad button of ids 1
+    // to 13 becomes the source's; the other device's bindings stay.
+    void copy_keys_from(const key_config_t& source);
+    void copy_buttons_from(const key_config_t& source);
 };
 
 // Keys that can never be bound (Escape, Alt, the function and media keys...).

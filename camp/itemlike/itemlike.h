@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,5 +196,15 @@ bool open_item_menu(menu_node_t& parent, std::unique_ptr<itemlike_plugin_t> plug
 
 // The engine's openers reach the camp's makers through this (installed at start-up).
 void install_camp_openers();
+
+// The options menu and the key reception the openers make, under a parent's path;
+// the menus above fill them (empty: those openers make nothing).
+struct option_menu_makers_t {
+    std::function<std::shared_ptr<menu_node_t>(system_t* camp, const node_path_t& path)> config_menu;
+    std::function<std::shared_ptr<menu_node_t>(system_t* camp, const node_path_t& path, int32_t kind,
+                                               int32_t target)>
+        kc_reception;
+};
+option_menu_makers_t& option_menu_makers();
 
 }  // namespace quenlow::camp

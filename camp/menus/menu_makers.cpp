@@ -1,7 +1,10 @@
 #include "camp/menus/menu_makers.h"
 
+#include "camp/itemlike/itemlike.h"
 #include "camp/menus/belongings_menu.h"
+#include "camp/menus/key_config_menus.h"
 #include "camp/menus/lower_menu.h"
+#include "camp/menus/options_menus.h"
 #include "camp/menus/refine_menu.h"
 #include "camp/menus/shop_menus.h"
 #include "camp/menus/storage_menus.h"
@@ -45,6 +48,14 @@ void install_menu_makers() {
     };
     place_makers().command_plugin = command_plugin;
     place_makers().underfoot_menu = open_lower_menu;
+    option_menu_makers().config_menu = [](system_t* camp,
+                                          const node_path_t& path) -> std::shared_ptr<menu_node_t> {
+        return make_menu<config_menu_t>(camp, path);
+    };
+    option_menu_makers().kc_reception = [](system_t* camp, const node_path_t& path, int32_t kind,
+                                           int32_t target) -> std::shared_ptr<menu_node_t> {
+        return make_menu<kc_reception_node_t>(camp, path, kind, target);
+    };
 }
 
 }  // namespace quenlow::camp

@@ -15,7 +15,8 @@ class system_t;
 // 58 the refinery; 61 to 63 storage and delivery; 105, 108 the tool lists), null for
 // a code whose list is not here.
 std::unique_ptr<itemlike_plugin_t> command_plugin(system_t& system, int32_t code);
-// Fills the places' makers: the status block and the command lists.
+// Fills the places' makers (the status block and the command lists) and the
+// openers' options and key-reception makers.
 void install_menu_makers();
 
 }  // namespace quenlow::camp

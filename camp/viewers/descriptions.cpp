@@ -226,7 +226,7 @@ std::string main_value_line(const data::item_t& item, int32_t comparison, io_t* 
     return line;
 }
 
-std::string passive_summary(const data::item_t& item) {
+std::vector<std::pair<std::string, int32_t>> passive_lines(const data::item_t& item) {
     using namespace descriptions_local;
     const data::passive_map_t passives = item.record_passives();
     tally_t tally;
@@ -304,7 +304,8 @@ std::string passive_summary(const data::item_t& item) {
             const std::string name = p.parameter(0) == static_cast<int32_t>(0x80000000u)
                                          ? camp_text(0x105)
                                          : group1(p.parameter(0));
-            tally.add(table_format(p.rate() > 0 ? up : down, "s", name.c_str()));
+            // A passive whose target has no name says nothing.
+            if (!name.empty()) tally.add(table_format(p.rate() > 0 ? up : down, "s", name.c_str()));
         });
     each(115, [&](const info::passiveinf_t& p) {
         const float a = p.value(), b = p.rate();
@@ -342,10 +343,15 @@ std::string passive_summary(const data::item_t& item) {
     once(107, 0x113);
     if ((item.unit_flags() & 0x4u) != 0) tally.add(camp_text(0x10C));
     if ((item.flags & 0x21u) == 0x21u) tally.add(camp_text(0x112));
-    if (tally.entries.empty()) return {};
+    return tally.entries;
+}
+
+std::string passive_summary(const data::item_t& item) {
+    const std::vector<std::pair<std::string, int32_t>> lines = passive_lines(item);
+    if (lines.empty()) return {};
     std::string summary = camp_text(0x10A);
     bool first = true;
-    for (const auto& [text, count] : tally.entries)
+    for (const auto& [text, count] : lines)
         for (int32_t n = 0; n < count; ++n) {
             if (!first) summary += camp_text(0x10B);
             first = false;

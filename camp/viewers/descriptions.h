@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quenlow::data {
 struct item_t;
@@ -44,6 +46,8 @@ std::shared_ptr<void> describe_command(balloon_viewer_t& balloon, int32_t text_i
 std::string shortcut_mark(int32_t id, int32_t level);
 // What the equipment grants, joined by text 0x10B after text 0x10A; empty when nothing.
 std::string passive_summary(const data::item_t& item);
+// The lines of that summary in order, each with how many passives gave it.
+std::vector<std::pair<std::string, int32_t>> passive_lines(const data::item_t& item);
 // The segment of the first action record that tells the skill's effect; empty when none.
 std::string skill_effect_summary(const info::skillinf_t& skill, bool hide_numbers);
 // The main-value line of kinds 6 to 8 and other equipment; empty when none.

@@ -43,6 +43,7 @@
 #include "olib/tagged_writer.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/scene_services.h"
+#include "tests/camp/text_document.h"
 #include "tests/data/rules_fixture.h"
 #include "tests/menu/fake_input.h"
 
@@ -55,27 +56,8 @@ constexpr int32_t kSword = 0x07000001;   // kind 7
 constexpr int32_t kShield = 0x08000010;  // kind 8
 constexpr int32_t kSkill = 0x10000050;
 
-// Texts of group `group`: one string, or a string and its variants.
-using text_entries_t = std::map<int32_t, std::vector<std::string>>;
-std::vector<uint8_t> TextDocument(const std::map<int32_t, text_entries_t>& groups) {
-    tagged_writer_t root = tagged_writer_t::open_root_object();
-    for (const auto& [group, entries] : groups) {
-        root.put_string(std::to_string(group).c_str());
-        tagged_writer_t g = root.open_child_object();
-        for (const auto& [id, texts] : entries) {
-            g.put_string(std::to_string(id).c_str());
-            if (texts.size() == 1) {
-                g.put_string(texts[0].c_str());
-                continue;
-            }
-            tagged_writer_t list = g.open_child_array();
-            for (const std::string& t : texts) list.put_string(t.c_str());
-            list.close_scope();
-        }
-        g.close_scope();
-    }
-    return root.close_scope();
-}
+using camp_testing::text_entries_t;
+using camp_testing::TextDocument;
 
 // The saved data, with a status block that a previewed item changes by fixed amounts
 // (the shield lowers value 0 by 3 and raises value 2 by 5), and the dungeon on demand.
@@ -221,11 +203,7 @@ protected:
     }
     template <class T>
     std::shared_ptr<T> Node() {
-        system_t* camp = running_camp();
-        if (!camp) return nullptr;
-        for (auto it = camp->nodes.rbegin(); it != camp->nodes.rend(); ++it)
-            if (auto found = std::dynamic_pointer_cast<T>(*it)) return found;
-        return nullptr;
+        return camp_testing::LastNode<T>();
     }
     // Decides the row of `window` whose data is `value` (int) on `menu`.
     template <class M>

@@ -151,5 +151,19 @@ TEST_F(SortItems, EveryKeyKeepsTheItemsAndASecondSortChangesNothing) {
     }
 }
 
+TEST_F(SortItems, KeysOf111To118LeaveEmptyAndUnidentifiedEntriesLastInTheirOrder) {
+    for (int32_t key = 111; key <= 118; ++key) {
+        SCOPED_TRACE(key);
+        std::vector<item_t> items = {Unidentified(kPotion, 2), item_t{}, Item(kStone, 5),
+                                     Item(kSword, 1, kPlayer), Item(kHerb, 3)};
+        Sort(items, key);
+        ASSERT_GE(items.size(), 2u);
+        const std::size_t n = items.size();
+        EXPECT_EQ(items[n - 2].id, kPotion);
+        EXPECT_EQ(items[n - 1].id, 0);
+        for (std::size_t i = 0; i + 2 < n; ++i) EXPECT_TRUE(items[i].id != 0 && items[i].is_identified());
+    }
+}
+
 }  // namespace sort_items_test
 }  // namespace quenlow::camp

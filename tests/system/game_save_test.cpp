@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "battle/system/battle_auto_save.h"
 #include "battle/system/script_api.h"
 #include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
@@ -13,6 +14,7 @@
 #include "olib/time_utils.h"
 #include "platform/window/messages.h"
 #include "scenario/save_resume.h"
+#include "system/interrupt_save.h"
 #include "tests/support/log_capture.h"
 #include "tests/system/save_fixture.h"
 
@@ -237,6 +239,16 @@ TEST_F(GameSaveTest, TheScriptsSavePointBuildsOnlyWhileSavingIsAllowed) {
     EXPECT_EQ(sys::HeaderText(sys::NormalSaveImage().header.label), "mid");
     EXPECT_TRUE(SaveExists("save101.dat"));
     EXPECT_FALSE(quenlow::scenario::save_resume().unlabeled_save_point);
+}
+
+TEST_F(GameSaveTest, TheCampsInterruptSaveWritesTheInterruptSlotUnderTheBattlesLabel) {
+    quenlow::battle::battle_save_label = std::make_shared<const std::string>("mid");
+    EXPECT_EQ(sys::WriteInterruptSave("Suspended at the cave"), 0);
+    quenlow::battle::battle_save_label.reset();
+    EXPECT_TRUE(SaveExists("save111.dat"));
+    EXPECT_FALSE(SaveExists("save101.dat"));
+    EXPECT_EQ(sys::HeaderText(sys::InterruptSaveImage().header.title), "Suspended at the cave");
+    EXPECT_EQ(sys::HeaderText(sys::InterruptSaveImage().header.label), "mid");
 }
 
 }  // namespace game_save_test
