@@ -130,6 +130,9 @@ public:
                 fs::create_symlink(entry.path(), to);
         }
         for (const char* sub : {"documents", "config", "temp"}) fs::create_directories(root_ / sub);
+        // A small screen: the runs that draw compare no pictures, and a frame costs its pixels.
+        WriteBytes(root_ / "config/HalvessaWorks/ostralim_20_trial/main.reg",
+                   "\"ScreenWidth\"=dword:00000140\n\"ScreenHeight\"=dword:000000b4\n");
         const fs::path target = program / c.file;
         std::string bytes;
         if (std::string(c.file) == kArchive) {

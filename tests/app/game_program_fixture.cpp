@@ -34,9 +34,20 @@ pid_t SpawnProgram(const std::map<std::string, std::string>& env, const std::str
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // A test run started in the background inherits SIGINT ignored; the program must
+    // see the signals a test sends it as a session would.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     char* argv[] = {const_cast<char*>(QUENLOW_GAME_PROGRAM), nullptr};
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, QUENLOW_GAME_PROGRAM, &actions, nullptr, argv, envp.data());
+    const int failed = posix_spawn(&pid, QUENLOW_GAME_PROGRAM, &actions, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
 }

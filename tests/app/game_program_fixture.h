@@ -41,6 +41,8 @@ constexpr const char* kLog = "documents/HalvessaWorks/ostralim_20_trial/ostralim
 // A guard against a program that never ends, far beyond what a run takes: a sanitized
 // replay on a busy two-core machine takes minutes.
 constexpr auto kGiveUp = 600s;
+// The screen of the runs that compare no pictures.
+constexpr uint32_t kSmallScreenWidth = 320, kSmallScreenHeight = 180;
 
 class GameProgramTest : public ::testing::Test {
 protected:
@@ -48,6 +50,11 @@ protected:
         setenv("QUENLOW_PROGRAM_DIR", QUENLOW_SAMPLE_GAME, 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Runs that compare no pictures play on a small screen: a sanitized frame on the
+        // software renderer costs about its pixels, and these runs play hundreds of frames.
+        // A test that compares what is drawn stores the size it needs.
+        SetDword("ScreenWidth", kSmallScreenWidth);
+        SetDword("ScreenHeight", kSmallScreenHeight);
     }
     void TearDown() override {
         for (pid_t pid : running_) {

@@ -53,6 +53,13 @@ d3d::ArgbImage LoadShot(const std::string& path) {
 
 class ReplayRunTest : public GameProgramTest {
 protected:
+    // The pictures are compared at a quarter of the game's own size: played at half
+    // its size, a sanitized run costs a third of the full one, and shows as much.
+    void SetUp() override {
+        GameProgramTest::SetUp();
+        SetDword("ScreenWidth", 640);
+        SetDword("ScreenHeight", 360);
+    }
     // Plays the recorded script into the sandbox folder `out`; the exit status.
     std::optional<int> Play(const std::string& out) {
         const std::string dir = sandbox_.root() + out;

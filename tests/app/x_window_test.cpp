@@ -79,7 +79,7 @@ protected:
             lock += "-lock";
             name += number;
             if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
-            xvfb_ = Spawn({kXvfb, name, "-screen", "0", "1280x720x24", "-nolisten", "tcp"});
+            xvfb_ = Spawn({kXvfb, name, "-screen", "0", "640x360x24", "-nolisten", "tcp"});
             const auto deadline = std::chrono::steady_clock::now() + 10s;
             while (std::chrono::steady_clock::now() < deadline) {
                 if (std::filesystem::exists(socket)) return name;
@@ -100,6 +100,9 @@ TEST_F(XWindowTest, TheWindowShowsWhatTheGameDrew) {
     // A windowed first run would ask whether to go online and wait for the answer.
     SetDword("ConnectNetwork", 0);
     SetDword("AutoUpdate", 0);
+    // The window fills the virtual screen: half the game's own size is picture enough.
+    SetDword("ScreenWidth", 640);
+    SetDword("ScreenHeight", 360);
     // The game waits for input after the picture is taken, long enough for the dump.
     sandbox_.WriteFile("x/script.txt", "seed 1\n300 shot window.png\n600 end\n");
     const std::string out = sandbox_.root() + "x";
@@ -116,9 +119,9 @@ TEST_F(XWindowTest, TheWindowShowsWhatTheGameDrew) {
 
     const d3d::ArgbImage screen = ReadXwd(sandbox_.ReadFile("x/screen.xwd"));
     const d3d::ArgbImage drawn = game_program_test::LoadPng(out + "/window.png");
-    ASSERT_EQ(screen.width, 1280u);
-    ASSERT_EQ(drawn.width, 1280u);
-    // Compared at a quarter of the size: the window sits at the screen's corner and
+    ASSERT_EQ(screen.width, 640u);
+    ASSERT_EQ(drawn.width, 640u);
+    // Compared at half the size: the window sits at the screen's corner and
     // shows the drawn picture; nothing is one flat colour.
     const d3d::ArgbImage a = d3d::ResampleArgb(screen, 320, 180, d3d::imgfilter::kBox);
     const d3d::ArgbImage b = d3d::ResampleArgb(drawn, 320, 180, d3d::imgfilter::kBox);
