@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "effects/classes/class_conventions.h"
 #include "effects/classes/dark_magic.h"
+#include "effects/classes/fire_effects.h"
+#include "effects/classes/fire_storm.h"
 #include "effects/classes/impact_hits.h"
 #include "effects/classes/poison_vortex.h"
 #include "effects/classes/status_clouds.h"
@@ -196,6 +199,32 @@ TEST_F(AreaSpellTest, IceColumnLevelsStandFourApartAndCentresUpright) {
     const auto outer = ModelsWithLife(0.79);
     ASSERT_EQ(outer.size(), 5u);
     for (const auto* crystal : outer) EXPECT_LT(crystal->axis.y, 0.999f);
+}
+
+// Before 0.3 s only the rings contract; the fire and its storm wait 0.6 s.
+TEST_F(AreaSpellTest, FireWhirlRingsFirstThenSmokeThenFire) {
+    Play(709, 2);
+    const auto rings = ModelsWithLife(0.7);
+    ASSERT_EQ(rings.size(), 5u);
+    for (size_t i = 0; i < rings.size(); ++i)
+        EXPECT_NEAR(rings[i]->time, -0.1 * static_cast<double>(i), 1e-9);
+    const auto smoke = Pieces("smoke_00");
+    ASSERT_EQ(smoke.size(), 60u);
+    for (const auto* puff : smoke) EXPECT_LE(puff->time, -0.3);
+    const auto fires = AliveEffects<efEffect::CFire>();
+    const auto storms = AliveEffects<efEffect::CFireStorm>();
+    ASSERT_EQ(fires.size(), 1u);
+    ASSERT_EQ(storms.size(), 1u);
+    EXPECT_EQ(fires[0]->time, -0.6);
+    EXPECT_EQ(storms[0]->time, -0.6);
+
+    const float start[3] = {1, 2, 3}, a[3] = {0.5f, 4, 10};
+    float out[3];
+    effect_classes::TweenVec3HelixRise(out, start, 0.5, 1, EaseLinear, a, nullptr);
+    const float g = 0.5f + 3 * effect_classes::kPi * 0.25f;
+    EXPECT_NEAR(out[0], 1 + 4 * std::sin(g), 1e-5f);
+    EXPECT_NEAR(out[1], 2 + 10 * 0.25f, 1e-5f);
+    EXPECT_NEAR(out[2], 3 + 4 * std::cos(g), 1e-5f);
 }
 
 class ThunderGridTest : public AreaSpellTest {
