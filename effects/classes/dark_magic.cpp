@@ -140,13 +140,13 @@ bool CDarkMagic::Update(double) {
         spawn::SizeTo(*flash, 1.5f * s, 1.5f * s, EaseRoot4);
         spawn::Fade(*flash, 0, 0.7f);
     }
+    const platform::d3d::Matrix disc = ec::TurnTowardCamera();
     for (int32_t i = 0; i < black_holes; ++i) {
         const float m = ec::U(0.3f, 0.4f) * s;
         const float theta = ec::U(0, ec::kTwoPi);
         const float rho = s * std::sqrt(ec::U(0, 1));
         Vec3 offset;
-        platform::d3d::Vec3TransformNormal(&offset, {std::cos(theta), 0, std::sin(theta)},
-                                           ec::TurnTowardCamera());
+        platform::d3d::Vec3TransformNormal(&offset, {std::cos(theta), 0, std::sin(theta)}, disc);
         NewEffect<CBlackHole>(p + offset * rho, -0.05 * i, m, 1.0);
     }
     if (loud) SpawnBillboard("circle_04", p, 0.4, 3 * s, 0xA0F0F0F0u, 6);
