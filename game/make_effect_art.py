@@ -91,6 +91,7 @@ PICTURES = {
     "s_ring0": ("ring", effect_texture), "circle_17": ("ring", effect_texture), "ring00": ("ring", effect_texture),
     "stone_01": ("smoke", effect_texture), "beam_02": ("bands", effect_texture),
     "beam_00": ("streak", effect_texture), "par01": ("disc", effect_texture),
+    "thunder_00": ("streak", effect_texture), "circle_19": ("disc", effect_texture),
 }
 
 

@@ -325,6 +325,16 @@ def effects():
         # A bow's string let go.
         "ef037": mix((0, tone(0.18, glide(330, 300, 0.18), "triangle", attack=0.002, release=0.17), 0.5),
                      (0, biquad_bandpass(noise_burst(0.03, 59), 1500, 1.5), 0.6)),
+        # Darkness gathering: a low hum swelling under a falling whistle.
+        "ef075": mix((0, tone(0.9, glide(90, 60, 0.9), "triangle", attack=0.5, release=0.3), 0.8),
+                     (0.2, tone(0.6, glide(1200, 400, 0.6), "sine", attack=0.1, release=0.4), 0.25)),
+        # A thunderclap: a sharp crack and its rumble.
+        "ef153": mix((0, biquad_bandpass(noise_burst(0.05, 127), 3200, 1.0), 1.4),
+                     (0.02, lowpass(noise_burst(0.6, 131, attack=0.01, release=0.55), 500), 1.1)),
+        # Thunder rolling away, and its long low echo.
+        "ef931": normalised(lowpass(noise_burst(0.9, 137, attack=0.05, release=0.8), 300), 0.8),
+        "ef930b": mix(*[(0.15 * i, lowpass(noise_burst(0.4, 139 + i, attack=0.03, release=0.35), 250), 0.6)
+                        for i in range(4)]),
     }
 
 

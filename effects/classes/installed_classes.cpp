@@ -4,7 +4,9 @@
 #include "effects/classes/azusa_thrust.h"
 #include "effects/classes/blood_bubbles.h"
 #include "effects/classes/bombs.h"
+#include "effects/classes/crush_fields.h"
 #include "effects/classes/cut_in.h"
+#include "effects/classes/dark_magic.h"
 #include "effects/classes/drain_trails.h"
 #include "effects/classes/element_hits.h"
 #include "effects/classes/explosions.h"
@@ -16,6 +18,7 @@
 #include "effects/classes/knife_skills.h"
 #include "effects/classes/machine_gun.h"
 #include "effects/classes/pillar_bursts.h"
+#include "effects/classes/poison_vortex.h"
 #include "effects/classes/popup.h"
 #include "effects/classes/projectile.h"
 #include "effects/classes/recovery_effects.h"
@@ -27,6 +30,7 @@
 #include "effects/classes/status_clouds.h"
 #include "effects/classes/sword_skills.h"
 #include "effects/classes/thrust_hits.h"
+#include "effects/classes/thunder_grids.h"
 #include "effects/classes/trap_effects.h"
 #include "effects/classes/upper_burst.h"
 #include "effects/classes/upper_hits.h"
@@ -640,6 +644,90 @@ void InstalledEffectClasses::EffectRecipe093(const Vec3& position, float power) 
 
 void InstalledEffectClasses::EffectRecipe035(const Vec3& position, float power, float height, int32_t delay) {
     ec::SpawnWindSpiral(position, power, height, delay);
+}
+
+void InstalledEffectClasses::NewCDarkMagic(const Vec3& position, float size, int32_t big, int32_t black_holes,
+                                           int32_t loud, float duration) {
+    NewEffect<efEffect::CDarkMagic>(position, big != 0, black_holes, loud != 0, static_cast<double>(duration),
+                                    size);
+}
+
+void InstalledEffectClasses::EffectRecipe658(const Vec3& position, float power) {
+    ec::SpawnDarkBurst(position, power);
+}
+
+void InstalledEffectClasses::NewCFatalHit(const Vec3& position, float power, uint32_t colour,
+                                          uint32_t spark_colour) {
+    ec::SpawnFatalHit(position, colour, power, spark_colour);
+}
+
+void InstalledEffectClasses::EffectRecipe094(const Vec3& position, float size, float radius, float angle,
+                                             float seconds) {
+    ec::SpawnPoisonVortex(position, size, radius, angle, static_cast<double>(seconds));
+}
+
+void InstalledEffectClasses::EffectRecipe706(const Vec3& position, float power) {
+    ec::SpawnPoisonClouds(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe388(const Vec3& position, float power) {
+    ec::SpawnSpiralRings(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe633(const Vec3& position, float power) {
+    ec::SpawnStackedRings(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe643(const Vec3& position, float power) {
+    ec::SpawnPulsingRings(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe410(const Vec3& position, float power, int32_t delay) {
+    ec::SpawnCrushCross(position, power, delay);
+}
+
+void InstalledEffectClasses::EffectRecipe411(const Vec3& position, float power) {
+    ec::SpawnCrushDiamond(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe056(const Vec3& position, float power) {
+    ec::SpawnCrushDiamondWide(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe048(const Vec3& position, float size, float swirl, int32_t yaw,
+                                             float tilt, float spacing, int32_t delay) {
+    ec::SpawnIceCrystalField(position, size, swirl, static_cast<float>(yaw), tilt, spacing, delay);
+}
+
+void InstalledEffectClasses::EffectRecipe050(const Vec3& position, float size, int32_t delay) {
+    ec::SpawnIceCrystalColumn(position, size, delay);
+}
+
+void InstalledEffectClasses::EffectRecipe051(const Vec3& position, int32_t extent, float size, bool diamond) {
+    ec::SpawnThunderField(position, extent, size, diamond);
+}
+
+void InstalledEffectClasses::EffectRecipe053(const Vec3& position, int32_t extent, float size, bool diamond) {
+    ec::SpawnThunderFieldHeavy(position, extent, size, diamond);
+}
+
+void InstalledEffectClasses::EffectRecipe412(const Vec3& position, int32_t extent, float size, int32_t blue,
+                                             int32_t diamond, float ball_factor, float spacing,
+                                             int32_t centre_only, int32_t delay) {
+    ec::SpawnThunderGrid(position, extent, size, blue != 0, diamond != 0, ball_factor, spacing,
+                         centre_only != 0, delay);
+}
+
+void InstalledEffectClasses::EffectRecipe046(const Vec3& position) {
+    ec::SpawnFireBlast(position);
+}
+
+void InstalledEffectClasses::EffectRecipe710(const Vec3& position) {
+    ec::SpawnBlueFireBlast(position);
+}
+
+void InstalledEffectClasses::EffectRecipe709(const Vec3& position, float power) {
+    ec::SpawnFireWhirl(position, power);
 }
 
 void InstalledEffectClasses::EffectRecipe005(const Vec3& position, int32_t element, float power) {

@@ -168,6 +168,30 @@ public:
     void EffectRecipe391(const Vec3& position, float power) override;
     void EffectRecipe093(const Vec3& position, float power) override;
     void EffectRecipe035(const Vec3& position, float power, float height, int32_t delay) override;
+    // ---- dark magic, fatal hit, poison vortex, ring bursts, crush and ice fields, thunder
+    // grids and fire blasts ----
+    void NewCDarkMagic(const Vec3& position, float size, int32_t big, int32_t black_holes, int32_t loud,
+                       float duration) override;
+    void EffectRecipe658(const Vec3& position, float power) override;
+    void NewCFatalHit(const Vec3& position, float power, uint32_t colour, uint32_t spark_colour) override;
+    void EffectRecipe094(const Vec3& position, float size, float radius, float angle, float seconds) override;
+    void EffectRecipe706(const Vec3& position, float power) override;
+    void EffectRecipe388(const Vec3& position, float power) override;
+    void EffectRecipe633(const Vec3& position, float power) override;
+    void EffectRecipe643(const Vec3& position, float power) override;
+    void EffectRecipe410(const Vec3& position, float power, int32_t delay) override;
+    void EffectRecipe411(const Vec3& position, float power) override;
+    void EffectRecipe056(const Vec3& position, float power) override;
+    void EffectRecipe048(const Vec3& position, float size, float swirl, int32_t yaw, float tilt,
+                         float spacing, int32_t delay) override;
+    void EffectRecipe050(const Vec3& position, float size, int32_t delay) override;
+    void EffectRecipe051(const Vec3& position, int32_t extent, float size, bool diamond) override;
+    void EffectRecipe053(const Vec3& position, int32_t extent, float size, bool diamond) override;
+    void EffectRecipe412(const Vec3& position, int32_t extent, float size, int32_t blue, int32_t diamond,
+                         float ball_factor, float spacing, int32_t centre_only, int32_t delay) override;
+    void EffectRecipe046(const Vec3& position) override;
+    void EffectRecipe710(const Vec3& position) override;
+    void EffectRecipe709(const Vec3& position, float power) override;
     // ---- cut-ins, laser, last curse, halv strike, pillars, thrusts and bombs ----
     void NewCCutIn(int32_t picture, int32_t letter, float master_alpha, const Vec3& offset, float scale_x,
                    float scale_y, bool mirrored, int32_t alternate_sound) override;

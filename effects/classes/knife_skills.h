@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "effects/runtime/easing.h"
 #include "effects/runtime/effect.h"
 #include "platform/d3d/math.h"
 

@@ -223,8 +223,10 @@ void InstallSingleRows() {
         const float p = r.power;
         S().EffectRecipe094(r.position, p, 6 * p, 4 * kPi, 1.3f);
         Stagger(SpawnBillboard("circle_04", r.position, 0.4, 4 * p, 0xA0F0F0F0, 6).get(), 1.3);
-        Stagger(SpawnBillboard("circle_11", r.position, 0.6, 3 * p, 0xA0C8C8C8, 6).get(), 1.3);
-        Stagger(SpawnBillboard("circle_11", r.position, 0.6, 3 * p, 0xA0643296, 2).get(), 1.3);
+        for (int i = 0; i < 6; ++i) {
+            Stagger(SpawnBillboard("circle_11", r.position, 0.6, 3 * p, 0xA0C8C8C8, 6).get(), 1.3 + 0.1 * i);
+            Stagger(SpawnBillboard("circle_11", r.position, 0.6, 3 * p, 0xA0643296, 2).get(), 1.3 + 0.1 * i);
+        }
         PlaySounds({"ef077c"});
         for (const char* name : {"ef807z", "ef063", "ef064", "ef098", "ef103"}) PlayEffectSE(name, 100, 1.3);
     });

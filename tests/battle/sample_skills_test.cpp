@@ -40,10 +40,11 @@ constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x1000
                   kMendingSong = 0x10000060, kPoisonOoze = 0x10000070, kDrowsyScreech = 0x10000071,
                   kHeavyBlow = 0x10000072, kArrowShot = 0x10000073, kRockSlam = 0x10000074,
                   kBlast = 0x10000075, kFireStorm = 0x10000076, kDrainingBite = 0x10000077,
-                  kKnifeFlurry = 0x10000078, kLimeBomb = 0x10000079, kHerb = 0x06000001;
+                  kKnifeFlurry = 0x10000078, kLimeBomb = 0x10000079, kHerb = 0x06000001,
+                  kDarkMagic = 0x1000007A, kThunderTrap = 0x01000012;
 constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
 constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kGolem = 504, kChief = 505,
-                  kSleepMist = 0x01000010;
+                  kSpirit = 506, kSleepMist = 0x01000010;
 constexpr int32_t kEast = 2, kWest = 6;
 
 class SampleSkillsTest : public CatalogueTest {
@@ -105,7 +106,7 @@ protected:
 };
 
 TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
-    for (const int32_t unit : {400, 600, kSlime, kBat, kGoblin, kArcher, kGolem, kChief}) {
+    for (const int32_t unit : {400, 600, kSlime, kBat, kGoblin, kArcher, kGolem, kChief, kSpirit}) {
         const info::masterinf_t* master = btMaster.find(unit);
         ASSERT_NE(master, nullptr) << unit;
         // The first entry is the unit's normal attack, a reserve blow at foes.
@@ -123,9 +124,9 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     battle::act::motion_table_t table;
     battle::act::read_motion_bytes(table, reinterpret_cast<const uint8_t*>(motions.data()), motions.size());
     std::map<int32_t, std::vector<int32_t>> numbers;
-    for (const int32_t skill :
-         {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze, kDrowsyScreech, kHeavyBlow,
-          kArrowShot, kRockSlam, kBlast, kFireStorm, kDrainingBite, kKnifeFlurry, kLimeBomb, kHerb}) {
+    for (const int32_t skill : {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze,
+                                kDrowsyScreech, kHeavyBlow, kArrowShot, kRockSlam, kBlast, kFireStorm,
+                                kDrainingBite, kKnifeFlurry, kLimeBomb, kHerb, kDarkMagic, kThunderTrap}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -158,6 +159,9 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     EXPECT_EQ(numbers[kDrainingBite], std::vector<int32_t>{72});
     EXPECT_EQ(numbers[kMendingSong], (std::vector<int32_t>{22, 41}));
     EXPECT_EQ(numbers[kKnifeFlurry], std::vector<int32_t>{66});
+    // The cave spirit opens a black hole on its foes; the thunder trap strikes a field.
+    EXPECT_EQ(numbers[kDarkMagic], std::vector<int32_t>{345});
+    EXPECT_EQ(numbers[kThunderTrap], std::vector<int32_t>{51});
 
     auto aya = Player({2, 3});
     EXPECT_EQ(aya->normal_attack().skill_id, kAttack);
@@ -253,6 +257,12 @@ TEST_F(SampleSkillsTest, TheSlimePoisonsAndTheBatAndTheTrapPutToSleep) {
         bl::execute_source_use(orders, *sleeper, 77, find_unitinf(kSleepMist),
                                find_skillinf_by_value(kSleepMist), 1);
     EXPECT_TRUE(sleeper->has_passive(kSleep));
+
+    // The thunder trap jolts whoever steps on it.
+    const double hp = sleeper->raw_hp();
+    bl::execute_source_use(orders, *sleeper, 78, find_unitinf(kThunderTrap),
+                           find_skillinf_by_value(kThunderTrap), 1);
+    EXPECT_LT(sleeper->raw_hp(), hp);
 }
 
 // Eating the herb heals; a sleeper carries the aura whose resident effect twinkles.
@@ -295,11 +305,10 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
         bl::warpable_t fresh;
         return bl::choose_action(orders, nullptr, unit, aya.get(), 0, fresh, false, 2);
     };
-    const std::map<int32_t, std::set<int32_t>> own_skills{{kSlime, {kAttack, kPoisonOoze}},
-                                                          {kBat, {kAttack, kDrowsyScreech, kDrainingBite}},
-                                                          {kGoblin, {kAttack, kHeavyBlow}},
-                                                          {kArcher, {kAttack, kArrowShot}},
-                                                          {kGolem, {kAttack, kRockSlam}}};
+    const std::map<int32_t, std::set<int32_t>> own_skills{
+        {kSlime, {kAttack, kPoisonOoze}}, {kBat, {kAttack, kDrowsyScreech, kDrainingBite}},
+        {kGoblin, {kAttack, kHeavyBlow}}, {kArcher, {kAttack, kArrowShot}},
+        {kGolem, {kAttack, kRockSlam}},   {kSpirit, {kAttack, kDarkMagic}}};
     for (const auto& [race, skills] : own_skills) {
         auto foe = Foe(race, {4, 3});
         used.clear();

@@ -271,6 +271,10 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         // cut-ins, laser, last curse, halv strike, pillars, thrusts and bombs
         555, 556, 557, 652, 406, 585, 220, 221, 208, 695, 180, 222, 188, 258, 62, 192, 280, 554, 608, 211,
         212,
+        // dark magic, fatal hits, poison vortex and ring bursts, crush and ice fields, thunder
+        // grids and fire blasts
+        345, 346, 347, 459, 658, 330, 394, 94, 397, 706, 388, 633, 643, 410, 411, 56, 380, 48, 414, 50, 412,
+        413, 51, 52, 53, 54, 46, 710, 709,
         // element combos and coloured hits, critical and skill slashes, knives, machine gun and
         // shear hits, bubbles and blood, drains and upper bursts
         5, 13, 14, 15, 16, 17, 26, 41, 42, 43, 44, 45, 65, 66, 72, 81, 82, 83, 85, 86, 148, 155, 157, 159,
