@@ -8,6 +8,9 @@
 - the white pictures the effects tint (crosses, rings, smoke, sparks, waves ...);
 - bmp/effect/cut010.png: Aya's cut-in, her figure with the spear she thrusts (the
   picture of the cut-in that flies through the screen);
+- bmp/effect/fuda.png: Ruri's talisman, a paper card with red script;
+- bmp/effect/spear_p.png: the goblin chief's spear, a sheet of eight cells whose
+  head glints a little further along in each;
 - mesh/obj/arrow01.x: the arrow the archers shoot (along +y, about 3 units long);
 - mesh/obj/crush_break.x: the rock formation the golem's slam raises out of the ground
   (a cluster of stone spikes on a unit base, about one unit high).
@@ -123,6 +126,56 @@ def aya_cut_in():
     return png(width, height, pixels)
 
 
+def talisman_card():
+    """A paper card 64 x 192: cream paper, a red frame and a column of red strokes."""
+    width, height = 64, 192
+    pixels = [0] * (width * height)
+    for y in range(height):
+        for x in range(width):
+            edge = min(x, y, width - 1 - x, height - 1 - y)
+            if edge < 2:
+                colour = 0xFFB8A888
+            elif edge < 6:
+                colour = 0xFFC02018
+            else:
+                colour = 0xFFF4ECD8
+            pixels[y * width + x] = colour
+    for k in range(7):  # the script: short bars and dots down the middle
+        top = 20 + 23 * k
+        for y in range(top, top + 12):
+            half = 14 if k % 2 == 0 else 5
+            for x in range(32 - half, 32 + half):
+                pixels[y * width + x] = 0xFFC02018
+    return png(width, height, pixels)
+
+
+def spear_sheet():
+    """Eight cells of 32 x 128 in a row: a spear along the cell, its head at the top; a
+    glint runs up the shaft from cell to cell."""
+    width, height, cell = 256, 128, 32
+    pixels = [0] * (width * height)
+    for c in range(8):
+        left = c * cell
+        glint = 120 - 14 * c
+        for y in range(height):
+            for x in range(cell):
+                dx = abs(x - 15.5)
+                if y < 28:  # the head, a narrowing blade
+                    inside = dx < (y / 28.0) * 7 + 0.5
+                    colour = 0xFFE8ECF4
+                elif y < 32:
+                    inside = dx < 9
+                    colour = 0xFFB08030
+                else:
+                    inside = dx < 2.5
+                    colour = 0xFF8A5A30
+                if inside:
+                    if abs(y - glint) < 4:
+                        colour = 0xFFFFFFFF
+                    pixels[y * width + left + x] = colour
+    return png(width, height, pixels)
+
+
 def arrow():
     """Two crossed planes each of shaft, head and fletching, so that the arrow shows
     from every side (the mesh is drawn unlit, from both faces)."""
@@ -168,6 +221,8 @@ def main():
     for name, (kind, make) in PICTURES.items():
         write("bmp/effect/%s.png" % name, make(kind))
     write("bmp/effect/cut010.png", aya_cut_in())
+    write("bmp/effect/fuda.png", talisman_card())
+    write("bmp/effect/spear_p.png", spear_sheet())
     write("mesh/obj/arrow01.x", arrow())
     write("mesh/obj/crush_break.x", crush_break())
 

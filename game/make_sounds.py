@@ -322,6 +322,15 @@ def effects():
                      (0, biquad_bandpass(noise_burst(0.45, 109, attack=0.2, release=0.2), 2400, 1.0), 0.3)),
         # A knife cut: a thin, quick hiss.
         "ef908": normalised(biquad_bandpass(noise_burst(0.1, 113, attack=0.01, release=0.08), 4200, 2.5), 0.5),
+        # A card or spear let fly: a quick rising whoosh ...
+        "ef075b": normalised(biquad_bandpass(noise_burst(0.3, 127, attack=0.05, release=0.2),
+                                             lambda i: 900 + 1800 * i / (0.3 * RATE), 1.2), 0.6),
+        # ... the spear's ringing shaft ...
+        "ef109b": mix((0, tone(0.5, 1320, "sine", attack=0.005, release=0.45), 0.35),
+                      (0, tone(0.5, 1980, "sine", attack=0.005, release=0.3), 0.2)),
+        # ... and the launch rings flaring as it is hurled.
+        "ef044": mix((0, tone(0.35, glide(880, 1760, 0.35), "triangle", attack=0.01, release=0.25), 0.4),
+                     (0, biquad_bandpass(noise_burst(0.2, 131, attack=0.01, release=0.15), 3000, 1.2), 0.3)),
         # A bow's string let go.
         "ef037": mix((0, tone(0.18, glide(330, 300, 0.18), "triangle", attack=0.002, release=0.17), 0.5),
                      (0, biquad_bandpass(noise_burst(0.03, 59), 1500, 1.5), 0.6)),

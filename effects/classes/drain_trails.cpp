@@ -10,6 +10,46 @@
 
 namespace ec = effect_classes;
 
+namespace effect_classes {
+
+std::shared_ptr<CEffectBeam> NewHeadedBeam(const Vec3& head, float size, uint32_t beam_colour,
+                                           uint32_t head_colour, double point_life) {
+    const float w = 0.7f * size;
+    auto trail = NewEffect<CEffectBeam>(beam_colour, false, point_life, 1.6f * w, 1.0f);
+    LoadEffectTexture(trail->texture, "beam_00");
+    trail->u0 = 0;
+    trail->u1 = 0.25f;
+    trail->AddPoint(head);
+    BillboardDesc desc = spawn::Desc(head, 6 * w, 6 * w, head_colour);
+    desc.uv[1] = 0.5f;
+    desc.uv[2] = 0.5f;
+    auto glow = std::make_unique<CBillboard>(static_cast<double>(FLT_MAX), desc, 5);
+    LoadEffectTexture(glow->texture, "par01");
+    trail->AddChild(std::move(glow));
+    return trail;
+}
+
+void FadeBeamHead(CEffectBeam& trail, double clock, double hold) {
+    if (trail.children.empty() || !trail.children[0]) return;
+    CBillboard& glow = *trail.children[0];
+    glow.life = clock + hold;
+    const float in_end = 0, out_start = static_cast<float>(clock / (clock + hold));
+    glow.SetChannel(CBillboard::kAlpha, TweenScalarFadeInOut, EaseLinear, &in_end, &out_start);
+}
+
+void DropBeamSpark(const Vec3& head, float size, uint32_t colour, bool random_alpha) {
+    const double life = R01() * 0.2 + 0.4;
+    const float q = (U(0, 1) * 2 + 1) * size;
+    if (random_alpha) colour = WithAlpha(colour, 100 + xorshift128_next() % 60);
+    const float theta = U(0, kTwoPi);
+    const float r = U(0, 1) * 3 * size;
+    const Vec3 at = head + Vec3{r * std::cos(theta), 0, r * std::sin(theta)};
+    if (auto spark = spawn::AddBillboard("ball_02", life, spawn::Desc(at, q, q, colour), 5))
+        spawn::PositionTo(*spark, at - Vec3{0, (U(0, 1) * 4 + 8) * size, 0}, EaseSquare);
+}
+
+}  // namespace effect_classes
+
 namespace efEffect {
 
 CDrain::CDrain(const ec::Vec3& source, const ec::Vec3& to, float z, double k, const Colours& c, double delay)
@@ -28,19 +68,7 @@ CDrain::CDrain(const ec::Vec3& source, const ec::Vec3& to, float z, double k, co
 }
 
 void CDrain::MakeBeam() {
-    const float w = 0.7f * size;
-    auto trail = NewEffect<CEffectBeam>(colours.beam, false, point_life, 1.6f * w, 1.0f);
-    LoadEffectTexture(trail->texture, "beam_00");
-    trail->u0 = 0;
-    trail->u1 = 0.25f;
-    trail->AddPoint(head);
-    BillboardDesc desc = spawn::Desc(head, 6 * w, 6 * w, colours.head);
-    desc.uv[1] = 0.5f;
-    desc.uv[2] = 0.5f;
-    auto glow = std::make_unique<CBillboard>(static_cast<double>(FLT_MAX), desc, 5);
-    LoadEffectTexture(glow->texture, "par01");
-    trail->AddChild(std::move(glow));
-    beam = trail;
+    beam = ec::NewHeadedBeam(head, size, colours.beam, colours.head, point_life);
     beam_made = true;
 }
 
@@ -58,12 +86,7 @@ bool CDrain::Update(double dt) {
         if (dist > step) {
             head = head + v * step;
         } else {
-            if (auto trail = beam.lock(); trail && !trail->children.empty() && trail->children[0]) {
-                CBillboard& glow = *trail->children[0];
-                glow.life = s + point_life;
-                const float in_end = 0, out_start = static_cast<float>(s / (s + point_life));
-                glow.SetChannel(CBillboard::kAlpha, TweenScalarFadeInOut, EaseLinear, &in_end, &out_start);
-            }
+            if (auto trail = beam.lock()) ec::FadeBeamHead(*trail, s, point_life);
             arrived = true;
             head = target;
         }
@@ -73,15 +96,8 @@ bool CDrain::Update(double dt) {
     const double s0 = s - dt;
     if (std::floor(s / (1.0 / 60)) != std::floor(s0 / (1.0 / 60)))
         if (auto trail = beam.lock()) trail->AddPoint(head);
-    if (std::floor(s / (1.0 / 45)) != std::floor(s0 / (1.0 / 45))) {
-        const double life = ec::R01() * 0.2 + 0.4;
-        const float q = (ec::U(0, 1) * 2 + 1) * size;
-        const float theta = ec::U(0, ec::kTwoPi);
-        const float r = ec::U(0, 1) * 3 * size;
-        const ec::Vec3 at = head + ec::Vec3{r * std::cos(theta), 0, r * std::sin(theta)};
-        if (auto spark = spawn::AddBillboard("ball_02", life, spawn::Desc(at, q, q, colours.spark), 5))
-            spawn::PositionTo(*spark, at - ec::Vec3{0, (ec::U(0, 1) * 4 + 8) * size, 0}, EaseSquare);
-    }
+    if (std::floor(s / (1.0 / 45)) != std::floor(s0 / (1.0 / 45)))
+        ec::DropBeamSpark(head, size, colours.spark, false);
     return !arrived;
 }
 

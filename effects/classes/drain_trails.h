@@ -67,6 +67,17 @@ void SpawnDrainTrailsGreenDelayed(const platform::d3d::Vector3& source, const pl
 // to the position.
 void SpawnDrainTrailsFromRequest(const EffectRequest& request);
 
+// The beam idiom of the homing trails: a "beam_00" strip 1.12 × size wide whose
+// points live `point_life` and narrow with age, through `head`, with a "par01" head
+// glow 4.2 × size across handed to it (the strip's first child).
+std::shared_ptr<CEffectBeam> NewHeadedBeam(const platform::d3d::Vector3& head, float size,
+                                           uint32_t beam_colour, uint32_t head_colour, double point_life);
+// At the arrival at the clock value: the head glow lives `hold` seconds more, fading.
+void FadeBeamHead(CEffectBeam& beam, double clock, double hold);
+// One "ball_02" spark near the head that drops while it fades; with `random_alpha` its
+// alpha byte is drawn, 100 to 159.
+void DropBeamSpark(const platform::d3d::Vector3& head, float size, uint32_t colour, bool random_alpha);
+
 void SpawnRisingSparkles(const platform::d3d::Vector3& p, uint32_t colour, float size, int32_t layer);
 void SpawnRisingSparklesPurple(const platform::d3d::Vector3& p, float size);
 

@@ -1,9 +1,12 @@
 #include "effects/classes/installed_classes.h"
 
+#include <cmath>
+
 #include "effects/basic/upper_effect_hook.h"
 #include "effects/classes/azusa_thrust.h"
 #include "effects/classes/blood_bubbles.h"
 #include "effects/classes/bombs.h"
+#include "effects/classes/byako.h"
 #include "effects/classes/crush_fields.h"
 #include "effects/classes/cut_in.h"
 #include "effects/classes/dark_magic.h"
@@ -12,6 +15,8 @@
 #include "effects/classes/explosions.h"
 #include "effects/classes/fire_effects.h"
 #include "effects/classes/fire_storm.h"
+#include "effects/classes/flying_weapons.h"
+#include "effects/classes/galaxy_ball.h"
 #include "effects/classes/ground_effects.h"
 #include "effects/classes/healing.h"
 #include "effects/classes/impact_hits.h"
@@ -29,6 +34,7 @@
 #include "effects/classes/spell_strikes.h"
 #include "effects/classes/status_clouds.h"
 #include "effects/classes/sword_skills.h"
+#include "effects/classes/talismans.h"
 #include "effects/classes/thrust_hits.h"
 #include "effects/classes/thunder_grids.h"
 #include "effects/classes/trap_effects.h"
@@ -935,6 +941,74 @@ void InstalledEffectClasses::EffectRecipe460(const Vec3& position, float power) 
 
 void InstalledEffectClasses::EffectRecipe707(const Vec3& position, float power) {
     ec::SpawnUpperDarkTripleLow(position, power);
+}
+
+// ---- talismans, flying weapons, the galaxy and energy balls and the byako beam ----
+
+// The rows pass the cards' facing as a direction in the ground plane.
+namespace installed_classes_local {
+float FacingAngle(const platform::d3d::Vector3& facing) {
+    return std::atan2(facing.x, facing.z);
+}
+}  // namespace installed_classes_local
+
+void InstalledEffectClasses::NewCHakutoAttack(const Vec3& position, const Vec3& target, float size,
+                                              const Vec3& facing, float life) {
+    NewEffect<efEffect::CHakutoAttack>(position, target, installed_classes_local::FacingAngle(facing), life,
+                                       size);
+}
+
+void InstalledEffectClasses::NewCHakutoGourai(const Vec3& position, const Vec3& point, float size,
+                                              const Vec3& facing, float flight, float hold) {
+    NewEffect<efEffect::CHakutoGourai>(position, point, installed_classes_local::FacingAngle(facing), flight,
+                                       hold, size);
+}
+
+void InstalledEffectClasses::NewCHakutoHold(const Vec3& position, const Vec3& point, float size,
+                                            const Vec3& facing, float flight, float hold) {
+    NewEffect<efEffect::CHakutoHold>(position, point, installed_classes_local::FacingAngle(facing), flight,
+                                     hold, size);
+}
+
+void InstalledEffectClasses::NewCHakutoSexy(const Vec3& position, float radius) {
+    ec::SpawnHakutoSexy(position, radius);
+}
+
+void InstalledEffectClasses::NewCFireSpear(const char* texture, const Vec3& start, const Vec3& hover,
+                                           const Vec3& end, float size, int32_t impact, int32_t launches,
+                                           float rise, float hover_time, float throw_time, float trail) {
+    NewEffect<efEffect::CFireSpear>(texture, start, hover, end, size, static_cast<float>(impact), launches,
+                                    rise, hover_time, throw_time, trail);
+}
+
+void InstalledEffectClasses::EffectRecipe448(const char* texture, const Vec3& position, const Vec3& target) {
+    ec::SpawnThrownWeapon(texture, position, target);
+}
+
+void InstalledEffectClasses::EffectRecipe438(const Vec3& position, float power) {
+    ec::SpawnBladeRain(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe439(const Vec3& position, const Vec3& target, float power) {
+    ec::SpawnFireSpearFan(position, target, power);
+}
+
+void InstalledEffectClasses::NewCGalaxyBall(const Vec3& position, float power) {
+    ec::SpawnGalaxyBall(position, true, power, 3.0);
+}
+
+void InstalledEffectClasses::EffectRecipe647(const Vec3& position, float power) {
+    ec::SpawnGalaxyBall(position, false, power, 2.0);
+}
+
+// Handed back unregistered: its owner registers, moves and ends it.
+std::shared_ptr<CEffect> InstalledEffectClasses::BuildCEnergyBall(const EffectRequest& request) {
+    return std::make_shared<efEffect::CEnergyBall>(request.position, request.power, request.element);
+}
+
+void InstalledEffectClasses::EffectRecipe400(const Vec3& position, const Vec3& target, float power,
+                                             int32_t element, float flight) {
+    ec::SpawnByakoStrike(position, target, power, element, flight);
 }
 
 void InstallEffectClasses() {

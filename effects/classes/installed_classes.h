@@ -267,6 +267,25 @@ public:
     void EffectRecipe045(const Vec3& position, float power) override;
     void EffectRecipe460(const Vec3& position, float power) override;
     void EffectRecipe707(const Vec3& position, float power) override;
+    // ---- talismans, flying weapons, the galaxy and energy balls and the byako beam ----
+    void NewCHakutoAttack(const Vec3& position, const Vec3& target, float size, const Vec3& facing,
+                          float life) override;
+    void NewCHakutoGourai(const Vec3& position, const Vec3& point, float size, const Vec3& facing,
+                          float flight, float hold) override;
+    void NewCHakutoHold(const Vec3& position, const Vec3& point, float size, const Vec3& facing, float flight,
+                        float hold) override;
+    void NewCHakutoSexy(const Vec3& position, float radius) override;
+    void NewCFireSpear(const char* texture, const Vec3& start, const Vec3& hover, const Vec3& end, float size,
+                       int32_t impact, int32_t launches, float rise, float hover_time, float throw_time,
+                       float trail) override;
+    void EffectRecipe448(const char* texture, const Vec3& position, const Vec3& target) override;
+    void EffectRecipe438(const Vec3& position, float power) override;
+    void EffectRecipe439(const Vec3& position, const Vec3& target, float power) override;
+    void NewCGalaxyBall(const Vec3& position, float power) override;
+    void EffectRecipe647(const Vec3& position, float power) override;
+    std::shared_ptr<CEffect> BuildCEnergyBall(const EffectRequest& request) override;
+    void EffectRecipe400(const Vec3& position, const Vec3& target, float power, int32_t element,
+                         float flight) override;
 };
 
 // Installs the service for the running game (once is enough).

@@ -533,7 +533,7 @@ public:
     virtual void NewCFireSpear(const char* texture, const Vec3& position, const Vec3& start_point,
                                const Vec3& target, float value, int32_t value2, int32_t value3, float value4,
                                float value5, float value6, float value7) = 0;
-    // numbers 424, 647
+    // numbers 424
     virtual void NewCGalaxyBall(const Vec3& position, float power) = 0;
     // numbers 282-283; returns the object it builds
     virtual std::shared_ptr<CEffect> NewCGroundFire(const Vec3& position, float power, float size,
@@ -610,6 +610,8 @@ public:
     virtual void EffectRecipe610(const Vec3& position, float power) = 0;
     // numbers 386 (187's big form)
     virtual void EffectRecipe386(const Vec3& position, float power) = 0;
+    // numbers 647 (424's ball in gold, shorter)
+    virtual void EffectRecipe647(const Vec3& position, float power) = 0;
 };
 
 // The installed service, else one that does nothing.

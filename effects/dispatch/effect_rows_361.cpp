@@ -28,7 +28,7 @@ const ShapedRow<PowerOp> kPowerRows[] = {
     {{395}, &Classes::EffectRecipe395},  {{401}, &Classes::EffectRecipe401},
     {{411}, &Classes::EffectRecipe411},  {{415}, &Classes::EffectRecipe415},
     {{421}, &Classes::EffectRecipe421},  {{422}, &Classes::NewCCurseRain},
-    {{423}, &Classes::EffectRecipe423},  {{424, 647}, &Classes::NewCGalaxyBall},
+    {{423}, &Classes::EffectRecipe423},  {{424}, &Classes::NewCGalaxyBall},
     {{429}, &Classes::EffectRecipe429},  {{431}, &Classes::EffectRecipe430},
     {{432}, &Classes::EffectRecipe430B}, {{433}, &Classes::EffectRecipe433},
     {{438}, &Classes::EffectRecipe438},  {{446}, &Classes::NewCHakutoSexy},
@@ -305,7 +305,8 @@ void InstallSingleRows() {
     PutRow({436}, [](Req r) {
         Vec3 n{r.target.x - r.position.x, 0, r.target.z - r.position.z};
         const float length = std::sqrt(n.x * n.x + n.z * n.z);
-        if (length > 0) n = n * (1 / length);
+        // A target straight above or on the caster has no direction: behind is -z.
+        n = length > 0 ? n * (1 / length) : Vec3{0, 0, 1};
         const Vec3 start = r.position - n * 5.75f + Vec3{0, 4.5f + 2 * EffectRandomFloat(), 0};
         S().NewCFireSpear("spear_p", r.position, start, r.target, 5.0f, 0, 3, 0.5f, 0.5f, 0.25f, -1.0f);
         PlaySounds({"ef075b", "ef109b"});
@@ -336,7 +337,7 @@ void InstallSingleRows() {
     });
     PutRow({444}, [](Req r) { S().EffectRecipe444(r.position, r.param1, r.power); });
     PutRow({445}, [](Req r) {
-        const Vec3 facing = Facing(AxisFacing(r));
+        const Vec3 facing = Facing(0);  // the hold cards start unturned
         AroundTarget(r, 3, false,
                      [&](const Vec3& at) { S().NewCHakutoHold(r.position, at, 1.0f, facing, 0.3f, 1.5f); });
         PlaySounds({"ef037", "ef044"});

@@ -1,5 +1,5 @@
 // Numbers 601 to 711 of the effect table. Numbers that repeat an earlier row exactly
-// (609, 610, 647) are installed with that row.
+// (609, 610) are installed with that row.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -72,6 +72,7 @@ const ShapedRow<PowerOp> kPowerRows[] = {
     {{705}, &Classes::EffectRecipe705}, {{706}, &Classes::EffectRecipe706},
     {{707}, &Classes::EffectRecipe707}, {{708}, &Classes::EffectRecipe708},
     {{709}, &Classes::EffectRecipe709}, {{711}, &Classes::EffectRecipe711},
+    {{647}, &Classes::EffectRecipe647},
 };
 
 using PositionOp = void (Classes::*)(const Vec3&);

@@ -290,4 +290,5 @@ public:
     void EffectRecipe609(const Vec3&, float) override {}
     void EffectRecipe610(const Vec3&, float) override {}
     void EffectRecipe386(const Vec3&, float) override {}
+    void EffectRecipe647(const Vec3&, float) override {}
 };

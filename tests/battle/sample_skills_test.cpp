@@ -41,7 +41,8 @@ constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x1000
                   kHeavyBlow = 0x10000072, kArrowShot = 0x10000073, kRockSlam = 0x10000074,
                   kBlast = 0x10000075, kFireStorm = 0x10000076, kDrainingBite = 0x10000077,
                   kKnifeFlurry = 0x10000078, kLimeBomb = 0x10000079, kHerb = 0x06000001,
-                  kDarkMagic = 0x1000007A, kThunderTrap = 0x01000012;
+                  kDarkMagic = 0x1000007A, kThunderTrap = 0x01000012,
+                  kTalisman = 0x100000AC, kHurledSpear = 0x100000AD;
 constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
 constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kGolem = 504, kChief = 505,
                   kSpirit = 506, kSleepMist = 0x01000010;
@@ -126,7 +127,8 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     std::map<int32_t, std::vector<int32_t>> numbers;
     for (const int32_t skill : {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze,
                                 kDrowsyScreech, kHeavyBlow, kArrowShot, kRockSlam, kBlast, kFireStorm,
-                                kDrainingBite, kKnifeFlurry, kLimeBomb, kHerb, kDarkMagic, kThunderTrap}) {
+                                kDrainingBite, kKnifeFlurry, kLimeBomb, kHerb, kDarkMagic, kThunderTrap,
+                                kTalisman, kHurledSpear}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -162,6 +164,9 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     // The cave spirit opens a black hole on its foes; the thunder trap strikes a field.
     EXPECT_EQ(numbers[kDarkMagic], std::vector<int32_t>{345});
     EXPECT_EQ(numbers[kThunderTrap], std::vector<int32_t>{51});
+    // Ruri throws a talisman card, the chief hurls a spear.
+    EXPECT_EQ(numbers[kTalisman], std::vector<int32_t>{450});
+    EXPECT_EQ(numbers[kHurledSpear], std::vector<int32_t>{436});
 
     auto aya = Player({2, 3});
     EXPECT_EQ(aya->normal_attack().skill_id, kAttack);
@@ -317,13 +322,14 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
         EXPECT_EQ(chosen, skills) << race;
         system.units.erase(foe->id);
     }
-    // The goblin chief uses all four of its skills beside its attack.
+    // The goblin chief uses all five of its skills beside its attack.
     {
         auto chief = Foe(kChief, {4, 3});
         used.clear();
         for (int i = 0; i < 120; ++i) EXPECT_EQ(choose(*chief), 1);
         const std::set<int32_t> chosen(used.begin(), used.end());
-        EXPECT_EQ(chosen, (std::set<int32_t>{kAttack, kBlast, kFireStorm, kKnifeFlurry, kLimeBomb}));
+        EXPECT_EQ(chosen,
+                  (std::set<int32_t>{kAttack, kBlast, kFireStorm, kKnifeFlurry, kLimeBomb, kHurledSpear}));
         system.units.erase(chief->id);
     }
 

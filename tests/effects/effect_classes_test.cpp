@@ -281,7 +281,9 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         186, 187, 203, 204, 206, 207, 209, 228, 229, 230, 243, 246, 250, 251, 277, 303, 304, 311, 312, 313,
         314, 315, 316, 350, 351, 352, 353, 354, 372, 376, 378, 386, 389, 398, 399, 403, 404, 405, 435, 453,
         458, 460, 464, 465, 467, 507, 508, 513, 540, 541, 545, 553, 565, 576, 577, 589, 609, 610, 636, 638,
-        639, 653, 702, 705, 707};
+        639, 653, 702, 705, 707,
+        // talismans, flying weapons, the galaxy and energy balls and the byako beam
+        400, 424, 436, 438, 439, 445, 446, 447, 448, 449, 450, 647, 665};
     for (const int32_t id : numbers) {
         EffectRequest r;
         r.id = id;

@@ -918,7 +918,7 @@ TEST_F(EffectTableTest, ScatteredRowsFrom601) {
 }
 
 TEST_F(EffectTableTest, LaterNumbersSharingARowMakeTheSameEffect) {
-    const std::pair<int32_t, int32_t> pairs[] = {{424, 647}, {684, 686}};
+    const std::pair<int32_t, int32_t> pairs[] = {{684, 686}};
     for (const auto& [a, b] : pairs) {
         SCOPED_TRACE(b);
         Reset();

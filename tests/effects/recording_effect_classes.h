@@ -856,6 +856,9 @@ public:
         Record("BuildCProjectile", request);
         return Result("BuildCProjectile");
     }
+    void EffectRecipe647(const Vec3& position, float power) override {
+        Record("EffectRecipe647", position, power);
+    }
 
 private:
     static std::string Text(const Vec3& v) {
