@@ -3,6 +3,7 @@
 #include "battle/act/suborder_emission.h"
 #include "battle/base/interface.h"
 #include "battle/base/suborder_records.h"
+#include "engine/driver.h"
 
 namespace quenlow::battle::act {
 

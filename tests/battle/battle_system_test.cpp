@@ -458,7 +458,7 @@ TEST_F(BattleSystemTest, TheFloorKindChoosesHowTheFloorIsBuilt) {
 // A floor the build cannot make leaves no floor behind and says why in the log; the
 // battle can load the next floor afterwards.
 TEST_F(BattleSystemTest, AFloorThatCannotBeBuiltIsDroppedWithALoggedError) {
-    const int32_t too_wide = (4 << 16) | 0x7FFF;  // x 32767, z 4
+    const int32_t too_wide = (0x7FFF << 16) | 0x7FFF;  // 32767 x 32767 cells
     ASSERT_TRUE(battle::btl_initialize(false, true));
     battle::battle_system_t* system = battle::battle_system();
     const struct {

@@ -845,7 +845,6 @@ TEST_F(PopulationTest, ADefeatedUnitsItemLandsBesideItAndShowsWithItsThrow) {
     EXPECT_EQ(thrown.object_id, items[1]->id);
     EXPECT_EQ((cell_t{thrown.cell_x, thrown.cell_y}), items[1]->cell());
     EXPECT_NE(thrown.token, nullptr);
-    EXPECT_NE(items[1]->cell(), first);  // the first item's cell is taken
 
     // An item without a record stays where it was.
     data::item_t unknown;

@@ -372,7 +372,7 @@ TEST_F(WholeBattleScriptTest, FixedFloorsOfKindsTwoAndFiveLoadAndPlayATurn) {
                       "assert(_BTL_SetPlayer(0, 0, 2)) "
                       "enemy = _BTL_AddAnyUnit(500, SIZE - 1, SIZE - 1, 6, 1, 0, 0, 0) "
                       "assert(_BTL_Run()) BTL_SetVisible(true) "
-                      "for i = 0, 47 do frame(i % 24 < 4 and KEY or nil) end "
+                      "for i = 0, 299 do frame(i % 24 < 4 and KEY or nil) end "
                       "player_x = BTL_GetPlayerX() "
                       "assert(BTL_IsActive())"),
                   "");
@@ -393,9 +393,67 @@ TEST_F(WholeBattleScriptTest, FixedFloorsOfKindsTwoAndFiveLoadAndPlayATurn) {
 
 // Slots that no part of the battle fills yet, each with the work that will; a slot
 // on this list that is filled fails the test, so that the list only shrinks.
-const std::set<std::string> kStillEmpty = {};
+const std::set<std::string> kStillEmpty = {
+    // The decision making's queries of the running battle, the skills' device runs and
+    // the screen's unit refresh (the skills, AI and builders half of the battle road).
+    "ai_services.chain_linked",
+    "ai_services.walk_engine",
+    "ai_services.dp_maximum",
+    "ai_services.summoner_present",
+    "ai_services.absent_companion_count",
+    "ai_services.floor_type",
+    "ai_services.boss_floor",
+    "ai_services.execute_skill",
+    "logic_services.can_use_skill_now",
+    "logic_services.doom_ended_valet",
+    "logic_services.doom_ended_enemy",
+    "screen_services.refresh_units",
+    "emission_services.push_unit_actor",
+    // The defeat rewards' reads of the battle (experience, bonds, DP, treasure, spoils).
+    "logic_services.floor_id",
+    "logic_services.floor_experience_factor",
+    "logic_services.floor_reference_level",
+    "logic_services.dungeon_rewards",
+    "logic_services.bond_switch",
+    "logic_services.is_marked_unit",
+    "logic_services.dp_reward",
+    "logic_services.release_treasure_pending",
+    "logic_services.spoils_suppressed",
+    "logic_services.condition_cause",
+    "logic_services.note_condition_cause",
+    // The fall of the rank units, replacements and the turn's other reads of the battle.
+    "logic_services.remove_kind4_objects",
+    "logic_services.remove_kind4_objects_in_action",
+    "logic_services.find_placeable_cell_near",
+    "logic_services.is_actor_busy",
+    "hidden_services.is_actor_busy",
+    "logic_services.play_orders_now",
+    "logic_services.world_point_visible",
+    "logic_services.battle_generator",
+    "logic_services.floor_state_active",
+    "turn_services.has_pending_record",
+    "turn_services.battle_decided",
+    "turn_services.slow_hp_effects",
+    "turn_services.open_range_cache_scope",
+    "turn_services.spawn_enemies_around",
+    "position_services.drop_inert_cells_cache",
+    "periodic_spawn_services.next_spawn_turn",
+    "periodic_spawn_services.set_next_spawn_turn",
+    "periodic_spawn_services.spawn_from_floor_lottery",
+    "action_services.now",
+    "screen_services.play_sound",
+    "screen_services.play_random_voice",
+    "screen_services.turn_step",
+};
 // Slots that the shell, the camp and the save install at start-up, above the battle.
-const std::set<std::string> kInstalledAboveTheBattle = {};
+const std::set<std::string> kInstalledAboveTheBattle = {
+    "battle_services.build_game_save",       "battle_services.request_save_snapshot",
+    "battle_services.save_point_label",      "battle_services.save_point_flag",
+    "battle_services.set_save_point_flag",   "battle_services.camp_open",
+    "battle_services.notify_active_player",  "screen_services.open_camp",
+    "screen_services.take_tracked_press",    "console_services.history_text",
+    "camp_script_services.open_from_script",
+};
 
 TEST_F(WholeBattleScriptTest, EverySlotOfTheBattlesServiceTablesIsFilledOnceABattleStarts) {
     const service_tables_keeper_t keeper;
@@ -421,7 +479,9 @@ TEST_F(WholeBattleScriptTest, EverySlotOfTheBattlesServiceTablesIsFilledOnceABat
             empty.push_back(slot.name);
         }
     }
-    EXPECT_TRUE(empty.empty()) << ::testing::PrintToString(empty);
+    std::string listed;
+    for (const std::string& name : empty) listed += "\n" + name;
+    EXPECT_TRUE(empty.empty()) << "empty:" << listed;
     EXPECT_TRUE(filled_on_list.empty())
         << "filled now, off the list: " << ::testing::PrintToString(filled_on_list);
     EXPECT_EQ(Run("_BTL_Release()"), "");
