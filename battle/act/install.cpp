@@ -18,6 +18,7 @@ void install_act_emitters() {
     install_gauge_order_emitters();
     install_actor_suborder_emitters();
     install_effect_suborder_emitters();
+    install_scatter_emitter();
     install_race_reactions();
     install_action_emitters();
     emission_services().emit_orders = [](const Interface::interface_t& facade, const order_list_t& orders) {

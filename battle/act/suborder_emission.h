@@ -36,6 +36,8 @@ void set_suborder_emitter_of(Emit emit) {
 // effects, sounds, log lines and gauges.
 void install_actor_suborder_emitters();
 void install_effect_suborder_emitters();
+// The flight of items knocked out of a unit's hands or dropped by a fallen unit.
+void install_scatter_emitter();
 
 // ---- emission ----
 // Emits one sub-order; one of a class without an emission is logged once per class

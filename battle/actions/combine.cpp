@@ -166,6 +166,7 @@ bool combine_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
             hp.raw_hp = merged->current_hp();
             hp.max_hp = merged->max_hp();
             hp.low = merged->is_hp_low();
+            hp.unit_flags = merged->flags;
             hp.trailing = 1;
         }
         bool granted = false;

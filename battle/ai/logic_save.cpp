@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/logic/moved_units.h"
 #include "battle/stratum/grid.h"
 #include "olib/tagged_convert.h"
 #include "platform/os/clock.h"
@@ -100,15 +101,7 @@ bool versioned(const tagged_node_t& array) {
 }  // namespace
 
 void push_recent(cell_memory_t& list, int32_t cell, size_t limit) {
-    if (list.empty()) {
-        list.push_front(cell);
-        return;
-    }
-    if (cell == list.front() || cell == -1) return;
-    if (list.front() == -1) list.pop_front();
-    list.erase(std::remove(list.begin(), list.end(), cell), list.end());
-    list.push_front(cell);
-    if (list.size() > limit) list.resize(limit);
+    remember_cell(list, cell, limit);
 }
 
 void reverse_memory(ai_t& record, const stratum::floor_t& floor, stratum::cell_t cell) {

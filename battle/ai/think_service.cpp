@@ -14,7 +14,8 @@ namespace quenlow::battle::logic {
 
 namespace {
 
-// The player moved onto a cell where a trap lies: the player's move ends there.
+// The player was moved where a trap lies under any of its cells: the player's move
+// ends there.
 bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
     const auto player = system.get_active_player();
     if (!player || system.lower_index == nullptr) return false;
@@ -22,8 +23,9 @@ bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
         if (object.get() != player.get()) continue;
         const stratum::grid_no here = stratum::cell_to_grid_no(player->area.begin);
         if (static_cast<int32_t>(here) == old_cell) return false;
-        return system.lower_index->any_at_cell_if(
-            here, [](const unit::lower_t& o) { return dynamic_cast<const unit::ltrap_t*>(&o) != nullptr; });
+        return system.lower_index->any_in_area_if(player->area, [](const unit::lower_t& o) {
+            return dynamic_cast<const unit::ltrap_t*>(&o) != nullptr;
+        });
     }
     return false;
 }

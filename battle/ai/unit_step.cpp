@@ -14,6 +14,7 @@
 #include "battle/ai/target_tests.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
+#include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
 #include "battle/stratum/floor.h"
 #include "battle/unit/lower_index.h"
@@ -219,19 +220,10 @@ bool try_cells(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode
 
 void note_cell_change(unit::unit_t& unit, cell_t old_cell, cell_t new_cell) {
     if (old_cell == new_cell) return;  // the update run again in place is no move
-    const std::shared_ptr<log_t> record = unit.get_log();
     const int32_t left = stratum::cell_to_grid_no(old_cell);
     const int32_t entered = stratum::cell_to_grid_no(new_cell);
     const auto turn = static_cast<int32_t>(unit.system != nullptr ? unit.system->turn_number : 0);
-    if (record->trail_restart_turn == turn) {
-        record->trail.clear();
-        record->trail_restart_turn = -1;
-        record->trail_cleared_turn = turn;
-    } else {
-        push_recent(record->trail, left, kTrailLimit);
-    }
-    push_recent(record->trail, entered, kTrailLimit);
-    record->moved = true;
+    update_trail(*unit.get_log(), turn, entered, left);
 
     const stratum::floor_t* floor = unit.system != nullptr ? unit.system->floor : nullptr;
     if ((unit.flags & unit::kTypePlayer) == 0 || floor == nullptr || left < 0 || entered < 0) return;

@@ -41,21 +41,6 @@ bool is_door_of(const system_t* system, int32_t room, int32_t cell) {
     return std::binary_search(doors.begin(), doors.end(), static_cast<stratum::grid_no>(cell));
 }
 
-// The trail restarts at the step (player) or turn (NPC) its break names; otherwise
-// it keeps the cell left. The new cell always goes in front.
-void update_trail(log_t& log, int32_t now, int32_t new_cell, int32_t old_cell) {
-    if (log.trail_restart_turn == now) {
-        log.trail_restart_turn = -1;
-        log.trail_cleared_turn = now;
-        log.trail.clear();
-    } else {
-        remember_cell(log.trail, old_cell, kTrailLimit);
-        log.trail_changed = true;
-    }
-    remember_cell(log.trail, new_cell, kTrailLimit);
-    log.trail_changed = true;
-}
-
 bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
     return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
 }
@@ -84,6 +69,23 @@ void walk_watch_list(F&& look) {
 
 }  // namespace
 
+// The trail restarts at the step (player) or turn (NPC) its break names; otherwise
+// it keeps the cell left. The new cell always goes in front.
+void update_trail(log_t& log, int32_t now, int32_t new_cell, int32_t old_cell) {
+    if (new_cell == old_cell) return;  // an update in place is no move
+    log.moved = true;
+    if (log.trail_restart_turn == now) {
+        log.trail_restart_turn = -1;
+        log.trail_cleared_turn = now;
+        log.trail.clear();
+    } else {
+        remember_cell(log.trail, old_cell, kTrailLimit);
+        log.trail_changed = true;
+    }
+    remember_cell(log.trail, new_cell, kTrailLimit);
+    log.trail_changed = true;
+}
+
 static int32_t cell_number(stratum::cell_t c) {
     if (static_cast<uint32_t>(c.x) >= static_cast<uint32_t>(stratum::grid_width) ||
         static_cast<uint32_t>(c.z) >= static_cast<uint32_t>(stratum::grid_height))
@@ -96,6 +98,12 @@ int32_t unit_cell_number(const unit::unit_t& unit) {
 }
 
 void remember_cell(cell_memory_t& list, int32_t cell, size_t limit) {
+    if (list.empty()) {
+        list.push_front(cell);
+        return;
+    }
+    if (cell == list.front() || cell == -1) return;
+    if (list.front() == -1) list.pop_front();
     list.erase(std::remove(list.begin(), list.end(), cell), list.end());
     list.push_front(cell);
     while (list.size() > limit) list.pop_back();

@@ -41,8 +41,12 @@ inline position_services_t& position_services() {
 // The cell number of a unit's left and top cell, -1 outside the grid.
 int32_t unit_cell_number(const unit::unit_t& unit);
 // Puts a cell at the front of a most-recent-first list of distinct cells, at most
-// limit long.
+// limit long (a -1 is never added; a -1 in front gives way to a real cell).
 void remember_cell(cell_memory_t& list, int32_t cell, size_t limit);
+// The move update of a unit's logic record: the trail gets the cell left and the cell
+// entered (only the entered one after a restart at `now`), and the record is marked
+// moved. A cell equal to the one left is no move.
+void update_trail(log_t& log, int32_t now, int32_t new_cell, int32_t old_cell);
 
 // ---- before-list and moved units ----
 // Empties the list of moved objects and takes every unit's area, in id order.

@@ -31,6 +31,7 @@ void report_footer_to_action(act::action_t& order, const unit::unit_t& unit, int
     hp.raw_hp = raw;
     hp.max_hp = max_hp;
     hp.low = low;
+    hp.unit_flags = unit.flags;  // which panel, if any, follows the figure's HP
     auto& look = order.add<act::modify_actor_s>();
     look.unit_id = unit.id;
     look.area = unit.area;

@@ -184,8 +184,9 @@ struct logic_services_t {
     std::function<std::vector<unit_position_t>(system_t& system)> unit_positions;
     std::function<moved_unit_map_t(system_t& system, std::vector<unit_position_t>& before)>
         collect_moved_units;
-    // The moved-unit report after a party unit's use moved it.
-    std::function<void(act::order_list_t& orders, unit::unit_t& user)> report_moved_user;
+    // The moved-unit report after a party unit's use moved it from the area it left.
+    std::function<void(act::order_list_t& orders, unit::unit_t& user, const stratum::both_edge_t& left)>
+        report_moved_user;
     // An NPC's hidden state after its use.
     std::function<void(act::order_list_t& orders, unit::npc_unit_t& npc)> update_hidden;
 

@@ -593,7 +593,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
         if (s.result_list && result_out != nullptr) *result_out = std::move(s.result_list);
         if ((user.party_flags() & (unit::kTypePlayer | unit::kTypeValet)) != 0) {
             if (user.area != s.user_rect && logic_services().report_moved_user)
-                logic_services().report_moved_user(orders, user);
+                logic_services().report_moved_user(orders, user, s.user_rect);
         } else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&user)) {
             if (logic_services().update_hidden) logic_services().update_hidden(orders, *npc);
             const std::shared_ptr<ai_t> ai = user.get_ai();

@@ -466,6 +466,11 @@ bool floor_holder_t::build_stratum(const ROGUE::floor_seed_t& seed, core::layer_
     return create(seed, layer_a, layer_b, ROGUE::CreateOpenMap{w, h});
 }
 
+bool floor_holder_t::build_at(const ROGUE::floor_seed_t& seed, core::layer_3d_i* layer_a,
+                              core::layer_3d_i* layer_b, cell_t size) {
+    return create(seed, layer_a, layer_b, ROGUE::CreateOpenMap{size.x, size.z});
+}
+
 void floor_holder_t::release() {
     cells = nullptr;
     areas = nullptr;

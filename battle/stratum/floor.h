@@ -240,6 +240,10 @@ struct floor_holder_t {
     // The seed itself is never changed.
     bool build_stratum(const ROGUE::floor_seed_t& seed, core::layer_3d_i* layer_a, core::layer_3d_i* layer_b,
                        int32_t mode, uint32_t room_id, cell_t& out_size);
+    // A fixed open floor of `size` cells (a kind-2 or kind-5 floor, or one whose
+    // record fixes its cell); false for a size the map cannot hold.
+    bool build_at(const ROGUE::floor_seed_t& seed, core::layer_3d_i* layer_a, core::layer_3d_i* layer_b,
+                  cell_t size);
     // Drops the floor and the accessor copies.
     void release();
 };

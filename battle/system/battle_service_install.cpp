@@ -41,8 +41,9 @@ bool is_kind_1015(const unit::lower_t& object) {
 bool placeable_cell_near(const unit::unit_t& unit, stratum::cell_t start, int32_t dir,
                          std::optional<stratum::float2_t> toward, stratum::cell_t& found) {
     const logic::placement_params_t params{unit.race_id(), unit.size, 1, false, unit.system};
-    const logic::placeable_cell_t cell = toward ? logic::find_placeable_cell_toward(start, dir, params, toward)
-                                                : logic::find_placeable_cell_near(start, dir, params, 0, toward, 0);
+    const logic::placeable_cell_t cell =
+        toward ? logic::find_placeable_cell_toward(start, dir, params, toward)
+               : logic::find_placeable_cell_near(start, dir, params, 0, toward, 0);
     if (cell.found) found = cell.cell;
     return cell.found;
 }
@@ -91,6 +92,8 @@ void install_battle_system_services() {
     logic::install_turn_starts();
     install_reaction_services();
     install_summon_services();
+    install_move_services();
+    install_defeat_drops();
 
     // Until a field scene loads the floors' field files, the floor lays its own
     // pieces into the battle's 3D layer.
@@ -101,6 +104,15 @@ void install_battle_system_services() {
             const ROGUE::floor_seed_t seed{system.seed[0], system.seed[1], system.seed[2], system.seed[3]};
             return stratum::show_floor_field(system, *system.floor, seed, field_mode,
                                              field_name.to_std_string());
+        };
+    }
+
+    // A floor of a fixed size (kinds 2 and 5, a record's fixed cell) is an open floor
+    // of that many cells, until a field scene brings maps of its own.
+    if (!battle_services().build_floor_at) {
+        battle_services().build_floor_at = [](battle_system_t& system, stratum::cell_t size) {
+            const ROGUE::floor_seed_t seed{system.seed[0], system.seed[1], system.seed[2], system.seed[3]};
+            return system.stratum.build_at(seed, &system, &system, size);
         };
     }
 

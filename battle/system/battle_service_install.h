@@ -21,6 +21,10 @@ void install_reaction_services();
 // The spawners and floor contents behind the catalogue's summons, calls and traps
 // (part of the above).
 void install_summon_services();
+// The moved-unit report of a party unit that its own use moved (part of the above).
+void install_move_services();
+// The items a defeated unit leaves on the floor (part of the above).
+void install_defeat_drops();
 
 // The active player may throw the party item at the index and have it come back (an
 // unbound throwable, returning item; the player's restrictions allow items).

@@ -207,6 +207,9 @@ public:
 
 private:
     bool finish_floor(const counted_string_t& field_name, int32_t field_mode, bool field_flag);
+    bool build_floor_of_kind(const info::floorinf_t& record, bool field_flag);
+    // Drops a floor whose load failed part-way, so that none is left to draw.
+    bool abandon_floor();
     void publish_floor();
 };
 

@@ -294,6 +294,16 @@ bool battle_system_t::load_stratum(bool field_flag) {
     mode = static_cast<uint8_t>(floor_kind_of(floor_info.kind_word));
     const info::floorinf_t* record = floor_info.record;
     if (record == nullptr) return false;
+    if (build_floor_of_kind(*record, field_flag)) return true;
+    // A floor that cannot be made leaves nothing behind: the run goes on without it.
+    get_logstream() << kSource << "(" << __LINE__ << "): error: the floor cannot be built. " << std::hex
+                    << floor_info.floor_id << " kind " << std::dec << floor_kind_of(floor_info.kind_word)
+                    << std::endl;
+    return abandon_floor();
+}
+
+bool battle_system_t::build_floor_of_kind(const info::floorinf_t& floor_record, bool field_flag) {
+    const info::floorinf_t* record = &floor_record;
     const counted_string_t name = counted_string_t::from_std_string(std::string(record->field_name()));
     const int32_t kind = floor_kind_of(floor_info.kind_word);
     switch (kind) {
@@ -333,7 +343,7 @@ bool battle_system_t::load_raw_stratum(int32_t map_mode, int32_t map_argument,
                                    system_t::seed[3]};
     stratum::cell_t size{0, 0};
     if (!stratum.build_stratum(seed, this, this, map_mode, static_cast<uint32_t>(map_argument), size))
-        return false;
+        return abandon_floor();
     publish_floor();
     floor_info.room_size_x = size.x;
     floor_info.room_size_z = size.z;
@@ -350,9 +360,10 @@ bool battle_system_t::load_stratum_at(int32_t x, int32_t z, const counted_string
     stratum_request->x = static_cast<int16_t>(x);
     stratum_request->z = static_cast<int16_t>(z);
     stratum_request->field_name = field_name;
-    // Loading a floor from its field's own map belongs to the floors' field loader.
+    stratum.release();
+    publish_floor();
     const auto& build_at = battle_services().build_floor_at;
-    if (!build_at || !build_at(*this, stratum::cell_t{x, z})) return false;
+    if (!build_at || !build_at(*this, stratum::cell_t{x, z})) return abandon_floor();
     publish_floor();
     return finish_floor(field_name, field_mode, field_flag);
 }
@@ -363,11 +374,17 @@ bool battle_system_t::finish_floor(const counted_string_t& field_name, int32_t f
     if (!field_name_usable(field_name.to_std_string())) {
         get_logstream() << kSource << "(" << __LINE__ << "): error: bad field name. " << field_name.c_str()
                         << std::endl;
-        return false;
+        return abandon_floor();
     }
     const auto& load = battle_services().load_field_files;
     if (load) load(*this, field_name, field_mode, field_flag);
     return true;
+}
+
+bool battle_system_t::abandon_floor() {
+    stratum.release();
+    publish_floor();
+    return false;
 }
 
 void battle_system_t::publish_floor() {

@@ -29,7 +29,7 @@ constexpr int32_t kWrongGroup = 3;
 constexpr int32_t kOutsideList = 4;
 
 // The latest result's flag under which nothing is lost.
-constexpr uint32_t kSacrificeFlag = 0x200u;
+constexpr uint32_t kItemSacrificeFlag = 0x200u;
 // btUnit flags (byte 68) naming what the two clean-ups remove.
 constexpr uint32_t kRemovedLeavingDungeon = 0x2;
 constexpr uint32_t kRemovedWhenLost = 0x100;
@@ -239,7 +239,7 @@ int erase_dungeon_items(lua_State*) {
 }
 int lost_item(lua_State* L) {
     const bool all = lua_toboolean(L, 1) != 0;
-    if ((data::get_result_section().flags & kSacrificeFlag) != 0) return 0;
+    if ((data::get_result_section().flags & kItemSacrificeFlag) != 0) return 0;
     item_list_t& items = data::items_list();
     items.modify();
     // Erasing an equipped entry also refreshes the party's passives.

@@ -72,7 +72,7 @@ int test_status2(lua_State* L) {
 int nothing(lua_State*) {
     return 0;
 }
-int no(lua_State* L) {
+int party_no(lua_State* L) {
     return push_script_bool(L, false);
 }
 
@@ -388,7 +388,7 @@ const luaL_Reg* party_script_functions() {
         {"_BTL_ResetStatus", reset_status},
         {"BTL_ResetItem", reset_item},
         {"BTL_ResetGameData", reset_game_data},
-        {"BTL_TestLatestValetLevel", no},
+        {"BTL_TestLatestValetLevel", party_no},
         {"_BTL_TestStatus", test_status},
         {"_BTL_TestStatus2", test_status2},
         {"_BTL_TestPoint", nothing},
@@ -402,7 +402,7 @@ const luaL_Reg* party_script_functions() {
         {"BTL_GetPlayerExp", player_exp},
         {"BTL_SetPlayerLevel", set_player_level},
         {"BTL_SetPlayerExp", set_player_exp},
-        {"_BTL_SetBogy", no},
+        {"_BTL_SetBogy", party_no},
         {"_BTL_IsValetAlive", is_valet_alive},
         {"BTL_IsValetExist", is_valet_exist},
         {"BTL_IsValetActive", is_valet_active},
@@ -446,7 +446,7 @@ const luaL_Reg* party_script_functions() {
         {"BTL_SetValetYourikiRank", set_youriki_rank},
         {"BTL_AddValetYourikiRank", add_youriki_rank},
         {"_BTL_SetShortcut", set_shortcut},
-        {"BTL_IsDemoMode", no},
+        {"BTL_IsDemoMode", party_no},
         {nullptr, nullptr},
     };
     return functions;

@@ -15,6 +15,10 @@
 local HEROINE, COMPANION = 400, 600
 local FIRST_FLOOR, LAST_FLOOR = 0x100, 0x104
 local STAIRS = 0x01000011
+-- The third floor is a hall of fixed size, where a goblin carries a herb and drops
+-- it when it falls.
+local HALL, GOBLIN, HERB = 0x102, 502, 0x06000001
+local ANYWHERE = -2147483648
 
 local floor = FIRST_FLOOR
 local running = false
@@ -50,7 +54,7 @@ local function run_floor(what)
   return _BTL_Run()
 end
 
-local function start_floor()
+local function set_up_floor()
   _save("Cave", "top", false)
   DAT_SetSigned(0, HEROINE)
   BTL_EnterPlayer(HEROINE)
@@ -63,7 +67,7 @@ local function start_floor()
   if not _BTL_Initialize(false) then return false end
   if not _BTL_LoadStratum(false) then
     _BTL_Release()
-    return false
+    return "skip"
   end
   -- No cell given: the player starts in the middle of the start room.
   if not _BTL_SetPlayer(-2147483648, -2147483648, -1) then
@@ -71,6 +75,10 @@ local function start_floor()
     return false
   end
   _BTL_AddInitialEnemy(0, -2147483648)
+  if floor == HALL then
+    local goblin = _BTL_AddAnyUnit(GOBLIN, ANYWHERE, ANYWHERE, 0, 1, 0, 0, 0)
+    if goblin ~= 0 and _DAT_MakeItem(HERB, 1, 0, 0) then _BTL_CarryEnemy(goblin) end
+  end
   BTL_AddInitialItem()
   BTL_AddInitialTrap_(false)
   BTL_AddInitialStop()
@@ -80,6 +88,17 @@ local function start_floor()
   BTL_Initialized()
   _BTL_ReserveWinEvent()
   return run_floor("floor")
+end
+
+-- A floor that cannot be built (the log says why) is passed over for the next one.
+local function start_floor()
+  for _ = FIRST_FLOOR, LAST_FLOOR do
+    local started = set_up_floor()
+    if started ~= "skip" then return started end
+    print("dungeon: floor " .. floor .. " cannot be built; on to the next")
+    floor = floor < LAST_FLOOR and floor + 1 or FIRST_FLOOR
+  end
+  return false
 end
 
 -- A loaded game's battle, rebuilt where it was saved; the floor it stands on is the

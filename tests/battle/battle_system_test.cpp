@@ -17,6 +17,7 @@
 #include "battle/ai/ai_services.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/services.h"
+#include "battle/stratum/grid.h"
 #include "battle/stratum/piece_field.h"
 #include "battle/system/backup_models.h"
 #include "battle/system/battle_lifecycle.h"
@@ -436,14 +437,57 @@ TEST_F(BattleSystemTest, TheFloorKindChoosesHowTheFloorIsBuilt) {
         WriteFloors({FloorRecord(0x100, 0x25000001, c.kind_word, c.map_argument)});
         data::set_ivalue(7, 0x100);
         data::set_ivalue(6, static_cast<int32_t>(c.kind_word));
-        system->load_stratum(false);
+        EXPECT_TRUE(system->load_stratum(false)) << std::hex << c.kind_word;
         ASSERT_NE(system->stratum_request, nullptr);
         EXPECT_EQ(system->stratum_request->kind, c.request_kind) << std::hex << c.kind_word;
         EXPECT_EQ(system->mode, battle::floor_kind_of(c.kind_word));
+        ASSERT_NE(system->floor, nullptr) << std::hex << c.kind_word;
         if (c.request_kind == 2) {
             EXPECT_EQ(system->stratum_request->x, c.x);
             EXPECT_EQ(system->stratum_request->z, c.z);
+            // A fixed floor is one open room of that many cells inside its border.
+            EXPECT_EQ(system->floor_info.room_size_x, c.x);
+            EXPECT_EQ(system->floor_info.room_size_z, c.z);
+            EXPECT_EQ(system->floor->stratum_room_of_cell(stratum::cell_to_grid_no({2, 2})), 0);
+            EXPECT_EQ(system->floor->stratum_room_of_cell(stratum::cell_to_grid_no({1 + c.x, 1 + c.z})), 0);
+            EXPECT_EQ(system->floor->stratum_room_of_cell(stratum::cell_to_grid_no({2 + c.x, 2})), -1);
         }
+    }
+}
+
+// A floor the build cannot make leaves no floor behind and says why in the log; the
+// battle can load the next floor afterwards.
+TEST_F(BattleSystemTest, AFloorThatCannotBeBuiltIsDroppedWithALoggedError) {
+    const int32_t too_wide = (0x7FFF << 16) | 0x7FFF;  // 32767 x 32767 cells
+    ASSERT_TRUE(battle::btl_initialize(false, true));
+    battle::battle_system_t* system = battle::battle_system();
+    const struct {
+        const char* what;
+        uint32_t kind_word;
+        int32_t map_argument;
+        const char* field;
+    } failures[] = {
+        {"a fixed cell beyond any map", Kind(0, 1u << 29), too_wide, "cave"},
+        {"a field without its record", Kind(2), 1, "nowhere"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        WriteFloors({FloorRecord(0x100, 0x25000001, Kind(0)),
+                     FloorRecord(0x101, 0x25000001, f.kind_word, f.map_argument, f.field)});
+        data::set_ivalue(7, 0x100);
+        data::set_ivalue(6, static_cast<int32_t>(Kind(0)));
+        ASSERT_TRUE(system->load_stratum(false));
+        ASSERT_NE(system->floor, nullptr);
+        data::set_ivalue(7, 0x101);
+        data::set_ivalue(6, static_cast<int32_t>(f.kind_word));
+        EXPECT_FALSE(system->load_stratum(false));
+        EXPECT_EQ(system->floor, nullptr);
+        EXPECT_EQ(system->stratum.floor, nullptr);
+        EXPECT_TRUE(log.contains("error: the floor cannot be built. 101"));
+        data::set_ivalue(7, 0x100);
+        data::set_ivalue(6, static_cast<int32_t>(Kind(0)));
+        EXPECT_TRUE(system->load_stratum(false));
+        EXPECT_NE(system->floor, nullptr);
     }
 }
 

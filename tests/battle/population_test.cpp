@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <lua.hpp>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 #include "battle/actors/cockpit_service.h"
 #include "battle/actors/facade.h"
 #include "battle/ai/ai_services.h"
+#include "battle/base/suborder_records.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/logic/services.h"
 #include "battle/screen/screen_services.h"
@@ -800,5 +802,56 @@ TEST_F(PopulationTest, AtTheBattlesEndOnlyTheCompanionsThatStayAreActive) {
     EXPECT_EQ(data::game_data().avalet.get(), (std::set<int32_t>{kValet}));
 }
 
-}  // namespace
+// A defeated unit's item lands on a free cell beside it and stays hidden until its
+// throw is played: the defeat's order holds it, or the skill's order flies it there.
+TEST_F(PopulationTest, ADefeatedUnitsItemLandsBesideItAndShowsWithItsThrow) {
+    auto enemy = bt::unit::create_enemy(*bs, UnitInfo(kEnemy), {2, 1}, 4, bt::unit::kTypeEnemy, 1);
+    bs->units[enemy->id] = enemy;
+    const auto& logic = bt::logic::logic_services();
+    const data::item_t item = data::item_t::make(kItem, 0);
+    ASSERT_NE(item.info, nullptr);
+    auto lying_items = [this] {
+        std::vector<std::shared_ptr<bt::unit::litem_t>> found;
+        for (const auto& entry : bs->lowers_index.entries)
+            if (auto litem = std::dynamic_pointer_cast<bt::unit::litem_t>(entry.object))
+                found.push_back(litem);
+        return found;
+    };
+
+    bt::act::order_list_t orders;
+    logic.drop_defeat_item(orders, *enemy, item);
+    auto items = lying_items();
+    ASSERT_EQ(items.size(), 1u);
+    const cell_t first = items[0]->cell();
+    EXPECT_LE(std::abs(first.x - 2), 1);
+    EXPECT_LE(std::abs(first.z - 1), 1);
+    EXPECT_EQ(recorder->calls.back(), "hide");  // until the order that holds it plays
+    ASSERT_EQ(orders.size(), 1u);
+    const auto* shown = dynamic_cast<const bt::act::discard_t*>(orders[0].get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->subject, enemy->id);
+    EXPECT_EQ(shown->tokens.size(), 1u);
+
+    bt::act::action_t order;
+    logic.drop_defeat_item_in_action(order, *enemy, item, 0.1);
+    items = lying_items();
+    ASSERT_EQ(items.size(), 2u);
+    const auto scatters = battle_testing::SubordersOf<bt::act::scatter_items_so>(order);
+    ASSERT_EQ(scatters.size(), 1u);
+    EXPECT_EQ(scatters[0]->centre_x, 2.5f);
+    EXPECT_EQ(scatters[0]->centre_y, 1.5f);
+    ASSERT_EQ(scatters[0]->entries.size(), 1u);
+    const bt::act::knocked_item_t& thrown = scatters[0]->entries[0];
+    EXPECT_EQ(thrown.object_id, items[1]->id);
+    EXPECT_EQ((cell_t{thrown.cell_x, thrown.cell_y}), items[1]->cell());
+    EXPECT_NE(thrown.token, nullptr);
+
+    // An item without a record stays where it was.
+    data::item_t unknown;
+    logic.drop_defeat_item(orders, *enemy, unknown);
+    EXPECT_EQ(lying_items().size(), 2u);
+    EXPECT_EQ(orders.size(), 1u);
+}
+
+}  // namespace population_test
 }  // namespace quenlow

@@ -10,9 +10,11 @@
 #include "battle/base/sight_records.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/moved_units.h"
+#include "battle/logic/services.h"
 #include "battle/logic/sight_scope.h"
 #include "battle/logic/turn_step.h"
 #include "battle/stratum/floor.h"
+#include "battle/system/battle_service_install.h"
 #include "battle/unit/hidden.h"
 #include "battle/unit/hold.h"
 #include "tests/battle/drawn_map.h"
@@ -371,5 +373,42 @@ TEST_F(SightScopeTest, TheMarkerRefreshPlaysTheSightAndAMaskOrderOnlyWhenTheComb
     EXPECT_FALSE(OrdersOf<act::marker_t>(played[0]).empty());
 }
 
-}  // namespace
+}  // namespace sight_test
 }  // namespace quenlow::battle_testing
+
+namespace quenlow::battle_testing::sight_test {
+
+// A party unit that its own use moved is reported from the cell it left: the player's
+// trail, moved mark and room exit, a companion's trail, and the enemies wake.
+TEST_F(SightTest, AUserMovedByItsOwnUseIsReportedFromTheCellItLeft) {
+    BuildFloor();
+    battle::install_move_services();
+    player = Player({4, 2});
+    auto companion = Valet({3, 3});
+    auto enemy = Enemy({11, 2});
+    const auto pc = player->get_pc();
+    pc->trail.clear();
+    pc->moved = false;
+
+    const stratum::both_edge_t left = player->area;
+    player->area = stratum::one_cell_area({5, 2});  // onto room 1's door
+    act::order_list_t orders;
+    logic_services().report_moved_user(orders, *player, left);
+    EXPECT_EQ(std::vector<int32_t>(pc->trail.begin(), pc->trail.end()),
+              (std::vector<int32_t>{N(5, 2), N(4, 2)}));
+    EXPECT_TRUE(pc->moved);
+    EXPECT_EQ(pc->exit_cell, N(5, 2));
+    EXPECT_TRUE(enemy->get_ai()->wake);
+
+    enemy->get_ai()->wake = false;
+    const auto ai = companion->get_ai();
+    ai->moved = false;
+    const stratum::both_edge_t companion_left = companion->area;
+    companion->area = stratum::one_cell_area({3, 4});
+    logic_services().report_moved_user(orders, *companion, companion_left);
+    EXPECT_EQ(ai->trail.front(), N(3, 4));
+    EXPECT_TRUE(ai->moved);
+    EXPECT_TRUE(enemy->get_ai()->wake);
+}
+
+}  // namespace quenlow::battle_testing::sight_test

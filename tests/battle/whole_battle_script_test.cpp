@@ -5,21 +5,30 @@
 // only the input layer, the clock and the HUD's win event are the test's.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <lua.hpp>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "battle/act/emission.h"
+#include "battle/act_build/install.h"
 #include "battle/actors/cockpit_service.h"
 #include "battle/actors/facade.h"
+#include "battle/actors/puppet_figure.h"
 #include "battle/ai/ai_services.h"
 #include "battle/hud/battle_presentation.h"
+#include "battle/hud/operation_guide.h"
 #include "battle/logic/services.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
+#include "battle/system/battle_backup.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/battle_texts.h"
+#include "battle/system/plain_globals.h"
 #include "battle/system/script_api.h"
 #include "battle/unit/hidden.h"
 #include "battle/unit/object.h"
@@ -30,6 +39,7 @@
 #include "graphics/input_direction.h"
 #include "olib/float_utils.h"
 #include "tests/battle/battle_fixture.h"
+#include "tests/battle/battle_service_slots.h"
 #include "tests/battle/fake_keys.h"
 #include "tests/battle/script_family_fixture.h"
 
@@ -342,5 +352,140 @@ TEST_F(WholeBattleScriptTest, TheScriptsReadTheTurnStepsCounters) {
     EXPECT_EQ(Run("assert(not BTL_IsStayEnemy())"), "");
 }
 
-}  // namespace
+// Floors of a fixed size: kind 2 (5 x 5 cells) and kind 5 (9 x 9) load from their
+// field at the battle's start and the player walks a turn on them.
+TEST_F(WholeBattleScriptTest, FixedFloorsOfKindsTwoAndFiveLoadAndPlayATurn) {
+    const struct {
+        uint32_t kind;
+        int32_t size;
+    } floors[] = {{2, 5}, {5, 9}};
+    for (const auto& f : floors) {
+        SCOPED_TRACE(f.kind);
+        std::string record = FloorRecord();
+        const uint32_t kind_word = (f.kind << 16) | 1u;
+        std::memcpy(record.data() + 12, &kind_word, sizeof kind_word);
+        Table("btFloor", 168, {record});
+        ASSERT_EQ(Run("SIZE = " + std::to_string(f.size) + " KEY = " + std::to_string(kRight)), "");
+        ASSERT_EQ(Run("assert(_BTL_InitFloor(0x100, 0, 0, false) ~= 0 and _BTL_Initialize(false) and "
+                      "_BTL_LoadStratum(false)) "
+                      "size_x, size_z = BTL_GetRoomSizeX(), BTL_GetRoomSizeZ() "
+                      "assert(_BTL_SetPlayer(0, 0, 2)) "
+                      "enemy = _BTL_AddAnyUnit(500, SIZE - 1, SIZE - 1, 6, 1, 0, 0, 0) "
+                      "assert(_BTL_Run()) BTL_SetVisible(true) "
+                      "for i = 0, 299 do frame(i % 24 < 4 and KEY or nil) end "
+                      "player_x = BTL_GetPlayerX() "
+                      "assert(BTL_IsActive())"),
+                  "");
+        EXPECT_EQ(Global("size_x"), f.size);
+        EXPECT_EQ(Global("size_z"), f.size);
+        EXPECT_NE(Id("enemy"), 0);
+        EXPECT_GE(Global("player_x"), 1);  // one step right at least
+        const bt::battle_system_t* bs = bt::battle_system();
+        ASSERT_NE(bs, nullptr);
+        EXPECT_GE(bs->turn_number, 2u);
+        ASSERT_NE(bs->floor, nullptr);
+        EXPECT_EQ(bs->floor->width, f.size + 4);
+        EXPECT_EQ(Run("_BTL_Release()"), "");
+    }
+}
+
+// ---- the battle's service tables ----
+
+// Slots that no part of the battle fills yet, each with the work that will; a slot
+// on this list that is filled fails the test, so that the list only shrinks.
+const std::set<std::string> kStillEmpty = {
+    // The decision making's queries of the running battle, the skills' device runs and
+    // the screen's unit refresh (the skills, AI and builders half of the battle road).
+    "ai_services.chain_linked",
+    "ai_services.walk_engine",
+    "ai_services.dp_maximum",
+    "ai_services.summoner_present",
+    "ai_services.absent_companion_count",
+    "ai_services.floor_type",
+    "ai_services.boss_floor",
+    "ai_services.execute_skill",
+    "logic_services.can_use_skill_now",
+    "logic_services.doom_ended_valet",
+    "logic_services.doom_ended_enemy",
+    "screen_services.refresh_units",
+    "emission_services.push_unit_actor",
+    // The defeat rewards' reads of the battle (experience, bonds, DP, treasure, spoils).
+    "logic_services.floor_id",
+    "logic_services.floor_experience_factor",
+    "logic_services.floor_reference_level",
+    "logic_services.dungeon_rewards",
+    "logic_services.bond_switch",
+    "logic_services.is_marked_unit",
+    "logic_services.dp_reward",
+    "logic_services.release_treasure_pending",
+    "logic_services.spoils_suppressed",
+    "logic_services.condition_cause",
+    "logic_services.note_condition_cause",
+    // The fall of the rank units, replacements and the turn's other reads of the battle.
+    "logic_services.remove_kind4_objects",
+    "logic_services.remove_kind4_objects_in_action",
+    "logic_services.find_placeable_cell_near",
+    "logic_services.is_actor_busy",
+    "hidden_services.is_actor_busy",
+    "logic_services.play_orders_now",
+    "logic_services.world_point_visible",
+    "logic_services.battle_generator",
+    "logic_services.floor_state_active",
+    "turn_services.has_pending_record",
+    "turn_services.battle_decided",
+    "turn_services.slow_hp_effects",
+    "turn_services.open_range_cache_scope",
+    "turn_services.spawn_enemies_around",
+    "position_services.drop_inert_cells_cache",
+    "periodic_spawn_services.next_spawn_turn",
+    "periodic_spawn_services.set_next_spawn_turn",
+    "periodic_spawn_services.spawn_from_floor_lottery",
+    "action_services.now",
+    "screen_services.play_sound",
+    "screen_services.play_random_voice",
+    "screen_services.turn_step",
+};
+// Slots that the shell, the camp and the save install at start-up, above the battle.
+const std::set<std::string> kInstalledAboveTheBattle = {
+    "battle_services.build_game_save",       "battle_services.request_save_snapshot",
+    "battle_services.save_point_label",      "battle_services.save_point_flag",
+    "battle_services.set_save_point_flag",   "battle_services.camp_open",
+    "battle_services.notify_active_player",  "screen_services.open_camp",
+    "screen_services.take_tracked_press",    "console_services.history_text",
+    "camp_script_services.open_from_script",
+};
+
+TEST_F(WholeBattleScriptTest, EverySlotOfTheBattlesServiceTablesIsFilledOnceABattleStarts) {
+    const service_tables_keeper_t keeper;
+    // What the game's start-up installs of the battle, in its order (the facade and
+    // the screen's services are the fixture's).
+    bt::install_battle_texts();
+    bt::act::install_act_emitters();
+    bt::act_build::install_act_build();
+    Interface::install_operation_guide();
+    Interface::install_puppet_figures();
+    bt::install_battle_backup();
+    bt::install_plain_globals();
+    ASSERT_EQ(Run("assert(_BTL_InitFloor(0x100, 0, 0, false) ~= 0 and _BTL_Initialize(false) and "
+                  "_BTL_LoadStratum(false) and _BTL_SetPlayer(1, 1, 2) and _BTL_Run()) BTL_SetVisible(true) "
+                  "frame(nil)"),
+              "");
+    std::vector<std::string> empty, filled_on_list;
+    for (const service_slot_t& slot : battle_service_slots()) {
+        if (kInstalledAboveTheBattle.contains(slot.name)) continue;
+        if (kStillEmpty.contains(slot.name)) {
+            if (slot.filled) filled_on_list.push_back(slot.name);
+        } else if (!slot.filled) {
+            empty.push_back(slot.name);
+        }
+    }
+    std::string listed;
+    for (const std::string& name : empty) listed += "\n" + name;
+    EXPECT_TRUE(empty.empty()) << "empty:" << listed;
+    EXPECT_TRUE(filled_on_list.empty())
+        << "filled now, off the list: " << ::testing::PrintToString(filled_on_list);
+    EXPECT_EQ(Run("_BTL_Release()"), "");
+}
+
+}  // namespace whole_battle_script_test
 }  // namespace quenlow::battle_testing
