@@ -41,8 +41,9 @@ bool is_kind_1015(const unit::lower_t& object) {
 bool placeable_cell_near(const unit::unit_t& unit, stratum::cell_t start, int32_t dir,
                          std::optional<stratum::float2_t> toward, stratum::cell_t& found) {
     const logic::placement_params_t params{unit.race_id(), unit.size, 1, false, unit.system};
-    const logic::placeable_cell_t cell = toward ? logic::find_placeable_cell_toward(start, dir, params, toward)
-                                                : logic::find_placeable_cell_near(start, dir, params, 0, toward, 0);
+    const logic::placeable_cell_t cell =
+        toward ? logic::find_placeable_cell_toward(start, dir, params, toward)
+               : logic::find_placeable_cell_near(start, dir, params, 0, toward, 0);
     if (cell.found) found = cell.cell;
     return cell.found;
 }
@@ -91,6 +92,7 @@ void install_battle_system_services() {
     logic::install_turn_starts();
     install_reaction_services();
     install_summon_services();
+    install_skill_ai_services();
 
     // Until a field scene loads the floors' field files, the floor lays its own
     // pieces into the battle's 3D layer.
