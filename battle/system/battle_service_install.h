@@ -25,8 +25,7 @@ void install_reaction_services();
 // The spawners and floor contents behind the catalogue's summons, calls and traps
 // (part of the above).
 void install_summon_services();
-// The decision making's companion queries, its executor and the skill logic's
-// immediate playing of orders (part of the above).
+// The decision making's companion queries and its executor (part of the above).
 void install_skill_ai_services();
 // The companion query of a summon skill: false when some living companion that was
 // called or summons on leaving is there but none of them came by this skill.

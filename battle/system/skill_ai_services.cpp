@@ -1,8 +1,7 @@
-// The battle system's answers to the decision making's companion queries and the
-// skill logic's immediate playing of orders, installed with the other services.
+// The battle system's answers to the decision making's companion queries and its
+// executor, installed with the other services.
 #include "battle/ai/ai_services.h"
 #include "battle/ai/ai_use.h"
-#include "battle/logic/services.h"
 #include "battle/system/battle_service_install.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_system.h"
@@ -80,13 +79,6 @@ void install_skill_ai_services() {
         return limit > 0.0f ? limit : unit::get_player_max_dp();
     };
     ai.execute_skill = logic::execute_ai_use_directly;
-
-    // Orders the skill logic needs shown at once (the marker update) go straight to
-    // the running battle's presentation.
-    logic::logic_services().play_orders_now = [](const act::order_list_t& orders) {
-        battle_system_t* system = battle_system();
-        if (system != nullptr && system->interface) system->interface->emit_orders(orders);
-    };
 }
 
 }  // namespace quenlow::battle
