@@ -12,8 +12,8 @@
 #include "battle/logic/skill_use.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/debug_console.h"
-#include "battle/system/battle_system.h"
 #include "battle/screen/screen_services.h"
+#include "battle/system/battle_system.h"
 #include "battle/unit/lower_index.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
@@ -43,10 +43,13 @@ void set_command_record(unit::unit_t& unit, const logic::skill_use_t& use) {
     pc->last_command_kind = 0;
 }
 
+// `wear_out` receives the weapon-wear answer: 1 asks the turn step for the reverse
+// weapon use.
 int32_t run_strike(act::order_list_t& orders, std::shared_ptr<act::action_t>& action, unit::unit_t& unit,
-                   logic::skill_use_t& use, const logic::skill_use_flags_t* flags, uint8_t strike) {
-    return logic::execute_skill(orders, &action, unit, 0, use, flags, 1, 0, nullptr, strike, nullptr, nullptr,
-                                nullptr, 0, 0);
+                   logic::skill_use_t& use, const logic::skill_use_flags_t* flags, uint8_t strike,
+                   int32_t* wear_out = nullptr) {
+    return logic::execute_skill(orders, &action, unit, 0, use, flags, 1, 0, wear_out, strike, nullptr,
+                                nullptr, nullptr, 0, 0);
 }
 
 // The one order a strike added, when it is this unit's plain strike; else null.
@@ -74,9 +77,9 @@ bool is_double_use(const unit::unit_t& unit, const info::skillinf_t& record) {
 }
 
 bool single_use_command_t::operator()(act::order_list_t& orders, std::shared_ptr<act::action_t>& action,
-                                      int32_t&) const {
+                                      int32_t& flick) const {
     set_command_record(unit, use);
-    return run_strike(orders, action, unit, use, nullptr, kSingleUse) != 0;
+    return run_strike(orders, action, unit, use, nullptr, kSingleUse, &flick) != 0;
 }
 
 bool run_double_use(unit::unit_t& unit, logic::skill_use_t& use, act::order_list_t& orders,

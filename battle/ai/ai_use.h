@@ -41,7 +41,14 @@ struct ai_use_request_t {
     int32_t screen130 = 0;
 };
 
+// The order flags of a use in a chain of uses, as the player's double use gives
+// them: bit 0 the first use (its line; with bit 2 no costs), bit 1 the last, bit 2
+// a use of a longer chain. A single use is 0x03.
+uint8_t ai_order_flags(const chain_flags_t& chain);
+
 // The executor's answer: 0 refused, else its non-zero result.
 int32_t execute_ai_use(const ai_use_request_t& request);
+// The skill logic's executor itself, which the battle installs as the slot.
+int32_t execute_ai_use_directly(const ai_use_request_t& request);
 
 }  // namespace quenlow::battle::logic

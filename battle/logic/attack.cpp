@@ -94,7 +94,8 @@ bool attack_t::call(act::subject_t& subject, unit_snapshot_t& target, const targ
     const auto& r = *record;
     unit::unit_t& t = *target.unit;
     if (subject.hit_level < 2 || !is_hit(target)) {
-        if (order != nullptr && target.deflected != 0) order->deflection_flag = 1;
+        // A deflected blow also asks for the weapon-wear check at the end of the use.
+        if (order != nullptr && target.deflected != 0) order->deflection_flag = order->wear_check = 1;
         if (order != nullptr && target.evaded != 0) order->evasion_flag = 1;
         return false;
     }
@@ -123,6 +124,7 @@ bool attack_t::call(act::subject_t& subject, unit_snapshot_t& target, const targ
 
     // The joint attack: companions next to the target strike instead of the user.
     bool joint = false;
+    int32_t joined = 0;
     if (record_bit(r, 33, 4)) {
         for (unit_snapshot_t* c : targets) {
             const unit::unit_t& cu = *c->unit;
@@ -131,6 +133,7 @@ bool attack_t::call(act::subject_t& subject, unit_snapshot_t& target, const targ
             const int32_t dz = std::abs(cu.area.begin.z - t.area.begin.z);
             if (std::max(dx, dz) != 1) continue;
             joint = true;
+            ++joined;
             passive_view_t companion_view(&cu);
             q.attacker = c;
             q.attacker_passives = &companion_view;
@@ -139,6 +142,8 @@ bool attack_t::call(act::subject_t& subject, unit_snapshot_t& target, const targ
             total += d.damage;
         }
     }
+    // The companions that strike together are the combined attack's participants.
+    if (order != nullptr && joined > order->participants) order->participants = joined;
     if (!joint) {
         q.command_flag = command_flag;
         q.attacker = user;

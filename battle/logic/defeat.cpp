@@ -13,6 +13,7 @@
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
+#include "battle/logic/summon_candidates.h"
 #include "battle/logic/texts.h"
 #include "battle/logic/turn_hp.h"
 #include "battle/logic/unit_outcome.h"
@@ -611,8 +612,9 @@ void record_companion_leave(unit::valet_unit_t& companion) {
         record.c = companion.dir;
         record.d = companion.data_id();
         record.e = companion.spare;
+        // The kinds to summon are the integer parameters of the kind-134 records.
         for (const auto& [p, count] : companion.passive_effects_of(kLeaveKind))
-            record.ids.insert(p->read_i32(0));
+            collect_record_ids(record.ids, p->raw);
         data::get_dungeon_section().modify().sub = std::move(record);
     }
     companion.detach_actor();

@@ -107,6 +107,8 @@ std::shared_ptr<unit::unit_t> spawn_new_unit(replacement_t& r, const info::uniti
 
 void add_show_hp(act::action_t& order, const unit::unit_t& unit) {
     auto& so = order.add<act::show_hp_t>();
+    // The kind flags choose the panel whose gauge follows (the player's, a companion's).
+    so.unit_flags = unit.flags;
     so.unit_id = unit.id;
     so.data = unit.data;
     so.raw_hp = unit.raw_hp();

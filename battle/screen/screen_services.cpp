@@ -56,6 +56,9 @@ void install_screen_services() {
     };
     screen_services().once_per_turn = [](battle_system_t& system) { check_miasma(system, false); };
     screen_services().floor_state_orders = player_floor_state_orders;
+    // What a turn changes on the units is reported by the turn step itself; the
+    // end-turn refresh adds nothing to show.
+    screen_services().refresh_units = [](battle_system_t&) { return act::order_list_t{}; };
     // A trap's skill is used from the trap's cell on behalf of the trap.
     screen_services().run_device_skill = [](unit::ltrap_t& device, const info::skillinf_t& skill,
                                             unit::unit_t& unit, act::order_list_t& orders) {

@@ -94,6 +94,7 @@ void install_battle_system_services() {
     install_summon_services();
     install_move_services();
     install_defeat_drops();
+    install_skill_ai_services();
 
     // Until a field scene loads the floors' field files, the floor lays its own
     // pieces into the battle's 3D layer.

@@ -10,6 +10,10 @@
 namespace quenlow::battle {
 
 class battle_system_t;
+class system_t;
+namespace unit {
+class unit_t;
+}
 
 // Installing again replaces the same functions; main thread only.
 void install_battle_system_services();
@@ -25,6 +29,15 @@ void install_summon_services();
 void install_move_services();
 // The items a defeated unit leaves on the floor (part of the above).
 void install_defeat_drops();
+// The decision making's companion queries and its executor (part of the above).
+void install_skill_ai_services();
+// The companion query of a summon skill: false when some living companion that was
+// called or summons on leaving is there but none of them came by this skill.
+bool summoner_present(const system_t& system, int32_t skill_id);
+// The unmarked roster kinds that have no companion on the floor.
+int32_t absent_companion_count(const system_t& system);
+// The party chain links the two: one of them follows the other.
+bool chain_linked(const unit::unit_t& mover, const unit::unit_t& companion);
 
 // The active player may throw the party item at the index and have it come back (an
 // unbound throwable, returning item; the player's restrictions allow items).

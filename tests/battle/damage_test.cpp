@@ -305,6 +305,25 @@ TEST_F(AttackTest, EveryHitIsAppliedButOnlyTheLastDamageLineShows) {
         << "the shown change of the use: " << lines[2]->text;
 }
 
+TEST_F(AttackTest, TheCompanionsNextToTheTargetAreTheJointAttacksParticipants) {
+    SetUpAttack();
+    // The target stands at (10, 10): two companions next to it, one two cells away.
+    std::vector<std::unique_ptr<unit_snapshot_t>> companions;
+    for (const stratum::cell_t cell :
+         {stratum::cell_t{9, 10}, stratum::cell_t{11, 11}, stratum::cell_t{12, 10}})
+        companions.push_back(std::make_unique<unit_snapshot_t>(Valet(cell)));
+    const auto record = Attack({{33, 0x10}});
+    actions.push_back(std::make_unique<attack_t>(&order, attacker.get(), nullptr, &record, nullptr));
+    auto& subject = actions.back()->subject_of(*target_unit);
+    subject.hit_level = 2;
+    EXPECT_TRUE(actions.back()->call(
+        subject, *target, {target.get(), companions[0].get(), companions[1].get(), companions[2].get()}));
+    EXPECT_EQ(order.participants, 2);
+    // A plain attack of the same use leaves the count alone.
+    EXPECT_TRUE(Hit(Attack({})));
+    EXPECT_EQ(order.participants, 2);
+}
+
 TEST_F(AttackTest, MissesDeflectionAndCertainDefeat) {
     SetUpAttack({Passive(0x24000036, 36)});
     // A wide evasion percentage misses without a draw; certain defeat hits anyway.
@@ -319,6 +338,7 @@ TEST_F(AttackTest, MissesDeflectionAndCertainDefeat) {
     EXPECT_FALSE(Hit(Attack({{32, 0x01}})));
     EXPECT_EQ(target->deflected, 1);
     EXPECT_EQ(order.deflection_flag, 1);
+    EXPECT_EQ(order.wear_check, 1) << "a deflection asks for the weapon-wear check";
     EXPECT_FALSE(Hit(Attack({{32, 0x02}}))) << "a deflecting target is missed by later records";
 
     // A target at 0 HP is always missed.
@@ -357,5 +377,5 @@ TEST_F(AttackTest, ReactionEventsOnCrossingTwentyPercent) {
     }
 }
 
-}  // namespace
+}  // namespace damage_test
 }  // namespace quenlow::battle_testing

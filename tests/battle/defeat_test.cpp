@@ -367,7 +367,7 @@ TEST_F(DefeatTest, RevealingACarriedUnitEndsTheCarryAndShowsIt) {
 }
 
 TEST_F(DefeatTest, ACompanionLeavingWithAKind134PassiveIsRecordedInTheRun) {
-    Table("btPassive", 48, {Passive(0x24000134, 134)});
+    Table("btPassive", 48, {Passive(0x24000134, 134, {601, 0, 603, 601})});
     WriteUnits();
     auto valet = Valet({4, 6});
     valet->dir = 2;
@@ -376,8 +376,9 @@ TEST_F(DefeatTest, ACompanionLeavingWithAKind134PassiveIsRecordedInTheRun) {
     record_companion_leave(*valet);
     const auto& sub = data::get_dungeon_section().get().sub;
     ASSERT_TRUE(sub.has_value());
-    EXPECT_EQ(*sub, (data::dungeon_sub_record_t{4, 6, 2, 600, 9, {0x24000134}}));
+    EXPECT_EQ(*sub, (data::dungeon_sub_record_t{4, 6, 2, 600, 9, {601, 603}}))
+        << "the kinds the passive names, not the passive";
 }
 
-}  // namespace
+}  // namespace defeat_test
 }  // namespace quenlow::battle_testing

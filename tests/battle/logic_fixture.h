@@ -221,6 +221,14 @@ protected:
         system.units[enemy->id] = enemy;
         return enemy;
     }
+    // A companion of the kind registered last in the party chain.
+    std::shared_ptr<battle::unit::valet_unit_t> JoinParty(int32_t kind, stratum::cell_t cell) {
+        auto valet = battle::unit::create_valet(system, UnitInfo(kind), cell, 4);
+        valet->valet_id = kind;
+        system.units[valet->id] = valet;
+        system.companions.emplace(battle::companion_key_t{false, party_keys_++}, valet);
+        return valet;
+    }
     // The battle's option word, through a difficulty record.
     void SetOptionWord(uint32_t word) {
         difficulty.write_i32(120, static_cast<int32_t>(word));
@@ -236,6 +244,7 @@ protected:
 
 private:
     int32_t saved_width_ = 0, saved_height_ = 0;
+    uint32_t party_keys_ = 0;
 };
 
 }  // namespace quenlow::battle_testing

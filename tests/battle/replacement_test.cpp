@@ -173,6 +173,7 @@ TEST_F(ReplacementTest, ATransformKeepsTheHpAndShowsIt) {
     ASSERT_EQ(show.size(), 1u);
     EXPECT_EQ(show[0]->unit_id, made->id);
     EXPECT_DOUBLE_EQ(show[0]->raw_hp, 12.0);
+    EXPECT_EQ(show[0]->unit_flags, made->flags) << "the panel that follows is chosen by the new unit's kind";
     EXPECT_EQ(SubordersOf<act::show_log_t>(*t.order).at(0)->text.substr(0, 4), "T215");
     EXPECT_EQ(t.subject->dead_value, INT_MIN);
     EXPECT_TRUE(SubordersOf<act::shake_so>(*t.order).empty());
@@ -354,5 +355,5 @@ TEST_F(ReplacementTest, TheExecutorPlaysRequestsAndTheFallOfTheRankUnits) {
     reset_action_makers();
 }
 
-}  // namespace
+}  // namespace replacement_test
 }  // namespace quenlow::battle_testing

@@ -20,10 +20,11 @@
 #include "battle/base/logic_serial.h"
 #include "battle/base/sight_records.h"
 #include "battle/base/suborder_records.h"
+#include "battle/logic/defeat.h"
 #include "battle/logic/snapshot.h"
+#include "battle/system/battle_service_install.h"
 #include "battle/unit/create.h"
 #include "battle/unit/lower_index.h"
-#include "battle/system/battle_service_install.h"
 #include "data/game_data.h"
 #include "data/run_state.h"
 #include "tests/battle/belongings_fixture.h"
@@ -51,11 +52,7 @@ protected:
     }
     // A companion of the kind registered in the party chain.
     std::shared_ptr<battle::unit::valet_unit_t> Join(int32_t kind, stratum::cell_t cell) {
-        auto valet = battle::unit::create_valet(system, UnitInfo(kind), cell, 4);
-        valet->valet_id = kind;
-        system.units[valet->id] = valet;
-        system.companions.emplace(battle::companion_key_t{false, next_key++}, valet);
-        return valet;
+        return JoinParty(kind, cell);
     }
     // Companions come when their kind is not refused, at the position or next to the
     // anchor.
@@ -81,7 +78,6 @@ protected:
     std::shared_ptr<battle::unit::enemy_unit_t> enemy;
     std::vector<Spawn> spawned;
     std::set<int32_t> refused;
-    uint32_t next_key = 0;
 };
 
 // ---- floor-wide states ----
@@ -534,6 +530,27 @@ TEST_F(PendingSummonTest, ADamagedRequestSummonsNothing) {
     }
 }
 
+TEST_F(PendingSummonTest, ACompanionLeavingWithASummonPassiveBringsAKindItNames) {
+    constexpr int32_t kLeave = 0x24000134;  // effect kind 134 naming kind 603
+    Table("btPassive", 48, {Passive(0x2400002b, 99), Passive(kLeave, 134, {0, 603, 0, 0})});
+    auto leaving = Join(602, {4, 4});
+    leaving->spare = 9;
+    leaving->grant_passive(kLeave, 1);
+    battle::logic::record_companion_leave(*leaving);
+    ASSERT_TRUE(data::get_dungeon_section().get().sub);
+    EXPECT_EQ(data::get_dungeon_section().get().sub->ids, std::set<int32_t>{603});
+    leaving->set_hp(0.0, false);
+    system.companions.clear();
+
+    act::order_list_t orders;
+    auto c = actions::serve_pending_summon(system, orders);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->valet_id, 603);
+    EXPECT_EQ(c->area.begin, (stratum::cell_t{4, 4}));
+    EXPECT_EQ(spawned.back().skill, 9);
+    EXPECT_TRUE(c->has_passive(0x2400002b));
+}
+
 // ---- drops ----
 
 constexpr int32_t kHerb = 0x02000003;
@@ -656,5 +673,5 @@ TEST_F(ItemDropTest, UnequipDecidesOncePerTarget) {
     EXPECT_EQ(LogIds(*order), std::vector<int32_t>{284});
 }
 
-}  // namespace
+}  // namespace summons_states_test
 }  // namespace quenlow::battle_testing
