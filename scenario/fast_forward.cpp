@@ -17,6 +17,7 @@
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
+#include "scenario/windows/window_buttons.h"
 #include "sound/direct_sound.h"
 
 namespace quenlow::scenario {
@@ -64,6 +65,11 @@ bool WindowHasText() {
 
 bool ScriptAlive() {
     return ProcessStack().size() > 0 && ProcessStack().back()->name == "Script";
+}
+
+bool SaveOrLoadScreenOpen() {
+    const system_menu_link_t& link = SystemMenuLink();
+    return link.save_load_menu_open && link.save_load_menu_open();
 }
 
 }  // namespace fast_forward_local
@@ -134,9 +140,9 @@ bool RestoreSceneAfterLoad() {
 
 bool SkipAhead() {
     scene_state_t& s = SceneState();
-    if (!ScriptAlive() || s.system_menu_open || s.input_locked || GetSystemFlag(12) ||
-        GetBacklog().IsOpen() || !AreAllScriptWindowsHidden() || ChoiceActive() || s.links_active ||
-        !SceneHooks().run_script)
+    if (!ScriptAlive() || s.system_menu_open || SaveOrLoadScreenOpen() || s.input_locked ||
+        GetSystemFlag(12) || GetBacklog().IsOpen() || !AreAllScriptWindowsHidden() || ChoiceActive() ||
+        s.links_active || !SceneHooks().run_script)
         return false;
     const silence_t silence;
     Begin(true, 0);
@@ -162,15 +168,10 @@ void InstallFastForward() {
         SceneState().pages_since_save_point = static_cast<int32_t>(resume.step_count);
         auto& history = ChoiceHistory();
         history.clear();
-        for (const replay_record_t& r : resume.replay_list) {
-            auto word = [&](size_t at) {
-                return static_cast<int32_t>(r[at] | r[at + 1] << 8 | r[at + 2] << 16 |
-                                            uint32_t{r[at + 3]} << 24);
-            };
-            history.emplace_back(word(0), word(4));
-        }
+        for (const replay_record_t& r : resume.replay_list) history.push_back(ReplayAnswer(r));
         RestoreSceneAfterLoad();
     };
+    skip_ahead_command = &SkipAhead;
 }
 
 }  // namespace quenlow::scenario

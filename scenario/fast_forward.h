@@ -16,7 +16,8 @@ bool RestoreSceneAfterLoad();
 bool SkipAhead();
 // Steps without a page after which a replay or skip gives up.
 inline constexpr int32_t kFastForwardStepCap = 100000;
-// Makes loading a save start the replay (the save code's `start_fast_forward`).
+// Makes loading a save start the replay (the save code's `start_fast_forward`) and
+// the window buttons' command 9 skip ahead.
 void InstallFastForward();
 
 }  // namespace quenlow::scenario

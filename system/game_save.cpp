@@ -120,7 +120,7 @@ std::vector<uint8_t> ResumeRecord() {
     const scenario::save_resume_t& resume = scenario::save_resume();
     std::vector<uint8_t> record;
     AppendLe32(record, 1);
-    AppendLe32(record, resume.unlabeled_save_point && !systemFlags[11] ? resume.step_count : 0);
+    AppendLe32(record, resume.unlabeled_save_point && !systemFlags[11] ? scenario::ResumeStepCount() : 0);
     AppendLe32(record, static_cast<uint32_t>(resume.replay_list.size()));
     for (const scenario::replay_record_t& entry : resume.replay_list)
         record.insert(record.end(), entry.begin(), entry.end());
@@ -206,9 +206,7 @@ int SaveScript(lua_State* L) {
     if (!plain_title.empty() && plain_title[0] == '*') plain_title.erase(0, 1);
     if (plain_title.size() > 63) plain_title.resize(63);
     const bool labelled = label != nullptr && *label != '\0';
-    resume.replay_list.clear();
-    resume.step_count = 0;
-    resume.unlabeled_save_point = !labelled;
+    scenario::StartResumeRecord(labelled);
     if (systemFlags[1]) BuildGameSave(plain_title.c_str(), labelled ? label : nullptr, write, true, false, 0);
     return 0;
 }

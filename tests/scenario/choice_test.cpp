@@ -12,6 +12,7 @@
 #include "scenario/choice_menu.h"
 #include "scenario/layers/layer_commands.h"
 #include "scenario/message/read_marks.h"
+#include "scenario/save_resume.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/script_window.h"
 #include "tests/graphics/golden.h"
@@ -55,7 +56,7 @@ protected:
         OpenScriptApi(state_);
         sc::GetBacklog().Reset();
         sc::ClearChoiceMarks();
-        sc::ChoiceHistory().clear();
+        sc::StartResumeRecord(true);
         sc::ScriptWindow::ResetInput();
     }
     void TearDown() override {
@@ -63,7 +64,7 @@ protected:
         sc::ScriptWindow::SetDefaultFrame(nullptr);
         sc::GetBacklog().Reset();
         sc::ClearChoiceMarks();
-        sc::ChoiceHistory().clear();
+        sc::StartResumeRecord(true);
         ClearNamedVariables();
         MessageTest::TearDown();
     }
@@ -111,6 +112,8 @@ TEST_F(ChoiceTest, AHotkeyHeldAtOpeningMustBePressedAgain) {
     EXPECT_EQ(GetNamedVarInt("Result"), 0);
     EXPECT_EQ(GetNamedVarInt("Code"), 7);
     EXPECT_EQ(sc::ChoiceHistory(), (std::vector<std::pair<int32_t, int32_t>>{{0, 7}}));
+    ASSERT_EQ(sc::save_resume().replay_list.size(), 1u) << "the save's record gets the answer";
+    EXPECT_EQ(sc::ReplayAnswer(sc::save_resume().replay_list[0]), (std::pair<int32_t, int32_t>{0, 7}));
     ASSERT_EQ(sc::GetBacklog().entries().size(), 1u);
     EXPECT_EQ(sc::GetBacklog().entries().back().lines, std::vector<std::string>{"Yes"});
     EXPECT_EQ(sc::GetBacklog().entries().back().name, "\x91\x49\x91\xF0");
@@ -130,6 +133,10 @@ TEST_F(ChoiceTest, CancelOnlyWhereTheScriptAllowsIt) {
     }
     EXPECT_EQ(GetNamedVarInt("Result"), -1);
     EXPECT_EQ(sc::ChoiceHistory(), (std::vector<std::pair<int32_t, int32_t>>{{-1, -1}}));
+    EXPECT_EQ(sc::save_resume().replay_list,
+              (std::vector<sc::replay_record_t>{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}));
+    sc::StartResumeRecord(false);
+    EXPECT_TRUE(sc::ChoiceHistory().empty() && sc::save_resume().replay_list.empty()) << "a save point";
     sc::CloseChoice();
     // A disabled start item gives the cursor to the next one.
     ASSERT_EQ(Run("_param('!*Locked', 5, '') _param('Open', 6, '') _select(3, false, 0" + Nils(16) + ")"),

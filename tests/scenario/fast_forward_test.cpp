@@ -19,8 +19,10 @@
 #include "scenario/process/script_process.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/windows/window_buttons.h"
 #include "sound/direct_sound.h"
 #include "tests/scenario/message_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace fast_forward_test {
 
@@ -157,6 +159,15 @@ TEST_F(FastForwardTest, AReplayAnswersChoicesFromTheHistory) {
     EXPECT_EQ(GetNamedVarInt("Result"), 1);
     EXPECT_EQ(GetNamedVarInt("Code"), 9);
     EXPECT_EQ(sc::ChoiceHistory().size(), 1u);
+
+    // A replay whose history is used up: logged, the variables stay.
+    testing_support::LogCapture log;
+    sc::ChoiceHistory().clear();
+    g_steps = 0;
+    sc::SceneState().pages_since_save_point = 1;
+    EXPECT_TRUE(sc::RestoreSceneAfterLoad());
+    EXPECT_TRUE(log.contains("Script Loading Error. select(4)"));
+    EXPECT_EQ(GetNamedVarInt("Code"), 9);
 }
 
 TEST_F(FastForwardTest, SkipAheadStopsAtAChoiceAndIsRefusedWhileOneIsShown) {
@@ -177,6 +188,31 @@ TEST_F(FastForwardTest, SkipAheadStopsAtAChoiceAndIsRefusedWhileOneIsShown) {
     EXPECT_FALSE(sc::SkipAhead());
     EXPECT_EQ(g_steps, 0);
     EXPECT_FALSE(sc::FastForwardActive());
+}
+
+bool g_save_screen_open = false;
+
+// The window buttons' command 9 skips ahead, but not over an open save or load screen.
+TEST_F(FastForwardTest, ButtonNineSkipsAheadUnlessASaveOrLoadScreenIsOpen) {
+    ScriptProcessStub script;
+    ProcessStack().push_back(&script);
+    sc::InstallFastForward();
+    const sc::system_menu_link_t kept = sc::SystemMenuLink();
+    sc::SystemMenuLink().save_load_menu_open = [] { return g_save_screen_open; };
+    g_step = [] {
+        Page();
+        if (g_steps == 3) sc::FastForward().stop = true;
+    };
+    g_save_screen_open = true;
+    EXPECT_FALSE(sc::SkipAhead());
+    EXPECT_EQ(g_steps, 0);
+    g_save_screen_open = false;
+    EXPECT_TRUE(sc::RunButtonCommand(9, true));
+    EXPECT_EQ(g_steps, 3);
+    EXPECT_FALSE(sc::FastForwardActive());
+    sc::SystemMenuLink() = kept;
+    sc::skip_ahead_command = nullptr;
+    sc::start_fast_forward = nullptr;
 }
 
 }  // namespace fast_forward_test
