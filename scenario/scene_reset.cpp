@@ -4,16 +4,22 @@
 
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/di_application.h"
+#include "graphics/input_state.h"
+#include "graphics/shell_services.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/scene_draw.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_screen.h"
+#include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/live2d/live2d_runtime.h"
+#include "scenario/message/message_page.h"
 #include "scenario/save_resume.h"
 #include "scenario/script_api/script_api.h"
 #include "scenario/windows/face_picture.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/windows/window_buttons.h"
 
 namespace quenlow::scenario {
 
@@ -53,6 +59,17 @@ void ResetSceneAfterTeardown() {
     if (s.timed_wait_state == 1) s.timed_wait_state = -1;
     s.timed_wait_until = 0.0;
     s.pages_since_save_point = 0;
+    app::skip_mode = 0;
+    Curtain() = {};
+    // The wheel rests where the input device says a new turn starts.
+    const DIApplicationState* in = DIApplication::current ? DIApplication::current->DeviceState() : nullptr;
+    s.wheel_accumulator = in ? in->wheel_start : 0;
+    ButtonBar().visibility = settings::msg_btn_auto_hide ? 0.0 : 1.0;
+    // The scripts' text settings go back to the defaults.
+    message_page_t& page = MessagePage();
+    page.piece_delay_override = -1.0;
+    page.line_chars = message_page_t{}.line_chars;
+    ClearMessageText();
     FastForward() = {};
     save_resume().fast_forwarding = false;
     // The snapshot goes with the game (and before the device at program end).

@@ -13,7 +13,9 @@ inline bool keep_layers_once = false;
 // windows' records, and with `all` the figures, their clock and their reactions.
 void ClearScene(bool all);
 // The scene state after a teardown: black background, system flags 0 to 2 on and the
-// others of the scene off, no waits, no fast-forward, no pages since a save point.
+// others of the scene off, no waits, no fast-forward, no pages since a save point, the
+// wheel at its start value, the window buttons in place (out of sight when they hide
+// by themselves) and the scripts' text timing and line length at their defaults.
 void ResetSceneAfterTeardown();
 // The thumbnail size: 256 × 144, or 32 × 18 while system flag 25 is set.
 void SnapshotSize(uint32_t& width, uint32_t& height);

@@ -6,8 +6,13 @@
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/scene_draw.h"
+#include "scenario/layers/scene_settings.h"
+#include "scenario/layers/scene_state.h"
+#include "scenario/message/message_page.h"
 #include "scenario/save_resume.h"
 #include "scenario/scene_services.h"
+#include "scenario/windows/window_buttons.h"
+#include "tests/menu/fake_input.h"
 #include "tests/scenario/live2d_fixture.h"
 
 namespace scene_reset_test {
@@ -29,6 +34,12 @@ TEST_F(SceneResetTest, TeardownLeavesNoLayersNoFiguresFlagsZeroToTwoAndBlack) {
     sc::SceneBackgroundColour() = 0xFF123456u;
     sc::SetSystemFlag(12, 1);
     sc::FastForward().active = true;
+    // What the scripts and the player changed: the wheel, the buttons' slide, the text.
+    const menu_test::FakeInput input;
+    sc::SceneState().wheel_accumulator = -200;
+    sc::ButtonBar().visibility = 0.3;
+    sc::MessagePage().piece_delay_override = 0.5;
+    sc::MessagePage().line_chars = 12;
     TeardownGame();
     EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(sc::LiveModels().empty());
@@ -37,6 +48,14 @@ TEST_F(SceneResetTest, TeardownLeavesNoLayersNoFiguresFlagsZeroToTwoAndBlack) {
     EXPECT_EQ(sc::GetSystemFlag(12), 0);
     EXPECT_EQ(sc::SceneBackgroundColour(), 0xFF000000u);
     EXPECT_FALSE(sc::FastForwardActive());
+    EXPECT_EQ(sc::SceneState().wheel_accumulator, 59) << "the device's start value";
+    EXPECT_EQ(sc::ButtonBar().visibility, 1.0);
+    EXPECT_EQ(sc::MessagePage().piece_delay_override, -1.0);
+    EXPECT_EQ(sc::MessagePage().line_chars, 28);
+    sc::settings::msg_btn_auto_hide = 1;
+    TeardownGame();
+    EXPECT_EQ(sc::ButtonBar().visibility, 0.0) << "buttons that hide by themselves start hidden";
+    sc::settings::msg_btn_auto_hide = 0;
 }
 
 TEST_F(SceneResetTest, ThumbnailsAreFullSizeOrSmallWithFlag25) {
