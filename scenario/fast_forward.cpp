@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/process.h"
+#include "engine/script/LuaScript.h"
 #include "olib/log.h"
 #include "scenario/choice_menu.h"
 #include "scenario/commands/scene_commands.h"
@@ -160,6 +161,50 @@ bool SkipAhead() {
     }
     Finish();
     return true;
+}
+
+void DumpSaveInfo() {
+    const char* const kDashes = "--------------------------------------------";
+    const save_info_t info = current_save_info ? current_save_info() : save_info_t{};
+    WriteLogLine("%s", "");
+    WriteLogLine("AutoSave   : %s", info.auto_save_name.c_str());
+    WriteLogLine("%s", kDashes);
+    WriteLogLine("size       : %u", info.size);
+    WriteLogLine("version    : %u", info.version);
+    WriteLogLine("ProductVer : %u.%u.%u", 0u, 0u, info.product_version);
+    WriteLogLine("ProductName: %s", info.product_name.c_str());
+    WriteLogLine("filename   : %s", info.file_name.c_str());
+    WriteLogLine("label      : %s", info.label.c_str());
+    WriteLogLine("%s", "");
+    int32_t frames = 0;
+    while (GetScriptFrameName(frames)) ++frames;
+    const std::vector<CProcess*>& stack = ProcessStack();
+    WriteLogLine("ProcessStack: %d", static_cast<int>(stack.size()));
+    WriteLogLine("ScriptStack: %d", static_cast<int>(frames));
+    WriteLogLine("%s", kDashes);
+    std::string indent;
+    int32_t scripts = 0;
+    for (auto at = stack.rbegin(); at != stack.rend(); ++at, indent += "  ") {
+        const std::string& name = (*at)->name;
+        if (name != "Script") {
+            WriteLogLine("%s|- %s", indent.c_str(), name.c_str());
+            continue;
+        }
+        const char* file = GetScriptFrameName(scripts);
+        const char* label = GetScriptFrameLabel(scripts);
+        ++scripts;
+        WriteLogLine("%s|- %s \"%s\" [%s]", indent.c_str(), name.c_str(), file ? file : "",
+                     label ? label : "");
+    }
+    WriteLogLine("%s", "");
+    WriteLogLine("ScreenInfo");
+    WriteLogLine("%s", kDashes);
+    GetBacklog().Dump();
+    if (const ScriptWindow* window = ScriptWindow::Active()) {
+        WriteLogLine("<select>");
+        for (const CMenuEntry& entry : window->entries) WriteLogLine("%s", entry.text.c_str());
+    }
+    WriteLogLine("%s", "");
 }
 
 void InstallFastForward() {

@@ -31,8 +31,11 @@ struct save_resume_t {
     bool fast_forwarding = false;
     // The next music request plays even when its number is unchanged.
     bool force_music = false;
-    // Auto-save slots whose thumbnail the next screen snapshot becomes.
+    // Auto-save slots whose thumbnail the next screen snapshot becomes, once the scene
+    // stands still (`thumbnails_due`, renewed each frame).
     std::vector<int32_t> pending_thumbnails;
+    bool thumbnails_due = false;
+    bool scene_moving = false;
     // The last screen snapshot: picture, point-sampling flag and the caption on screen.
     TextureRef snapshot;
     uint32_t snapshot_flag = 0;
@@ -50,6 +53,15 @@ std::pair<int32_t, int32_t> ReplayAnswer(const replay_record_t& record);
 // The pages shown since the save point, as a save stores them (`step_count` is the
 // count a load read).
 uint32_t ResumeStepCount();
+
+// The header of the game's current save as the save code keeps it (the dump of
+// Shift+Print Screen shows it).
+struct save_info_t {
+    uint32_t size = 0, version = 0, product_version = 0;
+    std::string product_name, auto_save_name, file_name, label;
+};
+// Installed by the save code; without it the dump shows an empty header.
+inline save_info_t (*current_save_info)() = nullptr;
 
 // Starts replaying the resume state after a load (nothing until the scene replays).
 inline std::function<void()> start_fast_forward;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "battle/system/battle_system.h"
+#include "engine/process_body.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 #include "graphics/shell_services.h"
 #include "scenario/commands/scene_commands.h"
+#include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/scene_draw.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_screen.h"
@@ -76,6 +79,60 @@ void ResetSceneAfterTeardown() {
     save_resume().snapshot.reset();
     save_resume().snapshot_flag = 0;
     save_resume().pending_thumbnails.clear();
+    save_resume().snapshot_caption.clear();
+    save_resume().thumbnails_due = false;
+    save_label.clear();
+    snapshot_lock = false;
+}
+
+namespace scene_reset_local {
+
+bool ProgramMoves(const action_program_t& program) {
+    for (const LayerAction& a : program)
+        if (a.duration > 0.0 && a.duration <= 3.0) return true;
+    return false;
+}
+
+}  // namespace scene_reset_local
+
+bool SceneMoving() {
+    using namespace scene_reset_local;
+    for (const std::shared_ptr<SceneLayer>& layer : SceneLayers()) {
+        if (layer->removed || layer->thumbnail != 0) continue;
+        if ((layer->plane && ProgramMoves(layer->plane->program)) ||
+            (layer->sprite && ProgramMoves(layer->sprite->program)) ||
+            (layer->model && ProgramMoves(layer->model->program)))
+            return true;
+    }
+    const auto& battle = battle::battle_process_object().body;
+    return battle && !(battle->visible && battle->run_state == 1);
+}
+
+void UpdateSnapshotReadiness(bool hold) {
+    save_resume_t& resume = save_resume();
+    resume.scene_moving = SceneMoving();
+    if (hold) {
+        resume.thumbnails_due = false;
+        return;
+    }
+    resume.thumbnails_due = !resume.scene_moving && !SceneState().system_menu_open && !snapshot_lock;
+    // Only waiting slots need a fresh picture; a page end asks for its own.
+    if (resume.thumbnails_due && !resume.pending_thumbnails.empty() &&
+        (ThumbnailHoldWasClear() || GetSystemFlag(11) == 0) && request_scene_snapshot)
+        request_scene_snapshot();
+}
+
+void TakeSaveSnapshot() {
+    save_resume_t& resume = save_resume();
+    resume.snapshot_caption = save_label;
+    TakeSnapshotImage();
+    if (!resume.thumbnails_due) return;
+    resume.thumbnails_due = false;
+    std::vector<int32_t> slots;
+    slots.swap(resume.pending_thumbnails);
+    for (auto at = slots.rbegin(); at != slots.rend(); ++at)
+        if (write_slot_thumbnail)
+            write_slot_thumbnail(*at, resume.snapshot.get(), resume.snapshot_flag, resume.snapshot_caption);
 }
 
 void SnapshotSize(uint32_t& width, uint32_t& height) {

@@ -23,4 +23,15 @@ void SnapshotSize(uint32_t& width, uint32_t& height);
 // code's resume record keeps it); false when the target cannot be made.
 bool TakeSnapshotImage();
 
+// Each frame: the scene is moving while a layer that holds back the thumbnail runs an
+// action of at most 3 s, or while a battle exists that is not running on screen.
+// Without `hold`, a still scene outside the system menu and the snapshot lock lets
+// the waiting auto-save slots get their thumbnails: a snapshot is asked for (when the
+// thumbnail hold allows it) and the next one taken writes them.
+void UpdateSnapshotReadiness(bool hold);
+bool SceneMoving();
+// Takes the snapshot with the save label as its comment and, when the scene stands
+// still, writes the waiting slots' thumbnails (the last saved first).
+void TakeSaveSnapshot();
+
 }  // namespace quenlow::scenario

@@ -16,6 +16,7 @@
 #include "olib/time_utils.h"
 #include "platform/os/clock.h"
 #include "platform/window/messages.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/save_resume.h"
 #include "scenario/scene_services.h"
 #include "scenario/script_api/script_api.h"
@@ -207,6 +208,7 @@ int SaveScript(lua_State* L) {
     if (plain_title.size() > 63) plain_title.resize(63);
     const bool labelled = label != nullptr && *label != '\0';
     scenario::StartResumeRecord(labelled);
+    scenario::save_label = plain_title;
     if (systemFlags[1]) BuildGameSave(plain_title.c_str(), labelled ? label : nullptr, write, true, false, 0);
     return 0;
 }
@@ -408,6 +410,16 @@ void InstallSaveServices() {
     services.save_point_flag = [] { return systemFlags[1]; };
     services.set_save_point_flag = [](bool on) { systemFlags[1] = on; };
     scenario::write_slot_thumbnail = WriteSlotThumbnail;
+    scenario::current_save_info = [] {
+        const SaveHeader& h = NormalSaveImage().header;
+        return scenario::save_info_t{h.size,
+                                     h.version,
+                                     h.program_version,
+                                     HeaderText(h.product),
+                                     HeaderText(h.title),
+                                     HeaderText(h.script),
+                                     HeaderText(h.label)};
+    };
     scenario::store_memory_variables = [](const char* name) { return UpdateGlobalData(name); };
     static const luaL_Reg functions[] = {{"_save", SaveScript}, {nullptr, nullptr}};
     battle::add_script_functions(functions);

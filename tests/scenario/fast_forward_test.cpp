@@ -17,6 +17,7 @@
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/process/script_process.h"
+#include "scenario/save_resume.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/window_buttons.h"
@@ -213,6 +214,30 @@ TEST_F(FastForwardTest, ButtonNineSkipsAheadUnlessASaveOrLoadScreenIsOpen) {
     sc::SystemMenuLink() = kept;
     sc::skip_ahead_command = nullptr;
     sc::start_fast_forward = nullptr;
+}
+
+class CampProcessStub : public CProcess {
+public:
+    CampProcessStub() : CProcess("Camp") {}
+};
+
+// Shift+Print Screen: the save header, the process tree from the top and an open
+// choice's items.
+TEST_F(FastForwardTest, TheSaveInformationDump) {
+    sc::current_save_info = [] { return sc::save_info_t{1024, 2, 7, "Quest", "Cave", "trial", "mid"}; };
+    ScriptProcessStub script;
+    CampProcessStub camp;
+    ProcessStack() = {&script, &camp};
+    ASSERT_EQ(Run("_param('Yes', 7, '') _param('No', 9, '') _select(4, true, 0" + Nils() + ")"), "");
+    testing_support::LogCapture log;
+    sc::DumpSaveInfo();
+    // The log ends its lines with CR LF.
+    for (const char* line :
+         {"AutoSave   : Cave\r\n", "size       : 1024\r\n", "version    : 2\r\n", "ProductVer : 0.0.7\r\n",
+          "ProductName: Quest\r\n", "filename   : trial\r\n", "label      : mid\r\n", "ProcessStack: 2\r\n",
+          "\n|- Camp\r\n", "\n  |- Script \"", "<select>\r\n Yes \r\n No \r\n"})
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.text();
+    sc::current_save_info = nullptr;
 }
 
 }  // namespace fast_forward_test

@@ -170,6 +170,22 @@ TEST_F(VoicesTest, PlayingVoicesListStopBeforeNextAndSkipping) {
     EXPECT_FALSE(sc::MessagePage().voice_started);
 }
 
+// A named voice gives its length; no name gives how far the playing voices have got.
+TEST_F(VoicesTest, VoiceLengthByNameOrThePlayPosition) {
+    PutVoice("Me_1", 44100);
+    PutVoice("Me_2", 22050);
+    EXPECT_NEAR(sc::GetVoiceLength("Me_1"), 1.0, 1e-9);
+    EXPECT_EQ(sc::GetVoiceLength("Me_missing"), 0.0);
+    EXPECT_EQ(sc::GetVoiceLength(nullptr), 0.0) << "nothing plays";
+    ASSERT_TRUE(sc::PlayVoice("Me_1", false));
+    ASSERT_TRUE(sc::PlayVoice("Me_2", false));
+    Pull(11025);
+    EXPECT_NEAR(sc::GetVoiceLength(""), 0.25, 0.01);
+    Pull(22050);
+    EXPECT_NEAR(sc::GetVoiceLength(nullptr), 0.75, 0.01)
+        << "the longer voice still plays; the short one ended";
+}
+
 TEST_F(VoicesTest, BackgroundChannelsRepeatOneAndShuffleSeveral) {
     for (const char* name : {"Mi_a", "Mi_b", "Mi_c"}) PutVoice(name);
     sc::BackVoicePlayer& one = sc::BackVoiceChannels()[1];
