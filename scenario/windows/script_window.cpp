@@ -11,6 +11,7 @@
 #include "graphics/input_state.h"
 #include "graphics/render_scopes.h"
 #include "graphics/shell_services.h"
+#include "menu/menu2.h"
 #include "menu/settings.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
@@ -343,9 +344,16 @@ bool ScriptWindow::RunKey(ScriptWindow* w, int key_code) {
             return Listed(w);
         case key_t::up:
         case key_t::down: {
-            const int32_t delta = key == key_t::up ? -1 : 1;
+            int32_t delta = key == key_t::up ? -1 : 1;
+            w->flags |= kKeyFollow;
             if (w->CallCallback(key == key_t::up ? 9 : 10, w->cursor) != 0) return Listed(w);
             const int32_t before = w->cursor;
+            if ((w->flags & kPageRelative) && w->item_height > 0) {
+                // From the visible page's edge: the row just above it or just below it.
+                const int32_t first = w->scroll / w->item_height;
+                const int32_t last = (w->scroll + w->VisibleHeight()) / w->item_height - 1;
+                delta = (key == key_t::up ? first - 1 : last + 1) - before;
+            }
             w->MoveCursor(delta);
             // At an end the list scrolls instead (a heading above comes back into view).
             if (w->cursor == before) {
@@ -492,6 +500,11 @@ void ScriptWindow::Draw() {
                                   static_cast<float>(row.right) - 0.5f,
                                   static_cast<float>(row.bottom) - 0.5f};
             D3D_ColorFill(&glow_rect, glow << 24 | 0x0000A0u);
+            if ((flags & kKeyMoved) && (flags & (kPointerFollows | kKeyFollow)) &&
+                menu2::pointer::set_at_once) {
+                menu2::pointer::set_at_once((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+                flags &= ~kKeyFollow;
+            }
         }
         if (CallCallback(16, reinterpret_cast<intptr_t>(&e)) != 0) continue;
         // Rows cut by the text area's edge are left out rather than drawn over the frame.

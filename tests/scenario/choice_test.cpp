@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/script/game_variables.h"
+#include "menu/menu2.h"
 #include "olib/file_ids.h"
 #include "scenario/choice_menu.h"
 #include "scenario/layers/layer_commands.h"
@@ -159,6 +160,24 @@ TEST_F(ChoiceTest, AChoiceAboveTheWindow) {
     sc::ScriptWindow::UpdateAll(0.4);  // the cursor's glow
     sc::ScriptWindow::DrawAll();
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "choice_over_window.png", 2, 40));
+}
+
+// The arrow keys take the pointer along to the cursor's row when the menu is drawn.
+TEST_F(ChoiceTest, ThePointerFollowsTheKeyboardCursor) {
+    static int32_t at_x = -1, at_y = -1;
+    menu2::pointer::set_at_once = [](int32_t x, int32_t y) { at_x = x, at_y = y; };
+    ASSERT_EQ(Run("_select(2, false, 0, 'Go', 'Stay'" + Nils(14) + ")"), "");
+    ASSERT_TRUE(Step());  // the opening's key hold ends
+    sc::ScriptWindow::DrawAll();
+    EXPECT_EQ(at_x, -1) << "no key moved the cursor yet";
+    input.Key(0xD0, true);  // Down
+    Step();
+    sc::ScriptWindow::DrawAll();
+    d3d::Rect row{};
+    ASSERT_TRUE(sc::ScriptWindow::Active()->GetItemRect(&row, 1));
+    EXPECT_EQ(at_x, (row.left + row.right) / 2);
+    EXPECT_EQ(at_y, (row.top + row.bottom) / 2);
+    menu2::pointer::set_at_once = nullptr;
 }
 
 }  // namespace choice_test
