@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "engine/balloon.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_texture.h"
@@ -37,6 +39,10 @@ struct windows_state_t {
     bool layout_loaded = false;
     double hover_time = 0.0;  // seconds since the cursor last moved (the glow's phase)
     int32_t pointer_x = 0x7FFFFFFF, pointer_y = 0x7FFFFFFF;
+    // The cursor entry's help: shown once the cursor rested long enough.
+    double help_countdown_ms = 500.0;
+    std::unique_ptr<CBalloon> help;
+    const ScriptWindow* help_owner = nullptr;
 };
 
 // Kept to the end of the process: the frame pictures must not be released after the
@@ -44,6 +50,29 @@ struct windows_state_t {
 windows_state_t& Windows() {
     static windows_state_t* const state = new windows_state_t;
     return *state;
+}
+
+void CloseHelp() {
+    windows_state_t& s = Windows();
+    s.help.reset();
+    s.help_owner = nullptr;
+}
+
+// Step 8 of a frame: the balloon closes with the settings or its window out of sight,
+// and opens over the cursor row when the countdown has run out.
+void UpdateHelp(const ScriptWindow& w) {
+    windows_state_t& s = Windows();
+    const bool out_of_sight = (w.flags & (ScriptWindow::kHidden | ScriptWindow::kSuppressed)) != 0;
+    if (s.help && (!menu2::settings::balloon_enable || out_of_sight || s.help_owner != &w)) CloseHelp();
+    if (!menu2::settings::balloon_enable || s.help || s.help_countdown_ms > 0.0 || out_of_sight ||
+        w.inner.right <= w.inner.left || w.inner.bottom <= w.inner.top || w.cursor < 0 ||
+        w.cursor >= static_cast<int32_t>(w.entries.size()))
+        return;
+    const std::string& text = w.entries[static_cast<size_t>(w.cursor)].help;
+    d3d::Rect row{};
+    if (text.empty() || !w.GetItemRect(&row, -1)) return;
+    s.help = CBalloon::CreateText((w.inner.left + w.inner.right) / 2, row.top, text.c_str());
+    if (s.help) s.help_owner = &w;
 }
 
 key_t FrameKey(const DIApplicationState& in) {
@@ -122,6 +151,7 @@ ScriptWindow::ScriptWindow() {
 }
 
 ScriptWindow::~ScriptWindow() {
+    if (script_window_local::Windows().help_owner == this) script_window_local::CloseHelp();
     auto& list = script_window_local::Windows().list;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     CallCallback(20, 0);
@@ -209,6 +239,8 @@ void ScriptWindow::MoveCursor(int32_t delta) {
     }
     cursor = c;
     script_window_local::Windows().hover_time = 0.0;
+    script_window_local::Windows().help_countdown_ms = 500.0;
+    script_window_local::CloseHelp();
     ScrollToCursor();
     if (cursor != old) CallCallback(14, cursor);
 }
@@ -252,12 +284,15 @@ void ScriptWindow::ResetInput() {
     s.repeat_timer = 0.0;
     s.hover_time = 0.0;
     s.pointer_x = s.pointer_y = 0x7FFFFFFF;
+    s.help_countdown_ms = 500.0;
+    script_window_local::CloseHelp();
 }
 
 void ScriptWindow::UpdateAll(double step) {
     using namespace script_window_local;
     windows_state_t& s = Windows();
     s.hover_time += step;
+    s.help_countdown_ms = std::max(0.0, s.help_countdown_ms - step * 1000.0);
     for (ScriptWindow* each : s.list) each->flags &= ~kDrawn;
     ScriptWindow* w = s.active;
     const DIApplicationState* in = DIApplication::current ? DIApplication::current->DeviceState() : nullptr;
@@ -325,6 +360,7 @@ void ScriptWindow::UpdateAll(double step) {
     } else {
         return;
     }
+    if (Listed(w) && s.active == w) UpdateHelp(*w);
     // The owner's poll (a choice's hotkeys).
     if (Listed(w) && s.active == w) w->CallCallback(17, w->cursor);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/balloon.h"
 #include "engine/script/game_variables.h"
 #include "menu/menu2.h"
 #include "olib/file_ids.h"
@@ -178,6 +179,27 @@ TEST_F(ChoiceTest, ThePointerFollowsTheKeyboardCursor) {
     EXPECT_EQ(at_x, (row.left + row.right) / 2);
     EXPECT_EQ(at_y, (row.top + row.bottom) / 2);
     menu2::pointer::set_at_once = nullptr;
+}
+
+// An item's help shows in a balloon once the cursor has rested half a second on it,
+// and closes when the cursor moves.
+TEST_F(ChoiceTest, AnItemsHelpShowsAfterTheCursorRests) {
+    WritePicture("balloon", 64, 64, std::vector<uint32_t>(64 * 64, 0xFFE0E0E0u));
+    ASSERT_EQ(Run("_param('Yes', 7, 'Go on') _param('No', 9, '') _select(4, true, 0" + Nils(16) + ")"), "");
+    ASSERT_TRUE(Step());  // the opening's key hold ends
+    EXPECT_TRUE(CBalloon::List().empty());
+    for (int i = 0; i < 30; ++i) Step();
+    ASSERT_EQ(CBalloon::List().size(), 1u) << "after 0.5 s";
+    const d3d::Rect area = sc::ScriptWindow::Active()->inner;
+    const CBalloon* help = CBalloon::List().front();
+    EXPECT_LT(help->left, (area.left + area.right) / 2);
+    EXPECT_GT(help->right, (area.left + area.right) / 2);
+    input.Key(0xD0, true);  // Down: the other item has no help
+    Step();
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_TRUE(CBalloon::List().empty());
+    sc::CloseChoice();
+    EXPECT_TRUE(CBalloon::List().empty());
 }
 
 }  // namespace choice_test
