@@ -118,6 +118,9 @@ void StartScenePlayer() {
     quenlow::scenario::InstallSceneMusicService();
     quenlow::scenario::InstallFastForward();
     quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };
+    quenlow::scenario::voice_output_level = [](const std::string& voice) {
+        return quenlow::scenario::VoiceOutputLevel(voice);
+    };
     hooks.snapshot_readiness = [] {
         quenlow::scenario::UpdateSnapshotReadiness(quenlow::scenario::TakeSnapshotHold());
     };

@@ -308,6 +308,15 @@ double GetVoiceLength(const char* name) {
     return seconds;
 }
 
+int32_t VoiceOutputLevel(const std::string& name) {
+    int32_t level = 0;
+    for (const auto& voice : Voices().playing) {
+        const std::string shown = voice->name().value_or("");
+        if (shown == name || shown == "@@" + name) level = std::max(level, voice->OutputLevel());
+    }
+    return level;
+}
+
 const std::vector<std::shared_ptr<DSSound>>& PlayingVoices() {
     return Voices().playing;
 }

@@ -65,6 +65,9 @@ void StopAllVoices();
 // name, the furthest play position among the listed voices still playing (0.0 none).
 double GetVoiceLength(const char* name);
 const std::vector<std::shared_ptr<DSSound>>& PlayingVoices();
+// How loud the listed voice of that name (or its backlog replay) comes out now,
+// 0..32767: the figures' lip sync reads it.
+int32_t VoiceOutputLevel(const std::string& name);
 // True while some listed voice still plays.
 bool AnyVoicePlaying();
 // The next voice played stops the listed ones first.
