@@ -23,6 +23,7 @@
 #include "scenario/layers/scene_state.h"
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/read_marks.h"
+#include "scenario/save_resume.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
@@ -102,10 +103,9 @@ void CloseMenu() {
 }
 
 void Answer(int32_t result, int32_t code, const std::string& text) {
-    choice_t& c = Choice();
     SetNamedVar("Result", result);
     SetNamedVar("Code", code);
-    c.history.emplace_back(result, code);
+    RecordChoiceAnswer(result, code);
     if (!text.empty()) GetBacklog().RecordEntry(text, kChoiceLabel, nullptr, "");
 }
 
@@ -259,19 +259,18 @@ int Select(lua_State* state) {
     if (!lua_isnumber(state, 1) || !lua_isboolean(state, 2) || !lua_isnumber(state, 3))
         return RaiseError(state, "_select");
     choice_t& c = Choice();
+    RenewThumbnailRequest();
     fast_forward_t& f = FastForward();
     if (f.active && f.skip_ahead) f.stop = true;
     if (f.active && !f.skip_ahead) {
         // A replay answers as the player did; the history stays as it was.
         CloseMenu();
         c.cursor_hint = -1;
-        if (static_cast<size_t>(f.replay_position) < c.history.size()) {
-            const auto [result, code] = c.history[static_cast<size_t>(f.replay_position++)];
-            SetNamedVar("Result", result);
-            SetNamedVar("Code", code);
+        if (const auto answer = NextReplayedAnswer()) {
+            SetNamedVar("Result", answer->first);
+            SetNamedVar("Code", answer->second);
         } else {
-            WriteLogLine("[Scene] choice %d: no recorded answer to replay",
-                         static_cast<int>(lua_tointeger(state, 1)));
+            WriteLogLine("Script Loading Error. select(%d)", static_cast<int>(lua_tointeger(state, 1)));
         }
         return 0;
     }
@@ -367,6 +366,20 @@ choice_item_t ParseChoiceItem(const std::string& text, bool choice_menu) {
 
 std::vector<std::pair<int32_t, int32_t>>& ChoiceHistory() {
     return Choice().history;
+}
+
+void RecordChoiceAnswer(int32_t result, int32_t code) {
+    Choice().history.emplace_back(result, code);
+    RecordReplayAnswer(result, code);
+}
+
+std::optional<std::pair<int32_t, int32_t>> NextReplayedAnswer() {
+    fast_forward_t& f = FastForward();
+    const auto& history = Choice().history;
+    const auto at = static_cast<size_t>(std::max(f.replay_position, 0));
+    ++f.replay_position;
+    if (at >= history.size()) return std::nullopt;
+    return history[at];
 }
 
 const luaL_Reg* ChoiceScriptFunctions() {

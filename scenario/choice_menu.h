@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,11 @@ choice_item_t ParseChoiceItem(const std::string& text, bool choice_menu);
 
 // The answers {result, code} given since the last save point, in order.
 std::vector<std::pair<int32_t, int32_t>>& ChoiceHistory();
+// An answer of a choice or a link set: into the history and the save's resume record.
+void RecordChoiceAnswer(int32_t result, int32_t code);
+// The next recorded answer while a load replays (none when used up); the replay
+// position moves on either way.
+std::optional<std::pair<int32_t, int32_t>> NextReplayedAnswer();
 
 // The bodies of `_select`, `_param` and `GetVar`, handed to the script interface.
 const luaL_Reg* ChoiceScriptFunctions();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/process.h"
+#include "engine/script/LuaScript.h"
 #include "olib/log.h"
 #include "scenario/choice_menu.h"
 #include "scenario/commands/scene_commands.h"
@@ -17,6 +18,7 @@
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
+#include "scenario/windows/window_buttons.h"
 #include "sound/direct_sound.h"
 
 namespace quenlow::scenario {
@@ -64,6 +66,11 @@ bool WindowHasText() {
 
 bool ScriptAlive() {
     return ProcessStack().size() > 0 && ProcessStack().back()->name == "Script";
+}
+
+bool SaveOrLoadScreenOpen() {
+    const system_menu_link_t& link = SystemMenuLink();
+    return link.save_load_menu_open && link.save_load_menu_open();
 }
 
 }  // namespace fast_forward_local
@@ -134,9 +141,9 @@ bool RestoreSceneAfterLoad() {
 
 bool SkipAhead() {
     scene_state_t& s = SceneState();
-    if (!ScriptAlive() || s.system_menu_open || s.input_locked || GetSystemFlag(12) ||
-        GetBacklog().IsOpen() || !AreAllScriptWindowsHidden() || ChoiceActive() || s.links_active ||
-        !SceneHooks().run_script)
+    if (!ScriptAlive() || s.system_menu_open || SaveOrLoadScreenOpen() || s.input_locked ||
+        GetSystemFlag(12) || GetBacklog().IsOpen() || !AreAllScriptWindowsHidden() || ChoiceActive() ||
+        s.links_active || !SceneHooks().run_script)
         return false;
     const silence_t silence;
     Begin(true, 0);
@@ -156,21 +163,60 @@ bool SkipAhead() {
     return true;
 }
 
+void DumpSaveInfo() {
+    const char* const kDashes = "--------------------------------------------";
+    const save_info_t info = current_save_info ? current_save_info() : save_info_t{};
+    WriteLogLine("%s", "");
+    WriteLogLine("AutoSave   : %s", info.auto_save_name.c_str());
+    WriteLogLine("%s", kDashes);
+    WriteLogLine("size       : %u", info.size);
+    WriteLogLine("version    : %u", info.version);
+    WriteLogLine("ProductVer : %u.%u.%u", 0u, 0u, info.product_version);
+    WriteLogLine("ProductName: %s", info.product_name.c_str());
+    WriteLogLine("filename   : %s", info.file_name.c_str());
+    WriteLogLine("label      : %s", info.label.c_str());
+    WriteLogLine("%s", "");
+    int32_t frames = 0;
+    while (GetScriptFrameName(frames)) ++frames;
+    const std::vector<CProcess*>& stack = ProcessStack();
+    WriteLogLine("ProcessStack: %d", static_cast<int>(stack.size()));
+    WriteLogLine("ScriptStack: %d", static_cast<int>(frames));
+    WriteLogLine("%s", kDashes);
+    std::string indent;
+    int32_t scripts = 0;
+    for (auto at = stack.rbegin(); at != stack.rend(); ++at, indent += "  ") {
+        const std::string& name = (*at)->name;
+        if (name != "Script") {
+            WriteLogLine("%s|- %s", indent.c_str(), name.c_str());
+            continue;
+        }
+        const char* file = GetScriptFrameName(scripts);
+        const char* label = GetScriptFrameLabel(scripts);
+        ++scripts;
+        WriteLogLine("%s|- %s \"%s\" [%s]", indent.c_str(), name.c_str(), file ? file : "",
+                     label ? label : "");
+    }
+    WriteLogLine("%s", "");
+    WriteLogLine("ScreenInfo");
+    WriteLogLine("%s", kDashes);
+    GetBacklog().Dump();
+    if (const ScriptWindow* window = ScriptWindow::Active()) {
+        WriteLogLine("<select>");
+        for (const CMenuEntry& entry : window->entries) WriteLogLine("%s", entry.text.c_str());
+    }
+    WriteLogLine("%s", "");
+}
+
 void InstallFastForward() {
     start_fast_forward = [] {
         save_resume_t& resume = save_resume();
         SceneState().pages_since_save_point = static_cast<int32_t>(resume.step_count);
         auto& history = ChoiceHistory();
         history.clear();
-        for (const replay_record_t& r : resume.replay_list) {
-            auto word = [&](size_t at) {
-                return static_cast<int32_t>(r[at] | r[at + 1] << 8 | r[at + 2] << 16 |
-                                            uint32_t{r[at + 3]} << 24);
-            };
-            history.emplace_back(word(0), word(4));
-        }
+        for (const replay_record_t& r : resume.replay_list) history.push_back(ReplayAnswer(r));
         RestoreSceneAfterLoad();
     };
+    skip_ahead_command = &SkipAhead;
 }
 
 }  // namespace quenlow::scenario

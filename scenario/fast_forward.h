@@ -14,9 +14,13 @@ void FastStep();
 bool RestoreSceneAfterLoad();
 // Runs to the next decision; false (and nothing changes) when it may not run now.
 bool SkipAhead();
+// Writes the save header, the process and script stacks, the backlog's page and an
+// open choice's items to the log.
+void DumpSaveInfo();
 // Steps without a page after which a replay or skip gives up.
 inline constexpr int32_t kFastForwardStepCap = 100000;
-// Makes loading a save start the replay (the save code's `start_fast_forward`).
+// Makes loading a save start the replay (the save code's `start_fast_forward`) and
+// the window buttons' command 9 skip ahead.
 void InstallFastForward();
 
 }  // namespace quenlow::scenario

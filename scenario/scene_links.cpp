@@ -13,8 +13,10 @@
 #include "graphics/sprite.h"
 #include "menu/menu2.h"
 #include "menu/settings.h"
+#include "olib/log.h"
 #include "platform/window/messages.h"
 #include "scenario/choice_menu.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_state.h"
@@ -239,6 +241,7 @@ int ClearLinkFunction(lua_State*) {
 using namespace scene_links_local;
 
 void SetLink(const char* name, int32_t code, const char* const animations[5]) {
+    if (FastForward().active && FastForward().skip_ahead) FastForward().stop = true;
     if (!name) return;
     CSprite* s = FindLayerSprite(name);
     if (!s || !s->sprite) return;
@@ -254,6 +257,22 @@ void SetLink(const char* name, int32_t code, const char* const animations[5]) {
 void StartLinks(bool cancel_allowed, const char* cursor_name, const char* cancel_name) {
     links_t& l = Links();
     scene_state_t& s = SceneState();
+    RenewThumbnailRequest();
+    fast_forward_t& f = FastForward();
+    if (f.active && f.skip_ahead) f.stop = true;
+    if (f.active && !f.skip_ahead) {
+        // A replay takes the answer the player gave; nothing is shown.
+        int32_t index = 0;
+        if (const auto answer = NextReplayedAnswer()) {
+            index = answer->first;
+            SetNamedVar("Code", answer->second);
+        } else {
+            WriteLogLine("Script Loading Error. startlink");
+        }
+        if (!(cancel_allowed && index < 0)) ClearLinks();
+        ResetState();
+        return;
+    }
     HideMessageWindow(true);
     ShowWaitMark(false);
     SetPageFullyTyped(false);
@@ -302,7 +321,7 @@ void DecideLink(int32_t index) {
             ResetState();
             PlayWindowSound("se002");
             SetNamedVar("Code", index);
-            if (!FastForwarding()) ChoiceHistory().emplace_back(index, index);
+            if (!FastForwarding()) RecordChoiceAnswer(index, index);
             return;
         }
         index = named;
@@ -329,7 +348,7 @@ void DecideLink(int32_t index) {
     ResetState();
     if (!as_cancel && s.script_hold_count > 0) --s.script_hold_count;
     PlayWindowSound("se001");
-    if (!FastForwarding()) ChoiceHistory().emplace_back(index, GetNamedVarInt("Code"));
+    if (!FastForwarding()) RecordChoiceAnswer(index, GetNamedVarInt("Code"));
 }
 
 int32_t HoverLinkAt(int32_t x, int32_t y) {

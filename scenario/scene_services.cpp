@@ -118,6 +118,12 @@ void StartScenePlayer() {
     quenlow::scenario::InstallSceneMusicService();
     quenlow::scenario::InstallFastForward();
     quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };
+    quenlow::scenario::voice_output_level = [](const std::string& voice) {
+        return quenlow::scenario::VoiceOutputLevel(voice);
+    };
+    hooks.snapshot_readiness = [] {
+        quenlow::scenario::UpdateSnapshotReadiness(quenlow::scenario::TakeSnapshotHold());
+    };
     quenlow::sound::set_speaker_volume_lookup(&SpeakerVolume);
     quenlow::battle::install_script_api();
 }
@@ -154,17 +160,11 @@ void ToggleAutoMode() {
     quenlow::scenario::ToggleAutoMode();
 }
 void DumpSceneState() {
-    WriteLogLine("[Scene] processes: %d", static_cast<int>(ProcessStack().size()));
+    quenlow::scenario::DumpSaveInfo();
 }
 void TakeSaveSnapshot() {
     saveSnapshotPending = false;
-    quenlow::scenario::TakeSnapshotImage();
-    // The auto-save slots waiting for a picture get the latest snapshot.
-    auto& resume = quenlow::scenario::save_resume();
-    const auto& write = quenlow::scenario::write_slot_thumbnail;
-    for (int32_t slot : resume.pending_thumbnails)
-        if (write) write(slot, resume.snapshot.get(), resume.snapshot_flag, resume.snapshot_caption);
-    resume.pending_thumbnails.clear();
+    quenlow::scenario::TakeSaveSnapshot();
 }
 bool IsSkipModeOn() {
     return quenlow::scenario::SkipEffective();

@@ -37,7 +37,7 @@ void RestartScenario();
 void TeardownGame();
 void ToggleSkipMode();
 void ToggleAutoMode();
-// Writes the scene's state to the log.
+// Writes the save information and the scene's state to the log (Shift+Print Screen).
 void DumpSceneState();
 // A save thumbnail is waiting to be taken; TakeSaveSnapshot takes it.
 extern bool saveSnapshotPending;

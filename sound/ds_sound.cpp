@@ -140,6 +140,11 @@ uint32_t DSSound::GetStatus() const {
     return status;
 }
 
+int32_t DSSound::OutputLevel() const {
+    quenlow::critical_section_guard_t guard(&sound_lock);
+    return buffer_ ? buffer_->OutputLevel() : 0;
+}
+
 uint32_t DSSound::GetPlayPosition(uint32_t* bytes) const {
     quenlow::critical_section_guard_t guard(&sound_lock);
     uint32_t play = 0;

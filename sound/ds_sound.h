@@ -73,6 +73,9 @@ public:
     // The play cursor in bytes; a failure is logged and the call still returns 0.
     uint32_t GetPlayPosition(uint32_t* bytes) const;
     uint32_t GetDuration(double* seconds) const;
+    // How loud the sound came out in the last block mixed (0..32767; 0 when silent or
+    // stopped).
+    int32_t OutputLevel() const;
     // Seconds left: the duration when stopped, infinity when looping.
     uint32_t GetRemaining(double* seconds) const;
     uint32_t Play(uint32_t play_flags);

@@ -16,6 +16,7 @@
 #include "olib/time_utils.h"
 #include "platform/os/clock.h"
 #include "platform/window/messages.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/save_resume.h"
 #include "scenario/scene_services.h"
 #include "scenario/script_api/script_api.h"
@@ -120,7 +121,7 @@ std::vector<uint8_t> ResumeRecord() {
     const scenario::save_resume_t& resume = scenario::save_resume();
     std::vector<uint8_t> record;
     AppendLe32(record, 1);
-    AppendLe32(record, resume.unlabeled_save_point && !systemFlags[11] ? resume.step_count : 0);
+    AppendLe32(record, resume.unlabeled_save_point && !systemFlags[11] ? scenario::ResumeStepCount() : 0);
     AppendLe32(record, static_cast<uint32_t>(resume.replay_list.size()));
     for (const scenario::replay_record_t& entry : resume.replay_list)
         record.insert(record.end(), entry.begin(), entry.end());
@@ -206,9 +207,8 @@ int SaveScript(lua_State* L) {
     if (!plain_title.empty() && plain_title[0] == '*') plain_title.erase(0, 1);
     if (plain_title.size() > 63) plain_title.resize(63);
     const bool labelled = label != nullptr && *label != '\0';
-    resume.replay_list.clear();
-    resume.step_count = 0;
-    resume.unlabeled_save_point = !labelled;
+    scenario::StartResumeRecord(labelled);
+    scenario::save_label = plain_title;
     if (systemFlags[1]) BuildGameSave(plain_title.c_str(), labelled ? label : nullptr, write, true, false, 0);
     return 0;
 }
@@ -410,6 +410,16 @@ void InstallSaveServices() {
     services.save_point_flag = [] { return systemFlags[1]; };
     services.set_save_point_flag = [](bool on) { systemFlags[1] = on; };
     scenario::write_slot_thumbnail = WriteSlotThumbnail;
+    scenario::current_save_info = [] {
+        const SaveHeader& h = NormalSaveImage().header;
+        return scenario::save_info_t{h.size,
+                                     h.version,
+                                     h.program_version,
+                                     HeaderText(h.product),
+                                     HeaderText(h.title),
+                                     HeaderText(h.script),
+                                     HeaderText(h.label)};
+    };
     scenario::store_memory_variables = [](const char* name) { return UpdateGlobalData(name); };
     static const luaL_Reg functions[] = {{"_save", SaveScript}, {nullptr, nullptr}};
     battle::add_script_functions(functions);

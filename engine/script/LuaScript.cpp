@@ -548,6 +548,12 @@ const char* GetScriptFrameName(int32_t depth) {
     return engine->frames[engine->frames.size() - 1 - static_cast<size_t>(depth)].base_name.c_str();
 }
 
+const char* GetScriptFrameLabel(int32_t depth) {
+    ScriptEngine* engine = GetScriptEngine();
+    if (engine == nullptr || depth < 0 || static_cast<size_t>(depth) >= engine->frames.size()) return nullptr;
+    return engine->frames[engine->frames.size() - 1 - static_cast<size_t>(depth)].label.c_str();
+}
+
 const char* GetTopScriptLabel() {
     ScriptEngine* engine = GetScriptEngine();
     if (engine == nullptr || engine->frames.empty()) return nullptr;

@@ -121,6 +121,8 @@ bool ScriptHasLabel(const char* script, const char* label);
 const char* GetScriptFrameName(int32_t depth);
 // The label of the top frame, or null.
 const char* GetTopScriptLabel();
+// The label the frame at a depth (0 = top) was started at, or null.
+const char* GetScriptFrameLabel(int32_t depth);
 
 // ---- errors ----------------------------------------------------------------------------------
 // Logs the error on top of the Lua stack with its status text and raises the error count.

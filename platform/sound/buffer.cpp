@@ -46,6 +46,11 @@ uint32_t Buffer::GetStatus(uint32_t* status) const {
     return kOk;
 }
 
+int32_t Buffer::OutputLevel() const {
+    std::lock_guard guard(mixer_->mutex());
+    return voice_->playing ? voice_->output_level : 0;
+}
+
 uint32_t Buffer::GetCurrentPosition(uint32_t* play, uint32_t* write) const {
     std::lock_guard guard(mixer_->mutex());
     const uint32_t bytes = static_cast<uint32_t>(voice_->position >> 32) * voice_->format.block_align;

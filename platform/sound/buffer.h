@@ -47,6 +47,8 @@ public:
     // Byte positions; the write cursor equals the play cursor (no device lead).
     uint32_t GetCurrentPosition(uint32_t* play, uint32_t* write) const;
     uint32_t SetCurrentPosition(uint32_t play);
+    // The loudest sample of the last block this buffer gave the mix (0..32767).
+    int32_t OutputLevel() const;
 
     // ---- controls (each needs its creation flag, else kErrControlUnavail) ----------
     uint32_t SetVolume(int32_t attenuation);  // -10000 .. 0

@@ -78,6 +78,7 @@ void Mixer::StartLocked(const std::shared_ptr<Voice>& voice) {
 void Mixer::StopLocked(Voice& voice) {
     if (!voice.playing) return;
     voice.playing = false;
+    voice.output_level = 0;
     auto it = std::find_if(playing_.begin(), playing_.end(),
                            [&](const std::shared_ptr<Voice>& v) { return v.get() == &voice; });
     if (it != playing_.end()) playing_.erase(it);
@@ -112,7 +113,16 @@ void Mixer::Mix(int16_t* out, size_t frames) {
     accum_.assign(frames * 2, 0.0f);
     for (size_t i = 0; i < playing_.size();) {
         Voice& voice = *playing_[i];
-        if (MixVoiceLocked(voice, accum_.data(), frames)) {
+        // Each voice is summed on its own first, so that its level can be read.
+        voice_accum_.assign(frames * 2, 0.0f);
+        const bool alive = MixVoiceLocked(voice, voice_accum_.data(), frames);
+        float peak = 0.0f;
+        for (size_t k = 0; k < frames * 2; ++k) {
+            accum_[k] += voice_accum_[k];
+            peak = std::max(peak, std::fabs(voice_accum_[k]));
+        }
+        voice.output_level = alive ? static_cast<int32_t>(std::min(peak, 32767.0f)) : 0;
+        if (alive) {
             ++i;
         } else {
             voice.playing = false;

@@ -43,6 +43,9 @@ struct Voice {
     uint32_t frequency = kFrequencyOriginal;
     float gain_left = 1.0f;
     float gain_right = 1.0f;
+    // The loudest sample (0..32767, after volume and pan) this voice gave the last
+    // block mixed; 0 once it stops.
+    int32_t output_level = 0;
 };
 
 class Mixer {
@@ -74,6 +77,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Voice>> playing_;
     std::vector<float> accum_;
+    std::vector<float> voice_accum_;  // one voice's share of the block
     uint64_t frames_mixed_ = 0;
 };
 

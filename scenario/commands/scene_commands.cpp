@@ -47,6 +47,7 @@ struct commands_state_t {
     double page_delay = 0.0;
     int32_t saved_music = 0;
     bool hold_was_clear = true;
+    bool snapshot_hold = false;  // the next readiness update takes no snapshot
 };
 
 commands_state_t& State() {
@@ -175,8 +176,20 @@ void EndPage(int32_t number, double delay, bool mark_read) {
 void RenewThumbnailRequest(bool remember) {
     auto& state = scene_commands_local::State();
     const bool clear = GetSystemFlag(11) == 0;
-    if ((clear || state.hold_was_clear) && request_scene_snapshot) request_scene_snapshot();
+    if ((clear || state.hold_was_clear) && !snapshot_lock && request_scene_snapshot) request_scene_snapshot();
     if (remember) state.hold_was_clear = clear;
+}
+
+bool ThumbnailHoldWasClear() {
+    return scene_commands_local::State().hold_was_clear;
+}
+
+void HoldNextSnapshot() {
+    scene_commands_local::State().snapshot_hold = true;
+}
+
+bool TakeSnapshotHold() {
+    return std::exchange(scene_commands_local::State().snapshot_hold, false);
 }
 
 int32_t PagesSinceSavePoint() {

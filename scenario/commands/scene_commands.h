@@ -34,6 +34,16 @@ inline void (*request_scene_snapshot)() = nullptr;
 // thumbnail hold (flag 11) is clear or was clear at the last renewal; `remember`
 // false leaves the remembered hold as it was (`_clear`).
 void RenewThumbnailRequest(bool remember = true);
+// The comment the next save thumbnails carry (the last save point's title).
+inline std::string save_label;
+// Set by the scripts' snapshot command: nothing asks for a snapshot by itself then.
+inline bool snapshot_lock = false;
+// The thumbnail hold (flag 11) was clear at the last renewal.
+bool ThumbnailHoldWasClear();
+// Tells the next readiness update to take no snapshot (a wait that clears the
+// thumbnail's comment); reading it clears it.
+void HoldNextSnapshot();
+bool TakeSnapshotHold();
 
 // ---- pictures ----------------------------------------------------------------------------------
 // Draws the picture "visual\<picture>" into the current picture layer's texture at

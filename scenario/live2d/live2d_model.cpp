@@ -558,6 +558,13 @@ void LAppModel::DrawModel() {
         float u, v;
     };
     const auto& textures = Live2DTextures();
+    // Premultiplied pictures add their colour as it stands and cover by their alpha.
+    d3d::Device* device = D3DDevice();
+    uint32_t kept_blend = d3d::blend::kSrcAlpha;
+    if (premultiplied && device) {
+        device->GetRenderState(d3d::rs::kSrcBlend, &kept_blend);
+        device->SetRenderState(d3d::rs::kSrcBlend, d3d::blend::kOne);
+    }
     for (const auto& part : parts_) {
         float xy[4][2];
         float alpha = 0.0f;
@@ -568,7 +575,8 @@ void LAppModel::DrawModel() {
                 if (t.id == texture_ids_[static_cast<size_t>(part->texture)]) texture = t.texture.get();
         const float* uv = part->uv;
         if (!part->swap.empty() && parameters_.Get(part->swap) > part->swap_above) uv = part->swap_uv;
-        const uint32_t colour = static_cast<uint32_t>(std::lround(alpha * 255.0f)) << 24 | 0xFFFFFFu;
+        const auto a = static_cast<uint32_t>(std::lround(alpha * 255.0f));
+        const uint32_t colour = premultiplied ? a * 0x01010101u : a << 24 | 0xFFFFFFu;
         const float us[4] = {uv[0], uv[2], uv[0], uv[2]}, vs[4] = {uv[1], uv[1], uv[3], uv[3]};
         vertex_t v[4];
         for (int i = 0; i < 4; ++i)
@@ -576,6 +584,7 @@ void LAppModel::DrawModel() {
         D3DTexture::DrawPrimitive(texture, d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1), v,
                                   sizeof(vertex_t));
     }
+    if (premultiplied && device) device->SetRenderState(d3d::rs::kSrcBlend, kept_blend);
 }
 
 bool LAppModel::GetHitAreaRect(const std::string& area, float& left, float& top, float& right,

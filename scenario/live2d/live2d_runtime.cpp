@@ -182,6 +182,20 @@ uint32_t& NextTextureId() {
     return id;
 }
 
+void PremultiplyLevel0(D3DTexture& texture) {
+    d3d::Texture* plain = texture.plain();
+    if (!plain || texture.format != d3d::Format::A8R8G8B8) return;
+    d3d::LockedRect locked;
+    const d3d::Rect all{0, 0, static_cast<int32_t>(texture.width), static_cast<int32_t>(texture.height)};
+    if (d3d::Failed(plain->LockRect(0, &locked, &all, 0))) return;
+    for (uint32_t y = 0; y < texture.height; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t{y} * locked.pitch);
+        for (uint32_t x = 0; x < texture.width; ++x) row[x] = PremultiplyPixel(row[x]);
+    }
+    plain->UnlockRect(0);
+}
+
 }  // namespace live2d_runtime_local
 
 const std::vector<live2d_texture_t>& Live2DTextures() {
@@ -197,6 +211,7 @@ uint32_t PremultiplyPixel(uint32_t argb) {
 const live2d_texture_t* LoadLive2DTexture(const char* path, bool premultiply, uint32_t) {
     if (!path || !*path) return nullptr;
     TextureRef texture = TextureRef::Share(D3DTexture::Find(path, true, d3d::Format::Unknown));
+    bool fresh = false;
     if (!texture) {
         D3DTexture* loaded = nullptr;
         if (d3d::Succeeded(
@@ -204,13 +219,15 @@ const live2d_texture_t* LoadLive2DTexture(const char* path, bool premultiply, ui
             texture = TextureRef::Adopt(loaded);
         else if (loaded)
             loaded->Release();
+        fresh = true;
     }
     if (!texture || !texture->plain()) {
         WriteLogLine("Texture Load Error : %s", path);
         return nullptr;
     }
-    // Our drawing blends straight alpha, so the premultiply switch is only recorded.
-    (void)premultiply;
+    // A shared texture was converted (or not) by its first load: converting it again
+    // would darken it twice.
+    if (premultiply && fresh) live2d_runtime_local::PremultiplyLevel0(*texture.get());
     auto& list = live2d_runtime_local::Textures();
     live2d_texture_t record;
     record.id = live2d_runtime_local::NextTextureId()++;

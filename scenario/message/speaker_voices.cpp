@@ -288,13 +288,33 @@ void StopAllVoices() {
 }
 
 double GetVoiceLength(const char* name) {
+    if (!name || !*name) {
+        // How far the voices have got: the furthest play position among those playing.
+        double furthest = 0.0;
+        for (const auto& voice : Voices().playing) {
+            double length = 0.0, left = 0.0;
+            if (!IsPlaying(voice) || voice->GetDuration(&length) != 0 || voice->GetRemaining(&left) != 0)
+                continue;
+            furthest = std::max(furthest, length - left);
+        }
+        return furthest;
+    }
     std::shared_ptr<DSSound> sound;
     int32_t volume = 0;
-    if (!name || LoadVoice(name, true, &sound, &volume) < 0 || !sound) return 0.0;
+    if (LoadVoice(name, true, &sound, &volume) < 0 || !sound) return 0.0;
     double seconds = 0.0;
     sound->GetDuration(&seconds);
     ReleaseSound(sound);
     return seconds;
+}
+
+int32_t VoiceOutputLevel(const std::string& name) {
+    int32_t level = 0;
+    for (const auto& voice : Voices().playing) {
+        const std::string shown = voice->name().value_or("");
+        if (shown == name || shown == "@@" + name) level = std::max(level, voice->OutputLevel());
+    }
+    return level;
 }
 
 const std::vector<std::shared_ptr<DSSound>>& PlayingVoices() {

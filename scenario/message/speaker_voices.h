@@ -61,9 +61,13 @@ int32_t LoadVoice(const char* name, bool remember, std::shared_ptr<DSSound>* sou
 bool PlayVoice(const char* name, bool remember, bool replay = false);
 // Releases every listed voice and clears the started and stop-before-next marks.
 void StopAllVoices();
-// The length in seconds of the named voice (0.0 when it cannot be loaded).
+// The length in seconds of the named voice (0.0 when it cannot be loaded); without a
+// name, the furthest play position among the listed voices still playing (0.0 none).
 double GetVoiceLength(const char* name);
 const std::vector<std::shared_ptr<DSSound>>& PlayingVoices();
+// How loud the listed voice of that name (or its backlog replay) comes out now,
+// 0..32767: the figures' lip sync reads it.
+int32_t VoiceOutputLevel(const std::string& name);
 // True while some listed voice still plays.
 bool AnyVoicePlaying();
 // The next voice played stops the listed ones first.

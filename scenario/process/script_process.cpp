@@ -243,6 +243,7 @@ void AfterScriptStep(double step) {
     scene_state_t& s = SceneState();
     StepSceneLayers(step);
     D3D_SetRenderTarget(nullptr);
+    if (SceneHooks().snapshot_readiness) SceneHooks().snapshot_readiness();
     UpdateBackVoiceChannels(step);
     const CProcess* top = GetTopProcess();
     if (top && !IsScene(top)) {

@@ -32,6 +32,8 @@ struct scene_hooks_t {
     // The figures' reactions of the frame: the cursor (client pixels), whether input is
     // in use (the cursor moved, a button or an axis) and whether the left button went down.
     void (*figure_reactions)(double step, float x, float y, bool active, bool left_pressed) = nullptr;
+    // Each frame after the layers stepped: may a save snapshot be taken now.
+    void (*snapshot_readiness)() = nullptr;
 };
 scene_hooks_t& SceneHooks();
 

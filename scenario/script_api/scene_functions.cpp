@@ -234,6 +234,10 @@ int Skip(lua_State* state) {
 int Wait(lua_State* state) {
     const std::string name = Text(state, 1);
     const double seconds = Number(state, 2);
+    if (Bool(state, 3)) {
+        save_label.clear();
+        HoldNextSnapshot();
+    }
     HideForWait();
     scene_state_t& s = SceneState();
     if (name.empty()) {

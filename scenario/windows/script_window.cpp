@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "engine/balloon.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_texture.h"
@@ -11,6 +13,7 @@
 #include "graphics/input_state.h"
 #include "graphics/render_scopes.h"
 #include "graphics/shell_services.h"
+#include "menu/menu2.h"
 #include "menu/settings.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
@@ -36,6 +39,10 @@ struct windows_state_t {
     bool layout_loaded = false;
     double hover_time = 0.0;  // seconds since the cursor last moved (the glow's phase)
     int32_t pointer_x = 0x7FFFFFFF, pointer_y = 0x7FFFFFFF;
+    // The cursor entry's help: shown once the cursor rested long enough.
+    double help_countdown_ms = 500.0;
+    std::unique_ptr<CBalloon> help;
+    const ScriptWindow* help_owner = nullptr;
 };
 
 // Kept to the end of the process: the frame pictures must not be released after the
@@ -43,6 +50,29 @@ struct windows_state_t {
 windows_state_t& Windows() {
     static windows_state_t* const state = new windows_state_t;
     return *state;
+}
+
+void CloseHelp() {
+    windows_state_t& s = Windows();
+    s.help.reset();
+    s.help_owner = nullptr;
+}
+
+// Step 8 of a frame: the balloon closes with the settings or its window out of sight,
+// and opens over the cursor row when the countdown has run out.
+void UpdateHelp(const ScriptWindow& w) {
+    windows_state_t& s = Windows();
+    const bool out_of_sight = (w.flags & (ScriptWindow::kHidden | ScriptWindow::kSuppressed)) != 0;
+    if (s.help && (!menu2::settings::balloon_enable || out_of_sight || s.help_owner != &w)) CloseHelp();
+    if (!menu2::settings::balloon_enable || s.help || s.help_countdown_ms > 0.0 || out_of_sight ||
+        w.inner.right <= w.inner.left || w.inner.bottom <= w.inner.top || w.cursor < 0 ||
+        w.cursor >= static_cast<int32_t>(w.entries.size()))
+        return;
+    const std::string& text = w.entries[static_cast<size_t>(w.cursor)].help;
+    d3d::Rect row{};
+    if (text.empty() || !w.GetItemRect(&row, -1)) return;
+    s.help = CBalloon::CreateText((w.inner.left + w.inner.right) / 2, row.top, text.c_str());
+    if (s.help) s.help_owner = &w;
 }
 
 key_t FrameKey(const DIApplicationState& in) {
@@ -121,6 +151,7 @@ ScriptWindow::ScriptWindow() {
 }
 
 ScriptWindow::~ScriptWindow() {
+    if (script_window_local::Windows().help_owner == this) script_window_local::CloseHelp();
     auto& list = script_window_local::Windows().list;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     CallCallback(20, 0);
@@ -208,6 +239,8 @@ void ScriptWindow::MoveCursor(int32_t delta) {
     }
     cursor = c;
     script_window_local::Windows().hover_time = 0.0;
+    script_window_local::Windows().help_countdown_ms = 500.0;
+    script_window_local::CloseHelp();
     ScrollToCursor();
     if (cursor != old) CallCallback(14, cursor);
 }
@@ -251,12 +284,15 @@ void ScriptWindow::ResetInput() {
     s.repeat_timer = 0.0;
     s.hover_time = 0.0;
     s.pointer_x = s.pointer_y = 0x7FFFFFFF;
+    s.help_countdown_ms = 500.0;
+    script_window_local::CloseHelp();
 }
 
 void ScriptWindow::UpdateAll(double step) {
     using namespace script_window_local;
     windows_state_t& s = Windows();
     s.hover_time += step;
+    s.help_countdown_ms = std::max(0.0, s.help_countdown_ms - step * 1000.0);
     for (ScriptWindow* each : s.list) each->flags &= ~kDrawn;
     ScriptWindow* w = s.active;
     const DIApplicationState* in = DIApplication::current ? DIApplication::current->DeviceState() : nullptr;
@@ -324,6 +360,7 @@ void ScriptWindow::UpdateAll(double step) {
     } else {
         return;
     }
+    if (Listed(w) && s.active == w) UpdateHelp(*w);
     // The owner's poll (a choice's hotkeys).
     if (Listed(w) && s.active == w) w->CallCallback(17, w->cursor);
 }
@@ -343,9 +380,16 @@ bool ScriptWindow::RunKey(ScriptWindow* w, int key_code) {
             return Listed(w);
         case key_t::up:
         case key_t::down: {
-            const int32_t delta = key == key_t::up ? -1 : 1;
+            int32_t delta = key == key_t::up ? -1 : 1;
+            w->flags |= kKeyFollow;
             if (w->CallCallback(key == key_t::up ? 9 : 10, w->cursor) != 0) return Listed(w);
             const int32_t before = w->cursor;
+            if ((w->flags & kPageRelative) && w->item_height > 0) {
+                // From the visible page's edge: the row just above it or just below it.
+                const int32_t first = w->scroll / w->item_height;
+                const int32_t last = (w->scroll + w->VisibleHeight()) / w->item_height - 1;
+                delta = (key == key_t::up ? first - 1 : last + 1) - before;
+            }
             w->MoveCursor(delta);
             // At an end the list scrolls instead (a heading above comes back into view).
             if (w->cursor == before) {
@@ -492,6 +536,11 @@ void ScriptWindow::Draw() {
                                   static_cast<float>(row.right) - 0.5f,
                                   static_cast<float>(row.bottom) - 0.5f};
             D3D_ColorFill(&glow_rect, glow << 24 | 0x0000A0u);
+            if ((flags & kKeyMoved) && (flags & (kPointerFollows | kKeyFollow)) &&
+                menu2::pointer::set_at_once) {
+                menu2::pointer::set_at_once((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+                flags &= ~kKeyFollow;
+            }
         }
         if (CallCallback(16, reinterpret_cast<intptr_t>(&e)) != 0) continue;
         // Rows cut by the text area's edge are left out rather than drawn over the frame.

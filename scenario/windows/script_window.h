@@ -40,6 +40,9 @@ public:
 
     static constexpr uint32_t kInactive = 2, kHidden = 4, kFreeScroll = 8, kWrap = 0x40, kModal = 0x80,
                               kKeyMoved = 0x400, kSuppressed = 0x8000;
+    // The pointer follows the keyboard cursor (0x2000 is set by the arrow and page
+    // keys); up and down stay on the visible page (0x4000).
+    static constexpr uint32_t kPointerFollows = 0x1000, kKeyFollow = 0x2000, kPageRelative = 0x4000;
     static constexpr uint32_t kEntryDisabled = 8, kEntryNoReturn = 0x10, kEntryNoHighlight = 2;
     static constexpr uint32_t kDrawn = 1, kNoDownArrow = 0x10, kNoThumb = 0x20, kNoEdges = 0x100,
                               kNoBackground = 0x200;

@@ -342,6 +342,11 @@ bool RunButtonCommand(int32_t code, bool press) {
         case kQuickLoad:
             if (!link.save_load_command) break;
             return link.save_load_command(kLoadFirst, 1);
+        case 9:
+            if (!skip_ahead_command) break;
+            skip_ahead_command();
+            PlaySound("se001");
+            return true;
         default:
             break;
     }

@@ -70,6 +70,9 @@ bool SetButtonState(int32_t index, int32_t state);
 // The hovered button, or kNoButton.
 int32_t UpdateButtonHover(int32_t x, int32_t y, bool force);
 bool RunButtonCommand(int32_t code, bool press);
+// Command 9: skip ahead to the next decision; false when it may not run now
+// (installed with the fast-forward).
+inline bool (*skip_ahead_command)() = nullptr;
 
 // ---- the row ---------------------------------------------------------------------------------------
 // Cuts the buttons from the lower window's frame sprite; a null frame removes them.

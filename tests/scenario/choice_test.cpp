@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/balloon.h"
 #include "engine/script/game_variables.h"
+#include "menu/menu2.h"
 #include "olib/file_ids.h"
 #include "scenario/choice_menu.h"
 #include "scenario/layers/layer_commands.h"
 #include "scenario/message/read_marks.h"
+#include "scenario/save_resume.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/script_window.h"
 #include "tests/graphics/golden.h"
@@ -55,7 +58,7 @@ protected:
         OpenScriptApi(state_);
         sc::GetBacklog().Reset();
         sc::ClearChoiceMarks();
-        sc::ChoiceHistory().clear();
+        sc::StartResumeRecord(true);
         sc::ScriptWindow::ResetInput();
     }
     void TearDown() override {
@@ -63,7 +66,7 @@ protected:
         sc::ScriptWindow::SetDefaultFrame(nullptr);
         sc::GetBacklog().Reset();
         sc::ClearChoiceMarks();
-        sc::ChoiceHistory().clear();
+        sc::StartResumeRecord(true);
         ClearNamedVariables();
         MessageTest::TearDown();
     }
@@ -111,6 +114,8 @@ TEST_F(ChoiceTest, AHotkeyHeldAtOpeningMustBePressedAgain) {
     EXPECT_EQ(GetNamedVarInt("Result"), 0);
     EXPECT_EQ(GetNamedVarInt("Code"), 7);
     EXPECT_EQ(sc::ChoiceHistory(), (std::vector<std::pair<int32_t, int32_t>>{{0, 7}}));
+    ASSERT_EQ(sc::save_resume().replay_list.size(), 1u) << "the save's record gets the answer";
+    EXPECT_EQ(sc::ReplayAnswer(sc::save_resume().replay_list[0]), (std::pair<int32_t, int32_t>{0, 7}));
     ASSERT_EQ(sc::GetBacklog().entries().size(), 1u);
     EXPECT_EQ(sc::GetBacklog().entries().back().lines, std::vector<std::string>{"Yes"});
     EXPECT_EQ(sc::GetBacklog().entries().back().name, "\x91\x49\x91\xF0");
@@ -130,6 +135,10 @@ TEST_F(ChoiceTest, CancelOnlyWhereTheScriptAllowsIt) {
     }
     EXPECT_EQ(GetNamedVarInt("Result"), -1);
     EXPECT_EQ(sc::ChoiceHistory(), (std::vector<std::pair<int32_t, int32_t>>{{-1, -1}}));
+    EXPECT_EQ(sc::save_resume().replay_list,
+              (std::vector<sc::replay_record_t>{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}));
+    sc::StartResumeRecord(false);
+    EXPECT_TRUE(sc::ChoiceHistory().empty() && sc::save_resume().replay_list.empty()) << "a save point";
     sc::CloseChoice();
     // A disabled start item gives the cursor to the next one.
     ASSERT_EQ(Run("_param('!*Locked', 5, '') _param('Open', 6, '') _select(3, false, 0" + Nils(16) + ")"),
@@ -152,6 +161,45 @@ TEST_F(ChoiceTest, AChoiceAboveTheWindow) {
     sc::ScriptWindow::UpdateAll(0.4);  // the cursor's glow
     sc::ScriptWindow::DrawAll();
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "choice_over_window.png", 2, 40));
+}
+
+// The arrow keys take the pointer along to the cursor's row when the menu is drawn.
+TEST_F(ChoiceTest, ThePointerFollowsTheKeyboardCursor) {
+    static int32_t at_x = -1, at_y = -1;
+    menu2::pointer::set_at_once = [](int32_t x, int32_t y) { at_x = x, at_y = y; };
+    ASSERT_EQ(Run("_select(2, false, 0, 'Go', 'Stay'" + Nils(14) + ")"), "");
+    ASSERT_TRUE(Step());  // the opening's key hold ends
+    sc::ScriptWindow::DrawAll();
+    EXPECT_EQ(at_x, -1) << "no key moved the cursor yet";
+    input.Key(0xD0, true);  // Down
+    Step();
+    sc::ScriptWindow::DrawAll();
+    d3d::Rect row{};
+    ASSERT_TRUE(sc::ScriptWindow::Active()->GetItemRect(&row, 1));
+    EXPECT_EQ(at_x, (row.left + row.right) / 2);
+    EXPECT_EQ(at_y, (row.top + row.bottom) / 2);
+    menu2::pointer::set_at_once = nullptr;
+}
+
+// An item's help shows in a balloon once the cursor has rested half a second on it,
+// and closes when the cursor moves.
+TEST_F(ChoiceTest, AnItemsHelpShowsAfterTheCursorRests) {
+    WritePicture("balloon", 64, 64, std::vector<uint32_t>(64 * 64, 0xFFE0E0E0u));
+    ASSERT_EQ(Run("_param('Yes', 7, 'Go on') _param('No', 9, '') _select(4, true, 0" + Nils(16) + ")"), "");
+    ASSERT_TRUE(Step());  // the opening's key hold ends
+    EXPECT_TRUE(CBalloon::List().empty());
+    for (int i = 0; i < 30; ++i) Step();
+    ASSERT_EQ(CBalloon::List().size(), 1u) << "after 0.5 s";
+    const d3d::Rect area = sc::ScriptWindow::Active()->inner;
+    const CBalloon* help = CBalloon::List().front();
+    EXPECT_LT(help->left, (area.left + area.right) / 2);
+    EXPECT_GT(help->right, (area.left + area.right) / 2);
+    input.Key(0xD0, true);  // Down: the other item has no help
+    Step();
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_TRUE(CBalloon::List().empty());
+    sc::CloseChoice();
+    EXPECT_TRUE(CBalloon::List().empty());
 }
 
 }  // namespace choice_test

@@ -17,10 +17,13 @@
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/process/script_process.h"
+#include "scenario/save_resume.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/windows/window_buttons.h"
 #include "sound/direct_sound.h"
 #include "tests/scenario/message_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace fast_forward_test {
 
@@ -157,6 +160,15 @@ TEST_F(FastForwardTest, AReplayAnswersChoicesFromTheHistory) {
     EXPECT_EQ(GetNamedVarInt("Result"), 1);
     EXPECT_EQ(GetNamedVarInt("Code"), 9);
     EXPECT_EQ(sc::ChoiceHistory().size(), 1u);
+
+    // A replay whose history is used up: logged, the variables stay.
+    testing_support::LogCapture log;
+    sc::ChoiceHistory().clear();
+    g_steps = 0;
+    sc::SceneState().pages_since_save_point = 1;
+    EXPECT_TRUE(sc::RestoreSceneAfterLoad());
+    EXPECT_TRUE(log.contains("Script Loading Error. select(4)"));
+    EXPECT_EQ(GetNamedVarInt("Code"), 9);
 }
 
 TEST_F(FastForwardTest, SkipAheadStopsAtAChoiceAndIsRefusedWhileOneIsShown) {
@@ -177,6 +189,55 @@ TEST_F(FastForwardTest, SkipAheadStopsAtAChoiceAndIsRefusedWhileOneIsShown) {
     EXPECT_FALSE(sc::SkipAhead());
     EXPECT_EQ(g_steps, 0);
     EXPECT_FALSE(sc::FastForwardActive());
+}
+
+bool g_save_screen_open = false;
+
+// The window buttons' command 9 skips ahead, but not over an open save or load screen.
+TEST_F(FastForwardTest, ButtonNineSkipsAheadUnlessASaveOrLoadScreenIsOpen) {
+    ScriptProcessStub script;
+    ProcessStack().push_back(&script);
+    sc::InstallFastForward();
+    const sc::system_menu_link_t kept = sc::SystemMenuLink();
+    sc::SystemMenuLink().save_load_menu_open = [] { return g_save_screen_open; };
+    g_step = [] {
+        Page();
+        if (g_steps == 3) sc::FastForward().stop = true;
+    };
+    g_save_screen_open = true;
+    EXPECT_FALSE(sc::SkipAhead());
+    EXPECT_EQ(g_steps, 0);
+    g_save_screen_open = false;
+    EXPECT_TRUE(sc::RunButtonCommand(9, true));
+    EXPECT_EQ(g_steps, 3);
+    EXPECT_FALSE(sc::FastForwardActive());
+    sc::SystemMenuLink() = kept;
+    sc::skip_ahead_command = nullptr;
+    sc::start_fast_forward = nullptr;
+}
+
+class CampProcessStub : public CProcess {
+public:
+    CampProcessStub() : CProcess("Camp") {}
+};
+
+// Shift+Print Screen: the save header, the process tree from the top and an open
+// choice's items.
+TEST_F(FastForwardTest, TheSaveInformationDump) {
+    sc::current_save_info = [] { return sc::save_info_t{1024, 2, 7, "Quest", "Cave", "trial", "mid"}; };
+    ScriptProcessStub script;
+    CampProcessStub camp;
+    ProcessStack() = {&script, &camp};
+    ASSERT_EQ(Run("_param('Yes', 7, '') _param('No', 9, '') _select(4, true, 0" + Nils() + ")"), "");
+    testing_support::LogCapture log;
+    sc::DumpSaveInfo();
+    // The log ends its lines with CR LF.
+    for (const char* line :
+         {"AutoSave   : Cave\r\n", "size       : 1024\r\n", "version    : 2\r\n", "ProductVer : 0.0.7\r\n",
+          "ProductName: Quest\r\n", "filename   : trial\r\n", "label      : mid\r\n", "ProcessStack: 2\r\n",
+          "\n|- Camp\r\n", "\n  |- Script \"", "<select>\r\n Yes \r\n No \r\n"})
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.text();
+    sc::current_save_info = nullptr;
 }
 
 }  // namespace fast_forward_test

@@ -10,11 +10,16 @@
 #include "graphics/sprite.h"
 #include "platform/window/messages.h"
 #include "scenario/choice_menu.h"
+#include "scenario/commands/scene_commands.h"
+#include "scenario/fast_forward.h"
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_state.h"
+#include "scenario/save_resume.h"
 #include "scenario/scene_links.h"
+#include "scenario/windows/window_buttons.h"
 #include "tests/scenario/scene_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace links_test {
 
@@ -26,7 +31,7 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         sc::SceneState() = {};
-        sc::ChoiceHistory().clear();
+        sc::StartResumeRecord(true);
         WriteSprite(
             "door",
             TwoCells({{"IDLE", "s100 p1"}, {"LIT", "s100 p2"}, {"PUSH", "s100 p3"}, {"GLOW", "s50 p2"}}));
@@ -47,7 +52,12 @@ protected:
     }
     void TearDown() override {
         sc::ClearLinks();
-        sc::ChoiceHistory().clear();
+        sc::StartResumeRecord(true);
+        sc::FastForward() = {};
+        sc::save_resume().fast_forwarding = false;
+        sc::SceneHooks().run_script = nullptr;
+        sc::start_fast_forward = nullptr;
+        sc::skip_ahead_command = nullptr;
         sc::SceneState() = {};
         ClearNamedVariables();
         SceneTest::TearDown();
@@ -98,6 +108,69 @@ TEST_F(LinksTest, ACancelWithACancelNameDecidesThatLink) {
     Sprite("away")->Advance(0.2);
     EXPECT_EQ(sc::SceneState().script_hold_count, 0) << "the script is released once";
     EXPECT_EQ(sc::SceneState().links_active, 0);
+}
+
+using answers_t = std::vector<std::pair<int32_t, int32_t>>;
+
+int g_replayed_starts = 0;
+bool ReplayedLinkStep() {
+    ++g_replayed_starts;
+    sc::StartLinks(true, "", "");
+    ++sc::SceneState().pages_since_save_point;
+    return true;
+}
+
+// The answer goes into the save's resume record; a load replays it without showing
+// the links, and a record used up is logged and leaves "Code" alone.
+TEST_F(LinksTest, ALoadReplaysTheSavedAnswer) {
+    sc::StartLinks(false, "", "");
+    Message(pw::kWmMouseMove, 64, 24);
+    Message(pw::kWmLButtonDown, 64, 24);
+    ASSERT_EQ(sc::save_resume().replay_list.size(), 1u);
+    EXPECT_EQ(sc::ReplayAnswer(sc::save_resume().replay_list[0]), (std::pair<int32_t, int32_t>{1, 7}));
+    Sprite("left")->Advance(0.2);
+    Sprite("right")->Advance(0.2);
+
+    // The load: the saved record, one page to replay; the scene sets its links again.
+    const sc::save_resume_t saved = sc::save_resume();
+    const char* animations[5] = {"IDLE", "LIT", "PUSH", "GLOW", ""};
+    for (const char* name : {"left", "right", "away"}) sc::SetLink(name, name[0] == 'a' ? 9 : 7, animations);
+    sc::ChoiceHistory().clear();
+    sc::save_resume().step_count = 1;
+    SetNamedVar("Code", 0);
+    sc::SceneHooks().run_script = &ReplayedLinkStep;
+    sc::InstallFastForward();
+    sc::start_fast_forward();
+    EXPECT_EQ(g_replayed_starts, 1);
+    EXPECT_EQ(GetNamedVarInt("Code"), 7);
+    EXPECT_EQ(sc::LinkCount(), 0);
+    EXPECT_EQ(sc::SceneState().links_active, 0) << "nothing is shown";
+    EXPECT_EQ(sc::SceneState().script_hold_count, 0);
+    EXPECT_EQ(sc::ChoiceHistory(), (answers_t{{1, 7}}));
+    EXPECT_EQ(sc::save_resume().replay_list, saved.replay_list) << "a replay records nothing again";
+    EXPECT_EQ(sc::ResumeStepCount(), 1u);
+
+    testing_support::LogCapture log;
+    sc::save_resume().replay_list.clear();
+    SetNamedVar("Code", 5);
+    sc::start_fast_forward();
+    EXPECT_TRUE(log.contains("Script Loading Error. startlink"));
+    EXPECT_EQ(GetNamedVarInt("Code"), 5);
+}
+
+// Skipping ahead stops at a link set; the selection then runs as usual.
+TEST_F(LinksTest, SkipAheadStopsAtALinkSet) {
+    const char* animations[5] = {"IDLE", "", "", "", ""};
+    for (const bool start : {false, true}) {
+        sc::FastForward() = {};
+        sc::FastForward().active = sc::FastForward().skip_ahead = true;
+        if (start)
+            sc::StartLinks(false, "", "");
+        else
+            sc::SetLink("left", 7, animations);
+        EXPECT_TRUE(sc::FastForward().stop) << start;
+    }
+    EXPECT_EQ(sc::SceneState().links_active, 1);
 }
 
 }  // namespace links_test

@@ -3,11 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
+#include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_draw.h"
+#include "scenario/layers/scene_settings.h"
+#include "scenario/layers/scene_state.h"
+#include "scenario/message/message_page.h"
 #include "scenario/save_resume.h"
 #include "scenario/scene_services.h"
+#include "scenario/windows/window_buttons.h"
+#include "tests/menu/fake_input.h"
 #include "tests/scenario/live2d_fixture.h"
 
 namespace scene_reset_test {
@@ -29,6 +38,12 @@ TEST_F(SceneResetTest, TeardownLeavesNoLayersNoFiguresFlagsZeroToTwoAndBlack) {
     sc::SceneBackgroundColour() = 0xFF123456u;
     sc::SetSystemFlag(12, 1);
     sc::FastForward().active = true;
+    // What the scripts and the player changed: the wheel, the buttons' slide, the text.
+    const menu_test::FakeInput input;
+    sc::SceneState().wheel_accumulator = -200;
+    sc::ButtonBar().visibility = 0.3;
+    sc::MessagePage().piece_delay_override = 0.5;
+    sc::MessagePage().line_chars = 12;
     TeardownGame();
     EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(sc::LiveModels().empty());
@@ -37,6 +52,14 @@ TEST_F(SceneResetTest, TeardownLeavesNoLayersNoFiguresFlagsZeroToTwoAndBlack) {
     EXPECT_EQ(sc::GetSystemFlag(12), 0);
     EXPECT_EQ(sc::SceneBackgroundColour(), 0xFF000000u);
     EXPECT_FALSE(sc::FastForwardActive());
+    EXPECT_EQ(sc::SceneState().wheel_accumulator, 59) << "the device's start value";
+    EXPECT_EQ(sc::ButtonBar().visibility, 1.0);
+    EXPECT_EQ(sc::MessagePage().piece_delay_override, -1.0);
+    EXPECT_EQ(sc::MessagePage().line_chars, 28);
+    sc::settings::msg_btn_auto_hide = 1;
+    TeardownGame();
+    EXPECT_EQ(sc::ButtonBar().visibility, 0.0) << "buttons that hide by themselves start hidden";
+    sc::settings::msg_btn_auto_hide = 0;
 }
 
 TEST_F(SceneResetTest, ThumbnailsAreFullSizeOrSmallWithFlag25) {
@@ -55,6 +78,56 @@ TEST_F(SceneResetTest, ThumbnailsAreFullSizeOrSmallWithFlag25) {
         EXPECT_EQ(t->height, row.h);
         EXPECT_EQ(sc::save_resume().snapshot_flag, static_cast<uint32_t>(row.flag));
     }
+}
+
+std::vector<int32_t> g_written;
+std::string g_caption;
+int g_requests = 0;
+
+// Auto-save thumbnails wait while a layer that holds them back moves, and are written
+// (the last saved first, with the save label) once the scene stands still.
+TEST_F(SceneResetTest, WaitingThumbnailsAreWrittenWhenTheSceneStandsStill) {
+    sc::write_slot_thumbnail = [](int32_t slot, D3DTexture*, uint32_t, const std::string& caption) {
+        g_written.push_back(slot);
+        g_caption = caption;
+        return 0;
+    };
+    sc::request_scene_snapshot = [] { ++g_requests; };
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF204080u, -1, 64.0f, 48.0f), S_OK);
+    sc::action_program_t fade;
+    fade.emplace_back(sc::kActionFade, 0.0f, 0.0f, 2.0, 0);
+    sc::AttachPlaneActions(sc::FindLayerPlane("BG"), fade, 0);
+    sc::save_resume().pending_thumbnails = {101, 102};
+    sc::save_label = "Cave mouth";
+
+    sc::UpdateSnapshotReadiness(false);
+    EXPECT_TRUE(sc::SceneMoving());
+    EXPECT_EQ(g_requests, 0);
+    sc::TakeSaveSnapshot();
+    EXPECT_TRUE(g_written.empty()) << "a moving scene keeps the slots waiting";
+
+    sc::FindLayer("BG")->thumbnail = 1;  // its actions no longer hold the picture back
+    sc::snapshot_lock = true;
+    sc::UpdateSnapshotReadiness(false);
+    EXPECT_FALSE(sc::SceneMoving());
+    EXPECT_EQ(g_requests, 0) << "the lock";
+    sc::snapshot_lock = false;
+    sc::UpdateSnapshotReadiness(true);
+    EXPECT_EQ(g_requests, 0) << "a held update";
+    sc::UpdateSnapshotReadiness(false);
+    EXPECT_EQ(g_requests, 1);
+    sc::TakeSaveSnapshot();
+    EXPECT_EQ(g_written, (std::vector<int32_t>{102, 101}));
+    EXPECT_EQ(g_caption, "Cave mouth");
+    EXPECT_TRUE(sc::save_resume().pending_thumbnails.empty());
+    sc::UpdateSnapshotReadiness(false);
+    EXPECT_EQ(g_requests, 1) << "nothing waits any more";
+
+    TeardownGame();
+    EXPECT_TRUE(sc::save_label.empty());
+    EXPECT_TRUE(sc::save_resume().snapshot_caption.empty());
+    sc::write_slot_thumbnail = nullptr;
+    sc::request_scene_snapshot = nullptr;
 }
 
 }  // namespace scene_reset_test

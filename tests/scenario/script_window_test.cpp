@@ -136,4 +136,26 @@ TEST_F(ScriptWindowTest, HeldDownRepeatsAfterTheDelayThenEveryPeriod) {
     EXPECT_EQ(cursors[37], 4);
 }
 
+// A page-relative window steps from the visible page's edges; arrow keys ask the
+// pointer to follow the cursor.
+TEST_F(ScriptWindowTest, PageRelativeUpAndDownLeaveTheVisiblePage) {
+    sc::ScriptWindow w;
+    ASSERT_TRUE(w.Open(30, 60, Record, &recorder, sc::ScriptWindow::kPageRelative));
+    Fill(w, "abcdefgh");
+    w.Activate();
+    Frame();
+    w.cursor = 3;
+    w.scroll = 60;          // rows 2 and 3 visible
+    input.Key(0xC8, true);  // Up
+    Frame();
+    EXPECT_EQ(w.cursor, 1) << "the row above the first visible one";
+    EXPECT_NE(w.flags & sc::ScriptWindow::kKeyFollow, 0u);
+    input.Key(0xC8, false);
+    Frame();
+    const int32_t last_visible = (w.scroll + 60) / 30 - 1;
+    input.Key(0xD0, true);  // Down
+    Frame();
+    EXPECT_EQ(w.cursor, last_visible + 1) << "the row below the last visible one";
+}
+
 }  // namespace script_window_test

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
+#include "scenario/layers/scene_draw.h"
+#include "scenario/live2d/live2d_model.h"
+#include "scenario/live2d/live2d_runtime.h"
 #include "scenario/script_api/script_api.h"
 #include "scenario/stand_pictures.h"
 #include "scenario/windows/face_picture.h"
@@ -146,6 +150,42 @@ TEST_F(StandTest, PictureOfAFigureAtRest) {
     model->UpdateModel(0.0);
     sc::DrawScene(1.0f);
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "figure_at_rest.png", 2, 0));
+}
+
+// A figure whose pictures are premultiplied on loading looks as the straight one does:
+// its colour is taken as it stands and covers by its alpha.
+TEST_F(StandTest, APremultipliedFigureLooksAsTheStraightOne) {
+    std::vector<uint32_t> pixels(64);
+    for (uint32_t i = 0; i < 64; ++i) pixels[i] = i / 8 < 4 ? 0x80FF8040u : 0x40FFE0C0u;
+    const std::vector<uint8_t> png = Png(8, 8, pixels, true);
+    sandbox_.WriteFile("program/model/hero/hero.png", std::string(png.begin(), png.end()));
+    d3d::ArgbImage pictures[2];
+    for (const bool premultiplied : {false, true}) {
+        ASSERT_EQ(sc::ShowPicture("", "", 0xFF406080u, -1, 64.0f, 48.0f), S_OK);
+        auto* model = new sc::LAppModel;
+        ASSERT_TRUE(model->LoadModel(ModelPath("hero"), premultiplied));
+        model->UpdateModel(0.0);
+        ASSERT_EQ(sc::Live2DTextures().size(), 1u);
+        sc::DrawScene(1.0f);
+        model->DrawModel();
+        pictures[premultiplied] = BackBuffer();
+        sc::ReleaseAllModels();
+        sc::FlushReleasedModels(true);
+        sc::ReleaseAllLive2DTextures();
+    }
+    ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
+    uint32_t worst = 0, changed = 0;
+    for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
+        const uint32_t a = pictures[0].pixels[i], b = pictures[1].pixels[i];
+        if (a != 0xFF406080u) ++changed;
+        for (int shift : {0, 8, 16}) {
+            const int32_t d =
+                static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF);
+            worst = std::max(worst, static_cast<uint32_t>(std::abs(d)));
+        }
+    }
+    EXPECT_GT(changed, 50u) << "the figure is drawn";
+    EXPECT_LE(worst, 2u);
 }
 
 }  // namespace stands_test

@@ -170,6 +170,40 @@ TEST_F(VoicesTest, PlayingVoicesListStopBeforeNextAndSkipping) {
     EXPECT_FALSE(sc::MessagePage().voice_started);
 }
 
+// The figures' lip sync reads how loud a voice came out of the last block mixed: a
+// loud voice louder than a quiet one, nothing for a silent, stopped or unknown one.
+TEST_F(VoicesTest, TheOutputLevelOfAPlayingVoice) {
+    auto flat = [](int16_t value) { return std::vector<int16_t>(2 * 4410, value); };
+    Put("voice/Me_loud.wav", sound_testing::MakeWav(2, 44100, 16, sound_testing::Samples16(flat(20000))));
+    Put("voice/Me_soft.wav", sound_testing::MakeWav(2, 44100, 16, sound_testing::Samples16(flat(2000))));
+    ASSERT_TRUE(sc::PlayVoice("Me_loud", false));
+    ASSERT_TRUE(sc::PlayVoice("Me_soft", false, true));
+    EXPECT_EQ(sc::VoiceOutputLevel("Me_loud"), 0) << "nothing mixed yet";
+    Pull(441);
+    const int32_t loud = sc::VoiceOutputLevel("Me_loud"), soft = sc::VoiceOutputLevel("Me_soft");
+    EXPECT_GT(loud, 5 * soft) << loud << " " << soft;
+    EXPECT_GT(soft, 0) << "a backlog replay answers to the voice's own name";
+    EXPECT_EQ(sc::VoiceOutputLevel("Me_other"), 0);
+    Pull(8820);  // past their ends
+    EXPECT_EQ(sc::VoiceOutputLevel("Me_loud"), 0);
+}
+
+// A named voice gives its length; no name gives how far the playing voices have got.
+TEST_F(VoicesTest, VoiceLengthByNameOrThePlayPosition) {
+    PutVoice("Me_1", 44100);
+    PutVoice("Me_2", 22050);
+    EXPECT_NEAR(sc::GetVoiceLength("Me_1"), 1.0, 1e-9);
+    EXPECT_EQ(sc::GetVoiceLength("Me_missing"), 0.0);
+    EXPECT_EQ(sc::GetVoiceLength(nullptr), 0.0) << "nothing plays";
+    ASSERT_TRUE(sc::PlayVoice("Me_1", false));
+    ASSERT_TRUE(sc::PlayVoice("Me_2", false));
+    Pull(11025);
+    EXPECT_NEAR(sc::GetVoiceLength(""), 0.25, 0.01);
+    Pull(22050);
+    EXPECT_NEAR(sc::GetVoiceLength(nullptr), 0.75, 0.01)
+        << "the longer voice still plays; the short one ended";
+}
+
 TEST_F(VoicesTest, BackgroundChannelsRepeatOneAndShuffleSeveral) {
     for (const char* name : {"Mi_a", "Mi_b", "Mi_c"}) PutVoice(name);
     sc::BackVoicePlayer& one = sc::BackVoiceChannels()[1];

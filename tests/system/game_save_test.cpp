@@ -13,6 +13,7 @@
 #include "engine/script/script_name.h"
 #include "olib/time_utils.h"
 #include "platform/window/messages.h"
+#include "scenario/layers/scene_state.h"
 #include "scenario/save_resume.h"
 #include "system/interrupt_save.h"
 #include "tests/support/log_capture.h"
@@ -165,7 +166,8 @@ TEST_F(GameSaveTest, ALoadRestoresVariablesAndRestartsTheScenarioAtTheLabel) {
     SetNamedVar("Gold", 77);
     ASSERT_EQ(SavePoint("walk", "mid", false), 0);
     quenlow::scenario::save_resume().unlabeled_save_point = true;
-    quenlow::scenario::save_resume().step_count = 4;
+    // Four pages shown since the save point: the scene's count goes into the save.
+    quenlow::scenario::SceneState().pages_since_save_point = 4;
     quenlow::scenario::save_resume().replay_list.assign(2, {1, 2, 3, 4, 5, 6, 7, 8});
     ASSERT_EQ(sys::SaveGameData(40400, false, true), 0);
     quenlow::scenario::save_resume() = {};
