@@ -394,20 +394,14 @@ TEST_F(WholeBattleScriptTest, FixedFloorsOfKindsTwoAndFiveLoadAndPlayATurn) {
 // Slots that no part of the battle fills yet, each with the work that will; a slot
 // on this list that is filled fails the test, so that the list only shrinks.
 const std::set<std::string> kStillEmpty = {
-    // The decision making's queries of the running battle, the skills' device runs and
-    // the screen's unit refresh (the skills, AI and builders half of the battle road).
-    "ai_services.chain_linked",
+    // The decision making's queries of the floor, the skills' usability now and the
+    // units' actors.
     "ai_services.walk_engine",
-    "ai_services.dp_maximum",
-    "ai_services.summoner_present",
-    "ai_services.absent_companion_count",
     "ai_services.floor_type",
     "ai_services.boss_floor",
-    "ai_services.execute_skill",
     "logic_services.can_use_skill_now",
     "logic_services.doom_ended_valet",
     "logic_services.doom_ended_enemy",
-    "screen_services.refresh_units",
     "emission_services.push_unit_actor",
     // The defeat rewards' reads of the battle (experience, bonds, DP, treasure, spoils).
     "logic_services.floor_id",
