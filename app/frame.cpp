@@ -106,7 +106,7 @@ double MeasureFrameStep(ShellState& shell, bool from_loop, const std::function<d
         lastFrameTime = now;
     }
     double step = now - lastFrameTime;
-    if (step < kMinFrameStep) {
+    if (step < kMinFrameStep && sleep_1ms) {
         sleep_1ms();
         now = now_fn();
         if (ClockResets(shell)) lastFrameTime = now;
@@ -119,6 +119,11 @@ double MeasureFrameStep(ShellState& shell, bool from_loop, const std::function<d
     }
     if (now_out) *now_out = now;
     return step;
+}
+
+std::function<void()> ShortFrameSleep() {
+    if (g_uncapped_frames || ReplayActive()) return {};
+    return [] { platform::os::SleepMilliseconds(1); };
 }
 
 double AdjustFrameStep(ShellState& shell, double step, bool from_loop) {
@@ -167,8 +172,7 @@ void RunFrame(bool from_loop) {
     if (g_shell.paused == 0 && DisguiseActive()) g_shell.paused = 1;
     double now = 0.0;
     double step = MeasureFrameStep(
-        g_shell, from_loop, [] { return GetRealTimeSeconds(); }, [] { platform::os::SleepMilliseconds(1); },
-        &now);
+        g_shell, from_loop, [] { return GetRealTimeSeconds(); }, ShortFrameSleep(), &now);
 
     d3d::Device* device = D3DDevice();
     if (!device || pw::IsMinimized(g_main_window) || !pw::IsVisible(g_main_window)) return;

@@ -35,9 +35,14 @@ extern double fpsWindowLength;
 // Measures the step since the previous frame: a reset clock (the first frame,
 // forced frames, while paused or not running) starts from now; below the minimum
 // it sleeps once and measures again; the result is limited to [1/990, 1/15] s, or
-// is 0 for a clock reset again after the sleep. `now_out` gets the time read last.
+// is 0 for a clock reset again after the sleep. An empty `sleep_1ms` measures once
+// and goes on (frames that nobody watches in real time). `now_out` gets the time
+// read last.
 double MeasureFrameStep(ShellState& shell, bool from_loop, const std::function<double()>& now,
                         const std::function<void()>& sleep_1ms, double* now_out);
+// The sleep of a short frame: 1 ms for the real frames of a player, none for replays
+// and uncapped runs, whose frames follow each other as fast as they go.
+std::function<void()> ShortFrameSleep();
 // The step the updates get: the smallest positive step for a loop frame that
 // measured nothing, 0 in dialog mode, while paused or for a paint, 1/30 s for a
 // single step (which pauses again).

@@ -50,12 +50,12 @@ inline std::string Table(uint32_t record_size, const std::vector<std::string>& r
 }
 
 // A 32 x 32 floor with 64 enemies of unit 500 (80 HP, stats 10) on a grid three
-// cells apart, and a stand-in range: every unit within `reach` cells of the user, as
-// one group. The skill records are the caller's. Everything is put back on
-// destruction.
+// cells apart, eight to a row (a 64 x 64 floor sixteen to a row for more units),
+// and a stand-in range: every unit within `reach` cells of the user, as one group.
+// The skill records are the caller's. Everything is put back on destruction.
 class EnemyFloor {
 public:
-    EnemyFloor(const std::vector<std::string>& skills, int32_t reach) {
+    EnemyFloor(const std::vector<std::string>& skills, int32_t reach, int32_t count = 64) {
         InstallFileIdTables();
         std::string unit = Record(76, {{0, 500}, {4, -1}, {12, 1}, {16, 1}});
         const float base[4] = {80, 10, 10, 10};
@@ -66,13 +66,15 @@ public:
         quenlow::data::game_data_reset();
         saved_width_ = stratum::grid_width;
         saved_height_ = stratum::grid_height;
-        stratum::grid_width = 32;
-        stratum::grid_height = 32;
-        stratum::grid_cell_count = 32 * 32;
+        const int32_t side = count <= 64 ? 32 : 64;
+        const int32_t row = count <= 64 ? 8 : 16;
+        stratum::grid_width = side;
+        stratum::grid_height = side;
+        stratum::grid_cell_count = static_cast<uint32_t>(side * side);
         system.lower_index = &index_;
-        for (int32_t i = 0; i < 64; ++i) {
+        for (int32_t i = 0; i < count; ++i) {
             auto enemy = battle::unit::create_enemy(system, quenlow::find_unitinf(500),
-                                                    {2 + 3 * (i % 8), 2 + 3 * (i / 8)}, i % 8,
+                                                    {2 + 3 * (i % row), 2 + 3 * (i / row)}, i % 8,
                                                     battle::unit::kTypeEnemy, 1);
             system.units[enemy->id] = enemy;
             units.push_back(enemy);

@@ -32,12 +32,12 @@ namespace {
 namespace battle = quenlow::battle;
 using battle_bench::Record;
 
-// 64 enemies on a fixture floor whose turns (a stand-in for the AI) attack the
+// Enemies on a fixture floor (64 unless told) whose turns (a stand-in for the AI) attack the
 // units around them through the executor; the turn services are cleared again
 // when it goes.
 class AttackingFloor {
 public:
-    AttackingFloor() : floor_({AttackRecord()}, 3) {
+    explicit AttackingFloor(int32_t count = 64) : floor_({AttackRecord()}, 3, count) {
         const quenlow::info::skillinf_t* skill = quenlow::find_skillinf_by_value(0x10000010);
         battle::logic::turn_services().act_in_stage = [skill](battle::act::order_list_t& orders,
                                                               battle::unit::unit_t& npc, int32_t, int32_t,
@@ -61,6 +61,7 @@ public:
     battle::act::order_list_t Turn() {
         return battle::logic::battle_turn_step(*floor_.units[0], nullptr, false, false);
     }
+    battle_bench::EnemyFloor& floor() { return floor_; }
 
 private:
     static std::string AttackRecord() {
@@ -114,5 +115,32 @@ void BM_BattleTurnOf64UnitsRecordedAndEmitted(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(orders_made), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BattleTurnOf64UnitsRecordedAndEmitted)->Unit(benchmark::kMillisecond);
+
+// A turn of 64, 128 and 256 enemies in their turn order: the stages sort the enemies
+// again after every enemy that acted, so this shows how the turn grows with them.
+void BM_BattleTurnInTurnOrder(benchmark::State& state) {
+    AttackingFloor floor(static_cast<int32_t>(state.range(0)));
+    battle::logic::turn_services().turn_order = battle::act_build::sort_turn_candidates;
+    for (auto _ : state) {
+        state.PauseTiming();
+        floor.NewTurn();
+        state.ResumeTiming();
+        auto orders = floor.Turn();
+        benchmark::DoNotOptimize(orders.data());
+    }
+}
+BENCHMARK(BM_BattleTurnInTurnOrder)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// One sort of a stage's enemies, alone.
+void BM_TurnOrderSort(benchmark::State& state) {
+    AttackingFloor floor(static_cast<int32_t>(state.range(0)));
+    auto& units = floor.floor().units;
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<battle::unit::unit_t>> candidates(units.rbegin(), units.rend());
+        battle::act_build::sort_turn_candidates(candidates, true, *units[0], -1);
+        benchmark::DoNotOptimize(candidates.data());
+    }
+}
+BENCHMARK(BM_TurnOrderSort)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

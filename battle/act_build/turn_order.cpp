@@ -1,7 +1,11 @@
 #include "battle/act_build/turn_order.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <numeric>
 #include <tuple>
+#include <utility>
 
 #include "battle/act_build/geometry.h"
 #include "battle/act_build/valet_walks.h"
@@ -14,7 +18,7 @@
 
 namespace quenlow::battle::act_build {
 
-namespace {
+namespace turn_order_local {
 
 constexpr uint32_t kFoes = 2;  // side code of the AI's pair test
 
@@ -53,19 +57,29 @@ bool compare_weak(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit
     return less(*ua, *ub);
 }
 
-}  // namespace
+// Sorts the positions by insertion: bounded by the list whatever the comparator
+// answers, and the answer the order has always had.
+template <class Less>
+void insertion_sort(std::vector<uint32_t>& positions, Less less) {
+    for (size_t i = 1; i < positions.size(); ++i) {
+        for (size_t j = i; j > 0 && less(positions[j], positions[j - 1]); --j)
+            std::swap(positions[j], positions[j - 1]);
+    }
+}
+
+int64_t floor_div(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+}  // namespace turn_order_local
 
 bool is_in_contact(const unit::unit_t& unit, const unit::unit_t& turn_unit) {
-    if (&unit == &turn_unit || !logic::can_target(unit, turn_unit, kFoes)) return false;
+    if (&unit == &turn_unit || !logic::can_target(unit, turn_unit, turn_order_local::kFoes)) return false;
     return logic::target_in_cells(unit, turn_unit.area, true, logic::attack_range_cells(unit));
 }
 
 turn_order_t::turn_order_t(system_t& system, const unit::unit_t& turn_unit, int32_t room)
     : system_(system), turn_unit_(turn_unit), turn_cell_(turn_unit.area.begin), room_(room) {}
-
-int32_t turn_order_t::room_of(const unit::unit_t& unit) const {
-    return system_.floor != nullptr ? system_.floor->room_index_at(unit.area.begin) : -1;
-}
 
 bool turn_order_t::shares_turn_cell(const unit::unit_t& unit) {
     const auto [it, fresh] = shares_cell_.try_emplace(&unit, false);
@@ -82,80 +96,182 @@ int32_t turn_order_t::engaged_rank(const unit::unit_t& unit) {
     return it->second;
 }
 
-bool turn_order_t::valet_less(const unit::unit_t& a, const unit::unit_t& b) {
-    if ((a.party_flags() & unit::kTypeValet) == 0 || (b.party_flags() & unit::kTypeValet) == 0) return false;
-    const bool sa = shares_turn_cell(a);
-    const bool sb = shares_turn_cell(b);
-    if (sa != sb) return sa;
-    const party_rank_t ra = party_rank(system_, a);
-    const party_rank_t rb = party_rank(system_, b);
-    return std::tie(ra.mark, ra.rank) < std::tie(rb.mark, rb.rank);
+enemy_turn_key_t turn_order_t::enemy_key(const unit::unit_t& unit) const {
+    enemy_turn_key_t key;
+    key.unit = &unit;
+    key.side = unit.hostile_flags();
+    key.priority = turn_order_local::turn_priority(unit);
+    key.room = system_.floor != nullptr ? system_.floor->room_index_at(unit.area.begin) : -1;
+    key.distance = turn_order_local::squared_distance(unit.area.begin, turn_cell_);
+    return key;
 }
 
-bool turn_order_t::enemy_less(const unit::unit_t& a, const unit::unit_t& b) {
-    const uint8_t fa = a.hostile_flags();
-    const uint8_t fb = b.hostile_flags();
-    if (fa != 0 && fb != 0 && ((fa ^ fb) & 1) != 0) return (fa & 1) != 0;
-    const int32_t pa = turn_priority(a);
-    const int32_t pb = turn_priority(b);
-    if (pa != pb) return pa < pb;
-    if (areas_adjacent(a.area, b.area)) {
-        const int32_t room_a = room_of(a);
-        const int32_t room_b = room_of(b);
-        if (room_ != -1 && room_a == room_ && room_b == room_) {
-            const int32_t ea = engaged_rank(a);
-            const int32_t eb = engaged_rank(b);
-            if (ea != 0 || eb != 0) return ea > eb;
-        } else if (room_a == -1 && room_b == -1 && a.dir == b.dir) {
-            const stratum::cell_t ca = a.area.begin;
-            const stratum::cell_t cb = b.area.begin;
-            switch (a.dir) {
-                case 0:
-                    return ca.z < cb.z;
-                case 2:
-                    return ca.x > cb.x;
-                case 4:
-                    return ca.z > cb.z;
-                case 6:
-                    return ca.x < cb.x;
-                default:
-                    break;
+valet_turn_key_t turn_order_t::valet_key(const unit::unit_t& unit) {
+    valet_turn_key_t key;
+    key.valet = (unit.party_flags() & unit::kTypeValet) != 0;
+    if (!key.valet) return key;
+    key.shares_cell = shares_turn_cell(unit);
+    const turn_order_local::party_rank_t rank = turn_order_local::party_rank(system_, unit);
+    key.mark = rank.mark;
+    key.rank = rank.rank;
+    return key;
+}
+
+int32_t turn_order_t::engaged_of(enemy_turn_key_t& key) {
+    if (key.engaged < 0) key.engaged = engaged_rank(*key.unit);
+    return key.engaged;
+}
+
+int64_t turn_order_t::valet_distance_of(enemy_turn_key_t& key) {
+    if (key.valet_distance < 0) {
+        int64_t nearest = INT32_MAX, unused = INT32_MAX;
+        nearest_valet_distances(system_, *key.unit, *key.unit, nearest, unused);
+        key.valet_distance = nearest;
+    }
+    return key.valet_distance;
+}
+
+bool turn_order_t::valet_key_less(const valet_turn_key_t& a, const valet_turn_key_t& b) {
+    if (!a.valet || !b.valet) return false;
+    if (a.shares_cell != b.shares_cell) return a.shares_cell;
+    return std::tie(a.mark, a.rank) < std::tie(b.mark, b.rank);
+}
+
+bool turn_order_t::adjacent_rule(enemy_turn_key_t& a, enemy_turn_key_t& b, bool& a_first) {
+    if (!areas_adjacent(a.unit->area, b.unit->area)) return false;
+    if (room_ != -1 && a.room == room_ && b.room == room_) {
+        const int32_t ea = engaged_of(a);
+        const int32_t eb = engaged_of(b);
+        a_first = ea > eb;
+        return ea != 0 || eb != 0;
+    }
+    if (a.room != -1 || b.room != -1 || a.unit->dir != b.unit->dir) return false;
+    const stratum::cell_t ca = a.unit->area.begin;
+    const stratum::cell_t cb = b.unit->area.begin;
+    switch (a.unit->dir) {
+        case 0:
+            a_first = ca.z < cb.z;
+            return true;
+        case 2:
+            a_first = ca.x > cb.x;
+            return true;
+        case 4:
+            a_first = ca.z > cb.z;
+            return true;
+        case 6:
+            a_first = ca.x < cb.x;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool turn_order_t::enemy_rank_less(enemy_turn_key_t& a, enemy_turn_key_t& b) {
+    if (a.side != 0 && b.side != 0 && ((a.side ^ b.side) & 1) != 0) return (a.side & 1) != 0;
+    if (a.priority != b.priority) return a.priority < b.priority;
+    if (a.priority != 1) return false;
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return valet_distance_of(a) < valet_distance_of(b);
+}
+
+bool turn_order_t::enemy_key_less(enemy_turn_key_t& a, enemy_turn_key_t& b) {
+    if (a.side != 0 && b.side != 0 && ((a.side ^ b.side) & 1) != 0) return (a.side & 1) != 0;
+    if (a.priority != b.priority) return a.priority < b.priority;
+    bool a_first = false;
+    if (adjacent_rule(a, b, a_first)) return a_first;
+    return enemy_rank_less(a, b);
+}
+
+bool turn_order_t::enemy_ranks_hold(std::vector<enemy_turn_key_t>& keys) {
+    // The side rule orders the list only when every side is set or none is.
+    const auto sided = [](const enemy_turn_key_t& k) { return k.side != 0; };
+    if (!std::all_of(keys.begin(), keys.end(), sided) && std::any_of(keys.begin(), keys.end(), sided))
+        return false;
+    // Adjacent units stand less than a bucket apart (the widest unit and one more),
+    // so only pairs of neighbouring buckets are tried.
+    int64_t widest = 1;
+    for (const enemy_turn_key_t& k : keys) {
+        const stratum::both_edge_t& r = k.unit->area;
+        widest = std::max(
+            {widest, std::abs(int64_t{r.end.x} - r.begin.x), std::abs(int64_t{r.end.z} - r.begin.z)});
+    }
+    const int64_t bucket = widest + 1;
+    const auto bucket_of = [bucket](stratum::cell_t c) {
+        return std::pair{turn_order_local::floor_div(c.x, bucket), turn_order_local::floor_div(c.z, bucket)};
+    };
+    std::vector<std::pair<std::pair<int64_t, int64_t>, uint32_t>> cells;
+    cells.reserve(keys.size());
+    for (uint32_t i = 0; i < keys.size(); ++i) cells.emplace_back(bucket_of(keys[i].unit->area.begin), i);
+    std::sort(cells.begin(), cells.end());
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+        const auto [bx, bz] = bucket_of(keys[i].unit->area.begin);
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            for (int64_t dz = -1; dz <= 1; ++dz) {
+                const std::pair<std::pair<int64_t, int64_t>, uint32_t> from{{bx + dx, bz + dz}, 0};
+                for (auto it = std::lower_bound(cells.begin(), cells.end(), from);
+                     it != cells.end() && it->first == from.first; ++it) {
+                    const uint32_t j = it->second;
+                    if (j <= i) continue;
+                    if (enemy_key_less(keys[i], keys[j]) != enemy_rank_less(keys[i], keys[j]) ||
+                        enemy_key_less(keys[j], keys[i]) != enemy_rank_less(keys[j], keys[i]))
+                        return false;
+                }
             }
         }
     }
-    if (pa != 1) return false;
-    const int64_t da = squared_distance(a.area.begin, turn_cell_);
-    const int64_t db = squared_distance(b.area.begin, turn_cell_);
-    if (da != db) return da < db;
-    int64_t va = INT32_MAX, vb = INT32_MAX;
-    nearest_valet_distances(system_, a, b, va, vb);
-    return va < vb;
+    return true;
 }
 
 bool turn_order_t::valet_turn_less(const std::weak_ptr<unit::unit_t>& a,
                                    const std::weak_ptr<unit::unit_t>& b) {
-    return compare_weak(a, b,
-                        [this](const unit::unit_t& x, const unit::unit_t& y) { return valet_less(x, y); });
+    return turn_order_local::compare_weak(a, b, [this](const unit::unit_t& x, const unit::unit_t& y) {
+        return valet_key_less(valet_key(x), valet_key(y));
+    });
 }
 
 bool turn_order_t::enemy_turn_less(const std::weak_ptr<unit::unit_t>& a,
                                    const std::weak_ptr<unit::unit_t>& b) {
-    return compare_weak(a, b,
-                        [this](const unit::unit_t& x, const unit::unit_t& y) { return enemy_less(x, y); });
+    return turn_order_local::compare_weak(a, b, [this](const unit::unit_t& x, const unit::unit_t& y) {
+        enemy_turn_key_t kx = enemy_key(x);
+        enemy_turn_key_t ky = enemy_key(y);
+        return enemy_key_less(kx, ky);
+    });
 }
 
 void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
                           unit::unit_t& turn_unit, int32_t room) {
     if (candidates.size() < 2 || turn_unit.system == nullptr) return;
     turn_order_t order(*turn_unit.system, turn_unit, room);
-    const auto less = [&](const std::shared_ptr<unit::unit_t>& a, const std::shared_ptr<unit::unit_t>& b) {
-        return enemies ? order.enemy_turn_less(a, b) : order.valet_turn_less(a, b);
-    };
-    // Insertion sort: bounded by the list whatever the comparator answers.
-    for (size_t i = 1; i < candidates.size(); ++i) {
-        for (size_t j = i; j > 0 && less(candidates[j], candidates[j - 1]); --j)
-            std::swap(candidates[j], candidates[j - 1]);
+    std::vector<uint32_t> positions(candidates.size());
+    std::iota(positions.begin(), positions.end(), 0u);
+    if (enemies) {
+        std::vector<enemy_turn_key_t> keys;
+        keys.reserve(candidates.size());
+        for (const auto& c : candidates) keys.push_back(order.enemy_key(*c));
+        if (order.enemy_ranks_hold(keys)) {
+            std::stable_sort(positions.begin(), positions.end(),
+                             [&](uint32_t a, uint32_t b) { return order.enemy_rank_less(keys[a], keys[b]); });
+        } else {
+            turn_order_local::insertion_sort(
+                positions, [&](uint32_t a, uint32_t b) { return order.enemy_key_less(keys[a], keys[b]); });
+        }
+    } else {
+        std::vector<valet_turn_key_t> keys;
+        keys.reserve(candidates.size());
+        for (const auto& c : candidates) keys.push_back(order.valet_key(*c));
+        const auto less = [&](uint32_t a, uint32_t b) {
+            return turn_order_t::valet_key_less(keys[a], keys[b]);
+        };
+        // A unit that is no companion is equal to every other: see the header.
+        if (std::all_of(keys.begin(), keys.end(), [](const valet_turn_key_t& k) { return k.valet; }))
+            std::stable_sort(positions.begin(), positions.end(), less);
+        else
+            turn_order_local::insertion_sort(positions, less);
     }
+    std::vector<std::shared_ptr<unit::unit_t>> sorted;
+    sorted.reserve(candidates.size());
+    for (const uint32_t p : positions) sorted.push_back(std::move(candidates[p]));
+    candidates = std::move(sorted);
 }
 
 }  // namespace quenlow::battle::act_build

@@ -4,9 +4,15 @@
 // A turn_order_t is made for one sort: it remembers the commanding unit's cell as
 // it was when the sort began and caches the per-unit answers (the shared cell and
 // the engagement) for that sort only. The comparators take weak references; a
-// unit that is gone sorts after a present one. "Equal" here is not transitive, so
-// the candidates are sorted with an insertion sort, which never reads outside the
-// list whatever the comparator answers. Main thread only.
+// unit that is gone sorts after a present one. Main thread only.
+//
+// "Equal" here is not transitive: two adjacent enemies facing the same way go by
+// their facing whatever their distances, and a unit that is no companion is equal
+// to every other in the companions' order. The sort therefore reads each unit once
+// into a key; when no pair of the list meets such an exception, the order is a
+// plain ordering of the keys and a stable sort gives exactly what an insertion sort
+// gives; otherwise the list is sorted by insertion, whose answer with such an order
+// depends on its own sequence of comparisons, which no faster sort repeats.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +30,26 @@ class unit_t;
 
 namespace act_build {
 
+// What the enemies' order reads of one enemy, read once per sort; the engagement
+// and the nearest companion's distance only when a comparison asks for them.
+struct enemy_turn_key_t {
+    const unit::unit_t* unit = nullptr;
+    uint8_t side = 0;
+    int32_t priority = 0;
+    int32_t room = -1;
+    int64_t distance = 0;         // squared, to the turn unit's cell
+    int64_t valet_distance = -1;  // squared, to the nearest companion; -1 until asked
+    int32_t engaged = -1;         // -1 until asked
+};
+
+// What the companions' order reads of one unit.
+struct valet_turn_key_t {
+    bool valet = false;
+    bool shares_cell = false;
+    bool mark = false;
+    int64_t rank = 0;
+};
+
 class turn_order_t {
 public:
     // room: the stratum room index of the commanding unit's cell (-1 for none).
@@ -39,10 +65,22 @@ public:
     // 1 when the enemy engages the turn unit or can strike a companion, else 0.
     int32_t engaged_rank(const unit::unit_t& unit);
 
+    enemy_turn_key_t enemy_key(const unit::unit_t& unit) const;
+    valet_turn_key_t valet_key(const unit::unit_t& unit);
+    bool enemy_key_less(enemy_turn_key_t& a, enemy_turn_key_t& b);
+    static bool valet_key_less(const valet_turn_key_t& a, const valet_turn_key_t& b);
+    // The enemies' order without the rule of adjacent pairs: an ordering of the keys.
+    bool enemy_rank_less(enemy_turn_key_t& a, enemy_turn_key_t& b);
+    // Whether the enemies' order is the ordering of enemy_rank_less over these keys:
+    // true when every adjacent pair that the adjacency rule decides is decided the
+    // same way by the ranks.
+    bool enemy_ranks_hold(std::vector<enemy_turn_key_t>& keys);
+
 private:
-    bool valet_less(const unit::unit_t& a, const unit::unit_t& b);
-    bool enemy_less(const unit::unit_t& a, const unit::unit_t& b);
-    int32_t room_of(const unit::unit_t& unit) const;
+    // The rule of two adjacent enemies: true when it decides, with a_first its answer.
+    bool adjacent_rule(enemy_turn_key_t& a, enemy_turn_key_t& b, bool& a_first);
+    int32_t engaged_of(enemy_turn_key_t& key);
+    int64_t valet_distance_of(enemy_turn_key_t& key);
 
     system_t& system_;
     const unit::unit_t& turn_unit_;

@@ -103,6 +103,34 @@ TEST(FrameStepTest, ForcedFramesCountOnlyLoopFrames) {
     EXPECT_EQ(shell.forcedFrames, 0);
 }
 
+// Replays and uncapped runs do not sleep on a short frame: the step is what was
+// measured, raised to the minimum, and a clock that did not move gives 0, which a
+// loop frame turns into the smallest positive step.
+TEST(FrameStepTest, OnlyRealFramesSleepOnAShortFrame) {
+    const bool saved = g_uncapped_frames;
+    g_uncapped_frames = false;
+    EXPECT_TRUE(ShortFrameSleep());
+    g_uncapped_frames = true;
+    EXPECT_FALSE(ShortFrameSleep());
+    g_uncapped_frames = saved;
+
+    ShellState shell;
+    shell.running = 1;
+    for (const double reading : {10.0001, 10.0}) {
+        lastFrameTime = 10.0;
+        FakeClock clock{{reading, reading + 0.001}};
+        double now = 0;
+        const double step = MeasureFrameStep(
+            shell, true, [&] { return clock(); }, {}, &now);
+        EXPECT_EQ(clock.next, 1u) << reading;
+        EXPECT_DOUBLE_EQ(now, reading);
+        EXPECT_DOUBLE_EQ(step, reading > 10.0 ? kMinFrameStep : 0.0);
+        if (reading == 10.0) {
+            EXPECT_EQ(AdjustFrameStep(shell, step, true), kSmallestPositiveStep);
+        }
+    }
+}
+
 TEST(FrameStepTest, AdjustmentsFollowDialogPauseAndSingleStep) {
     ShellState shell;
     // A loop frame that measured nothing still advances by the smallest positive step.
@@ -222,4 +250,4 @@ TEST(FramePacerTest, HeadlessPresentationIsNeverSynchronised) {
     settings::Vsync = vsync;
 }
 
-}  // namespace
+}  // namespace frame_clock_test

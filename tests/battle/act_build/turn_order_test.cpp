@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "battle/act_build/install.h"
 #include "battle/base/system.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/screen_services.h"
+#include "tests/battle/act_build/turn_order_recorded.h"
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -136,5 +140,59 @@ TEST_F(TurnOrderTest, TheInstallerFillsTheTurnStepsAndTheScreensSlots) {
     battle::screen_services() = saved_screen;
 }
 
-}  // namespace
+// 256 units placed from a fixed seed, on a crowded floor (many adjacent pairs, so
+// the facing rule cuts across the distance rule) and on a spread one (none
+// adjacent): each list's order is the one recorded from the game before its sort
+// was rewritten, as positions in the made order.
+TEST_F(TurnOrderTest, ASeededTurnOf256UnitsKeepsItsRecordedOrder) {
+    WriteUnits(
+        {BattleUnitRecord(501, {80, 10, 10, 10}, 0, 2), BattleUnitRecord(502, {80, 10, 10, 10}, 0, 3)});
+    stratum::grid_width = 64;
+    stratum::grid_height = 64;
+    stratum::grid_cell_count = 64 * 64;
+    struct Layout {
+        const char* name;
+        bool crowded;
+        const std::vector<int32_t>* enemies;
+        const std::vector<int32_t>* valets;
+    };
+    const Layout layouts[] = {{"crowded", true, &kCrowdedEnemyOrder, &kCrowdedValetOrder},
+                              {"spread", false, &kSpreadEnemyOrder, &kSpreadValetOrder}};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::mt19937 draw(81);  // raw draws only: the same numbers in every library
+        const auto below = [&draw](uint32_t n) { return static_cast<int32_t>(draw() % n); };
+        const auto cell = [&](int32_t i) -> cell_t {
+            if (layout.crowded) return {below(40), below(40)};
+            return {1 + 4 * (i % 16), 1 + 4 * (i / 16)};
+        };
+        std::vector<std::shared_ptr<unit_t>> enemies, valets;
+        std::map<const unit_t*, int32_t> made;
+        for (int32_t i = 0; i < 224; ++i) {
+            const int32_t kind = below(8);
+            const uint32_t flags = below(4) == 0 ? battle::unit::kTypeRankEnemy : battle::unit::kTypeEnemy;
+            auto e = At(cell(i), below(8), flags, kind < 6 ? 500 : kind == 6 ? 501 : 502);
+            made[e.get()] = i;
+            enemies.push_back(e);
+        }
+        for (int32_t i = 224; i < 256; ++i) {
+            const cell_t c = below(4) == 0 ? cell_t{5, 5} : cell(i);
+            auto v = below(5) == 0 ? Valet(c) : Member(c, below(3) == 0, static_cast<uint32_t>(below(12)));
+            made[v.get()] = i;
+            valets.push_back(v);
+        }
+        const auto order = [&](std::vector<std::shared_ptr<unit_t>> list, bool of_enemies) {
+            ab::sort_turn_candidates(list, of_enemies, *player, -1);
+            std::vector<int32_t> positions;
+            for (const auto& u : list) positions.push_back(made[u.get()]);
+            return positions;
+        };
+        EXPECT_EQ(order(enemies, true), *layout.enemies);
+        EXPECT_EQ(order(valets, false), *layout.valets);
+        for (const auto& [unit, position] : made) system.units.erase(unit->id);
+        system.companions.clear();
+    }
+}
+
+}  // namespace turn_order_test
 }  // namespace quenlow::battle_testing
