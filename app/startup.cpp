@@ -40,6 +40,7 @@
 #include "battle/system/plain_globals.h"
 #include "camp/install.h"
 #include "camp/places/places.h"
+#include "camp/viewers/figure_puppet.h"
 #include "effects/basic/effect_light.h"
 #include "effects/classes/installed_classes.h"
 #include "effects/dispatch/arrow_hits.h"
@@ -397,6 +398,7 @@ int RunGame() {
     battle::install_battle_backup();
     battle::install_plain_globals();
     camp::install_camp();
+    camp::install_figure_puppets();
     // The camp's way back to the title when the script has no "return_title".
     camp::camp_system_link().restart = [] {
         pw::PostMessage(g_main_window, pw::kWmCommand, kCommandRestartScenario, 0);

@@ -220,7 +220,11 @@ void kc_targets_menu_t::ask_restore() {
     std::weak_ptr<node_t> weak = weak_from_this();
     auto answered = [weak, balloon](bool yes) {
         auto self = std::dynamic_pointer_cast<kc_targets_menu_t>(weak.lock());
-        if (self && yes) self->restore_defaults();
+        if (!self) return;
+        if (yes)
+            self->restore_defaults();
+        else
+            self->pointer_to_selection();
     };
     Interface::make_query_msgbox(*system, camp_text_with(kRestoreQuestion, title), std::string(), answered,
                                  false);
@@ -239,8 +243,16 @@ void kc_targets_menu_t::restore_defaults() {
     }
     data::KEYCFG::save_key_config(*record);
     reopen();
-    if (system)
-        Interface::make_notice_msgbox(*system, camp_text_with(kRestoredNotice, kind_title(kind)), nullptr);
+    if (!system) return;
+    std::weak_ptr<node_t> weak = weak_from_this();
+    Interface::make_notice_msgbox(*system, camp_text_with(kRestoredNotice, kind_title(kind)), [weak] {
+        if (auto self = std::dynamic_pointer_cast<kc_targets_menu_t>(weak.lock()))
+            self->pointer_to_selection();
+    });
+}
+
+void kc_targets_menu_t::pointer_to_selection() {
+    if (window) window->grid().MovePointerToCursor(false, false);
 }
 
 // ---- the reception node -------------------------------------------------------------------------------

@@ -74,6 +74,9 @@ public:
     // other kind's stay), the file is written and a notice says so.
     void ask_restore();
     void restore_defaults();
+    // After a box over the list: the pointer goes back onto the list's selection when
+    // the CursorAutoMove setting is on.
+    void pointer_to_selection();
 
     int32_t kind;
 };

@@ -92,8 +92,8 @@ public:
     std::shared_ptr<void> puppet;
 };
 
-// Makes the puppet of a sprite figure at a window position and scale (the battle's
-// actors install it; empty: the holder loads no picture).
+// Makes the puppet of a sprite figure at a window position and scale (start-up puts
+// `make_figure_puppet` here; empty: the holder loads no picture).
 using figure_puppet_maker_t = std::function<std::shared_ptr<void>(
     system_t& camp, const Interface::actorinf_t& record, float x, float y, float scale)>;
 figure_puppet_maker_t& figure_puppet_maker();

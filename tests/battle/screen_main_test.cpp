@@ -16,8 +16,8 @@
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_lifecycle.h"
-#include "battle/system/battle_texts.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/battle_texts.h"
 #include "battle/unit/create.h"
 #include "battle/unit/hidden.h"
 #include "data/game_data.h"
@@ -254,6 +254,25 @@ TEST_F(ScreenMainTest, AHeldActKeyAttacksOnEveryReadyStepAndAStayModifierStays) 
     EXPECT_EQ(turns, 1);
     EXPECT_EQ(main->last_turn_kind, battle::kCommandStay);
     EXPECT_EQ(player->dir, 4);
+}
+
+TEST_F(ScreenMainTest, AnActKeyReboundWhileTheCampIsOpenActsAtOnceAndTheOldKeyNoLonger) {
+    constexpr uint8_t kKeyC = 0x2E;  // bound to nothing by default
+    Step(1.0, {kEscape});
+    ASSERT_EQ(camp_opened, std::vector<int32_t>{100});
+    frame.is_top = 0;  // the camp's window is over the dungeon
+    Step(1.1);
+    // The camp's key configuration writes the one record the dungeon reads.
+    ASSERT_TRUE(data::KEYCFG::get_key_config().assign_key(2, kKeyC));
+    window.reset();
+    frame.is_top = 1;
+    Step(1.5);
+    Step(2.0, {kEnter});
+    Step(2.1);
+    EXPECT_EQ(attacks, 0);
+    Step(2.5, {kKeyC});
+    EXPECT_EQ(attacks, 1);
+    EXPECT_EQ(turns, 0);
 }
 
 TEST_F(ScreenMainTest, APressLatchedWhileBusyActsWhenReadyOnlyWhileFresh) {
@@ -588,7 +607,7 @@ TEST_F(ScreenMainTest, TheReviewBoxTellsOfTheBoxAndOfTheHistoryAYesOpens) {
     EXPECT_EQ(done, 1);
 }
 
-}  // namespace
+}  // namespace screen_main_test
 }  // namespace quenlow::battle_testing
 
 namespace quenlow::battle_testing {
@@ -634,8 +653,8 @@ TEST_F(ScreenMainTest, TheOpeningNoticeOfAFloorOfKindOneIsLoggedAndHeldOpen) {
         main->suicide();
         main = battle::make_main(*bs);
         bs->main = main;
-        const std::vector<std::string> expected = c.shown ? std::vector<std::string>{"Welcome below"}
-                                                          : std::vector<std::string>{};
+        const std::vector<std::string> expected =
+            c.shown ? std::vector<std::string>{"Welcome below"} : std::vector<std::string>{};
         EXPECT_EQ(notices, expected) << c.kind_word << c.text;
         EXPECT_EQ(lines, expected);
         EXPECT_EQ(main->is_busy(), c.shown);
@@ -644,7 +663,7 @@ TEST_F(ScreenMainTest, TheOpeningNoticeOfAFloorOfKindOneIsLoggedAndHeldOpen) {
     battle::reset_bt_text();
 }
 
-}  // namespace
+}  // namespace screen_main_test
 }  // namespace quenlow::battle_testing
 
 namespace quenlow::battle_testing {
@@ -652,7 +671,9 @@ namespace screen_main_test {
 
 TEST_F(ScreenMainTest, TheArrivalVoiceSpeaksOncePerBattleOfKindThree) {
     std::vector<std::vector<std::array<int32_t, 3>>> played;
-    screen_services().play_random_voice = [&](const std::vector<std::array<int32_t, 3>>& v) { played.push_back(v); };
+    screen_services().play_random_voice = [&](const std::vector<std::array<int32_t, 3>>& v) {
+        played.push_back(v);
+    };
     auto& state = battle::arrival_voice_state();
     // The player's own voice was asked for; the player here has no arrival lines.
     state = {0x25000007, true};
@@ -674,5 +695,5 @@ TEST_F(ScreenMainTest, TheArrivalVoiceSpeaksOncePerBattleOfKindThree) {
     state = {};
 }
 
-}  // namespace
+}  // namespace screen_main_test
 }  // namespace quenlow::battle_testing

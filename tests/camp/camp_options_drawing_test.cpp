@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "battle/actors/figure.h"
+#include "battle/actors/puppet_figure.h"
 #include "battle/screen/key_config.h"
 #include "battle/system/battle_texts.h"
 #include "camp/core/system.h"
@@ -12,6 +14,7 @@
 #include "camp/menus/key_config_menus.h"
 #include "camp/menus/menu_makers.h"
 #include "camp/places/places.h"
+#include "camp/viewers/figure_puppet.h"
 #include "camp/viewers/valet_panels.h"
 #include "camp/viewers/valet_report.h"
 #include "data/btConfig.h"
@@ -29,6 +32,7 @@
 #include "tests/camp/text_document.h"
 #include "tests/data/rules_fixture.h"
 #include "tests/graphics/golden.h"
+#include "tests/graphics/sprite_file.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace quenlow::camp {
@@ -42,9 +46,11 @@ public:
 class Place : public facilitator_t {
 public:
     void start(system_t& system) override {
+        camp = &system;
         list = make_menu<kc_targets_menu_t>(&system, node_path_t{}, kKindKeyboard);
     }
     std::shared_ptr<kc_targets_menu_t> list;
+    system_t* camp = nullptr;
 };
 
 class OptionsDrawing : public menu_test::MenuDeviceTest {
@@ -145,6 +151,56 @@ TEST_F(OptionsDrawing, ACompanionsMarkPanelWithAPendingMark) {
     BeginFrame(0xFF203040u);
     CBalloon::DrawAll();
     EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "companion_mark_panel.png", 24, 120));
+}
+
+TEST_F(OptionsDrawing, ACompanionsFigureStandsAtTheLowerRight) {
+    constexpr int32_t kValet = 0x190;
+    // Figure 7's picture: a red cell over blue and a green one, 8 × 8 each, standing
+    // side by side in its "STAND" animation.
+    std::vector<uint32_t> cells(16 * 8);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            cells[y * 16 + x] = x < 8 ? (y < 4 ? 0xFFFF0000u : 0xFF0000FFu) : 0xFF00FF00u;
+    const auto png = Png(16, 8, cells, true);
+    sandbox_.WriteFile("program/sprite/unit/cells.png", std::string(png.begin(), png.end()));
+    graphics_test::SpriteFile sprite;
+    sprite.textures = {{"cells.png", 0}};
+    sprite.parts = {{0, 1, 0, 0, 8, 8, -8, 0}, {0, 1, 8, 0, 8, 8, 0, 0}};
+    sprite.animations = {{"STAND", "p1"}};
+    sandbox_.WriteFile("program/sprite/unit/ch007.spr", sprite.Bytes());
+    data_testing::RecordBytes record(96);
+    record.i32(0, kValet)
+        .i32(4, 'S')
+        .i32(8, 7)
+        .text(36, "stand")
+        .f32(48, -4.0f)
+        .f32(52, -8.0f)
+        .f32(56, 10.0f);
+    sandbox_.WriteFile("program/data/btActor.dat", data_testing::Fld1(96, {record}));
+    reset_record_tables();
+    Interface::install_puppet_figures();
+    install_figure_puppets();
+    const float saved_scale = graphic::settings::screen_scale;
+    graphic::settings::screen_scale = 0.5f;
+    Texts({{0, {{25, "----"}, {57, "Back"}, {84, "Restore defaults"}}}});
+    // The figure shows beside a menu (the camp runs while one is open).
+    auto place = std::make_shared<Place>();
+    ASSERT_EQ(start(std::make_shared<TownIo>(), place), 1);
+    ASSERT_NE(place->camp, nullptr);
+    std::shared_ptr<figure_holder_t> holder = show_figure(*place->camp, kValet);
+    platform::d3d::ArgbImage image;
+    for (int frame = 0; frame < 3; ++frame) {
+        BeginFrame(0xFF203040u);
+        camp_process().body->Update(0.5);
+        camp_process().body->Draw();
+        image = EndFrame();
+    }
+    graphic::settings::screen_scale = saved_scale;
+    figure_puppet_maker() = nullptr;
+    Interface::figure_maker() = nullptr;
+    ASSERT_TRUE(holder->puppet);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "companion_figure.png", 24, 120));
+    place->list.reset();
 }
 
 }  // namespace camp_options_drawing_test

@@ -33,6 +33,8 @@
 #include "data/record_tables.h"
 #include "engine/process_body.h"
 #include "graphics/shell_services.h"
+#include "menu/menu2.h"
+#include "menu/settings.h"
 #include "menu/widget/menu.h"
 #include "olib/any.h"
 #include "olib/file.h"
@@ -257,6 +259,9 @@ TEST_F(CampOptions, RestoringKeyboardDefaultsKeepsThePadAndWritesTheFileEvenUnch
     Keys().assign_key(3, 0x10);
     auto list = OpenTargets(kKindKeyboard);
     ASSERT_TRUE(list);
+    // After each box the pointer glides back onto the list's selection.
+    int glides = 0;
+    menu2::pointer::glide_to = [&glides](int32_t, int32_t) { ++glides; };
     // No: nothing changes.
     Choose(*list, kRestoreDefaultsRow);
     auto query = Node<Interface::query_msgbox_t>();
@@ -264,11 +269,22 @@ TEST_F(CampOptions, RestoringKeyboardDefaultsKeepsThePadAndWritesTheFileEvenUnch
     query->on_close(false);
     EXPECT_EQ(Keys().key_of(3).second, 0x10);
     EXPECT_FALSE(KeyFileExists());
+    EXPECT_EQ(glides, 1);
     query->on_close(true);
     EXPECT_EQ(Keys().key_of(3).second, 0x39);
     EXPECT_EQ(Keys().binding_of(3)->pad, 6);
     EXPECT_TRUE(KeyFileExists());
-    EXPECT_NE(Node<Interface::notice_msgbox_t>(), nullptr);
+    auto notice = Node<Interface::notice_msgbox_t>();
+    ASSERT_TRUE(notice && notice->on_close);
+    EXPECT_EQ(glides, 1);
+    notice->on_close();
+    EXPECT_EQ(glides, 2);
+    // With the setting off the pointer stays where it is.
+    menu2::settings::cursor_auto_move = 0;
+    query->on_close(false);
+    menu2::settings::cursor_auto_move = 1;
+    menu2::pointer::glide_to = nullptr;
+    EXPECT_EQ(glides, 2);
     // Unchanged bindings are written all the same.
     std::filesystem::remove(KeyFile());
     list->restore_defaults();
