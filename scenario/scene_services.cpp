@@ -151,6 +151,8 @@ void TeardownGame() {
     quenlow::scenario::ClearBackgroundVoices();
     quenlow::scenario::GetBacklog().Reset();
     quenlow::scenario::ResetSceneAfterTeardown();
+    // A snapshot asked for by the game torn down is not taken for the next one.
+    saveSnapshotPending = false;
 }
 
 void ToggleSkipMode() {

@@ -44,7 +44,11 @@ TEST_F(SceneResetTest, TeardownLeavesNoLayersNoFiguresFlagsZeroToTwoAndBlack) {
     sc::ButtonBar().visibility = 0.3;
     sc::MessagePage().piece_delay_override = 0.5;
     sc::MessagePage().line_chars = 12;
+    // A snapshot the torn-down game asked for: the next game's first frame must not
+    // take it into a picture that outlives the device.
+    saveSnapshotPending = true;
     TeardownGame();
+    EXPECT_FALSE(saveSnapshotPending);
     EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(sc::LiveModels().empty());
     EXPECT_EQ(sc::ReleasedModelCount(), 0u);
