@@ -52,7 +52,7 @@ void cockpit_t::add_log(uint64_t serial, const counted_string_t& raw, std::weak_
         window = make_log_window(*core);
         log_window = window;
     }
-    window->push_line(*pooled, std::move(guard));
+    window->push_line(*pooled, std::move(guard), serial);
 }
 
 const std::vector<cockpit_t::entry_t>& cockpit_t::sorted_history() {

@@ -23,7 +23,7 @@ void dynamic_log_t::place(line_t& line) {
     line.text->set_position(0.0f, static_cast<float>((line.row - 5.0) * kLineHeight));
 }
 
-void dynamic_log_t::push_line(const std::string& text, std::weak_ptr<void> guard) {
+void dynamic_log_t::push_line(const std::string& text, std::weak_ptr<void> guard, uint64_t serial) {
     double bound = 5.0;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         bound -= 1.0;
@@ -37,9 +37,22 @@ void dynamic_log_t::push_line(const std::string& text, std::weak_ptr<void> guard
     line.text = std::make_shared<widget::font_text_t>(20, platform::d3d::Vector2{0, 0}, 0xFFFFFFFFu, 1.0);
     line.text->set_align(-1, 2);
     line.text->set_text(text);
+    line.serial = serial;
     place(line);
     add(line.text);
     lines.push_back(std::move(line));
+    // Rows and lives belong to the slots; only what a slot shows moves up. A line
+    // already fading keeps its place.
+    for (size_t k = lines.size() - 1; serial != 0 && k > 0; --k) {
+        line_t& above = lines[k - 1];
+        line_t& below = lines[k];
+        if (above.serial <= serial || above.life <= 0.0) break;
+        std::swap(above.text, below.text);
+        std::swap(above.guard, below.guard);
+        std::swap(above.serial, below.serial);
+        place(above);
+        place(below);
+    }
 }
 
 void dynamic_log_t::advance(const inputter::state_t& state) {

@@ -34,10 +34,14 @@ public:
         double life = 2.0;
         double row = 5.0;
         std::shared_ptr<widget::font_text_t> text;
+        uint64_t serial = 0;  // the logic step that wrote it; 0 when unknown
     };
 
     explicit dynamic_log_t(core::core_t* core);
-    void push_line(const std::string& text, std::weak_ptr<void> guard);
+    // A line of an earlier logic step than lines still shown (its action's hit came
+    // after the next unit's action began) goes in above them, so that the window
+    // keeps the order of the turn.
+    void push_line(const std::string& text, std::weak_ptr<void> guard, uint64_t serial = 0);
     void advance(const inputter::state_t& state) override;
 
     std::deque<line_t> lines;

@@ -271,11 +271,10 @@ void add_timed_log(act::action_t& order, std::string text, CL_TIMING timing, CL_
         return;
     }
     if (timing == -4 || (timing >= -3 && timing <= 3 && timing != 0)) {
-        // -4 shows at once (point 0, stamped); -3..-1 at points 1..3, 1..3 at 5..7.
-        auto& line = order.add<act::show_log_t>();
-        line.text = std::move(text);
-        line.timing = timing == -4 ? 0 : timing + 4;
-        if (timing == -4) line.logic_serial = logic_serial;
+        // -4 shows at once (point 0); -3..-1 at points 1..3, 1..3 at 5..7. Every line
+        // carries the step's serial: the history is sorted by it, and an unstamped line
+        // would move to the top of the battle's history.
+        add_show_log(order, std::move(text), timing == -4 ? 0 : timing + 4);
         return;
     }
     add_show_log(order, std::move(text), 4);

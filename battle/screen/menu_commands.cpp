@@ -86,6 +86,7 @@ void apply_item_effect(battle_system_t& system, const data::item_t& used, logic:
             message.fill(2, name.c_str(), nullptr);
             line->text = narrow(message);
             line->timing = 4;
+            line->logic_serial = logic_serial;
             suborders.push_back(std::move(line));
             for (const auto& object : owner->lowers_index.entries) {
                 auto* lying = dynamic_cast<unit::litem_t*>(object.object.get());
@@ -106,6 +107,7 @@ void apply_item_effect(battle_system_t& system, const data::item_t& used, logic:
             auto line = std::make_unique<act::show_log_t>();
             line->text = text;
             line->timing = 4;
+            line->logic_serial = logic_serial;
             suborders.push_back(std::move(line));
         };
     } else if (kind == kActOnItemUse && second != nullptr) {

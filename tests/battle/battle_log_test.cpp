@@ -84,6 +84,26 @@ TEST_F(BattleLog, GuardedLinesStayAndBlankOnesTakeASlot) {
     EXPECT_FALSE(Window());
 }
 
+// A hit line comes at its action's hit, which may be after the next unit's action
+// began: the window still shows the turn's order. Unknown serials and fading lines
+// stay where they came.
+TEST_F(BattleLog, ALateLineOfAnEarlierStepGoesAboveTheLaterOnes) {
+    Log(5, "Ruri attacks.");
+    Log(7, "Slime attacks.");
+    Log(8, "Aya takes 2 damage.");
+    Log(6, "Slime takes 4 damage.");
+    Log(0, "unstamped");
+    std::vector<std::string> texts;
+    for (const auto& line : Window()->lines) texts.push_back(line.text->text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Ruri attacks.", "Slime takes 4 damage.", "Slime attacks.",
+                                               "Aya takes 2 damage.", "unstamped"}));
+    EXPECT_EQ(Rows(), (std::vector<double>{1, 2, 3, 4, 5}));
+
+    Run(2.5, 0.25);  // all five fade: a late line no longer climbs past them
+    Log(1, "late");
+    EXPECT_EQ(Window()->lines.back().text->text, "late");
+}
+
 TEST_F(BattleLog, HistoryIsSortedBySerialAndDumpedAsPlainText) {
     Log(7, "  [FF4040]Slime[] was beaten.  ");
     Log(5, "<0:-4>Hero{3} attacks.");
@@ -247,5 +267,5 @@ TEST_F(BattleLogDrawing, LinesWithMarkUpOverTheBand) {
     Interface::cockpit_maker() = nullptr;
 }
 
-}  // namespace
+}  // namespace battle_log_test
 }  // namespace quenlow::battle_testing

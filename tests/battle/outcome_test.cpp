@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/base/logic_serial.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/services.h"
@@ -172,6 +173,7 @@ TEST_F(OutcomeTest, AnEndedCarrySetsTheCarriedUnitDown) {
 }
 
 TEST_F(OutcomeTest, TimedLinesLandAtTheirTimingPoints) {
+    battle::logic_serial = 41;
     struct Case {
         CL_TIMING timing, fallback;
         int32_t point;  // -1: no line
@@ -187,6 +189,9 @@ TEST_F(OutcomeTest, TimedLinesLandAtTheirTimingPoints) {
         }
         ASSERT_EQ(lines.size(), 1u) << c.timing;
         EXPECT_EQ(lines[0]->timing, c.point) << c.timing;
+        // The history sorts by serial: a line without the step's serial would jump
+        // to the top of the battle's log.
+        EXPECT_EQ(lines[0]->logic_serial, battle::logic_serial) << c.timing;
     }
 }
 
@@ -213,6 +218,7 @@ TEST_F(OutcomeTest, TheActionSetReportsFooterCoverAndLevelAsSuborders) {
 }
 
 TEST_F(OutcomeTest, ACarryEndMovesEveryRecordOfTheCarriedUnit) {
+    moved_object_list.clear();  // an earlier test in the same process may leave moves behind
     auto carried = Enemy({4, 4});
     auto other = Enemy({7, 7});
     act::action_t order;
@@ -300,5 +306,5 @@ TEST_F(OutcomeTest, TheOrderListSetAddressesItsOrders) {
     EXPECT_NE(dynamic_cast<act::log_t*>(orders[1].get()), nullptr);
 }
 
-}  // namespace
+}  // namespace outcome_test
 }  // namespace quenlow::battle_testing
