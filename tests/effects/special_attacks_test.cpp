@@ -355,3 +355,35 @@ TEST_F(SpecialAttacksTest, DestroyAllLeavesNoReferenceAndNoCameraUser) {
 
 }  // namespace special_attacks_test
 }  // namespace effects_test
+
+namespace effects_test {
+namespace special_attacks_test {
+
+class SpecialAttacksDrawTest : public InstalledDrawTest {
+protected:
+    void SetUp() override {
+        InstalledDrawTest::SetUp();
+        for (const char* name : {"ball_02", "ball_03", "circle_17", "magic_00", "effect09"})
+            WriteTexture(name, false);
+        WriteTexture("ring00", true);
+    }
+};
+
+TEST_F(SpecialAttacksDrawTest, WorldEndMidFlash) {
+    D3D_SetView({0, 20, -110}, {0, 3, 0}, {0, 1, 0});
+    EffectRequest r;
+    r.id = 419;
+    r.position = {0, 3, 0};
+    PlayEffect(r);
+    // Its clock at 4.9: the core swelling and the rings spreading after the burst.
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(2.45), "world_end_419.png", 3, 24));
+}
+
+TEST_F(SpecialAttacksDrawTest, UpperStarGrowingOutOfItsCircle) {
+    D3D_SetView({0, 16, -14}, {0, 0, 0}, {0, 1, 0});
+    Play(423, 0.5f);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.35), "upper_star_423.png", 3, 24));
+}
+
+}  // namespace special_attacks_test
+}  // namespace effects_test
