@@ -254,7 +254,13 @@ TEST_F(SpecialAttacksTest, IcebergsHoldTheCameraRiseShatterFreezeAndEnd) {
     Frame(1.0 / 30);
     EXPECT_FALSE(map->flags & puppet::field_map_i::kAnimated);
     EXPECT_TRUE(map->flags & puppet::field_map_i::kDrawn);
-    while (AliveEffects<efEffect::CIceberg>().size() == 1) Frame(1.0 / 30);
+    double last = berg->time;
+    while (AliveEffects<efEffect::CIceberg>().size() == 1) {
+        last = berg->time;
+        Frame(1.0 / 30);
+    }
+    EXPECT_LT(last, 6.8);  // it ends at the first update at or after 6.8 s
+    EXPECT_GE(last + 1.0 / 30, 6.8 - 1e-9);
     EXPECT_EQ(camera.users, 0);
     EXPECT_TRUE(camera.keys.empty());  // the last user gone
     map.reset();
