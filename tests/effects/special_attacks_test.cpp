@@ -333,6 +333,38 @@ TEST_F(SpecialAttacksTest, TheTempestShowsFromTheTopAndGoesWithItsMesh) {
     EXPECT_EQ(EffectCamera::Get().users, 0);
 }
 
+// An effect whose deletion starts another, as the iceberg's starts a field fade; the
+// started one notes whether it was still in the list when it went.
+class LeftBehind : public CEffect {
+public:
+    explicit LeftBehind(bool* went_registered)
+        : CEffect(kCategoryNoDraw, kGroupWorld, 1, 0.0, 1), went_registered_(went_registered) {}
+    ~LeftBehind() override { *went_registered_ = registered(); }
+    bool Update(double) override { return true; }
+
+private:
+    bool* went_registered_;
+};
+class StartsOneWhenDeleted : public CEffect {
+public:
+    explicit StartsOneWhenDeleted(bool* went_registered)
+        : CEffect(kCategoryNoDraw, kGroupWorld, 1, 0.0, 1), went_registered_(went_registered) {}
+    ~StartsOneWhenDeleted() override { NewEffect<LeftBehind>(went_registered_); }
+    bool Update(double) override { return true; }
+
+private:
+    bool* went_registered_;
+};
+
+TEST_F(SpecialAttacksTest, EffectsStartedByDeletionsAtTheEndOfASceneAreDeletedToo) {
+    bool went_registered = true;
+    NewEffect<StartsOneWhenDeleted>(&went_registered);
+    NewEffect<efEffect::CWorldEnd>(Vector3{0, 0, 0}, 0u, 0u, 1.0f);  // a later slot
+    CEffect::DestroyAll();
+    EXPECT_FALSE(went_registered);  // taken out of the list before it went, not cleared away in it
+    EXPECT_TRUE(EffectList().empty());
+}
+
 TEST_F(SpecialAttacksTest, DestroyAllLeavesNoReferenceAndNoCameraUser) {
     std::vector<std::weak_ptr<CEffect>> watched;
     Play(425, 2);
