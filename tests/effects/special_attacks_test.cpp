@@ -22,6 +22,7 @@
 #include "effects/elements/special_fire.h"
 #include "effects/runtime/effect_view.h"
 #include "puppet/field_model.h"
+#include "tests/effects/fake_field_models.h"
 #include "tests/effects/installed_classes_fixture.h"
 
 namespace effects_test {
@@ -29,41 +30,6 @@ namespace special_attacks_test {
 
 namespace d3d = platform::d3d;
 using d3d::Vector3;
-
-// A map of a box 2 wide and 4 high standing on its origin, with its flag byte.
-class TowerMap : public puppet::field_map_i {
-public:
-    D3DObject* mesh_object() override { return nullptr; }
-    void compute_bounding_box(Vector3* lo, Vector3* hi) override {
-        *lo = {-1, 0, -1};
-        *hi = {1, 4, 1};
-    }
-    void walk_mesh_containers(const std::function<void(MeshContainer*)>&) override {}
-    void set_matrix(const d3d::Matrix& m) override { matrix = m; }
-    void advance(double) override { ++advances; }
-    uint8_t model_flags() const override { return flags; }
-    void set_model_flags(uint8_t f) override { flags = f; }
-
-    d3d::Matrix matrix = d3d::Matrix::Identity();
-    int advances = 0;
-    uint8_t flags = kDrawn | kAnimated;
-};
-
-// Loads a new tower for every path; remembers every tower it made.
-class TowerModels : public puppet::field_model_service_i {
-public:
-    std::shared_ptr<puppet::field_map_i> find_by_path(const char*) override { return nullptr; }
-    std::shared_ptr<puppet::field_map_i> load(const char* path) override {
-        if (!loads) return nullptr;
-        auto map = std::make_shared<TowerMap>();
-        made.push_back(map);
-        paths.emplace_back(path);
-        return map;
-    }
-    bool loads = true;
-    std::vector<std::weak_ptr<TowerMap>> made;
-    std::vector<std::string> paths;
-};
 
 class SpecialAttacksTest : public InstalledClassesTest {
 protected:
@@ -97,7 +63,7 @@ protected:
         for (CEffectModel* m : AliveEffects<CEffectModel>()) n += m->category == 2 ? 1 : 0;
         return n;
     }
-    TowerModels models_;
+    FakeFieldModels models_{{-1, 0, -1}, {1, 4, 1}};  // a box 2 wide and 4 high on its foot
     puppet::field_model_service_i* saved_models_ = nullptr;
 };
 
@@ -235,10 +201,11 @@ TEST_F(SpecialAttacksTest, IcebergsHoldTheCameraRiseShatterFreezeAndEnd) {
 
     efEffect::CIceberg* berg = bergs[1];
     auto map = models_.made[1].lock();
+    models_.last.reset();  // only the effect and the test hold it
     ASSERT_NE(map, nullptr);
-    EXPECT_FLOAT_EQ(map->matrix.m[0][0], 1.4f);  // scaled by (0.7, 0.25, 0.7) × power
-    EXPECT_FLOAT_EQ(map->matrix.m[1][1], 0.5f);
-    EXPECT_FLOAT_EQ(map->matrix.m[3][1], 1);
+    EXPECT_FLOAT_EQ(map->matrices.back().m[0][0], 1.4f);  // scaled by (0.7, 0.25, 0.7) × power
+    EXPECT_FLOAT_EQ(map->matrices.back().m[1][1], 0.5f);
+    EXPECT_FLOAT_EQ(map->matrices.back().m[3][1], 1);
     Frame(0);
     Frame(2.0);
     Frame(2.85);
@@ -312,6 +279,7 @@ TEST_F(SpecialAttacksTest, TheTempestShowsFromTheTopAndGoesWithItsMesh) {
     Play(427, 2);
     auto* tempest = AliveEffects<efEffect::CTempest>()[0];
     auto map = models_.made[0].lock();
+    models_.last.reset();
     EXPECT_FLOAT_EQ(tempest->mesh.high, 0);  // invisible at first
     EXPECT_FLOAT_EQ(tempest->height, 1.2f * 4);
     EXPECT_FLOAT_EQ(tempest->width, 0.5f * 1.2f * std::sqrt(8.0f));
@@ -385,6 +353,7 @@ TEST_F(SpecialAttacksTest, DestroyAllLeavesNoReferenceAndNoCameraUser) {
         if (w.lock() == magma) continue;
         EXPECT_TRUE(w.expired());
     }
+    models_.last.reset();
     for (const auto& m : models_.made) EXPECT_TRUE(m.expired());
     for (const auto& p : pieces_) EXPECT_EQ(p.piece.use_count(), 1);
     EXPECT_FALSE(magma->registered());  // its owner still holds it
