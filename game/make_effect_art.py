@@ -13,7 +13,9 @@
   head glints a little further along in each;
 - mesh/obj/arrow01.x: the arrow the archers shoot (along +y, about 3 units long);
 - mesh/obj/crush_break.x: the rock formation the golem's slam raises out of the ground
-  (a cluster of stone spikes on a unit base, about one unit high).
+  (a cluster of stone spikes on a unit base, about one unit high);
+- mesh/effect/ice04.x: the goblin chief's iceberg, a cluster of pale ice spikes 60
+  units high on a foot about 70 across (the effect scales it down to its size).
 
 Run it from anywhere; it rewrites those files. The pictures' alpha carries the shape."""
 
@@ -194,16 +196,22 @@ def arrow():
 
 
 def crush_break():
-    """Five stone spikes, a tall one in the middle and four leaning out around it; each
-    spike is four triangles (quads with the apex twice) from a square foot."""
+    """Five stone spikes, a tall one in the middle and four leaning out around it."""
     import math
-    spikes = [(0.0, 0.0, 0.3, 1.0)] + [(0.4 * math.cos(a), 0.4 * math.sin(a), 0.2, 0.7 - 0.1 * (i % 2))
-                                       for i, a in enumerate(math.radians(45 + 90 * k) for k in range(4))]
+    spikes = [(0.0, 0.0, 0.3, 1.0, 1.3)] + [(0.4 * math.cos(a), 0.4 * math.sin(a), 0.2, 0.7 - 0.1 * (i % 2), 1.3)
+                                            for i, a in enumerate(math.radians(45 + 90 * k) for k in range(4))]
+    return spikes_mesh(spikes, (0.55, 0.48, 0.42))
+
+
+def spikes_mesh(spikes, rgb):
+    """Four-sided spikes (quads with the apex twice) from square feet: (x, z, half
+    width of the foot, height, lean), the apex pushed out from the centre by the lean."""
+    import math
     faces = []
-    for x, z, half, height in spikes:
+    for x, z, half, height, lean in spikes:
         foot = [(x - half, 0.0, z - half), (x + half, 0.0, z - half), (x + half, 0.0, z + half),
                 (x - half, 0.0, z + half)]
-        apex = (x * 1.3, height, z * 1.3)
+        apex = (x * lean, height, z * lean)
         for i in range(4):
             a, b = foot[i], foot[(i + 1) % 4]
             u = [b[k] - a[k] for k in range(3)]
@@ -211,7 +219,18 @@ def crush_break():
             n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
             length = math.sqrt(sum(c * c for c in n)) or 1.0
             faces.append(([-c / length for c in n], [list(a), list(apex), list(apex), list(b)]))
-    return x_file(faces, (0.55, 0.48, 0.42))
+    return x_file(faces, rgb)
+
+
+def iceberg():
+    """A tall spike of ice in the middle and eight shorter ones leaning out round it."""
+    import math
+    spikes = [(0.0, 0.0, 14.0, 60.0, 1.0)]
+    for k in range(8):
+        a = math.radians(22.5 + 45 * k)
+        r = 20.0 + 6.0 * (k % 2)
+        spikes.append((r * math.cos(a), r * math.sin(a), 9.0, 34.0 - 8.0 * (k % 2), 1.4))
+    return spikes_mesh(spikes, (0.72, 0.84, 1.0))
 
 
 def main():
@@ -225,6 +244,7 @@ def main():
     write("bmp/effect/spear_p.png", spear_sheet())
     write("mesh/obj/arrow01.x", arrow())
     write("mesh/obj/crush_break.x", crush_break())
+    write("mesh/effect/ice04.x", iceberg())
 
 
 if __name__ == "__main__":

@@ -344,6 +344,13 @@ def effects():
         "ef931": normalised(lowpass(noise_burst(0.9, 137, attack=0.05, release=0.8), 300), 0.8),
         "ef930b": mix(*[(0.15 * i, lowpass(noise_burst(0.4, 139 + i, attack=0.03, release=0.35), 250), 0.6)
                         for i in range(4)]),
+        # Ice rising out of the floor: a slow grinding rumble ...
+        "ef077b": mix((0, lowpass(noise_burst(1.2, 149, attack=0.3, release=0.6), 350), 0.9),
+                      (0, tone(1.2, glide(60, 90, 1.2), "triangle", attack=0.3, release=0.5), 0.5)),
+        # ... and shattering: glassy cracks scattering over a crash.
+        "ef376": mix((0, biquad_bandpass(noise_burst(0.4, 151, attack=0.002, release=0.38), 3500, 0.9), 0.9),
+                     *[(0.04 * i, tone(0.15, f, "sine", attack=0.002, release=0.14), 0.25)
+                       for i, f in enumerate((2349, 3136, 2637, 3520, 2093))]),
     }
 
 

@@ -7,6 +7,7 @@
 #include "effects/classes/blood_bubbles.h"
 #include "effects/classes/bombs.h"
 #include "effects/classes/byako.h"
+#include "effects/classes/catastrophe.h"
 #include "effects/classes/crush_fields.h"
 #include "effects/classes/cut_in.h"
 #include "effects/classes/dark_magic.h"
@@ -19,9 +20,11 @@
 #include "effects/classes/galaxy_ball.h"
 #include "effects/classes/ground_effects.h"
 #include "effects/classes/healing.h"
+#include "effects/classes/iceberg.h"
 #include "effects/classes/impact_hits.h"
 #include "effects/classes/knife_skills.h"
 #include "effects/classes/machine_gun.h"
+#include "effects/classes/magma_circle.h"
 #include "effects/classes/pillar_bursts.h"
 #include "effects/classes/poison_vortex.h"
 #include "effects/classes/popup.h"
@@ -40,10 +43,49 @@
 #include "effects/classes/trap_effects.h"
 #include "effects/classes/upper_burst.h"
 #include "effects/classes/upper_hits.h"
+#include "effects/classes/upper_star.h"
+#include "effects/classes/world_end.h"
 
 namespace quenlow::effects {
 
 namespace ec = effect_classes;
+
+// ---- magma pool, magic circle, world end, wind helix, upper star, iceberg, catastrophe
+// and tempest ----
+
+// Handed back unregistered: its owner registers, moves and deletes it.
+std::shared_ptr<CEffect> InstalledEffectClasses::BuildCMagma(const EffectRequest& request) {
+    return std::make_shared<efEffect::CMagma>(request.position, request.power);
+}
+
+void InstalledEffectClasses::EffectRecipe415(const Vec3& position, float power) {
+    ec::SpawnMagicCircle(position, power);
+}
+
+void InstalledEffectClasses::NewCWorldEnd(const Vec3& position, float size, uint32_t colour_a,
+                                          uint32_t colour_b) {
+    NewEffect<efEffect::CWorldEnd>(position, colour_a, colour_b, size);
+}
+
+void InstalledEffectClasses::EffectRecipe421(const Vec3& position, float power) {
+    ec::SpawnWindHelix(position, power);
+}
+
+void InstalledEffectClasses::EffectRecipe423(const Vec3& position, float power) {
+    ec::SpawnUpperStar(position, power);
+}
+
+void InstalledEffectClasses::NewCIceberg(const Vec3& position, const Vec3& scale, float size) {
+    NewEffect<efEffect::CIceberg>(position, scale, size);
+}
+
+void InstalledEffectClasses::NewCCatastrophe(const Vec3& position, float size) {
+    NewEffect<efEffect::CCatastrophe>(position, size);
+}
+
+void InstalledEffectClasses::NewCTempest(const Vec3& position, float size) {
+    NewEffect<efEffect::CTempest>(position, size);
+}
 
 void InstalledEffectClasses::NewCPopup(const Vec3& position, int32_t kind) {
     NewEffect<efEffect::CPopup>(position, kind);

@@ -13,6 +13,16 @@ namespace quenlow::effects {
 
 class InstalledEffectClasses : public NullEffectClasses {
 public:
+    // ---- magma pool, magic circle, world end, wind helix, upper star, iceberg,
+    // catastrophe and tempest ----
+    std::shared_ptr<CEffect> BuildCMagma(const EffectRequest& request) override;
+    void EffectRecipe415(const Vec3& position, float power) override;
+    void NewCWorldEnd(const Vec3& position, float size, uint32_t colour_a, uint32_t colour_b) override;
+    void EffectRecipe421(const Vec3& position, float power) override;
+    void EffectRecipe423(const Vec3& position, float power) override;
+    void NewCIceberg(const Vec3& position, const Vec3& scale, float size) override;
+    void NewCCatastrophe(const Vec3& position, float size) override;
+    void NewCTempest(const Vec3& position, float size) override;
     // ---- pop-ups ----
     void NewCPopup(const Vec3& position, int32_t kind) override;
     void NewCPopupValues(const Vec3& position, int32_t value, int32_t kind, bool big) override;

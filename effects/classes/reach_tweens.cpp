@@ -13,4 +13,12 @@ bool TweenVec2LerpWithin(float* out, const float* start, double time, double lif
     return true;
 }
 
+bool TweenScalarLerpWithin(float* out, const float* start, double time, double life, EaseFn ease,
+                           const float* a, const float* b) {
+    float reach[2] = {a[0], a[0]}, from[2] = {start[0], start[0]}, to[2];
+    TweenVec2LerpWithin(to, from, time, life, ease, reach, b);
+    *out = to[0];
+    return true;
+}
+
 }  // namespace effect_classes

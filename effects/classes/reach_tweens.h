@@ -10,5 +10,8 @@ namespace effect_classes {
 // life on (B.y is not read). A fraction of 0 or less stands at A at once. Keeps running.
 bool TweenVec2LerpWithin(float* out, const float* start, double time, double life, EaseFn ease,
                          const float* a, const float* b);
+// scalar: S + (A − S) × min(1, ease(t ÷ (B × L))), the same reach for one value.
+bool TweenScalarLerpWithin(float* out, const float* start, double time, double life, EaseFn ease,
+                           const float* a, const float* b);
 
 }  // namespace effect_classes

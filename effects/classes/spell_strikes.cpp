@@ -57,21 +57,63 @@ void LaserMuzzleTick(const Vec3& a, const Vec3& d, float r) {
     AlignModel(*tube, d);
 }
 
-// A dark billboard of layer 2 drawn over the scene.
-std::shared_ptr<CBillboard> DarkBillboard(const char* texture, double life, const Vec3& at, float w, float h,
-                                          uint32_t colour) {
+}  // namespace spell_strikes_local
+
+std::shared_ptr<CBillboard> OverGlow(const char* texture, double life, const Vec3& at, float w, float h,
+                                     uint32_t colour) {
     auto piece = spawn::AddBillboard(texture, life, spawn::Desc(at, w, h, colour), 2);
     if (piece) piece->depth_test = false;
     return piece;
 }
 
-void CurseImplosion(const Vec3& p, float k) {
+void GatherIntoPoint(const Vec3& p, float k, uint32_t rgb, double t, double t0, int32_t& stage) {
+    auto at = [&](double x) { return t >= x && t0 < x; };
+    const uint32_t c200 = WithAlpha(rgb, 200), c255 = WithAlpha(rgb, 255);
+    for (int64_t i = 0, n = TicksBetween(t0, t, 0.03); i < n; ++i) {
+        const double life = R01() * 0.2 + 0.8;
+        const float q = U(1.8f, 3.6f) * k;
+        const float d = U(10, 15) * k;
+        const float elevation = U(0, kTwoPi);
+        const float azimuth = U(0, kTwoPi);
+        const Vec3 v = DirectionFromAngles(azimuth, elevation);
+        if (auto mote = OverGlow("ball_02", life, p + v * d, q, q, c200)) {
+            spawn::PositionTo(*mote, p, EaseSquare);
+            spawn::Fade(*mote, 0.2f, 0.9f);
+        }
+    }
+    if (at(0.5) && stage == 0)
+        for (int i = 0; i < 2; ++i)
+            if (auto glow = OverGlow("ball_03", 4.2, p, 0, 0, c255)) {
+                const float s = (i == 0 ? 5 : 10) * k;
+                spawn::SizeTo(*glow, s, s, EaseSqrt);
+                spawn::Fade(*glow, 0.4f, 0.9f);
+            }
+    if (at(1.0)) stage = 1;
+    if (stage == 1) {
+        const float g = static_cast<float>(((t - 1) / 6 + k) * 2.5);
+        for (int64_t i = 0, n = 2 * TicksBetween(t0, t, 0.3); i < n; ++i) {
+            const double life = R01() * 0.3 + 1.0;
+            const float w = U(0.9f, 1.1f) * g;
+            BillboardDesc desc = spawn::Desc(p - Vec3{0, 2 * k, 0}, 0.5f * w, 0, c200);
+            desc.pivot[1] = -1;
+            auto streak = spawn::AddBillboard("ball_02", life, desc, 2);
+            if (!streak) continue;
+            spawn::SizeTo(*streak, 1.25f * w, 5 * w, EaseLinear);
+            spawn::RotationTo(*streak, i % 2 == 1 ? kPi : -kPi, EaseSqrt);
+            spawn::Fade(*streak, 0.4f, 0.9f);
+            streak->depth_test = false;
+        }
+    }
+    if (at(1.0) || at(2.0)) PlayEach({"ef104"});
+}
+
+void CollapseDisc(const Vec3& p, float k, uint32_t rgb, bool face_camera) {
     CylinderCard card;
     card.life = 0.5;
     card.position = p;
     card.scale = {40 * k, 0, 40 * k};
-    card.colour_a = 0xFF141450u;
-    card.colour_b = 0x00141450u;
+    card.colour_a = WithAlpha(rgb, 255);
+    card.colour_b = WithAlpha(rgb, 0);
     card.uv[2] = 8;
     card.slices = 32;
     card.top_radius = 0.3f;
@@ -81,22 +123,24 @@ void CurseImplosion(const Vec3& p, float k) {
     if (ring) {
         ModelScaleTo(*ring, {0, 0, 0}, EaseSquare);
         ModelFade(*ring, 0.3f, 1.0f);
-        const float from[4] = {20 / 255.0f, 20 / 255.0f, 80 / 255.0f, 1},
-                    to[4] = {20 / 255.0f, 20 / 255.0f, 80 / 255.0f, 0};
+        float from[4], to[4];
+        spawn::ToFloats(card.colour_a, from);
+        spawn::ToFloats(card.colour_b, to);
         ring->model.SetColorGradient(from, to, EaseLinear);
-        ring->face_camera = true;
+        ring->face_camera = face_camera;
         ring->depth_test = false;
     }
     PlayEach({"ef082"});
 }
 
+namespace spell_strikes_local {
+
 void CurseBurst(const Vec3& p, float k) {
     for (int i = 0; i < 2; ++i)
-        if (auto flare = DarkBillboard("ball_02", 2.0, p, 120 * k, i == 0 ? k : 4 * k, 0xFF141450u))
+        if (auto flare = OverGlow("ball_02", 2.0, p, 120 * k, i == 0 ? k : 4 * k, 0xFF141450u))
             spawn::SizeTo(*flare, 120 * k, 0, EaseLinear);
-    if (auto core = DarkBillboard("ball_03", 2.0, p, 15 * k, 15 * k, 0xFF141450u))
-        spawn::Fade(*core, 0, 0.2f);
-    if (auto core = DarkBillboard("ball_03", 2.0, p, 30 * k, 30 * k, 0xFF141450u))
+    if (auto core = OverGlow("ball_03", 2.0, p, 15 * k, 15 * k, 0xFF141450u)) spawn::Fade(*core, 0, 0.2f);
+    if (auto core = OverGlow("ball_03", 2.0, p, 30 * k, 30 * k, 0xFF141450u))
         spawn::SizeTo(*core, 36 * k, 0, EaseLinear);
     SpawnBillboardSoft("circle_17", p, 0.6, 60 * k, 0xC8141450u, 2);
     SpawnBillboardSoft("ring00", p, 2.0, 50 * k, 0x64000000u, 2);
@@ -154,46 +198,11 @@ bool CLastCurse::Update(double dt) {
     const Vec3& p = position;
     const float k = scale;
     if (t0 < 3.0) {
-        for (int64_t i = 0, n = ec::TicksBetween(t0, t, 0.03); i < n; ++i) {
-            const double life = ec::R01() * 0.2 + 0.8;
-            const float q = ec::U(1.8f, 3.6f) * k;
-            const float d = ec::U(10, 15) * k;
-            const float elevation = ec::U(0, ec::kTwoPi);
-            const float azimuth = ec::U(0, ec::kTwoPi);
-            const Vec3 v = DirectionFromAngles(azimuth, elevation);
-            if (auto mote = ss::DarkBillboard("ball_02", life, p + v * d, q, q, 0xC8141450u)) {
-                spawn::PositionTo(*mote, p, EaseSquare);
-                spawn::Fade(*mote, 0.2f, 0.9f);
-            }
-        }
-        if (at(0.5) && stage == 0)
-            for (int i = 0; i < 2; ++i)
-                if (auto glow = ss::DarkBillboard("ball_03", 4.2, p, 0, 0, 0xFF141450u)) {
-                    const float s = (i == 0 ? 5 : 10) * k;
-                    spawn::SizeTo(*glow, s, s, EaseSqrt);
-                    spawn::Fade(*glow, 0.4f, 0.9f);
-                }
-        if (at(1.0)) stage = 1;
-        if (stage == 1) {
-            const float g = static_cast<float>(((t - 1) / 6 + k) * 2.5);
-            for (int64_t i = 0, n = 2 * ec::TicksBetween(t0, t, 0.3); i < n; ++i) {
-                const double life = ec::R01() * 0.3 + 1.0;
-                const float w = ec::U(0.9f, 1.1f) * g;
-                BillboardDesc desc = spawn::Desc(p - Vec3{0, 2 * k, 0}, 0.5f * w, 0, 0xC8141450u);
-                desc.pivot[1] = -1;
-                auto streak = spawn::AddBillboard("ball_02", life, desc, 2);
-                if (!streak) continue;
-                spawn::SizeTo(*streak, 1.25f * w, 5 * w, EaseLinear);
-                spawn::RotationTo(*streak, i % 2 == 1 ? ec::kPi : -ec::kPi, EaseSqrt);
-                spawn::Fade(*streak, 0.4f, 0.9f);
-                streak->depth_test = false;
-            }
-        }
-        if (at(1.0) || at(2.0)) ec::PlayEach({"ef104"});
+        ec::GatherIntoPoint(p, k, 0x141450u, t, t0, stage);
         return true;
     }
     if (at(3.8) || at(3.9) || at(4.0)) {
-        ss::CurseImplosion(p, k);
+        ec::CollapseDisc(p, k, 0x141450u, true);
     } else if (at(4.5)) {
         ss::CurseBurst(p, k);
     } else if (at(5.5)) {

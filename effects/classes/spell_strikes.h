@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "effects/runtime/billboard.h"
 #include "effects/runtime/effect.h"
 #include "effects/runtime/effect_resources.h"
 #include "platform/d3d/math.h"
@@ -20,6 +22,19 @@ namespace effect_classes {
 
 // x ÷ 0.05 below 0.05, 1 up to 0.9, (1 − x) ÷ 0.1 above: opens fast, holds, closes.
 float EaseTrapezoid(double x);
+
+// A billboard of layer 2 drawn over the scene (no depth test), or null when refused.
+std::shared_ptr<CBillboard> OverGlow(const char* texture, double life, const platform::d3d::Vector3& at,
+                                     float w, float h, uint32_t colour);
+// The gathering of the last curse and the world end, on their double-rate clock (t0 =
+// t − 2 dt) in the colour's RGB: motes falling into the point every 0.03, two glows at
+// 0.5 in stage 0, stage 1 from 1.0 with two rays a 0.3 tick that lengthen with t, and
+// "ef104" at 1.0 and 2.0.
+void GatherIntoPoint(const platform::d3d::Vector3& p, float k, uint32_t rgb, double t, double t0,
+                     int32_t& stage);
+// A flat ring of 32 slices, 40 k wide, collapsing onto the point over 0.5 s without the
+// depth test (turned toward the camera when asked); "ef082" with it.
+void CollapseDisc(const platform::d3d::Vector3& p, float k, uint32_t rgb, bool face_camera);
 
 }  // namespace effect_classes
 

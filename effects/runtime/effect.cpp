@@ -240,10 +240,18 @@ void CEffect::DrawPass(int32_t category, uint32_t mask) {
 }
 
 void CEffect::DestroyAll() {
-    for (size_t i = 0; i < g_list.size(); ++i) {
-        std::shared_ptr<CEffect> e = g_list[i].effect;
-        // A kept effect still held by its owner is only let go by the list.
-        if (e) e->Unregister();
+    // A destructor may start an effect of its own (a field fade), which may take a slot
+    // already passed: the list is walked again until a pass finds none registered, so
+    // that clearing it below destroys no registered effect.
+    for (bool found = true; found;) {
+        found = false;
+        for (size_t i = 0; i < g_list.size(); ++i) {
+            std::shared_ptr<CEffect> e = g_list[i].effect;
+            // A kept effect still held by its owner is only let go by the list.
+            if (!e) continue;
+            found = true;
+            e->Unregister();
+        }
     }
     ClearList();
     EffectResourceCache::Global().Clear();

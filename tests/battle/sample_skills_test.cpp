@@ -41,8 +41,9 @@ constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x1000
                   kHeavyBlow = 0x10000072, kArrowShot = 0x10000073, kRockSlam = 0x10000074,
                   kBlast = 0x10000075, kFireStorm = 0x10000076, kDrainingBite = 0x10000077,
                   kKnifeFlurry = 0x10000078, kLimeBomb = 0x10000079, kHerb = 0x06000001,
-                  kDarkMagic = 0x1000007A, kThunderTrap = 0x01000012,
-                  kTalisman = 0x100000AC, kHurledSpear = 0x100000AD;
+                  kDarkMagic = 0x1000007A, kThunderTrap = 0x01000012, kTalisman = 0x100000AC,
+                  kHurledSpear = 0x100000AD;
+constexpr int32_t kIceberg = 0x100000E0;
 constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
 constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kGolem = 504, kChief = 505,
                   kSpirit = 506, kSleepMist = 0x01000010;
@@ -125,10 +126,10 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     battle::act::motion_table_t table;
     battle::act::read_motion_bytes(table, reinterpret_cast<const uint8_t*>(motions.data()), motions.size());
     std::map<int32_t, std::vector<int32_t>> numbers;
-    for (const int32_t skill : {kAttack, kThrust, kFirstAid, kWhirlwind, kMendingSong, kPoisonOoze,
-                                kDrowsyScreech, kHeavyBlow, kArrowShot, kRockSlam, kBlast, kFireStorm,
-                                kDrainingBite, kKnifeFlurry, kLimeBomb, kHerb, kDarkMagic, kThunderTrap,
-                                kTalisman, kHurledSpear}) {
+    for (const int32_t skill :
+         {kAttack,    kThrust,    kFirstAid,  kWhirlwind,   kMendingSong, kPoisonOoze,   kDrowsyScreech,
+          kHeavyBlow, kArrowShot, kRockSlam,  kBlast,       kFireStorm,   kDrainingBite, kKnifeFlurry,
+          kLimeBomb,  kHerb,      kDarkMagic, kThunderTrap, kTalisman,    kHurledSpear,  kIceberg}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -167,6 +168,8 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     // Ruri throws a talisman card, the chief hurls a spear.
     EXPECT_EQ(numbers[kTalisman], std::vector<int32_t>{450});
     EXPECT_EQ(numbers[kHurledSpear], std::vector<int32_t>{436});
+    // The chief's iceberg rises under its foe.
+    EXPECT_EQ(numbers[kIceberg], std::vector<int32_t>{425});
 
     auto aya = Player({2, 3});
     EXPECT_EQ(aya->normal_attack().skill_id, kAttack);
@@ -322,14 +325,14 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
         EXPECT_EQ(chosen, skills) << race;
         system.units.erase(foe->id);
     }
-    // The goblin chief uses all five of its skills beside its attack.
+    // The goblin chief uses all six of its skills beside its attack.
     {
         auto chief = Foe(kChief, {4, 3});
         used.clear();
         for (int i = 0; i < 120; ++i) EXPECT_EQ(choose(*chief), 1);
         const std::set<int32_t> chosen(used.begin(), used.end());
-        EXPECT_EQ(chosen,
-                  (std::set<int32_t>{kAttack, kBlast, kFireStorm, kKnifeFlurry, kLimeBomb, kHurledSpear}));
+        EXPECT_EQ(chosen, (std::set<int32_t>{kAttack, kBlast, kFireStorm, kKnifeFlurry, kLimeBomb,
+                                             kHurledSpear, kIceberg}));
         system.units.erase(chief->id);
     }
 

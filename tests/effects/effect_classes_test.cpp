@@ -283,7 +283,10 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         458, 460, 464, 465, 467, 507, 508, 513, 540, 541, 545, 553, 565, 576, 577, 589, 609, 610, 636, 638,
         639, 653, 702, 705, 707,
         // talismans, flying weapons, the galaxy and energy balls and the byako beam
-        400, 424, 436, 438, 439, 445, 446, 447, 448, 449, 450, 647, 665};
+        400, 424, 436, 438, 439, 445, 446, 447, 448, 449, 450, 647, 665,
+        // magma pool, magic circle, world end, wind helix, upper star, iceberg,
+        // catastrophe and tempest
+        415, 419, 420, 421, 423, 425, 426, 427, 667};
     for (const int32_t id : numbers) {
         EffectRequest r;
         r.id = id;

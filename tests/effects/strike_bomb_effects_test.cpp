@@ -18,6 +18,7 @@
 #include "effects/runtime/effect_model.h"
 #include "effects/runtime/effect_sound.h"
 #include "puppet/field_model.h"
+#include "tests/effects/fake_field_models.h"
 #include "tests/effects/installed_classes_fixture.h"
 
 namespace effects_test {
@@ -25,31 +26,6 @@ namespace strike_bomb_effects_test {
 
 namespace d3d = platform::d3d;
 using d3d::Vector3;
-
-// A map of a unit box that records the matrices it is given.
-class BoxMap : public puppet::field_map_i {
-public:
-    D3DObject* mesh_object() override { return nullptr; }
-    void compute_bounding_box(Vector3* lo, Vector3* hi) override {
-        *lo = {-0.5f, -0.5f, -0.5f};
-        *hi = {0.5f, 0.5f, 0.5f};
-    }
-    void walk_mesh_containers(const std::function<void(MeshContainer*)>&) override {}
-    void set_matrix(const d3d::Matrix& m) override { matrices.push_back(m); }
-    std::vector<d3d::Matrix> matrices;
-};
-
-class BoxModels : public puppet::field_model_service_i {
-public:
-    std::shared_ptr<puppet::field_map_i> find_by_path(const char*) override { return nullptr; }
-    std::shared_ptr<puppet::field_map_i> load(const char*) override {
-        if (!loads) return nullptr;
-        last = std::make_shared<BoxMap>();
-        return last;
-    }
-    bool loads = true;
-    std::shared_ptr<BoxMap> last;
-};
 
 // The first registered effect of the class, held so that it outlives its end.
 template <class T>
@@ -89,7 +65,7 @@ protected:
         r.param2 = 0;
         return PlayEffect(r);
     }
-    BoxModels models_;
+    FakeFieldModels models_{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};  // a unit box
     puppet::field_model_service_i* saved_models_ = nullptr;
 };
 
@@ -198,7 +174,7 @@ TEST_F(StrikeBombTest, HalvStrikeFallsLandsOnceAndFades) {
     ASSERT_NE(strike, nullptr);
     ASSERT_NE(models_.last, nullptr);
     EXPECT_EQ(Played("ef70z"), 1u);
-    BoxMap& map = *models_.last;
+    FakeFieldMap& map = *models_.last;
     Frame(0);
     ASSERT_GE(map.matrices.size(), 2u);
     const d3d::Matrix& first = map.matrices.back();
