@@ -257,39 +257,35 @@ int IsExist(lua_State* state) {
 }
 
 // A snapshot asked for whatever the thumbnail hold (flag 11) and the scripts' lock say;
-// the hold counts as clear from now on.
-void ForceSnapshotRequest() {
+// the hold counts as clear from now on. With `take` the snapshot state is brought up
+// to date and a snapshot then due is taken at once, still with the two set aside.
+void ForceSnapshotRequest(bool take) {
     const int32_t hold = GetSystemFlag(11);
     const bool lock = snapshot_lock;
     SetSystemFlag(11, 0);
     snapshot_lock = false;
     RenewThumbnailRequest(true);
+    if (take) {
+        UpdateSnapshotReadiness(false);
+        if (saveSnapshotPending) ::TakeSaveSnapshot();
+    }
     SetSystemFlag(11, hold);
     snapshot_lock = lock;
 }
 
 int RequestSnapshotForSave(lua_State* state) {
     if (Bool(state, 1))
-        ForceSnapshotRequest();
+        ForceSnapshotRequest(false);
     else
         RenewThumbnailRequest(true);
     return 0;
 }
 
 int SnapshotForSave(lua_State* state) {
-    if (!Bool(state, 1)) {
-        if (saveSnapshotPending) TakeSaveSnapshot();
-        return 0;
-    }
-    const int32_t hold = GetSystemFlag(11);
-    const bool lock = snapshot_lock;
-    SetSystemFlag(11, 0);
-    snapshot_lock = false;
-    RenewThumbnailRequest(true);
-    UpdateSnapshotReadiness(false);
-    if (saveSnapshotPending) TakeSaveSnapshot();
-    SetSystemFlag(11, hold);
-    snapshot_lock = lock;
+    if (Bool(state, 1))
+        ForceSnapshotRequest(true);
+    else if (saveSnapshotPending)
+        ::TakeSaveSnapshot();
     return 0;
 }
 

@@ -1,0 +1,10 @@
+// Fills the scene scripts' system services (scenario/system_script.h) with the save
+// slots and the shell: the newest auto-save, loading a slot at once, the memory
+// variables, the screen mode and the "HSceneSkip" setting. Start-up calls it once.
+#pragma once
+
+namespace quenlow::app {
+
+void InstallSystemScriptLink();
+
+}  // namespace quenlow::app
