@@ -114,12 +114,12 @@ void StartScenePlayer() {
     quenlow::scenario::play_reaction_voice = &PlayReactionVoice;
     // The scene's commands reach the scripts through the game's script interface.
     quenlow::battle::add_script_functions(quenlow::scenario::ChoiceScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::SystemScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::LinkScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::LayerScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::VariableScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::SceneScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::StandScriptFunctions());
-    quenlow::battle::add_script_functions(quenlow::scenario::SystemScriptFunctions());
     quenlow::scenario::InstallSceneMusicService();
     quenlow::scenario::InstallFastForward();
     quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };

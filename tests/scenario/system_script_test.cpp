@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/script/LuaScript.h"
+#include "engine/script/game_variables.h"
 #include "olib/module_info.h"
 #include "olib/registry_settings.h"
 #include "scenario/layers/layer_commands.h"
@@ -21,6 +22,7 @@
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_box.h"
 #include "scenario/windows/script_window.h"
+#include "scenario/windows/variable_viewer.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/fake_input.h"
 #include "tests/scenario/message_fixture.h"
@@ -256,6 +258,67 @@ TEST_F(SystemScriptTest, ASnapshotForTheSaveIgnoresTheHold) {
     sc::save_resume().snapshot.reset();
     sc::snapshot_lock = false;
     sc::request_scene_snapshot = saved;
+}
+
+TEST(VariableViewerTest, DefinitionsAfterTheIndexLine) {
+    // "グローバル変数インデックス" and "所持金" in Shift-JIS.
+    const std::string index =
+        "\x83\x4f\x83\x8d\x81\x5b\x83\x6f\x83\x8b\x95\xcf\x90\x94\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4e\x83"
+        "\x58";
+    const std::string money = "\x8f\x8a\x8e\x9d\x8b\xe0";
+    const std::string text = "Ignored // before the index\r\n" + index + "\r\nGold // " + money +
+                             "\r\n// a comment line\n/also\n9bad\n_Flag2\tLater// tabbed\r\nend\nAfter\n";
+    const std::vector<sc::viewer_variable_t> vars = sc::ParseVariableDefinitions(text);
+    ASSERT_EQ(vars.size(), 3u);
+    EXPECT_EQ(vars[0].name, "Gold");
+    EXPECT_EQ(vars[0].comment, money);
+    EXPECT_EQ(vars[1].name, "_Flag2");
+    EXPECT_EQ(vars[1].comment, "") << "a tab ends the line";
+    EXPECT_EQ(vars[2].name, "Later");
+    EXPECT_EQ(vars[2].comment, "tabbed");
+    EXPECT_TRUE(sc::ParseVariableDefinitions("Gold\nend\n").empty()) << "nothing before the index line";
+    SetNamedVar("Gold", -2);
+    const auto rows = sc::VariableViewerRows(vars);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"0", "Gold", "-2", "fffffffe",
+                                                 "\xe6\x89\x80\xe6\x8c\x81\xe9\x87\x91"}));
+    EXPECT_EQ(rows[2][3], "00000000");
+    ClearNamedVariables();
+}
+
+class TypingShell : public PostShell {
+public:
+    const char* TypedKeys() const override { return typed.c_str(); }
+    void ClearTypedKeys() override { typed.clear(); }
+    std::string typed;
+};
+
+TEST(VariableViewerTest, OpensOnItsWordAndClosesWithItsWindow) {
+    TypingShell shell;
+    std::function<void()> closed;
+    int shown = 0;
+    sc::VariableViewerLink().show = [&](const std::string& title,
+                                        std::vector<std::pair<std::string, float>> columns,
+                                        sc::variable_viewer_link_t::rows_t, std::function<void()> on_close) {
+        ++shown;
+        EXPECT_EQ(title, "Value List");
+        EXPECT_EQ(columns.size(), 5u);
+        closed = std::move(on_close);
+        return true;
+    };
+    shell.typed = "xxvarwatc";
+    sc::UpdateVariableViewer();
+    EXPECT_EQ(shown, 0);
+    shell.typed += "H";
+    sc::UpdateVariableViewer();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(sc::VariableViewerOpen());
+    EXPECT_EQ(shell.typed, "") << "the word is used up";
+    shell.typed = "varwatch";
+    sc::UpdateVariableViewer();
+    EXPECT_EQ(shown, 1) << "one viewer at a time";
+    closed();
+    EXPECT_FALSE(sc::VariableViewerOpen());
+    sc::VariableViewerLink() = {};
 }
 
 class MessageBoxTest : public SystemScriptTest {
