@@ -218,6 +218,7 @@ TEST_F(SystemScriptTest, BranchesCurtainAndExistence) {
     EXPECT_FALSE(Bool("_is_exist('BG', 4)"));
     EXPECT_FALSE(Bool("_is_exist('BG', 5)"));
     EXPECT_FALSE(Bool("_waitmovie()"));
+    EXPECT_EQ(Run("assert(type(_saved_label()) == 'userdata')"), "") << "an object scripts hold, not a text";
     EXPECT_FALSE(Bool("_is_exist_label('top', '')")) << "no script host";
     EXPECT_EQ(Number("_ClientWidthBase() + _ClientHeightBase()"), 2000.0);
     EXPECT_EQ(Number("_VisualHeight()"), 260.0);
