@@ -283,7 +283,12 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         458, 460, 464, 465, 467, 507, 508, 513, 540, 541, 545, 553, 565, 576, 577, 589, 609, 610, 636, 638,
         639, 653, 702, 705, 707,
         // talismans, flying weapons, the galaxy and energy balls and the byako beam
-        400, 424, 436, 438, 439, 445, 446, 447, 448, 449, 450, 647, 665};
+        400, 424, 436, 438, 439, 445, 446, 447, 448, 449, 450, 647, 665,
+        // wind cuts and ice bursts, reppa and power bursts, fireball shots, talisman card and
+        // capture, element rows, resonance and strike flashes
+        63, 64, 607, 704, 491, 564, 615, 87, 387, 614, 401, 444, 703, 654, 78, 79, 80, 430, 431, 432, 640,
+        641, 642, 586, 592, 593, 594, 618, 619, 620, 621, 622, 623, 624, 625, 626, 627, 628, 629, 630, 631,
+        632, 579, 583, 584};
     for (const int32_t id : numbers) {
         EffectRequest r;
         r.id = id;
