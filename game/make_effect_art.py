@@ -97,6 +97,7 @@ PICTURES = {
     "stone_01": ("smoke", effect_texture), "beam_02": ("bands", effect_texture),
     "beam_00": ("streak", effect_texture), "par01": ("disc", effect_texture),
     "thunder_00": ("streak", effect_texture), "circle_19": ("disc", effect_texture),
+    "shine_00": ("twinkle", effect_texture),
 }
 
 

@@ -351,6 +351,15 @@ def effects():
         "ef376": mix((0, biquad_bandpass(noise_burst(0.4, 151, attack=0.002, release=0.38), 3500, 0.9), 0.9),
                      *[(0.04 * i, tone(0.15, f, "sine", attack=0.002, release=0.14), 0.25)
                        for i, f in enumerate((2349, 3136, 2637, 3520, 2093))]),
+        # A blade of wind thrown: a rushing whoosh that rises and flies off.
+        "ef907": mix((0, biquad_bandpass(noise_burst(0.45, 151, attack=0.08, release=0.3), 1400, 0.8), 1.0),
+                     (0.05, biquad_bandpass(noise_burst(0.3, 157, attack=0.05, release=0.2), 2800, 1.5), 0.5)),
+        # A sharp blow landing: a crack and a short thud.
+        "sb020": mix((0, biquad_bandpass(noise_burst(0.04, 163), 2500, 1.2), 1.0),
+                     (0, tone(0.15, glide(160, 80, 0.15), "sine", attack=0.002, release=0.12), 0.8)),
+        # Fire roaring up as it catches.
+        "ef703": mix((0, lowpass(noise_burst(0.7, 167, attack=0.06, release=0.5), 900), 1.0),
+                     (0, biquad_bandpass(noise_burst(0.5, 173, attack=0.02, release=0.4), 2200, 1.0), 0.3)),
     }
 
 

@@ -277,6 +277,40 @@ public:
     void EffectRecipe045(const Vec3& position, float power) override;
     void EffectRecipe460(const Vec3& position, float power) override;
     void EffectRecipe707(const Vec3& position, float power) override;
+    // ---- wind cuts and ice bursts, reppa and power bursts, fireball shots, talisman card
+    // and capture, element rows, resonance and strike flashes ----
+    void EffectRecipe063(const Vec3& start, const Vec3& target, float size, double flight, int32_t blue,
+                         int32_t slash) override;
+    void EffectRecipe064(const Vec3& start, const Vec3& end, float size, float, uint32_t colour, float life,
+                         double delay) override;
+    void EffectRecipe607(const Vec3& start, const Vec3& target, float power, int32_t blue,
+                         float flight) override;
+    void EffectRecipe704(const Vec3& position) override;
+    void EffectRecipe491(const Vec3& position, float power) override;
+    void EffectRecipe564(const Vec3& position, float power) override;
+    void NewCReppa(const Vec3& position, float size, double delay) override;
+    void EffectRecipe087(const Vec3& position, float power) override;
+    void EffectRecipe387(const Vec3& position, float power) override;
+    void EffectRecipe614(const Vec3& position, float power) override;
+    void EffectRecipe456B(const Vec3& position, int32_t size, int32_t big) override;
+    void EffectRecipe401(const Vec3& position, float power) override;
+    void EffectRecipe444(const Vec3& position, float height, float power) override;
+    void EffectRecipe703(const Vec3& position, float power) override;
+    void EffectRecipe654(const Vec3& position, const Vec3& target, float power, int32_t element,
+                         float flight) override;
+    void EffectRecipe078(const Vec3& position, const Vec3& target, double flight) override;
+    void EffectRecipe079(const Vec3& position, const Vec3& target, double flight) override;
+    void EffectRecipe080(const Vec3& position, float power) override;
+    void EffectRecipe430(const Vec3& position, float power) override;
+    void EffectRecipe430B(const Vec3& position, float power) override;
+    double EffectRecipe640(const Vec3& position, int32_t element, float power, bool settle,
+                           double delay) override;
+    void NewCHokaku(const Vec3& position, float size, uint32_t colour, int32_t turn, float duration) override;
+    void EffectRecipe586(const Vec3& position, uint32_t colour, float power, double delay) override;
+    void EffectRecipe592(const Vec3& position, float power, int32_t type, int32_t level) override;
+    void EffectRecipe579(const Vec3& position, float power) override;
+    void EffectRecipe584(const Vec3& position, float power, double delay) override;
+    std::shared_ptr<CEffect> BuildCResonance(const EffectRequest& request) override;
     // ---- talismans, flying weapons, the galaxy and energy balls and the byako beam ----
     void NewCHakutoAttack(const Vec3& position, const Vec3& target, float size, const Vec3& facing,
                           float life) override;

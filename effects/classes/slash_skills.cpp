@@ -29,25 +29,6 @@ std::shared_ptr<CBillboard> Glyph(std::shared_ptr<CBillboard> piece, float size,
     return added;
 }
 
-// The 32 motes round a slash: small balls drifting outward and growing.
-void Motes(const Vec3& p, float s, uint32_t colour) {
-    for (int i = 0; i < 32; ++i) {
-        const float pitch = U(0, 1) * kTwoPi;
-        const float yaw = U(0, 1) * kTwoPi;
-        const Vec3 d = DirectionFromAngles(yaw, pitch);
-        const float rho = std::sqrt(U(0, 1)) * s * 0.8f;
-        const float z = 1.05f * U(0, 1) + 0.15f;
-        auto mote = spawn::AddBillboard("ball_02", 0.4,
-                                        spawn::Desc(p + d * (0.5f * rho), 0.5f * z, 0.5f * z, colour), 5);
-        if (!mote) continue;
-        spawn::PositionTo(*mote, p + d * (0.9f * rho), EaseLinear);
-        spawn::SizeTo(*mote, z, z, EaseSqrt);
-        spawn::Fade(*mote, 0.1f, 0.7f);
-        mote->time = EffectRandomRange(-0.2, 0);
-        mote->depth_test = false;
-    }
-}
-
 // Two "hit1" flashes 0.05 s apart growing to the size.
 void HitFlashes(const Vec3& p, float size, uint32_t colour) {
     for (int j = 0; j < 2; ++j) {
@@ -159,6 +140,24 @@ namespace effect_classes {
 
 namespace ssl = slash_skills_local;
 
+void SpawnMoteCloud(const Vec3& p, float s, uint32_t colour) {
+    for (int i = 0; i < 32; ++i) {
+        const float pitch = U(0, 1) * kTwoPi;
+        const float yaw = U(0, 1) * kTwoPi;
+        const Vec3 d = DirectionFromAngles(yaw, pitch);
+        const float rho = std::sqrt(U(0, 1)) * s * 0.8f;
+        const float z = 1.05f * U(0, 1) + 0.15f;
+        auto mote = spawn::AddBillboard("ball_02", 0.4,
+                                        spawn::Desc(p + d * (0.5f * rho), 0.5f * z, 0.5f * z, colour), 5);
+        if (!mote) continue;
+        spawn::PositionTo(*mote, p + d * (0.9f * rho), EaseLinear);
+        spawn::SizeTo(*mote, z, z, EaseSqrt);
+        spawn::Fade(*mote, 0.1f, 0.7f);
+        mote->time = EffectRandomRange(-0.2, 0);
+        mote->depth_test = false;
+    }
+}
+
 void SpawnReciteFlash(const Vec3& p, uint32_t colour, float s) {
     struct Card {
         int32_t layer;
@@ -207,7 +206,7 @@ void SpawnSkillSlashHit(const Vec3& p, bool charged, float s, float length, floa
         ssl::Circle30Rings(p, 1.5f * s);
         SpawnHitSparks(p, 0xC8C85032u, s, 16, 1.0f, 1.2, 0);
     }
-    ssl::Motes(p, s, charged ? 0xC8969632u : 0xC8C85032u);
+    SpawnMoteCloud(p, s, charged ? 0xC8969632u : 0xC8C85032u);
     NewEffect<efEffect::CIbukiSkill1>(length, &p, charged ? 0x78969632u : 0x78C85032u, angle);
 }
 
@@ -231,7 +230,7 @@ void SpawnSkillSlashBurst(const Vec3& p, float s) {
     SpawnBallSpray(p, 0xC8C86432u, s, 0);
     ssl::Circle30Rings(p, 1.5f * s);
     SpawnHitSparks(p, 0x64C86496u, 2.5f * s, 16, 1.0f, 1.2, 0);
-    ssl::Motes(p, s, 0xC8C86496u);
+    SpawnMoteCloud(p, s, 0xC8C86496u);
     for (int i = 0; i < 2; ++i)
         if (auto wave = SpawnWaveCylinderNoDepth(p, 0x32C86496u, 0x64C86496u, 5 * s, 0.4f, 0.6))
             wave->time = -0.1 * i;

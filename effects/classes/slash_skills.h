@@ -56,6 +56,9 @@ namespace effect_classes {
 // Three glyph flashes of "recite_0" at P: two in the colour (7.5 and 12 × scale), one
 // white on layer 6.
 void SpawnReciteFlash(const platform::d3d::Vector3& p, uint32_t colour, float scale);
+// 32 small balls round P within 0.8 × s, drifting outward and growing, each waiting a
+// random part of 0.2 s (the slash skills, the reppa and the power bursts).
+void SpawnMoteCloud(const platform::d3d::Vector3& p, float s, uint32_t colour);
 // 24 sparks flying out of P to about 1.5 × 0.6..1.2 R (their size does not depend on R).
 void SpawnSparkBalls(const platform::d3d::Vector3& p, float radius, uint32_t colour);
 // Number 540: two flashes, a ball spray and the slash line.

@@ -446,11 +446,11 @@ public:
     virtual void EffectRecipe448(const char* texture, const Vec3& position, const Vec3& target) = 0;
     // numbers 456-457
     virtual void EffectRecipe456(const Vec3& position, float power, int32_t value, float value2) = 0;
-    // numbers 456, 614
+    // numbers 456
     virtual void EffectRecipe456B(const Vec3& position, int32_t value, int32_t value2) = 0;
     // numbers 466
     virtual void EffectRecipe466(const Vec3& position, float power) = 0;
-    // numbers 491, 564
+    // numbers 491
     virtual void EffectRecipe491(const Vec3& position, float power) = 0;
     // numbers 554
     virtual void EffectRecipe554(const Vec3& position, float angle, float power) = 0;
@@ -475,7 +475,7 @@ public:
     // numbers 643
     virtual void EffectRecipe643(const Vec3& position, float power) = 0;
     // numbers 654
-    virtual void EffectRecipe654(const Vec3& position, const Vec3& target, int32_t value, int32_t element,
+    virtual void EffectRecipe654(const Vec3& position, const Vec3& target, float power, int32_t element,
                                  float param1) = 0;
     // numbers 658
     virtual void EffectRecipe658(const Vec3& position, float power) = 0;
@@ -612,6 +612,10 @@ public:
     virtual void EffectRecipe386(const Vec3& position, float power) = 0;
     // numbers 647 (424's ball in gold, shorter)
     virtual void EffectRecipe647(const Vec3& position, float power) = 0;
+    // numbers 564 (491 with its extra sound)
+    virtual void EffectRecipe564(const Vec3& position, float power) = 0;
+    // numbers 614 (387 upright, its power kept)
+    virtual void EffectRecipe614(const Vec3& position, float power) = 0;
 };
 
 // The installed service, else one that does nothing.

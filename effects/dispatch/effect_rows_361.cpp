@@ -286,8 +286,8 @@ void InstallSingleRows() {
     });
     PutRow({428}, [](Req r) { S().EffectRecipe428(r.position, r.power, 1); });
     PutRow({430}, [](Req r) {
-        for (const float x : {0.0f, 5.0f, -5.0f, 10.0f, -10.0f})
-            S().EffectRecipe430(r.position + Vec3{x, 0.25f * r.power, 0}, 0.5f * r.power);
+        for (const float z : {0.0f, 5.0f, -5.0f, 10.0f, -10.0f})
+            S().EffectRecipe430(r.position + Vec3{0, 0.25f * r.power, z}, 0.5f * r.power);
         S().EffectRecipe430B(r.position, r.power);
     });
     PutRow({434}, [](Req r) { S().EffectRecipe144(r.position, r.power, 180, 0, 3.0f, 0, 1, 1); });

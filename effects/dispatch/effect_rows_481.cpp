@@ -49,10 +49,11 @@ const ShapedRow<std::pair<uint32_t, uint32_t>> kStatusColourRows[] = {
 };
 
 const ShapedRow<PowerOp> kPowerRows[] = {
-    {{491, 564}, &Classes::EffectRecipe491}, {{513}, &Classes::EffectRecipe026},
-    {{541}, &Classes::EffectRecipe541},      {{545}, &Classes::EffectRecipe545},
-    {{609}, &Classes::EffectRecipe609},      {{610}, &Classes::EffectRecipe610},
-    {{553}, &Classes::EffectRecipe553},      {{579}, &Classes::EffectRecipe579},
+    {{491}, &Classes::EffectRecipe491}, {{513}, &Classes::EffectRecipe026},
+    {{541}, &Classes::EffectRecipe541}, {{545}, &Classes::EffectRecipe545},
+    {{609}, &Classes::EffectRecipe609}, {{610}, &Classes::EffectRecipe610},
+    {{553}, &Classes::EffectRecipe553}, {{579}, &Classes::EffectRecipe579},
+    {{564}, &Classes::EffectRecipe564},
 };
 
 using PositionOp = void (Classes::*)(const Vec3&);
@@ -294,7 +295,7 @@ void InstallSingleRows() {
         SpawnPrimitiveMoving("circle_11", r.position, 0.4, 4 * r.power, 0x64FFFFFF, nullptr);
         Stagger(SpawnPrimitiveMoving("circle_11", r.position, 0.4, 4 * r.power, 0x64FFFFFF, nullptr).get(),
                 0.08);
-        PlaySounds({"ef109", "ef805", "se910", "se911", "ef060", "ef073"});
+        PlaySounds({"ef109", "ef805", "se910", "se911", "ef060"});
     });
     PutRow({584}, [](Req r) {
         S().EffectRecipe584(r.position, r.power, 0);

@@ -221,16 +221,16 @@ void InstallSharedShapes() {
     });
     PutRows(kTalismanRows, [](int32_t count, Req r) {
         const bool flag = r.param1 != 0;
-        // The first talisman's time closes the row.
-        const double t = S().EffectRecipe640(r.position, r.element, r.power, flag, 0);
-        for (int32_t i = 1; i < count; ++i)
-            S().EffectRecipe640(r.position, r.element, r.power, flag, 0.08 * i);
+        // The row closes when the last card has stopped turning.
+        double t = 0;
+        for (int32_t i = 0; i < count; ++i)
+            t = S().EffectRecipe640(r.position, r.element, r.power, flag, 0.08 * i);
         PlaySounds({"ef037"});
         if (flag) {
             PlayEffectSE("ef906", 90, t);
             PlayEffectSE("ef014", 100, t);
         } else {
-            PlaySounds({"se023"});
+            PlayEffectSE("se023", 100, t);
         }
     });
     PutRows(kIcicleRows, [](int32_t late, Req r) { SpawnIcicleFall(r.position, r.power, 5, late); });
@@ -264,14 +264,7 @@ void InstallSingleRows() {
         }
         S().NewCZorevSkill7(r.position, 1.5f * z, 0, 0, false);
     });
-    PutRow({614}, [](Req r) {
-        SpawnBillboard("circle_04", r.position, 0.4, 26.6f, 0x50FF6446, 5);
-        Stagger(SpawnBillboard("circle_04", r.position, 0.4, 26.6f, 0x50FF6446, 5).get(), 0.08);
-        NewEffect<efEffect::CConcentrate>(r.position, 0x78FFFFFFu, 5, 0.15, 0.005, 63.0f, 0.2f);
-        SpawnHitSparksFlat(r.position, 0xF0502814, 10.5f, 16, 0.7f, 0.8, 0);
-        SpawnHitSparksFlat(r.position, 0xF0502814, 14.7f, 16, 0.7f, 0.8, 0);
-        S().EffectRecipe456B(r.position, 7, 1);
-    });
+    PutRow({614}, [](Req r) { S().EffectRecipe614(r.position, r.power); });
     PutRow({615}, [](Req r) { S().NewCReppa(r.position, 5, 0); });
     PutRow({636}, [](Req r) {
         const float p = r.power;
@@ -323,7 +316,9 @@ void InstallSingleRows() {
         }
         return NewEffect<efEffect::CEffectEnchant>(r.position, r.power, half);
     });
-    PutRow({654}, [](Req r) { S().EffectRecipe654(r.position, r.target, 3, r.element, r.param1); });
+    PutRow({654}, [](Req r) {
+        S().EffectRecipe654(r.position, r.target, r.power == 0 ? 3.0f : r.power, r.element, r.param1);
+    });
     PutRow({659}, [](Req r) {
         std::vector<double> waits;
         {

@@ -224,7 +224,7 @@ public:
     void EffectRecipe633(const Vec3&, float) override {}
     double EffectRecipe640(const Vec3&, int32_t, float, bool, double) override { return 0; }
     void EffectRecipe643(const Vec3&, float) override {}
-    void EffectRecipe654(const Vec3&, const Vec3&, int32_t, int32_t, float) override {}
+    void EffectRecipe654(const Vec3&, const Vec3&, float, int32_t, float) override {}
     void EffectRecipe658(const Vec3&, float) override {}
     void EffectRecipe662(const Vec3&, float) override {}
     void EffectRecipe696(const Vec3&, float, float, float) override {}
@@ -291,4 +291,6 @@ public:
     void EffectRecipe610(const Vec3&, float) override {}
     void EffectRecipe386(const Vec3&, float) override {}
     void EffectRecipe647(const Vec3&, float) override {}
+    void EffectRecipe564(const Vec3&, float) override {}
+    void EffectRecipe614(const Vec3&, float) override {}
 };

@@ -42,11 +42,11 @@ constexpr int32_t kAttack = 0x10000010, kThrust = 0x10000050, kFirstAid = 0x1000
                   kBlast = 0x10000075, kFireStorm = 0x10000076, kDrainingBite = 0x10000077,
                   kKnifeFlurry = 0x10000078, kLimeBomb = 0x10000079, kHerb = 0x06000001,
                   kDarkMagic = 0x1000007A, kThunderTrap = 0x01000012, kTalisman = 0x100000AC,
-                  kHurledSpear = 0x100000AD;
+                  kHurledSpear = 0x100000AD, kFireball = 0x1000007B, kWindCut = 0x1000007C;
 constexpr int32_t kIceberg = 0x100000E0;
 constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
 constexpr int32_t kSlime = 500, kBat = 501, kGoblin = 502, kArcher = 503, kGolem = 504, kChief = 505,
-                  kSpirit = 506, kSleepMist = 0x01000010;
+                  kSpirit = 506, kFireSpirit = 507, kSleepMist = 0x01000010;
 constexpr int32_t kEast = 2, kWest = 6;
 
 class SampleSkillsTest : public CatalogueTest {
@@ -108,7 +108,8 @@ protected:
 };
 
 TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
-    for (const int32_t unit : {400, 600, kSlime, kBat, kGoblin, kArcher, kGolem, kChief, kSpirit}) {
+    for (const int32_t unit :
+         {400, 600, kSlime, kBat, kGoblin, kArcher, kGolem, kChief, kSpirit, kFireSpirit}) {
         const info::masterinf_t* master = btMaster.find(unit);
         ASSERT_NE(master, nullptr) << unit;
         // The first entry is the unit's normal attack, a reserve blow at foes.
@@ -127,9 +128,10 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     battle::act::read_motion_bytes(table, reinterpret_cast<const uint8_t*>(motions.data()), motions.size());
     std::map<int32_t, std::vector<int32_t>> numbers;
     for (const int32_t skill :
-         {kAttack,    kThrust,    kFirstAid,  kWhirlwind,   kMendingSong, kPoisonOoze,   kDrowsyScreech,
-          kHeavyBlow, kArrowShot, kRockSlam,  kBlast,       kFireStorm,   kDrainingBite, kKnifeFlurry,
-          kLimeBomb,  kHerb,      kDarkMagic, kThunderTrap, kTalisman,    kHurledSpear,  kIceberg}) {
+         {kAttack,        kThrust,      kFirstAid,  kWhirlwind, kMendingSong, kPoisonOoze,
+          kDrowsyScreech, kHeavyBlow,   kArrowShot, kRockSlam,  kBlast,       kFireStorm,
+          kDrainingBite,  kKnifeFlurry, kLimeBomb,  kHerb,      kDarkMagic,   kThunderTrap,
+          kTalisman,      kHurledSpear, kFireball,  kWindCut,   kIceberg}) {
         const battle::act::motion_t* motion = battle::act::find_motion(table, skill, 0);
         ASSERT_NE(motion, nullptr) << std::hex << skill;
         EXPECT_FALSE(motion->name.empty());
@@ -170,6 +172,13 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     EXPECT_EQ(numbers[kHurledSpear], std::vector<int32_t>{436});
     // The chief's iceberg rises under its foe.
     EXPECT_EQ(numbers[kIceberg], std::vector<int32_t>{425});
+    // The fire spirit throws the red fireball (654's fire scheme: effect orders pass no
+    // element), Aya a wind cut.
+    EXPECT_EQ(numbers[kFireball], std::vector<int32_t>{78});
+    EXPECT_EQ(numbers[kWindCut], std::vector<int32_t>{63});
+    const info::masterinf_t* aya_skills = btMaster.find(400);
+    ASSERT_NE(aya_skills, nullptr);
+    EXPECT_EQ(aya_skills->entry(4).skill_id(), kWindCut);
 
     auto aya = Player({2, 3});
     EXPECT_EQ(aya->normal_attack().skill_id, kAttack);
@@ -202,6 +211,20 @@ TEST_F(SampleSkillsTest, TheArchersArrowHitsFromFourCellsAway) {
     aya->set_hp(20.0, true);
     for (int i = 0; i < 6 && aya->raw_hp() >= 20.0; ++i) ASSERT_NE(Use(*archer, kArrowShot), nullptr);
     EXPECT_LT(aya->raw_hp(), 20.0);
+}
+
+// The fire spirit's fireball and Aya's wind cut fly to a foe four cells away.
+TEST_F(SampleSkillsTest, TheFireballAndTheWindCutHitFromFourCellsAway) {
+    auto spirit = Foe(kFireSpirit, {6, 3});
+    spirit->dir = kWest;
+    auto aya = Player({2, 3});
+    aya->dir = kEast;
+    aya->set_hp(20.0, true);
+    for (int i = 0; i < 6 && aya->raw_hp() >= 20.0; ++i) ASSERT_NE(Use(*spirit, kFireball), nullptr);
+    EXPECT_LT(aya->raw_hp(), 20.0);
+    const double spirit_hp = spirit->raw_hp();
+    for (int i = 0; i < 6 && spirit->raw_hp() >= spirit_hp; ++i) ASSERT_NE(Use(*aya, kWindCut), nullptr);
+    EXPECT_LT(spirit->raw_hp(), spirit_hp);
 }
 
 TEST_F(SampleSkillsTest, TheWhirlwindHitsTheFoesAroundAndFirstAidHealsOnlyTheHeroine) {
@@ -314,9 +337,10 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
         return bl::choose_action(orders, nullptr, unit, aya.get(), 0, fresh, false, 2);
     };
     const std::map<int32_t, std::set<int32_t>> own_skills{
-        {kSlime, {kAttack, kPoisonOoze}}, {kBat, {kAttack, kDrowsyScreech, kDrainingBite}},
-        {kGoblin, {kAttack, kHeavyBlow}}, {kArcher, {kAttack, kArrowShot}},
-        {kGolem, {kAttack, kRockSlam}},   {kSpirit, {kAttack, kDarkMagic}}};
+        {kSlime, {kAttack, kPoisonOoze}},   {kBat, {kAttack, kDrowsyScreech, kDrainingBite}},
+        {kGoblin, {kAttack, kHeavyBlow}},   {kArcher, {kAttack, kArrowShot}},
+        {kGolem, {kAttack, kRockSlam}},     {kSpirit, {kAttack, kDarkMagic}},
+        {kFireSpirit, {kAttack, kFireball}}};
     for (const auto& [race, skills] : own_skills) {
         auto foe = Foe(race, {4, 3});
         used.clear();

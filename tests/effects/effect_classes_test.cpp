@@ -286,7 +286,12 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         400, 424, 436, 438, 439, 445, 446, 447, 448, 449, 450, 647, 665,
         // magma pool, magic circle, world end, wind helix, upper star, iceberg,
         // catastrophe and tempest
-        415, 419, 420, 421, 423, 425, 426, 427, 667};
+        415, 419, 420, 421, 423, 425, 426, 427, 667,
+        // wind cuts and ice bursts, reppa and power bursts, fireball shots, talisman card and
+        // capture, element rows, resonance and strike flashes
+        63, 64, 607, 704, 491, 564, 615, 87, 387, 614, 401, 444, 703, 654, 78, 79, 80, 430, 431, 432, 640,
+        641, 642, 586, 592, 593, 594, 618, 619, 620, 621, 622, 623, 624, 625, 626, 627, 628, 629, 630, 631,
+        632, 579, 583, 584};
     for (const int32_t id : numbers) {
         EffectRequest r;
         r.id = id;

@@ -189,6 +189,18 @@ TEST_F(EffectTableTest, RowsHandTheServiceTheirValues) {
          3,
          {{"NewCFire", {at, "3", "3", "0.45", "9", "13", "0x786464c8", "0xc83232c8", "0", "0.035", "1.4"}}}},
         {574, 3, {{"NewCHitThrust2", {at, "(0, 0, 1)", "3", "1"}}}},
+        {491, 3, {{"EffectRecipe491", {at, "3"}}}},
+        {564, 3, {{"EffectRecipe564", {at, "3"}}}},
+        {654, 0, {{"EffectRecipe654", {at, to, "3", "0", "2.5"}}}},
+        {654, 2, {{"EffectRecipe654", {at, to, "2", "0", "2.5"}}}},
+        {430,
+         4,
+         {{"EffectRecipe430", {"(1, 3, 3)", "2"}},
+          {"EffectRecipe430", {"(1, 3, 8)", "2"}},
+          {"EffectRecipe430", {"(1, 3, -2)", "2"}},
+          {"EffectRecipe430", {"(1, 3, 13)", "2"}},
+          {"EffectRecipe430", {"(1, 3, -7)", "2"}},
+          {"EffectRecipe430B", {at, "4"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -244,7 +256,7 @@ TEST_F(EffectTableTest, RowsPlayTheirSoundsInOrder) {
         {533, 3, {"ef063", "ef064", "ef704", "ef703"}},
         {528, 3, {"ef063", "ef064"}},
         {539, 3, {"ef153", "ef931", "ef930", "ef803"}},
-        {583, 3, {"ef109", "ef805", "se910", "se911", "ef060", "ef073"}},
+        {583, 3, {"ef109", "ef805", "se910", "se911", "ef060"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -556,10 +568,10 @@ TEST_F(EffectTableTest, RotatingHitScattersEightHitsAroundThePosition) {
 }
 
 TEST_F(EffectTableTest, SharedRowsMakeTheSameEffect) {
-    const std::pair<int32_t, int32_t> pairs[] = {
-        {12, 161},  {24, 599},  {29, 360},  {45, 148},  {57, 339},  {58, 340},  {74, 225},
-        {76, 227},  {96, 142},  {99, 145},  {159, 376}, {189, 259}, {204, 304}, {129, 332},
-        {237, 327}, {245, 325}, {248, 270}, {267, 379}, {290, 294}, {407, 408}, {491, 564}};
+    const std::pair<int32_t, int32_t> pairs[] = {{12, 161},  {24, 599},  {29, 360},  {45, 148},  {57, 339},
+                                                 {58, 340},  {74, 225},  {76, 227},  {96, 142},  {99, 145},
+                                                 {159, 376}, {189, 259}, {204, 304}, {129, 332}, {237, 327},
+                                                 {245, 325}, {248, 270}, {267, 379}, {290, 294}, {407, 408}};
     for (const auto& [a, b] : pairs) {
         SCOPED_TRACE(b);
         Reset();
@@ -603,7 +615,7 @@ TEST_F(EffectTableTest, RowsFrom601HandTheServiceTheirValues) {
         {604, {{"EffectRecipe604", {at, "3", "2.5"}}}},
         {607, {{"EffectRecipe607", {at, to, "3", "1", "2.5"}}}},
         {611, {{"NewCHoumeizan", {at, "3"}}}},
-        {614, {{"EffectRecipe456B", {at, "7", "1"}}}},
+        {614, {{"EffectRecipe614", {at, "3"}}}},
         {615, {{"NewCReppa", {at, "5", "0"}}}},
         {617, {{"NewCCureBadStatus", {at, "3", "0xa0c83232", "1"}}}},
         {618, {{"EffectRecipe592", {at, "3", "1", "1"}}}},
@@ -712,7 +724,7 @@ TEST_F(EffectTableTest, RowsFrom601PlayTheirSoundsInOrder) {
             EXPECT_NEAR(later[i].second, c.later[i].second, 1e-9);
         }
     }
-    // Talismans close after the time their recipe reports, or at once without the flag.
+    // Talismans close after the time their last card reports, with or without the flag.
     classes_.recipe640_time = 0.75;
     for (const float param1 : {1.0f, 0.0f}) {
         Reset();
@@ -735,8 +747,11 @@ TEST_F(EffectTableTest, RowsFrom601PlayTheirSoundsInOrder) {
                 }
             }
         } else {
-            EXPECT_EQ(Sounds(), (Values{"ef037", "se023"}));
-            EXPECT_TRUE(WaitingSounds().empty());
+            EXPECT_EQ(Sounds(), Values{"ef037"});
+            const auto later = WaitingSounds();
+            ASSERT_EQ(later.size(), 1u);
+            EXPECT_EQ(later[0].first, "se023");
+            EXPECT_DOUBLE_EQ(later[0].second, 0.75);
         }
     }
 }

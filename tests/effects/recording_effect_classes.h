@@ -662,7 +662,7 @@ public:
     void EffectRecipe643(const Vec3& position, float power) override {
         Record("EffectRecipe643", position, power);
     }
-    void EffectRecipe654(const Vec3& position, const Vec3& target, int32_t value, int32_t element,
+    void EffectRecipe654(const Vec3& position, const Vec3& target, float value, int32_t element,
                          float param1) override {
         Record("EffectRecipe654", position, target, value, element, param1);
     }
@@ -858,6 +858,12 @@ public:
     }
     void EffectRecipe647(const Vec3& position, float power) override {
         Record("EffectRecipe647", position, power);
+    }
+    void EffectRecipe564(const Vec3& position, float power) override {
+        Record("EffectRecipe564", position, power);
+    }
+    void EffectRecipe614(const Vec3& position, float power) override {
+        Record("EffectRecipe614", position, power);
     }
 
 private:
