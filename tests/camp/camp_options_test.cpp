@@ -551,6 +551,43 @@ TEST_F(CampCompanions, MarkPanelsColourReachedPendingAndOpenMarks) {
     EXPECT_TRUE(youkon_mark_rows(kValet + 5, 4, nullptr, 0, 24).empty());  // no record, no panel
 }
 
+// The rank panel lists each rank's skills up to the companion's limit: those it has in
+// black, those a pending purchase brings in blue, the rest in grey; a rank priced 0
+// shows no number.
+TEST_F(CampCompanions, RankPanelsColourHadBroughtAndOpenSkills) {
+    data_testing::RecordBytes master(128);
+    master.i32(0, kValet);
+    master.i32(8, kSkill).i16(12, 0x7FFF).i16(14, 1);
+    master.i32(20, kSkill + 1).i16(24, 0x7FFF).i16(26, 2);
+    master.i32(32, kSkill + 2).i16(36, 0x7FFF).i16(38, 2);
+    master.i32(44, kSkill + 3).i16(48, 0x7FFF).i16(50, 3);
+    master.i32(56, kSkill + 4).i16(60, 1).i16(62, 99);  // a level skill: not a rank row
+    WriteTable("btMaster", 128, {master});
+    WriteTexts(
+        {{0, {{79, {"Ranks"}}}},
+         {1, {{kSkill, {"Fire"}}, {kSkill + 1, {"Ice"}}, {kSkill + 2, {"Wind"}}, {kSkill + 3, {"Star"}}}}});
+    WriteConfig({{170, 5}, {180, 3}, {181, 10}, {183, 20}, {185, 0}});
+    Counters({0, 0, 0, 0});
+    ASSERT_EQ(data::set_ryriki(kValet, 1), 1);
+    auto cells = [](const std::vector<panel_row_t>& rows) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const panel_row_t& row : rows)
+            out.emplace_back(row.cells[0].text, row.cells.size() > 1 ? row.cells[1].text : std::string());
+        return out;
+    };
+    using list_t = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(cells(youriki_rank_rows(kValet, 0, 24)), (list_t{{"Ranks", ""},
+                                                               {"10", "Fire"},
+                                                               {"20", "[a0a0a0]Ice"},
+                                                               {"20", "[a0a0a0]Wind"},
+                                                               {"", "[a0a0a0]Star"}}));
+    EXPECT_EQ(cells(youriki_rank_rows(kValet, 1, 24)), (list_t{{"Ranks", ""},
+                                                               {"10", "Fire"},
+                                                               {"20", "[3f7fff]Ice"},
+                                                               {"20", "[3f7fff]Wind"},
+                                                               {"", "[a0a0a0]Star"}}));
+}
+
 TEST_F(CampCompanions, TheFigureHolderIsSharedWhileItWaitsAndLoadsOnlySpriteFigures) {
     data_testing::RecordBytes sprite(96), model(96);
     sprite.i32(0, kValet).i32(4, 'S').f32(56, 1.0f);
