@@ -525,8 +525,8 @@ void LAppModel::ScreenToView(float x, float y, float& vx, float& vy) {
     vy = std::clamp(1.0f - (y - static_cast<float>(live2d_view.top)) / h * 2.0f, -1.0f, 1.0f);
 }
 
-bool LAppModel::PartCorners(const live2d_part_t& part, float xy[4][2], float& alpha) const {
-    alpha = opacity;
+bool LAppModel::PartCorners(const live2d_part_t& part, float xy[4][2], float& alpha, float base_alpha) const {
+    alpha = base_alpha;
     if (!part.fade.empty()) alpha *= std::clamp(parameters_.Get(part.fade), 0.0f, 1.0f);
     if (alpha <= 0.0f) return false;
     float cx = part.x + part.width / 2.0f, cy = part.y + part.height / 2.0f;
@@ -558,17 +558,30 @@ void LAppModel::DrawModel() {
         float u, v;
     };
     const auto& textures = Live2DTextures();
+    // Into the offscreen target the parts go at full strength (the picture takes the
+    // opacity when it is composed), keeping their coverage in the target's alpha.
+    live2d_view_record_t& view = Live2DViewRecord();
+    const bool offscreen = BeginLive2DTarget(view, *this);
     // Premultiplied pictures add their colour as it stands and cover by their alpha.
     d3d::Device* device = D3DDevice();
-    uint32_t kept_blend = d3d::blend::kSrcAlpha;
+    uint32_t kept_blend = d3d::blend::kSrcAlpha, kept_separate = 0, kept_src_alpha = d3d::blend::kOne,
+             kept_dest_alpha = d3d::blend::kZero;
     if (premultiplied && device) {
         device->GetRenderState(d3d::rs::kSrcBlend, &kept_blend);
         device->SetRenderState(d3d::rs::kSrcBlend, d3d::blend::kOne);
     }
+    if (offscreen && device) {
+        device->GetRenderState(d3d::rs::kSeparateAlphaBlendEnable, &kept_separate);
+        device->GetRenderState(d3d::rs::kSrcBlendAlpha, &kept_src_alpha);
+        device->GetRenderState(d3d::rs::kDestBlendAlpha, &kept_dest_alpha);
+        device->SetRenderState(d3d::rs::kSeparateAlphaBlendEnable, 1);
+        device->SetRenderState(d3d::rs::kSrcBlendAlpha, d3d::blend::kOne);
+        device->SetRenderState(d3d::rs::kDestBlendAlpha, d3d::blend::kInvSrcAlpha);
+    }
     for (const auto& part : parts_) {
         float xy[4][2];
         float alpha = 0.0f;
-        if (!PartCorners(*part, xy, alpha)) continue;
+        if (!PartCorners(*part, xy, alpha, offscreen ? 1.0f : opacity)) continue;
         D3DTexture* texture = nullptr;
         if (part->texture >= 0 && static_cast<size_t>(part->texture) < texture_ids_.size())
             for (const auto& t : textures)
@@ -585,6 +598,12 @@ void LAppModel::DrawModel() {
                                   sizeof(vertex_t));
     }
     if (premultiplied && device) device->SetRenderState(d3d::rs::kSrcBlend, kept_blend);
+    if (offscreen && device) {
+        device->SetRenderState(d3d::rs::kSeparateAlphaBlendEnable, kept_separate);
+        device->SetRenderState(d3d::rs::kSrcBlendAlpha, kept_src_alpha);
+        device->SetRenderState(d3d::rs::kDestBlendAlpha, kept_dest_alpha);
+    }
+    if (offscreen) FinishLive2DTargetDraw(view, *this);
 }
 
 bool LAppModel::GetHitAreaRect(const std::string& area, float& left, float& top, float& right,
@@ -597,10 +616,7 @@ bool LAppModel::GetHitAreaRect(const std::string& area, float& left, float& top,
             if (part->id != id) continue;
             float xy[4][2];
             float alpha = 0.0f;
-            const float keep = opacity;
-            opacity = 1.0f;  // a faded part still has its place
-            PartCorners(*part, xy, alpha);
-            opacity = keep;
+            PartCorners(*part, xy, alpha, 1.0f);  // a faded part still has its place
             float l = xy[0][0], t = xy[0][1], r = l, b = t;
             for (auto& p : xy) {
                 l = std::min(l, p[0]), r = std::max(r, p[0]);
