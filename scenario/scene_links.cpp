@@ -395,7 +395,7 @@ int LinkWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     const auto x = static_cast<int16_t>(lparam & 0xFFFF), y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
     switch (message) {
         case pw::kWmMouseMove:
-            HoverLinkAt(x, y);
+            if (!PointerGliding()) HoverLinkAt(x, y);
             return 0;
         case pw::kWmLButtonDown:
             if (s.input_locked) return 0;

@@ -309,7 +309,7 @@ void ScriptWindow::UpdateAll(double step) {
         if (px != s.pointer_x || py != s.pointer_y) {
             s.pointer_x = px;
             s.pointer_y = py;
-            UpdateHover(px, py);
+            if (!PointerGliding()) UpdateHover(px, py);
             w = s.active;
             if (!w) return;
         }
@@ -656,6 +656,11 @@ bool AreAllScriptWindowsHidden() {
     for (const ScriptWindow* w : ScriptWindow::All())
         if (!(w->flags & ScriptWindow::kHidden)) return false;
     return true;
+}
+
+bool PointerGliding() {
+    return menu2::settings::cursor_auto_move && menu2::pointer::glide_pending &&
+           menu2::pointer::glide_pending();
 }
 
 void MovePointerTo(int32_t x, int32_t y, bool at_once) {

@@ -133,5 +133,7 @@ bool AreAllScriptWindowsHidden();
 // Takes the pointer to a client point after a keyboard or pad move: it glides there
 // while "CursorAutoMove" is on, else (or with `at_once`) it is put there at once.
 void MovePointerTo(int32_t x, int32_t y, bool at_once = false);
+// True while the pointer glides to such a point: the moves on its way hover nothing.
+bool PointerGliding();
 
 }  // namespace quenlow::scenario
