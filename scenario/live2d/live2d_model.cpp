@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "graphics/d3d_app.h"
+#include "graphics/render_scopes.h"
 #include "olib/file.h"
 #include "olib/log.h"
 #include "olib/xorshift.h"
@@ -552,36 +553,34 @@ bool LAppModel::PartCorners(const live2d_part_t& part, float xy[4][2], float& al
 
 void LAppModel::DrawModel() {
     if (!initialized || updating || opacity <= 0.0f || released) return;
+    // Into the offscreen target the parts go at full strength (the picture takes the
+    // opacity when it is composed), keeping their coverage in the target's alpha.
+    live2d_view_record_t& view = Live2DViewRecord();
+    const bool offscreen = BeginLive2DTarget(view, *this);
+    {
+        // Premultiplied pictures add their colour as it stands and cover by their alpha;
+        // the target keeps the parts' coverage in its alpha.
+        const uint32_t src = premultiplied ? d3d::blend::kOne : d3d::blend::kSrcAlpha;
+        graphic::scoped_render_state_t src_blend(d3d::rs::kSrcBlend, src);
+        graphic::scoped_render_state_t separate(d3d::rs::kSeparateAlphaBlendEnable, offscreen ? 1u : 0u);
+        graphic::scoped_render_state_t src_alpha(d3d::rs::kSrcBlendAlpha, d3d::blend::kOne);
+        graphic::scoped_render_state_t dest_alpha(d3d::rs::kDestBlendAlpha, d3d::blend::kInvSrcAlpha);
+        DrawParts(offscreen ? 1.0f : opacity);
+    }
+    if (offscreen) FinishLive2DTargetDraw(view, *this);
+}
+
+void LAppModel::DrawParts(float base_alpha) {
     struct vertex_t {
         float x, y, z, rhw;
         uint32_t colour;
         float u, v;
     };
     const auto& textures = Live2DTextures();
-    // Into the offscreen target the parts go at full strength (the picture takes the
-    // opacity when it is composed), keeping their coverage in the target's alpha.
-    live2d_view_record_t& view = Live2DViewRecord();
-    const bool offscreen = BeginLive2DTarget(view, *this);
-    // Premultiplied pictures add their colour as it stands and cover by their alpha.
-    d3d::Device* device = D3DDevice();
-    uint32_t kept_blend = d3d::blend::kSrcAlpha, kept_separate = 0, kept_src_alpha = d3d::blend::kOne,
-             kept_dest_alpha = d3d::blend::kZero;
-    if (premultiplied && device) {
-        device->GetRenderState(d3d::rs::kSrcBlend, &kept_blend);
-        device->SetRenderState(d3d::rs::kSrcBlend, d3d::blend::kOne);
-    }
-    if (offscreen && device) {
-        device->GetRenderState(d3d::rs::kSeparateAlphaBlendEnable, &kept_separate);
-        device->GetRenderState(d3d::rs::kSrcBlendAlpha, &kept_src_alpha);
-        device->GetRenderState(d3d::rs::kDestBlendAlpha, &kept_dest_alpha);
-        device->SetRenderState(d3d::rs::kSeparateAlphaBlendEnable, 1);
-        device->SetRenderState(d3d::rs::kSrcBlendAlpha, d3d::blend::kOne);
-        device->SetRenderState(d3d::rs::kDestBlendAlpha, d3d::blend::kInvSrcAlpha);
-    }
     for (const auto& part : parts_) {
         float xy[4][2];
         float alpha = 0.0f;
-        if (!PartCorners(*part, xy, alpha, offscreen ? 1.0f : opacity)) continue;
+        if (!PartCorners(*part, xy, alpha, base_alpha)) continue;
         D3DTexture* texture = nullptr;
         if (part->texture >= 0 && static_cast<size_t>(part->texture) < texture_ids_.size())
             for (const auto& t : textures)
@@ -597,13 +596,6 @@ void LAppModel::DrawModel() {
         D3DTexture::DrawPrimitive(texture, d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1), v,
                                   sizeof(vertex_t));
     }
-    if (premultiplied && device) device->SetRenderState(d3d::rs::kSrcBlend, kept_blend);
-    if (offscreen && device) {
-        device->SetRenderState(d3d::rs::kSeparateAlphaBlendEnable, kept_separate);
-        device->SetRenderState(d3d::rs::kSrcBlendAlpha, kept_src_alpha);
-        device->SetRenderState(d3d::rs::kDestBlendAlpha, kept_dest_alpha);
-    }
-    if (offscreen) FinishLive2DTargetDraw(view, *this);
 }
 
 bool LAppModel::GetHitAreaRect(const std::string& area, float& left, float& top, float& right,

@@ -135,6 +135,8 @@ protected:
     // bottom-right) and its alpha from `base_alpha`; false when the part is hidden.
     bool PartCorners(const live2d_part_t& part, float xy[4][2], float& alpha, float base_alpha) const;
     void ModelToScreen(float mx, float my, float& sx, float& sy) const;
+    // The parts as textured quads, each at `base_alpha` × its own fade.
+    void DrawParts(float base_alpha);
 };
 
 // Reads a data file whole (loose or archived); empty when it cannot be read.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/d3d_app.h"
+#include "graphics/render_scopes.h"
 #include "olib/log.h"
 #include "scenario/live2d/live2d_model.h"
 #include "scenario/live2d/live2d_runtime.h"
@@ -105,46 +106,32 @@ void FinishLive2DTargetDraw(live2d_view_record_t& view, LAppModel& model) {
     }
     if (view.rebuild) SetupLive2DView();
     if (!view.has_sprite || !device) return;
-    uint32_t kept_u = 0, kept_v = 0;
-    device->GetSamplerState(0, d3d::ss::kAddressU, &kept_u);
-    device->GetSamplerState(0, d3d::ss::kAddressV, &kept_v);
-    device->SetSamplerState(0, d3d::ss::kAddressU, d3d::address::kClamp);
-    device->SetSamplerState(0, d3d::ss::kAddressV, d3d::address::kClamp);
-    if ((view.mode == 1 || view.mode == 2) && target.texture && target.size > 0) {
-        // The target holds colours already multiplied by their coverage: the picture
-        // adds its colour and covers by its alpha, both scaled by the opacity.
-        const auto a = static_cast<uint32_t>(std::clamp(model.opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
-        view.sprite_colour = a << 24 | 0xFFFFFFu;
-        const uint32_t colour = a * 0x01010101u;
-        const float side = static_cast<float>(target.size);
-        const d3d::Rect& r = view.sprite;
-        struct vertex_t {
-            float x, y, z, rhw;
-            uint32_t colour;
-            float u, v;
-        };
-        const float l = static_cast<float>(r.left), t = static_cast<float>(r.top);
-        const float rr = static_cast<float>(r.right), b = static_cast<float>(r.bottom);
-        const vertex_t v[4] = {{l - 0.5f, t - 0.5f, D3D_ScreenZ, 1.0f, colour, l / side, t / side},
-                               {rr - 0.5f, t - 0.5f, D3D_ScreenZ, 1.0f, colour, rr / side, t / side},
-                               {l - 0.5f, b - 0.5f, D3D_ScreenZ, 1.0f, colour, l / side, b / side},
-                               {rr - 0.5f, b - 0.5f, D3D_ScreenZ, 1.0f, colour, rr / side, b / side}};
-        uint32_t kept_src = d3d::blend::kSrcAlpha, kept_dst = d3d::blend::kInvSrcAlpha, kept_blend = 1;
-        device->GetRenderState(d3d::rs::kSrcBlend, &kept_src);
-        device->GetRenderState(d3d::rs::kDestBlend, &kept_dst);
-        device->GetRenderState(d3d::rs::kAlphaBlendEnable, &kept_blend);
-        device->SetRenderState(d3d::rs::kAlphaBlendEnable, 1);
-        device->SetRenderState(d3d::rs::kSrcBlend, d3d::blend::kOne);
-        device->SetRenderState(d3d::rs::kDestBlend, d3d::blend::kInvSrcAlpha);
-        D3DTexture::DrawPrimitive(target.texture.get(),
-                                  d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1), v,
-                                  sizeof(vertex_t));
-        device->SetRenderState(d3d::rs::kSrcBlend, kept_src);
-        device->SetRenderState(d3d::rs::kDestBlend, kept_dst);
-        device->SetRenderState(d3d::rs::kAlphaBlendEnable, kept_blend);
-    }
-    device->SetSamplerState(0, d3d::ss::kAddressU, kept_u);
-    device->SetSamplerState(0, d3d::ss::kAddressV, kept_v);
+    graphic::scoped_sampler_state_t clamp_u(0, d3d::ss::kAddressU, d3d::address::kClamp);
+    graphic::scoped_sampler_state_t clamp_v(0, d3d::ss::kAddressV, d3d::address::kClamp);
+    if ((view.mode != 1 && view.mode != 2) || !target.texture || target.size == 0) return;
+    // The target holds colours already multiplied by their coverage: the picture adds
+    // its colour and covers by its alpha, both scaled by the opacity.
+    const auto a = static_cast<uint32_t>(std::clamp(model.opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
+    view.sprite_colour = a << 24 | 0xFFFFFFu;
+    const uint32_t colour = a * 0x01010101u;
+    const float side = static_cast<float>(target.size);
+    const d3d::Rect& r = view.sprite;
+    struct vertex_t {
+        float x, y, z, rhw;
+        uint32_t colour;
+        float u, v;
+    };
+    const float l = static_cast<float>(r.left), t = static_cast<float>(r.top);
+    const float rr = static_cast<float>(r.right), b = static_cast<float>(r.bottom);
+    const vertex_t v[4] = {{l - 0.5f, t - 0.5f, D3D_ScreenZ, 1.0f, colour, l / side, t / side},
+                           {rr - 0.5f, t - 0.5f, D3D_ScreenZ, 1.0f, colour, rr / side, t / side},
+                           {l - 0.5f, b - 0.5f, D3D_ScreenZ, 1.0f, colour, l / side, b / side},
+                           {rr - 0.5f, b - 0.5f, D3D_ScreenZ, 1.0f, colour, rr / side, b / side}};
+    graphic::scoped_render_state_t blend(d3d::rs::kAlphaBlendEnable, 1u);
+    graphic::scoped_render_state_t src(d3d::rs::kSrcBlend, d3d::blend::kOne);
+    graphic::scoped_render_state_t dst(d3d::rs::kDestBlend, d3d::blend::kInvSrcAlpha);
+    D3DTexture::DrawPrimitive(target.texture.get(), d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1),
+                              v, sizeof(vertex_t));
 }
 
 }  // namespace quenlow::scenario
