@@ -203,6 +203,7 @@ CSelectMenu* CreateChoiceMenu() {
         return nullptr;
     }
     menu->y = 0;
+    menu->flags |= ScriptWindow::frame_style;
     ShowWaitMark(false);
     SetPageFullyTyped(false);
     c.menu = std::move(menu);

@@ -23,6 +23,7 @@
 #include "scenario/save_resume.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
+#include "scenario/windows/script_window.h"
 
 namespace quenlow::scenario {
 
@@ -206,7 +207,7 @@ void StepByKey(uintptr_t key) {
     if (best < 0 && l.hover < 0) best = nearest;
     int32_t x = 0, y = 0;
     if (best < 0 || !PointOf(l.links[static_cast<size_t>(best)], x, y)) return;
-    if (menu2::pointer::set_at_once) menu2::pointer::set_at_once(x, y);
+    MovePointerTo(x, y);
     HoverLinkAt(x, y);
     SetCursorKind(kCursorHand);
 }
@@ -277,7 +278,7 @@ void StartLinks(bool cancel_allowed, const char* cursor_name, const char* cancel
     ShowWaitMark(false);
     SetPageFullyTyped(false);
     ++s.script_hold_count;
-    if (menu2::settings::cursor_auto_move && cursor_name && *cursor_name && menu2::pointer::set_at_once) {
+    if (menu2::settings::cursor_auto_move && cursor_name && *cursor_name) {
         if (CSprite* target = FindLayerSprite(cursor_name); target && target->sprite) {
             // A sprite on its way goes to where its first move ends.
             float x = target->sprite->x, y = target->sprite->y;
@@ -291,7 +292,7 @@ void StartLinks(bool cancel_allowed, const char* cursor_name, const char* cancel
                     break;
                 }
             }
-            menu2::pointer::set_at_once(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            MovePointerTo(static_cast<int32_t>(x), static_cast<int32_t>(y));
         }
     }
     l.hover = -1;
@@ -394,7 +395,7 @@ int LinkWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     const auto x = static_cast<int16_t>(lparam & 0xFFFF), y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
     switch (message) {
         case pw::kWmMouseMove:
-            HoverLinkAt(x, y);
+            if (!PointerGliding()) HoverLinkAt(x, y);
             return 0;
         case pw::kWmLButtonDown:
             if (s.input_locked) return 0;

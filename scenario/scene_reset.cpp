@@ -17,6 +17,7 @@
 #include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/live2d/live2d_runtime.h"
+#include "scenario/live2d/live2d_target.h"
 #include "scenario/message/message_page.h"
 #include "scenario/save_resume.h"
 #include "scenario/script_api/script_api.h"
@@ -43,6 +44,7 @@ void ClearScene(bool all) {
         FlushReleasedModels(true);
         ReleaseAllLive2DTextures();
         ResetOffscreenSize();
+        ResetLive2DTargets();
         L2DReactions().clear();
     }
 }

@@ -22,6 +22,7 @@
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/live2d/live2d_runtime.h"
+#include "scenario/live2d/live2d_target.h"
 #include "scenario/message/speaker_voices.h"
 #include "scenario/process/script_process.h"
 #include "scenario/save_resume.h"
@@ -214,11 +215,15 @@ void OpenBacklog() {
 // ---- Live2D --------------------------------------------------------------------------------------------
 
 bool StartLive2D(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    // The figures draw with the fixed-function device: nothing to build beforehand.
-    quenlow::scenario::live2d_drawing_mode = 0;
+    // The figures draw with the fixed-function device through the shared offscreen
+    // target; its sprite is made for the scene's view at the first picture.
+    quenlow::scenario::live2d_view_record_t& view = quenlow::scenario::Live2DViewRecord();
+    view.mode = 2;
+    view.rebuild = true;
     return true;
 }
 void ReleaseLive2D() {
+    quenlow::scenario::ResetLive2DTargets();
     quenlow::scenario::ReleaseAllModels();
     quenlow::scenario::FlushReleasedModels(true);
     quenlow::scenario::ReleaseAllLive2DTextures();

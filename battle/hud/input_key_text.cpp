@@ -152,6 +152,18 @@ void apply_pad_names(std::wstring& text) {
         text = std::regex_replace(text, rule.pattern, rule.replacement);
 }
 
+std::string pad_labels(const std::string& text) {
+    std::wstring w = ToWide(text);
+    apply_pad_names(w);
+    return ToMultiByte(w);
+}
+
+bool pad_connected() {
+    const DIApplication* input = DIApplication::current;
+    const DIApplicationState* state = input != nullptr ? input->DeviceState() : nullptr;
+    return state != nullptr && (state->devices & kInputPad) != 0;
+}
+
 void reset_pad_name_rules() {
     pad_rules_slot().reset();
 }
@@ -168,9 +180,7 @@ counted_string_t input_key_text(int32_t action, int32_t type, int32_t mode, bool
     }
     const counted_string_t base = action_keys_text(action, type, modifier != 0);
     if (base.to_std_string().empty()) return text_of("-");
-    const DIApplication* input = DIApplication::current;
-    const DIApplicationState* state = input != nullptr ? input->DeviceState() : nullptr;
-    const bool pad = type == kTypePad && state != nullptr && (state->devices & kInputPad) != 0;
+    const bool pad = type == kTypePad && pad_connected();
     const int32_t modifier_type = mode == 1 ? 0 : type;
     const std::string alternative_text =
         alternative != 0 ? action_keys_text(alternative, type, false).to_std_string() : std::string();

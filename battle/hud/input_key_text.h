@@ -28,6 +28,10 @@ counted_string_t join_key_texts(const counted_string_t& a, const counted_string_
                                 const counted_string_t& c, bool grouped);
 // Applies the rewrite list in order, every match replaced.
 void apply_pad_names(std::wstring& text);
+// The same on a narrow text (through wide text and back), and whether a pad of a
+// known kind is connected (the labels are then the pad's own).
+std::string pad_labels(const std::string& text);
+bool pad_connected();
 // Drops the rewrite list; the next use builds it from the battle texts again (tests).
 void reset_pad_name_rules();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "battle/hud/input_key_text.h"
 #include "battle/hud/message_box.h"
 #include "battle/screen/key_config.h"
 #include "battle/system/battle_texts.h"
@@ -80,7 +81,10 @@ std::shared_ptr<void> balloon_texts(balloon_viewer_t& balloon, const std::string
 std::pair<std::string, std::string> key_target_texts(int32_t kind, int32_t id) {
     using namespace key_config_menus_local;
     std::string bound = data::KEYCFG::key_config_text(kind, id).to_std_string();
-    if (bound.empty()) bound = camp_text(kUnboundText);
+    if (bound.empty())
+        bound = camp_text(kUnboundText);
+    else if (kind == kKindPad && Interface::pad_connected())
+        bound = Interface::pad_labels(bound);  // the connected pad's own labels
     return {group_text(4, id), bound};
 }
 

@@ -6,6 +6,8 @@
 #include "battle/system/battle_texts.h"
 #include "camp/core/texts.h"
 #include "camp/viewers/money_viewer.h"
+#include "camp/viewers/valet_report.h"
+#include "data/companions.h"
 #include "data/drop_tables.h"
 #include "data/game_data.h"
 #include "data/record_tables.h"
@@ -238,6 +240,31 @@ std::shared_ptr<status_viewer_t::remarkable_t> status_viewer_t::remark(int32_t i
 
 void status_viewer_t::advance(const inputter::state_t& state) {
     if (state.running && token_view_stale(previews, shown_serial)) refresh_values();
+}
+
+std::vector<skill_row_t> skill_rows(int32_t valet, int32_t level, int32_t rank,
+                                    const std::string& colour_prefix) {
+    std::vector<skill_row_t> rows;
+    const data::valet_record_t* record = data::find_valet_record(valet);
+    const info::masterinf_t* master = btMaster.find(valet);
+    if (record == nullptr || master == nullptr) return rows;
+    const int32_t level_now = record->level.level;
+    const int32_t rank_now = data::get_ryriki(valet);
+    for (int i = 0; i < info::masterinf_t::kEntryCount; ++i) {
+        const info::master_entry_t& entry = master->entry(i);
+        if (entry.skill_id() == 0) continue;
+        const counted_string_t& name = battle::get_bt_text(1, entry.skill_id());
+        skill_row_t row;
+        row.entry = i;
+        row.skill = entry.skill_id();
+        row.text = name.c_str() ? name.to_std_string() : std::string();
+        if (!master_entry_usable(entry, level_now, rank_now)) {
+            row.flag = master_entry_usable(entry, level, rank) ? 1 : 0;
+            row.text = colour_prefix + row.text;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace quenlow::camp

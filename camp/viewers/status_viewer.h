@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "camp/core/base_viewer.h"
@@ -68,5 +69,18 @@ private:
     std::shared_ptr<widget::font_text_t> add_icon_label(float x, float y, std::string text,
                                                         int32_t alignment);
 };
+
+// The companion's skills as the status block lists them, one row per skill entry of its
+// btMaster record in record order. A skill the companion has now (at its level and
+// youriki rank) reads as its name; any other is written after `colour_prefix`, and is
+// flagged when it would be had at `level` and `rank`.
+struct skill_row_t {
+    uint8_t flag = 0;
+    int32_t entry = 0;  // the entry's index in the record
+    int32_t skill = 0;
+    std::string text;
+};
+std::vector<skill_row_t> skill_rows(int32_t valet, int32_t level, int32_t rank,
+                                    const std::string& colour_prefix);
 
 }  // namespace quenlow::camp

@@ -9,6 +9,7 @@
 #include "battle/system/battle_texts.h"
 #include "camp/core/system.h"
 #include "camp/core/texts.h"
+#include "camp/viewers/status_viewer.h"
 #include "camp/viewers/valet_report.h"
 #include "data/btConfig.h"
 #include "data/companions.h"
@@ -32,11 +33,6 @@ constexpr int32_t kMarkCountConfig = 170;
 constexpr uint32_t kBalloonFlags = 0x04010000u;
 constexpr int32_t kSpriteKind = 83;  // 'S'
 constexpr double kFigureExtraDelay = 0.1;
-
-std::string group1(int32_t id) {
-    const counted_string_t& text = battle::get_bt_text(1, id);
-    return text.c_str() ? text.to_std_string() : std::string();
-}
 
 double screen_scale() {
     const double s = Interface::ui_scale();
@@ -256,27 +252,31 @@ std::vector<panel_row_t> youriki_rank_rows(int32_t valet, int32_t extra_ranks, i
     if (record == nullptr) return rows;
     rows.push_back(heading_row(camp_text(kRankHeading), line_height));
     if (master == nullptr) return rows;
-    const int32_t level = record->level.level;
-    const int32_t rank = data::get_ryriki(valet);
+    const int32_t limit = data::valet_youriki_rank_limit(valet);
+    const int32_t max_level = data::valet_max_level();
     const std::string grey = "[a0a0a0]", blue = "[3f7fff]";
-    // A skill reached now shows plainly; one reached with the extra ranks in blue; the
-    // rest in grey.
-    for (int i = 0; i < info::masterinf_t::kEntryCount; ++i) {
+    auto rank_entry = [master](int i) {
         const info::master_entry_t& entry = master->entry(i);
-        const int32_t bound = entry.end_level();
-        if (entry.first_level() != 0x7FFF || bound <= 0 || bound >= 10) continue;
-        std::string prefix = grey;
-        if (master_entry_usable(entry, level, rank))
-            prefix.clear();
-        else if (extra_ranks > 0 && master_entry_usable(entry, level, rank + extra_ranks))
-            prefix = blue;
-        panel_row_t row;
-        const int32_t value = rank_value(bound);
-        row.cells = {{value != 0 ? std::to_string(value) : std::string(), 0, 1, true},
-                     {prefix + group1(entry.skill_id()), 0, -1, true}};
-        row.height = line_height;
-        row.sizes_columns = true;
-        rows.push_back(std::move(row));
+        return entry.first_level() == 0x7FFF && entry.end_level() > 0 && entry.end_level() < 10;
+    };
+    // The skills the extra ranks would bring, in blue; kept per entry (two skills of one
+    // rank keep their own names).
+    std::vector<std::string> gained(info::masterinf_t::kEntryCount);
+    if (extra_ranks != 0)
+        for (const skill_row_t& row :
+             skill_rows(valet, max_level, data::get_ryriki(valet) + extra_ranks, blue))
+            if (row.flag != 0 && rank_entry(row.entry)) gained[static_cast<size_t>(row.entry)] = row.text;
+    // Every rank up to the companion's limit: had now plainly, the rest in grey.
+    for (const skill_row_t& row : skill_rows(valet, max_level, limit, grey)) {
+        if (!rank_entry(row.entry)) continue;
+        const int32_t value = rank_value(master->entry(row.entry).end_level());
+        const std::string& preview = gained[static_cast<size_t>(row.entry)];
+        panel_row_t panel_row;
+        panel_row.cells = {{value != 0 ? std::to_string(value) : std::string(), 0, 1, true},
+                           {preview.empty() ? row.text : preview, 0, -1, true}};
+        panel_row.height = line_height;
+        panel_row.sizes_columns = true;
+        rows.push_back(std::move(panel_row));
     }
     return rows;
 }

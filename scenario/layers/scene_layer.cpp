@@ -10,6 +10,7 @@
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_screen.h"
+#include "scenario/live2d/live2d_target.h"
 
 namespace quenlow::scenario {
 
@@ -366,7 +367,13 @@ CSprite* CreateSpriteLayer(const char* name, const char* file) {
 
 void SyncLive2DView() {
     const scene_screen_t& s = scene_screen;
-    live2d_view = {s.left, s.top, s.right, s.bottom, s.client_width, s.client_height, s.scale};
+    const live2d_view_t now{s.left, s.top, s.right, s.bottom, s.client_width, s.client_height, s.scale};
+    // A changed view makes the compose sprite again before the next picture.
+    if (now.left != live2d_view.left || now.top != live2d_view.top || now.right != live2d_view.right ||
+        now.bottom != live2d_view.bottom || now.client_width != live2d_view.client_width ||
+        now.client_height != live2d_view.client_height)
+        Live2DViewRecord().rebuild = true;
+    live2d_view = now;
 }
 
 CL2DModel* CreateL2DLayer(const char* name, int32_t kind, const char* file, int32_t priority) {

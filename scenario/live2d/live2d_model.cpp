@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "graphics/d3d_app.h"
+#include "graphics/render_scopes.h"
 #include "olib/file.h"
 #include "olib/log.h"
 #include "olib/xorshift.h"
@@ -525,8 +526,8 @@ void LAppModel::ScreenToView(float x, float y, float& vx, float& vy) {
     vy = std::clamp(1.0f - (y - static_cast<float>(live2d_view.top)) / h * 2.0f, -1.0f, 1.0f);
 }
 
-bool LAppModel::PartCorners(const live2d_part_t& part, float xy[4][2], float& alpha) const {
-    alpha = opacity;
+bool LAppModel::PartCorners(const live2d_part_t& part, float xy[4][2], float& alpha, float base_alpha) const {
+    alpha = base_alpha;
     if (!part.fade.empty()) alpha *= std::clamp(parameters_.Get(part.fade), 0.0f, 1.0f);
     if (alpha <= 0.0f) return false;
     float cx = part.x + part.width / 2.0f, cy = part.y + part.height / 2.0f;
@@ -552,23 +553,34 @@ bool LAppModel::PartCorners(const live2d_part_t& part, float xy[4][2], float& al
 
 void LAppModel::DrawModel() {
     if (!initialized || updating || opacity <= 0.0f || released) return;
+    // Into the offscreen target the parts go at full strength (the picture takes the
+    // opacity when it is composed), keeping their coverage in the target's alpha.
+    live2d_view_record_t& view = Live2DViewRecord();
+    const bool offscreen = BeginLive2DTarget(view, *this);
+    {
+        // Premultiplied pictures add their colour as it stands and cover by their alpha;
+        // the target keeps the parts' coverage in its alpha.
+        const uint32_t src = premultiplied ? d3d::blend::kOne : d3d::blend::kSrcAlpha;
+        graphic::scoped_render_state_t src_blend(d3d::rs::kSrcBlend, src);
+        graphic::scoped_render_state_t separate(d3d::rs::kSeparateAlphaBlendEnable, offscreen ? 1u : 0u);
+        graphic::scoped_render_state_t src_alpha(d3d::rs::kSrcBlendAlpha, d3d::blend::kOne);
+        graphic::scoped_render_state_t dest_alpha(d3d::rs::kDestBlendAlpha, d3d::blend::kInvSrcAlpha);
+        DrawParts(offscreen ? 1.0f : opacity);
+    }
+    if (offscreen) FinishLive2DTargetDraw(view, *this);
+}
+
+void LAppModel::DrawParts(float base_alpha) {
     struct vertex_t {
         float x, y, z, rhw;
         uint32_t colour;
         float u, v;
     };
     const auto& textures = Live2DTextures();
-    // Premultiplied pictures add their colour as it stands and cover by their alpha.
-    d3d::Device* device = D3DDevice();
-    uint32_t kept_blend = d3d::blend::kSrcAlpha;
-    if (premultiplied && device) {
-        device->GetRenderState(d3d::rs::kSrcBlend, &kept_blend);
-        device->SetRenderState(d3d::rs::kSrcBlend, d3d::blend::kOne);
-    }
     for (const auto& part : parts_) {
         float xy[4][2];
         float alpha = 0.0f;
-        if (!PartCorners(*part, xy, alpha)) continue;
+        if (!PartCorners(*part, xy, alpha, base_alpha)) continue;
         D3DTexture* texture = nullptr;
         if (part->texture >= 0 && static_cast<size_t>(part->texture) < texture_ids_.size())
             for (const auto& t : textures)
@@ -584,7 +596,6 @@ void LAppModel::DrawModel() {
         D3DTexture::DrawPrimitive(texture, d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1), v,
                                   sizeof(vertex_t));
     }
-    if (premultiplied && device) device->SetRenderState(d3d::rs::kSrcBlend, kept_blend);
 }
 
 bool LAppModel::GetHitAreaRect(const std::string& area, float& left, float& top, float& right,
@@ -597,10 +608,7 @@ bool LAppModel::GetHitAreaRect(const std::string& area, float& left, float& top,
             if (part->id != id) continue;
             float xy[4][2];
             float alpha = 0.0f;
-            const float keep = opacity;
-            opacity = 1.0f;  // a faded part still has its place
-            PartCorners(*part, xy, alpha);
-            opacity = keep;
+            PartCorners(*part, xy, alpha, 1.0f);  // a faded part still has its place
             float l = xy[0][0], t = xy[0][1], r = l, b = t;
             for (auto& p : xy) {
                 l = std::min(l, p[0]), r = std::max(r, p[0]);

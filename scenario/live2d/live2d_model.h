@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "scenario/live2d/live2d_runtime.h"
+#include "scenario/live2d/live2d_target.h"
 #include "scenario/live2d/model_settings.h"
 
 namespace quenlow::scenario {
@@ -110,6 +111,7 @@ public:
     BreathEx breath;
     float pivot_x = 0, pivot_y = 0, position_x = 0, position_y = 0, scale_x = 1, scale_y = 1, rotation = 0;
     float opacity = 1.0f;
+    live2d_target_t own_target;  // the figure's own offscreen target (drawing mode 1)
     float drag_x = 0, drag_y = 0, drag_target_x = 0, drag_target_y = 0;
 
 protected:
@@ -130,9 +132,11 @@ protected:
     std::shared_ptr<Motion> LoadMotionFile(const std::string& group, int32_t i);
     void ReadParts(const std::string& bytes);
     // A part's quad corners in client pixels (top-left, top-right, bottom-left,
-    // bottom-right); false when the part is hidden.
-    bool PartCorners(const live2d_part_t& part, float xy[4][2], float& alpha) const;
+    // bottom-right) and its alpha from `base_alpha`; false when the part is hidden.
+    bool PartCorners(const live2d_part_t& part, float xy[4][2], float& alpha, float base_alpha) const;
     void ModelToScreen(float mx, float my, float& sx, float& sy) const;
+    // The parts as textured quads, each at `base_alpha` × its own fade.
+    void DrawParts(float base_alpha);
 };
 
 // Reads a data file whole (loose or archived); empty when it cannot be read.

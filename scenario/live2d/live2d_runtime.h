@@ -134,9 +134,6 @@ inline live2d_view_t live2d_view;
 // computed (`ResetOffscreenSize` forgets it).
 uint32_t GetOffscreenSize();
 void ResetOffscreenSize();
-// 2 one shared offscreen target, 1 one per model, 0 direct. Until the scene composes
-// offscreen pictures every mode draws direct.
-inline int32_t live2d_drawing_mode = 2;
 
 // ---- models ---------------------------------------------------------------------------------------
 class LAppModel;

@@ -13,6 +13,7 @@
 #include "graphics/input_state.h"
 #include "graphics/render_scopes.h"
 #include "graphics/shell_services.h"
+#include "menu/bokeh.h"
 #include "menu/menu2.h"
 #include "menu/settings.h"
 #include "olib/file.h"
@@ -308,7 +309,7 @@ void ScriptWindow::UpdateAll(double step) {
         if (px != s.pointer_x || py != s.pointer_y) {
             s.pointer_x = px;
             s.pointer_y = py;
-            UpdateHover(px, py);
+            if (!PointerGliding()) UpdateHover(px, py);
             w = s.active;
             if (!w) return;
         }
@@ -429,6 +430,22 @@ void ScriptWindow::Layout() {
     outer = {left - border_x, top - border_y, left + w + border_x, top + h + border_y};
 }
 
+void ScriptWindow::DrawBlur(const RectF& box) {
+    if (!(flags & kBlurRequested)) {
+        blur_.reset();
+        flags &= ~kBlurApplied;
+        return;
+    }
+    if (!blur_) blur_ = std::make_unique<menu2::bokeh_t>();
+    const int32_t pixels[4] = {
+        static_cast<int32_t>(std::floor(box.left)), static_cast<int32_t>(std::floor(box.top)),
+        static_cast<int32_t>(std::ceil(box.right)), static_cast<int32_t>(std::ceil(box.bottom))};
+    if (blur_->Draw(pixels, static_cast<float>(colour >> 24) / 255.0f))
+        flags |= kBlurApplied;
+    else
+        flags &= ~kBlurApplied;
+}
+
 bool ScriptWindow::GetItemRect(d3d::Rect* out, int32_t index) const {
     if (index < 0) index = cursor;
     if (index >= static_cast<int32_t>(entries.size())) return false;
@@ -460,7 +477,8 @@ void ScriptWindow::Draw() {
     graphic::scoped_sampler_pair_t filters(0, d3d::ss::kMinFilter, filter, d3d::ss::kMagFilter, filter);
     graphic::scoped_sampler_state_t wrap_u(0, d3d::ss::kAddressU, d3d::address::kWrap);
     graphic::scoped_sampler_state_t wrap_v(0, d3d::ss::kAddressV, d3d::address::kWrap);
-    // The background: the text area at one picture pixel per screen pixel.
+    // The background: the text area at one picture pixel per screen pixel, over the
+    // blurred scene when the window asks for it.
     if (!(flags & kNoBackground)) {
         const float il = static_cast<float>(block[2]), it = static_cast<float>(block[3]);
         const float ir = static_cast<float>(block[4]), ib = static_cast<float>(block[5]);
@@ -468,6 +486,7 @@ void ScriptWindow::Draw() {
         const float ox = left - bx * s, oy = top - by * s;
         const RectF dest{ox + std::trunc(il * s), oy + std::trunc(it * s),
                          ox + std::trunc((2 * bx - ir) * s) + w, oy + std::trunc((2 * by - ib) * s) + h};
+        DrawBlur(dest);
         DrawPiece(0, dest, source, colour);
     }
     if (!(flags & kNoEdges)) {
@@ -536,9 +555,8 @@ void ScriptWindow::Draw() {
                                   static_cast<float>(row.right) - 0.5f,
                                   static_cast<float>(row.bottom) - 0.5f};
             D3D_ColorFill(&glow_rect, glow << 24 | 0x0000A0u);
-            if ((flags & kKeyMoved) && (flags & (kPointerFollows | kKeyFollow)) &&
-                menu2::pointer::set_at_once) {
-                menu2::pointer::set_at_once((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+            if ((flags & kKeyMoved) && (flags & (kPointerFollows | kKeyFollow))) {
+                MovePointerTo((row.left + row.right) / 2, (row.top + row.bottom) / 2);
                 flags &= ~kKeyFollow;
             }
         }
@@ -638,6 +656,18 @@ bool AreAllScriptWindowsHidden() {
     for (const ScriptWindow* w : ScriptWindow::All())
         if (!(w->flags & ScriptWindow::kHidden)) return false;
     return true;
+}
+
+bool PointerGliding() {
+    return menu2::settings::cursor_auto_move && menu2::pointer::glide_pending &&
+           menu2::pointer::glide_pending();
+}
+
+void MovePointerTo(int32_t x, int32_t y, bool at_once) {
+    if (!at_once && menu2::settings::cursor_auto_move && menu2::pointer::glide_to)
+        menu2::pointer::glide_to(x, y);
+    else if (menu2::pointer::set_at_once)
+        menu2::pointer::set_at_once(x, y);
 }
 
 }  // namespace quenlow::scenario

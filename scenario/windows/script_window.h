@@ -18,6 +18,10 @@
 #include "platform/d3d/types.h"
 
 class D3DFont;
+struct RectF;
+namespace menu2 {
+class bokeh_t;
+}
 
 namespace quenlow::scenario {
 
@@ -47,6 +51,12 @@ public:
     static constexpr uint32_t kDrawn = 1, kNoDownArrow = 0x10, kNoThumb = 0x20, kNoEdges = 0x100,
                               kNoBackground = 0x200;
     static constexpr int32_t kAuto = static_cast<int32_t>(0x80000000u);
+    // The background is drawn over a blurred copy of what lies behind it (requested),
+    // and the blur was drawn (applied).
+    static constexpr uint32_t kBlurRequested = 0x20000, kBlurApplied = 0x40000;
+    // The frame setting: style bits the windows that follow it (choices, message boxes)
+    // add to their own; the blurred backdrop while it is on.
+    static inline uint32_t frame_style = kBlurRequested;
 
     ScriptWindow();
     ~ScriptWindow();
@@ -108,13 +118,22 @@ private:
     // A key of the frame acts on the window; false when the window is gone.
     static bool RunKey(ScriptWindow* w, int key);
     void ScrollToCursor();
+    // The blurred backdrop under the background's box (client pixels), when requested.
+    void DrawBlur(const RectF& box);
     int32_t VisibleHeight() const;
 
     callback_t callback_ = nullptr;
     void* user_ = nullptr;
+    std::unique_ptr<menu2::bokeh_t> blur_;  // made when the blur is first drawn
 };
 
 // True when every script window is hidden or none exists.
 bool AreAllScriptWindowsHidden();
+
+// Takes the pointer to a client point after a keyboard or pad move: it glides there
+// while "CursorAutoMove" is on, else (or with `at_once`) it is put there at once.
+void MovePointerTo(int32_t x, int32_t y, bool at_once = false);
+// True while the pointer glides to such a point: the moves on its way hover nothing.
+bool PointerGliding();
 
 }  // namespace quenlow::scenario

@@ -121,15 +121,6 @@ void PlaySound(const char* name) {
     PlayWindowSound(name);
 }
 
-// Moves the pointer to a client point: a glide while the virtual cursor is on,
-// else at once.
-void MovePointer(int32_t x, int32_t y, bool at_once) {
-    if (!at_once && menu2::settings::cursor_auto_move && menu2::pointer::glide_to)
-        menu2::pointer::glide_to(x, y);
-    else if (menu2::pointer::set_at_once)
-        menu2::pointer::set_at_once(x, y);
-}
-
 struct centre_t {
     int32_t x, y;
 };
@@ -452,7 +443,7 @@ void MoveCursorOffButtons() {
                 ty = scene_screen.bottom - b.rect.bottom <= near ? b.rect.top - gap : b.rect.bottom + gap;
                 break;
         }
-        MovePointer(tx, ty, false);
+        MovePointerTo(tx, ty);
         return;
     }
 }
@@ -504,7 +495,7 @@ void HandleButtonInput(bool& consumed, int32_t x, int32_t y) {
             if (target >= 0) {
                 const centre_t c = Centre(g_bar.buttons[target].rect);
                 if (c.x != x || c.y != y) {
-                    MovePointer(c.x, c.y, wrapped);
+                    MovePointerTo(c.x, c.y, wrapped);
                     g_bar.pad_driven = true;
                     consumed = true;
                 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/hud/input_key_text.h"
 #include "battle/hud/message_box.h"
 #include "battle/screen/key_config.h"
 #include "battle/system/battle_options.h"
@@ -98,28 +99,7 @@ protected:
         for (const battle::battle_option_t& option : battle::kBattleOptions)
             *option.value = option.default_value;
         data::KEYCFG::assign_key_config(data::KEYCFG::make_default_key_config());
-        WriteTexts(
-            {{0,
-              {{25, {"-"}},
-               {57, {"Back"}},
-               {80, {"Keys"}},
-               {81, {"Keyboard"}},
-               {82, {"Pad"}},
-               {83, {"Clear"}},
-               {84, {"Defaults"}},
-               {85, {"Battle"}},
-               {86, {"Options"}},
-               {87, {"Skip"}},
-               {88, {"Info"}},
-               {90, {"Alert"}},
-               {350, {"Press a key for %s"}},
-               {351, {"Press a button for %s"}},
-               {352, {"%s cannot be used"}},
-               {355, {"Restore %s?"}},
-               {356, {"%s restored"}}}},
-             {4, {{1, {"Skip"}}, {2, {"Confirm"}}, {3, {"Attack"}}, {4, {"Diagonal"}}, {54, {"Alt left"}}}},
-             {5, {{0x1C, {"Enter"}}, {0x39, {"Space"}}, {0x2A, {"LShift"}}, {0x3F, {"F5"}}, {0x10, {"Q"}}}},
-             {6, {{0, {"A"}}, {1, {"B"}}, {2, {"X"}}}}});
+        WriteTexts(BaseTexts());
     }
     void TearDown() override {
         camp_process().release();
@@ -131,6 +111,30 @@ protected:
         data::KEYCFG::assign_key_config(data::KEYCFG::make_default_key_config());
         battle::reset_bt_text();
         RulesTest::TearDown();
+    }
+    static std::map<int32_t, camp_testing::text_entries_t> BaseTexts() {
+        return {
+            {0,
+             {{25, {"-"}},
+              {57, {"Back"}},
+              {80, {"Keys"}},
+              {81, {"Keyboard"}},
+              {82, {"Pad"}},
+              {83, {"Clear"}},
+              {84, {"Defaults"}},
+              {85, {"Battle"}},
+              {86, {"Options"}},
+              {87, {"Skip"}},
+              {88, {"Info"}},
+              {90, {"Alert"}},
+              {350, {"Press a key for %s"}},
+              {351, {"Press a button for %s"}},
+              {352, {"%s cannot be used"}},
+              {355, {"Restore %s?"}},
+              {356, {"%s restored"}}}},
+            {4, {{1, {"Skip"}}, {2, {"Confirm"}}, {3, {"Attack"}}, {4, {"Diagonal"}}, {54, {"Alt left"}}}},
+            {5, {{0x1C, {"Enter"}}, {0x39, {"Space"}}, {0x2A, {"LShift"}}, {0x3F, {"F5"}}, {0x10, {"Q"}}}},
+            {6, {{0, {"A"}}, {1, {"B"}}, {2, {"X"}}}}};
     }
     void WriteTexts(const std::map<int32_t, camp_testing::text_entries_t>& groups) {
         WriteData("btText", camp_testing::TextDocument(groups));
@@ -252,6 +256,24 @@ TEST_F(CampOptions, KeyListsShowEveryTargetAndAClearedOneShowsText25) {
     Keys().assign_key(3, 0);
     auto list = OpenTargets(kKindKeyboard);
     EXPECT_EQ(Rows(*list->window)[1], (std::pair<std::string, std::string>{"Attack", "-"}));
+}
+
+// With a pad connected, button names pass through the pad's label rules.
+TEST_F(CampOptions, PadButtonsShowTheConnectedPadsLabels) {
+    auto texts = BaseTexts();
+    texts[7] = {{1, {"^A$"}}};  // rule 1: "A" becomes text 1 of group 6
+    WriteTexts(texts);
+    Interface::reset_pad_name_rules();
+    battle_testing::FakeKeys input;
+    for (const bool connected : {false, true}) {
+        SCOPED_TRACE(connected);
+        input.s.devices = connected ? kInputPad : 0;
+        auto list = OpenTargets(kKindPad);
+        ASSERT_TRUE(list && list->window);
+        EXPECT_EQ(Rows(*list->window)[0].second, connected ? "B" : "A");
+        camp_process().release();
+    }
+    Interface::reset_pad_name_rules();
 }
 
 TEST_F(CampOptions, RestoringKeyboardDefaultsKeepsThePadAndWritesTheFileEvenUnchanged) {
@@ -549,6 +571,43 @@ TEST_F(CampCompanions, MarkPanelsColourReachedPendingAndOpenMarks) {
                       {"keen", kPanelReachedColour},
                       {"bright", kPanelLossColour}}));
     EXPECT_TRUE(youkon_mark_rows(kValet + 5, 4, nullptr, 0, 24).empty());  // no record, no panel
+}
+
+// The rank panel lists each rank's skills up to the companion's limit: those it has in
+// black, those a pending purchase brings in blue, the rest in grey; a rank priced 0
+// shows no number.
+TEST_F(CampCompanions, RankPanelsColourHadBroughtAndOpenSkills) {
+    data_testing::RecordBytes master(128);
+    master.i32(0, kValet);
+    master.i32(8, kSkill).i16(12, 0x7FFF).i16(14, 1);
+    master.i32(20, kSkill + 1).i16(24, 0x7FFF).i16(26, 2);
+    master.i32(32, kSkill + 2).i16(36, 0x7FFF).i16(38, 2);
+    master.i32(44, kSkill + 3).i16(48, 0x7FFF).i16(50, 3);
+    master.i32(56, kSkill + 4).i16(60, 1).i16(62, 99);  // a level skill: not a rank row
+    WriteTable("btMaster", 128, {master});
+    WriteTexts(
+        {{0, {{79, {"Ranks"}}}},
+         {1, {{kSkill, {"Fire"}}, {kSkill + 1, {"Ice"}}, {kSkill + 2, {"Wind"}}, {kSkill + 3, {"Star"}}}}});
+    WriteConfig({{170, 5}, {180, 3}, {181, 10}, {183, 20}, {185, 0}});
+    Counters({0, 0, 0, 0});
+    ASSERT_EQ(data::set_ryriki(kValet, 1), 1);
+    auto cells = [](const std::vector<panel_row_t>& rows) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const panel_row_t& row : rows)
+            out.emplace_back(row.cells[0].text, row.cells.size() > 1 ? row.cells[1].text : std::string());
+        return out;
+    };
+    using list_t = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(cells(youriki_rank_rows(kValet, 0, 24)), (list_t{{"Ranks", ""},
+                                                               {"10", "Fire"},
+                                                               {"20", "[a0a0a0]Ice"},
+                                                               {"20", "[a0a0a0]Wind"},
+                                                               {"", "[a0a0a0]Star"}}));
+    EXPECT_EQ(cells(youriki_rank_rows(kValet, 1, 24)), (list_t{{"Ranks", ""},
+                                                               {"10", "Fire"},
+                                                               {"20", "[3f7fff]Ice"},
+                                                               {"20", "[3f7fff]Wind"},
+                                                               {"", "[a0a0a0]Star"}}));
 }
 
 TEST_F(CampCompanions, TheFigureHolderIsSharedWhileItWaitsAndLoadsOnlySpriteFigures) {

@@ -5,11 +5,13 @@
 
 #include <lua.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/balloon.h"
 #include "engine/script/game_variables.h"
 #include "menu/menu2.h"
+#include "menu/settings.h"
 #include "olib/file_ids.h"
 #include "scenario/choice_menu.h"
 #include "scenario/layers/layer_commands.h"
@@ -160,25 +162,43 @@ TEST_F(ChoiceTest, AChoiceAboveTheWindow) {
     Frame();
     sc::ScriptWindow::UpdateAll(0.4);  // the cursor's glow
     sc::ScriptWindow::DrawAll();
+    // The frame setting asks for the blurred scene behind the menu's background.
+    EXPECT_EQ(sc::ScriptWindow::Active()->flags &
+                  (sc::ScriptWindow::kBlurRequested | sc::ScriptWindow::kBlurApplied),
+              sc::ScriptWindow::kBlurRequested | sc::ScriptWindow::kBlurApplied);
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "choice_over_window.png", 2, 40));
 }
 
-// The arrow keys take the pointer along to the cursor's row when the menu is drawn.
+// The arrow keys take the pointer along to the cursor's row when the menu is drawn:
+// it glides there with "CursorAutoMove", else it jumps.
 TEST_F(ChoiceTest, ThePointerFollowsTheKeyboardCursor) {
-    static int32_t at_x = -1, at_y = -1;
-    menu2::pointer::set_at_once = [](int32_t x, int32_t y) { at_x = x, at_y = y; };
-    ASSERT_EQ(Run("_select(2, false, 0, 'Go', 'Stay'" + Nils(14) + ")"), "");
-    ASSERT_TRUE(Step());  // the opening's key hold ends
-    sc::ScriptWindow::DrawAll();
-    EXPECT_EQ(at_x, -1) << "no key moved the cursor yet";
-    input.Key(0xD0, true);  // Down
-    Step();
-    sc::ScriptWindow::DrawAll();
-    d3d::Rect row{};
-    ASSERT_TRUE(sc::ScriptWindow::Active()->GetItemRect(&row, 1));
-    EXPECT_EQ(at_x, (row.left + row.right) / 2);
-    EXPECT_EQ(at_y, (row.top + row.bottom) / 2);
-    menu2::pointer::set_at_once = nullptr;
+    for (const int32_t auto_move : {1, 0}) {
+        SCOPED_TRACE(auto_move);
+        static int32_t at_x, at_y, glide_x, glide_y;
+        at_x = at_y = glide_x = glide_y = -1;
+        menu2::pointer::set_at_once = [](int32_t x, int32_t y) { at_x = x, at_y = y; };
+        menu2::pointer::glide_to = [](int32_t x, int32_t y) { glide_x = x, glide_y = y; };
+        const int32_t kept = menu2::settings::cursor_auto_move;
+        menu2::settings::cursor_auto_move = auto_move;
+        ASSERT_EQ(Run("_select(2, false, 0, 'Go', 'Stay'" + Nils(14) + ")"), "");
+        ASSERT_TRUE(Step());  // the opening's key hold ends
+        sc::ScriptWindow::DrawAll();
+        EXPECT_EQ(at_x + glide_x, -2) << "no key moved the cursor yet";
+        input.Key(0xD0, true);  // Down
+        Step();
+        sc::ScriptWindow::DrawAll();
+        d3d::Rect row{};
+        ASSERT_TRUE(sc::ScriptWindow::Active()->GetItemRect(&row, 1));
+        const std::pair<int32_t, int32_t> centre{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+        EXPECT_EQ(auto_move ? std::make_pair(glide_x, glide_y) : std::make_pair(at_x, at_y), centre);
+        EXPECT_EQ(auto_move ? at_x : glide_x, -1);
+        input.Key(0xD0, false);
+        sc::CloseChoice();
+        Step();
+        menu2::settings::cursor_auto_move = kept;
+        menu2::pointer::set_at_once = nullptr;
+        menu2::pointer::glide_to = nullptr;
+    }
 }
 
 // An item's help shows in a balloon once the cursor has rested half a second on it,

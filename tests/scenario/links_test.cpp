@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/script/game_variables.h"
 #include "graphics/sprite.h"
+#include "menu/menu2.h"
 #include "platform/window/messages.h"
 #include "scenario/choice_menu.h"
 #include "scenario/commands/scene_commands.h"
@@ -98,6 +100,28 @@ TEST_F(LinksTest, OneCodeHoversAndPressesTogether) {
     Sprite("left")->Advance(0.2);
     Sprite("right")->Advance(0.2);
     EXPECT_EQ(sc::SceneState().script_hold_count, 0);
+}
+
+// An arrow key hovers the link that lies its way at once and glides the pointer there;
+// the pointer's moves on its way hover nothing.
+TEST_F(LinksTest, AnArrowKeyGlidesThePointerAndItsWayHoversNothing) {
+    static int32_t glide_x = -1, glide_y = -1;
+    static bool gliding = false;
+    menu2::pointer::glide_to = [](int32_t x, int32_t y) { glide_x = x, glide_y = y, gliding = true; };
+    menu2::pointer::glide_pending = [] { return gliding; };
+    sc::StartLinks(false, "", "");
+    Message(pw::kWmMouseMove, 64, 24);
+    ASSERT_EQ(sc::HoveredLink(), 1);
+    Message(pw::kWmKeyDown, 0, 0, 0x25);  // Left
+    EXPECT_EQ(sc::HoveredLink(), 0);
+    EXPECT_EQ(std::make_pair(glide_x, glide_y), std::make_pair(20, 20));
+    Message(pw::kWmMouseMove, 64, 24);
+    EXPECT_EQ(sc::HoveredLink(), 0) << "a move on the glide's way";
+    gliding = false;
+    Message(pw::kWmMouseMove, 64, 24);
+    EXPECT_EQ(sc::HoveredLink(), 1);
+    menu2::pointer::glide_to = nullptr;
+    menu2::pointer::glide_pending = nullptr;
 }
 
 TEST_F(LinksTest, ACancelWithACancelNameDecidesThatLink) {

@@ -12,6 +12,7 @@
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
+#include "scenario/live2d/live2d_target.h"
 #include "tests/graphics/sprite_fixture.h"
 
 namespace scenario_test {
@@ -40,6 +41,9 @@ protected:
         quenlow::scenario::CurrentLayerName().clear();
         quenlow::scenario::Curtain() = {};
         quenlow::scenario::SceneBackgroundColour() = 0xFF000000u;
+        // The figures' shared target goes before the device does.
+        quenlow::scenario::ResetLive2DTargets();
+        quenlow::scenario::Live2DViewRecord().mode = 2;
         quenlow::scenario::settings::adv_effect_enable = 1;
         quenlow::app::skip_mode = 0;
     }

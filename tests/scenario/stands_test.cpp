@@ -188,4 +188,62 @@ TEST_F(StandTest, APremultipliedFigureLooksAsTheStraightOne) {
     EXPECT_LE(worst, 2u);
 }
 
+// Through the offscreen target (modes 1 and 2) a half-faded figure is its full picture
+// at half strength: its face does not let the body beneath show through, as it does
+// when the parts are drawn one by one (mode 0). Mode 3 ends the target's drawing and shows
+// nothing; every mode leaves the sampler's addressing as it found it.
+TEST_F(StandTest, AFadedFigureFadesAsOnePictureThroughItsTarget) {
+    d3d::Device* device = D3DDevice();
+    ASSERT_NE(device, nullptr);
+    // A body reaching up behind the face.
+    sandbox_.WriteFile("program/model/hero/hero.parts.json", R"({
+  "Parts": [{"Id": "body", "Texture": 0, "Rect": [-0.2, -0.5, 0.4, 0.9], "UV": [0, 0, 1, 0.5]},
+            {"Id": "head", "Texture": 0, "Rect": [-0.15, 0.1, 0.3, 0.3], "UV": [0, 0.5, 0.5, 1]}]})");
+    auto draw = [&](int32_t mode, float opacity) {
+        sc::Live2DViewRecord().mode = mode;
+        EXPECT_EQ(sc::ShowPicture("", "", 0xFF406080u, -1, 64.0f, 48.0f), S_OK);
+        auto* model = new sc::LAppModel;
+        EXPECT_TRUE(model->LoadModel(ModelPath("hero"), false));
+        model->UpdateModel(0.0);
+        model->opacity = opacity;
+        model->position_x = 32.0f, model->position_y = 24.0f;
+        sc::DrawScene(1.0f);
+        device->SetSamplerState(0, d3d::ss::kAddressU, d3d::address::kWrap);
+        model->DrawModel();
+        uint32_t address = 0;
+        device->GetSamplerState(0, d3d::ss::kAddressU, &address);
+        EXPECT_EQ(address, d3d::address::kWrap) << "mode " << mode;
+        d3d::ArgbImage picture = BackBuffer();
+        sc::ReleaseAllModels();
+        sc::FlushReleasedModels(true);
+        sc::ReleaseAllLive2DTextures();
+        return picture;
+    };
+    const d3d::ArgbImage direct = draw(0, 1.0f), full = draw(2, 1.0f), half = draw(2, 0.5f),
+                         own = draw(1, 0.5f), faded_direct = draw(0, 0.5f), none = draw(3, 1.0f);
+    ASSERT_EQ(direct.pixels.size(), full.pixels.size());
+    uint32_t worst_full = 0, worst_half = 0, worst_own = 0, shown = 0, see_through = 0;
+    for (size_t i = 0; i < full.pixels.size(); ++i) {
+        if (full.pixels[i] != 0xFF406080u) ++shown;
+        EXPECT_EQ(none.pixels[i], 0xFF406080u) << "mode 3 shows nothing";
+        bool differs = false;
+        for (int shift : {0, 8, 16}) {
+            auto c = [shift](uint32_t p) { return static_cast<int32_t>((p >> shift) & 0xFF); };
+            const int32_t bg = c(0xFF406080u), expected = (c(full.pixels[i]) + bg) / 2;
+            worst_full = std::max(worst_full,
+                                  static_cast<uint32_t>(std::abs(c(full.pixels[i]) - c(direct.pixels[i]))));
+            worst_half = std::max(worst_half, static_cast<uint32_t>(std::abs(c(half.pixels[i]) - expected)));
+            worst_own =
+                std::max(worst_own, static_cast<uint32_t>(std::abs(c(own.pixels[i]) - c(half.pixels[i]))));
+            differs |= std::abs(c(faded_direct.pixels[i]) - c(half.pixels[i])) > 8;
+        }
+        if (differs) ++see_through;
+    }
+    EXPECT_GT(shown, 50u) << "the figure is drawn";
+    EXPECT_LE(worst_full, 2u) << "at full opacity the target changes nothing";
+    EXPECT_LE(worst_half, 2u) << "half the picture over half the scene, untinted";
+    EXPECT_LE(worst_own, 1u) << "a figure's own target composes as the shared one";
+    EXPECT_GT(see_through, 0u) << "drawn part by part, the body shows through the face";
+}
+
 }  // namespace stands_test
