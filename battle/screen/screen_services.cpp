@@ -69,6 +69,7 @@ void screen_voice(const std::vector<std::array<int32_t, 3>>& voices) {
 void install_screen_services() {
     // The controller's clock, sounds and turns; the action catalogue keeps time by the
     // controller's clock.
+    screen_services().now = GetTimeSeconds;
     screen_services().play_sound = screen_services_local::play_from_sound_cache;
     screen_services().play_random_voice = screen_services_local::play_from_voice_layer;
     screen_services().turn_step = logic::battle_turn_step;
