@@ -17,7 +17,6 @@
 #include "battle/system/floor_setup.h"
 #include "battle/unit/hidden.h"
 #include "battle/unit/object.h"
-#include "data/game_data.h"
 #include "data/run_state.h"
 
 namespace quenlow::battle {
