@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct ai_services_t {
     std::function<bool()> boss_floor;
     // The sacrifice state of the battle's general state (0).
     std::function<int32_t()> sacrifice_state;
+    // The cell whose floor objects were last handled for the player, none after a
+    // warp (when not installed, the cell a moved player left stands for it).
+    std::function<std::optional<stratum::cell_t>()> player_last_cell;
 
     // ---- the skill executor ----
     // One use the decision making settled on; 0 refused (the skill logic's executor

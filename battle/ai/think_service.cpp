@@ -1,6 +1,7 @@
 #include "battle/ai/think_service.h"
 
 #include "battle/actions/summons.h"
+#include "battle/ai/ai_services.h"
 #include "battle/ai/think.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
@@ -12,17 +13,21 @@
 
 namespace quenlow::battle::logic {
 
-namespace {
+namespace think_service_local {
 
-// The player was moved where a trap lies under any of its cells: the player's move
-// ends there.
+// The player was moved off the cell whose objects were last handled, where a trap
+// lies under any of its cells: the player's move ends there.
 bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
     const auto player = system.get_active_player();
     if (!player || system.lower_index == nullptr) return false;
     for (const auto& [object, old_cell] : moved.moved) {
         if (object.get() != player.get()) continue;
-        const stratum::grid_no here = stratum::cell_to_grid_no(player->area.begin);
-        if (static_cast<int32_t>(here) == old_cell) return false;
+        if (const auto& last = ai_services().player_last_cell) {
+            const std::optional<stratum::cell_t> handled = last();
+            if (handled && *handled == player->area.begin) return false;
+        } else if (static_cast<int32_t>(stratum::cell_to_grid_no(player->area.begin)) == old_cell) {
+            return false;
+        }
         return system.lower_index->any_in_area_if(player->area, [](const unit::lower_t& o) {
             return dynamic_cast<const unit::ltrap_t*>(&o) != nullptr;
         });
@@ -30,7 +35,7 @@ bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
     return false;
 }
 
-}  // namespace
+}  // namespace think_service_local
 
 npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int32_t think_mode, int32_t pass,
                                bool flag, bool countered, act::action_t* action) {
@@ -70,7 +75,7 @@ npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int
             result.moved_report = services.report_moved_units(orders, moved, false);
         } else if (!moved.empty())
             result.moved_report = -1;
-        result.stop = player_stepped_on_trap(*system, moved);
+        result.stop = think_service_local::player_stepped_on_trap(*system, moved);
     }
     return result;
 }

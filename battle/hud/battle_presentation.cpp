@@ -9,6 +9,7 @@
 #include "battle/actors/footer_gauges.h"
 #include "battle/actors/panel_commands.h"
 #include "battle/base/emission_service.h"
+#include "battle/hud/battle_view_services.h"
 #include "battle/hud/click_wait.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/widgets_drawer.h"
@@ -272,6 +273,7 @@ void install_battle_presentation() {
     install_cockpit();
     install_controller_slots();
     install_controller_commands();
+    install_battle_view_services();
     battle::battle_services().make_presentation =
         [](battle::battle_system_t& system) -> std::unique_ptr<battle::presentation_t> {
         auto facade =

@@ -22,7 +22,6 @@
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 #include "olib/checked_format.h"
-#include "sound/voices.h"
 
 namespace quenlow::battle {
 
@@ -112,24 +111,19 @@ void main_t::play_arrival_voice() {
     auto collect = [&voices](const std::vector<unit::event_entry_t>& entries) {
         for (const unit::event_entry_t& e : entries) voices.push_back({e.unit_id, e.zero, e.kind});
     };
-    if (floor_kind_of(system->floor_info.kind_word) == 3 && state.last_voiced_id != system->floor_info.floor_id) {
+    if (floor_kind_of(system->floor_info.kind_word) == 3 &&
+        state.last_voiced_id != system->floor_info.floor_id) {
         state.last_voiced_id = system->floor_info.floor_id;
         // The bosses that speak when the player arrives.
         for (const auto& [id, u] : system->units)
-            if (u && u->data != nullptr && (u->data->unit_flags() & 0x20u) != 0 && (u->hostile_flags() & 0x02u) != 0)
+            if (u && u->data != nullptr && (u->data->unit_flags() & 0x20u) != 0 &&
+                (u->hostile_flags() & 0x02u) != 0)
                 collect(u->event_entries(1));
     } else if (state.pending) {
         state.pending = false;
         collect(player_event_entries(*system, 1));
     }
-    if (voices.empty()) return;
-    if (screen_services().play_random_voice) {
-        screen_services().play_random_voice(voices);
-        return;
-    }
-    std::vector<sound::voice_t> keys;
-    for (const auto& v : voices) keys.push_back({v[0], v[1], v[2]});
-    sound::play_random_voice(keys, 1.0f, 0.0f);
+    if (!voices.empty()) screen_voice(voices);
 }
 
 void main_t::check_battle_end(inputter::state_t& frame) {

@@ -2,6 +2,7 @@
 // the controller's factory and of the questions the battle and the AI ask of it.
 #include "battle/screen/screen_services.h"
 
+#include "battle/actions/action_services.h"
 #include "battle/ai/ai_services.h"
 #include "battle/logic/player_commands.h"
 #include "battle/screen/floor_turn_state.h"
@@ -14,6 +15,7 @@
 #include "graphics/di_application.h"
 #include "olib/time_utils.h"
 #include "sound/sound_cache.h"
+#include "sound/voices.h"
 
 namespace quenlow::battle {
 
@@ -34,15 +36,44 @@ double screen_now() {
     return screen_services().now ? screen_services().now() : GetTimeSeconds();
 }
 
+namespace screen_services_local {
+
+void play_from_sound_cache(const char* name, float volume) {
+    sound::play(name, volume, 0.0f);
+}
+
+void play_from_voice_layer(const std::vector<std::array<int32_t, 3>>& voices) {
+    std::vector<sound::voice_t> keys;
+    for (const auto& v : voices) keys.push_back({v[0], v[1], v[2]});
+    sound::play_random_voice(keys, 1.0f, 0.0f);
+}
+
+}  // namespace screen_services_local
+
 void screen_sound(const char* name, float volume) {
     if (screen_services().play_sound) {
         screen_services().play_sound(name, volume);
         return;
     }
-    sound::play(name, volume, 0.0f);
+    screen_services_local::play_from_sound_cache(name, volume);
+}
+
+void screen_voice(const std::vector<std::array<int32_t, 3>>& voices) {
+    if (screen_services().play_random_voice) {
+        screen_services().play_random_voice(voices);
+        return;
+    }
+    screen_services_local::play_from_voice_layer(voices);
 }
 
 void install_screen_services() {
+    // The controller's clock, sounds and turns; the action catalogue keeps time by the
+    // controller's clock.
+    screen_services().now = GetTimeSeconds;
+    screen_services().play_sound = screen_services_local::play_from_sound_cache;
+    screen_services().play_random_voice = screen_services_local::play_from_voice_layer;
+    screen_services().turn_step = logic::battle_turn_step;
+    actions::action_services().now = screen_now;
     battle_services().make_controller = [](battle_system_t& system, std::shared_ptr<unit::player_unit_t>) {
         return std::static_pointer_cast<controller_t>(make_main(system));
     };

@@ -154,5 +154,7 @@ const DIApplicationState* screen_input_state();
 // The program clock as the controller reads it.
 double screen_now();
 void screen_sound(const char* name, float volume = 1.0f);
+// One of the voices ({speaker, variant, category}) at random.
+void screen_voice(const std::vector<std::array<int32_t, 3>>& voices);
 
 }  // namespace quenlow::battle

@@ -17,6 +17,9 @@
 
 namespace quenlow::battle {
 
+// The most 0.5 s steps the set-up drives the presentation before the first frame.
+constexpr int32_t kSetUpDriveSteps = 120;
+
 namespace {
 
 // How long a new floor takes to come up out of black.
@@ -182,7 +185,10 @@ void battle_system_t::on_initialized() {
                                         false);
     if (orders.empty() || !interface) return;
     interface->emit_orders(orders);
-    while (!interface->driver_empty()) interface->advance_driver(0.5);
+    // The start cell's effects play out before the first frame; a command that never
+    // ends (a wait on something held for the whole battle) goes on in the frames.
+    for (int32_t step = 0; step < kSetUpDriveSteps && !interface->driver_empty(); ++step)
+        interface->advance_driver(0.5);
 }
 
 void battle_system_t::run_floor_start(unit::player_unit_t& player) {

@@ -160,6 +160,8 @@ void install_battle_system_services() {
     install_population_services();
     install_presentation_services();
 
+    install_battle_query_services();
+
     logic::logic_services().floor_level = [] {
         const battle_system_t* system = battle_system();
         return system != nullptr && system->floor_info.record != nullptr

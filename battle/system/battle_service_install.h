@@ -6,6 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "battle/base/cells.h"
+
+namespace quenlow::info {
+struct unitinf_t;
+}
 
 namespace quenlow::battle {
 
@@ -31,6 +39,23 @@ void install_move_services();
 void install_defeat_drops();
 // The decision making's companion queries and its executor (part of the above).
 void install_skill_ai_services();
+// The battle's floor, walk engines, placement search, actors and kind-4 floor objects
+// as the decision making, the skill logic and the position updates ask for them (part
+// of the above).
+void install_battle_query_services();
+// The floor type (byte 2 of the floor's kind word) and whether the floor record
+// marks a boss floor.
+uint8_t floor_type(const battle_system_t& system);
+bool boss_floor(const battle_system_t& system);
+// The cell whose floor objects were last handled for the player (the battle's
+// reference cell); none after a warp.
+std::optional<stratum::cell_t> player_last_cell(const battle_system_t& system);
+// Takes the floor objects whose record is of kind 4 off the floor; their ids.
+std::vector<int32_t> remove_kind4_objects(battle_system_t& system);
+// The placeable cell for the subject nearest the cell among it and its ring (searched
+// from the direction), else the first further out on the spiral; none when none.
+std::optional<stratum::cell_t> placeable_cell_near(const battle_system_t& system, stratum::cell_t cell,
+                                                   int32_t dir, const info::unitinf_t* subject);
 // The companion query of a summon skill: false when some living companion that was
 // called or summons on leaving is there but none of them came by this skill.
 bool summoner_present(const system_t& system, int32_t skill_id);

@@ -292,6 +292,28 @@ TEST(ActorSuborderTest, DroppedItemsRiseBehindTheirPredecessorAndFallOnceHeldIsR
     EXPECT_TRUE(drop.held == nullptr);
 }
 
+// Items knocked out or dropped: at the hit each shows at the unit's centre once its
+// token goes, flies to its cell, and a broken one is erased where it lands; a stack
+// that lost pieces logs its line.
+TEST(ActorSuborderTest, ScatteredItemsFlyFromTheUnitsCentreToTheirCells) {
+    Timeline line;
+    act::scatter_items_so scatter;
+    scatter.centre_x = 2.5f;
+    scatter.centre_y = 3.5f;
+    scatter.entries.push_back({21, std::make_shared<int32_t>(0), {}, 4, 3, 0, ""});
+    const std::weak_ptr<int32_t> watched = scatter.entries[0].token;
+    scatter.entries.push_back({22, nullptr, {}, 1, 3, 1, ""});
+    scatter.entries.push_back({23, nullptr, {}, 2, 5, 2, "Two of the stones broke."});
+    line.Emit(scatter);
+    line.facade.RunAll();
+    // The fake's commands end at once; the hidden item flies once its token went.
+    EXPECT_EQ(line.facade.log,
+              (Strings{"0.5 place_at 21 2.5,3.5 0", "0.5 place_at 22 2.5,3.5 0", "0.5 place_at 23 2.5,3.5 0",
+                       "0.5 fly 22 (1,3) 0.25", "0.5 fly 23 (2,5) 0.25", "0.5 fly 21 (4,3) 0.25",
+                       "0.5 erase 22", "0.5 log 0 Two of the stones broke."}));
+    EXPECT_TRUE(watched.expired()) << "the token that hid the item is let go";
+}
+
 // ---- effects, sounds, log lines and gauges ----
 
 TEST(EffectSuborderTest, EachPushesItsCommandsAtItsMoment) {
@@ -516,5 +538,5 @@ TEST_F(AddActorTest, AGoneUnitOrAFailedCreationLeavesThePoseAsItWas) {
     EXPECT_EQ(unit->dir, 2);
 }
 
-}  // namespace
+}  // namespace act_suborders_test
 }  // namespace quenlow

@@ -219,6 +219,7 @@ inline std::vector<service_slot_t> battle_service_slots() {
         slots.push_back({"ai_services.floor_type", static_cast<bool>(ai_services.floor_type)});
         slots.push_back({"ai_services.boss_floor", static_cast<bool>(ai_services.boss_floor)});
         slots.push_back({"ai_services.sacrifice_state", static_cast<bool>(ai_services.sacrifice_state)});
+        slots.push_back({"ai_services.player_last_cell", static_cast<bool>(ai_services.player_last_cell)});
         slots.push_back({"ai_services.execute_skill", static_cast<bool>(ai_services.execute_skill)});
         slots.push_back(
             {"ai_services.screen_has_pending", static_cast<bool>(ai_services.screen_has_pending)});

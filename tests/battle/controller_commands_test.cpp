@@ -13,11 +13,13 @@
 #include "battle/actors/facade.h"
 #include "battle/actors/footer.h"
 #include "battle/ai/ai_services.h"
+#include "battle/base/emission_service.h"
 #include "battle/hud/battle_presentation.h"
+#include "battle/hud/battle_view_services.h"
 #include "battle/hud/caption_drawer.h"
 #include "battle/hud/cockpit.h"
-#include "battle/hud/radar.h"
 #include "battle/hud/mp_drawer.h"
+#include "battle/hud/radar.h"
 #include "battle/hud/tp_drawer.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/main.h"
@@ -29,6 +31,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/unit/create.h"
 #include "battle/unit/hidden.h"
+#include "engine/has_3d.h"
 #include "engine/script/has_adv.h"
 #include "tests/battle/actors_fixture.h"
 #include "tests/battle/range_fixture.h"
@@ -184,6 +187,44 @@ TEST_F(ControllerCommandsTest, WalkTokensAndInputIndicatorsHoldFooters) {
     target->footer->input->on_input(input);
     EXPECT_FALSE(target->footer->input->held);
     bt::BtlTextVisible = saved_visible;
+}
+
+// A unit entering during an action: its actor is made behind the node it was pushed
+// behind, from the unit as it is then, with its condition icons.
+TEST_F(ControllerCommandsTest, AUnitsActorIsCreatedBehindTheNodeItWasPushedBehind) {
+    WriteData("btActor", data_testing::Fld1(96, {ActorRecord(With([](auto& a) { a.id = 0; })),
+                                                 ActorRecord(With([](auto& a) { a.id = kLook; })),
+                                                 ActorRecord(With([](auto& a) { a.id = 400; }))}));
+    const Interface::node_ptr wait = facade->get_main_container()->push(facade->wait_time(0.5));
+    bt::act::emission_services().push_unit_actor(*facade, wait, *player);
+    Steps(0.25);
+    EXPECT_EQ(facade->implement->find_actor(player->id), nullptr) << "made only once the node has run";
+    Drive();
+    EXPECT_NE(facade->implement->find_actor(player->id), nullptr);
+}
+
+TEST(BattleViewTest, AWorldPointShowsWhenItProjectsInsideTheViewRectangle) {
+    core::has_3d_t scene;
+    const platform::d3d::Rect view{0, 0, 1280, 720};
+    EXPECT_FALSE(Interface::world_point_in_view(scene, {0.0f, 0.0f, 0.5f}, view)) << "no view drawn yet";
+    core::has_3d_t::implement_t::projection_t projection;  // identity: clip space straight onto 1280 x 720
+    projection.projection_known = true;
+    scene.layer().set_scene_projection(projection);
+    struct Case {
+        platform::d3d::Vector3 point;
+        bool shown;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f, 0.5f}, true},    // the centre
+        {{-1.0f, 1.0f, 0.5f}, true},   // the top left corner is inside
+        {{1.0f, 0.0f, 0.5f}, false},   // the right edge is not
+        {{0.0f, -1.0f, 0.5f}, false},  // nor the bottom edge
+        {{2.0f, 0.0f, 0.5f}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Interface::world_point_in_view(scene, c.point, view), c.shown)
+            << c.point.x << "," << c.point.y;
+    EXPECT_FALSE(Interface::world_point_in_view(scene, {0.0f, 0.0f, 0.5f}, {700, 0, 1280, 720}));
 }
 
 TEST_F(ControllerCommandsTest, ActorsTurnAndMoveToTheirNewCells) {
@@ -347,5 +388,5 @@ TEST_F(ControllerCommandsTest, TheRadarFollowsTheBattleAndTheControllersModes) {
     EXPECT_EQ(s.radar_mode(), 3);
 }
 
-}  // namespace
+}  // namespace controller_commands_test
 }  // namespace quenlow::battle_testing

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/logic/snapshot.h"
 #include "tests/battle/dungeon_items_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -34,6 +36,39 @@ TEST_F(DungeonItemsTest, ANoTurnSkillActsAtOnceAndAsACommandTakesAFullTurn) {
     bs->active_player.reset();
     EXPECT_EQ(bt::use_skill(*main, free_skill, frame), bt::kMenuRefused);
     EXPECT_EQ(command_turns.size(), 2u);
+}
+
+// An action that acts and leaves its user a pending move, as a walk does.
+class WalkingAway : public Acting {
+public:
+    using Acting::Acting;
+    static inline int32_t distance = 0;
+    bool call(bt::act::subject_t& subject, bt::logic::unit_snapshot_t& target,
+              const bt::logic::target_list_t& targets) override {
+        user->pending_move = std::make_unique<bt::logic::pending_move_t>(
+            bt::logic::pending_move_t{distance, true, {5, 2}, {{77, {2, 2}}}});
+        return Acting::call(subject, target, targets);
+    }
+};
+
+// A skill taken from the menu whose use leaves a pending move hands the controller a
+// walk of that many steps, with the units it displaced to show at their new cells.
+TEST_F(DungeonItemsTest, AMenuSkillsPendingMoveBecomesTheControllersWalk) {
+    bt::logic::install_action_maker(
+        2, [](bt::act::action_t* o, bt::logic::unit_snapshot_t* u, bt::logic::skill_use_t* s,
+              const info::skillinf_t* r, const info::skillinf_t* l) {
+            return std::unique_ptr<bt::logic::action_t>(std::make_unique<WalkingAway>(o, u, s, r, l));
+        });
+    const info::skillinf_t* free_skill = bt::find_skill_record(kFreeSkill);
+    WalkingAway::distance = 0;
+    EXPECT_EQ(bt::use_skill(*main, free_skill, frame), bt::kMenuCommandStarted);
+    EXPECT_EQ(main->walk, nullptr) << "a move of no steps is no walk";
+    WalkingAway::distance = 2;
+    EXPECT_EQ(bt::use_skill(*main, free_skill, frame), bt::kMenuCommandStarted);
+    ASSERT_NE(main->walk, nullptr);
+    EXPECT_EQ(main->walk->remaining, 2);
+    EXPECT_EQ(main->walk->last_cell, player->area.begin);
+    EXPECT_EQ(main->walk->relocations, (std::map<int32_t, stratum::cell_t>{{77, {2, 2}}}));
 }
 
 TEST_F(DungeonItemsTest, TheRepeatFlagLastsOnlyWithTheKind27Passive) {
@@ -173,5 +208,5 @@ TEST_F(DungeonItemsTest, IdentifyingAPieceMarksItAndTheUnknownOnesOnTheFloor) {
     EXPECT_TRUE(far->item.is_identified());
 }
 
-}  // namespace
+}  // namespace dungeon_items_test
 }  // namespace quenlow::battle_testing

@@ -45,6 +45,12 @@ public:
     node_ptr erase_actors_effect(int32_t unit, int32_t kind) const override {
         return cmd("erase_effect " + U(unit) + " " + U(kind), {unit});
     }
+    node_ptr place_at(int32_t unit, float x, float y, float height) const override {
+        return cmd("place_at " + U(unit) + " " + Num(x) + "," + Num(y) + " " + Num(height), {unit});
+    }
+    node_ptr fly(int32_t unit, stratum::cell_t cell, double seconds) const override {
+        return cmd("fly " + U(unit) + " (" + U(cell.x) + "," + U(cell.z) + ") " + Num(seconds), {unit});
+    }
     node_ptr set_height(int32_t unit, double height) const override {
         return cmd("height " + U(unit) + " " + Num(height), {unit});
     }

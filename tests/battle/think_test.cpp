@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -15,6 +16,7 @@
 #include "battle/ai/warp_placement.h"
 #include "battle/base/logic_serial.h"
 #include "battle/logic/turn_step.h"
+#include "battle/unit/object.h"
 #include "data/run_state.h"
 #include "tests/battle/ai_fixture.h"
 #include "tests/battle/drawn_map.h"
@@ -134,6 +136,58 @@ TEST_F(ThinkTest, AnNpcTurnReportsItsMovesIntoTheCommandsAction) {
     bl::run_npc_turn(orders, *enemy, 0, 2, true, false, nullptr);
     EXPECT_EQ(reports, (std::vector<std::string>{"action", "list"}));
     turn = saved_turn;
+    bl::logic_services() = saved_logic;
+}
+
+// A player that an NPC's turn moved stops where a trap lies under any of its cells,
+// unless the cell it stands on had its objects handled already.
+TEST_F(ThinkTest, APlayerMovedOntoATrapUnderAnyOfItsCellsStopsUnlessItsCellWasHandled) {
+    player = Player({2, 2});
+    player->area = {{2, 2}, {4, 4}};  // a player of size 2: the trap lies under its far corner
+    auto enemy = Enemy({6, 3});
+    battle::unit::object_params_t params;
+    params.system = &system;
+    params.record = UnitInfo(500);
+    params.id = 90;
+    params.cell = {3, 3};
+    index.add(std::make_shared<battle::unit::ltrap_t>(params));
+    const auto saved_logic = bl::logic_services();
+    int32_t left = 0;
+    bl::logic_services().unit_positions = [](battle::system_t&) {
+        return std::vector<bl::unit_position_t>{};
+    };
+    bl::logic_services().collect_moved_units = [&](battle::system_t&, std::vector<bl::unit_position_t>&) {
+        bl::moved_unit_map_t map;
+        map.moved[player] = left;
+        return map;
+    };
+    const auto grid = [](cell_t c) { return static_cast<int32_t>(stratum::cell_to_grid_no(c)); };
+    struct Case {
+        const char* what;
+        bool installed;
+        std::optional<cell_t> handled;
+        cell_t from;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"moved here, no battle to ask", false, std::nullopt, {1, 1}, true},
+        {"moved back onto the cell it left", false, std::nullopt, {2, 2}, false},
+        {"moved onto the cell whose objects were handled", true, cell_t{2, 2}, {1, 1}, false},
+        {"moved off the handled cell", true, cell_t{5, 5}, {2, 2}, true},
+        {"moved after a warp (no handled cell)", true, std::nullopt, {2, 2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bl::ai_services().player_last_cell = nullptr;
+        if (c.installed) bl::ai_services().player_last_cell = [&c] { return c.handled; };
+        left = grid(c.from);
+        enemy->get_ai()->reset();
+        EXPECT_EQ(bl::run_npc_turn(orders, *enemy, 0, 2, true, false, nullptr).stop, c.stops);
+    }
+    index.remove_object(90);
+    bl::ai_services().player_last_cell = nullptr;
+    enemy->get_ai()->reset();
+    EXPECT_FALSE(bl::run_npc_turn(orders, *enemy, 0, 2, true, false, nullptr).stop);
     bl::logic_services() = saved_logic;
 }
 
@@ -279,5 +333,5 @@ TEST_F(ReplayTest, TurnsReplayedFromOneSeedGiveTheSameOrders) {
     EXPECT_GT(first_uses, 0u);
 }
 
-}  // namespace
+}  // namespace think_test
 }  // namespace quenlow::battle_testing

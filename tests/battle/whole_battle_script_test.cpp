@@ -396,13 +396,9 @@ TEST_F(WholeBattleScriptTest, FixedFloorsOfKindsTwoAndFiveLoadAndPlayATurn) {
 const std::set<std::string> kStillEmpty = {
     // The decision making's queries of the floor, the skills' usability now and the
     // units' actors.
-    "ai_services.walk_engine",
-    "ai_services.floor_type",
-    "ai_services.boss_floor",
     "logic_services.can_use_skill_now",
     "logic_services.doom_ended_valet",
     "logic_services.doom_ended_enemy",
-    "emission_services.push_unit_actor",
     // The defeat rewards' reads of the battle (experience, bonds, DP, treasure, spoils).
     "logic_services.floor_id",
     "logic_services.floor_experience_factor",
@@ -416,13 +412,6 @@ const std::set<std::string> kStillEmpty = {
     "logic_services.condition_cause",
     "logic_services.note_condition_cause",
     // The fall of the rank units, replacements and the turn's other reads of the battle.
-    "logic_services.remove_kind4_objects",
-    "logic_services.remove_kind4_objects_in_action",
-    "logic_services.find_placeable_cell_near",
-    "logic_services.is_actor_busy",
-    "hidden_services.is_actor_busy",
-    "logic_services.play_orders_now",
-    "logic_services.world_point_visible",
     "logic_services.battle_generator",
     "logic_services.floor_state_active",
     "turn_services.has_pending_record",
@@ -430,14 +419,9 @@ const std::set<std::string> kStillEmpty = {
     "turn_services.slow_hp_effects",
     "turn_services.open_range_cache_scope",
     "turn_services.spawn_enemies_around",
-    "position_services.drop_inert_cells_cache",
     "periodic_spawn_services.next_spawn_turn",
     "periodic_spawn_services.set_next_spawn_turn",
     "periodic_spawn_services.spawn_from_floor_lottery",
-    "action_services.now",
-    "screen_services.play_sound",
-    "screen_services.play_random_voice",
-    "screen_services.turn_step",
 };
 // Slots that the shell, the camp and the save install at start-up, above the battle.
 const std::set<std::string> kInstalledAboveTheBattle = {
