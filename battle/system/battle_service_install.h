@@ -31,6 +31,13 @@ void install_move_services();
 void install_defeat_drops();
 // The decision making's companion queries and its executor (part of the above).
 void install_skill_ai_services();
+// The defeat rewards' reads of the battle and the doom endings (part of the above).
+void install_defeat_reward_services();
+// The turn step's reads of the battle, its reinforcements and the periodic waves of
+// floor objects (part of the above).
+void install_turn_spawn_services();
+// Takes the current floor record's reinforcement rule into the battle.
+void note_floor_reinforcement(battle_system_t& system);
 // The companion query of a summon skill: false when some living companion that was
 // called or summons on leaving is there but none of them came by this skill.
 bool summoner_present(const system_t& system, int32_t skill_id);
