@@ -5,6 +5,9 @@
 // periodic waves of floor objects and the floor's reinforcement rule.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +26,10 @@
 #include "battle/unit/create.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
+#include "data/btConfig.h"
 #include "data/companions.h"
 #include "data/game_data.h"
+#include "data/record_tables.h"
 #include "data/run_state.h"
 #include "tests/battle/drawn_map.h"
 #include "tests/battle/logic_fixture.h"
@@ -242,6 +247,64 @@ TEST_F(DefeatRewardServicesTest, TheFloorRecordGivesTheReinforcementRule) {
     OnFloor(kBareFloor);
     bt::note_floor_reinforcement(*bs);
     EXPECT_EQ(bs->reinforcement_enabled, 0);
+}
+
+// The sample game's own data: a slime on the first floor pays experience and DP,
+// bonds have room to grow, and the floor brings reinforcements.
+class SampleDefeatTest : public LogicTest {
+protected:
+    void SetUp() override {
+        LogicTest::SetUp();
+        const std::filesystem::path data = std::filesystem::path(QUENLOW_SAMPLE_GAME) / "data";
+        ASSERT_TRUE(std::filesystem::is_directory(data)) << data;
+        for (const auto& entry : std::filesystem::directory_iterator(data)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            WriteData(entry.path().stem().string(),
+                      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        reset_record_tables();
+        btConfig.reset();
+        bt::battle_services().make_presentation = [](bt::battle_system_t&) {
+            return std::make_unique<NullPresentation>();
+        };
+        ASSERT_TRUE(bt::btl_initialize(false, true));
+        bs = bt::battle_system();
+        bs->floor_info.floor_id = kFloor;
+        bs->floor_info.record = find_floorinf(kFloor);
+        player = bt::unit::create_player(*bs, UnitInfo(400), {1, 1}, 4);
+        bs->active_player = player;
+        bs->units[player->id] = player;
+    }
+    void TearDown() override {
+        bt::btl_release();
+        bt::battle_services() = {};
+        bt::logic::turn_services() = {};
+        bt::logic::periodic_spawn_services() = {};
+        LogicTest::TearDown();
+    }
+
+    bt::battle_system_t* bs = nullptr;
+    std::shared_ptr<bt::unit::player_unit_t> player;
+};
+
+TEST_F(SampleDefeatTest, ASlimeOnTheFirstFloorPaysExperienceAndDp) {
+    const auto& l = bt::logic::logic_services();
+    EXPECT_EQ(l.floor_experience_factor(), 1.0);
+    EXPECT_EQ(l.floor_reference_level(false), 1);
+    EXPECT_EQ(l.dp_reward(47), 1);
+    EXPECT_GT(data::youriki_value_limit(), 0);
+
+    auto slime = bt::unit::create_enemy(*bs, UnitInfo(500), {3, 1}, 4, bt::unit::kTypeEnemy, 1);
+    bs->units[slime->id] = slime;
+    const int32_t experience = data::get_pc_section().experience;
+    bt::act::order_list_t orders;
+    bt::logic::handle_unit_defeat(orders, player.get(), *slime, 0, 0, nullptr, 0, false);
+    // Its base 4 plus one, half of it to the heroine.
+    EXPECT_EQ(data::get_pc_section().experience - experience, 2);
+
+    bt::note_floor_reinforcement(*bs);
+    EXPECT_EQ(bs->reinforcement_enabled, 1);
+    EXPECT_EQ(bs->floor_reinforcement->period, 25);
 }
 
 }  // namespace defeat_reward_services_test
