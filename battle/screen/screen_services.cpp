@@ -77,6 +77,13 @@ void install_screen_services() {
     battle_services().make_controller = [](battle_system_t& system, std::shared_ptr<unit::player_unit_t>) {
         return std::static_pointer_cast<controller_t>(make_main(system));
     };
+    // A direction request the controller keeps for its next reading.
+    logic::turn_services().has_pending_record = [] {
+        battle_system_t* system = battle_system();
+        const auto controller =
+            system != nullptr ? std::dynamic_pointer_cast<main_t>(system->main.lock()) : nullptr;
+        return controller != nullptr && controller->pending_request != nullptr;
+    };
     unit::hidden_services().is_end_condition_met = [] {
         battle_system_t* system = battle_system();
         return system != nullptr && is_end_condition_met(*system);

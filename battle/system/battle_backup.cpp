@@ -12,6 +12,7 @@
 #include "battle/system/battle_document.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_objects_backup.h"
+#include "battle/system/battle_service_install.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/floor_setup.h"
 #include "battle/system/script_api.h"
@@ -176,6 +177,7 @@ bool btl_restore_data(battle_system_t& system, const tagged_node_t& root) {
     info.floor_id = data::get_ivalue(7);
     info.floor_word = data::get_ivalue(18);
     info.record = find_floorinf(info.floor_id);
+    note_floor_reinforcement(system);
     if (!rebuild_floor(system, root)) return false;
 
     const std::set<int32_t> marked =

@@ -95,6 +95,8 @@ void install_battle_system_services() {
     install_move_services();
     install_defeat_drops();
     install_skill_ai_services();
+    install_defeat_reward_services();
+    install_turn_spawn_services();
 
     // Until a field scene loads the floors' field files, the floor lays its own
     // pieces into the battle's 3D layer.

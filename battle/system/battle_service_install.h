@@ -56,6 +56,13 @@ std::vector<int32_t> remove_kind4_objects(battle_system_t& system);
 // from the direction), else the first further out on the spiral; none when none.
 std::optional<stratum::cell_t> placeable_cell_near(const battle_system_t& system, stratum::cell_t cell,
                                                    int32_t dir, const info::unitinf_t* subject);
+// The defeat rewards' reads of the battle and the doom endings (part of the above).
+void install_defeat_reward_services();
+// The turn step's reads of the battle, its reinforcements and the periodic waves of
+// floor objects (part of the above).
+void install_turn_spawn_services();
+// Takes the current floor record's reinforcement rule into the battle.
+void note_floor_reinforcement(battle_system_t& system);
 // The companion query of a summon skill: false when some living companion that was
 // called or summons on leaving is there but none of them came by this skill.
 bool summoner_present(const system_t& system, int32_t skill_id);

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "battle/stratum/grid.h"
+#include "battle/system/battle_service_install.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/unit.h"
 #include "data/btConfig.h"
@@ -292,6 +293,7 @@ bool battle_system_t::load_stratum(bool field_flag) {
     floor_info.record = find_floorinf(floor_info.floor_id);
     floor_weather = compute_floor_weather(floor_info);
     mode = static_cast<uint8_t>(floor_kind_of(floor_info.kind_word));
+    note_floor_reinforcement(*this);
     const info::floorinf_t* record = floor_info.record;
     if (record == nullptr) return false;
     if (build_floor_of_kind(*record, field_flag)) return true;

@@ -393,36 +393,9 @@ TEST_F(WholeBattleScriptTest, FixedFloorsOfKindsTwoAndFiveLoadAndPlayATurn) {
 
 // Slots that no part of the battle fills yet, each with the work that will; a slot
 // on this list that is filled fails the test, so that the list only shrinks.
-const std::set<std::string> kStillEmpty = {
-    // The decision making's queries of the floor, the skills' usability now and the
-    // units' actors.
-    "logic_services.can_use_skill_now",
-    "logic_services.doom_ended_valet",
-    "logic_services.doom_ended_enemy",
-    // The defeat rewards' reads of the battle (experience, bonds, DP, treasure, spoils).
-    "logic_services.floor_id",
-    "logic_services.floor_experience_factor",
-    "logic_services.floor_reference_level",
-    "logic_services.dungeon_rewards",
-    "logic_services.bond_switch",
-    "logic_services.is_marked_unit",
-    "logic_services.dp_reward",
-    "logic_services.release_treasure_pending",
-    "logic_services.spoils_suppressed",
-    "logic_services.condition_cause",
-    "logic_services.note_condition_cause",
-    // The fall of the rank units, replacements and the turn's other reads of the battle.
-    "logic_services.battle_generator",
-    "logic_services.floor_state_active",
-    "turn_services.has_pending_record",
-    "turn_services.battle_decided",
-    "turn_services.slow_hp_effects",
-    "turn_services.open_range_cache_scope",
-    "turn_services.spawn_enemies_around",
-    "periodic_spawn_services.next_spawn_turn",
-    "periodic_spawn_services.set_next_spawn_turn",
-    "periodic_spawn_services.spawn_from_floor_lottery",
-};
+// Every slot is filled once a battle starts; a slot named here may stay empty (the
+// list can only shrink).
+const std::set<std::string> kStillEmpty = {};
 // Slots that the shell, the camp and the save install at start-up, above the battle.
 const std::set<std::string> kInstalledAboveTheBattle = {
     "battle_services.build_game_save",       "battle_services.request_save_snapshot",
