@@ -33,6 +33,10 @@ function opening_step(replay)
     -- The picture fades in from clear; a replay shows it at once.
     _layer("opening", "", 0, 0, 0, 0, -1, -1, -1)
     if not replay then
+      -- Flakes of light fall through the night (kind 0 with its own texture,
+      -- bmp/effect/ball_02), run ahead so that the sky is full from the start.
+      _SceneSetInfo(0, 1, 1, 1, "")
+      _SceneExec(true)
       fade(0, 1000)
       fade(1, 1.0)
       _effect(0, 0, 0, 0, 0, 0, 0, "BG", 0, 1000)
@@ -77,6 +81,7 @@ function opening_step(replay)
     -- The characters leave with the scene.
     _face("*")
     _stand("", 1, 0, 0)
+    _SceneRelease()
     _l2d_stand("", 1, 0, 0)
     if not replay then
       fade(0, 1.0)
