@@ -23,6 +23,7 @@
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
 #include "app/sound_link.h"
+#include "app/system_script_link.h"
 #include "app/update_check.h"
 #include "app/version_info.h"
 #include "app/web_queries.h"
@@ -381,6 +382,7 @@ int RunGame() {
     }
     InstallShellServices();
     InstallShellScriptFunctions();
+    InstallSystemScriptLink();
     InstallFieldServices();
     effects::InstallSceneLink();
     effects::InstallPuppetEffects();

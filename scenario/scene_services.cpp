@@ -1,11 +1,13 @@
 #include "scenario/scene_services.h"
 
 #include <algorithm>
+#include <lua.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/system/script_api.h"
+#include "data/game_data.h"
 #include "engine/process.h"
 #include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
@@ -31,8 +33,10 @@
 #include "scenario/script_api/script_families.h"
 #include "scenario/script_api/title_services.h"
 #include "scenario/stand_pictures.h"
+#include "scenario/system_script.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/face_picture.h"
+#include "scenario/windows/message_box.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
 #include "sound/volume_settings.h"
@@ -114,6 +118,7 @@ void StartScenePlayer() {
     quenlow::scenario::play_reaction_voice = &PlayReactionVoice;
     // The scene's commands reach the scripts through the game's script interface.
     quenlow::battle::add_script_functions(quenlow::scenario::ChoiceScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::SystemScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::LinkScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::LayerScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::VariableScriptFunctions());
@@ -159,6 +164,7 @@ void TeardownGame() {
     quenlow::scenario::StopSceneSound("");
     quenlow::scenario::ClearBackgroundVoices();
     quenlow::scenario::GetBacklog().Reset();
+    quenlow::scenario::CloseMessageBoxes();
     quenlow::scenario::ResetSceneAfterTeardown();
     // A snapshot asked for by the game torn down is not taken for the next one.
     saveSnapshotPending = false;
@@ -186,10 +192,16 @@ bool IsAutoModeOn() {
 
 // ---- message window and voices --------------------------------------------------------------------
 
-void ResetGameVariables(int, int) {
+void ResetGameVariables(int reset_data, int keep_data) {
     StartScriptEngine();
     ClearNamedVariables();
-    CallLuaFunction({"initialized", nullptr, 0, nullptr});
+    const quenlow::scenario::system_script_services_t& services = quenlow::scenario::SystemScriptServices();
+    if (services.load_memory_variables) services.load_memory_variables();
+    if (lua_State* state = GetScriptState()) lua_gc(state, LUA_GCCOLLECT, 0);
+    if (reset_data && !keep_data) quenlow::data::game_data_reset();
+    const std::vector<ScriptValue> arguments = {ScriptValue::Boolean(reset_data != 0)};
+    CallLuaFunction({"initialized", nullptr, 0, &arguments});
+    if (lua_State* state = GetScriptState()) lua_gc(state, LUA_GCCOLLECT, 0);
 }
 
 void ReadVoiceSettings() {

@@ -63,10 +63,12 @@ function _trial_jump_(label)
   refined = false
   stored = false
   opening_reset()
+  cave_mouth_reset()
   print("trial: " .. label)
 end
 
 _include("opening")
+_include("cave_mouth")
 
 -- The heroine's wooden sword, put into the belongings and worn, an appraisal scroll
 -- and a murky potion nobody knows yet (once: a restart finds the sword).
@@ -89,6 +91,7 @@ function _trial_loop_(label)
   if label == "top" then
     -- The scene runs until its last step; a replay then waits out its first second.
     started = started or GetTimer()
+    cave_mouth_music(replay)
     if not opening_step(replay) then
       return nil, nil, nil
     end
@@ -128,6 +131,9 @@ function _trial_loop_(label)
       DAT_SetSigned(3, 120)
       print("trial: the shop opens")
       _DAT_Camp(2, { 0x06000001, 0x06000002 })
+      return nil, nil, nil
+    end
+    if not cave_mouth_step(replay) then
       return nil, nil, nil
     end
     if shopped then

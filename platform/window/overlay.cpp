@@ -56,6 +56,7 @@ struct overlay_t {
     int font_generation = 0;  // of the shared atlas as this overlay's texture holds it
     bool bar_shown = false;   // the menu bar was drawn in the last frame
     modal_ui_t* modal = nullptr;
+    std::unique_ptr<ListPanel> panel;  // a list window that stays open over the game
 };
 
 std::vector<std::unique_ptr<overlay_t>>& Overlays() {
@@ -495,6 +496,43 @@ void DrawIdleBar(overlay_t* o) {
     if (clicked) PostMessage(o->window, kWmSysCommand, kScMouseMenu, 0);
 }
 
+// The list window: its title bar closes it; the rows are asked for anew each frame.
+void DrawListPanel(overlay_t* o) {
+    ListPanel& panel = *o->panel;
+    float width = 16.0f;
+    for (const auto& column : panel.columns) width += column.second + 8.0f;
+    ImGui::SetNextWindowSize(ImVec2(width, 320.0f), ImGuiCond_FirstUseEver);
+    bool open = true;
+    if (ImGui::Begin(panel.title.c_str(), &open, 0)) {
+        const int n = static_cast<int>(panel.columns.size());
+        constexpr ImGuiTableFlags kTable = ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg |
+                                           ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingFixedFit;
+        if (n > 0 && ImGui::BeginTable("rows", n, kTable)) {
+            for (const auto& column : panel.columns)
+                ImGui::TableSetupColumn(column.first.c_str(), ImGuiTableColumnFlags_WidthFixed,
+                                        column.second);
+            ImGui::TableSetupScrollFreeze(0, 1);
+            ImGui::TableHeadersRow();
+            const std::vector<std::vector<std::string>> rows =
+                panel.rows ? panel.rows() : std::vector<std::vector<std::string>>{};
+            for (const std::vector<std::string>& row : rows) {
+                ImGui::TableNextRow();
+                for (int c = 0; c < n && static_cast<size_t>(c) < row.size(); ++c) {
+                    ImGui::TableSetColumnIndex(c);
+                    ImGui::TextUnformatted(row[static_cast<size_t>(c)].c_str());
+                }
+            }
+            ImGui::EndTable();
+        }
+    }
+    ImGui::End();
+    if (!open) {
+        std::function<void()> closed = std::move(panel.closed);
+        o->panel.reset();
+        if (closed) closed();
+    }
+}
+
 bool AnyPopupOpen() {
     return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
@@ -693,8 +731,24 @@ void DrawOverlay(Window* window) {
         return;
     }
     const bool wanted = GetMenu(window) && o->mouse_inside && o->mouse_y <= BarHeight() + kBarRevealRows;
-    if (!wanted && !o->bar_shown) return;
-    RenderFrame(o, [o] { DrawIdleBar(o); });
+    if (!wanted && !o->bar_shown && !o->panel) return;
+    RenderFrame(o, [o, wanted] {
+        if (wanted || o->bar_shown) DrawIdleBar(o);
+        if (o->panel) DrawListPanel(o);
+    });
+}
+
+void ShowListPanel(Window* window, ListPanel panel) {
+    if (overlay_t* o = Find(window)) o->panel = std::make_unique<ListPanel>(std::move(panel));
+}
+
+void CloseListPanel(Window* window) {
+    if (overlay_t* o = Find(window)) o->panel.reset();
+}
+
+bool ListPanelShown(Window* window) {
+    const overlay_t* o = Find(window);
+    return o && o->panel;
 }
 
 // ---- modal menus and dialogs ------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/window/window.h"
 
@@ -36,6 +38,20 @@ bool HasOverlay(Window* window);
 // ---- drawing ---------------------------------------------------------------------------------------
 // Draws what is open over the window's back buffer; nothing when nothing is.
 void DrawOverlay(Window* window);
+
+// ---- list panel ------------------------------------------------------------------------------------
+// A window that stays open over the game while it runs (a developer's viewer): a
+// title, columns {name, width in pixels} and the rows, asked for every frame it is
+// drawn. Its close box ends it and tells `closed`. One a window; a new one replaces it.
+struct ListPanel {
+    std::string title;
+    std::vector<std::pair<std::string, float>> columns;
+    std::function<std::vector<std::vector<std::string>>()> rows;
+    std::function<void()> closed;
+};
+void ShowListPanel(Window* window, ListPanel panel);
+void CloseListPanel(Window* window);
+bool ListPanelShown(Window* window);
 
 // ---- modal menus and dialogs ------------------------------------------------------------------
 // Shows the menu as a pop-up at the client point until an item is chosen or the

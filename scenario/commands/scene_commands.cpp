@@ -403,6 +403,11 @@ int32_t GetSystemFlag(int32_t number) {
         case 9:
             return settings::adv_effect_enable;
         case 14:
+            return SkipEffective() ? 1 : 0;
+        case 15:
+            return settings::msg_skip_low_cancel;
+        case 22:
+            return s.timed_wait_state == -1 ? 1 : 0;
         case 23:
             return s.skip_requested;
         case 17:

@@ -29,6 +29,7 @@
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
+#include "scenario/windows/variable_viewer.h"
 #include "scenario/windows/window_buttons.h"
 
 namespace quenlow::scenario {
@@ -332,6 +333,8 @@ int32_t CScriptProcess::Update(double step) {
         AfterScriptStep(step);
         return 1;
     }
+    // 6. The developer's variable viewer opens on its word.
+    UpdateVariableViewer();
     // 8. The first active process beneath that is neither a scene nor the system menu.
     const std::vector<CProcess*> stack = ProcessStack();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {

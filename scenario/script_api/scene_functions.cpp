@@ -378,13 +378,21 @@ int SetSystemFlagFn(lua_State* state) {
     return battle::push_script_bool(state, SetSystemFlag(script_int(state, 1), Bool(state, 2) ? 1 : 0));
 }
 
+// Flags 0 and 2 are on after a reset, the settings (9, 10) stay, 22 forgets the cut
+// wait; the others go off.
 int ResetSystemFlagFn(lua_State* state) {
-    SetSystemFlag(script_int(state, 1), 0);
+    const int32_t number = script_int(state, 1);
+    if (number == 9 || number == 10) return 0;
+    if (number == 22)
+        SceneState().timed_wait_state = 0;
+    else
+        SetSystemFlag(number, number == 0 || number == 2 ? 1 : 0);
     return 0;
 }
 
+// On only when the flag's stored value is exactly 1.
 int GetSystemFlagFn(lua_State* state) {
-    return battle::push_script_bool(state, GetSystemFlag(script_int(state, 1)) != 0);
+    return battle::push_script_bool(state, GetSystemFlag(script_int(state, 1)) == 1);
 }
 
 int DispDebugMsg(lua_State* state) {

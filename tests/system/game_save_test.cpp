@@ -8,6 +8,7 @@
 
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/script_api.h"
+#include "data/game_data.h"
 #include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
 #include "engine/script/script_name.h"
@@ -15,6 +16,8 @@
 #include "platform/window/messages.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/save_resume.h"
+#include "scenario/scene_services.h"
+#include "scenario/system_script.h"
 #include "system/interrupt_save.h"
 #include "tests/support/log_capture.h"
 #include "tests/system/save_fixture.h"
@@ -38,7 +41,7 @@ double TestClock() {
 constexpr const char* kGlobalScript =
     "function reload() end\n"
     "function init() end\n"
-    "function initialized() end\n"
+    "function initialized(reset) SetVar('Initialized', reset and 1 or 2) end\n"
     "function load_init() SetVar('LoadInit', 1) end\n";
 // The restarted script notes the label it starts at.
 constexpr const char* kStageScript =
@@ -251,6 +254,46 @@ TEST_F(GameSaveTest, TheCampsInterruptSaveWritesTheInterruptSlotUnderTheBattlesL
     EXPECT_FALSE(SaveExists("save101.dat"));
     EXPECT_EQ(sys::HeaderText(sys::InterruptSaveImage().header.title), "Suspended at the cave");
     EXPECT_EQ(sys::HeaderText(sys::InterruptSaveImage().header.label), "mid");
+}
+
+TEST_F(GameSaveTest, AScriptsSavePointInACalledFrameOnlyWarns) {
+    sys::InstallSaveServices();
+    sandbox.WriteFile("program/script/inner.lua",
+                      "function _inner_exist_(label) return label == 'top' end\n"
+                      "function _inner_jump_(label) end\n"
+                      "function _inner_loop_(label) return nil, nil, nil end\n");
+    ASSERT_TRUE(StartScriptEngine());
+    ASSERT_TRUE(ExecScript(quenlow::script::script_path_of("stage").c_str(), "top"));
+    ASSERT_TRUE(PushScriptFrame(quenlow::script::script_path_of("inner").c_str(), "top", nullptr));
+    systemFlags.set(1);
+    testing_support::LogCapture log;
+    ASSERT_EQ(luaL_dostring(GetScriptState(), "_save('*inner', 'top', false)"), 0);
+    EXPECT_TRUE(log.contains("Save: warning. save nest(2) \"inner\"")) << log.text();
+    EXPECT_TRUE(sys::NormalSaveImage().parts.empty()) << "only the bottom frame makes save points";
+}
+
+// A new game empties the game variables, brings the memory variables back from the
+// system data file and resets the game data unless asked to keep it.
+TEST_F(GameSaveTest, AVariableResetKeepsTheDataWhenAsked) {
+    quenlow::scenario::SystemScriptServices().load_memory_variables = [] {
+        SetNamedVar("SystemFlag", 7);
+        return true;
+    };
+    ASSERT_TRUE(StartScriptEngine());
+    quenlow::data::game_data_reset();
+    const int32_t fresh = quenlow::data::get_ivalue(0);
+    for (const bool keep : {true, false}) {
+        SetNamedVar("Gold", 5);
+        ASSERT_TRUE(quenlow::data::set_ivalue(0, fresh + 42));
+        ResetGameVariables(1, keep ? 1 : 0);
+        EXPECT_EQ(GetNamedVarInt("Gold"), 0) << keep;
+        EXPECT_EQ(GetNamedVarInt("SystemFlag"), 7) << keep;
+        EXPECT_EQ(GetNamedVarInt("Initialized"), 1) << keep;
+        EXPECT_EQ(quenlow::data::get_ivalue(0), keep ? fresh + 42 : fresh) << keep;
+    }
+    ResetGameVariables(0, 0);
+    EXPECT_EQ(GetNamedVarInt("Initialized"), 2);
+    quenlow::scenario::SystemScriptServices() = {};
 }
 
 }  // namespace game_save_test
