@@ -1,4 +1,4 @@
-// The look of the text outside the typed page: the wait mark's settings, the text
+// The look of the text outside the typed page: the message box, the wait mark's settings, the text
 // sizes and where the text is drawn, the choice menus' place, colour and frame, the
 // running scene's cancel label, and the byte length of a message as it shows.
 #include <climits>
@@ -7,12 +7,15 @@
 #include "battle/system/script_api.h"
 #include "engine/process.h"
 #include "olib/file_ids.h"
+#include "scenario/commands/scene_commands.h"
+#include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/message_page.h"
 #include "scenario/process/script_process.h"
 #include "scenario/script_api/script_families.h"
 #include "scenario/windows/choice_look.h"
+#include "scenario/windows/message_box.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
 #include "scenario/windows/text_variables.h"
@@ -28,6 +31,20 @@ bool Bool(lua_State* state, int index) {
 // The topmost "Script" process, or null.
 CScriptProcess* TopScriptProcess() {
     return dynamic_cast<CScriptProcess*>(FindProcessByName("Script"));
+}
+
+// _Message(text, modal, y): a message box at y, a fraction of the visual area's
+// height; nothing while fast-forwarding.
+int Message(lua_State* state) {
+    const std::string text = ArgumentText(state, 1);
+    const bool modal = Bool(state, 2);
+    const auto y = static_cast<float>(lua_tonumber(state, 3));
+    if (FastForwardActive()) return 0;
+    RenewThumbnailRequest();
+    const scene_screen_t& screen = scene_screen;
+    const auto top = static_cast<int32_t>(y * static_cast<float>(screen.bottom - screen.top)) + screen.top;
+    ShowMessageBox(ExpandTextVariables(text), modal, top);
+    return 0;
 }
 
 int SetEnterCursor(lua_State* state) {
@@ -136,14 +153,21 @@ std::string ArgumentText(lua_State* state, int index) {
 
 const luaL_Reg* LookScriptFunctions() {
     namespace l = look_functions_local;
-    static const luaL_Reg functions[] = {
-        {"_SetEnterCursor", l::SetEnterCursor},       {"_GetTextFontSizeBase", l::GetTextFontSizeBase},
-        {"_GetTextHeightBase", l::GetTextHeightBase}, {"_GetTextFontSize", l::GetTextFontSize},
-        {"_GetTextHeight", l::GetTextHeight},         {"_SetTextDrawPoint", l::SetTextDrawPoint},
-        {"_GetMsgLength", l::GetMsgLength},           {"_SetMenuPos", l::SetMenuPos},
-        {"_SetMenuColor", l::SetMenuColor},           {"_SetMenuDefaultFrame", l::SetMenuDefaultFrame},
-        {"_SetCancelLabel", l::SetCancelLabel},       {"_GetCancelLabel", l::GetCancelLabel},
-        {"_IsCancelInput", l::IsCancelInput},         {nullptr, nullptr}};
+    static const luaL_Reg functions[] = {{"_Message", l::Message},
+                                         {"_SetEnterCursor", l::SetEnterCursor},
+                                         {"_GetTextFontSizeBase", l::GetTextFontSizeBase},
+                                         {"_GetTextHeightBase", l::GetTextHeightBase},
+                                         {"_GetTextFontSize", l::GetTextFontSize},
+                                         {"_GetTextHeight", l::GetTextHeight},
+                                         {"_SetTextDrawPoint", l::SetTextDrawPoint},
+                                         {"_GetMsgLength", l::GetMsgLength},
+                                         {"_SetMenuPos", l::SetMenuPos},
+                                         {"_SetMenuColor", l::SetMenuColor},
+                                         {"_SetMenuDefaultFrame", l::SetMenuDefaultFrame},
+                                         {"_SetCancelLabel", l::SetCancelLabel},
+                                         {"_GetCancelLabel", l::GetCancelLabel},
+                                         {"_IsCancelInput", l::IsCancelInput},
+                                         {nullptr, nullptr}};
     return functions;
 }
 

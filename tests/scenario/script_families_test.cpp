@@ -21,6 +21,7 @@
 #include "scenario/script_api/online_services.h"
 #include "scenario/script_api/title_services.h"
 #include "scenario/windows/choice_look.h"
+#include "scenario/windows/message_box.h"
 #include "scenario/windows/script_window.h"
 #include "tests/scenario/message_fixture.h"
 
@@ -141,6 +142,7 @@ protected:
         sc::TitleTables() = {};
         sc::NextChoiceLook() = {};
         sc::CloseChoice();
+        sc::CloseMessageBoxes();
         CSceneMgr::Release();
         SceneSettings::Get() = {};
         SceneCamera::Get() = {};
@@ -191,6 +193,24 @@ TEST_F(FamiliesTest, TextSizesFollowTheMessageFontAndTheCurrentWindow) {
     // A ruby group counts its base only: two double-byte characters and a letter.
     EXPECT_EQ(Number("_GetMsgLength('{\\138\\191\\142\\154/\\130\\169\\130\\241}a')"), 5);
     EXPECT_EQ(Number("_GetMsgLength('')"), 0);
+}
+
+TEST_F(FamiliesTest, AMessageBoxAtAFractionOfTheVisualArea) {
+    sc::scene_screen = {0, 60, 480, 660, 480, 720, 1.0};
+    SetNamedVar("Result", 7);
+    ASSERT_EQ(Run("_Message('A #0/B', true, 0.5)"), "");
+    ASSERT_EQ(sc::OpenMessageBoxCount(), 1u);
+    const sc::ScriptWindow* box = sc::ScriptWindow::All().back();
+    EXPECT_EQ(box->y, 360);
+    ASSERT_EQ(box->entries.size(), 2u);
+    EXPECT_EQ(box->entries[0].text, "A 7");
+    EXPECT_EQ(sc::GetBacklog().entries().back().lines, std::vector<std::string>{"A 7\nB"});
+    sc::CloseMessageBoxes();
+    // While fast-forwarding nothing shows.
+    sc::FastForward().active = true;
+    ASSERT_EQ(Run("_Message('C', false, 0)"), "");
+    sc::FastForward().active = false;
+    EXPECT_EQ(sc::OpenMessageBoxCount(), 0u);
 }
 
 TEST_F(FamiliesTest, TheChoiceLookGoesWithTheNextMenuOnly) {
