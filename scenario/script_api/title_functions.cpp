@@ -179,7 +179,7 @@ bool LoadFlagFile(int32_t number) {
         if (end > at) g_title->set_me_flag(body.substr(at, end - at), 0);
         at = end + 1;
     }
-    g_title->write_flag_file();
+    g_title->save_title_flags();
     return true;
 }
 
@@ -190,7 +190,7 @@ int LoadTitleFlagData(lua_State* state) {
 // ---- the title and its items ----------------------------------------------------------------
 
 int InitTitle(lua_State*) {
-    if (g_title) g_title->init_title_data();
+    if (g_title) g_title->init_title_state();
     return 0;
 }
 
@@ -339,7 +339,7 @@ int SetSave99Flag(lua_State* state) {
     std::vector<uint8_t>& flags = TitleTables().flags;
     if (index < 0 || static_cast<size_t>(index) >= flags.size()) return 0;
     flags[static_cast<size_t>(index)] = static_cast<uint8_t>(value & 0xFF);
-    if (g_title) g_title->write_flag_file();
+    if (g_title) g_title->save_title_flags();
     return 0;
 }
 
@@ -382,12 +382,12 @@ int SetTitlePage(lua_State* state) {
 }
 
 int BackTitlePage(lua_State*) {
-    if (g_title) g_title->move_page(-1);
+    if (g_title) g_title->step_title_page(-1);
     return 0;
 }
 
 int NextTitlePage(lua_State*) {
-    if (g_title) g_title->move_page(1);
+    if (g_title) g_title->step_title_page(1);
     return 0;
 }
 

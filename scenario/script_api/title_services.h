@@ -47,7 +47,7 @@ public:
 
     // ---- the title data and the "Title" process ----
     virtual bool has_title_data() = 0;
-    virtual void init_title_data() = 0;
+    virtual void init_title_state() = 0;
     virtual bool load_balloon() = 0;
     virtual bool title_running() = 0;
     // Makes the "Title" process (remembered as the one title) and puts the cursor
@@ -64,7 +64,7 @@ public:
     virtual void remove_first_items(size_t count) = 0;
     virtual void rebuild_items() = 0;
     virtual void remove_balloon() = 0;
-    virtual void move_page(int32_t step) = 0;
+    virtual void step_title_page(int32_t step) = 0;
 
     // ---- extras and seen marks ----
     virtual void set_me_flag(const std::string& name, int32_t flag) = 0;
@@ -73,7 +73,7 @@ public:
     // The flag file's body (after its head) unscrambled in place with the tables'
     // code; false when it does not unscramble.
     virtual bool unscramble_flags(std::string& body) = 0;
-    virtual bool write_flag_file() = 0;
+    virtual bool save_title_flags() = 0;
     // A script window of one entry per name of the item (2 to 8 names), captioned in
     // order; the item chosen in it goes to `extras_item`.
     virtual void open_extras_menu(int32_t item, const std::vector<std::string>& captions) = 0;

@@ -57,7 +57,7 @@ public:
 class FakeTitle final : public sc::title_services_i {
 public:
     bool has_title_data() override { return data; }
-    void init_title_data() override {}
+    void init_title_state() override {}
     bool load_balloon() override { return true; }
     bool title_running() override { return running; }
     void start_title() override { running = true; }
@@ -73,12 +73,12 @@ public:
     void remove_first_items(size_t count) override { items.erase(items.begin(), items.begin() + count); }
     void rebuild_items() override {}
     void remove_balloon() override { ++balloon_removals; }
-    void move_page(int32_t) override {}
+    void step_title_page(int32_t) override {}
     void set_me_flag(const std::string& name, int32_t) override { seen.push_back(name); }
     bool find_flag(const std::string&) override { return false; }
     bool set_full_comp_flag(bool) override { return true; }
     bool unscramble_flags(std::string&) override { return true; }
-    bool write_flag_file() override { return ++writes > 0; }
+    bool save_title_flags() override { return ++writes > 0; }
     void open_extras_menu(int32_t item, const std::vector<std::string>& c) override {
         menu_item = item;
         captions = c;
