@@ -303,6 +303,7 @@ TEST_F(FamiliesTest, EncodersAndFixedAnswers) {
     for (const auto& c : cases) EXPECT_EQ(Text(c.expression), c.expected) << c.expression;
     EXPECT_EQ(Number("get_btlskipmode_id()"), 0);
     EXPECT_FALSE(Bool("IsLeague() or IsDebug() or IsSkipBattle() or IsSkipTrain() or IsEntryRanking()"));
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(Text("_QueryName(" + std::to_string(i) + ")").empty()) << i;
     // An encoding beyond the scripts' limit is refused whole.
     EXPECT_EQ(Text("_EncodeBase64(string.rep('a', 3100), false)"), "");
 }
@@ -325,8 +326,10 @@ TEST_F(FamiliesTest, TheGameServerGetsEncodedPartsAndItsAnswerIsBounded) {
     EXPECT_EQ(online.page, "");
     online.answer = std::string("ok\0rest", 7);
     EXPECT_EQ(Text("_RequestGameServer('', '')"), "ok");
+    EXPECT_TRUE(Bool("CheckUpdate()"));
     online.online = false;
     EXPECT_EQ(Text("_RequestGameServer('p', '')"), "");
+    EXPECT_FALSE(Bool("CheckUpdate()"));
     // The login: parameters by key, nil continuing under the last key.
     EXPECT_FALSE(Bool("IsLogin()"));
     online.login = true;
