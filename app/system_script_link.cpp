@@ -29,7 +29,6 @@ int32_t LatestAutoSave() {
 void InstallSystemScriptLink() {
     scenario::system_script_services_t& services = scenario::SystemScriptServices();
     services.latest_auto_save_slot = &system_script_link_local::LatestAutoSave;
-    services.load_game_data = [](uint32_t command, bool flag) { system::LoadGameData(command, flag); };
     services.load_memory_variables = [] { return system::LoadGlobalData(); };
     services.is_full_screen = [] { return g_d3d_app && g_d3d_app->present.windowed == 0; };
     services.h_scene_skip = [] { return settings::HSceneSkip != 0; };

@@ -387,11 +387,13 @@ int LoadGameFile(lua_State* state) {
     return 0;
 }
 
+// Loading tears the script engine down, the running script with it: the load waits in
+// the main window's queue until the script step has returned. The flag is the load's
+// notice switch (a posted mode of 0 shows the notices, -1 none).
 int LoadGameDataFn(lua_State* state) {
     int32_t slot = script_int(state, 1);
     if (slot < 0) slot = LatestAutoSaveSlot();
-    const auto& load = SystemScriptServices().load_game_data;
-    if (slot >= 0 && slot <= kLastSlot && load) load(40200u + static_cast<uint32_t>(slot), Bool(state, 2));
+    if (slot >= 0 && slot <= kLastSlot) PostSlotCommand(40200, slot, Bool(state, 2) ? 0 : -1);
     return 0;
 }
 

@@ -25,8 +25,6 @@ struct system_script_services_t {
     // The newest auto-save slot (the slots are scanned first when it is not known
     // yet); negative when there is none.
     std::function<int32_t()> latest_auto_save_slot;
-    // Loads the slot of a load command at once.
-    std::function<void(uint32_t command, bool flag)> load_game_data;
     // Marks a scene as seen for the title's extras.
     std::function<void(const char* name, int32_t flag)> set_me_flag;
     // The memory variables back from the system data file (a variable reset).

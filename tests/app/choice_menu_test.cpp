@@ -35,6 +35,7 @@ protected:
         sandbox.WriteFile("program/script/_global.lua", SampleScript("_global.lua"));
         sandbox.WriteFile("program/script/trial.lua", SampleScript("trial.lua"));
         sandbox.WriteFile("program/script/opening.lua", SampleScript("opening.lua"));
+        sandbox.WriteFile("program/script/cave_mouth.lua", SampleScript("cave_mouth.lua"));
         quenlow::scenario::ScriptWindow::ResetInput();
         StartScenePlayer();
     }

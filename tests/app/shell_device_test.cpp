@@ -18,6 +18,7 @@
 #include "app/settings_sheet.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
+#include "app/system_script_link.h"
 #include "app/ui_text.h"
 #include "app/update_check.h"
 #include "app/version_info.h"
@@ -36,6 +37,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/overlay.h"
 #include "platform/window/window.h"
+#include "scenario/windows/variable_viewer.h"
 #include "tests/app/posted_messages.h"
 #include "tests/graphics/golden.h"
 #include "tests/support/log_capture.h"
@@ -572,6 +574,35 @@ TEST_F(ShellDeviceTest, TheFrameRateOverlayIsDrawnTopLeft) {
                                                  x + static_cast<uint32_t>(g_letterbox.left)]);
     ReleaseDebugOverlayFont();
     EXPECT_TRUE(graphics_test::MatchesGolden(corner, "debug_overlay.png", 24, 40));
+}
+
+// The developer's variable viewer: a list window over the game whose rows are asked
+// for every frame it is drawn; closing it takes it away.
+TEST_F(ShellDeviceTest, TheVariableViewerListsItsRowsOverTheGame) {
+    InstallSystemScriptLink();
+    quenlow::scenario::variable_viewer_link_t& link = quenlow::scenario::VariableViewerLink();
+    int asked = 0;
+    ASSERT_TRUE(link.show(
+        "Value List", {{"No.", 15.0f}, {"Name", 120.0f}, {"Dec", 40.0f}, {"Hex", 80.0f}, {"Comment", 200.0f}},
+        [&asked] {
+            ++asked;
+            return std::vector<std::vector<std::string>>{{"0", "Gold", "120", "00000078", "money"},
+                                                         {"1", "MazeID", "-1", "ffffffff", "the dungeon"}};
+        },
+        [] {}));
+    d3d::Device* device = g_d3d_app->device.get();
+    device->Clear(0, nullptr, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
+    pw::DrawOverlay(g_main_window);
+    EXPECT_EQ(asked, 1);
+    std::shared_ptr<d3d::Surface> back;
+    device->GetRenderTarget(0, &back);
+    d3d::ArgbImage image;
+    d3d::ReadSurfacePixels(back.get(), &image);
+    EXPECT_TRUE(
+        graphics_test::MatchesGolden(image, "variable_viewer.png", 24, image.width * image.height / 200));
+    link.close();
+    EXPECT_FALSE(pw::ListPanelShown(g_main_window));
+    link = {};
 }
 
 }  // namespace shell_device_test

@@ -35,6 +35,7 @@ TEST(StartUpScriptTest, WaitsForTheArchivesBeforeTheScriptRuns) {
     pak.File("script\\_global.lua", SampleScript("_global.lua"));
     pak.File("script\\trial.lua", SampleScript("trial.lua"));
     pak.File("script\\opening.lua", SampleScript("opening.lua"));
+    pak.File("script\\cave_mouth.lua", SampleScript("cave_mouth.lua"));
     ASSERT_TRUE(pak.WriteTo(sandbox.program() + "data.pak"));
 
     testing_support::LogCapture log;

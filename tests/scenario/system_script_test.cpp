@@ -147,23 +147,21 @@ TEST_F(SystemScriptTest, DrawsFromLua) {
 TEST_F(SystemScriptTest, PostsSaveLoadAndQuitCommands) {
     PostShell shell;
     int32_t latest = -1;
-    std::vector<std::pair<uint32_t, bool>> loads;
     sc::SystemScriptServices().latest_auto_save_slot = [&latest] { return latest; };
-    sc::SystemScriptServices().load_game_data = [&loads](uint32_t command, bool flag) {
-        loads.push_back({command, flag});
-    };
     ASSERT_EQ(Run("_SaveGameFile(3, -1) _SaveGameFile(111, 0) _LoadGameFile(-1, 0)"), "");
     latest = 104;
     ASSERT_EQ(Run("_LoadGameFile(-1, 1) _QuitGame(true) _QuitGame(false)"), "");
+    // Loading at once would close the running script: it goes through the queue too.
+    ASSERT_EQ(Run("_LoadGameData(-1, true) _LoadGameData(7, false) _LoadGameData(111, true)"), "");
     using post_t = std::pair<uint32_t, uintptr_t>;
     EXPECT_EQ(shell.posted, (std::vector<post_t>{{0x111, 0x7F019DD3u},
                                                  {0x111, 0},
                                                  {0x111, 0},
                                                  {0x111, 0x7F000000u | 40304u},
                                                  {0x40A, 0},
-                                                 {0x10, 0}}));
-    ASSERT_EQ(Run("_LoadGameData(-1, true) _LoadGameData(7, false) _LoadGameData(111, true)"), "");
-    EXPECT_EQ(loads, (std::vector<std::pair<uint32_t, bool>>{{40304u, true}, {40207u, false}}));
+                                                 {0x10, 0},
+                                                 {0x111, 40304u},
+                                                 {0x111, 0x7F010000u | 40207u}}));
     // Menus and settings not there answer no.
     EXPECT_FALSE(Bool("_SaveMenu(true)"));
     EXPECT_FALSE(Bool("_LoadMenu()"));
@@ -220,6 +218,7 @@ TEST_F(SystemScriptTest, BranchesCurtainAndExistence) {
     EXPECT_FALSE(Bool("_is_exist('BG', 4)"));
     EXPECT_FALSE(Bool("_is_exist('BG', 5)"));
     EXPECT_FALSE(Bool("_waitmovie()"));
+    EXPECT_EQ(Run("assert(type(_saved_label()) == 'userdata')"), "") << "an object scripts hold, not a text";
     EXPECT_FALSE(Bool("_is_exist_label('top', '')")) << "no script host";
     EXPECT_EQ(Number("_ClientWidthBase() + _ClientHeightBase()"), 2000.0);
     EXPECT_EQ(Number("_VisualHeight()"), 260.0);

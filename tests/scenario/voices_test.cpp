@@ -3,10 +3,12 @@
 // read-text and taken-choice files with their damaged forms.
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "battle/system/script_api.h"
 #include "graphics/shell_services.h"
 #include "olib/file_ids.h"
 #include "olib/registry_settings.h"
@@ -19,6 +21,7 @@
 #include "scenario/message/read_marks.h"
 #include "scenario/message/speaker_voices.h"
 #include "scenario/scene_services.h"
+#include "scenario/system_script.h"
 #include "scenario/windows/backlog.h"
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
@@ -351,6 +354,32 @@ TEST_F(VoicesTest, ThePauseStopsTheScenesLoopingSoundsAndResumesThem) {
     PauseLoopingSounds(false);
     EXPECT_EQ(status() & kLooping, kLooping);
     sc::StopSceneSound("");
+}
+
+// The scripts fade the playing voices toward a share of the voice level; the play
+// position stands for "*", and every speaker class may play its voices again.
+TEST_F(VoicesTest, ScriptsFadeThePlayingVoices) {
+    PutVoice("Me_1", 44100);
+    ASSERT_TRUE(sc::PlayVoice("Me_1", false));
+    quenlow::battle::add_script_functions(sc::SystemScriptFunctions());
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    OpenScriptApi(L);
+    const int32_t level = sc::CurrentVoiceLevel();
+    ASSERT_EQ(luaL_dostring(L,
+                            "_fadevoice(50, 1.0) _fadesound('none', 10, 1) "
+                            "return _getvoicetime('*'), _is_onceplayvoice('Me_1')"),
+              0)
+        << lua_tostring(L, -1);
+    EXPECT_EQ(lua_tonumber(L, -2), 0.0) << "the position of the voice just started";
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    ASSERT_EQ(sc::PlayingVoices().size(), 1u);
+    const DSSound& voice = *sc::PlayingVoices().front();
+    EXPECT_EQ(voice.percent, 50);
+    EXPECT_EQ(voice.fade_target(), 50 * level / 100 - 10000);
+    EXPECT_GT(voice.fade_steps_left(), 0);
+    lua_close(L);
+    quenlow::battle::clear_script_functions();
 }
 
 }  // namespace voices_test
