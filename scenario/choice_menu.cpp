@@ -25,6 +25,7 @@
 #include "scenario/message/read_marks.h"
 #include "scenario/save_resume.h"
 #include "scenario/windows/backlog.h"
+#include "scenario/windows/choice_look.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/script_window.h"
 #include "scenario/windows/window_buttons.h"
@@ -200,6 +201,7 @@ CSelectMenu* CreateChoiceMenu() {
     if (!menu->Open(height, 0x7FFFFFFF, &SelectMenuCallback, nullptr, 0)) {
         c.anchor = {};
         c.cursor_hint = -1;
+        NextChoiceLook() = {};
         return nullptr;
     }
     menu->y = 0;
@@ -207,6 +209,10 @@ CSelectMenu* CreateChoiceMenu() {
     ShowWaitMark(false);
     SetPageFullyTyped(false);
     c.menu = std::move(menu);
+    choice_look_t& look = NextChoiceLook();
+    c.anchor = {look.x, look.y};
+    look.x = look.y = 0.5f;
+    if (look.colour != -1) c.menu->colour = static_cast<uint32_t>(look.colour);
     return c.menu.get();
 }
 

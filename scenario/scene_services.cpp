@@ -28,7 +28,11 @@
 #include "scenario/save_resume.h"
 #include "scenario/scene_links.h"
 #include "scenario/scene_reset.h"
+#include "scenario/script_api/effect_test_services.h"
+#include "scenario/script_api/online_services.h"
 #include "scenario/script_api/script_api.h"
+#include "scenario/script_api/script_families.h"
+#include "scenario/script_api/title_services.h"
 #include "scenario/stand_pictures.h"
 #include "scenario/system_script.h"
 #include "scenario/windows/backlog.h"
@@ -121,6 +125,11 @@ void StartScenePlayer() {
     quenlow::battle::add_script_functions(quenlow::scenario::VariableScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::SceneScriptFunctions());
     quenlow::battle::add_script_functions(quenlow::scenario::StandScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::LookScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::ParticleScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::OnlineScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::TitleScriptFunctions());
+    quenlow::battle::add_script_functions(quenlow::scenario::EffectTestScriptFunctions());
     quenlow::scenario::InstallSceneMusicService();
     quenlow::scenario::InstallFastForward();
     quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };

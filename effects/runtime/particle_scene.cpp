@@ -116,13 +116,11 @@ bool SceneSettings::SetInfo(int32_t new_kind, float speed, float size, double ne
     speed_factor = speed;
     size_factor = size;
     rate = new_rate;
-    half_width = half_depth = 50;
-    if (kind == kLights) {
-        top = 20;
-        bottom = -20;
-    } else {
-        top = 50;
-        bottom = -50;
+    // Only the particle kinds have a box of their own; any other keeps the one set.
+    if (kind >= kFlakes && kind <= kStreaks) {
+        half_width = half_depth = 50;
+        top = kind == kLights ? 20 : 50;
+        bottom = -top;
     }
     if (own_texture)
         texture = kind == kLights ? "firefly" : "ball_02";

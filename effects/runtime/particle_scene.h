@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "effects/runtime/billboard.h"
-#include "effects/runtime/effect_device.h"
 #include "effects/runtime/effect.h"
+#include "effects/runtime/effect_device.h"
 #include "graphics/d3d_texture.h"
 #include "platform/d3d/math.h"
 
@@ -40,10 +40,10 @@ struct SceneSettings {
     static SceneSettings& Get();
 
     // The scene information from a script: kind, speed, size, rate and texture, with the
-    // box that suits the kind. An empty name or one starting with "*" takes the kind's
-    // own texture. A rate at or below 0 or not finite, a speed or size factor of 0 or
-    // not finite, or a texture name that is not a plain file name is refused with a log
-    // line; the settings stay as they were and the result is false.
+    // box that suits the kind (kinds outside 0..3 keep the box). An empty name or one starting with "*" takes
+    // the kind's own texture. A rate at or below 0 or not finite, a speed or size factor of 0 or not finite,
+    // or a texture name that is not a plain file name is refused with a log line; the settings stay as they
+    // were and the result is false.
     bool SetInfo(int32_t kind, float speed_factor, float size_factor, double rate, const char* texture);
     // The box: one half extent for x and z, then the top and bottom about the target's y.
     void SetArea(float half_extent, float top, float bottom);

@@ -33,6 +33,14 @@ function opening_step(replay)
     -- The picture fades in from clear; a replay shows it at once.
     _layer("opening", "", 0, 0, 0, 0, -1, -1, -1)
     if not replay then
+      -- Flakes of light fall through the night (kind 0, the soft disc
+      -- bmp/effect/par01 at one and a half times their size) in a box of 12
+      -- around the particle camera's target, seen looking 20 degrees down; run
+      -- ahead so that the sky is full from the start.
+      _SceneSetInfo(0, 1, 1.5, 1, "par01")
+      _SceneSetArea(12, 10, -10)
+      _SceneSetCamera(0, 0, 20, 0)
+      _SceneExec(true)
       fade(0, 1000)
       fade(1, 1.0)
       _effect(0, 0, 0, 0, 0, 0, 0, "BG", 0, 1000)
@@ -77,6 +85,7 @@ function opening_step(replay)
     -- The characters leave with the scene.
     _face("*")
     _stand("", 1, 0, 0)
+    _SceneRelease()
     _l2d_stand("", 1, 0, 0)
     if not replay then
       fade(0, 1.0)

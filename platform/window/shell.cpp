@@ -1,9 +1,16 @@
 #include "platform/window/shell.h"
 
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+#include <vector>
 
 #include "platform/os/debug_output.h"
 #include "platform/window/window.h"
+
+extern char** environ;
 
 namespace platform::window {
 
@@ -19,6 +26,25 @@ bool OpenWithShell(const std::string& target) {
         os::DebugOutput(("OpenWithShell: " + target + ": " + SDL_GetError() + "\n").c_str());
         return false;
     }
+    return true;
+}
+
+bool OpenWebAddress(const std::string& address) {
+    const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
+    if (!web) return false;
+    if (IsHeadless()) {
+        os::DebugOutput(("OpenWebAddress: not opened without a display: " + address + "\n").c_str());
+        return false;
+    }
+    std::string program = "xdg-open", argument = address;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        os::DebugOutput(("OpenWebAddress: xdg-open cannot start for " + address + "\n").c_str());
+        return false;
+    }
+    // The opener ends soon; a waiting thread keeps it from lingering as a zombie.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return true;
 }
 

@@ -45,6 +45,9 @@ struct message_page_t {
     // A voice was started since the voices were last stopped (the voices' own flag
     // until they arrive).
     bool voice_started = false;
+    // The wait mark as the script set it (`_SetEnterCursor`): drawn at all, following
+    // the text, hidden for now.
+    bool mark_on = true, mark_follows = true, mark_hidden = false;
 };
 message_page_t& MessagePage();
 

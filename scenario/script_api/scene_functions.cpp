@@ -405,8 +405,10 @@ int SetTextDrawTime(lua_State* state) {
     return 0;
 }
 
+// Fewer than one column means the default 28.
 int SetTextColumn(lua_State* state) {
-    MessagePage().line_chars = script_int(state, 1);
+    const int32_t columns = script_int(state, 1);
+    MessagePage().line_chars = columns < 1 ? 28 : columns;
     return 0;
 }
 
@@ -416,8 +418,9 @@ int GetTimer(lua_State* state) {
     return 1;
 }
 
+// The backlog view lays out 28 columns while it exists.
 int GetTextColumn(lua_State* state) {
-    return battle::push_script_int(state, MessagePage().line_chars);
+    return battle::push_script_int(state, GetBacklog().view() ? 28 : MessagePage().line_chars);
 }
 
 }  // namespace scene_functions_local

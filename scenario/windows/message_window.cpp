@@ -491,6 +491,7 @@ void DrawWaitMark() {
             mark.sprite = ISprite::CreateFromFile("dibo", 1);
     }
     if (!mark.shown || !mark.typed) return;
+    if (!MessagePage().mark_on || MessagePage().mark_hidden) return;
     const MessageWindow& w = CurrentWindow();
     if (w.state != 2 || !w.text_texture) return;
     const scene_screen_t& sc = scene_screen;

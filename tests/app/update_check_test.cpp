@@ -23,6 +23,7 @@
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "scenario/script_api/online_services.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tls_test_server.h"
 
@@ -228,12 +229,14 @@ protected:
     void SetUp() override {
         UpdateCheckTest::SetUp();
         luaL_openlibs(state_);
-        ASSERT_EQ(::OpenScriptApi(state_), 1);
         app::InstallShellScriptFunctions();
+        quenlow::battle::add_script_functions(quenlow::scenario::OnlineScriptFunctions());
+        ASSERT_EQ(::OpenScriptApi(state_), 1);
     }
     void TearDown() override {
         lua_close(state_);
         quenlow::battle::clear_script_functions();
+        quenlow::scenario::InstallOnlineServices(nullptr);
         UpdateCheckTest::TearDown();
     }
     // Runs a chunk; "" when it succeeded, else the error text.

@@ -1,0 +1,94 @@
+// The title's tables that its script functions load (names of the items, pages per
+// mode, the current mode and pages, the seen flags, the scramble code and the flag
+// file), and what those functions need of the title screen, its extras and the staff
+// roll, which live above the scene player.
+//
+// The tables are filled here and read by the title screen. The title side installs
+// its service at start-up; until then the functions give their empty answers: no
+// title data, no items, nothing seen, no staff roll. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct luaL_Reg;
+
+namespace quenlow::scenario {
+
+struct title_tables_t {
+    // One entry per title item: file names joined by "+".
+    std::vector<std::string> names;
+    std::vector<int32_t> page_counts;    // per mode
+    std::vector<int32_t> current_pages;  // per mode
+    int32_t mode = -1;                   // -1: none
+    // One byte per item: bit k set when the item's k-th name was seen.
+    std::vector<uint8_t> flags;
+    uint32_t scramble_code = 0;
+    bool has_scramble_code = false;
+    std::wstring flag_file;  // the per-user slot file of the flags
+    // The item the last extras menu was opened for (`_MeMenu`, read by `_MeCall`).
+    int32_t extras_item = -1;
+    // The item count `BeginAddTitleItem` remembered (-1: none).
+    int32_t items_before = -1;
+};
+title_tables_t& TitleTables();
+
+// The names of an item, split at "+".
+std::vector<std::string> TitleItemNames(const std::string& item);
+// Whether every name of every item was seen ("*" names count as seen); false for no
+// items, a flag table shorter than the items or an item of more than eight names.
+bool CheckFullCompFlag();
+
+class title_services_i {
+public:
+    virtual ~title_services_i() = default;
+
+    // ---- the title data and the "Title" process ----
+    virtual bool has_title_data() = 0;
+    virtual void init_title_state() = 0;
+    virtual bool load_balloon() = 0;
+    virtual bool title_running() = 0;
+    // Makes the "Title" process (remembered as the one title) and puts the cursor
+    // where it is.
+    virtual void start_title() = 0;
+    virtual void end_title() = 0;
+    virtual void draw_title_once() = 0;
+    // The five mouse-tracking values back to -1.
+    virtual void reset_mouse() = 0;
+    // The cursor moved where it is, the mouse switch on, the process active and shown.
+    virtual void activate_mouse() = 0;
+    virtual size_t item_count() = 0;
+    virtual bool add_item(const std::string& text, const std::string& help) = 0;
+    virtual void remove_first_items(size_t count) = 0;
+    virtual void rebuild_items() = 0;
+    virtual void remove_balloon() = 0;
+    virtual void step_title_page(int32_t step) = 0;
+
+    // ---- extras and seen marks ----
+    virtual void set_me_flag(const std::string& name, int32_t flag) = 0;
+    virtual bool find_flag(const std::string& name) = 0;
+    virtual bool set_full_comp_flag(bool value) = 0;
+    // The flag file's body (after its head) unscrambled in place with the tables'
+    // code; false when it does not unscramble.
+    virtual bool unscramble_flags(std::string& body) = 0;
+    virtual bool save_title_flags() = 0;
+    // A script window of one entry per name of the item (2 to 8 names), captioned in
+    // order; the item chosen in it goes to `extras_item`.
+    virtual void open_extras_menu(int32_t item, const std::vector<std::string>& captions) = 0;
+
+    // ---- staff roll ----
+    // Starts the "Staffroll" process over the roll file; `background` is the roll's
+    // background switch (skipping follows "StaffSkip"). False when the file does not load.
+    virtual bool begin_staffroll(const std::string& file, bool background) = 0;
+};
+
+// Null uninstalls.
+void InstallTitleServices(title_services_i* services);
+title_services_i* TitleServices();
+
+// The user icon sheet, the title's tables and items, the extras and the staff roll.
+const luaL_Reg* TitleScriptFunctions();
+
+}  // namespace quenlow::scenario
