@@ -12,6 +12,7 @@
 #include "app/shell_state.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
+#include "platform/d3d/counters.h"
 #include "platform/window/window.h"
 
 namespace quenlow::app {
@@ -30,6 +31,20 @@ std::string FormatOverlayText(const overlay_facts_t& facts) {
                   facts.recording ? " REC" : "", facts.screen_width, facts.screen_height,
                   facts.full_screen ? "Full" : "Win", facts.refresh_rate, facts.format.c_str(),
                   facts.depth_format.c_str(), facts.mouse_x, facts.mouse_y);
+    return text;
+}
+
+std::string FormatDeviceCountsLine(const d3d::frame_counters_t& counts) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "draws=%llu states=%llu/%llu uploads=%llu(%lluKiB) targets=%llu clears=%llu",
+                  static_cast<unsigned long long>(counts.draw_calls),
+                  static_cast<unsigned long long>(counts.state_changes),
+                  static_cast<unsigned long long>(counts.redundant_states),
+                  static_cast<unsigned long long>(counts.texture_uploads),
+                  static_cast<unsigned long long>((counts.upload_bytes + 1023) / 1024),
+                  static_cast<unsigned long long>(counts.target_switches),
+                  static_cast<unsigned long long>(counts.clears));
     return text;
 }
 
@@ -72,7 +87,8 @@ void DrawDebugOverlay() {
     facts.format = FormatName(mode.format, nullptr);
     facts.depth_format = FormatName(g_d3d_app->present.auto_depth_stencil_format, nullptr);
     platform::window::GetCursorClientPos(g_main_window, &facts.mouse_x, &facts.mouse_y);
-    const std::string text = FormatOverlayText(facts);
+    const std::string text =
+        FormatOverlayText(facts) + "\r\n" + FormatDeviceCountsLine(d3d::LastFrameCounters(*device));
     const char* begin = text.c_str();
     const char* end = begin + text.size();
     l::g_font->defaultColor = 0xFF000000u;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "graphics/d3d_app.h"
+#include "platform/d3d/counters.h"
 
 namespace bench {
 
@@ -28,6 +29,29 @@ inline bool OpenBenchDevice(benchmark::State& state, d3d::Format depth_stencil) 
         return false;
     }
     return true;
+}
+
+// Reads the device's running work counters before a benchmark's frames.
+inline d3d::frame_counters_t DeviceCountsNow() {
+    d3d::Device* device = D3DDevice();
+    return device ? d3d::DeviceCounters(*device) : d3d::frame_counters_t{};
+}
+
+// Prints a frame's device work beside its time: the counts since `before`, per iteration.
+inline void ReportDeviceCounts(benchmark::State& state, const d3d::frame_counters_t& before) {
+    d3d::Device* device = D3DDevice();
+    if (!device || state.iterations() == 0) return;
+    const d3d::frame_counters_t c = d3d::CountersSince(d3d::DeviceCounters(*device), before);
+    const auto per_frame = [&](uint64_t n) {
+        return static_cast<double>(n) / static_cast<double>(state.iterations());
+    };
+    state.counters["draws"] = per_frame(c.draw_calls);
+    state.counters["states"] = per_frame(c.state_changes);
+    state.counters["same_states"] = per_frame(c.redundant_states);
+    state.counters["uploads"] = per_frame(c.texture_uploads);
+    state.counters["upload_KiB"] = per_frame(c.upload_bytes) / 1024.0;
+    state.counters["targets"] = per_frame(c.target_switches);
+    state.counters["clears"] = per_frame(c.clears);
 }
 
 }  // namespace bench

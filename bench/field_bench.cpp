@@ -58,12 +58,14 @@ void BM_CaveFrameEveryPass(benchmark::State& state) {
         d3d::Device* device = D3DDevice();
         // The first frame makes the targets and compiles the programs.
         map.draw([](int32_t, int32_t) {});
+        const d3d::frame_counters_t before = bench::DeviceCountsNow();
         for (auto _ : state) {
             device->BeginScene();
             map.draw([](int32_t, int32_t) {});
             device->EndScene();
             device->Present(nullptr, nullptr, nullptr, nullptr);
         }
+        bench::ReportDeviceCounts(state, before);
         const uint32_t flags = field::FieldState().field_flags;
         state.counters["reflect"] = (flags & field::field_flag::kReflect) != 0;
         state.counters["shadow"] = field::ShadowMap() != nullptr;

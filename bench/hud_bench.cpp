@@ -150,7 +150,9 @@ private:
 void BM_HudFrameWith64RadarMarkers(benchmark::State& state) {
     hud_frame_t hud(state);
     if (!hud.ready) return;
+    const d3d::frame_counters_t before = bench::DeviceCountsNow();
     for (auto _ : state) hud.frame();
+    bench::ReportDeviceCounts(state, before);
     state.counters["quads"] = static_cast<double>(hud.cockpit_->radar->indices.size() / 6);
 }
 BENCHMARK(BM_HudFrameWith64RadarMarkers)->Unit(benchmark::kMicrosecond);

@@ -129,7 +129,9 @@ void BM_DrawBusyMenuScreen(benchmark::State& state) {
         if (i > 0) menu2::CWidgets::GetInstance().NewTopGroup(windows.back().get());
     }
     bench.Frame();  // fills the glyph cache and loads the pictures
+    const d3d::frame_counters_t before = bench::DeviceCountsNow();
     for (auto _ : state) bench.Frame();
+    bench::ReportDeviceCounts(state, before);
     state.counters["text_lines"] = 200;
     bench.Snapshot();
 }
@@ -146,11 +148,13 @@ void BM_DrawLongGridMenu(benchmark::State& state) {
         menu->AddItem(menu2::CMenu2Item(0, "Item " + std::to_string(k) + " of the long list"));
     int32_t row = 0;
     bench.Frame();
+    const d3d::frame_counters_t before = bench::DeviceCountsNow();
     for (auto _ : state) {
         row = (row + 1) % static_cast<int32_t>(state.range(0));
         menu->SelectItem({0, row}, true);
         bench.Frame();
     }
+    bench::ReportDeviceCounts(state, before);
     bench.Snapshot();
 }
 BENCHMARK(BM_DrawLongGridMenu)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -97,6 +97,7 @@ void BM_StepAndDraw64ArticulatedPuppets(benchmark::State& state) {
         articulated::ViewSnapshot view;
         view.Capture();
         d3d::Device* device = D3DDevice();
+        const d3d::frame_counters_t before = bench::DeviceCountsNow();
         for (auto _ : state) {
             device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, 0xFF000000,
                           1, 0);
@@ -104,6 +105,7 @@ void BM_StepAndDraw64ArticulatedPuppets(benchmark::State& state) {
             scene->list.draw({&view}, {1});
             device->Present(nullptr, nullptr, nullptr, nullptr);
         }
+        bench::ReportDeviceCounts(state, before);
         state.counters["puppets"] = kPuppets;
     }
     g_d3d_app.reset();

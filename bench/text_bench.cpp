@@ -46,7 +46,9 @@ void BM_DrawScreenOfText(benchmark::State& state) {
         device->EndScene();
     };
     frame();  // fills the glyph cache
+    const d3d::frame_counters_t before = bench::DeviceCountsNow();
     for (auto _ : state) frame();
+    bench::ReportDeviceCounts(state, before);
     state.counters["glyphs_per_frame"] = 2000;
     FreeAllFonts();
     g_d3d_app.reset();

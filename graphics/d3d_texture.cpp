@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "graphics/image_cache.h"
+#include "graphics/screen_quad.h"
 #include "graphics/settings.h"
 #include "platform/d3d/image.h"
 
@@ -292,10 +293,8 @@ HRESULT D3DTexture::DrawPrimitive(D3DTexture* t, uint32_t fvf, const void* verti
     return r;
 }
 
-HRESULT D3DTexture::DrawRectF(D3DTexture* t, const RectF& dest, const RectF* source, uint32_t argb,
-                              float angle) {
-    d3d::Device* device = D3DDevice();
-    if (!device) return E_FAIL;
+void ScreenQuadOfRect(const D3DTexture* t, const RectF& dest, const RectF* source, uint32_t argb, float angle,
+                      TexturedScreenVertex v[4]) {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (source && t && t->width && t->height) {
         RectF s = *source;
@@ -312,29 +311,32 @@ HRESULT D3DTexture::DrawRectF(D3DTexture* t, const RectF& dest, const RectF* sou
         v0 = s.top / static_cast<float>(t->height);
         v1 = s.bottom / static_cast<float>(t->height);
     }
-    struct Vertex {
-        float x, y, z, rhw;
-        uint32_t colour;
-        float u, v;
-    };
-    Vertex v[4] = {{dest.left - 0.5f, dest.top - 0.5f, D3D_ScreenZ, 1.0f, argb, u0, v0},
-                   {dest.right - 0.5f, dest.top - 0.5f, D3D_ScreenZ, 1.0f, argb, u1, v0},
-                   {dest.left - 0.5f, dest.bottom - 0.5f, D3D_ScreenZ, 1.0f, argb, u0, v1},
-                   {dest.right - 0.5f, dest.bottom - 0.5f, D3D_ScreenZ, 1.0f, argb, u1, v1}};
+    v[0] = {dest.left - 0.5f, dest.top - 0.5f, D3D_ScreenZ, 1.0f, argb, u0, v0};
+    v[1] = {dest.right - 0.5f, dest.top - 0.5f, D3D_ScreenZ, 1.0f, argb, u1, v0};
+    v[2] = {dest.left - 0.5f, dest.bottom - 0.5f, D3D_ScreenZ, 1.0f, argb, u0, v1};
+    v[3] = {dest.right - 0.5f, dest.bottom - 0.5f, D3D_ScreenZ, 1.0f, argb, u1, v1};
     if (angle != 0) {
         const float cx = (dest.left + dest.right) * 0.5f, cy = (dest.top + dest.bottom) * 0.5f;
         d3d::Matrix a, rot, b;
         d3d::MatrixTranslation(&a, -cx, -cy, 0);
         d3d::MatrixRotationZ(&rot, angle);
         d3d::MatrixTranslation(&b, cx, cy, 0);
-        d3d::Vec2TransformCoordArray(v, sizeof(Vertex), v, sizeof(Vertex), a * rot * b, 4);
+        d3d::Vec2TransformCoordArray(v, sizeof *v, v, sizeof *v, a * rot * b, 4);
     }
+}
+
+HRESULT D3DTexture::DrawRectF(D3DTexture* t, const RectF& dest, const RectF* source, uint32_t argb,
+                              float angle) {
+    d3d::Device* device = D3DDevice();
+    if (!device) return E_FAIL;
+    TexturedScreenVertex v[4];
+    ScreenQuadOfRect(t, dest, source, argb, angle, v);
     const HRESULT r = device->SetTexture(0, t ? t->texture : nullptr);
     if (d3d::Failed(r)) {
         LogGraphicsFailure("D3D_SetTexture", r);
         return r;
     }
-    return DrawPrimitive(t, d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1), v, sizeof(Vertex));
+    return DrawPrimitive(t, d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1), v, sizeof *v);
 }
 
 HRESULT D3DTexture::DrawRect(D3DTexture* t, const d3d::Rect& dest, const d3d::Rect* source, uint32_t argb,

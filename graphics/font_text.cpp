@@ -10,6 +10,7 @@
 #include "graphics/font_icons.h"
 #include "graphics/font_render.h"
 #include "graphics/render_scopes.h"
+#include "graphics/screen_quad.h"
 #include "olib/log.h"
 
 namespace {
@@ -48,13 +49,69 @@ struct DrawContext {
     const GlyphTransform* transform;  // null: none
 };
 
-std::vector<uint8_t>& QuadVertices() {
-    static std::vector<uint8_t> v;
-    return v;
+// Glyph quads not drawn yet. Consecutive glyphs of one sheet under the same states go
+// to the device as one draw: a software renderer pays for every draw call, and the
+// quads keep their order inside the draw, so the picture is the same.
+struct glyph_run_t {
+    D3DTexture* texture = nullptr;
+    bool filtered = false;
+    std::vector<TexturedScreenVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+glyph_run_t& PendingGlyphRun() {
+    static glyph_run_t run;
+    return run;
 }
-std::vector<uint16_t>& QuadIndices() {
-    static std::vector<uint16_t> v;
-    return v;
+
+// Draws the pending glyph quads with the states each of them was drawn with alone.
+HRESULT FlushGlyphRun() {
+    glyph_run_t& run = PendingGlyphRun();
+    if (run.indices.empty()) return S_OK;
+    HRESULT r = E_FAIL;
+    if (d3d::Device* device = D3DDevice()) {
+        std::optional<quenlow::graphic::scoped_texture_stage_state_t> arg, constant;
+        if (run.texture->format == d3d::Format::A8) {
+            arg.emplace(0, d3d::tss::kColorArg1, d3d::ta::kConstant);
+            constant.emplace(0, d3d::tss::kConstant, 0xFFFFFFFFu);
+        }
+        std::optional<quenlow::graphic::scoped_sampler_pair_t> filters;
+        if (run.filtered)
+            filters.emplace(0, d3d::ss::kMinFilter, d3d::filter::kLinear, d3d::ss::kMagFilter,
+                            d3d::filter::kLinear);
+        r = device->SetTexture(0, run.texture->texture);
+        if (d3d::Failed(r)) LogGraphicsFailure("D3D_SetTexture", r);
+        device->SetFVF(d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1));
+        const auto vertex_count = static_cast<uint32_t>(run.vertices.size());
+        r = device->DrawIndexedPrimitiveUP(
+            d3d::Primitive::TriangleList, 0, vertex_count, static_cast<uint32_t>(run.indices.size() / 3),
+            run.indices.data(), d3d::Format::Index16, run.vertices.data(), sizeof(TexturedScreenVertex));
+    }
+    run.vertices.clear();
+    run.indices.clear();
+    run.texture = nullptr;
+    return r;
+}
+
+// Makes the pending run one of `texture` with room for `quads` more quads, drawing
+// the pending one first when it is of another sheet or other states.
+HRESULT JoinGlyphRun(D3DTexture* texture, bool filtered, uint32_t quads) {
+    glyph_run_t& run = PendingGlyphRun();
+    HRESULT r = S_OK;
+    if (run.texture != texture || run.filtered != filtered ||
+        run.vertices.size() + size_t{quads} * 4 > 0x10000)
+        r = FlushGlyphRun();
+    run.texture = texture;
+    run.filtered = filtered;
+    return r;
+}
+
+// Adds a quad whose corners are in a triangle strip's order: the two triangles a strip
+// of them makes, in the strip's own vertex order.
+void AddStripQuad(const TexturedScreenVertex corners[4]) {
+    glyph_run_t& run = PendingGlyphRun();
+    const auto first = static_cast<uint16_t>(run.vertices.size());
+    run.vertices.insert(run.vertices.end(), corners, corners + 4);
+    for (uint16_t k : {0, 1, 2, 2, 1, 3}) run.indices.push_back(static_cast<uint16_t>(first + k));
 }
 
 HRESULT DrawGlyphQuads(float x, float y, const DrawContext& ctx, D3DTexture* texture, float u0, float v0,
@@ -94,21 +151,16 @@ HRESULT DrawGlyphQuads(float x, float y, const DrawContext& ctx, D3DTexture* tex
         right = std::trunc(right);
         bottom = std::trunc(bottom);
     }
-    std::optional<quenlow::graphic::scoped_texture_stage_state_t> arg, constant;
-    if (texture->format == d3d::Format::A8) {
-        arg.emplace(0, d3d::tss::kColorArg1, d3d::ta::kConstant);
-        constant.emplace(0, d3d::tss::kConstant, 0xFFFFFFFFu);
-    }
-    std::optional<quenlow::graphic::scoped_sampler_pair_t> filters;
-    float angle = 0;
-    if (ctx.transform || ctx.scale_x != 1.0f || ctx.scale_y != 1.0f) {
-        filters.emplace(0, d3d::ss::kMinFilter, d3d::filter::kLinear, d3d::ss::kMagFilter,
-                        d3d::filter::kLinear);
-        angle = ctx.transform ? ctx.transform->angle : 0.0f;
-    }
+    const bool filtered = ctx.transform || ctx.scale_x != 1.0f || ctx.scale_y != 1.0f;
+    const float angle = filtered && ctx.transform ? ctx.transform->angle : 0.0f;
+    const HRESULT joined = JoinGlyphRun(texture, filtered, ctx.count);
     const RectF source{u0, v0, u1, v1};
-    if (ctx.count == 1 && ctx.offsets[0].x == 0 && ctx.offsets[0].y == 0)
-        return D3DTexture::DrawRectF(texture, {left, top, right, bottom}, &source, ctx.colour, angle);
+    if (ctx.count == 1 && ctx.offsets[0].x == 0 && ctx.offsets[0].y == 0) {
+        TexturedScreenVertex corners[4];
+        ScreenQuadOfRect(texture, {left, top, right, bottom}, &source, ctx.colour, angle, corners);
+        AddStripQuad(corners);
+        return joined;
+    }
 
     // Every offset in one indexed draw.
     float tu0 = u0, tu1 = u1, tv0 = v0, tv1 = v1;
@@ -129,15 +181,11 @@ HRESULT DrawGlyphQuads(float x, float y, const DrawContext& ctx, D3DTexture* tex
     tu1 /= tw;
     tv0 /= th;
     tv1 /= th;
-    struct Vertex {
-        float x, y, z, rhw;
-        uint32_t colour;
-        float u, v;
-    };
-    static_assert(sizeof(Vertex) == 28);
-    std::vector<uint8_t>& bytes = QuadVertices();
-    bytes.assign(size_t{ctx.count} * 4 * sizeof(Vertex), 0);
-    auto* vertices = reinterpret_cast<Vertex*>(bytes.data());
+    using Vertex = TexturedScreenVertex;
+    glyph_run_t& run = PendingGlyphRun();
+    const size_t first = run.vertices.size();
+    run.vertices.resize(first + size_t{ctx.count} * 4);
+    Vertex* vertices = run.vertices.data() + first;
     d3d::Matrix rotation;
     if (angle != 0) {
         d3d::MatrixRotationZ(&rotation, angle);
@@ -157,25 +205,19 @@ HRESULT DrawGlyphQuads(float x, float y, const DrawContext& ctx, D3DTexture* tex
             d3d::Vec2TransformCoordArray(v, sizeof(Vertex), v, sizeof(Vertex), to * rotation * back, 4);
         }
     }
-    std::vector<uint16_t>& indices = QuadIndices();
-    if (indices.size() < size_t{ctx.count} * 6) {
-        indices.clear();
-        for (uint32_t q = 0; q < ctx.count; ++q)
-            for (uint16_t k : {0, 1, 3, 3, 2, 0}) indices.push_back(static_cast<uint16_t>(4 * q + k));
-    }
-    HRESULT r = device->SetTexture(0, texture->texture);
-    if (d3d::Failed(r)) LogGraphicsFailure("D3D_SetTexture", r);
-    device->SetFVF(d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1));
-    const uint32_t vertex_count = ctx.count * 4;
-    return device->DrawIndexedPrimitiveUP(d3d::Primitive::TriangleList, 0, vertex_count, vertex_count / 2,
-                                          indices.data(), d3d::Format::Index16, vertices, sizeof(Vertex));
+    for (uint32_t q = 0; q < ctx.count; ++q)
+        for (uint16_t k : {0, 1, 3, 3, 2, 0}) run.indices.push_back(static_cast<uint16_t>(first + 4 * q + k));
+    return joined;
 }
 
 // The cell of a code, rendered when it is not cached yet; -1 without a glyph cache.
 int LookUpCell(D3DFont::SSharedObject& so, uint32_t code) {
     if (!so.has_glyph_cache()) return -1;
     const int cell = so.FindCell(code);
-    return cell >= 0 ? cell : D3DFont::RenderGlyph(so, code);
+    if (cell >= 0) return cell;
+    // Rendering a glyph may take the cell of one still waiting to be drawn.
+    FlushGlyphRun();
+    return D3DFont::RenderGlyph(so, code);
 }
 
 HRESULT DrawCachedGlyph(D3DFont::SSharedObject& so, uint32_t code, float x, float y, const DrawContext& ctx,
@@ -408,6 +450,7 @@ HRESULT D3DFont::Draw(int32_t x, int32_t y, const FontOffset* offsets, uint32_t 
             const auto sheet = SheetOf(iconSheet);
             if (!sheet) continue;
             if (!(drawFlags & kFontNoIcons)) {
+                FlushGlyphRun();  // the icon goes over the glyphs before it
                 const float size = static_cast<float>(std::min(so.cellWidth, so.cellHeight));
                 const bool at_offsets = (drawFlags & kFontIconsAtOffsets) != 0;
                 const float extra = at_offsets ? 0.85f * static_cast<float>(so.baselineOffset) : 0.0f;
@@ -470,6 +513,8 @@ HRESULT D3DFont::Draw(int32_t x, int32_t y, const FontOffset* offsets, uint32_t 
         }
         if (advance > 0) pen_x += advance * scaleX;
     }
+    const HRESULT flushed = FlushGlyphRun();
+    if (d3d::Succeeded(r)) r = flushed;
     if (d3d::Failed(r)) WriteLogLine("%s: %s", "D3DFont::Draw", HResultText(r));
     return r;
 }

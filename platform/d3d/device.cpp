@@ -333,6 +333,8 @@ Result Device::Present(const Rect* /*source*/, const Rect* /*dest*/, WindowHandl
     if (target == core_->window) SDL_GL_SwapWindow(target);
     glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
     fbo_dirty_ = true;
+    core_->last_frame = CountersSince(core_->counters, core_->at_last_present);
+    core_->at_last_present = core_->counters;
     return kOk;
 }
 
@@ -549,6 +551,7 @@ Result Device::GetBackBuffer(uint32_t /*swap_chain*/, uint32_t index, std::share
 Result Device::SetRenderTarget(uint32_t index, std::shared_ptr<Surface> surface) {
     if (index != 0 || !surface || !(surface->usage() & kUsageRenderTarget) || surface->is_depth())
         return kInvalidCall;
+    if (render_target_ != surface) ++core_->counters.target_switches;
     render_target_ = std::move(surface);
     fbo_dirty_ = true;
     viewport_ = {0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
@@ -564,6 +567,7 @@ Result Device::GetRenderTarget(uint32_t index, std::shared_ptr<Surface>* out) co
 
 Result Device::SetDepthStencilSurface(std::shared_ptr<Surface> surface) {
     if (surface && !surface->is_depth()) return kInvalidCall;
+    if (depth_stencil_ != surface) ++core_->counters.target_switches;
     depth_stencil_ = std::move(surface);
     fbo_dirty_ = true;
     return kOk;
@@ -674,6 +678,7 @@ Result Device::ColorFill(Surface* surface, const Rect* rect, uint32_t argb) {
     if (!surface) return kInvalidCall;
     Rect r;
     if (!ClipRect(rect, surface->width(), surface->height(), &r)) return kInvalidCall;
+    ++core_->counters.clears;
     // A managed surface keeps a memory copy, which must change with it.
     if (surface->gl_texture() && !surface->is_depth() && surface->pool() == Pool::Default) {
         if (!AttachCopy(*core_, 1, surface->gl_texture(), surface->gl_target(), surface->gl_level(), false)) {
@@ -735,6 +740,7 @@ Result Device::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, uin
         if (rr <= l || b <= t) return;
         glScissor(l, t, rr - l, b - t);
         glClear(bits);
+        ++core_->counters.clears;
     };
     if (rect_count == 0 || !rects) {
         clear_in(area);
@@ -746,8 +752,25 @@ Result Device::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, uin
 
 // ---- states ---------------------------------------------------------------------------------
 
+// Counts a state set: to a new value, or again to the one it had.
+void CountStateSet(DeviceCore& core, bool changed) {
+    if (changed)
+        ++core.counters.state_changes;
+    else
+        ++core.counters.redundant_states;
+}
+
+const frame_counters_t& DeviceCounters(const Device& device) {
+    return device.core()->counters;
+}
+
+const frame_counters_t& LastFrameCounters(const Device& device) {
+    return device.core()->last_frame;
+}
+
 Result Device::SetRenderState(uint32_t state, uint32_t value) {
     if (state >= rs::kCount) return kInvalidCall;
+    CountStateSet(*core_, render_states_[state] != value);
     render_states_[state] = value;
     return kOk;
 }
@@ -760,6 +783,7 @@ Result Device::GetRenderState(uint32_t state, uint32_t* value) const {
 
 Result Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
     if (stage >= kMaxStages || type >= tss::kCount) return kInvalidCall;
+    CountStateSet(*core_, stage_states_[stage][type] != value);
     stage_states_[stage][type] = value;
     return kOk;
 }
@@ -772,6 +796,7 @@ Result Device::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* val
 
 Result Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
     if (sampler >= kMaxSamplers || type >= ss::kCount) return kInvalidCall;
+    CountStateSet(*core_, sampler_states_[sampler][type] != value);
     sampler_states_[sampler][type] = value;
     return kOk;
 }
@@ -784,6 +809,7 @@ Result Device::GetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value)
 
 Result Device::SetTexture(uint32_t stage, std::shared_ptr<BaseTexture> texture) {
     if (stage >= kMaxSamplers) return kInvalidCall;
+    CountStateSet(*core_, textures_[stage] != texture);
     textures_[stage] = std::move(texture);
     return kOk;
 }
@@ -795,6 +821,8 @@ Result Device::GetTexture(uint32_t stage, std::shared_ptr<BaseTexture>* out) con
 }
 
 Result Device::SetTransform(uint32_t state, const Matrix& m) {
+    Matrix before;
+    if (GetTransform(state, &before) == kOk) CountStateSet(*core_, std::memcmp(&before, &m, sizeof m) != 0);
     if (state == ts::kWorld)
         world_ = m;
     else if (state == ts::kView)
@@ -907,6 +935,7 @@ Result Device::GetMaterial(Material* out) const {
 }
 
 Result Device::SetFVF(uint32_t fvf) {
+    CountStateSet(*core_, fvf_ != fvf);
     fvf_ = fvf;
     return kOk;
 }

@@ -494,6 +494,23 @@ uint32_t FvfStride(uint32_t fvf) {
     return l.valid ? l.stride : 0;
 }
 
+// The primitives that `vertices` vertices (or indices) of a type make; the inverse of the count below.
+uint32_t DrawnPrimitiveCount(Primitive type, uint32_t vertices) {
+    switch (type) {
+        case Primitive::LineList:
+            return vertices / 2;
+        case Primitive::LineStrip:
+            return vertices ? vertices - 1 : 0;
+        case Primitive::TriangleList:
+            return vertices / 3;
+        case Primitive::TriangleStrip:
+        case Primitive::TriangleFan:
+            return vertices >= 2 ? vertices - 2 : 0;
+        default:
+            return vertices;
+    }
+}
+
 uint32_t PrimitiveVertexCount(Primitive type, uint32_t n) {
     switch (type) {
         case Primitive::PointList:
@@ -1014,6 +1031,8 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
     }
 
     const GLenum mode = PrimitiveMode(type);
+    ++core_->counters.draw_calls;
+    core_->counters.primitives += DrawnPrimitiveCount(type, element_count);
     if (indices) {
         glDrawElements(mode, static_cast<GLsizei>(index_count),
                        index_format == Format::Index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);

@@ -109,14 +109,31 @@ bool ReadArgb(DeviceCore& core, GLuint texture, GLenum target, GLint level, uint
     return glGetError() == GL_NO_ERROR;
 }
 
-void UploadArgb(GLuint texture, GLenum bind_target, GLenum target, GLint level, uint32_t w, uint32_t h,
-                const uint32_t* argb) {
+// Sends ARGB rows (top first) to the rectangle `part` of a texture level.
+void UploadArgb(DeviceCore& core, GLuint texture, GLenum bind_target, GLenum target, GLint level,
+                const Rect& part, const uint32_t* argb) {
+    const auto w = static_cast<uint32_t>(part.right - part.left),
+               h = static_cast<uint32_t>(part.bottom - part.top);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(bind_target, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(target, level, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    glTexSubImage2D(target, level, part.left, part.top, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     glBindTexture(bind_target, 0);
+    ++core.counters.texture_uploads;
+    core.counters.upload_bytes += uint64_t{w} * h * 4;
+}
+
+// The ARGB pixels of a rectangle of a memory picture, rows top first.
+std::vector<uint32_t> ArgbOfPart(Format format, const ImageLevel& img, const Rect& part) {
+    const auto w = static_cast<uint32_t>(part.right - part.left),
+               h = static_cast<uint32_t>(part.bottom - part.top);
+    const size_t bpp = FormatBytes(format);
+    std::vector<uint32_t> argb(size_t{w} * h);
+    for (uint32_t y = 0; y < h; ++y)
+        ToArgb(format, img.memory.data() + ((size_t(part.top) + y) * img.width + size_t(part.left)) * bpp,
+               argb.data() + size_t{y} * w, w);
+    return argb;
 }
 
 Result LockLevel(ImageLevel& img, Format format, LockedRect* locked, const Rect* rect, uint32_t flags) {
@@ -175,14 +192,21 @@ bool BaseTexture::CreateGl(uint32_t width, uint32_t height) {
     return glGetError() == GL_NO_ERROR;
 }
 
+// Sends the rectangle `part` of a texture level's memory copy to the GPU copy.
+void UploadTexturePart(const std::shared_ptr<DeviceCore>& core, GLuint texture, bool cube, uint32_t face,
+                       uint32_t level, Format format, const ImageLevel& img, const Rect& part) {
+    if (!texture || !core || !core->alive) return;
+    if (!FormatConvertible(format) || img.memory.empty()) return;
+    if (part.right <= part.left || part.bottom <= part.top) return;
+    UploadArgb(*core, texture, cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, FaceTarget(cube, face),
+               static_cast<GLint>(level), part, ArgbOfPart(format, img, part).data());
+}
+
 void BaseTexture::UploadLevel(uint32_t face, uint32_t level) {
-    if (!has_gl() || !gl_texture_ || !core_ || !core_->alive) return;
-    ImageLevel& img = image(face, level);
-    if (!FormatConvertible(format_) || img.memory.empty()) return;
-    std::vector<uint32_t> argb(size_t{img.width} * img.height);
-    ToArgb(format_, img.memory.data(), argb.data(), static_cast<uint32_t>(argb.size()));
-    UploadArgb(gl_texture_, cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, FaceTarget(cube_, face), level,
-               img.width, img.height, argb.data());
+    if (!has_gl()) return;
+    const ImageLevel& img = image(face, level);
+    UploadTexturePart(core_, gl_texture_, cube_, face, level, format_, img,
+                      Rect{0, 0, static_cast<int32_t>(img.width), static_cast<int32_t>(img.height)});
 }
 
 bool BaseTexture::ReadBackLevel(uint32_t face, uint32_t level) {
@@ -213,7 +237,9 @@ Result BaseTexture::UnlockImage(uint32_t face, uint32_t level) {
     ImageLevel& img = image(face, level);
     if (!img.locked) return kInvalidCall;
     img.locked = false;
-    if (!img.lock_read_only) UploadLevel(face, level);
+    // Only the locked rectangle can have changed: a glyph added to a cache sheet sends its own cell.
+    if (!img.lock_read_only && has_gl())
+        UploadTexturePart(core_, gl_texture_, cube_, face, level, format_, img, img.lock_rect);
     if (!keeps_memory()) {
         // The GPU copy is the only copy of a default-pool texture.
         img.memory_valid = false;
@@ -397,9 +423,9 @@ void Surface::Upload() {
         return;
     }
     if (!gl_own_ || !core_ || !core_->alive || !FormatConvertible(format_) || own_.memory.empty()) return;
-    std::vector<uint32_t> argb(size_t{own_.width} * own_.height);
-    ToArgb(format_, own_.memory.data(), argb.data(), static_cast<uint32_t>(argb.size()));
-    UploadArgb(gl_own_, GL_TEXTURE_2D, GL_TEXTURE_2D, 0, own_.width, own_.height, argb.data());
+    const Rect whole{0, 0, static_cast<int32_t>(own_.width), static_cast<int32_t>(own_.height)};
+    UploadArgb(*core_, gl_own_, GL_TEXTURE_2D, GL_TEXTURE_2D, 0, whole,
+               ArgbOfPart(format_, own_, whole).data());
 }
 
 Result Surface::LockRect(LockedRect* locked, const Rect* rect, uint32_t flags) {

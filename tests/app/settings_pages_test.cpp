@@ -31,6 +31,7 @@
 #include "olib/log.h"
 #include "olib/registry_settings.h"
 #include "olib/start_globals.h"
+#include "platform/d3d/counters.h"
 #include "platform/input/fake_input.h"
 #include "platform/os/files.h"
 #include "platform/os/registry.h"
@@ -112,6 +113,16 @@ TEST_F(SettingsPagesTest, TheOverlayCountsFramesOverItsWindow) {
     facts.fps = 1;
     facts.recording = true;
     EXPECT_EQ(app::FormatOverlayText(facts).substr(0, 15), "FPS=100.00 REC\r");
+    platform::d3d::frame_counters_t counts;
+    counts.draw_calls = 120;
+    counts.state_changes = 300;
+    counts.redundant_states = 45;
+    counts.texture_uploads = 2;
+    counts.upload_bytes = 16 * 1024 + 1;  // a started KiB counts whole
+    counts.target_switches = 4;
+    counts.clears = 3;
+    EXPECT_EQ(app::FormatDeviceCountsLine(counts),
+              "draws=120 states=300/45 uploads=2(17KiB) targets=4 clears=3");
     EXPECT_EQ(app::OverlayFontHeight(1280), 13);
     EXPECT_EQ(app::OverlayFontHeight(2560), 18);
 }

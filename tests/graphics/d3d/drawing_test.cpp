@@ -5,6 +5,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "platform/d3d/counters.h"
 #include "tests/graphics/d3d/device_fixture.h"
 
 namespace d3d_test {
@@ -405,5 +406,60 @@ TEST_F(DeviceTest, ColorFillAndUpdateSurface) {
     EXPECT_EQ(device_->ColorFill(gpu.get(), &outside, 0), d3d::kInvalidCall);
 }
 
-}  // namespace
+// The work counters count what a frame asked for; a lock of part of a texture sends
+// that part only, and the rest of the picture stays as it was.
+TEST_F(DeviceTest, CountersFollowAFramesWorkAndAPartialLockSendsItsPartOnly) {
+    auto texture = MakeTexture(16, 8, std::vector<uint32_t>(16 * 8, 0xFF0000FFu));
+    ASSERT_TRUE(texture);
+    std::shared_ptr<d3d::Texture> target;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 1, d3d::kUsageRenderTarget, d3d::Format::A8R8G8B8,
+                                     d3d::Pool::Default, &target),
+              kOk);
+    std::shared_ptr<d3d::Surface> back;
+    device_->GetRenderTarget(0, &back);
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    const d3d::frame_counters_t before = d3d::DeviceCounters(*device_);
+
+    d3d::LockedRect locked;
+    const d3d::Rect part{2, 1, 6, 3};
+    ASSERT_EQ(texture->LockRect(0, &locked, &part, 0), kOk);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] =
+                0xFFFF0000u;
+    ASSERT_EQ(texture->UnlockRect(0), kOk);
+    device_->SetRenderState(d3d::rs::kLighting, 0);
+    device_->SetRenderState(d3d::rs::kLighting, 0);  // the same again
+    ASSERT_EQ(device_->SetRenderTarget(0, target->GetSurfaceLevel(0)), kOk);
+    device_->Clear(0, nullptr, d3d::kClearTarget, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device_->SetRenderTarget(0, back), kOk);
+    device_->Clear(0, nullptr, d3d::kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->SetTexture(0, texture);
+    DrawQuad(0, 0, 16, 8, 0xFFFFFFFF);
+
+    const d3d::frame_counters_t c = d3d::CountersSince(d3d::DeviceCounters(*device_), before);
+    EXPECT_EQ(c.draw_calls, 1u);
+    EXPECT_EQ(c.primitives, 2u);
+    EXPECT_EQ(c.texture_uploads, 1u);
+    EXPECT_EQ(c.upload_bytes, 4u * 2 * 4);
+    EXPECT_EQ(c.target_switches, 2u);
+    EXPECT_EQ(c.clears, 2u);
+    EXPECT_EQ(c.redundant_states, 1u);
+    EXPECT_GE(c.state_changes, 3u);  // lighting, texture, vertex format
+    const auto image = BackBuffer();
+    EXPECT_EQ(At(image, 2, 1), 0xFFFF0000u);
+    EXPECT_EQ(At(image, 5, 2), 0xFFFF0000u);
+    EXPECT_EQ(At(image, 1, 1), 0xFF0000FFu);
+    EXPECT_EQ(At(image, 6, 2), 0xFF0000FFu);
+    EXPECT_EQ(At(image, 2, 3), 0xFF0000FFu);
+
+    // Present keeps the frame's counts and starts the next frame's.
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(d3d::LastFrameCounters(*device_).draw_calls, 1u);
+    EXPECT_EQ(d3d::LastFrameCounters(*device_).upload_bytes, 32u);
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(d3d::LastFrameCounters(*device_).draw_calls, 0u);
+}
+
+}  // namespace drawing_test
 }  // namespace d3d_test
