@@ -98,6 +98,7 @@ ScriptWindow* ShowMessageBox(const std::string& text, bool modal, int32_t y) {
     if (!box->Open(height, 0x7FFFFFFF, &MessageBoxCallback, owner,
                    modal ? ScriptWindow::kModal : ScriptWindow::kInactive))
         return nullptr;
+    box->flags |= ScriptWindow::frame_style;
     box->y = y;
     std::string joined;
     for (const std::string& line : SplitMessageLines(text)) {

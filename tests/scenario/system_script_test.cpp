@@ -343,6 +343,8 @@ TEST_F(MessageBoxTest, LinesHeadingsAndTheBacklog) {
     EXPECT_EQ(box->entries[2].text, "B");
     EXPECT_EQ(box->entries[2].flags, 6u);
     EXPECT_EQ(box->flags & sc::ScriptWindow::kInactive, sc::ScriptWindow::kInactive);
+    EXPECT_EQ(box->flags & sc::ScriptWindow::kBlurRequested, sc::ScriptWindow::kBlurRequested)
+        << "the frame setting's blur, as the choices have it";
     EXPECT_EQ(sc::ScriptWindow::Active(), box);
     ASSERT_EQ(sc::GetBacklog().entries().size(), 1u);
     EXPECT_EQ(sc::GetBacklog().entries().back().lines, std::vector<std::string>{"Note\nA\nB"})
