@@ -105,8 +105,8 @@ bool SpawnSmokeBurstDrift(const Vec3& position, uint32_t colour, float size, con
     return true;
 }
 
-void SpawnGreySmokeCloud(const Vec3& position, float size) {
-    SpawnSmokeBurstDrift(position, 0xA0F0F0F0, size, nullptr, 0);
+void SpawnGreySmokeRing(const Vec3& position, float size) {
+    SpawnSmokeBurstDrift(position, 0xA0F0F0F0, size, nullptr, 0.4);
 }
 
 void SpawnGreySmokePuff(const Vec3& position, float size) {

@@ -57,7 +57,8 @@ std::shared_ptr<efEffect::CSmoke> SpawnSmokeBurst(const platform::d3d::Vector3& 
 bool SpawnSmokeBurstDrift(const platform::d3d::Vector3& position, uint32_t colour, float size,
                           const platform::d3d::Vector3* drift, double start_time);
 
-// The grey dust of landings and of the puppets' smoke events: a burst raised by a
-// quarter of its size, and a pair of puffs.
-void SpawnGreySmokeCloud(const platform::d3d::Vector3& position, float size);
+// The grey smoke of actors, their moves and the puppets' smoke events (effects 3 and
+// 2): a ring raised by a quarter of its size that starts 0.4 s into its emission, and
+// a pair of puffs.
+void SpawnGreySmokeRing(const platform::d3d::Vector3& position, float size);
 void SpawnGreySmokePuff(const platform::d3d::Vector3& position, float size);

@@ -330,6 +330,14 @@ public:
     std::shared_ptr<CEffect> BuildCEnergyBall(const EffectRequest& request) override;
     void EffectRecipe400(const Vec3& position, const Vec3& target, float power, int32_t element,
                          float flight) override;
+    // ---- leaf bursts, rising wind, the shikigami, musical notes and the flower light ----
+    void EffectRecipe404(const Vec3& position, float size, float radius, float height, float life_scale,
+                         double delay) override;
+    void EffectRecipe405(const Vec3& position, float size, float radius, double delay) override;
+    void EffectRecipe466(const Vec3& position, float power) override;
+    void EffectRecipe598(const Vec3& point, int32_t kind, float power) override;
+    void EffectRecipe700(const Vec3& position, float power) override;
+    std::shared_ptr<CEffect> BuildCFlowerLight(const EffectRequest& request) override;
 };
 
 // Installs the service for the running game (once is enough).

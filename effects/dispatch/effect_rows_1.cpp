@@ -193,7 +193,7 @@ void InstallSingleRows() {
                                       std::max(1.3f, 0.3f * r.power), 0.0f);
     });
     PutRow({2}, [](Req r) { SpawnGreySmokePuff(r.position, r.power); });
-    PutRow({3}, [](Req r) { SpawnGreySmokeCloud(r.position, r.power); });
+    PutRow({3}, [](Req r) { SpawnGreySmokeRing(r.position, r.power); });
     PutRow({4}, [](Req r) { NewEffect<efEffect::CSmokeBall>(r.position); });
     PutRow({5}, [](Req r) { S().EffectRecipe005(r.position, r.element, r.power); });
     PutRow({6}, ElementPulses);

@@ -70,7 +70,7 @@ public:
     void spawn_grey_smoke(const platform::d3d::Vector3& at, float size, bool cloud) override {
         const interface_flag_scope_t scope(true);
         if (cloud)
-            SpawnGreySmokeCloud(at, size);
+            SpawnGreySmokeRing(at, size);
         else
             SpawnGreySmokePuff(at, size);
     }

@@ -139,7 +139,7 @@ TEST_F(EmitterTest, SmokeBurstsStartPartWayIn) {
     pieces_.clear();
     const Vector3 drift{0, 0, 5};
     EXPECT_TRUE(SpawnSmokeBurstDrift({0, 0, 0}, 0x80FFFFFF, 2, &drift, 0));
-    SpawnGreySmokeCloud({0, 0, 0}, 2);
+    EXPECT_TRUE(SpawnSmokeBurstDrift({0, 0, 0}, 0xA0F0F0F0, 2, nullptr, 0));
     Frame(0);
     Frame(0.02);
     ASSERT_EQ(pieces_.size(), 2u);
@@ -149,6 +149,18 @@ TEST_F(EmitterTest, SmokeBurstsStartPartWayIn) {
     const auto& without = pieces_[1].piece->channels[CBillboard::kPosition];
     EXPECT_NEAR(with.a[2] - without.a[2], 5.0f, 4.0f);  // carried along by the drift
     EXPECT_GT(with.a[2] - without.a[2], 1.0f);
+
+    // The grey ring starts 0.4 s in: it emits for the last 0.2 s only.
+    ResetEffectRuntime();
+    pieces_.clear();
+    SpawnGreySmokeRing({0, 0, 0}, 2);
+    ASSERT_EQ(EffectList().size(), 1u);
+    EXPECT_EQ(EffectList()[0].effect->time, 0.4);
+    for (int i = 0; i < 60; ++i) Frame(0.01);
+    EXPECT_GE(pieces_.size(), 13u);
+    EXPECT_LE(pieces_.size(), 14u);
+    EXPECT_EQ(pieces_[0].piece->start.position[1], 0.5f);
+    EXPECT_EQ(pieces_[0].piece->start.colour & 0xFFFFFF, 0xF0F0F0u);
 }
 
 TEST_F(EmitterTest, SmokeBallAlternatesDarkAndLightAcrossFrames) {
@@ -239,5 +251,5 @@ TEST_F(EmitterTest, TransparentExplosionsStayTransparentAndInterfacePuffsJoinThe
     EXPECT_FALSE(boom->registered());
 }
 
-}  // namespace
+}  // namespace emitters_test
 }  // namespace effects_test

@@ -59,6 +59,13 @@ protected:
         const auto names = Sounds();
         return static_cast<size_t>(std::count(names.begin(), names.end(), name));
     }
+    // The recorded pieces of the texture, in order.
+    std::vector<const CBillboard*> With(const std::string& texture) const {
+        std::vector<const CBillboard*> out;
+        for (const auto& p : pieces_)
+            if (p.texture == texture) out.push_back(p.piece.get());
+        return out;
+    }
     quenlow::effects::InstalledEffectClasses service_;
 };
 

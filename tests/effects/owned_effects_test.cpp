@@ -38,12 +38,6 @@ protected:
         r.param1 = param1;
         return PlayEffect(r);
     }
-    std::vector<const CBillboard*> With(const std::string& texture) const {
-        std::vector<const CBillboard*> out;
-        for (const auto& p : pieces_)
-            if (p.texture == texture) out.push_back(p.piece.get());
-        return out;
-    }
     static uint32_t AlphaOf(const CBillboard* p) { return p->start.colour >> 24; }
     // The live effects of a class.
     template <class T>
