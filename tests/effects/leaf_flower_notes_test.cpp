@@ -29,12 +29,6 @@ protected:
         r.param1 = param1;
         return PlayEffect(r);
     }
-    // How many pieces of each texture came since the mark.
-    size_t CountSince(size_t mark, const std::string& texture) const {
-        size_t n = 0;
-        for (size_t i = mark; i < pieces_.size(); ++i) n += pieces_[i].texture == texture ? 1 : 0;
-        return n;
-    }
 };
 
 TEST_F(LeafFlowerNotesTest, BezierChannelRunsFromStartThroughControlToEnd) {
@@ -132,10 +126,11 @@ TEST_F(LeafFlowerNotesTest, ShikigamiRingsGlowsAndSoundsWaitUntilItHasSettled) {
     const auto combos = AliveEffects<efEffect::CCombo>();
     ASSERT_EQ(combos.size(), 2u);
     for (const auto* c : combos) EXPECT_DOUBLE_EQ(c->time, -0.7);
-    const size_t mark = pieces_.size();
+    const auto glows = With("ball_02");
+    ASSERT_EQ(glows.size(), 30u);
+    for (const CBillboard* g : glows) EXPECT_GE(-g->time, 0.7 - 1e-9);
     for (int i = 0; i < 69; ++i) Frame(0.01);
     EXPECT_EQ(Played("ef082"), 0u);
-    EXPECT_EQ(CountSince(mark, "ball_02") + CountSince(mark, "ball_03"), 0u);
     for (int i = 0; i < 3; ++i) Frame(0.01);
     EXPECT_EQ(Played("ef082"), 1u);
     EXPECT_EQ(Played("ef109"), 1u);
