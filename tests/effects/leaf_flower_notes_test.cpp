@@ -108,6 +108,7 @@ TEST_F(LeafFlowerNotesTest, WhirlwindClimbsItsColumnWithRingsTwiceALevel) {
     }
     for (int i = 0; i < 30; ++i) Frame(0.01);
     EXPECT_EQ(Played("ef703"), 1u);
+    EXPECT_EQ(Played("ef073"), 1u);  // asked by the spiral too, in the same update: played once
 }
 
 TEST_F(LeafFlowerNotesTest, OvershootSettleClimbsToThreeAndSettlesAtOne) {
