@@ -10,9 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "effects/basic/screen_fade.h"
 #include "effects/classes/byako.h"
 #include "effects/classes/explosions.h"
 #include "effects/classes/fire_effects.h"
+#include "effects/elements/special_fire.h"
 #include "effects/runtime/billboard_variants.h"
 #include "tests/effects/installed_classes_fixture.h"
 #include "tests/graphics/golden.h"
@@ -173,6 +175,35 @@ TEST(FireSpiralChannels, TheFlareSizeMovesInTwoStagesAndItsTurnStopsEarly) {
     float held = -1;
     effect_classes::TweenScalarLerpUntil(&held, &from, 0.5, 0.6, EaseLinear, &to, &zero);
     EXPECT_FLOAT_EQ(held, 2);
+}
+
+// An effect taken out alone releases what it holds: the stone its mesh, the special fire
+// its hit area while it brings the field back to full light.
+TEST_F(FireSpiralTest, TheSpecialFireAndTheStoneReleaseWhatTheyHoldWhenTakenOut) {
+    auto stone = NewEffect<efEffect::CCatasStone>("effect\\space_stone01", Vector3{1, 1, 1}, Vector3{0, 0, 0},
+                                                  2.0f, 1.0f, 1.0);
+    models_.last.reset();
+    ASSERT_EQ(models_.made.size(), 1u);
+    EXPECT_FALSE(models_.made[0].expired());
+    stone->Unregister();
+    stone.reset();
+    EXPECT_TRUE(models_.made[0].expired());
+    EXPECT_TRUE(AliveEffects<efEffect::CFieldFade>().empty());
+
+    auto fire = NewEffect<efEffect::CSpecialFire>(Vector3{0, 0, 0}, 1.0f, 0.0f);
+    Frame(0);
+    Frame(0.5);  // fire balls under way
+    const std::weak_ptr<CEffect> watched = fire;
+    fire->Unregister();
+    fire.reset();
+    EXPECT_TRUE(watched.expired());
+    const auto fades = AliveEffects<efEffect::CFieldFade>();
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_DOUBLE_EQ(fades[0]->duration, 1.0);
+    EXPECT_FLOAT_EQ(fades[0]->target_level, 1.0f);
+    EXPECT_DOUBLE_EQ(fades[0]->delay, 0.0);
+    CEffect::DestroyAll();
+    EXPECT_EQ(EffectList().size(), EffectFreeSlots().size());
 }
 
 // Every number played, then the list destroyed at the three moments: nothing the
