@@ -16,6 +16,7 @@
 #include "effects/classes/fire_effects.h"
 #include "effects/elements/special_fire.h"
 #include "effects/runtime/billboard_variants.h"
+#include "graphics/d3d_texture.h"
 #include "tests/effects/installed_classes_fixture.h"
 #include "tests/graphics/golden.h"
 
@@ -249,9 +250,36 @@ class FireSpiralDrawTest : public InstalledDrawTest {
 protected:
     void SetUp() override {
         InstalledDrawTest::SetUp();
-        for (const char* name : {"smoke_00", "ball_03"}) WriteTexture(name, false);
+        for (const char* name : {"smoke_00", "ball_03", "explo_16", "circle_04", "circle_11", "ball_02",
+                                 "magic_00", "hit1", "star_00", "spark_00"})
+            WriteTexture(name, false);
     }
 };
+
+// With pictures to load, every number destroyed at the three moments gives back every
+// texture it loaded, through its pieces and through its holders.
+TEST_F(FireSpiralDrawTest, DestroyAllGivesBackEveryTextureOfAnyNumberAtAnyMoment) {
+    const size_t before = TextureRegistry().size();
+    int32_t loading = 0;  // numbers that held a texture when the list went
+    for (const int32_t steps : {0, 15, -15}) {
+        for (int32_t id = 1; id <= 711; ++id) {
+            EffectRequest r;
+            r.id = id;
+            r.position = {0, 1, 0};
+            r.power = 1;
+            std::shared_ptr<CEffect> held = PlayEffect(r);
+            if (steps >= 0) held.reset();  // a negative count keeps the handed-back one held
+            CEffect::UpdateAll(0);
+            for (int32_t i = 0; i < std::abs(steps); ++i) CEffect::UpdateAll(1.0 / 30);
+            loading += TextureRegistry().size() > before ? 1 : 0;
+            CEffect::DestroyAll();
+            EffectResourceCache::Global().Clear();
+            held.reset();
+            ASSERT_EQ(TextureRegistry().size(), before) << id << " after " << steps << " steps";
+        }
+    }
+    EXPECT_GT(loading, 300);
+}
 
 TEST_F(FireSpiralDrawTest, FireSpiralAtItsCentreFire) {
     D3D_SetView({0, 40, -50}, {0, 0, 0}, {0, 1, 0});
