@@ -23,6 +23,13 @@ public:
     void NewCIceberg(const Vec3& position, const Vec3& scale, float size) override;
     void NewCCatastrophe(const Vec3& position, float size) override;
     void NewCTempest(const Vec3& position, float size) override;
+    // ---- fire spiral, byako barrage and wind flares ----
+    void EffectRecipe428(const Vec3& position, float power, int32_t value) override;
+    void EffectRecipe662(const Vec3& position, float power) override;
+    void EffectRecipe429(const Vec3& position, float power) override;
+    void EffectRecipe441(const Vec3& position, uint32_t colour, float power, int32_t value,
+                         float value2) override;
+    void EffectRecipe443(const Vec3& position, float power, float value) override;
     // ---- pop-ups ----
     void NewCPopup(const Vec3& position, int32_t kind) override;
     void NewCPopupValues(const Vec3& position, int32_t value, int32_t kind, bool big) override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/basic/screen_fade.h"
 #include "effects/elements/element_pieces.h"
 #include "effects/elements/sparkle_recipes.h"
 #include "effects/runtime/effect_device.h"
@@ -41,6 +42,12 @@ CSpecialFire::CSpecialFire(const Vec3& position_, float scale_, float angle_)
     holder.PreloadTexture("explo_16");
     PlayEffectSE("ef147", 100, 0);
     PlayEffectSE("ef148", 100, 0);
+}
+
+CSpecialFire::~CSpecialFire() {
+    hit_area.reset();
+    CreateFieldFade(1.0, 1.0f, 0);
+    holder.Clear();
 }
 
 bool CSpecialFire::Update(double dt) {

@@ -31,6 +31,8 @@ public:
 class CSpecialFire : public CEffect {
 public:
     CSpecialFire(const platform::d3d::Vector3& position, float scale, float angle);
+    // Brings the field back to full light over 1 s, however the rain ended.
+    ~CSpecialFire() override;
     bool Update(double dt) override;
     void AppendScreenRects(std::vector<ScreenRect>& rects) override;
 

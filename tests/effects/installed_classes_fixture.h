@@ -13,7 +13,10 @@
 #include "effects/dispatch/effect_dispatch.h"
 #include "effects/dispatch/effect_table.h"
 #include "effects/runtime/effect_model.h"
+#include "effects/runtime/effect_view.h"
+#include "puppet/field_model.h"
 #include "tests/effects/elements_draw_fixture.h"
+#include "tests/effects/fake_field_models.h"
 #include "tests/effects/recipe_fixture.h"
 
 namespace effects_test {
@@ -92,6 +95,39 @@ protected:
         PlayEffect(r);
     }
     quenlow::effects::InstalledEffectClasses service_;
+};
+
+// The installed classes with a fake field-model service of 2 × 4 × 2 boxes and the
+// effect camera cleared; the list is destroyed before the service goes back.
+class InstalledModelsTest : public InstalledClassesTest {
+protected:
+    void SetUp() override {
+        InstalledClassesTest::SetUp();
+        saved_models_ = puppet::field_model_service;
+        puppet::field_model_service = &models_;
+        EffectCamera::Get().Clear();
+    }
+    void TearDown() override {
+        CEffect::DestroyAll();
+        puppet::field_model_service = saved_models_;
+        InstalledClassesTest::TearDown();
+    }
+    static std::shared_ptr<CEffect> Play(int32_t id, float power) {
+        EffectRequest r;
+        r.id = id;
+        r.position = {0, 1, 0};
+        r.power = power;
+        return PlayEffect(r);
+    }
+    // The recorded pieces of a texture.
+    std::vector<CBillboard*> Pieces(const std::string& texture) const {
+        std::vector<CBillboard*> found;
+        for (const auto& p : pieces_)
+            if (p.texture == texture) found.push_back(p.piece.get());
+        return found;
+    }
+    FakeFieldModels models_{{-1, 0, -1}, {1, 4, 1}};  // a box 2 wide and 4 high on its foot
+    puppet::field_model_service_i* saved_models_ = nullptr;
 };
 
 }  // namespace effects_test

@@ -31,40 +31,13 @@ namespace special_attacks_test {
 namespace d3d = platform::d3d;
 using d3d::Vector3;
 
-class SpecialAttacksTest : public InstalledClassesTest {
+class SpecialAttacksTest : public InstalledModelsTest {
 protected:
-    void SetUp() override {
-        InstalledClassesTest::SetUp();
-        saved_models_ = puppet::field_model_service;
-        puppet::field_model_service = &models_;
-        EffectCamera::Get().Clear();
-    }
-    void TearDown() override {
-        CEffect::DestroyAll();
-        puppet::field_model_service = saved_models_;
-        InstalledClassesTest::TearDown();
-    }
-    static std::shared_ptr<CEffect> Play(int32_t id, float power) {
-        EffectRequest r;
-        r.id = id;
-        r.position = {0, 1, 0};
-        r.power = power;
-        return PlayEffect(r);
-    }
-    // The recorded pieces of a texture.
-    std::vector<CBillboard*> Pieces(const std::string& texture) const {
-        std::vector<CBillboard*> found;
-        for (const auto& p : pieces_)
-            if (p.texture == texture) found.push_back(p.piece.get());
-        return found;
-    }
     static size_t Discs() {
         size_t n = 0;
         for (CEffectModel* m : AliveEffects<CEffectModel>()) n += m->category == 2 ? 1 : 0;
         return n;
     }
-    FakeFieldModels models_{{-1, 0, -1}, {1, 4, 1}};  // a box 2 wide and 4 high on its foot
-    puppet::field_model_service_i* saved_models_ = nullptr;
 };
 
 TEST_F(SpecialAttacksTest, AMagmaPoolFollowsItsOwnerAndThrowsWarmEmbers) {
