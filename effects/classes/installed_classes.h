@@ -345,6 +345,19 @@ public:
     void EffectRecipe598(const Vec3& point, int32_t kind, float power) override;
     void EffectRecipe700(const Vec3& position, float power) override;
     std::shared_ptr<CEffect> BuildCFlowerLight(const EffectRequest& request) override;
+    // ---- yin-yang field, leaf showers and the rising bubble, fortune, morning shot and
+    // curse rain ----
+    std::shared_ptr<CEffect> NewCYinyang(const Vec3& position, float power) override;
+    void EffectRecipe708(const Vec3& position, float power) override;
+    void NewCCurseRain(const Vec3& position, float power) override;
+    void NewCMorningShot(const Vec3& position, int32_t value) override;
+    void SpawnSmokeBall(const Vec3& position) override;
+    std::shared_ptr<CEffect> BuildCSakura(const EffectRequest& request) override;
+    void EffectRecipe696(const Vec3& position, float power, float param1, float param2) override;
+    void EffectRecipe697(const Vec3& position, float power, float param1, float param2) override;
+    void EffectRecipe698(const Vec3& position, float power, float param1, float param2) override;
+    void EffectRecipe699(const Vec3& position, float power, float param1, float param2) override;
+    void EffectRecipe284(const Vec3& position, float power) override;
 };
 
 // Installs the service for the running game (once is enough).

@@ -520,6 +520,8 @@ public:
     virtual void NewCSmokeTest(const Vec3& position, float power) = 0;
     // numbers 422
     virtual void NewCCurseRain(const Vec3& position, float power) = 0;
+    // numbers 4: the smoke-ball emitter and its disc of puffs
+    virtual void SpawnSmokeBall(const Vec3& position) = 0;
     // numbers 345-346
     virtual void NewCDarkMagic(const Vec3& position, float size, int32_t value, int32_t value2,
                                int32_t value3, float value4) = 0;

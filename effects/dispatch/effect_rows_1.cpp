@@ -194,7 +194,7 @@ void InstallSingleRows() {
     });
     PutRow({2}, [](Req r) { SpawnGreySmokePuff(r.position, r.power); });
     PutRow({3}, [](Req r) { SpawnGreySmokeRing(r.position, r.power); });
-    PutRow({4}, [](Req r) { NewEffect<efEffect::CSmokeBall>(r.position); });
+    PutRow({4}, [](Req r) { S().SpawnSmokeBall(r.position); });
     PutRow({5}, [](Req r) { S().EffectRecipe005(r.position, r.element, r.power); });
     PutRow({6}, ElementPulses);
     PutRow({9}, [](Req r) {

@@ -245,6 +245,7 @@ public:
     void NewCCureBadStatus(const Vec3&, float, uint32_t, float) override {}
     void NewCSmokeTest(const Vec3&, float) override {}
     void NewCCurseRain(const Vec3&, float) override {}
+    void SpawnSmokeBall(const Vec3&) override {}
     void NewCDarkMagic(const Vec3&, float, int32_t, int32_t, int32_t, float) override {}
     void NewCDowner(const Vec3&, int32_t, float, uint32_t) override {}
     void NewCExplosion(const Vec3&, float) override {}

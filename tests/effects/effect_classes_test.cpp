@@ -291,7 +291,10 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         // capture, element rows, resonance and strike flashes
         63, 64, 607, 704, 491, 564, 615, 87, 387, 614, 401, 444, 703, 654, 78, 79, 80, 430, 431, 432, 640,
         641, 642, 586, 592, 593, 594, 618, 619, 620, 621, 622, 623, 624, 625, 626, 627, 628, 629, 630, 631,
-        632, 579, 583, 584};
+        632, 579, 583, 584,
+        // yin-yang field, leaf showers and the rising bubble, fortune, morning shot, curse
+        // rain and smoke ball
+        701, 696, 697, 698, 699, 284, 708, 95, 422, 4};
     for (const int32_t id : numbers) {
         EffectRequest r;
         r.id = id;

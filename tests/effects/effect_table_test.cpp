@@ -360,11 +360,16 @@ TEST_F(EffectTableTest, ReturnedObjectsAreRegisteredAsTheRowSays) {
         EXPECT_EQ(PlayEffect(Request(id)), made) << id;
     for (int32_t id : {130, 150, 152}) EXPECT_EQ(PlayEffect(Request(id)), nullptr) << id;
     // Rows that build something but hand nothing back.
-    for (int32_t id : {1, 4, 36, 49, 59, 211, 216}) {
+    for (int32_t id : {1, 36, 49, 59, 211, 216}) {
         Reset();
         EXPECT_EQ(PlayEffect(Request(id)), nullptr) << id;
         EXPECT_FALSE(EffectList().empty()) << id;
     }
+    // The smoke ball and its disc are the service's.
+    Reset();
+    EXPECT_EQ(PlayEffect(Request(4)), nullptr);
+    ASSERT_EQ(classes_.calls.size(), 1u);
+    EXPECT_EQ(classes_.calls[0].name, "SpawnSmokeBall");
 }
 
 TEST_F(EffectTableTest, GroundFiresComeBackRunForward) {

@@ -725,6 +725,7 @@ public:
     void NewCCurseRain(const Vec3& position, float power) override {
         Record("NewCCurseRain", position, power);
     }
+    void SpawnSmokeBall(const Vec3& position) override { Record("SpawnSmokeBall", position); }
     void NewCDarkMagic(const Vec3& position, float size, int32_t value, int32_t value2, int32_t value3,
                        float value4) override {
         Record("NewCDarkMagic", position, size, value, value2, value3, value4);
