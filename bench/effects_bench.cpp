@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "effects/basic/explode_emitters.h"
 #include "effects/basic/hit_recipes.h"
+#include "effects/classes/installed_classes.h"
 #include "effects/dispatch/effect_dispatch.h"
 #include "effects/dispatch/effect_table.h"
 #include "effects/elements/blizzard.h"
@@ -221,8 +223,9 @@ size_t HeldBillboards() {
     return held;
 }
 
-// Steps what `start` makes to its end in 1/60 s frames, drawing each frame: time per
-// frame (frame_time) and the most billboards the batchers held at once (peak_billboards).
+// Steps what `start` makes to its end in 1/60 s frames, drawing each frame: mean time
+// per frame (frame_time), the slowest frame (worst_frame_s) and the most billboards the
+// batchers held at once (peak_billboards).
 template <class Start>
 void RunToEnd(benchmark::State& state, Start start) {
     CountingDevice device;
@@ -232,12 +235,16 @@ void RunToEnd(benchmark::State& state, Start start) {
     SetEffectSoundSink(&sink);
     int64_t frames = 0;
     size_t peak = 0;
+    double worst = 0.0;
     for (auto _ : state) {
         start();
         CEffect::UpdateAll(0);
         for (int f = 0; f < 600 && EffectCategoryCount(CEffect::kCategoryNoDraw) + EffectCategoryCount(5) > 0;
              ++f) {
+            const auto begin = std::chrono::steady_clock::now();
             StepAndDraw();
+            worst = std::max(worst,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
             peak = std::max(peak, HeldBillboards());
             ++frames;
         }
@@ -246,6 +253,7 @@ void RunToEnd(benchmark::State& state, Start start) {
     state.counters["frame_time"] = benchmark::Counter(
         static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["peak_billboards"] = benchmark::Counter(static_cast<double>(peak));
+    state.counters["worst_frame_s"] = benchmark::Counter(worst);
     SetEffectSoundSink(nullptr);
     SetEffectDevice(nullptr);
 }
@@ -274,6 +282,44 @@ void BM_DoubleBlizzardToEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_DoubleBlizzardToEnd)->Unit(benchmark::kMillisecond);
 
+// The busiest special attacks, each started by its number through the installed
+// effect classes and stepped to its end: time per frame (frame_time) and the most
+// billboards held at once. Without a field-model service the iceberg (425) ends at
+// once, as it does in a game without meshes.
+void BM_SpecialAttackToEnd(benchmark::State& state) {
+    quenlow::effects::InstallEffectClasses();
+    ClearEffectRecipes();
+    quenlow::effects::InstallEffectTable();
+    const auto id = static_cast<int32_t>(state.range(0));
+    std::shared_ptr<CEffect> kept;
+    RunToEnd(state, [id, &kept] {
+        EffectRequest r;
+        r.id = id;
+        r.position = {0, 0, 0};
+        r.target = {0, 0, 10};
+        r.power = 1.0f;
+        r.element = 1;
+        // A handed-back effect runs as its holder would keep it.
+        if (auto object = PlayEffect(r)) {
+            object->Register(1);
+            kept = std::move(object);
+        }
+        InterfaceEffectFlag = false;
+    });
+    kept.reset();
+    ClearEffectRecipes();
+}
+BENCHMARK(BM_SpecialAttackToEnd)
+    ->Arg(424)
+    ->Arg(419)
+    ->Arg(426)
+    ->Arg(429)
+    ->Arg(662)
+    ->Arg(422)
+    ->Arg(425)
+    ->Arg(211)
+    ->Unit(benchmark::kMillisecond);
+
 // Every effect number 1..711 started once, spread over a 40 × 40 area, then the list
 // stepped and drawn for 2 s: time per frame (frame_time), classes of the effect-classes
 // service building nothing.
@@ -291,7 +337,8 @@ void BM_EveryNumberFor2s(benchmark::State& state) {
         for (int32_t id = 1; id <= kEffectNumberCount; ++id) {
             EffectRequest r;
             r.id = id;
-            r.position = {static_cast<float>(id % 27) * 1.5f - 20, 0, static_cast<float>(id / 27) * 1.5f - 20};
+            r.position = {static_cast<float>(id % 27) * 1.5f - 20, 0,
+                          static_cast<float>(id / 27) * 1.5f - 20};
             r.target = r.position + d3d::Vector3{5, 0, 5};
             r.power = 1.5f;
             r.element = id % 7;
