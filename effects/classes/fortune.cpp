@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effects/classes/class_conventions.h"
+#include "effects/classes/recovery_effects.h"
 #include "effects/elements/flame_effects.h"
 #include "effects/runtime/effect_sound.h"
 
@@ -53,23 +54,7 @@ void CFortune::Pillars() {
     const float s = size;
     float end[4];
     spawn::ToFloats(colour_b, end);
-    for (int j = 0; j < 2; ++j) {
-        BillboardDesc desc = spawn::Desc(position + Vec3{0, 2.4f * s, 0}, 0.5f * s, 0, colour_a);
-        desc.pivot[1] = 1;
-        desc.uv[1] = 0.01f;
-        auto pillar = spawn::AddPrimitive("effect01", pillar_life, desc, 5);
-        if (!pillar) continue;
-        spawn::SizeTo(*pillar, 1.2f * s, -1.5f * s, EaseRoot4);
-        const float v = j == 0 ? 0.5f : -0.5f;
-        const float scroll[4] = {v, 0, v, 0};
-        pillar->SetChannel(CBillboard::kUv, TweenVec4Velocity, EaseLinear, scroll, nullptr);
-        spawn::ColourTo(*pillar, end, EaseLinear);
-        spawn::Fade(*pillar, 0.2f, 0.8f);
-        pillar->up = {0, 1, 0};
-        pillar->align = true;
-        pillar->face_camera = true;
-        pillar->depth_test = false;
-    }
+    ec::SpawnScrollingPillars(position + Vec3{0, 2.4f * s, 0}, s, pillar_life, colour_a, -1.5f * s, end);
     PlayEffectSE("ef107", 100, 0);
 }
 

@@ -101,21 +101,7 @@ CRevival::CRevival(const Vec3& at, int32_t count, float glow, bool white_, float
       white(white_) {
     const float s = scale;
     const uint32_t c = white ? 0x50FFFFFFu : 0x505A5AE6u;
-    for (int j = 0; j < 2; ++j) {
-        BillboardDesc desc = spawn::Desc(position + Vec3{0, 9.6f * s, 0}, 0.5f * s, 0, c);
-        desc.pivot[1] = 1;
-        desc.uv[1] = 0.01f;
-        auto pillar = spawn::AddPrimitive("effect01", 1.8, desc, 5);
-        if (!pillar) continue;
-        spawn::SizeTo(*pillar, 1.2f * s, -6 * s, EaseRoot4);
-        const float scroll[4] = {j == 0 ? 0.5f : -0.5f, 0, j == 0 ? 0.5f : -0.5f, 0};
-        pillar->SetChannel(CBillboard::kUv, TweenVec4Velocity, EaseLinear, scroll, nullptr);
-        spawn::Fade(*pillar, 0.2f, 0.8f);
-        pillar->up = {0, 1, 0};
-        pillar->align = true;
-        pillar->face_camera = true;
-        pillar->depth_test = false;
-    }
+    effect_classes::SpawnScrollingPillars(position + Vec3{0, 9.6f * s, 0}, s, 1.8, c, -6 * s, nullptr);
     PlayEffectSE("ef107", 100, 0);
 }
 
@@ -261,6 +247,27 @@ bool CAreaHealing::Update(double dt) {
 }  // namespace efEffect
 
 namespace effect_classes {
+
+void SpawnScrollingPillars(const Vec3& top, float size, double life, uint32_t colour, float stretch,
+                           const float* end) {
+    for (int j = 0; j < 2; ++j) {
+        BillboardDesc desc = spawn::Desc(top, 0.5f * size, 0, colour);
+        desc.pivot[1] = 1;
+        desc.uv[1] = 0.01f;
+        auto pillar = spawn::AddPrimitive("effect01", life, desc, 5);
+        if (!pillar) continue;
+        spawn::SizeTo(*pillar, 1.2f * size, stretch, EaseRoot4);
+        const float v = j == 0 ? 0.5f : -0.5f;
+        const float scroll[4] = {v, 0, v, 0};
+        pillar->SetChannel(CBillboard::kUv, TweenVec4Velocity, EaseLinear, scroll, nullptr);
+        if (end != nullptr) spawn::ColourTo(*pillar, end, EaseLinear);
+        spawn::Fade(*pillar, 0.2f, 0.8f);
+        pillar->up = {0, 1, 0};
+        pillar->align = true;
+        pillar->face_camera = true;
+        pillar->depth_test = false;
+    }
+}
 
 void SpawnFallingStreaks(const Vec3& p, float s) {
     for (int i = 0; i < 60; ++i) {

@@ -85,6 +85,11 @@ public:
 
 namespace effect_classes {
 
+// The two light pillars of a revival or a fortune: hung from `top`, each stretches by
+// `stretch` as it fades, their textures scrolling opposite ways; with `end` the colour
+// also runs to it over the pillars' life.
+void SpawnScrollingPillars(const platform::d3d::Vector3& top, float size, double life, uint32_t colour,
+                           float stretch, const float* end);
 void SpawnFallingStreaks(const platform::d3d::Vector3& position, float size);
 void SpawnHealingBlue(const platform::d3d::Vector3& position, float radius, float height);
 void SpawnHealingViolet(const platform::d3d::Vector3& position, float radius, float height);
