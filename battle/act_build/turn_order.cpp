@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 #include <tuple>
@@ -196,26 +198,47 @@ bool turn_order_t::enemy_ranks_hold(std::vector<enemy_turn_key_t>& keys) {
             {widest, std::abs(int64_t{r.end.x} - r.begin.x), std::abs(int64_t{r.end.z} - r.begin.z)});
     }
     const int64_t bucket = widest + 1;
-    const auto bucket_of = [bucket](stratum::cell_t c) {
-        return std::pair{turn_order_local::floor_div(c.x, bucket), turn_order_local::floor_div(c.z, bucket)};
+    // A bucket packed into one word that sorts as (bx, bz) do: the coordinates are
+    // 32-bit and a bucket is at least 2 wide, so bx and bz and their neighbours fit.
+    const auto pack = [](int64_t bx, int64_t bz) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(bx) ^ 0x80000000u) << 32) |
+               (static_cast<uint32_t>(bz) ^ 0x80000000u);
     };
-    std::vector<std::pair<std::pair<int64_t, int64_t>, uint32_t>> cells;
+    std::vector<std::pair<uint64_t, uint32_t>> cells;
+    std::vector<std::pair<int64_t, int64_t>> buckets;
     cells.reserve(keys.size());
-    for (uint32_t i = 0; i < keys.size(); ++i) cells.emplace_back(bucket_of(keys[i].unit->area.begin), i);
-    std::sort(cells.begin(), cells.end());
+    buckets.reserve(keys.size());
     for (uint32_t i = 0; i < keys.size(); ++i) {
-        const auto [bx, bz] = bucket_of(keys[i].unit->area.begin);
+        const stratum::cell_t c = keys[i].unit->area.begin;
+        buckets.emplace_back(turn_order_local::floor_div(c.x, bucket),
+                             turn_order_local::floor_div(c.z, bucket));
+        cells.emplace_back(pack(buckets.back().first, buckets.back().second), i);
+    }
+    std::sort(cells.begin(), cells.end());
+    // Walked in bucket order, the first bucket of each of the three rows only moves
+    // forward: one pointer per row finds it without a search.
+    size_t row_start[3] = {0, 0, 0};
+    for (const auto& [word, i] : cells) {
+        const auto [bx, bz] = buckets[i];
         for (int64_t dx = -1; dx <= 1; ++dx) {
-            for (int64_t dz = -1; dz <= 1; ++dz) {
-                const std::pair<std::pair<int64_t, int64_t>, uint32_t> from{{bx + dx, bz + dz}, 0};
-                for (auto it = std::lower_bound(cells.begin(), cells.end(), from);
-                     it != cells.end() && it->first == from.first; ++it) {
-                    const uint32_t j = it->second;
-                    if (j <= i) continue;
-                    if (enemy_key_less(keys[i], keys[j]) != enemy_rank_less(keys[i], keys[j]) ||
-                        enemy_key_less(keys[j], keys[i]) != enemy_rank_less(keys[j], keys[i]))
-                        return false;
-                }
+            const uint64_t first = pack(bx + dx, bz - 1);
+            const uint64_t last = pack(bx + dx, bz + 1);
+            size_t& r = row_start[dx + 1];
+            while (r < cells.size() && cells[r].first < first) ++r;
+            for (auto it = cells.begin() + static_cast<std::ptrdiff_t>(r);
+                 it != cells.end() && it->first <= last; ++it) {
+                const uint32_t j = it->second;
+                if (j <= i) continue;
+                enemy_turn_key_t& a = keys[i];
+                enemy_turn_key_t& b = keys[j];
+                // Where the side or the priority decides, both orders decide alike; so
+                // do they where the adjacency rule does not decide (it is symmetric).
+                if (a.side != 0 && b.side != 0 && ((a.side ^ b.side) & 1) != 0) continue;
+                if (a.priority != b.priority) continue;
+                bool a_first = false, b_first = false;
+                if (!adjacent_rule(a, b, a_first)) continue;
+                adjacent_rule(b, a, b_first);
+                if (enemy_rank_less(a, b) != a_first || enemy_rank_less(b, a) != b_first) return false;
             }
         }
     }
