@@ -320,3 +320,56 @@ TEST(CollisionMove, NoRadiusMovesNothing) {
 }
 
 }  // namespace collision_test
+
+namespace collision_test {
+
+// Rough ground: random heights, missing cells, turned-over and upright triangles, a
+// vertex shared by faces that do not meet. Walking it in any direction, in the air or
+// not, keeps the walker's face a face of the mesh or -1.
+TEST(CollisionMove, RoughGroundKeepsFacesInRange) {
+    uint32_t state = 777;
+    const auto next = [&state](uint32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % range;
+    };
+    for (int round = 0; round < 6; ++round) {
+        cells_t cells;
+        for (int x = 0; x < 6; ++x)
+            for (int z = 0; z < 6; ++z) {
+                if (next(5) == 0) continue;
+                const float y = static_cast<float>(next(3)) * 0.05f;
+                const float fx = static_cast<float>(x), fz = static_cast<float>(z);
+                switch (next(6)) {
+                    case 0:  // turned over
+                        cells.triangle({fx, y, fz}, {fx + 1, y, fz}, {fx, y, fz + 1});
+                        break;
+                    case 1:  // upright
+                        cells.triangle({fx, y, fz}, {fx, y + 1, fz}, {fx + 1, y, fz});
+                        break;
+                    case 2:  // a fan around one corner
+                        cells.triangle({fx, y, fz}, {fx, y, fz + 1}, {fx + 1, y, fz + 1});
+                        cells.triangle({fx, y, fz}, {fx - 1, y, fz - 1}, {fx - 1, y, fz});
+                        break;
+                    default:
+                        cells.cell(fx, fz, y, next(2));
+                }
+            }
+        if (cells.attributes.empty()) continue;
+        auto c = build(cells, {colour(1, 1, 1), colour(1, 0, 0)});
+        GroundWalker w;
+        w.radius = 0.05f + static_cast<float>(next(4)) * 0.05f;
+        quenlow::field::PlaceOnCollision(c.get(), &w, {3, 0, 3});
+        for (int i = 0; i < 300; ++i) {
+            if (next(20) == 0) w.flags |= GroundWalker::kInAir;
+            const float angle = static_cast<float>(next(360)) * (d3d::kPi / 180.0f);
+            const float length = static_cast<float>(next(40)) * 0.02f;
+            const float rise = (static_cast<float>(next(5)) - 2.0f) * 0.1f;
+            const int32_t f = quenlow::field::MoveOnCollision(
+                c.get(), &w, {std::cos(angle) * length, rise, std::sin(angle) * length});
+            ASSERT_TRUE(f == -1 || (f >= 0 && static_cast<uint32_t>(f) < c->face_count())) << f;
+            ASSERT_TRUE(w.face == -1 || static_cast<uint32_t>(w.face) < c->face_count());
+        }
+    }
+}
+
+}  // namespace collision_test
