@@ -373,3 +373,26 @@ TEST(CollisionMove, RoughGroundKeepsFacesInRange) {
 }
 
 }  // namespace collision_test
+
+namespace collision_test {
+
+// Neighbours that lead round in a ring which misses the starting face (the second face
+// touches the vertex with all three edges): the walk around the vertex gives up.
+TEST(CollisionMesh, OutlineWalkEndsOnARingOfNeighbours) {
+    cells_t cells;
+    cells.cell(0, 0, 0);
+    cells.triangle({5, 0, 5}, {5, 0, 6}, {6, 0, 6});
+    auto c = build(cells, {colour(1, 1, 1)});
+    constexpr uint32_t kNone = Collision::kNoFace;
+    c->faces = {0, 1, 2, 0, 0, 3, 0, 4, 5};
+    c->adjacency = {kNone, kNone, 1, 2, 2, 0, 1, kNone, 1};
+    int32_t edge = 7;
+    EXPECT_EQ(c->FindOutlineEdge(0, 0, 0, &edge), -1);
+    EXPECT_EQ(edge, 7);
+    // Without the ring the walk finds the wall beyond: edge 2 of face 2.
+    c->adjacency = {kNone, kNone, 1, 2, kNone, 0, 1, kNone, kNone};
+    EXPECT_EQ(c->FindOutlineEdge(0, 0, 0, &edge), 2);
+    EXPECT_EQ(edge, 2);
+}
+
+}  // namespace collision_test
