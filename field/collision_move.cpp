@@ -81,8 +81,9 @@ bool over_face(const Collision& c, uint32_t f, const Vector3& p) {
     return PointInTriangleXZ(p, corner_of(c, f, 0), corner_of(c, f, 1), corner_of(c, f, 2));
 }
 
-// Walks the faces reachable from `start` through the adjacency, each once, nearest
-// first in the order a recursive walk takes them; `visit` sees the faces not pruned.
+// Walks the faces reachable from `start` through the adjacency, each once, in the
+// order a recursive walk takes them; `visit` sees the faces not pruned. The walk
+// keeps its own stack: a large mesh cannot exhaust the thread's.
 template <class Visit>
 void walk_faces(Collision& c, const search_t& s, uint32_t start, Visit&& visit) {
     if (start >= c.face_count()) return;
@@ -144,6 +145,9 @@ int32_t find_nearest_wall_point(Collision& c, const Vector3& p, float radius, Ve
     return found;
 }
 
+// Brings the walker's point onto the mesh: over the ground under it, or onto the
+// nearest wall line when that lies nearer, then off its face's walls and the convex
+// corners by the radius. Its face, or -1 when the mesh has neither.
 int32_t snap_to_collision(Collision& c, GroundWalker* w) {
     Vector3 hit, wall_point;
     float ground_d2 = kFar, wall_d2 = kFar;
