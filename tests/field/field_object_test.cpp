@@ -15,7 +15,9 @@
 #include "field/object_timeline.h"
 #include "graphics/sprite.h"
 #include "tests/field/field_mesh.h"
+#include "tests/graphics/golden.h"
 #include "tests/graphics/sprite_fixture.h"
+#include "tests/graphics/x_writer.h"
 
 namespace field_object_test {
 
@@ -346,6 +348,75 @@ TEST_F(FieldObjectTest, AMissingMeshAnimationIsLoggedAndKeepsTheRunningOne) {
     EXPECT_DOUBLE_EQ(doll->GetMotionLength("WALK"), 0);
     // A path leaving the data folders is refused before anything is read.
     EXPECT_EQ(mirabek::CreateFieldObject(mirabek::object_kind::kModel, "..\\..\\etc\\doll"), nullptr);
+}
+
+TEST_F(FieldObjectTest, SpritesSeenFromEitherSideDrawAsTheGoldenPicture) {
+    // Views 2 show both cells (red and blue on the left, green on the right), view 4 the left cell.
+    WriteCells("cells.png");
+    graphics_test::SpriteFile f = TwoCells({{"STAND_2", "p3"}, {"STAND_4", "p1"}});
+    for (auto& part : f.parts) part.dy = -8;  // standing on the anchor
+    WriteSprite("walker", f);
+    struct Placed {
+        float x, z, yaw_degrees, alpha;
+    };
+    std::vector<std::shared_ptr<mirabek::CSpriteObj>> walkers;
+    for (const Placed& p : {Placed{-1.3f, 0, 90, 1}, {1.3f, 0, 270, 1}, {0, 2, 0, 0.5f}}) {
+        auto w = std::dynamic_pointer_cast<mirabek::CSpriteObj>(
+            mirabek::CreateFieldObject(mirabek::object_kind::kSprite, "walker"));
+        ASSERT_TRUE(w);
+        mirabek::ObjectDescription d = w->description();
+        d.direction_count = 8;
+        d.size = 5;  // a cell is one world unit
+        w->ApplyDescription(d);
+        w->SetPosition(p.x, 0, p.z);
+        w->SetYaw(p.yaw_degrees * kDegree);
+        w->SetColor(1, 1, 1, p.alpha);
+        w->PlayMotion("STAND_%d", true, 0);
+        walkers.push_back(w);
+    }
+    D3D_SetViewport({0, 0, width_, height_, 0, 1});
+    D3D_SetView({0, 1.5f, -6}, {0, 0.5f, 0}, {0, 1, 0});
+    D3D_SetProjection(d3d::kPi / 4, static_cast<float>(width_) / static_cast<float>(height_), 1, 20);
+    D3D_UpdateScreenTransform();
+    device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xFF202020, 1.0f, 0);
+    Prepare2D();
+    const auto before = BackBuffer();
+    // A translucent character has no part in the opaque pass, and nobody draws a sprite
+    // that the frame's pass advances.
+    walkers[2]->DrawInPass(0, true);
+    walkers[0]->DrawInPass(5, false);
+    walkers[1]->flags = mirabek::object_flag::kUpdate;
+    walkers[1]->DrawInPass(5, true);
+    EXPECT_EQ(BackBuffer().pixels, before.pixels);
+    walkers[1]->flags |= mirabek::object_flag::kDraw;
+    for (const auto& w : walkers) w->DrawInPass(5, true);
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "field_object_sprites.png", 3, 8));
+}
+
+TEST_F(FieldObjectTest, TheMeshCharacterCrossFadesItsAnimationSets) {
+    const std::vector<uint8_t> bytes = xwriter::SampleModel().Write(xwriter::Encoding::Text, false);
+    sandbox_.WriteFile("program/mesh/chara/walker.x", std::string(bytes.begin(), bytes.end()));
+    auto walker = std::dynamic_pointer_cast<mirabek::CModelObj>(
+        mirabek::CreateFieldObject(mirabek::object_kind::kModel, "chara\\walker"));
+    ASSERT_TRUE(walker);
+    D3DObject* mesh = walker->map()->model()->mesh();
+    ASSERT_TRUE(mesh && mesh->controller);
+    walker->PlayMotion("Walk", true, 0);
+    EXPECT_EQ(walker->current_motion(), "Walk");
+    EXPECT_EQ(mesh->current_animation, mesh->FindAnimation("Walk"));
+    EXPECT_EQ(mesh->flags & 0xF0000000u, 0u);
+    EXPECT_DOUBLE_EQ(walker->GetMotionLength(nullptr), 1.0);
+    EXPECT_DOUBLE_EQ(walker->GetMotionLength("Idle"), 0.5);
+    walker->Update(0.1);
+    walker->PlayMotion("Idle", false, 0.25);
+    EXPECT_EQ(walker->current_motion(), "Idle");
+    EXPECT_EQ(mesh->current_animation, mesh->FindAnimation("Idle"));
+    EXPECT_EQ(mesh->flags & 0xF0000000u, D3DObject::kHoldAtEnd);
+    // A set the mesh lacks leaves the running one.
+    graphics_test::LogCapture log;
+    walker->PlayMotion("Fly", true, 0);
+    EXPECT_EQ(log.count_containing("D3DObject::SetAnimation: "), 1u);
+    EXPECT_EQ(mesh->current_animation, mesh->FindAnimation("Idle"));
 }
 
 }  // namespace field_object_test
