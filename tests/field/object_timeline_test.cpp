@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/script/LuaScript.h"
 #include "field/field_object.h"
+#include "tests/graphics/graphics_fixture.h"
 
 namespace object_timeline_test {
 
@@ -176,6 +178,43 @@ TEST_F(ObjectTimelineTest, RecordsOfDestroyedObjectsNeverMatch) {
     EXPECT_FALSE(mirabek::RemoveTimeline(address));
     EXPECT_TRUE(mirabek::RemoveTimeline(puppet.get()));
     EXPECT_EQ(mirabek::ObjectTimelines().size(), 1u);
+}
+
+// Easing by a global script function, with the engine's own sandbox.
+class ScriptEasingTest : public graphics_test::GraphicsTest {
+protected:
+    void TearDown() override {
+        StopScriptEngine();
+        GraphicsTest::TearDown();
+    }
+};
+
+TEST_F(ScriptEasingTest, TheScriptFunctionShapesTheProgress) {
+    sandbox_.WriteFile("program/script/_global.lua",
+                       "function ease_half(u) return u * 0.5 end\n"
+                       "function ease_text(u) return 'fast' end\n"
+                       "function ease_broken(u) error('no curve') end\n");
+    ResetScriptInitFlagForTests();
+    ASSERT_TRUE(StartScriptEngine());
+    EXPECT_FLOAT_EQ(mirabek::EaseByScript("ease_half", 0.5), 0.25f);
+    EXPECT_FLOAT_EQ(mirabek::EaseByScript("ease_text", 0.5), 0.0f);
+    EXPECT_FLOAT_EQ(mirabek::EaseByScript("ease_broken", 0.5), 0.5f);
+    EXPECT_FLOAT_EQ(mirabek::EaseByScript("ease_missing", 0.5), 0.5f);
+    EXPECT_FLOAT_EQ(mirabek::EaseByScript("", 0.5), 0.5f);
+
+    auto object = std::make_shared<mirabek::CObject>();
+    auto record = std::make_shared<mirabek::TimelineRecord>();
+    record->object = object;
+    mirabek::TimelineKey k;
+    k.kind = mirabek::timeline_key::kOffset;
+    k.duration = 1;
+    k.target = {0, 0, 8, 0};
+    k.easing_script = "ease_half";
+    record->keys.push_back(k);
+    mirabek::ObjectTimelines().push_back(record);
+    object->Update(1.0);
+    EXPECT_FLOAT_EQ(object->GetOffset().z, 4);
+    mirabek::ObjectTimelines().clear();
 }
 
 }  // namespace object_timeline_test
