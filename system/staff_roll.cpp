@@ -26,7 +26,6 @@ namespace pw = platform::window;
 
 constexpr int32_t kFontHeights[5] = {60, 48, 28, 20, 16};
 constexpr int32_t kFontCells[5] = {256, 256, 256, 128, 128};
-constexpr uint16_t kVkRightButton = 0x02;
 
 struct record_t {
     uint32_t type = 0;
@@ -75,7 +74,7 @@ int32_t TextWidth(D3DFont* font, const std::string& text) {
 }
 
 bool SkipInput() {
-    return pw::IsKeyHeld(pw::kVkEscape) || pw::IsKeyHeld(kVkRightButton);
+    return pw::IsKeyHeld(pw::kVkEscape) || pw::IsKeyHeld(pw::kVkRButton);
 }
 
 // Entries whose start has come begin to show; those whose end has come go.
