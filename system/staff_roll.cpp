@@ -6,6 +6,7 @@
 
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
+#include "graphics/draw_device.h"
 #include "graphics/render_scopes.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
@@ -363,7 +364,13 @@ int32_t CStaffProcess::Draw() {
         {0, tss::kColorOp, d3d::top::kModulate}, {0, tss::kColorArg1, d3d::ta::kTexture},
         {0, tss::kColorArg2, d3d::ta::kDiffuse}, {0, tss::kAlphaOp, d3d::top::kModulate},
         {0, tss::kAlphaArg1, d3d::ta::kTexture}, {0, tss::kAlphaArg2, d3d::ta::kDiffuse}};
+    // The whole back buffer is cleared, letterbox bars included.
+    const d3d::Viewport kept = g_d3d_app->viewport;
+    if (graphic::draw_device)
+        D3D_SetViewport({0, 0, graphic::draw_device->screen_width(), graphic::draw_device->screen_height(), 0.0f,
+                         1.0f});
     device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    D3D_SetViewport(kept);
     const uint32_t background = state.black ? 0xFF000000u : 0xFFFFFFFFu;
     D3D_ColorFill(nullptr, background);
     bool finished = true;
