@@ -27,6 +27,8 @@ namespace pw = platform::window;
 
 constexpr int32_t kFontHeights[5] = {60, 48, 28, 20, 16};
 constexpr int32_t kFontCells[5] = {256, 256, 256, 128, 128};
+// The Gothic preset: the face of the game's default (message) font.
+constexpr int32_t kDefaultFace = 1;
 
 struct record_t {
     uint32_t type = 0;
@@ -109,7 +111,8 @@ CStaffRoll::CStaffRoll() : start_music(StaffMusicPosition()) {
     if (!D3DDevice()) return;
     for (int i = 0; i < 5; ++i) {
         const auto height = static_cast<int32_t>(std::lround(kFontHeights[i] * LayoutScale()));
-        fonts[i].font = D3DFont::MakeShared(std::max(height, 1), 0, false, kFontCells[i], std::nanf(""));
+        fonts[i].font =
+            D3DFont::MakeShared(std::max(height, 1), kDefaultFace, false, kFontCells[i], std::nanf(""));
         if (fonts[i].font && fonts[i].font->shared) fonts[i].line_height = fonts[i].font->shared->lineHeight;
     }
 }
@@ -367,8 +370,8 @@ int32_t CStaffProcess::Draw() {
     // The whole back buffer is cleared, letterbox bars included.
     const d3d::Viewport kept = g_d3d_app->viewport;
     if (graphic::draw_device)
-        D3D_SetViewport({0, 0, graphic::draw_device->screen_width(), graphic::draw_device->screen_height(), 0.0f,
-                         1.0f});
+        D3D_SetViewport(
+            {0, 0, graphic::draw_device->screen_width(), graphic::draw_device->screen_height(), 0.0f, 1.0f});
     device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xFF000000u, 1.0f, 0);
     D3D_SetViewport(kept);
     const uint32_t background = state.black ? 0xFF000000u : 0xFFFFFFFFu;
