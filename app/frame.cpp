@@ -1,5 +1,6 @@
 #include "app/frame.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <list>
 #include <mutex>
@@ -65,6 +66,7 @@ constexpr HRESULT kDriverInternalError = 0x88760827u;
 struct toplevel_entry_t {
     ToplevelDrawCallback callback;
     void* user;
+    int32_t priority;
 };
 
 std::list<toplevel_entry_t>& ToplevelDraws() {
@@ -348,8 +350,11 @@ int RunMessageLoop() {
 
 // ---- top-level draw callbacks ---------------------------------------------------------------------------
 
-void RegisterToplevelDraw(ToplevelDrawCallback callback, void* user) {
-    ToplevelDraws().push_back({callback, user});
+void RegisterToplevelDraw(ToplevelDrawCallback callback, void* user, int32_t priority) {
+    auto& list = ToplevelDraws();
+    auto after = std::find_if(list.begin(), list.end(),
+                              [priority](const toplevel_entry_t& e) { return e.priority > priority; });
+    list.insert(after, {callback, user, priority});
 }
 
 bool UnregisterToplevelDraw(ToplevelDrawCallback callback, void* user) {

@@ -89,7 +89,8 @@ extern bool g_uncapped_frames;
 
 // ---- top-level draw callbacks -----------------------------------------------------------------------
 using ToplevelDrawCallback = void (*)(void* user);
-void RegisterToplevelDraw(ToplevelDrawCallback callback, void* user);
+// Kept in ascending priority: a new entry goes after every entry of its priority or less.
+void RegisterToplevelDraw(ToplevelDrawCallback callback, void* user, int32_t priority = 0);
 // Marks the first entry of the callback with the user value dead (removed by the
 // next walk); false when none.
 bool UnregisterToplevelDraw(ToplevelDrawCallback callback, void* user);

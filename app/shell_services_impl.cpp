@@ -2,6 +2,7 @@
 #include "app/shell_services_impl.h"
 
 #include "app/cursor.h"
+#include "app/frame.h"
 #include "app/input_link.h"
 #include "app/main_window.h"
 #include "app/shell_state.h"
@@ -41,6 +42,12 @@ public:
     void PlaySoundEffect(const char* name, float volume) override { sound::play(name, volume, 0.0f); }
     int AskQuestion(const char* text, uint32_t style) override {
         return AskInDialogMode(g_main_window, text ? text : "", GetFileDescription(), style);
+    }
+    void RegisterToplevelDraw(int32_t priority, void (*callback)(void*), void* user) override {
+        app::RegisterToplevelDraw(callback, user, priority);
+    }
+    void UnregisterToplevelDraw(void (*callback)(void*), void* user) override {
+        app::UnregisterToplevelDraw(callback, user);
     }
 };
 

@@ -81,6 +81,7 @@
 #include "system/interrupt_save.h"
 #include "system/save_slot_files.h"
 #include "system/slot_copy.h"
+#include "system/staff_roll.h"
 #include "system/system_services.h"
 
 namespace quenlow::app {
@@ -295,6 +296,7 @@ void ShutDown() {
     g_shell.skipDraw = 0;
     StopScriptEngine();
     g_shell.shuttingDown = true;
+    system::EndStaffroll();
     ReleaseLive2D();
     menu2::CWidgets::GetInstance().CloseBalloon();
     menu2::ReleaseFramePictures();
@@ -383,6 +385,7 @@ int RunGame() {
     InstallShellServices();
     InstallShellScriptFunctions();
     InstallSystemScriptLink();
+    system::InstallStaffrollService();
     InstallFieldServices();
     effects::InstallSceneLink();
     effects::InstallPuppetEffects();

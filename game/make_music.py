@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample game's music: the opening's theme as an intro and a loop,
 music/bgm01a.wav (played once) and music/bgm01b.wav (repeated after it), WAV files
-of 11025 Hz, 16-bit mono. The game plays music number N as music\\bgmNNa and goes on
+of 11025 Hz, 16-bit mono; and the ending's tune, music/bgm02a.wav, played once under
+the credits (27 seconds: the credits roll in time with it and end as its last chord rings out). The game plays music number N as music\\bgmNNa and goes on
 with the file whose last letter is the next one.
 
 Run it from anywhere; it rewrites the files beside it. The tune is synthesised here
@@ -72,6 +73,27 @@ def write(name, data):
         w.writeframes(b"".join(struct.pack("<h", int(round(v * scale))) for v in data))
 
 
+# The ending: C, A minor, F, G, slower, the melody rising to close on the tonic.
+ENDING_CHORDS = [(-21, -17, -14), (-24, -21, -17), (-28, -24, -21), (-26, -22, -19)]
+ENDING_MELODY = [3, 7, 10, 7, 0, 3, 7, 3, -4, 0, 5, 8, 2, 5, 10, 15]
+
+
+def ending():
+    beat = 0.75
+    count = 8
+    out = [0.0] * int((count * 4 + 4) * beat * RATE)
+    for bar in range(count):
+        chord = ENDING_CHORDS[bar % len(ENDING_CHORDS)]
+        add_pad(out, bar * 4 * beat, 4 * beat, [note_hz(s) for s in chord], 0.2)
+        for b in range(4):
+            n = (bar * 4 + b) % 16
+            add_pluck(out, (bar * 4 + b) * beat, 1.6, note_hz(ENDING_MELODY[n] - 12 * (bar // 4)), 0.28)
+    # The last chord rings out alone.
+    add_pad(out, count * 4 * beat, 4 * beat, [note_hz(s) for s in ENDING_CHORDS[0]], 0.25)
+    return out
+
+
 if __name__ == "__main__":
     write("bgm01a.wav", bars(1, False))
     write("bgm01b.wav", bars(4, True))
+    write("bgm02a.wav", ending())

@@ -3,8 +3,10 @@
 
 - bmp/visual/opening.png: the picture the start-up script shows before the dungeon,
   1280 x 720: a night sky over the hills, a moon, stars, and the mouth of the cave.
+- bmp/visual/crest.png: the lantern crest the ending's credits scroll past, 256 x 256:
+  a warm lantern in a ring on a clear ground.
 
-Run it from anywhere; it rewrites the file. Every value is computed, so the picture is
+Run it from anywhere; it rewrites the files. Every value is computed, so the picture is
 the same on every run."""
 import math
 
@@ -65,5 +67,27 @@ def main():
     write("bmp/visual/opening.png", png(WIDTH, HEIGHT, pixels))
 
 
+def crest():
+    size, centre = 256, 127.5
+    pixels = []
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x - centre, y - centre)
+            c = 0
+            if 104 <= d < 116:
+                c = argb(mix((240, 200, 110), (180, 120, 60), abs(d - 110) / 6.0))
+            # The lantern: a rounded body with a glowing heart, a cap and a ring on top.
+            dx, dy = (x - centre) / 44.0, (y - 140) / 60.0
+            if dx * dx + dy * dy < 1.0:
+                c = argb(mix((255, 236, 170), (200, 90, 40), math.sqrt(dx * dx + dy * dy)))
+            if 70 <= y < 84 and abs(x - centre) < 30:
+                c = argb((90, 60, 40))
+            if 50 <= y < 70 and 6 <= math.hypot(x - centre, y - 60) < 11:
+                c = argb((150, 110, 70))
+            pixels.append(c)
+    write("bmp/visual/crest.png", png(size, size, pixels))
+
+
 if __name__ == "__main__":
     main()
+    crest()

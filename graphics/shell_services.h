@@ -59,6 +59,11 @@ public:
     // program's title, while the game pauses; the text is Shift-JIS, the style a
     // message box style. The answer (6 Yes, 7 No, 2 Cancel); 0 when nothing can ask.
     virtual int AskQuestion(const char* /*text*/, uint32_t /*style*/) { return 0; }
+    // The frame's top-level draw list, run after the balloons: an entry goes after every
+    // entry of its priority or less; an unregistered entry is dropped by the next run.
+    virtual void RegisterToplevelDraw(int32_t /*priority*/, void (* /*callback*/)(void* user),
+                                      void* /*user*/) {}
+    virtual void UnregisterToplevelDraw(void (* /*callback*/)(void* user), void* /*user*/) {}
 };
 
 inline shell_services_i* shell_services = nullptr;

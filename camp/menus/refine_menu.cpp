@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camp/core/screen_flash.h"
 #include "camp/core/texts.h"
 #include "camp/menus/belongings_menu.h"
 #include "camp/menus/shop_menus.h"
@@ -225,7 +226,7 @@ void refine_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item,
         if (auto* refinery = dynamic_cast<refinery_t*>(place)) refinery->refined = true;
     }
     if (made.result != -1) {
-        if (show_camp_flash && system) show_camp_flash(*system);
+        if (system) show_camp_flash(*system);
         play_sound("se087");
     } else {
         play_sound("se003");

@@ -20,9 +20,6 @@ namespace quenlow::camp {
 
 inline constexpr int32_t kRefineVisibleRows = 10;
 
-// The camp's full-screen flash after a refine; no flash while it is empty.
-inline std::function<void(system_t&)> show_camp_flash;
-
 // Steps -> money change (minus the total price) for raising an item at plus value
 // `plus` with `money`; every level when `all_levels`. False when the item cannot be
 // raised at all (no record, no table, at the top level).

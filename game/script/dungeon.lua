@@ -5,7 +5,8 @@
 -- set up.
 --
 -- Once the floor is clear the battle calls the script win_event.lua, which sets the
--- result 2 and releases the battle.
+-- result 2 and releases the battle. Leaving the last floor plays the ending
+-- (ending.lua): the credits, and then the start-up script's menu.
 --
 -- Each floor starts at a save point ("top"); while saving is allowed the battle
 -- keeps that save image current after every turn. Loading a save restarts this
@@ -112,13 +113,18 @@ end
 
 -- After a battle: result 2 the floor was cleared, 4 the stairs were taken; anything
 -- else (a defeat, a closed battle) starts the cave again. An ended battle hands the
--- top back to this script, whose next step lands here.
+-- top back to this script, whose next step lands here. True when the last floor was
+-- left: the cave is done.
 local function next_floor()
   local result = BTL_GetLatestResult()
   print("dungeon: the battle ended with " .. result)
   _BTL_Release()
   if result == 2 or result == 4 then
-    floor = floor < LAST_FLOOR and floor + 1 or FIRST_FLOOR
+    if floor == LAST_FLOOR then
+      floor = FIRST_FLOOR
+      return true
+    end
+    floor = floor + 1
   else
     -- A fallen heroine starts the cave again as she first came: level 1, whole.
     _BTL_ResetStatus(true)
@@ -130,7 +136,10 @@ function _dungeon_loop_(label)
   if running then
     if BTL_IsActive() then return nil, nil, nil end
     running = false
-    next_floor()
+    if next_floor() then
+      print("dungeon: the cave is cleared")
+      return "e", "ending", "top"
+    end
   end
   BTL_SetLatestResult(0)
   if BTL_HasRestore() then

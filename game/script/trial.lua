@@ -37,6 +37,8 @@ local replay = os.getenv("QUENLOW_REPLAY_SEED") ~= nil
 -- QUENLOW_SAMPLE_DIRECT=1 goes straight down into the dungeon: the idle benchmark
 -- stands there without keys.
 local direct = os.getenv("QUENLOW_SAMPLE_DIRECT") == "1"
+-- QUENLOW_SAMPLE_ENDING=1 plays the ending's credits at once (ending.lua).
+local ending_first = os.getenv("QUENLOW_SAMPLE_ENDING") == "1"
 local rest_first = not replay or os.getenv("QUENLOW_SAMPLE_REST") == "1"
 local shop_first = not replay or os.getenv("QUENLOW_SAMPLE_SHOP") == "1"
 local gear_first = not replay or os.getenv("QUENLOW_SAMPLE_GEAR") == "1"
@@ -84,6 +86,11 @@ local function give_sword()
 end
 
 function _trial_loop_(label)
+  if label == "top" and ending_first then
+    ending_first = false
+    print("trial: straight to the ending")
+    return "e", "ending", "top"
+  end
   if label == "top" and direct then
     print("trial: straight into the dungeon")
     return "e", "dungeon", "top"

@@ -30,6 +30,8 @@ bool IsKeyHeld(uint16_t virtual_key) {
             return (mod & KMOD_CTRL) != 0;
         case kVkMenu:
             return (mod & KMOD_ALT) != 0;
+        case kVkRButton:
+            return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
         default:
             break;
     }

@@ -10,7 +10,8 @@
 namespace platform::window {
 
 // Whether a key is held now, by virtual key. Shift, Ctrl and Alt (either side) come
-// from the keyboard's modifier state, other keys from its key state. Tests may set
+// from the keyboard's modifier state, the right mouse button from the mouse's, other
+// keys from the keyboard's key state. Tests may set
 // a key's state with InjectKeyHeld, which wins until cleared.
 bool IsKeyHeld(uint16_t virtual_key);
 void InjectKeyHeld(uint16_t virtual_key, bool held);

@@ -114,6 +114,7 @@ inline constexpr int kSwShowNa = 8;
 inline constexpr int kSwRestore = 9;
 
 // ---- virtual keys (window messages and accelerators) --------------------------------------
+inline constexpr uint16_t kVkRButton = 0x02;  // the right mouse button
 inline constexpr uint16_t kVkBack = 0x08;
 inline constexpr uint16_t kVkTab = 0x09;
 inline constexpr uint16_t kVkReturn = 0x0D;

@@ -92,23 +92,27 @@ bool BeginLive2DTarget(live2d_view_record_t& view, LAppModel& model) {
     return true;
 }
 
+void live2d_target_t::end_draw() {
+    d3d::Device* device = D3DDevice();
+    if (!drawing || !device) return;
+    device->SetRenderTarget(0, kept_target);
+    device->SetDepthStencilSurface(kept_depth);
+    D3D_SetViewport(kept_viewport);
+    kept_target.reset();
+    kept_depth.reset();
+    drawing = false;
+}
+
 void FinishLive2DTargetDraw(live2d_view_record_t& view, LAppModel& model) {
     if (view.mode == 0) return;
     live2d_target_t& target = *live2d_target_local::TargetOf(view, model);
-    d3d::Device* device = D3DDevice();
-    if (target.drawing && device) {
-        device->SetRenderTarget(0, target.kept_target);
-        device->SetDepthStencilSurface(target.kept_depth);
-        D3D_SetViewport(target.kept_viewport);
-        target.kept_target.reset();
-        target.kept_depth.reset();
-        target.drawing = false;
-    }
+    target.end_draw();
     if (view.rebuild) SetupLive2DView();
-    if (!view.has_sprite || !device) return;
+    if (!view.has_sprite || !D3DDevice()) return;
     graphic::scoped_sampler_state_t clamp_u(0, d3d::ss::kAddressU, d3d::address::kClamp);
     graphic::scoped_sampler_state_t clamp_v(0, d3d::ss::kAddressV, d3d::address::kClamp);
-    if ((view.mode != 1 && view.mode != 2) || !target.texture || target.size == 0) return;
+    D3DTexture* picture = target.colour_texture();
+    if ((view.mode != 1 && view.mode != 2) || !picture) return;
     // The target holds colours already multiplied by their coverage: the picture adds
     // its colour and covers by its alpha, both scaled by the opacity.
     const auto a = static_cast<uint32_t>(std::clamp(model.opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -130,8 +134,8 @@ void FinishLive2DTargetDraw(live2d_view_record_t& view, LAppModel& model) {
     graphic::scoped_render_state_t blend(d3d::rs::kAlphaBlendEnable, 1u);
     graphic::scoped_render_state_t src(d3d::rs::kSrcBlend, d3d::blend::kOne);
     graphic::scoped_render_state_t dst(d3d::rs::kDestBlend, d3d::blend::kInvSrcAlpha);
-    D3DTexture::DrawPrimitive(target.texture.get(), d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1),
-                              v, sizeof(vertex_t));
+    D3DTexture::DrawPrimitive(picture, d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse | d3d::fvf::Tex(1), v,
+                              sizeof(vertex_t));
 }
 
 }  // namespace quenlow::scenario

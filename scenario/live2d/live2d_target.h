@@ -20,8 +20,15 @@ namespace quenlow::scenario {
 
 class LAppModel;
 
-// A render target with the device state it replaced while it is drawn into.
+// A render target with the device state it replaced while it is drawn into. What
+// the picture's composing asks of it: the end of its drawing and its colour texture.
 struct live2d_target_t {
+    // Puts the replaced target, depth buffer and viewport back; nothing while it is
+    // not being drawn into.
+    void end_draw();
+    // The picture drawn into it, or null while it has none.
+    D3DTexture* colour_texture() const { return size != 0 ? texture.get() : nullptr; }
+
     TextureRef texture;
     uint32_t size = 0;
     bool drawing = false;

@@ -23,6 +23,7 @@ namespace quenlow::scenario {
 namespace title_functions_local {
 
 title_services_i* g_title = nullptr;
+staffroll_services_i* g_staffroll = nullptr;
 
 constexpr size_t kNameRecord = 64;
 constexpr size_t kItemTextLimit = 259;
@@ -408,8 +409,8 @@ int InterruptSkip(lua_State*) {
 
 int BeginStaffroll(lua_State* state) {
     const std::string file = ArgumentText(state, 1);
-    return battle::push_script_bool(state,
-                                    g_title && g_title->begin_staffroll(file, lua_toboolean(state, 2) != 0));
+    return battle::push_script_bool(
+        state, g_staffroll && g_staffroll->begin_staffroll(file, lua_toboolean(state, 2) != 0));
 }
 
 }  // namespace title_functions_local
@@ -451,6 +452,10 @@ bool CheckFullCompFlag() {
         }
     }
     return true;
+}
+
+void InstallStaffrollServices(staffroll_services_i* services) {
+    title_functions_local::g_staffroll = services;
 }
 
 void InstallTitleServices(title_services_i* services) {

@@ -5,7 +5,7 @@
 //
 // The tables are filled here and read by the title screen. The title side installs
 // its service at start-up; until then the functions give their empty answers: no
-// title data, no items, nothing seen, no staff roll. Main thread only.
+// title data, no items, nothing seen, no staff roll (false). Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -77,16 +77,22 @@ public:
     // A script window of one entry per name of the item (2 to 8 names), captioned in
     // order; the item chosen in it goes to `extras_item`.
     virtual void open_extras_menu(int32_t item, const std::vector<std::string>& captions) = 0;
-
-    // ---- staff roll ----
-    // Starts the "Staffroll" process over the roll file; `background` is the roll's
-    // background switch (skipping follows "StaffSkip"). False when the file does not load.
-    virtual bool begin_staffroll(const std::string& file, bool background) = 0;
 };
 
 // Null uninstalls.
 void InstallTitleServices(title_services_i* services);
 title_services_i* TitleServices();
+
+// The staff roll, installed by the system menus' side at start-up.
+class staffroll_services_i {
+public:
+    virtual ~staffroll_services_i() = default;
+    // Starts the "Staffroll" process over the roll file; `black` is the roll's
+    // background switch (skipping follows "StaffSkip"). False when the file does not load.
+    virtual bool begin_staffroll(const std::string& file, bool black) = 0;
+};
+// Null uninstalls.
+void InstallStaffrollServices(staffroll_services_i* services);
 
 // The user icon sheet, the title's tables and items, the extras and the staff roll.
 const luaL_Reg* TitleScriptFunctions();

@@ -199,6 +199,23 @@ TEST(ToplevelDrawTest, AnEntryUnregisteredDuringTheWalkGoesOnTheNextWalk) {
     EXPECT_EQ(ToplevelDrawCount(), 0u);
 }
 
+// Entries run in ascending priority; one of a priority already listed goes after it.
+TEST(ToplevelDrawTest, EntriesRunByPriorityInTheOrderTheyCame) {
+    static std::vector<int> order;
+    order.clear();
+    int tags[4] = {0, 1, 2, 3};
+    auto record = [](void* user) { order.push_back(*static_cast<int*>(user)); };
+    RegisterToplevelDraw(record, &tags[0], 5);
+    RegisterToplevelDraw(record, &tags[1], 0);
+    RegisterToplevelDraw(record, &tags[2], 0);
+    RegisterToplevelDraw(record, &tags[3], -1);
+    DrawToplevelCallbacks();
+    EXPECT_EQ(order, (std::vector<int>{3, 1, 2, 0}));
+    for (int& tag : tags) UnregisterToplevelDraw(record, &tag);
+    DrawToplevelCallbacks();
+    EXPECT_EQ(ToplevelDrawCount(), 0u);
+}
+
 constexpr double kPacerPeriod = 1.0 / 60.0;
 struct pacer_step_t {
     double now;

@@ -14,6 +14,7 @@
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/battle_texts.h"
+#include "camp/core/screen_flash.h"
 #include "camp/core/system.h"
 #include "camp/itemlike/item_rows.h"
 #include "camp/itemlike/menu_fills.h"
@@ -789,6 +790,9 @@ TEST_F(CampMenus, TheRefineryRaisesAWeaponForMoneyAndExplainsTheOtherRows) {
     EXPECT_EQ(data::get_ivalue(3), 5);
     EXPECT_TRUE(dynamic_cast<refinery_t*>(running_camp()->place_raw)->refined);
     EXPECT_EQ(sounds.front(), "se087");
+    EXPECT_TRUE(std::any_of(running_camp()->nodes.begin(), running_camp()->nodes.end(), [](const auto& node) {
+        return dynamic_cast<solid_flash_t*>(node.get());
+    })) << "the screen flashes with the sound";
 }
 
 // ---- storage and delivery ------------------------------------------------------------------------------

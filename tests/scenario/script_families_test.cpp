@@ -83,7 +83,6 @@ public:
         menu_item = item;
         captions = c;
     }
-    bool begin_staffroll(const std::string&, bool) override { return false; }
     bool data = true, running = false;
     int mouse_resets = 0, balloon_removals = 0, writes = 0;
     int32_t menu_item = -1;

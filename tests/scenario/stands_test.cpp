@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d/counters.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_draw.h"
 #include "scenario/live2d/live2d_model.h"
 #include "scenario/live2d/live2d_runtime.h"
+#include "scenario/live2d/live2d_target.h"
 #include "scenario/script_api/script_api.h"
 #include "scenario/stand_pictures.h"
 #include "scenario/windows/face_picture.h"
@@ -244,6 +246,43 @@ TEST_F(StandTest, AFadedFigureFadesAsOnePictureThroughItsTarget) {
     EXPECT_LE(worst_half, 2u) << "half the picture over half the scene, untinted";
     EXPECT_LE(worst_own, 1u) << "a figure's own target composes as the shared one";
     EXPECT_GT(see_through, 0u) << "drawn part by part, the body shows through the face";
+    EXPECT_TRUE(graphics_test::MatchesGolden(half, "figure_half_opacity.png", 4, 8));
+}
+
+// Ending a target's drawing: mode 0 touches nothing; a view without its sprite ends
+// the drawing (and is rebuilt when flagged) but leaves the samplers alone, while a
+// view with one sets them to clamp and back even when its mode draws no picture.
+TEST_F(StandTest, TheTargetsEndLeavesTheSamplersWithoutASprite) {
+    d3d::Device* device = D3DDevice();
+    ASSERT_NE(device, nullptr);
+    auto* model = new sc::LAppModel;
+    ASSERT_TRUE(model->LoadModel(ModelPath("hero"), false));
+    sc::live2d_view_record_t& view = sc::Live2DViewRecord();
+    // The device's work for one begin and end of the model's target.
+    auto finish = [&](int32_t mode, bool sprite, bool rebuild) {
+        view.mode = mode;
+        sc::BeginLive2DTarget(view, *model);
+        view.has_sprite = sprite;
+        view.rebuild = rebuild;
+        const d3d::frame_counters_t before = d3d::DeviceCounters(*device);
+        sc::FinishLive2DTargetDraw(view, *model);
+        EXPECT_FALSE(view.mode == 2 ? view.target.drawing : model->own_target.drawing) << mode;
+        return d3d::CountersSince(d3d::DeviceCounters(*device), before);
+    };
+    const d3d::frame_counters_t off = finish(0, true, false);
+    EXPECT_EQ(off.state_changes + off.redundant_states + off.target_switches + off.draw_calls, 0u);
+    const d3d::frame_counters_t bare = finish(2, false, false);
+    EXPECT_GT(bare.target_switches, 0u);
+    EXPECT_EQ(bare.draw_calls, 0u);
+    const d3d::frame_counters_t none = finish(3, true, false);
+    EXPECT_EQ(none.draw_calls, 0u);
+    EXPECT_EQ(none.state_changes + none.redundant_states, bare.state_changes + bare.redundant_states + 4)
+        << "two samplers set and put back";
+    finish(2, false, true);
+    EXPECT_TRUE(view.has_sprite) << "rebuilt from the visual area";
+    EXPECT_FALSE(view.rebuild);
+    sc::ReleaseAllModels();
+    sc::FlushReleasedModels(true);
 }
 
 }  // namespace stands_test

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "tests/data/data_fixture.h"
 #include "tests/graphics/sprite_file.h"
 #include "tools/datamake/document_source.h"
+#include "tools/datamake/roll_source.h"
 #include "tools/datamake/source_text.h"
 #include "tools/datamake/sprite_source.h"
 #include "tools/datamake/table_source.h"
@@ -273,5 +275,47 @@ TEST_F(DatamakeTest, TheSampleGamesHudPicturesAreAllThere) {
     }
 }
 
-}  // namespace
+// A roll source becomes 265-byte records: type, value, alignment letter, the text in
+// Shift-JIS; what the reader could not use is refused with its line.
+TEST(DatamakeRollTest, RecordsFromTheRollText) {
+    const datamake::roll_build_t roll = datamake::build_roll(
+        "# credits\nstart 1500\nduration 60000\n\nline 2 R Thanks\nscroll L crest\nstill C 800 still\n"
+        "unstill 900 still\nspace 40\nend 120\n");
+    ASSERT_TRUE(roll.error.empty()) << roll.error;
+    ASSERT_EQ(roll.bytes.size(), 8u * 265u);
+    auto field = [&](size_t record, size_t offset) {
+        int32_t v = 0;
+        std::memcpy(&v, roll.bytes.data() + record * 265 + offset, 4);
+        return v;
+    };
+    const int32_t types[] = {0, 1, 12, 21, 23, 26, 100, 101};
+    const int32_t values[] = {1500, 60000, 0, 0, 800, 900, 40, 120};
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(field(i, 0), types[i]) << i;
+        EXPECT_EQ(field(i, 4), values[i]) << i;
+    }
+    EXPECT_EQ(roll.bytes[2 * 265 + 8], 'R');
+    EXPECT_STREQ(roll.bytes.data() + 2 * 265 + 9, "Thanks");
+    EXPECT_STREQ(roll.bytes.data() + 5 * 265 + 9, "still");
+
+    const struct {
+        const char* source;
+        const char* error;
+    } refused[] = {{"line 5 C x\n", "line 1: a font 0 to 4 is wanted"},
+                   {"start 0\nscroll X crest\n", "line 2: an alignment C, L or R is wanted"},
+                   {"space ten\n", "line 1: a whole number is wanted"},
+                   {"end 10 more\n", "line 1: unexpected \"more\""},
+                   {"fanfare 3\n", "line 1: unknown keyword \"fanfare\""},
+                   {"line 0 C\n", "line 1: a text is wanted"},
+                   {"# nothing\n", "line 1: no records"}};
+    for (const auto& r : refused) {
+        const datamake::roll_build_t bad = datamake::build_roll(r.source);
+        EXPECT_EQ(bad.error, r.error) << r.source;
+        EXPECT_TRUE(bad.bytes.empty());
+    }
+    const std::string long_line = "line 0 C " + std::string(256, 'a');
+    EXPECT_EQ(datamake::build_roll(long_line).error, "line 1: the text is longer than 255 bytes");
+}
+
+}  // namespace datamake_test
 }  // namespace quenlow::data_testing

@@ -3,7 +3,8 @@
 // the record file "data/<name>.dat", every "<name>.json" under "documents" the tagged
 // document "data/<name>.dat", and every "<path>.json" below "sprites" the sprite file
 // "sprite/<path>.spr", and every "<name>.txt" under "texts" the document
-// "doc/<name>.txt" (Shift-JIS, CR LF). A rejected source is named on stderr and the
+// "doc/<name>.txt" (Shift-JIS, CR LF), and every "<name>.txt" under "rolls" the
+// staff-roll file "data/<name>.dat". A rejected source is named on stderr and the
 // tool ends with status 1, leaving no half-written file behind.
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "data/fld_writer.h"
 #include "tools/datamake/document_source.h"
+#include "tools/datamake/roll_source.h"
 #include "tools/datamake/source_text.h"
 #include "tools/datamake/sprite_source.h"
 #include "tools/datamake/table_source.h"
@@ -70,6 +72,15 @@ bool build_text(const fs::path& source, const fs::path& target) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec || !write_file(target, game_text->data(), game_text->size())) return fail(target, "cannot write");
+    return true;
+}
+
+bool build_roll_file(const fs::path& source, const fs::path& target) {
+    std::string text;
+    if (!read_text(source, text)) return fail(source, "cannot read");
+    const datamake::roll_build_t roll = datamake::build_roll(text);
+    if (!roll.error.empty()) return fail(source, roll.error);
+    if (!write_file(target, roll.bytes.data(), roll.bytes.size())) return fail(target, "cannot write");
     return true;
 }
 
@@ -132,6 +143,13 @@ int main(int argc, char** argv) {
         for (const fs::directory_entry& entry : fs::directory_iterator(texts)) {
             if (entry.is_regular_file() && entry.path().extension() == ".txt")
                 ok = build_text(entry.path(), game_dir / "doc" / entry.path().filename()) && ok;
+        }
+    }
+    const fs::path rolls = source_dir / "rolls";
+    if (fs::is_directory(rolls)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(rolls)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".txt")
+                ok = build_roll_file(entry.path(), out_dir / (entry.path().stem().string() + ".dat")) && ok;
         }
     }
     return ok ? 0 : 1;
