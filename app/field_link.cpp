@@ -20,6 +20,7 @@ void InstallFieldServices() {
         s.bump_enable = settings::BumpEnable;
         s.reflect_level = settings::ReflectLevel;
         s.field_reduce = settings::FieldReduce;
+        s.char_reduce = settings::CharReduce;
         s.pixel_shaders = PixelShadersUsable();
         s.vertex_shaders = VertexShadersUsable();
         return s;

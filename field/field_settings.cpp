@@ -42,4 +42,10 @@ uint32_t FieldReduceDivisor(const field_settings_t& settings) {
     return r > 0 && r <= 8 ? 1u << r : 1u;
 }
 
+uint32_t CharReduceDivisor(const field_settings_t& settings) {
+    field_settings_t as_field;
+    as_field.field_reduce = settings.char_reduce;
+    return FieldReduceDivisor(as_field);
+}
+
 }  // namespace quenlow::field

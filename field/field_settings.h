@@ -1,7 +1,7 @@
 // The settings the field passes read, and what the device can do for them.
 //
 // The shell owns the settings ("ShaderEnable", "ShadowEnable", "GlareEnable",
-// "BumpEnable", "ReflectLevel", "FieldReduce") and installs a source at start-up;
+// "BumpEnable", "ReflectLevel", "FieldReduce", "CharReduce") and installs a source at start-up;
 // without one the built-in defaults hold and shader use follows the device's
 // capabilities. Tests install their own. Main thread only.
 #pragma once
@@ -17,6 +17,7 @@ struct field_settings_t {
     int32_t bump_enable = 1;
     int32_t reflect_level = 1;    // 0: no reflection and no refraction
     int32_t field_reduce = 0;     // render targets and normal maps at 1 / 2^n
+    int32_t char_reduce = 0;      // sprites of the field's characters at 1 / 2^n
     bool pixel_shaders = false;   // "ShaderEnable", shader support and version 2.0
     bool vertex_shaders = false;  // the same for vertex shaders
 };
@@ -33,5 +34,7 @@ field_settings_t DefaultFieldSettings();
 bool DepthHasStencil();
 // 2^"FieldReduce", at least 1 (a reduction level outside 0..8 counts as 0).
 uint32_t FieldReduceDivisor(const field_settings_t& settings);
+// 2^"CharReduce", at least 1 (a level outside 0..8 counts as 0).
+uint32_t CharReduceDivisor(const field_settings_t& settings);
 
 }  // namespace quenlow::field
