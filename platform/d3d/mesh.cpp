@@ -6,13 +6,14 @@
 #include <numeric>
 
 #include "platform/d3d/device.h"
+#include "platform/d3d/math.h"
 
 namespace platform::d3d {
 
-namespace {
+namespace mesh_local {
 // The largest mesh the layer makes; files can ask for no more.
 constexpr uint32_t kMaxElements = 1u << 24;
-}  // namespace
+}  // namespace mesh_local
 
 int32_t FvfElementOffset(uint32_t fvf, DeclUsage usage, uint32_t usage_index) {
     uint32_t off = 0;
@@ -55,7 +56,8 @@ Result Mesh::Create(uint32_t faces, uint32_t vertices, uint32_t options, uint32_
                     std::shared_ptr<Mesh>* out) {
     out->reset();
     const uint32_t stride = FvfStride(fvf);
-    if (stride == 0 || faces == 0 || vertices == 0 || faces > kMaxElements || vertices > kMaxElements)
+    if (stride == 0 || faces == 0 || vertices == 0 || faces > mesh_local::kMaxElements ||
+        vertices > mesh_local::kMaxElements)
         return kInvalidCall;
     auto m = std::make_shared<Mesh>();
     m->fvf_ = fvf;
@@ -110,6 +112,91 @@ void Mesh::SortByAttribute() {
         r.vertex_start = lo;
         r.vertex_count = hi - lo + 1;
     }
+}
+
+Result Mesh::GeneratePointReps(float epsilon, uint32_t* rep) const {
+    if (!rep) return kInvalidCall;
+    const uint32_t n = vertex_count_;
+    std::iota(rep, rep + n, 0u);
+    std::vector<Vector3> at(n);
+    std::vector<uint32_t> order;
+    order.reserve(n);
+    for (uint32_t v = 0; v < n; ++v) {
+        std::memcpy(&at[v], vertices_.data() + size_t{v} * stride_, sizeof(Vector3));
+        // A position that is not a number stays apart from every other.
+        if (std::isnan(at[v].x) || std::isnan(at[v].y) || std::isnan(at[v].z)) continue;
+        order.push_back(v);
+    }
+    const auto same = [&](uint32_t a, uint32_t b) {
+        const Vector3 d = at[a] - at[b];
+        if (epsilon <= 0) return d.x == 0 && d.y == 0 && d.z == 0;
+        return d.x * d.x + d.y * d.y + d.z * d.z <= epsilon * epsilon;
+    };
+    if (epsilon <= 0) {
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            const Vector3 &p = at[a], &q = at[b];
+            if (p.x != q.x) return p.x < q.x;
+            if (p.y != q.y) return p.y < q.y;
+            if (p.z != q.z) return p.z < q.z;
+            return a < b;
+        });
+        for (size_t i = 1; i < order.size(); ++i)
+            if (same(order[i - 1], order[i])) rep[order[i]] = rep[order[i - 1]];
+        return kOk;
+    }
+    // Sorted along x, a vertex meets only those within epsilon in x.
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return at[a].x != at[b].x ? at[a].x < at[b].x : a < b; });
+    for (size_t i = 0; i < order.size(); ++i) {
+        const uint32_t v = order[i];
+        for (size_t j = i; j-- > 0 && at[v].x - at[order[j]].x <= epsilon;)
+            if (same(v, order[j])) rep[v] = std::min(rep[v], rep[order[j]]);
+    }
+    return kOk;
+}
+
+Result Mesh::GenerateAdjacency(float epsilon, uint32_t* adjacency) const {
+    if (!adjacency) return kInvalidCall;
+    std::vector<uint32_t> rep(vertex_count_);
+    GeneratePointReps(epsilon, rep.data());
+    struct Edge {
+        uint32_t low, high, id;  // id: face × 3 + edge
+        bool forward;            // runs from low to high
+    };
+    std::vector<Edge> edges;
+    edges.reserve(size_t{face_count_} * 3);
+    for (uint32_t f = 0; f < face_count_; ++f) {
+        for (uint32_t k = 0; k < 3; ++k) {
+            adjacency[size_t{f} * 3 + k] = kNoNeighbour;
+            const uint32_t a = indices_[size_t{f} * 3 + k], b = indices_[size_t{f} * 3 + (k + 1) % 3];
+            if (a >= vertex_count_ || b >= vertex_count_ || rep[a] == rep[b]) continue;
+            edges.push_back({std::min(rep[a], rep[b]), std::max(rep[a], rep[b]), f * 3 + k, rep[a] < rep[b]});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
+        if (x.low != y.low) return x.low < y.low;
+        return x.high != y.high ? x.high < y.high : x.id < y.id;
+    });
+    // Within a run of one edge, each pairs with the first free one the other way round
+    // on another face.
+    for (size_t i = 0; i < edges.size();) {
+        size_t end = i + 1;
+        while (end < edges.size() && edges[end].low == edges[i].low && edges[end].high == edges[i].high)
+            ++end;
+        for (size_t a = i; a < end; ++a) {
+            if (adjacency[edges[a].id] != kNoNeighbour) continue;
+            for (size_t b = a + 1; b < end; ++b) {
+                if (edges[b].forward == edges[a].forward || edges[b].id / 3 == edges[a].id / 3 ||
+                    adjacency[edges[b].id] != kNoNeighbour)
+                    continue;
+                adjacency[edges[a].id] = edges[b].id / 3;
+                adjacency[edges[b].id] = edges[a].id / 3;
+                break;
+            }
+        }
+        i = end;
+    }
+    return kOk;
 }
 
 Result Mesh::CloneFvf(uint32_t options, uint32_t fvf, std::shared_ptr<Mesh>* out) const {

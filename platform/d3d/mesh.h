@@ -66,6 +66,17 @@ public:
     void SortByAttribute();
     const std::vector<AttributeRange>& attribute_table() const { return table_; }
 
+    // The neighbour of every face edge, 3 per face into `adjacency` (face count × 3):
+    // edge k runs from corner k to corner (k + 1) mod 3, and its neighbour is the
+    // face that has the same edge the other way round. Vertices count as one where
+    // their positions lie within `epsilon` of each other (0: equal positions).
+    // kNoNeighbour where an edge is shared by no other face.
+    static constexpr uint32_t kNoNeighbour = 0xFFFFFFFFu;
+    Result GenerateAdjacency(float epsilon, uint32_t* adjacency) const;
+    // Per vertex into `reps` (vertex count): the first vertex at its position, within
+    // `epsilon` (0: equal positions). A position that is not a number stands alone.
+    Result GeneratePointReps(float epsilon, uint32_t* reps) const;
+
     // A copy with another vertex format: elements both formats have are copied,
     // new ones are zero.
     Result CloneFvf(uint32_t options, uint32_t fvf, std::shared_ptr<Mesh>* out) const;

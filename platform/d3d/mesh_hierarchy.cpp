@@ -8,7 +8,7 @@
 
 namespace platform::d3d {
 
-namespace {
+namespace mesh_hierarchy_local {
 
 constexpr uint32_t kMaxMaterials = 65536;
 constexpr uint32_t kMaxTriangles = 1u << 24;
@@ -222,7 +222,8 @@ public:
             }
         }
         mesh.SortByAttribute();
-        out->adjacency.assign(size_t{mesh.face_count()} * 3, 0xFFFFFFFFu);
+        out->adjacency.resize(size_t{mesh.face_count()} * 3);
+        mesh.GenerateAdjacency(0.0f, out->adjacency.data());
 
         if (!bones.empty()) {
             // A file vertex's weights go to every vertex split from it.
@@ -380,12 +381,13 @@ uint32_t CountFrames(const FrameBase* frame) {
     return n;
 }
 
-}  // namespace
+}  // namespace mesh_hierarchy_local
 
 Result LoadMeshHierarchyFromX(const void* bytes, size_t size, uint32_t options,
                               const std::vector<std::string>& extra_templates, HierarchyAllocator* allocator,
                               HierarchyUserDataLoader* user_data, std::unique_ptr<FrameBase>* root,
                               std::shared_ptr<AnimationController>* controller, std::string* error) {
+    using namespace mesh_hierarchy_local;
     std::string local;
     std::string* why = error ? error : &local;
     why->clear();

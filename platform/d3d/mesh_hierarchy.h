@@ -79,6 +79,14 @@ Result LoadMeshHierarchyFromX(const void* bytes, size_t size, uint32_t options,
                               HierarchyUserDataLoader* user_data, std::unique_ptr<FrameBase>* root,
                               std::shared_ptr<AnimationController>* controller, std::string* error);
 
+// The meshes of a file as one mesh: each placed by the matrices of its frames
+// (positions and normals), in the vertex format of the first, their materials
+// joined into one list and the faces sorted by material. Skins, animation and data
+// objects of the caller's own are left out. On failure nothing is returned and
+// `error` (may be null) tells why.
+Result LoadMeshFromX(const void* bytes, size_t size, uint32_t options, std::shared_ptr<Mesh>* mesh,
+                     std::vector<MeshMaterial>* materials, std::string* error);
+
 // Hands every container and frame of the tree to the allocator.
 void DestroyMeshHierarchy(std::unique_ptr<FrameBase> root, HierarchyAllocator* allocator);
 
