@@ -26,7 +26,6 @@ public:
         pw::PostMessage(g_main_window, msg, wparam, lparam);
     }
     void SetCursorKind(int32_t kind) override { app::SetCursorKind(kind); }
-    int32_t CursorKind() const override { return app::g_cursor.requested_kind; }
     void GetClientCursor(float* x, float* y, bool* inside) const override {
         int32_t cx = 0, cy = 0;
         const bool known = pw::GetCursorClientPos(g_main_window, &cx, &cy);

@@ -47,8 +47,6 @@ public:
     virtual void PostMainWindowMessage(uint32_t msg, uintptr_t wparam, intptr_t lparam) = 0;
     // Selects the mouse cursor image (kind 4: re-apply the current kind at once).
     virtual void SetCursorKind(int32_t kind) = 0;
-    // The kind last asked for (0 hidden, 1 normal, 2 over an active item).
-    virtual int32_t CursorKind() const { return 1; }
     // The system cursor in client pixels, and whether it lies within the viewport.
     virtual void GetClientCursor(float* x, float* y, bool* inside) const = 0;
     // The last characters typed in the main window (at most 79, oldest first), and

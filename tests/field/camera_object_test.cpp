@@ -1,4 +1,6 @@
 // The user's camera controls and the camera glide.
+#include "field/camera_object.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,6 +97,74 @@ TEST(CameraGlideTest, TheCameraGlidesByItsFactorsAndAUnitOfZeroCopies) {
     EXPECT_FLOAT_EQ(record.camera.distance, 50.0f);
     EXPECT_FALSE(record.ApproachCamera(target, 1.0, 0.0));
     EXPECT_FLOAT_EQ(record.camera.at.x, 10.0f);
+}
+
+class CameraObjectTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        mirabek::FieldObjectList().clear();
+        mirabek::FieldObjectEnvironment() = field::SFieldExtend();
+    }
+};
+
+TEST_F(CameraObjectTest, AnEyeTurnsTheCameraAboutItsLookAtPoint) {
+    auto camera = mirabek::CreateCameraObject();
+    ASSERT_EQ(mirabek::FieldObjectList().size(), 1u);
+    EXPECT_EQ(camera->description().kind, mirabek::object_kind::kCamera);
+    EXPECT_EQ(camera->GetTarget(), 0);
+    camera->SetEye(0, 10, -10);
+    EXPECT_NEAR(camera->GetDistance(), std::sqrt(200.0f), 1e-5);
+    EXPECT_NEAR(camera->GetRotation().x, 45 * kDeg, 1e-5);
+    EXPECT_NEAR(camera->GetRotation().y, 0.0f, 1e-6);
+    const mirabek::Vector3 eye = camera->GetPosition();
+    EXPECT_NEAR(eye.x, 0, 1e-4);
+    EXPECT_NEAR(eye.y, 10, 1e-4);
+    EXPECT_NEAR(eye.z, -10, 1e-4);
+    // From the side, about a raised look-at point.
+    camera->SetLookAt(1, 2, 3);
+    camera->SetPosition(11, 2, 3);
+    EXPECT_NEAR(camera->GetRotation().y, -90 * kDeg, 1e-5);
+    EXPECT_NEAR(camera->GetEye().x, 11, 1e-4);
+    // An eye on the look-at point keeps the turn.
+    camera->SetEye(1, 2, 3);
+    EXPECT_NEAR(camera->GetRotation().y, -90 * kDeg, 1e-5);
+    EXPECT_EQ(camera->GetDistance(), 0.0f);
+    camera->SetTarget(-10);
+    EXPECT_EQ(camera->GetTarget(), -10);
+}
+
+TEST_F(CameraObjectTest, TheCameraSavesTakesAndGlidesTheEnvironmentsCamera) {
+    field::SFieldExtend& record = mirabek::FieldObjectEnvironment();
+    record.camera = {{1, 2, 3}, 0.5f, 0.25f, 60.0f};
+    const float follow[6] = {2, 2, 2, 3, 4, 5};
+    std::copy(follow, follow + 6, record.camera_follow);
+    auto camera = mirabek::CreateCameraObject();
+    camera->SaveState();
+    camera->RestoreState();
+    EXPECT_EQ(camera->GetLookAt().z, 3.0f);
+    EXPECT_EQ(camera->GetRotation().x, 0.25f);
+    EXPECT_EQ(camera->GetRotation().y, 0.5f);
+    EXPECT_EQ(camera->GetDistance(), 60.0f);
+    EXPECT_EQ(camera->GetApproach(), (mirabek::ObjectColor{2, 3, 4, 5}));
+    // The object moves; the environment follows at its update, with its glide.
+    camera->SetLookAt(11, 2, 3);
+    camera->SetLookAtOffset(0, 1, 0);
+    camera->SetApproach(1, 1, 1, 1);
+    camera->SetDistance(90);
+    camera->Update(1.0 / 60);
+    EXPECT_EQ(record.camera.at.x, 11.0f);
+    EXPECT_EQ(record.camera.at.y, 3.0f);
+    EXPECT_EQ(record.camera.distance, 90.0f);
+    EXPECT_EQ(record.camera_follow[5], 1.0f);
+    camera->flags = 0;  // without its update flag it leaves the environment alone
+    camera->SetDistance(10);
+    camera->Update(1.0 / 60);
+    EXPECT_EQ(record.camera.distance, 90.0f);
+    // Taking the camera back.
+    record.camera.yaw = 1.5f;
+    camera->TakeFieldCamera();
+    EXPECT_EQ(camera->GetRotation().y, 1.5f);
+    EXPECT_EQ(camera->GetDistance(), 90.0f);
 }
 
 }  // namespace camera_object_test

@@ -6,27 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "graphics/di_application.h"
-#include "graphics/input_state.h"
 #include "graphics/shell_services.h"
+#include "tests/scenario/state_input.h"
 
 namespace field_test {
 
-class FieldInput : public DIApplication {
+class FieldInput : public scenario_test::StateInput {
 public:
-    FieldInput() {
-        DIApplication::current = this;
-        state.devices = kInputKeyboard | kInputMouse;
-    }
-    ~FieldInput() override { DIApplication::current = nullptr; }
-    uint32_t Poll(uint32_t) override { return 0; }
-    void Refresh() override {}
-    bool IsKeyDown(uint32_t key) const override { return state.key_down(key); }
-    bool IsPadButtonDown(uint32_t b) const override { return state.pad_down(b); }
-    bool IsPadButtonTriggered(uint32_t b) const override { return state.pad_triggered(b); }
-    uint32_t GetPadTriggers() const override { return 0; }
-    const DIApplicationState* DeviceState() const override { return &state; }
-
+    FieldInput() { state.devices = kInputKeyboard | kInputMouse; }
     // A new poll: the current state becomes the previous one; movement and wheel reset.
     void Next() {
         state.previous_keys = state.keys;
@@ -36,7 +23,6 @@ public:
     }
     void Key(uint32_t key, bool down) { state.keys[key] = down ? 0x80 : 0; }
     void Button(uint32_t button, bool down) { state.mouse.buttons[button] = down ? 0x80 : 0; }
-    DIApplicationState state;
 };
 
 class FieldShell : public quenlow::app::shell_services_i {
@@ -47,7 +33,6 @@ public:
     bool IsMainWindow(void*) const override { return false; }
     void PostMainWindowMessage(uint32_t, uintptr_t, intptr_t) override {}
     void SetCursorKind(int32_t kind) override { cursor_kind = kind; }
-    int32_t CursorKind() const override { return cursor_kind; }
     void GetClientCursor(float* x, float* y, bool* inside) const override {
         *x = static_cast<float>(cursor_x) + 0.5f;
         *y = static_cast<float>(cursor_y) + 0.5f;
@@ -58,7 +43,7 @@ public:
     void PlaySoundEffect(const char* name, float) override { sounds.push_back(name); }
 
     int32_t cursor_x = 100, cursor_y = 100;
-    int32_t cursor_kind = 1;
+    int32_t cursor_kind = 1;  // the scene reads it through its host (effect_test_scene.h)
     std::string typed;
     std::vector<std::string> sounds;
 };
