@@ -94,7 +94,7 @@ sprite_view_t ViewForAngle(int32_t direction_count, float snapped) {
         case 4:
             return {q90 == 1 || q90 == 2 ? 1 : 3, left};
         case 8: {
-            static constexpr int32_t kViews[9] = {4, 3, 2, 1, 0, 1, 2, 3, 4};
+            static constexpr int32_t kViews[8] = {4, 3, 2, 1, 0, 1, 2, 3};  // k 8 is k 0
             return {kViews[k & 7], k >= 1 && k <= 3};
         }
         case -1:

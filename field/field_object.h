@@ -151,6 +151,8 @@ protected:
 using ObjectRef = std::shared_ptr<CObject>;
 
 // ---- the process's objects -----------------------------------------------------------------------
+// The scene that fills the list empties it when it ends, while the graphics layer
+// that its objects' sprites and meshes live in is still up.
 std::vector<ObjectRef>& FieldObjectList();
 quenlow::field::SFieldExtend& FieldObjectEnvironment();
 

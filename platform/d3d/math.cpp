@@ -354,15 +354,20 @@ Matrix* MatrixTransformation(Matrix* out, const Vector3* scaling_centre, const Q
             MatrixRotationQuaternion(&rot, *scaling_rotation);
             MatrixTranspose(&rot_inv, rot);
         }
-        r = *MatrixTranslation(&t, -sc.x, -sc.y, -sc.z) * rot_inv;
-        r = r * *MatrixScaling(&t, scaling->x, scaling->y, scaling->z) * rot;
-        r = r * *MatrixTranslation(&t, sc.x, sc.y, sc.z);
+        // One temporary per factor: the operands of a product are not evaluated in order.
+        Matrix to_centre, scale, back;
+        MatrixTranslation(&to_centre, -sc.x, -sc.y, -sc.z);
+        MatrixScaling(&scale, scaling->x, scaling->y, scaling->z);
+        MatrixTranslation(&back, sc.x, sc.y, sc.z);
+        r = to_centre * rot_inv * scale * rot * back;
     }
     if (rotation) {
         const Vector3 rc = rotation_centre ? *rotation_centre : Vector3{};
-        Matrix rot;
+        Matrix rot, to_centre, back;
         MatrixRotationQuaternion(&rot, *rotation);
-        r = r * *MatrixTranslation(&t, -rc.x, -rc.y, -rc.z) * rot * *MatrixTranslation(&t, rc.x, rc.y, rc.z);
+        MatrixTranslation(&to_centre, -rc.x, -rc.y, -rc.z);
+        MatrixTranslation(&back, rc.x, rc.y, rc.z);
+        r = r * to_centre * rot * back;
     }
     if (translation) r = r * *MatrixTranslation(&t, translation->x, translation->y, translation->z);
     *out = r;

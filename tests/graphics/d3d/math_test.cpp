@@ -87,6 +87,12 @@ TEST(Math, QuaternionsComposeLikeMatricesAndDecomposeRoundTrips) {
     ExpectNear(t, move);
     const float dot = q.x * ab.x + q.y * ab.y + q.z * ab.z + q.w * ab.w;
     EXPECT_NEAR(std::abs(dot), 1.0f, 1e-5f);
+
+    // Scaled and turned about a centre, the centre itself stays where it is.
+    const d3d::Vector3 centre{1, 2, 3};
+    d3d::MatrixTransformation(&m, &centre, nullptr, &scale, &centre, &ab, nullptr);
+    d3d::Vec3TransformCoord(&t, centre, m);
+    ExpectNear(t, centre);
 }
 
 TEST(Math, ProjectAndUnprojectAreInverse) {
@@ -116,4 +122,4 @@ TEST(Math, PlanesMeetLines) {
     EXPECT_EQ(d3d::FvfStride(d3d::fvf::kXyz | d3d::fvf::kNormal | d3d::fvf::Tex(1)), 32u);
 }
 
-}  // namespace
+}  // namespace math_test
