@@ -1,13 +1,17 @@
 // One frame of the sample cave drawn by the field map with every pass: the pool's
-// reflection, the walls' shadow map and the glare, on a 1280 × 720 screen.
+// reflection, the walls' shadow map and the glare, on a 1280 × 720 screen; a walker's
+// move over a large collision mesh.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_device.h"
+#include "field/collision.h"
 #include "field/field_extend.h"
 #include "field/field_map.h"
 #include "field/field_settings.h"
@@ -74,5 +78,44 @@ void BM_CaveFrameEveryPass(benchmark::State& state) {
     g_d3d_app.reset();
 }
 BENCHMARK(BM_CaveFrameEveryPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A walker wandering a floor of 64 × 64 cells with a pillar every fourth cell: one
+// move of a frame (two steps of a walker of radius 0.1), sliding along the pillars.
+void BM_CollisionWalk(benchmark::State& state) {
+    constexpr int kCells = 64;
+    std::vector<d3d::Vector3> points;
+    std::vector<uint32_t> indices;
+    for (int x = 0; x < kCells; ++x)
+        for (int z = 0; z < kCells; ++z) {
+            if (x % 4 == 2 && z % 4 == 2) continue;
+            const uint32_t b = static_cast<uint32_t>(points.size());
+            const float fx = static_cast<float>(x), fz = static_cast<float>(z);
+            points.insert(points.end(), {{fx, 0, fz}, {fx, 0, fz + 1}, {fx + 1, 0, fz + 1}, {fx + 1, 0, fz}});
+            for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(b + i);
+        }
+    std::shared_ptr<d3d::Mesh> mesh;
+    d3d::Mesh::Create(static_cast<uint32_t>(indices.size() / 3), static_cast<uint32_t>(points.size()), 0,
+                      d3d::fvf::kXyz, &mesh);
+    std::copy(points.begin(), points.end(), reinterpret_cast<d3d::Vector3*>(mesh->vertices()));
+    mesh->indices() = indices;
+    mesh->SortByAttribute();
+    d3d::MeshMaterial white;
+    white.material.diffuse = {1, 1, 1, 1};
+    field::Collision collision;
+    collision.SetCollisionFromMesh(*mesh, &white, 1);
+    field::GroundWalker walker;
+    field::PlaceOnCollision(&collision, &walker, {0.5f, 0, 0.5f});
+    uint32_t frame = 0;
+    double lost = 0;
+    for (auto _ : state) {
+        // Turns slowly, so that the walker runs into pillars and the room's walls.
+        const float angle = static_cast<float>(frame++ % 720) * (d3d::kPi / 360.0f) * 3.0f;
+        const d3d::Vector3 move = {std::cos(angle) * 0.15f, 0, std::sin(angle) * 0.15f};
+        lost += field::MoveOnCollision(&collision, &walker, move) < 0 ? 1 : 0;
+    }
+    state.counters["lost"] = lost;
+    state.counters["faces"] = static_cast<double>(collision.face_count());
+}
+BENCHMARK(BM_CollisionWalk)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -70,7 +70,9 @@ Collision* CurrentCollision() {
 }
 
 void Collision::ClearVisited() {
-    std::fill(visited_flags.begin(), visited_flags.end(), 0u);
+    // Face f's bits lie in word f / 8: only the first eighth of the words is in use.
+    const size_t used = std::min(visited_flags.size(), (size_t{face_count()} + 7) / 8);
+    std::fill(visited_flags.begin(), visited_flags.begin() + static_cast<std::ptrdiff_t>(used), 0u);
 }
 
 HRESULT Collision_Load(Collision** out, const char* path) {

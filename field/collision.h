@@ -118,6 +118,7 @@ struct GroundWalker {
     uint32_t flags = 0;
     static constexpr uint32_t kInAir = 1;
 };
+static_assert(sizeof(GroundWalker) == 60, "a walker is 60 bytes, as its callers keep it");
 
 // Sets the walker down at a point: its face, or -1 when the point is neither over
 // the mesh nor near a wall (the walker is then unchanged).

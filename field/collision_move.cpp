@@ -81,8 +81,9 @@ bool over_face(const Collision& c, uint32_t f, const Vector3& p) {
     return PointInTriangleXZ(p, corner_of(c, f, 0), corner_of(c, f, 1), corner_of(c, f, 2));
 }
 
-// Walks the faces reachable from `start` through the adjacency, each once, nearest
-// first in the order a recursive walk takes them; `visit` sees the faces not pruned.
+// Walks the faces reachable from `start` through the adjacency, each once, in the
+// order a recursive walk takes them; `visit` sees the faces not pruned. The walk
+// keeps its own stack: a large mesh cannot exhaust the thread's.
 template <class Visit>
 void walk_faces(Collision& c, const search_t& s, uint32_t start, Visit&& visit) {
     if (start >= c.face_count()) return;
@@ -104,6 +105,14 @@ void start_search(Collision& c) {
     c.best_distance = kFar;
 }
 
+// Keeps a candidate that lies nearer than the best so far: its face and point.
+void offer(Collision& c, float d2, uint32_t f, const Vector3& at, int32_t* found, Vector3* point) {
+    if (!(d2 < c.best_distance)) return;
+    c.best_distance = d2;
+    *found = static_cast<int32_t>(f);
+    if (point) *point = at;
+}
+
 // Over all faces: the ground face under (or over) the point nearest to it.
 int32_t find_ground_face_at(Collision& c, const Vector3& p, Vector3* hit, float* d2) {
     start_search(c);
@@ -111,12 +120,7 @@ int32_t find_ground_face_at(Collision& c, const Vector3& p, Vector3* hit, float*
     for (uint32_t f = 0; f < c.face_count(); ++f) {
         Vector3 h;
         if (!c.is_ground(f) || !over_face(c, f, p) || !ground_hit(c, f, p, &h)) continue;
-        const float d = distance2(p, h);
-        if (d < c.best_distance) {
-            c.best_distance = d;
-            found = static_cast<int32_t>(f);
-            *hit = h;
-        }
+        offer(c, distance2(p, h), f, h, &found, hit);
     }
     if (d2) *d2 = c.best_distance;
     return found;
@@ -134,18 +138,16 @@ int32_t find_nearest_wall_point(Collision& c, const Vector3& p, float radius, Ve
             const float len2 = d3d::Vec3Dot(ab, ab);
             const float t = len2 > 0 ? std::clamp(d3d::Vec3Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
             const Vector3 q = a + ab * t;
-            const float d = distance2(p, q);
-            if (d < c.best_distance) {
-                c.best_distance = d;
-                found = static_cast<int32_t>(f);
-                *point = q;
-            }
+            offer(c, distance2(p, q), f, q, &found, point);
         }
     }
     if (d2) *d2 = c.best_distance;
     return found;
 }
 
+// Brings the walker's point onto the mesh: over the ground under it, or onto the
+// nearest wall line when that lies nearer, then off its face's walls and the convex
+// corners by the radius. Its face, or -1 when the mesh has neither.
 int32_t snap_to_collision(Collision& c, GroundWalker* w) {
     Vector3 hit, wall_point;
     float ground_d2 = kFar, wall_d2 = kFar;
@@ -194,12 +196,7 @@ int32_t find_ground_point_near(Collision& c, const search_t& s, uint32_t start, 
     walk_faces(c, s, start, [&](uint32_t f) {
         Vector3 h;
         if (!c.is_ground(f) || !over_face(c, f, s.target) || !ground_hit(c, f, s.target, &h)) return;
-        const float d = distance2(s.target, h);
-        if (d < c.best_distance) {
-            c.best_distance = d;
-            found = static_cast<int32_t>(f);
-            if (point) *point = h;
-        }
+        offer(c, distance2(s.target, h), f, h, &found, point);
     });
     return found;
 }

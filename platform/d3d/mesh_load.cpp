@@ -97,7 +97,10 @@ Result LoadMeshFromX(const void* bytes, size_t size, uint32_t options, std::shar
         std::shared_ptr<Mesh> part = p.container->mesh;
         if (part->fvf() != fvf) {
             r = p.container->mesh->CloneFvf(options, fvf, &part);
-            if (Failed(r)) return r;
+            if (Failed(r)) {
+                *why = "a mesh could not take the vertex format of the first";
+                return r;
+            }
         }
         const uint32_t nv = part->vertex_count(), nf = part->face_count();
         std::memcpy(joined->vertices() + size_t{first_vertex} * joined->stride(), part->vertices(),
