@@ -238,6 +238,29 @@ TEST_F(EffTestSceneTest, TheWalkerKeepsToTheMeshUnlessCIsHeld) {
     EXPECT_NEAR(x - HeroAt().x, 24.0f / 12, 0.05f);
 }
 
+TEST_F(EffTestSceneTest, ControlStopsTheCameraAndTheTypedWordFlipsTheSwitch) {
+    Begin();
+    const float yaw = mirabek::FieldObjectEnvironment().camera.yaw;
+    Press(0x1D, true);
+    input.Button(1, true);
+    Frame();
+    shell.cursor_x = 160;
+    Frame();
+    EXPECT_EQ(mirabek::FieldObjectEnvironment().camera.yaw, yaw);
+    input.Button(1, false);  // released away from where it went down: no exit
+    Press(0x1D, false);
+    Frame();
+    ASSERT_EQ(TopProcessName(), "EffTest");
+    shell.typed = std::string("ab") + mirabek::CEffTest::kSwitchWord;
+    Frame();
+    EXPECT_TRUE(mirabek::EffectTestGlobals().test_switch);
+    EXPECT_TRUE(shell.typed.empty());
+    shell.typed = "EFFTESTX";  // case is ignored
+    Frame();
+    EXPECT_FALSE(mirabek::EffectTestGlobals().test_switch);
+    EXPECT_EQ(shell.sounds, (std::vector<std::string>{"se001", "se002"}));
+}
+
 TEST_F(EffTestSceneTest, ShiftAndThreeCastsOnceAndHoldsTheCharacterForItsLength) {
     Begin();
     auto hero = std::static_pointer_cast<mirabek::CSpriteObj>(Scene().character.lock());
