@@ -10,14 +10,20 @@
 #include <string>
 
 #include "battle/system/script_api.h"
+#include "effects/runtime/billboard.h"
+#include "effects/runtime/effect.h"
 #include "effects/runtime/scene_link.h"
 #include "engine/process.h"
 #include "field/character_object.h"
 #include "field/effect_test_scene.h"
+#include "field/field_extend.h"
 #include "field/stage_object.h"
 #include "graphics/d3d_app.h"
 #include "olib/file_ids.h"
+#include "platform/d3d/image.h"
+#include "platform/d3d/pixels.h"
 #include "scenario/script_api/effect_test_services.h"
+#include "tests/graphics/golden.h"
 #include "tests/support/sandbox.h"
 
 namespace effect_test_link_test {
@@ -86,6 +92,26 @@ TEST_F(EffectTestLinkTest, TheScriptsWalkTheHeroineIntoTheGladeAndOutAgain) {
     ASSERT_EQ(luaL_dostring(state_, "EFFTEST_Release()"), 0);
     EXPECT_EQ(FindProcessByName("EffTest"), nullptr);
     EXPECT_TRUE(mirabek::FieldObjectList().empty());
+}
+
+// The picture of the glade: the meadow and its stones, the heroine, and a glowing
+// ball of the effect runtime beside her, drawn in the stage's last pass.
+TEST_F(EffectTestLinkTest, TheGladeShowsTheHeroineAndAnEffectGolden) {
+    ASSERT_TRUE(Bool("EFFTEST_Create('glade', 'UNIT\\\\ch001') and EFFTEST_Begin()"));
+    mirabek::FieldObjectEnvironment().camera.distance = 12;
+    BillboardDesc glow;
+    const float uv[4] = {0, 0, 1, 1};
+    glow.Set(platform::d3d::Vector3{1.5f, 1.5f, 0.0f}, 0.8f, 0.8f, 0xFFFFFFFFu, uv, 0.0f);
+    ASSERT_NE(AddPrimitiveWithTexture("ball_02", std::make_shared<CBillboard>(10.0, glow, 8)), nullptr);
+    g_d3d_app->device->BeginScene();
+    mirabek::EffectTestDrawOnce();
+    g_d3d_app->device->EndScene();
+    std::shared_ptr<platform::d3d::Surface> back_buffer;
+    ASSERT_EQ(g_d3d_app->device->GetBackBuffer(0, 0, &back_buffer), S_OK);
+    platform::d3d::ArgbImage picture;
+    ASSERT_EQ(platform::d3d::ReadSurfacePixels(back_buffer.get(), &picture), S_OK);
+    EXPECT_TRUE(graphics_test::MatchesGolden(picture, "efftest_glade_effect.png", 3, 80));
+    CEffect::DestroyAll();
 }
 
 }  // namespace effect_test_link_test
