@@ -369,4 +369,40 @@ TEST(StageEnvironmentTest, TheEnvironmentTextStandsBesideTheMesh) {
     EXPECT_FLOAT_EQ(mirabek::FieldObjectEnvironment().camera.distance, 80.0f);
 }
 
+// A process that notes its draws (and whether the scene was hidden meanwhile).
+class DrawnProcess : public CProcess {
+public:
+    DrawnProcess(std::string name, std::vector<std::string>* log) : CProcess(std::move(name)), log_(log) {}
+    int32_t Draw() override {
+        log_->push_back(name);
+        return 1;
+    }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+TEST(ProcessBeneathTest, TheScriptAndWhatStandsAboveItAreDrawnBeneathTheScene) {
+    struct row_t {
+        std::vector<const char*> stack;  // bottom first, below the scene
+        std::vector<std::string> drawn;
+    };
+    const row_t rows[] = {
+        {{"Title", "Script"}, {"Script"}},
+        {{"Script", "Camp", "Battle"}, {"Camp", "Script"}},
+        {{"Title", "Camp"}, {"Title"}},
+        {{"Script", "SystemMenu"}, {"Script"}},
+        {{}, {}},
+    };
+    for (const row_t& row : rows) {
+        std::vector<std::string> drawn;
+        std::vector<std::unique_ptr<DrawnProcess>> processes;
+        for (const char* name : row.stack) processes.push_back(std::make_unique<DrawnProcess>(name, &drawn));
+        DrawnProcess scene("EffTest", &drawn);
+        mirabek::DrawProcessBeneath(scene);
+        EXPECT_EQ(drawn, row.drawn) << row.stack.size();
+        EXPECT_EQ(scene.visible, 1);
+    }
+}
+
 }  // namespace effect_test_scene_test
