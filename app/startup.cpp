@@ -10,6 +10,7 @@
 #include "app/cursor.h"
 #include "app/debug_overlay.h"
 #include "app/dialog_mode.h"
+#include "app/effect_test_link.h"
 #include "app/field_link.h"
 #include "app/frame.h"
 #include "app/input_link.h"
@@ -293,6 +294,7 @@ void ShutDown() {
     // left to the exit handlers it would outlive them.
     battle::btl_release();
     TeardownGame();
+    ReleaseEffectTest();
     g_shell.skipDraw = 0;
     StopScriptEngine();
     g_shell.shuttingDown = true;
@@ -387,6 +389,7 @@ int RunGame() {
     InstallSystemScriptLink();
     system::InstallStaffrollService();
     InstallFieldServices();
+    InstallEffectTestLink();
     effects::InstallSceneLink();
     effects::InstallPuppetEffects();
     effects::InstallArrowHits();

@@ -116,24 +116,49 @@ void SFieldExtend::ApplyCamera() const {
     D3D_SetView(eye, at, d3d::Vector3{0.0f, 1.0f, 0.0f});
 }
 
+namespace field_extend_local {
+
+// One value of a glide: a factor of 1 or less takes the target at once; otherwise
+// the value moves 1 / (factor / frames + 1) of the way, frames = step / unit. True
+// while it is still more than 0.01 away.
+bool GlideFieldValue(float& value, float wanted, float factor, double step, double unit) {
+    if (factor <= 1.0f) {
+        value = wanted;
+        return false;
+    }
+    if (!(step > 0.0)) return false;
+    value = static_cast<float>(value + (wanted - value) / (factor / (step / unit) + 1.0));
+    return std::fabs(wanted - value) > 0.01f;
+}
+
+}  // namespace field_extend_local
+
 bool SFieldExtend::ApproachPerspective(double step, double unit, const _FLDPERS& target) {
     if (unit == 0.0) {
         perspective = target;
         return false;
     }
-    const double n = step / unit;
     float* values[4] = {&perspective.fov_y, &perspective.aspect, &perspective.z_near, &perspective.z_far};
     const float wanted[4] = {target.fov_y, target.aspect, target.z_near, target.z_far};
     bool moving = false;
-    for (int i = 0; i < 4; ++i) {
-        float& value = *values[i];
-        const float factor = perspective_follow[i];
-        if (factor <= 1.0f) {
-            value = wanted[i];
-        } else if (step > 0.0) {
-            value = static_cast<float>(value + (wanted[i] - value) / (factor / n + 1.0));
-            if (std::fabs(wanted[i] - value) > 0.01f) moving = true;
-        }
+    for (int i = 0; i < 4; ++i)
+        moving =
+            field_extend_local::GlideFieldValue(*values[i], wanted[i], perspective_follow[i], step, unit) ||
+            moving;
+    return moving;
+}
+
+bool SFieldExtend::ApproachCamera(const float target[6], double step, double unit) {
+    float* values[6] = {&camera.at.x, &camera.at.y,  &camera.at.z,
+                        &camera.yaw,  &camera.pitch, &camera.distance};
+    bool moving = false;
+    for (int i = 0; i < 6; ++i) {
+        if (unit == 0.0)
+            *values[i] = target[i];
+        else
+            moving =
+                field_extend_local::GlideFieldValue(*values[i], target[i], camera_follow[i], step, unit) ||
+                moving;
     }
     return moving;
 }

@@ -26,6 +26,9 @@ struct SFieldExtend : core::field_description_t {
     // Moves the perspective towards the target (fov, aspect, near, far) by the glide
     // rule; true while some value is still more than 0.01 away.
     bool ApproachPerspective(double step, double unit, const _FLDPERS& target);
+    // The same rule for the camera (target x, y, z, azimuth, elevation, distance) with
+    // the six camera glide factors; a unit of 0 copies the target.
+    bool ApproachCamera(const float target[6], double step, double unit);
     void ApplyLights() const;
     void ApplyAmbient() const;
     void ApplyFog() const;

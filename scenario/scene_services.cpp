@@ -166,6 +166,9 @@ void TeardownGame() {
     quenlow::scenario::ClearBackgroundVoices();
     quenlow::scenario::GetBacklog().Reset();
     quenlow::scenario::CloseMessageBoxes();
+    // The effect test belongs to the game torn down.
+    if (quenlow::scenario::EffectTestServices() && quenlow::scenario::EffectTestServices()->exists())
+        quenlow::scenario::EffectTestServices()->release();
     quenlow::scenario::ResetSceneAfterTeardown();
     // A snapshot asked for by the game torn down is not taken for the next one.
     saveSnapshotPending = false;

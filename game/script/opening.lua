@@ -16,8 +16,13 @@
 -- beside the message ("*" removes it), _l2d_stand the same for an animated figure
 -- (model/<name>/<name>.model3.json); _l2d_motion starts a motion group, _l2d_eyes
 -- makes the figure look at the cursor and _l2d_touch answers a click on an area.
+-- EFFTEST_Create(field, character) makes the developer's 3D field scene below the
+-- script (the field mesh/<field>.x with its "_env" text and its "wayB" walking mesh,
+-- the character a sprite of sprite/ or a mesh of mesh/) and EFFTEST_Begin brings it
+-- up: the script is not stepped again until a right click or Esc hands it back.
 
 local step = 0
+local in_glade = false
 
 function opening_reset()
   step = 0
@@ -72,16 +77,28 @@ function opening_step(replay)
   elseif step == 4 then
     if not replay then
       _select(1, false, 0, "Go straight into the cave", "Light a lantern first",
-              nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil)
+              "Look around the glade", nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil)
     end
   elseif step == 5 then
-    if not replay and GetVar("Result") == 1 then
+    if not replay and GetVar("Result") == 2 then
+      -- The heroine walks the glade (mouse, arrows or pad; the camera turns with a
+      -- right drag and zooms with the wheel) until a right click or Esc.
+      if EFFTEST_Create("glade", "UNIT\\ch001") then
+        in_glade = EFFTEST_Begin()
+      else
+        EFFTEST_Release()
+      end
+    elseif not replay and GetVar("Result") == 1 then
       _name("Ruri")
       _playvoice("Mi_0001", false)
       _text("I have one. Hold still while I light it.")
       _page(3, 0, true)
     end
   elseif step == 6 then
+    if in_glade then
+      EFFTEST_Release()
+      in_glade = false
+    end
     -- The characters leave with the scene.
     _face("*")
     _stand("", 1, 0, 0)

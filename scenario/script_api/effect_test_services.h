@@ -26,7 +26,7 @@ public:
     // One update with a step of 0 and one draw.
     virtual void draw_once() = 0;
     // The test object's start; the process active, shown and on top. False without a
-    // scene whose set-up succeeded.
+    // scene (one whose set-up failed still starts, so that the user can leave it).
     virtual bool begin() = 0;
 };
 
