@@ -10,6 +10,7 @@
 #include "effects/classes/flower_light.h"
 #include "effects/classes/leaf_bursts.h"
 #include "effects/classes/shikigami_notes.h"
+#include "effects/classes/upper_burst.h"
 #include "effects/elements/cast_marks.h"
 #include "tests/effects/installed_classes_fixture.h"
 
