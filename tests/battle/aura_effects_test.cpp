@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/actors/actor_record.h"
 #include "battle/actors/auras.h"
 #include "effects/basic/spawn_pieces.h"
 #include "effects/classes/flower_light.h"
@@ -103,13 +104,13 @@ TEST_F(AuraEffectsTest, ATrapGlowsThroughItsAuraAndGoesWithIt) {
     EXPECT_TRUE(glow.expired());
 }
 
-// The stairs' light: held at the actor and lit while it shows; once the actor has faded
-// out, its alpha 0 puts the light out for good and the aura lets go of it.
+// The stairs' light: its record switches the resident aura on when the actor is made;
+// held at the actor and lit while it shows; once the actor has faded out, its alpha 0
+// puts the light out for good and the aura lets go of it.
 TEST_F(AuraEffectsTest, TheFlowerLightGlowsAtItsActorUntilTheActorFadesOut) {
     WriteData("btSingly", data_testing::Fld1(32, {AuraSingly(402)}));
-    Records({{}});
+    Records({With([](ActorRecordSpec& s) { s.flags = Interface::kAuraFour; })});
     auto a = Add(7);
-    Main(facade->change_aura(7, 4, 1.0f, true));
     std::weak_ptr<CEffect> light = Held(*a);
     ASSERT_TRUE(std::dynamic_pointer_cast<efEffect::CFlowerLight>(light.lock()));
     EXPECT_TRUE(light.lock()->registered());
