@@ -11,6 +11,13 @@
 - bmp/effect/fuda.png: Ruri's talisman, a paper card with red script;
 - bmp/effect/spear_p.png: the goblin chief's spear, a sheet of eight cells whose
   head glints a little further along in each;
+- bmp/effect/leaf00.png: the green leaf of the healing shower (effects 392, 393);
+- bmp/effect/kyper0.png: a 4 x 4 sheet of leaves in greens and yellows, each cell a
+  leaf turned its own way (the rising-wind leaves of effects 404 to 405);
+- bmp/effect/musical01.png: a 4 x 4 atlas of musical notes, cell n read row by row
+  (effect 598 picks a cell; a negative value one of the first three rows);
+- bmp/effect/shikigami.png: the paper spirit of effect 700, a white paper doll with a
+  red seal on its chest;
 - mesh/obj/arrow01.x: the arrow the archers shoot (along +y, about 3 units long);
 - mesh/obj/crush_break.x: the rock formation the golem's slam raises out of the ground
   (a cluster of stone spikes on a unit base, about one unit high);
@@ -99,6 +106,128 @@ PICTURES = {
     "thunder_00": ("streak", effect_texture), "circle_19": ("disc", effect_texture),
     "shine_00": ("twinkle", effect_texture),
 }
+
+
+def leaf_shape(u, v, length, width):
+    """Coverage of a leaf lying along +u, its stalk at u = -length: a pointed oval, the
+    midrib a little darker (the second value)."""
+    t = (u + length) / (2 * length)
+    if not 0.0 <= t <= 1.0:
+        return 0.0, False
+    half = width * (4 * t * (1 - t)) ** 0.8
+    if abs(v) > half:
+        return 0.0, False
+    return min(1.0, (half - abs(v)) * 2.0 + 0.4), abs(v) < 0.8
+
+
+def leaf_cell(pixels, size, left, top, cell, angle, body, rib):
+    """Draws one leaf into a cell x cell square at (left, top), turned by angle."""
+    import math
+    c = (cell - 1) / 2.0
+    ca, sa = math.cos(angle), math.sin(angle)
+    for y in range(cell):
+        for x in range(cell):
+            dx, dy = x - c, y - c
+            u, v = dx * ca + dy * sa, -dx * sa + dy * ca
+            a, on_rib = leaf_shape(u, v, cell * 0.42, cell * 0.2)
+            if a > 0:
+                rgb = rib if on_rib else body
+                pixels[(top + y) * size + left + x] = (int(255 * a) << 24) | rgb
+
+
+def leaf00():
+    """The healing shower's leaf, 64 x 64, lying corner to corner."""
+    import math
+    pixels = [0] * (64 * 64)
+    leaf_cell(pixels, 64, 0, 0, 64, math.radians(-45), 0x5AC84A, 0x2E7A24)
+    return png(64, 64, pixels)
+
+
+def kyper_sheet():
+    """Sixteen leaves of 32 x 32, four greens and yellows, each turned its own way."""
+    import math
+    size, cell = 128, 32
+    pixels = [0] * (size * size)
+    colours = [(0x5AC84A, 0x2E7A24), (0x8CD23C, 0x4A8018), (0xC8D232, 0x7A7A10), (0x3CA064, 0x1E5A34)]
+    for n in range(16):
+        body, rib = colours[(n + n // 4) % 4]
+        leaf_cell(pixels, size, 32 * (n % 4), 32 * (n // 4), cell, math.radians(-30 - 37 * n), body, rib)
+    return png(size, size, pixels)
+
+
+def musical_atlas():
+    """Sixteen notes of 32 x 32: single notes with and without flags, pairs under a
+    beam, rests; tinted cell by cell so that a shower of them is colourful."""
+    size = 128
+    pixels = [0] * (size * size)
+    tints = [0xFFFF7090, 0xFF70B0FF, 0xFFFFD050, 0xFF80E080]
+
+    def fill(left, top, x0, y0, x1, y1, colour):
+        for y in range(max(0, y0), min(32, y1)):
+            for x in range(max(0, x0), min(32, x1)):
+                pixels[(top + y) * size + left + x] = colour
+
+    def head(left, top, cx, cy, colour, hollow=False):
+        for y in range(32):
+            for x in range(32):
+                d = ((x - cx) / 5.0) ** 2 + ((y - cy) / 3.6) ** 2
+                if d <= 1.0 and not (hollow and d < 0.45):
+                    pixels[(top + y) * size + left + x] = colour
+
+    for n in range(16):
+        left, top = 32 * (n % 4), 32 * (n // 4)
+        colour = tints[(n + n // 4) % 4]
+        kind = n % 4
+        if n >= 12:  # the last row: rests and a held note
+            if n == 12:
+                fill(left, top, 9, 12, 23, 17, colour)
+            elif n == 13:
+                head(left, top, 15, 16, colour, hollow=True)
+            elif n == 14:
+                for k in range(18):  # a quarter rest's zigzag
+                    x = 13 + (k % 6 if (k // 6) % 2 == 0 else 5 - k % 6)
+                    fill(left, top, x, 6 + k, x + 4, 7 + k, colour)
+            else:
+                fill(left, top, 14, 8, 17, 24, colour)
+                fill(left, top, 10, 8, 21, 11, colour)
+            continue
+        if kind == 3:  # a beamed pair
+            head(left, top, 9, 24, colour)
+            head(left, top, 22, 22, colour)
+            fill(left, top, 13, 6, 15, 24, colour)
+            fill(left, top, 26, 4, 28, 22, colour)
+            fill(left, top, 13, 4, 28, 8, colour)
+            continue
+        head(left, top, 13, 23, colour, hollow=(kind == 2))
+        fill(left, top, 17, 4, 19, 23, colour)
+        if kind == 1:  # the flag of an eighth note
+            for k in range(10):
+                fill(left, top, 19, 4 + k, 21 + k // 2, 6 + k, colour)
+    return png(size, size, pixels)
+
+
+def shikigami():
+    """A paper doll 64 x 64: head, spread arms and a skirt of white paper, a red seal on
+    the chest, a faint grey rim."""
+    import math
+    size = 64
+    pixels = [0] * (size * size)
+    for y in range(size):
+        for x in range(size):
+            dx = abs(x - 31.5)
+            inside = (math.hypot(x - 31.5, y - 11) < 8 or (18 <= y < 28 and dx < 26 - (y - 18) * 0.6)
+                      or (26 <= y < 60 and dx < 7 + (y - 26) * 0.45))
+            if inside:
+                seal = math.hypot(x - 31.5, y - 32) < 4.5
+                pixels[y * size + x] = 0xFFC82828 if seal else 0xFFF8F4EC
+    for y in range(size):  # the rim: transparent neighbours darken the edge
+        for x in range(size):
+            if pixels[y * size + x] == 0xFFF8F4EC:
+                near = [pixels[yy * size + xx] for xx, yy in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))
+                        if 0 <= xx < size and 0 <= yy < size]
+                if len(near) < 4 or 0 in near:
+                    pixels[y * size + x] = 0xFFA8A4A0
+    return png(size, size, pixels)
 
 
 def aya_cut_in():
@@ -243,6 +372,10 @@ def main():
     write("bmp/effect/cut010.png", aya_cut_in())
     write("bmp/effect/fuda.png", talisman_card())
     write("bmp/effect/spear_p.png", spear_sheet())
+    write("bmp/effect/leaf00.png", leaf00())
+    write("bmp/effect/kyper0.png", kyper_sheet())
+    write("bmp/effect/musical01.png", musical_atlas())
+    write("bmp/effect/shikigami.png", shikigami())
     write("mesh/obj/arrow01.x", arrow())
     write("mesh/obj/crush_break.x", crush_break())
     write("mesh/effect/ice04.x", iceberg())

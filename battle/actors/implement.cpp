@@ -78,7 +78,10 @@ std::shared_ptr<actor_t> implement_t::add_actor(const actor_init_t* init) {
     actors[unit_init->unit] = actor;
     if (actor_cache[0].unit != 0) actor_cache[1] = actor_cache[0];
     actor_cache[0] = {unit_init->unit, actor};
-    // The record's own auras, then a running time stop.
+    // The creation's aura, whose strength is also the one the record's own auras take,
+    // then those, then a running time stop.
+    actor->aura_strength = unit_init->aura_strength;
+    if (unit_init->aura_code != 0) set_aura(*actor, unit_init->aura_code, unit_init->aura_strength, true);
     constexpr std::pair<actor_flag, int32_t> kRecordAuras[] = {
         {kAuraOne, 1}, {kAuraThree, 3}, {kAuraFour, 4}};
     for (const auto& [flag, code] : kRecordAuras)

@@ -1,13 +1,16 @@
 // The resident aura with the effects it really holds: the twinkle of a sleeping unit
-// (691), registered and stepped by the runtime, and a trap's glow (470), unregistered
-// and stepped by the aura; both follow the actor's alpha and go with the aura.
+// (691), registered and stepped by the runtime, a trap's glow (470), unregistered and
+// stepped by the aura, and the flower light of the stairs (402); all follow the actor's
+// alpha and go with the aura.
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "battle/actors/actor_record.h"
 #include "battle/actors/auras.h"
 #include "effects/basic/spawn_pieces.h"
+#include "effects/classes/flower_light.h"
 #include "effects/classes/installed_classes.h"
 #include "effects/classes/resident_auras.h"
 #include "effects/classes/trap_effects.h"
@@ -99,6 +102,32 @@ TEST_F(AuraEffectsTest, ATrapGlowsThroughItsAuraAndGoesWithIt) {
     CEffect::DestroyAll();
     a->auras[4].reset();
     EXPECT_TRUE(glow.expired());
+}
+
+// The stairs' light: its record switches the resident aura on when the actor is made;
+// held at the actor and lit while it shows; once the actor has faded out, its alpha 0
+// puts the light out for good and the aura lets go of it.
+TEST_F(AuraEffectsTest, TheFlowerLightGlowsAtItsActorUntilTheActorFadesOut) {
+    WriteData("btSingly", data_testing::Fld1(32, {AuraSingly(402)}));
+    Records({With([](ActorRecordSpec& s) { s.flags = Interface::kAuraFour; })});
+    auto a = Add(7);
+    std::weak_ptr<CEffect> light = Held(*a);
+    ASSERT_TRUE(std::dynamic_pointer_cast<efEffect::CFlowerLight>(light.lock()));
+    EXPECT_TRUE(light.lock()->registered());
+    for (int i = 0; i < 30; ++i) Frame(1.0 / 30);
+    size_t glows = 0;
+    for (const auto& p : pieces_) glows += p.texture == "circle_02" ? 1 : 0;
+    EXPECT_GE(glows, 16u);  // two pieces every 0.1 s
+    for (const auto& p : pieces_) {
+        if (p.texture == "circle_02") {
+            EXPECT_NEAR(p.piece->start.position[0], a->drawn_position.x, 1e-3);
+        }
+    }
+
+    auto hidden = a->make_alpha_token(0.0);
+    for (int i = 0; i < 3; ++i) Frame(1.0 / 30);
+    EXPECT_TRUE(light.expired());
+    EXPECT_EQ(Held(*a), nullptr);
 }
 
 }  // namespace aura_effects_test

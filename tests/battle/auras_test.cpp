@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "battle/actors/actor_record.h"
 #include "effects/dispatch/effect_dispatch.h"
 #include "tests/battle/actors_fixture.h"
 
@@ -96,6 +97,25 @@ TEST_F(AurasTest, SwitchingFillsAndClearsSlots) {
     EXPECT_FALSE(a->auras[0]);
 }
 
+// The creation's aura is switched on with its strength, and the record's own auras
+// (here code 1) take that strength too.
+TEST_F(AurasTest, AnActorIsMadeWithItsCreationAuraAndItsRecordsAurasAtTheCreationStrength) {
+    Records({With([](ActorRecordSpec& s) { s.flags = Interface::kAuraOne; })});
+    Interface::unit_actor_init_t init;
+    init.unit = 7;
+    init.record_key = 1;
+    init.cell = {2, 3};
+    init.aura_code = 6;
+    init.aura_strength = 1.5f;
+    auto a = facade->implement->add_actor(&init);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->aura_strength, 1.5f);
+    ASSERT_TRUE(a->auras[6]);
+    EXPECT_EQ(a->auras[6]->strength, 1.5f);
+    ASSERT_TRUE(a->auras[1]);
+    EXPECT_EQ(a->auras[1]->strength, 1.5f);
+}
+
 TEST_F(AurasTest, ConditionPairsKeepTheLargestStrengthPerCode) {
     EXPECT_EQ(Interface::merge_aura_pairs({{7, 0.5f}, {7, 1.5f}, {3, -2.0f}}),
               (std::vector<std::pair<int32_t, float>>{{3, 0.0f}, {7, 1.5f}}));
@@ -176,5 +196,5 @@ TEST_F(AurasTest, ResidentAuraOwnsItsEffect) {
     EXPECT_TRUE(a->auras[4]);
 }
 
-}  // namespace
+}  // namespace auras_test
 }  // namespace quenlow::battle_testing

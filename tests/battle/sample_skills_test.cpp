@@ -18,6 +18,7 @@
 #include "battle/act/motion_parts.h"
 #include "battle/act/motion_table.h"
 #include "battle/act_build/usability.h"
+#include "battle/actors/actor_record.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/ai_use.h"
 #include "battle/ai/range_service.h"
@@ -160,9 +161,10 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     EXPECT_EQ(numbers[kBlast], std::vector<int32_t>{77});
     EXPECT_EQ(numbers[kFireStorm], std::vector<int32_t>{567});
     EXPECT_EQ(numbers[kLimeBomb], std::vector<int32_t>{211});
-    // The bat drains its foe, Ruri's song rises in an upper burst, the chief cuts a flurry.
+    // The bat drains its foe; Ruri's song sheds leaves on those it mends, rises in an
+    // upper burst and sends up five notes; the chief cuts a flurry.
     EXPECT_EQ(numbers[kDrainingBite], std::vector<int32_t>{72});
-    EXPECT_EQ(numbers[kMendingSong], (std::vector<int32_t>{22, 41}));
+    EXPECT_EQ(numbers[kMendingSong], (std::vector<int32_t>{392, 41, 598, 598, 598, 598, 598}));
     EXPECT_EQ(numbers[kKnifeFlurry], std::vector<int32_t>{66});
     // The cave spirit opens a black hole on its foes; the thunder trap strikes a field.
     EXPECT_EQ(numbers[kDarkMagic], std::vector<int32_t>{345});
@@ -296,8 +298,9 @@ TEST_F(SampleSkillsTest, TheSlimePoisonsAndTheBatAndTheTrapPutToSleep) {
     EXPECT_LT(sleeper->raw_hp(), hp);
 }
 
-// Eating the herb heals; a sleeper carries the aura whose resident effect twinkles.
-TEST_F(SampleSkillsTest, TheHerbHealsAndASleeperTwinkles) {
+// Eating the herb heals; a sleeper carries the blue pulses, and the stairs the resident
+// aura whose effect is the flower light.
+TEST_F(SampleSkillsTest, TheHerbHealsASleeperPulsesAndTheStairsWearAFlowerLight) {
     auto aya = Player({3, 3});
     aya->set_hp(5.0, true);
     Use(*aya, kHerb);
@@ -307,10 +310,14 @@ TEST_F(SampleSkillsTest, TheHerbHealsAndASleeperTwinkles) {
     ASSERT_GT(UseUntil(*bat, kDrowsyScreech, *aya, kSleep), 0);
     const auto marks = aya->passive_condition_marks();
     ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0].id, 4);  // the resident aura's code
-    const Interface::singlyinf_t* aura = btSingly.find(38);
+    EXPECT_EQ(marks[0].id, 7);  // the blue pulse aura's code
+
+    const Interface::actorinf_t* stairs = Interface::find_actorinf(0x01000011);
+    ASSERT_NE(stairs, nullptr);
+    EXPECT_EQ(stairs->raw[92] & Interface::kAuraFour, Interface::kAuraFour);
+    const Interface::singlyinf_t* aura = btSingly.find(38);  // code 4's record
     ASSERT_NE(aura, nullptr);
-    EXPECT_EQ(aura->effect_id(), 691);
+    EXPECT_EQ(aura->effect_id(), 402);
 }
 
 TEST_F(SampleSkillsTest, TheBatSleepsThroughTheMist) {

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "effects/classes/flower_light.h"
 #include "effects/classes/leaf_bursts.h"
 #include "effects/classes/shikigami_notes.h"
+#include "effects/classes/upper_burst.h"
 #include "effects/elements/cast_marks.h"
 #include "tests/effects/installed_classes_fixture.h"
+#include "tests/graphics/golden.h"
 
 namespace effects_test {
 namespace leaf_flower_notes_test {
@@ -208,6 +212,57 @@ TEST_F(LeafFlowerNotesTest, FlowerLightWaitsUnlitAndGoesWhenItsAlphaIsZero) {
     light->SetAlpha(0);
     Frame(0.01);
     EXPECT_FALSE(light->registered());
+}
+
+}  // namespace leaf_flower_notes_test
+}  // namespace effects_test
+
+namespace effects_test {
+namespace leaf_flower_notes_test {
+
+// The sample game's own pictures, as its art script draws them.
+class SampleSongDrawTest : public InstalledDrawTest {
+protected:
+    void SetUp() override {
+        InstalledDrawTest::SetUp();
+        for (const char* name :
+             {"leaf00", "musical01", "circle_02", "circle_11", "ball_02", "ball_03", "cross_00"}) {
+            std::ifstream in(
+                std::string(QUENLOW_GRAPHICS_FIXTURES) + "/../../../game/bmp/effect/" + name + ".png",
+                std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            ASSERT_FALSE(bytes.str().empty()) << name;
+            sandbox_.WriteFile(std::string("program/bmp/effect/") + name + ".png", bytes.str());
+        }
+    }
+};
+
+// What the sample shows of Ruri's song and of the stairs: the flower light standing on
+// the ground, the leaves of the mending song falling beside it and notes springing up.
+TEST_F(SampleSongDrawTest, TheSongsNotesAndLeavesBesideTheStairsLight) {
+    D3D_SetView({0, 6, -14}, {0, 3, 0}, {0, 1, 0});
+    EffectRequest light;
+    light.id = 402;
+    light.position = {-4, 0, 2};
+    light.power = 4;
+    std::shared_ptr<CEffect> held = PlayEffect(light);
+    ASSERT_NE(held, nullptr);
+    EffectRequest leaves;
+    leaves.id = 392;
+    leaves.position = {3, 0, 0};
+    leaves.power = 2.5f;
+    leaves.param1 = 7;
+    PlayEffect(leaves);
+    for (int i = 0; i < 5; ++i) {
+        EffectRequest note;
+        note.id = 598;
+        note.position = {3, 2, 0};
+        note.power = 1.6f;
+        note.param1 = -1;
+        PlayEffect(note);
+    }
+    EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.6), "song_and_stairs_light.png", 3, 24));
 }
 
 }  // namespace leaf_flower_notes_test
