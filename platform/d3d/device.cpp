@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/d3d/cursor.h"
 #include "platform/d3d/gl_core.h"
@@ -41,6 +44,25 @@ uint32_t FullChain(uint32_t w, uint32_t h) {
 
 }  // namespace
 
+namespace device_local {
+
+// The software renderer allocates and frees blocks of tens of megabytes within a
+// draw call; with the C library's default the freed top of the heap goes back to
+// the system each time and the next draw faults every page in again, which cost
+// small draws (glyph runs, puppet parts) two to three times their own time. The
+// heap keeps up to this much at its top instead.
+void KeepFreedHeapTop() {
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
+}  // namespace device_local
+
 Device::~Device() {
     ForgetDeviceCursor(this);
     back_buffer_.reset();
@@ -65,6 +87,7 @@ Device::~Device() {
 
 bool Device::Init(Direct3D* d3d, uint32_t adapter, DeviceType type, WindowHandle window, uint32_t behaviour,
                   PresentParameters* params) {
+    device_local::KeepFreedHeapTop();
     d3d_ = d3d;
     adapter_ = adapter;
     type_ = type;
