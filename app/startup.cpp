@@ -25,6 +25,7 @@
 #include "app/shell_state.h"
 #include "app/sound_link.h"
 #include "app/system_script_link.h"
+#include "app/toplevel_link.h"
 #include "app/update_check.h"
 #include "app/version_info.h"
 #include "app/web_queries.h"
@@ -348,6 +349,7 @@ void InstallSaveLink() {
         return system::OnSaveLoadCommand(command, mode, -1);
     };
     link.quick_save_exists = &system::QuickSaveExists;
+    InstallToplevelShell();
 }
 
 }  // namespace startup_steps_local

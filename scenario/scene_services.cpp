@@ -169,6 +169,7 @@ void TeardownGame() {
     // The effect test belongs to the game torn down.
     if (quenlow::scenario::EffectTestServices() && quenlow::scenario::EffectTestServices()->exists())
         quenlow::scenario::EffectTestServices()->release();
+    if (auto close = quenlow::scenario::SceneHooks().close_toplevel_menus) close();
     quenlow::scenario::ResetSceneAfterTeardown();
     // A snapshot asked for by the game torn down is not taken for the next one.
     saveSnapshotPending = false;
