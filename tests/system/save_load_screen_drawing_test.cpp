@@ -1,0 +1,123 @@
+// The load screen drawn on the device: two saves with their thumbnails, the quick
+// badge, empty cells, the tabs, the side and edit menus, compared with a golden
+// picture; and the screen's pages, enabling and opening rules as the overlay holds it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu/menu2.h"
+#include "menu/widgets.h"
+#include "platform/d3d/image.h"
+#include "scenario/scene_services.h"
+#include "system/save_load_actions.h"
+#include "system/save_load_menu.h"
+#include "system/save_slot_files.h"
+#include "system/save_slot_table.h"
+#include "system/save_thumbnails.h"
+#include "system/toplevel.h"
+#include "tests/graphics/golden.h"
+#include "tests/menu/menu_fixture.h"
+
+namespace save_load_screen_drawing_test {
+
+namespace sys = quenlow::system;
+
+class LoadScreenTest : public menu_test::MenuDeviceTest {
+protected:
+    void SetUp() override {
+        width_ = 640;
+        height_ = 360;
+        MenuDeviceTest::SetUp();
+        sys::SaveSlots() = {};
+        systemFlags.reset();
+        sys::SaveActionHooks().play_sound = [this](const char* name) { sounds.push_back(name); };
+        WritePicture("quick", 20, 8, Pixels(20, 8, [](uint32_t, uint32_t) { return 0xFF3070D0u; }));
+        WritePicture("new", 20, 8, Pixels(20, 8, [](uint32_t, uint32_t) { return 0xFFD03030u; }));
+        WritePicture("thumbnail_empty", 16, 9, Pixels(16, 9, [](uint32_t x, uint32_t y) {
+                         return (x + y) % 4 < 2 ? 0xFF303A44u : 0xFF202830u;
+                     }));
+        WritePicture("load", 40, 12, Pixels(40, 12, [](uint32_t, uint32_t) { return 0xFFFFB8A0u; }));
+        WritePicture("bin", 20, 24, Pixels(20, 24, [](uint32_t, uint32_t) { return 0xFFB0B8C0u; }));
+    }
+    void TearDown() override {
+        while (!sys::ToplevelMenus().empty()) sys::ToplevelMenus().front()->close(true);
+        sys::SaveActionHooks() = {};
+        sys::SaveSlots() = {};
+        MenuDeviceTest::TearDown();
+    }
+    // A slot with a save titled and a thumbnail of a colour split in two.
+    void MakeSlot(int32_t slot, const std::string& title, uint32_t left, uint32_t right) {
+        sys::SaveImage image;
+        image.header.mark = -1;
+        sys::SetHeaderText(image.header.title, title);
+        image.body = {'b'};
+        ASSERT_TRUE(sys::WriteSaveImage(sys::SlotFilePath(slot, L".dat"), image));
+        platform::d3d::ArgbImage picture;
+        picture.width = 32;
+        picture.height = 18;
+        for (uint32_t y = 0; y < 18; ++y)
+            for (uint32_t x = 0; x < 32; ++x) picture.pixels.push_back(x < 16 ? left : right);
+        const std::vector<uint8_t> bmp = platform::d3d::EncodeBmp(picture, false);
+        ASSERT_TRUE(sys::WriteSnapshotBmp(sys::SlotFilePath(slot, L".bmp"), slot, title.c_str(), bmp.data(),
+                                          bmp.size(), 0));
+    }
+    sys::save_load_menu_t* Screen() {
+        for (const auto& menu : sys::ToplevelMenus())
+            if (auto* screen = dynamic_cast<sys::save_load_menu_t*>(menu.get())) return screen;
+        return nullptr;
+    }
+    std::vector<std::string> sounds;
+};
+
+TEST_F(LoadScreenTest, TwoSavesWithTheirThumbnails) {
+    MakeSlot(0, "Quick save", 0xFF40A040u, 0xFF206020u);
+    MakeSlot(3, "Cave mouth", 0xFF4060C0u, 0xFFC0A040u);
+    ASSERT_TRUE(sys::OpenLoadMenu(true));
+    sys::save_load_menu_t* screen = Screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->current_page, 0);
+    const sys::slot_entry_t* quick = screen->slot_entry(0);
+    ASSERT_NE(quick, nullptr);
+    EXPECT_TRUE(quick->thumbnail);
+    EXPECT_EQ(quick->kind, sys::kSlotKindQuick);
+    EXPECT_EQ(screen->slot_entry(3)->kind, sys::kSlotKindNewest);
+    EXPECT_FALSE(screen->slot_entry(5)->enabled);
+
+    BeginFrame(0xFF203040u);
+    menu2::CWidgets::GetInstance().DrawAll();
+    const platform::d3d::ArgbImage image = EndFrame();
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "load_screen.png", 24, 200));
+}
+
+TEST_F(LoadScreenTest, OpeningRulesAndTheNewestPage) {
+    MakeSlot(0, "Quick", 0xFF000000u, 0xFF000000u);
+    MakeSlot(42, "Deep", 0xFF000000u, 0xFF000000u);
+    // Slot 0 is written last: the screen still opens on the newest manual save's page.
+    MakeSlot(0, "Quick again", 0xFF000000u, 0xFF000000u);
+    sys::ScanSaveSlots(true);
+    sys::SlotRecord(0)->time = sys::SlotRecord(42)->time + 100;
+    ASSERT_TRUE(sys::OpenLoadMenu(true));
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(Screen()->current_page, 4);
+    EXPECT_EQ(Screen()->page_count, 12);
+    EXPECT_TRUE(sys::IsSaveLoadMenuOpen());
+    EXPECT_TRUE(sys::IsSaveLoadMenuActive());
+    // A script-opened screen refuses a second one.
+    EXPECT_FALSE(sys::OpenSaveMenu(false, 0));
+    // Cancel in state 0 closes it.
+    Screen()->cancel();
+    EXPECT_FALSE(sys::IsSaveLoadMenuOpen());
+
+    // Opened from the camp (nested), the save screen offers no switch without the load flag.
+    ASSERT_TRUE(sys::OpenSaveMenu(false, 0));
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_FALSE(sys::IsSaveLoadMenuActive());
+    EXPECT_EQ(Screen()->page_count, 10);
+    menu2::CMenu2* side = Screen()->side_menu();
+    ASSERT_NE(side, nullptr);
+    ASSERT_NE(side->GetItem({0, 1}), nullptr);
+    EXPECT_EQ(side->GetItem({0, 1})->colours[0], 0xFF808080u) << "\"ロード\" is grey";
+}
+
+}  // namespace save_load_screen_drawing_test
