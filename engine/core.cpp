@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/toplevel_listeners.h"
 #include "graphics/di_application.h"
 #include "graphics/draw_device.h"
 #include "graphics/input_info.h"
@@ -177,10 +178,21 @@ core_t::core_t(const std::shared_ptr<core_t>& self, layer_3d_i* layer, script_qu
                 s->freeze = kFreezeSeconds;
         });
     }
+    // Input pressed in the frame the last top-level menu closes must not act here.
+    std::weak_ptr<step_state_t> listened = state;
+    toplevel_listener_ = AddToplevelListener([listened](bool began, uint8_t, uint32_t) {
+        auto s = listened.lock();
+        if (!s) return;
+        if (began)
+            s->menu_opened = true;
+        else
+            s->freeze = kFreezeSeconds;
+    });
     if (self) register_core(self);
 }
 
 core_t::~core_t() {
+    RemoveToplevelListener(toplevel_listener_);
     if (reset_callback_ >= 0 && graphic::draw_device && graphic::draw_device == reset_device_)
         graphic::draw_device->remove_reset_callback(reset_callback_);
     {

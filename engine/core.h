@@ -51,6 +51,7 @@ struct step_state_t {
     bool window_active = true;
     bool fast_forward = false;  // the fast-forward state of the previous step
     double freeze = 0.0;        // seconds during which input is not allowed
+    bool menu_opened = false;   // a top-level menu opened since the flag was last cleared
     uint32_t last_input_serial = 0;
     std::weak_ptr<void> input_lock;               // while it lives, steps run without input and not running
     std::deque<std::weak_ptr<void>> ff_blockers;  // fast-forward is refused while one lives
@@ -166,6 +167,7 @@ private:
     uint32_t alive_threshold_ = 8;
     std::vector<std::weak_ptr<void>> alive_;
     int32_t reset_callback_ = -1;
+    uint32_t toplevel_listener_ = 0;
     void* reset_device_ = nullptr;
 };
 

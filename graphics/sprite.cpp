@@ -45,6 +45,14 @@ size_t SpriteCount() {
     return SpriteList().size();
 }
 
+std::vector<std::shared_ptr<ISprite>> LiveSprites() {
+    std::vector<std::shared_ptr<ISprite>> out;
+    out.reserve(SpriteList().size());
+    for (const SpriteEntry& e : SpriteList())
+        if (auto s = e.weak.lock()) out.push_back(std::move(s));
+    return out;
+}
+
 ISprite::ISprite(PrivateTag) {
     serial = ++next_serial;
 }

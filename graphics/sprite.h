@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/d3d_app.h"
 #include "graphics/sprite_data.h"
@@ -144,3 +145,5 @@ MirroredPart MirrorPart(const SpritePart& part, bool mirror_x, bool mirror_y);
 
 // The live sprites in creation order (for tests and the frame).
 size_t SpriteCount();
+// The live sprites in list order (the overlay of the system menus hides and restores them).
+std::vector<std::shared_ptr<ISprite>> LiveSprites();
