@@ -68,7 +68,7 @@ int32_t PageOfSlot(int32_t slot) {
 }
 
 save_load_editor_t::save_load_editor_t(bool save_mode, bool nested_flag)
-    : is_save(save_mode), page_count(save_mode ? kSaveMenuPages : kLoadMenuPages), nested(nested_flag) {}
+    : is_save(save_mode), page_count(save_mode ? kSaveMenuPages : kLoadMenuPages), is_nested(nested_flag) {}
 
 save_load_editor_t::~save_load_editor_t() {
     *alive_ = false;
@@ -155,7 +155,7 @@ void save_load_editor_t::ask(const std::string& text, std::function<void(bool ye
         if (live && *live) then(result == kSaveAnswerYes);
     };
     if (open)
-        open(nested, text, ProgramCaption(), kSilentYesNo, std::move(answer));
+        open(is_nested, text, ProgramCaption(), kSilentYesNo, std::move(answer));
     else
         answer(7);
 }
@@ -339,7 +339,7 @@ void save_load_editor_t::side_command(int32_t data) {
     if (!::systemFlags[data == 1 ? 1 : 0]) {
         const auto& open = SaveActionHooks().open_box;
         if (open)
-            open(nested, ShiftJis(data == 1 ? kSaveRefused : kLoadRefused), ShiftJis(kEditorNoticeCaption),
+            open(is_nested, ShiftJis(data == 1 ? kSaveRefused : kLoadRefused), ShiftJis(kEditorNoticeCaption),
                  kBoxOk, {});
         sound("se001");
         return;
@@ -372,7 +372,7 @@ void save_load_editor_t::on_result(int32_t result) {
         close_nested(true);
         return;
     }
-    if (nested)
+    if (is_nested)
         close_nested(false);
     else
         close_screen();

@@ -87,7 +87,7 @@ public:
     // ---- fields ---------------------------------------------------------------------------------
     const bool is_save;
     const int32_t page_count;
-    const bool nested;
+    const bool is_nested;
     bool switch_offered = false;
     int32_t state = 0;
     int32_t source = -1, pending = -1, loading = -1;

@@ -8,6 +8,7 @@
 #include "system/messagebox.h"
 #include "system/save_load_actions.h"
 #include "system/save_load_menu.h"
+#include "system/system_menu.h"
 #include "system/system_voice.h"
 #include "system/toplevel.h"
 
@@ -38,7 +39,9 @@ void InstallSaveLoadScreens() {
         if (ToplevelShell().post) ToplevelShell().post(platform::window::kWmCommand, kRestartCommand, 0);
     };
     // The scripts' `_SaveMenu` and `_LoadMenu` open the screens as their own.
-    scenario::SystemScriptServices().open_save_menu = [](bool flag) { return OpenSaveMenu(true, flag ? 1 : 0); };
+    scenario::SystemScriptServices().open_save_menu = [](bool flag) {
+        return OpenSaveMenu(true, flag ? 1 : 0);
+    };
     scenario::SystemScriptServices().open_load_menu = [] { return OpenLoadMenu(true); };
     // The camp's command menu and the message window's buttons open them too.
     camp::camp_system_link().open_save_menu = [] { return OpenSaveMenu(false, 0); };
@@ -47,6 +50,12 @@ void InstallSaveLoadScreens() {
     link.open_save_menu = [] { OpenSaveMenu(false, 0); };
     link.open_load_menu = [] { OpenLoadMenu(false); };
     link.save_load_menu_open = &IsSaveLoadMenuOpen;
+    // The system menu's "セーブ" and "ロード" push a screen above it.
+    SlotScreenLink().make_nested = [](bool save) -> std::shared_ptr<toplevel_menu_t> {
+        auto screen = std::make_shared<save_load_menu_t>(true, save, false, -1, -1, 0);
+        screen->attach();
+        return screen;
+    };
 }
 
 }  // namespace quenlow::system

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_texture.h"
@@ -19,6 +20,7 @@
 #include "system/save_load_actions.h"
 #include "system/save_slot_files.h"
 #include "system/save_slot_table.h"
+#include "system/toplevel_actions.h"
 
 namespace quenlow::system {
 
@@ -36,7 +38,8 @@ constexpr uint32_t kPromptColour = 0xFFC8FFFFu;
 constexpr uint8_t kKeyDelete = 211;
 constexpr uint8_t kKeyMinus = 12;
 
-constexpr const char* kTabTexts[kLoadMenuPages] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "Auto", "中断"};
+constexpr const char* kTabTexts[kLoadMenuPages] = {"1", "2", "3", "4",  "5",    "6",
+                                                   "7", "8", "9", "10", "Auto", "中断"};
 constexpr const char* kEditTexts[3] = {"コピー", "移動", "削除"};
 
 int32_t DataOf(const menu2::CMenu2Item* item) {
@@ -98,7 +101,7 @@ save_load_menu_t::save_load_menu_t(bool nested_flag, bool save_mode, bool forced
 }
 
 save_load_menu_t::~save_load_menu_t() {
-    menu2::Lock lock(menu2::GetLock());
+    std::lock_guard<quenlow::critical_section_t> lock(menu2::GetLock());
     for (auto& page : pages_)
         if (page) page->on_choice = nullptr;
     pages_.clear();
@@ -113,7 +116,7 @@ save_load_menu_t::~save_load_menu_t() {
 }
 
 void save_load_menu_t::attach() {
-    menu2::Lock lock(menu2::GetLock());
+    std::lock_guard<quenlow::critical_section_t> lock(menu2::GetLock());
     std::weak_ptr<toplevel_menu_t> weak = weak_from_this();
     self_ = weak;
     menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
@@ -174,6 +177,12 @@ void save_load_menu_t::attach() {
     show_page_at(current_page, pending_cursor_, focus_page_);
 }
 
+void save_load_menu_t::on_select(menu2::CMenu2&, bool decided, const int32_t*) {
+    // The tab row reports through its own handler (it needs the column); a cancel
+    // reaching here is still a cancel.
+    if (!decided) cancel();
+}
+
 // ---- building ---------------------------------------------------------------------------------------
 
 void save_load_menu_t::build_tabs() {
@@ -202,7 +211,8 @@ void save_load_menu_t::build_tabs() {
         int32_t w = 0, h = 0;
         D3DFont* font = menu.GetFont();
         if (font) font->Measure(p.item->text.data(), p.item->text.data() + p.item->text.size(), &w, &h);
-        const float x = p.x + (p.width - static_cast<float>(w)) / 2, y = p.y + (p.height - static_cast<float>(h)) / 2;
+        const float x = p.x + (p.width - static_cast<float>(w)) / 2,
+                    y = p.y + (p.height - static_cast<float>(h)) / 2;
         DrawOutlinedText(font, x, y, p.item->text, current ? 0xFF000000u : kWhite, current ? 0u : 0xFF000000u,
                          false);
     };
@@ -233,13 +243,15 @@ void save_load_menu_t::build_side_menu() {
     side_->SelectItem({0, switch_offered ? (mode == 1 ? 1 : 0) : 2}, false);
     // Left of the panel, below the mode's title.
     const float title_h = title_image_ ? static_cast<float>(title_image_->image_height) : 0.0f;
-    const float top = title_image_ ? std::floor(16 * u + m.origin_y + 0.5f) + title_h + ((u - 1) * 2.5f + 1) * 32
-                                   : static_cast<float>(m.panel_y);
-    const float left = std::trunc(static_cast<float>(m.panel_x) - 3.0f * static_cast<float>(RoundUnit(18 * u)) -
-                                  67.2f - (u - 1) * 48 + 0.5f);
+    const float top = title_image_
+                          ? std::floor(16 * u + m.origin_y + 0.5f) + title_h + ((u - 1) * 2.5f + 1) * 32
+                          : static_cast<float>(m.panel_y);
+    const float left = std::trunc(static_cast<float>(m.panel_x) -
+                                  3.0f * static_cast<float>(RoundUnit(18 * u)) - 67.2f - (u - 1) * 48 + 0.5f);
     side_->SetPosition({left, top});
     std::weak_ptr<toplevel_menu_t> weak = self_;
-    side_->on_choice = [weak](menu2::CMenu2& menu, bool decided, const menu2::CMenu2::position_t& position, bool) {
+    side_->on_choice = [weak](menu2::CMenu2& menu, bool decided, const menu2::CMenu2::position_t& position,
+                              bool) {
         const std::shared_ptr<toplevel_menu_t> self = weak.lock();
         save_load_menu_t* screen = AsScreen(self);
         if (!screen) return;
@@ -276,21 +288,23 @@ void save_load_menu_t::build_edit_menu() {
         edit_->AddItem(Entry(text, kWhite, i + 1));
     }
     const float row = static_cast<float>(RoundUnit(18 * u));
-    const float left = std::trunc(static_cast<float>(m.panel_x) - static_cast<float>(longest) * row / 2 - 67.2f -
-                                  (u - 1) * 48 + 0.5f);
-    const float top = static_cast<float>(m.panel_y + m.panel_height) - static_cast<float>(RoundUnit(3 * row * 1.2f));
+    const float left = std::trunc(static_cast<float>(m.panel_x) - static_cast<float>(longest) * row / 2 -
+                                  67.2f - (u - 1) * 48 + 0.5f);
+    const float top =
+        static_cast<float>(m.panel_y + m.panel_height) - static_cast<float>(RoundUnit(3 * row * 1.2f));
     edit_->SetPosition({left, top});
     edit_->item_draw = [this](menu2::CMenu2& menu, const menu2::CMenu2Item::SDrawParam& p) {
         if (!p.item) return;
         const int32_t data = DataOf(p.item);
-        const bool running = (data == 1 && (state == 1 || state == 4)) || (data == 2 && (state == 2 || state == 5)) ||
-                             (data == 3 && state == 3);
+        const bool running = (data == 1 && (state == 1 || state == 4)) ||
+                             (data == 2 && (state == 2 || state == 5)) || (data == 3 && state == 3);
         if (running) FillScreenRect(p.x, p.y, p.x + p.width, p.y + p.height, kTabBacking);
         DrawOutlinedText(menu.GetFont(), p.x + 4, p.y + 2, p.item->text, running ? 0xFF000000u : kWhite,
                          running ? 0u : 0xFF000000u, false);
     };
     std::weak_ptr<toplevel_menu_t> weak = self_;
-    edit_->on_choice = [weak](menu2::CMenu2& menu, bool decided, const menu2::CMenu2::position_t& position, bool) {
+    edit_->on_choice = [weak](menu2::CMenu2& menu, bool decided, const menu2::CMenu2::position_t& position,
+                              bool) {
         const std::shared_ptr<toplevel_menu_t> self = weak.lock();
         save_load_menu_t* screen = AsScreen(self);
         if (!screen) return;
@@ -331,11 +345,13 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int32_t page) {
         draw_cell(page, p.x, p.y, p.column, p.row);
     };
     std::weak_ptr<toplevel_menu_t> weak = self_;
-    menu->on_choice = [weak, page](menu2::CMenu2&, bool decided, const menu2::CMenu2::position_t& position, bool) {
+    menu->on_choice = [weak, page](menu2::CMenu2&, bool decided, const menu2::CMenu2::position_t& position,
+                                   bool) {
         const std::shared_ptr<toplevel_menu_t> self = weak.lock();
         if (save_load_menu_t* screen = AsScreen(self)) screen->on_page_choice(page, decided, position);
     };
-    menu->filter_before = [weak](menu2::CMenu2& self_menu, int32_t id, bool repeated, bool from_pointer, bool) {
+    menu->filter_before = [weak](menu2::CMenu2& self_menu, int32_t id, bool repeated, bool from_pointer,
+                                 bool) {
         const std::shared_ptr<toplevel_menu_t> self = weak.lock();
         save_load_menu_t* screen = AsScreen(self);
         return screen ? screen->filter_page(self_menu, id, repeated, from_pointer) : 0;
@@ -422,11 +438,11 @@ void save_load_menu_t::pick(int32_t slot) {
     if (is_save) {
         pending = slot;
         page_changed(false);
-        SaveAndNotify(slot, 0, nested, 0, 0, callback);
+        SaveAndNotify(slot, 0, is_nested, 0, 0, callback);
     } else {
         loading = slot;
         page_changed(false);
-        LoadAndNotify(slot, 0, nested, 0, 0, callback);
+        LoadAndNotify(slot, 0, is_nested, 0, 0, callback);
     }
 }
 
@@ -440,15 +456,15 @@ void save_load_menu_t::close_screen() {
 }
 
 void save_load_menu_t::close_nested(bool interrupted) {
-    CloseNestedToplevelMenus(interrupted);
+    CloseNestedMenus(interrupted);
 }
 
 void save_load_menu_t::switch_mode(int32_t mode) {
     const std::shared_ptr<toplevel_menu_t> keep = self_.lock();
     // The overlay lives on through the replacement, which holds it before this one goes.
     const std::shared_ptr<toplevel_t> overlay = overlay_;
-    auto other = std::make_shared<save_load_menu_t>(nested, mode == 1, switch_forced, current_page, cursor_index(),
-                                                    last_manual_page);
+    auto other = std::make_shared<save_load_menu_t>(is_nested, mode == 1, switch_forced, current_page,
+                                                    cursor_index(), last_manual_page);
     close(false);
     other->attach();
     PushToplevelMenu(other);
@@ -456,7 +472,8 @@ void save_load_menu_t::switch_mode(int32_t mode) {
 
 // ---- input ------------------------------------------------------------------------------------------------
 
-void save_load_menu_t::on_page_choice(int32_t page, bool decided, const std::optional<menu2::grid_t>& position) {
+void save_load_menu_t::on_page_choice(int32_t page, bool decided,
+                                      const std::optional<menu2::grid_t>& position) {
     if (!decided) {
         cancel();
         return;
@@ -662,18 +679,22 @@ void save_load_menu_t::advance() {
     const bool control = keys[0x1D] || keys[0x9D];
     // Number keys and Delete act only while the tab row is the front of its stack.
     if (!list_->IsActive() || !list_->IsInFrontGroup()) std::memset(keys, 0, sizeof keys);
-    read_input(keys, left, static_cast<float>(widgets.last_x), static_cast<float>(widgets.last_y), shift, control);
+    read_input(keys, left, static_cast<float>(widgets.last_x), static_cast<float>(widgets.last_y), shift,
+               control);
 }
 
-// ---- drawing ------------------------------------------------------------------------------------------------
+// ---- drawing
+// ------------------------------------------------------------------------------------------------
 
 void save_load_menu_t::draw_cell(int32_t page, float x, float y, int32_t column, int32_t row) {
     const int32_t slot = SlotOfCell(page, column * 5 + row);
     const slot_entry_t* entry = slot_entry(slot);
     if (!entry) return;
     slot_draw_t how;
-    if (slot == pending) how.backing = kPendingBacking;
-    else if (slot == source || slot == loading) how.backing = kSourceBacking;
+    if (slot == pending)
+        how.backing = kPendingBacking;
+    else if (slot == source || slot == loading)
+        how.backing = kSourceBacking;
     DrawSlotCell(*entry, x, y, how, measures_, fonts_);
 }
 
@@ -730,7 +751,8 @@ void save_load_menu_t::draw_decorations() {
     }
 }
 
-// ---- opening and querying -----------------------------------------------------------------------------------
+// ---- opening and querying
+// -----------------------------------------------------------------------------------
 
 bool IsSaveLoadMenuOpen() {
     for (const auto& menu : ToplevelMenus())
@@ -763,21 +785,6 @@ bool OpenSaveMenu(bool from_script, int32_t option_value) {
 
 bool OpenLoadMenu(bool from_script) {
     return OpenScreen(false, from_script, 0);
-}
-
-bool CloseNestedToplevelMenus(bool interrupted) {
-    bool closed = false;
-    for (;;) {
-        std::shared_ptr<toplevel_menu_t> found;
-        for (const auto& menu : ToplevelMenus())
-            if (menu->nested()) {
-                found = menu;
-                break;
-            }
-        if (!found) return closed;
-        found->close(interrupted);
-        closed = true;
-    }
 }
 
 }  // namespace quenlow::system

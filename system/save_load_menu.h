@@ -51,7 +51,8 @@ public:
     // The cell index of the current page's cursor.
     int32_t cursor_index() const;
     // Feeds one frame of keys and mouse (the tab row's advance does it in the game).
-    void read_input(const uint8_t* keys, bool left_button, float mouse_x, float mouse_y, bool shift, bool control);
+    void read_input(const uint8_t* keys, bool left_button, float mouse_x, float mouse_y, bool shift,
+                    bool control);
 
     bool switch_forced;
     int32_t option_value = 0;
@@ -113,8 +114,6 @@ bool IsSaveLoadMenuOpen();
 // A save or load screen opened without the system menu (by a script, the camp or a
 // button) is open.
 bool IsSaveLoadMenuActive();
-// Closes every open menu opened from the system menu; true when one was closed.
-bool CloseNestedToplevelMenus(bool interrupted);
 
 // Installs the actions' boxes, voices and sounds, and the screens' openers for the
 // scripts, the camp and the message window.

@@ -85,7 +85,15 @@ save_menu_measures_t MeasureSaveMenu(float layout_scale, float origin_x, float o
 }
 
 std::shared_ptr<D3DFont> MakeSaveMenuFont(int32_t height) {
-    return D3DFont::MakeShared(height, 0, true, 0, NAN);
+    // The menus' own face, with room for the double-byte glyphs.
+    FontSpec spec;
+    spec.size = height;
+    spec.face = 2;
+    spec.first_switch = 0;
+    spec.second_switch = 1;
+    spec.cells = 256;
+    spec.parameter = 0.0f;
+    return D3DFont::CreateShared(spec);
 }
 
 slot_fonts_t MakeSlotFonts(const save_menu_measures_t& m) {

@@ -3,6 +3,11 @@
 // picture; and the screen's pages, enabling and opening rules as the overlay holds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +34,8 @@ protected:
         width_ = 640;
         height_ = 360;
         MenuDeviceTest::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
         sys::SaveSlots() = {};
         systemFlags.reset();
         sys::SaveActionHooks().play_sound = [this](const char* name) { sounds.push_back(name); };
@@ -61,6 +68,12 @@ protected:
         const std::vector<uint8_t> bmp = platform::d3d::EncodeBmp(picture, false);
         ASSERT_TRUE(sys::WriteSnapshotBmp(sys::SlotFilePath(slot, L".bmp"), slot, title.c_str(), bmp.data(),
                                           bmp.size(), 0));
+        // A fixed write time (later slots later), so that the dates drawn stay the same.
+        const auto when = std::chrono::file_clock::from_sys(
+            std::chrono::sys_seconds{std::chrono::seconds{1'800'000'000 + slot * 60}});
+        std::wstring path = sys::SlotFilePath(slot, L".dat");
+        std::replace(path.begin(), path.end(), L'\\', L'/');
+        std::filesystem::last_write_time(std::filesystem::path(path), when);
     }
     sys::save_load_menu_t* Screen() {
         for (const auto& menu : sys::ToplevelMenus())
