@@ -134,3 +134,48 @@ TEST_F(LoadScreenTest, OpeningRulesAndTheNewestPage) {
 }
 
 }  // namespace save_load_screen_drawing_test
+
+namespace save_load_screen_drawing_test {
+
+TEST_F(LoadScreenTest, NumberKeysTurnPagesAndADragMovesASlot) {
+    MakeSlot(1, "One", 0xFF000000u, 0xFF000000u);
+    MakeSlot(2, "Two", 0xFF000000u, 0xFF000000u);
+    ASSERT_TRUE(sys::OpenLoadMenu(true));
+    sys::save_load_menu_t* screen = Screen();
+    ASSERT_NE(screen, nullptr);
+    uint8_t keys[256] = {};
+    keys[4] = 1;  // "3"
+    screen->read_input(keys, false, 0, 0, false, false);
+    EXPECT_EQ(screen->current_page, 2);
+    keys[4] = 0;
+    keys[12] = 1;  // "-": the auto-save page
+    screen->read_input(keys, false, 0, 0, false, false);
+    EXPECT_EQ(screen->current_page, 10);
+    keys[12] = 0;
+    keys[2] = 1;  // "1"
+    screen->read_input(keys, false, 0, 0, false, false);
+    keys[2] = 0;
+    ASSERT_EQ(screen->current_page, 0);
+    menu2::CWidgets::GetInstance().RefreshFocus();
+
+    // Slot 1 (first column, second row) dragged onto slot 7 (second column, third row).
+    menu2::CMenu2* page = screen->page_menu(0);
+    ASSERT_NE(page, nullptr);
+    const menu2::rect4_t from = page->GetCellRect({0, 1});
+    const menu2::rect4_t to = page->GetCellRect({1, 2});
+    const float fx = (from.left + from.right) / 2, fy = (from.top + from.bottom) / 2;
+    const float tx = (to.left + to.right) / 2, ty = (to.top + to.bottom) / 2;
+    screen->read_input(keys, true, fx, fy, false, false);
+    screen->read_input(keys, true, fx + 30, fy, false, false);
+    ASSERT_TRUE(screen->dragging());
+    EXPECT_EQ(screen->state, 5);
+    page->SelectItem({1, 2}, false);
+    screen->read_input(keys, true, tx, ty, false, false);
+    screen->read_input(keys, false, tx, ty, false, false);
+    EXPECT_FALSE(screen->dragging());
+    EXPECT_TRUE(sys::SlotRecord(7)->present);
+    EXPECT_FALSE(sys::SlotRecord(1)->present);
+    EXPECT_EQ(screen->state, 0);
+}
+
+}  // namespace save_load_screen_drawing_test
