@@ -24,6 +24,7 @@
 #include "app/shell_state.h"
 #include "app/sound_link.h"
 #include "app/system_script_link.h"
+#include "app/toplevel_link.h"
 #include "app/update_check.h"
 #include "app/version_info.h"
 #include "app/web_queries.h"
@@ -344,6 +345,7 @@ void InstallSaveLink() {
         return system::OnSaveLoadCommand(command, mode, -1);
     };
     link.quick_save_exists = &system::QuickSaveExists;
+    InstallToplevelShell();
     // The save and load screens: the actions' boxes and the openers of the scripts,
     // the camp and the message window.
     system::InstallSaveLoadScreens();

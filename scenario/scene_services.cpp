@@ -166,6 +166,7 @@ void TeardownGame() {
     quenlow::scenario::ClearBackgroundVoices();
     quenlow::scenario::GetBacklog().Reset();
     quenlow::scenario::CloseMessageBoxes();
+    if (auto close = quenlow::scenario::SceneHooks().close_toplevel_menus) close();
     quenlow::scenario::ResetSceneAfterTeardown();
     // A snapshot asked for by the game torn down is not taken for the next one.
     saveSnapshotPending = false;

@@ -261,8 +261,8 @@ int32_t toplevel_t::OnWindowMessage(window_handle_t window, uint32_t message, ui
     return dispatch(window, message, wparam, lparam) ? 1 : 0;
 }
 
-float toplevel_t::blur_offset() const {
-    const float unit = static_cast<float>(ToplevelScreen().layout_scale() * 1.25);
+float toplevel_t::blur_offset(const toplevel_screen_t& screen) {
+    const float unit = static_cast<float>(screen.layout_scale() * 1.25);
     return unit * 1.5f;
 }
 
@@ -285,7 +285,7 @@ int32_t toplevel_t::Draw() {
     if (!background_) return 1;
     menu2::filter_scope_t linear(d3d::filter::kLinear);
     const toplevel_screen_t screen = ToplevelScreen();
-    const float d = blur_offset();
+    const float d = blur_offset(screen);
     // Five passes at an eighth of full opacity over black: a soft picture a little
     // under half as bright. One batch of five quads.
     const uint32_t colour = (background_->colour & 0x00FFFFFFu) | (32u << 24);

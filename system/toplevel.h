@@ -111,7 +111,7 @@ public:
     int32_t background_width() const { return background_width_; }
     int32_t background_height() const { return background_height_; }
     // The blur offset of the background's passes, in pixels.
-    float blur_offset() const;
+    static float blur_offset(const toplevel_screen_t& screen);
 
 private:
     struct window_state_t;

@@ -5,6 +5,7 @@
 
 #include "engine/core.h"
 #include "olib/module_info.h"
+#include "scenario/process/script_process.h"
 #include "system/messagebox.h"
 #include "system/system_menu.h"
 #include "system/system_voice.h"
@@ -140,6 +141,7 @@ void AskQuit() {
 
 void InstallToplevelServices() {
     core::system_window_open = [] { return !ToplevelMenus().empty(); };
+    scenario::SceneHooks().close_toplevel_menus = &CloseAllToplevelMenus;
 }
 
 }  // namespace quenlow::system

@@ -34,6 +34,9 @@ struct scene_hooks_t {
     void (*figure_reactions)(double step, float x, float y, bool active, bool left_pressed) = nullptr;
     // Each frame after the layers stepped: may a save snapshot be taken now.
     void (*snapshot_readiness)() = nullptr;
+    // Closes every top-level menu (the system menu, its boxes and screens) as
+    // interrupted; the game's teardown calls it.
+    void (*close_toplevel_menus)() = nullptr;
 };
 scene_hooks_t& SceneHooks();
 

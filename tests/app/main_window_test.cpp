@@ -18,6 +18,7 @@
 #include "app/settings.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
+#include "app/toplevel_link.h"
 #include "app/ui_text.h"
 #include "app/version_info.h"
 #include "app/window_placement.h"
@@ -39,7 +40,9 @@
 #include "platform/window/window.h"
 #include "scenario/scene_services.h"
 #include "sound/direct_sound.h"
+#include "system/messagebox.h"
 #include "system/system_services.h"
+#include "system/toplevel_actions.h"
 #include "tests/app/posted_messages.h"
 #include "tests/support/sandbox.h"
 
@@ -198,29 +201,30 @@ TEST_F(MainWindowTest, AQuestionEndsTheProgramOnlyForItsQuitAnswer) {
 }
 
 TEST_F(MainWindowTest, CloseAsksToQuitAndQuittingDestroysTheWindowAndEndsTheLoop) {
-    // No keeps the game; the question is asked once, paused in dialog mode.
-    int asked = 0;
-    int answer = pw::kIdNo;
-    pw::SetDialogAnswerHook([&](const pw::DialogRequest& r) {
-        ++asked;
-        EXPECT_EQ(r.text, "本当に終了してもよろしいですか？");
-        EXPECT_EQ(r.caption, Utf8FromAnsi(GetFileDescription()));
-        EXPECT_EQ(g_shell.dialogMode, 1);
-        EXPECT_TRUE(quenlow::system::IsQuitConfirmationOpen());
-        // A second close while the question is open asks nothing more.
-        Send(pw::kWmClose);
-        return answer;
+    // The question is the game's own box over the frozen game; a second close while
+    // it is open asks nothing more; No keeps the game.
+    pw::SetDialogAnswerHook([](const pw::DialogRequest& r) {
+        ADD_FAILURE() << "asked in a dialog: " << r.text;
+        return pw::kIdNo;
     });
+    InstallToplevelShell();
+    const auto quit_box = [] {
+        return std::dynamic_pointer_cast<quenlow::system::messagebox_t>(
+            quenlow::system::ToplevelMenus().front());
+    };
     Send(pw::kWmClose);
-    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(quenlow::system::IsQuitConfirmationOpen());
+    EXPECT_NE(FindProcessByName("SystemMenu"), nullptr);
+    Send(pw::kWmClose);
+    ASSERT_EQ(quenlow::system::ToplevelMenus().size(), 1u);
+    quit_box()->answer(quenlow::system::kAnswerNo);
     EXPECT_FALSE(quenlow::system::IsQuitConfirmationOpen());
+    EXPECT_EQ(FindProcessByName("SystemMenu"), nullptr);
     EXPECT_TRUE(Drain().empty());
     EXPECT_TRUE(pw::IsWindow(window_));
-    EXPECT_EQ(g_shell.dialogMode, 0);
 
-    answer = pw::kIdYes;
     Send(pw::kWmClose);
-    EXPECT_EQ(asked, 2);
+    quit_box()->answer(quenlow::system::kAnswerYes);
     EXPECT_TRUE(pw::IsWindow(window_));  // never destroyed by the close itself
     EXPECT_FALSE(g_shell.closing);
     auto messages = Drain();
@@ -233,6 +237,7 @@ TEST_F(MainWindowTest, CloseAsksToQuitAndQuittingDestroysTheWindowAndEndsTheLoop
     pw::Message m;
     ASSERT_EQ(pw::GetMessage(&m), 0);
     EXPECT_EQ(m.message, pw::kWmQuit);
+    quenlow::system::ToplevelShell() = {};
 }
 
 // A run that closes its own window (a frame count, a replay's end) quits without a

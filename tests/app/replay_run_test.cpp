@@ -66,6 +66,20 @@ protected:
         sandbox_.WriteFile(out + "/.keep", "");
         return Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("replay.txt")}, {"QUENLOW_REPLAY_OUT", dir}}));
     }
+    // Plays a recorded script into the sandbox folder `out` and compares its pictures.
+    void PlayAndCompare(const char* script, const std::string& out,
+                        std::initializer_list<const char*> shots) {
+        sandbox_.WriteFile(out + "/.keep", "");
+        ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture(script)},
+                                 {"QUENLOW_REPLAY_OUT", sandbox_.root() + out}})),
+                  std::optional<int>(0))
+            << Stderr();
+        for (const char* shot : shots) {
+            const d3d::ArgbImage image = LoadShot(sandbox_.root() + out + "/" + shot);
+            ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
+            EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
+        }
+    }
 };
 
 TEST_F(ReplayRunTest, TheSameScriptGivesTheRecordedBattleAndPictures) {
@@ -86,16 +100,13 @@ TEST_F(ReplayRunTest, TheSameScriptGivesTheRecordedBattleAndPictures) {
 
 // The menu key opens the camp over the running dungeon and Escape closes it again.
 TEST_F(ReplayRunTest, TheMenuKeyOpensTheCampOverTheDungeonAndEscapeClosesIt) {
-    sandbox_.WriteFile("camp/.keep", "");
-    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("camp_replay.txt")},
-                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "camp"}})),
-              std::optional<int>(0))
-        << Stderr();
-    for (const char* shot : {"camp_a.png", "camp_b.png", "camp_c.png"}) {
-        const d3d::ArgbImage image = LoadShot(sandbox_.root() + "camp/" + shot);
-        ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
-        EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
-    }
+    PlayAndCompare("camp_replay.txt", "camp", {"camp_a.png", "camp_b.png", "camp_c.png"});
+}
+
+// F6 opens the system menu over the opening and over the dungeon; Escape closes it.
+TEST_F(ReplayRunTest, F6OpensTheSystemMenuOverTheOpeningAndTheDungeon) {
+    PlayAndCompare("system_menu_replay.txt", "menu",
+                   {"system_menu_a.png", "system_menu_b.png", "system_menu_c.png"});
 }
 
 // The start-up script opens the rest camp before the dungeon when asked to under a
