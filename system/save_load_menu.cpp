@@ -362,9 +362,14 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page(int32_t page) {
 void save_load_menu_t::fill_page(int32_t page) {
     for (int32_t index = 0; index < 10; ++index) {
         const int32_t slot = SlotOfCell(page, index);
-        slot_entry_t& entry = entries_[slot];
         const bool enabled = slot <= kInterruptSlot && slot_enabled(slot);
-        FillSlotEntry(entry, slot, slot_kind(slot), enabled, measures_, fonts_, pictures_);
+        const int32_t kind = slot_kind(slot);
+        const auto cached = entries_.find(slot);
+        // A cached cell keeps its texts and thumbnail; only the enabling follows the state.
+        if (cached != entries_.end() && cached->second.kind == kind)
+            cached->second.enabled = enabled;
+        else
+            FillSlotEntry(entries_[slot], slot, kind, enabled, measures_, fonts_, pictures_);
         if (menu2::CMenu2* menu = pages_[static_cast<size_t>(page)].get()) {
             menu2::CMenu2Item* item = menu->GetItem({index / 5, index % 5});
             if (item) {
@@ -677,8 +682,13 @@ void save_load_menu_t::advance() {
     const menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
     const bool shift = keys[0x2A] || keys[0x36];
     const bool control = keys[0x1D] || keys[0x9D];
-    // Number keys and Delete act only while the tab row is the front of its stack.
-    if (!list_->IsActive() || !list_->IsInFrontGroup()) std::memset(keys, 0, sizeof keys);
+    // Keys and the mouse act only while the screen is in front (no box over it).
+    if (!list_->IsActive() || !list_->IsInFrontGroup()) {
+        std::memcpy(keys_, keys, sizeof keys_);
+        left_down_ = left;
+        press_slot = -1;
+        return;
+    }
     read_input(keys, left, static_cast<float>(widgets.last_x), static_cast<float>(widgets.last_y), shift,
                control);
 }
