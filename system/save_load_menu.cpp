@@ -218,15 +218,42 @@ void save_load_menu_t::build_tabs() {
     };
 }
 
+std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_side_list(int32_t which,
+                                                                void (*decide)(save_load_menu_t&,
+                                                                               int32_t data)) {
+    auto menu = std::make_shared<menu2::CMenu2>(menu2::vec2_t{menu2::kAuto, menu2::kAuto},
+                                                menu2::vec2_t{menu2::kAuto, menu2::kAuto}, nullptr);
+    menu2::CWidgets::GetInstance().NewTopGroup(menu.get());
+    // In the tab row's stack, so that the focus inputs can move between them.
+    menu->group = list_->group;
+    menu->SetFont(RoundUnit(18 * measures_.unit), 0.0f);
+    menu->SetStandardFrame();
+    std::weak_ptr<toplevel_menu_t> weak = self_;
+    menu->on_choice = [weak, decide](menu2::CMenu2& list, bool decided,
+                                     const menu2::CMenu2::position_t& position, bool) {
+        const std::shared_ptr<toplevel_menu_t> self = weak.lock();
+        save_load_menu_t* screen = AsScreen(self);
+        if (!screen) return;
+        const menu2::CMenu2Item* item = position ? list.GetItem(*position) : nullptr;
+        if (!decided)
+            screen->cancel();
+        else if (!item || (item->flags & kNoPosition))  // an entry that cannot be chosen
+            screen->sound("se003");
+        else
+            decide(*screen, DataOf(item));
+    };
+    menu->filter_before = [weak, which](menu2::CMenu2&, int32_t id, bool repeated, bool from_pointer, bool) {
+        const std::shared_ptr<toplevel_menu_t> self = weak.lock();
+        save_load_menu_t* screen = AsScreen(self);
+        return screen ? screen->filter_common(id, repeated, from_pointer, which) : 0;
+    };
+    return menu;
+}
+
 void save_load_menu_t::build_side_menu() {
     const save_menu_measures_t& m = measures_;
     const float u = m.unit;
-    side_ = std::make_shared<menu2::CMenu2>(menu2::vec2_t{menu2::kAuto, menu2::kAuto},
-                                            menu2::vec2_t{menu2::kAuto, menu2::kAuto}, nullptr);
-    menu2::CWidgets::GetInstance().NewTopGroup(side_.get());
-    side_->group = list_->group;
-    side_->SetFont(RoundUnit(18 * u), 0.0f);
-    side_->SetStandardFrame();
+    side_ = make_side_list(1, [](save_load_menu_t& screen, int32_t data) { screen.side_command(data); });
     const int32_t mode = is_save ? 1 : 0;
     auto add = [&](const char* text, int32_t data) {
         uint32_t colour = data == mode ? kHighlight : kWhite;
@@ -249,38 +276,12 @@ void save_load_menu_t::build_side_menu() {
     const float left = std::trunc(static_cast<float>(m.panel_x) -
                                   3.0f * static_cast<float>(RoundUnit(18 * u)) - 67.2f - (u - 1) * 48 + 0.5f);
     side_->SetPosition({left, top});
-    std::weak_ptr<toplevel_menu_t> weak = self_;
-    side_->on_choice = [weak](menu2::CMenu2& menu, bool decided, const menu2::CMenu2::position_t& position,
-                              bool) {
-        const std::shared_ptr<toplevel_menu_t> self = weak.lock();
-        save_load_menu_t* screen = AsScreen(self);
-        if (!screen) return;
-        if (!decided) {
-            screen->cancel();
-            return;
-        }
-        if (!position) {
-            screen->sound("se003");
-            return;
-        }
-        screen->side_command(DataOf(menu.GetItem(*position)));
-    };
-    side_->filter_before = [weak](menu2::CMenu2&, int32_t id, bool repeated, bool from_pointer, bool) {
-        const std::shared_ptr<toplevel_menu_t> self = weak.lock();
-        save_load_menu_t* screen = AsScreen(self);
-        return screen ? screen->filter_common(id, repeated, from_pointer, 1) : 0;
-    };
 }
 
 void save_load_menu_t::build_edit_menu() {
     const save_menu_measures_t& m = measures_;
     const float u = m.unit;
-    edit_ = std::make_shared<menu2::CMenu2>(menu2::vec2_t{menu2::kAuto, menu2::kAuto},
-                                            menu2::vec2_t{menu2::kAuto, menu2::kAuto}, nullptr);
-    menu2::CWidgets::GetInstance().NewTopGroup(edit_.get());
-    edit_->group = list_->group;
-    edit_->SetFont(RoundUnit(18 * u), 0.0f);
-    edit_->SetStandardFrame();
+    edit_ = make_side_list(2, [](save_load_menu_t& screen, int32_t data) { screen.edit_command(data); });
     size_t longest = 0;
     for (int32_t i = 0; i < 3; ++i) {
         const std::string text = ShiftJis(kEditTexts[i]);
@@ -301,23 +302,6 @@ void save_load_menu_t::build_edit_menu() {
         if (running) FillScreenRect(p.x, p.y, p.x + p.width, p.y + p.height, kTabBacking);
         DrawOutlinedText(menu.GetFont(), p.x + 4, p.y + 2, p.item->text, running ? 0xFF000000u : kWhite,
                          running ? 0u : 0xFF000000u, false);
-    };
-    std::weak_ptr<toplevel_menu_t> weak = self_;
-    edit_->on_choice = [weak](menu2::CMenu2& menu, bool decided, const menu2::CMenu2::position_t& position,
-                              bool) {
-        const std::shared_ptr<toplevel_menu_t> self = weak.lock();
-        save_load_menu_t* screen = AsScreen(self);
-        if (!screen) return;
-        if (!decided) {
-            screen->cancel();
-            return;
-        }
-        screen->edit_command(position ? DataOf(menu.GetItem(*position)) : 0);
-    };
-    edit_->filter_before = [weak](menu2::CMenu2&, int32_t id, bool repeated, bool from_pointer, bool) {
-        const std::shared_ptr<toplevel_menu_t> self = weak.lock();
-        save_load_menu_t* screen = AsScreen(self);
-        return screen ? screen->filter_common(id, repeated, from_pointer, 2) : 0;
     };
 }
 

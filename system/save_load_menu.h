@@ -68,6 +68,9 @@ protected:
     void switch_mode(int32_t mode) override;
 
 private:
+    // The side or the edit menu (which 1 or 2), its decide handed to `decide`.
+    std::shared_ptr<menu2::CMenu2> make_side_list(int32_t which,
+                                                  void (*decide)(save_load_menu_t&, int32_t data));
     void build_side_menu();
     void build_edit_menu();
     void build_tabs();

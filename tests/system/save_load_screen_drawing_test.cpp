@@ -131,6 +131,12 @@ TEST_F(LoadScreenTest, OpeningRulesAndTheNewestPage) {
     ASSERT_NE(side, nullptr);
     ASSERT_NE(side->GetItem({0, 1}), nullptr);
     EXPECT_EQ(side->GetItem({0, 1})->colours[0], 0xFF808080u) << "\"ロード\" is grey";
+    // Even with loading allowed now, the grey entry only buzzes.
+    systemFlags.set(0);
+    sounds.clear();
+    side->on_choice(*side, true, menu2::grid_t{0, 1}, false);
+    EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
+    EXPECT_TRUE(Screen()->is_save);
 }
 
 }  // namespace save_load_screen_drawing_test
