@@ -633,6 +633,10 @@ void save_load_menu_t::read_input(const uint8_t* keys, bool left_button, float x
         }
     } else if (left_button && dragging()) {
         drag_keys(shift, control);
+        // Hovering another page's tab shows that page.
+        const menu2::hit_t tab = list_->HitTest({x, y}, false);
+        if (tab.column >= 0 && tab.column < page_count && tab.column != current_page)
+            show_page_at(tab.column, cursor_index(), false);
         const float* bin = bin_rect_;
         const bool over_bin = x >= bin[0] && x < bin[2] && y >= bin[1] && y < bin[3];
         if (drag_source < 100 && over_bin != over_bin_) {
@@ -650,7 +654,8 @@ void save_load_menu_t::read_input(const uint8_t* keys, bool left_button, float x
         const float* bin = bin_rect_;
         const bool on_bin = x >= bin[0] && x < bin[2] && y >= bin[1] && y < bin[3];
         menu2::CMenu2* menu = page_menu(current_page);
-        const int32_t target = was_dragging && menu && menu->IsFocused() ? slot_under(x, y) : -1;
+        // The cell under the pointer: the pointer over a page gives it the focus.
+        const int32_t target = was_dragging && menu && menu->visible ? slot_under(x, y) : -1;
         drag_release(target, on_bin && was_dragging);
     }
     left_down_ = left_button;

@@ -175,6 +175,16 @@ TEST_F(LoadScreenTest, NumberKeysTurnPagesAndADragMovesASlot) {
     screen->read_input(keys, true, fx + 30, fy, false, false);
     ASSERT_TRUE(screen->dragging());
     EXPECT_EQ(screen->state, 5);
+    // Over the third tab the third page shows; back over the first tab, the first.
+    const menu2::rect4_t third = screen->list().GetCellRect({2, 0});
+    screen->read_input(keys, true, (third.left + third.right) / 2, (third.top + third.bottom) / 2, false,
+                       false);
+    EXPECT_EQ(screen->current_page, 2);
+    const menu2::rect4_t first = screen->list().GetCellRect({0, 0});
+    screen->read_input(keys, true, (first.left + first.right) / 2, (first.top + first.bottom) / 2, false,
+                       false);
+    ASSERT_EQ(screen->current_page, 0);
+    menu2::CWidgets::GetInstance().RefreshFocus();
     page->SelectItem({1, 2}, false);
     screen->read_input(keys, true, tx, ty, false, false);
     screen->read_input(keys, false, tx, ty, false, false);
