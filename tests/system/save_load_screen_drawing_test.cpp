@@ -11,15 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "camp/places/places.h"
 #include "menu/menu2.h"
 #include "menu/widgets.h"
 #include "platform/d3d/image.h"
 #include "scenario/scene_services.h"
+#include "scenario/system_script.h"
+#include "scenario/windows/window_buttons.h"
 #include "system/save_load_actions.h"
 #include "system/save_load_menu.h"
 #include "system/save_slot_files.h"
 #include "system/save_slot_table.h"
 #include "system/save_thumbnails.h"
+#include "system/system_menu.h"
 #include "system/toplevel.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/menu_fixture.h"
@@ -192,6 +196,46 @@ TEST_F(LoadScreenTest, NumberKeysTurnPagesAndADragMovesASlot) {
     EXPECT_TRUE(sys::SlotRecord(7)->present);
     EXPECT_FALSE(sys::SlotRecord(1)->present);
     EXPECT_EQ(screen->state, 0);
+}
+
+}  // namespace save_load_screen_drawing_test
+
+namespace save_load_screen_drawing_test {
+
+// The scripts, the camp, the message window and the system menu reach the screens
+// through what start-up installs.
+TEST_F(LoadScreenTest, StartUpInstallsTheScreensForTheScriptsTheCampAndTheWindow) {
+    sys::InstallSaveLoadScreens();
+    ASSERT_TRUE(quenlow::scenario::SystemScriptServices().open_load_menu);
+    EXPECT_TRUE(quenlow::scenario::SystemScriptServices().open_load_menu());
+    EXPECT_TRUE(sys::IsSaveLoadMenuActive()) << "a script's screen";
+    EXPECT_FALSE(quenlow::camp::camp_system_link().open_save_menu()) << "refused while the script's is open";
+    Screen()->cancel();
+    ASSERT_FALSE(sys::IsSaveLoadMenuOpen());
+
+    EXPECT_TRUE(quenlow::camp::camp_system_link().open_save_menu());
+    EXPECT_TRUE(sys::IsSaveLoadMenuOpen());
+    EXPECT_FALSE(sys::IsSaveLoadMenuActive()) << "the camp's screen is nested";
+    EXPECT_TRUE(Screen()->is_save);
+    Screen()->cancel();
+
+    const quenlow::scenario::system_menu_link_t& link = quenlow::scenario::SystemMenuLink();
+    ASSERT_NE(link.open_load_menu, nullptr);
+    link.open_load_menu();
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_FALSE(Screen()->is_save);
+    EXPECT_TRUE(link.save_load_menu_open());
+    Screen()->cancel();
+
+    ASSERT_TRUE(sys::SlotScreenLink().make_nested);
+    const auto nested = sys::SlotScreenLink().make_nested(true);
+    ASSERT_NE(dynamic_cast<sys::save_load_menu_t*>(nested.get()), nullptr);
+    EXPECT_TRUE(nested->nested());
+    ASSERT_TRUE(sys::SaveActionHooks().open_box);
+    quenlow::scenario::SystemScriptServices() = {};
+    quenlow::camp::camp_system_link() = {};
+    quenlow::scenario::SystemMenuLink() = {};
+    sys::SlotScreenLink() = {};
 }
 
 }  // namespace save_load_screen_drawing_test
