@@ -3,6 +3,8 @@
 #include "app/main_window.h"
 #include "app/shell_state.h"
 #include "platform/window/message_queue.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
 #include "system/toplevel.h"
 #include "system/toplevel_actions.h"
 
@@ -20,6 +22,10 @@ void InstallToplevelShell() {
     shell.quitting = [] { return g_shell.shuttingDown; };
     shell.native_box = [](const std::string& text, const std::string& caption, uint32_t type) {
         return AskInDialogMode(g_main_window, text, caption, type & 0xFFFFu);
+    };
+    // Quitting waits for a farewell voice with the window already gone.
+    shell.hide_window = [] {
+        if (g_main_window) pw::ShowWindow(g_main_window, pw::kSwHide);
     };
     // "Back to the title" restarts through the queue, never inside a menu's answer.
     shell.restart_scenario = [] {

@@ -340,7 +340,8 @@ toplevel_menu_t::~toplevel_menu_t() {
     if (interrupted_ && caller_) caller_->interrupted = 1;
     {
         std::lock_guard<quenlow::critical_section_t> lock(menu2::GetLock());
-        if (list_) list_->on_choice = nullptr;
+        // The choice handler holds only a weak pointer; it is left in place, since this
+        // end may come from inside that very handler.
         list_.reset();
     }
     overlay_.reset();

@@ -57,8 +57,6 @@ struct toplevel_shell_t {
     std::function<void(bool enabled)> enable_close_item;
     // Makes the window vanish at once (windowed mode, before a quit waits for a voice).
     std::function<void()> hide_window;
-    // The longest remaining play time of the voices playing, in seconds.
-    std::function<double()> longest_voice_time;
     // Tears the scene down and runs the start-up script's "restart" label.
     std::function<void()> restart_scenario;
     // The mouse pointer in client pixels.

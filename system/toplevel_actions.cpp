@@ -5,6 +5,7 @@
 
 #include "engine/core.h"
 #include "olib/module_info.h"
+#include "scenario/message/speaker_voices.h"
 #include "scenario/process/script_process.h"
 #include "system/messagebox.h"
 #include "system/system_menu.h"
@@ -127,7 +128,7 @@ void AskQuit() {
             if (shell.enable_close_item) shell.enable_close_item(true);
             if (answer != kAnswerYes) return;
             if (PlaySystemVoice("post_quit", "se001")) {
-                const double t = shell.longest_voice_time ? shell.longest_voice_time() : 0.0;
+                const double t = scenario::LongestVoiceRemaining();
                 if (shell.windowed && shell.windowed() && shell.hide_window) shell.hide_window();
                 const auto ms = t > 0.0 ? static_cast<uintptr_t>(t * 1000.0) : 0;
                 PostToShell(kMessageWaitVoice, ms, 1);

@@ -287,6 +287,15 @@ void StopAllVoices() {
     v.stop_before_next = false;
 }
 
+double LongestVoiceRemaining() {
+    double longest = 0.0;
+    for (const auto& voice : Voices().playing) {
+        double left = 0.0;
+        if (IsPlaying(voice) && voice->GetRemaining(&left) == 0) longest = std::max(longest, left);
+    }
+    return longest;
+}
+
 double GetVoiceLength(const char* name) {
     if (!name || !*name) {
         // How far the voices have got: the furthest play position among those playing.

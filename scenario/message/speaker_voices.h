@@ -64,6 +64,9 @@ void StopAllVoices();
 // The length in seconds of the named voice (0.0 when it cannot be loaded); without a
 // name, the furthest play position among the listed voices still playing (0.0 none).
 double GetVoiceLength(const char* name);
+// The longest time left of the voices playing, in seconds (0 when none plays): how
+// long quitting waits for a farewell voice.
+double LongestVoiceRemaining();
 const std::vector<std::shared_ptr<DSSound>>& PlayingVoices();
 // How loud the listed voice of that name (or its backlog replay) comes out now,
 // 0..32767: the figures' lip sync reads it.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/script/LuaScript.h"
 #include "menu/menu2.h"
 #include "scenario/commands/scene_commands.h"
 #include "system/messagebox.h"
@@ -172,6 +173,26 @@ TEST_F(SystemMenuTest, QuitAsksOnceAndNoGivesTheCloseItemBack) {
     std::dynamic_pointer_cast<messagebox_t>(ToplevelMenus().front())->answer(kAnswerYes);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].message, 0x40au);
+}
+
+TEST_F(SystemMenuTest, AFarewellVoiceMakesTheQuitWaitWithTheWindowGone) {
+    sandbox_.WriteFile("program/script/_global.lua",
+                       "system_voice = { post_quit = function() return true end }\n");
+    ResetScriptInitFlagForTests();
+    ASSERT_TRUE(StartScriptEngine());
+    bool hidden = false;
+    ToplevelShell().hide_window = [&] { hidden = true; };
+    AskQuit();
+    sounds.clear();
+    std::dynamic_pointer_cast<messagebox_t>(ToplevelMenus().front())->answer(kAnswerYes);
+    StopScriptEngine();
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(sounds.empty());  // the voice stands in for the sound
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].message, 0x40cu);
+    EXPECT_EQ(posted[0].wparam, 0u);  // no voice really plays here
+    EXPECT_EQ(posted[0].lparam, 1);
+    EXPECT_EQ(posted[1].message, 0x40au);
 }
 
 TEST_F(SystemMenuTest, BackToTitleRestartsOnYesOnly) {
