@@ -102,14 +102,21 @@ save_load_menu_t::save_load_menu_t(bool nested_flag, bool save_mode, bool forced
 
 save_load_menu_t::~save_load_menu_t() {
     std::lock_guard<quenlow::critical_section_t> lock(menu2::GetLock());
-    for (auto& page : pages_)
-        if (page) page->on_choice = nullptr;
+    // The hooks that reach this object go; the choice handlers hold only a weak
+    // pointer and stay, since this end may come from inside one of them.
+    const auto unhook = [](menu2::CMenu2* menu) {
+        if (!menu) return;
+        menu->item_draw = nullptr;
+        menu->filter_before = nullptr;
+        menu->post_draw = nullptr;
+        menu->on_advance = nullptr;
+    };
+    for (auto& page : pages_) unhook(page.get());
+    unhook(list_.get());
+    unhook(side_.get());
+    unhook(edit_.get());
+    unhook(panel_.get());
     pages_.clear();
-    if (list_) {
-        list_->on_advance = nullptr;
-        list_->pre_draw = nullptr;
-        list_->post_draw = nullptr;
-    }
     side_.reset();
     edit_.reset();
     panel_.reset();

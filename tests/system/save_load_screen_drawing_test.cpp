@@ -141,6 +141,9 @@ TEST_F(LoadScreenTest, OpeningRulesAndTheNewestPage) {
     side->on_choice(*side, true, menu2::grid_t{0, 1}, false);
     EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
     EXPECT_TRUE(Screen()->is_save);
+    // "戻る" closes the screen from inside its own menu's choice.
+    side->Choose(true, menu2::grid_t{0, 2}, true);
+    EXPECT_FALSE(sys::IsSaveLoadMenuOpen());
 }
 
 }  // namespace save_load_screen_drawing_test
