@@ -242,3 +242,41 @@ TEST_F(LoadScreenTest, StartUpInstallsTheScreensForTheScriptsTheCampAndTheWindow
 }
 
 }  // namespace save_load_screen_drawing_test
+
+namespace save_load_screen_drawing_test {
+
+// Left in a page's first column shows the page before (from the first, the last),
+// never on auto-repeat; the page inputs step and jump; up from the top row goes to
+// the tabs.
+TEST_F(LoadScreenTest, ArrowsAndPageInputsWalkThePages) {
+    ASSERT_TRUE(sys::OpenLoadMenu(true));
+    sys::save_load_menu_t* screen = Screen();
+    ASSERT_NE(screen, nullptr);
+    menu2::CMenu2* first = screen->page_menu(0);
+    ASSERT_NE(first, nullptr);
+    first->SelectItem({0, 3}, false);
+    EXPECT_EQ(first->filter_before(*first, 3, true, true, false), -1);
+    EXPECT_EQ(screen->current_page, 0) << "no wrap on auto-repeat";
+    EXPECT_EQ(first->filter_before(*first, 3, false, true, false), -1);
+    EXPECT_EQ(screen->current_page, 11);
+    EXPECT_EQ(screen->cursor_index(), 5 + 3) << "last column, same row";
+    menu2::CMenu2* last = screen->page_menu(11);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->filter_before(*last, 4, false, true, false), -1);
+    EXPECT_EQ(screen->current_page, 0);
+    EXPECT_EQ(screen->cursor_index(), 3);
+    // Inside the grid the framework moves the cursor.
+    EXPECT_EQ(first->filter_before(*first, 2, false, true, false), 0);
+    // 10 the next page, 14 the last, 24 stops at the end, 13 the first.
+    EXPECT_EQ(first->filter_before(*first, 10, false, true, false), -1);
+    EXPECT_EQ(screen->current_page, 1);
+    EXPECT_EQ(first->filter_before(*first, 14, false, true, false), -1);
+    EXPECT_EQ(screen->current_page, 11);
+    menu2::CMenu2* page = screen->page_menu(11);
+    EXPECT_EQ(page->filter_before(*page, 24, false, true, false), -1);
+    EXPECT_EQ(screen->current_page, 11);
+    EXPECT_EQ(page->filter_before(*page, 13, false, true, false), -1);
+    EXPECT_EQ(screen->current_page, 0);
+}
+
+}  // namespace save_load_screen_drawing_test
