@@ -81,6 +81,7 @@
 #include "scenario/windows/window_buttons.h"
 #include "system/game_save.h"
 #include "system/interrupt_save.h"
+#include "system/save_load_menu.h"
 #include "system/save_slot_files.h"
 #include "system/slot_copy.h"
 #include "system/staff_roll.h"
@@ -344,12 +345,14 @@ void InstallSaveLink() {
     scenario::system_menu_link_t& link = scenario::SystemMenuLink();
     link.can_toggle_system_menu = &system::CanToggleSystemMenu;
     link.toggle_system_menu = &system::ToggleSystemMenu;
-    link.save_load_menu_open = &system::IsSaveLoadMenuOpen;
     link.save_load_command = [](uint32_t command, int32_t mode) {
         return system::OnSaveLoadCommand(command, mode, -1);
     };
     link.quick_save_exists = &system::QuickSaveExists;
     InstallToplevelShell();
+    // The save and load screens: the actions' boxes and the openers of the scripts,
+    // the camp and the message window.
+    system::InstallSaveLoadScreens();
 }
 
 }  // namespace startup_steps_local

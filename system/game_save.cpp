@@ -381,18 +381,8 @@ int32_t LoadGameData(uint32_t command, bool notify) {
     return kSaveDone;
 }
 
-bool OnSaveLoadCommand(uint32_t command, int32_t ask, int32_t) {
-    if (SlotOf(SaveCommands(), command) >= 0) {
-        // Without a question the save overwrites (the quick save).
-        SaveGameData(command, ask >= 0, ask < 0);
-        return false;
-    }
-    if (SlotOf(LoadCommands(), command) >= 0) {
-        if (LoadGameData(command, ask >= 0) == kSaveBroken) RestartScenario();
-        return true;
-    }
-    PlaySystemSound("se003");
-    return false;
+const char* SaveFailedText() {
+    return kSaveFailedText;
 }
 
 bool QuickSaveExists() {

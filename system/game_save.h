@@ -43,10 +43,12 @@ int32_t LoadGameData(uint32_t command, bool notify);
 // Brings the latest auto-save slot up to date from the slot table.
 void FindLatestAutoSave();
 
-// The menu bar's and the quick commands: a save command saves (ask -1: no
-// question, forced), a load command loads and restarts the scenario when the load
-// left the game torn down; true for a load command. Anything else plays "se003".
+// The menu bar's and the quick commands (save_load_actions.cpp): a save command
+// saves, a load command loads, each through the game's question (ask >= 0) and
+// notice boxes; true for a load command. Anything else plays "se003".
 bool OnSaveLoadCommand(uint32_t command, int32_t ask, int32_t notice);
+// The text of the box that reports a failed save (UTF-8).
+const char* SaveFailedText();
 // Slot 0 holds a save.
 bool QuickSaveExists();
 

@@ -11,6 +11,7 @@
 
 #include "graphics/shell_services.h"
 #include "system/game_save.h"
+#include "system/save_load_menu.h"
 #include "system/save_slot_files.h"
 #include "system/save_slot_table.h"
 #include "system/toplevel.h"
@@ -21,9 +22,6 @@ namespace quenlow::system {
 // The quit and back-to-title questions of the window commands.
 inline void AskBackToTitle() {
     AskReturnToTitle();
-}
-inline bool IsSaveLoadMenuOpen() {
-    return false;
 }
 inline bool IsQuitConfirmationOpen() {
     return IsQuitBoxOpen();

@@ -62,3 +62,23 @@ TEST_F(ReplaySaveTest, AQuickLoadPutsTheBattleBackWhereTheQuickSaveFoundIt) {
 }
 
 }  // namespace replay_save_test
+
+namespace replay_save_test {
+
+// The save screen opened from the system menu saves the quick-save slot with its
+// thumbnail; the load screen brings the dungeon back from it.
+TEST_F(ReplaySaveTest, TheSaveScreenSavesWithAThumbnailAndTheLoadScreenBringsItBack) {
+    const std::string out = sandbox_.root() + "run";
+    sandbox_.WriteFile("run/.keep", "");
+    const std::string script = std::string(QUENLOW_GRAPHICS_FIXTURES) + "/save_screen.txt";
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", script}, {"QUENLOW_REPLAY_OUT", out}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    ASSERT_TRUE(sandbox_.Exists(kSlot0)) << log;
+    EXPECT_TRUE(sandbox_.Exists("documents/HalvessaWorks/ostralim_20_trial/save/save001.bmp"));
+    EXPECT_FALSE(SavedBattle(sandbox_.ReadFile(kSlot0)).empty());
+    EXPECT_NE(log.find("dungeon: resumed floor"), std::string::npos) << log;
+}
+
+}  // namespace replay_save_test
