@@ -82,6 +82,8 @@
 #include "system/save_slot_files.h"
 #include "system/slot_copy.h"
 #include "system/system_services.h"
+#include "system/title/title_link.h"
+#include "system/title/title_process.h"
 
 namespace quenlow::app {
 
@@ -346,6 +348,24 @@ void InstallSaveLink() {
     link.quick_save_exists = &system::QuickSaveExists;
 }
 
+// The title's services, and its context menu: the menu bar's first popup's first
+// submenu at the pointer, with the save entries current.
+void InstallTitleLink() {
+    system::title::InstallTitle();
+    system::title::TitleShell().context_menu = [] {
+        pw::Menu* bar = g_main_window ? pw::GetMenu(g_main_window) : nullptr;
+        if (!bar || bar->items().empty() || !bar->items()[0].submenu) return;
+        pw::Menu* file = bar->items()[0].submenu.get();
+        system::FillSaveMenus(file);
+        if (file->items().empty() || !file->items()[0].submenu) return;
+        int32_t x = 0, y = 0;
+        pw::GetCursorClientPos(g_main_window, &x, &y);
+        EnableDialogBox(true);
+        pw::TrackPopupMenu(g_main_window, file->items()[0].submenu.get(), x, y);
+        EnableDialogBox(false);
+    };
+}
+
 }  // namespace startup_steps_local
 
 using namespace startup_steps_local;
@@ -410,6 +430,7 @@ int RunGame() {
         system::WriteInterruptSave(comment);
     };
     InstallSaveLink();
+    InstallTitleLink();
     InstallConsoleServices();
     battle::screen_services().take_tracked_press = take_tracked_press;
 

@@ -138,7 +138,7 @@ int LoadTitleNameData(lua_State* state) {
 }
 
 int LoadTitleBalloonData(lua_State* state) {
-    return battle::push_script_bool(state, g_title && g_title->load_balloon());
+    return battle::push_script_bool(state, g_title && g_title->load_balloon(ArgumentText(state, 1)));
 }
 
 int LoadTitlePageData(lua_State* state) {
@@ -159,7 +159,8 @@ int LoadTitlePageData(lua_State* state) {
 bool LoadFlagFile(int32_t number) {
     title_tables_t& t = TitleTables();
     t.flag_file = g_save_path_table ? GetDataPathW(g_save_path_table, 1, number) : std::wstring();
-    if (t.names.empty() || !t.has_scramble_code) {
+    t.seen_names.clear();
+    if (t.names.empty() || t.scramble_code == 0) {
         t.flags.clear();
         WriteLogLine("Title: LoadFlag error.");
         return false;
@@ -169,8 +170,9 @@ bool LoadFlagFile(int32_t number) {
     uint32_t size = 0;
     const local_block_t block = LoadFileToMemory(t.flag_file.c_str(), &size, 0);
     if (!block || size < 10) return true;
+    const std::string head(reinterpret_cast<const char*>(block.get()), 8);
     std::string body(reinterpret_cast<const char*>(block.get()) + 8, size - 8);
-    if (!g_title || !g_title->unscramble_flags(body)) {
+    if (!g_title || !g_title->unscramble_flags(Le32(head, 0), Le32(head, 4), body)) {
         WriteLogLine("Title: LoadFlag error.");
         return false;
     }
@@ -292,16 +294,14 @@ int CallVisual(lua_State* state) {
     return 0;
 }
 
-// _MeMenu(index, caption 1 .. 8): the extras menu of an item of two to eight names.
+// _MeMenu(index, caption 1 .. 8): the extras menu of an item (one name: row 0 at once).
 int MeMenu(lua_State* state) {
     const int32_t index = battle::script_int(state, 1);
     title_tables_t& t = TitleTables();
     t.extras_item = index;
-    if (index < 0 || static_cast<size_t>(index) >= t.names.size()) return 0;
-    const size_t count = TitleItemNames(t.names[static_cast<size_t>(index)]).size();
-    if (count < 2 || count > kMostNames || !g_title) return 0;
+    if (index < 0 || static_cast<size_t>(index) >= t.names.size() || !g_title) return 0;
     std::vector<std::string> captions;
-    for (size_t k = 0; k < count; ++k) captions.push_back(ArgumentText(state, 2 + static_cast<int>(k)));
+    for (size_t k = 0; k < kMostNames; ++k) captions.push_back(ArgumentText(state, 2 + static_cast<int>(k)));
     g_title->open_extras_menu(index, captions);
     return 0;
 }
