@@ -41,6 +41,12 @@ std::vector<std::string> TitleItemNames(const std::string& item);
 // items, a flag table shorter than the items or an item of more than eight names.
 bool CheckFullCompFlag();
 
+// A name that stays inside the game's folders: not absolute, no drive, no ".." part.
+bool ConfinedTitleName(const std::string& name);
+// The data file "data\<name>.dat" whole; false when it is missing, cannot be read or
+// the name would leave the data folder.
+bool ReadTitleDataFile(const std::string& name, std::string* bytes);
+
 class title_services_i {
 public:
     virtual ~title_services_i() = default;
@@ -48,7 +54,8 @@ public:
     // ---- the title data and the "Title" process ----
     virtual bool has_title_data() = 0;
     virtual void init_title_state() = 0;
-    virtual bool load_balloon() = 0;
+    // Reads the balloon texts from the data file of that name.
+    virtual bool load_balloon(const std::string& name) = 0;
     virtual bool title_running() = 0;
     // Makes the "Title" process (remembered as the one title) and puts the cursor
     // where it is.

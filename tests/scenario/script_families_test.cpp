@@ -58,7 +58,7 @@ class FakeTitle final : public sc::title_services_i {
 public:
     bool has_title_data() override { return data; }
     void init_title_state() override {}
-    bool load_balloon() override { return true; }
+    bool load_balloon(const std::string&) override { return true; }
     bool title_running() override { return running; }
     void start_title() override { running = true; }
     void end_title() override {}
