@@ -28,34 +28,6 @@ constexpr size_t kNameRecord = 64;
 constexpr size_t kItemTextLimit = 259;
 constexpr size_t kMostNames = 8;
 
-// A name that stays inside the game's folders: not absolute, no drive, no ".." part.
-bool ConfinedName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-// A data file ("data\<name>.dat") whole; false when it is missing or the name would
-// leave the data folder.
-bool ReadDataFile(const std::string& name, std::string* bytes) {
-    bytes->clear();
-    if (!ConfinedName(name) || !g_data_file_table) return false;
-    const char* path = GetDataPathA(g_data_file_table, 5, name.c_str());
-    if (!path) return false;
-    uint32_t size = 0;
-    const local_block_t block = LoadFileToMemoryA(path, &size, 0);
-    if (!block) return false;
-    bytes->assign(reinterpret_cast<const char*>(block.get()), size);
-    return true;
-}
-
 uint32_t Le32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
@@ -74,7 +46,7 @@ int LoadUserIcon(lua_State* state) {
         return 1;
     }
     // Pictures come from the game's own "bmp" folder only.
-    if (!ConfinedName(path)) {
+    if (!ConfinedTitleName(path)) {
         WriteLogLine("_LoadUserIcon: refused path \"%s\"", path.c_str());
         battle::push_bool_box(state, 0);
         return 1;
@@ -112,7 +84,7 @@ int GetUserIconInfo(lua_State* state) {
 int LoadTitleScranbleData(lua_State* state) {
     std::string bytes;
     title_tables_t& t = TitleTables();
-    if (!ReadDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < 4) {
+    if (!ReadTitleDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < 4) {
         WriteLogLine("Title: LoadScranbleCode error.");
         return battle::push_script_bool(state, false);
     }
@@ -123,7 +95,7 @@ int LoadTitleScranbleData(lua_State* state) {
 
 int LoadTitleNameData(lua_State* state) {
     std::string bytes;
-    if (!ReadDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < kNameRecord) {
+    if (!ReadTitleDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < kNameRecord) {
         WriteLogLine("Title: LoadName error.");
         return battle::push_script_bool(state, false);
     }
@@ -144,7 +116,7 @@ int LoadTitleBalloonData(lua_State* state) {
 int LoadTitlePageData(lua_State* state) {
     std::string bytes;
     title_tables_t& t = TitleTables();
-    if (!ReadDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < 4) {
+    if (!ReadTitleDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < 4) {
         t.names.clear();
         WriteLogLine("Title: LoadPage error.");
         return battle::push_script_bool(state, false);
@@ -417,6 +389,31 @@ int BeginStaffroll(lua_State* state) {
 title_tables_t& TitleTables() {
     static title_tables_t tables;
     return tables;
+}
+
+bool ConfinedTitleName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ReadTitleDataFile(const std::string& name, std::string* bytes) {
+    bytes->clear();
+    if (!ConfinedTitleName(name) || !g_data_file_table) return false;
+    const char* path = GetDataPathA(g_data_file_table, 5, name.c_str());
+    if (!path) return false;
+    uint32_t size = 0;
+    const local_block_t block = LoadFileToMemoryA(path, &size, 0);
+    if (!block) return false;
+    bytes->assign(reinterpret_cast<const char*>(block.get()), size);
+    return true;
 }
 
 std::vector<std::string> TitleItemNames(const std::string& item) {

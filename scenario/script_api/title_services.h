@@ -44,6 +44,12 @@ std::vector<std::string> TitleItemNames(const std::string& item);
 // items, a flag table shorter than the items or an item of more than eight names.
 bool CheckFullCompFlag();
 
+// A name that stays inside the game's folders: not absolute, no drive, no ".." part.
+bool ConfinedTitleName(const std::string& name);
+// The data file "data\<name>.dat" whole; false when it is missing, cannot be read or
+// the name would leave the data folder.
+bool ReadTitleDataFile(const std::string& name, std::string* bytes);
+
 class title_services_i {
 public:
     virtual ~title_services_i() = default;
