@@ -1,10 +1,9 @@
 // The title's flag file: read by LoadTitleFlagData through the title service, which
 // descrambles it, marks every name it holds and writes it back.
-#include <lua.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <lua.hpp>
 
 #include "fuzz/fuzz_support.h"
 #include "scenario/script_api/title_services.h"

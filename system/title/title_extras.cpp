@@ -1,9 +1,10 @@
 // The title's extras flags, their scrambled file and the scene menu of an item.
 #include "system/title/title_extras.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "olib/file.h"
 #include "olib/log.h"
@@ -136,7 +137,8 @@ bool SaveTitleFlags() {
     const scenario::title_tables_t& t = scenario::TitleTables();
     if (t.seen_names.empty() || t.scramble_code == 0 || t.flag_file.empty()) return false;
     const std::string file = BuildTitleFlagFile(t.seen_names, xorshift128_next(), t.scramble_code);
-    return WriteBufferSafely(t.flag_file.c_str(), file.data(), static_cast<uint32_t>(file.size()), false) != 0;
+    return WriteBufferSafely(t.flag_file.c_str(), file.data(), static_cast<uint32_t>(file.size()), false) !=
+           0;
 }
 
 // ---- the scene menu ---------------------------------------------------------------------------
@@ -216,8 +218,9 @@ int32_t OnExtrasMenuEvent(scenario::ScriptWindow* window, int32_t event, intptr_
     switch (event) {
         case 1: {
             if (row < 0) return 1;
-            const bool disabled = window && static_cast<size_t>(row) < window->entries.size() &&
-                                  (window->entries[static_cast<size_t>(row)].flags & title_extras_local::kDisabledRow);
+            const bool disabled =
+                window && static_cast<size_t>(row) < window->entries.size() &&
+                (window->entries[static_cast<size_t>(row)].flags & title_extras_local::kDisabledRow);
             if (disabled) {
                 PlayTitleSound("se003");
                 return 1;

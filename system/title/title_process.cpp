@@ -60,7 +60,8 @@ void ForgetState() {
 
 // A name that came from the layout file: a script of the script folder only.
 bool RunnableScriptName(const std::string& name) {
-    return !name.empty() && name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
+    return !name.empty() && name.find_first_of("/\\:") == std::string::npos &&
+           name.find("..") == std::string::npos;
 }
 
 void CallTitleScript(const std::string& script, const std::string& label) {
@@ -119,7 +120,8 @@ void DrawTitleEffects(d3d::Device* device) {
 }
 
 void SetTitleStates(d3d::Device* device) {
-    const uint32_t filter = graphic::settings::screen_scale == 1.0f ? d3d::filter::kPoint : d3d::filter::kLinear;
+    const uint32_t filter =
+        graphic::settings::screen_scale == 1.0f ? d3d::filter::kPoint : d3d::filter::kLinear;
     device->SetSamplerState(0, d3d::ss::kMinFilter, filter);
     device->SetSamplerState(0, d3d::ss::kMagFilter, filter);
     device->SetSamplerState(0, d3d::ss::kAddressU, d3d::address::kClamp);
@@ -358,7 +360,8 @@ void ActivateTitleMouse() {
 }
 
 void ResetTitleMouse() {
-    if (CTitleState* s = g_title_state) s->hovered = s->pressed = s->decided = s->chosen = s->last_chosen = -1;
+    if (CTitleState* s = g_title_state)
+        s->hovered = s->pressed = s->decided = s->chosen = s->last_chosen = -1;
 }
 
 void RemoveFirstTitleItems(size_t count) {
@@ -388,8 +391,10 @@ void DrawTitleState(CTitleState& state) {
     }
     const auto size = static_cast<int32_t>(state.items.size());
     auto inside = [size](int32_t i) { return i >= 0 && i < size; };
-    const bool decided_shown = inside(state.decided) && HasPicture(*state.items[static_cast<size_t>(state.decided)], 2);
-    const bool hovered_shown = inside(state.hovered) && HasPicture(*state.items[static_cast<size_t>(state.hovered)], 1) &&
+    const bool decided_shown =
+        inside(state.decided) && HasPicture(*state.items[static_cast<size_t>(state.decided)], 2);
+    const bool hovered_shown = inside(state.hovered) &&
+                               HasPicture(*state.items[static_cast<size_t>(state.hovered)], 1) &&
                                !(state.hovered == state.decided && decided_shown);
     for (int32_t layer = 0; layer < kLayers; ++layer) {
         if (layer == kEffectLayerBefore) DrawTitleEffects(device);

@@ -1,17 +1,17 @@
 // The title's extras: seen marks, the scrambled flag file (read through the title
 // script function, written through the title service) and the scene menu.
+#include "system/title/title_extras.h"
+
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
-
 #include <cstring>
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
 #include "scenario/script_api/title_services.h"
 #include "scenario/windows/script_window.h"
 #include "system/game_save.h"
-#include "system/title/title_extras.h"
 #include "system/title/title_link.h"
 #include "tests/system/save_fixture.h"
 
@@ -69,7 +69,8 @@ protected:
         uint32_t head[2];
         std::memcpy(head, file.data(), 8);
         std::string body = file.substr(8);
-        if (!tt::ScrambleTitleFlags(head[0], head[1], code, reinterpret_cast<uint8_t*>(body.data()), body.size()))
+        if (!tt::ScrambleTitleFlags(head[0], head[1], code, reinterpret_cast<uint8_t*>(body.data()),
+                                    body.size()))
             return "<mode>";
         return body;
     }
@@ -114,7 +115,9 @@ TEST_F(TitleExtrasTest, ShortUnknownOrMissingFlagFilesLoadAsTheirRulesSay) {
         EXPECT_EQ(CallTitleFunction("LoadTitleFlagData", {static_cast<double>(number)}), c.loads);
         if (c.file.empty()) continue;
         EXPECT_EQ(SaveFile(file) != c.file, c.rewritten);
-        if (c.rewritten) EXPECT_EQ(sc::TitleTables().flags, (std::vector<uint8_t>{0, 1}));
+        if (c.rewritten) {
+            EXPECT_EQ(sc::TitleTables().flags, (std::vector<uint8_t>{0, 1}));
+        }
     }
     // Without a scramble code nothing loads and the flag bytes are emptied.
     UseItems({"a"}, 0);
@@ -126,7 +129,7 @@ TEST_F(TitleExtrasTest, AByteSetByHandIsRebuiltFromTheSeenNamesAtTheNextLoad) {
     UseItems({"a+b", "c"});
     ASSERT_TRUE(CallTitleFunction("LoadTitleFlagData", {952}));
     ASSERT_TRUE(tt::SetMeFlag("c", true));
-    ASSERT_TRUE(CallTitleFunction("SetSave99Flag", {0, 3}));
+    CallTitleFunction("SetSave99Flag", {0, 3});  // no answer
     EXPECT_EQ(sc::TitleTables().flags[0], 3);
     ASSERT_TRUE(CallTitleFunction("LoadTitleFlagData", {952}));
     EXPECT_EQ(sc::TitleTables().flags, (std::vector<uint8_t>{0, 1}));
@@ -179,8 +182,8 @@ TEST_F(TitleExtrasTest, TheScrambleTurnsItsKeyEvery256WordsAndLeavesTheTailPlain
     uint32_t first = 0, at256 = 0;
     std::memcpy(&first, z, 4);
     std::memcpy(&at256, z + 256 * 4, 4);
-    EXPECT_EQ(first, 6u);                // v = !0 = 1, + 5
-    EXPECT_EQ(at256, 5u);                // v = !(nonzero) = 0, + 5
+    EXPECT_EQ(first, 6u);  // v = !0 = 1, + 5
+    EXPECT_EQ(at256, 5u);  // v = !(nonzero) = 0, + 5
     EXPECT_FALSE(tt::ScrambleTitleFlags(3, 0, 5, z, zeros.size()));
 }
 
