@@ -71,6 +71,7 @@
 #include "platform/os/text.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/instance_lock.h"
+#include "platform/window/menu.h"
 #include "platform/window/messages.h"
 #include "platform/window/overlay.h"
 #include "platform/window/window.h"

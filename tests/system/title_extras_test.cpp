@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <lua.hpp>
 #include <string>
 #include <vector>
 
@@ -14,26 +13,14 @@
 #include "system/game_save.h"
 #include "system/title/title_link.h"
 #include "tests/system/save_fixture.h"
+#include "tests/system/title_fixture.h"
 
 namespace title_extras_test {
 
 namespace sc = quenlow::scenario;
 namespace tt = quenlow::system::title;
 
-// A title script function by name, called with numbers; its boolean answer.
-bool CallTitleFunction(const char* name, std::vector<double> numbers) {
-    lua_State* lua = luaL_newstate();
-    lua_CFunction function = nullptr;
-    for (const luaL_Reg* r = sc::TitleScriptFunctions(); r->name; ++r)
-        if (std::strcmp(r->name, name) == 0) function = r->func;
-    EXPECT_NE(function, nullptr) << name;
-    lua_pushcfunction(lua, function);
-    for (const double n : numbers) lua_pushnumber(lua, n);
-    const bool ok = lua_pcall(lua, static_cast<int>(numbers.size()), 1, 0) == 0;
-    const bool answer = ok && lua_toboolean(lua, -1) != 0;
-    lua_close(lua);
-    return answer;
-}
+using title_fixture::CallTitleFunction;
 
 class TitleExtrasTest : public save_fixture::SaveFolderTest {
 protected:
