@@ -450,6 +450,11 @@ bool CheckFullCompFlag() {
     return true;
 }
 
+void MarkSeenForTitle(const std::string& name) {
+    if (name.empty() || name[0] == '#' || !title_functions_local::g_title) return;
+    title_functions_local::g_title->set_me_flag(name, 1);
+}
+
 void InstallTitleServices(title_services_i* services) {
     title_functions_local::g_title = services;
 }

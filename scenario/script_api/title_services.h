@@ -94,6 +94,11 @@ public:
     virtual bool begin_staffroll(const std::string& file, bool background) = 0;
 };
 
+// A picture, patch or model the scene shows is marked seen for the title's extras
+// (through the title service, without a title nothing); copies ("#...") and empty
+// names are not pictures of their own.
+void MarkSeenForTitle(const std::string& name);
+
 // Null uninstalls.
 void InstallTitleServices(title_services_i* services);
 title_services_i* TitleServices();

@@ -134,6 +134,11 @@ TEST_F(TitleExtrasTest, MarkingFindsTheFirstHolderIgnoresCaseAndListsANameOnce) 
     EXPECT_EQ(sc::TitleTables().flags[2], 0x80);
     for (const char* name : {"", "*hidden", "*"}) EXPECT_FALSE(tt::SetMeFlag(name, false)) << name;
     EXPECT_FALSE(tt::FindFlag("*hidden"));
+    // The scene's pictures reach the marks through the title service; copies do not.
+    sc::MarkSeenForTitle("#x");
+    EXPECT_FALSE(tt::FindFlag("x"));
+    sc::MarkSeenForTitle("X");
+    EXPECT_TRUE(tt::FindFlag("x"));
     // Nothing was saved: no flag file path was given.
     EXPECT_FALSE(tt::SaveTitleFlags());
 }
