@@ -40,6 +40,7 @@ local direct = os.getenv("QUENLOW_SAMPLE_DIRECT") == "1"
 local rest_first = not replay or os.getenv("QUENLOW_SAMPLE_REST") == "1"
 local shop_first = not replay or os.getenv("QUENLOW_SAMPLE_SHOP") == "1"
 local gear_first = not replay or os.getenv("QUENLOW_SAMPLE_GEAR") == "1"
+local with_title = not replay or os.getenv("QUENLOW_SAMPLE_TITLE") == "1"
 local rested = false
 local shopped = false
 local refined = false
@@ -64,11 +65,13 @@ function _trial_jump_(label)
   stored = false
   opening_reset()
   cave_mouth_reset()
+  title_reset()
   print("trial: " .. label)
 end
 
 _include("opening")
 _include("cave_mouth")
+_include("title")
 
 -- The heroine's wooden sword, put into the belongings and worn, an appraisal scroll
 -- and a murky potion nobody knows yet (once: a restart finds the sword).
@@ -87,6 +90,13 @@ function _trial_loop_(label)
   if label == "top" and direct then
     print("trial: straight into the dungeon")
     return "e", "dungeon", "top"
+  end
+  -- The title comes first (a replay shows it only with QUENLOW_SAMPLE_TITLE=1).
+  if (label == "top" or label == "restart") and with_title and not title_step() then
+    return nil, nil, nil
+  end
+  if label == "restart" and with_title then
+    label = "top"
   end
   if label == "top" then
     -- The scene runs until its last step; a replay then waits out its first second.
