@@ -307,6 +307,8 @@ void ShutDown() {
     GDIPLUS::Shutdown();
     ReleaseInputDevices();
     pw::DetachOverlay(g_main_window);
+    // The title's pictures go while the device exists.
+    system::title::ReleaseTitle();
     // Effects let go of their textures, meshes and sounds while the device exists.
     CEffect::DestroyAll();
     effects::RemoveSceneLink();

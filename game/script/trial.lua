@@ -41,6 +41,8 @@ local rest_first = not replay or os.getenv("QUENLOW_SAMPLE_REST") == "1"
 local shop_first = not replay or os.getenv("QUENLOW_SAMPLE_SHOP") == "1"
 local gear_first = not replay or os.getenv("QUENLOW_SAMPLE_GEAR") == "1"
 local with_title = not replay or os.getenv("QUENLOW_SAMPLE_TITLE") == "1"
+local title_shown = false
+local title_done = false
 local rested = false
 local shopped = false
 local refined = false
@@ -65,13 +67,44 @@ function _trial_jump_(label)
   stored = false
   opening_reset()
   cave_mouth_reset()
-  title_reset()
+  title_shown = false
+  title_done = false
   print("trial: " .. label)
 end
 
 _include("opening")
 _include("cave_mouth")
-_include("title")
+
+-- The title (its buttons run the labels of title.lua): shown once per start of the
+-- label; the story starts when it has ended with "New game" (Result 1), or at once
+-- when its layout cannot be used.
+local function title_open()
+  InitTitle()
+  BeginAddTitleItem()
+  local made = _AddTitleItem("title_layout", -1, "title_track")
+  EndAddTitleItem()
+  if not made then
+    print("trial: no title layout")
+    return false
+  end
+  _ExecTitle()
+  print("trial: the title is shown")
+  return true
+end
+
+-- True once the story is to start; the script does not step while the title is up.
+local function title_step()
+  if title_done then
+    return true
+  end
+  if not title_shown then
+    title_shown = true
+    title_done = not title_open()
+    return title_done
+  end
+  title_done = GetVar("Result") == 1
+  return title_done
+end
 
 -- The heroine's wooden sword, put into the belongings and worn, an appraisal scroll
 -- and a murky potion nobody knows yet (once: a restart finds the sword).

@@ -69,9 +69,8 @@ void CallTitleScript(const std::string& script, const std::string& label) {
         WriteLogLine("Title: refused script name \"%s\"", script.c_str());
         return;
     }
-    if (!StartScriptEngine()) return;
     // A missing script or label is not reported: the title goes on.
-    PushScriptFrame(script.c_str(), label.c_str(), ": CallScript:");
+    scenario::AdvCallScript(script.c_str(), label.c_str());
 }
 
 bool PointerNow(int32_t* x, int32_t* y) {
@@ -348,6 +347,13 @@ bool ExecTitle() {
 
 void ExitTitle() {
     if (g_title_state) g_title_state->exit_request = 1;
+}
+
+void ReleaseTitle() {
+    title_process_local::OwnedProcess().reset();
+    ReleaseTitleBalloon();
+    ExtrasMenu().Close();
+    title_process_local::ForgetState();
 }
 
 void ActivateTitleMouse() {

@@ -40,6 +40,9 @@ void InitTitleState();
 bool ExecTitle();
 // ExitTitle: the next update draws the title once more into "BG" and ends it.
 void ExitTitle();
+// The process and the state go at once, their pictures with them (shut-down, while
+// the device still exists).
+void ReleaseTitle();
 // The pointer where it is, input held until every button is up, the process woken.
 void ActivateTitleMouse();
 // Hovered, pressed, decided, chosen and last chosen back to -1.
