@@ -2,7 +2,9 @@
 -- at a label, then _trial_loop_(label) every frame; the loop answers nil to wait,
 -- or a code ("c" call, "e" exec, "j" jump, "r" return) with a script and a label.
 --
--- The label "top" plays the opening scene (opening.lua): the opening picture
+-- The labels "top" and "restart" first show the title (title.lua holds its buttons'
+-- labels; a replay shows it only with QUENLOW_SAMPLE_TITLE=1); "New game" ends it.
+-- The label "top" then plays the opening scene (opening.lua): the opening picture
 -- (bmp/visual/opening.png, drawn by make_visual_art.py) fades in, Aya speaks two
 -- pages in the message window, typed at the text speed (Enter, a left click or the
 -- wheel shows the rest of a page, then reads on), and the picture fades out; then
