@@ -20,9 +20,7 @@ public:
     bool title_running() override { return TitleProcess() != nullptr; }
     void start_title() override { ExecTitle(); }
     void end_title() override { ExitTitle(); }
-    void draw_title_once() override {
-        if (CTitleProcess* process = TitleProcess()) process->Draw();
-    }
+    void draw_title_once() override { DrawTitle(); }
     void reset_mouse() override { ResetTitleMouse(); }
     void activate_mouse() override { ActivateTitleMouse(); }
     size_t item_count() override { return g_title_state ? g_title_state->items.size() : 0; }

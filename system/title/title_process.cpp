@@ -267,9 +267,7 @@ int32_t CTitleProcess::Update(double step) {
 }
 
 int32_t CTitleProcess::Draw() {
-    title_process_local::g_title_drew = true;
-    if (g_title_state) DrawTitleState(*g_title_state);
-    if (g_title_help_balloon) g_title_help_balloon->Draw();
+    DrawTitle();
     return 1;
 }
 
@@ -375,6 +373,12 @@ void RemoveFirstTitleItems(size_t count) {
     if (!s) return;
     count = std::min(count, s->items.size());
     s->items.erase(s->items.begin(), s->items.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void DrawTitle() {
+    title_process_local::g_title_drew = true;
+    if (g_title_state) DrawTitleState(*g_title_state);
+    if (g_title_help_balloon) g_title_help_balloon->Draw();
 }
 
 void DrawTitleState(CTitleState& state) {

@@ -51,6 +51,9 @@ void ResetTitleMouse();
 // `count`), the cursor is rebuilt.
 void RemoveFirstTitleItems(size_t count);
 
+// Draws the title once: the state and its help balloon (CaptureTitle draws so, also
+// before the process has started).
+void DrawTitle();
 // Draws the state: its items by layer, the hovered and the decided one on top.
 void DrawTitleState(CTitleState& state);
 // The last item whose rectangle holds the point, else -1.
