@@ -93,6 +93,7 @@ protected:
         sc::scene_screen = {};
     }
     void TearDown() override {
+        state.items.clear();  // the pictures go before the device
         sc::TitleTables() = {};
         t::TitleBalloonTexts().clear();
         sc::scene_screen = {};
