@@ -363,6 +363,9 @@ void InstallTitleLink() {
         if (file->items().empty() || !file->items()[0].submenu) return;
         int32_t x = 0, y = 0;
         pw::GetCursorClientPos(g_main_window, &x, &y);
+        // The system's pointer shows over the menu; the game's comes back with the
+        // next move in the client area.
+        ShowDeviceCursor(false, false);
         EnableDialogBox(true);
         pw::TrackPopupMenu(g_main_window, file->items()[0].submenu.get(), x, y);
         EnableDialogBox(false);

@@ -8,7 +8,6 @@
 #include "effects/runtime/effect.h"
 #include "effects/runtime/effect_view.h"
 #include "effects/runtime/scene_link.h"
-#include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
 #include "graphics/d3d_app.h"
 #include "graphics/settings.h"
