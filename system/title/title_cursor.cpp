@@ -50,7 +50,9 @@ title_window_t DefaultWindow() {
     return w;
 }
 
-int64_t Squared(int64_t dx, int64_t dy) {
+// Squared distances in floating point: exact for any screen, and no overflow for
+// rectangles from odd data.
+double Squared(double dx, double dy) {
     return dx * dx + dy * dy;
 }
 
@@ -136,8 +138,8 @@ bool CCursor::BuildLinks(const CTitleState& state) {
         if (item->left_result == -1) continue;
         CursorEntry e;
         e.rect = item->screen;
-        e.centre_x = (e.rect.left + e.rect.right) / 2;
-        e.centre_y = (e.rect.top + e.rect.bottom) / 2;
+        e.centre_x = static_cast<int32_t>((int64_t{e.rect.left} + e.rect.right) / 2);
+        e.centre_y = static_cast<int32_t>((int64_t{e.rect.top} + e.rect.bottom) / 2);
         e.hot_key = item->left_result == 1001 ? kVkPrior : item->left_result == 1002 ? kVkNext : 0;
         entries.push_back(e);
     }
@@ -153,7 +155,7 @@ bool CCursor::BuildLinks(const CTitleState& state) {
 int32_t CCursor::NeighbourInBand(size_t i, int d) const {
     const CursorEntry& from = entries[i];
     int32_t best = -1;
-    int64_t best_distance = 0;
+    double best_distance = 0.0;
     for (size_t j = 0; j < entries.size(); ++j) {
         const CursorEntry& other = entries[j];
         if (j == i) continue;
@@ -180,9 +182,9 @@ int32_t CCursor::NeighbourInHalfPlane(size_t i, int d) const {
         if (j == i ||
             !title_cursor_local::Beyond(d, other.centre_x, other.centre_y, from.centre_x, from.centre_y))
             continue;
-        const double dx = static_cast<double>(other.centre_x) - from.centre_x;
-        const double dy = static_cast<double>(other.centre_y) - from.centre_y;
-        const double distance = dx * dx + dy * dy;
+        const double distance =
+            title_cursor_local::Squared(static_cast<double>(other.centre_x) - from.centre_x,
+                                        static_cast<double>(other.centre_y) - from.centre_y);
         if (best < 0 || distance < best_distance) best = static_cast<int32_t>(j), best_distance = distance;
     }
     return best;
@@ -212,12 +214,13 @@ bool CCursor::OnKey(int32_t x, int32_t y, uint32_t key) {
         }
     if (target == -1) {
         // Over no item: the nearest beyond the pointer that way, else the nearest at all.
-        int64_t best_beyond = 0, best_any = 0;
+        double best_beyond = 0.0, best_any = 0.0;
         int32_t beyond = -1, any = -1;
         for (size_t j = 0; j < entries.size(); ++j) {
             const CursorEntry& e = entries[j];
             if (e.rect.contains(x, y)) continue;
-            const int64_t distance = title_cursor_local::Squared(e.centre_x - x, e.centre_y - y);
+            const double distance = title_cursor_local::Squared(static_cast<double>(e.centre_x) - x,
+                                                                static_cast<double>(e.centre_y) - y);
             if (any < 0 || distance < best_any) any = static_cast<int32_t>(j), best_any = distance;
             if (title_cursor_local::Beyond(d, e.centre_x, e.centre_y, x, y) &&
                 (beyond < 0 || distance < best_beyond))
@@ -231,7 +234,9 @@ bool CCursor::OnKey(int32_t x, int32_t y, uint32_t key) {
 }
 
 void CCursor::MovePointerTo(const title_rect_t& rect) {
-    const int32_t x = (rect.left + rect.right) / 2, y = rect.bottom - 1;
+    const int32_t x = static_cast<int32_t>((int64_t{rect.left} + rect.right) / 2);
+    const int32_t y =
+        static_cast<int32_t>(int64_t{rect.bottom} - 1 < INT32_MIN ? INT32_MIN : int64_t{rect.bottom} - 1);
     SetTitlePointer(x, y);
     PostTitleMessage(kTitleMouseMove, 0, title_cursor_local::PackPosition(x, y));
 }

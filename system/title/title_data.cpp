@@ -16,6 +16,7 @@ namespace quenlow::system::title {
 namespace title_data_local {
 
 constexpr size_t kBalloonRecord = 64;
+constexpr int64_t kMostCells = 1024;
 
 int32_t Le32At(std::string_view bytes, size_t at) {
     uint32_t v = 0;
@@ -208,8 +209,12 @@ bool CTitleState::AddItem(const std::string& layout_name, const std::string& tra
     for (const TitleLayoutRecord& r : records) {
         if (!PassesPage(r.page_filter, page)) continue;
         const int32_t columns = std::max(r.columns, 0), rows = std::max(r.rows, 0);
-        const int64_t positions =
-            std::min<int64_t>(static_cast<int64_t>(columns) * rows, std::max(r.most, 0));
+        int64_t positions = std::min<int64_t>(static_cast<int64_t>(columns) * rows, std::max(r.most, 0));
+        // A record from data may ask for billions of cells; the screen holds far fewer.
+        if (positions > kMostCells) {
+            WriteLogLine("Title: too many cells in record %d: %lld", r.id, static_cast<long long>(positions));
+            positions = kMostCells;
+        }
         const bool plain_script = IsNone(r.script) || PlainScriptName(r.script);
         if (!plain_script) WriteLogLine("Title: refused script name \"%s\"", r.script.c_str());
         for (int64_t n = 0; n < positions; ++n) {
@@ -225,37 +230,44 @@ bool CTitleState::AddItem(const std::string& layout_name, const std::string& tra
                 xi = yi = std::max(fast, slow);
             const int32_t number = static_cast<int32_t>(n);
             auto item = std::make_unique<CTitleItem>();
-            item->left_result = r.left_result == -1 ? -1 : r.left_result + number;
-            item->right_result = r.right_result == -1 ? -1 : r.right_result + number;
+            item->left_result =
+                r.left_result == -1 ? -1 : SaturateToInt32(static_cast<double>(r.left_result) + number);
+            item->right_result =
+                r.right_result == -1 ? -1 : SaturateToInt32(static_cast<double>(r.right_result) + number);
             if (r.extras_filter != -1) {
-                const int32_t extras = (page == 0 ? -1 : r.left_result) + number;
+                const int32_t extras =
+                    SaturateToInt32(static_cast<double>(page == 0 ? -1 : r.left_result) + number);
                 if (ExtrasValue(extras) != r.extras_filter) continue;
                 if (r.extras_filter == 1) item->left_result = -1;
                 item->extras_index = extras;
             }
-            const int32_t left = r.x + xi * r.pitch_x, top = r.y + yi * r.pitch_y;
+            const double left = static_cast<double>(r.x) + static_cast<double>(xi) * r.pitch_x,
+                         top = static_cast<double>(r.y) + static_cast<double>(yi) * r.pitch_y;
             const double s = screen.scale;
-            item->screen.left = static_cast<int32_t>(left * s + screen.left);
-            item->screen.top = static_cast<int32_t>(top * s + screen.top);
-            item->screen.right = item->screen.left + static_cast<int32_t>(r.cell_width * s);
-            item->screen.bottom = item->screen.top + static_cast<int32_t>(r.cell_height * s);
+            item->screen.left = SaturateToInt32(left * s + screen.left);
+            item->screen.top = SaturateToInt32(top * s + screen.top);
+            item->screen.right =
+                SaturateToInt32(static_cast<double>(item->screen.left) + SaturateToInt32(r.cell_width * s));
+            item->screen.bottom =
+                SaturateToInt32(static_cast<double>(item->screen.top) + SaturateToInt32(r.cell_height * s));
             for (size_t k = 0; k < 3; ++k) {
                 title_rect_t& src = item->sources[k];
-                src.left = r.sources[k][0] + xi * r.cell_width;
-                src.top = r.sources[k][1] + yi * r.cell_height;
-                src.right = src.left + r.cell_width;
-                src.bottom = src.top + r.cell_height;
-                if (r.pictures[k].empty() || IsNone(r.pictures[k])) continue;
-                item->picture_names[k] = r.pictures[k];
-                item->pictures[k] = LoadTitlePicture(r.pictures[k]);
-                if (!item->pictures[k]) return false;
-                // The source wraps into its picture, keeping its size.
-                const int32_t w = static_cast<int32_t>(item->pictures[k]->width);
-                const int32_t h = static_cast<int32_t>(item->pictures[k]->height);
-                if (w > 0) src.left %= w;
-                if (h > 0) src.top %= h;
-                src.right = src.left + r.cell_width;
-                src.bottom = src.top + r.cell_height;
+                src.left = SaturateToInt32(static_cast<double>(r.sources[k][0]) +
+                                           static_cast<double>(xi) * r.cell_width);
+                src.top = SaturateToInt32(static_cast<double>(r.sources[k][1]) +
+                                          static_cast<double>(yi) * r.cell_height);
+                if (!r.pictures[k].empty() && !IsNone(r.pictures[k])) {
+                    item->picture_names[k] = r.pictures[k];
+                    item->pictures[k] = LoadTitlePicture(r.pictures[k]);
+                    if (!item->pictures[k]) return false;
+                    // The source wraps into its picture, keeping its size.
+                    const int32_t w = static_cast<int32_t>(item->pictures[k]->width);
+                    const int32_t h = static_cast<int32_t>(item->pictures[k]->height);
+                    if (w > 0) src.left %= w;
+                    if (h > 0) src.top %= h;
+                }
+                src.right = SaturateToInt32(static_cast<double>(src.left) + r.cell_width);
+                src.bottom = SaturateToInt32(static_cast<double>(src.top) + r.cell_height);
             }
             item->script = IsNone(r.script) ? kTitleScript : r.script;
             item->label = IsNone(r.label) || !plain_script ? std::string() : r.label;

@@ -167,8 +167,9 @@ void CTitleItem::Draw(int32_t state, int32_t pulse) {
     if (g_title_help_balloon || static_cast<int64_t>(clock * 1000.0) < menu2::settings::balloon_time ||
         (!text.empty() && text[0] == '*'))
         return;
-    g_title_help_balloon = CBalloon::CreateText(static_cast<int32_t>((dest.left + dest.right) * 0.5f),
-                                                static_cast<int32_t>(dest.top), text.c_str());
+    g_title_help_balloon =
+        CBalloon::CreateText(SaturateToInt32((static_cast<double>(dest.left) + dest.right) * 0.5),
+                             SaturateToInt32(dest.top), text.c_str());
 }
 
 }  // namespace quenlow::system::title

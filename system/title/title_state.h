@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,6 +64,15 @@ std::vector<CTitleTrack> ReadTitleTracks(std::string_view bytes);
 std::vector<std::string> ReadTitleBalloonTexts(std::string_view bytes);
 // One page count per 4 bytes, entry m for mode m.
 std::vector<int32_t> ReadTitlePageCounts(std::string_view bytes);
+
+// A value in int32 range, truncated toward zero; NaN gives 0. Layout values come from
+// data and may be anything.
+inline int32_t SaturateToInt32(double v) {
+    if (!(v == v)) return 0;
+    if (v <= -2147483648.0) return INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
 
 // Item flags.
 inline constexpr uint32_t kItemShadow = 1, kItemHoverOverlay = 2, kItemDimNormal = 4;

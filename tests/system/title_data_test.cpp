@@ -302,3 +302,19 @@ TEST_F(TitleDataTest, BalloonFileReplacesTheTextsOrFails) {
 }
 
 }  // namespace title_data_test
+
+namespace title_data_test {
+
+TEST_F(TitleDataTest, OddCountsAndPositionsFromDataStayBounded) {
+    graphics_test::LogCapture log;
+    layout_t huge{.columns = 100000, .rows = 100000, .most = 0x7FFFFFFF, .left = 0x7FFFFFF0, .right = -5};
+    WriteData("lay", LayoutBytes({huge}));
+    ASSERT_TRUE(state.AddItem("lay", ""));
+    EXPECT_EQ(state.items.size(), 1024u);
+    EXPECT_EQ(log.count_containing("Title: too many cells in record 1"), 1u);
+    // Results that would pass the 32-bit range stop at its end.
+    EXPECT_EQ(state.items.back()->left_result, 0x7FFFFFFF);
+    EXPECT_EQ(state.items.back()->right_result, 1018);
+}
+
+}  // namespace title_data_test
