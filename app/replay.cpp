@@ -205,6 +205,15 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
             uint32_t id = 0;
             if (w.size() != 3 || !parse_number(w[2], &id) || id > 0xFFFF) return fail("command takes an id");
             script.events.push_back({frame, true, id, false});
+        } else if (command == "vkey") {
+            static const std::pair<const char*, uint32_t> kNames[] = {
+                {"left", 37}, {"up", 38}, {"right", 39}, {"down", 40}, {"return", 13}, {"escape", 27}};
+            uint32_t vk = 0;
+            for (const auto& [name, code] : kNames)
+                if (w.size() == 3 && w[2] == name) vk = code;
+            if (w.size() != 3 || (vk == 0 && (!parse_number(w[2], &vk) || vk == 0 || vk > 0xFE)))
+                return fail("vkey takes a virtual key");
+            script.events.push_back({frame, false, vk, false, true});
         } else if (command == "flag") {
             uint32_t flag = 0, on = 0;
             if (w.size() != 4 || !parse_number(w[2], &flag) || flag >= 32 || !parse_number(w[3], &on) ||
@@ -279,11 +288,13 @@ void ReplayBeforePoll(uint32_t frame) {
     const auto& events = state->script.events;
     while (state->next_event < events.size() && events[state->next_event].frame <= frame) {
         const replay_script_t::event_t& event = events[state->next_event++];
-        if (!event.command)
+        if (!event.command && !event.key) {
             systemFlags[event.value] = event.on;
-        else if (shell_services)
-            // Handled by the message loop after this frame, as a menu choice would be.
-            shell_services->PostMainWindowMessage(platform::window::kWmCommand, event.value, 0);
+        } else if (shell_services) {
+            // Handled by the message loop after this frame, as a menu choice or a key would be.
+            shell_services->PostMainWindowMessage(
+                event.key ? platform::window::kWmKeyDown : platform::window::kWmCommand, event.value, 0);
+        }
     }
 }
 

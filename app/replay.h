@@ -16,6 +16,9 @@
 //   <frame> press <key> [n]    down at the frame, up n frames later (default 2)
 //   <frame> shot <name.png>    the back buffer after that frame is drawn
 //   <frame> command <id>       the window command is posted to the main window
+//   <frame> vkey <key>         a key-down message of the virtual key is posted to the
+//                              main window (screens that read key messages, the
+//                              title): a number or up, down, left, right, return, escape
 //   <frame> flag <n> <0|1>     the scene's system flag n is set or cleared (what
 //                              the scripts' own switch will do)
 //   <frame> end                the results are written and the window closes
@@ -56,9 +59,10 @@ struct replay_script_t {
     // Window commands and system flags, given before the frame's input poll.
     struct event_t {
         uint32_t frame = 0;
-        bool command = false;  // else a flag
+        bool command = false;  // else a flag (or a key)
         uint32_t value = 0;    // the command id or the flag's number
         bool on = false;
+        bool key = false;  // a key-down message of the virtual key `value`
     };
     std::vector<event_t> events;  // in frame order
     uint32_t end_frame = 0;       // 0: no end line

@@ -73,6 +73,7 @@
 #include "platform/os/text.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/instance_lock.h"
+#include "platform/window/menu.h"
 #include "platform/window/messages.h"
 #include "platform/window/overlay.h"
 #include "platform/window/window.h"
@@ -86,6 +87,8 @@
 #include "system/slot_copy.h"
 #include "system/staff_roll.h"
 #include "system/system_services.h"
+#include "system/title/title_link.h"
+#include "system/title/title_process.h"
 
 namespace quenlow::app {
 
@@ -310,6 +313,8 @@ void ShutDown() {
     GDIPLUS::Shutdown();
     ReleaseInputDevices();
     pw::DetachOverlay(g_main_window);
+    // The title's pictures go while the device exists.
+    system::title::ReleaseTitle();
     // Effects let go of their textures, meshes and sounds while the device exists.
     CEffect::DestroyAll();
     effects::RemoveSceneLink();
@@ -353,6 +358,27 @@ void InstallSaveLink() {
     // The save and load screens: the actions' boxes and the openers of the scripts,
     // the camp and the message window.
     system::InstallSaveLoadScreens();
+}
+
+// The title's services, and its context menu: the menu bar's first popup's first
+// submenu at the pointer, with the save entries current.
+void InstallTitleLink() {
+    system::title::InstallTitle();
+    system::title::TitleShell().context_menu = [] {
+        pw::Menu* bar = g_main_window ? pw::GetMenu(g_main_window) : nullptr;
+        if (!bar || bar->items().empty() || !bar->items()[0].submenu) return;
+        pw::Menu* file = bar->items()[0].submenu.get();
+        system::FillSaveMenus(file);
+        if (file->items().empty() || !file->items()[0].submenu) return;
+        int32_t x = 0, y = 0;
+        pw::GetCursorClientPos(g_main_window, &x, &y);
+        // The system's pointer shows over the menu; the game's comes back with the
+        // next move in the client area.
+        ShowDeviceCursor(false, false);
+        EnableDialogBox(true);
+        pw::TrackPopupMenu(g_main_window, file->items()[0].submenu.get(), x, y);
+        EnableDialogBox(false);
+    };
 }
 
 }  // namespace startup_steps_local
@@ -421,6 +447,7 @@ int RunGame() {
         system::WriteInterruptSave(comment);
     };
     InstallSaveLink();
+    InstallTitleLink();
     InstallConsoleServices();
     battle::screen_services().take_tracked_press = take_tracked_press;
 

@@ -222,6 +222,8 @@ def effects():
         # Refused: two low buzzes.
         "se003": mix((0, tone(0.07, 196, "square", attack=0.002, release=0.02), 0.6),
                      (0.1, tone(0.07, 185, "square", attack=0.002, release=0.02), 0.6)),
+        # Pointing at a choice (the title's buttons): one soft tick.
+        "se004": tone(0.03, 2093, "sine", attack=0.002, release=0.025),
         # Screenshot: a shutter's two clicks.
         "se005": mix((0, biquad_bandpass(noise_burst(0.02, 5), 3000, 1.5), 1.0),
                      (0.07, biquad_bandpass(noise_burst(0.03, 6), 2200, 1.5), 0.8)),

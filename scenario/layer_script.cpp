@@ -4,6 +4,7 @@
 
 #include "battle/system/script_api.h"
 #include "scenario/layers/layer_commands.h"
+#include "scenario/script_api/title_services.h"
 
 namespace quenlow::scenario {
 
@@ -22,6 +23,7 @@ float Number(lua_State* state, int index) {
 // _layer(picture, layer, alpha, red, green, blue, priority, w, h)
 int Layer(lua_State* state) {
     using battle::script_int;
+    MarkSeenForTitle(battle::script_text(state, 1));
     ShowPicture(battle::script_text(state, 1), battle::script_text(state, 2),
                 Argb(script_int(state, 3), script_int(state, 4), script_int(state, 5), script_int(state, 6)),
                 script_int(state, 7), Number(state, 8), Number(state, 9));

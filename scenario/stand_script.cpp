@@ -10,6 +10,7 @@
 #include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/script_api/script_api.h"
+#include "scenario/script_api/title_services.h"
 #include "scenario/stand_pictures.h"
 
 namespace quenlow::scenario {
@@ -63,6 +64,7 @@ int FaceFn(lua_State* state) {
 int L2DLayer(lua_State* state) {
     const std::string model = ArgText(state, 1);
     const std::string layer = ResolveLayerName(ArgText(state, 2).c_str());
+    MarkSeenForTitle(model);
     CreateL2DLayer(layer.c_str(), kLayerL2D, model.c_str(), battle::script_int(state, 3));
     return 0;
 }

@@ -2,7 +2,9 @@
 -- at a label, then _trial_loop_(label) every frame; the loop answers nil to wait,
 -- or a code ("c" call, "e" exec, "j" jump, "r" return) with a script and a label.
 --
--- The label "top" plays the opening scene (opening.lua): the opening picture
+-- The labels "top" and "restart" first show the title (title.lua holds its buttons'
+-- labels; a replay shows it only with QUENLOW_SAMPLE_TITLE=1); "New game" ends it.
+-- The label "top" then plays the opening scene (opening.lua): the opening picture
 -- (bmp/visual/opening.png, drawn by make_visual_art.py) fades in, Aya speaks two
 -- pages in the message window, typed at the text speed (Enter, a left click or the
 -- wheel shows the rest of a page, then reads on), and the picture fades out; then
@@ -42,6 +44,9 @@ local ending_first = os.getenv("QUENLOW_SAMPLE_ENDING") == "1"
 local rest_first = not replay or os.getenv("QUENLOW_SAMPLE_REST") == "1"
 local shop_first = not replay or os.getenv("QUENLOW_SAMPLE_SHOP") == "1"
 local gear_first = not replay or os.getenv("QUENLOW_SAMPLE_GEAR") == "1"
+local with_title = not replay or os.getenv("QUENLOW_SAMPLE_TITLE") == "1"
+local title_shown = false
+local title_done = false
 local rested = false
 local shopped = false
 local refined = false
@@ -66,11 +71,44 @@ function _trial_jump_(label)
   stored = false
   opening_reset()
   cave_mouth_reset()
+  title_shown = false
+  title_done = false
   print("trial: " .. label)
 end
 
 _include("opening")
 _include("cave_mouth")
+
+-- The title (its buttons run the labels of title.lua): shown once per start of the
+-- label; the story starts when it has ended with "New game" (Result 1), or at once
+-- when its layout cannot be used.
+local function title_open()
+  InitTitle()
+  BeginAddTitleItem()
+  local made = _AddTitleItem("title_layout", -1, "title_track")
+  EndAddTitleItem()
+  if not made then
+    print("trial: no title layout")
+    return false
+  end
+  _ExecTitle()
+  print("trial: the title is shown")
+  return true
+end
+
+-- True once the story is to start; the script does not step while the title is up.
+local function title_step()
+  if title_done then
+    return true
+  end
+  if not title_shown then
+    title_shown = true
+    title_done = not title_open()
+    return title_done
+  end
+  title_done = GetVar("Result") == 1
+  return title_done
+end
 
 -- The heroine's wooden sword, put into the belongings and worn, an appraisal scroll
 -- and a murky potion nobody knows yet (once: a restart finds the sword).
@@ -94,6 +132,13 @@ function _trial_loop_(label)
   if label == "top" and direct then
     print("trial: straight into the dungeon")
     return "e", "dungeon", "top"
+  end
+  -- The title comes first (a replay shows it only with QUENLOW_SAMPLE_TITLE=1).
+  if (label == "top" or label == "restart") and with_title and not title_step() then
+    return nil, nil, nil
+  end
+  if label == "restart" and with_title then
+    label = "top"
   end
   if label == "top" then
     -- The scene runs until its last step; a replay then waits out its first second.

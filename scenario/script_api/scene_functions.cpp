@@ -29,6 +29,7 @@
 #include "scenario/message/message_page.h"
 #include "scenario/message/speaker_voices.h"
 #include "scenario/script_api/script_api.h"
+#include "scenario/script_api/title_services.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
 #include "scenario/windows/text_variables.h"
@@ -151,6 +152,7 @@ int Sprite(lua_State* state) {
 // _patch(picture, layer, x, y)
 int Patch(lua_State* state) {
     CurrentLayerName() = ResolveLayerName(Text(state, 2).c_str());
+    MarkSeenForTitle(Text(state, 1));
     PatchPicture(Text(state, 1).c_str(), script_int(state, 3), script_int(state, 4));
     return 0;
 }

@@ -29,34 +29,6 @@ constexpr size_t kNameRecord = 64;
 constexpr size_t kItemTextLimit = 259;
 constexpr size_t kMostNames = 8;
 
-// A name that stays inside the game's folders: not absolute, no drive, no ".." part.
-bool ConfinedName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-// A data file ("data\<name>.dat") whole; false when it is missing or the name would
-// leave the data folder.
-bool ReadDataFile(const std::string& name, std::string* bytes) {
-    bytes->clear();
-    if (!ConfinedName(name) || !g_data_file_table) return false;
-    const char* path = GetDataPathA(g_data_file_table, 5, name.c_str());
-    if (!path) return false;
-    uint32_t size = 0;
-    const local_block_t block = LoadFileToMemoryA(path, &size, 0);
-    if (!block) return false;
-    bytes->assign(reinterpret_cast<const char*>(block.get()), size);
-    return true;
-}
-
 uint32_t Le32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
@@ -75,7 +47,7 @@ int LoadUserIcon(lua_State* state) {
         return 1;
     }
     // Pictures come from the game's own "bmp" folder only.
-    if (!ConfinedName(path)) {
+    if (!ConfinedTitleName(path)) {
         WriteLogLine("_LoadUserIcon: refused path \"%s\"", path.c_str());
         battle::push_bool_box(state, 0);
         return 1;
@@ -113,7 +85,7 @@ int GetUserIconInfo(lua_State* state) {
 int LoadTitleScranbleData(lua_State* state) {
     std::string bytes;
     title_tables_t& t = TitleTables();
-    if (!ReadDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < 4) {
+    if (!ReadTitleDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < 4) {
         WriteLogLine("Title: LoadScranbleCode error.");
         return battle::push_script_bool(state, false);
     }
@@ -124,7 +96,7 @@ int LoadTitleScranbleData(lua_State* state) {
 
 int LoadTitleNameData(lua_State* state) {
     std::string bytes;
-    if (!ReadDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < kNameRecord) {
+    if (!ReadTitleDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < kNameRecord) {
         WriteLogLine("Title: LoadName error.");
         return battle::push_script_bool(state, false);
     }
@@ -139,13 +111,13 @@ int LoadTitleNameData(lua_State* state) {
 }
 
 int LoadTitleBalloonData(lua_State* state) {
-    return battle::push_script_bool(state, g_title && g_title->load_balloon());
+    return battle::push_script_bool(state, g_title && g_title->load_balloon(ArgumentText(state, 1)));
 }
 
 int LoadTitlePageData(lua_State* state) {
     std::string bytes;
     title_tables_t& t = TitleTables();
-    if (!ReadDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < 4) {
+    if (!ReadTitleDataFile(ArgumentText(state, 1), &bytes) || bytes.size() < 4) {
         t.names.clear();
         WriteLogLine("Title: LoadPage error.");
         return battle::push_script_bool(state, false);
@@ -160,7 +132,8 @@ int LoadTitlePageData(lua_State* state) {
 bool LoadFlagFile(int32_t number) {
     title_tables_t& t = TitleTables();
     t.flag_file = g_save_path_table ? GetDataPathW(g_save_path_table, 1, number) : std::wstring();
-    if (t.names.empty() || !t.has_scramble_code) {
+    t.seen_names.clear();
+    if (t.names.empty() || t.scramble_code == 0) {
         t.flags.clear();
         WriteLogLine("Title: LoadFlag error.");
         return false;
@@ -170,8 +143,9 @@ bool LoadFlagFile(int32_t number) {
     uint32_t size = 0;
     const local_block_t block = LoadFileToMemory(t.flag_file.c_str(), &size, 0);
     if (!block || size < 10) return true;
+    const std::string head(reinterpret_cast<const char*>(block.get()), 8);
     std::string body(reinterpret_cast<const char*>(block.get()) + 8, size - 8);
-    if (!g_title || !g_title->unscramble_flags(body)) {
+    if (!g_title || !g_title->unscramble_flags(Le32(head, 0), Le32(head, 4), body)) {
         WriteLogLine("Title: LoadFlag error.");
         return false;
     }
@@ -293,16 +267,14 @@ int CallVisual(lua_State* state) {
     return 0;
 }
 
-// _MeMenu(index, caption 1 .. 8): the extras menu of an item of two to eight names.
+// _MeMenu(index, caption 1 .. 8): the extras menu of an item (one name: row 0 at once).
 int MeMenu(lua_State* state) {
     const int32_t index = battle::script_int(state, 1);
     title_tables_t& t = TitleTables();
     t.extras_item = index;
-    if (index < 0 || static_cast<size_t>(index) >= t.names.size()) return 0;
-    const size_t count = TitleItemNames(t.names[static_cast<size_t>(index)]).size();
-    if (count < 2 || count > kMostNames || !g_title) return 0;
+    if (index < 0 || static_cast<size_t>(index) >= t.names.size() || !g_title) return 0;
     std::vector<std::string> captions;
-    for (size_t k = 0; k < count; ++k) captions.push_back(ArgumentText(state, 2 + static_cast<int>(k)));
+    for (size_t k = 0; k < kMostNames; ++k) captions.push_back(ArgumentText(state, 2 + static_cast<int>(k)));
     g_title->open_extras_menu(index, captions);
     return 0;
 }
@@ -420,6 +392,31 @@ title_tables_t& TitleTables() {
     return tables;
 }
 
+bool ConfinedTitleName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ReadTitleDataFile(const std::string& name, std::string* bytes) {
+    bytes->clear();
+    if (!ConfinedTitleName(name) || !g_data_file_table) return false;
+    const char* path = GetDataPathA(g_data_file_table, 5, name.c_str());
+    if (!path) return false;
+    uint32_t size = 0;
+    const local_block_t block = LoadFileToMemoryA(path, &size, 0);
+    if (!block) return false;
+    bytes->assign(reinterpret_cast<const char*>(block.get()), size);
+    return true;
+}
+
 std::vector<std::string> TitleItemNames(const std::string& item) {
     std::vector<std::string> names;
     size_t start = 0;
@@ -456,6 +453,11 @@ bool CheckFullCompFlag() {
 
 void InstallStaffrollServices(staffroll_services_i* services) {
     title_functions_local::g_staffroll = services;
+}
+
+void MarkSeenForTitle(const std::string& name) {
+    if (name.empty() || name[0] == '#' || !title_functions_local::g_title) return;
+    title_functions_local::g_title->set_me_flag(name, 1);
 }
 
 void InstallTitleServices(title_services_i* services) {

@@ -25,6 +25,9 @@ struct title_tables_t {
     int32_t mode = -1;                   // -1: none
     // One byte per item: bit k set when the item's k-th name was seen.
     std::vector<uint8_t> flags;
+    // The names marked seen, each with its zero byte, in the order first marked: what
+    // the flag file keeps.
+    std::string seen_names;
     uint32_t scramble_code = 0;
     bool has_scramble_code = false;
     std::wstring flag_file;  // the per-user slot file of the flags
@@ -41,6 +44,12 @@ std::vector<std::string> TitleItemNames(const std::string& item);
 // items, a flag table shorter than the items or an item of more than eight names.
 bool CheckFullCompFlag();
 
+// A name that stays inside the game's folders: not absolute, no drive, no ".." part.
+bool ConfinedTitleName(const std::string& name);
+// The data file "data\<name>.dat" whole; false when it is missing, cannot be read or
+// the name would leave the data folder.
+bool ReadTitleDataFile(const std::string& name, std::string* bytes);
+
 class title_services_i {
 public:
     virtual ~title_services_i() = default;
@@ -48,7 +57,8 @@ public:
     // ---- the title data and the "Title" process ----
     virtual bool has_title_data() = 0;
     virtual void init_title_state() = 0;
-    virtual bool load_balloon() = 0;
+    // Reads the balloon texts from the data file of that name.
+    virtual bool load_balloon(const std::string& name) = 0;
     virtual bool title_running() = 0;
     // Makes the "Title" process (remembered as the one title) and puts the cursor
     // where it is.
@@ -70,14 +80,19 @@ public:
     virtual void set_me_flag(const std::string& name, int32_t flag) = 0;
     virtual bool find_flag(const std::string& name) = 0;
     virtual bool set_full_comp_flag(bool value) = 0;
-    // The flag file's body (after its head) unscrambled in place with the tables'
-    // code; false when it does not unscramble.
-    virtual bool unscramble_flags(std::string& body) = 0;
+    // The flag file's body (after its head of mode and seed) unscrambled in place with
+    // the tables' code; false for a mode it does not know.
+    virtual bool unscramble_flags(uint32_t mode, uint32_t seed, std::string& body) = 0;
     virtual bool save_title_flags() = 0;
-    // A script window of one entry per name of the item (2 to 8 names), captioned in
-    // order; the item chosen in it goes to `extras_item`.
+    // `_MeMenu`: the scene menu of the item, its rows captioned in order (an item of
+    // one name chooses row 0 at once); the item is remembered in `extras_item`.
     virtual void open_extras_menu(int32_t item, const std::vector<std::string>& captions) = 0;
 };
+
+// A picture, patch or model the scene shows is marked seen for the title's extras
+// (through the title service, without a title nothing); copies ("#...") and empty
+// names are not pictures of their own.
+void MarkSeenForTitle(const std::string& name);
 
 // Null uninstalls.
 void InstallTitleServices(title_services_i* services);

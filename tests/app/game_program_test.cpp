@@ -45,7 +45,8 @@ TEST_F(GameProgramTest, RunsTheStartUpScriptAndEndsCleanlyWhenClosed) {
 
 TEST_F(GameProgramTest, AKilledRunLeavesSafetyQuitSetAndTheNextRunClearsIt) {
     const pid_t pid = Start(0);
-    ASSERT_TRUE(WaitForLog(pid, "the opening scene shows its first page"));
+    // Outside a replay the start-up script shows the title first.
+    ASSERT_TRUE(WaitForLog(pid, "trial: the title is shown"));
     EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(1));
     kill(pid, SIGKILL);
     EXPECT_EQ(Wait(pid), std::optional<int>(128 + SIGKILL));
@@ -135,7 +136,9 @@ TEST_F(GameProgramTest, RunsFromFoldersWhoseNamesShiftJisCannotHold) {
                                  {"TMPDIR", sandbox_.root() + "tmpé"}});
     EXPECT_EQ(Wait(pid), std::optional<int>(0)) << Stderr();
     const std::string log = sandbox_.ReadFile("donnéés/HalvessaWorks/ostralim_20_trial/ostralim_20.log");
-    EXPECT_NE(log.find("trial: the opening scene shows its first page"), std::string::npos) << log;
+    // Outside a replay the start-up script shows the title first: its layout and
+    // pictures came from the folder too.
+    EXPECT_NE(log.find("trial: the title is shown"), std::string::npos) << log;
 }
 
 // SIGTERM or Ctrl+C while a dialog waits for an answer: the dialog ends with its

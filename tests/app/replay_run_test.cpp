@@ -109,6 +109,29 @@ TEST_F(ReplayRunTest, F6OpensTheSystemMenuOverTheOpeningAndTheDungeon) {
                    {"system_menu_a.png", "system_menu_b.png", "system_menu_c.png"});
 }
 
+// The start-up script shows the sample's title first when asked to under a replay:
+// Down lights "New game", Enter chooses it, and the story starts.
+TEST_F(ReplayRunTest, TheTitleLeadsToTheOpeningWhenNewGameIsChosen) {
+    sandbox_.WriteFile("title/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("title_replay.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "title"},
+                             {"QUENLOW_SAMPLE_TITLE", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    const size_t shown = log.find("trial: the title is shown");
+    const size_t chosen = log.find("title: New game");
+    const size_t opening = log.find("trial: the opening scene has ended");
+    ASSERT_NE(shown, std::string::npos) << log;
+    ASSERT_NE(chosen, std::string::npos) << log;
+    ASSERT_NE(opening, std::string::npos) << log;
+    EXPECT_LT(shown, chosen);
+    EXPECT_LT(chosen, opening);
+    const d3d::ArgbImage image = LoadShot(sandbox_.root() + "title/title_a.png");
+    ASSERT_EQ(image.width, kShotWidth) << "title_a.png was not written";
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "title_a.png", 24, kShotWidth * kShotHeight / 100));
+}
+
 // The start-up script opens the rest camp before the dungeon when asked to under a
 // replay; closing it hands its result back to the script.
 TEST_F(ReplayRunTest, TheStartUpScriptsRestCampClosesWithItsResultBeforeTheDungeon) {

@@ -40,6 +40,21 @@ TEST(ReplayScript, ParsesKeysShotsSeedAndEnd) {
     EXPECT_EQ(script.end_frame, 30u);
 }
 
+TEST(ReplayScript, KeyMessagesAreEventsOfTheirVirtualKey) {
+    replay_script_t script;
+    std::string error;
+    ASSERT_TRUE(ParseReplay("5 vkey down\n6 vkey return\n7 vkey 0x21\n8 command 41020\n", &script, &error))
+        << error;
+    ASSERT_EQ(script.events.size(), 4u);
+    const uint32_t keys[] = {40, 13, 0x21};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(script.events[i].key) << i;
+        EXPECT_EQ(script.events[i].value, keys[i]) << i;
+    }
+    EXPECT_FALSE(script.events[3].key);
+    EXPECT_TRUE(script.events[3].command);
+}
+
 TEST(ReplayScript, KeyNames) {
     const std::array<std::pair<const char*, int>, 9> cases{{{"up", 0xC8},
                                                             {"return", 0x1C},
@@ -62,7 +77,7 @@ TEST(ReplayScript, KeyNames) {
 }
 
 TEST(ReplayScript, RefusesFaultyLinesNamingThem) {
-    const std::array<std::pair<const char*, const char*>, 8> cases{{
+    const std::array<std::pair<const char*, const char*>, 11> cases{{
         {"0 down z", "line 1:"},
         {"\n5 jump", "line 2:"},
         {"5 down nokey", "unknown key"},
@@ -71,6 +86,9 @@ TEST(ReplayScript, RefusesFaultyLinesNamingThem) {
         {"5 shot ../out.png", "plain file name"},
         {"5 shot a/b.png", "plain file name"},
         {"seed x", "seed"},
+        {"5 vkey", "virtual key"},
+        {"5 vkey 0", "virtual key"},
+        {"5 vkey nokey", "virtual key"},
     }};
     for (const auto& [text, what] : cases) {
         replay_script_t script;
@@ -103,5 +121,5 @@ TEST(ReplayClock, TheGameClockMovesByTheFixedStepOnceAFrameAndGoesOnAfterTheEnd)
     EXPECT_LT(GetTimeSeconds(), at_end + kReplayStep);
 }
 
-}  // namespace
+}  // namespace replay_test
 }  // namespace quenlow::app

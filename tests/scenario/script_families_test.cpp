@@ -58,7 +58,7 @@ class FakeTitle final : public sc::title_services_i {
 public:
     bool has_title_data() override { return data; }
     void init_title_state() override {}
-    bool load_balloon() override { return true; }
+    bool load_balloon(const std::string&) override { return true; }
     bool title_running() override { return running; }
     void start_title() override { running = true; }
     void end_title() override {}
@@ -77,7 +77,7 @@ public:
     void set_me_flag(const std::string& name, int32_t) override { seen.push_back(name); }
     bool find_flag(const std::string&) override { return false; }
     bool set_full_comp_flag(bool) override { return true; }
-    bool unscramble_flags(std::string&) override { return true; }
+    bool unscramble_flags(uint32_t, uint32_t, std::string&) override { return true; }
     bool save_title_flags() override { return ++writes > 0; }
     void open_extras_menu(int32_t item, const std::vector<std::string>& c) override {
         menu_item = item;
@@ -450,16 +450,16 @@ TEST_F(FamiliesTest, TitleItemsAreFormattedWithTheirNumberOnly) {
     EXPECT_EQ(Number("GetVar('Result')"), 0);
 }
 
-TEST_F(FamiliesTest, TheExtrasMenuOpensForItemsOfTwoToEightNames) {
+TEST_F(FamiliesTest, TheExtrasMenuIsAskedForItemsInsideTheTable) {
     FakeTitle title;
     sc::InstallTitleServices(&title);
     sc::TitleTables().names = {"one", "a+b+c", "s1+../x+s3"};
-    ASSERT_EQ(Run("_MeMenu(0, 'A', 'B', 'C', '', '', '', '', '')"), "");
+    ASSERT_EQ(Run("_MeMenu(7, 'A', 'B', 'C', '', '', '', '', '')"), "");
     EXPECT_EQ(title.menu_item, -1);
-    EXPECT_EQ(sc::TitleTables().extras_item, 0);
+    EXPECT_EQ(sc::TitleTables().extras_item, 7);
     ASSERT_EQ(Run("_MeMenu(1, 'A', 'B', 'C', 'D', '', '', '', '')"), "");
     EXPECT_EQ(title.menu_item, 1);
-    EXPECT_EQ(title.captions, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(title.captions, (std::vector<std::string>{"A", "B", "C", "D", "", "", "", ""}));
     // A part name that would leave the script folder is not run.
     ASSERT_EQ(Run("_MeMenu(2, '', '', '', '', '', '', '', '') _MeCall(1, 'top') _MeCall(3, 'top')"), "");
     EXPECT_EQ(title.balloon_removals, 0);

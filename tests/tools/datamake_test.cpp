@@ -51,6 +51,8 @@ protected:
             text << in.rdbuf();
             const datamake::table_build_t table = build_table(text.str());
             ASSERT_EQ(table.error, "") << entry.path();
+            // Bare tables (the title's) are not record tables of the game.
+            if (table.bare) continue;
             const std::string name = entry.path().stem().string();
             WriteData(name, fld1_image(table.record_size, table.records));
             built[name] = table.records.size();
@@ -117,6 +119,8 @@ TEST_F(DatamakeTest, BadTableSourcesAreRejectedWithTheirLine) {
         {"@record 8\nid:i32@0\n1, 2\n", "line 3: more cells than columns"},
         {"@record 8\nname:s4@0\nabcd\n", "line 3: text too long for name"},
         {"@record 8\n", "line 1: no record size or column line"},
+        {"@record bare\nid:i32@0\n", "line 1: expected \"@record <size>\""},
+        {"@record 8 raw\nid:i32@0\n", "line 1: expected \"@record <size>\""},
     };
     for (const auto& c : cases) {
         const datamake::table_build_t table = build_table(c.source);
@@ -125,6 +129,14 @@ TEST_F(DatamakeTest, BadTableSourcesAreRejectedWithTheirLine) {
     }
     EXPECT_EQ(fld1_image(0, ""), "");
     EXPECT_EQ(fld1_image(4, "abc"), "");  // not whole records
+}
+
+TEST_F(DatamakeTest, ABareTableIsItsRecordsAlone) {
+    const datamake::table_build_t table = build_table("@record 8 bare\nid:i32@0, x:i16@4\n1, -2\n0x10\n");
+    ASSERT_EQ(table.error, "");
+    EXPECT_TRUE(table.bare);
+    EXPECT_EQ(table.records, std::string("\x01\0\0\0\xfe\xff\0\0\x10\0\0\0\0\0\0\0", 16));
+    EXPECT_FALSE(build_table("@record 8\nid:i32@0\n").bare);
 }
 
 TEST_F(DatamakeTest, DocumentSourcesLoadThroughTheDocumentReaders) {

@@ -91,7 +91,8 @@ bool build_one(const fs::path& source, const fs::path& out_dir) {
     if (source.extension() == ".csv") {
         const datamake::table_build_t table = datamake::build_table(text);
         if (!table.error.empty()) return fail(source, table.error);
-        const std::string image = fld1_image(table.record_size, table.records);
+        // A bare table is the records alone, without the record file's head.
+        const std::string image = table.bare ? table.records : fld1_image(table.record_size, table.records);
         if (image.empty()) return fail(source, "no record image");
         if (!write_file(target, image.data(), image.size())) return fail(target, "cannot write");
         return true;

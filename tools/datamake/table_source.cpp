@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "tools/datamake/source_text.h"
@@ -146,8 +147,14 @@ table_build_t build_table(const std::string& source) {
         if (text.empty() || text[0] == '#') continue;
         if (!have_size) {
             uint64_t size = 0;
-            if (text.rfind("@record ", 0) != 0 || !parse_u64(trim(text.substr(8)), size) || size == 0 ||
-                size > 65536)
+            std::string size_text = text.rfind("@record ", 0) == 0 ? trim(text.substr(8)) : std::string();
+            constexpr std::string_view kBare = " bare";
+            if (size_text.size() > kBare.size() &&
+                size_text.compare(size_text.size() - kBare.size(), kBare.size(), kBare) == 0) {
+                out.bare = true;
+                size_text = trim(size_text.substr(0, size_text.size() - kBare.size()));
+            }
+            if (size_text.empty() || !parse_u64(size_text, size) || size == 0 || size > 65536)
                 return fail("expected \"@record <size>\"");
             out.record_size = static_cast<uint32_t>(size);
             have_size = true;

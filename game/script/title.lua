@@ -1,0 +1,33 @@
+-- The title's buttons (data-src/tables/title_layout.csv) run the labels of this
+-- script when one is chosen; the title has already put the button's number in the
+-- game variable "Result" (1 "New game", 2 "Continue", 3 "Quit"). The start-up script
+-- (trial.lua) shows the title and starts the story once the title has ended.
+--
+-- Each label runs over the frozen title and returns to it: "new_game" ends the title
+-- (the start-up script then goes on), "continue" opens the load screen (until there is
+-- one the title stays), "quit" asks whether to quit the game.
+
+function _title_exist_(label)
+  return label == "new_game" or label == "continue" or label == "quit"
+end
+
+function _title_jump_(label)
+end
+
+function _title_loop_(label)
+  if label == "new_game" then
+    print("title: New game")
+    ExitTitle()
+  elseif label == "continue" then
+    print("title: Continue")
+    if not _LoadMenu() then
+      print("title: no load screen")
+    end
+  elseif label == "quit" then
+    print("title: Quit")
+    _QuitGame(false)
+  end
+  -- The title listens again (or ends at its next update).
+  ActiveMouse()
+  return "r", nil, nil
+end

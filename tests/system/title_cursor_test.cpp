@@ -1,0 +1,293 @@
+// The title's easing curves, its keyboard cursor and the translation of pad and
+// mouse input into window messages.
+#include "system/title/title_cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "system/title/title_curves.h"
+#include "system/title/title_state.h"
+#include "tests/scenario/state_input.h"
+
+namespace title_cursor_test {
+
+namespace t = quenlow::system::title;
+
+TEST(TitleCurveTest, KnownValues) {
+    struct row_t {
+        int32_t curve;
+        double t;
+        float expected;
+    };
+    const row_t rows[] = {{3, 0.25, 0.14644659f}, {5, 0.0625, 0.5f}, {11, 0.5, 0.0625f}, {12, 0.75, 0.5f},
+                          {21, 0.25, 0.125f},     {0, 0.3, 1.0f},    {8, 0.7, 1.0f},     {19, 0.1, 1.0f},
+                          {1, 0.4, 0.4f},         {2, 1.0, 1.0f},    {9, 0.5, 0.25f},    {10, 0.5, 0.125f},
+                          {13, 0.5, 1.0f},        {14, 0.5, 1.0f},   {15, 0.125, 0.5f},  {20, 0.25, 0.25f},
+                          {22, 0.25, 0.0625f},    {6, 1.0, 1.0f},    {7, 0.0, 0.0f},     {16, 0.5, 1.0f}};
+    for (const row_t& r : rows)
+        EXPECT_NEAR(t::TitleCurve(r.curve, r.t), r.expected, 1e-6) << "curve " << r.curve;
+}
+
+TEST(TitleCurveTest, RootCurvesAreOddBelowZeroAndUnknownNumbersHaveNoCurve) {
+    for (int32_t curve : {4, 5, 6, 7, 15, 16, 17, 18}) {
+        const int roots = curve <= 7 ? curve - 3 : curve - 14;
+        for (double v : {-0.25, -1.0, -3.5}) {
+            // Curves 4 to 7 read t, 15 to 18 read u = 2 min(t, 1 - t): both negative here.
+            const double x = curve <= 7 ? v : 2.0 * v;
+            const double expected = -std::pow(-x, 1.0 / (1 << roots));
+            EXPECT_NEAR(t::TitleCurve(curve, v), expected, 1e-6) << curve << " at " << v;
+        }
+    }
+    EXPECT_FALSE(t::IsTitleCurve(-1));
+    EXPECT_FALSE(t::IsTitleCurve(23));
+    EXPECT_TRUE(t::IsTitleCurve(22));
+    EXPECT_EQ(t::TitleCurve(23, 0.5), 0.0f);
+}
+
+}  // namespace title_cursor_test
+
+namespace title_cursor_test {
+
+// Two items side by side in a row, a third below the first, and whatever a test adds.
+class TitleCursorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t::ResetTitleWindow();
+        t::TitleWindow().post = [this](uint32_t m, uintptr_t w, intptr_t l) { posted.push_back({m, w, l}); };
+        t::TitleWindow().read_pointer = [this](int32_t* x, int32_t* y) {
+            *x = real_x, *y = real_y;
+            return true;
+        };
+        t::TitleWindow().set_pointer = [this](int32_t x, int32_t y) {
+            if (warps) real_x = x, real_y = y;
+        };
+        Add({100, 100, 200, 150}, 0);
+        Add({300, 100, 400, 150}, 1);
+        Add({100, 300, 200, 350}, 2);
+    }
+    void TearDown() override { t::ResetTitleWindow(); }
+    void Add(t::title_rect_t rect, int32_t left_result) {
+        auto item = std::make_unique<t::CTitleItem>();
+        item->screen = rect;
+        item->left_result = left_result;
+        state.items.push_back(std::move(item));
+    }
+    struct message_t {
+        uint32_t message;
+        uintptr_t wparam;
+        intptr_t lparam;
+        bool operator==(const message_t&) const = default;
+    };
+    std::vector<uint32_t> Messages() const {
+        std::vector<uint32_t> out;
+        for (const message_t& m : posted) out.push_back(m.message);
+        return out;
+    }
+    // Presses a key with the pointer where the title reads it.
+    bool Key(uint32_t key) {
+        int32_t x = -1, y = -1;
+        t::ReadTitlePointer(&x, &y);
+        return state.cursor.OnKey(x, y, key);
+    }
+    t::CTitleState state;
+    std::vector<message_t> posted;
+    int32_t real_x = 0, real_y = 0;
+    bool warps = true;
+};
+
+TEST_F(TitleCursorTest, LinksFollowBandsThenHalfPlanesThenStay) {
+    Add({500, 600, 600, 650}, -1);  // not clickable: no entry
+    ASSERT_TRUE(state.BuildCursorLinks());
+    ASSERT_EQ(state.cursor.entries.size(), 3u);
+    const auto& e = state.cursor.entries;
+    EXPECT_EQ(e[0].centre_x, 150);
+    EXPECT_EQ(e[0].centre_y, 125);
+    // left, up, right, down
+    EXPECT_EQ(e[0].links, (std::array<int32_t, 4>{0, 0, 1, 2}));
+    EXPECT_EQ(e[1].links, (std::array<int32_t, 4>{0, 1, 1, 2}));  // down: no band, the half plane
+    EXPECT_EQ(e[2].links, (std::array<int32_t, 4>{2, 0, 1, 2}));
+    t::CTitleState empty;
+    EXPECT_FALSE(empty.BuildCursorLinks());
+    EXPECT_FALSE(empty.cursor.OnKey(0, 0, t::kVkLeft));
+}
+
+TEST_F(TitleCursorTest, ArrowsMoveThePointerToTheLinkedItemsBottomCentre) {
+    ASSERT_TRUE(state.BuildCursorLinks());
+    real_x = 150, real_y = 120;
+    EXPECT_TRUE(Key(t::kVkRight));
+    EXPECT_EQ(real_x, 350);
+    EXPECT_EQ(real_y, 149);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], (message_t{t::kTitleMouseMove, 0, (149 << 16) | 350}));
+    EXPECT_TRUE(Key(t::kVkUp));  // nothing above: stays
+    EXPECT_EQ(real_x, 350);
+    // Over no item: the nearest beyond the pointer that way, else the nearest at all.
+    real_x = 250, real_y = 500;
+    EXPECT_TRUE(Key(t::kVkUp));
+    EXPECT_EQ(real_x, 150);
+    EXPECT_EQ(real_y, 349);
+    real_x = 700, real_y = 120;
+    EXPECT_TRUE(Key(t::kVkRight));
+    EXPECT_EQ(real_x, 350);
+}
+
+TEST_F(TitleCursorTest, EnterEscapeAndHotKeysClick) {
+    ASSERT_TRUE(state.BuildCursorLinks());
+    EXPECT_FALSE(Key(t::kVkPrior));  // no item answers 1001
+    EXPECT_FALSE(Key('A'));
+    EXPECT_TRUE(Key(t::kVkReturn));
+    EXPECT_TRUE(Key(t::kVkEscape));
+    EXPECT_EQ(Messages(), (std::vector<uint32_t>{t::kTitleLeftDown, t::kTitleLeftUp, t::kTitleRightDown,
+                                                 t::kTitleRightUp}));
+    posted.clear();
+    Add({600, 100, 640, 120}, 1001);
+    ASSERT_TRUE(state.BuildCursorLinks());
+    EXPECT_TRUE(Key(t::kVkPrior));
+    EXPECT_EQ(Messages(), (std::vector<uint32_t>{t::kTitleMouseMove, t::kTitleLeftDown, t::kTitleLeftUp}));
+    EXPECT_EQ(real_x, 620);
+    EXPECT_EQ(real_y, 119);
+}
+
+TEST_F(TitleCursorTest, AVirtualPointerStandsInWhereTheMoveDidNotReachTheRealOne) {
+    ASSERT_TRUE(state.BuildCursorLinks());
+    warps = false;
+    real_x = 150, real_y = 120;
+    EXPECT_TRUE(Key(t::kVkRight));
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+    EXPECT_EQ(x, 350);
+    EXPECT_EQ(y, 149);
+    EXPECT_TRUE(Key(t::kVkDown));  // from the virtual pointer on item 1
+    ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(y, 349);
+    // The player moves the mouse: the real pointer holds again.
+    real_x = 10, real_y = 20;
+    ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+}
+
+// The scene tests' input object, with whole polls: what was current becomes previous.
+class FakeInput final : public scenario_test::StateInput {
+public:
+    void Next() {
+        state.previous_keys = state.keys;
+        state.previous_mouse = state.mouse;
+        state.previous_pad = state.pad;
+        state.mouse.wheel = 0;
+    }
+};
+
+class TitleInputTest : public TitleCursorTest {
+protected:
+    void SetUp() override {
+        TitleCursorTest::SetUp();
+        input.state.devices = kInputKeyboard | kInputMouse | kInputPad;
+        input.state.pad_min = -1000, input.state.pad_max = 1000;
+        input.state.repeat_delay = 0.5, input.state.repeat_interval = 0.25;
+    }
+    // One update of `step` seconds; the keys it posted.
+    std::vector<uintptr_t> Update(double step = 0.125) {
+        posted.clear();
+        t::TranslateTitleInput(state, step);
+        input.Next();
+        std::vector<uintptr_t> keys;
+        for (const message_t& m : posted)
+            keys.push_back(m.message == t::kTitleKeyDown ? m.wparam : m.message);
+        return keys;
+    }
+    FakeInput input;
+};
+
+TEST_F(TitleInputTest, HeldPadDirectionRepeatsAfterTheFirstPressDelay) {
+    using keys_t = std::vector<uintptr_t>;
+    input.state.pad.joy.x = 950;
+    std::vector<int> moves;
+    for (int i = 0; i < 12; ++i)
+        if (!Update().empty()) moves.push_back(i);
+    // At once, after the 0.5 s delay (four steps down, fire on the next), then every 0.25 s.
+    EXPECT_EQ(moves, (std::vector<int>{0, 5, 8, 11}));
+    // Released until the countdown ran out, then pressed again: at once.
+    input.state.pad.joy.x = 0;
+    EXPECT_EQ(Update(), keys_t{});
+    EXPECT_EQ(Update(), keys_t{});
+    EXPECT_EQ(Update(), keys_t{});
+    input.state.pad.joy.x = -999;
+    EXPECT_EQ(Update(), keys_t{t::kVkLeft});
+    // Below nine tenths of the range nothing moves.
+    input.state.pad.joy.x = 0;
+    for (int i = 0; i < 6; ++i) Update();
+    input.state.pad.joy.y = 899;
+    EXPECT_EQ(Update(), keys_t{});
+}
+
+TEST_F(TitleInputTest, ADiagonalMovesAlongTheLargerAxis) {
+    using keys_t = std::vector<uintptr_t>;
+    input.state.pad.joy.x = 920, input.state.pad.joy.y = -990;
+    EXPECT_EQ(Update(), keys_t{t::kVkUp});
+    t::TitleDirectionRepeat() = {};
+    input.state.pad.joy.x = -950, input.state.pad.joy.y = 950;
+    EXPECT_EQ(Update(), keys_t{t::kVkLeft});
+    // The wheel moves at once on every notch.
+    t::TitleDirectionRepeat() = {};
+    input.state.pad.joy.x = input.state.pad.joy.y = 0;
+    input.state.mouse.wheel = -120;
+    EXPECT_EQ(Update(), keys_t{t::kVkDown});
+    input.state.mouse.wheel = 120;
+    EXPECT_EQ(Update(), keys_t{t::kVkUp});
+}
+
+TEST_F(TitleInputTest, ButtonsBecomeKeysAndClicks) {
+    using keys_t = std::vector<uintptr_t>;
+    struct row_t {
+        int pad_button;    // from 1; 0 none
+        int mouse_button;  // from 0; -1 none
+        uint32_t key;      // scan code; 0 none
+        keys_t expected;
+    };
+    const row_t rows[] = {
+        {1, -1, 0, {t::kVkReturn}},     {4, -1, 0, {t::kVkReturn}},      {0, -1, 0x9C, {t::kVkReturn}},
+        {2, -1, 0, {t::kVkEscape}},     {0, -1, 0x0E, {t::kVkEscape}},   {0, -1, 0x39, {t::kVkEscape}},
+        {5, -1, 0, {t::kVkPrior}},      {7, -1, 0, {t::kVkPrior}},       {0, 3, 0, {t::kVkPrior}},
+        {6, -1, 0, {t::kVkNext}},       {8, -1, 0, {t::kVkNext}},        {0, 4, 0, {t::kVkNext}},
+        {0, 0, 0, {t::kTitleLeftDown}}, {0, 1, 0, {t::kTitleRightDown}},
+    };
+    for (const row_t& r : rows) {
+        if (r.pad_button) input.state.pad.joy.buttons[static_cast<size_t>(r.pad_button - 1)] = 0x80;
+        if (r.mouse_button >= 0) input.state.mouse.buttons[static_cast<size_t>(r.mouse_button)] = 0x80;
+        if (r.key) input.state.keys[r.key] = 0x80;
+        EXPECT_EQ(Update(), r.expected) << r.pad_button << " " << r.mouse_button << " " << r.key;
+        EXPECT_EQ(Update(), keys_t{}) << "held";
+        input.state.keys = {};
+        input.state.mouse.buttons = {};
+        input.state.pad.joy.buttons = {};
+        const keys_t released = Update();
+        const keys_t up = r.mouse_button == 0   ? keys_t{t::kTitleLeftUp}
+                          : r.mouse_button == 1 ? keys_t{t::kTitleRightUp}
+                                                : keys_t{};
+        EXPECT_EQ(released, up);
+    }
+}
+
+TEST_F(TitleInputTest, WaitingForReleaseEndsWhenEverythingIsUp) {
+    state.wait_for_release = true;
+    state.left_button_down = state.right_button_down = 1;
+    input.state.pad.joy.buttons[7] = 0x80;
+    input.Next();
+    Update();
+    EXPECT_TRUE(state.wait_for_release);
+    EXPECT_EQ(state.left_button_down, 0);
+    EXPECT_EQ(state.right_button_down, 0);
+    input.state.pad.joy.buttons[7] = 0;
+    input.state.keys[0x39] = 0x80;
+    Update();
+    EXPECT_TRUE(state.wait_for_release);
+    input.state.keys[0x39] = 0;
+    Update();
+    EXPECT_FALSE(state.wait_for_release);
+}
+
+}  // namespace title_cursor_test

@@ -1,0 +1,175 @@
+// The title process: choosing items with the mouse, running a decided item's label,
+// freezing under another process, and its end.
+#include "system/title/title_process.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/process.h"
+#include "engine/script/game_variables.h"
+#include "system/game_save.h"
+#include "system/title/title_extras.h"
+#include "system/title/title_link.h"
+#include "system/title/title_state.h"
+#include "tests/system/title_fixture.h"
+
+namespace title_process_test {
+
+namespace tt = quenlow::system::title;
+
+class TitleProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearNamedVariables();
+        tt::InstallTitle();
+        tt::TitleWindow().read_pointer = [this](int32_t* x, int32_t* y) {
+            *x = pointer_x;
+            *y = pointer_y;
+            return true;
+        };
+        tt::TitleWindow().set_pointer = [](int32_t, int32_t) {};
+        tt::TitleWindow().post = [](uint32_t, uintptr_t, intptr_t) {};
+        quenlow::system::SaveShell().play_system_sound = [this](const char* name) { sounds.push_back(name); };
+        tt::InitTitleState();
+    }
+    void TearDown() override {
+        tt::InitTitleState();  // ends a running process
+        tt::ExitTitle();
+        tt::ResetTitleWindow();
+        tt::UninstallTitle();
+        quenlow::system::SaveShell() = {};
+        ClearNamedVariables();
+    }
+    // An item at [left, left + 10) × [0, 10) with its results and label.
+    tt::CTitleItem& AddTitleItem(int32_t left, int32_t left_result, int32_t right_result,
+                                 const std::string& label = "") {
+        auto item = std::make_unique<tt::CTitleItem>();
+        item->screen = {left, 0, left + 10, 10};
+        item->left_result = left_result;
+        item->right_result = right_result;
+        item->script = "title";
+        item->label = label;
+        tt::g_title_state->items.push_back(std::move(item));
+        return *tt::g_title_state->items.back();
+    }
+    int32_t Send(uint32_t message, int32_t x, int32_t y) {
+        pointer_x = x;
+        pointer_y = y;
+        return tt::TitleProcess()->OnWindowMessage(nullptr, message, 0, 0);
+    }
+    void Click(int32_t down_x, int32_t up_x) {
+        Send(tt::kTitleLeftDown, down_x, 5);
+        Send(tt::kTitleLeftUp, up_x, 5);
+    }
+    tt::CTitleState& State() { return *tt::g_title_state; }
+
+    int32_t pointer_x = 0, pointer_y = 0;
+    std::vector<std::string> sounds;
+};
+
+TEST_F(TitleProcessTest, PressingOnOneItemAndReleasingOnAnotherDecidesNothing) {
+    AddTitleItem(0, 1, -1);
+    AddTitleItem(20, 2, -1);
+    ASSERT_TRUE(tt::ExecTitle());
+    SetNamedVar("Result", 99);
+    Click(5, 25);
+    EXPECT_EQ(State().decided, -1);
+    EXPECT_EQ(State().chosen, -1);
+    EXPECT_EQ(State().hovered, 1);
+    EXPECT_EQ(GetNamedVarInt("Result"), 99);
+    EXPECT_TRUE(sounds.empty());
+    // Pressed and released on one item: decided, chosen and reported.
+    Click(25, 25);
+    EXPECT_EQ(State().decided, 1);
+    EXPECT_EQ(State().chosen, 1);
+    EXPECT_EQ(GetNamedVarInt("Result"), 2);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"se001"}));
+}
+
+TEST_F(TitleProcessTest, ADecidedItemRunsItsLabelOnceAndAnItemWithoutOneKeepsItsChoice) {
+    AddTitleItem(0, 4, -1, "start");
+    AddTitleItem(20, 5, -1);
+    ASSERT_TRUE(tt::ExecTitle());
+    Click(5, 5);
+    ASSERT_EQ(State().chosen, 0);
+    tt::TitleProcess()->Update(0.0);
+    EXPECT_EQ(State().chosen, -1);
+    EXPECT_EQ(State().last_chosen, 0);
+    EXPECT_EQ(GetNamedVarInt("Result"), 4);
+    // Without a label the script polls "Result": the choice stays.
+    Click(25, 25);
+    tt::TitleProcess()->Update(0.0);
+    EXPECT_EQ(State().chosen, 1);
+    EXPECT_EQ(State().last_chosen, 0);
+}
+
+TEST_F(TitleProcessTest, ARightClickReportsOnlyItemsWithARightResult) {
+    AddTitleItem(0, 1, -1);
+    AddTitleItem(20, 1, 7);
+    ASSERT_TRUE(tt::ExecTitle());
+    SetNamedVar("Result", 0);
+    Send(tt::kTitleRightDown, 5, 5);
+    Send(tt::kTitleRightUp, 5, 5);
+    EXPECT_EQ(State().chosen, -1);
+    EXPECT_TRUE(sounds.empty());
+    // A held button is swallowed until it is released.
+    Send(tt::kTitleRightDown, 25, 5);
+    Send(tt::kTitleRightDown, 25, 5);
+    EXPECT_EQ(State().chosen, 1);
+    EXPECT_EQ(GetNamedVarInt("Result"), 7);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"se002"}));
+}
+
+TEST_F(TitleProcessTest, HoveringAnActiveItemSoundsOnceAndWaitingForReleaseIgnoresClicks) {
+    AddTitleItem(0, 1, -1);
+    AddTitleItem(20, -1, -1);
+    ASSERT_TRUE(tt::ExecTitle());
+    Send(tt::kTitleMouseMove, 5, 5);
+    Send(tt::kTitleMouseMove, 6, 5);
+    Send(tt::kTitleMouseMove, 25, 5);
+    EXPECT_EQ(State().hovered, 1);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"se004"}));
+    tt::ActivateTitleMouse();
+    EXPECT_TRUE(State().wait_for_release);
+    EXPECT_EQ(Send(tt::kTitleLeftDown, 5, 5), 1);
+    EXPECT_EQ(State().pressed, -1);
+}
+
+TEST_F(TitleProcessTest, CoveredItFreezesUntilActiveMouseAndExitEndsItOnce) {
+    AddTitleItem(0, 1, -1);
+    ASSERT_TRUE(tt::ExecTitle());
+    EXPECT_FALSE(tt::ExecTitle());
+    {
+        CProcess cover("Camp");
+        tt::TitleProcess()->Update(0.1);
+        EXPECT_EQ(tt::TitleProcess()->active, 0);
+        EXPECT_EQ(tt::TitleProcess()->visible, 0);
+    }
+    tt::ActivateTitleMouse();
+    EXPECT_EQ(tt::TitleProcess()->active, 1);
+    tt::ExitTitle();
+    tt::ExitTitle();
+    tt::TitleProcess()->Update(0.1);
+    EXPECT_EQ(tt::TitleProcess(), nullptr);
+    EXPECT_EQ(FindProcessByName("Title"), nullptr);
+    EXPECT_EQ(tt::g_title_state, nullptr);
+}
+
+TEST_F(TitleProcessTest, ExecTitleWhileItRunsKeepsResultAndTheSceneMenuReportsItsRow) {
+    ASSERT_FALSE(title_fixture::CallTitleFunction("_ExecTitle"));
+    ASSERT_NE(tt::TitleProcess(), nullptr);
+    EXPECT_EQ(GetNamedVarInt("Result"), 0);
+    SetNamedVar("Result", 3);
+    title_fixture::CallTitleFunction("_ExecTitle");
+    EXPECT_EQ(GetNamedVarInt("Result"), 3);
+    // A row chosen in the scene menu becomes "Result" at the next update.
+    tt::ExtrasMenu().chosen = 2;
+    tt::TitleProcess()->Update(0.0);
+    EXPECT_EQ(GetNamedVarInt("Result"), 2);
+    EXPECT_EQ(tt::ExtrasMenu().chosen, -1);
+}
+
+}  // namespace title_process_test
