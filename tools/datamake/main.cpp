@@ -1,6 +1,9 @@
 // quenlow_datamake <source folder> <game folder>: builds the game's binary data from
 // its readable sources. Every "<name>.csv" under the source's "tables" folder becomes
-// the record file "data/<name>.dat", every "<name>.json" under "documents" the tagged
+// the record file "data/<name>.dat", every "<name>.csv" under "records" the bare
+// record array "data/<name>.dat" (the same source form, the records without the
+// record file's head, for readers that take whole records one after another), every
+// "<name>.json" under "documents" the tagged
 // document "data/<name>.dat", and every "<path>.json" below "sprites" the sprite file
 // "sprite/<path>.spr", and every "<name>.txt" under "texts" the document
 // "doc/<name>.txt" (Shift-JIS, CR LF). A rejected source is named on stderr and the
@@ -73,14 +76,14 @@ bool build_text(const fs::path& source, const fs::path& target) {
     return true;
 }
 
-bool build_one(const fs::path& source, const fs::path& out_dir) {
+bool build_one(const fs::path& source, const fs::path& out_dir, bool bare) {
     std::string text;
     if (!read_text(source, text)) return fail(source, "cannot read");
     const fs::path target = out_dir / (source.stem().string() + ".dat");
     if (source.extension() == ".csv") {
         const datamake::table_build_t table = datamake::build_table(text);
         if (!table.error.empty()) return fail(source, table.error);
-        const std::string image = fld1_image(table.record_size, table.records);
+        const std::string image = bare ? table.records : fld1_image(table.record_size, table.records);
         if (image.empty()) return fail(source, "no record image");
         if (!write_file(target, image.data(), image.size())) return fail(target, "cannot write");
         return true;
@@ -109,13 +112,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = true;
-    const std::pair<const char*, const char*> kinds[] = {{"tables", ".csv"}, {"documents", ".json"}};
-    for (const auto& [folder, extension] : kinds) {
-        const fs::path dir = source_dir / folder;
+    struct kind_t {
+        const char* folder;
+        const char* extension;
+        bool bare;
+    };
+    const kind_t kinds[] = {
+        {"tables", ".csv", false}, {"records", ".csv", true}, {"documents", ".json", false}};
+    for (const kind_t& kind : kinds) {
+        const fs::path dir = source_dir / kind.folder;
         if (!fs::is_directory(dir)) continue;
         for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-            if (entry.is_regular_file() && entry.path().extension() == extension)
-                ok = build_one(entry.path(), out_dir) && ok;
+            if (entry.is_regular_file() && entry.path().extension() == kind.extension)
+                ok = build_one(entry.path(), out_dir, kind.bare) && ok;
         }
     }
     const fs::path sprites = source_dir / "sprites";
