@@ -11,6 +11,7 @@
 #include "scenario/script_api/title_services.h"
 #include "system/title/title_state.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tools/datamake/table_source.h"
 
 namespace title_data_test {
 
@@ -315,6 +316,50 @@ TEST_F(TitleDataTest, OddCountsAndPositionsFromDataStayBounded) {
     // Results that would pass the 32-bit range stop at its end.
     EXPECT_EQ(state.items.back()->left_result, 0x7FFFFFFF);
     EXPECT_EQ(state.items.back()->right_result, 1018);
+}
+
+}  // namespace title_data_test
+
+namespace title_data_test {
+
+// The sample's title data is written as CSV and built into bare record arrays; the
+// title reads them back field by field.
+TEST(TitleRecordSourcesTest, CsvSourcesBuildIntoRecordsTheTitleReads) {
+    namespace dm = quenlow::datamake;
+    const dm::table_build_t layout = dm::build_table(
+        "@record 252\n"
+        "id:i32@0, normal:s32@4, hovered:s32@36, decided:s32@68, layer:i32@100, flags:u32@104, "
+        "columns:i32@108, "
+        "rows:i32@112, most:i32@116, order:i32@120, width:i32@124, height:i32@128, pitch_x:i32@132, "
+        "pitch_y:i32@136, x:i32@140, y:i32@144, sx0:i32@148, sy0:i32@152, script:s32@172, label:s32@204, "
+        "left:i32@236, right:i32@240, extras:i32@244, page:i32@248\n"
+        "3, new_game, new_game_on, *, 2, 3, 1, 1, 1, 1, 240, 48, 0, 0, 520, 420, 0, 48, *, *, 1, -1, -1, "
+        "0\n");
+    ASSERT_EQ(layout.error, "");
+    const auto records = t::ReadTitleLayout(layout.records);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].pictures[1], "new_game_on");
+    EXPECT_EQ(records[0].flags, 3u);
+    EXPECT_EQ(records[0].sources[0][1], 48);
+    EXPECT_EQ(records[0].left_result, 1);
+    EXPECT_EQ(records[0].extras_filter, -1);
+
+    const dm::table_build_t tracks = dm::build_table(
+        "@record 48\n"
+        "id:i32@0, states:u32@4, start:f32@8, duration:f32@12, elapsed:f32@16, type:i32@20, curve:i32@24, "
+        "reverse:i32@28, a:f32@32, b:f32@36, c:f32@40, d:f32@44\n"
+        "3, 1, 0.25, 0.5, 0, 1, 3, 1, -40, 0, 0, 0\n");
+    ASSERT_EQ(tracks.error, "");
+    const auto read = t::ReadTitleTracks(tracks.records);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].start, 0.25f);
+    EXPECT_EQ(read[0].a, -40.0f);
+    EXPECT_EQ(read[0].reverse, 1);
+
+    const dm::table_build_t balloons = dm::build_table("@record 64\ntext:s64@0\nBegin a new journey\n*\n");
+    ASSERT_EQ(balloons.error, "");
+    EXPECT_EQ(t::ReadTitleBalloonTexts(balloons.records),
+              (std::vector<std::string>{"Begin a new journey", "*"}));
 }
 
 }  // namespace title_data_test
