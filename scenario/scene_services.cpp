@@ -170,6 +170,9 @@ void TeardownGame() {
     if (quenlow::scenario::EffectTestServices() && quenlow::scenario::EffectTestServices()->exists())
         quenlow::scenario::EffectTestServices()->release();
     if (auto close = quenlow::scenario::SceneHooks().close_toplevel_menus) close();
+    // So does the title: a load chosen from its load screen would leave it frozen
+    // beneath the loaded game.
+    if (quenlow::scenario::TitleServices()) quenlow::scenario::TitleServices()->release_title();
     quenlow::scenario::ResetSceneAfterTeardown();
     // A snapshot asked for by the game torn down is not taken for the next one.
     saveSnapshotPending = false;

@@ -22,6 +22,7 @@
 #include "scenario/message/message_page.h"
 #include "scenario/message/read_marks.h"
 #include "scenario/message/speaker_voices.h"
+#include "scenario/process/script_process.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_layout.h"
 #include "scenario/windows/message_window.h"
@@ -398,6 +399,8 @@ int32_t GetSystemFlag(int32_t number) {
             return s.auto_mode;
         case 4:
             return s.skip_disabled;
+        case 7:
+            return SceneHooks().quitting && SceneHooks().quitting() ? 1 : 0;
         case 8:
             return s.input_locked;
         case 9:

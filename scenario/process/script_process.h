@@ -37,6 +37,9 @@ struct scene_hooks_t {
     // Closes every top-level menu (the system menu, its boxes and screens) as
     // interrupted; the game's teardown calls it.
     void (*close_toplevel_menus)() = nullptr;
+    // True while the application is ending (the main window is being destroyed):
+    // system flag 7 reads it.
+    bool (*quitting)() = nullptr;
 };
 scene_hooks_t& SceneHooks();
 

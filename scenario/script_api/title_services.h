@@ -64,6 +64,9 @@ public:
     // where it is.
     virtual void start_title() = 0;
     virtual void end_title() = 0;
+    // Takes the title off the process stack with its state, as a game that is torn
+    // down (a load from the title's own load screen) leaves it.
+    virtual void release_title() {}
     virtual void draw_title_once() = 0;
     // The five mouse-tracking values back to -1.
     virtual void reset_mouse() = 0;

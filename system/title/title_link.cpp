@@ -19,6 +19,7 @@ public:
     bool title_running() override { return TitleProcess() != nullptr; }
     void start_title() override { ExecTitle(); }
     void end_title() override { ExitTitle(); }
+    void release_title() override { ReleaseTitle(); }
     void draw_title_once() override { DrawTitle(); }
     void reset_mouse() override { ResetTitleMouse(); }
     void activate_mouse() override { ActivateTitleMouse(); }
@@ -44,7 +45,6 @@ public:
     void open_extras_menu(int32_t item, const std::vector<std::string>& captions) override {
         OpenExtrasMenu(item, captions);
     }
-
 };
 
 }  // namespace title_link_local

@@ -14,6 +14,7 @@
 #include "olib/time_utils.h"
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_draw.h"
+#include "scenario/process/script_process.h"
 #include "scenario/scene_services.h"
 #include "tests/scenario/message_fixture.h"
 
@@ -158,6 +159,15 @@ TEST_F(FunctionsTest, SystemFlags) {
     systemFlags.reset();
     EXPECT_EQ(sc::SceneState().two_window_mode, 0);
     EXPECT_EQ(sc::settings::adv_effect_enable, 1) << "the scene-effects setting outlives a reset";
+    // Flag 7 reads the application's quitting state; scripts cannot set it.
+    EXPECT_FALSE(Bool("_GetSystemFlag(7)"));
+    static bool quitting = false;
+    sc::SceneHooks().quitting = [] { return quitting; };
+    quitting = true;
+    EXPECT_TRUE(Bool("_GetSystemFlag(7)"));
+    quitting = false;
+    EXPECT_FALSE(Bool("_GetSystemFlag(7)"));
+    sc::SceneHooks().quitting = nullptr;
 }
 
 TEST_F(FunctionsTest, MusicCommandsKeepTheMusicNumber) {

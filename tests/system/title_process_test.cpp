@@ -10,6 +10,7 @@
 
 #include "engine/process.h"
 #include "engine/script/game_variables.h"
+#include "scenario/scene_services.h"
 #include "system/game_save.h"
 #include "system/title/title_extras.h"
 #include "system/title/title_link.h"
@@ -153,6 +154,17 @@ TEST_F(TitleProcessTest, CoveredItFreezesUntilActiveMouseAndExitEndsItOnce) {
     tt::ExitTitle();
     tt::ExitTitle();
     tt::TitleProcess()->Update(0.1);
+    EXPECT_EQ(tt::TitleProcess(), nullptr);
+    EXPECT_EQ(FindProcessByName("Title"), nullptr);
+    EXPECT_EQ(tt::g_title_state, nullptr);
+}
+
+// A load chosen from the title's load screen tears the game down: the title goes
+// with it instead of staying frozen beneath the loaded game.
+TEST_F(TitleProcessTest, ATornDownGameTakesTheTitleWithIt) {
+    AddTitleItem(0, 1, -1);
+    ASSERT_TRUE(tt::ExecTitle());
+    TeardownGame();
     EXPECT_EQ(tt::TitleProcess(), nullptr);
     EXPECT_EQ(FindProcessByName("Title"), nullptr);
     EXPECT_EQ(tt::g_title_state, nullptr);
