@@ -20,7 +20,6 @@ void InstallToplevelShell() {
     };
     shell.flush_input = [] { pw::RemoveKeyboardMessages(g_main_window); };
     shell.windowed = [] { return g_shell.windowed; };
-    shell.quitting = [] { return g_shell.shuttingDown; };
     scenario::SceneHooks().quitting = [] { return g_shell.shuttingDown; };
     shell.native_box = [](const std::string& text, const std::string& caption, uint32_t type) {
         return AskInDialogMode(g_main_window, text, caption, type & 0xFFFFu);

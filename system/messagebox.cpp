@@ -10,6 +10,7 @@
 #include "menu/menu2.h"
 #include "olib/module_info.h"
 #include "platform/os/text.h"
+#include "scenario/commands/scene_commands.h"
 
 namespace quenlow::system {
 
@@ -123,7 +124,8 @@ messagebox_t::~messagebox_t() {
 
 void messagebox_t::setup(const char* text, const char* caption) {
     toplevel_shell_t& shell = ToplevelShell();
-    if (shell.quitting && shell.quitting()) {
+    // System flag 7: the application is ending.
+    if (scenario::GetSystemFlag(7) != 0) {
         // Nothing of the game is drawn any more: the platform's box asks.
         native_ = true;
         std::lock_guard<quenlow::critical_section_t> lock(menu2::GetLock());

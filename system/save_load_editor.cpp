@@ -134,10 +134,7 @@ bool save_load_editor_t::set_state(int32_t new_state, bool refresh, int32_t new_
     pending = -1;
     loading = -1;
     prompt = new_state == 0 ? default_prompt() : ShiftJis(kPrompts[new_state]);
-    if (refresh) {
-        ScanSaveSlots(false);
-        find_newest();
-    }
+    if (refresh) find_newest();
     state_changed();
     page_changed(refresh);
     return true;

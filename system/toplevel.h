@@ -49,8 +49,6 @@ struct toplevel_shell_t {
     // Removes the queued keyboard and mouse messages of the main window.
     std::function<void()> flush_input;
     std::function<bool()> windowed;
-    // The application is ending (the main window is being destroyed).
-    std::function<bool()> quitting;
     // The platform's own message box over the main window, with the frames paused.
     std::function<int(const std::string& text, const std::string& caption, uint32_t type)> native_box;
     // Greys or enables the close item of the main window's system menu.

@@ -5,6 +5,7 @@
 
 #include "engine/core.h"
 #include "olib/module_info.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/message/speaker_voices.h"
 #include "scenario/process/script_process.h"
 #include "system/messagebox.h"
@@ -43,8 +44,9 @@ void PostToShell(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (ToplevelShell().post) ToplevelShell().post(message, wparam, lparam);
 }
 
+// The application is ending: system flag 7.
 bool Quitting() {
-    return ToplevelShell().quitting && ToplevelShell().quitting();
+    return scenario::GetSystemFlag(7) != 0;
 }
 
 }  // namespace toplevel_actions_local

@@ -11,6 +11,7 @@
 
 #include "engine/process.h"
 #include "menu/widgets.h"
+#include "scenario/process/script_process.h"
 #include "system/game_save.h"
 #include "system/toplevel.h"
 #include "system/toplevel_actions.h"
@@ -39,12 +40,16 @@ protected:
         shell.enable_close_item = [this](bool on) { close_item_enabled = on; };
         shell.restart_scenario = [this] { ++restarts; };
         shell.windowed = [this] { return windowed; };
-        shell.quitting = [this] { return quitting; };
+        // System flag 7 reads the quitting state through the scene's hook.
+        current_ = this;
+        scenario::SceneHooks().quitting = [] { return current_ != nullptr && current_->quitting; };
         SaveShell().play_system_sound = [this](const char* name) { sounds.push_back(name); };
     }
     void TearDown() override {
         CloseAllToplevelMenus();
         ToplevelShell() = toplevel_shell_t{};
+        scenario::SceneHooks().quitting = nullptr;
+        current_ = nullptr;
         SaveShell().play_system_sound = nullptr;
         MenuDeviceTest::TearDown();
     }
@@ -75,6 +80,7 @@ protected:
     int restarts = 0;
     bool windowed = true;
     bool quitting = false;
+    static inline ToplevelTest* current_ = nullptr;
 };
 
 }  // namespace quenlow::system::toplevel_testing
