@@ -7,15 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <tuple>
 
 #include "battle/system/battle_document.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
+#include "engine/process.h"
 #include "graphics/shell_services.h"
 #include "olib/log.h"
+#include "olib/log_observer.h"
 #include "olib/tagged_writer.h"
 #include "olib/time_utils.h"
 #include "olib/xorshift.h"
@@ -77,7 +82,47 @@ struct replay_state_t {
     size_t next_key = 0;
     size_t next_event = 0;
     std::vector<std::pair<uint32_t, uint8_t>> pending_ups;
+    uint32_t segment = 0;
+    uint32_t base = 0;           // the frame before the segment's frame 1
+    uint32_t waiting_since = 0;  // 0: not waiting
+    std::string stage;           // of the last wait met
+    std::string expected;        // the process the segment's keys are meant for
+    bool failed = false;
+    bool close_asked = false;
 };
+
+// What a log wait looks for; the log observer may run on any thread.
+struct log_wait_t {
+    std::mutex mutex;
+    std::string needle;
+    bool seen = false;
+};
+
+log_wait_t& log_wait() {
+    static log_wait_t wait;
+    return wait;
+}
+
+void observe_log(const char* text) {
+    // The replay's own lines (a stage reached, a failure) never meet a wait.
+    if (std::strncmp(text, "Replay: ", 8) == 0) return;
+    log_wait_t& wait = log_wait();
+    std::lock_guard lock(wait.mutex);
+    if (!wait.needle.empty() && std::strstr(text, wait.needle.c_str()) != nullptr) wait.seen = true;
+}
+
+void arm_log_wait(const std::string& needle) {
+    log_wait_t& wait = log_wait();
+    std::lock_guard lock(wait.mutex);
+    wait.needle = needle;
+    wait.seen = false;
+}
+
+bool log_wait_seen() {
+    log_wait_t& wait = log_wait();
+    std::lock_guard lock(wait.mutex);
+    return wait.seen;
+}
 
 // The game's clock during a replay: it moves by the fixed step once a frame, so that
 // whatever the game times by the clock repeats exactly, however fast the machine is.
@@ -126,6 +171,65 @@ void write_results() {
     if (!outcome || !bytes) report("cannot write the results into " + out_path(""));
 }
 
+std::string top_process_text() {
+    const std::string top = TopProcessName();
+    return top.empty() ? std::string("no process") : "\"" + top + "\"";
+}
+
+// A desynchronised replay: said once, the results written, the window closed.
+void fail_replay(replay_state_t& state, uint32_t frame, const std::string& what) {
+    state.failed = true;
+    report("frame " + std::to_string(frame) + ": " + what + "; the process on top is " + top_process_text());
+    write_results();
+}
+
+// The lines of the segment that begins now (the frame before `frame`'s input).
+void begin_segment(replay_state_t& state, uint32_t segment, uint32_t frame) {
+    state.segment = segment;
+    state.base = frame - 1;
+    state.waiting_since = 0;
+    const auto& waits = state.script.waits;
+    if (segment < waits.size() && !waits[segment].process) arm_log_wait(waits[segment].what);
+    else arm_log_wait({});
+}
+
+std::string wait_text(const replay_script_t::wait_t& wait) {
+    return wait.process ? "the process \"" + wait.what + "\" on top" : "a log line with \"" + wait.what + "\"";
+}
+
+// Starts every segment whose wait is met by now; false when a wait ran out of time.
+bool advance_segments(replay_state_t& state, uint32_t frame) {
+    const auto& script = state.script;
+    while (state.segment < script.waits.size()) {
+        if (frame <= state.base + script.segment_last[state.segment]) return true;
+        const replay_script_t::wait_t& wait = script.waits[state.segment];
+        if (state.waiting_since == 0) state.waiting_since = frame;
+        const bool met = wait.process ? IsTopProcess(wait.what) : log_wait_seen();
+        if (!met) {
+            if (frame - state.waiting_since < wait.within) return true;
+            const std::string stage = wait.stage.empty() ? std::string() : "stage \"" + wait.stage + "\" not reached: ";
+            fail_replay(state, frame,
+                        stage + "waited " + std::to_string(wait.within) + " frames for " + wait_text(wait));
+            return false;
+        }
+        if (!wait.stage.empty() && wait.stage != state.stage)
+            WriteLogLine("Replay: stage %s at frame %u", wait.stage.c_str(), frame);
+        state.stage = wait.stage;
+        state.expected = wait.process ? wait.what : std::string();
+        begin_segment(state, state.segment + 1, frame);
+    }
+    return true;
+}
+
+// True when a key of the segment may go in: its process, if it named one, is on top.
+bool key_target_holds(replay_state_t& state, uint32_t frame) {
+    if (state.expected.empty() || IsTopProcess(state.expected)) return true;
+    fail_replay(state, frame,
+                (state.stage.empty() ? std::string() : "stage \"" + state.stage + "\": ") +
+                    "a key meant for the process \"" + state.expected + "\"");
+    return false;
+}
+
 }  // namespace
 
 std::optional<uint8_t> ReplayKeyCode(std::string_view name) {
@@ -152,6 +256,7 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
     std::istringstream lines{std::string(text)};
     std::string line;
     int number = 0;
+    std::string stage;
     const auto fail = [&](const std::string& what) {
         if (error) {
             *error = "line ";
@@ -177,6 +282,31 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
             if (w.size() != 2 || !parse_number(w[1], &script.seed)) return fail("seed takes one number");
             continue;
         }
+        if (w[0] == "stage") {
+            if (w.size() != 2) return fail("stage takes one name");
+            stage = w[1];
+            continue;
+        }
+        if (w[0] == "wait") {
+            replay_script_t::wait_t wait;
+            wait.stage = stage;
+            size_t at = 1;
+            if (at < w.size() && parse_number(w[at], &wait.within)) {
+                if (wait.within == 0) return fail("a wait takes at least one frame");
+                ++at;
+            }
+            if (at + 1 >= w.size() || (w[at] != "process" && w[at] != "log"))
+                return fail("wait takes \"process <name>\" or \"log <text>\"");
+            wait.process = w[at] == "process";
+            if (wait.process && at + 2 != w.size()) return fail("wait process takes one name");
+            for (size_t i = at + 1; i < w.size(); ++i) {
+                if (i > at + 1) wait.what += ' ';
+                wait.what += w[i];
+            }
+            script.waits.push_back(std::move(wait));
+            continue;
+        }
+        const auto segment = static_cast<uint32_t>(script.waits.size());
         uint32_t frame = 0;
         if (!parse_number(w[0], &frame) || frame == 0) return fail("a line starts with a frame from 1");
         if (w.size() < 2) return fail("no command");
@@ -191,20 +321,20 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
                 if (w.size() == 4 && (!parse_number(w[3], &hold) || hold == 0))
                     return fail("press holds for at least one frame");
                 if (hold > UINT32_MAX - frame) return fail("press ends after the last frame");
-                script.keys.push_back({frame, *code, true});
-                script.keys.push_back({frame + hold, *code, false});
+                script.keys.push_back({frame, *code, true, segment});
+                script.keys.push_back({frame + hold, *code, false, segment});
             } else {
-                script.keys.push_back({frame, *code, command == "down"});
+                script.keys.push_back({frame, *code, command == "down", segment});
             }
         } else if (command == "shot") {
             if (w.size() != 3) return fail("shot takes a file name");
             if (w[2].find('/') != std::string::npos || w[2].find("..") != std::string::npos)
                 return fail("a shot is a plain file name");
-            script.shots.push_back({frame, w[2]});
+            script.shots.push_back({frame, w[2], segment});
         } else if (command == "command") {
             uint32_t id = 0;
             if (w.size() != 3 || !parse_number(w[2], &id) || id > 0xFFFF) return fail("command takes an id");
-            script.events.push_back({frame, true, id, false});
+            script.events.push_back({frame, true, id, false, false, segment});
         } else if (command == "vkey") {
             static const std::pair<const char*, uint32_t> kNames[] = {
                 {"left", 37}, {"up", 38}, {"right", 39}, {"down", 40}, {"return", 13}, {"escape", 27}};
@@ -213,27 +343,34 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
                 if (w.size() == 3 && w[2] == name) vk = code;
             if (w.size() != 3 || (vk == 0 && (!parse_number(w[2], &vk) || vk == 0 || vk > 0xFE)))
                 return fail("vkey takes a virtual key");
-            script.events.push_back({frame, false, vk, false, true});
+            script.events.push_back({frame, false, vk, false, true, segment});
         } else if (command == "flag") {
             uint32_t flag = 0, on = 0;
             if (w.size() != 4 || !parse_number(w[2], &flag) || flag >= 32 || !parse_number(w[3], &on) ||
                 on > 1)
                 return fail("flag takes a number below 32 and 0 or 1");
-            script.events.push_back({frame, false, flag, on != 0});
+            script.events.push_back({frame, false, flag, on != 0, false, segment});
         } else if (command == "end") {
             if (w.size() != 2) return fail("end takes nothing");
             script.end_frame = frame;
+            script.end_segment = segment;
         } else {
             return fail("unknown command \"" + command + "\"");
         }
     }
-    std::stable_sort(
-        script.keys.begin(), script.keys.end(),
-        [](const replay_script_t::key_t& a, const replay_script_t::key_t& b) { return a.frame < b.frame; });
-    std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const replay_script_t::event_t& a, const replay_script_t::event_t& b) {
-                         return a.frame < b.frame;
-                     });
+    const auto in_order = [](const auto& a, const auto& b) {
+        return std::tie(a.segment, a.frame) < std::tie(b.segment, b.frame);
+    };
+    std::stable_sort(script.keys.begin(), script.keys.end(), in_order);
+    std::stable_sort(script.events.begin(), script.events.end(), in_order);
+    script.segment_last.assign(script.waits.size() + 1, 0);
+    const auto last = [&](uint32_t segment, uint32_t frame) {
+        script.segment_last[segment] = std::max(script.segment_last[segment], frame);
+    };
+    for (const auto& key : script.keys) last(key.segment, key.frame);
+    for (const auto& event : script.events) last(event.segment, event.frame);
+    for (const auto& shot : script.shots) last(shot.segment, shot.frame);
+    if (script.end_frame != 0) last(script.end_segment, script.end_frame);
     *out = std::move(script);
     return true;
 }
@@ -259,7 +396,9 @@ bool StartReplayFromEnvironment() {
     // Scripts that draw their own random numbers seed them from here during a replay.
     setenv("QUENLOW_REPLAY_SEED", std::to_string(state->script.seed).c_str(), 1);
     state->input = std::make_unique<platform::input::fake_input_system_t>();
+    begin_segment(*state, 0, 1);
     replay_state() = std::move(state);
+    SetLogObserver(&observe_log);
     SetClockOverride(&replay_clock);
     WriteLogLine("Replay: %s", path);
     return true;
@@ -279,15 +418,25 @@ void ReplayAdvanceClock() {
 
 void ReplayBeforePoll(uint32_t frame) {
     replay_state_t* state = replay_state().get();
-    if (!state) return;
+    if (!state || state->failed || !advance_segments(*state, frame)) return;
+    // An entry is due at its frame of the current segment; one of an earlier segment
+    // (a frame that polled no input) is late and goes in at once.
+    const auto due = [&](const auto& entry) {
+        return entry.segment < state->segment ||
+               (entry.segment == state->segment && state->base + entry.frame <= frame);
+    };
     const auto& keys = state->script.keys;
-    while (state->next_key < keys.size() && keys[state->next_key].frame <= frame) {
-        const replay_script_t::key_t& key = keys[state->next_key++];
+    while (state->next_key < keys.size() && due(keys[state->next_key])) {
+        const replay_script_t::key_t& key = keys[state->next_key];
+        if (key.down && !key_target_holds(*state, frame)) return;
+        ++state->next_key;
         state->input->set_key(key.code, key.down);
     }
     const auto& events = state->script.events;
-    while (state->next_event < events.size() && events[state->next_event].frame <= frame) {
-        const replay_script_t::event_t& event = events[state->next_event++];
+    while (state->next_event < events.size() && due(events[state->next_event])) {
+        const replay_script_t::event_t& event = events[state->next_event];
+        if (event.key && !key_target_holds(*state, frame)) return;
+        ++state->next_event;
         if (!event.command && !event.key) {
             systemFlags[event.value] = event.on;
         } else if (shell_services) {
@@ -301,21 +450,34 @@ void ReplayBeforePoll(uint32_t frame) {
 bool ReplayAfterDraw(platform::d3d::Device* device, uint32_t frame) {
     replay_state_t* state = replay_state().get();
     if (!state) return false;
+    if (state->failed) {
+        const bool ask = !state->close_asked;
+        state->close_asked = true;
+        return ask;
+    }
     for (const replay_script_t::shot_t& shot : state->script.shots) {
-        if (shot.frame != frame || !device) continue;
+        if (shot.segment != state->segment || state->base + shot.frame != frame || !device) continue;
         std::shared_ptr<platform::d3d::Surface> back;
         if (device->GetBackBuffer(0, 0, &back) != platform::d3d::kOk || !back ||
             platform::d3d::SaveSurfaceToFile(out_path(shot.name), platform::d3d::ImageFileFormat::Png,
                                              back.get(), nullptr) != platform::d3d::kOk)
             report("cannot write the picture " + out_path(shot.name));
     }
-    if (state->script.end_frame == 0 || frame != state->script.end_frame) return false;
+    const auto& script = state->script;
+    if (script.end_frame == 0 || script.end_segment != state->segment || frame != state->base + script.end_frame)
+        return false;
     write_results();
     return true;
 }
 
+bool ReplayFailed() {
+    return replay_state() && replay_state()->failed;
+}
+
 void StopReplay() {
     if (!replay_state()) return;
+    SetLogObserver(nullptr);
+    arm_log_wait({});
     replay_state().reset();
     // From here the clock runs in real time again, on from where the replay left it
     // (never going back).

@@ -22,8 +22,23 @@
 //   <frame> flag <n> <0|1>     the scene's system flag n is set or cleared (what
 //                              the scripts' own switch will do)
 //   <frame> end                the results are written and the window closes
+//   stage <name>               names the stage the following waits lead into (for
+//                              the log and for the message of a wait that fails)
+//   wait [<n>] process <name>  waits until the process of that name is on top
+//   wait [<n>] log <text>      waits until a log line holds the text (a line
+//                              written since the previous wait was met counts)
 // Keys are scan codes ("0xC8") or names: up, down, left, right, return, escape,
 // space, tab, shift, control, a-z, 0-9, f1-f12.
+//
+// A wait starts once every earlier line has been played, and the frames of the
+// lines after it count from the frame it was met on (that frame's input is frame
+// 1), so a script survives content that takes a few frames more or less. A wait not
+// met within n frames (default 3600, a minute of game time) is a desynchronised
+// replay: it stops with a message naming the frame, the stage and the process on
+// top, and the program exits with a failure. After "wait process", the keys of its
+// lines must find that process still on top, or the replay stops the same way
+// rather than feed a key to a screen it was not meant for. A met wait logs
+// "Replay: stage <name> at frame <n>".
 //
 // At the end, "<out>/outcome.txt" receives the latest battle result, value and flags
 // and whether a battle runs, and "<out>/battle.bin" the running battle's backup
@@ -43,14 +58,18 @@ class Device;
 namespace quenlow::app {
 
 struct replay_script_t {
+    // Frames count from the start of the entry's segment: the script's start for
+    // segment 0, the frame on which wait k-1 was met for segment k.
     struct key_t {
         uint32_t frame = 0;
         uint8_t code = 0;
         bool down = false;
+        uint32_t segment = 0;
     };
     struct shot_t {
         uint32_t frame = 0;
         std::string name;
+        uint32_t segment = 0;
     };
     uint32_t seed = 1;
     bool draw = true;
@@ -63,9 +82,21 @@ struct replay_script_t {
         uint32_t value = 0;    // the command id or the flag's number
         bool on = false;
         bool key = false;  // a key-down message of the virtual key `value`
+        uint32_t segment = 0;
     };
     std::vector<event_t> events;  // in frame order
     uint32_t end_frame = 0;       // 0: no end line
+    uint32_t end_segment = 0;
+    struct wait_t {
+        bool process = false;  // else a log line
+        std::string what;      // the process's name or the line's text
+        std::string stage;     // the stage named before it, if any
+        uint32_t within = 3600;
+    };
+    std::vector<wait_t> waits;  // wait k starts segment k + 1
+    // The last frame of each segment's own lines (keys, releases, events, shots,
+    // the end); its wait starts after it.
+    std::vector<uint32_t> segment_last;
 };
 
 // The scan code of a key name or "0xNN"; nothing for an unknown name.
@@ -90,6 +121,9 @@ void ReplayBeforePoll(uint32_t frame);
 // After update pass `frame` is drawn: its pictures; at the end frame the results,
 // after which the caller closes the window (true).
 bool ReplayAfterDraw(platform::d3d::Device* device, uint32_t frame);
+// A wait was not met in time or a key found another process on top (reported
+// when it happened); the program should exit with a failure.
+bool ReplayFailed();
 // Ends the replay and puts the input system back.
 void StopReplay();
 

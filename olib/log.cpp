@@ -10,6 +10,7 @@
 #include <string>
 
 #include "olib/file_ids.h"
+#include "olib/log_observer.h"
 #include "olib/text_convert.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/errors.h"
@@ -34,6 +35,8 @@ std::mutex g_log_path_mutex;
 // Serialises the appends of this process: a seek to the end followed by a write is
 // not atomic, and two threads appending at once would overwrite each other's line.
 std::mutex g_append_mutex;
+
+std::atomic<LogObserver> g_log_observer{nullptr};
 
 // Appends `text` to the log file; a file that cannot be opened loses the text.
 void AppendToLogFile(const char* text, size_t size) {
@@ -111,9 +114,14 @@ void ResetLogPathForTests() {
     g_log_path_native[0] = '\0';
 }
 
+void SetLogObserver(LogObserver observer) {
+    g_log_observer.store(observer, std::memory_order_release);
+}
+
 void WriteLogText(const char* text) {
     if (text == nullptr || text[0] == '\0') return;
     platform::os::DebugOutput(text);
+    if (const LogObserver observer = g_log_observer.load(std::memory_order_acquire)) observer(text);
     if (!g_log_path_ready.load(std::memory_order_acquire)) return;
     AppendToLogFile(text, std::strlen(text));
 }

@@ -5,7 +5,8 @@
 // to close after that many frames, as its close box would; tests use it to run the
 // program from start to a normal end without a person. $QUENLOW_UNCAPPED_FRAMES=1
 // runs frames back to back where they would otherwise wait for the display.
-// $QUENLOW_REPLAY plays a recorded input script (app/replay.h).
+// $QUENLOW_REPLAY plays a recorded input script (app/replay.h); a replay that
+// desynchronises ends the program with a failure.
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +22,8 @@ int main() {
     if (const char* uncapped = std::getenv("QUENLOW_UNCAPPED_FRAMES"))
         quenlow::app::g_uncapped_frames = std::strcmp(uncapped, "1") == 0;
     const int result = quenlow::app::RunGame();
+    // A desynchronised replay is a failed run, whatever the game said at its close.
+    const bool replay_failed = quenlow::app::ReplayFailed();
     quenlow::app::StopReplay();
-    return result;
+    return replay_failed && result == 0 ? 1 : result;
 }

@@ -189,4 +189,26 @@ TEST_F(ReplayRunTest, ABrokenScriptStopsTheProgramWithItsReasonInTheLog) {
     EXPECT_NE(log.find("Replay: " + sandbox_.root() + "broken.txt, line 2: "), std::string::npos) << log;
 }
 
+// A replay that loses its way (here the camp it waits for never opens) stops at once
+// with a failure that says where it was, instead of playing its keys into whatever
+// screen is on top; a wait that is met logs its stage.
+TEST_F(ReplayRunTest, AReplayThatLosesItsWayStopsNamingTheFrameStageAndTopProcess) {
+    sandbox_.WriteFile("lost.txt",
+                       "stage start\nwait 600 process Script\nstage camp\nwait 20 process Camp\n"
+                       "1 press return\n");
+    sandbox_.WriteFile("lost/.keep", "");
+    EXPECT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", sandbox_.root() + "lost.txt"},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "lost"}})),
+              std::optional<int>(1));
+    const std::string err = Stderr();
+    EXPECT_NE(err.find("stage \"camp\" not reached: waited 20 frames for the process \"Camp\" on top; the "
+                       "process on top is \"Script\""),
+              std::string::npos)
+        << err;
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    EXPECT_NE(log.find("Replay: stage start at frame "), std::string::npos) << log;
+    EXPECT_NE(sandbox_.ReadFile("lost/outcome.txt").find("battle "), std::string::npos)
+        << "the results are written for the run that failed";
+}
+
 }  // namespace replay_run_test

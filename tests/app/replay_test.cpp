@@ -7,10 +7,15 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/process.h"
+#include "olib/log.h"
 #include "olib/time_utils.h"
 #include "platform/input/fake_input.h"
+#include "scenario/scene_services.h"
 
 namespace quenlow::app {
 namespace replay_test {
@@ -77,7 +82,7 @@ TEST(ReplayScript, KeyNames) {
 }
 
 TEST(ReplayScript, RefusesFaultyLinesNamingThem) {
-    const std::array<std::pair<const char*, const char*>, 11> cases{{
+    const std::array<std::pair<const char*, const char*>, 16> cases{{
         {"0 down z", "line 1:"},
         {"\n5 jump", "line 2:"},
         {"5 down nokey", "unknown key"},
@@ -89,6 +94,11 @@ TEST(ReplayScript, RefusesFaultyLinesNamingThem) {
         {"5 vkey", "virtual key"},
         {"5 vkey 0", "virtual key"},
         {"5 vkey nokey", "virtual key"},
+        {"stage", "stage takes"},
+        {"wait", "wait takes"},
+        {"wait 0 process Camp", "at least one frame"},
+        {"wait 10 process", "wait takes"},
+        {"wait process Camp Title", "one name"},
     }};
     for (const auto& [text, what] : cases) {
         replay_script_t script;
@@ -98,6 +108,102 @@ TEST(ReplayScript, RefusesFaultyLinesNamingThem) {
         EXPECT_NE(error.find(what), std::string::npos) << text << " -> " << error;
         EXPECT_EQ(script.end_frame, 99u) << "a refused script leaves the output alone";
     }
+}
+
+TEST(ReplayScript, LinesAfterAWaitCountFromTheFrameItIsMetOn) {
+    replay_script_t script;
+    std::string error;
+    ASSERT_TRUE(ParseReplay("3 press a\nstage camp\nwait 90 process Camp\n2 press b 4\n1 shot c.png\n"
+                            "wait log the  door opened\n5 end\n",
+                            &script, &error))
+        << error;
+    ASSERT_EQ(script.waits.size(), 2u);
+    EXPECT_TRUE(script.waits[0].process);
+    EXPECT_EQ(script.waits[0].what, "Camp");
+    EXPECT_EQ(script.waits[0].stage, "camp");
+    EXPECT_EQ(script.waits[0].within, 90u);
+    EXPECT_FALSE(script.waits[1].process);
+    EXPECT_EQ(script.waits[1].what, "the door opened") << "words joined by one space";
+    EXPECT_EQ(script.waits[1].within, 3600u);
+    ASSERT_EQ(script.keys.size(), 4u);
+    EXPECT_EQ(script.keys[2].segment, 1u);
+    EXPECT_EQ(script.keys[2].frame, 2u);
+    EXPECT_EQ(script.shots[0].segment, 1u);
+    EXPECT_EQ(script.end_segment, 2u);
+    // A wait starts after the last line before it, the releases included.
+    EXPECT_EQ(script.segment_last, (std::vector<uint32_t>{5, 6, 5}));
+}
+
+// Runs a script from its text with the results going to the test's temporary folder.
+class ReplayWaits : public ::testing::Test {
+protected:
+    void Start(const std::string& text) {
+        const std::string path = ::testing::TempDir() + "replay_waits.txt";
+        std::ofstream(path) << text;
+        setenv("QUENLOW_REPLAY", path.c_str(), 1);
+        setenv("QUENLOW_REPLAY_OUT", ::testing::TempDir().c_str(), 1);
+        ASSERT_TRUE(StartReplayFromEnvironment());
+        unsetenv("QUENLOW_REPLAY");
+        unsetenv("QUENLOW_REPLAY_OUT");
+        for (int flag : {3, 4, 5}) systemFlags[flag] = false;
+    }
+    void TearDown() override { StopReplay(); }
+    // The frame's input and its draw; true when the replay asks to close.
+    bool Frame(uint32_t frame) {
+        ReplayBeforePoll(frame);
+        return ReplayAfterDraw(nullptr, frame);
+    }
+};
+
+TEST_F(ReplayWaits, TheLinesAfterAWaitPlayFromTheFrameItIsMet) {
+    Start("2 flag 3 1\nstage camp\nwait 10 process Camp\n3 flag 4 1\nstage door\n"
+          "wait 20 log the door opened\n2 flag 5 1\n4 end\n");
+    std::unique_ptr<CProcess> camp;
+    for (uint32_t frame = 1; frame <= 10; ++frame) {
+        if (frame == 5) camp = std::make_unique<CProcess>("Camp");
+        // Written while the camp's lines still play: it counts for the next wait.
+        if (frame == 6) WriteLogLine("the door opened at last");
+        EXPECT_FALSE(Frame(frame)) << frame;
+        EXPECT_EQ(systemFlags[3], frame >= 2) << frame;
+        EXPECT_EQ(systemFlags[4], frame >= 7) << frame << ": the camp was on top at frame 5";
+        EXPECT_EQ(systemFlags[5], frame >= 9) << frame << ": the log wait starts after frame 7";
+    }
+    EXPECT_TRUE(Frame(11)) << "the end, four frames after the log wait was met";
+    EXPECT_FALSE(ReplayFailed());
+}
+
+TEST_F(ReplayWaits, AWaitNotMetInTimeStopsTheReplayNamingTheFrameStageAndTopProcess) {
+    Start("stage camp\nwait 5 process Camp\n1 flag 3 1\n");
+    CProcess battle("Battle");
+    ::testing::internal::CaptureStderr();
+    for (uint32_t frame = 1; frame <= 5; ++frame) EXPECT_FALSE(Frame(frame)) << frame;
+    EXPECT_FALSE(ReplayFailed());
+    EXPECT_TRUE(Frame(6)) << "the window is asked to close once";
+    EXPECT_FALSE(Frame(7));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ReplayFailed());
+    EXPECT_FALSE(systemFlags[3]);
+    for (const char* part : {"frame 6", "stage \"camp\" not reached", "the process \"Camp\" on top",
+                             "the process on top is \"Battle\""})
+        EXPECT_NE(said.find(part), std::string::npos) << part << " in: " << said;
+}
+
+TEST_F(ReplayWaits, AKeyThatWouldReachAnotherProcessStopsTheReplay) {
+    Start("stage camp\nwait process Camp\n1 press a\n3 press b\n");
+    auto camp = std::make_unique<CProcess>("Camp");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Frame(1));
+    EXPECT_FALSE(ReplayFailed()) << "the camp is on top for the first key";
+    camp.reset();
+    CProcess battle("Battle");
+    EXPECT_FALSE(Frame(2));
+    EXPECT_TRUE(Frame(3)) << "stopped: the window is asked to close";
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ReplayFailed());
+    EXPECT_NE(said.find("frame 3: stage \"camp\": a key meant for the process \"Camp\"; the process on top "
+                        "is \"Battle\""),
+              std::string::npos)
+        << said;
 }
 
 TEST(ReplayClock, TheGameClockMovesByTheFixedStepOnceAFrameAndGoesOnAfterTheEnd) {
