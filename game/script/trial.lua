@@ -7,8 +7,8 @@
 -- The label "top" then plays the opening scene (opening.lua): the opening picture
 -- (bmp/visual/opening.png, drawn by make_visual_art.py) fades in, Aya speaks two
 -- pages in the message window, typed at the text speed (Enter, a left click or the
--- wheel shows the rest of a page, then reads on), and the picture fades out; then
--- the rest camp opens (_DAT_Camp(1)): its command list with the money and youkon
+-- wheel shows the rest of a page, then reads on), and the picture fades out; Ruri
+-- joins as a companion (the barn lists her); then the rest camp opens (_DAT_Camp(1)): its command list with the money and youkon
 -- block. The script is held while the camp is open; when the camp has closed
 -- (Escape), the script logs the camp's "Result" (0 closed, 1 save, 2 load chosen).
 -- Then the shop opens (_DAT_Camp(2, {herb, bun})) with 120 money in the purse: "Buy"
