@@ -125,7 +125,8 @@ int32_t youkon_menu_t::data_t::act(itemlike_menu_t& menu, menu2::CMenu2Item* ite
 
 void youkon_menu_t::data_t::balloon_parts(parts_t& parts, balloon_viewer_t* balloon) const {
     if (balloon && system) {
-        if (auto sheet = make_valet_balloon(*system, valet_id, kValetRowYoukon)) parts.push_back(std::move(sheet));
+        if (auto sheet = make_valet_balloon(*system, valet_id, kValetRowYoukon))
+            parts.push_back(std::move(sheet));
         if (auto marks = show_youkon_marks(youkon_valet, 4, nullptr, 0)) parts.push_back(std::move(marks));
     }
     if (system)
@@ -145,7 +146,8 @@ void youkon_menu_t::plugin_t::header(std::string& out) {
     out = camp_text(valet_menus_local::kYoukonHeader);
 }
 
-std::shared_ptr<const itemlike_data_t> youkon_menu_t::plugin_t::make_row(itemlike_menu_t& menu, int32_t valet) {
+std::shared_ptr<const itemlike_data_t> youkon_menu_t::plugin_t::make_row(itemlike_menu_t& menu,
+                                                                         int32_t valet) {
     return make_youkon_row(system, menu, valet);
 }
 

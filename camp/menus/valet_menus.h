@@ -108,7 +108,8 @@ public:
     class data_t : public base_valets_menu_t::data_t {
     public:
         data_t(system_t* camp, std::weak_ptr<itemlike_menu_t> list, int32_t valet)
-            : base_valets_menu_t::data_t(camp, std::move(list), valet, kValetRowYoukon), youkon_valet(valet) {}
+            : base_valets_menu_t::data_t(camp, std::move(list), valet, kValetRowYoukon),
+              youkon_valet(valet) {}
 
         // The sum of the valet's three youkon values.
         void count_text(std::string& out) const override;

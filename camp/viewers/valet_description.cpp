@@ -97,8 +97,8 @@ std::string skill_gifts(const std::vector<const info::passiveinf_t*>& passives,
     auto let_through = [&all](const info::passiveinf_t& record) {
         const int32_t target = record.skill_condition();
         if (target == 0) return true;
-        const auto first = std::find_if(all.begin(), all.end(),
-                                        [target](const auto* e) { return e->skill_id() == target; });
+        const auto first =
+            std::find_if(all.begin(), all.end(), [target](const auto* e) { return e->skill_id() == target; });
         if ((record.flag_byte() & 0x04) != 0) return first == all.end();
         return first != all.end() && (*first)->first_level() <= 1 && (*first)->first_level() != kRankSkill;
     };
@@ -183,7 +183,8 @@ valet_sheet_args_t valet_sheet_youriki(int32_t rank_change, int32_t highlight) {
     return args;
 }
 
-valet_sheet_args_t valet_sheet_youkon_stat(const std::array<int32_t, 4>& counters, int32_t stat, int32_t change) {
+valet_sheet_args_t valet_sheet_youkon_stat(const std::array<int32_t, 4>& counters, int32_t stat,
+                                           int32_t change) {
     valet_sheet_args_t args;
     args.counters = counters;
     args.stat = stat;
@@ -247,7 +248,8 @@ std::string valet_specials(int32_t valet) {
     return out;
 }
 
-std::vector<valet_skill_entry_t> list_skill_changes(int32_t valet, int32_t target_level, int32_t target_rank) {
+std::vector<valet_skill_entry_t> list_skill_changes(int32_t valet, int32_t target_level,
+                                                    int32_t target_rank) {
     using namespace valet_description_local;
     std::vector<valet_skill_entry_t> entries;
     const data::valet_record_t* record = data::find_valet_record(valet);
@@ -323,7 +325,8 @@ void add_resistances(const sheet_t& sheet, int32_t valet) {
     }
     auto grade = [&extremes](int32_t kind, int32_t id) {
         const auto it = extremes.find({kind, id});
-        return it == extremes.end() ? resistance_grade(0, 0) : resistance_grade(it->second.first, it->second.second);
+        return it == extremes.end() ? resistance_grade(0, 0)
+                                    : resistance_grade(it->second.first, it->second.second);
     };
     sheet.balloon.push_icon_sheet(widget::make_icon_sheet(kResistanceIcons));
     // No element table is kept: the conditions stand where the first element would.
@@ -343,7 +346,8 @@ void add_resistances(const sheet_t& sheet, int32_t valet) {
 std::shared_ptr<void> describe_valet(balloon_viewer_t& balloon, io_t* io, int32_t valet, int32_t level,
                                      const valet_sheet_args_t& args) {
     using namespace valet_description_local;
-    std::shared_ptr<void> figure = balloon.system && valet != 0 ? show_figure(*balloon.system, valet) : nullptr;
+    std::shared_ptr<void> figure =
+        balloon.system && valet != 0 ? show_figure(*balloon.system, valet) : nullptr;
     const data::valet_record_t* found = valet != 0 ? data::find_valet_record(valet) : nullptr;
     if (found == nullptr) return figure;
     const data::valet_record_t record = *found;
@@ -403,7 +407,8 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& balloon, io_t* io, int32_
         const std::array<int32_t, 4> now = truncated(data::valet_values(valet, S, r, &base_counters));
         for (int32_t i = 0; i < 4; ++i) {
             sheet.left(1 + 4 * i, 18, kGreen + camp_text(0xF6 + i));
-            sheet.right(1 + 4 * i, 27, visible ? std::to_string(now[static_cast<std::size_t>(i)]) : camp_text(0x1F));
+            sheet.right(1 + 4 * i, 27,
+                        visible ? std::to_string(now[static_cast<std::size_t>(i)]) : camp_text(0x1F));
         }
         if (visible && (target_level != S || args.counters || target_rank != r)) {
             std::array<int32_t, 4> counters = base_counters;

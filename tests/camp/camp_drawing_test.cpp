@@ -367,9 +367,10 @@ TEST_F(CampDrawing, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
                   {207, "Youkon"}},
                  {{kRuri, "Ruri"}, {kGust, "Gust"}, {kStorm, "Storm"}},
                  {data_testing::UnitRecord(kRuri, 0, 0, {30, 8, 6, 5})}, 500);
-    sandbox_.WriteFile("program/data/btPassive.dat",
-                       data_testing::Fld1(48, {data_testing::PassiveRecord({.id = kRuri, .skill = 0x300, .kind = 138}),
-                                               data_testing::PassiveRecord({.id = kRuri, .skill = 0x301, .kind = 138})}));
+    sandbox_.WriteFile(
+        "program/data/btPassive.dat",
+        data_testing::Fld1(48, {data_testing::PassiveRecord({.id = kRuri, .skill = 0x300, .kind = 138}),
+                                data_testing::PassiveRecord({.id = kRuri, .skill = 0x301, .kind = 138})}));
     data_testing::RecordBytes master(128);
     master.i32(0, kRuri);
     master.i32(8, kGust).i16(12, 1).i16(14, 1000);
