@@ -40,7 +40,7 @@ std::string text_of(int32_t group, int32_t id, int32_t variant) {
 }
 
 // Blue for a rise, red for a fall, green when unchanged.
-const char* change_colour(int64_t difference) {
+const char* sheet_change_colour(int64_t difference) {
     return difference > 0 ? kBlue : (difference < 0 ? kRed : kGreen);
 }
 
@@ -375,7 +375,7 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& balloon, io_t* io, int32_
     if (args.counters) {
         const int32_t d = sum_stats(*args.counters);
         total += d;
-        if (!args.counters_replace) total_colour = change_colour(args.change != 0 ? args.change : d);
+        if (!args.counters_replace) total_colour = sheet_change_colour(args.change != 0 ? args.change : d);
     }
     std::snprintf(buffer, sizeof buffer, "%s%d[] / %2d", total_colour,
                   static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)),
@@ -423,7 +423,7 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& balloon, io_t* io, int32_
                 compared = truncated(data::valet_values(valet, target_level, target_rank, &without));
             }
             for (std::size_t i = 0; i < 4; ++i) {
-                const char* colour = change_colour(int64_t{after[i]} - compared[i]);
+                const char* colour = sheet_change_colour(int64_t{after[i]} - compared[i]);
                 const auto row = static_cast<int32_t>(1 + 4 * i);
                 sheet.left(row, 27.5, colour + camp_text(0x14));
                 sheet.right(row, 34, colour + std::to_string(after[i]));
