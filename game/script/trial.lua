@@ -7,8 +7,8 @@
 -- The label "top" then plays the opening scene (opening.lua): the opening picture
 -- (bmp/visual/opening.png, drawn by make_visual_art.py) fades in, Aya speaks two
 -- pages in the message window, typed at the text speed (Enter, a left click or the
--- wheel shows the rest of a page, then reads on), and the picture fades out; then
--- the rest camp opens (_DAT_Camp(1)): its command list with the money and youkon
+-- wheel shows the rest of a page, then reads on), and the picture fades out; Ruri
+-- joins as a companion (the barn lists her); then the rest camp opens (_DAT_Camp(1)): its command list with the money and youkon
 -- block. The script is held while the camp is open; when the camp has closed
 -- (Escape), the script logs the camp's "Result" (0 closed, 1 save, 2 load chosen).
 -- Then the shop opens (_DAT_Camp(2, {herb, bun})) with 120 money in the purse: "Buy"
@@ -123,6 +123,16 @@ local function give_sword()
   DAT_UnselectItem()
 end
 
+-- Ruri joins the party as a companion ("valet") before the camps, so that the barn
+-- lists her; the dungeon finds her record and keeps it.
+local function join_companion()
+  if BTL_GetValetLevel(600) >= 1 then return end
+  BTL_AddValet(600)
+  -- A new companion record starts at level 0: she joins at level 1.
+  if BTL_GetValetLevel(600) < 1 then BTL_SetValetLevel(600, 1) end
+  BTL_SetValetActive(600, true)
+end
+
 function _trial_loop_(label)
   if label == "top" and ending_first then
     ending_first = false
@@ -150,6 +160,7 @@ function _trial_loop_(label)
     if replay and GetTimer() - started < 1.0 - 1e-6 then
       return nil, nil, nil
     end
+    join_companion()
     if gear_first then
       give_sword()
     end

@@ -203,5 +203,25 @@ TEST_F(CompanionsTest, AnUnaffordableRankIsRefused) {
     EXPECT_EQ(youriki_rank_info(kValet, 1).cost, 100);
 }
 
-}  // namespace
+TEST_F(CompanionsTest, ValuesTakeStandInCountersAndTheGuardPutsTheRecordBack) {
+    install_companion_hooks();
+    // Counter 1 at 1 reaches its first mark, whose passive adds 5 to value 1.
+    WriteTable("btPassive", 48,
+               {PassiveRecord({.id = 0x2C010101, .kind = 1, .parameter = {1, 0, 0}, .value = 5})});
+    valet_record_t& record = *add_valet(kPlainValet, 1).record;
+    const std::array<double, 4> plain = valet_values(kPlainValet, 1, 0, nullptr);
+    const std::array<int32_t, 4> one{0, 1, 0, 0};
+    EXPECT_EQ(valet_values(kPlainValet, 1, 0, &one)[1], plain[1] + 5);
+    EXPECT_EQ(valet_values(kPlainValet, 1, 0, nullptr), plain);  // the record's own counters again
+    EXPECT_EQ(valet_values(999, 1, 0, &one), (std::array<double, 4>{}));
+    {
+        const valet_level_guard_t guard(kPlainValet);
+        modify_valet_record(kPlainValet)->counters = {0, 3, 3, 3};
+        modify_valet_record(kPlainValet)->level.level = 4;
+    }
+    EXPECT_EQ(record.counters, (std::array<int32_t, 4>{}));
+    EXPECT_EQ(record.level.level, 1);
+}
+
+}  // namespace companions_test
 }  // namespace quenlow::data_testing
