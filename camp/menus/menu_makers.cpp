@@ -9,6 +9,7 @@
 #include "camp/menus/shop_menus.h"
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/tool_menus.h"
+#include "camp/menus/valet_menus.h"
 #include "camp/places/places.h"
 #include "camp/viewers/status_viewer.h"
 
@@ -37,6 +38,10 @@ std::unique_ptr<itemlike_plugin_t> command_plugin(system_t& system, int32_t code
             return std::make_unique<appraise_menu_t::plugin_t>(&system, kPlaceAppraisalTool, 0);
         case kCommandTransfer:
             return std::make_unique<transfer_menu_t::plugin_t>(&system, kPlaceTransferTool, 0);
+        case kCommandYoukon:
+            return std::make_unique<youkon_menu_t::plugin_t>(&system);
+        case kCommandSummon:
+            return make_summon_command_plugin(system);
         default:
             return nullptr;
     }
