@@ -8,7 +8,9 @@
 #include "camp/core/screen_flash.h"
 #include "camp/core/texts.h"
 #include "camp/itemlike/menu_helpers.h"
+#include "camp/menus/valet_menus.h"
 #include "camp/viewers/descriptions.h"
+#include "camp/viewers/valet_description.h"
 #include "camp/viewers/valet_panels.h"
 #include "camp/viewers/valet_report.h"
 #include "camp/viewers/youkon_viewer.h"
@@ -93,8 +95,8 @@ int32_t sign_of(int32_t v) {
 std::shared_ptr<void> youkon_sheet(system_t& camp, int32_t valet, const std::array<int32_t, 4>* change,
                                    int32_t stat, int32_t delta) {
     if (!camp.balloon_part) return nullptr;
-    (void)valet, (void)change, (void)stat, (void)delta;
-    return nullptr;
+    if (change == nullptr) return make_valet_balloon(camp, valet, kValetRowYoukon);
+    return show_valet_sheet(camp, valet, valet_sheet_youkon_stat(*change, stat, delta));
 }
 
 const distribute_menu_t::datum_t* datum_of(const any::CAny& data) {

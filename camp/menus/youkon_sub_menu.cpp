@@ -8,6 +8,7 @@
 #include "camp/itemlike/menu_helpers.h"
 #include "camp/menus/distribute_menu.h"
 #include "camp/viewers/descriptions.h"
+#include "camp/viewers/valet_description.h"
 #include "camp/viewers/valet_panels.h"
 #include "camp/viewers/valet_report.h"
 #include "camp/viewers/youkon_viewer.h"
@@ -91,7 +92,9 @@ void youkon_sub_menu_t::on_cursor(menu2::CMenu2Item* item, parts_t& parts) {
         return;
     }
     if (*line == kDistribute) {
-        if (system->balloon_part) parts.push_back(youkon_sheet(*system, valet, nullptr, 4, 0));
+        if (system->balloon_part)
+            parts.push_back(show_valet_sheet(
+                *system, valet, valet_sheet_youkon_whole(data::valet_record_counters(valet), 2)));
         if (auto panel = show_youkon_marks(valet, 4, nullptr, 0)) parts.push_back(std::move(panel));
         return;
     }

@@ -13,6 +13,7 @@
 #include "battle/hud/message_box.h"
 #include "battle/system/battle_texts.h"
 #include "camp/core/system.h"
+#include "camp/itemlike/itemlike.h"
 #include "camp/menus/menu_makers.h"
 #include "camp/menus/youkon_sub_menu.h"
 #include "camp/places/camp_start.h"
@@ -236,6 +237,48 @@ TEST_F(ValetYoukon, ConfirmingCommitsTheStepsAndChargesTheirPrice) {
     // The sub-menu rebuilt on its return: the return line is white now.
     sub->reopen();
     EXPECT_EQ(sub->current_item(1)->colours[0], 0xFFFFFFFFu);
+}
+
+TEST_F(ValetYoukon, TheBarnsYoukonListOpensTheSubMenuAndItsGridBesideTheRow) {
+    data::set_ivalue(kYoukonIvalue, 20);
+    ASSERT_TRUE(open_from_script(kBarn, {}));
+    auto root = camp_testing::LastNode<place_command_menu_t>();
+    ASSERT_TRUE(root && root->window);
+    bool decided = false;
+    for (int32_t row = 0; !decided; ++row) {
+        menu2::CMenu2Item* item = root->current_item(row);
+        ASSERT_NE(item, nullptr) << "no youkon command";
+        const any::CAny* data = root->window->data_of_item(item);
+        if (!data || !data->GetInt64() || *data->GetInt64() != 72) continue;
+        inputter::state_t state;
+        state.input_allowed = 1;
+        root->on_decide(state, item, root->window->data_of_item(item), false);
+        decided = true;
+    }
+    auto list = camp_testing::LastNode<itemlike_menu_t>();
+    ASSERT_TRUE(list && list->window);
+    for (int32_t row = 0;; ++row) {
+        menu2::CMenu2Item* item = list->current_item(row);
+        ASSERT_NE(item, nullptr) << "no valet row";
+        if (!row_of(*list->window, item)) continue;
+        inputter::state_t state;
+        state.input_allowed = 1;
+        list->on_decide(state, item, list->window->data_of_item(item), false);
+        break;
+    }
+    auto sub = camp_testing::LastNode<youkon_sub_menu_t>();
+    ASSERT_TRUE(sub && sub->window);
+    EXPECT_EQ(sub->valet, kValet);
+    DecideLine(*sub, youkon_sub_menu_t::kDistribute);
+    auto grid = camp_testing::LastNode<Menu>();
+    ASSERT_TRUE(grid && grid->window);
+    EXPECT_EQ(grid->valet, kValet);
+    EXPECT_EQ(sub->current_item(0)->colours[0], 0xFF40FF80u) << "the chosen line is marked";
+    // Back closes the grid only.
+    grid->choose(false, nullptr, false);
+    Process(*grid);
+    EXPECT_EQ(grid->window, nullptr);
+    EXPECT_NE(sub->window, nullptr);
 }
 
 // ---- the youkon sub-menu --------------------------------------------------------------------------------
