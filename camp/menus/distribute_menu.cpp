@@ -47,9 +47,11 @@ bool in_decrease(int32_t column) {
     return column >= 6 && column <= 8;
 }
 
+// Buttons and command labels stand in the middle of their cells, the values of column
+// 6 and the total in the head at the right, the stat names at the left.
 menu2::CMenu2Item cell(const std::string& text, const distribute_menu_t::datum_t& datum, uint32_t colour,
-                       uint32_t shadow) {
-    menu2::CMenu2Item item(0, text, colour, any::CAny::Box(datum));
+                       uint32_t shadow, uint32_t alignment = menu2::kAlignCentre) {
+    menu2::CMenu2Item item(alignment, text, colour, any::CAny::Box(datum));
     item.outline = shadow;
     return item;
 }
@@ -72,18 +74,6 @@ void colour_cell(menu2::CMenu2Item* item, uint32_t colour, int32_t code) {
 
 void set_text(menu2::CMenu2Item* item, const std::string& text) {
     if (item != nullptr && item->text != text) item->SetText(text);
-}
-
-// Stat names in column 1 sit at the left, the values of column 6 at the right, the
-// buttons in the middle of their cells.
-void draw_cell(menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam& p) {
-    if (!p.item || !p.font || p.item->text.empty()) return;
-    const uint32_t saved = p.font->drawFlags;
-    const uint32_t alignment = p.column == 6 ? 2u : p.column == 1 ? 0u : 1u;
-    p.font->drawFlags = (saved & ~7u) | alignment;
-    const int32_t s = p.state >= 0 && p.state < 3 ? p.state : 0;
-    p.item->DrawText(p.font, p.x, p.y, p.width, p.height, p.item->colours[s], p.item->text.c_str(), -1);
-    p.font->drawFlags = saved;
 }
 
 int32_t sign_of(int32_t v) {
@@ -169,7 +159,8 @@ void distribute_menu_t::build(menu2::CMenu2& grid) {
                                   {kIncrease, r, 0}, kIncreaseColour, kIncreaseShadow));
             else if (in_decrease(c))
                 grid.AddItem(cell(c == kDecreaseMiddle ? camp_text(kDecreaseText) : std::string(),
-                                  {kDecrease, r, 0}, kDecreaseColour, kDecreaseShadow));
+                                  {kDecrease, r, 0}, kDecreaseColour, kDecreaseShadow,
+                                  c == 6 ? menu2::kAlignRight : menu2::kAlignCentre));
             else
                 grid.AddItem(filler(c == 1 ? camp_text(kFirstStatName + r) : std::string()));
         }
@@ -182,10 +173,9 @@ void distribute_menu_t::build(menu2::CMenu2& grid) {
     menu2::CMenu2Item name(0, battle::get_bt_text(1, valet).to_std_string(), kHeadColour);
     name.outline = kShadow;
     grid.SetColumnHeader(std::move(name), 1);
-    menu2::CMenu2Item head(0, std::string(), kHeadColour);
+    menu2::CMenu2Item head(menu2::kAlignRight, std::string(), kHeadColour);
     head.outline = kShadow;
     grid.SetColumnHeader(std::move(head), kColumns - 1);
-    grid.item_draw = draw_cell;
 
     std::weak_ptr<camp::node_t> weak = weak_from_this();
     auto self_of = [weak]() { return std::dynamic_pointer_cast<distribute_menu_t>(weak.lock()); };
@@ -199,7 +189,6 @@ void distribute_menu_t::build(menu2::CMenu2& grid) {
     window->on_cancel = [self_of](inputter::state_t&, menu2::CMenu2Item*, any::CAny*, bool) {
         if (auto self = self_of()) self->choose(false, nullptr, false);
     };
-    window->layout_hook = distribute_menu_handler;
 
     cursor = std::make_shared<CCursorAppearance>();
     cursor->reshape = [](distribute_cursor_t& look, int32_t column) {

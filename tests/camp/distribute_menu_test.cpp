@@ -162,6 +162,9 @@ TEST_F(ValetYoukon, OnlyPendingPointsCanBeTakenBack) {
     EXPECT_EQ(grid->decrease_code(1), Menu::kAllowed);
     EXPECT_EQ(grid->window->grid().GetItem({6, 1})->text, "5  ");
     EXPECT_EQ(grid->window->grid().ColumnHeader(8)->text, "15 / 50");
+    EXPECT_EQ(grid->window->grid().GetItem({7, 0})->colours[0], 0xFF808080u);
+    EXPECT_EQ(grid->window->grid().GetItem({7, 1})->colours[0], 0xFFFF796Au);
+    EXPECT_EQ(grid->window->grid().GetItem({4, 3})->colours[0], 0xFFFFFF00u) << "something to decide";
 
     // A refused take-back says why, once for the batch.
     sounds.clear();
