@@ -30,7 +30,7 @@ constexpr int32_t kStatRows = 3;
 constexpr int32_t kDecideRow = 3, kBackRow = 4;
 constexpr int32_t kIncreaseMiddle = 4, kDecreaseMiddle = 7;
 constexpr int32_t kFirstStatName = 247, kIncreaseText = 23, kDecreaseText = 24, kDecideText = 73,
-                  kBackText = 57, kNoMoney = 154, kQuestion = 208, kYes = 210;
+                  kBackText = 57, kNoMoney = 154, kQuestion = 208;
 constexpr int32_t kFirstRefusalText = 214;  // + code: 215 to 219
 constexpr int32_t kGridWidth = 450;
 constexpr uint32_t kHeadColour = 0xFF00FFFFu, kShadow = 0xFF000000u;
@@ -458,7 +458,7 @@ void distribute_menu_t::on_input(inputter::state_t& state) {
                 } else {
                     std::weak_ptr<camp::node_t> weak = weak_from_this();
                     const bool asked = confirm_and_apply(
-                        *this, valet, distribute_menu_local::kQuestion, distribute_menu_local::kYes,
+                        *this, valet, distribute_menu_local::kQuestion, 0,
                         [weak, money, cost] {
                             if (auto self = std::dynamic_pointer_cast<distribute_menu_t>(weak.lock()))
                                 self->commit(money, cost);

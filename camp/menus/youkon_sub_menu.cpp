@@ -21,7 +21,7 @@ namespace quenlow::camp {
 
 namespace youkon_sub_menu_local {
 
-constexpr int32_t kNothingToReturn = 214, kQuestion = 209, kYes = 211;
+constexpr int32_t kNothingToReturn = 214, kQuestion = 209;
 constexpr uint32_t kDistributeColour = 0xFFFFFF00u, kWhite = 0xFFFFFFFFu, kGrey = 0xFF808080u;
 
 int32_t distributed(int32_t valet) {
@@ -138,7 +138,7 @@ void youkon_sub_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* i
     if (item) item->SetMarkColor();
     const int32_t id = valet;
     const bool asked = confirm_and_apply(
-        *this, valet, kQuestion, kYes,
+        *this, valet, kQuestion, 0,
         [id] {
             play_sound("ef098");
             return_valet_youkon(id);
