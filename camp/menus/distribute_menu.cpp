@@ -496,7 +496,6 @@ void distribute_menu_t::commit(int32_t money, int32_t cost) {
     if (pend != 0) data::set_youkon(before - pend);
     data::set_ivalue(3, std::max(money - cost, 0));
     pending = {};
-    if (system && system->place_part) system->place_part->rebuild();
     if (auto* money_block = system ? dynamic_cast<money_viewer_t*>(system->place_part.get()) : nullptr)
         money_block->refresh();
     refresh_grid(false);

@@ -56,6 +56,7 @@ local shopped = false
 local refined = false
 local stored = false
 local barned = false
+local barn_told = false
 local frames = 0
 local started = nil
 local asked = false
@@ -206,6 +207,10 @@ function _trial_loop_(label)
       print("trial: the barn opens")
       _DAT_Camp(7)
       return nil, nil, nil
+    end
+    if barned and not barn_told then
+      barn_told = true
+      print("trial: the barn closed with " .. BTL_GetYoukon() .. " youkon in the stock")
     end
     if shop_first and not shopped then
       shopped = true
