@@ -1,6 +1,8 @@
 // The companion lists and the companion's sheet: the summon list's rows by what the
 // dungeon allows, the youkon list's order and counts, its rows opening the sub-menu,
 // and what the sheet shows of levels, values, specials and skills.
+#include "camp/menus/valet_menus.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "camp/core/system.h"
 #include "camp/itemlike/menu_fills.h"
 #include "camp/menus/menu_makers.h"
-#include "camp/menus/valet_menus.h"
 #include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/valet_description.h"
@@ -91,29 +92,28 @@ protected:
         sound_player = [this](const char* name) { sounds.emplace_back(name); };
         install_menu_makers();
         data::install_companion_hooks();
-        WriteData("btText", camp_testing::TextDocument(
-                                {{0,
-                                  {{57, {"Back"}},
-                                   {72, {"Youkon"}},
-                                   {172, {"Valet"}},
-                                   {173, {"Lv%d"}},
-                                   {205, {"Valet  Youkon"}},
-                                   {0x1F, {"??"}},
-                                   {0x8F, {"---"}},
-                                   {0xF5, {"Next"}},
-                                   {0x14, {">"}},
-                                   {0x300, {"Swift"}},
-                                   {0x301, {"Keen"}},
-                                   {0x302, {"Calm"}}}},
-                                 {1,
-                                  {{kAya, {"Aya"}},
-                                   {kRuri, {"Ruri"}},
-                                   {kKai, {"Kai"}},
-                                   {kGhost, {"Ghost"}},
-                                   {kSummonCommandSkill, {"Call"}},
-                                   {0x10000071, {"Gust"}},
-                                   {0x10000072, {"Storm"}},
-                                   {0x10000073, {"Veil"}}}}}));
+        WriteData("btText", camp_testing::TextDocument({{0,
+                                                         {{57, {"Back"}},
+                                                          {72, {"Youkon"}},
+                                                          {172, {"Valet"}},
+                                                          {173, {"Lv%d"}},
+                                                          {205, {"Valet  Youkon"}},
+                                                          {0x1F, {"??"}},
+                                                          {0x8F, {"---"}},
+                                                          {0xF5, {"Next"}},
+                                                          {0x14, {">"}},
+                                                          {0x300, {"Swift"}},
+                                                          {0x301, {"Keen"}},
+                                                          {0x302, {"Calm"}}}},
+                                                        {1,
+                                                         {{kAya, {"Aya"}},
+                                                          {kRuri, {"Ruri"}},
+                                                          {kKai, {"Kai"}},
+                                                          {kGhost, {"Ghost"}},
+                                                          {kSummonCommandSkill, {"Call"}},
+                                                          {0x10000071, {"Gust"}},
+                                                          {0x10000072, {"Storm"}},
+                                                          {0x10000073, {"Veil"}}}}}));
         battle::reset_bt_text();
         // The sort value is the record's place in the file: Kai, Ruri, Aya; Ghost has no
         // btUnit record.
@@ -221,6 +221,8 @@ TEST_F(ValetLists, AYoukonRowOpensItsSubMenuBesideTheListOrIsRefused) {
     ASSERT_NE(item, nullptr);
     const row_value_t* value = row_of(*list->window, item);
     inputter::state_t state;
+    // Without a sub-menu maker the row refuses.
+    valet_menu_makers().youkon_sub_menu = nullptr;
     sounds.clear();
     EXPECT_EQ(value->row->act(*list, item, state, false), -1);
     EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
@@ -332,8 +334,9 @@ TEST_F(ValetSheet, LevelsValuesAndTheYoukonTotalFollowThePreview) {
 
     // A point more in counter 1 reaches its first mark, whose passive adds 5 to value 0;
     // the other values stay.
-    WriteTable("btPassive", 48,
-               {data_testing::PassiveRecord({.id = 0x2C010101, .kind = 1, .parameter = {0, 0, 0}, .value = 5})});
+    WriteTable(
+        "btPassive", 48,
+        {data_testing::PassiveRecord({.id = 0x2C010101, .kind = 1, .parameter = {0, 0, 0}, .value = 5})});
     data::game_data().dvalet.modify()[kRuri].counters = {0, 0, 0, 4};
     sheet = Sheet(kRuri, valet_sheet_youkon_stat({0, 1, 0, 0}, 1, 1));
     ASSERT_EQ(At(sheet, 1, 27).size(), 1u);
@@ -361,7 +364,7 @@ TEST_F(ValetSheet, SpecialsShareOneTextAndSkillsShowWhatIsHeldAndWhatIsNew) {
     data_testing::RecordBytes master(128);
     master.i32(0, kRuri);
     master.i32(8, 0x10000071).i16(12, 1).i16(14, 1000);     // held from level 1
-    master.i32(20, 0x10000072).i16(24, 6).i16(26, 1000);     // from level 6
+    master.i32(20, 0x10000072).i16(24, 6).i16(26, 1000);    // from level 6
     master.i32(32, 0x10000073).i16(36, 0x7FFF).i16(38, 2);  // youriki rank 2
     WriteTable("btMaster", 128, {master});
     WriteConfig({{180, 3}});
@@ -370,7 +373,7 @@ TEST_F(ValetSheet, SpecialsShareOneTextAndSkillsShowWhatIsHeldAndWhatIsNew) {
     EXPECT_EQ(At(sheet, 17, 89), strings{" Swift Keen Calm"});
     EXPECT_EQ(At(sheet, 5, 35.5), strings{"Gust"});
     EXPECT_EQ(At(sheet, 9, 35.5), strings{"[3f7fff]Storm"});  // gained by the build-up
-    EXPECT_EQ(At(sheet, 9, 69.5), strings{"---"});           // the rank skill is not reached
+    EXPECT_EQ(At(sheet, 9, 69.5), strings{"---"});            // the rank skill is not reached
     EXPECT_EQ(At(sheet, 13, 15), strings{"[3f7fff]6"});
     EXPECT_EQ(list_skill_changes(kRuri, 4, 2).back().text, "[3f7fff]Veil");
 }
