@@ -317,6 +317,8 @@ void distribute_menu_t::preview(const datum_t* datum) {
         cursor->row = command_rows;
         cursor->shaped_column = -1;
         cursor->dirty = 1;
+        // A command row's bar spans the row: the grid sizes the bar anew.
+        if (window) window->grid().dirty |= menu2::kDirtyCursorBar;
     }
 }
 
