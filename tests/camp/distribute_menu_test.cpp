@@ -191,6 +191,48 @@ TEST_F(ValetYoukon, OnlyPendingPointsCanBeTakenBack) {
     EXPECT_EQ(grid->decrease_code(1), Menu::kNothingThere);
 }
 
+TEST_F(ValetYoukon, KeysMoveBetweenTheGroupsAndPressTheGroupTheyPointTo) {
+    data::set_ivalue(kYoukonIvalue, 100);
+    Counters({0, 0, 0, 0});
+    auto grid = OpenGrid();
+    ASSERT_TRUE(grid && grid->window);
+    menu2::CMenu2& cells = grid->window->grid();
+    struct case_t {
+        menu2::grid_t at;
+        int32_t id;
+        int32_t answer;  // what the window performs (0 its own, -1 nothing)
+        int32_t column;  // where the cursor stands before the window moves
+        size_t queued;   // events queued
+    };
+    const std::vector<case_t> cases = {
+        {{4, 0}, 3, -1, 4, 1},   // Left on "+" presses it
+        {{7, 0}, 3, 3, 5, 0},    // Left on "-" goes over to the "+" group
+        {{7, 1}, 4, -1, 7, 1},   // Right on "-" presses it (refused: nothing pending)
+        {{4, 2}, 4, 4, 6, 0},    // Right on "+" goes over to the "-" group
+        {{5, 1}, 9, 13, 4, 0},   // Page up: the middle of the group, then the top
+        {{3, 3}, 1, 0, 4, 0},    // Up from the decide row leaves from the middle
+        {{8, 3}, 3, -1, 8, 0},   // sideways on the command rows: nothing
+        {{4, 4}, 19, 0, 4, 0},   // Enter on the back row: the window decides
+        {{3, 0}, 19, -1, 3, 1},  // Enter on a stat row's cell queues it
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.column << "," << c.at.row << " id " << c.id);
+        grid->events.clear();
+        cells.SelectItem(c.at, false);
+        EXPECT_EQ(grid->translate_input(c.id, false, false), c.answer);
+        EXPECT_EQ(cells.GetCursor(), (menu2::grid_t{c.column, c.at.row}));
+        EXPECT_EQ(grid->events.size(), c.queued);
+    }
+    // End on a stat row takes back every pending step at once; held, it does nothing.
+    grid->pending = {0, 15, 0, 0};
+    cells.SelectItem({7, 0}, false);
+    EXPECT_EQ(grid->translate_input(14, true, false), -1);
+    EXPECT_EQ(grid->pending[1], 15);
+    EXPECT_EQ(grid->translate_input(14, false, false), 4);
+    EXPECT_EQ(grid->pending[1], 0);
+    EXPECT_EQ(cells.GetCursor(), (menu2::grid_t{6, 0}));
+}
+
 TEST_F(ValetYoukon, ConfirmingCommitsTheStepsAndChargesTheirPrice) {
     WriteConfig({{171, 2}});
     data::set_ivalue(kYoukonIvalue, 30);
