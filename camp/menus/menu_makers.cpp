@@ -10,6 +10,7 @@
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/tool_menus.h"
 #include "camp/menus/valet_menus.h"
+#include "camp/menus/youkon_sub_menu.h"
 #include "camp/places/places.h"
 #include "camp/viewers/status_viewer.h"
 
@@ -53,6 +54,10 @@ void install_menu_makers() {
     };
     place_makers().command_plugin = command_plugin;
     place_makers().underfoot_menu = open_lower_menu;
+    valet_menu_makers().youkon_sub_menu = [](itemlike_menu_t& list,
+                                             int32_t valet) -> std::shared_ptr<menu_node_t> {
+        return make_menu<youkon_sub_menu_t>(list.system, list.path, valet);
+    };
     option_menu_makers().config_menu = [](system_t* camp,
                                           const node_path_t& path) -> std::shared_ptr<menu_node_t> {
         return make_menu<config_menu_t>(camp, path);

@@ -150,7 +150,8 @@ bool confirm_and_apply(menu_node_t& asking, int32_t valet, int32_t question, int
         if (end && menu) menu->close();
     };
     const std::string text = camp_text_with(question, valet_report_local::group1(valet));
-    return !Interface::make_query_msgbox(*camp, text, camp_text(yes_text), answered, false).expired();
+    const std::string yes_label = yes_text != 0 ? camp_text(yes_text) : std::string();
+    return !Interface::make_query_msgbox(*camp, text, yes_label, answered, false).expired();
 }
 
 }  // namespace quenlow::camp

@@ -72,7 +72,7 @@ std::weak_ptr<Interface::notice_msgbox_t> report_valet_changes(valet_report_hold
                                                                float position = -0.075f);
 
 // The companion confirmation: asks text `question` (formatted with the companion's
-// name, `yes_text` on the yes button); on yes snapshots, runs the change and reports
+// name, `yes_text` on the yes button, 0: the box's own yes); on yes snapshots, runs the change and reports
 // with the companion's panels, then reopens the asking menu, or ends it at once when
 // `end` is set; on no reopens it (without `end`). False when no box could be made.
 bool confirm_and_apply(menu_node_t& asking, int32_t valet, int32_t question, int32_t yes_text,

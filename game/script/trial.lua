@@ -25,7 +25,10 @@
 -- refinery opens (_DAT_Camp(3)) with 3000 money: "Refine" lists the belongings with
 -- the sword in white, and a decided level count raises it for its price; then the
 -- storage (_DAT_Camp(4)): "Entrust" puts spare items away (one, or the whole stack
--- with Ctrl), "Withdraw" takes them back. In the dungeon, reading the scroll from the
+-- with Ctrl), "Withdraw" takes them back. Then the barn (_DAT_Camp(7)) with 40
+-- youkon in the stock: "Youkon" lists Ruri; her row opens "Distribute", "Return" and
+-- "Back": the grid gives her youkon in steps of 5 to three stats, and "Return" takes
+-- back what she holds (a replay only with QUENLOW_SAMPLE_BARN=1). In the dungeon, reading the scroll from the
 -- belongings opens the list of what it can appraise, and the rest camp's "At your
 -- feet" offers to pick up, use, throw or swap the item lying under the heroine.
 -- The label "menu" shows a small menu: _select(id, cancel allowed, start cursor,
@@ -44,6 +47,7 @@ local ending_first = os.getenv("QUENLOW_SAMPLE_ENDING") == "1"
 local rest_first = not replay or os.getenv("QUENLOW_SAMPLE_REST") == "1"
 local shop_first = not replay or os.getenv("QUENLOW_SAMPLE_SHOP") == "1"
 local gear_first = not replay or os.getenv("QUENLOW_SAMPLE_GEAR") == "1"
+local barn_first = not replay or os.getenv("QUENLOW_SAMPLE_BARN") == "1"
 local with_title = not replay or os.getenv("QUENLOW_SAMPLE_TITLE") == "1"
 local title_shown = false
 local title_done = false
@@ -51,6 +55,8 @@ local rested = false
 local shopped = false
 local refined = false
 local stored = false
+local barned = false
+local barn_told = false
 local frames = 0
 local started = nil
 local asked = false
@@ -188,6 +194,23 @@ function _trial_loop_(label)
       print("trial: the storage opens")
       _DAT_Camp(4)
       return nil, nil, nil
+    end
+    if barn_first and not barned then
+      -- The barn: the youkon gathered on the way wait in the stock, and Ruri already
+      -- holds a few, so that both giving and taking back can be tried.
+      barned = true
+      if stored then
+        print("trial: the storage closed")
+      end
+      if BTL_GetYoukon() < 40 then BTL_SetYoukon(40) end
+      if _BTL_GetValetYoukon(600, 4) == 0 then BTL_AddValetYoukon(600, 1, 5) end
+      print("trial: the barn opens")
+      _DAT_Camp(7)
+      return nil, nil, nil
+    end
+    if barned and not barn_told then
+      barn_told = true
+      print("trial: the barn closed with " .. BTL_GetYoukon() .. " youkon in the stock")
     end
     if shop_first and not shopped then
       shopped = true

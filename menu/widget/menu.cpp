@@ -381,7 +381,9 @@ void menu_t::prepare(const draw::context_t& context) {
             g.SetSize({w, h});
         } else {
             const float w = round_half_even_f(scale.x * requested_width);
-            g.SetCellSize({std::floor(w / static_cast<float>(columns)), d});
+            // A grid of more columns (the distribute grid) shares the width among them.
+            const auto cells = std::max<uint32_t>(static_cast<uint32_t>(columns), g.GetColumnCount());
+            g.SetCellSize({std::floor(w / static_cast<float>(cells)), d});
             g.SetSize({w, h});
         }
         g.ResolveAutoSizes();

@@ -178,6 +178,29 @@ TEST_F(ReplayRunTest, TheStartUpScriptsShopSellsAHerbAndHandsBackItsResult) {
     }
 }
 
+// The start-up script's barn under a replay when asked to: Ruri's youkon lines and the
+// distribute grid with 5 points given to her first stat, then the report; the stock
+// falls by what was given.
+TEST_F(ReplayRunTest, TheStartUpScriptsBarnGivesRuriYoukonFromTheStock) {
+    sandbox_.WriteFile("barn/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("barn_replay.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "barn"},
+                             {"QUENLOW_SAMPLE_BARN", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    const size_t opened = log.find("trial: the barn opens");
+    const size_t closed = log.find("trial: the barn closed with 35 youkon in the stock");
+    ASSERT_NE(opened, std::string::npos) << log;
+    ASSERT_NE(closed, std::string::npos) << log;
+    EXPECT_LT(opened, closed);
+    for (const char* shot : {"barn_a.png", "barn_b.png"}) {
+        const d3d::ArgbImage image = LoadShot(sandbox_.root() + "barn/" + shot);
+        ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
+        EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
+    }
+}
+
 // A script that cannot be played stops the program with status 2, and says why on
 // stderr and in the log.
 TEST_F(ReplayRunTest, ABrokenScriptStopsTheProgramWithItsReasonInTheLog) {

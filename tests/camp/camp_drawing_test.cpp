@@ -11,8 +11,10 @@
 #include "camp/core/menu_tree.h"
 #include "camp/core/system.h"
 #include "camp/itemlike/itemlike.h"
+#include "camp/menus/distribute_menu.h"
 #include "camp/menus/menu_makers.h"
 #include "camp/menus/shop_menus.h"
+#include "camp/menus/youkon_sub_menu.h"
 #include "camp/places/camp_start.h"
 #include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -386,6 +388,50 @@ TEST_F(CampDrawing, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
     Frame();
     Command(72);
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "barn_youkon_sheet.png", 24, 120));
+    ReleasePlaceData();
+}
+
+// The barn's distribute grid: the companion's name and total, the stat rows with their
+// values and buttons (the take-back of a stat without pending points grey), the decide
+// and back rows and the cursor framing a whole button group, beside the youkon
+// sub-menu with its chosen line marked.
+TEST_F(CampDrawing, TheDistributeGridWithPendingPointsBesideTheYoukonSubMenu) {
+    constexpr int32_t kValet = 0x01000010;
+    UsePlaceData({{23, "+"},
+                  {24, "-"},
+                  {72, "Youkon"},
+                  {73, "Decide"},
+                  {74, "Return"},
+                  {75, "Distribute"},
+                  {207, "Youkon"},
+                  {247, "Vigour"},
+                  {248, "Grace"},
+                  {249, "Spirit"}},
+                 {{kValet, "Ruri"}}, {data_testing::UnitRecord(kValet)}, 500);
+    data::set_ivalue(4, 40);
+    ASSERT_NE(data::add_valet_record(kValet, 1).record, nullptr);
+    data::modify_valet_record(kValet)->counters = {0, 10, 0, 5};
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_script(7, {}));
+    Frame();
+    std::shared_ptr<place_command_menu_t> root;
+    for (const auto& node : running_camp()->nodes)
+        if (auto menu = std::dynamic_pointer_cast<place_command_menu_t>(node)) root = menu;
+    ASSERT_TRUE(root && root->window);
+    auto sub = make_pre_shared<youkon_sub_menu_t>(running_camp(), root->path, kValet);
+    ASSERT_TRUE(sub && sub->window);
+    Frame();
+    inputter::state_t state;
+    state.input_allowed = 1;
+    sub->on_decide(state, sub->current_item(0), nullptr, false);
+    std::shared_ptr<distribute_menu_t> grid;
+    for (const auto& node : running_camp()->nodes)
+        if (auto found = std::dynamic_pointer_cast<distribute_menu_t>(node)) grid = found;
+    ASSERT_TRUE(grid && grid->window);
+    grid->pending = {0, 0, 10, 0};
+    grid->refresh_grid(false);
+    grid->window->grid().SelectItem({3, 1}, false);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "distribute_grid.png", 24, 120));
     ReleasePlaceData();
 }
 

@@ -221,6 +221,8 @@ TEST_F(ValetLists, AYoukonRowOpensItsSubMenuBesideTheListOrIsRefused) {
     ASSERT_NE(item, nullptr);
     const row_value_t* value = row_of(*list->window, item);
     inputter::state_t state;
+    // Without a sub-menu maker the row refuses.
+    valet_menu_makers().youkon_sub_menu = nullptr;
     sounds.clear();
     EXPECT_EQ(value->row->act(*list, item, state, false), -1);
     EXPECT_EQ(sounds, std::vector<std::string>{"se003"});
