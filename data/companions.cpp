@@ -442,8 +442,46 @@ double valet_youkon_rank_status(int32_t id, const std::array<double, 4>& base) {
     return companion_hit_points(base, id, valet_level(id), get_ryriki(id));
 }
 
+// Counters that stand in for one valet's record while its values are computed.
+struct valet_counter_stand_in_t {
+    int32_t id = 0;
+    const std::array<int32_t, 4>* counters = nullptr;
+};
+valet_counter_stand_in_t valet_counter_stand_in;
+
+std::array<double, 4> valet_values(int32_t id, int32_t level, int32_t rank,
+                                   const std::array<int32_t, 4>* counters) {
+    const info::unitinf_t* unit = find_unitinf(id);
+    if (id == 0 || unit == nullptr) return {};
+    const stat_quad_t base = compute_stat_doubles(level, true, false, false, *unit);
+    const learned_skills_t learned = open_master_skills(btMaster.find(id), level, rank);
+    const valet_counter_stand_in_t before = valet_counter_stand_in;
+    if (counters != nullptr) valet_counter_stand_in = {id, counters};
+    const stat_quad_t values = companion_stats(base, *unit, learned);
+    valet_counter_stand_in = before;
+    return values;
+}
+
+valet_level_guard_t::valet_level_guard_t(int32_t id) : id_(id) {
+    if (const valet_record_t* record = find_valet_record(id)) saved_ = *record;
+}
+
+valet_level_guard_t::~valet_level_guard_t() {
+    if (!saved_) return;
+    const valet_record_t* now = find_valet_record(id_);
+    if (now == nullptr) return;
+    const bool same = now->counters == saved_->counters && now->flag == saved_->flag &&
+                      now->level.level == saved_->level.level &&
+                      now->level.peak_level == saved_->level.peak_level &&
+                      now->level.experience == saved_->level.experience;
+    if (!same) *modify_valet_record(id_) = *saved_;
+}
+
 void install_companion_hooks() {
     passive_hooks::valet_counter = [](int32_t unit_id, int32_t k) {
+        const valet_counter_stand_in_t& stand_in = valet_counter_stand_in;
+        if (stand_in.counters != nullptr && stand_in.id == unit_id && k >= 0 && k <= 3)
+            return (*stand_in.counters)[static_cast<size_t>(k)];
         return valet_record_counter(unit_id, k);
     };
 }

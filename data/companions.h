@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "data/game_data_section.h"
@@ -123,6 +124,27 @@ double valet_growth_value(int32_t id);
 // The hit points `base` gives the valet with the passives of its level and youriki
 // rank.
 double valet_youkon_rank_status(int32_t id, const std::array<double, 4>& base);
+
+// ---- the valet's sheet ---------------------------------------------------------------------------------
+// The four values of the valet at a level: the grown stats of its btUnit record with
+// the passives of the skills held at (level, rank) and of its youkon counters
+// (`counters` in place of the record's when given). Zeros without a btUnit record.
+std::array<double, 4> valet_values(int32_t id, int32_t level, int32_t rank,
+                                   const std::array<int32_t, 4>* counters);
+
+// Keeps a valet's record as it was when the guard was taken: a change made while it
+// lives (a preview trying a level or counters) is put back when it goes.
+class valet_level_guard_t {
+public:
+    explicit valet_level_guard_t(int32_t id);
+    ~valet_level_guard_t();
+    valet_level_guard_t(const valet_level_guard_t&) = delete;
+    valet_level_guard_t& operator=(const valet_level_guard_t&) = delete;
+
+private:
+    int32_t id_;
+    std::optional<valet_record_t> saved_;
+};
 
 // Installs the valet counter hook of the party passives.
 void install_companion_hooks();

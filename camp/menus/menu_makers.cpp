@@ -11,6 +11,7 @@
 #include "camp/menus/skill_menus.h"
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/tool_menus.h"
+#include "camp/menus/valet_menus.h"
 #include "camp/places/places.h"
 #include "camp/viewers/status_viewer.h"
 
@@ -47,6 +48,10 @@ std::unique_ptr<itemlike_plugin_t> command_plugin(system_t& system, int32_t code
             return std::make_unique<repos_menu_t::plugin_t>(&system);
         case kCommandShortcuts:
             return std::make_unique<shortcuts_menu_t::plugin_t>(&system);
+        case kCommandYoukon:
+            return std::make_unique<youkon_menu_t::plugin_t>(&system);
+        case kCommandSummon:
+            return make_summon_command_plugin(system);
         default:
             return nullptr;
     }
