@@ -12,6 +12,7 @@
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/tool_menus.h"
 #include "camp/menus/valet_menus.h"
+#include "camp/menus/youriki_menus.h"
 #include "camp/places/places.h"
 #include "camp/viewers/status_viewer.h"
 
@@ -48,6 +49,10 @@ std::unique_ptr<itemlike_plugin_t> command_plugin(system_t& system, int32_t code
             return std::make_unique<repos_menu_t::plugin_t>(&system);
         case kCommandShortcuts:
             return std::make_unique<shortcuts_menu_t::plugin_t>(&system);
+        case kCommandYouriki:
+            return std::make_unique<youriki_menu_t::plugin_t>(&system);
+        case kCommandBuildUp:
+            return std::make_unique<buildup_menu_t::plugin_t>(&system);
         case kCommandYoukon:
             return std::make_unique<youkon_menu_t::plugin_t>(&system);
         case kCommandSummon:

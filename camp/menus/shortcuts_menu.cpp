@@ -14,6 +14,7 @@
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/descriptions.h"
 #include "data/camp_io.h"
+#include "data/companions.h"
 #include "data/game_data.h"
 #include "data/record_tables.h"
 #include "menu/data/image_table.h"

@@ -6,7 +6,6 @@
 #include "battle/system/battle_texts.h"
 #include "camp/core/system.h"
 #include "camp/core/texts.h"
-#include "camp/menus/menu_makers.h"
 #include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/descriptions.h"
@@ -32,7 +31,6 @@ constexpr std::size_t kListFlags = 82;
 constexpr std::size_t kGroupFlags = 84;
 constexpr std::size_t kDifficultyOptions = 120;
 constexpr int8_t kNoCostShown = 0x7F;
-constexpr int32_t kSummonCommand = 106;
 
 // The balloon's description of the skill, then (with a record) its reach on the floor.
 void describe_with_preview(const itemlike_data_t& row, system_t* system, int32_t skill_id,
@@ -50,17 +48,6 @@ void describe_with_preview(const itemlike_data_t& row, system_t* system, int32_t
         system->add_detail_parts(parts,
                                  {system->io_raw->skill_preview(range, previewed, nullptr).drawables, false});
     }
-}
-
-// The list of companions to call, below the skill list.
-void open_summon_list(itemlike_menu_t& menu, inputter::state_t& input) {
-    std::unique_ptr<itemlike_plugin_t> plugin;
-    if (menu.system) plugin = command_plugin(*menu.system, kSummonCommand);
-    if (!plugin) {
-        play_sound("se003");
-        return;
-    }
-    open_item_menu(menu, std::move(plugin), input);
 }
 
 bool avalet_present() {
@@ -101,7 +88,7 @@ skill_menu_t::data_t::data_t(system_t* camp, int32_t id)
       skill_id(id),
       record(skill_record(id)),
       difficulty_hides_cost(difficulty_hides_skill_cost()),
-      is_summon(id == kSummonSkill) {}
+      is_summon(id == kSummonCommandSkill) {}
 
 void skill_menu_t::data_t::key(item_key_t& out) const {
     out = {is_normal_attack(record) ? kNormalAttackKey : skill_id, 0};
@@ -133,7 +120,8 @@ void skill_menu_t::data_t::show_detail_default(parts_t& parts) const {
 int32_t skill_menu_t::data_t::act(itemlike_menu_t& menu, menu2::CMenu2Item*, inputter::state_t& input,
                                   bool) const {
     if (!is_summon) return system && system->io_raw ? system->io_raw->use_skill(record, input) : -1;
-    skill_menus_local::open_summon_list(menu, input);
+    // The companions this skill can call, below the skill list.
+    open_item_menu(menu, std::make_unique<summon2_menu_t::plugin_t>(system, record), input);
     return 0;
 }
 

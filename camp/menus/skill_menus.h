@@ -15,6 +15,7 @@
 #include <string>
 
 #include "camp/itemlike/itemlike.h"
+#include "camp/menus/valet_menus.h"
 
 namespace quenlow::info {
 struct skillinf_t;
@@ -22,8 +23,6 @@ struct skillinf_t;
 
 namespace quenlow::camp {
 
-// The summon skill: its row opens the list of companions to call.
-inline constexpr int32_t kSummonSkill = 0x1000002C;
 // Every normal attack sorts and sits on a shortcut under this one id.
 inline constexpr int32_t kNormalAttackKey = 0x10000001;
 // The repos skill whose companion target the preview stands in for.

@@ -251,7 +251,7 @@ protected:
 // ---- skills ----------------------------------------------------------------------------------------------
 
 TEST_F(SkillMenus, SkillRowsShowTheirCostAndOnlyTheSummonRowIsUsableOutsideTheDungeon) {
-    io->Learn({kSlash, kWhirl, kFree, kMissing, kSummonSkill});
+    io->Learn({kSlash, kWhirl, kFree, kMissing, kSummonCommandSkill});
     std::vector<shown_row_t> rows = Open(kCommandSkills);
     EXPECT_EQ(Counts(rows), (std::vector<std::string>{"   0", "   5", "  --", "   0", "   0"}));
     EXPECT_EQ(Enabled(rows), (std::vector<bool>{false, false, false, false, true}));
