@@ -6,6 +6,7 @@
 #include "battle/system/battle_texts.h"
 #include "camp/core/menu_tree.h"
 #include "camp/core/texts.h"
+#include "camp/viewers/valet_description.h"
 #include "camp/viewers/valet_panels.h"
 #include "data/companions.h"
 #include "data/record_tables.h"
@@ -142,6 +143,8 @@ bool confirm_and_apply(menu_node_t& asking, int32_t valet, int32_t question, int
         holder.valet = valet;
         holder.before = take_valet_snapshot(valet);
         if (change) change();
+        if (camp->balloon_part)
+            if (auto sheet = make_valet_balloon(*camp, valet, 2)) holder.panels.push_back(std::move(sheet));
         if (auto marks = show_youkon_marks(valet, 4, nullptr, 0)) holder.panels.push_back(std::move(marks));
         report_valet_changes(holder, *camp, end ? std::function<void()>() : std::function<void()>(reopen));
         if (end && menu) menu->close();

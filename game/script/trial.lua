@@ -123,6 +123,16 @@ local function give_sword()
   DAT_UnselectItem()
 end
 
+-- Ruri joins the party as a companion ("valet") before the camps, so that the barn
+-- lists her; the dungeon finds her record and keeps it.
+local function join_companion()
+  if BTL_GetValetLevel(600) >= 1 then return end
+  BTL_AddValet(600)
+  -- A new companion record starts at level 0: she joins at level 1.
+  if BTL_GetValetLevel(600) < 1 then BTL_SetValetLevel(600, 1) end
+  BTL_SetValetActive(600, true)
+end
+
 function _trial_loop_(label)
   if label == "top" and ending_first then
     ending_first = false
@@ -150,6 +160,7 @@ function _trial_loop_(label)
     if replay and GetTimer() - started < 1.0 - 1e-6 then
       return nil, nil, nil
     end
+    join_companion()
     if gear_first then
       give_sword()
     end

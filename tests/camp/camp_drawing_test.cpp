@@ -16,6 +16,7 @@
 #include "camp/places/camp_start.h"
 #include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
+#include "data/companions.h"
 #include "data/game_data.h"
 #include "data/io.h"
 #include "data/record_tables.h"
@@ -338,6 +339,52 @@ TEST_F(CampDrawing, TheRefineryWithTheLevelsWindowTheMoneyAndStatusBlocks) {
     Frame();
     DecideNewestList(1);  // the sword, below the organize row
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "refinery_levels.png", 24, 120));
+    ReleasePlaceData();
+}
+
+// The barn's youkon list with the cursor on Ruri, and her sheet in the balloon: the
+// youkon total and youriki points at the top right, level and values at the left,
+// the resistance row, two specials and her skills.
+TEST_F(CampDrawing, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
+    constexpr int32_t kRuri = 0x191, kGust = 0x10000071, kStorm = 0x10000072;
+    // Text 205 (0xCD) is both the list's header and the sheet's youkon caption.
+    UsePlaceData({{72, "Youkon"},
+                  {205, "Youkon"},
+                  {0x8F, "???"},
+                  {0xCE, "*"},
+                  {0xDC, "Youriki"},
+                  {0xF2, "Level"},
+                  {0xF3, "Peak"},
+                  {0xF5, "Next"},
+                  {0xF6, "HP"},
+                  {0xF7, "Attack"},
+                  {0xF8, "Defence"},
+                  {0xF9, "Speed"},
+                  {0xFC, "Resist"},
+                  {0x137, "-"},
+                  {0x300, "Swift"},
+                  {0x301, "Keen"},
+                  {207, "Youkon"}},
+                 {{kRuri, "Ruri"}, {kGust, "Gust"}, {kStorm, "Storm"}},
+                 {data_testing::UnitRecord(kRuri, 0, 0, {30, 8, 6, 5})}, 500);
+    sandbox_.WriteFile("program/data/btPassive.dat",
+                       data_testing::Fld1(48, {data_testing::PassiveRecord({.id = kRuri, .skill = 0x300, .kind = 138}),
+                                               data_testing::PassiveRecord({.id = kRuri, .skill = 0x301, .kind = 138})}));
+    data_testing::RecordBytes master(128);
+    master.i32(0, kRuri);
+    master.i32(8, kGust).i16(12, 1).i16(14, 1000);
+    master.i32(20, kStorm).i16(24, 8).i16(26, 1000);
+    sandbox_.WriteFile("program/data/btMaster.dat", data_testing::Fld1(128, {master}));
+    reset_record_tables();
+    data::add_valet_record(kRuri, 3);
+    data::modify_valet_record(kRuri)->counters = {0, 4, 2, 1};
+    data::modify_valet_record(kRuri)->level = {3, 3, 0};
+    data::set_ivalue(4, 120);
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_script(7, {}));
+    Frame();
+    Command(72);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "barn_youkon_sheet.png", 24, 120));
     ReleasePlaceData();
 }
 
