@@ -67,7 +67,7 @@ int32_t open_tool_list(itemlike_menu_t& menu, std::unique_ptr<itemlike_plugin_t>
 }
 
 template <class Row>
-using skill_row_t = shortcuts_menu_t::skill_data_t<Row>;
+using shortcut_skill_row_t = shortcuts_menu_t::skill_data_t<Row>;
 
 bool in_skill_list(const std::vector<io_t::skill_entry_t>& skills, int32_t id) {
     return std::any_of(skills.begin(), skills.end(),
@@ -257,22 +257,22 @@ void shortcuts_menu_t::plugin_t::fill_rows(widget::menu::menu_t& window, itemlik
                         found = e.entry->skill_id();
                         break;
                     }
-                row = std::make_shared<skill_row_t<skill_menu_t::data_t>>(n, found != 0, system,
-                                                                          found != 0 ? found : id);
+                row = std::make_shared<shortcut_skill_row_t<skill_menu_t::data_t>>(n, found != 0, system,
+                                                                                   found != 0 ? found : id);
             } else if (is_repos_skill(record)) {
-                row = std::make_shared<skill_row_t<repos_menu_t::data_t>>(
+                row = std::make_shared<shortcut_skill_row_t<repos_menu_t::data_t>>(
                     n, !data::game_data().avalet.get().empty(), system, id);
             } else {
-                row = std::make_shared<skill_row_t<skill_menu_t::data_t>>(n, in_skill_list(skills, id),
-                                                                          system, id);
+                row = std::make_shared<shortcut_skill_row_t<skill_menu_t::data_t>>(
+                    n, in_skill_list(skills, id), system, id);
             }
         } else if (id != 0 && category(id) == kDevilCategory) {
             const auto entry = std::find_if(devils.begin(), devils.end(), [id](const deviltry_entry_t& e) {
                 return e.runtime && e.runtime->skill_id() == id;
             });
             const bool listed = entry != devils.end();
-            row = std::make_shared<skill_row_t<devil_menu_t::data_t>>(n, listed, system, id,
-                                                                      listed ? entry->flag : true);
+            row = std::make_shared<shortcut_skill_row_t<devil_menu_t::data_t>>(n, listed, system, id,
+                                                                               listed ? entry->flag : true);
         } else {
             const int32_t index = id != 0 ? data::find_belongings_entry(id, extra, player) : -1;
             const data::item_t* held = items.at(index);

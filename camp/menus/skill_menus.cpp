@@ -32,24 +32,6 @@ constexpr std::size_t kGroupFlags = 84;
 constexpr std::size_t kDifficultyOptions = 120;
 constexpr int8_t kNoCostShown = 0x7F;
 
-// The balloon's description of the skill, then (with a record) its reach on the floor.
-void describe_with_preview(const itemlike_data_t& row, system_t* system, int32_t skill_id,
-                           const info::skillinf_t* record, const info::skillinf_t* previewed,
-                           parts_t& parts) {
-    if (system == nullptr) return;
-    if (system->balloon_part) {
-        item_key_t key;
-        row.key(key);
-        parts.push_back(
-            describe_skill(*system->balloon_part, skill_id, key.id, key.level, record, system->io_raw));
-    }
-    if (previewed && system->io_raw) {
-        io_t::range_preview_t range;
-        system->add_detail_parts(parts,
-                                 {system->io_raw->skill_preview(range, previewed, nullptr).drawables, false});
-    }
-}
-
 bool avalet_present() {
     return !data::game_data().avalet.get().empty();
 }
@@ -81,12 +63,34 @@ std::string name_text_of(int32_t id) {
     return text.c_str() ? text.to_std_string() : std::string();
 }
 
+// ---- the rows' base ----------------------------------------------------------------------------------
+
+skill_list_row_t::skill_list_row_t(system_t* camp, int32_t id)
+    : system(camp), skill_id(id), record(skill_record(id)) {}
+
+io_t* skill_list_row_t::data_io() const {
+    return system ? system->io_raw : nullptr;
+}
+
+void skill_list_row_t::describe(parts_t& parts, const info::skillinf_t* previewed) const {
+    if (system == nullptr) return;
+    if (system->balloon_part) {
+        item_key_t shortcut;
+        key(shortcut);
+        parts.push_back(describe_skill(*system->balloon_part, skill_id, shortcut.id, shortcut.level, record,
+                                       system->io_raw));
+    }
+    if (previewed && system->io_raw) {
+        io_t::range_preview_t range;
+        system->add_detail_parts(parts,
+                                 {system->io_raw->skill_preview(range, previewed, nullptr).drawables, false});
+    }
+}
+
 // ---- skills --------------------------------------------------------------------------------------------
 
 skill_menu_t::data_t::data_t(system_t* camp, int32_t id)
-    : system(camp),
-      skill_id(id),
-      record(skill_record(id)),
+    : skill_list_row_t(camp, id),
       difficulty_hides_cost(difficulty_hides_skill_cost()),
       is_summon(id == kSummonCommandSkill) {}
 
@@ -109,17 +113,13 @@ void skill_menu_t::data_t::count_text(std::string& out) const {
 
 bool skill_menu_t::data_t::is_enabled() const {
     if (is_summon) return true;
-    return record != nullptr && system != nullptr && system->io_raw != nullptr &&
-           system->io_raw->can_use_skill(record);
-}
-
-void skill_menu_t::data_t::show_detail_default(parts_t& parts) const {
-    skill_menus_local::describe_with_preview(*this, system, skill_id, record, record, parts);
+    io_t* io = data_io();
+    return record != nullptr && io != nullptr && io->can_use_skill(record);
 }
 
 int32_t skill_menu_t::data_t::act(itemlike_menu_t& menu, menu2::CMenu2Item*, inputter::state_t& input,
                                   bool) const {
-    if (!is_summon) return system && system->io_raw ? system->io_raw->use_skill(record, input) : -1;
+    if (!is_summon) return data_io() ? data_io()->use_skill(record, input) : -1;
     // The companions this skill can call, below the skill list.
     open_item_menu(menu, std::make_unique<summon2_menu_t::plugin_t>(system, record), input);
     return 0;
@@ -142,9 +142,6 @@ void skill_menu_t::plugin_t::fill_rows(widget::menu::menu_t& window, itemlike_me
 
 // ---- devil skills ----------------------------------------------------------------------------------------
 
-devil_menu_t::data_t::data_t(system_t* camp, int32_t id, bool usable_now)
-    : system(camp), skill_id(id), record(skill_record(id)), usable(usable_now) {}
-
 void devil_menu_t::data_t::count_text(std::string& out) const {
     out.clear();
     if (record == nullptr) return;
@@ -160,17 +157,12 @@ void devil_menu_t::data_t::count_text(std::string& out) const {
 }
 
 bool devil_menu_t::data_t::is_enabled() const {
-    return usable && system != nullptr && system->io_raw != nullptr &&
-           system->io_raw->can_use_devil_skill(record);
-}
-
-void devil_menu_t::data_t::show_detail_default(parts_t& parts) const {
-    skill_menus_local::describe_with_preview(*this, system, skill_id, record, record, parts);
+    return usable && data_io() != nullptr && data_io()->can_use_devil_skill(record);
 }
 
 int32_t devil_menu_t::data_t::act(itemlike_menu_t&, menu2::CMenu2Item*, inputter::state_t& input,
                                   bool) const {
-    return system && system->io_raw ? system->io_raw->use_devil_skill(record, input) : -1;
+    return data_io() ? data_io()->use_devil_skill(record, input) : -1;
 }
 
 void devil_menu_t::plugin_t::title(std::string& out) {
@@ -191,12 +183,8 @@ void devil_menu_t::plugin_t::fill_rows(widget::menu::menu_t& window, itemlike_me
 
 // ---- repos skills ----------------------------------------------------------------------------------------
 
-repos_menu_t::data_t::data_t(system_t* camp, int32_t id)
-    : system(camp), skill_id(id), record(skill_record(id)) {}
-
 bool repos_menu_t::data_t::is_enabled() const {
-    return skill_menus_local::avalet_present() && system != nullptr && system->io_raw != nullptr &&
-           system->io_raw->can_use_skill(record);
+    return skill_menus_local::avalet_present() && data_io() != nullptr && data_io()->can_use_skill(record);
 }
 
 void repos_menu_t::data_t::show_detail_default(parts_t& parts) const {
@@ -212,12 +200,12 @@ void repos_menu_t::data_t::show_detail_default(parts_t& parts) const {
         }
         previewed = &shown;
     }
-    skill_menus_local::describe_with_preview(*this, system, skill_id, record, previewed, parts);
+    describe(parts, previewed);
 }
 
 int32_t repos_menu_t::data_t::act(itemlike_menu_t&, menu2::CMenu2Item*, inputter::state_t& input,
                                   bool) const {
-    return system && system->io_raw ? system->io_raw->use_skill(record, input) : -1;
+    return data_io() ? data_io()->use_skill(record, input) : -1;
 }
 
 void repos_menu_t::plugin_t::title(std::string& out) {

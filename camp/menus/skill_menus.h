@@ -40,115 +40,111 @@ bool difficulty_hides_skill_cost();
 // The group 1 text of an id (skill, valet or item names).
 std::string name_text_of(int32_t id);
 
+// What the three lists' rows share: a skill of the table by id, its name, its place on
+// a shortcut key, and the balloon's description (with the skill's reach) as detail.
+class skill_list_row_t : public itemlike_data_t {
+public:
+    skill_list_row_t(system_t* camp, int32_t id);
+
+    void key(item_key_t& out) const override { out = {skill_id, 0}; }
+    void name_text(std::string& out) const override { out = name_text_of(skill_id); }
+    bool is_marked() const override { return true; }
+    void show_detail(parts_t& parts, int32_t) const override { show_detail_default(parts); }
+    void show_detail_default(parts_t& parts) const override { describe(parts, record); }
+
+    // The description, and the reach of `previewed` (none: no reach) on the floor.
+    void describe(parts_t& parts, const info::skillinf_t* previewed) const;
+    io_t* data_io() const;
+
+    system_t* system;
+    int32_t skill_id;
+    const info::skillinf_t* record;
+};
+
+// The lists' shared metrics: automatic size, and their rows go on shortcut keys.
+class skill_list_plugin_t : public itemlike_plugin_t {
+public:
+    explicit skill_list_plugin_t(system_t* camp) : system(camp) {}
+    int32_t visible_rows() override { return -1; }
+    int32_t window_width() override { return -1; }
+    bool reopen_on_switch() override { return true; }
+    bool assigns_shortcuts() override { return true; }
+
+    system_t* system;
+};
+
 class skill_menu_t {
 public:
-    class data_t : public itemlike_data_t {
+    class data_t : public skill_list_row_t {
     public:
         data_t(system_t* camp, int32_t id);
 
         void key(item_key_t& out) const override;
-        void name_text(std::string& out) const override { out = name_text_of(skill_id); }
         void count_text(std::string& out) const override;
         bool is_enabled() const override;
-        bool is_marked() const override { return true; }
-        void show_detail(parts_t& parts, int32_t) const override { show_detail_default(parts); }
-        void show_detail_default(parts_t& parts) const override;
         int32_t act(itemlike_menu_t& menu, menu2::CMenu2Item* item, inputter::state_t& input,
                     bool repeat) const override;
         std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
 
-        system_t* system;
-        int32_t skill_id;
-        const info::skillinf_t* record;
         bool difficulty_hides_cost;
         bool is_summon;
     };
 
-    class plugin_t : public itemlike_plugin_t {
+    class plugin_t : public skill_list_plugin_t {
     public:
-        explicit plugin_t(system_t* camp) : system(camp) {}
-        int32_t visible_rows() override { return -1; }
-        int32_t window_width() override { return -1; }
+        using skill_list_plugin_t::skill_list_plugin_t;
         void title(std::string& out) override;
         void header(std::string& out) override;
         void fill_rows(widget::menu::menu_t& window, itemlike_menu_t& menu) override;
-        bool reopen_on_switch() override { return true; }
-        bool assigns_shortcuts() override { return true; }
-
-        system_t* system;
     };
 };
 
 class devil_menu_t {
 public:
-    class data_t : public itemlike_data_t {
+    class data_t : public skill_list_row_t {
     public:
-        data_t(system_t* camp, int32_t id, bool usable_now);
+        data_t(system_t* camp, int32_t id, bool usable_now)
+            : skill_list_row_t(camp, id), usable(usable_now) {}
 
-        void key(item_key_t& out) const override { out = {skill_id, 0}; }
-        void name_text(std::string& out) const override { out = name_text_of(skill_id); }
         void count_text(std::string& out) const override;
         bool is_enabled() const override;
-        bool is_marked() const override { return true; }
-        void show_detail(parts_t& parts, int32_t) const override { show_detail_default(parts); }
-        void show_detail_default(parts_t& parts) const override;
         int32_t act(itemlike_menu_t& menu, menu2::CMenu2Item* item, inputter::state_t& input,
                     bool repeat) const override;
         std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
 
-        system_t* system;
-        int32_t skill_id;
-        const info::skillinf_t* record;
         bool usable;
     };
 
-    class plugin_t : public itemlike_plugin_t {
+    class plugin_t : public skill_list_plugin_t {
     public:
-        explicit plugin_t(system_t* camp) : system(camp) {}
-        int32_t visible_rows() override { return -1; }
-        int32_t window_width() override { return -1; }
+        using skill_list_plugin_t::skill_list_plugin_t;
         void title(std::string& out) override;
         void header(std::string& out) override;
         void fill_rows(widget::menu::menu_t& window, itemlike_menu_t& menu) override;
-        bool reopen_on_switch() override { return true; }
-        bool assigns_shortcuts() override { return true; }
-
-        system_t* system;
     };
 };
 
 class repos_menu_t {
 public:
-    class data_t : public itemlike_data_t {
+    class data_t : public skill_list_row_t {
     public:
-        data_t(system_t* camp, int32_t id);
+        using skill_list_row_t::skill_list_row_t;
 
-        void key(item_key_t& out) const override { out = {skill_id, 0}; }
-        void name_text(std::string& out) const override { out = name_text_of(skill_id); }
         void count_text(std::string& out) const override { out.clear(); }
         bool is_enabled() const override;
-        bool is_marked() const override { return true; }
-        void show_detail(parts_t& parts, int32_t) const override { show_detail_default(parts); }
+        // An enabled row's reach: a companion swap aims at the companions' stand-in.
         void show_detail_default(parts_t& parts) const override;
         int32_t act(itemlike_menu_t& menu, menu2::CMenu2Item* item, inputter::state_t& input,
                     bool repeat) const override;
         std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
-
-        system_t* system;
-        int32_t skill_id;
-        const info::skillinf_t* record;
     };
 
-    class plugin_t : public itemlike_plugin_t {
+    class plugin_t : public skill_list_plugin_t {
     public:
-        explicit plugin_t(system_t* camp) : system(camp) {}
-        int32_t visible_rows() override { return -1; }
-        int32_t window_width() override { return -1; }
+        using skill_list_plugin_t::skill_list_plugin_t;
         void title(std::string& out) override;
         void fill_rows(widget::menu::menu_t& window, itemlike_menu_t& menu) override;
-        bool assigns_shortcuts() override { return true; }
-
-        system_t* system;
+        bool reopen_on_switch() override { return false; }
     };
 };
 

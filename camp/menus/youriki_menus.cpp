@@ -128,6 +128,10 @@ youriki_offers_t youriki_offers(int32_t valet) {
     return out;
 }
 
+int32_t raise_menu_t::translate_input(int32_t id, bool, bool) {
+    return quantity_window_input(id);
+}
+
 // ---- youriki rows and list ---------------------------------------------------------------------------
 
 void youriki_menu_t::data_t::count_text(std::string& out) const {
@@ -172,15 +176,13 @@ std::shared_ptr<const itemlike_data_t> youriki_menu_t::plugin_t::make_row(itemli
 
 youriki_menu_t::youriki_menu_t(const std::shared_ptr<camp::node_t>& self, system_t* camp,
                                const node_path_t& parent_path, const data_t& chosen)
-    : itemlike_submenu_t(self, camp, parent_path, chosen) {
+    : raise_menu_t(self, camp, parent_path, chosen) {
     valet_row = dynamic_cast<const data_t*>(row.get());
     if (valet_row && camp && camp->balloon_part)
         row_preview = make_valet_balloon(*camp, valet_row->youriki_valet, kValetRowYouriki);
     anchor = row_position(0, 1);
     open();
 }
-
-youriki_menu_t::~youriki_menu_t() = default;
 
 void youriki_menu_t::open() {
     if (!valet_row) return;
@@ -189,10 +191,6 @@ void youriki_menu_t::open() {
     message = found.message;
     youriki_menus_local::open_raise_window(*this, anchor, message, static_cast<int32_t>(offers.size()),
                                            youriki_menus_local::kRanksLabel);
-}
-
-int32_t youriki_menu_t::translate_input(int32_t id, bool, bool) {
-    return quantity_window_input(id);
 }
 
 void youriki_menu_t::on_cursor(menu2::CMenu2Item* item, parts_t& parts) {
@@ -291,15 +289,13 @@ std::shared_ptr<const itemlike_data_t> buildup_menu_t::plugin_t::make_row(itemli
 
 buildup_menu_t::buildup_menu_t(const std::shared_ptr<camp::node_t>& self, system_t* camp,
                                const node_path_t& parent_path, const data_t& chosen)
-    : itemlike_submenu_t(self, camp, parent_path, chosen) {
+    : raise_menu_t(self, camp, parent_path, chosen) {
     valet_row = dynamic_cast<const data_t*>(row.get());
     if (valet_row && camp && camp->balloon_part)
         row_preview = make_valet_balloon(*camp, valet_row->buildup_valet, kValetRowBuildUp);
     anchor = row_position(0, 1);
     open();
 }
-
-buildup_menu_t::~buildup_menu_t() = default;
 
 void buildup_menu_t::open() {
     if (!valet_row) return;
@@ -311,10 +307,6 @@ void buildup_menu_t::open() {
     youriki_menus_local::open_raise_window(*this, anchor, message,
                                            message ? 0 : static_cast<int32_t>(costs.size()) - 1,
                                            youriki_menus_local::kLevelsLabel);
-}
-
-int32_t buildup_menu_t::translate_input(int32_t id, bool, bool) {
-    return quantity_window_input(id);
 }
 
 void buildup_menu_t::on_cursor(menu2::CMenu2Item* item, parts_t& parts) {

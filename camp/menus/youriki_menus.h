@@ -45,7 +45,22 @@ youriki_offers_t youriki_offers(int32_t valet);
 // A valet whose youriki may be raised (bit 2 of its btUnit byte 73 clear).
 bool youriki_eligible(int32_t valet);
 
-class youriki_menu_t : public itemlike_submenu_t {
+// What the two raise windows share: opened one row below the valet's row, the keys
+// of the quantity windows, and the valet's sheet shown while the window is open.
+class raise_menu_t : public itemlike_submenu_t {
+public:
+    using itemlike_submenu_t::itemlike_submenu_t;
+
+    bool node_query() override { return false; }
+    int32_t translate_input(int32_t id, bool repeated, bool from_pointer) override;
+
+    // The reason nothing can be bought (a text id), or 0.
+    int32_t message = 0;
+    point_t anchor;
+    std::shared_ptr<void> row_preview;
+};
+
+class youriki_menu_t : public raise_menu_t {
 public:
     class data_t : public base_valets_menu_t::data_t {
     public:
@@ -77,22 +92,16 @@ public:
 
     youriki_menu_t(const std::shared_ptr<camp::node_t>& self, system_t* camp, const node_path_t& parent_path,
                    const data_t& chosen);
-    ~youriki_menu_t() override;
 
-    bool node_query() override { return false; }
     void open() override;
-    int32_t translate_input(int32_t id, bool repeated, bool from_pointer) override;
     void on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value, bool repeat) override;
     void on_cursor(menu2::CMenu2Item* item, parts_t& parts) override;
 
     std::vector<youriki_offer_t> offers;
-    int32_t message = 0;
-    point_t anchor;
     const data_t* valet_row = nullptr;
-    std::shared_ptr<void> row_preview;
 };
 
-class buildup_menu_t : public itemlike_submenu_t {
+class buildup_menu_t : public raise_menu_t {
 public:
     class data_t : public base_valets_menu_t::data_t {
     public:
@@ -126,20 +135,14 @@ public:
 
     buildup_menu_t(const std::shared_ptr<camp::node_t>& self, system_t* camp, const node_path_t& parent_path,
                    const data_t& chosen);
-    ~buildup_menu_t() override;
 
-    bool node_query() override { return false; }
     void open() override;
-    int32_t translate_input(int32_t id, bool repeated, bool from_pointer) override;
     void on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny* value, bool repeat) override;
     void on_cursor(menu2::CMenu2Item* item, parts_t& parts) override;
 
     // The price of i levels at index i (0 is not offered), as far as the money pays.
     std::vector<int32_t> costs;
-    int32_t message = 0;
-    point_t anchor;
     const data_t* valet_row = nullptr;
-    std::shared_ptr<void> row_preview;
 };
 
 }  // namespace quenlow::camp

@@ -190,18 +190,9 @@ protected:
     }
     // Opens the list of a command and reads its data rows.
     std::vector<shown_row_t> Open(int32_t code) {
-        if (auto open = camp_testing::LastNode<itemlike_menu_t>()) open->close();
-        inputter::state_t state;
-        for (int32_t row = 0;; ++row) {
-            menu2::CMenu2Item* item = menu->current_item(row);
-            if (!item) break;
-            if (command_of(*menu->window, item) != code) continue;
-            menu->on_decide(state, item, menu->window->data_of_item(item), false);
-            break;
-        }
-        list = camp_testing::LastNode<itemlike_menu_t>();
+        list = camp_testing::OpenCommandList(*menu, code);
         std::vector<shown_row_t> rows;
-        if (!list || !list->window) return rows;
+        if (!list) return rows;
         list->window->for_each_row([&rows](any::CAny& data, menu2::CMenu2Item&, menu2::CMenu2Item*) {
             if (const auto* value = data.Unbox<row_value_t>()) {
                 shown_row_t shown{value->row, value->enabled, "", ""};

@@ -83,17 +83,9 @@ protected:
     // Opens the list of a command and decides the row of `valet`; the raise window.
     template <class Window>
     std::shared_ptr<Window> Raise(int32_t code, int32_t valet) {
-        if (auto open = camp_testing::LastNode<itemlike_menu_t>()) open->close();
+        list = camp_testing::OpenCommandList(*menu, code);
+        if (!list) return nullptr;
         inputter::state_t state;
-        for (int32_t row = 0;; ++row) {
-            menu2::CMenu2Item* item = menu->current_item(row);
-            if (!item) return nullptr;
-            if (command_of(*menu->window, item) != code) continue;
-            menu->on_decide(state, item, menu->window->data_of_item(item), false);
-            break;
-        }
-        list = camp_testing::LastNode<itemlike_menu_t>();
-        if (!list || !list->window) return nullptr;
         for (int32_t row = 0;; ++row) {
             menu2::CMenu2Item* item = list->current_item(row);
             if (!item) return nullptr;
