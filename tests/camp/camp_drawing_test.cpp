@@ -390,7 +390,7 @@ TEST_F(CampDrawing, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
 
 // The barn's build-up: Ruri's row opens the levels the purse pays for (two here), the
 // cursor on one level and the level it brings on her sheet.
-TEST_F(CampDrawing, TheBarnsBuildUpWindowWithThePriceOfOneLevelPreviewed) {
+TEST_F(CampDrawing, TheBarnsBuildUpWindowOverRurisRowWithTheLevelItBrings) {
     constexpr int32_t kRuri = 0x191;
     UsePlaceData({{67, "Build-up"},
                   {191, "Level"},
