@@ -1023,6 +1023,15 @@ int32_t item_list_t::find_for_use(int32_t id, const std::function<bool(const ite
     return best;
 }
 
+int32_t find_belongings_entry(int32_t id, int32_t extra, int32_t active_player) {
+    item_list_t& items = items_list();
+    const int32_t own = items.find_for_use(id, [&](const item_t& item) {
+        return item.plus_value == extra && (item.owner == 0 || item.owner == active_player);
+    });
+    if (own >= 0) return own;
+    return items.find_for_use(id, [extra](const item_t& item) { return item.plus_value == extra; });
+}
+
 item_list_t& items_list() {
     return game_data().items;
 }

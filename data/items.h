@@ -270,6 +270,11 @@ item_list_t& items_list();
 item_list_t& strage_list();
 item_list_t& delivery_list();
 
+// The belongings entry a shortcut {id, extra} stands for, or -1: equipment of that plus
+// value (extra), the active player's own or an unworn piece before one another unit
+// wears; other items as find_for_use picks them.
+int32_t find_belongings_entry(int32_t id, int32_t extra, int32_t active_player);
+
 // ---- the selected item ----------------------------------------------------------------------------------
 
 struct item_ref_t {

@@ -49,6 +49,15 @@ int32_t belongings_menu_t::data_t::act(itemlike_menu_t& menu, menu2::CMenu2Item*
         menu, item, make_pre_shared<belongings_menu_t>(menu.system, menu.path, *this, row), "se001");
 }
 
+int32_t use_carried_item(io_t& io, int32_t index, const data::item_t& item, inputter::state_t& input) {
+    if (io.in_dungeon()) {
+        const info::skillinf_t* skill = find_skillinf_by_value(item.id);
+        battle::actions::register_item_fill(static_cast<uint32_t>(io.active_player()),
+                                            static_cast<uint32_t>(skill ? skill->skill_id() : item.id), &item);
+    }
+    return io.use_item(index, input, nullptr, nullptr);
+}
+
 int32_t row_submenu_opened(itemlike_menu_t& list, menu2::CMenu2Item* item,
                            const std::shared_ptr<menu_node_t>& sub, const char* sound) {
     if (!sub || !sub->window) {
@@ -148,13 +157,7 @@ int32_t belongings_menu_t::run_command(int32_t command, inputter::state_t& input
                 open_item_menu(*this, std::move(plugin), input);
                 return 0;
             }
-            if (io->in_dungeon()) {
-                const info::skillinf_t* skill = find_skillinf_by_value(it.id);
-                battle::actions::register_item_fill(static_cast<uint32_t>(io->active_player()),
-                                                    static_cast<uint32_t>(skill ? skill->skill_id() : it.id),
-                                                    &it);
-            }
-            result = io->use_item(index, input, nullptr, nullptr);
+            result = use_carried_item(*io, index, it, input);
             break;
         }
         case 97:

@@ -56,6 +56,10 @@ public:
 // (0 to 14): the lower the row, the further up the window opens.
 int32_t command_window_shift(int32_t count, int32_t row);
 
+// Uses belongings entry `index` (a copy of it in `item`) through the game-data
+// interface; inside the dungeon its name goes into the turn's messages first.
+int32_t use_carried_item(io_t& io, int32_t index, const data::item_t& item, inputter::state_t& input);
+
 // Tints a list row with the green of a row whose sub-menu is open.
 void tint_chosen_row(menu2::CMenu2Item* item);
 

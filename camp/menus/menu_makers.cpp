@@ -7,10 +7,13 @@
 #include "camp/menus/options_menus.h"
 #include "camp/menus/refine_menu.h"
 #include "camp/menus/shop_menus.h"
+#include "camp/menus/shortcuts_menu.h"
+#include "camp/menus/skill_menus.h"
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/tool_menus.h"
 #include "camp/menus/valet_menus.h"
 #include "camp/menus/youkon_sub_menu.h"
+#include "camp/menus/youriki_menus.h"
 #include "camp/places/places.h"
 #include "camp/viewers/status_viewer.h"
 
@@ -39,6 +42,18 @@ std::unique_ptr<itemlike_plugin_t> command_plugin(system_t& system, int32_t code
             return std::make_unique<appraise_menu_t::plugin_t>(&system, kPlaceAppraisalTool, 0);
         case kCommandTransfer:
             return std::make_unique<transfer_menu_t::plugin_t>(&system, kPlaceTransferTool, 0);
+        case kCommandSkills:
+            return std::make_unique<skill_menu_t::plugin_t>(&system);
+        case kCommandDevil:
+            return std::make_unique<devil_menu_t::plugin_t>(&system);
+        case kCommandRepos:
+            return std::make_unique<repos_menu_t::plugin_t>(&system);
+        case kCommandShortcuts:
+            return std::make_unique<shortcuts_menu_t::plugin_t>(&system);
+        case kCommandYouriki:
+            return std::make_unique<youriki_menu_t::plugin_t>(&system);
+        case kCommandBuildUp:
+            return std::make_unique<buildup_menu_t::plugin_t>(&system);
         case kCommandYoukon:
             return std::make_unique<youkon_menu_t::plugin_t>(&system);
         case kCommandSummon:
@@ -53,6 +68,10 @@ void install_menu_makers() {
         return make_pre_shared<status_viewer_t>(&system);
     };
     place_makers().command_plugin = command_plugin;
+    place_makers().shortcuts_plugin = [](system_t& system,
+                                         int32_t number) -> std::unique_ptr<itemlike_plugin_t> {
+        return std::make_unique<shortcuts_menu_t::plugin_t>(&system, number);
+    };
     place_makers().underfoot_menu = open_lower_menu;
     valet_menu_makers().youkon_sub_menu = [](itemlike_menu_t& list,
                                              int32_t valet) -> std::shared_ptr<menu_node_t> {

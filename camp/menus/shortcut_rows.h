@@ -21,6 +21,13 @@ constexpr int32_t shortcut_slot_digit(int32_t index) {
 
 class shortcuts_menu_t {
 public:
+    // The list of the ten slots and its item rows (camp/menus/shortcuts_menu.h).
+    class plugin_t;
+    class common_data_t;
+    class have_data_t;
+    class devoid_data_t;
+    class empty_data_t;
+
     // `Base` is an item-like row; its own constructor arguments follow the two fields.
     template <class Base>
     class skill_data_t : public Base {

@@ -50,6 +50,7 @@ enum command_id_t : int32_t {
     kCommandEntrust = 61,
     kCommandWithdraw = 62,
     kCommandDelivery = 63,
+    kCommandShortcuts = 64,
     kCommandExchange = 66,
     kCommandBuildUp = 67,
     kCommandYoukon = 72,

@@ -20,6 +20,10 @@ local STAIRS = 0x01000011
 -- it when it falls.
 local HALL, GOBLIN, HERB = 0x102, 502, 0x06000001
 local ANYWHERE = -2147483648
+-- The heroine's whirlwind, put on shortcut key 2 beside the herb on key 1 when the
+-- cave is entered (the shortcut list shows them; the player may move them).
+local WHIRLWIND = 0x10000052
+local keys_given = false
 
 local floor = FIRST_FLOOR
 local running = false
@@ -63,6 +67,11 @@ local function set_up_floor()
   -- A new companion record starts at level 0: she joins at level 1.
   if BTL_GetValetLevel(COMPANION) < 1 then BTL_SetValetLevel(COMPANION, 1) end
   BTL_SetValetActive(COMPANION, true)
+  if not keys_given then
+    keys_given = true
+    _BTL_SetShortcut(0, HERB, 0)
+    _BTL_SetShortcut(1, WHIRLWIND, 0)
+  end
   new_seeds()
   if _BTL_InitFloor(floor, 0, 0, false) == 0 then return false end
   if not _BTL_Initialize(false) then return false end

@@ -25,10 +25,12 @@
 -- refinery opens (_DAT_Camp(3)) with 3000 money: "Refine" lists the belongings with
 -- the sword in white, and a decided level count raises it for its price; then the
 -- storage (_DAT_Camp(4)): "Entrust" puts spare items away (one, or the whole stack
--- with Ctrl), "Withdraw" takes them back. Then the barn (_DAT_Camp(7)) with 40
--- youkon in the stock: "Youkon" lists Ruri; her row opens "Distribute", "Return" and
--- "Back": the grid gives her youkon in steps of 5 to three stats, and "Return" takes
--- back what she holds (a replay only with QUENLOW_SAMPLE_BARN=1). In the dungeon, reading the scroll from the
+-- with Ctrl), "Withdraw" takes them back; meanwhile Ruri is readied for the barn
+-- (youriki points for her first rank, money for a level and that rank). Then the barn
+-- (_DAT_Camp(7)) with 40 youkon in the stock: "Youkon" lists Ruri; her row opens
+-- "Distribute", "Return" and "Back": the grid gives her youkon in steps of 5 to three
+-- stats, and "Return" takes back what she holds; "Build-up" raises her a level and
+-- "Youriki" gives her rank 1 (a replay only with QUENLOW_SAMPLE_BARN=1). In the dungeon, reading the scroll from the
 -- belongings opens the list of what it can appraise, and the rest camp's "At your
 -- feet" offers to pick up, use, throw or swap the item lying under the heroine.
 -- The label "menu" shows a small menu: _select(id, cancel allowed, start cursor,
@@ -139,6 +141,15 @@ local function join_companion()
   BTL_SetValetActive(600, true)
 end
 
+-- Before the barn: Ruri has gathered the youriki points of her first rank on the way,
+-- and the purse holds the price of a level and of that rank, so that the barn's
+-- "Build-up" and "Youriki" can raise her (once: a raised Ruri keeps what she has).
+local function ready_companion_for_raising()
+  if BTL_GetValetYourikiRank(600) >= 1 then return end
+  if BTL_GetValetYouriki(600) < 10 then BTL_SetValetYouriki(600, 10) end
+  if DAT_GetSigned(3) < 2000 then DAT_SetSigned(3, 2000) end
+end
+
 function _trial_loop_(label)
   if label == "top" and ending_first then
     ending_first = false
@@ -192,6 +203,7 @@ function _trial_loop_(label)
       stored = true
       print("trial: the refinery closed with Result " .. GetVar("Result"))
       print("trial: the storage opens")
+      ready_companion_for_raising()
       _DAT_Camp(4)
       return nil, nil, nil
     end

@@ -104,6 +104,12 @@ TEST_F(ReplayRunTest, TheMenuKeyOpensTheCampOverTheDungeonAndEscapeClosesIt) {
 }
 
 // F6 opens the system menu over the opening and over the dungeon; Escape closes it.
+// The camp's skill list casts Aya's whirlwind as her turn; the shortcut key 1 opens
+// the shortcut list with the herb and the whirlwind on keys 1 and 2.
+TEST_F(ReplayRunTest, TheSkillListCastsTheWhirlwindAndKeyOneOpensTheShortcutList) {
+    PlayAndCompare("skill_replay.txt", "skill", {"skill_a.png", "skill_b.png", "skill_c.png", "skill_d.png"});
+}
+
 TEST_F(ReplayRunTest, F6OpensTheSystemMenuOverTheOpeningAndTheDungeon) {
     PlayAndCompare("system_menu_replay.txt", "menu",
                    {"system_menu_a.png", "system_menu_b.png", "system_menu_c.png"});

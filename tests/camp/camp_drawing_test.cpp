@@ -432,6 +432,38 @@ TEST_F(CampDrawing, TheDistributeGridWithPendingPointsBesideTheYoukonSubMenu) {
     grid->refresh_grid(false);
     grid->window->grid().SelectItem({3, 1}, false);
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "distribute_grid.png", 24, 120));
+}
+
+// The barn's build-up: Ruri's row opens the levels the purse pays for (two here), the
+// cursor on one level and the level it brings on her sheet.
+TEST_F(CampDrawing, TheBarnsBuildUpWindowOverRurisRowWithTheLevelItBrings) {
+    constexpr int32_t kRuri = 0x191;
+    UsePlaceData({{67, "Build-up"},
+                  {191, "Level"},
+                  {162, "+%d"},
+                  {0xDC, "Youriki"},
+                  {0xF2, "Level"},
+                  {0xF3, "Peak"},
+                  {0xF5, "Next"},
+                  {0xF6, "HP"},
+                  {0xF7, "Attack"},
+                  {0xF8, "Defence"},
+                  {0xF9, "Speed"},
+                  {205, "Youkon"},
+                  {207, "Youkon"}},
+                 {{kRuri, "Ruri"}}, {data_testing::UnitRecord(kRuri, 0, 0, {30, 8, 6, 5})}, 0);
+    data::add_valet_record(kRuri, 1);
+    data::modify_valet_record(kRuri)->level = {1, 1, 0};
+    const std::vector<int32_t> prices = data::valet_build_up_costs(kRuri, false);
+    ASSERT_GE(prices.size(), 4u);
+    data::set_ivalue(3, prices[2]);
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_script(7, {}));
+    Frame();
+    Command(67);
+    Frame();
+    DecideNewestList(0);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "barn_build_up.png", 24, 120));
     ReleasePlaceData();
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "camp/core/system.h"
+#include "camp/itemlike/itemlike.h"
+#include "menu/widget/menu.h"
 #include "olib/tagged_writer.h"
 
 namespace quenlow::camp::camp_testing {
@@ -44,6 +46,22 @@ std::shared_ptr<T> LastNode() {
     for (auto it = camp->nodes.rbegin(); it != camp->nodes.rend(); ++it)
         if (auto found = std::dynamic_pointer_cast<T>(*it)) return found;
     return nullptr;
+}
+
+// Decides the line of command `code` on a command window (after closing the newest
+// list) and returns the list it opened; empty when none did.
+inline std::shared_ptr<itemlike_menu_t> OpenCommandList(menu_node_t& commands, int32_t code) {
+    if (auto open = LastNode<itemlike_menu_t>()) open->close();
+    inputter::state_t state;
+    for (int32_t row = 0;; ++row) {
+        menu2::CMenu2Item* item = commands.current_item(row);
+        if (!item) return nullptr;
+        if (command_of(*commands.window, item) != code) continue;
+        commands.on_decide(state, item, commands.window->data_of_item(item), false);
+        break;
+    }
+    auto list = LastNode<itemlike_menu_t>();
+    return list && list->window ? list : nullptr;
 }
 
 }  // namespace quenlow::camp::camp_testing

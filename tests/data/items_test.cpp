@@ -530,6 +530,28 @@ TEST_F(ItemsTest, FindingEntries) {
     EXPECT_EQ(items.find_for_use(0), -1);
 }
 
+TEST_F(ItemsTest, AShortcutFindsItsPieceOfThatPlusValueTheActivePlayersFirst) {
+    item_list_t& items = items_list();
+    item_t other = Make(kSword);
+    other.owner = kHero + 1;
+    other.plus_value = 2;
+    item_t plain = Make(kSword);
+    item_t own = Make(kSword);
+    own.owner = kHero;
+    own.plus_value = 2;
+    items.push_copy(other);
+    items.push_copy(plain);
+    items.push_copy(own);
+    items.push_copy(Stack(kHerb, 3));
+    EXPECT_EQ(find_belongings_entry(kSword, 2, kHero), 2);
+    // Nobody else's piece of that plus: the one another unit wears.
+    EXPECT_EQ(find_belongings_entry(kSword, 2, kHero + 2), 0);
+    EXPECT_EQ(find_belongings_entry(kSword, 0, kHero), 1);
+    EXPECT_EQ(find_belongings_entry(kSword, 5, kHero), -1);
+    EXPECT_EQ(find_belongings_entry(kHerb, 0, kHero), 3);
+    EXPECT_EQ(find_belongings_entry(0, 0, kHero), -1);
+}
+
 // ---- names
 // --------------------------------------------------------------------------------------------------------
 
