@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/camp_io.h"
+#include "graphics/settings.h"
 #include "menu/frame_appearance.h"
 #include "menu/widget/menu.h"
 #include "olib/float_utils.h"
@@ -259,7 +260,11 @@ point_t menu_node_t::row_position(int32_t dx, int32_t drow) {
         if (!entry || entry.get() == this || !entry->window) continue;
         widget::menu::menu_t& w = *entry->window;
         const float x = w.position.x + w.current_width() - 7.0f + static_cast<float>(dx);
-        const float top = w.grid().GetPosition().y;
+        // The grid sits in back-buffer pixels; the anchor, like the window's x and
+        // width, is in design units.
+        const float screen_scale =
+            graphic::settings::screen_scale > 0 ? graphic::settings::screen_scale : 1.0f;
+        const float top = w.grid().GetPosition().y / screen_scale;
         const float y = top + static_cast<float>((w.visible_cursor_row() + drow) * w.line_height);
         return {menu_tree_local::rounded(x), menu_tree_local::rounded(y)};
     }
