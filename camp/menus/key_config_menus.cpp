@@ -8,6 +8,8 @@
 #include "battle/screen/key_config.h"
 #include "battle/system/battle_texts.h"
 #include "camp/core/texts.h"
+#include "camp/itemlike/itemlike.h"
+#include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/descriptions.h"
 #include "graphics/di_application.h"
@@ -22,8 +24,6 @@ namespace key_config_menus_local {
 
 using data::KEYCFG::key_config_t;
 
-constexpr uint32_t kTitleColour = 0xFF00FFFFu;
-constexpr uint32_t kDisabledColour = 0xFF808080u;
 constexpr int32_t kKeyConfigTitle = 80, kKeyboardTitle = 81, kPadTitle = 82, kClearRow = 83,
                   kRestoreText = 84;
 constexpr int32_t kBackRow = 57, kUnboundText = 25;

@@ -4,6 +4,7 @@
 
 #include "battle/system/battle_options.h"
 #include "camp/core/texts.h"
+#include "camp/itemlike/itemlike.h"
 #include "camp/menus/key_config_menus.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/descriptions.h"
@@ -15,7 +16,6 @@ namespace quenlow::camp {
 
 namespace options_menus_local {
 
-constexpr uint32_t kTitleColour = 0xFF00FFFFu;
 constexpr int32_t kKeyConfigRow = 80, kBattleOptionsRow = 85, kOptionsTitle = 86, kBackRow = 57;
 constexpr int32_t kSkipRow = 87, kTextRow = 88, kExclamationRow = 90;
 
