@@ -81,7 +81,6 @@ struct replay_state_t {
     std::unique_ptr<platform::input::fake_input_system_t> input;
     size_t next_key = 0;
     size_t next_event = 0;
-    std::vector<std::pair<uint32_t, uint8_t>> pending_ups;
     uint32_t segment = 0;
     uint32_t base = 0;           // the frame before the segment's frame 1
     uint32_t waiting_since = 0;  // 0: not waiting

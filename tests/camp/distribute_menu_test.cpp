@@ -25,6 +25,7 @@
 #include "menu/widget/menu.h"
 #include "olib/any.h"
 #include "scenario/layers/scene_state.h"
+#include "tests/camp/camp_menu_fixture.h"
 #include "tests/camp/text_document.h"
 #include "tests/data/rules_fixture.h"
 
@@ -38,14 +39,10 @@ using camp_testing::text_entries_t;
 using camp_testing::TextDocument;
 using Menu = distribute_menu_t;
 
-class ValetYoukon : public data_testing::RulesTest {
+class ValetYoukon : public camp_testing::CampMenuTest {
 protected:
     void SetUp() override {
-        RulesTest::SetUp();
-        battle::reset_bt_text();
-        sound_player = [this](const char* name) { sounds.emplace_back(name); };
-        ClearNamedVariables();
-        install_menu_makers();
+        CampMenuTest::SetUp();
         WriteTable("btUnit", 76, {data_testing::UnitRecord(kValet)});
         data::game_data().ivalue.modify().resize(20);
         text_entries_t group0;
@@ -58,14 +55,9 @@ protected:
         ASSERT_NE(data::add_valet_record(kValet, 1).record, nullptr);
     }
     void TearDown() override {
-        camp_process().release();
-        place_makers() = {};
-        sound_player = nullptr;
         scenario::SceneState() = {};
         core::get_step_state()->freeze = 0;
-        ClearNamedVariables();
-        battle::reset_bt_text();
-        RulesTest::TearDown();
+        CampMenuTest::TearDown();
     }
     void Counters(std::array<int32_t, 4> values) { data::modify_valet_record(kValet)->counters = values; }
     // The barn with the valet's youkon sub-menu open over its command menu.
@@ -113,7 +105,6 @@ protected:
         box->suicide();
         return text;
     }
-    std::vector<std::string> sounds;
 };
 
 // ---- the rules of the grid -----------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "engine/script/game_variables.h"
 #include "menu/widget/menu.h"
 #include "olib/any.h"
+#include "tests/camp/camp_menu_fixture.h"
 #include "tests/camp/text_document.h"
 #include "tests/data/rules_fixture.h"
 
@@ -145,14 +146,10 @@ struct shown_row_t {
     std::string name, count;
 };
 
-class SkillMenus : public data_testing::RulesTest {
+class SkillMenus : public camp_testing::CampMenuTest {
 protected:
     void SetUp() override {
-        RulesTest::SetUp();
-        battle::reset_bt_text();
-        sound_player = [this](const char* name) { sounds.emplace_back(name); };
-        ClearNamedVariables();
-        install_menu_makers();
+        CampMenuTest::SetUp();
         WriteTable("btSkill", 88,
                    {SkillRecord(kSlash, 0, 0, 0, 0x80), SkillRecord(kJab, 0, 0, 0, 0x80),
                     SkillRecord(kWhirl, 5), SkillRecord(kFree, 0x7F),
@@ -181,12 +178,7 @@ protected:
     }
     void TearDown() override {
         menu.reset();
-        camp_process().release();
-        place_makers() = {};
-        sound_player = nullptr;
-        ClearNamedVariables();
-        battle::reset_bt_text();
-        RulesTest::TearDown();
+        CampMenuTest::TearDown();
     }
     // Opens the list of a command and reads its data rows.
     std::vector<shown_row_t> Open(int32_t code) {
@@ -236,7 +228,6 @@ protected:
     std::shared_ptr<FakeIo> io;
     std::shared_ptr<place_command_menu_t> menu;
     std::shared_ptr<itemlike_menu_t> list;
-    std::vector<std::string> sounds;
 };
 
 // ---- skills ----------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "data/io.h"
 #include "menu/widget/menu.h"
 #include "olib/any.h"
+#include "tests/camp/camp_menu_fixture.h"
 #include "tests/camp/text_document.h"
 #include "tests/data/rules_fixture.h"
 
@@ -84,13 +85,10 @@ std::ostream& operator<<(std::ostream& os, const row_t& r) {
     return os << "{" << r.name << ", " << r.count << ", " << r.enabled << ", " << std::hex << r.colour << "}";
 }
 
-class ValetLists : public data_testing::RulesTest {
+class ValetLists : public camp_testing::CampMenuTest {
 protected:
     void SetUp() override {
-        RulesTest::SetUp();
-        battle::reset_bt_text();
-        sound_player = [this](const char* name) { sounds.emplace_back(name); };
-        install_menu_makers();
+        CampMenuTest::SetUp();
         data::install_companion_hooks();
         WriteData("btText", camp_testing::TextDocument({{0,
                                                          {{57, {"Back"}},
@@ -137,13 +135,9 @@ protected:
         ASSERT_EQ(start(io, std::make_shared<ListingPlace>()), 1);
     }
     void TearDown() override {
-        camp_process().release();
-        place_makers() = {};
         valet_menu_makers() = {};
         build_up_flags().clear();
-        sound_player = nullptr;
-        battle::reset_bt_text();
-        RulesTest::TearDown();
+        CampMenuTest::TearDown();
     }
     // Opens the list of command `code` from the command menu.
     std::shared_ptr<itemlike_menu_t> OpenList(int32_t code) {
@@ -184,7 +178,6 @@ protected:
         }
     }
     std::shared_ptr<ValetIo> io;
-    std::vector<std::string> sounds;
 };
 
 TEST_F(ValetLists, TheYoukonListOrdersBySortValueAndShowsTheYoukonSum) {

@@ -22,6 +22,7 @@
 #include "engine/script/game_variables.h"
 #include "menu/widget/menu.h"
 #include "olib/any.h"
+#include "tests/camp/camp_menu_fixture.h"
 #include "tests/camp/text_document.h"
 #include "tests/data/rules_fixture.h"
 
@@ -33,14 +34,10 @@ constexpr int32_t kStubborn = 0x01000501;  // may not raise its youriki
 
 using data_testing::RecordBytes;
 
-class YourikiMenus : public data_testing::RulesTest {
+class YourikiMenus : public camp_testing::CampMenuTest {
 protected:
     void SetUp() override {
-        RulesTest::SetUp();
-        battle::reset_bt_text();
-        sound_player = [this](const char* name) { sounds.emplace_back(name); };
-        ClearNamedVariables();
-        install_menu_makers();
+        CampMenuTest::SetUp();
         std::vector<std::string> levels;
         for (int32_t threshold : {0, 0, 10, 30, 60, 100}) levels.push_back(RecordBytes(12).i32(8, threshold));
         WriteTable("btLevel", 12, levels);
@@ -73,12 +70,7 @@ protected:
     }
     void TearDown() override {
         menu.reset();
-        camp_process().release();
-        place_makers() = {};
-        sound_player = nullptr;
-        ClearNamedVariables();
-        battle::reset_bt_text();
-        RulesTest::TearDown();
+        CampMenuTest::TearDown();
     }
     // Opens the list of a command and decides the row of `valet`; the raise window.
     template <class Window>
@@ -117,7 +109,6 @@ protected:
     std::shared_ptr<place_command_menu_t> menu;
     std::shared_ptr<itemlike_menu_t> list;
     uint32_t shown_colour = 0;
-    std::vector<std::string> sounds;
 };
 
 TEST_F(YourikiMenus, OffersStopAtTheFirstRankThePlayerCannotPayForAndSayWhyWhenNoneIsLeft) {
