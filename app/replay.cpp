@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -88,6 +89,7 @@ struct replay_state_t {
     std::string expected;        // the process the segment's keys are meant for
     bool failed = false;
     bool close_asked = false;
+    bool drawing = true;  // the script's "nodraw", then its "draw" lines
 };
 
 // What a log wait looks for; the log observer may run on any thread.
@@ -211,8 +213,13 @@ bool advance_segments(replay_state_t& state, uint32_t frame) {
                         stage + "waited " + std::to_string(wait.within) + " frames for " + wait_text(wait));
             return false;
         }
-        if (!wait.stage.empty() && wait.stage != state.stage)
-            WriteLogLine("Replay: stage %s at frame %u", wait.stage.c_str(), frame);
+        if (!wait.stage.empty() && wait.stage != state.stage) {
+            // The process's CPU time so far: a benchmark reads each stage's cost from it.
+            timespec cpu{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+            WriteLogLine("Replay: stage %s at frame %u (CPU %.3f s)", wait.stage.c_str(), frame,
+                         static_cast<double>(cpu.tv_sec) + cpu.tv_nsec / 1e9);
+        }
         state.stage = wait.stage;
         state.expected = wait.process ? wait.what : std::string();
         begin_segment(state, state.segment + 1, frame);
@@ -349,6 +356,11 @@ bool ParseReplay(std::string_view text, replay_script_t* out, std::string* error
                 on > 1)
                 return fail("flag takes a number below 32 and 0 or 1");
             script.events.push_back({frame, false, flag, on != 0, false, segment});
+        } else if (command == "draw") {
+            if (w.size() != 3 || (w[2] != "on" && w[2] != "off")) return fail("draw takes on or off");
+            replay_script_t::event_t event{frame, false, 0, w[2] == "on", false, segment};
+            event.draw = true;
+            script.events.push_back(event);
         } else if (command == "end") {
             if (w.size() != 2) return fail("end takes nothing");
             script.end_frame = frame;
@@ -395,6 +407,7 @@ bool StartReplayFromEnvironment() {
     // Scripts that draw their own random numbers seed them from here during a replay.
     setenv("QUENLOW_REPLAY_SEED", std::to_string(state->script.seed).c_str(), 1);
     state->input = std::make_unique<platform::input::fake_input_system_t>();
+    state->drawing = state->script.draw;
     begin_segment(*state, 0, 1);
     replay_state() = std::move(state);
     SetLogObserver(&observe_log);
@@ -408,7 +421,7 @@ bool ReplayActive() {
 }
 
 bool ReplayDraws() {
-    return !replay_state() || replay_state()->script.draw;
+    return !replay_state() || replay_state()->drawing;
 }
 
 void ReplayAdvanceClock() {
@@ -436,7 +449,9 @@ void ReplayBeforePoll(uint32_t frame) {
         const replay_script_t::event_t& event = events[state->next_event];
         if (event.key && !key_target_holds(*state, frame)) return;
         ++state->next_event;
-        if (!event.command && !event.key) {
+        if (event.draw) {
+            state->drawing = event.on;
+        } else if (!event.command && !event.key) {
             systemFlags[event.value] = event.on;
         } else if (shell_services) {
             // Handled by the message loop after this frame, as a menu choice or a key would be.

@@ -11,6 +11,10 @@
 // Script lines ('#' starts a comment; frames count update passes from 1):
 //   seed <n>                   the random source's start value (default 1)
 //   nodraw                     frames are updated but not drawn (timing runs)
+//   <frame> draw <on|off>      from that frame on, frames are drawn or not (a long
+//                              replay draws only where its pictures need it; a
+//                              screen that copies the picture behind it when it
+//                              opens needs drawn frames before it)
 //   <frame> down <key>         the key goes down before that frame's input poll
 //   <frame> up <key>           the key goes up
 //   <frame> press <key> [n]    down at the frame, up n frames later (default 2)
@@ -38,7 +42,7 @@
 // top, and the program exits with a failure. After "wait process", the keys of its
 // lines must find that process still on top, or the replay stops the same way
 // rather than feed a key to a screen it was not meant for. A met wait logs
-// "Replay: stage <name> at frame <n>".
+// "Replay: stage <name> at frame <n> (CPU <s> s)", the process's CPU time so far.
 //
 // At the end, "<out>/outcome.txt" receives the latest battle result, value and flags
 // and whether a battle runs, and "<out>/battle.bin" the running battle's backup
@@ -83,6 +87,7 @@ struct replay_script_t {
         bool on = false;
         bool key = false;  // a key-down message of the virtual key `value`
         uint32_t segment = 0;
+        bool draw = false;  // drawing switched on or off (`on`)
     };
     std::vector<event_t> events;  // in frame order
     uint32_t end_frame = 0;       // 0: no end line

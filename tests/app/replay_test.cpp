@@ -82,7 +82,7 @@ TEST(ReplayScript, KeyNames) {
 }
 
 TEST(ReplayScript, RefusesFaultyLinesNamingThem) {
-    const std::array<std::pair<const char*, const char*>, 16> cases{{
+    const std::array<std::pair<const char*, const char*>, 18> cases{{
         {"0 down z", "line 1:"},
         {"\n5 jump", "line 2:"},
         {"5 down nokey", "unknown key"},
@@ -99,6 +99,8 @@ TEST(ReplayScript, RefusesFaultyLinesNamingThem) {
         {"wait 0 process Camp", "at least one frame"},
         {"wait 10 process", "wait takes"},
         {"wait process Camp Title", "one name"},
+        {"5 draw", "on or off"},
+        {"5 draw yes", "on or off"},
     }};
     for (const auto& [text, what] : cases) {
         replay_script_t script;
@@ -170,6 +172,21 @@ TEST_F(ReplayWaits, TheLinesAfterAWaitPlayFromTheFrameItIsMet) {
     }
     EXPECT_TRUE(Frame(11)) << "the end, four frames after the log wait was met";
     EXPECT_FALSE(ReplayFailed());
+}
+
+// A long replay draws only where its pictures need it: "draw" lines switch the
+// frames' drawing from their frame on, counted from the wait before them like keys.
+TEST_F(ReplayWaits, DrawLinesSwitchDrawingFromTheirFrameOn) {
+    Start("nodraw\n3 draw on\nwait 10 log the door opened\n2 draw off\n");
+    std::vector<bool> drawn;
+    for (uint32_t frame = 1; frame <= 8; ++frame) {
+        if (frame == 5) WriteLogLine("the door opened");
+        ReplayBeforePoll(frame);
+        drawn.push_back(ReplayDraws());
+        ReplayAfterDraw(nullptr, frame);
+    }
+    // Off from the start, on at 3; the wait is met at frame 5 (its frame 1), off two frames later.
+    EXPECT_EQ(drawn, (std::vector<bool>{false, false, true, true, true, false, false, false}));
 }
 
 TEST_F(ReplayWaits, AWaitNotMetInTimeStopsTheReplayNamingTheFrameStageAndTopProcess) {
