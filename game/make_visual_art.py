@@ -3,6 +3,8 @@
 
 - bmp/visual/opening.png: the picture the start-up script shows before the dungeon,
   1280 x 720: a night sky over the hills, a moon, stars, and the mouth of the cave.
+- bmp/visual/closing.png: the closing scene's picture, 1280 x 720: dawn over the same
+  hills, the cave behind on the left and the village lanterns lit again below.
 - bmp/visual/crest.png: the lantern crest the ending's credits scroll past, 256 x 256:
   a warm lantern in a ring on a clear ground.
 
@@ -67,6 +69,45 @@ def main():
     write("bmp/visual/opening.png", png(WIDTH, HEIGHT, pixels))
 
 
+def closing():
+    sky_top, sky_low, sun_glow = (58, 74, 128), (246, 176, 120), (255, 226, 170)
+    far, near = (92, 74, 96), (40, 32, 46)
+    sun_x, sun_y = 860, 520
+    cave_x, cave_y, cave_w, cave_h = 300, 690, 150, 76
+    # The village's lanterns: warm dots on the near slope, from a small fixed generator.
+    lanterns = []
+    seed = 424242
+    for _ in range(14):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        lx = 620 + seed % 560
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        ly = 630 + seed % 70
+        lanterns.append((lx, ly))
+    pixels = []
+    for y in range(HEIGHT):
+        sky = mix(sky_top, sky_low, y / 560.0)
+        for x in range(WIDTH):
+            c = sky
+            d = math.hypot(x - sun_x, y - sun_y)
+            if d < 300:
+                c = mix(c, sun_glow, 0.7 * (1.0 - d / 300.0))
+            far_line = hill(x, 470, 40, ((1.0, 0.004, 0.3), (0.5, 0.011, 1.7)))
+            if y > far_line:
+                c = mix(far, sky_low, 0.25 * max(0.0, 1.0 - (y - far_line) / 60.0))
+            if y > hill(x, 590, 50, ((1.0, 0.003, 2.1), (0.4, 0.017, 0.4))):
+                c = near
+                dx = (x - cave_x) / (cave_w / 2.0)
+                dy = (cave_y - y) / float(cave_h)
+                if y <= cave_y + cave_h and dx * dx + max(0.0, dy) ** 2 < 1.0:
+                    c = mix((30, 22, 26), (8, 6, 10), math.sqrt(dx * dx + max(0.0, dy) ** 2))
+                for lx, ly in lanterns:
+                    ld = math.hypot(x - lx, y - ly)
+                    if ld < 14:
+                        c = mix(c, (255, 214, 130), 1.0 if ld < 4 else 0.5 * (1.0 - ld / 14.0))
+            pixels.append(argb(c))
+    write("bmp/visual/closing.png", png(WIDTH, HEIGHT, pixels))
+
+
 def crest():
     size, centre = 256, 127.5
     pixels = []
@@ -90,4 +131,5 @@ def crest():
 
 if __name__ == "__main__":
     main()
+    closing()
     crest()

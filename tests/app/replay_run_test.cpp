@@ -144,13 +144,14 @@ TEST_F(ReplayRunTest, TheStartUpScriptsRestCampClosesWithItsResultBeforeTheDunge
     sandbox_.WriteFile("rest/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("rest_replay.txt")},
                              {"QUENLOW_REPLAY_OUT", sandbox_.root() + "rest"},
-                             {"QUENLOW_SAMPLE_REST", "1"}})),
+                             {"QUENLOW_SAMPLE_REST", "1"},
+                             {"QUENLOW_SAMPLE_VISIT", "1"}})),
               std::optional<int>(0))
         << Stderr();
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
     const size_t opened = log.find("trial: the rest camp opens");
     const size_t closed = log.find("trial: the rest camp closed with Result 0");
-    const size_t floor = log.find("dungeon: floor Quiet Cave 1F");
+    const size_t floor = log.find("dungeon: floor Quiet Cave 4F");
     ASSERT_NE(opened, std::string::npos) << log;
     ASSERT_NE(closed, std::string::npos) << log;
     ASSERT_NE(floor, std::string::npos) << log;
@@ -168,7 +169,8 @@ TEST_F(ReplayRunTest, TheStartUpScriptsShopSellsAHerbAndHandsBackItsResult) {
     sandbox_.WriteFile("shop/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("shop_replay.txt")},
                              {"QUENLOW_REPLAY_OUT", sandbox_.root() + "shop"},
-                             {"QUENLOW_SAMPLE_SHOP", "1"}})),
+                             {"QUENLOW_SAMPLE_SHOP", "1"},
+                             {"QUENLOW_SAMPLE_VISIT", "1"}})),
               std::optional<int>(0))
         << Stderr();
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
@@ -191,7 +193,8 @@ TEST_F(ReplayRunTest, TheStartUpScriptsBarnGivesRuriYoukonFromTheStock) {
     sandbox_.WriteFile("barn/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("barn_replay.txt")},
                              {"QUENLOW_REPLAY_OUT", sandbox_.root() + "barn"},
-                             {"QUENLOW_SAMPLE_BARN", "1"}})),
+                             {"QUENLOW_SAMPLE_BARN", "1"},
+                             {"QUENLOW_SAMPLE_VISIT", "1"}})),
               std::optional<int>(0))
         << Stderr();
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
