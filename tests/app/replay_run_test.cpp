@@ -210,6 +210,29 @@ TEST_F(ReplayRunTest, TheStartUpScriptsBarnGivesRuriYoukonFromTheStock) {
     }
 }
 
+// The road's end under a replay when asked to: the closing scene's picture, stands and
+// pages, the credits, and the title again.
+TEST_F(ReplayRunTest, TheClosingSceneLeadsThroughTheCreditsBackToTheTitle) {
+    sandbox_.WriteFile("closing/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("closing_replay.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "closing"},
+                             {"QUENLOW_SAMPLE_ENDING", "1"},
+                             {"QUENLOW_SAMPLE_TITLE", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    size_t at = 0;
+    for (const char* line : {"trial: stage closing", "trial: the closing scene has ended", "trial: stage staffroll",
+                             "ending: the credits have rolled", "trial: restart", "trial: the title is shown"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " is missing or out of order:\n" << log;
+        at = found;
+    }
+    const d3d::ArgbImage image = LoadShot(sandbox_.root() + "closing/closing_a.png");
+    ASSERT_EQ(image.width, kShotWidth) << "closing_a.png was not written";
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "closing_a.png", 24, kShotWidth * kShotHeight / 100));
+}
+
 // A script that cannot be played stops the program with status 2, and says why on
 // stderr and in the log.
 TEST_F(ReplayRunTest, ABrokenScriptStopsTheProgramWithItsReasonInTheLog) {
