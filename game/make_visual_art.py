@@ -3,6 +3,8 @@
 
 - bmp/visual/opening.png: the picture the start-up script shows before the dungeon,
   1280 x 720: a night sky over the hills, a moon, stars, and the mouth of the cave.
+- bmp/visual/camp.png: the camp between the third and the fourth floor, 1280 x 720: a
+  hollow in the cave, lit by a campfire, with the traders' crates and a tent.
 - bmp/visual/closing.png: the closing scene's picture, 1280 x 720: dawn over the same
   hills, the cave behind on the left and the village lanterns lit again below.
 - bmp/visual/crest.png: the lantern crest the ending's credits scroll past, 256 x 256:
@@ -69,6 +71,35 @@ def main():
     write("bmp/visual/opening.png", png(WIDTH, HEIGHT, pixels))
 
 
+def camp():
+    fire_x, fire_y = 640, 600
+    rock_top, rock_low, ground = (14, 12, 18), (44, 34, 36), (58, 44, 38)
+    pixels = []
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            # The hollow's vault: rock above a wavy arch, the ground below 560.
+            arch = 120 + 0.00055 * (x - 640) ** 2 + 14 * math.sin(x * 0.021)
+            c = mix(rock_top, rock_low, y / 560.0) if y > arch else (6, 5, 8)
+            if y > 560 + 8 * math.sin(x * 0.013):
+                c = mix(ground, (30, 24, 22), (y - 560) / 160.0)
+            # The traders' crates on the left, the tent on the right.
+            if 220 <= x < 330 and 500 <= y < 590 or 250 <= x < 320 and 440 <= y < 500:
+                c = (96, 66, 40) if (x // 6 + y // 6) % 9 else (70, 48, 30)
+            if abs(x - 960) < (y - 380) * 0.75 and 380 <= y < 600:
+                c = (120, 58, 50) if abs(x - 960) > 18 or y < 520 else (24, 14, 14)
+            # The fire's light over everything, then the flames and the logs.
+            d = math.hypot((x - fire_x) * 0.8, y - fire_y)
+            if d < 520:
+                c = mix(c, (255, 170, 80), 0.55 * (1.0 - d / 520.0) ** 2)
+            dx, dy = abs(x - fire_x), fire_y - y
+            if 0 <= dy < 90 and dx < 34 * (1.0 - dy / 90.0) * (0.8 + 0.2 * math.sin(dy * 0.3)):
+                c = mix((255, 236, 150), (230, 90, 30), dy / 90.0 + dx / 60.0)
+            if 0 <= -dy < 14 and dx < 60 and abs(dx - (-dy) * 3) < 30:
+                c = (62, 38, 24)
+            pixels.append(argb(c))
+    write("bmp/visual/camp.png", png(WIDTH, HEIGHT, pixels))
+
+
 def closing():
     sky_top, sky_low, sun_glow = (58, 74, 128), (246, 176, 120), (255, 226, 170)
     far, near = (92, 74, 96), (40, 32, 46)
@@ -131,5 +162,6 @@ def crest():
 
 if __name__ == "__main__":
     main()
+    camp()
     closing()
     crest()

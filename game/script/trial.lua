@@ -18,7 +18,8 @@
 --
 -- The label "visit" is the camp visit between the third and the fourth floor: the
 -- dungeon hands over to it when the third floor is left, and it goes back down when
--- the last camp has closed. The script is held while a camp is open; when it has
+-- the last camp has closed. The camps open over the camp's picture, after a line of
+-- Aya's (not in a replay). The script is held while a camp is open; when it has
 -- closed (Escape), the script logs how. First the shop (_DAT_Camp(2, {herb, bun}))
 -- with at least 120 money in the purse: "Buy" lists the goods with their prices, a
 -- decided row asks how many, and the money block shows the price and what is left;
@@ -69,6 +70,7 @@ local started = nil
 local asked = false
 local start = 0
 -- The camp visit: the next of its stages, and the one whose camp is open.
+local visit_arrived = false
 local visit_next = 1
 local visit_open = nil
 
@@ -82,6 +84,7 @@ function _trial_jump_(label)
   asked = false
   start = 0
   started = nil
+  visit_arrived = false
   visit_next = 1
   visit_open = nil
   opening_reset()
@@ -164,7 +167,7 @@ local function into_dungeon()
 end
 
 -- The camp visit's stages in order, each with its switch: `open` opens its camp
--- (true) or passes it by (false), `closed` tells how it closed.
+-- (true) or passes it by (false), `closed` tells how it closed (true: wait a step).
 local visit_stages = {
   { wanted = shop_first,
     open = function()
@@ -217,18 +220,32 @@ local visit_stages = {
     closed = function()
       local result = GetVar("Result")
       print("trial: the rest camp closed with Result " .. result)
-      if result == 2 and not _LoadMenu() then print("trial: no load screen") end
+      -- "Load" leaves the loading to the script: the load screen holds the script
+      -- until it closes, and a game loaded from it replaces this one.
+      return result == 2 and _LoadMenu()
     end },
 }
 
 -- One step of the visit: nil while a camp is open, the way down once all are done.
+-- It starts at the camp's picture (bmp/visual/camp.png, drawn by make_visual_art.py),
+-- where Aya says a line first (not in a replay).
 local function visit_step()
-  if visit_next == 1 and visit_open == nil then
+  if not visit_arrived then
+    visit_arrived = true
     print("trial: stage camp")
+    _layer("camp", "", 0, 0, 0, 0, -1, -1, -1)
+    if not replay then
+      _name("Aya")
+      _text("Traders have made camp in this hollow, so deep down.")
+      _text("We rest and stock up here before the fourth floor.")
+      _page(5, 0, true)
+      return nil, nil, nil
+    end
   end
   if visit_open then
-    visit_open.closed()
+    local hold = visit_open.closed()
     visit_open = nil
+    if hold then return nil, nil, nil end
   end
   while visit_next <= #visit_stages do
     local stage = visit_stages[visit_next]

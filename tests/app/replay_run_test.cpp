@@ -138,7 +138,7 @@ TEST_F(ReplayRunTest, TheTitleLeadsToTheOpeningWhenNewGameIsChosen) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "title_a.png", 24, kShotWidth * kShotHeight / 100));
 }
 
-// The start-up script opens the rest camp before the dungeon when asked to under a
+// The camp visit opens the rest camp before the fourth floor when asked to under a
 // replay; closing it hands its result back to the script.
 TEST_F(ReplayRunTest, TheStartUpScriptsRestCampClosesWithItsResultBeforeTheDungeon) {
     sandbox_.WriteFile("rest/.keep", "");
@@ -162,9 +162,9 @@ TEST_F(ReplayRunTest, TheStartUpScriptsRestCampClosesWithItsResultBeforeTheDunge
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "rest_a.png", 24, kShotWidth * kShotHeight / 100));
 }
 
-// The start-up script's shop under a replay when asked to: the goods, a herb's
-// quantity window with the money block, one herb bought; closing hands "Result" 2
-// (bought) back to the script before the dungeon.
+// The camp visit's shop under a replay when asked to: the goods, a herb's quantity
+// window with the money block, one herb bought; closing hands "Result" 2 (bought)
+// back to the script.
 TEST_F(ReplayRunTest, TheStartUpScriptsShopSellsAHerbAndHandsBackItsResult) {
     sandbox_.WriteFile("shop/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("shop_replay.txt")},
@@ -186,7 +186,7 @@ TEST_F(ReplayRunTest, TheStartUpScriptsShopSellsAHerbAndHandsBackItsResult) {
     }
 }
 
-// The start-up script's barn under a replay when asked to: Ruri's youkon lines and the
+// The camp visit's barn under a replay when asked to: Ruri's youkon lines and the
 // distribute grid with 5 points given to her first stat, then the report; the stock
 // falls by what was given.
 TEST_F(ReplayRunTest, TheStartUpScriptsBarnGivesRuriYoukonFromTheStock) {
