@@ -39,6 +39,9 @@ local seeded = false
 -- QUENLOW_SAMPLE_VISIT=1 passes the first three floors: the cave starts with the
 -- camp visit before the fourth (a recorded replay reaches the camps at once).
 local visit_first = os.getenv("QUENLOW_SAMPLE_VISIT") == "1"
+-- QUENLOW_SAMPLE_STAIRS=1 puts every floor's stairs, the last floor's too, on the cell
+-- right of the start, so that a replay walks down the whole cave with Right and Y.
+local stairs_beside = os.getenv("QUENLOW_SAMPLE_STAIRS") == "1"
 
 -- The floor to go down to, kept where a save finds it.
 local function set_floor(value)
@@ -124,10 +127,12 @@ local function set_up_floor()
   BTL_AddInitialItem()
   BTL_AddInitialTrap_(false)
   BTL_AddInitialStop()
-  if floor ~= LAST_FLOOR then
+  if floor ~= LAST_FLOOR or stairs_beside then
     -- The stairs to the next floor, somewhere away from the start (the extension
     -- value 0x80000001 is the exit "next").
-    _BTL_AddAnyUnit(STAIRS, -2147483648, -2147483648, 0, -2147483647, 0, 0, 0)
+    local x, z = ANYWHERE, ANYWHERE
+    if stairs_beside then x, z = BTL_GetPlayerX() + 1, BTL_GetPlayerZ() end
+    _BTL_AddAnyUnit(STAIRS, x, z, 0, -2147483647, 0, 0, 0)
   end
   BTL_Initialized()
   _BTL_ReserveWinEvent()

@@ -233,6 +233,31 @@ TEST_F(ReplayRunTest, TheClosingSceneLeadsThroughTheCreditsBackToTheTitle) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "closing_a.png", 24, kShotWidth * kShotHeight / 100));
 }
 
+// The whole cave under a replay, walked by its stairs: the third floor hands over to
+// the camp visit and the visit back to the fourth floor, the last floor has its chief,
+// and leaving it plays the closing scene. Played on the small screen: it draws nothing
+// to compare.
+using SampleCaveTest = GameProgramTest;
+
+TEST_F(SampleCaveTest, TheStairsLeadThroughTheCampVisitToTheChiefAndTheClosingScene) {
+    sandbox_.WriteFile("cave/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("cave_stairs.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "cave"},
+                             {"QUENLOW_SAMPLE_STAIRS", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    size_t at = 0;
+    for (const char* line : {"dungeon: floor Quiet Cave 3F", "dungeon: up to the camp before the fourth floor",
+                             "trial: stage camp", "dungeon: floor Quiet Cave 4F",
+                             "dungeon: the goblin chief guards the last floor", "dungeon: floor Quiet Cave 5F",
+                             "dungeon: the cave is cleared", "trial: stage closing"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " is missing or out of order:\n" << log;
+        at = found;
+    }
+}
+
 // A script that cannot be played stops the program with status 2, and says why on
 // stderr and in the log.
 TEST_F(ReplayRunTest, ABrokenScriptStopsTheProgramWithItsReasonInTheLog) {
