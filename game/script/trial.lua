@@ -266,7 +266,7 @@ function _trial_loop_(label)
   end
   if label == "top" and direct then
     print("trial: straight into the dungeon")
-    return "e", "dungeon", "top"
+    return into_dungeon()
   end
   if label == "visit" then
     return visit_step()
