@@ -29,6 +29,7 @@ public:
     bool add_object(const std::string& name, const float values[9]) override {
         return mirabek::EffectTestAddObject(name.c_str(), values);
     }
+    bool set_exit(float x, float z, float radius) override { return mirabek::EffectTestSetExit(x, z, radius); }
     void draw_once() override { mirabek::EffectTestDrawOnce(); }
     bool begin() override { return mirabek::EffectTestBegin(); }
 };

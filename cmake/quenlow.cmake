@@ -75,11 +75,14 @@ function(quenlow_batch_sources out target size)
   set(${out} ${_units} PARENT_SCOPE)
 endfunction()
 
-# quenlow_test(name folder [DEPS ...] [ALONE tests...]): one GoogleTest executable from a
-# test folder. ALONE names tests (Suite.Name) that need a process of their own: they
-# test what happens on the first use in a process.
+# quenlow_test(name folder [DEPS ...] [ALONE tests...] [COST n]): one GoogleTest executable
+# from a test folder. ALONE names tests (Suite.Name) that need a process of their own:
+# they test what happens on the first use in a process. COST marks a program whose
+# shards run long: CTest starts the costliest tests first, so that on a machine of few
+# cores the short ones fill in around them instead of one long shard running alone at
+# the end (a fresh build folder has no timings of an earlier run to go by).
 function(quenlow_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS;ALONE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT _srcs)
     return()
@@ -87,7 +90,7 @@ function(quenlow_test name folder)
   quenlow_batch_sources(_units ${name} ${QUENLOW_TEST_BATCH} ${_srcs})
   add_executable(${name} ${_units})
   target_link_libraries(${name} PRIVATE quenlow_flags ${ARG_DEPS} GTest::gtest GTest::gmock test_main)
-  quenlow_register_tests(${name} SOURCES ${_srcs} ALONE ${ARG_ALONE})
+  quenlow_register_tests(${name} SOURCES ${_srcs} ALONE ${ARG_ALONE} COST ${ARG_COST})
 endfunction()
 
 # A sanitized test program takes a second or more of CPU only to start (relocating
@@ -100,7 +103,10 @@ set(QUENLOW_TEST_SHARD 25 CACHE STRING "Tests run by one process of a test progr
 # quenlow_register_tests(name SOURCES files... [ALONE tests...]): the CTest tests of a
 # test program.
 function(quenlow_register_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;ALONE" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   if(QUENLOW_TEST_SHARD LESS_EQUAL 0)
     # Listing a sanitized test program can take long on a loaded machine.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
@@ -122,7 +128,7 @@ function(quenlow_register_tests name)
   set(_filter "")
   foreach(_test ${ARG_ALONE})
     add_test(NAME ${name}/${_test} COMMAND ${name} --gtest_filter=${_test})
-    set_tests_properties(${name}/${_test} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}/${_test} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} COST ${ARG_COST})
     string(APPEND _filter ":${_test}")
   endforeach()
   if(_filter)
@@ -133,6 +139,6 @@ function(quenlow_register_tests name)
     add_test(NAME ${name}/${_i} COMMAND ${name})
     set_tests_properties(${name}/${_i} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}${_filter}"
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} COST ${ARG_COST})
   endforeach()
 endfunction()

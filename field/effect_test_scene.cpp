@@ -301,6 +301,16 @@ void CEffTest::PlayStand() {
         actor->PlayMotion(sprite_character ? "STAND_%d" : "STAND", true, 0);
 }
 
+void CEffTest::HandBack(int32_t result) {
+    BringProcessToTop(FindProcessByName("Script"));
+    SetNamedVar("Result", result);
+}
+
+bool CEffTest::InExit(const Vector3& at) const {
+    const float dx = at.x - exit_x, dz = at.z - exit_z;
+    return exit_radius > 0 && dx * dx + dz * dz <= exit_radius * exit_radius;
+}
+
 void CEffTest::Update(double step) {
     namespace l = effect_test_scene_local;
     const bool top = IsTopProcess(name);
@@ -376,8 +386,7 @@ void CEffTest::HandleInput(double t) {
     if (right_released || escape || pad_exit) {
         if (!in.mouse_down(l::kMouseLeft) && std::abs(cx - exit_click[0]) <= 2 &&
             std::abs(cy - exit_click[1]) <= 2) {
-            BringProcessToTop(FindProcessByName("Script"));
-            SetNamedVar("Result", 1);
+            HandBack(kResultLeft);
             if (shell) shell->PlaySoundEffect("se001", 1.0f);
         }
         PlayStand();
@@ -425,8 +434,10 @@ void CEffTest::HandleInput(double t) {
     const bool moving = !l::IsZero(move);
     if (moving && globals.special_loop) globals.special_motion = 0;
 
+    bool reached_exit = false;
     if (actor && motion_lock == 0) {
         if (moving) {
+            const bool was_out = !InExit(actor->GetPosition());
             const Vector3 d = move * static_cast<float>(speed_factor * l::kWalkSpeed * t);
             if (!collision || in.key_down(l::kKeyC)) {
                 actor->SetPosition(actor->GetPosition() + d);
@@ -439,8 +450,14 @@ void CEffTest::HandleInput(double t) {
                 quenlow::field::MoveOnCollision(collision, &walker, d);
                 actor->SetPosition(walker.position);
             }
+            reached_exit = was_out && InExit(actor->GetPosition());
         }
         if (!l::IsZero(face)) actor->SetYaw(std::atan2(face.x, face.z));
+    }
+    if (reached_exit) {
+        HandBack(kResultExit);
+        PlayStand();
+        return;
     }
     if (actor && motion_lock == 0) {
         const char* motion = nullptr;
@@ -544,6 +561,15 @@ void EffectTestDrawOnce() {
         process->Update(0.0);
         process->Draw();
     }
+}
+
+bool EffectTestSetExit(float x, float z, float radius) {
+    CEffTestProc* process = EffectTestInstance().get();
+    if (!process || !process->scene) return false;
+    process->scene->exit_x = x;
+    process->scene->exit_z = z;
+    process->scene->exit_radius = radius > 0 ? radius : 0;
+    return true;
 }
 
 bool EffectTestAddObject(const char* mesh_name, const float values[9]) {

@@ -7,7 +7,8 @@
 // (`EffectTestInstance`). `EffectTestCreate` makes it just below the "Script"
 // process and lets it settle for a second; `EffectTestBegin` brings it to the top;
 // a still right click, Esc or pad button 2 hands the top back to "Script" with
-// "Result" 1. The scene owns the field objects, their timelines, the effects and the
+// "Result" 1, and walking into the exit a script marked on the ground hands it back
+// with "Result" 2, so that a story can go on from a place. The scene owns the field objects, their timelines, the effects and the
 // collision mesh while it lives and empties them when it goes. Main thread only.
 #pragma once
 
@@ -79,6 +80,8 @@ public:
     static constexpr float kLookHeight = 2.6666667f;
     // The typed word that flips the test switch.
     static constexpr const char* kSwitchWord = "efftestx";
+    // "Result" when the user leaves, and when the character walks into the exit.
+    static constexpr int32_t kResultLeft = 1, kResultExit = 2;
 
     CEffTest();
     ~CEffTest() override;
@@ -115,8 +118,14 @@ public:
     quenlow::field::GroundWalker walker;
     bool place_walker = false;  // put the walker on the mesh before its next step
 
+    // ---- the exit: a circle on the ground (x, z); none while the radius is 0 -----------
+    float exit_x = 0, exit_z = 0, exit_radius = 0;
+
 private:
     void PlayStand();
+    // The top back to "Script" with the result, and the character standing.
+    void HandBack(int32_t result);
+    bool InExit(const Vector3& at) const;
 };
 
 // The process template: a scene on the process stack.
@@ -182,6 +191,11 @@ bool EffectTestBegin();
 void EffectTestDrawOnce();
 // (x, y, z, scale x, y, z, pitch, yaw, roll)
 bool EffectTestAddObject(const char* mesh_name, const float values[9]);
+// The exit: a circle of the radius around (x, z) on the ground; a radius of 0 or less
+// removes it. The character walking into it hands the top back with "Result" 2 (one
+// already standing in it when the scene begins must step out first). False without
+// a scene.
+bool EffectTestSetExit(float x, float z, float radius);
 
 // ---- input helpers ------------------------------------------------------------------------------
 // True without a mouse; else when the wheel did not turn and no mouse button is held.

@@ -5,7 +5,9 @@ standing stones and a low boulder), its material text mesh/glade.txt, its
 description mesh/glade_env.txt (camera, a cool moonlight, ambient colour, a dark
 blue fog and the shadow map) and its collision mesh mesh/gladewayB.x, a grid of
 walkable cells that leaves out the cells under the stones, so that the heroine
-walks around them and stops at the meadow's edge.
+walks around them and stops at the meadow's edge. At the east edge a glowing path
+runs between two low stones to the glade's exit, where the opening scene's walk
+ends (opening.lua marks the same circle with EFFTEST_SetExit).
 
 Run it from anywhere; it rewrites the files beside it."""
 from make_floor_art import write
@@ -15,7 +17,13 @@ WALK = 18       # the walkable grid's half width, in cells
 CELL = 1.0
 # Standing stones (centre x, z, half width, height) and the boulder.
 STONES = [(-8.0, 8.0, 1.0, 5.0), (8.0, 8.0, 1.0, 6.0), (-10.0, -6.0, 1.0, 4.0),
-          (10.0, -6.0, 1.0, 5.0), (0.0, 12.0, 1.0, 7.0), (3.0, -3.0, 1.5, 1.5)]
+          (10.0, -6.0, 1.0, 5.0), (0.0, 12.0, 1.0, 7.0), (3.0, -3.0, 1.5, 1.5),
+          (14.0, -2.75, 0.75, 3.0), (14.0, 2.75, 0.75, 3.0)]
+# The path to the exit (x from, x to, half width) just above the grass, and the exit's
+# circle (centre x, z, radius) at its end, which the path's brightest tiles cover.
+PATH = (10.0, 18.0, 1.0)
+EXIT = (16.5, 0.0, 1.5)
+PATH_LIFT = 0.03
 
 GLADE_ENV = """// The glade: moonlight from behind the camera, a blue night fog, stones casting shadows.
 @camera 0 0 0 0 35 40
@@ -27,11 +35,16 @@ GLADE_ENV = """// The glade: moonlight from behind the camera, a blue night fog,
 @shadowmap 0.5 0.02
 """
 
-MATERIALS = """// The glade's grass receives the stones' shadows; the stones cast them.
+MATERIALS = """// The glade's grass receives the stones' shadows; the stones cast them. The path
+// glows: neither the light nor the fog dims it.
 @material glade_grass
 @caster 0
 @material glade_stone
 @caster 1 @receiver 1
+@material glade_path
+@caster 0 @light_disable @fog_disable
+@material glade_exit
+@caster 0 @light_disable @fog_disable
 """
 
 
@@ -47,7 +60,8 @@ def box(cx, cz, half, height):
 
 
 def mesh(faces, materials):
-    """A text .x mesh of quads (normal, corners, material index) and named materials."""
+    """A text .x mesh of quads (normal, corners, material index) and named materials
+    (name, colour and an optional glow, the emissive colour)."""
     vertices, quads, normals, indices = [], [], [], []
     for normal, corners, material in faces:
         first = len(vertices)
@@ -61,8 +75,10 @@ def mesh(faces, materials):
     lines.append(" %d;" % len(quads))
     lines.append(" " + ",\n ".join("4;%s;" % ",".join(map(str, q)) for q in quads) + ";")
     lines.append(" MeshMaterialList { %d; %d; %s;" % (len(materials), len(quads), ",".join(map(str, indices))))
-    for name, (r, g, b) in materials:
-        lines.append("  Material %s { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }" % (name, r, g, b))
+    for name, (r, g, b), *glow in materials:
+        e = glow[0] if glow else (0.0, 0.0, 0.0)
+        lines.append("  Material %s { %.3f;%.3f;%.3f;1.0;; 0.0; 0.0;0.0;0.0;; %.3f;%.3f;%.3f;; }"
+                     % (name, r, g, b, *e))
     lines.append(" }")
     lines.append(" MeshNormals { %d; %s;" % (len(normals), ",\n  ".join(f(n) for n in normals) + ";"))
     lines.append("  %d; %s; }" % (len(quads), ",".join("4;%d,%d,%d,%d;" % ((i,) * 4) for i in range(len(quads)))))
@@ -81,7 +97,17 @@ def glade():
             faces.append(((0, 1, 0), [(x0, 0, z1), (x1, 0, z1), (x1, 0, z0), (x0, 0, z0)], 0))
     for cx, cz, half, height in STONES:
         faces += [(n, c, 1) for n, c in box(cx, cz, half, height)]
-    return mesh(faces, [("glade_grass", (0.30, 0.55, 0.25)), ("glade_stone", (0.55, 0.55, 0.60))])
+    # The path in tiles of one unit, the exit's end in the brighter material.
+    x_from, x_to, half = PATH
+    x = x_from
+    while x < x_to:
+        material = 3 if x + 0.5 >= EXIT[0] - EXIT[2] else 2
+        y = PATH_LIFT
+        faces.append(((0, 1, 0), [(x, y, half), (x + 1, y, half), (x + 1, y, -half), (x, y, -half)], material))
+        x += 1
+    return mesh(faces, [("glade_grass", (0.30, 0.55, 0.25)), ("glade_stone", (0.55, 0.55, 0.60)),
+                        ("glade_path", (1.00, 0.80, 0.30), (0.60, 0.45, 0.10)),
+                        ("glade_exit", (1.00, 1.00, 0.75), (0.80, 0.80, 0.50))])
 
 
 def blocked(x, z):

@@ -2,8 +2,8 @@
 """Writes the pictures of the sample game's title screen (bmp/title/):
 
 - back.png: 1280 x 720, a dusk sky over dark hills with the game's name;
-- menu.png: 320 x 192, the three buttons "NEW GAME", "CONTINUE" and "QUIT" one
-  below the other (64 pixels each), as they look at rest;
+- menu.png: 320 x 256, the four buttons "NEW GAME", "CONTINUE", "SETTINGS" and
+  "QUIT" one below the other (64 pixels each), as they look at rest;
 - menu_on.png: the same buttons lit, shown while the pointer is over one.
 
 The title's layout (data-src/tables/title_layout.csv) cuts the buttons from the two
@@ -24,13 +24,14 @@ make_hud_art.GLYPHS.update({
     "I": (".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."),
     "N": ("#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"),
     "Q": (".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"),
+    "S": (".####", "#....", "#....", ".###.", "....#", "....#", "####."),
     "U": ("#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."),
     "W": ("#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"),
     " ": (".....", ".....", ".....", ".....", ".....", ".....", "....."),
 })
 
 WIDTH, HEIGHT = 1280, 720
-BUTTONS = ("NEW GAME", "CONTINUE", "QUIT")
+BUTTONS = ("NEW GAME", "CONTINUE", "SETTINGS", "QUIT")
 BUTTON_W, BUTTON_H = 320, 64
 
 

@@ -210,6 +210,7 @@ const script_name_t kScriptNames[kScriptNameCount] = {
     {"_EFFTEST_AddObject", "snnnnnnnnn", 'b', "#ferror in function '_EFFTEST_AddObject'."},
     {"EFFTEST_Capture", "", '-', "#ferror in function 'EFFTEST_Capture'."},
     {"EFFTEST_Begin", "", 'b', "#ferror in function 'EFFTEST_Begin'."},
+    {"EFFTEST_SetExit", "nnn", 'b', "#ferror in function 'EFFTEST_SetExit'."},
     {"BTL_SalvageImported", "", '-', "#ferror in function 'BTL_SalvageImported'."},
     {"BTL_ApplyImported", "", 'b', "#ferror in function 'BTL_ApplyImported'."},
     {"DAT_GetSigned", "n", 'n', "#ferror in function 'DAT_GetSigned'."},

@@ -21,11 +21,11 @@ struct script_name_t {
     const char* message;
 };
 
-inline constexpr size_t kScriptNameCount = 433;
+inline constexpr size_t kScriptNameCount = 434;
 // Where the class, the constants and the battle families come in the order.
 inline constexpr size_t kScriptClassAfter = 137;
 inline constexpr size_t kScriptConstantsAfter = 199;
-inline constexpr size_t kScriptBattleFrom = 205;
+inline constexpr size_t kScriptBattleFrom = 206;
 
 extern const script_name_t kScriptNames[kScriptNameCount];
 

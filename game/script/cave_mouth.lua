@@ -12,7 +12,9 @@
 -- click or the wheel close it, and the backlog keeps its text. _SetSystemFlag(1, true)
 -- allows saving; _save(title, label, auto-save) marks the save point whose state the
 -- menu bar's save commands (F-keys and the quick save) write. A replay draws nothing
--- and plays no music, so that its dungeon is the same on every run.
+-- and plays no music, so that its dungeon is the same on every run. When the opening's
+-- answer (the game variable "OpeningChoice") was the lantern, Ruri lights it here
+-- first, in a replay too (its script reads the page on).
 
 local step = 0
 local playing = false
@@ -36,7 +38,19 @@ end
 
 function cave_mouth_step(replay)
   step = step + 1
-  if step == 1 and not replay then
+  if step == 1 then
+    print("trial: at the cave mouth")
+    if GetVar("OpeningChoice") == 2 then
+      print("trial: Ruri lights the lantern")
+      _name("Ruri")
+      _playvoice("Mi_0001", false)
+      _text("I have one. Hold still while I light it.")
+      _page(3, 0, true)
+      return false
+    end
+    step = 2
+  end
+  if step == 2 and not replay then
     _clearlot()
     _setlot(1, 3)
     _setlot(2, 2)

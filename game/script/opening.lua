@@ -18,23 +18,64 @@
 -- makes the figure look at the cursor and _l2d_touch answers a click on an area.
 -- EFFTEST_Create(field, character) makes the developer's 3D field scene below the
 -- script (the field mesh/<field>.x with its "_env" text and its "wayB" walking mesh,
--- the character a sprite of sprite/ or a mesh of mesh/) and EFFTEST_Begin brings it
--- up: the script is not stepped again until a right click or Esc hands it back.
+-- the character a sprite of sprite/ or a mesh of mesh/), EFFTEST_SetExit(x, z, radius)
+-- marks a circle of its ground as the way out, and EFFTEST_Begin brings it up: the
+-- script is not stepped again until the walker steps into that circle ("Result" 2) or
+-- a right click or Esc hands it back ("Result" 1).
+--
+-- Whatever the choice's answer, the story then walks the glade (mesh/glade.x, drawn by
+-- make_glade_art.py) to its exit, the glowing path between two stones at its east
+-- edge, and goes on to the cave mouth. The answer (1 to 3) stays in the game variable
+-- "OpeningChoice" for the later scenes (the lantern gives Ruri a line at the cave
+-- mouth). A replay asks nothing and skips the glade unless QUENLOW_SAMPLE_FIELD=1 is
+-- set; with it, the replay answers the choice and walks to the exit with its keys.
 
 local step = 0
 local in_glade = false
+local field_in_replay = os.getenv("QUENLOW_SAMPLE_FIELD") == "1"
+
+-- The glade's exit: the end of the glowing path (make_glade_art.py's EXIT).
+local EXIT_X, EXIT_Z, EXIT_RADIUS = 16.5, 0, 1.5
+local answers = { "Go straight into the cave", "Light a lantern first", "Look around the glade" }
 
 function opening_reset()
   step = 0
+  in_glade = false
 end
 
 local function fade(to, seconds)
   _effect(4, to, 0, 0, 0, 0, 0, "", seconds, 1000)
 end
 
+-- The heroine walks the glade (mouse, arrows or pad; the camera turns with a right
+-- drag and zooms with the wheel) until she reaches the exit or the player leaves.
+local function enter_glade()
+  print("trial: stage field")
+  if EFFTEST_Create("glade", "UNIT\\ch001") and EFFTEST_SetExit(EXIT_X, EXIT_Z, EXIT_RADIUS) then
+    in_glade = EFFTEST_Begin()
+  end
+  if not in_glade then
+    print("trial: the glade could not be shown")
+    EFFTEST_Release()
+  end
+end
+
+local function leave_glade()
+  if not in_glade then return end
+  in_glade = false
+  if GetVar("Result") == 2 then
+    print("trial: the field walk reached the exit")
+  else
+    print("trial: the field walk was left")
+  end
+  EFFTEST_Release()
+end
+
 function opening_step(replay)
+  local asks = not replay or field_in_replay
   step = step + 1
   if step == 1 then
+    print("trial: stage opening")
     -- The picture fades in from clear; a replay shows it at once.
     _layer("opening", "", 0, 0, 0, 0, -1, -1, -1)
     if not replay then
@@ -75,31 +116,18 @@ function opening_step(replay)
     _text("We go down together, and we come back together.")
     _page(2, 0, true)
   elseif step == 4 then
-    if not replay then
-      _select(1, false, 0, "Go straight into the cave", "Light a lantern first",
-              "Look around the glade", nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil)
+    if asks then
+      _select(1, false, 0, answers[1], answers[2], answers[3],
+              nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil)
     end
   elseif step == 5 then
-    if not replay and GetVar("Result") == 2 then
-      -- The heroine walks the glade (mouse, arrows or pad; the camera turns with a
-      -- right drag and zooms with the wheel) until a right click or Esc.
-      if EFFTEST_Create("glade", "UNIT\\ch001") then
-        in_glade = EFFTEST_Begin()
-      else
-        EFFTEST_Release()
-      end
-    elseif not replay and GetVar("Result") == 1 then
-      _name("Ruri")
-      _playvoice("Mi_0001", false)
-      _text("I have one. Hold still while I light it.")
-      _page(3, 0, true)
-    end
+    -- The answer is remembered (a replay that asks nothing takes the first).
+    local answer = asks and GetVar("Result") + 1 or 1
+    if answer < 1 or answer > #answers then answer = 1 end
+    SetVar("OpeningChoice", answer)
+    print("trial: the choice was " .. answer)
   elseif step == 6 then
-    if in_glade then
-      EFFTEST_Release()
-      in_glade = false
-    end
-    -- The characters leave with the scene.
+    -- The characters leave with the scene; the path to the cave runs through the glade.
     _face("*")
     _stand("", 1, 0, 0)
     _SceneRelease()
@@ -110,6 +138,10 @@ function opening_step(replay)
       _effect(0, 0, 0, 0, 0, 0, 0, "BG", 0, 1000)
       _wait("", 1.0, false)
     end
+  elseif step == 7 and asks then
+    enter_glade()
+  elseif step == 8 and asks then
+    leave_glade()
   else
     return true
   end

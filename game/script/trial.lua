@@ -101,6 +101,7 @@ _include("cave_mouth")
 -- label; the story starts when it has ended with "New game" (Result 1), or at once
 -- when its layout cannot be used.
 local function title_open()
+  print("trial: stage title")
   InitTitle()
   BeginAddTitleItem()
   local made = _AddTitleItem("title_layout", -1, "title_track")

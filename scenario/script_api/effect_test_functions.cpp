@@ -1,5 +1,5 @@
 // The effect test's script functions: make, load, fill, capture and start the
-// developer's "EffTest" scene through its service.
+// developer's "EffTest" scene through its service, and mark the exit that ends a walk.
 #include <lua.hpp>
 
 #include "battle/system/script_api.h"
@@ -41,6 +41,13 @@ int AddObject(lua_State* state) {
     return battle::push_script_bool(state, g_test && g_test->exists() && g_test->add_object(name, values));
 }
 
+// Where the walk ends: walking into the circle hands the script back "Result" 2.
+int SetExit(lua_State* state) {
+    const float x = static_cast<float>(lua_tonumber(state, 1)), z = static_cast<float>(lua_tonumber(state, 2)),
+                radius = static_cast<float>(lua_tonumber(state, 3));
+    return battle::push_script_bool(state, g_test && g_test->exists() && g_test->set_exit(x, z, radius));
+}
+
 // The scene drawn once and captured into a layer named after it.
 int Capture(lua_State*) {
     if (!g_test || !g_test->exists()) return 0;
@@ -71,6 +78,7 @@ const luaL_Reg* EffectTestScriptFunctions() {
                                          {"_EFFTEST_AddObject", l::AddObject},
                                          {"EFFTEST_Capture", l::Capture},
                                          {"EFFTEST_Begin", l::Begin},
+                                         {"EFFTEST_SetExit", l::SetExit},
                                          {nullptr, nullptr}};
     return functions;
 }

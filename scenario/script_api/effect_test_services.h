@@ -23,6 +23,8 @@ public:
     // Both enable switches: update and draw.
     virtual void set_enable(bool on) = 0;
     virtual bool add_object(const std::string& name, const float values[9]) = 0;
+    // The exit on the ground (x, z, radius; 0 removes it); false without a scene.
+    virtual bool set_exit(float x, float z, float radius) = 0;
     // One update with a step of 0 and one draw.
     virtual void draw_once() = 0;
     // The test object's start; the process active, shown and on top. False without a

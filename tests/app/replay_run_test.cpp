@@ -4,6 +4,7 @@
 // records the results and pictures again.
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/d3d/pixels.h"
@@ -67,13 +68,14 @@ protected:
         return Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("replay.txt")}, {"QUENLOW_REPLAY_OUT", dir}}));
     }
     // Plays a recorded script into the sandbox folder `out` and compares its pictures.
+    // `env` adds the sample's switches.
     void PlayAndCompare(const char* script, const std::string& out,
-                        std::initializer_list<const char*> shots) {
+                        std::initializer_list<const char*> shots,
+                        std::map<std::string, std::string> env = {}) {
         sandbox_.WriteFile(out + "/.keep", "");
-        ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture(script)},
-                                 {"QUENLOW_REPLAY_OUT", sandbox_.root() + out}})),
-                  std::optional<int>(0))
-            << Stderr();
+        env["QUENLOW_REPLAY"] = Fixture(script);
+        env["QUENLOW_REPLAY_OUT"] = sandbox_.root() + out;
+        ASSERT_EQ(Wait(Start(0, env)), std::optional<int>(0)) << Stderr();
         for (const char* shot : shots) {
             const d3d::ArgbImage image = LoadShot(sandbox_.root() + out + "/" + shot);
             ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
@@ -115,8 +117,31 @@ TEST_F(ReplayRunTest, F6OpensTheSystemMenuOverTheOpeningAndTheDungeon) {
                    {"system_menu_a.png", "system_menu_b.png", "system_menu_c.png"});
 }
 
+// Every line in the log, in this order.
+void ExpectInOrder(const std::string& log, std::initializer_list<const char*> lines) {
+    size_t from = 0;
+    for (const char* line : lines) {
+        const size_t at = log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << "\"" << line << "\" missing or out of order in\n" << log;
+        from = at;
+    }
+}
+
+// With QUENLOW_SAMPLE_FIELD=1 a replay answers the opening's choice (the lantern) and
+// walks the glade: the picture shows the heroine and the glowing path to the exit;
+// reaching it goes on to the cave mouth, where the remembered answer gives Ruri her
+// line, and into the dungeon.
+TEST_F(ReplayRunTest, TheOpeningsChoiceLeadsThroughTheGladeToTheCaveMouth) {
+    PlayAndCompare("field_replay.txt", "field", {"field_a.png"}, {{"QUENLOW_SAMPLE_FIELD", "1"}});
+    ExpectInOrder(sandbox_.ReadFile(game_program_test::kLog),
+                  {"trial: stage opening", "trial: the choice was 2", "trial: stage field",
+                   "trial: the field walk reached the exit", "trial: Ruri lights the lantern",
+                   "trial: a save point at the cave mouth", "dungeon: floor Quiet Cave 1F"});
+}
+
 // The start-up script shows the sample's title first when asked to under a replay:
-// Down lights "New game", Enter chooses it, and the story starts.
+// Down lights "New game"; "Settings" opens the settings sheet and comes back to the
+// title; "New game" then starts the story.
 TEST_F(ReplayRunTest, TheTitleLeadsToTheOpeningWhenNewGameIsChosen) {
     sandbox_.WriteFile("title/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("title_replay.txt")},
@@ -124,15 +149,10 @@ TEST_F(ReplayRunTest, TheTitleLeadsToTheOpeningWhenNewGameIsChosen) {
                              {"QUENLOW_SAMPLE_TITLE", "1"}})),
               std::optional<int>(0))
         << Stderr();
-    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
-    const size_t shown = log.find("trial: the title is shown");
-    const size_t chosen = log.find("title: New game");
-    const size_t opening = log.find("trial: the opening scene has ended");
-    ASSERT_NE(shown, std::string::npos) << log;
-    ASSERT_NE(chosen, std::string::npos) << log;
-    ASSERT_NE(opening, std::string::npos) << log;
-    EXPECT_LT(shown, chosen);
-    EXPECT_LT(chosen, opening);
+    ExpectInOrder(sandbox_.ReadFile(game_program_test::kLog),
+                  {"trial: stage title", "trial: the title is shown", "title: Settings",
+                   "title: the settings are closed", "title: New game", "trial: stage opening",
+                   "trial: the opening scene has ended"});
     const d3d::ArgbImage image = LoadShot(sandbox_.root() + "title/title_a.png");
     ASSERT_EQ(image.width, kShotWidth) << "title_a.png was not written";
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "title_a.png", 24, kShotWidth * kShotHeight / 100));

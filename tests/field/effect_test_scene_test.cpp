@@ -238,6 +238,51 @@ TEST_F(EffTestSceneTest, TheWalkerKeepsToTheMeshUnlessCIsHeld) {
     EXPECT_NEAR(x - HeroAt().x, 24.0f / 12, 0.05f);
 }
 
+// Walking into the marked exit hands the script back "Result" 2; the character
+// stands. Brought up again inside it, she must step out and in again.
+TEST_F(EffTestSceneTest, WalkingIntoTheExitHandsBackWithResultTwo) {
+    EXPECT_FALSE(mirabek::EffectTestSetExit(3, 0, 1));
+    Begin();
+    ASSERT_TRUE(mirabek::EffectTestSetExit(3.5f, 0, 1));
+    SetNamedVar("Result", 0);
+    Press(0xCD, true);  // Right: 0.4 units a frame
+    int frames = 0;
+    while (TopProcessName() == "EffTest" && frames < 60) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(TopProcessName(), "Script");
+    EXPECT_EQ(GetNamedVarInt("Result"), mirabek::CEffTest::kResultExit);
+    EXPECT_NEAR(HeroAt().x, 2.5f, 0.41f);  // stopped on the circle's edge
+    EXPECT_EQ(std::static_pointer_cast<mirabek::CSpriteObj>(Scene().character.lock())
+                  ->current_motion()
+                  .substr(0, 6),
+              "STAND_");
+    EXPECT_TRUE(shell.sounds.empty());
+    // Up again, standing inside: walking on inside does not end it, out and back in does.
+    Press(0xCD, false);
+    ASSERT_TRUE(mirabek::EffectTestBegin());
+    Frame();
+    Press(0xCD, true);
+    Frame();
+    EXPECT_EQ(TopProcessName(), "EffTest");
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_EQ(TopProcessName(), "EffTest");
+    EXPECT_GT(HeroAt().x, 4.5f);
+    Press(0xCD, false);
+    Press(0xCB, true);  // Left, back in
+    for (int i = 0; i < 5 && TopProcessName() == "EffTest"; ++i) Frame();
+    EXPECT_EQ(TopProcessName(), "Script");
+    // Without a radius there is no exit.
+    Press(0xCB, false);
+    ASSERT_TRUE(mirabek::EffectTestSetExit(0, 0, 0));
+    ASSERT_TRUE(mirabek::EffectTestBegin());
+    Frame();
+    Press(0xCB, true);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(TopProcessName(), "EffTest");
+}
+
 TEST_F(EffTestSceneTest, ControlStopsTheCameraAndTheTypedWordFlipsTheSwitch) {
     Begin();
     const float yaw = mirabek::FieldObjectEnvironment().camera.yaw;

@@ -111,11 +111,16 @@ public:
         last_value = values[8];
         return true;
     }
+    bool set_exit(float x, float z, float radius) override {
+        exit = {x, z, radius};
+        return true;
+    }
     void draw_once() override {}
     bool begin() override { return set_up; }
     bool set_up = true, scene = false, enabled = false;
     int made = 0, released = 0;
     float last_value = 0;
+    std::vector<float> exit;
     std::string loaded;
 };
 
@@ -468,8 +473,8 @@ TEST_F(FamiliesTest, TheExtrasMenuIsAskedForItemsInsideTheTable) {
 }
 
 TEST_F(FamiliesTest, TheEffectTestSceneIsRemadeLoadedAndStarted) {
-    EXPECT_FALSE(Bool(
-        "EFFTEST_Create('a', 'b') or EFFTEST_Begin() or _EFFTEST_AddObject('o', 1, 2, 3, 4, 5, 6, 7, 8, 9)"));
+    EXPECT_FALSE(Bool("EFFTEST_Create('a', 'b') or EFFTEST_Begin() or "
+                      "_EFFTEST_AddObject('o', 1, 2, 3, 4, 5, 6, 7, 8, 9) or EFFTEST_SetExit(1, 2, 3)"));
     FakeEffectTest test;
     sc::InstallEffectTestServices(&test);
     EXPECT_FALSE(Bool("EFFTEST_Begin()"));
@@ -479,6 +484,8 @@ TEST_F(FamiliesTest, TheEffectTestSceneIsRemadeLoadedAndStarted) {
     EXPECT_FLOAT_EQ(test.last_value, 9.5f);
     ASSERT_EQ(Run("EFFTEST_SetEnable(true)"), "");
     EXPECT_TRUE(test.enabled);
+    EXPECT_TRUE(Bool("EFFTEST_SetExit(16, -0.5, 2.5)"));
+    EXPECT_EQ(test.exit, (std::vector<float>{16, -0.5f, 2.5f}));
     // A second scene replaces the first; one whose set-up failed is released again.
     test.set_up = false;
     EXPECT_FALSE(Bool("EFFTEST_Create('glade', 'y')"));
@@ -486,6 +493,7 @@ TEST_F(FamiliesTest, TheEffectTestSceneIsRemadeLoadedAndStarted) {
     EXPECT_EQ(test.released, 2);
     EXPECT_FALSE(test.scene);
     EXPECT_EQ(test.loaded, "glade|x");
+    EXPECT_FALSE(Bool("EFFTEST_SetExit(1, 2, 3)"));
 }
 
 }  // namespace script_families_test
