@@ -3,8 +3,10 @@
 -- make_visual_art.py: dawn over the hills, the cave behind and the village lanterns
 -- lit again) fades in, Aya stands on the left and Ruri on the right, and three pages
 -- are typed in the message window under the speaker's name (Enter, a left click or
--- the wheel shows the rest of a page, then reads on). The picture fades out and the
--- credits follow (ending.lua). A recorded replay shows the scene without its fades.
+-- the wheel shows the rest of a page, then reads on); when the opening's answer (the
+-- game variable "OpeningChoice") was the lantern, Ruri remembers it. The picture
+-- fades out and the credits follow (ending.lua). A recorded replay shows the scene
+-- without its fades.
 -- The scene functions are those of the opening (see opening.lua).
 
 local replay = os.getenv("QUENLOW_REPLAY_SEED") ~= nil
@@ -46,7 +48,12 @@ local function closing_step()
   elseif step == 3 then
     _face("*")
     _name("Ruri")
-    _text("We went down together,")
+    if GetVar("OpeningChoice") == 2 then
+      -- The lantern she lit at the cave mouth.
+      _text("My lantern held out all the way down.")
+    else
+      _text("We went down together,")
+    end
     _text("and we came back together. Just as you said.")
     _page(2, 0, true)
   elseif step == 4 then
