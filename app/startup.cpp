@@ -67,6 +67,7 @@
 #include "olib/registry_settings.h"
 #include "olib/system_report.h"
 #include "olib/text_convert.h"
+#include "olib/time_utils.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -202,7 +203,13 @@ start_result_t StartUp() {
     // A replay starts once its failure can reach the new log, and before the input
     // devices start.
     if (!StartReplayFromEnvironment()) return start_result_t::replay_failed;
-    if (ReplayActive()) g_uncapped_frames = true;
+    if (ReplayActive()) {
+        g_uncapped_frames = true;
+        // The credits keep time with the music, whose position runs in real time (and
+        // stands still without a sound device): a replay times them by its own clock,
+        // so that they roll the same, and to their end, on every run.
+        system::staff_music_clock = [] { return static_cast<uint32_t>(GetTimeSeconds() * 1000.0); };
+    }
 
     if (const std::string reason = NoGameFolderReason(); !reason.empty()) {
         ReportFatal(

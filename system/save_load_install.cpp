@@ -1,10 +1,12 @@
 // Connects the save and load actions and screens at start-up: their boxes, voices
 // and sounds, and the openers the scripts, the camp's command menu and the message
 // window's buttons call.
+#include "battle/system/battle_auto_save.h"
 #include "camp/places/places.h"
 #include "platform/window/messages.h"
 #include "scenario/system_script.h"
 #include "scenario/windows/window_buttons.h"
+#include "system/game_save.h"
 #include "system/messagebox.h"
 #include "system/save_load_actions.h"
 #include "system/save_load_menu.h"
@@ -46,6 +48,16 @@ void InstallSaveLoadScreens() {
     // The camp's command menu and the message window's buttons open them too.
     camp::camp_system_link().open_save_menu = [] { return OpenSaveMenu(false, 0); };
     camp::camp_system_link().open_load_menu = [] { return OpenLoadMenu(false); };
+    // The camp's "Save" first writes the save point to the next automatic slot; named,
+    // it keeps the image's title and takes the label the battle was entered under.
+    camp::camp_system_link().auto_save = [](bool named) {
+        if (!named) {
+            BuildGameSave(nullptr, nullptr, true, false, false, 0);
+            return;
+        }
+        const std::string label = battle::battle_save_label ? *battle::battle_save_label : std::string();
+        BuildGameSave("*", label.c_str(), true, false, false, 0);
+    };
     scenario::system_menu_link_t& link = scenario::SystemMenuLink();
     link.open_save_menu = [] { OpenSaveMenu(false, 0); };
     link.open_load_menu = [] { OpenLoadMenu(false); };

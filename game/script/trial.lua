@@ -4,33 +4,44 @@
 --
 -- The labels "top" and "restart" first show the title (title.lua holds its buttons'
 -- labels; a replay shows it only with QUENLOW_SAMPLE_TITLE=1); "New game" ends it.
--- The label "top" then plays the opening scene (opening.lua): the opening picture
+-- Then both play the opening scene (opening.lua): the opening picture
 -- (bmp/visual/opening.png, drawn by make_visual_art.py) fades in, Aya speaks two
 -- pages in the message window, typed at the text speed (Enter, a left click or the
 -- wheel shows the rest of a page, then reads on), and the picture fades out; Ruri
--- joins as a companion (the barn lists her); then the rest camp opens (_DAT_Camp(1)): its command list with the money and youkon
--- block. The script is held while the camp is open; when the camp has closed
--- (Escape), the script logs the camp's "Result" (0 closed, 1 save, 2 load chosen).
--- Then the shop opens (_DAT_Camp(2, {herb, bun})) with 120 money in the purse: "Buy"
--- lists the goods with their prices, a decided row asks how many, and the money block
--- shows the price and what is left; "Sell" offers the belongings back. When the shop
--- has closed the script logs its "Result" (1 sold, 2 bought, 3 both) and the story
+-- joins as a companion (the barn lists her), and Aya gets her wooden sword, worn (a
+-- replay only with QUENLOW_SAMPLE_GEAR=1): the belongings show it with her icon, and
+-- its command window offers to take it off; she also carries an appraisal scroll and
+-- a murky potion nobody knows yet. After the cave mouth (cave_mouth.lua) the story
 -- goes down into the dungeon (dungeon.lua). A recorded replay shows the scene without
--- its fades, skips the rest camp unless QUENLOW_SAMPLE_REST is 1 and the shop unless
--- QUENLOW_SAMPLE_SHOP is 1, and goes down one second after the script started; its
--- replay script presses Enter to read the two pages. Before the rest camp the heroine
--- gets her wooden sword, worn (a replay only with QUENLOW_SAMPLE_GEAR=1): the
--- belongings show it with her icon, and its command window offers to take it off;
--- she also carries an appraisal scroll and a murky potion nobody knows yet. Then the
--- refinery opens (_DAT_Camp(3)) with 3000 money: "Refine" lists the belongings with
--- the sword in white, and a decided level count raises it for its price; then the
--- storage (_DAT_Camp(4)): "Entrust" puts spare items away (one, or the whole stack
--- with Ctrl), "Withdraw" takes them back; meanwhile Ruri is readied for the barn
--- (youriki points for her first rank, money for a level and that rank). Then the barn
--- (_DAT_Camp(7)) with 40 youkon in the stock: "Youkon" lists Ruri; her row opens
--- "Distribute", "Return" and "Back": the grid gives her youkon in steps of 5 to three
--- stats, and "Return" takes back what she holds; "Build-up" raises her a level and
--- "Youriki" gives her rank 1 (a replay only with QUENLOW_SAMPLE_BARN=1). In the dungeon, reading the scroll from the
+-- its fades and goes down one second after the script started; its replay script
+-- presses Enter to read the two pages.
+--
+-- The label "visit" is the camp visit between the third and the fourth floor: the
+-- dungeon hands over to it when the third floor is left, and it goes back down when
+-- the last camp has closed. The camps open over the camp's picture, after a line of
+-- Aya's (not in a replay). The script is held while a camp is open; when it has
+-- closed (Escape), the script logs how. First the shop (_DAT_Camp(2, {herb, bun}))
+-- with at least 120 money in the purse: "Buy" lists the goods with their prices, a
+-- decided row asks how many, and the money block shows the price and what is left;
+-- "Sell" offers the belongings back; its "Result" is logged (1 sold, 2 bought, 3
+-- both). Then the storage (_DAT_Camp(4)): "Entrust" puts spare items away (one, or
+-- the whole stack with Ctrl), "Withdraw" takes them back; meanwhile Ruri is readied
+-- for the barn (youriki points for her first rank, money for a level and that rank).
+-- Then the barn (_DAT_Camp(7)) with 40 youkon in the stock: "Youkon" lists Ruri; her
+-- row opens "Distribute", "Return" and "Back": the grid gives her youkon in steps of
+-- 5 to three stats, and "Return" takes back what she holds; "Build-up" raises her a
+-- level and "Youriki" gives her rank 1. Then the refinery (_DAT_Camp(3)) with at
+-- least 3000 money: "Refine" lists the belongings with the sword in white, and a
+-- decided level count raises it for its price. Last the rest camp (_DAT_Camp(1)):
+-- its command list with the money and youkon block, saving allowed (system flag 1)
+-- at a save point whose label is "descend": its "Save" writes the game to the next
+-- automatic slot and closes the camp ("Result" 1; 0 closed, 2 load chosen, which
+-- opens the load screen). Loading that save starts this script at "descend", which
+-- goes down to the floor the visit was made before. A replay opens only the camps
+-- asked for: the shop with QUENLOW_SAMPLE_SHOP=1, the storage and the refinery with
+-- QUENLOW_SAMPLE_GEAR=1, the barn with QUENLOW_SAMPLE_BARN=1 and the rest camp with
+-- QUENLOW_SAMPLE_REST=1; QUENLOW_SAMPLE_VISIT=1 (dungeon.lua) reaches the visit
+-- without the first three floors. In the dungeon, reading the scroll from the
 -- belongings opens the list of what it can appraise, and the rest camp's "At your
 -- feet" offers to pick up, use, throw or swap the item lying under the heroine.
 -- The label "menu" shows a small menu: _select(id, cancel allowed, start cursor,
@@ -44,7 +55,8 @@ local replay = os.getenv("QUENLOW_REPLAY_SEED") ~= nil
 -- QUENLOW_SAMPLE_DIRECT=1 goes straight down into the dungeon: the idle benchmark
 -- stands there without keys.
 local direct = os.getenv("QUENLOW_SAMPLE_DIRECT") == "1"
--- QUENLOW_SAMPLE_ENDING=1 plays the ending's credits at once (ending.lua).
+-- QUENLOW_SAMPLE_ENDING=1 plays the closing scene at once (closing.lua), then the
+-- credits and the title.
 local ending_first = os.getenv("QUENLOW_SAMPLE_ENDING") == "1"
 local rest_first = not replay or os.getenv("QUENLOW_SAMPLE_REST") == "1"
 local shop_first = not replay or os.getenv("QUENLOW_SAMPLE_SHOP") == "1"
@@ -53,19 +65,18 @@ local barn_first = not replay or os.getenv("QUENLOW_SAMPLE_BARN") == "1"
 local with_title = not replay or os.getenv("QUENLOW_SAMPLE_TITLE") == "1"
 local title_shown = false
 local title_done = false
-local rested = false
-local shopped = false
-local refined = false
-local stored = false
-local barned = false
-local barn_told = false
 local frames = 0
 local started = nil
 local asked = false
 local start = 0
+-- The camp visit: the next of its stages, and the one whose camp is open.
+local visit_arrived = false
+local visit_next = 1
+local visit_open = nil
 
 function _trial_exist_(label)
-  return label == "top" or label == "restart" or label == "menu"
+  return label == "top" or label == "restart" or label == "menu" or label == "visit" or
+         label == "descend"
 end
 
 function _trial_jump_(label)
@@ -73,10 +84,9 @@ function _trial_jump_(label)
   asked = false
   start = 0
   started = nil
-  rested = false
-  shopped = false
-  refined = false
-  stored = false
+  visit_arrived = false
+  visit_next = 1
+  visit_open = nil
   opening_reset()
   cave_mouth_reset()
   title_shown = false
@@ -151,21 +161,126 @@ local function ready_companion_for_raising()
   if DAT_GetSigned(3) < 2000 then DAT_SetSigned(3, 2000) end
 end
 
+-- Down into the cave, at the floor the dungeon keeps.
+local function into_dungeon()
+  print("trial: stage dungeon")
+  return "e", "dungeon", "top"
+end
+
+-- The camp visit's stages in order, each with its switch: `open` opens its camp
+-- (true) or passes it by (false), `closed` tells how it closed (true: wait a step).
+local visit_stages = {
+  { wanted = shop_first,
+    open = function()
+      if DAT_GetSigned(3) < 120 then DAT_SetSigned(3, 120) end
+      print("trial: the shop opens")
+      _DAT_Camp(2, { 0x06000001, 0x06000002 })
+      return true
+    end,
+    closed = function() print("trial: the shop closed with Result " .. GetVar("Result")) end },
+  { wanted = gear_first,
+    open = function()
+      ready_companion_for_raising()
+      print("trial: the storage opens")
+      _DAT_Camp(4)
+      return true
+    end,
+    closed = function() print("trial: the storage closed") end },
+  { wanted = barn_first,
+    open = function()
+      -- The youkon gathered on the way wait in the stock, and Ruri already holds a
+      -- few, so that both giving and taking back can be tried.
+      if BTL_GetYoukon() < 40 then BTL_SetYoukon(40) end
+      if _BTL_GetValetYoukon(600, 4) == 0 then BTL_AddValetYoukon(600, 1, 5) end
+      print("trial: the barn opens")
+      _DAT_Camp(7)
+      return true
+    end,
+    closed = function()
+      print("trial: the barn closed with " .. BTL_GetYoukon() .. " youkon in the stock")
+    end },
+  { wanted = gear_first,
+    open = function()
+      -- 3000 money raise the sword by two levels.
+      if DAT_GetSigned(3) < 3000 then DAT_SetSigned(3, 3000) end
+      print("trial: the refinery opens")
+      _DAT_Camp(3)
+      return true
+    end,
+    closed = function() print("trial: the refinery closed with Result " .. GetVar("Result")) end },
+  { wanted = rest_first,
+    open = function()
+      -- Saving is allowed here: the camp's "Save" writes this save point, whose label
+      -- takes a loaded game back down into the cave.
+      _SetSystemFlag(1, true)
+      _save("The camp before 4F", "descend", false)
+      print("trial: the rest camp opens")
+      _DAT_Camp(1)
+      return true
+    end,
+    closed = function()
+      local result = GetVar("Result")
+      print("trial: the rest camp closed with Result " .. result)
+      -- "Load" leaves the loading to the script: the load screen holds the script
+      -- until it closes, and a game loaded from it replaces this one.
+      return result == 2 and _LoadMenu()
+    end },
+}
+
+-- One step of the visit: nil while a camp is open, the way down once all are done.
+-- It starts at the camp's picture (bmp/visual/camp.png, drawn by make_visual_art.py),
+-- where Aya says a line first (not in a replay).
+local function visit_step()
+  if not visit_arrived then
+    visit_arrived = true
+    print("trial: stage camp")
+    _layer("camp", "", 0, 0, 0, 0, -1, -1, -1)
+    if not replay then
+      _name("Aya")
+      _text("Traders have made camp in this hollow, so deep down.")
+      _text("We rest and stock up here before the fourth floor.")
+      _page(5, 0, true)
+      return nil, nil, nil
+    end
+  end
+  if visit_open then
+    local hold = visit_open.closed()
+    visit_open = nil
+    if hold then return nil, nil, nil end
+  end
+  while visit_next <= #visit_stages do
+    local stage = visit_stages[visit_next]
+    visit_next = visit_next + 1
+    if stage.wanted and stage.open() then
+      visit_open = stage
+      return nil, nil, nil
+    end
+  end
+  return into_dungeon()
+end
+
 function _trial_loop_(label)
   if label == "top" and ending_first then
     ending_first = false
-    print("trial: straight to the ending")
-    return "e", "ending", "top"
+    print("trial: straight to the closing scene")
+    return "e", "closing", "top"
   end
   if label == "top" and direct then
     print("trial: straight into the dungeon")
-    return "e", "dungeon", "top"
+    return into_dungeon()
+  end
+  if label == "visit" then
+    return visit_step()
+  end
+  if label == "descend" then
+    print("trial: the camp's save goes on into the cave")
+    return into_dungeon()
   end
   -- The title comes first (a replay shows it only with QUENLOW_SAMPLE_TITLE=1).
   if (label == "top" or label == "restart") and with_title and not title_step() then
     return nil, nil, nil
   end
-  if label == "restart" and with_title then
+  if label == "restart" then
     label = "top"
   end
   if label == "top" then
@@ -182,64 +297,11 @@ function _trial_loop_(label)
     if gear_first then
       give_sword()
     end
-    if rest_first and not rested then
-      -- The next step comes once the camp has closed.
-      rested = true
-      print("trial: the rest camp opens")
-      _DAT_Camp(1)
-      return nil, nil, nil
-    end
-    if rested and not shopped and not refined then
-      print("trial: the rest camp closed with Result " .. GetVar("Result"))
-    end
-    if gear_first and not refined then
-      -- The refinery: 3000 money raise the sword by two levels.
-      refined = true
-      DAT_SetSigned(3, 3000)
-      print("trial: the refinery opens")
-      _DAT_Camp(3)
-      return nil, nil, nil
-    end
-    if gear_first and not stored then
-      stored = true
-      print("trial: the refinery closed with Result " .. GetVar("Result"))
-      print("trial: the storage opens")
-      ready_companion_for_raising()
-      _DAT_Camp(4)
-      return nil, nil, nil
-    end
-    if barn_first and not barned then
-      -- The barn: the youkon gathered on the way wait in the stock, and Ruri already
-      -- holds a few, so that both giving and taking back can be tried.
-      barned = true
-      if stored then
-        print("trial: the storage closed")
-      end
-      if BTL_GetYoukon() < 40 then BTL_SetYoukon(40) end
-      if _BTL_GetValetYoukon(600, 4) == 0 then BTL_AddValetYoukon(600, 1, 5) end
-      print("trial: the barn opens")
-      _DAT_Camp(7)
-      return nil, nil, nil
-    end
-    if barned and not barn_told then
-      barn_told = true
-      print("trial: the barn closed with " .. BTL_GetYoukon() .. " youkon in the stock")
-    end
-    if shop_first and not shopped then
-      shopped = true
-      DAT_SetSigned(3, 120)
-      print("trial: the shop opens")
-      _DAT_Camp(2, { 0x06000001, 0x06000002 })
-      return nil, nil, nil
-    end
     if not cave_mouth_step(replay) then
       return nil, nil, nil
     end
-    if shopped then
-      print("trial: the shop closed with Result " .. GetVar("Result"))
-    end
     print("trial: the opening scene has ended")
-    return "e", "dungeon", "top"
+    return into_dungeon()
   end
   if frames < 60 then
     frames = frames + 1

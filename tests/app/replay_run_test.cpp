@@ -158,19 +158,20 @@ TEST_F(ReplayRunTest, TheTitleLeadsToTheOpeningWhenNewGameIsChosen) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "title_a.png", 24, kShotWidth * kShotHeight / 100));
 }
 
-// The start-up script opens the rest camp before the dungeon when asked to under a
+// The camp visit opens the rest camp before the fourth floor when asked to under a
 // replay; closing it hands its result back to the script.
 TEST_F(ReplayRunTest, TheStartUpScriptsRestCampClosesWithItsResultBeforeTheDungeon) {
     sandbox_.WriteFile("rest/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("rest_replay.txt")},
                              {"QUENLOW_REPLAY_OUT", sandbox_.root() + "rest"},
-                             {"QUENLOW_SAMPLE_REST", "1"}})),
+                             {"QUENLOW_SAMPLE_REST", "1"},
+                             {"QUENLOW_SAMPLE_VISIT", "1"}})),
               std::optional<int>(0))
         << Stderr();
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
     const size_t opened = log.find("trial: the rest camp opens");
     const size_t closed = log.find("trial: the rest camp closed with Result 0");
-    const size_t floor = log.find("dungeon: floor Quiet Cave 1F");
+    const size_t floor = log.find("dungeon: floor Quiet Cave 4F");
     ASSERT_NE(opened, std::string::npos) << log;
     ASSERT_NE(closed, std::string::npos) << log;
     ASSERT_NE(floor, std::string::npos) << log;
@@ -181,14 +182,15 @@ TEST_F(ReplayRunTest, TheStartUpScriptsRestCampClosesWithItsResultBeforeTheDunge
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "rest_a.png", 24, kShotWidth * kShotHeight / 100));
 }
 
-// The start-up script's shop under a replay when asked to: the goods, a herb's
-// quantity window with the money block, one herb bought; closing hands "Result" 2
-// (bought) back to the script before the dungeon.
+// The camp visit's shop under a replay when asked to: the goods, a herb's quantity
+// window with the money block, one herb bought; closing hands "Result" 2 (bought)
+// back to the script.
 TEST_F(ReplayRunTest, TheStartUpScriptsShopSellsAHerbAndHandsBackItsResult) {
     sandbox_.WriteFile("shop/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("shop_replay.txt")},
                              {"QUENLOW_REPLAY_OUT", sandbox_.root() + "shop"},
-                             {"QUENLOW_SAMPLE_SHOP", "1"}})),
+                             {"QUENLOW_SAMPLE_SHOP", "1"},
+                             {"QUENLOW_SAMPLE_VISIT", "1"}})),
               std::optional<int>(0))
         << Stderr();
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
@@ -204,14 +206,15 @@ TEST_F(ReplayRunTest, TheStartUpScriptsShopSellsAHerbAndHandsBackItsResult) {
     }
 }
 
-// The start-up script's barn under a replay when asked to: Ruri's youkon lines and the
+// The camp visit's barn under a replay when asked to: Ruri's youkon lines and the
 // distribute grid with 5 points given to her first stat, then the report; the stock
 // falls by what was given.
 TEST_F(ReplayRunTest, TheStartUpScriptsBarnGivesRuriYoukonFromTheStock) {
     sandbox_.WriteFile("barn/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("barn_replay.txt")},
                              {"QUENLOW_REPLAY_OUT", sandbox_.root() + "barn"},
-                             {"QUENLOW_SAMPLE_BARN", "1"}})),
+                             {"QUENLOW_SAMPLE_BARN", "1"},
+                             {"QUENLOW_SAMPLE_VISIT", "1"}})),
               std::optional<int>(0))
         << Stderr();
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
@@ -224,6 +227,54 @@ TEST_F(ReplayRunTest, TheStartUpScriptsBarnGivesRuriYoukonFromTheStock) {
         const d3d::ArgbImage image = LoadShot(sandbox_.root() + "barn/" + shot);
         ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
         EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
+    }
+}
+
+// The road's end under a replay when asked to: the closing scene's picture, stands and
+// pages, the credits, and the title again.
+TEST_F(ReplayRunTest, TheClosingSceneLeadsThroughTheCreditsBackToTheTitle) {
+    sandbox_.WriteFile("closing/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("closing_replay.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "closing"},
+                             {"QUENLOW_SAMPLE_ENDING", "1"},
+                             {"QUENLOW_SAMPLE_TITLE", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    size_t at = 0;
+    for (const char* line : {"trial: stage closing", "trial: the closing scene has ended", "trial: stage staffroll",
+                             "ending: the credits have rolled", "trial: restart", "trial: the title is shown"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " is missing or out of order:\n" << log;
+        at = found;
+    }
+    const d3d::ArgbImage image = LoadShot(sandbox_.root() + "closing/closing_a.png");
+    ASSERT_EQ(image.width, kShotWidth) << "closing_a.png was not written";
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "closing_a.png", 24, kShotWidth * kShotHeight / 100));
+}
+
+// The whole cave under a replay, walked by its stairs: the third floor hands over to
+// the camp visit and the visit back to the fourth floor, the last floor has its chief,
+// and leaving it plays the closing scene. Played on the small screen: it draws nothing
+// to compare.
+using SampleCaveTest = GameProgramTest;
+
+TEST_F(SampleCaveTest, TheStairsLeadThroughTheCampVisitToTheChiefAndTheClosingScene) {
+    sandbox_.WriteFile("cave/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("cave_stairs.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "cave"},
+                             {"QUENLOW_SAMPLE_STAIRS", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    size_t at = 0;
+    for (const char* line : {"dungeon: floor Quiet Cave 3F", "dungeon: up to the camp before the fourth floor",
+                             "trial: stage camp", "dungeon: floor Quiet Cave 4F",
+                             "dungeon: the goblin chief guards the last floor", "dungeon: floor Quiet Cave 5F",
+                             "dungeon: the cave is cleared", "trial: stage closing"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " is missing or out of order:\n" << log;
+        at = found;
     }
 }
 

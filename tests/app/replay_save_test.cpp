@@ -82,3 +82,44 @@ TEST_F(ReplaySaveTest, TheSaveScreenSavesWithAThumbnailAndTheLoadScreenBringsItB
 }
 
 }  // namespace replay_save_test
+
+namespace replay_save_test {
+
+constexpr const char* kFirstAutoSlot = "documents/HalvessaWorks/ostralim_20_trial/save/save101.dat";
+
+// The camp visit's rest camp allows saving: its "Save" writes the automatic slot and
+// the fourth floor follows. In the next run the title's "Continue" opens the load
+// screen, and loading that slot goes on at the fourth floor, past the opening.
+TEST_F(ReplaySaveTest, TheCampVisitsSaveIsLoadedFromTheTitleIntoTheFourthFloor) {
+    const std::string fixtures = std::string(QUENLOW_GRAPHICS_FIXTURES) + "/";
+    sandbox_.WriteFile("visit/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", fixtures + "visit_save.txt"},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "visit"},
+                             {"QUENLOW_SAMPLE_VISIT", "1"},
+                             {"QUENLOW_SAMPLE_REST", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    const size_t saved = log.find("trial: the rest camp closed with Result 1");
+    ASSERT_NE(saved, std::string::npos) << log;
+    EXPECT_LT(log.find("trial: stage camp"), saved);
+    EXPECT_NE(log.find("dungeon: floor Quiet Cave 4F", saved), std::string::npos) << log;
+    ASSERT_TRUE(sandbox_.Exists(kFirstAutoSlot)) << log;
+
+    // The next run writes its own log.
+    sandbox_.WriteFile("load/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", fixtures + "continue_load.txt"},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "load"},
+                             {"QUENLOW_SAMPLE_TITLE", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    log = sandbox_.ReadFile(game_program_test::kLog);
+    const size_t chosen = log.find("title: Continue");
+    ASSERT_NE(chosen, std::string::npos) << log;
+    const size_t resumed = log.find("trial: the camp's save goes on into the cave", chosen);
+    ASSERT_NE(resumed, std::string::npos) << log;
+    EXPECT_NE(log.find("dungeon: floor Quiet Cave 4F", resumed), std::string::npos) << log;
+    EXPECT_EQ(log.find("trial: the opening scene has ended"), std::string::npos) << log;
+}
+
+}  // namespace replay_save_test
