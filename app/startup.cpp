@@ -41,6 +41,8 @@
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_texts.h"
 #include "battle/system/plain_globals.h"
+#include "camp/core/system.h"
+#include "engine/process_body.h"
 #include "camp/install.h"
 #include "camp/places/places.h"
 #include "camp/viewers/figure_puppet.h"
@@ -305,6 +307,9 @@ void ShutDown() {
     // A battle still running is released while the services it withdraws from exist;
     // left to the exit handlers it would outlive them.
     battle::btl_release();
+    // So is a camp still open (the window closed over it): its menus hold pictures of
+    // the device, which goes first below.
+    camp::camp_process().release();
     TeardownGame();
     ReleaseEffectTest();
     g_shell.skipDraw = 0;

@@ -259,6 +259,22 @@ TEST_F(ReplayRunTest, TheClosingSceneLeadsThroughTheCreditsBackToTheTitle) {
 // to compare.
 using SampleCaveTest = GameProgramTest;
 
+// The window closed while a camp is open: the camp's menus let go of their pictures
+// before the device goes, and the program ends cleanly.
+TEST_F(SampleCaveTest, ClosingTheWindowOverAnOpenCampEndsCleanly) {
+    sandbox_.WriteFile("open_camp.txt",
+                       "10 press return 4\n16 press return 4\n22 press return 4\n28 press return 4\n"
+                       "stage camp\nwait 900 process Camp\n30 end\n");
+    sandbox_.WriteFile("open_camp/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", sandbox_.root() + "open_camp.txt"},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "open_camp"},
+                             {"QUENLOW_SAMPLE_VISIT", "1"},
+                             {"QUENLOW_SAMPLE_REST", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    EXPECT_NE(sandbox_.ReadFile(game_program_test::kLog).find("Replay: stage camp"), std::string::npos);
+}
+
 TEST_F(SampleCaveTest, TheStairsLeadThroughTheCampVisitToTheChiefAndTheClosingScene) {
     sandbox_.WriteFile("cave/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("cave_stairs.txt")},
