@@ -209,8 +209,17 @@ start_result_t StartUp() {
         g_uncapped_frames = true;
         // The credits keep time with the music, whose position runs in real time (and
         // stands still without a sound device): a replay times them by its own clock,
-        // so that they roll the same, and to their end, on every run.
-        system::staff_music_clock = [] { return static_cast<uint32_t>(GetTimeSeconds() * 1000.0); };
+        // so that they roll the same, and to their end, on every run. The tune starts
+        // with the roll, so its position counts from the roll's beginning.
+        system::staff_music_clock = [] {
+            static uint32_t roll = 0;
+            static double started = 0;
+            if (roll != system::staff_roll_count) {
+                roll = system::staff_roll_count;
+                started = GetTimeSeconds();
+            }
+            return static_cast<uint32_t>((GetTimeSeconds() - started) * 1000.0);
+        };
     }
 
     if (const std::string reason = NoGameFolderReason(); !reason.empty()) {

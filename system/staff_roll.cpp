@@ -400,6 +400,7 @@ bool BeginStaffroll(const std::string& name, bool black) {
     const uint32_t skip = ReadRegistryDword("main", "StaffSkip");
     state.skip_allowed = skip != 0;
     if (skip == 0) WriteRegistryDword(1, "main", "StaffSkip");
+    ++staff_roll_count;
     auto roll = std::make_unique<CStaffRoll>();
     if (!roll->Load(name)) {
         WriteLogLine("staffroll begin error(new CStaffRoll)");

@@ -34,6 +34,8 @@ inline constexpr double kStaffFadeSeconds = 4.0;
 
 // The music's play position in ms (0 without music); tests replace it.
 inline uint32_t (*staff_music_clock)() = nullptr;
+// Rolls begun so far (a stand-in for the music clock counts from the latest).
+inline uint32_t staff_roll_count = 0;
 uint32_t StaffMusicPosition();
 
 struct staff_line_t {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/d3d/pixels.h"
 #include "tests/app/game_program_fixture.h"
@@ -253,10 +255,76 @@ TEST_F(ReplayRunTest, TheClosingSceneLeadsThroughTheCreditsBackToTheTitle) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "closing_a.png", 24, kShotWidth * kShotHeight / 100));
 }
 
-// The whole cave under a replay, walked by its stairs: the third floor hands over to
-// the camp visit and the visit back to the fourth floor, the last floor has its chief,
-// and leaving it plays the closing scene. Played on the small screen: it draws nothing
-// to compare.
+// The whole game as a player meets it, from the title to the title again, played by
+// one script (road_replay.txt): every stage in its order, the pictures of the title,
+// a typed page, the glade, a floor with its panels, the shop, the save screen and the
+// credits, the camp's save and the quick save written, and the same outcome as every
+// earlier run. Then a second run starts at the title and loads the camp's save from
+// "Continue": the cave goes on at the fourth floor, where the first run's load ended.
+TEST_F(ReplayRunTest, TheWholeRoadFromTheTitleToTheTitleAndTheCampsSaveLoadedBack) {
+    const std::map<std::string, std::string> road = {
+        {"QUENLOW_SAMPLE_TITLE", "1"}, {"QUENLOW_SAMPLE_FIELD", "1"}, {"QUENLOW_SAMPLE_STAIRS", "1"},
+        {"QUENLOW_SAMPLE_SHOP", "1"},  {"QUENLOW_SAMPLE_GEAR", "1"},  {"QUENLOW_SAMPLE_BARN", "1"},
+        {"QUENLOW_SAMPLE_REST", "1"}};
+    std::map<std::string, std::string> env = road;
+    env["QUENLOW_REPLAY"] = Fixture("road_replay.txt");
+    env["QUENLOW_REPLAY_OUT"] = sandbox_.root() + "road";
+    sandbox_.WriteFile("road/.keep", "");
+    // A replay that loses its way names its stage on stderr.
+    ASSERT_EQ(Wait(Start(0, env)), std::optional<int>(0)) << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    // The script's stages as it met them, and the game's own lines in their order.
+    std::vector<std::string> stages;
+    for (size_t at = log.find("Replay: stage "); at != std::string::npos; at = log.find("Replay: stage ", at + 1)) {
+        const size_t from = at + 14;
+        stages.push_back(log.substr(from, log.find(' ', from) - from));
+    }
+    EXPECT_EQ(stages, (std::vector<std::string>{"title", "opening", "field", "cave_mouth", "1F", "2F", "3F", "shop",
+                                                "storage", "barn", "refinery", "rest", "4F", "5F", "closing",
+                                                "staffroll", "title_again", "load", "loaded"}));
+    size_t at = 0;
+    for (const char* line :
+         {"trial: stage title", "title: New game", "trial: stage opening", "trial: the choice was 2",
+          "trial: stage field", "trial: the field walk reached the exit", "trial: Ruri lights the lantern",
+          "trial: stage dungeon", "dungeon: floor Quiet Cave 1F", "dungeon: floor Quiet Cave 3F",
+          "dungeon: up to the camp before the fourth floor", "trial: stage camp",
+          "trial: the shop closed with Result 2", "trial: the rest camp closed with Result 1",
+          "dungeon: floor Quiet Cave 4F", "dungeon: the goblin chief guards the last floor",
+          "dungeon: floor Quiet Cave 5F", "dungeon: the cave is cleared", "trial: stage closing",
+          "trial: stage staffroll", "ending: the credits have rolled", "trial: stage title", "title: Continue",
+          "trial: the camp's save goes on into the cave", "dungeon: floor Quiet Cave 4F"}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " is missing or out of order:\n" << log;
+        at = found;
+    }
+    for (const char* slot : {"save101.dat", "save001.dat"})
+        EXPECT_TRUE(sandbox_.Exists(std::string("documents/HalvessaWorks/ostralim_20_trial/save/") + slot))
+            << slot << " was not written";
+    for (const char* shot : {"road_title.png", "road_text.png", "road_field.png", "road_battle.png", "road_camp.png",
+                             "road_save.png", "road_staffroll.png"}) {
+        const d3d::ArgbImage image = LoadShot(sandbox_.root() + "road/" + shot);
+        ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
+        EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
+    }
+    // The same script gives the same game on every run: the recorded outcome and backup.
+    ExpectRecorded(sandbox_.root() + "road/outcome.txt", "road_outcome.txt");
+    ExpectRecorded(sandbox_.root() + "road/battle.bin", "road_battle.bin");
+
+    sandbox_.WriteFile("load/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("continue_load.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "load"},
+                             {"QUENLOW_SAMPLE_TITLE", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    const std::string second = sandbox_.ReadFile(game_program_test::kLog);
+    const size_t resumed = second.find("trial: the camp's save goes on into the cave");
+    ASSERT_NE(resumed, std::string::npos) << second;
+    EXPECT_NE(second.find("dungeon: floor Quiet Cave 4F", resumed), std::string::npos) << second;
+    EXPECT_EQ(sandbox_.ReadFile("load/outcome.txt"), sandbox_.ReadFile("road/outcome.txt"))
+        << "the save loaded in a new run leads to the same floor as in the first";
+}
+
+// Runs of the sample game that compare no pictures, played on the small screen.
 using SampleCaveTest = GameProgramTest;
 
 // The window closed while a camp is open: the camp's menus let go of their pictures
@@ -275,6 +343,9 @@ TEST_F(SampleCaveTest, ClosingTheWindowOverAnOpenCampEndsCleanly) {
     EXPECT_NE(sandbox_.ReadFile(game_program_test::kLog).find("Replay: stage camp"), std::string::npos);
 }
 
+// The whole cave under a replay, walked by its stairs: the third floor hands over to
+// the camp visit and the visit back to the fourth floor, the last floor has its chief,
+// and leaving it plays the closing scene.
 TEST_F(SampleCaveTest, TheStairsLeadThroughTheCampVisitToTheChiefAndTheClosingScene) {
     sandbox_.WriteFile("cave/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("cave_stairs.txt")},
