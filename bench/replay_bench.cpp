@@ -6,7 +6,8 @@
 //
 // The second benchmark leaves the heroine standing in the dungeon, drawn and paced
 // to the display as in play: the CPU time per second of standing idle (1.0 would
-// be a whole core), again as the difference of a short and a long run.
+// be a whole core), again as the difference of a short and a long run. The third
+// plays the whole road of the sample game (the road test's script).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,8 +44,9 @@ std::string Script(int end) {
 }
 
 // The CPU seconds (user and system) of one run of the game on the sample game with
-// `own` added to the environment; negative when the run failed.
-double RunGameWith(std::vector<std::string> own) {
+// `own` added to the environment; negative when the run failed. `peak_kb` receives
+// the run's peak resident memory.
+double RunGameWith(std::vector<std::string> own, long* peak_kb = nullptr) {
     // The sandbox's folders, except the program folder: the sample game's.
     own.insert(own.end(), {"QUENLOW_PROGRAM_DIR=" QUENLOW_SAMPLE_GAME, "SDL_VIDEODRIVER=offscreen",
                            "SDL_AUDIODRIVER=dummy"});
@@ -67,6 +71,7 @@ double RunGameWith(std::vector<std::string> own) {
         return -1.0;
     }
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    if (peak_kb) *peak_kb = usage.ru_maxrss;
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -120,5 +125,60 @@ void BM_IdleSecond(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleSecond)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole road of the sample game, from the title to the title again, played by
+// the road test's script, which draws only where a screen reads keys or a picture is
+// taken: the CPU time per frame of its busiest stage (the stages are the script's;
+// each one's cost comes from the CPU time its log line carries) and the peak resident
+// memory of the run.
+void BM_Road(benchmark::State& state) {
+    testing_support::Sandbox sandbox;
+    for (auto _ : state) {
+        long peak_kb = 0;
+        const double cpu = RunGameWith({"QUENLOW_REPLAY=" QUENLOW_ROAD_SCRIPT, "QUENLOW_REPLAY_OUT=" + sandbox.root(),
+                                        "QUENLOW_SAMPLE_TITLE=1", "QUENLOW_SAMPLE_FIELD=1", "QUENLOW_SAMPLE_STAIRS=1",
+                                        "QUENLOW_SAMPLE_SHOP=1", "QUENLOW_SAMPLE_GEAR=1", "QUENLOW_SAMPLE_BARN=1",
+                                        "QUENLOW_SAMPLE_REST=1"},
+                                       &peak_kb);
+        if (cpu < 0.0) {
+            state.SkipWithError("the game did not play the road to its end");
+            return;
+        }
+        // "Replay: stage <name> at frame <n> (CPU <s> s)", one line a stage.
+        std::ifstream log(sandbox.documents() + "HalvessaWorks/ostralim_20_trial/ostralim_20.log");
+        struct mark_t {
+            std::string stage;
+            double frame, cpu;
+        };
+        std::vector<mark_t> marks;
+        for (std::string line; std::getline(log, line);) {
+            const size_t at = line.find("Replay: stage ");
+            if (at == std::string::npos) continue;
+            std::istringstream words(line.substr(at + 14));
+            mark_t mark;
+            std::string word;
+            if (words >> mark.stage >> word >> word >> mark.frame >> word && word == "(CPU" && words >> mark.cpu)
+                marks.push_back(mark);
+        }
+        double busiest = 0;
+        std::string name;
+        for (size_t i = 0; i + 1 < marks.size(); ++i) {
+            const double frames = marks[i + 1].frame - marks[i].frame;
+            const double per_frame = frames > 0 ? (marks[i + 1].cpu - marks[i].cpu) / frames : 0;
+            if (per_frame > busiest) busiest = per_frame, name = marks[i].stage;
+        }
+        if (marks.size() < 2) {
+            state.SkipWithError("the log holds no stages");
+            return;
+        }
+        state.SetIterationTime(busiest);
+        state.SetLabel("busiest stage " + name);
+        state.counters["cpu_ms_per_frame"] = busiest * 1e3;
+        state.counters["frames"] = marks.back().frame;
+        state.counters["cpu_s"] = cpu;
+        state.counters["peak_rss_mb"] = static_cast<double>(peak_kb) / 1024.0;
+    }
+}
+BENCHMARK(BM_Road)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

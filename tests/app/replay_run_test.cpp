@@ -49,6 +49,16 @@ void ExpectRecorded(const std::string& actual_path, const std::string& name) {
     EXPECT_EQ(actual, ReadBytes(Fixture(name))) << name << " differs from the recorded one";
 }
 
+// The lines are in the log, in this order.
+void ExpectLinesInOrder(const std::string& log, std::initializer_list<const char*> lines) {
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " is missing or out of order:\n" << log;
+        at = found;
+    }
+}
+
 // A picture of the run at the size of the references.
 d3d::ArgbImage LoadShot(const std::string& path) {
     return d3d::ResampleArgb(game_program_test::LoadPng(path), kShotWidth, kShotHeight, d3d::imgfilter::kBox);
@@ -71,8 +81,7 @@ protected:
     }
     // Plays a recorded script into the sandbox folder `out` and compares its pictures.
     // `env` adds the sample's switches.
-    void PlayAndCompare(const char* script, const std::string& out,
-                        std::initializer_list<const char*> shots,
+    void PlayAndCompare(const char* script, const std::string& out, std::initializer_list<const char*> shots,
                         std::map<std::string, std::string> env = {}) {
         sandbox_.WriteFile(out + "/.keep", "");
         env["QUENLOW_REPLAY"] = Fixture(script);
@@ -243,13 +252,9 @@ TEST_F(ReplayRunTest, TheClosingSceneLeadsThroughTheCreditsBackToTheTitle) {
               std::optional<int>(0))
         << Stderr();
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
-    size_t at = 0;
-    for (const char* line : {"trial: stage closing", "trial: the closing scene has ended", "trial: stage staffroll",
-                             "ending: the credits have rolled", "trial: restart", "trial: the title is shown"}) {
-        const size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << " is missing or out of order:\n" << log;
-        at = found;
-    }
+    ExpectLinesInOrder(
+        log, {"trial: stage closing", "trial: the closing scene has ended", "trial: stage staffroll",
+              "ending: the credits have rolled", "trial: restart", "trial: the title is shown"});
     const d3d::ArgbImage image = LoadShot(sandbox_.root() + "closing/closing_a.png");
     ASSERT_EQ(image.width, kShotWidth) << "closing_a.png was not written";
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "closing_a.png", 24, kShotWidth * kShotHeight / 100));
@@ -275,33 +280,44 @@ TEST_F(ReplayRunTest, TheWholeRoadFromTheTitleToTheTitleAndTheCampsSaveLoadedBac
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
     // The script's stages as it met them, and the game's own lines in their order.
     std::vector<std::string> stages;
-    for (size_t at = log.find("Replay: stage "); at != std::string::npos; at = log.find("Replay: stage ", at + 1)) {
+    for (size_t at = log.find("Replay: stage "); at != std::string::npos;
+         at = log.find("Replay: stage ", at + 1)) {
         const size_t from = at + 14;
         stages.push_back(log.substr(from, log.find(' ', from) - from));
     }
-    EXPECT_EQ(stages, (std::vector<std::string>{"title", "opening", "field", "cave_mouth", "1F", "2F", "3F", "shop",
-                                                "storage", "barn", "refinery", "rest", "4F", "5F", "closing",
-                                                "staffroll", "title_again", "load", "loaded"}));
-    size_t at = 0;
-    for (const char* line :
-         {"trial: stage title", "title: New game", "trial: stage opening", "trial: the choice was 2",
-          "trial: stage field", "trial: the field walk reached the exit", "trial: Ruri lights the lantern",
-          "trial: stage dungeon", "dungeon: floor Quiet Cave 1F", "dungeon: floor Quiet Cave 3F",
-          "dungeon: up to the camp before the fourth floor", "trial: stage camp",
-          "trial: the shop closed with Result 2", "trial: the rest camp closed with Result 1",
-          "dungeon: floor Quiet Cave 4F", "dungeon: the goblin chief guards the last floor",
-          "dungeon: floor Quiet Cave 5F", "dungeon: the cave is cleared", "trial: stage closing",
-          "trial: stage staffroll", "ending: the credits have rolled", "trial: stage title", "title: Continue",
-          "trial: the camp's save goes on into the cave", "dungeon: floor Quiet Cave 4F"}) {
-        const size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << " is missing or out of order:\n" << log;
-        at = found;
-    }
+    EXPECT_EQ(stages, (std::vector<std::string>{"title", "opening", "field", "cave_mouth", "1F", "2F", "3F",
+                                                "shop", "storage", "barn", "refinery", "rest", "4F", "5F",
+                                                "closing", "staffroll", "title_again", "load", "loaded"}));
+    ExpectLinesInOrder(log, {"trial: stage title",
+                             "title: New game",
+                             "trial: stage opening",
+                             "trial: the choice was 2",
+                             "trial: stage field",
+                             "trial: the field walk reached the exit",
+                             "trial: Ruri lights the lantern",
+                             "trial: stage dungeon",
+                             "dungeon: floor Quiet Cave 1F",
+                             "dungeon: floor Quiet Cave 3F",
+                             "dungeon: up to the camp before the fourth floor",
+                             "trial: stage camp",
+                             "trial: the shop closed with Result 2",
+                             "trial: the rest camp closed with Result 1",
+                             "dungeon: floor Quiet Cave 4F",
+                             "dungeon: the goblin chief guards the last floor",
+                             "dungeon: floor Quiet Cave 5F",
+                             "dungeon: the cave is cleared",
+                             "trial: stage closing",
+                             "trial: stage staffroll",
+                             "ending: the credits have rolled",
+                             "trial: stage title",
+                             "title: Continue",
+                             "trial: the camp's save goes on into the cave",
+                             "dungeon: floor Quiet Cave 4F"});
     for (const char* slot : {"save101.dat", "save001.dat"})
         EXPECT_TRUE(sandbox_.Exists(std::string("documents/HalvessaWorks/ostralim_20_trial/save/") + slot))
             << slot << " was not written";
-    for (const char* shot : {"road_title.png", "road_text.png", "road_field.png", "road_battle.png", "road_camp.png",
-                             "road_save.png", "road_staffroll.png"}) {
+    for (const char* shot : {"road_title.png", "road_text.png", "road_field.png", "road_battle.png",
+                             "road_camp.png", "road_save.png", "road_staffroll.png"}) {
         const d3d::ArgbImage image = LoadShot(sandbox_.root() + "road/" + shot);
         ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
         EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
@@ -354,15 +370,11 @@ TEST_F(SampleCaveTest, TheStairsLeadThroughTheCampVisitToTheChiefAndTheClosingSc
               std::optional<int>(0))
         << Stderr();
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
-    size_t at = 0;
-    for (const char* line : {"dungeon: floor Quiet Cave 3F", "dungeon: up to the camp before the fourth floor",
-                             "trial: stage camp", "dungeon: floor Quiet Cave 4F",
-                             "dungeon: the goblin chief guards the last floor", "dungeon: floor Quiet Cave 5F",
-                             "dungeon: the cave is cleared", "trial: stage closing"}) {
-        const size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << " is missing or out of order:\n" << log;
-        at = found;
-    }
+    ExpectLinesInOrder(log,
+                       {"dungeon: floor Quiet Cave 3F", "dungeon: up to the camp before the fourth floor",
+                        "trial: stage camp", "dungeon: floor Quiet Cave 4F",
+                        "dungeon: the goblin chief guards the last floor", "dungeon: floor Quiet Cave 5F",
+                        "dungeon: the cave is cleared", "trial: stage closing"});
 }
 
 // A script that cannot be played stops the program with status 2, and says why on
