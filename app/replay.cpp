@@ -28,6 +28,7 @@
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
 #include "platform/input/fake_input.h"
+#include "platform/window/keys.h"
 #include "platform/window/messages.h"
 #include "scenario/scene_services.h"
 
@@ -412,6 +413,9 @@ bool StartReplayFromEnvironment() {
     replay_state() = std::move(state);
     SetLogObserver(&observe_log);
     SetClockOverride(&replay_clock);
+    // Screens that ask whether a key is held (the credits' skip and fast keys) hear
+    // none of the real keyboard's either.
+    platform::window::SetHeldKeysInjectedOnly(true);
     WriteLogLine("Replay: %s", path);
     return true;
 }
@@ -493,6 +497,7 @@ void StopReplay() {
     SetLogObserver(nullptr);
     arm_log_wait({});
     replay_state().reset();
+    platform::window::SetHeldKeysInjectedOnly(false);
     // From here the clock runs in real time again, on from where the replay left it
     // (never going back).
     static std::atomic<double> real_at_stop{0.0};

@@ -6,7 +6,7 @@
 // results go to (the current folder when unset). During a replay the random source
 // starts from the script's seed (scripts find it in $QUENLOW_REPLAY_SEED), every frame advances by exactly
 // 1/60 s without waiting for the display, the keyboard delivers only the script's keys, and the mouse and
-// pads stay silent.
+// pads stay silent (no key of the real keyboard reads as held either).
 //
 // Script lines ('#' starts a comment; frames count update passes from 1):
 //   seed <n>                   the random source's start value (default 1)

@@ -17,11 +17,13 @@ std::map<uint16_t, bool>& Injected() {
     return keys;
 }
 
+bool g_injected_only = false;
+
 }  // namespace
 
 bool IsKeyHeld(uint16_t virtual_key) {
     if (auto it = Injected().find(virtual_key); it != Injected().end()) return it->second;
-    if (!WindowingStarted()) return false;
+    if (g_injected_only || !WindowingStarted()) return false;
     const SDL_Keymod mod = SDL_GetModState();
     switch (virtual_key) {
         case kVkShift:
@@ -50,6 +52,14 @@ void InjectKeyHeld(uint16_t virtual_key, bool held) {
 
 void ClearInjectedKeys() {
     Injected().clear();
+}
+
+void SetHeldKeysInjectedOnly(bool only) {
+    g_injected_only = only;
+}
+
+bool HeldKeysInjectedOnly() {
+    return g_injected_only;
 }
 
 }  // namespace platform::window

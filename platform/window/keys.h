@@ -16,5 +16,9 @@ namespace platform::window {
 bool IsKeyHeld(uint16_t virtual_key);
 void InjectKeyHeld(uint16_t virtual_key, bool held);
 void ClearInjectedKeys();
+// While set (a recorded replay, whose input is its script's alone), only injected
+// states count: the real keyboard's keys and mouse buttons read as not held.
+void SetHeldKeysInjectedOnly(bool only);
+bool HeldKeysInjectedOnly();
 
 }  // namespace platform::window

@@ -15,6 +15,7 @@
 #include "olib/log.h"
 #include "olib/time_utils.h"
 #include "platform/input/fake_input.h"
+#include "platform/window/keys.h"
 #include "scenario/scene_services.h"
 
 namespace quenlow::app {
@@ -187,6 +188,15 @@ TEST_F(ReplayWaits, DrawLinesSwitchDrawingFromTheirFrameOn) {
     }
     // Off from the start, on at 3; the wait is met at frame 5 (its frame 1), off two frames later.
     EXPECT_EQ(drawn, (std::vector<bool>{false, false, true, true, true, false, false, false}));
+}
+
+// A replay's input is its script's alone: the real keyboard's held keys read as not
+// held until the replay ends.
+TEST_F(ReplayWaits, TheRealKeyboardsHeldKeysAreNotHeardDuringAReplay) {
+    Start("5 end\n");
+    EXPECT_TRUE(platform::window::HeldKeysInjectedOnly());
+    StopReplay();
+    EXPECT_FALSE(platform::window::HeldKeysInjectedOnly());
 }
 
 TEST_F(ReplayWaits, AWaitNotMetInTimeStopsTheReplayNamingTheFrameStageAndTopProcess) {
