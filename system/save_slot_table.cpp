@@ -99,20 +99,40 @@ std::string SlotMenuText(int32_t slot) {
     return platform::os::FormatLocalDateTime(record->time) + " " + HeaderText(record->header.title);
 }
 
+void SetSlotMenuItem(platform::window::Menu& menu, int32_t slot, bool newest) {
+    const SaveSlotRecord* record = SlotRecord(slot);
+    if (record == nullptr) return;
+    const std::string text = Utf8FromShiftJis(SlotMenuText(slot));
+    const uint32_t save = kSaveCommandFirst + static_cast<uint32_t>(slot);
+    menu.SetItemText(save, text);
+    menu.EnableItem(save, slot < kManualSlotEnd);
+    menu.SetDefaultItem(save, newest);
+    const uint32_t load = kLoadCommandFirst + static_cast<uint32_t>(slot);
+    menu.SetItemText(load, text);
+    menu.EnableItem(load, record->present != 0);
+    menu.SetDefaultItem(load, newest);
+}
+
+void ClearMenuDefaults(platform::window::Menu& popup) {
+    for (platform::window::MenuItem& item : popup.items()) {
+        if (!item.submenu) continue;
+        for (platform::window::MenuItem& inner : item.submenu->items()) inner.is_default = false;
+        ClearMenuDefaults(*item.submenu);
+    }
+}
+
 void FillSaveMenus(platform::window::Menu* menu) {
     if (menu != nullptr) RememberedMenu() = menu;
     menu = RememberedMenu();
     ScanSaveSlots(false);
     if (menu == nullptr) return;
-    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
-        const std::string text = Utf8FromShiftJis(SlotMenuText(slot));
-        const uint32_t save = kSaveCommandFirst + static_cast<uint32_t>(slot);
-        menu->SetItemText(save, text);
-        menu->EnableItem(save, slot < kManualSlotEnd);
-        const uint32_t load = kLoadCommandFirst + static_cast<uint32_t>(slot);
-        menu->SetItemText(load, text);
-        menu->EnableItem(load, SaveSlots().records[static_cast<size_t>(slot)].present != 0);
-    }
+    // The automatic saves' newest leaves out slot 110, the interrupted game's.
+    const int32_t newest_manual = FindNewestSlot(0, kManualSlotEnd);
+    const int32_t newest_auto = FindNewestSlot(kFirstAutoSlot, kAutoSlotEnd);
+    // A save since the last fill may have moved the newest: no stale default stays.
+    ClearMenuDefaults(*menu);
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+        SetSlotMenuItem(*menu, slot, slot == (slot < kManualSlotEnd ? newest_manual : newest_auto));
 }
 
 }  // namespace quenlow::system

@@ -46,8 +46,15 @@ int32_t FindNewestSlot(int32_t first, int32_t end);
 // The text of a slot's menu items: date, time and title, or "データ無し" (Shift-JIS).
 std::string SlotMenuText(int32_t slot);
 
+// Writes a slot's record into its load and save items (40200 + slot, 40400 + slot;
+// items the menu lacks are skipped): the text, the enabled state, and the default
+// (bold) state when it is the newest save.
+void SetSlotMenuItem(platform::window::Menu& menu, int32_t slot, bool newest);
+// No item below the popup's own items keeps the default state.
+void ClearMenuDefaults(platform::window::Menu& popup);
 // Writes the table into the load and save items of the menu (the menu given last
-// when null). The menu's texts are UTF-8.
+// when null), the newest manual save (slots 0 to 99) and the newest automatic one
+// (100 to 109) as the defaults. The menu's texts are UTF-8.
 void FillSaveMenus(platform::window::Menu* menu);
 
 }  // namespace quenlow::system

@@ -31,6 +31,7 @@ void Menu::CopyFrom(const Menu& other) {
         item.separator = from.separator;
         item.enabled = from.enabled;
         item.checked = from.checked;
+        item.is_default = from.is_default;
         if (from.submenu) {
             item.submenu = std::make_unique<Menu>();
             item.submenu->CopyFrom(*from.submenu);
@@ -78,6 +79,18 @@ bool Menu::CheckItem(uint32_t id, bool checked) {
     if (!item) return false;
     item->checked = checked;
     return true;
+}
+
+bool Menu::SetDefaultItem(uint32_t id, bool is_default) {
+    MenuItem* item = FindItem(id);
+    if (!item) return false;
+    item->is_default = is_default;
+    return true;
+}
+
+bool Menu::IsDefaultItem(uint32_t id) {
+    const MenuItem* item = FindItem(id);
+    return item && item->is_default;
 }
 
 }  // namespace platform::window

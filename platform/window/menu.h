@@ -1,5 +1,5 @@
-// Menus as models: items with command ids, texts, check marks, enabled states and
-// submenus.
+// Menus as models: items with command ids, texts, check marks, enabled states, a
+// default state and submenus.
 //
 // The window's menu bar and pop-up menus are kept here so that the game can prepare
 // them, grey or check their items before they open, and find items by command id or
@@ -21,6 +21,7 @@ struct MenuItem {
     bool separator = false;
     bool enabled = true;
     bool checked = false;
+    bool is_default = false;  // drawn in bold: the item to pick (e.g. the newest save)
     std::unique_ptr<Menu> submenu;
 };
 
@@ -40,6 +41,9 @@ public:
     bool SetItemText(uint32_t id, std::string text);
     bool EnableItem(uint32_t id, bool enabled);
     bool CheckItem(uint32_t id, bool checked);
+    bool SetDefaultItem(uint32_t id, bool is_default);
+    // False for an item that is not the default and for a command no item has.
+    bool IsDefaultItem(uint32_t id);
 
     std::vector<MenuItem>& items() { return items_; }
     const std::vector<MenuItem>& items() const { return items_; }

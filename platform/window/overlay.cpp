@@ -326,6 +326,16 @@ std::string WithoutAccessMarks(const std::string& label) {
     return out;
 }
 
+// The face has no bold weight of its own: the default item's label is drawn a
+// second time one pixel to the right, over the one the menu item drew (items have
+// no icons, so their labels start at the item's left edge).
+void DrawLabelBoldened(const ImVec2& at, const std::string& label, bool enabled) {
+    if (!enabled) ImGui::BeginDisabled();
+    ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + 1.0f, at.y), ImGui::GetColorU32(ImGuiCol_Text),
+                                        label.c_str());
+    if (!enabled) ImGui::EndDisabled();
+}
+
 // Draws the items of an open menu; a submenu that opens is prepared by its window
 // first (kWmInitMenuPopup). Returns the chosen command, 0 for none.
 uint32_t DrawMenuItems(Window* window, Menu* menu, std::vector<Menu*>& open_now) {
@@ -351,9 +361,11 @@ uint32_t DrawMenuItems(Window* window, Menu* menu, std::vector<Menu*>& open_now)
                 text.resize(tab);
             }
             text = WithoutAccessMarks(text);
+            const ImVec2 label_at = ImGui::GetCursorScreenPos();
             if (ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), item.checked,
                                 item.enabled))
                 chosen = item.id;
+            if (item.is_default) DrawLabelBoldened(label_at, text, item.enabled);
             KeepItemRect("cmd:" + std::to_string(item.id));
         }
         ImGui::PopID();

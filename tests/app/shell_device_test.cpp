@@ -6,6 +6,8 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/debug_overlay.h"
 #include "app/disguise.h"
 #include "app/frame.h"
@@ -164,6 +166,17 @@ protected:
         return false;
     }
     static std::vector<uint32_t> PostedCommands() { return testing_support::PostedCommands(); }
+    // The overlay drawn alone over a black picture, as the back buffer holds it.
+    static d3d::ArgbImage OverlayPicture() {
+        d3d::Device* device = g_d3d_app->device.get();
+        device->Clear(0, nullptr, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
+        pw::DrawOverlay(g_main_window);
+        std::shared_ptr<d3d::Surface> back;
+        device->GetRenderTarget(0, &back);
+        d3d::ArgbImage image;
+        d3d::ReadSurfacePixels(back.get(), &image);
+        return image;
+    }
 
     testing_support::Sandbox sandbox_;
 };
@@ -438,6 +451,55 @@ TEST_F(ShellDeviceTest, TheMenuBarShowsAtTheTopEdgeAndItsItemsPostTheirCommands)
     EXPECT_EQ(MenuBar()->FindItem(kCommandScreenMode)->text, "フルスクリーンにする\tAlt+Enter");
 }
 
+// The default item of a menu (the newest save's) is drawn in bold: the same text
+// lights more pixels than in a plain item.
+TEST_F(ShellDeviceTest, AMenusDefaultItemIsDrawnBold) {
+    pw::Menu menu;
+    menu.AppendItem(40200, "2026/12/16 10:00 森の空き地");
+    menu.AppendItem(40201, "2026/12/16 10:00 森の空き地");
+    menu.AppendItem(40202, "データ無し");
+    menu.EnableItem(40202, false);
+    ASSERT_TRUE(menu.SetDefaultItem(40201, true));
+    d3d::ArgbImage image;
+    pw::Rect plain{}, bold{}, last{};
+    pw::SetOverlayFrameHook([&](int frame) {
+        if (frame == 4) {
+            image = OverlayPicture();
+            EXPECT_TRUE(pw::OverlayItemRect("cmd:40200", &plain));
+            EXPECT_TRUE(pw::OverlayItemRect("cmd:40201", &bold));
+            EXPECT_TRUE(pw::OverlayItemRect("cmd:40202", &last));
+            Click(bold);
+        }
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+    });
+    // Bold or not, the item is chosen as any other.
+    EXPECT_EQ(pw::TrackPopupMenu(g_main_window, &menu, 200, 100), 40201u);
+    Drain();
+    ASSERT_GT(image.width, 0u);
+    ASSERT_GT(bold.bottom, bold.top);
+    auto red = [&](int x, int y) {
+        return (image.pixels[static_cast<size_t>(y) * image.width + static_cast<size_t>(x)] >> 16) & 0xffu;
+    };
+    auto lit = [&](const pw::Rect& r) {
+        int count = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) count += red(x, y) > 128;
+        return count;
+    };
+    ASSERT_GT(lit(plain), 50);  // the rectangles hold the texts
+    EXPECT_GT(lit(bold), lit(plain) * 5 / 4) << lit(bold) << " against " << lit(plain);
+    // The pop-up, from a little above its first item to a little below its last.
+    d3d::ArgbImage popup;
+    const int left = std::max(plain.left - 8, 0), top = std::max(plain.top - 8, 0);
+    popup.width = static_cast<uint32_t>(plain.right + 8 - left);
+    popup.height = static_cast<uint32_t>(last.bottom + 8 - top);
+    for (uint32_t y = 0; y < popup.height; ++y)
+        for (uint32_t x = 0; x < popup.width; ++x)
+            popup.pixels.push_back(image.pixels[(y + static_cast<uint32_t>(top)) * image.width + x +
+                                                static_cast<uint32_t>(left)]);
+    EXPECT_TRUE(graphics_test::MatchesGolden(popup, "menu_default_item.png", 24, 40));
+}
+
 // In full screen the mouse on the top row opens the pop-up menu (command 41041),
 // which reaches every command of the menu bar.
 TEST_F(ShellDeviceTest, TheFullScreenPopUpReachesTheMenuBarsCommands) {
@@ -459,7 +521,6 @@ TEST_F(ShellDeviceTest, TheFullScreenPopUpReachesTheMenuBarsCommands) {
 // screen page, the launcher and the update's progress, each closed with Escape, and
 // the editor disguise.
 TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
-    d3d::Device* device = g_d3d_app->device.get();
     pw::SetDialogsWaitHeadless(true);
     settings::TextSpeed = 12;  // the sample text stands complete
     const struct {
@@ -500,11 +561,7 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
         d3d::ArgbImage image;
         pw::SetOverlayFrameHook([&](int frame) {
             if (frame == 4) {
-                device->Clear(0, nullptr, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
-                pw::DrawOverlay(g_main_window);
-                std::shared_ptr<d3d::Surface> back;
-                device->GetRenderTarget(0, &back);
-                d3d::ReadSurfacePixels(back.get(), &image);
+                image = OverlayPicture();
                 PushKey(c.close_key, true);
                 PushKey(c.close_key, false);
             }
@@ -590,14 +647,8 @@ TEST_F(ShellDeviceTest, TheVariableViewerListsItsRowsOverTheGame) {
                                                          {"1", "MazeID", "-1", "ffffffff", "the dungeon"}};
         },
         [] {}));
-    d3d::Device* device = g_d3d_app->device.get();
-    device->Clear(0, nullptr, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
-    pw::DrawOverlay(g_main_window);
+    const d3d::ArgbImage image = OverlayPicture();
     EXPECT_EQ(asked, 1);
-    std::shared_ptr<d3d::Surface> back;
-    device->GetRenderTarget(0, &back);
-    d3d::ArgbImage image;
-    d3d::ReadSurfacePixels(back.get(), &image);
     EXPECT_TRUE(
         graphics_test::MatchesGolden(image, "variable_viewer.png", 24, image.width * image.height / 200));
     link.close();

@@ -304,6 +304,25 @@ TEST(MenuTest, ItemsAreFoundChangedAndRemovedThroughSubmenus) {
     EXPECT_FALSE(bar.CheckItem(9999, true));
 }
 
+TEST(MenuTest, TheDefaultStateIsSetAndReadByCommandAndCopied) {
+    pw::Menu bar;
+    pw::Menu* slots = bar.AppendPopup("ロード(&L)")->AppendPopup("ロード項目 &1");
+    slots->AppendItem(40200, "00");
+    slots->AppendItem(40201, "01");
+    EXPECT_FALSE(bar.IsDefaultItem(40201));
+    EXPECT_TRUE(bar.SetDefaultItem(40201, true));
+    EXPECT_TRUE(bar.IsDefaultItem(40201));
+    EXPECT_FALSE(bar.IsDefaultItem(40200));
+    EXPECT_FALSE(bar.SetDefaultItem(9999, true));
+    EXPECT_FALSE(bar.IsDefaultItem(9999));
+    // The full-screen pop-up is a copy of the bar: it shows the same default.
+    pw::Menu copy;
+    copy.CopyFrom(bar);
+    EXPECT_TRUE(copy.IsDefaultItem(40201));
+    EXPECT_TRUE(bar.SetDefaultItem(40201, false));
+    EXPECT_FALSE(bar.IsDefaultItem(40201));
+}
+
 TEST(InstanceLockTest, OnlyOneHolderAtATime) {
     testing_support::Sandbox sandbox;
     const std::string path = sandbox.documents() + "Company/Product/instance.lock";

@@ -13,12 +13,14 @@
 #include "engine/script/game_variables.h"
 #include "engine/script/script_name.h"
 #include "olib/time_utils.h"
+#include "platform/window/menu.h"
 #include "platform/window/messages.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/save_resume.h"
 #include "scenario/scene_services.h"
 #include "scenario/system_script.h"
 #include "system/interrupt_save.h"
+#include "system/save_slot_table.h"
 #include "tests/support/log_capture.h"
 #include "tests/system/save_fixture.h"
 
@@ -163,6 +165,23 @@ TEST_F(GameSaveTest, APresentManualSlotIsOnlyOverwrittenWhenForcedOrConfirmed) {
     EXPECT_EQ(sys::SaveGameData(40403, false, true), 0);
     EXPECT_EQ(sys::SaveGameData(40511, false, true), 4);
     EXPECT_EQ(sys::LoadGameData(40311, false), 4);
+}
+
+// A save through the menu command makes its slot the menu bar's newest at the next fill.
+TEST_F(GameSaveTest, ASavedSlotBecomesTheMenusNewest) {
+    static platform::window::Menu menu;  // the table remembers it: it outlives the test
+    menu = platform::window::Menu{};
+    for (uint32_t id : {40202u, 40207u, 40402u, 40407u}) menu.AppendItem(id, "x");
+    WriteSlot(2, "old");
+    sys::FillSaveMenus(&menu);
+    EXPECT_TRUE(menu.IsDefaultItem(40202));
+    ASSERT_EQ(SavePoint("new", "top", false), 0);
+    ASSERT_EQ(sys::SaveGameData(40407, false, true), 0);
+    sys::FillSaveMenus(nullptr);
+    EXPECT_TRUE(menu.IsDefaultItem(40207));
+    EXPECT_TRUE(menu.IsDefaultItem(40407));
+    EXPECT_FALSE(menu.IsDefaultItem(40202));
+    EXPECT_FALSE(menu.IsDefaultItem(40402));
 }
 
 TEST_F(GameSaveTest, ALoadRestoresVariablesAndRestartsTheScenarioAtTheLabel) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "olib/text_convert.h"
 #include "platform/window/menu.h"
 #include "tests/system/save_fixture.h"
@@ -80,6 +82,66 @@ TEST_F(SaveSlotTableTest, TheMenuBarShowsEachSlotAndGreysWhatCannotBeChosen) {
     sys::SlotRecord(1)->present = 1;
     sys::FillSaveMenus(nullptr);
     EXPECT_TRUE(menu.FindItem(40201)->enabled);
+}
+
+// The newest manual save and the newest automatic one (slot 110 never counts) are
+// the defaults of their load and save items; a refill after the table changed
+// leaves no stale default behind.
+TEST_F(SaveSlotTableTest, TheNewestManualAndAutomaticSlotsAreTheMenusDefaults) {
+    // As the menu bar's "ファイル(&F)" popup: load and save popups holding page popups.
+    static platform::window::Menu file;
+    file = platform::window::Menu{};
+    platform::window::Menu* load = file.AppendPopup("ロード(&L)");
+    platform::window::Menu* manual_loads = load->AppendPopup("ロード項目 &1");
+    platform::window::Menu* auto_loads = load->AppendPopup("ロード項目 &Auto");
+    load->AppendItem(40310, "中断");
+    platform::window::Menu* manual_saves = file.AppendPopup("セーブ(&S)")->AppendPopup("セーブ項目 &1");
+    for (uint32_t n = 0; n < 10; ++n) {
+        manual_loads->AppendItem(40200 + n, "x");
+        auto_loads->AppendItem(40300 + n, "x");
+        manual_saves->AppendItem(40400 + n, "x");
+    }
+    file.AppendItem(41003, "終了(&X)");
+    file.SetDefaultItem(41003, true);  // not a slot's: the popup's own items keep theirs
+
+    sys::SaveSlots().scanned = true;
+    auto set = [](int32_t slot, uint64_t time) {
+        sys::SlotRecord(slot)->present = 1;
+        sys::SlotRecord(slot)->time = time;
+    };
+    auto defaults = [] {
+        std::vector<uint32_t> ids;
+        for (uint32_t id = 40200; id <= 40510; ++id)
+            if (file.IsDefaultItem(id)) ids.push_back(id);
+        return ids;
+    };
+    set(2, 300);
+    set(6, 500);
+    set(103, 200);
+    set(105, 100);
+    set(110, 900);  // the interrupted game's, newer than every other
+    sys::FillSaveMenus(&file);
+    EXPECT_EQ(defaults(), (std::vector<uint32_t>{40206, 40303, 40406}));
+    EXPECT_TRUE(file.IsDefaultItem(41003));
+
+    // A newer save moves the defaults; a tie goes to the lower slot.
+    set(8, 500);
+    set(104, 700);
+    sys::FillSaveMenus(nullptr);
+    EXPECT_EQ(defaults(), (std::vector<uint32_t>{40206, 40304, 40406}));
+    set(1, 800);
+    sys::FillSaveMenus(nullptr);
+    EXPECT_EQ(defaults(), (std::vector<uint32_t>{40201, 40304, 40401}));
+
+    // A default set by hand below the popup is cleared by the next fill.
+    file.SetDefaultItem(40309, true);
+    sys::FillSaveMenus(nullptr);
+    EXPECT_EQ(defaults(), (std::vector<uint32_t>{40201, 40304, 40401}));
+    // No save at all: no default.
+    sys::SaveSlots() = sys::SaveSlotTable{};
+    sys::SaveSlots().scanned = true;
+    sys::FillSaveMenus(nullptr);
+    EXPECT_TRUE(defaults().empty());
 }
 
 }  // namespace save_slot_table_test
