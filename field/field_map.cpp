@@ -114,8 +114,8 @@ void compute_normals(d3d::Mesh& mesh) {
 // A normal-mapped mesh keeps its tangent frame in two sets of three texture coordinates
 // past the second layer's set 1.
 constexpr uint32_t kTangentSet = 2, kBinormalSet = 3;
-constexpr uint32_t kFrameSizeMask = d3d::fvf::TexCoordSizeMask(kTangentSet) |
-                                    d3d::fvf::TexCoordSizeMask(kBinormalSet);
+constexpr uint32_t kFrameSizeMask =
+    d3d::fvf::TexCoordSizeMask(kTangentSet) | d3d::fvf::TexCoordSizeMask(kBinormalSet);
 constexpr uint32_t kFrameSizes = d3d::fvf::TexCoordSize3(kTangentSet) | d3d::fvf::TexCoordSize3(kBinormalSet);
 
 uint32_t texture_sets(uint32_t fvf) {
@@ -142,12 +142,14 @@ bool compute_tangent_frame(d3d::Mesh& mesh) {
     const int32_t uv_at = d3d::FvfElementOffset(fvf, d3d::DeclUsage::TexCoord, 0);
     const int32_t tangent_at = d3d::FvfElementOffset(fvf, d3d::DeclUsage::TexCoord, kTangentSet);
     const int32_t binormal_at = d3d::FvfElementOffset(fvf, d3d::DeclUsage::TexCoord, kBinormalSet);
-    if (normal_at < 0 || uv_at < 0 || tangent_at < 0 || binormal_at < 0 || (fvf & kFrameSizeMask) != kFrameSizes)
+    if (normal_at < 0 || uv_at < 0 || tangent_at < 0 || binormal_at < 0 ||
+        (fvf & kFrameSizeMask) != kFrameSizes)
         return false;
     const uint32_t count = mesh.vertex_count();
     const auto uv = [&](uint32_t v) {
         float out[2];
-        std::memcpy(out, mesh.vertices() + size_t{v} * mesh.stride() + static_cast<size_t>(uv_at), sizeof out);
+        std::memcpy(out, mesh.vertices() + size_t{v} * mesh.stride() + static_cast<size_t>(uv_at),
+                    sizeof out);
         return std::pair<float, float>{out[0], out[1]};
     };
     std::vector<d3d::Vector3> sums(count, d3d::Vector3{0, 0, 0});
@@ -207,7 +209,8 @@ void grow_vertex_format(MeshContainer* c, bool second_layer, bool normal_map) {
     const uint32_t source_sets = texture_sets(fvf);
     const bool add_colour = !(fvf & d3d::fvf::kDiffuse);
     const bool add_normals = normal_map && !(fvf & d3d::fvf::kNormal);
-    const bool add_frame = normal_map && (source_sets <= kBinormalSet || (fvf & kFrameSizeMask) != kFrameSizes);
+    const bool add_frame =
+        normal_map && (source_sets <= kBinormalSet || (fvf & kFrameSizeMask) != kFrameSizes);
     fvf |= d3d::fvf::kDiffuse;
     if (add_normals) fvf |= d3d::fvf::kNormal;
     uint32_t sets = source_sets;

@@ -1032,7 +1032,8 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
     // Under a program, units past the active stages carry the set of their own number,
     // for sets the stages do not read (a tangent frame); a unit without one reads zeros,
     // never a value left by an earlier draw.
-    const int coordinate_units = core_->program_in_use ? std::max(active_units_, core_->max_units) : active_units_;
+    const int coordinate_units =
+        core_->program_in_use ? std::max(active_units_, core_->max_units) : active_units_;
     for (int s = active_units_; s < coordinate_units; ++s) {
         glClientActiveTexture(GL_TEXTURE0 + s);
         if (static_cast<uint32_t>(s) < layout.tex_sets) {

@@ -443,8 +443,10 @@ TEST_F(FieldMapTest, NormalMappedVerticesHoldTheRewrittenTangentFrame) {
     // u grows along +x on the floor, along −x on the wall facing +z (its back).
     const Case cases[] = {
         {"floor", field_test::Floor(-2, -2, 2, 2, 0, 1, 1, 1, "bumps.png"), {0, 0, 1}, {1, 0, 0}},
-        {"wall", {{{2, 2, 1}, {-2, 2, 1}, {-2, 0, 1}, {2, 0, 1}}, {0, 0, 1}, 1, 1, 1, 1, "bumps.png", ""},
-         {0, 1, 0}, {0, 1, 0}},
+        {"wall",
+         {{{2, 2, 1}, {-2, 2, 1}, {-2, 0, 1}, {2, 0, 1}}, {0, 0, 1}, 1, 1, 1, 1, "bumps.png", ""},
+         {0, 1, 0},
+         {0, 1, 0}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -501,15 +503,15 @@ TEST_F(FieldMapTest, TheStoredTangentFrameLightsLikeTheDerivedOne) {
     std::vector<uint32_t> normals(64);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            normals[size_t(y * 8 + x)] = y < 4 ? (x < 4 ? 0xFF2880C0u : 0xFFD880C0u)
-                                                : (x < 4 ? 0xFF8028C0u : 0xFF80D8C0u);
+            normals[size_t(y * 8 + x)] =
+                y < 4 ? (x < 4 ? 0xFF2880C0u : 0xFFD880C0u) : (x < 4 ? 0xFF8028C0u : 0xFF80D8C0u);
     const std::vector<uint8_t> png = Png(8, 8, normals, true);
     sandbox_.WriteFile("program/mesh/map/quarters.png", std::string(png.begin(), png.end()));
-    field::CFieldMap& map = Load("bumpy",
-                                 {field_test::Floor(-4, -1, -0.5f, 3, 0, 1, 1, 1, "plain.png"),
-                                  {{{0.5f, 3, 3}, {4, 3, 3}, {4, 0, 3}, {0.5f, 0, 3}}, {0, 0, -1}, 1, 1, 1, 1,
-                                   "plain.png", ""}},
-                                 "@texture plain.png\r\n@normalmap quarters.png\r\n");
+    field::CFieldMap& map =
+        Load("bumpy",
+             {field_test::Floor(-4, -1, -0.5f, 3, 0, 1, 1, 1, "plain.png"),
+              {{{0.5f, 3, 3}, {4, 3, 3}, {4, 0, 3}, {0.5f, 0, 3}}, {0, 0, -1}, 1, 1, 1, 1, "plain.png", ""}},
+             "@texture plain.png\r\n@normalmap quarters.png\r\n");
     ASSERT_NE(map.model(), nullptr);
     Camera({0, 4, -6}, {0, 1, 1});
     device()->SetRenderState(d3d::rs::kLighting, 1);
@@ -534,18 +536,32 @@ TEST_F(FieldMapTest, TheStoredTangentFrameLightsLikeTheDerivedOne) {
     ASSERT_TRUE(c && c->mesh);
     const int32_t tangent = d3d::FvfElementOffset(c->mesh->fvf(), d3d::DeclUsage::TexCoord, 2);
     ASSERT_GE(tangent, 0);
-    for (uint32_t v = 0; v < c->mesh->vertex_count(); ++v)
-        std::memset(c->mesh->vertices() + size_t{v} * c->mesh->stride() + tangent, 0, 12);
-    const d3d::ArgbImage derived = draw();
-    const auto channel_gap = [](uint32_t a, uint32_t b) {
-        int gap = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            gap = std::max(gap, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-        return gap;
+    const auto rewrite = [&](float scale) {
+        for (uint32_t v = 0; v < c->mesh->vertex_count(); ++v) {
+            float t[3];
+            uint8_t* at = c->mesh->vertices() + size_t{v} * c->mesh->stride() + tangent;
+            std::memcpy(t, at, sizeof t);
+            for (float& f : t) f *= scale;
+            std::memcpy(at, t, sizeof t);
+        }
     };
-    size_t apart = 0;
-    for (size_t i = 0; i < stored.pixels.size(); ++i) apart += channel_gap(stored.pixels[i], derived.pixels[i]) > 8;
-    EXPECT_LE(apart, stored.pixels.size() / 100);
+    const auto pixels_apart = [](const d3d::ArgbImage& a, const d3d::ArgbImage& b) {
+        size_t apart = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i) {
+            int gap = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                gap = std::max(
+                    gap, std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
+            apart += gap > 8;
+        }
+        return apart;
+    };
+    // The frame is read: turned over, it lights the quarters the other way.
+    rewrite(-1.0f);
+    EXPECT_GT(pixels_apart(stored, draw()), stored.pixels.size() / 20);
+    rewrite(0.0f);
+    const d3d::ArgbImage derived = draw();
+    EXPECT_LE(pixels_apart(stored, derived), stored.pixels.size() / 100);
     // The quarters are lit apart: the background and at least four shades.
     std::vector<uint32_t> seen(stored.pixels);
     std::sort(seen.begin(), seen.end());
