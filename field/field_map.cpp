@@ -111,22 +111,115 @@ void compute_normals(d3d::Mesh& mesh) {
     }
 }
 
+// A normal-mapped mesh keeps its tangent frame in two sets of three texture coordinates
+// past the second layer's set 1.
+constexpr uint32_t kTangentSet = 2, kBinormalSet = 3;
+constexpr uint32_t kFrameSizeMask =
+    d3d::fvf::TexCoordSizeMask(kTangentSet) | d3d::fvf::TexCoordSizeMask(kBinormalSet);
+constexpr uint32_t kFrameSizes = d3d::fvf::TexCoordSize3(kTangentSet) | d3d::fvf::TexCoordSize3(kBinormalSet);
+
+uint32_t texture_sets(uint32_t fvf) {
+    return (fvf & d3d::fvf::kTexCountMask) >> d3d::fvf::kTexCountShift;
+}
+
+d3d::Vector3 read_vector(const d3d::Mesh& mesh, uint32_t v, int32_t at) {
+    d3d::Vector3 out;
+    std::memcpy(&out, mesh.vertices() + size_t{v} * mesh.stride() + static_cast<size_t>(at), sizeof out);
+    return out;
+}
+
+void write_vector(d3d::Mesh& mesh, uint32_t v, int32_t at, const d3d::Vector3& value) {
+    std::memcpy(mesh.vertices() + size_t{v} * mesh.stride() + static_cast<size_t>(at), &value, sizeof value);
+}
+
+// The tangent of every vertex (where texture coordinate u grows, from the faces around
+// it weighted by their area), made square to the normal, then stored as the normal-map
+// program reads it: T × N in the tangent set, T turned about N by atan2(−N.z, N.x) in
+// the binormal set. False when the mesh lacks a part the frame needs.
+bool compute_tangent_frame(d3d::Mesh& mesh) {
+    const uint32_t fvf = mesh.fvf();
+    const int32_t normal_at = d3d::FvfElementOffset(fvf, d3d::DeclUsage::Normal, 0);
+    const int32_t uv_at = d3d::FvfElementOffset(fvf, d3d::DeclUsage::TexCoord, 0);
+    const int32_t tangent_at = d3d::FvfElementOffset(fvf, d3d::DeclUsage::TexCoord, kTangentSet);
+    const int32_t binormal_at = d3d::FvfElementOffset(fvf, d3d::DeclUsage::TexCoord, kBinormalSet);
+    if (normal_at < 0 || uv_at < 0 || tangent_at < 0 || binormal_at < 0 ||
+        (fvf & kFrameSizeMask) != kFrameSizes)
+        return false;
+    const uint32_t count = mesh.vertex_count();
+    const auto uv = [&](uint32_t v) {
+        float out[2];
+        std::memcpy(out, mesh.vertices() + size_t{v} * mesh.stride() + static_cast<size_t>(uv_at),
+                    sizeof out);
+        return std::pair<float, float>{out[0], out[1]};
+    };
+    std::vector<d3d::Vector3> sums(count, d3d::Vector3{0, 0, 0});
+    const std::vector<uint32_t>& indices = mesh.indices();
+    for (size_t f = 0; f + 2 < indices.size(); f += 3) {
+        const uint32_t a = indices[f], b = indices[f + 1], c = indices[f + 2];
+        if (a >= count || b >= count || c >= count) continue;
+        const d3d::Vector3 pa = read_vector(mesh, a, 0);
+        const d3d::Vector3 e1 = read_vector(mesh, b, 0) - pa, e2 = read_vector(mesh, c, 0) - pa;
+        const auto [ua, va] = uv(a);
+        const auto [ub, vb] = uv(b);
+        const auto [uc, vc] = uv(c);
+        const float du1 = ub - ua, dv1 = vb - va, du2 = uc - ua, dv2 = vc - va;
+        const float r = du1 * dv2 - du2 * dv1;
+        if (r == 0.0f || !std::isfinite(r)) continue;
+        d3d::Vector3 t = (e1 * dv2 - e2 * dv1) * (1.0f / r), area;
+        const float length = d3d::Vec3Length(t);
+        if (!(length > 0.0f) || !std::isfinite(length)) continue;
+        d3d::Vec3Cross(&area, e1, e2);
+        t = t * (d3d::Vec3Length(area) / length);
+        sums[a] = sums[a] + t;
+        sums[b] = sums[b] + t;
+        sums[c] = sums[c] + t;
+    }
+    for (uint32_t v = 0; v < count; ++v) {
+        d3d::Vector3 n = read_vector(mesh, v, normal_at);
+        const float n_length = d3d::Vec3Length(n);
+        if (!(n_length > 0.0f) || !std::isfinite(n_length)) continue;  // no frame: the program derives one
+        n = n * (1.0f / n_length);
+        d3d::Vector3 t = sums[v] - n * d3d::Vec3Dot(n, sums[v]);
+        if (!(d3d::Vec3Length(t) > 1e-6f * (d3d::Vec3Length(sums[v]) + 1e-20f))) {
+            // No texture direction here: any direction along the surface.
+            d3d::Vec3Cross(&t, n, std::fabs(n.y) < 0.9f ? d3d::Vector3{0, 1, 0} : d3d::Vector3{1, 0, 0});
+        }
+        d3d::Vec3Normalize(&t, t);
+        d3d::Vector3 tangent, binormal;
+        d3d::Vec3Cross(&tangent, t, n);
+        d3d::Matrix turn;
+        d3d::MatrixRotationAxis(&turn, n, std::atan2(-n.z, n.x));
+        d3d::Vec3TransformNormal(&binormal, t, turn);
+        write_vector(mesh, v, tangent_at, tangent);
+        write_vector(mesh, v, binormal_at, binormal);
+    }
+    return true;
+}
+
 // Grows the mesh's vertex format by a diffuse colour (filled white), for a second layer
 // by a second set of texture coordinates and for normal mapping by normals (computed
-// when the mesh had none). The clone replaces the container's mesh; for a skinned
-// container it replaces the bind-pose mesh the skin reads, and the drawn mesh is made
-// again from it.
+// when the mesh had none) and a tangent frame. The clone replaces the container's mesh;
+// for a skinned container it replaces the bind-pose mesh the skin reads, and the drawn
+// mesh is made again from it.
 void grow_vertex_format(MeshContainer* c, bool second_layer, bool normal_map) {
     const bool skinned = c->skin_info && c->bind_mesh;
     const std::shared_ptr<d3d::Mesh>& source = skinned ? c->bind_mesh : c->mesh;
     if (!source) return;
     uint32_t fvf = source->fvf();
+    const uint32_t source_sets = texture_sets(fvf);
     const bool add_colour = !(fvf & d3d::fvf::kDiffuse);
     const bool add_normals = normal_map && !(fvf & d3d::fvf::kNormal);
+    const bool add_frame =
+        normal_map && (source_sets <= kBinormalSet || (fvf & kFrameSizeMask) != kFrameSizes);
     fvf |= d3d::fvf::kDiffuse;
     if (add_normals) fvf |= d3d::fvf::kNormal;
-    const uint32_t sets = (fvf & d3d::fvf::kTexCountMask) >> d3d::fvf::kTexCountShift;
-    if (second_layer && sets < 2) fvf = (fvf & ~d3d::fvf::kTexCountMask) | d3d::fvf::Tex(2);
+    uint32_t sets = source_sets;
+    if (second_layer) sets = std::max(sets, 2u);
+    if (add_frame) {
+        sets = std::max(sets, kBinormalSet + 1);
+        fvf = (fvf & ~kFrameSizeMask) | kFrameSizes;
+    }
+    fvf = (fvf & ~d3d::fvf::kTexCountMask) | d3d::fvf::Tex(sets);
     if (fvf == source->fvf() && (!skinned || (c->mesh && c->mesh->fvf() == fvf))) return;
     std::shared_ptr<d3d::Mesh> clone, drawn;
     if (d3d::Failed(source->CloneFvf(source->options(), fvf, &clone)) || !clone) {
@@ -140,6 +233,9 @@ void grow_vertex_format(MeshContainer* c, bool second_layer, bool normal_map) {
             std::memcpy(clone->vertices() + size_t{v} * clone->stride() + static_cast<size_t>(at), &white, 4);
     }
     if (add_normals) compute_normals(*clone);
+    // A mesh without texture coordinates has no direction for the frame.
+    if (add_frame && (source_sets == 0 || !compute_tangent_frame(*clone)))
+        WriteLogLine("D3DXComputeTangent: error.");
     if (skinned) {
         if (d3d::Failed(clone->CloneFvf(clone->options(), fvf, &drawn)) || !drawn) {
             WriteLogLine("CFieldMap::Load: the mesh of \"%s\" cannot be cloned.", c->name.c_str());

@@ -15,6 +15,7 @@ uniform mat4 mTex0;
 uniform mat4 mTex1;
 varying vec3 vPos;
 varying vec3 vNormal;
+varying vec3 vTangent;
 varying vec2 vUv;
 varying vec2 vUv1;
 varying vec4 vColour;
@@ -25,6 +26,7 @@ void main() {
     vClip = gl_Position;
     vPos = gl_Vertex.xyz;
     vNormal = gl_Normal;
+    vTangent = gl_MultiTexCoord2.xyz;
     vUv = (mTex0 * vec4(gl_MultiTexCoord0.xy, 1.0, 0.0)).xy;
     vUv1 = (mTex1 * vec4(gl_MultiTexCoord0.xy, 1.0, 0.0)).xy;
     vColour = gl_Color;
@@ -62,6 +64,7 @@ uniform float LightObj_attenuation1[8];
 uniform float LightObj_attenuation2[8];
 varying vec3 vPos;
 varying vec3 vNormal;
+varying vec3 vTangent;
 varying vec2 vUv;
 varying vec2 vUv1;
 varying vec4 vColour;
@@ -109,12 +112,23 @@ mat3 tangent_frame(vec3 n, vec3 p, vec2 uv) {
     return mat3(t * scale, b * scale, n);
 }
 
+// The frame the field map stored with the vertices: the tangent set holds T × N, so T
+// is N × it and the direction in which v grows is its opposite (for a texture that is
+// not mirrored; a mirrored one reads its v lean turned over). A mesh without a
+// stored frame gets the one from the screen-space change.
+mat3 stored_frame(vec3 n, vec3 p, vec2 uv) {
+    vec3 s = vTangent - n * dot(n, vTangent);
+    if (dot(s, s) < 1e-8) return tangent_frame(n, p, uv);
+    s = normalize(s);
+    return mat3(cross(n, s), -s, n);
+}
+
 void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(vEyePos.xyz - vPos);
     vec2 uv = vUv;
 #if KIND >= 2
-    mat3 frame = tangent_frame(n, vPos, uv);
+    mat3 frame = stored_frame(n, vPos, uv);
 #if KIND == 3
     float height = texture2D(NormalMap, uv).a;
     uv += (v * frame).xy * (height * HeightScale);

@@ -1029,6 +1029,22 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
             glMultiTexCoord4f(GL_TEXTURE0 + s, 0, 0, 0, 1);
         }
     }
+    // Under a program, units past the active stages carry the set of their own number,
+    // for sets the stages do not read (a tangent frame); a unit without one reads zeros,
+    // never a value left by an earlier draw.
+    const int coordinate_units =
+        core_->program_in_use ? std::max(active_units_, core_->max_units) : active_units_;
+    for (int s = active_units_; s < coordinate_units; ++s) {
+        glClientActiveTexture(GL_TEXTURE0 + s);
+        if (static_cast<uint32_t>(s) < layout.tex_sets) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(layout.tex_dims[s], GL_FLOAT, static_cast<GLsizei>(stride),
+                              base + layout.tex_offset[s]);
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glMultiTexCoord4f(GL_TEXTURE0 + s, 0, 0, 0, 1);
+        }
+    }
 
     const GLenum mode = PrimitiveMode(type);
     ++core_->counters.draw_calls;
@@ -1048,7 +1064,7 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
         glDisableClientState(GL_FOG_COORD_ARRAY);
         glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
     }
-    for (int s = 0; s < active_units_; ++s) {
+    for (int s = 0; s < coordinate_units; ++s) {
         glClientActiveTexture(GL_TEXTURE0 + s);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }

@@ -22,6 +22,8 @@ struct DeviceCore {
     GLuint copy_fbo[2] = {};  // read and draw framebuffers of copies and read-backs
     GLuint white = 0;         // 1×1 white texture for stages without a texture
     int max_units = 1;        // fixed-function texture units
+    // An effect's pass is open: draws bind every coordinate set.
+    bool program_in_use = false;
     bool has_anisotropy = false;
     bool has_combine3 = false;  // modulate-add combiner
     bool has_mirror_once = false;

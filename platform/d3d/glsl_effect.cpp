@@ -67,7 +67,10 @@ public:
     }
     ~GlslEffect() override {
         if (!core_->alive) return;
-        if (in_pass_) glUseProgram(0);
+        if (in_pass_) {
+            glUseProgram(0);
+            core_->program_in_use = false;
+        }
         for (GLuint p : programs_)
             if (p) glDeleteProgram(p);
     }
@@ -104,6 +107,7 @@ public:
         const GLuint program = ProgramOf(entry);
         if (!program) return kInvalidCall;
         glUseProgram(program);
+        core_->program_in_use = true;
         in_pass_ = true;
         current_ = program;
         Upload();
@@ -126,6 +130,7 @@ public:
         }
         glActiveTexture(GL_TEXTURE0);
         glUseProgram(0);
+        core_->program_in_use = false;
         in_pass_ = false;
         current_ = 0;
         return kOk;

@@ -235,6 +235,14 @@ inline constexpr uint32_t kXyz = 0x2, kXyzRhw = 0x4, kXyzB1 = 0x6, kXyzB2 = 0x8,
 inline constexpr uint32_t Tex(uint32_t n) {
     return n << kTexCountShift;
 }
+// The size bits of texture-coordinate set `set` (two floats when clear), and the bits
+// that make it three floats.
+inline constexpr uint32_t TexCoordSizeMask(uint32_t set) {
+    return 3u << (16 + 2 * set);
+}
+inline constexpr uint32_t TexCoordSize3(uint32_t set) {
+    return 1u << (16 + 2 * set);
+}
 }  // namespace fvf
 // Byte size of one vertex of a format (0 when the format has no position).
 uint32_t FvfStride(uint32_t fvf);

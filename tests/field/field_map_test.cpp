@@ -28,6 +28,7 @@
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
 #include "tests/graphics/x_writer.h"
+#include "tests/support/log_capture.h"
 
 namespace field_map_test {
 
@@ -427,6 +428,144 @@ TEST_F(FieldMapTest, ANormalMappedMeshWithoutNormalsGetsThemFromItsFaces) {
         std::memcpy(n, c->mesh->vertices() + size_t{v} * c->mesh->stride() + at, sizeof n);
         EXPECT_NEAR(n[1], 1.0f, 1e-5f) << v;  // the floor faces up
     }
+}
+
+// A normal-mapped mesh keeps a tangent frame per vertex, written as the normal-map
+// program reads it: T × N in the tangent set (2), T turned about N by atan2(−N.z, N.x)
+// in the binormal set (3); set 1 stays free for the second layer.
+TEST_F(FieldMapTest, NormalMappedVerticesHoldTheRewrittenTangentFrame) {
+    Picture("bumps.png", 0xFF8080FFu);
+    struct Case {
+        const char* name;
+        FreeQuad quad;
+        d3d::Vector3 tangent, binormal;
+    };
+    // u grows along +x on the floor, along −x on the wall facing +z (its back).
+    const Case cases[] = {
+        {"floor", field_test::Floor(-2, -2, 2, 2, 0, 1, 1, 1, "bumps.png"), {0, 0, 1}, {1, 0, 0}},
+        {"wall",
+         {{{2, 2, 1}, {-2, 2, 1}, {-2, 0, 1}, {2, 0, 1}}, {0, 0, 1}, 1, 1, 1, 1, "bumps.png", ""},
+         {0, 1, 0},
+         {0, 1, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        testing_support::LogCapture log;
+        field::CFieldMap& map = Load(k.name, {k.quad}, "@texture bumps.png\r\n@normalmap bumps.png\r\n");
+        ASSERT_NE(map.model(), nullptr);
+        MeshContainer* c = map.model()->mesh()->root_frame()->container();
+        if (!c) c = map.model()->mesh()->root_frame()->child_frame()->container();
+        ASSERT_TRUE(c && c->mesh);
+        const d3d::Mesh& mesh = *c->mesh;
+        EXPECT_FALSE(log.contains("D3DXComputeTangent")) << log.text();
+        EXPECT_GE(d3d::FvfElementOffset(mesh.fvf(), d3d::DeclUsage::TexCoord, 1), 0);
+        const int32_t tangent = d3d::FvfElementOffset(mesh.fvf(), d3d::DeclUsage::TexCoord, 2);
+        const int32_t binormal = d3d::FvfElementOffset(mesh.fvf(), d3d::DeclUsage::TexCoord, 3);
+        ASSERT_GE(tangent, 0);
+        ASSERT_EQ(binormal, tangent + 12);  // three floats each
+        for (uint32_t v = 0; v < mesh.vertex_count(); ++v) {
+            float t[3], b[3];
+            std::memcpy(t, mesh.vertices() + size_t{v} * mesh.stride() + tangent, sizeof t);
+            std::memcpy(b, mesh.vertices() + size_t{v} * mesh.stride() + binormal, sizeof b);
+            EXPECT_NEAR(t[0], k.tangent.x, 1e-5f) << v;
+            EXPECT_NEAR(t[1], k.tangent.y, 1e-5f) << v;
+            EXPECT_NEAR(t[2], k.tangent.z, 1e-5f) << v;
+            EXPECT_NEAR(b[0], k.binormal.x, 1e-5f) << v;
+            EXPECT_NEAR(b[1], k.binormal.y, 1e-5f) << v;
+            EXPECT_NEAR(b[2], k.binormal.z, 1e-5f) << v;
+        }
+    }
+}
+
+// A mesh without texture coordinates has no direction for the frame: the failure is
+// logged and the mesh still loads (the program derives a frame where none is stored).
+TEST_F(FieldMapTest, AMeshWithoutTextureCoordinatesLogsTheTangentFailure) {
+    Picture("bumps.png", 0xFF8080FFu);
+    std::string mesh = field_test::FreeQuadMesh({field_test::Floor(-2, -2, 2, 2, 0, 1, 1, 1, "bumps.png")});
+    const size_t from = mesh.find("MeshTextureCoords"), to = mesh.find("MeshMaterialList");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    mesh.erase(from, to - from);
+    sandbox_.WriteFile("program/mesh/map/flat.x", mesh);
+    sandbox_.WriteFile("program/mesh/map/flat.txt", "@texture bumps.png\r\n@normalmap bumps.png\r\n");
+    testing_support::LogCapture log;
+    auto extension = field::LoadMaterialExtension("mesh\\map\\flat.x");
+    maps.push_back(std::make_unique<field::CFieldMap>());
+    EXPECT_NE(maps.back()->Load("mesh\\map\\flat.x", extension.get(), nullptr, nullptr, false), nullptr);
+    EXPECT_EQ(log.count("D3DXComputeTangent: error."), 1u) << log.text();
+}
+
+// The stored frame lights a normal map as the frame the program derives per pixel
+// does: a floor and a wall drawn with their frames, then with the frames cleared (the
+// program then derives its own), look the same, and the map's quarters differ.
+TEST_F(FieldMapTest, TheStoredTangentFrameLightsLikeTheDerivedOne) {
+    Picture("plain.png", 0xFFC0C0C0u);
+    // Normals leaning −u, +u, −v and +v in the four quarters.
+    std::vector<uint32_t> normals(64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            normals[size_t(y * 8 + x)] =
+                y < 4 ? (x < 4 ? 0xFF2880C0u : 0xFFD880C0u) : (x < 4 ? 0xFF8028C0u : 0xFF80D8C0u);
+    const std::vector<uint8_t> png = Png(8, 8, normals, true);
+    sandbox_.WriteFile("program/mesh/map/quarters.png", std::string(png.begin(), png.end()));
+    field::CFieldMap& map =
+        Load("bumpy",
+             {field_test::Floor(-4, -1, -0.5f, 3, 0, 1, 1, 1, "plain.png"),
+              {{{0.5f, 3, 3}, {4, 3, 3}, {4, 0, 3}, {0.5f, 0, 3}}, {0, 0, -1}, 1, 1, 1, 1, "plain.png", ""}},
+             "@texture plain.png\r\n@normalmap quarters.png\r\n");
+    ASSERT_NE(map.model(), nullptr);
+    Camera({0, 4, -6}, {0, 1, 1});
+    device()->SetRenderState(d3d::rs::kLighting, 1);
+    device()->SetRenderState(d3d::rs::kAmbient, 0xFF202020u);
+    d3d::Light light;
+    light.type = d3d::LightType::Directional;
+    light.diffuse = {1, 1, 1, 1};
+    light.direction = {0.5f, -0.6f, 0.6f};
+    device()->SetLight(0, light);
+    device()->LightEnable(0, true);
+    quenlow::core::field_description_t d;
+    d.background.colour = 0xFF000000u;
+    const auto draw = [&] {
+        device()->BeginScene();
+        EXPECT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
+        device()->EndScene();
+        return BackBuffer();
+    };
+    const d3d::ArgbImage stored = draw();
+    MeshContainer* c = map.model()->mesh()->root_frame()->container();
+    if (!c) c = map.model()->mesh()->root_frame()->child_frame()->container();
+    ASSERT_TRUE(c && c->mesh);
+    const int32_t tangent = d3d::FvfElementOffset(c->mesh->fvf(), d3d::DeclUsage::TexCoord, 2);
+    ASSERT_GE(tangent, 0);
+    const auto rewrite = [&](float scale) {
+        for (uint32_t v = 0; v < c->mesh->vertex_count(); ++v) {
+            float t[3];
+            uint8_t* at = c->mesh->vertices() + size_t{v} * c->mesh->stride() + tangent;
+            std::memcpy(t, at, sizeof t);
+            for (float& f : t) f *= scale;
+            std::memcpy(at, t, sizeof t);
+        }
+    };
+    const auto pixels_apart = [](const d3d::ArgbImage& a, const d3d::ArgbImage& b) {
+        size_t apart = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i) {
+            int gap = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                gap = std::max(
+                    gap, std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
+            apart += gap > 8;
+        }
+        return apart;
+    };
+    // The frame is read: turned over, it lights the quarters the other way.
+    rewrite(-1.0f);
+    EXPECT_GT(pixels_apart(stored, draw()), stored.pixels.size() / 20);
+    rewrite(0.0f);
+    const d3d::ArgbImage derived = draw();
+    EXPECT_LE(pixels_apart(stored, derived), stored.pixels.size() / 100);
+    // The quarters are lit apart: the background and at least four shades.
+    std::vector<uint32_t> seen(stored.pixels);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_GE(std::unique(seen.begin(), seen.end()) - seen.begin(), 5);
 }
 
 // A skinned mesh grows in its bind pose: the skin reads the grown mesh and writes the

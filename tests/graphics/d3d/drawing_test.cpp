@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/d3d/counters.h"
+#include "platform/d3d/glsl_effect.h"
 #include "tests/graphics/d3d/device_fixture.h"
 
 namespace d3d_test {
@@ -177,6 +178,52 @@ TEST_F(DeviceTest, TextureStagesCombineWithAndWithoutATexture) {
         DrawQuad(0, 0, 4, 4, 0xFF808080);
         EXPECT_TRUE(ColourNear(At(BackBuffer(), 1, 1), c.expected));
     }
+}
+
+// Under a program, a draw gives it every coordinate set of the format, also the sets no
+// active stage reads (a tangent frame in set 2 with stage 0 off); a set the format
+// lacks reads zeros, not what an earlier draw left.
+TEST_F(DeviceTest, AProgramReadsCoordinateSetsNoStageUses) {
+    d3d::GlslProgram program;
+    program.techniques.push_back({"Show", R"(#version 120
+varying vec3 vSet2;
+void main() {
+    gl_Position = ftransform();
+    vSet2 = gl_MultiTexCoord2.xyz;
+}
+)",
+                                  R"(#version 120
+varying vec3 vSet2;
+void main() {
+    gl_FragColor = vec4(vSet2, 1.0);
+}
+)",
+                                  0});
+    const std::shared_ptr<d3d::Effect> effect = d3d::CreateGlslEffect(device_.get(), program);
+    ASSERT_TRUE(effect);
+    struct FramedVertex {
+        float x, y, z, rhw;
+        float uv[2], second[2], tangent[3];
+    };
+    const uint32_t framed_fvf = d3d::fvf::kXyzRhw | d3d::fvf::Tex(3) | d3d::fvf::TexCoordSize3(2);
+    device_->SetRenderState(d3d::rs::kLighting, 0);
+    device_->SetTextureStageState(0, d3d::tss::kColorOp, d3d::top::kDisable);
+    ASSERT_EQ(effect->SetTechnique("Show"), kOk);
+    ASSERT_EQ(effect->Begin(nullptr, 0), kOk);
+    ASSERT_EQ(effect->BeginPass(0), kOk);
+    const auto vertex = [](float x, float y) {
+        return FramedVertex{x, y, 0, 1, {0, 0}, {0, 0}, {1, 0.5f, 0}};
+    };
+    const FramedVertex framed[4] = {vertex(-0.5f, -0.5f), vertex(7.5f, -0.5f), vertex(-0.5f, 7.5f),
+                                    vertex(7.5f, 7.5f)};
+    ASSERT_EQ(device_->SetFVF(framed_fvf), kOk);
+    ASSERT_EQ(device_->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, framed, sizeof(FramedVertex)), kOk);
+    DrawQuad(8, 0, 16, 8, 0xFFFFFFFF);  // one texture set only
+    effect->EndPass();
+    effect->End();
+    const d3d::ArgbImage image = BackBuffer();
+    EXPECT_TRUE(ColourNear(At(image, 3, 3), 0xFFFF8000)) << std::hex << At(image, 3, 3);
+    EXPECT_TRUE(ColourNear(At(image, 11, 3), 0xFF000000)) << std::hex << At(image, 11, 3);
 }
 
 // The negative-image set-up: stage 0 subtracts the texture from a white constant, stage 1
