@@ -160,16 +160,16 @@ void BM_Road(benchmark::State& state) {
             if (words >> mark.stage >> word >> word >> mark.frame >> word && word == "(CPU" && words >> mark.cpu)
                 marks.push_back(mark);
         }
+        if (marks.size() < 2) {
+            state.SkipWithError("the log holds no stages");
+            return;
+        }
         double busiest = 0;
         std::string name;
         for (size_t i = 0; i + 1 < marks.size(); ++i) {
             const double frames = marks[i + 1].frame - marks[i].frame;
             const double per_frame = frames > 0 ? (marks[i + 1].cpu - marks[i].cpu) / frames : 0;
             if (per_frame > busiest) busiest = per_frame, name = marks[i].stage;
-        }
-        if (marks.size() < 2) {
-            state.SkipWithError("the log holds no stages");
-            return;
         }
         state.SetIterationTime(busiest);
         state.SetLabel("busiest stage " + name);

@@ -135,11 +135,11 @@ int32_t raise_menu_t::translate_input(int32_t id, bool, bool) {
 // ---- youriki rows and list ---------------------------------------------------------------------------
 
 void youriki_menu_t::data_t::count_text(std::string& out) const {
-    out = std::to_string(data::get_ryriki(youriki_valet));
+    out = std::to_string(data::get_ryriki(valet_id));
 }
 
 uint32_t youriki_menu_t::data_t::text_colour(bool enabled) const {
-    const bool at_limit = data::get_ryriki(youriki_valet) >= data::valet_youriki_rank_limit(youriki_valet);
+    const bool at_limit = data::get_ryriki(valet_id) >= data::valet_youriki_rank_limit(valet_id);
     return enabled && !at_limit ? 0xFFFFFFFFu : 0xFF808080u;
 }
 
@@ -152,11 +152,11 @@ int32_t youriki_menu_t::data_t::act(itemlike_menu_t& menu, menu2::CMenu2Item* it
 void youriki_menu_t::data_t::balloon_parts(parts_t& parts, balloon_viewer_t* balloon) const {
     if (system == nullptr) return;
     if (balloon)
-        if (auto sheet = make_valet_balloon(*system, youriki_valet, kValetRowYouriki))
+        if (auto sheet = make_valet_balloon(*system, valet_id, kValetRowYouriki))
             parts.push_back(std::move(sheet));
     if (auto* block = youriki_menus_local::youkon_block_of(system))
-        parts.push_back(block->preview_change(-data::youriki_rank_info_delta(youriki_valet, 1).cost));
-    if (auto panel = show_youriki_ranks(youriki_valet, 0)) parts.push_back(std::move(panel));
+        parts.push_back(block->preview_change(-data::youriki_rank_info_delta(valet_id, 1).cost));
+    if (auto panel = show_youriki_ranks(valet_id, 0)) parts.push_back(std::move(panel));
 }
 
 void youriki_menu_t::plugin_t::title(std::string& out) {
@@ -179,14 +179,14 @@ youriki_menu_t::youriki_menu_t(const std::shared_ptr<camp::node_t>& self, system
     : raise_menu_t(self, camp, parent_path, chosen) {
     valet_row = dynamic_cast<const data_t*>(row.get());
     if (valet_row && camp && camp->balloon_part)
-        row_preview = make_valet_balloon(*camp, valet_row->youriki_valet, kValetRowYouriki);
+        row_preview = make_valet_balloon(*camp, valet_row->valet_id, kValetRowYouriki);
     anchor = row_position(0, 1);
     open();
 }
 
 void youriki_menu_t::open() {
     if (!valet_row) return;
-    youriki_offers_t found = youriki_offers(valet_row->youriki_valet);
+    youriki_offers_t found = youriki_offers(valet_row->valet_id);
     offers = std::move(found.offers);
     message = found.message;
     youriki_menus_local::open_raise_window(*this, anchor, message, static_cast<int32_t>(offers.size()),
@@ -195,7 +195,7 @@ void youriki_menu_t::open() {
 
 void youriki_menu_t::on_cursor(menu2::CMenu2Item* item, parts_t& parts) {
     if (!valet_row || !system) return;
-    const int32_t valet = valet_row->youriki_valet;
+    const int32_t valet = valet_row->valet_id;
     const int32_t n = youriki_menus_local::raise_of(window.get(), item);
     auto* block = youriki_menus_local::youkon_block_of(system);
     if (n == 0) {
@@ -224,7 +224,7 @@ void youriki_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item
         handle_result(2, state);
         return;
     }
-    const int32_t valet = valet_row->youriki_valet;
+    const int32_t valet = valet_row->valet_id;
     const valet_snapshot_t before = take_valet_snapshot(valet);
     if (!data::raise_youriki_rank(valet, n).raised) {
         play_sound("se003");
@@ -245,7 +245,7 @@ void youriki_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item
 
 uint32_t buildup_menu_t::data_t::text_colour(bool enabled) const {
     // The level build-up raises from (the best one reached), as its prices count.
-    const data::valet_record_t* record = data::find_valet_record(buildup_valet);
+    const data::valet_record_t* record = data::find_valet_record(valet_id);
     const bool at_top = record == nullptr || data::valet_build_up_level(*record) >= data::valet_max_level();
     return enabled && !at_top ? 0xFFFFFFFFu : 0xFF808080u;
 }
@@ -259,9 +259,9 @@ int32_t buildup_menu_t::data_t::act(itemlike_menu_t& menu, menu2::CMenu2Item* it
 void buildup_menu_t::data_t::balloon_parts(parts_t& parts, balloon_viewer_t* balloon) const {
     if (system == nullptr) return;
     if (balloon)
-        if (auto sheet = make_valet_balloon(*system, buildup_valet, kValetRowBuildUp))
+        if (auto sheet = make_valet_balloon(*system, valet_id, kValetRowBuildUp))
             parts.push_back(std::move(sheet));
-    const std::vector<int32_t> costs = data::valet_build_up_costs(buildup_valet, false);
+    const std::vector<int32_t> costs = data::valet_build_up_costs(valet_id, false);
     if (costs.size() >= 2)
         if (money_viewer_t* money = money_viewer_of(system))
             parts.push_back(money->preview_change(-costs[1]));
@@ -292,17 +292,17 @@ buildup_menu_t::buildup_menu_t(const std::shared_ptr<camp::node_t>& self, system
     : raise_menu_t(self, camp, parent_path, chosen) {
     valet_row = dynamic_cast<const data_t*>(row.get());
     if (valet_row && camp && camp->balloon_part)
-        row_preview = make_valet_balloon(*camp, valet_row->buildup_valet, kValetRowBuildUp);
+        row_preview = make_valet_balloon(*camp, valet_row->valet_id, kValetRowBuildUp);
     anchor = row_position(0, 1);
     open();
 }
 
 void buildup_menu_t::open() {
     if (!valet_row) return;
-    costs = data::valet_build_up_costs(valet_row->buildup_valet, true);
+    costs = data::valet_build_up_costs(valet_row->valet_id, true);
     message = 0;
     if (costs.size() < 2)
-        message = data::valet_build_up_costs(valet_row->buildup_valet, false).size() < 2 ? kBuildUpAtLimit
+        message = data::valet_build_up_costs(valet_row->valet_id, false).size() < 2 ? kBuildUpAtLimit
                                                                                          : kRaiseNoMoney;
     youriki_menus_local::open_raise_window(*this, anchor, message,
                                            message ? 0 : static_cast<int32_t>(costs.size()) - 1,
@@ -321,7 +321,7 @@ void buildup_menu_t::on_cursor(menu2::CMenu2Item* item, parts_t& parts) {
     if (n < 1 || n >= static_cast<int32_t>(costs.size())) return;
     if (money) parts.push_back(money->preview_change(-costs[static_cast<std::size_t>(n)]));
     if (auto sheet =
-            show_valet_sheet(*system, valet_row->buildup_valet, valet_sheet_build_up(n, kValetRowBuildUp)))
+            show_valet_sheet(*system, valet_row->valet_id, valet_sheet_build_up(n, kValetRowBuildUp)))
         parts.push_back(std::move(sheet));
 }
 
@@ -336,7 +336,7 @@ void buildup_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item
         handle_result(2, state);
         return;
     }
-    const int32_t valet = valet_row->buildup_valet;
+    const int32_t valet = valet_row->valet_id;
     const valet_snapshot_t before = take_valet_snapshot(valet);
     if (!data::build_up_valet(valet, n).done) {
         play_sound("se003");

@@ -65,8 +65,7 @@ public:
     class data_t : public base_valets_menu_t::data_t {
     public:
         data_t(system_t* camp, std::weak_ptr<itemlike_menu_t> list, int32_t valet)
-            : base_valets_menu_t::data_t(camp, std::move(list), valet, kValetRowYouriki),
-              youriki_valet(valet) {}
+            : base_valets_menu_t::data_t(camp, std::move(list), valet, kValetRowYouriki) {}
 
         // The valet's youriki rank.
         void count_text(std::string& out) const override;
@@ -78,8 +77,6 @@ public:
         std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
         // The sheet, the price of one rank more on the youkon block and the rank panel.
         void balloon_parts(parts_t& parts, balloon_viewer_t* balloon) const override;
-
-        int32_t youriki_valet = 0;
     };
 
     class plugin_t : public base_valets_menu_t::plugin_t {
@@ -106,8 +103,7 @@ public:
     class data_t : public base_valets_menu_t::data_t {
     public:
         data_t(system_t* camp, std::weak_ptr<itemlike_menu_t> list, int32_t valet)
-            : base_valets_menu_t::data_t(camp, std::move(list), valet, kValetRowBuildUp),
-              buildup_valet(valet) {}
+            : base_valets_menu_t::data_t(camp, std::move(list), valet, kValetRowBuildUp) {}
 
         // The valet's level (base row); grey at the maximum level.
         bool is_enabled() const override { return true; }
@@ -117,8 +113,6 @@ public:
         std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
         // The sheet and the price of one level on the money block.
         void balloon_parts(parts_t& parts, balloon_viewer_t* balloon) const override;
-
-        int32_t buildup_valet = 0;
     };
 
     class plugin_t : public base_valets_menu_t::plugin_t {
