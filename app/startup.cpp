@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -42,7 +43,6 @@
 #include "battle/system/battle_texts.h"
 #include "battle/system/plain_globals.h"
 #include "camp/core/system.h"
-#include "engine/process_body.h"
 #include "camp/install.h"
 #include "camp/places/places.h"
 #include "camp/viewers/figure_puppet.h"
@@ -53,6 +53,7 @@
 #include "effects/dispatch/puppet_effects.h"
 #include "effects/runtime/effect.h"
 #include "effects/runtime/scene_link.h"
+#include "engine/process_body.h"
 #include "engine/script/LuaScript.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
@@ -130,9 +131,14 @@ void LogProductHeader() {
                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     }
     WriteLogLine("ExecutePath:     %s", GetModulePathA().c_str());
-    const wchar_t* write_path = GetDataPathW(g_save_path_table, 0, L"");
-    WriteLogLineW(L"WritePath:       %ls", write_path ? write_path : L"");
-    WriteLogLineW(L"LogPath:         %ls", GetLogPath());
+    // The folders are kept with the game's own separator; the log shows this system's.
+    const auto shown = [](const wchar_t* path) {
+        std::wstring text = path ? path : L"";
+        std::replace(text.begin(), text.end(), L'\\', L'/');
+        return text;
+    };
+    WriteLogLineW(L"WritePath:       %ls", shown(GetDataPathW(g_save_path_table, 0, L"")).c_str());
+    WriteLogLineW(L"LogPath:         %ls", shown(GetLogPath()).c_str());
 }
 
 bool AskOnline() {

@@ -163,7 +163,8 @@ uint32_t DirectSound::CreateWaveBuffer(const char* path, std::shared_ptr<DSSound
     }
     // The decoded bytes are copied; a larger minimum size leaves the rest silent.
     const uint32_t result = CreateBufferFrom(out, flags, format, pcm.get(), bytes, std::max(bytes, min_size));
-    if (result != kOk)
+    // Without a device every sound fails: that was told once, when it did not open.
+    if (result != kOk && Exists())
         WriteLogLine("%s: %s \"%s\"", "DirectSound::CreateWaveBuffer", HResultText(result),
                      path != nullptr ? path : "");
     return result;

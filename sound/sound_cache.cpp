@@ -51,7 +51,9 @@ bool start_copy(const buffer_t& buffer, uint32_t flags, float pan, int32_t base,
     if (DirectSound::CreateBuffer(&sound, flags, buffer.format, buffer.pcm.get(),
                                   static_cast<uint32_t>(buffer.bytes)) != platform::sound::kOk ||
         !sound) {
-        WriteLogLine("sound: \"%s\" cannot become a sound buffer", buffer.name.c_str());
+        // Without a device every sound fails: that was told once, when it did not open.
+        if (DirectSound::Exists())
+            WriteLogLine("sound: \"%s\" cannot become a sound buffer", buffer.name.c_str());
         return false;
     }
     if (pan != 0.0f) sound->SetPan(pan_to_attenuation(pan));

@@ -137,6 +137,21 @@ TEST_F(SoundCacheTest, AFileThatIsThereButFailsIsNamedInTheLog) {
     EXPECT_TRUE(snd::play("se", 1.0f, 0.0f));
 }
 
+// Without a device the failure was told once when the device did not open; the
+// sounds played after it are silent without a line each.
+TEST_F(SoundCacheTest, WithoutADeviceASoundPlaysSilentlyWithoutALogLine) {
+    PutSound("sound/se.wav");
+    DirectSound::Shutdown();
+    ClearLog();
+    EXPECT_FALSE(snd::play("se", 1.0f, 0.0f));
+    EXPECT_FALSE(snd::play("se", 1.0f, 0.0f));
+    std::shared_ptr<DSSound> sound;
+    const std::string wave =
+        Put("sound/wave.wav", MakeWav(2, 44100, 16, Samples16(std::vector<int16_t>(32, 1000))));
+    EXPECT_NE(DirectSound::CreateWaveBuffer(wave.c_str(), &sound, 0, 0, 1.0f), platform::sound::kOk);
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(SoundCacheTest, OggIsPreferredAndWavIsTheFallback) {
     PutSound("sound/both.wav", 1000);
     Put("sound/both.ogg", EncodeOgg(1, 22050, Sine(1, 22050, 2000, 200.0)));
