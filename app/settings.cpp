@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cursor.h"
@@ -242,6 +244,24 @@ void ReadNetworkSettings(const std::function<bool()>& ask_online) {
     }
     NewsServer = ReadServerAddress("NewsServer");
     UpdateServer = ReadServerAddress("UpdateServer");
+}
+
+bool PreferCheapFieldPasses() {
+    std::string off;
+    for (const auto& [name, value] : {std::pair<const char*, int32_t*>{"ShadowEnable", &ShadowEnable},
+                                      {"GlareEnable", &GlareEnable},
+                                      {"BumpEnable", &BumpEnable},
+                                      {"ReflectLevel", &ReflectLevel}})
+        if (!RegValueExists("main", name) && *value != 0) {
+            *value = 0;
+            off += off.empty() ? name : std::string(", ") + name;
+        }
+    if (!off.empty())
+        WriteLogLine(
+            "The renderer draws in software: the field starts without %s (the settings sheet "
+            "switches them on).",
+            off.c_str());
+    return !off.empty();
 }
 
 void ReadMessageFontSetting() {

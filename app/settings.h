@@ -82,6 +82,10 @@ void ReadMessageFontSetting();
 void ReadScreenSettings();
 void ReadPadSettings();
 void ReadTextureFilterSettings();
+// On a renderer that draws in software: the field's shadow map, glare, normal map
+// and reflection start off where the player has not set them (a stored value always
+// wins); the settings sheet shows and switches them. True when any was turned off.
+bool PreferCheapFieldPasses();
 
 // ---- conversions and levels ------------------------------------------------------------------------------
 // HSV (hue 0..359, saturation, value, alpha 0..255) as 0xAARRGGBB, and back.

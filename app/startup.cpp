@@ -71,6 +71,7 @@
 #include "olib/system_report.h"
 #include "olib/text_convert.h"
 #include "olib/time_utils.h"
+#include "platform/d3d/renderer_kind.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
@@ -287,6 +288,8 @@ start_result_t StartUp() {
         return start_result_t::fatal;
     }
     if (!(g_d3d_app->caps.texture_caps & d3d::kTextureCapsMipMap)) graphic::settings::mip_map = 0;
+    if (platform::d3d::RendererDrawsInSoftware(g_d3d_app->identifier.description))
+        settings::PreferCheapFieldPasses();
     ReportMemory();
     g_d3d_app->device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xff000000u, 1.0f, 0);
     ComputeLetterbox(g_d3d_app->present.back_buffer_width, g_d3d_app->present.back_buffer_height);

@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/d3d/device.h"
 #include "platform/d3d/gl_core.h"
 #include "platform/d3d/pixels.h"
+#include "platform/d3d/renderer_kind.h"
 #include "platform/os/debug_output.h"
 
 namespace platform::d3d {
@@ -79,6 +81,14 @@ Direct3D::~Direct3D() {
 
 uint32_t Direct3D::GetAdapterCount() const {
     return 1;
+}
+
+bool RendererDrawsInSoftware(const char* description) {
+    if (!description) return false;
+    const std::string_view name(description);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (name.find(software) != std::string_view::npos) return true;
+    return false;
 }
 
 Result Direct3D::GetAdapterIdentifier(uint32_t adapter, uint32_t /*flags*/, AdapterIdentifier* out) const {

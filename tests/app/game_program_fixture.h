@@ -41,6 +41,8 @@ constexpr const char* kLog = "documents/HalvessaWorks/ostralim_20_trial/ostralim
 // A guard against a program that never ends, far beyond what a run takes: a sanitized
 // replay on a busy two-core machine takes minutes.
 constexpr auto kGiveUp = 600s;
+// The field's passes a software renderer starts without.
+constexpr const char* kFieldPasses[] = {"ShadowEnable", "GlareEnable", "BumpEnable", "ReflectLevel"};
 // The screen of the runs that compare no pictures.
 constexpr uint32_t kSmallScreenWidth = 320, kSmallScreenHeight = 180;
 
@@ -55,6 +57,9 @@ protected:
         // A test that compares what is drawn stores the size it needs.
         SetDword("ScreenWidth", kSmallScreenWidth);
         SetDword("ScreenHeight", kSmallScreenHeight);
+        // The tests draw on a software renderer, where the field's costly passes start
+        // off unless set: set, every pass stays in the pictures the tests compare.
+        for (const char* pass : kFieldPasses) SetDword(pass, 1);
     }
     void TearDown() override {
         for (pid_t pid : running_) {

@@ -43,6 +43,23 @@ TEST_F(GameProgramTest, RunsTheStartUpScriptAndEndsCleanlyWhenClosed) {
     EXPECT_EQ(rect->data.size(), 16u);
 }
 
+// On the software renderer the field's costly passes start off where the player has
+// not set them; a stored setting wins, and nothing is stored for the others.
+TEST_F(GameProgramTest, ASoftwareRendererStartsTheFieldWithoutItsCostlyPassesUnlessSet) {
+    for (const char* pass : {"ShadowEnable", "BumpEnable", "ReflectLevel"})
+        ASSERT_TRUE(platform::os::RegistryDeleteValue(kMainKey, pass));
+    const pid_t pid = Start(30);
+    EXPECT_EQ(Wait(pid), std::optional<int>(0));
+    const std::string log = sandbox_.ReadFile(kLog);
+    EXPECT_NE(log.find("Display Driver Name: llvmpipe"), std::string::npos) << log;
+    EXPECT_NE(log.find("The renderer draws in software: the field starts without ShadowEnable, BumpEnable, "
+                       "ReflectLevel (the settings sheet switches them on)."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Dword("ShadowEnable"), std::nullopt);
+    EXPECT_EQ(Dword("GlareEnable"), std::optional<uint32_t>(1));
+}
+
 TEST_F(GameProgramTest, AKilledRunLeavesSafetyQuitSetAndTheNextRunClearsIt) {
     const pid_t pid = Start(0);
     // Outside a replay the start-up script shows the title first.
