@@ -109,6 +109,31 @@ TEST_F(SortItems, NamesSortTheSameWayForBothNameKeysAndUnidentifiedGoLast) {
     }
 }
 
+// The name keys read the proper name (variant 2 for an item without a text of its own)
+// without the icon, the level or colours: the icons here run against the names.
+TEST_F(SortItems, NamesSortByTheProperNameWithoutIconOrLevel) {
+    data_testing::RecordBytes sword(64), shield(64), stone(64), bomb(64);
+    sword.i32(0, kSword).i32(4, 1);
+    shield.i32(0, kShield).i32(4, 2);
+    stone.i32(0, kStone).i32(4, 3);
+    bomb.i32(0, kBomb).i32(4, 4);
+    WriteTable("btImage", 64, {sword, shield, stone, bomb});
+    texts[{1, kSword, 2}] = "Dirk";
+    texts[{1, kShield, 2}] = "Crest";
+    texts[{1, kStone, 2}] = "[ff0000]Bead[]";
+    texts[{1, kBomb, 2}] = "Aegis";
+    item_t raised = Item(kSword);
+    raised.plus_value = 9;
+    for (int32_t key : {113, 114}) {
+        SCOPED_TRACE(key);
+        std::vector<item_t> items = {raised, Item(kShield), Item(kStone), Item(kBomb)};
+        Sort(items, key);
+        std::vector<int32_t> ids;
+        for (const item_t& i : items) ids.push_back(i.id);
+        EXPECT_EQ(ids, (std::vector<int32_t>{kBomb, kStone, kShield, kSword}));
+    }
+}
+
 TEST_F(SortItems, MovingKindsToTheFrontKeepsTheOthersInOrder) {
     std::vector<item_t> items = {Item(kStone, 1), Item(kSword, 1), Item(kHerb, 2), Item(kShield, 1),
                                  Item(kPotion, 1)};
