@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "camp/viewers/descriptions.h"
 #include "data/formulas.h"
 #include "data/items.h"
 #include "data/record_tables.h"
@@ -131,10 +132,12 @@ bool default_less(const item_t& a, const item_t& b) {
     return ia && !ib;
 }
 
+// The proper name without icon, level or colours. The names come from Shift-JIS text,
+// which holds no character beyond the basic plane, so wide text orders them as UTF-16
+// code units would.
 std::wstring plain_name(const item_t& item) {
     static const std::wregex colour_tag(L"\\[[0123456789abcdefABCDEF]*\\]");
-    const std::string name = data::item_display_name(item, 0, 3, 8, 3, 8, true, true, false).to_std_string();
-    return std::regex_replace(ToWide(name), colour_tag, L"");
+    return std::regex_replace(ToWide(proper_item_name(item, false)), colour_tag, L"");
 }
 
 int32_t sale_price(const item_t& item) {

@@ -11,6 +11,7 @@
 #include "menu/widget/font_text.h"
 #include "menu/widget/line.h"
 #include "menu/widget/shapes.h"
+#include "menu/widget/text_width.h"
 #include "olib/float_utils.h"
 #include "olib/text_convert.h"
 
@@ -36,6 +37,12 @@ struct bokeh_t {
         if (auto b = box.lock()) b->set_backdrop(false);
     }
 };
+
+// Text parts: size 20, half-width columns of 10 design pixels, a text widget's own
+// flags without 0x800 (as the parts clear it).
+constexpr int32_t kTextSize = 20;
+constexpr double kColumnWidth = 20.0 * 0.5;
+constexpr uint32_t kTextFlags = 0x10C00u & ~0x800u;
 
 double view_scale() {
     const double s = Interface::ui_scale();
@@ -82,9 +89,10 @@ std::vector<split_piece_t> split_lines(const std::string& text) {
 
 void text_part_t::build(draw::has_children_t& root, std::vector<std::shared_ptr<void>>& out,
                         balloon_viewer_t& viewer) {
-    const float x = round_half_even_f(static_cast<float>(column * 20.0 * 0.5));
+    using balloon_viewer_local::kColumnWidth, balloon_viewer_local::kTextSize;
+    const float x = round_half_even_f(static_cast<float>(column * kColumnWidth));
     const float y = round_half_even_f(static_cast<float>(row * 2800 / 100.0 * 0.25 + 20.0 - 3.75));
-    auto widget = std::make_shared<widget::font_text_t>(20, platform::d3d::Vector2{x, y}, colour, 1.0);
+    auto widget = std::make_shared<widget::font_text_t>(kTextSize, platform::d3d::Vector2{x, y}, colour, 1.0);
     widget->set_text(text);
     widget->set_align(alignment, 1);
     widget->text_flags &= ~0x800u;
@@ -99,6 +107,12 @@ void text_part_t::build(draw::has_children_t& root, std::vector<std::shared_ptr<
     }
     root.add(widget);
     out.push_back(widget);
+}
+
+double balloon_viewer_t::text_columns(const std::string& text) const {
+    return widget::font_text_width(balloon_viewer_local::kTextSize, balloon_viewer_local::view_scale(),
+                                   balloon_viewer_local::kTextFlags, text) /
+           balloon_viewer_local::kColumnWidth;
 }
 
 void under_line_part_t::build(draw::has_children_t& root, std::vector<std::shared_ptr<void>>& out,

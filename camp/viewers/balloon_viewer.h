@@ -111,6 +111,9 @@ public:
     }
     void add_under_line(const page_ref_t& page, int32_t row, double first_column, double last_column,
                         float width);
+    // How many half-width columns a text part of `text` takes on the screen, measured
+    // with the font that draws it (0 when no font can be made: no device).
+    double text_columns(const std::string& text) const;
     void push_icon_sheet(std::shared_ptr<D3DFont_UserIcon> sheet) { icon_sheets.push_back(std::move(sheet)); }
     void pop_icon_sheet() {
         if (!icon_sheets.empty()) icon_sheets.pop_back();

@@ -418,6 +418,12 @@ std::string skill_effect_summary(const info::skillinf_t& skill, bool hide_number
     return {};
 }
 
+std::string proper_item_name(const data::item_t& item, bool marks) {
+    return data::item_display_name(item, descriptions_local::has_own_text(item) ? 3 : 2, 6, 11, 4, 9, marks,
+                                   marks, false)
+        .to_std_string();
+}
+
 std::shared_ptr<void> describe_item(balloon_viewer_t& balloon, data::item_t& item, int32_t comparison,
                                     io_t* io) {
     using namespace descriptions_local;
@@ -429,9 +435,7 @@ std::shared_ptr<void> describe_item(balloon_viewer_t& balloon, data::item_t& ite
         add_part(balloon, page, kTitleRow, name, true, 0.0);
         return page.token;
     }
-    const std::string proper = data::item_display_name(item, descriptions_local::has_own_text(item) ? 3 : 2,
-                                                       6, 11, 4, 9, true, true, false)
-                                   .to_std_string();
+    const std::string proper = proper_item_name(item, true);
     name += table_format(0xB7, "s", proper.c_str());
     name += shortcut_mark(item.id, item.is_equipment() ? item.plus_value : 0);
     add_part(balloon, page, kTitleRow, name, true, 0.0);

@@ -41,6 +41,11 @@ std::shared_ptr<void> describe_skill(balloon_viewer_t& balloon, int32_t skill_id
 std::shared_ptr<void> describe_command(balloon_viewer_t& balloon, int32_t text_id, data::item_t& item,
                                        io_t* io);
 
+// The item's proper name (its own variant when it has a text of its own), with the icon
+// and the level when `marks`: the title of its page shows it, the name order sorts by
+// it without them.
+std::string proper_item_name(const data::item_t& item, bool marks);
+
 // ---- the pieces (shared with the tests) ----
 // Text 0xB6 of the shortcut slot (1 to 9, then 0) that holds the pair; empty when none.
 std::string shortcut_mark(int32_t id, int32_t level);

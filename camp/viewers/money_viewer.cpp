@@ -101,10 +101,33 @@ dynamic_money_viewer_t::dynamic_money_viewer_t(const std::shared_ptr<dynamic_mon
 }
 
 void dynamic_money_viewer_t::rebuild_money_part() {
+    using money_viewer_local::kAmountRow, money_viewer_local::kChangeRow, money_viewer_local::kResultRow;
     clear_texts();
     captions.clear();
-    add_bt_label(currency_caption(currency), 0.0f, money_viewer_local::kAmountRow);
-    add_number(value(), round_half_even_f(width() - right_margin), money_viewer_local::kAmountRow);
+    const std::shared_ptr<money_t> token = newest_change();
+    add_bt_label(currency_caption(currency), 0.0f, kAmountRow);
+    if (token) {
+        add_bt_label(currency_caption(currency, 1), 0.0f, kChangeRow);
+        add_bt_label(currency_caption(currency, 2), 0.0f, kResultRow);
+    }
+    add_money_numbers(token.get());
+}
+
+std::shared_ptr<dynamic_money_viewer_t::money_t> dynamic_money_viewer_t::newest_change() {
+    while (!changes.empty() && changes.back().expired()) changes.pop_back();
+    std::shared_ptr<money_t> token = changes.empty() ? nullptr : changes.back().lock();
+    if (token) shown_serial = token->serial;
+    return token;
+}
+
+void dynamic_money_viewer_t::add_money_numbers(const money_t* change) {
+    const float x = round_half_even_f(width() - right_margin);
+    const int32_t amount = value();
+    add_number(amount, x, money_viewer_local::kAmountRow);
+    if (!change) return;
+    const int32_t c = change->change;
+    add_format_right(x, money_viewer_local::kChangeRow, "[%06x]%d", change_colour(c), std::abs(c));
+    add_format_right(x, money_viewer_local::kResultRow, "[%06x]%d", kResultColour, amount + c);
 }
 
 void dynamic_money_viewer_t::set_value(int32_t amount) {
@@ -140,19 +163,10 @@ std::shared_ptr<dynamic_money_viewer_t::money_t> dynamic_money_viewer_t::preview
 }
 
 void dynamic_money_viewer_t::refresh() {
-    while (!changes.empty() && changes.back().expired()) changes.pop_back();
-    std::shared_ptr<money_t> token = changes.empty() ? nullptr : changes.back().lock();
-    if (token) shown_serial = token->serial;
+    const std::shared_ptr<money_t> token = newest_change();
     std::vector<std::shared_ptr<widget::font_text_t>> previous = std::move(texts);
     texts.clear();
-    const float x = round_half_even_f(width() - right_margin);
-    const int32_t amount = value();
-    add_number(amount, x, money_viewer_local::kAmountRow);
-    if (token) {
-        const int32_t c = token->change;
-        add_format_right(x, money_viewer_local::kChangeRow, "[%06x]%d", change_colour(c), std::abs(c));
-        add_format_right(x, money_viewer_local::kResultRow, "[%06x]%d", kResultColour, amount + c);
-    }
+    add_money_numbers(token.get());
 }
 
 void dynamic_money_viewer_t::advance(const inputter::state_t& state) {

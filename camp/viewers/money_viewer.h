@@ -77,8 +77,9 @@ public:
     void refresh() override;
     void advance(const inputter::state_t& state) override;
 
-    // Replaces every text of the viewer by the caption and the amount (blocks that
-    // show their own rows beside the money).
+    // Replaces every text of the viewer by the money part: the caption and the amount,
+    // and while a change is proposed its captions, the change and the amount after it
+    // (blocks that show their own rows beside the money).
     void rebuild_money_part();
 
     float right_margin;
@@ -87,6 +88,12 @@ public:
     std::vector<std::shared_ptr<widget::font_text_t>> captions;
 
     inline static int32_t serial_counter = 0;
+
+private:
+    // The newest live change (its serial becomes the shown one), or null.
+    std::shared_ptr<money_t> newest_change();
+    // The amount at the money's x; with a change, the change and the amount after it.
+    void add_money_numbers(const money_t* change);
 };
 
 }  // namespace quenlow::camp

@@ -244,7 +244,7 @@ int32_t resistance_grade(double positive, double negative) {
 std::string valet_specials(int32_t valet) {
     std::string out;
     for (const info::passiveinf_t* record : valet_description_local::own_passives(valet))
-        if (record->effect_kind() == 138) out += " " + camp_text(record->skill_condition());
+        if (record->effect_kind() == 138) out.append(" ").append(camp_text(record->skill_condition()));
     return out;
 }
 
@@ -300,6 +300,9 @@ std::vector<valet_skill_entry_t> list_skill_changes(int32_t valet, int32_t targe
 
 namespace valet_description_local {
 
+// A blank column between a caption and its value when the texts are measured.
+constexpr double kGap = 1.0;
+
 struct sheet_t {
     balloon_viewer_t& balloon;
     const balloon_viewer_t::page_ref_t& page;
@@ -309,11 +312,40 @@ struct sheet_t {
     void right(int32_t row, double column, const std::string& text) const {
         balloon.add_text(page, row, 1, text, false, false, column);
     }
+    // The columns the text takes as drawn (0 when it cannot be measured).
+    double width(const std::string& text) const { return balloon.text_columns(text); }
+    // Where a value ending at `column` must end instead so that it starts a gap after
+    // a caption at `caption_column`: the sheet's columns suit short captions, the
+    // measured texts keep longer ones clear of their values.
+    double value_end(double column, double caption_column, const std::string& caption,
+                     const std::string& value) const {
+        const double caption_width = width(caption), value_width = width(value);
+        if (caption_width <= 0.0 || value_width <= 0.0) return column;
+        return std::max(column, caption_column + caption_width + kGap + value_width);
+    }
 };
 
-void add_resistances(const sheet_t& sheet, int32_t valet) {
-    // Per element (kind 3) and condition (kind 5): the largest positive and the most
-    // negative value.
+// One resistance: its short name and grade from `x`; returns where the next one
+// starts (`step` after it, or further when the measured texts need it).
+float add_resistance(const sheet_t& sheet, float x, const std::string& name, int32_t grade, float step) {
+    const std::string grade_text = camp_text(grade);
+    sheet.left(17, x, kGreen + name);
+    float grade_x = x + 2.05f;
+    if (const double w = sheet.width(kGreen + name); w > 0.0)
+        grade_x = std::max(grade_x, static_cast<float>(x + w + kGap / 2));
+    sheet.left(17, grade_x, grade_text);
+    float next = x + step;
+    if (const double w = sheet.width(grade_text); w > 0.0)
+        next = std::max(next, static_cast<float>(grade_x + w + kGap));
+    return next;
+}
+
+// The resistances from column `x`: the conditions first (kind 3 names a condition, as
+// the battle reads it when a condition is given), each condition of the condition
+// table with a short name (variant 2 of its name) in table order; then the elements 0
+// to 2 (kind 5, the damage elements) under their short names of group 3.
+void add_resistances(const sheet_t& sheet, int32_t valet, float x) {
+    // Per resisted id of each kind: the largest positive and the most negative value.
     std::map<std::pair<int32_t, int32_t>, std::pair<double, double>> extremes;
     for (const info::passiveinf_t* record : own_passives(valet)) {
         const int32_t kind = record->effect_kind();
@@ -328,15 +360,17 @@ void add_resistances(const sheet_t& sheet, int32_t valet) {
         return it == extremes.end() ? resistance_grade(0, 0)
                                     : resistance_grade(it->second.first, it->second.second);
     };
+    constexpr float kStep = 5.25f;
     sheet.balloon.push_icon_sheet(widget::make_icon_sheet(kResistanceIcons));
-    // No element table is kept: the conditions stand where the first element would.
-    float x = 23.5f - 5.25f;
-    x += 6.3f;
-    for (int32_t id = 0; id < 3; ++id, x += 5.25f) {
+    for (const info::conditioninf_t* c = btCondition.begin(); c != nullptr && c != btCondition.end(); ++c) {
+        const std::string name = text_of(1, c->condition_id(), 2);
+        if (!name.empty()) x = add_resistance(sheet, x, name, grade(3, c->condition_id()), kStep);
+    }
+    // The elements stand a little further off than the conditions stand apart.
+    x += 6.3f - kStep;
+    for (int32_t id = 0; id < 3; ++id) {
         const std::string name = text_of(kConditionGroup, id, 2);
-        if (name.empty()) continue;
-        sheet.left(17, x, kGreen + name);
-        sheet.left(17, x + 2.05f, camp_text(grade(5, id)));
+        x = name.empty() ? x + kStep : add_resistance(sheet, x, name, grade(5, id), kStep);
     }
     sheet.balloon.pop_icon_sheet();
 }
@@ -366,10 +400,10 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& balloon, io_t* io, int32_
     char buffer[96];
 
     // Row 1: name, shortcut mark, youriki points and youkon total.
-    sheet.left(1, 0, text_of(1, valet, 0));
-    if (args.has_key) sheet.left(1, 30, shortcut_mark(args.key_id, args.key_level));
-    sheet.left(1, 75, camp_text(0xCE));
-    sheet.left(1, 77, kGreen + camp_text(0xCD));
+    const std::string name = text_of(1, valet, 0);
+    sheet.left(1, 0, name);
+    if (args.has_key)
+        sheet.left(1, std::max(30.0, sheet.width(name) + kGap), shortcut_mark(args.key_id, args.key_level));
     int64_t total = sum_stats(base_counters);
     const char* total_colour = kGreen;
     if (args.counters) {
@@ -380,35 +414,59 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& balloon, io_t* io, int32_
     std::snprintf(buffer, sizeof buffer, "%s%d[] / %2d", total_colour,
                   static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)),
                   config_table_get_int(170, 50));
+    // The total ends at the sheet's right edge, so a long caption moves left.
+    const std::string youkon_caption = kGreen + camp_text(0xCD);
+    const double youkon_at = 77 - (sheet.value_end(89, 77, youkon_caption, buffer) - 89);
+    sheet.left(1, youkon_at - 2, camp_text(0xCE));
+    sheet.left(1, youkon_at, youkon_caption);
     sheet.right(1, 89, buffer);
-    sheet.left(1, 57, kGreen + camp_text(0xDC));
+    const std::string youriki_caption = kGreen + camp_text(0xDC);
     std::snprintf(buffer, sizeof buffer, "%s%d[] /", kGreen, p);
-    sheet.right(1, 66.9, buffer);
+    const double points_end = sheet.value_end(66.9, 57, youriki_caption, buffer);
+    sheet.left(1, 57, youriki_caption);
+    sheet.right(1, points_end, buffer);
     const int32_t next_rank = std::min(r + 1, config_table_get_int(180, 0));
-    sheet.right(1, 71, std::to_string(next_rank < 1 ? 0 : data::youriki_rank_requirement(next_rank)));
+    const std::string needed = std::to_string(next_rank < 1 ? 0 : data::youriki_rank_requirement(next_rank));
+    double needed_end = points_end + 4.1;
+    if (const double w = sheet.width(needed); w > 0.0)
+        needed_end = std::max(needed_end, points_end + kGap / 2 + w);
+    sheet.right(1, needed_end, needed);
 
-    // Level, peak and experience.
-    sheet.left(5, 2, kGreen + camp_text(0xF2));
-    sheet.right(5, 15, std::to_string(level >= 1 ? level : S));
-    sheet.left(9, 4, kGreen + camp_text(0xF3));
-    sheet.right(9, 15, std::to_string(B));
+    // Level, peak and experience: their values end in one column.
+    const std::string level_caption = kGreen + camp_text(0xF2), peak_caption = kGreen + camp_text(0xF3);
+    const std::string level_text = std::to_string(level >= 1 ? level : S), peak_text = std::to_string(B);
+    const char* target_colour = target_level >= B ? kBlue : kRed;
+    const std::string arrow = target_colour + camp_text(0x14);
+    const std::string target_text = target_colour + std::to_string(target_level);
+    double levels_end = std::max(sheet.value_end(15, 2, level_caption, level_text),
+                                 sheet.value_end(15, 4, peak_caption, peak_text));
+    if (args.levels_set && target_level != B)
+        levels_end = std::max(levels_end, sheet.value_end(15, 3, arrow, target_text));
+    sheet.left(5, 2, level_caption);
+    sheet.right(5, levels_end, level_text);
+    sheet.left(9, 4, peak_caption);
+    sheet.right(9, levels_end, peak_text);
     if (!args.levels_set) {
         sheet.left(13, 2, kGreen + camp_text(0xF5));
-        sheet.right(17, 15, std::to_string(data::valet_remaining_exp(valet)));
+        sheet.right(17, levels_end, std::to_string(data::valet_remaining_exp(valet)));
     } else if (target_level != B) {
-        const char* colour = target_level >= B ? kBlue : kRed;
-        sheet.left(13, 3, colour + camp_text(0x14));
-        sheet.right(13, 15, colour + std::to_string(target_level));
+        sheet.left(13, 3, arrow);
+        sheet.right(13, levels_end, target_text);
     }
 
-    // The four values and their preview.
+    // The four values and their preview: captions in one column after the levels,
+    // values and previewed values each ending in one column.
+    const double values_at = std::max(18.0, levels_end + 3);
+    double values_end = values_at + 9, preview_end = values_end + 7;
     if (find_unitinf(valet) != nullptr) {
         const bool visible = io == nullptr || io->values_visible();
         const std::array<int32_t, 4> now = truncated(data::valet_values(valet, S, r, &base_counters));
-        for (int32_t i = 0; i < 4; ++i) {
-            sheet.left(1 + 4 * i, 18, kGreen + camp_text(0xF6 + i));
-            sheet.right(1 + 4 * i, 27,
-                        visible ? std::to_string(now[static_cast<std::size_t>(i)]) : camp_text(0x1F));
+        std::array<std::string, 4> captions, values, arrows, previews;
+        for (std::size_t i = 0; i < 4; ++i) {
+            captions[i] = kGreen + camp_text(0xF6 + static_cast<int32_t>(i));
+            values[i] = visible ? std::to_string(now[i]) : camp_text(0x1F);
+            values_end =
+                std::max(values_end, sheet.value_end(values_at + 9, values_at, captions[i], values[i]));
         }
         if (visible && (target_level != S || args.counters || target_rank != r)) {
             std::array<int32_t, 4> counters = base_counters;
@@ -424,31 +482,49 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& balloon, io_t* io, int32_
             }
             for (std::size_t i = 0; i < 4; ++i) {
                 const char* colour = sheet_change_colour(int64_t{after[i]} - compared[i]);
-                const auto row = static_cast<int32_t>(1 + 4 * i);
-                sheet.left(row, 27.5, colour + camp_text(0x14));
-                sheet.right(row, 34, colour + std::to_string(after[i]));
+                arrows[i] = colour + camp_text(0x14);
+                previews[i] = colour + std::to_string(after[i]);
             }
+        }
+        preview_end = values_end + 7;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (!previews[i].empty())
+                preview_end = std::max(
+                    preview_end, sheet.value_end(values_end + 7, values_end + 0.5, arrows[i], previews[i]));
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto row = static_cast<int32_t>(1 + 4 * i);
+            sheet.left(row, values_at, captions[i]);
+            sheet.right(row, values_end, values[i]);
+            if (previews[i].empty()) continue;
+            sheet.left(row, values_end + 0.5, arrows[i]);
+            sheet.right(row, preview_end, previews[i]);
         }
     }
 
     // Resistances and specials.
-    sheet.left(17, 18, kGreen + camp_text(0xFC));
-    add_resistances(sheet, valet);
+    const std::string resist_caption = kGreen + camp_text(0xFC);
+    sheet.left(17, values_at, resist_caption);
+    const double resist_width = sheet.width(resist_caption);
+    add_resistances(
+        sheet, valet,
+        static_cast<float>(resist_width > 0.0 ? std::max(values_at + 5.5, values_at + resist_width + kGap)
+                                              : values_at + 5.5));
     if (const std::string specials = valet_specials(valet); !specials.empty()) sheet.right(17, 89, specials);
 
-    // Skills.
+    // Skills, from a column after the previews.
+    const double skills_shift = std::max(0.0, preview_end + 1.5 - 35.5);
     for (const valet_skill_entry_t& entry : list_skill_changes(valet, target_level, target_rank))
-        sheet.left(entry.row, entry.column, entry.text);
+        sheet.left(entry.row, entry.column + skills_shift, entry.text);
 
     switch (args.highlight) {
         case 1:
-            balloon.add_under_line(page, 9, 2, 15, kUnderlineWidth);
+            balloon.add_under_line(page, 9, 2, levels_end, kUnderlineWidth);
             break;
         case 2:
-            balloon.add_under_line(page, 1, 75, 89, kUnderlineWidth);
+            balloon.add_under_line(page, 1, youkon_at - 2, 89, kUnderlineWidth);
             break;
         case 3:
-            balloon.add_under_line(page, 1, 57, 71, kUnderlineWidth);
+            balloon.add_under_line(page, 1, 57, needed_end, kUnderlineWidth);
             break;
         default:
             break;

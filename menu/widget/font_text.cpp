@@ -13,6 +13,7 @@
 #include "menu/draw/font_calls.h"
 #include "menu/draw/helpers.h"
 #include "menu/draw_scopes.h"
+#include "menu/widget/text_width.h"
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"
 
@@ -205,6 +206,38 @@ font_text_t* font_text_t::set_textf(const char* format, ...) {
     return set_text(buffer);
 }
 
+namespace {
+
+// The shared font of a pixel height, face and style, made when none is alive.
+std::shared_ptr<D3DFont> shared_font(font_text_t::data_t& d, uint32_t height, int32_t face, bool style) {
+    std::weak_ptr<D3DFont>& slot = d.fonts[height][face][style ? 1 : 0];
+    std::shared_ptr<D3DFont> found = slot.lock();
+    if (found) return found;
+    FontSpec spec;
+    spec.size = static_cast<int32_t>(height);
+    spec.face = face == 1 ? 1 : face == 2 ? 3 : 2;
+    spec.first_switch = style ? 1 : 0;
+    spec.second_switch = 1;
+    spec.cells = graphic::settings::screen_scale < 1.35f ? 512 : 1024;
+    spec.parameter = NAN;
+    found = D3DFont::CreateShared(spec);
+    slot = found;
+    return found;
+}
+
+}  // namespace
+
+float font_text_width(int32_t size, double scale, uint32_t flags, const std::string& text) {
+    if (text.empty() || !(scale > 0.0)) return 0.0f;
+    auto h = static_cast<uint32_t>(
+        std::fabs(round_half_even_f(static_cast<float>(scale) * static_cast<float>(size))));
+    if (h == 0) h = 1;
+    const std::shared_ptr<font_text_t::data_t> data = font_text_t::data_t::acquire();
+    const std::shared_ptr<D3DFont> font = shared_font(*data, h, 0, false);
+    if (!font) return 0.0f;
+    return static_cast<float>(graphic::measure_font_text(font.get(), flags & ~7u, text).width / scale);
+}
+
 void font_text_t::prepare(const draw::context_t& context) {
     data_t& d = *data;
     const draw::matrix_ptr& m = context.matrix ? context.matrix : draw::identity_matrix();
@@ -235,20 +268,7 @@ void font_text_t::prepare(const draw::context_t& context) {
         static_cast<uint32_t>(std::fabs(round_half_even_f(d.vertical_factor * static_cast<float>(size))));
     if (h == 0) h = 1;
     if (!font || static_cast<uint32_t>(font_height(font.get())) != h) {
-        font.reset();
-        std::weak_ptr<D3DFont>& slot = d.fonts[h][face][style ? 1 : 0];
-        font = slot.lock();
-        if (!font) {
-            FontSpec spec;
-            spec.size = static_cast<int32_t>(h);
-            spec.face = face == 1 ? 1 : face == 2 ? 3 : 2;
-            spec.first_switch = style ? 1 : 0;
-            spec.second_switch = 1;
-            spec.cells = graphic::settings::screen_scale < 1.35f ? 512 : 1024;
-            spec.parameter = NAN;
-            font = D3DFont::CreateShared(spec);
-            slot = font;
-        }
+        font = shared_font(d, h, face, style);
         built_layout_.reset();
     }
     const bool layout = built_layout_.moved(layout_counter);

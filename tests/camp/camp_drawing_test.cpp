@@ -30,6 +30,7 @@
 #include "olib/any.h"
 #include "scenario/scene_services.h"
 #include "tests/battle/bt_text_fixture.h"
+#include "tests/camp/text_document.h"
 #include "tests/data/rules_fixture.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/menu_fixture.h"
@@ -128,13 +129,15 @@ public:
 class CampDrawing : public menu_test::MenuDeviceTest {
 protected:
     void SetUp() override {
-        width_ = 640;
-        height_ = 360;
+        width_ = game_size_ ? 1280 : 640;
+        height_ = game_size_ ? 720 : 360;
         MenuDeviceTest::SetUp();
         core::reset_design_space();
         reset_record_tables();
     }
     void TearDown() override {
+        // A test that stops early leaves no companions, texts or hooks to the next.
+        if (place_data_) ReleasePlaceData();
         camp_process().release();
         core::reset_design_space();
         reset_record_tables();
@@ -166,14 +169,31 @@ protected:
         data::set_ivalue(3, money);
         data::items_list().set_capacity(10);
         install_menu_makers();
+        place_data_ = true;
     }
     void ReleasePlaceData() {
+        place_data_ = false;
         camp_process().release();
         place_makers() = {};
         bt_text_hooks::get_text = saved_text_;
         bt_text_hooks::get_text_variant = saved_variant_;
         data::game_data_reset();
         battle::reset_bt_text();
+    }
+    // Ruri at level 3 with 7 youkon given and 120 in the stock; she holds Gust from
+    // level 1 and gains Storm at level 8.
+    void UseRuriAtLevelThree() {
+        constexpr int32_t kRuri = 0x191;
+        data_testing::RecordBytes master(128);
+        master.i32(0, kRuri);
+        master.i32(8, 0x10000071).i16(12, 1).i16(14, 1000);
+        master.i32(20, 0x10000072).i16(24, 8).i16(26, 1000);
+        sandbox_.WriteFile("program/data/btMaster.dat", data_testing::Fld1(128, {master}));
+        reset_record_tables();
+        data::add_valet_record(kRuri, 3);
+        data::modify_valet_record(kRuri)->counters = {0, 4, 2, 1};
+        data::modify_valet_record(kRuri)->level = {3, 3, 0};
+        data::set_ivalue(4, 120);
     }
     // Decides the command `wanted` of the place's command menu.
     static void Command(int64_t wanted) {
@@ -218,8 +238,28 @@ protected:
         return EndFrame();
     }
 
+    // The part of a picture from (x, y), w by h.
+    static platform::d3d::ArgbImage Crop(const platform::d3d::ArgbImage& image, uint32_t x, uint32_t y,
+                                         uint32_t w, uint32_t h) {
+        platform::d3d::ArgbImage out;
+        out.width = w;
+        out.height = h;
+        for (uint32_t row = y; row < y + h; ++row)
+            out.pixels.insert(out.pixels.end(), image.pixels.begin() + row * image.width + x,
+                              image.pixels.begin() + row * image.width + x + w);
+        return out;
+    }
+
     decltype(bt_text_hooks::get_text) saved_text_;
     decltype(bt_text_hooks::get_text_variant) saved_variant_;
+    bool game_size_ = false;   // the game's own 1280 x 720 instead of half of it
+    bool place_data_ = false;  // UsePlaceData's data and hooks are in place
+};
+
+// The camp drawn at the game's own size, where the fonts are the game's.
+class CampDrawingAtGameSize : public CampDrawing {
+protected:
+    CampDrawingAtGameSize() { game_size_ = true; }
 };
 
 TEST_F(CampDrawing, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
@@ -314,7 +354,6 @@ TEST_F(CampDrawing, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAnd
     Frame();
     DecideNewestList(0);
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "shop_goods_quantity.png", 24, 120));
-    ReleasePlaceData();
 }
 
 // The refinery: the belongings with the sword green beside the command menu, the
@@ -341,7 +380,6 @@ TEST_F(CampDrawing, TheRefineryWithTheLevelsWindowTheMoneyAndStatusBlocks) {
     Frame();
     DecideNewestList(1);  // the sword, below the organize row
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "refinery_levels.png", 24, 120));
-    ReleasePlaceData();
 }
 
 // The barn's youkon list with the cursor on Ruri, and her sheet in the balloon: the
@@ -373,22 +411,12 @@ TEST_F(CampDrawing, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
         "program/data/btPassive.dat",
         data_testing::Fld1(48, {data_testing::PassiveRecord({.id = kRuri, .skill = 0x300, .kind = 138}),
                                 data_testing::PassiveRecord({.id = kRuri, .skill = 0x301, .kind = 138})}));
-    data_testing::RecordBytes master(128);
-    master.i32(0, kRuri);
-    master.i32(8, kGust).i16(12, 1).i16(14, 1000);
-    master.i32(20, kStorm).i16(24, 8).i16(26, 1000);
-    sandbox_.WriteFile("program/data/btMaster.dat", data_testing::Fld1(128, {master}));
-    reset_record_tables();
-    data::add_valet_record(kRuri, 3);
-    data::modify_valet_record(kRuri)->counters = {0, 4, 2, 1};
-    data::modify_valet_record(kRuri)->level = {3, 3, 0};
-    data::set_ivalue(4, 120);
+    UseRuriAtLevelThree();
     StillDungeon dungeon(device());
     ASSERT_TRUE(open_from_script(7, {}));
     Frame();
     Command(72);
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "barn_youkon_sheet.png", 24, 120));
-    ReleasePlaceData();
 }
 
 // The barn's distribute grid: the companion's name and total, the stat rows with their
@@ -464,7 +492,49 @@ TEST_F(CampDrawing, TheBarnsBuildUpWindowOverRurisRowWithTheLevelItBrings) {
     Frame();
     DecideNewestList(0);
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "barn_build_up.png", 24, 120));
-    ReleasePlaceData();
+}
+
+// Ruri's sheet at the game's size with captions longer than the sheet's columns were
+// made for: each value stands clear of its caption, the previews and skills follow,
+// and her resistance to sleep is graded in the resistance row.
+TEST_F(CampDrawingAtGameSize, TheValetsSheetKeepsItsValuesClearOfLongCaptions) {
+    constexpr int32_t kRuri = 0x191, kGust = 0x10000071, kStorm = 0x10000072;
+    constexpr int32_t kPoison = 0x24000001, kSleep = 0x24000002;
+    UsePlaceData({}, {}, {data_testing::UnitRecord(kRuri, 0, 0, {30, 8, 6, 5})}, 500);
+    // The conditions' short names are their third variants.
+    const auto document = camp_testing::TextDocument(
+        {{0, {{57, {"Back"}},        {72, {"Youkon"}},     {205, {"Youkon"}},    {207, {"Youkon"}},
+              {0x14, {">"}},         {0x8F, {"???"}},      {0x93, {"Money"}},    {0xCE, {"*"}},
+              {0xDC, {"Youriki"}},   {0xF2, {"Level"}},    {0xF3, {"Peak"}},     {0xF5, {"Next"}},
+              {0xF6, {"HP"}},        {0xF7, {"Attack"}},   {0xF8, {"Defence"}},  {0xF9, {"Speed"}},
+              {0xFC, {"Resist"}},    {0x134, {"Resists"}}, {0x137, {"-"}},       {0x300, {"Swift"}},
+              {0x150, {"{%02x}%s"}}, {0x151, {"Level"}},   {0x153, {"Next %d"}}, {0x157, {"Attack"}},
+              {0x158, {"Defence"}},  {0x159, {"Speed"}},   {0x15A, {"Luck"}}}},
+         {1,
+          {{0x190, {"Aya"}},
+           {kRuri, {"Ruri"}},
+           {kGust, {"Gust"}},
+           {kStorm, {"Storm"}},
+           {kPoison, {"Poison", "Poison", "Poison"}},
+           {kSleep, {"Sleep", "Sleep", "Sleep"}}}}});
+    sandbox_.WriteFile("program/data/btText.dat", std::string(document.begin(), document.end()));
+    battle::reset_bt_text();
+    data_testing::RecordBytes poison(54), sleep(54);
+    poison.i32(0, kPoison);
+    sleep.i32(0, kSleep);
+    sandbox_.WriteFile("program/data/btCondition.dat", data_testing::Fld1(54, {poison, sleep}));
+    sandbox_.WriteFile(
+        "program/data/btPassive.dat",
+        data_testing::Fld1(48, {data_testing::PassiveRecord({.id = kRuri, .skill = 0x300, .kind = 138}),
+                                data_testing::PassiveRecord(
+                                    {.id = kRuri, .kind = 3, .parameter = {kSleep, 0, 0}, .value = 0.5f})}));
+    UseRuriAtLevelThree();
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_script(7, {}));
+    Frame();
+    Command(72);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Crop(Settled(), 180, 548, 920, 168), "valet_sheet_game_size.png",
+                                             24, 120));
 }
 
 }  // namespace camp_drawing_test

@@ -464,12 +464,17 @@ std::vector<std::tuple<std::string, float, float, int32_t>> Texts(const base_vie
     return out;
 }
 
-TEST_F(Places, TheBarnsBlockShowsMoneyAloneUntilAMenuShowsThePoolAndItsPreviews) {
-    WriteTexts({{0x93, "Money"}, {207, "{01}Youkon"}});
+// The barn's block; null when the barn did not open with one.
+dynamic_youkon_viewer_t* OpenBarnWith500MoneyAnd1000Youkon() {
     data::set_ivalue(3, 500);
     data::set_ivalue(4, 1000);
-    ASSERT_TRUE(open_from_script(7, {}));
-    auto* viewer = dynamic_cast<dynamic_youkon_viewer_t*>(running_camp()->place_part.get());
+    if (!open_from_script(7, {})) return nullptr;
+    return dynamic_cast<dynamic_youkon_viewer_t*>(running_camp()->place_part.get());
+}
+
+TEST_F(Places, TheBarnsBlockShowsMoneyAloneUntilAMenuShowsThePoolAndItsPreviews) {
+    WriteTexts({{0x93, "Money"}, {207, "{01}Youkon"}});
+    dynamic_youkon_viewer_t* viewer = OpenBarnWith500MoneyAnd1000Youkon();
     ASSERT_NE(viewer, nullptr);
     using texts_t = std::vector<std::tuple<std::string, float, float, int32_t>>;
     EXPECT_EQ(Texts(*viewer), (texts_t{{"Money", 0, 6, -1}, {"500", 290, 6, 1}}));
@@ -506,6 +511,40 @@ TEST_F(Places, TheBarnsBlockShowsMoneyAloneUntilAMenuShowsThePoolAndItsPreviews)
     pool.reset();
     viewer->advance(state);
     EXPECT_EQ(Texts(*viewer), (texts_t{{"Money", 0, 6, -1}, {"500", 290, 6, 1}}));
+}
+
+// The build-up and youriki menus preview their price on the barn's block: the money
+// part shows the price and what is left, beside the pool when a youkon menu shows it.
+TEST_F(Places, TheBarnsBlockShowsAMoneyPreviewWithItsCaptionsBesideThePool) {
+    WriteTexts({{0x93, "Money"}, {0x94, "Price"}, {0x95, "After"}, {207, "Youkon"}});
+    dynamic_youkon_viewer_t* viewer = OpenBarnWith500MoneyAnd1000Youkon();
+    ASSERT_NE(viewer, nullptr);
+    using texts_t = std::vector<std::tuple<std::string, float, float, int32_t>>;
+    auto price = viewer->preview_change(-120);
+    EXPECT_EQ(Texts(*viewer), (texts_t{{"Money", 0, 6, -1},
+                                       {"Price", 0, 30, -1},
+                                       {"After", 0, 62, -1},
+                                       {"500", 290, 6, 1},
+                                       {"[ffff796a]120", 290, 30, 1},
+                                       {"[ffffc060]380", 290, 62, 1}}));
+
+    auto pool = viewer->add_target(std::make_shared<int32_t>(kPoolTarget), true);
+    EXPECT_EQ(Texts(*viewer), (texts_t{{"Money", 0, 6, -1},
+                                       {"Price", 0, 30, -1},
+                                       {"After", 0, 62, -1},
+                                       {"500", 178, 6, 1},
+                                       {"[ffff796a]120", 178, 30, 1},
+                                       {"[ffffc060]380", 178, 62, 1},
+                                       {"Youkon", 248, 6, 1},
+                                       {"1000", 290, 6, 1}}));
+
+    // Dropping the price leaves the money alone at the next frame.
+    price.reset();
+    inputter::state_t state;
+    state.running = 1;
+    viewer->advance(state);
+    EXPECT_EQ(Texts(*viewer),
+              (texts_t{{"Money", 0, 6, -1}, {"500", 178, 6, 1}, {"Youkon", 248, 6, 1}, {"1000", 290, 6, 1}}));
 }
 
 TEST_F(Places, TheRestCampsBlockShowsMoneyAndPoolAsTheyWereAndAMissingPoolAsZero) {

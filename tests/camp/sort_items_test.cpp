@@ -109,6 +109,117 @@ TEST_F(SortItems, NamesSortTheSameWayForBothNameKeysAndUnidentifiedGoLast) {
     }
 }
 
+// The name keys read the proper name (variant 2 for an item without a text of its own)
+// without the icon, the level or colours: the icons here run against the names.
+TEST_F(SortItems, NamesSortByTheProperNameWithoutIconOrLevel) {
+    data_testing::RecordBytes sword(64), shield(64), stone(64), bomb(64);
+    sword.i32(0, kSword).i32(4, 1);
+    shield.i32(0, kShield).i32(4, 2);
+    stone.i32(0, kStone).i32(4, 3);
+    bomb.i32(0, kBomb).i32(4, 4);
+    WriteTable("btImage", 64, {sword, shield, stone, bomb});
+    texts[{1, kSword, 2}] = "Dirk";
+    texts[{1, kShield, 2}] = "Crest";
+    texts[{1, kStone, 2}] = "[ff0000]Bead[]";
+    texts[{1, kBomb, 2}] = "Aegis";
+    item_t raised = Item(kSword);
+    raised.plus_value = 9;
+    for (int32_t key : {113, 114}) {
+        SCOPED_TRACE(key);
+        std::vector<item_t> items = {raised, Item(kShield), Item(kStone), Item(kBomb)};
+        Sort(items, key);
+        std::vector<int32_t> ids;
+        for (const item_t& i : items) ids.push_back(i.id);
+        EXPECT_EQ(ids, (std::vector<int32_t>{kBomb, kStone, kShield, kSword}));
+    }
+}
+
+// Consumables whose effects (skill records under the item's id) differ only in the
+// fields one effect formula reads; the list is sorted by key 118 (smaller effect first)
+// and 117 (larger first) against `kStatus`.
+class SortItemsByEffect : public SortItems {
+protected:
+    struct effect_t {
+        uint8_t flags;
+        int32_t index;
+        float rate, base, factor;
+        double value;  // the formula's result against kStatus
+    };
+    static constexpr base_status_t kStatus = {10, 20, 30, 40};
+    static int32_t IdOf(std::size_t i) { return 0x0A000100 + static_cast<int32_t>(i); }
+    // Item i has an effect of `kind` with the fields of case i.
+    std::vector<item_t> Consumables(int32_t kind, const std::vector<effect_t>& cases) {
+        std::vector<std::string> units, skills;
+        std::vector<item_t> items;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            units.push_back(
+                data_testing::ItemRecord({.id = IdOf(i), .kind = 10, .flags = 0x1, .stack_limit = 9}));
+            data_testing::RecordBytes skill(88);
+            skill.i32(0, IdOf(i)).i32(28, kind).i32(32, 7).i32(36, cases[i].index);
+            skill.f32(52, cases[i].rate)
+                .f32(56, cases[i].base)
+                .f32(60, cases[i].factor)
+                .u8(84, cases[i].flags);
+            skills.push_back(skill);
+        }
+        WriteTable("btUnit", 76, units);
+        WriteTable("btSkill", 88, skills);
+        for (std::size_t i = 0; i < cases.size(); ++i) items.push_back(Item(IdOf(i)));
+        return items;
+    }
+    // Each case's value from the formula, then the orders of both keys.
+    template <class Formula>
+    void Expect(int32_t kind, const std::vector<effect_t>& cases, Formula formula) {
+        const std::vector<item_t> items = Consumables(kind, cases);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(formula(*find_skillinf_by_value(IdOf(i)), kStatus), cases[i].value);
+        }
+        std::vector<std::size_t> order(cases.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return cases[a].value < cases[b].value; });
+        std::vector<int32_t> up;
+        for (std::size_t i : order) up.push_back(IdOf(i));
+        const std::vector<int32_t> down(up.rbegin(), up.rend());
+        for (const auto& [key, want] : {std::pair{118, up}, std::pair{117, down}}) {
+            SCOPED_TRACE(key);
+            std::vector<item_t> sorted = items;
+            sort_items(sorted, key, kPlayer, kStatus);
+            std::vector<int32_t> ids;
+            for (const item_t& i : sorted) ids.push_back(i.id);
+            EXPECT_EQ(ids, want);
+        }
+    }
+};
+
+TEST_F(SortItemsByEffect, RecoveryReadsTheValueItsFlagsNameAndIsAtLeastOne) {
+    Expect(2,
+           {
+               {0x10, 0, 1.0f, 100.0f, 0, 100.0},  // the base alone
+               {0x04, 0, 2.0f, 5.0f, 0, 30.0},     // base + first value, times the rate
+               {0x08, 0, 1.0f, 5.0f, 0, 10.0},     // half the first value + base
+               {0x02, 0, 1.0f, 5.0f, 0, 45.0},     // base + fourth value
+               {0x00, 0, 1.0f, 5.0f, 0, 25.0},     // base + second value
+               {0x10, 0, 3.0f, 0.5f, 0, 3.0},      // the base counts as 1 before the rate
+               {0x10, 0, 0.1f, 2.0f, 0, 1.0},      // never below 1
+           },
+           recovery_amount);
+}
+
+TEST_F(SortItemsByEffect, StrengthReadsTheIndexedValueTimesTheRatePlusBaseTimesTheFactor) {
+    Expect(3,
+           {
+               {0, 1, 1.0f, 0.0f, 1.0f, 10.0},  // first value
+               {0, 2, 2.0f, 1.0f, 0.5f, 20.5},  // (2 x second + 1) x 0.5
+               {0, 3, 1.0f, 5.0f, 1.0f, 35.0},  // third value + 5
+               {0, 4, 1.0f, 0.0f, 2.0f, 80.0},  // fourth value x 2
+               {0, 5, 1.0f, 7.0f, 1.0f, 7.0},   // no value past the fourth
+               {0, 0, 1.0f, 0.25f, 1.0f, 1.0},  // none before the first; never below 1
+           },
+           effect_strength);
+}
+
 TEST_F(SortItems, MovingKindsToTheFrontKeepsTheOthersInOrder) {
     std::vector<item_t> items = {Item(kStone, 1), Item(kSword, 1), Item(kHerb, 2), Item(kShield, 1),
                                  Item(kPotion, 1)};

@@ -371,5 +371,42 @@ TEST_F(ValetSheet, SpecialsShareOneTextAndSkillsShowWhatIsHeldAndWhatIsNew) {
     EXPECT_EQ(list_skill_changes(kRuri, 4, 2).back().text, "[3f7fff]Veil");
 }
 
+// The resistances in the row of their caption: each condition with a short name
+// graded by the valet's kind-3 passives on it, in the table's order (a condition
+// without a short name left out), then the elements by their kind-5 passives.
+TEST_F(ValetSheet, ResistancesGradeTheConditionsWithShortNamesThenTheElements) {
+    WriteData("btText",
+              camp_testing::TextDocument(
+                  {{0, {{0xFC, {"Resist"}}, {0x134, {"Resists"}}, {0x136, {"Very weak"}}, {0x137, {"-"}}}},
+                   {1,
+                    {{kRuri, {"Ruri"}},
+                     {0x24000001, {"Poison", "Poison", "Psn"}},
+                     {0x24000002, {"Sleep", "Sleep", "Slp"}},
+                     {0x24000003, {"Charm", "Charm"}}}},
+                   {3, {{1, {"Fire", "Fire", "Fir"}}}}}));
+    battle::reset_bt_text();
+    std::vector<std::string> conditions;
+    for (int32_t id : {0x24000001, 0x24000002, 0x24000003}) {
+        data_testing::RecordBytes condition(54);
+        condition.i32(0, id);
+        conditions.push_back(condition);
+    }
+    WriteTable("btCondition", 54, conditions);
+    WriteTable(
+        "btPassive", 48,
+        {data_testing::PassiveRecord(
+             {.id = kRuri, .kind = 3, .parameter = {0x24000002, 0, 0}, .value = 0.5f}),
+         data_testing::PassiveRecord({.id = kRuri, .kind = 5, .parameter = {1, 0, 0}, .value = -1.0f})});
+    const texts_t sheet = Sheet(kRuri, valet_sheet_plain(0));
+    std::vector<std::pair<double, std::string>> row;
+    for (const auto& [r, column, text] : sheet)
+        if (r == 17 && column >= 18 && column < 89) row.emplace_back(column, text);
+    std::sort(row.begin(), row.end());
+    std::vector<std::string> texts;
+    for (const auto& [column, text] : row) texts.push_back(text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"[3f7f3f]Resist", "[3f7f3f]Psn", "-", "[3f7f3f]Slp", "Resists",
+                                               "[3f7f3f]Fir", "Very weak"}));
+}
+
 }  // namespace valet_menus_test
 }  // namespace quenlow::camp

@@ -9,6 +9,7 @@
 
 #include "graphics/d3d_font.h"
 #include "menu/draw/node.h"
+#include "menu/widget/text_width.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/menu_fixture.h"
 
@@ -56,6 +57,24 @@ TEST_F(FontTexts, FontSizeFollowsTheTransform) {
     EXPECT_EQ(other->font, text->font);
 }
 
+// A layout measures a text before it is drawn: the width is the one the drawn text is
+// right-aligned by, with the font of the scale it is drawn at, in the layout's units.
+TEST_F(FontTexts, AWidthMeasuredAheadIsTheOneTheDrawnTextIsAlignedBy) {
+    d3d::Matrix scaled;
+    d3d::MatrixScaling(&scaled, 1.5f, 1.5f, 1.0f);
+    for (const char* words : {"Defence", "[3f7f3f]Youriki", "W"}) {
+        SCOPED_TRACE(words);
+        auto text = widget::font_text_t::make(20, {0, 0}, 0xFFFFFFFFu);
+        text->set_text(words)->set_align(1, -1);
+        text->prepare(Context(&scaled));
+        ASSERT_TRUE(text->font);
+        const float width = widget::font_text_width(20, 1.5, text->text_flags, words);
+        EXPECT_GT(width, 0.0f);
+        EXPECT_FLOAT_EQ(width * 1.5f, -text->offset_x);
+    }
+    EXPECT_EQ(widget::font_text_width(20, 1.5, 0x10C00u, ""), 0.0f);
+}
+
 TEST_F(FontTexts, AlignmentOffsetsAndOutlinedDrawing) {
     auto text = widget::font_text_t::make(24, {48, 16}, 0xFFFFFFFFu);
     text->set_text("Menu")->set_align(-1, -1);
@@ -80,5 +99,5 @@ TEST_F(FontTexts, AlignmentOffsetsAndOutlinedDrawing) {
     for (uint32_t p : empty.pixels) ASSERT_EQ(p & 0xFFFFFFu, 0x304030u);
 }
 
-}  // namespace
+}  // namespace font_text_test
 }  // namespace menu_test
