@@ -27,6 +27,12 @@ struct virtual_pointer_t {
     int32_t real_x = 0, real_y = 0;
 };
 virtual_pointer_t g_virtual;
+// The pointer as the title last read or set it.
+struct last_pointer_t {
+    bool known = false;
+    int32_t x = 0, y = 0;
+};
+last_pointer_t g_last;
 
 bool ReadRealPointer(int32_t* x, int32_t* y) {
     if (!app::shell_services) return false;
@@ -47,6 +53,7 @@ title_window_t DefaultWindow() {
     w.set_pointer = [](int32_t x, int32_t y) {
         if (menu2::pointer::set_at_once) menu2::pointer::set_at_once(x, y);
     };
+    w.glide_pending = [] { return menu2::pointer::glide_pending && menu2::pointer::glide_pending(); };
     return w;
 }
 
@@ -193,13 +200,23 @@ title_window_t& TitleWindow() {
 void ResetTitleWindow() {
     TitleWindow() = title_cursor_local::DefaultWindow();
     title_cursor_local::g_virtual = {};
+    title_cursor_local::g_last = {};
     TitleDirectionRepeat() = {};
 }
 
 bool ReadTitlePointer(int32_t* x, int32_t* y) {
+    using title_cursor_local::g_last;
     using title_cursor_local::g_virtual;
     int32_t rx = 0, ry = 0;
     const bool real = TitleWindow().read_pointer && TitleWindow().read_pointer(&rx, &ry);
+    if (real && g_last.known && TitleWindow().glide_pending && TitleWindow().glide_pending()) {
+        // A menu's glide moves the real pointer, not the player: the title's pointer
+        // stays where it stood, and after the glide until the real one moves again.
+        if (!g_virtual.active) g_virtual = {true, g_last.x, g_last.y, true, rx, ry};
+        g_virtual.had_real = true;
+        g_virtual.real_x = rx;
+        g_virtual.real_y = ry;
+    }
     if (g_virtual.active) {
         // The real pointer moved since the title's move: it holds again.
         if (real && (!g_virtual.had_real || rx != g_virtual.real_x || ry != g_virtual.real_y) &&
@@ -208,12 +225,14 @@ bool ReadTitlePointer(int32_t* x, int32_t* y) {
         else {
             *x = g_virtual.x;
             *y = g_virtual.y;
+            g_last = {true, *x, *y};
             return true;
         }
     }
     if (!real) return false;
     *x = rx;
     *y = ry;
+    g_last = {true, rx, ry};
     return true;
 }
 
@@ -225,6 +244,7 @@ void SetTitlePointer(int32_t x, int32_t y) {
     // Where the move did not reach the real pointer, a virtual one stands in.
     g_virtual = {};
     if (!real || rx != x || ry != y) g_virtual = {true, x, y, real, rx, ry};
+    title_cursor_local::g_last = {true, x, y};
 }
 
 void PostTitleMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "system/title/title_curves.h"
@@ -198,6 +199,32 @@ TEST_F(TitleCursorTest, AVirtualPointerStandsInWhereTheMoveDidNotReachTheRealOne
     ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
     EXPECT_EQ(x, 10);
     EXPECT_EQ(y, 20);
+}
+
+// Another menu's glide ("CursorAutoMove") moves the real pointer over item 2: that is
+// no move of the player's, so the title's pointer stays on item 1, after the glide
+// too, and the next key moves one item on from there; the player's own move counts.
+TEST_F(TitleCursorTest, APointerMovedByAGlideChoosesNothingAndKeysGoOnFromTheirItem) {
+    ASSERT_TRUE(state.BuildCursorLinks());
+    bool gliding = false;
+    t::TitleWindow().glide_pending = [&gliding] { return gliding; };
+    real_x = 150, real_y = 120;
+    ASSERT_TRUE(Key(t::kVkRight));
+    int32_t x = 0, y = 0;
+    gliding = true;
+    for (const auto& [gx, gy] : {std::pair{250, 200}, std::pair{150, 340}}) {
+        real_x = gx, real_y = gy;
+        ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+        EXPECT_EQ(std::pair(x, y), std::pair(350, 149)) << "while gliding";
+    }
+    gliding = false;
+    ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+    EXPECT_EQ(std::pair(x, y), std::pair(350, 149)) << "where the glide left the real pointer";
+    EXPECT_TRUE(Key(t::kVkLeft));
+    EXPECT_EQ(std::pair(real_x, real_y), std::pair(150, 149)) << "one item on from item 1";
+    real_x = 10, real_y = 20;
+    ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+    EXPECT_EQ(std::pair(x, y), std::pair(10, 20));
 }
 
 // The scene tests' input object, with whole polls: what was current becomes previous.
