@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         EndStaffroll();
+        scenario::RemoveLayers("BG");  // a roll's last frame, before the device goes
         platform::window::ClearInjectedKeys();
         DeleteRegistryValue(kRegCurrentUser, "main", "StaffSkip");
         staff_music_clock = nullptr;
