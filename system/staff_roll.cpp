@@ -104,6 +104,12 @@ uint32_t StaffMusicPosition() {
     return static_cast<uint32_t>(::SendMusicMessage(::kMusicPlayTimeMessage, 0, 0));
 }
 
+bool StaffMusicPlays() {
+    // A stand-in clock always runs; the music window reports 0 while nothing plays
+    // (no sound device, no music, or the music paused).
+    return staff_music_clock != nullptr || ::SendMusicMessage(::kMusicPlayTimeMessage, 0, 0) != 0;
+}
+
 // ---- one roll ---------------------------------------------------------------------------------
 
 CStaffRoll::CStaffRoll() : start_music(StaffMusicPosition()) {
@@ -248,9 +254,11 @@ bool CStaffRoll::LoadRecords(const uint8_t* data, size_t size) {
                 break;
             case 101:
                 y += r.value * scale;
+                // Heights from data can pass any integer's range: logged as the whole
+                // numbers they are.
                 if (y != total)
-                    WriteLogLine("font time error(%d - %d)", static_cast<int32_t>(y),
-                                 static_cast<int32_t>(total));
+                    WriteLogLine("font time error(%.0f - %.0f)", std::trunc(y) + 0.0,
+                                 std::trunc(total) + 0.0);
                 else
                     end_time = at(y);
                 break;
@@ -340,7 +348,10 @@ int32_t CStaffProcess::Update(double step) {
     namespace pw = platform::window;
     staff_state_t& state = StaffState();
     const bool fast = state.skip_allowed && pw::IsKeyHeld(pw::kVkControl);
-    for (auto& roll : state.rolls) roll->extra += fast ? step * 10000 : step;
+    // Without music the roll's time would stand still (no key leaves the first
+    // showing): it runs on the game's clock instead, eleven times as fast with Control.
+    const double added = StaffMusicPlays() ? (fast ? step * 10000 : step) : step * (fast ? 11000 : 1000);
+    for (auto& roll : state.rolls) roll->extra += added;
     const bool skip = state.skip_allowed && staff_roll_local::SkipInput();
     if (state.fade == kStaffNoFade) {
         if (!skip && !state.finished) return 1;

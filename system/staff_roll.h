@@ -5,10 +5,11 @@
 // A roll file ("data\<name>.dat") is a bare array of 265-byte records: type (u32),
 // value (i32), an alignment letter ('C', 'L', 'R') and a 256-byte text or picture
 // name (Shift-JIS, NUL-terminated when shorter). Times are milliseconds of the music's
-// play position; heights are design units. The roll runs as the process "Staffroll"
-// above the scenario, which goes on once the process has gone. The credits can be
-// skipped (Escape or the right mouse button) and sped up (Control) from their second
-// showing on: the registry value "StaffSkip" remembers the first. Main thread only.
+// play position, or of the game's clock while no music plays (no sound device);
+// heights are design units. The roll runs as the process "Staffroll" above the
+// scenario, which goes on once the process has gone. The credits can be skipped
+// (Escape or the right mouse button) and sped up (Control) from their second showing
+// on: the registry value "StaffSkip" remembers the first. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,8 @@ inline uint32_t (*staff_music_clock)() = nullptr;
 // Rolls begun so far (a stand-in for the music clock counts from the latest).
 inline uint32_t staff_roll_count = 0;
 uint32_t StaffMusicPosition();
+// Whether the music's position moves; without it the roll keeps the game's time.
+bool StaffMusicPlays();
 
 struct staff_line_t {
     double start = 0, end = 0;

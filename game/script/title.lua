@@ -34,7 +34,9 @@ function _title_loop_(label)
     print("title: Quit")
     _QuitGame(false)
   end
-  -- The title listens again (or ends at its next update).
+  -- The title listens again (or ends at its next update), with no button lit: the
+  -- chosen one is done with, and the pointer or the keys light the next.
+  InitMouse()
   ActiveMouse()
   return "r", nil, nil
 end

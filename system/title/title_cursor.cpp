@@ -27,6 +27,12 @@ struct virtual_pointer_t {
     int32_t real_x = 0, real_y = 0;
 };
 virtual_pointer_t g_virtual;
+// The pointer as the title last read or set it.
+struct last_pointer_t {
+    bool known = false;
+    int32_t x = 0, y = 0;
+};
+last_pointer_t g_last;
 
 bool ReadRealPointer(int32_t* x, int32_t* y) {
     if (!app::shell_services) return false;
@@ -47,6 +53,7 @@ title_window_t DefaultWindow() {
     w.set_pointer = [](int32_t x, int32_t y) {
         if (menu2::pointer::set_at_once) menu2::pointer::set_at_once(x, y);
     };
+    w.glide_pending = [] { return menu2::pointer::glide_pending && menu2::pointer::glide_pending(); };
     return w;
 }
 
@@ -71,6 +78,107 @@ bool Beyond(int d, int32_t x, int32_t y, int32_t from_x, int32_t from_y) {
     }
 }
 
+// Whether two entries overlap across direction d: their horizontal spans for up and
+// down, their vertical spans for left and right (edges touching count).
+bool Overlaps(int d, const CursorEntry& a, const CursorEntry& b) {
+    return d == 1 || d == 3 ? a.rect.left <= b.rect.right && b.rect.left <= a.rect.right
+                            : a.rect.top <= b.rect.bottom && b.rect.top <= a.rect.bottom;
+}
+
+double CentreDistance(const CursorEntry& a, const CursorEntry& b) {
+    return Squared(static_cast<double>(b.centre_x) - a.centre_x,
+                   static_cast<double>(b.centre_y) - a.centre_y);
+}
+
+// The nearest entry beyond entry i in direction d, among those overlapping it across
+// d when `band` is set, by a look at every entry; -1 when none.
+int32_t NearestBeyond(const std::vector<CursorEntry>& entries, size_t i, int d, bool band) {
+    const CursorEntry& from = entries[i];
+    int32_t best = -1;
+    double best_distance = 0.0;
+    for (size_t j = 0; j < entries.size(); ++j) {
+        const CursorEntry& other = entries[j];
+        if (j == i || (band && !Overlaps(d, from, other)) ||
+            !Beyond(d, other.centre_x, other.centre_y, from.centre_x, from.centre_y))
+            continue;
+        const double distance = CentreDistance(from, other);
+        if (best < 0 || distance < best_distance) best = static_cast<int32_t>(j), best_distance = distance;
+    }
+    return best;
+}
+
+// The nearest candidate so far: the smaller distance, the earlier entry on a tie
+// (as a scan in list order that keeps the first of equals finds it).
+struct nearest_t {
+    int32_t index = -1;
+    double distance = 0.0;
+    void offer(int32_t j, double d) {
+        if (index < 0 || d < distance || (d == distance && j < index)) index = j, distance = d;
+    }
+};
+
+// Every entry's four links: the nearest beyond it in the band across the direction,
+// else in the half plane, else itself. The entries are sorted along each axis, and
+// the search from an entry walks outward along the axis of its direction until the
+// distance along that axis alone passes the nearest found: a grid of items costs
+// each entry a look at its neighbouring rows or columns only.
+void LinkAll(std::vector<CursorEntry>& entries) {
+    const size_t n = entries.size();
+    std::vector<int32_t> by_axis[2];  // 0 by centre x, 1 by centre y
+    for (int axis = 0; axis < 2; ++axis) {
+        std::vector<int32_t>& order = by_axis[axis];
+        order.resize(n);
+        for (size_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
+        std::sort(order.begin(), order.end(), [&entries, axis](int32_t a, int32_t b) {
+            const int32_t ca = axis == 0 ? entries[a].centre_x : entries[a].centre_y;
+            const int32_t cb = axis == 0 ? entries[b].centre_x : entries[b].centre_y;
+            return ca != cb ? ca < cb : a < b;
+        });
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const CursorEntry& from = entries[i];
+        for (int d = 0; d < 4; ++d) {
+            const int axis = d == 1 || d == 3 ? 1 : 0;
+            const bool forward = d >= 2;
+            const std::vector<int32_t>& order = by_axis[axis];
+            const auto centre = [&entries, axis](int32_t j) {
+                return axis == 0 ? entries[static_cast<size_t>(j)].centre_x
+                                 : entries[static_cast<size_t>(j)].centre_y;
+            };
+            const int32_t own = axis == 0 ? from.centre_x : from.centre_y;
+            // The first entry strictly beyond this one along the axis, and the way on.
+            const auto split =
+                forward ? std::upper_bound(order.begin(), order.end(), own,
+                                           [&centre](int32_t c, int32_t j) { return c < centre(j); })
+                        : std::lower_bound(order.begin(), order.end(), own,
+                                           [&centre](int32_t j, int32_t c) { return centre(j) < c; });
+            nearest_t band, half;
+            const auto visit = [&](int32_t j) {
+                const double along = static_cast<double>(centre(j)) - own;
+                const double floor = along * along;
+                // Nothing further along can be nearer than what was found.
+                if (band.index >= 0 && floor > band.distance) return false;
+                const CursorEntry& other = entries[static_cast<size_t>(j)];
+                const bool overlaps = Overlaps(d, from, other);
+                if (!overlaps && half.index >= 0 && floor > half.distance) return true;
+                const double distance = CentreDistance(from, other);
+                half.offer(j, distance);
+                if (overlaps) band.offer(j, distance);
+                return true;
+            };
+            if (forward) {
+                for (auto it = split; it != order.end() && visit(*it); ++it) {
+                }
+            } else {
+                for (auto it = split; it != order.begin() && visit(*(it - 1)); --it) {
+                }
+            }
+            const int32_t link = band.index >= 0 ? band.index : half.index;
+            entries[i].links[static_cast<size_t>(d)] = link >= 0 ? link : static_cast<int32_t>(i);
+        }
+    }
+}
+
 // Packs client coordinates as a mouse message's position.
 intptr_t PackPosition(int32_t x, int32_t y) {
     return static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFF) << 16 |
@@ -92,13 +200,23 @@ title_window_t& TitleWindow() {
 void ResetTitleWindow() {
     TitleWindow() = title_cursor_local::DefaultWindow();
     title_cursor_local::g_virtual = {};
+    title_cursor_local::g_last = {};
     TitleDirectionRepeat() = {};
 }
 
 bool ReadTitlePointer(int32_t* x, int32_t* y) {
+    using title_cursor_local::g_last;
     using title_cursor_local::g_virtual;
     int32_t rx = 0, ry = 0;
     const bool real = TitleWindow().read_pointer && TitleWindow().read_pointer(&rx, &ry);
+    if (real && g_last.known && TitleWindow().glide_pending && TitleWindow().glide_pending()) {
+        // A menu's glide moves the real pointer, not the player: the title's pointer
+        // stays where it stood, and after the glide until the real one moves again.
+        if (!g_virtual.active) g_virtual = {true, g_last.x, g_last.y, true, rx, ry};
+        g_virtual.had_real = true;
+        g_virtual.real_x = rx;
+        g_virtual.real_y = ry;
+    }
     if (g_virtual.active) {
         // The real pointer moved since the title's move: it holds again.
         if (real && (!g_virtual.had_real || rx != g_virtual.real_x || ry != g_virtual.real_y) &&
@@ -107,12 +225,14 @@ bool ReadTitlePointer(int32_t* x, int32_t* y) {
         else {
             *x = g_virtual.x;
             *y = g_virtual.y;
+            g_last = {true, *x, *y};
             return true;
         }
     }
     if (!real) return false;
     *x = rx;
     *y = ry;
+    g_last = {true, rx, ry};
     return true;
 }
 
@@ -124,6 +244,7 @@ void SetTitlePointer(int32_t x, int32_t y) {
     // Where the move did not reach the real pointer, a virtual one stands in.
     g_virtual = {};
     if (!real || rx != x || ry != y) g_virtual = {true, x, y, real, rx, ry};
+    title_cursor_local::g_last = {true, x, y};
 }
 
 void PostTitleMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -143,51 +264,16 @@ bool CCursor::BuildLinks(const CTitleState& state) {
         e.hot_key = item->left_result == 1001 ? kVkPrior : item->left_result == 1002 ? kVkNext : 0;
         entries.push_back(e);
     }
-    for (size_t i = 0; i < entries.size(); ++i)
-        for (int d = 0; d < 4; ++d) {
-            int32_t link = NeighbourInBand(i, d);
-            if (link < 0) link = NeighbourInHalfPlane(i, d);
-            entries[i].links[static_cast<size_t>(d)] = link < 0 ? static_cast<int32_t>(i) : link;
-        }
+    title_cursor_local::LinkAll(entries);
     return !entries.empty();
 }
 
 int32_t CCursor::NeighbourInBand(size_t i, int d) const {
-    const CursorEntry& from = entries[i];
-    int32_t best = -1;
-    double best_distance = 0.0;
-    for (size_t j = 0; j < entries.size(); ++j) {
-        const CursorEntry& other = entries[j];
-        if (j == i) continue;
-        const bool vertical = d == 1 || d == 3;
-        const bool overlaps = vertical
-                                  ? from.rect.left <= other.rect.right && other.rect.left <= from.rect.right
-                                  : from.rect.top <= other.rect.bottom && other.rect.top <= from.rect.bottom;
-        if (!overlaps ||
-            !title_cursor_local::Beyond(d, other.centre_x, other.centre_y, from.centre_x, from.centre_y))
-            continue;
-        const int64_t distance =
-            title_cursor_local::Squared(other.centre_x - from.centre_x, other.centre_y - from.centre_y);
-        if (best < 0 || distance < best_distance) best = static_cast<int32_t>(j), best_distance = distance;
-    }
-    return best;
+    return title_cursor_local::NearestBeyond(entries, i, d, true);
 }
 
 int32_t CCursor::NeighbourInHalfPlane(size_t i, int d) const {
-    const CursorEntry& from = entries[i];
-    int32_t best = -1;
-    double best_distance = 0.0;
-    for (size_t j = 0; j < entries.size(); ++j) {
-        const CursorEntry& other = entries[j];
-        if (j == i ||
-            !title_cursor_local::Beyond(d, other.centre_x, other.centre_y, from.centre_x, from.centre_y))
-            continue;
-        const double distance =
-            title_cursor_local::Squared(static_cast<double>(other.centre_x) - from.centre_x,
-                                        static_cast<double>(other.centre_y) - from.centre_y);
-        if (best < 0 || distance < best_distance) best = static_cast<int32_t>(j), best_distance = distance;
-    }
-    return best;
+    return title_cursor_local::NearestBeyond(entries, i, d, false);
 }
 
 bool CCursor::OnKey(int32_t x, int32_t y, uint32_t key) {

@@ -69,12 +69,16 @@ struct title_window_t {
     std::function<void(uint32_t message, uintptr_t wparam, intptr_t lparam)> post;
     std::function<bool(int32_t* x, int32_t* y)> read_pointer;
     std::function<void(int32_t x, int32_t y)> set_pointer;
+    // Whether a menu's glide ("CursorAutoMove") is moving the pointer now.
+    std::function<bool()> glide_pending;
 };
 title_window_t& TitleWindow();
 // The defaults back (also forgets the virtual pointer).
 void ResetTitleWindow();
 // The pointer as the title sees it: the real one, or the virtual one while a move
-// did not reach the real pointer; false when there is neither.
+// did not reach the real pointer, or where it stood before a glide moved the real
+// one (the glide is no move of the player's: it chooses nothing) until the player
+// moves the mouse; false when there is neither.
 bool ReadTitlePointer(int32_t* x, int32_t* y);
 void SetTitlePointer(int32_t x, int32_t y);
 void PostTitleMessage(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);

@@ -17,6 +17,8 @@ namespace title_data_local {
 
 constexpr size_t kBalloonRecord = 64;
 constexpr int64_t kMostCells = 1024;
+// Cells one layout file may make in all: a screen's worth many times over.
+constexpr int64_t kMostFileCells = 4096;
 
 int32_t Le32At(std::string_view bytes, size_t at) {
     uint32_t v = 0;
@@ -206,6 +208,7 @@ bool CTitleState::AddItem(const std::string& layout_name, const std::string& tra
     }
     const int32_t page = CurrentTitlePage();
     const scenario::scene_screen_t& screen = scenario::scene_screen;
+    int64_t file_cells = 0;
     for (const TitleLayoutRecord& r : records) {
         if (!PassesPage(r.page_filter, page)) continue;
         const int32_t columns = std::max(r.columns, 0), rows = std::max(r.rows, 0);
@@ -217,6 +220,12 @@ bool CTitleState::AddItem(const std::string& layout_name, const std::string& tra
         }
         const bool plain_script = IsNone(r.script) || PlainScriptName(r.script);
         if (!plain_script) WriteLogLine("Title: refused script name \"%s\"", r.script.c_str());
+        if (file_cells + positions > kMostFileCells) {
+            WriteLogLine("Title: layout %s asks for more than %lld cells; refused from record %d on",
+                         layout_name.c_str(), static_cast<long long>(kMostFileCells), r.id);
+            return false;
+        }
+        file_cells += positions;
         for (int64_t n = 0; n < positions; ++n) {
             // The loop indexes: x runs fastest row by row, y column by column.
             int32_t xi = 0, yi = 0;

@@ -152,7 +152,8 @@ TEST_F(ReplayRunTest, TheOpeningsChoiceLeadsThroughTheGladeToTheCaveMouth) {
 
 // The start-up script shows the sample's title first when asked to under a replay:
 // Down lights "New game"; "Settings" opens the settings sheet and comes back to the
-// title; "New game" then starts the story.
+// title, where it no longer stays lit: Up twice lights "New game" alone; "New game"
+// then starts the story.
 TEST_F(ReplayRunTest, TheTitleLeadsToTheOpeningWhenNewGameIsChosen) {
     sandbox_.WriteFile("title/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("title_replay.txt")},
@@ -164,9 +165,11 @@ TEST_F(ReplayRunTest, TheTitleLeadsToTheOpeningWhenNewGameIsChosen) {
                   {"trial: stage title", "trial: the title is shown", "title: Settings",
                    "title: the settings are closed", "title: New game", "trial: stage opening",
                    "trial: the opening scene has ended"});
-    const d3d::ArgbImage image = LoadShot(sandbox_.root() + "title/title_a.png");
-    ASSERT_EQ(image.width, kShotWidth) << "title_a.png was not written";
-    EXPECT_TRUE(graphics_test::MatchesGolden(image, "title_a.png", 24, kShotWidth * kShotHeight / 100));
+    for (const char* shot : {"title_a.png", "title_b.png"}) {
+        const d3d::ArgbImage image = LoadShot(sandbox_.root() + "title/" + shot);
+        ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
+        EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
+    }
 }
 
 // The camp visit opens the rest camp before the fourth floor when asked to under a

@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         EndStaffroll();
+        scenario::RemoveLayers("BG");  // a roll's last frame, before the device goes
         platform::window::ClearInjectedKeys();
         DeleteRegistryValue(kRegCurrentUser, "main", "StaffSkip");
         staff_music_clock = nullptr;
@@ -118,6 +119,31 @@ TEST_F(StaffRoll, BadRecordsAreSkippedAndNoHeightEndsTheRoll) {
     const std::string none = Rec(0, 0) + Rec(1, 1000) + Rec(101, 0);
     ASSERT_TRUE(flat.LoadRecords(reinterpret_cast<const uint8_t*>(none.data()), none.size()));
     EXPECT_TRUE(flat.Draw()) << "a roll of no height has nothing to time";
+}
+
+TEST_F(StaffRoll, EndRecordsPastAnyIntegerAreLoggedAsTheHeightsTheyAre) {
+    graphics_test::LogCapture log;
+    scenario::scene_screen.scale = 1.0;
+    CStaffRoll roll;
+    const std::string bytes = Rec(0, 0) + Rec(1, 1000) + Rec(101, 0x7fffffff) + Rec(101, 0x7fffffff);
+    ASSERT_TRUE(roll.LoadRecords(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(log.count_containing("font time error(4294967294 - 2147483647)"), 1u);
+    EXPECT_DOUBLE_EQ(roll.end_time, 1000.0) << "the first end record times the roll";
+}
+
+TEST_F(StaffRoll, WithoutMusicTheRollKeepsTheGamesTimeAndEnds) {
+    staff_music_clock = nullptr;  // no music window: nothing plays
+    WriteRoll("ending", PlainRoll());
+    ASSERT_TRUE(BeginStaffroll("ending", true));
+    Update(2.5);
+    EXPECT_DOUBLE_EQ(StaffState().rolls.front()->Now(), 2500.0);
+    int updates = 0;
+    for (; updates < 60 && FindProcessByName("Staffroll"); ++updates) {
+        StaffState().process->Draw();
+        Update(0.5);
+    }
+    EXPECT_EQ(FindProcessByName("Staffroll"), nullptr) << "the roll ran to its end and faded out";
+    EXPECT_GE(updates, 22) << "not before its ten seconds and the fade";
 }
 
 TEST_F(StaffRoll, TheFirstShowingCannotBeSkippedLaterOnesSkipAndSpeedUp) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "system/title/title_curves.h"
@@ -113,6 +114,36 @@ TEST_F(TitleCursorTest, LinksFollowBandsThenHalfPlanesThenStay) {
     EXPECT_FALSE(empty.cursor.OnKey(0, 0, t::kVkLeft));
 }
 
+// Layouts of many kinds (grids with gaps, stacks on one spot, overlapping and
+// touching rectangles, ties of distance) link as the plain nearest search over all
+// entries does: in the band across the direction, else in the half plane, else itself.
+TEST_F(TitleCursorTest, LinksOfRandomLayoutsAreThoseOfTheNearestSearch) {
+    uint32_t seed = 12345;
+    const auto next = [&seed](int32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(below));
+    };
+    for (int layout = 0; layout < 60; ++layout) {
+        state.items.clear();
+        const int32_t count = 1 + next(120);
+        const int32_t spread = 1 + next(layout % 3 == 0 ? 8 : 400);  // small: many ties and stacks
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t x = next(spread) * (layout % 2 ? 10 : 1), y = next(spread) * (layout % 2 ? 10 : 1);
+            Add({x, y, x + 1 + next(40), y + 1 + next(40)}, next(4) == 0 ? -1 : k);
+        }
+        if (!state.BuildCursorLinks()) continue;
+        const t::CCursor& cursor = state.cursor;
+        for (size_t i = 0; i < cursor.entries.size(); ++i)
+            for (int d = 0; d < 4; ++d) {
+                int32_t expected = cursor.NeighbourInBand(i, d);
+                if (expected < 0) expected = cursor.NeighbourInHalfPlane(i, d);
+                if (expected < 0) expected = static_cast<int32_t>(i);
+                ASSERT_EQ(cursor.entries[i].links[static_cast<size_t>(d)], expected)
+                    << "layout " << layout << ", entry " << i << ", direction " << d;
+            }
+    }
+}
+
 TEST_F(TitleCursorTest, ArrowsMoveThePointerToTheLinkedItemsBottomCentre) {
     ASSERT_TRUE(state.BuildCursorLinks());
     real_x = 150, real_y = 120;
@@ -168,6 +199,32 @@ TEST_F(TitleCursorTest, AVirtualPointerStandsInWhereTheMoveDidNotReachTheRealOne
     ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
     EXPECT_EQ(x, 10);
     EXPECT_EQ(y, 20);
+}
+
+// Another menu's glide ("CursorAutoMove") moves the real pointer over item 2: that is
+// no move of the player's, so the title's pointer stays on item 1, after the glide
+// too, and the next key moves one item on from there; the player's own move counts.
+TEST_F(TitleCursorTest, APointerMovedByAGlideChoosesNothingAndKeysGoOnFromTheirItem) {
+    ASSERT_TRUE(state.BuildCursorLinks());
+    bool gliding = false;
+    t::TitleWindow().glide_pending = [&gliding] { return gliding; };
+    real_x = 150, real_y = 120;
+    ASSERT_TRUE(Key(t::kVkRight));
+    int32_t x = 0, y = 0;
+    gliding = true;
+    for (const auto& [gx, gy] : {std::pair{250, 200}, std::pair{150, 340}}) {
+        real_x = gx, real_y = gy;
+        ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+        EXPECT_EQ(std::pair(x, y), std::pair(350, 149)) << "while gliding";
+    }
+    gliding = false;
+    ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+    EXPECT_EQ(std::pair(x, y), std::pair(350, 149)) << "where the glide left the real pointer";
+    EXPECT_TRUE(Key(t::kVkLeft));
+    EXPECT_EQ(std::pair(real_x, real_y), std::pair(150, 149)) << "one item on from item 1";
+    real_x = 10, real_y = 20;
+    ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+    EXPECT_EQ(std::pair(x, y), std::pair(10, 20));
 }
 
 // The scene tests' input object, with whole polls: what was current becomes previous.

@@ -233,6 +233,16 @@ TEST_F(TitleDataTest, ExtrasFilterMatchesSeenItemsAndUnseenCellsAreNotClickable)
     EXPECT_EQ(state.items[0]->extras_index, 1);
 }
 
+TEST_F(TitleDataTest, ALayoutAskingForMoreCellsThanAScreenHoldsIsRefusedPastTheCap) {
+    graphics_test::LogCapture log;
+    WriteData("many",
+              LayoutBytes(std::vector<layout_t>(8, layout_t{.columns = 32, .rows = 32, .most = 1024})));
+    EXPECT_FALSE(state.AddItem("many", ""));
+    EXPECT_EQ(log.count_containing("Title: layout many asks for more than 4096 cells"), 1u);
+    EXPECT_EQ(state.items.size(), 4096u) << "the records within the cap stay";
+    EXPECT_TRUE(state.BuildCursorLinks());
+}
+
 TEST_F(TitleDataTest, TracksGoToTheirRecordsCells) {
     WriteData("lay", LayoutBytes({layout_t{.id = 4, .columns = 2}, layout_t{.id = 9}}));
     WriteData("trk", TrackBytes(9, 1, 1.0f) + TrackBytes(4, 2, 2.0f) + TrackBytes(4, 3, 3.0f));

@@ -10,6 +10,7 @@
 #include "graphics/settings.h"
 #include "menu/settings.h"
 #include "system/title/title_drawing.h"
+#include "system/title/title_process.h"
 #include "system/title/title_state.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/menu_fixture.h"
@@ -164,6 +165,24 @@ TEST_F(TitleDrawingTest, TheHelpBalloonWaitsAndSkipsStarTexts) {
     EXPECT_FALSE(draw(5, wait * 2));   // outside the table
     EXPECT_FALSE(draw(-1, wait * 2));  // no extras item
     EndFrame();
+}
+
+// The title sets its own texture stage: whatever stage an earlier drawing left, a
+// cell's alpha is its picture's alpha times the tint of its colour track.
+TEST_F(TitleDrawingTest, TheTitleModulatesThePicturesAlphaByTheItemsTint) {
+    t::CTitleItem& item = Add({20, 20, 44, 36}, 0xFFFF0000u, 0x80FF0000u, 0);
+    item.tracks = {Track(4, 1.0f, 1.0f, 1.0f, 0.5f)};
+    item.tracks[0].curve = 0;  // the constant 1: alpha factor 0.5
+    for (const uint32_t left_over : {d3d::top::kSelectArg1, d3d::top::kSelectArg2}) {
+        BeginFrame(0xFF000000u);
+        device()->SetTextureStageState(0, d3d::tss::kAlphaOp, left_over);
+        device()->SetTextureStageState(0, d3d::tss::kAlphaArg1, d3d::ta::kTexture);
+        device()->SetTextureStageState(0, d3d::tss::kAlphaArg2, d3d::ta::kDiffuse);
+        t::DrawTitleState(state);
+        const d3d::ArgbImage shown = EndFrame();
+        EXPECT_NEAR(static_cast<int>(At(shown, 24, 28) >> 16 & 0xFF), 128, 3) << "opaque texel, tint 0.5";
+        EXPECT_NEAR(static_cast<int>(At(shown, 40, 28) >> 16 & 0xFF), 64, 3) << "half texel, tint 0.5";
+    }
 }
 
 // A page of three items over a backdrop: one dimmed in its normal state, one with a
