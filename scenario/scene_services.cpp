@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/system/battle_lifecycle.h"
 #include "battle/system/script_api.h"
 #include "data/game_data.h"
 #include "engine/process.h"
@@ -154,6 +155,10 @@ void RestartScenario() {
 }
 
 void TeardownGame() {
+    // The dungeon goes with the game: left on the stack it would show beneath the next
+    // game's scenes and keep its party. Its models go back to the script state, so
+    // before the engine stops.
+    quenlow::battle::btl_release();
     quenlow::scenario::CloseChoice();
     quenlow::scenario::ClearLinks();
     StopAllVoices();
