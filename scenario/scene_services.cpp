@@ -178,6 +178,8 @@ void TeardownGame() {
     // So does the title: a load chosen from its load screen would leave it frozen
     // beneath the loaded game.
     if (quenlow::scenario::TitleServices()) quenlow::scenario::TitleServices()->release_title();
+    // And the credits, when the way back to the title was taken while they rolled.
+    if (quenlow::scenario::StaffrollServices()) quenlow::scenario::StaffrollServices()->end_staffroll();
     quenlow::scenario::ResetSceneAfterTeardown();
     // A snapshot asked for by the game torn down is not taken for the next one.
     saveSnapshotPending = false;
