@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/system/battle_lifecycle.h"
 #include "battle/system/script_api.h"
 #include "data/game_data.h"
 #include "engine/process.h"
@@ -154,6 +155,10 @@ void RestartScenario() {
 }
 
 void TeardownGame() {
+    // The dungeon goes with the game: left on the stack it would show beneath the next
+    // game's scenes and keep its party. Its models go back to the script state, so
+    // before the engine stops.
+    quenlow::battle::btl_release();
     quenlow::scenario::CloseChoice();
     quenlow::scenario::ClearLinks();
     StopAllVoices();
@@ -173,6 +178,8 @@ void TeardownGame() {
     // So does the title: a load chosen from its load screen would leave it frozen
     // beneath the loaded game.
     if (quenlow::scenario::TitleServices()) quenlow::scenario::TitleServices()->release_title();
+    // And the credits, when the way back to the title was taken while they rolled.
+    if (quenlow::scenario::StaffrollServices()) quenlow::scenario::StaffrollServices()->end_staffroll();
     quenlow::scenario::ResetSceneAfterTeardown();
     // A snapshot asked for by the game torn down is not taken for the next one.
     saveSnapshotPending = false;

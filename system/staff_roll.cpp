@@ -95,6 +95,7 @@ void Advance(std::list<T>& pending, std::list<T>& showing, double now) {
 class staffroll_service_t final : public scenario::staffroll_services_i {
 public:
     bool begin_staffroll(const std::string& file, bool black) override { return BeginStaffroll(file, black); }
+    void end_staffroll() override { EndStaffroll(); }
 };
 
 }  // namespace staff_roll_local

@@ -91,6 +91,9 @@ function _trial_jump_(label)
   cave_mouth_reset()
   title_shown = false
   title_done = false
+  -- Saving starts at the cave mouth: the title and the opening offer none, also
+  -- after a way back to the title, which leaves saving allowed.
+  if label == "top" or label == "restart" then _SetSystemFlag(1, false) end
   print("trial: " .. label)
 end
 

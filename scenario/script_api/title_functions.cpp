@@ -455,6 +455,10 @@ void InstallStaffrollServices(staffroll_services_i* services) {
     title_functions_local::g_staffroll = services;
 }
 
+staffroll_services_i* StaffrollServices() {
+    return title_functions_local::g_staffroll;
+}
+
 void MarkSeenForTitle(const std::string& name) {
     if (name.empty() || name[0] == '#' || !title_functions_local::g_title) return;
     title_functions_local::g_title->set_me_flag(name, 1);

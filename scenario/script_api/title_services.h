@@ -108,9 +108,12 @@ public:
     // Starts the "Staffroll" process over the roll file; `black` is the roll's
     // background switch (skipping follows "StaffSkip"). False when the file does not load.
     virtual bool begin_staffroll(const std::string& file, bool black) = 0;
+    // Ends the "Staffroll" process, when one runs (the game's teardown).
+    virtual void end_staffroll() = 0;
 };
 // Null uninstalls.
 void InstallStaffrollServices(staffroll_services_i* services);
+staffroll_services_i* StaffrollServices();
 
 // The user icon sheet, the title's tables and items, the extras and the staff roll.
 const luaL_Reg* TitleScriptFunctions();

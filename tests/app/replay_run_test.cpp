@@ -263,6 +263,69 @@ TEST_F(ReplayRunTest, TheClosingSceneLeadsThroughTheCreditsBackToTheTitle) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "closing_a.png", 24, kShotWidth * kShotHeight / 100));
 }
 
+// The pixels of `a` and `b` inside the rectangle (at the shots' own size) that differ
+// by more than `tolerance` in a channel; every pixel when the sizes differ.
+uint32_t PixelsApart(const d3d::ArgbImage& a, const d3d::ArgbImage& b, uint32_t left, uint32_t top,
+                     uint32_t right, uint32_t bottom, uint32_t tolerance = 24) {
+    if (a.width != b.width || a.height != b.height || right > a.width || bottom > a.height)
+        return (right - left) * (bottom - top);
+    uint32_t apart = 0;
+    for (uint32_t y = top; y < bottom; ++y)
+        for (uint32_t x = left; x < right; ++x) {
+            const uint32_t p = a.pixels[y * a.width + x], q = b.pixels[y * b.width + x];
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+                if (static_cast<uint32_t>(d < 0 ? -d : d) > tolerance) {
+                    ++apart;
+                    break;
+                }
+            }
+        }
+    return apart;
+}
+
+// Back to the title from the first floor (the menu bar's command, answered yes), then
+// "New game": the old floor is gone with its party and panels, so the glade, the cave
+// mouth and the new first floor look as they did the first time, Ruri's panel and
+// figure there too; the opening offers no saving until the cave mouth, as at first.
+TEST_F(ReplayRunTest, BackToTheTitleFromTheDungeonANewGameStartsAsTheFirstDid) {
+    sandbox_.WriteFile("back/.keep", "");
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("back_to_title.txt")},
+                             {"QUENLOW_REPLAY_OUT", sandbox_.root() + "back"},
+                             {"QUENLOW_SAMPLE_TITLE", "1"},
+                             {"QUENLOW_SAMPLE_FIELD", "1"}})),
+              std::optional<int>(0))
+        << Stderr();
+    ExpectLinesInOrder(sandbox_.ReadFile(game_program_test::kLog),
+                       {"title: New game", "trial: stage field", "dungeon: floor Quiet Cave 1F",
+                        "trial: restart", "trial: the title is shown", "title: New game",
+                        "trial: stage opening", "trial: stage field", "trial: Ruri lights the lantern",
+                        "trial: a save point at the cave mouth", "dungeon: floor Quiet Cave 1F"});
+    const auto shot = [&](const char* name) {
+        return game_program_test::LoadPng(sandbox_.root() + "back/" + name);
+    };
+    for (const char* name : {"glade", "floor"}) {
+        const d3d::ArgbImage first = shot((std::string(name) + "_first.png").c_str());
+        const d3d::ArgbImage again = shot((std::string(name) + "_again.png").c_str());
+        ASSERT_GT(first.width, 0u) << name << " was not shot";
+        EXPECT_LE(PixelsApart(first, again, 0, 0, first.width, first.height),
+                  first.width * first.height / 1000)
+            << name << " differs from the first start's";
+    }
+    // The window's SAVE and QSAVE buttons, grey in the opening as at the first start.
+    const d3d::ArgbImage text_first = shot("text_first.png"), text_again = shot("text_again.png");
+    ASSERT_EQ(text_first.width, 640u);
+    EXPECT_EQ(PixelsApart(text_first, text_again, 496, 346, 566, 360), 0u)
+        << "the opening's save buttons differ from the first start's";
+    for (const auto& [name, golden] :
+         {std::pair{"glade_again.png", "field_a.png"}, std::pair{"cave_again.png", "back_cave.png"},
+          std::pair{"floor_again.png", "back_floor.png"}}) {
+        const d3d::ArgbImage image = LoadShot(sandbox_.root() + "back/" + name);
+        ASSERT_EQ(image.width, kShotWidth) << name << " was not written";
+        EXPECT_TRUE(graphics_test::MatchesGolden(image, golden, 24, kShotWidth * kShotHeight / 100)) << name;
+    }
+}
+
 // The whole game as a player meets it, from the title to the title again, played by
 // one script (road_replay.txt): every stage in its order, the pictures of the title,
 // a typed page, the glade, a floor with its panels, the shop, the save screen and the

@@ -15,6 +15,7 @@
 #include "platform/window/messages.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_screen.h"
+#include "scenario/scene_services.h"
 #include "scenario/script_api/title_services.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -191,6 +192,18 @@ TEST_F(StaffRoll, AStillPictureWithoutItsEndStaysAndALineHighAboveTheTopIsNotDra
     g_music = 20000;
     EXPECT_TRUE(roll.Draw());
     EXPECT_EQ(roll.pictures.size(), 1u) << "no closing record: the picture stays";
+}
+
+// Back to the title while the credits roll: the torn-down game takes them with it
+// instead of leaving their process beneath the title.
+TEST_F(StaffRoll, ATornDownGameTakesTheRollWithIt) {
+    WriteRoll("ending", PlainRoll());
+    InstallStaffrollService();
+    ASSERT_TRUE(BeginStaffroll("ending", true));
+    TeardownGame();
+    scenario::InstallStaffrollServices(nullptr);
+    EXPECT_EQ(StaffState().process, nullptr);
+    EXPECT_EQ(FindProcessByName("Staffroll"), nullptr);
 }
 
 TEST_F(StaffRoll, TheRollHalfWay) {
