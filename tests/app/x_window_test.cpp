@@ -98,9 +98,6 @@ TEST_F(XWindowTest, TheWindowShowsWhatTheGameDrew) {
         GTEST_SKIP() << "no virtual X server (xvfb, x11-apps)";
     const std::string display = StartDisplay();
     ASSERT_FALSE(display.empty()) << "the virtual display did not start";
-    // A windowed first run would ask whether to go online and wait for the answer.
-    SetDword("ConnectNetwork", 0);
-    SetDword("AutoUpdate", 0);
     // The window fills the virtual screen: half the game's own size is picture enough.
     SetDword("ScreenWidth", 640);
     SetDword("ScreenHeight", 360);
