@@ -72,7 +72,9 @@ TEST_F(SaveSlotTableTest, AnEmptiedOrHalvedSaveSaysItIsDamaged) {
     for (const auto& c : cases) {
         EXPECT_EQ(menu.FindItem(c.item)->text, c.text) << c.item;
         EXPECT_FALSE(menu.FindItem(c.item)->enabled) << c.item;
-        if (c.fault) EXPECT_TRUE(log.contains(c.fault)) << log.text();
+        if (c.fault) {
+            EXPECT_TRUE(log.contains(c.fault)) << log.text();
+        }
     }
     EXPECT_EQ(utf8(sys::AbsentSlotText(*sys::SlotRecord(1))), "データ破損");
     EXPECT_EQ(log.count("the slot shows it as damaged"), 2u) << log.text();
