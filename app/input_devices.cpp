@@ -492,6 +492,13 @@ uint32_t input_devices_t::poll_keyboard() {
     if (in::Failed(keyboard_->poll())) acquire_bounded(*keyboard_, true);
     const uint32_t result = keyboard_->get_state(&s_.keys);
     if (in::Failed(result)) s_.keys.fill(0);
+    for (size_t k = 0; k < spent_.size(); ++k) {
+        if (!spent_[k]) continue;
+        if (s_.keys[k] & 0x80)
+            s_.keys[k] = 0;
+        else
+            spent_[k] = false;
+    }
     return result;
 }
 
@@ -641,6 +648,17 @@ void input_devices_t::Refresh() {
         }
     }
     Poll(kAcquireAll);
+}
+
+void input_devices_t::SpendHeldKeys() {
+    std::lock_guard guard(lock_);
+    for (size_t k = 0; k < spent_.size(); ++k) {
+        if (!(s_.keys[k] & 0x80)) continue;
+        spent_[k] = true;
+        // Up in both polls: no release follows either.
+        s_.keys[k] = 0;
+        s_.previous_keys[k] = 0;
+    }
 }
 
 // ---- start-up --------------------------------------------------------------------------------------

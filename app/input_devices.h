@@ -70,6 +70,7 @@ public:
     uint32_t Poll(uint32_t device_mask) override;
     // Re-reads the mouse buttons (setting `input_changed` on a difference) and polls.
     void Refresh() override;
+    void SpendHeldKeys() override;
     // One raw mouse report from the window; null is ignored. Always returns 1.
     int32_t HandleRawInput(const platform::input::raw_mouse_report_t* report);
 
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<RawMouseBlock> raw_mouse_;
     bool system_started_ = false;
     DIApplicationState s_;
+    std::array<bool, 256> spent_{};  // held keys that read as up until released
 };
 
 // ---- the pad arithmetic, shared with the tests ----------------------------------------------

@@ -61,6 +61,7 @@ void AddLauncherControls(pw::DialogPage& page) {
     for (int id : page.order()) top.Add(id, *page.find(id));
     page = std::move(top);
     page.SetCloseButton(false);
+    page.SetDefaultButton(kStartButton);
 }
 
 void LayoutNewsTab(pw::DialogPage& page) {

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "graphics/d3d_app.h"
+#include "olib/log.h"
 #include "olib/registry_settings.h"
 
 namespace quenlow::app {
@@ -53,8 +54,13 @@ void PrepareScreenSettings() {
     }
     g_chosen_adapter = adapter;
     g_chosen_refresh_rate = refresh;
-    // A stored size the device could never present falls back to the design size.
-    if (s::ScreenWidth < 1 || s::ScreenHeight < 1 || s::ScreenWidth > 16384 || s::ScreenHeight > 16384) {
+    // A stored size the device could never present, or one smaller than the game is
+    // laid out for (a quarter of the design size each way), falls back to the design size.
+    constexpr int32_t kSmallestWidth = 320, kSmallestHeight = 180, kLargest = 16384;
+    if (s::ScreenWidth < kSmallestWidth || s::ScreenHeight < kSmallestHeight || s::ScreenWidth > kLargest ||
+        s::ScreenHeight > kLargest) {
+        WriteLogLine("Settings: the screen size %d x %d is outside %d x %d to %d x %d; 1280 x 720 is used",
+                     s::ScreenWidth, s::ScreenHeight, kSmallestWidth, kSmallestHeight, kLargest, kLargest);
         s::ScreenWidth = 1280;
         s::ScreenHeight = 720;
     }

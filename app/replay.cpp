@@ -30,6 +30,7 @@
 #include "platform/input/fake_input.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
 #include "scenario/scene_services.h"
 
 namespace quenlow::app {
@@ -416,6 +417,10 @@ bool StartReplayFromEnvironment() {
     // Screens that ask whether a key is held (the credits' skip and fast keys) hear
     // none of the real keyboard's either.
     platform::window::SetHeldKeysInjectedOnly(true);
+    // Nobody plays a replay, in a window either: the desktop's pointer reaches no
+    // screen, and dialogs and pages (the first run's question, the settings sheet)
+    // take their answers at once instead of holding the frames.
+    platform::window::SetUnattended(true);
     WriteLogLine("Replay: %s", path);
     return true;
 }
@@ -498,6 +503,7 @@ void StopReplay() {
     arm_log_wait({});
     replay_state().reset();
     platform::window::SetHeldKeysInjectedOnly(false);
+    platform::window::SetUnattended(false);
     // From here the clock runs in real time again, on from where the replay left it
     // (never going back).
     static std::atomic<double> real_at_stop{0.0};

@@ -19,6 +19,9 @@ public:
     virtual uint32_t Poll(uint32_t device_mask) = 0;
     // Re-reads the mouse buttons into the input state (marking a change) and polls.
     virtual void Refresh() = 0;
+    // The keys held now read as up until they are let go: the key that closed a box
+    // or a menu is spent on it and does not act on the screen behind it.
+    virtual void SpendHeldKeys() {}
 
     // ---- state of the current poll -----------------------------------------------------
     // A key by DirectInput code is held (bit 7 of its state byte).

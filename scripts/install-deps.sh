@@ -13,7 +13,7 @@ packages=(
   libmsgpack-cxx-dev
   libimgui-dev libopengl-dev
   clang libclang-rt-14-dev
-  xvfb x11-apps
+  xvfb x11-apps xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -152,7 +152,7 @@ void FillSlotEntry(slot_entry_t& entry, int32_t slot, int32_t kind, bool enabled
             entry.lines[2].text = comment;
             entry.lines[3].text = platform::os::FormatLocalDateTime(record->time);
         } else {
-            entry.lines[1].text = kCellNoDataText;
+            entry.lines[1].text = record ? AbsentSlotText(*record) : kCellNoDataText;
         }
         if (kind == kSlotKindQuick) entry.badge = pictures.badge_quick;
         if (kind == kSlotKindNewest) entry.badge = pictures.badge_new;

@@ -5,6 +5,7 @@
 
 #include "olib/file.h"
 #include "olib/file_ids.h"
+#include "olib/log.h"
 #include "olib/text_convert.h"
 #include "olib/zf_block.h"
 #include "platform/os/clock.h"
@@ -16,8 +17,9 @@ namespace quenlow::system {
 namespace {
 
 constexpr int32_t kManualSlotEnd = 100;
-// "データ無し" (Shift-JIS).
+// "データ無し" and "データ破損" (Shift-JIS).
 constexpr const char* kEmptySlotText = "\x83\x66\x81\x5B\x83\x5E\x96\xB3\x82\xB5";
+constexpr const char* kDamagedSlotText = "\x83\x66\x81\x5B\x83\x5E\x94\x6A\x91\xB9";
 
 platform::window::Menu*& RememberedMenu() {
     static platform::window::Menu* menu = nullptr;
@@ -31,7 +33,17 @@ bool ScanSlot(int32_t slot, SaveSlotRecord& record) {
     if (path.empty() || FindDataFileW(path.c_str(), &found, nullptr) == 0) return false;
     uint32_t size = 0;
     local_block_t file = LoadFileToMemory(path.c_str(), &size, 0);
-    if (!file || !ReadSlotHeader(std::span<const uint8_t>(file.get(), size), record.header)) return false;
+    std::string fault;
+    if (!file || !ReadSlotHeader(std::span<const uint8_t>(file.get(), size), record.header, &fault)) {
+        // The player made this save: its slot says it is damaged, and the log says why.
+        if (!file) fault = "it cannot be read";
+        if (fault.empty()) return false;
+        WriteLogLineW(L"Save: %ls: %ls; the slot shows it as damaged", path.c_str(),
+                      ToWide(fault, CP_UTF8).c_str());
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        record.damaged = 1;
+        return true;
+    }
     record.time = found.write_time;
     record.present = 1;
     return true;
@@ -43,14 +55,21 @@ std::string Utf8FromShiftJis(const std::string& text) {
 
 }  // namespace
 
-bool ReadSlotHeader(std::span<const uint8_t> file, SaveHeader& header) {
-    if (file.size() < kZfHeaderSize) return false;
+bool ReadSlotHeader(std::span<const uint8_t> file, SaveHeader& header, std::string* fault) {
+    const auto say = [fault](const char* what) {
+        if (fault) *fault = what;
+        return false;
+    };
+    if (file.empty()) return say("the file is empty");
+    if (file.size() < kZfHeaderSize) return say("the file is shorter than its block's header");
     uint32_t unpacked_size = 0;
     local_block_t unpacked = UnpackZfBlock(file.data(), file.size(), &unpacked_size);
+    if (!unpacked) return say("its compressed block is cut short or broken");
     // The header and the body length must both be there.
-    if (!unpacked || unpacked_size < kMinSaveImageSize) return false;
+    if (unpacked_size < kMinSaveImageSize) return say("the save in it is shorter than its header");
     std::memcpy(&header, unpacked.get(), kSaveHeaderSize);
-    return header.size != 0 && header.mark == -1;
+    if (header.size == 0) return say("its header is empty");
+    return header.mark == -1;
 }
 
 SaveSlotTable& SaveSlots() {
@@ -95,8 +114,13 @@ int32_t FindNewestSlot(int32_t first, int32_t end) {
 
 std::string SlotMenuText(int32_t slot) {
     const SaveSlotRecord* record = SlotRecord(slot);
-    if (record == nullptr || !record->present) return kEmptySlotText;
+    if (record == nullptr) return kEmptySlotText;
+    if (!record->present) return AbsentSlotText(*record);
     return platform::os::FormatLocalDateTime(record->time) + " " + HeaderText(record->header.title);
+}
+
+const char* AbsentSlotText(const SaveSlotRecord& record) {
+    return record.damaged ? kDamagedSlotText : kEmptySlotText;
 }
 
 void SetSlotMenuItem(platform::window::Menu& menu, int32_t slot, bool newest) {

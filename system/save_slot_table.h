@@ -23,6 +23,9 @@ struct SaveSlotRecord {
     SaveHeader header;
     uint64_t time = 0;  // file time (100 ns since 1601, UTC) of the last write
     uint8_t present = 0;
+    // Not present although a slot file is there: the file cannot be read as a save
+    // (cut short, emptied, its block broken).
+    uint8_t damaged = 0;
 };
 
 struct SaveSlotTable {
@@ -35,8 +38,9 @@ SaveSlotTable& SaveSlots();
 SaveSlotRecord* SlotRecord(int32_t slot);
 
 // The header of a slot file's bytes; true when it holds a usable save (a whole
-// header and body length, size field not 0, mark -1).
-bool ReadSlotHeader(std::span<const uint8_t> file, SaveHeader& header);
+// header and body length, size field not 0, mark -1). Otherwise `fault`, when
+// given, says what is wrong; it stays empty for a whole save not marked as usable.
+bool ReadSlotHeader(std::span<const uint8_t> file, SaveHeader& header, std::string* fault = nullptr);
 // Fills the table from the slot files; nothing when it was scanned and force is off.
 void ScanSaveSlots(bool force);
 // A record with a fresh header (mark 0), time 0, not present.
@@ -45,6 +49,9 @@ void InitSlotRecord(SaveSlotRecord& record);
 int32_t FindNewestSlot(int32_t first, int32_t end);
 // The text of a slot's menu items: date, time and title, or "データ無し" (Shift-JIS).
 std::string SlotMenuText(int32_t slot);
+// What a slot without a save shows (Shift-JIS): "データ無し", or "データ破損" when
+// its file is damaged.
+const char* AbsentSlotText(const SaveSlotRecord& record);
 
 // Writes a slot's record into its load and save items (40200 + slot, 40400 + slot;
 // items the menu lacks are skipped): the text, the enabled state, and the default

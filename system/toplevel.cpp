@@ -152,7 +152,10 @@ toplevel_t::~toplevel_t() {
     }
     restore_windows();
     background_.reset();
-    if (DIApplication* input = DIApplication::current) input->Refresh();
+    if (DIApplication* input = DIApplication::current) {
+        input->Refresh();
+        input->SpendHeldKeys();
+    }
     scenario::SceneState().system_menu_open = 0;
 }
 

@@ -203,7 +203,12 @@ bool LoadScript(const char* name) {
     int where = 0;
     local_block_t buffer = LoadFileToMemory(path.c_str(), &size, 0, &where);
     if (!buffer || size == 0) {
-        WriteLogLine("error: LoadScript: script is not found. %s", name);
+        // A precompiled name stands for its source file too: both were looked for.
+        const std::string source = quenlow::script::source_path_of(name);
+        if (source.empty())
+            WriteLogLine("error: LoadScript: script is not found. %s", name);
+        else
+            WriteLogLine("error: LoadScript: script is not found. %s or %s", source.c_str(), name);
         return false;
     }
     // Lua does not check precompiled chunks: one runs only from the game's archives

@@ -85,4 +85,26 @@ bool KeyMessageFromEvent(const SDL_Event& event, key_message_t* message) {
     return true;
 }
 
+namespace {
+
+// Main thread only, like the event loop.
+std::vector<int>& NotedPresses() {
+    static std::vector<int> presses;
+    return presses;
+}
+
+}  // namespace
+
+void NoteKeyEvent(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat) return;
+    const int code = event.key.keysym.scancode;
+    if (code > 0 && code < SDL_NUM_SCANCODES) NotedPresses().push_back(code);
+}
+
+std::vector<int> TakeNotedKeyPresses() {
+    std::vector<int> presses;
+    presses.swap(NotedPresses());
+    return presses;
+}
+
 }  // namespace platform::input

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/input/device_types.h"
 
@@ -29,5 +30,13 @@ bool RawMouseReportFromEvent(const SDL_Event& event, raw_mouse_report_t* report)
 // A key event as a key message; false for other events and for keys without a
 // virtual key. Keys pressed with Alt, and F10, are system keys.
 bool KeyMessageFromEvent(const SDL_Event& event, key_message_t* message);
+
+// A key event the window's event loop takes for the game (not one a dialog's own
+// loop took): a key that went down reads as held at the keyboard's next state read,
+// let go by then or not, so that a key pressed and let go between two reads counts
+// once. Repeats add nothing.
+void NoteKeyEvent(const SDL_Event& event);
+// The SDL scan codes noted since the last call, which forgets them.
+std::vector<int> TakeNotedKeyPresses();
 
 }  // namespace platform::input

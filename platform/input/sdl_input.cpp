@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/input/key_codes.h"
+#include "platform/input/sdl_events.h"
 
 namespace platform::input {
 
@@ -52,11 +53,14 @@ device_instance_t instance_of(int device_index) {
 
 // ---- keyboard ------------------------------------------------------------------------------
 
+// The keys SDL holds at the read, and those that went down since the last read
+// (sdl_events.h): a quick tap between two frames is not lost.
 class sdl_keyboard_t final : public keyboard_i {
 public:
     uint32_t acquire() override {
         if (acquired_) return kNoEffect;
         acquired_ = true;
+        TakeNotedKeyPresses();
         return kOk;
     }
     uint32_t unacquire() override {
@@ -75,15 +79,17 @@ public:
     }
     uint32_t get_state(std::array<uint8_t, 256>* keys) override {
         keys->fill(0);
+        const std::vector<int> pressed = TakeNotedKeyPresses();
         if (!acquired_) return kNotAcquired;
         int count = 0;
         const Uint8* held = SDL_GetKeyboardState(&count);
-        if (!held) return kOk;
-        for (int sdl = 0; sdl < count; ++sdl) {
+        for (int sdl = 0; held && sdl < count; ++sdl) {
             if (!held[sdl]) continue;
             const uint8_t scan = ScanCodeFromSdl(sdl);
             if (scan != 0) (*keys)[scan] = 0x80;
         }
+        for (const int sdl : pressed)
+            if (const uint8_t scan = ScanCodeFromSdl(sdl); scan != 0) (*keys)[scan] = 0x80;
         return kOk;
     }
 

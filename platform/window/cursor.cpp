@@ -34,14 +34,14 @@ void SetSystemCursor(SystemCursor cursor) {
 bool GetCursorScreenPos(int32_t* x, int32_t* y) {
     if (!VideoRuns()) return false;
     int mx = 0, my = 0;
-    SDL_GetGlobalMouseState(&mx, &my);
+    if (!Unattended()) SDL_GetGlobalMouseState(&mx, &my);
     if (x) *x = mx;
     if (y) *y = my;
     return true;
 }
 
 void SetCursorScreenPos(int32_t x, int32_t y) {
-    if (!VideoRuns()) return;
+    if (!VideoRuns() || Unattended()) return;
     if (SDL_WarpMouseGlobal(x, y) == 0) return;
     // Drivers that cannot move the cursor on the screen may still move it in the focused window.
     if (SDL_Window* focus = SDL_GetMouseFocus()) {

@@ -229,7 +229,8 @@ DialogPageHook SetDialogPageHook(DialogPageHook hook) {
 }
 
 bool SomeoneAnswersPages() {
-    return static_cast<bool>(dialog_page_local::page_hook()) || !IsHeadless() || DialogsWaitHeadless();
+    return static_cast<bool>(dialog_page_local::page_hook()) ||
+           (!Unattended() && (!IsHeadless() || DialogsWaitHeadless()));
 }
 
 int RunDialogPage(DialogPage& page, const PageEvents& events, Window* owner, const PageTabs* tabs) {
@@ -239,7 +240,7 @@ int RunDialogPage(DialogPage& page, const PageEvents& events, Window* owner, con
         hook(page, [&](int control) {
             if (events.command) events.command(page, control);
         });
-    } else if (!IsHeadless() || DialogsWaitHeadless()) {
+    } else if (SomeoneAnswersPages()) {
         page.RequestTab(RunPageInWindow(page, events, owner, tabs));
     }
     if (events.destroy) events.destroy(page);

@@ -138,6 +138,11 @@ public:
     // a menu bar whose chosen item is reported by its command id.
     void SetCloseButton(bool shown) { close_button_ = shown; }
     bool close_button() const { return close_button_; }
+    // The button Enter presses while the keyboard's focus is on no other button (Tab
+    // and Shift+Tab move the focus over the buttons and check boxes, the space bar
+    // presses or ticks the focused one); 0: the close button, where it is shown.
+    void SetDefaultButton(int id) { default_button_ = id; }
+    int default_button() const { return default_button_; }
     void SetFillsWindow(bool fills) { fills_window_ = fills; }
     bool fills_window() const { return fills_window_; }
     void SetMenuBar(Menu* menu) { menu_bar_ = menu; }
@@ -154,6 +159,7 @@ private:
     int requested_tab_ = -1;
     bool close_requested_ = false;
     bool close_button_ = true;
+    int default_button_ = 0;
     bool fills_window_ = false;
     Menu* menu_bar_ = nullptr;
     std::map<uint16_t, int> key_commands_;

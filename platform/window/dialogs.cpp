@@ -16,7 +16,10 @@ DialogAnswerHook& Hook() {
 
 void Note(const DialogRequest& request, int answer, const char* why) {
     std::string line = "Dialog";
-    if (request.resource) line += " " + std::to_string(request.resource);
+    if (request.resource) {
+        line += ' ';
+        line += std::to_string(request.resource);
+    }
     line += " \"" + request.caption + "\": " + request.text + " -> " + std::to_string(answer) + " (" + why +
             ")\n";
     os::DebugOutput(line.c_str());
@@ -43,9 +46,9 @@ DialogAnswerHook SetDialogAnswerHook(DialogAnswerHook hook) {
 
 int ShowEditDialog(DialogRequest& request) {
     if (Hook()) return Hook()(request);
-    if (IsHeadless() && !DialogsWaitHeadless()) {
+    if (Unattended() || (IsHeadless() && !DialogsWaitHeadless())) {
         const int answer = UnattendedAnswer(request);
-        Note(request, answer, "no display");
+        Note(request, answer, Unattended() ? "unattended" : "no display");
         return answer;
     }
     // The open line names the answer Enter gives.

@@ -120,7 +120,14 @@ void PostRawMouse(const SDL_Event& e, uint32_t window_id) {
     Push(w, kWmInput, 0, handle);
 }
 
+// The pointer's and the keyboard's events: a person's input.
+bool PersonEvent(const SDL_Event& e) {
+    return e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+           e.type == SDL_MOUSEWHEEL || e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
+}
+
 void Translate(const SDL_Event& e) {
+    if (Unattended() && PersonEvent(e)) return;
     if (detail::OverlayTakesEvent(e)) return;
     switch (e.type) {
         case SDL_MOUSEMOTION:
@@ -179,6 +186,7 @@ void Translate(const SDL_Event& e) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            input::NoteKeyEvent(e);
             Window* w = detail::WindowFromNativeId(e.key.windowID);
             input::key_message_t key;
             if (w && input::KeyMessageFromEvent(e, &key)) Push(w, key.message, key.wparam, key.lparam);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -324,6 +325,30 @@ std::string WithoutAccessMarks(const std::string& label) {
         }
     }
     return out;
+}
+
+bool KeyPressed(ImGuiKey_ key) {
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false);
+}
+
+// The button Enter presses wears a frame of the highlight colour, as a dialog's
+// default button does.
+void PushEnterButtonLook() {
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+    ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(120, 180, 255, 255));
+}
+void PopEnterButtonLook() {
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+}
+
+// Tab (Shift+Tab back) moves the keyboard's focus to the next of `count` places,
+// round; -1 when Tab was not pressed.
+int TabbedFocus(int at, int count) {
+    if (count <= 0 || !KeyPressed(ImGuiKey_Tab)) return -1;
+    const bool back = ImGui::GetIO().KeyShift;
+    if (at < 0 || at >= count) return back ? count - 1 : 0;
+    return (at + (back ? count - 1 : 1)) % count;
 }
 
 // The face has no bold weight of its own: the default item's label is drawn a
@@ -651,7 +676,9 @@ int LimitCharacters(ImGuiInputTextCallbackData* data) {
     return count >= request->edit_limit ? 1 : 0;
 }
 
-void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, int* answer) {
+// `focus` is the button that has the keyboard (Enter and the space bar press it):
+// the default one at first, then where Tab or the arrow keys moved it.
+void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, int* focus, int* answer) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
@@ -673,19 +700,33 @@ void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, i
         KeepItemRect("edit");
     }
     ImGui::Spacing();
-    bool first_button = true;
-    for (const DialogButton& b : request.buttons) {
-        if (!first_button) ImGui::SameLine();
-        first_button = false;
+    const int count = static_cast<int>(request.buttons.size());
+    for (int i = 0; i < count; ++i) {
+        const DialogButton& b = request.buttons[static_cast<size_t>(i)];
+        if (i > 0) ImGui::SameLine();
         const std::string label = WithoutAccessMarks(b.label) + "##" + std::to_string(b.result);
+        if (i == *focus) PushEnterButtonLook();
         if (ImGui::Button(label.c_str())) *answer = b.result;
+        if (i == *focus) PopEnterButtonLook();
         KeepItemRect("button:" + std::to_string(b.result));
     }
     ImGui::End();
     if (*answer) return;
-    const bool enter = entered || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-    if (enter && request.default_result) *answer = request.default_result;
+    // An edit being typed in keeps its keys.
+    const bool typing = ImGui::IsAnyItemActive();
+    const bool has_focus = *focus >= 0 && *focus < count;
+    if (!typing) {
+        if (const int tabbed = TabbedFocus(*focus, count); tabbed >= 0) *focus = tabbed;
+        if (count > 0 && KeyPressed(ImGuiKey_LeftArrow)) *focus = has_focus ? std::max(0, *focus - 1) : 0;
+        if (count > 0 && KeyPressed(ImGuiKey_RightArrow))
+            *focus = has_focus ? std::min(count - 1, *focus + 1) : count - 1;
+        if (has_focus && KeyPressed(ImGuiKey_Space))
+            *answer = request.buttons[static_cast<size_t>(*focus)].result;
+    }
+    const bool enter = entered || KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter);
+    if (enter)
+        *answer = has_focus ? request.buttons[static_cast<size_t>(*focus)].result : request.default_result;
+    if (*answer) return;
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
         *answer = request.cancel_result ? request.cancel_result : UnattendedAnswer(request);
 }
@@ -877,13 +918,16 @@ int RunDialogInWindow(DialogRequest& request) {
     std::copy(request.edit_text.begin(), request.edit_text.end(), buffer.begin());
     int answer = 0;
     bool first = true;
+    int focus = -1;
+    for (size_t i = 0; i < request.buttons.size(); ++i)
+        if (request.buttons[i].result == request.default_result) focus = static_cast<int>(i);
     modal_ui_t ui;
     ui.cancel = [&] {
         answer = request.cancel_result ? request.cancel_result : UnattendedAnswer(request);
         ui.done = true;
     };
     ui.draw = [&] {
-        DrawDialog(request, buffer, first, &answer);
+        DrawDialog(request, buffer, first, &focus, &answer);
         first = false;
         if (answer) ui.done = true;
     };
@@ -899,6 +943,9 @@ bool QuitRequested() {
 // ---- settings pages ----------------------------------------------------------------------------------
 
 namespace overlay_page_local {
+
+// Focus places besides the controls' ids: none, and the page's close button.
+constexpr int kNoFocus = std::numeric_limits<int>::min(), kCloseFocus = kNoFocus + 1;
 
 // Help balloons of the pages: on, and the rest before one shows.
 bool g_balloons_enabled = true;
@@ -921,6 +968,10 @@ struct page_ui_t {
     bool caret_to_end = false;  // the text box's caret is still to be put at the end
     int hovered = 0;            // the control the mouse rests on, and for how long
     float hovered_for = 0.0f;
+    // The control that has the keyboard (a button or a check box, or the close
+    // button), and those that can take it, in the order drawn last.
+    int focus = kNoFocus;
+    std::vector<int> focusable;
 };
 
 void Notify(page_ui_t& ui, int id) {
@@ -1165,8 +1216,52 @@ void DrawPageMenuBar(page_ui_t& ui) {
     ImGui::EndMenuBar();
 }
 
+bool Pressable(const DialogPage& page, int id, ControlKind kind) {
+    const PageControl* c = page.find(id);
+    return c && c->kind == kind && !c->hidden && c->enabled;
+}
+
+// The button Enter presses: the focused one, else the page's default.
+int EnterTarget(const page_ui_t& ui) {
+    const DialogPage& page = *ui.page;
+    if (ui.focus == kCloseFocus && page.close_button()) return kCloseFocus;
+    if (ui.focus != kNoFocus && Pressable(page, ui.focus, ControlKind::button)) return ui.focus;
+    if (page.default_button() != 0 && Pressable(page, page.default_button(), ControlKind::button))
+        return page.default_button();
+    return page.close_button() ? kCloseFocus : kNoFocus;
+}
+
+// What a click on the place does, from the keyboard.
+void PressFocus(page_ui_t& ui, int id) {
+    if (id == kCloseFocus) {
+        ui.closed = true;
+    } else if (PageControl* c = ui.page->find(id); c && Pressable(*ui.page, id, ControlKind::button)) {
+        c->selection = -1;
+        Notify(ui, id);
+    } else if (c && Pressable(*ui.page, id, ControlKind::check_box)) {
+        c->checked = !c->checked;
+        Notify(ui, id);
+    }
+}
+
+// Tab, the space bar and Enter, unless an edit or an open list has the keys.
+void PageKeys(page_ui_t& ui, int enter_target) {
+    if (ImGui::IsAnyItemActive() || AnyPopupOpen()) return;
+    const std::vector<int>& order = ui.focusable;
+    const auto at = std::find(order.begin(), order.end(), ui.focus);
+    const int index = at == order.end() ? -1 : static_cast<int>(at - order.begin());
+    if (const int tabbed = TabbedFocus(index, static_cast<int>(order.size())); tabbed >= 0)
+        ui.focus = order[static_cast<size_t>(tabbed)];
+    else if (index >= 0 && KeyPressed(ImGuiKey_Space))
+        PressFocus(ui, ui.focus);
+    else if (enter_target != kNoFocus && (KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter)))
+        PressFocus(ui, enter_target);
+}
+
 void DrawPage(page_ui_t& ui) {
     if (ui.events->tick) ui.events->tick(*ui.page);
+    const int enter_target = EnterTarget(ui);
+    ui.focusable.clear();
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     const bool fills = ui.page->fills_window();
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
@@ -1198,16 +1293,32 @@ void DrawPage(page_ui_t& ui) {
         ImGui::PushID(id);
         if (c->same_line) ImGui::SameLine();
         ImGui::BeginDisabled(!c->enabled);
+        if (id == enter_target) PushEnterButtonLook();
         DrawControl(ui, id, *c);
+        if (id == enter_target) PopEnterButtonLook();
+        if (c->enabled && (c->kind == ControlKind::button || c->kind == ControlKind::check_box)) {
+            ui.focusable.push_back(id);
+            // A focused check box is outlined; a focused button is the one Enter presses.
+            if (id == ui.focus && c->kind == ControlKind::check_box) {
+                const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+                ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - 2.0f, min.y - 2.0f),
+                                                    ImVec2(max.x + 2.0f, max.y + 2.0f),
+                                                    IM_COL32(120, 180, 255, 255));
+            }
+        }
         ImGui::EndDisabled();
         ImGui::PopID();
     }
     ImGui::EndChild();
     if (close_button) {
+        if (enter_target == kCloseFocus) PushEnterButtonLook();
         if (ImGui::Button("閉じる##close")) ui.closed = true;
+        if (enter_target == kCloseFocus) PopEnterButtonLook();
         KeepItemRect("button:close");
+        ui.focusable.push_back(kCloseFocus);
     }
     ImGui::End();
+    PageKeys(ui, enter_target);
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ui.closed = true;
     // Function keys act as the page's accelerators.
     for (const auto& [key, command] : ui.page->key_commands())

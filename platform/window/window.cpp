@@ -17,6 +17,7 @@ namespace platform::window {
 namespace {
 
 bool g_started = false;
+bool g_unattended = false;
 std::string g_start_error;
 Window* g_active = nullptr;
 // What the screen is taken to be while no video runs (tests of placement rules).
@@ -105,6 +106,14 @@ bool IsHeadless() {
     if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
     if (driver) return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+void SetUnattended(bool unattended) {
+    g_unattended = unattended;
+}
+
+bool Unattended() {
+    return g_unattended;
 }
 
 // ---- classes and windows ------------------------------------------------------------------------
@@ -474,7 +483,12 @@ void ShowSystemCursor(bool show) {
 bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y) {
     if (!Live(window) || !window->native || !g_started) return false;
     int mx = 0, my = 0;
-    if (SDL_GetMouseFocus() == window->native) {
+    if (g_unattended) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window->native, &wx, &wy);
+        mx = -wx;
+        my = -wy;
+    } else if (SDL_GetMouseFocus() == window->native) {
         SDL_GetMouseState(&mx, &my);
     } else {
         int wx = 0, wy = 0;

@@ -41,6 +41,13 @@ bool WindowingStarted();
 const std::string& WindowingError();
 // True with SDL's offscreen or dummy video driver: nothing can be shown to a person.
 bool IsHeadless();
+// A run that no person plays although a display may show it (a recorded replay):
+// dialogs and pages take the answers they give without a person, the real keyboard's
+// keys and the pointer's moves, buttons and wheel reach no window, and the pointer
+// reads as resting at the screen's origin, where the game cannot move it (as without
+// a display).
+void SetUnattended(bool unattended);
+bool Unattended();
 
 // ---- classes and windows --------------------------------------------------------------------
 // False when the name is taken or the procedure is null.

@@ -114,6 +114,13 @@ ScriptWindow* ShowMessageBox(const std::string& text, bool modal, int32_t y) {
         joined += entry.text;
         box->AddEntry(entry);
     }
+    // The cursor rests on the first line Return can decide: a heading cannot be
+    // chosen, and Return on it would leave the box open.
+    for (size_t i = 0; i < box->entries.size(); ++i) {
+        if (box->entries[i].flags & ScriptWindow::kEntryDisabled) continue;
+        box->cursor = static_cast<int32_t>(i);
+        break;
+    }
     box->Layout();
     ScriptWindow* shown = box.get();
     Boxes().push_back(std::move(box));

@@ -158,6 +158,17 @@ TEST_F(GameProgramTest, RunsFromFoldersWhoseNamesShiftJisCannotHold) {
     EXPECT_NE(log.find("trial: the title is shown"), std::string::npos) << log;
 }
 
+// A stored screen size smaller than the game is laid out for (a window of 1 x 1) is
+// not used: the game opens at its design size and the log says why.
+TEST_F(GameProgramTest, AScreenSizeBelowTheSmallestFallsBackToTheDesignSize) {
+    SetDword("ScreenWidth", 1);
+    SetDword("ScreenHeight", 1);
+    EXPECT_EQ(Wait(Start(2)), std::optional<int>(0)) << Stderr();
+    const std::string log = sandbox_.ReadFile(kLog);
+    EXPECT_NE(log.find("Settings: the screen size 1 x 1 is outside 320 x 180"), std::string::npos) << log;
+    EXPECT_NE(log.find("Back Buffer:  1280x720"), std::string::npos) << log;
+}
+
 // SIGTERM or Ctrl+C while a dialog waits for an answer: the dialog ends with its
 // cancel answer (No: the game stays offline) and the program ends cleanly. The
 // first-run question waits with No as the button Enter presses.

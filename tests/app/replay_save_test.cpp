@@ -123,3 +123,30 @@ TEST_F(ReplaySaveTest, TheCampVisitsSaveIsLoadedFromTheTitleIntoTheFourthFloor) 
 }
 
 }  // namespace replay_save_test
+
+namespace replay_save_test {
+
+// The battle's turn in a battle document.
+std::string TurnOf(const std::vector<uint8_t>& battle) {
+    const std::string text = "\n" + testing_support::ComparableBattleText(battle);
+    const size_t at = text.find("\nturn:");
+    return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+// Enter closes the notice of a save and is spent on it: the dungeon behind does not
+// take it as an attack, so the battle stands at the turn the save holds.
+TEST_F(ReplaySaveTest, TheEnterThatClosesTheSavedNoticeTakesNoTurn) {
+    const std::string out = sandbox_.root() + "run";
+    sandbox_.WriteFile("run/.keep", "");
+    const std::string script = std::string(QUENLOW_GRAPHICS_FIXTURES) + "/save_notice.txt";
+    ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", script}, {"QUENLOW_REPLAY_OUT", out}})),
+              std::optional<int>(0))
+        << Stderr();
+    ASSERT_TRUE(sandbox_.Exists(kSlot0)) << sandbox_.ReadFile(game_program_test::kLog);
+    const std::string saved = TurnOf(SavedBattle(sandbox_.ReadFile(kSlot0)));
+    ASSERT_FALSE(saved.empty()) << "the save holds no battle";
+    const std::string after = sandbox_.ReadFile("run/battle.bin");
+    EXPECT_EQ(TurnOf(std::vector<uint8_t>(after.begin(), after.end())), saved);
+}
+
+}  // namespace replay_save_test

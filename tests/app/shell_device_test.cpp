@@ -517,6 +517,62 @@ TEST_F(ShellDeviceTest, TheFullScreenPopUpReachesTheMenuBarsCommands) {
     EXPECT_EQ(PostedCommands(), std::vector<uint32_t>{kCommandSettingsSheet});
 }
 
+// The keyboard in the dialogs drawn in the window: Enter presses the framed button
+// (a box's default, the launcher's Start), Tab and Shift+Tab (and a box's arrow keys)
+// move the focus over the buttons, the space bar presses the focused one, and Enter
+// then presses the focused button.
+TEST_F(ShellDeviceTest, EnterPressesTheFramedButtonAndTabAndSpaceMoveAndPress) {
+    pw::SetDialogAnswerHook({});
+    pw::SetDialogsWaitHeadless(true);
+    const auto keys = [](std::vector<SDL_Scancode> presses, bool shift = false) {
+        pw::SetOverlayFrameHook([presses, shift](int frame) {
+            // A key every other frame from frame 3, each down and up within the frame.
+            const size_t i = static_cast<size_t>(frame - 3) / 2;
+            if (frame >= 3 && frame % 2 == 1 && i < presses.size()) {
+                if (shift) SDL_SetModState(KMOD_LSHIFT);
+                PushKey(presses[i], true);
+                PushKey(presses[i], false);
+            }
+            if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+        });
+    };
+    const struct {
+        std::vector<SDL_Scancode> presses;
+        bool shift;
+        int launcher;
+    } launcher_cases[] = {
+        {{SDL_SCANCODE_RETURN}, false, kLauncherStart},
+        {{SDL_SCANCODE_TAB, SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN},
+         false,
+         kLauncherQuit},  // Start, then Quit
+        {{SDL_SCANCODE_TAB, SDL_SCANCODE_SPACE}, false, kLauncherStart},
+        {{SDL_SCANCODE_TAB, SDL_SCANCODE_SPACE}, true, kLauncherQuit},  // Shift+Tab: the last one
+    };
+    for (const auto& c : launcher_cases) {
+        keys(c.presses, c.shift);
+        EXPECT_EQ(RunLauncher(g_main_window), c.launcher) << c.presses.size() << " " << c.shift;
+        SDL_SetModState(KMOD_NONE);
+        PushKey(SDL_SCANCODE_ESCAPE, false);
+    }
+    // A question whose default is No.
+    const struct {
+        std::vector<SDL_Scancode> presses;
+        int answer;
+    } box_cases[] = {
+        {{SDL_SCANCODE_RETURN}, pw::kIdNo},
+        {{SDL_SCANCODE_LEFT, SDL_SCANCODE_RETURN}, pw::kIdYes},
+        {{SDL_SCANCODE_TAB, SDL_SCANCODE_SPACE}, pw::kIdYes},  // round from the last button
+        {{SDL_SCANCODE_SPACE}, pw::kIdNo},
+    };
+    for (const auto& c : box_cases) {
+        keys(c.presses);
+        EXPECT_EQ(pw::MessageBox(g_main_window, "Go on?", "Question", pw::kMbYesNo | pw::kMbDefButton2),
+                  c.answer)
+            << c.presses.size();
+        PushKey(SDL_SCANCODE_ESCAPE, false);
+    }
+}
+
 // The pages drawn in the game's window: the sound and message pages of the sheet, the
 // screen page, the launcher and the update's progress, each closed with Escape, and
 // the editor disguise.

@@ -15,6 +15,7 @@ namespace d3d = platform::d3d;
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kXwd = "/usr/bin/xwd";
+constexpr const char* kXdotool = "/usr/bin/xdotool";
 
 pid_t Spawn(std::vector<std::string> args, const std::string& out_file = {}) {
     std::vector<char*> argv;
@@ -97,9 +98,6 @@ TEST_F(XWindowTest, TheWindowShowsWhatTheGameDrew) {
         GTEST_SKIP() << "no virtual X server (xvfb, x11-apps)";
     const std::string display = StartDisplay();
     ASSERT_FALSE(display.empty()) << "the virtual display did not start";
-    // A windowed first run would ask whether to go online and wait for the answer.
-    SetDword("ConnectNetwork", 0);
-    SetDword("AutoUpdate", 0);
     // The window fills the virtual screen: half the game's own size is picture enough.
     SetDword("ScreenWidth", 640);
     SetDword("ScreenHeight", 360);
@@ -140,4 +138,41 @@ TEST_F(XWindowTest, TheWindowShowsWhatTheGameDrew) {
     EXPECT_LT(off, a.pixels.size() / 20) << "the window does not show the drawn picture";
 }
 
-}  // namespace
+// A replay in a window is played by its script alone, as it is without a display: the
+// desktop's pointer moving over the title's buttons chooses nothing, the first run's
+// question (fresh settings) holds no frame, and the settings sheet the script opens
+// closes at once, so that the replay goes on to its end.
+TEST_F(XWindowTest, AWindowedReplayHearsNoPointerAndNoDialogHoldsIt) {
+    if (!std::filesystem::exists(kXvfb) || !std::filesystem::exists(kXdotool))
+        GTEST_SKIP() << "no virtual X server or pointer tool (xvfb, xdotool)";
+    const std::string display = StartDisplay();
+    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+    SetDword("ScreenWidth", 640);
+    SetDword("ScreenHeight", 360);
+    // The keys choose "Settings" (the third button below "New game").
+    sandbox_.WriteFile("x/script.txt",
+                       "seed 1\nstage title\nwait 3600 log trial: the title is shown\n"
+                       "20 vkey down\n30 vkey down\n40 vkey down\n90 vkey return\n"
+                       "stage settings\nwait 600 log title: the settings are closed\n30 end\n");
+    const std::string out = sandbox_.root() + "x";
+    // The pointer keeps moving over "Continue" while the game runs.
+    const pid_t pointer = Spawn({"/bin/sh", "-c",
+                                 std::string("while :; do DISPLAY=") + display + " " + kXdotool +
+                                     " mousemove 316 236 mousemove 318 238; sleep 0.02; done"});
+    ASSERT_GT(pointer, 0);
+    const pid_t game = Start(0, {{"DISPLAY", display},
+                                 {"SDL_VIDEODRIVER", "x11"},
+                                 {"QUENLOW_SAMPLE_TITLE", "1"},
+                                 {"QUENLOW_REPLAY", out + "/script.txt"},
+                                 {"QUENLOW_REPLAY_OUT", out}});
+    const std::optional<int> status = Wait(game);
+    kill(pointer, SIGKILL);
+    waitpid(pointer, nullptr, 0);
+    ASSERT_EQ(status, std::optional<int>(0)) << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    EXPECT_NE(log.find("title: Settings"), std::string::npos) << log;
+    EXPECT_EQ(log.find("title: Continue"), std::string::npos) << log;
+    EXPECT_EQ(Dword("ConnectNetwork"), std::optional<uint32_t>(0)) << "the question takes its safe answer";
+}
+
+}  // namespace x_window_test

@@ -1,8 +1,11 @@
-// The SDL back end: its unit conversions, and one headless run of the real facility.
+// The SDL back end: its unit conversions, one headless run of the real facility and
+// the keys its event loop notes between two reads.
 #include "platform/input/sdl_input.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include "platform/input/sdl_events.h"
 
 namespace sdl_input_test {
 
@@ -83,4 +86,32 @@ TEST(SdlInputSystem, StartsHeadlessAndReportsEmptyPorts) {
     EXPECT_EQ(system.gamepad_state(0, &pad), in::kDeviceNotConnected);
 }
 
-}  // namespace
+// A key pressed and let go between two reads of the keyboard reads as held at the next
+// read only, so that a quick tap is not lost; a key repeat adds no press.
+TEST(SdlInputSystem, AKeyTappedBetweenReadsCountsOnce) {
+    in::sdl_input_system_t system;
+    ASSERT_EQ(system.start(), in::kOk);
+    std::unique_ptr<in::keyboard_i> keyboard;
+    ASSERT_EQ(system.create_keyboard(&keyboard), in::kOk);
+    ASSERT_EQ(keyboard->acquire(), in::kOk);
+    const auto note = [](uint32_t type, SDL_Scancode code, bool repeat) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = code;
+        in::NoteKeyEvent(e);
+    };
+    note(SDL_KEYDOWN, SDL_SCANCODE_RETURN, false);
+    note(SDL_KEYUP, SDL_SCANCODE_RETURN, false);
+    note(SDL_KEYDOWN, SDL_SCANCODE_A, true);
+    std::array<uint8_t, 256> keys;
+    ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
+    EXPECT_EQ(keys[0x1C], 0x80);  // Return
+    EXPECT_EQ(keys[0x1E], 0);     // A: only a repeat
+    ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
+    EXPECT_EQ(keys[0x1C], 0);
+    system.stop();
+}
+
+}  // namespace sdl_input_test

@@ -368,12 +368,17 @@ TEST_F(MessageBoxTest, ClosingGivesTheInputBack) {
     EXPECT_EQ(sc::MessageBoxCallback(box, 10, 1, &owner), 1);
     EXPECT_EQ(sc::OpenMessageBoxCount(), 0u);
     EXPECT_EQ(sc::ScriptWindow::Active(), &owner);
-    // Return closes a box as well, through the window's own keys.
-    ASSERT_NE(sc::ShowMessageBox("C", false, sc::ScriptWindow::kAuto), nullptr);
-    sc::ScriptWindow::UpdateAll(0.02);  // the opening's key hold
-    input.Key(0x1C, true);
-    sc::ScriptWindow::UpdateAll(0.02);
-    EXPECT_EQ(sc::OpenMessageBoxCount(), 0u);
+    // Return closes a box as well, through the window's own keys, a box that opens
+    // with a heading (which cannot be chosen) too.
+    for (const bool modal : {false, true}) {
+        ASSERT_NE(sc::ShowMessageBox("*Omen/C", modal, sc::ScriptWindow::kAuto), nullptr);
+        sc::ScriptWindow::UpdateAll(0.02);  // the opening's key hold
+        input.Key(0x1C, true);
+        sc::ScriptWindow::UpdateAll(0.02);
+        EXPECT_EQ(sc::OpenMessageBoxCount(), 0u) << modal;
+        input.Key(0x1C, false);
+        sc::ScriptWindow::UpdateAll(0.02);
+    }
 }
 
 TEST_F(MessageBoxTest, ABoxOverTheScene) {

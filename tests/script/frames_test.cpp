@@ -197,7 +197,9 @@ TEST_F(FramesTest, MissingScriptsAndFramesAreReported) {
     log.clear();
     const std::string missing = PathOf("missing");
     EXPECT_FALSE(PushScriptFrame(missing.c_str(), "lbl", ": CallScript:"));
-    EXPECT_TRUE(log.contains("error: LoadScript: script is not found. " + missing));
+    // Both forms were looked for, the source first.
+    EXPECT_TRUE(log.contains("error: LoadScript: script is not found. " +
+                             missing.substr(0, missing.size() - 4) + ".lua or " + missing));
     EXPECT_TRUE(log.contains("error: CallScript: script is not found. " + missing +
                              "[lbl]\r\n-- Script call stack\r\n" + PathOf("main") + "[top]:\r\n--\r\n"));
     EXPECT_EQ(GetScriptEngine()->frames.size(), 1u);
@@ -253,5 +255,5 @@ TEST_F(FramesTest, OnlyTheOutermostOperationReportsItsEnd) {
     EXPECT_EQ(player.processes.size(), 2u);
 }
 
-}  // namespace
+}  // namespace frames_test
 }  // namespace quenlow::script_testing

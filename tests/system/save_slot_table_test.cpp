@@ -8,6 +8,7 @@
 
 #include "olib/text_convert.h"
 #include "platform/window/menu.h"
+#include "tests/support/log_capture.h"
 #include "tests/system/save_fixture.h"
 
 namespace save_slot_table_test {
@@ -40,6 +41,43 @@ TEST_F(SaveSlotTableTest, OnlyWholeImagesWithTheMarkArePresent) {
     EXPECT_FALSE(sys::SlotRecord(5)->present);
     sys::ScanSaveSlots(true);
     EXPECT_TRUE(sys::SlotRecord(5)->present);
+}
+
+// A save the player made that was emptied or cut in half is no empty slot: it says
+// it is damaged, cannot be loaded, and the log names the file and what is wrong. A
+// whole save that is not marked as usable stays an empty slot.
+TEST_F(SaveSlotTableTest, AnEmptiedOrHalvedSaveSaysItIsDamaged) {
+    static platform::window::Menu menu;
+    menu = platform::window::Menu{};
+    for (uint32_t id : {40200u, 40201u, 40202u, 40203u}) menu.AppendItem(id, "x");
+    WriteSlot(0, "whole");
+    WriteSlot(1, "halved", std::string(4000, 'b'));
+    const std::string file = SaveFile("save002.dat");
+    WriteSaveFile("save002.dat", file.substr(0, file.size() / 2));
+    WriteSaveFile("save003.dat", "");
+    WriteSlot(3, "unmarked", "body", 0);
+    testing_support::LogCapture log;
+    sys::FillSaveMenus(&menu);
+    const auto utf8 = [](const char* text) { return ToMultiByte(ToWide(text, -1, CP_THREAD_ACP), CP_UTF8); };
+    const struct {
+        uint32_t item;
+        const char* text;
+        const char* fault;
+    } cases[] = {
+        {40201, "データ破損", "save002.dat: its compressed block is cut short or broken"},
+        {40202, "データ破損", "save003.dat: the file is empty"},
+        {40203, "データ無し", nullptr},
+    };
+    EXPECT_TRUE(menu.FindItem(40200)->text.ends_with(" whole"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(menu.FindItem(c.item)->text, c.text) << c.item;
+        EXPECT_FALSE(menu.FindItem(c.item)->enabled) << c.item;
+        if (c.fault) {
+            EXPECT_TRUE(log.contains(c.fault)) << log.text();
+        }
+    }
+    EXPECT_EQ(utf8(sys::AbsentSlotText(*sys::SlotRecord(1))), "データ破損");
+    EXPECT_EQ(log.count("the slot shows it as damaged"), 2u) << log.text();
 }
 
 TEST_F(SaveSlotTableTest, TheNewestSlotIsTheLatestTimeAndTheLowerOnATie) {
