@@ -70,9 +70,7 @@ void walk_watch_list(F&& look) {
 }  // namespace
 
 // The trail restarts at the step (player) or turn (NPC) its break names; otherwise
-// it keeps the cell left. The new cell always goes in front. An update from no cell
-// (-1: the battle's start, also after a restore) leaves no cell behind, so a trail is
-// cells only and comes back from a save as it was.
+// it keeps the cell left. The new cell always goes in front.
 void update_trail(log_t& log, int32_t now, int32_t new_cell, int32_t old_cell) {
     if (new_cell == old_cell) return;  // an update in place is no move
     log.moved = true;
@@ -80,7 +78,7 @@ void update_trail(log_t& log, int32_t now, int32_t new_cell, int32_t old_cell) {
         log.trail_restart_turn = -1;
         log.trail_cleared_turn = now;
         log.trail.clear();
-    } else if (old_cell >= 0) {
+    } else {
         remember_cell(log.trail, old_cell, kTrailLimit);
         log.trail_changed = true;
     }

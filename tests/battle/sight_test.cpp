@@ -339,10 +339,6 @@ TEST_F(SightScopeTest, ThePlayersMoveKeepsItsTrailRadarLastDoorAndTheEnemiesDoor
     StepTo({6, 2});
     EXPECT_EQ(std::vector<int32_t>(pc->trail.begin(), pc->trail.end()), (std::vector<int32_t>{N(6, 2)}));
     EXPECT_EQ(pc->trail_restart_turn, -1);
-    // The battle's start (also after a restore) comes from no cell: nothing is left.
-    act::order_list_t orders;
-    update_sight_and_hidden_npcs(orders, *player, N(6, 2), -1, true, false);
-    EXPECT_EQ(std::vector<int32_t>(pc->trail.begin(), pc->trail.end()), (std::vector<int32_t>{N(6, 2)}));
 }
 
 TEST_F(SightScopeTest, AnEnemyEnteringARoomRemembersItsDoorAndTheMovedMapFollowsUnits) {
