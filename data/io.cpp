@@ -69,8 +69,9 @@ camp::io_t::level_info_t& io_t::level_record(level_info_t& out) {
     const level_record_t& pc = get_pc_section();
     out.level = pc.level;
     out.peak_level = pc.peak_level;
-    // The cap is the player's level cap with the configuration's own default.
-    if (pc.level < max_level_for(0)) {
+    // This reading falls back to a cap of 1 (not the levelling default of 100): without the
+    // setting every level counts as capped.
+    if (pc.level < config_table_get_int(5, 1)) {
         out.experience = pc.experience;
         const int32_t next = pc.level == INT32_MAX ? INT32_MAX : level_exp_threshold(pc.level + 1);
         const int64_t needed = int64_t{next} - pc.experience;

@@ -395,7 +395,9 @@ void InstallSaveServices() {
     services.build_game_save = [](const char* title, const char* label) {
         BuildGameSave(title, label, false, true, false, 0);
     };
-    services.request_save_snapshot = [] { saveSnapshotPending = true; };
+    // A battle's save point renews the thumbnail request as a page end does: the
+    // scripts' snapshot lock and the thumbnail hold are honoured.
+    services.request_save_snapshot = [] { scenario::RenewThumbnailRequest(); };
     services.save_point_label = [] { return HeaderText(NormalSaveImage().header.label); };
     services.save_point_flag = [] { return systemFlags[1]; };
     services.set_save_point_flag = [](bool on) { systemFlags[1] = on; };

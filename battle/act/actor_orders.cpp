@@ -100,20 +100,18 @@ node_ptr emit_modify_actor(modify_actor_t& order, const interface_t& facade, nod
     return point;
 }
 
-// A waited release made as a plain order: it is addressed like a discard without
-// units, and skipped without an object.
+// A discard whose release waits its delay behind the order's push point, so that it
+// follows what its unit showed before; skipped without an object.
 void emit_waited_discard(order_t& order, emit_context_t& context) {
     auto& waited = static_cast<waited_discard_t&>(order);
-    discard_t proxy;
-    if (waited.token) proxy.tokens.push_back(waited.token);
     const double delay = waited.wait;
     emit_toppable(
-        proxy, context,
+        waited, context,
         [&](const interface_t& facade, node_ptr point) {
             if (delay > 0.0) point = point->push(facade.wait_time(delay));
-            return emit_discard_all(facade, point, proxy.tokens);
+            return emit_discard_all(facade, point, waited.tokens);
         },
-        !proxy.tokens.empty());
+        waited.emittable != 0 && !waited.tokens.empty());
 }
 
 }  // namespace

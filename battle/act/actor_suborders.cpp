@@ -197,13 +197,11 @@ void install_actor_suborder_emitters() {
         [](marker_blind_so& so, const interface_t& facade, action_timelines& lines, const timing_t& timing) {
             node_of_moment(lines, timing, 4)->push(facade.set_marker_blind(so.mode));
         });
-    set_suborder_emitter_of<begin_hug_so>([](begin_hug_so& so, const interface_t& facade,
-                                             action_timelines& lines, const timing_t& timing) {
-        const double hit = timing_moment(timing, 3);
-        // The record's first unit is the acting one, which the recipient (the unit that
-        // gained the carry condition and owns the hold) carries from now on.
-        node_at(lines, hit >= 0.0 ? hit : 0.0)->push(facade.begin_hug(so.holder_id, so.held_id, so.ended));
-    });
+    set_suborder_emitter_of<begin_hug_so>(
+        [](begin_hug_so& so, const interface_t& facade, action_timelines& lines, const timing_t& timing) {
+            const double hit = timing_moment(timing, 3);
+            node_at(lines, hit >= 0.0 ? hit : 0.0)->push(facade.begin_hug(so.unit, so.partner, so.hug_flag));
+        });
     set_suborder_emitter_of<end_hug_so>(
         [](end_hug_so& so, const interface_t& facade, action_timelines& lines, const timing_t& timing) {
             node_of_moment(lines, timing, 3)

@@ -278,7 +278,7 @@ bool unequip_action_t::is_hit(logic::unit_snapshot_t& target) {
         const int32_t at = list.find_equipped(t.data_id(), slot);
         if (at < 0 || list.check_equipment(at) != 0) continue;
         // The first removable piece decides, once per target.
-        if (const auto it = hit_memo.find(&t); it != hit_memo.end()) return it->second == 0;
+        if (const auto it = hit_memo.find(&t); it != hit_memo.end()) return it->second == logic::kHitMemoHit;
         const float p = record->read_f32(52);
         bool hit;
         if (std::isnan(p) || p >= 1.0f) {
@@ -286,13 +286,10 @@ bool unequip_action_t::is_hit(logic::unit_snapshot_t& target) {
         } else if (p <= 0.0f) {
             hit = false;
         } else {
-            const uint8_t rank = t.hostile_flags();
-            const int32_t rank_class = (rank & 0x02) != 0 ? 2 : rank != 0 ? 1 : 0;
-            Xorshift::xorshift_t<32>& engine =
-                logic::logic_engine(rank_class == 0 ? logic::run_engine::hit : logic::run_engine::hit_marked);
+            Xorshift::xorshift_t<32>& engine = logic::logic_engine(logic::hit_engine_of(target));
             hit = static_cast<double>(p) > Xorshift::canonical_double(engine);
         }
-        hit_memo[&t] = hit ? 0 : 1;
+        hit_memo[&t] = hit ? logic::kHitMemoHit : logic::kHitMemoMissed;
         return hit;
     }
     return false;

@@ -51,18 +51,18 @@ void curse_log(logic::action_t& action, std::string line) {
 }
 
 // The roll of curse and appraise: p NaN or at least 1 hits, at most 0 misses, else a
-// draw from the hit engine of the target's rank.
-bool roll_hit(float p, const unit::unit_t& target) {
+// draw from the hit engine the target's record selects.
+bool roll_hit(float p, const logic::unit_snapshot_t& target) {
     if (is_nan(p) || p >= 1.0f) return true;
     if (p <= 0.0f) return false;
-    const auto engine = rank_class(target) == 0 ? logic::run_engine::hit : logic::run_engine::hit_marked;
-    return p > logic::logic_uniform(engine);
+    return p > logic::logic_uniform(logic::hit_engine_of(target));
 }
 
-int32_t memoised_roll(logic::has_is_hit_t& mix, float p, const unit::unit_t& target) {
-    if (auto it = mix.hit_memo.find(&target); it != mix.hit_memo.end()) return it->second;
-    const int32_t value = roll_hit(p, target) ? 0 : 1;
-    mix.hit_memo[&target] = value;
+int32_t memoised_roll(logic::has_is_hit_t& mix, float p, const logic::unit_snapshot_t& target) {
+    const unit::unit_t* key = target.unit.get();
+    if (auto it = mix.hit_memo.find(key); it != mix.hit_memo.end()) return it->second;
+    const int32_t value = roll_hit(p, target) ? logic::kHitMemoHit : logic::kHitMemoMissed;
+    mix.hit_memo[key] = value;
     return value;
 }
 
@@ -138,7 +138,7 @@ bool curse_action_t::is_hit(unit_snapshot_t& target) {
                          [](const data::item_t& i) { return i.is_equipped_and_bound(); }))
             return false;
     }
-    return memoised_roll(*this, p, t) == 0;
+    return memoised_roll(*this, p, target) == logic::kHitMemoHit;
 }
 
 bool curse_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {
@@ -185,7 +185,7 @@ bool appraise_action_t::is_hit(unit_snapshot_t& target) {
     if (t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
     const float p = record->read_f32(52);
     if (!is_nan(p) && appraisable(data::items_list().modify_entries()).empty()) return false;
-    return memoised_roll(*this, p, t) == 0;
+    return memoised_roll(*this, p, target) == logic::kHitMemoHit;
 }
 
 bool appraise_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) {

@@ -136,7 +136,8 @@ std::shared_ptr<figure_t> executor_t::hop(actor_t& a, const vec3& position, int3
 
 executor_t::executor_t(actor_t& a, std::shared_ptr<battle::logic::warping_t> warp_record, bool close_back)
     : implement(a.implement), actor(a.weak_from_this()), record(std::move(warp_record)), close(close_back) {
-    const battle::logic::warping_t::spot_t& to = record->to;
+    // Out to where the unit waits while its skill is worked out.
+    const battle::logic::warping_t::spot_t& to = record->transit_place;
     const float pull = to.dir == 4 ? 0.5f : 2.0f;
     auto copy = hop(a, floor_point(to.x, to.y), to.dir, pull);
     if (copy && a.fader && a.fader->hides()) {
@@ -151,7 +152,7 @@ executor_t::executor_t(actor_t& a, std::shared_ptr<battle::logic::warping_t> war
 executor_t::~executor_t() {
     auto a = actor.lock();
     if (close && a && record) {
-        const battle::logic::warping_t::spot_t& from = record->from;
+        const battle::logic::warping_t::spot_t& from = record->final_place;
         auto copy = hop(*a, floor_point(from.x, from.y), from.dir, 0.0f);
         auto owner = implement.lock();
         if (copy && visibility && owner && owner->second_driver && owner->facade) {

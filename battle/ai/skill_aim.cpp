@@ -291,7 +291,7 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
 
     // 6: a warp keeps its transit facing, a blind unit its own.
     if (warp.following != 0)
-        std::erase_if(options, [&](const aim_option_t& o) { return o.direction != warp.from.dir; });
+        std::erase_if(options, [&](const aim_option_t& o) { return o.direction != warp.transit_place.dir; });
     if (blind) std::erase_if(options, [&](const aim_option_t& o) { return o.direction != unit.dir; });
     if (options.empty()) return {};
 

@@ -387,7 +387,7 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
     // 18: the directions, in the order they are tried.
     std::vector<int32_t> dirs;
     if (warp.following != 0) {
-        dirs.push_back(warp.from.dir);
+        dirs.push_back(warp.transit_place.dir);
     } else if (blind) {
         dirs.push_back(unit.dir);
     } else {

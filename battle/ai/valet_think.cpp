@@ -395,8 +395,8 @@ struct valet_think_t {
         const auto follow = [&](const unit_ptr_t& anchor, warping_t::spot_t transit) {
             warpable_t d;
             d.marks = &w;
-            d.from = transit;
-            d.to = {c.left(), c.top(), c.dir};
+            d.final_place = {c.left(), c.top(), c.dir};
+            d.transit_place = transit;
             d.partner = anchor;
             d.mover = self;
             d.unbound = 0;

@@ -42,27 +42,28 @@ void place_unit(const std::weak_ptr<unit::unit_t>& unit, stratum::cell_t cell, i
 }
 
 void warp_placement_t::place() {
-    place_unit(mover, {from.x, from.y}, from.dir);
+    place_unit(mover, {transit_place.x, transit_place.y}, transit_place.dir);
 }
 
 void warp_placement_t::complete() {
     const std::shared_ptr<unit::unit_t> u = mover.lock();
     if (u) {
         if (const std::shared_ptr<unit::unit_t> holder = u->held_by()) {
-            place_unit(u, holder->area.begin, facing_to_holder(to, *holder));
+            place_unit(u, holder->area.begin, facing_to_holder(final_place, *holder));
         } else if (u->hug) {
-            place_unit(u, {u->hug->holder_x, u->hug->holder_y}, to.dir);
-        } else if (!is_none(to)) {
-            place_unit(u, {to.x, to.y}, to.dir);
+            place_unit(u, {u->hug->holder_x, u->hug->holder_y}, final_place.dir);
+        } else if (!is_none(final_place)) {
+            place_unit(u, {final_place.x, final_place.y}, final_place.dir);
         }  // no final cell: the unit stays where it waited rather than leave the floor
     }
     mover.reset();
 }
 
-std::shared_ptr<warping_t> make_warp_placement(warping_t::spot_t from, warping_t::spot_t to,
+std::shared_ptr<warping_t> make_warp_placement(warping_t::spot_t final_place, warping_t::spot_t transit_place,
                                                std::weak_ptr<unit::unit_t> anchor,
                                                std::weak_ptr<unit::unit_t> unit) {
-    auto made = std::make_shared<warp_placement_t>(from, to, std::move(anchor), std::move(unit));
+    auto made =
+        std::make_shared<warp_placement_t>(final_place, transit_place, std::move(anchor), std::move(unit));
     made->place();
     return made;
 }

@@ -1,7 +1,6 @@
 // The two steps of a warp: while a skill is worked out the warped unit waits at its
-// transit place (the placement's `from`), and when the use has ended the executor
-// completes the warp at the final place (`to`), taking care of a unit that is held
-// or holds another.
+// transit place, and when the use has ended the executor completes the warp at the
+// final place, taking care of a unit that is held or holds another.
 //
 // Made through the skill logic's warp slot (install_warp_service); main thread only.
 #pragma once
@@ -29,8 +28,8 @@ public:
     void complete() override;
 };
 
-// A placement whose unit waits at `from` (what the skill logic's slot makes).
-std::shared_ptr<warping_t> make_warp_placement(warping_t::spot_t from, warping_t::spot_t to,
+// A placement whose unit waits at its transit place (what the skill logic's slot makes).
+std::shared_ptr<warping_t> make_warp_placement(warping_t::spot_t final_place, warping_t::spot_t transit_place,
                                                std::weak_ptr<unit::unit_t> anchor,
                                                std::weak_ptr<unit::unit_t> unit);
 

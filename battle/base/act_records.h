@@ -577,11 +577,12 @@ struct actor_condition_so : suborder_t {
     std::vector<std::pair<int32_t, float>> marks;
 };
 
-// The user begins to carry a unit.
+// A carrying relation begins: `unit` is the acting unit, whose actor takes it up,
+// carried from now on by `partner`, the recipient of the carry condition.
 struct begin_hug_so : suborder_t {
-    int32_t holder_id = 0;
-    int32_t held_id = 0;
-    bool ended = false;
+    int32_t unit = 0;
+    int32_t partner = 0;
+    bool hug_flag = false;
 };
 
 // The floor's darkness is shown at a level (0: lifted).

@@ -28,7 +28,8 @@ class unit_t;
 
 namespace quenlow::battle::logic {
 
-// A warp placement: where the mover stands and where it goes, and whom it follows.
+// A warp placement: the place where the warp ends and the transit place where the
+// mover waits while its skill is worked out (in that order), and whom it follows.
 // The decision making derives the placing kind; the executor records a committed
 // use with it.
 class warping_t {
@@ -39,21 +40,24 @@ public:
         int32_t dir = -1;
     };
 
-    warping_t(spot_t from_spot, spot_t to_spot, std::weak_ptr<unit::unit_t> partner_unit,
+    warping_t(spot_t final_spot, spot_t transit_spot, std::weak_ptr<unit::unit_t> partner_unit,
               std::weak_ptr<unit::unit_t> mover_unit)
-        : from(from_spot), to(to_spot), partner(std::move(partner_unit)), mover(std::move(mover_unit)) {}
+        : final_place(final_spot),
+          transit_place(transit_spot),
+          partner(std::move(partner_unit)),
+          mover(std::move(mover_unit)) {}
     virtual ~warping_t() = default;
 
     // Places the tracked unit; called once, by whoever makes the warp.
     virtual void place() {}
     // A use with this warp was committed.
     virtual void record_use() { ++uses; }
-    // Puts the tracked unit at `to` when the use has ended; called once.
+    // Puts the tracked unit at `final_place` when the use has ended; called once.
     virtual void complete() {}
     std::shared_ptr<unit::unit_t> partner_unit() const { return partner.lock(); }
 
-    spot_t from;
-    spot_t to;
+    spot_t final_place;
+    spot_t transit_place;
     std::weak_ptr<unit::unit_t> partner;
     std::weak_ptr<unit::unit_t> mover;
     int32_t uses = 0;

@@ -41,10 +41,10 @@ struct show_t : toppable_t {
     int32_t mode = 1;
 };
 
-// Releases a token after a wait.
-struct waited_discard_t : order_t {
+// A discard, addressed like one (by the unit it is made for), that releases its
+// tokens after a wait.
+struct waited_discard_t : discard_t {
     double wait = 0.0;
-    std::shared_ptr<void> token;
 };
 
 // The actors the sight scope hides.

@@ -106,12 +106,17 @@ public:
                                        bool announce);
 };
 
+// What the hit memo keeps per unit; every reader and writer of a use (the actions and
+// the executor) keeps to it, so that a second question reads what the first stored.
+inline constexpr int32_t kHitMemoHit = 0;
+inline constexpr int32_t kHitMemoMissed = 1;
+
 class has_is_hit_t {
 public:
     virtual ~has_is_hit_t() = default;
     virtual bool is_hit(unit_snapshot_t& target) = 0;
 
-    std::map<const unit::unit_t*, int32_t> hit_memo;
+    std::map<const unit::unit_t*, int32_t> hit_memo;  // kHitMemoHit or kHitMemoMissed, or a class's own code
 };
 
 struct has_global_before_compute_t {

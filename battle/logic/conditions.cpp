@@ -314,9 +314,9 @@ give_result_t base_add_condition_t::give_condition(act::subject_t& subject, unit
             order->user_dir_changed = 1;
         }
         auto& hug = order->add<act::begin_hug_so>();
-        hug.holder_id = acting->id;
-        hug.held_id = u.id;
-        hug.ended = false;
+        hug.unit = acting->id;
+        hug.partner = u.id;
+        hug.hug_flag = false;
     }
     report_condition_given(*order, subject, recipient, c, grant.before, announce);
     if (result.given) recipient.keep_for_source = 1;

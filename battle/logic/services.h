@@ -154,7 +154,7 @@ struct logic_services_t {
     // The groups a skill reaches (none when not installed).
     std::function<resolved_range_t(const range_request_t& request)> resolve_range;
     // Makes a warp placement (a plain record that places nothing when not installed).
-    std::function<std::shared_ptr<warping_t>(warping_t::spot_t from, warping_t::spot_t to,
+    std::function<std::shared_ptr<warping_t>(warping_t::spot_t final_place, warping_t::spot_t transit_place,
                                              std::weak_ptr<unit::unit_t> partner,
                                              std::weak_ptr<unit::unit_t> mover)>
         make_warping;

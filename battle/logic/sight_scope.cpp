@@ -213,6 +213,7 @@ void flush_scope_to_action(act::action_t& action, scoped_t& collector, bool chai
                            bool /*force_marker*/) {
     if (!collector.hidden.empty()) {
         auto& so = action.add<act::hides_so>();
+        so.timing = 5;  // the sight scope's own moment, not a hidden unit's
         so.entries = std::move(collector.hidden);
         collector.hidden.clear();
         so.chained = chained ? 1 : 0;

@@ -129,12 +129,13 @@ std::vector<int32_t> hidden_user_cells(const skill_use_state_t& s) {
     return cells;
 }
 
-// The action's hit test of the target, asked once per unit.
-int32_t hit_of(has_is_hit_t* tested, unit_snapshot_t& target) {
+// The action's hit test of the target, asked once per unit; the answer is kept in the
+// action's own memo convention, which its later questions read too.
+bool hit_of(has_is_hit_t* tested, unit_snapshot_t& target) {
     const auto it = tested->hit_memo.find(target.unit.get());
-    if (it != tested->hit_memo.end()) return it->second;
-    const int32_t hit = tested->is_hit(target) ? 1 : 0;
-    tested->hit_memo.emplace(target.unit.get(), hit);
+    if (it != tested->hit_memo.end()) return it->second == kHitMemoHit;
+    const bool hit = tested->is_hit(target);
+    tested->hit_memo.emplace(target.unit.get(), hit ? kHitMemoHit : kHitMemoMissed);
     return hit;
 }
 
@@ -153,7 +154,7 @@ int32_t hit_test(skill_use_state_t& s, unit_snapshot_t& t) {
         if (!bit(action->record, 0x55, 4)) continue;
         if (first_tested) state = 0, first_tested = false;
         auto* tested = dynamic_cast<has_is_hit_t*>(action.get());
-        if (tested == nullptr || hit_of(tested, t) != 0) return 2;
+        if (tested == nullptr || hit_of(tested, t)) return 2;
     }
     return state;
 }

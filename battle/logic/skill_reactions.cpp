@@ -647,7 +647,7 @@ void reaction_steps_t::charge_costs(skill_use_state_t& s) {
         if (s.user_is_player)
             record_player_warp_mark(data::get_dung2_record(), cell, user.dir);
         else if (s.user_is_companion)
-            record_valet_warp_mark(data::get_dung2_record(), user.data_id(), cell, user.dir);
+            record_valet_warp_mark(data::get_dung2_record(), user.race_id(), cell, user.dir);
     }
     if (!s.user_is_player) return;
 

@@ -22,6 +22,10 @@ void set_unit_hp(unit_snapshot_t& snapshot, double value) {
         snapshot.recorded_max_hp = snapshot.unit->max_hp();
 }
 
+data::dungeon_engine_t hit_engine_of(const unit_snapshot_t& target) {
+    return target.hostile != 0 ? data::dungeon_engine_t::hit_marked : data::dungeon_engine_t::hit;
+}
+
 bool is_down(const unit_snapshot_t& snapshot) {
     return snapshot.unit->raw_hp() < 1.0;
 }

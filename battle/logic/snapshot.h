@@ -15,6 +15,7 @@
 
 #include "battle/base/act_records.h"
 #include "battle/unit/unit.h"
+#include "data/run_state.h"
 
 namespace quenlow::battle::logic {
 
@@ -99,6 +100,9 @@ public:
 // Writes the unit's HP with the recorded maximum; raises the recorded maximum to the
 // unit's when the value went past it.
 void set_unit_hp(unit_snapshot_t& snapshot, double value);
+// The engine a hit roll against the target draws from: the second one when the target's
+// record was taken of a hostile unit (the record decides, not the unit's rank now).
+data::dungeon_engine_t hit_engine_of(const unit_snapshot_t& target);
 // The unit's raw HP is below 1.
 bool is_down(const unit_snapshot_t& snapshot);
 // The raw HP capped by the recorded maximum (0 below 1).

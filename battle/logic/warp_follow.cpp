@@ -35,12 +35,12 @@ void record_player_warp_mark(data::dung2_record_t& record, uint32_t cell, int32_
     ++record.e;
 }
 
-void record_valet_warp_mark(data::dung2_record_t& record, int32_t kind, uint32_t cell, int32_t dir) {
-    record.key_map[kind] = {cell, dir};
+void record_valet_warp_mark(data::dung2_record_t& record, int32_t race, uint32_t cell, int32_t dir) {
+    record.key_map[race] = {cell, dir};
 }
 
-bool has_valet_warp_mark(const data::dung2_record_t& record, int32_t kind) {
-    return record.key_map.count(kind) != 0;
+bool has_valet_warp_mark(const data::dung2_record_t& record, int32_t race) {
+    return record.key_map.count(race) != 0;
 }
 
 int32_t valet_warp_counter(const data::dung2_record_t& record) {
@@ -60,13 +60,15 @@ warpable_t warpable_t::for_follow(const std::shared_ptr<unit::unit_t>& partner_u
                                   const std::shared_ptr<unit::unit_t>& mover_unit) {
     warpable_t context;
     context.marks = &data::get_dung2_record();
-    if (mover_unit) context.from = {mover_unit->left(), mover_unit->top(), mover_unit->dir};
+    if (mover_unit) context.final_place = {mover_unit->left(), mover_unit->top(), mover_unit->dir};
     const player_warp_mark_t mark = player_warp_mark(*context.marks);
     if (mark.cell < stratum::grid_cell_count && stratum::grid_width > 0) {
-        context.to.x = static_cast<int32_t>(mark.cell % static_cast<uint32_t>(stratum::grid_width));
-        context.to.y = static_cast<int32_t>(mark.cell / static_cast<uint32_t>(stratum::grid_width));
+        context.transit_place.x =
+            static_cast<int32_t>(mark.cell % static_cast<uint32_t>(stratum::grid_width));
+        context.transit_place.y =
+            static_cast<int32_t>(mark.cell / static_cast<uint32_t>(stratum::grid_width));
     }
-    context.to.dir = mark.dir;
+    context.transit_place.dir = mark.dir;
     context.partner = partner_unit;
     context.mover = mover_unit;
     context.unbound = 0;
@@ -88,7 +90,7 @@ bool warpable_t::can_follow(const unit::unit_t& unit) const {
     if ((p->party_flags() & unit::kTypePlayer) != 0) {
         const player_warp_mark_t mark = player_warp_mark(*marks);
         if (!mark.valid || mark.counter == ai->player_warp_mark) return false;
-    } else if (!has_valet_warp_mark(*marks, p->data_id()) ||
+    } else if (!has_valet_warp_mark(*marks, p->race_id()) ||
                valet_warp_counter(*marks) == ai->valet_warp_mark) {
         return false;
     }
@@ -103,9 +105,9 @@ std::shared_ptr<warping_t> warpable_t::warp() {
     if (std::shared_ptr<warping_t> held = cached_warp.lock()) return held;
     std::shared_ptr<warping_t> made;
     if (logic_services().make_warping) {
-        made = logic_services().make_warping(from, to, partner, mover);
+        made = logic_services().make_warping(final_place, transit_place, partner, mover);
     } else {
-        made = std::make_shared<warping_t>(from, to, partner, mover);
+        made = std::make_shared<warping_t>(final_place, transit_place, partner, mover);
         made->place();
     }
     if (!made) return nullptr;

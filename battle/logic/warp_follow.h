@@ -5,7 +5,7 @@
 // placement the skill executor runs the chosen use with.
 //
 // The warp marks live in the run's dung2 record: the player's mark {cell number,
-// direction, valid, counter}, the companions' marks by unit kind and their shared
+// direction, valid, counter}, the companions' marks by race id and their shared
 // counter.
 #pragma once
 
@@ -42,8 +42,9 @@ public:
     // Keeps only the warp skills of a following mover's candidates.
     void filter_candidates(const unit::unit_t& unit, data::learned_skills_t& candidates) const;
 
-    warping_t::spot_t from;
-    warping_t::spot_t to;
+    // The mover's own place, where a followed warp ends, then the place it follows to.
+    warping_t::spot_t final_place;
+    warping_t::spot_t transit_place;
     data::dung2_record_t* marks = nullptr;
     std::weak_ptr<unit::unit_t> partner;
     std::weak_ptr<unit::unit_t> mover;
@@ -62,9 +63,9 @@ struct player_warp_mark_t {
 player_warp_mark_t player_warp_mark(const data::dung2_record_t& record);
 // Records the player's warp: its cell number and direction, valid, counter + 1.
 void record_player_warp_mark(data::dung2_record_t& record, uint32_t cell, int32_t dir);
-// Records a companion kind's warp (its cell number and direction).
-void record_valet_warp_mark(data::dung2_record_t& record, int32_t kind, uint32_t cell, int32_t dir);
-bool has_valet_warp_mark(const data::dung2_record_t& record, int32_t kind);
+// Records the warp of a companion of a race (its cell number and direction).
+void record_valet_warp_mark(data::dung2_record_t& record, int32_t race, uint32_t cell, int32_t dir);
+bool has_valet_warp_mark(const data::dung2_record_t& record, int32_t race);
 int32_t valet_warp_counter(const data::dung2_record_t& record);
 // Before a player step: both counters advance, the player's mark is invalid and the
 // companions' marks are gone, so no NPC follows an older warp.

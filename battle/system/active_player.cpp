@@ -1,6 +1,7 @@
 #include "battle/system/active_player.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "battle/base/logic_serial.h"
 #include "battle/logic/services.h"
@@ -144,10 +145,11 @@ void register_valets(battle_system_t& system, std::vector<std::shared_ptr<unit::
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     std::stable_sort(list.begin(), list.end(),
                      [](const auto& a, const auto& b) { return valet_key(*a) < valet_key(*b); });
-    companion_key_t running =
-        system.companions.empty() ? companion_key_t{false, 0} : system.companions.rbegin()->first;
+    // Only a key before it moves a companion: the first of an empty party keeps its own.
+    std::optional<companion_key_t> running;
+    if (!system.companions.empty()) running = system.companions.rbegin()->first;
     for (const auto& valet : list) {
-        if (!lies_after(valet_key(*valet), running)) set_valet_key(*valet, following(running));
+        if (running && !lies_after(valet_key(*valet), *running)) set_valet_key(*valet, following(*running));
         register_valet(system, valet);
         running = valet_key(*valet);
     }

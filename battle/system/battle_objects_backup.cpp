@@ -1,5 +1,6 @@
 #include "battle/system/battle_objects_backup.h"
 
+#include <algorithm>
 #include <climits>
 #include <map>
 
@@ -63,12 +64,32 @@ bool on_grid(stratum::cell_t cell) {
     return cell.x >= 0 && cell.z >= 0 && cell.x < stratum::grid_width && cell.z < stratum::grid_height;
 }
 
+// The id an object is rebuilt under: its saved one, so that a restore gives back
+// what was saved, when that is an object id this restore has not given yet; else a
+// new one. The battle's counter moves past every id kept, so later objects differ.
+int32_t rebuilt_object_id(system_t& system, const tagged_node_t& document, std::set<int32_t>* taken) {
+    constexpr uint32_t kObjectTag = 0x20000000u, kCounterMask = 0x00FFFFFFu;
+    const auto saved = static_cast<uint32_t>(read_int(document, "unit", 0));
+    int32_t id = 0;
+    if (taken != nullptr && (saved & ~kCounterMask) == kObjectTag &&
+        taken->count(static_cast<int32_t>(saved)) == 0) {
+        id = static_cast<int32_t>(saved);
+        system.next_object_id = std::max(system.next_object_id, (saved & kCounterMask) + 1);
+    } else {
+        do id = unit::take_object_id(system);
+        while (taken != nullptr && taken->count(id) != 0);
+    }
+    if (taken != nullptr) taken->insert(id);
+    return id;
+}
+
 // The cell, direction, seed, type word, logic records, `general` and hold of a unit.
 unit::object_params_t params_from_document(system_t& system, const info::unitinf_t* record,
-                                           const tagged_node_t& document, uint32_t type) {
+                                           const tagged_node_t& document, uint32_t type,
+                                           std::set<int32_t>* taken) {
     unit::object_params_t p;
     p.system = &system;
-    p.id = unit::take_object_id(system);
+    p.id = rebuilt_object_id(system, document, taken);
     p.record = record;
     p.cell = {read_int(document, "x", 0), read_int(document, "z", 0)};
     const int32_t dir = read_int(document, "dir", 4);
@@ -142,14 +163,15 @@ std::vector<uint8_t> save_battle_objects(const system_t& system) {
     return root.close_scope();
 }
 
-std::shared_ptr<unit::unit_t> load_unit(system_t& system, const tagged_node_t& document, int32_t& saved_id) {
+std::shared_ptr<unit::unit_t> load_unit(system_t& system, const tagged_node_t& document, int32_t& saved_id,
+                                        std::set<int32_t>* taken) {
     if (!document.is_object()) return nullptr;
     const info::unitinf_t* record = find_unitinf(read_int(document, "race", 0));
     if (record == nullptr) return nullptr;
     const stratum::cell_t cell{read_int(document, "x", 0), read_int(document, "z", 0)};
     if (!on_grid(cell)) return nullptr;
     const uint32_t type = read_uint(document, "type", 0);
-    unit::object_params_t p = params_from_document(system, record, document, type);
+    unit::object_params_t p = params_from_document(system, record, document, type, taken);
     saved_id = read_int(document, "unit", 0);
     std::shared_ptr<unit::unit_t> unit;
     if ((type & unit::kTypePlayer) != 0) {
@@ -172,7 +194,8 @@ std::shared_ptr<unit::unit_t> load_unit(system_t& system, const tagged_node_t& d
     return unit;
 }
 
-std::shared_ptr<unit::lower_t> load_floor_object(system_t& system, const tagged_node_t& document) {
+std::shared_ptr<unit::lower_t> load_floor_object(system_t& system, const tagged_node_t& document,
+                                                 std::set<int32_t>* taken) {
     if (!document.is_object()) return nullptr;
     const info::unitinf_t* record = find_unitinf(read_int(document, "race", 0));
     if (record == nullptr) return nullptr;
@@ -181,7 +204,7 @@ std::shared_ptr<unit::lower_t> load_floor_object(system_t& system, const tagged_
     p.record = record;
     p.cell = {read_int(document, "x", 0), read_int(document, "z", 0)};
     if (!on_grid(p.cell)) return nullptr;
-    p.id = unit::take_object_id(system);
+    p.id = rebuilt_object_id(system, document, taken);
     const int32_t kind = record->kind();
     if (kind >= 6 && kind <= 11) {
         if (const tagged_node_t* item = document.find("item"); item != nullptr && item->is_array())
@@ -226,9 +249,10 @@ bool restore_battle_objects(system_t& system, const tagged_node_t* units, const 
 
     std::map<int32_t, std::shared_ptr<unit::unit_t>> restored;
     unit::id_map_t ids;
+    std::set<int32_t> taken;
     for (size_t i = 0; i < units->size(); ++i) {
         int32_t saved_id = 0;
-        if (auto unit = load_unit(system, *units->at(i), saved_id)) {
+        if (auto unit = load_unit(system, *units->at(i), saved_id, &taken)) {
             // An object without a saved id can be no one's partner.
             if (saved_id != 0) ids.emplace(saved_id, unit->id);
             restored[unit->id] = std::move(unit);
@@ -236,7 +260,11 @@ bool restore_battle_objects(system_t& system, const tagged_node_t* units, const 
     }
     std::vector<std::shared_ptr<unit::lower_t>> objects;
     for (size_t i = 0; i < lowers->size(); ++i)
-        if (auto object = load_floor_object(system, *lowers->at(i))) objects.push_back(std::move(object));
+        if (auto object = load_floor_object(system, *lowers->at(i), &taken)) {
+            if (const int32_t saved_id = read_int(*lowers->at(i), "unit", 0); saved_id != 0)
+                ids.emplace(saved_id, object->id);
+            objects.push_back(std::move(object));
+        }
 
     system.units = restored;
     system.active_player.reset();

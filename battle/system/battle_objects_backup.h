@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "olib/tagged_value.h"
@@ -35,14 +36,18 @@ void write_floor_objects(const system_t& system, tagged_writer_t& array);
 std::vector<uint8_t> save_battle_objects(const system_t& system);
 
 // The load factories (no registration); null when the record for "race" is missing,
-// the cell is off the grid, or the document is no object.
-std::shared_ptr<unit::unit_t> load_unit(system_t& system, const tagged_node_t& document, int32_t& saved_id);
-std::shared_ptr<unit::lower_t> load_floor_object(system_t& system, const tagged_node_t& document);
+// the cell is off the grid, or the document is no object. With `taken` (the ids this
+// restore has given so far) an object keeps its saved id when that is an object id
+// not taken yet; otherwise, and without `taken`, it gets a new one.
+std::shared_ptr<unit::unit_t> load_unit(system_t& system, const tagged_node_t& document, int32_t& saved_id,
+                                        std::set<int32_t>* taken = nullptr);
+std::shared_ptr<unit::lower_t> load_floor_object(system_t& system, const tagged_node_t& document,
+                                                 std::set<int32_t>* taken = nullptr);
 
 // Replaces the battle's units and floor objects with those of the two arrays (a
 // battle's whole backup keeps them under keys of its own); false, nothing changed,
 // when either is not an array of objects. `saved_ids`, when given, receives the
-// restored units' saved ids mapped to their new ones.
+// restored objects' saved ids mapped to their new ones.
 bool restore_battle_objects(system_t& system, const tagged_node_t* units, const tagged_node_t* lowers,
                             std::map<int32_t, int32_t>* saved_ids = nullptr);
 // The same from a document that save_battle_objects wrote.

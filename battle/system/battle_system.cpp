@@ -111,23 +111,30 @@ battle_system_t::battle_system_t(const std::shared_ptr<battle_system_t>& self, b
     attach();
 }
 
-void record_surviving_companions(battle_system_t& system) {
-    logic::for_each_valet(system, [](unit::valet_unit_t& valet) {
+std::vector<int32_t> surviving_companions(battle_system_t& system) {
+    std::vector<int32_t> staying;
+    logic::for_each_valet(system, [&](unit::valet_unit_t& valet) {
         const bool alive = valet.raw_hp() >= 1.0;
         const bool stays = (alive && (valet.dp_bound != 0 || valet.has_passive_effect(134))) ||
                            valet.has_passive_effect(131);
-        if (stays && valet.valet_id != 0) data::set_avalet(valet.valet_id, true);
+        if (stays && valet.valet_id != 0) staying.push_back(valet.valet_id);
         return false;
     });
+    return staying;
+}
+
+void record_surviving_companions(const std::vector<int32_t>& staying) {
+    for (const int32_t id : staying) data::set_avalet(id, true);
 }
 
 battle_system_t::~battle_system_t() {
     data::game_data().avalet.modify();
-    record_surviving_companions(*this);
+    const std::vector<int32_t> staying = surviving_companions(*this);
     btl_store_backup_resource(*this);
     data::game_data().battle_backup_bytes.clear();
     // The units go before the floor they stand on.
     units.clear();
+    record_surviving_companions(staying);
     floor = nullptr;
     lower_index = nullptr;
 }

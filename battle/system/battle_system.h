@@ -221,9 +221,12 @@ battle_system_t* battle_system();
 // Builds a battle (the core factory of the process starter calls it).
 std::shared_ptr<battle_system_t> make_battle_system(bool script_flag, bool mp_raised);
 
-// Adds to the game data's "avalet" set the companions that stay with the party
-// after the battle: living ones that are bound to the player or hold passive kind
-// 134, and any holding passive kind 131. Run by the battle's destruction.
-void record_surviving_companions(battle_system_t& system);
+// The companions that stay with the party after the battle: living ones that are
+// bound to the player or hold passive kind 134, and any holding passive kind 131.
+std::vector<int32_t> surviving_companions(battle_system_t& system);
+// Adds them to the game data's "avalet" set. The battle's destruction takes them
+// before its units go and adds them after, so that a fallen companion's leave
+// clean-up does not take out one that stays.
+void record_surviving_companions(const std::vector<int32_t>& staying);
 
 }  // namespace quenlow::battle

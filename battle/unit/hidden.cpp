@@ -121,8 +121,9 @@ void npc_unit_t::emit_show_orders(act::order_list_t& orders, bool animate, unit_
         show->token = token;
         orders.push_back(std::move(show));
         auto waited = std::make_shared<act::waited_discard_t>();
+        waited->subject = id;
         waited->wait = 0.1;
-        waited->token = token;
+        waited->tokens.push_back(token);
         orders.push_back(std::move(waited));
     } else if (subject != nullptr) {
         discard->subject = subject->id;

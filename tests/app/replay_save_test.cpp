@@ -2,8 +2,6 @@
 // the battle stands as the save holds it (floor, party and every unit), not as it
 // was played on.
 #include <cstring>
-#include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -50,15 +48,10 @@ TEST_F(ReplaySaveTest, AQuickLoadPutsTheBattleBackWhereTheQuickSaveFoundIt) {
     ASSERT_FALSE(saved.empty()) << "the save holds no battle";
     EXPECT_NE(sandbox_.ReadFile(game_program_test::kLog).find("dungeon: resumed floor"), std::string::npos);
     const std::string after = sandbox_.ReadFile("run/battle.bin");
-    // Compared: the floor, the turn, every unit and floor object where it stands.
-    // Left out is what a rebuilt battle starts anew: the heroine's trail of cells,
-    // the companion's turn record and the floor objects' ids.
-    const std::set<std::string> renewed = {"pc", "valet"};
-    const std::regex object_id(R"("unit":[0-9]+,)");
-    const auto text = [&](const std::vector<uint8_t>& bytes) {
-        return std::regex_replace(testing_support::ComparableBattleText(bytes, renewed), object_id, "");
-    };
-    EXPECT_EQ(text(std::vector<uint8_t>(after.begin(), after.end())), text(saved));
+    // Compared: the floor, the turn, every unit and floor object where it stands under
+    // its id, the heroine's trail and the companion's record.
+    EXPECT_EQ(testing_support::ComparableBattleText(std::vector<uint8_t>(after.begin(), after.end())),
+              testing_support::ComparableBattleText(saved));
 }
 
 }  // namespace replay_save_test

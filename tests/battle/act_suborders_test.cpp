@@ -119,7 +119,7 @@ TEST(ActorSuborderTest, EachPushesItsCommandsAtItsMoment) {
         {"markers", [] { return So<act::marker_so>([](auto& s) { s.ids = {3}; }); }, {"0.7 set_markers 3"}},
         {"blind markers", [] { return So<act::marker_blind_so>([](auto&) {}); }, {"0.7 blind on"}},
         {"a hug begins",
-         [] { return So<act::begin_hug_so>([](auto& s) { s.holder_id = 1, s.held_id = 2; }); },
+         [] { return So<act::begin_hug_so>([](auto& s) { s.unit = 1, s.partner = 2; }); },
          {"0.5 begin_hug 1 2"}},
         {"a carried actor is set down, turned, then let go",
          [] { return So<act::end_hug_so>([](auto& s) { s.unit_id = 6, s.x = 2, s.y = 3, s.dir = 4; }); },
@@ -270,7 +270,7 @@ TEST(ActorSuborderTest, MomentsBeforeTheStartOfTheTimelineAreClamped) {
     act::timing_t timing = kTiming;
     timing.point3 = -0.3;
     std::vector<std::unique_ptr<act::suborder_t>> list;
-    list.push_back(So<act::begin_hug_so>([](auto& s) { s.holder_id = 1, s.held_id = 2; }));
+    list.push_back(So<act::begin_hug_so>([](auto& s) { s.unit = 1, s.partner = 2; }));
     list.push_back(
         So<act::hide_marker_t>([](auto& s) { s.object_id = 3, s.token = std::make_shared<int32_t>(0); }));
     EXPECT_EQ(Timeline(timing).Play(std::move(list)), (Strings{"0 begin_hug 1 2", "0 hide_marker 3"}));

@@ -274,7 +274,7 @@ TEST(ActorOrderTest, ReleasesWaitTheirDelayAndEmptyOnesAreNotEmitted) {
         PresentFacade f;
         auto waited = std::make_shared<act::waited_discard_t>();
         waited->wait = c.delay;
-        if (c.with_object) waited->token = std::make_shared<int>(0);
+        if (c.with_object) waited->tokens.push_back(std::make_shared<int>(0));
         auto empty = std::make_shared<act::discard_t>();
         act::install_act_emitters();
         act::emit_orders(f, {waited, empty});
@@ -283,6 +283,16 @@ TEST(ActorOrderTest, ReleasesWaitTheirDelayAndEmptyOnesAreNotEmitted) {
         EXPECT_EQ(f.log.size(), c.with_object ? 1u : 0u);
         EXPECT_TRUE(empty->pending);
     }
+}
+
+// Made for a unit, the waited release follows what that unit's orders pushed before it.
+TEST(ActorOrderTest, AWaitedReleaseOfAUnitWaitsForTheUnitFirst) {
+    PresentFacade f;
+    auto waited = std::make_shared<act::waited_discard_t>();
+    waited->wait = 0.1;
+    waited->tokens.push_back(std::make_shared<int>(0));
+    PlayChained(waited, f);
+    EXPECT_NEAR(StartOf(f.log, "discard_all 1"), 0.3, kFrame);
 }
 
 TEST(ActorOrderTest, ABusyActorIsModifiedWithoutEffectsUnlessAskedAndQuickWaitsAreShort) {
@@ -373,5 +383,5 @@ TEST(ActorOrderTest, AnEnemysUpkeepWithoutAQueuedWarpChangesNothing) {
     EXPECT_EQ(context.join_all, join);
 }
 
-}  // namespace
+}  // namespace act_toppable_orders_test
 }  // namespace quenlow

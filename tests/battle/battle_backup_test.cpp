@@ -248,8 +248,8 @@ TEST_F(BattleBackupTest, ARestoredBattleBacksUpAsItWasSaved) {
     bt::battle_system_t* s = bt::battle_system();
     ASSERT_NE(s, nullptr);
 
-    // The same ids come from the fresh battle's counter, so the document matches but
-    // for what a restore renews on purpose: the units' decision generators (a
+    // The objects keep their ids, so the document matches but for what a restore
+    // renews on purpose: the units' decision generators (a
     // restored battle must not repeat its draws) and the facade's marker set (empty
     // until the battle runs again).
     EXPECT_EQ(Comparable(Backup()), Comparable(saved));
@@ -281,6 +281,34 @@ TEST_F(BattleBackupTest, ARestoredBattleBacksUpAsItWasSaved) {
          {"actor " + n(1) + " 1", "actor " + n(4) + " 1", "actor " + n(5) + " 1", "actor " + n(6) + " 1",
           "focus " + n(1), "hug " + n(3) + " " + n(4), std::string("world"), std::string("orders 2")})
         EXPECT_NE(std::find(c.begin(), c.end(), call), c.end()) << call;
+}
+
+// Objects come back under the ids they were saved with, whatever order made them and
+// whichever fell in between; the next object made takes an id past them all.
+TEST_F(BattleBackupTest, ObjectsComeBackUnderTheirSavedIds) {
+    bt::battle_system_t& s = Start();
+    auto player = bt::unit::create_player(s, UnitInfo(400), {5, 5}, 4);
+    s.units[player->id] = player;
+    s.active_player = player;
+    s.lowers_index.add(bt::unit::create_trap(s, UnitInfo(800), {2, 2}, 7, 1, 3));
+    bt::unit::create_enemy(s, UnitInfo(500), {8, 8}, 2, bt::unit::kTypeEnemy, 1);  // fell: not kept
+    auto enemy = bt::unit::create_enemy(s, UnitInfo(501), {9, 8}, 2, bt::unit::kTypeEnemy, 2);
+    s.units[enemy->id] = enemy;
+    enemy->get_ai();
+    s.lowers_index.add(bt::unit::create_litem(s, UnitInfo(900), {3, 3}, data::item_t::make(900, 0)));
+    const int32_t enemy_id = enemy->id;
+    player.reset();
+    enemy.reset();
+    const std::vector<uint8_t> saved = SaveAndLoad();
+
+    lua_State* L = Script();
+    ASSERT_EQ(luaL_dostring(L, "assert(BTL_RestoreData())"), 0) << lua_tostring(L, -1);
+    lua_close(L);
+    bt::battle_system_t* restored = bt::battle_system();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(Comparable(Backup()), Comparable(saved));
+    EXPECT_EQ(restored->units.count(enemy_id), 1u);
+    EXPECT_GT(bt::unit::take_object_id(*restored), Id(5));
 }
 
 TEST_F(BattleBackupTest, WritesFuzzCorpusWhenAsked) {
@@ -444,5 +472,5 @@ TEST_F(BattleBackupTest, TheFloorRequestKeepsOnlyTheKeysOfItsKind) {
     }
 }
 
-}  // namespace
+}  // namespace battle_backup_test
 }  // namespace quenlow::battle_testing

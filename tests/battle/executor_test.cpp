@@ -9,8 +9,10 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "battle/ai/warp_placement.h"
 #include "battle/base/logic_serial.h"
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_helpers.h"
@@ -48,6 +50,18 @@ public:
         if ((record->raw[0x22] & 0x40) != 0)
             user->unit->place_at({user->unit->left() + 1, user->unit->top()});
         if ((record->raw[0x22] & 0x20) != 0) user->extra_step = 1;
+        return true;
+    }
+};
+// Like the real actions, asks its memo again in its compute step.
+class AskingAgain : public FakeAction {
+public:
+    using FakeAction::FakeAction;
+    bool call(act::subject_t&, unit_snapshot_t& t, const target_list_t&) override {
+        const auto it = hit_memo.find(t.unit.get());
+        Note(std::string("again ") + (it == hit_memo.end()        ? "unasked"
+                                      : it->second == kHitMemoHit ? "hit"
+                                                                  : "missed"));
         return true;
     }
 };
@@ -323,6 +337,21 @@ TEST_F(ExecutorTest, TheHitStepFollowsTheTestedActions) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "call 6 state 0"), 2);
 }
 
+// The executor keeps the answer of a hit test in the action's own convention, so
+// what the action reads back later agrees with the hit step.
+TEST_F(ExecutorTest, TheHitStepKeepsItsAnswerAsTheActionReadsIt) {
+    install_action_maker(9, Make<AskingAgain>);
+    Begin({SkillRecord({0x10000020, 9, 0, 0, 0, {{0x55, kTested}}}),
+           SkillRecord({0x10000030, 9, 0, 0, 0, {{0x55, kTested}, {0x22, 0x80}}})});
+    range.groups = {{near->area, {}, {near}}};
+    for (const auto& [skill, level, seen] :
+         {std::tuple{0x10000020, 2, "again hit"}, std::tuple{0x10000030, 0, "again missed"}}) {
+        lines.clear();
+        EXPECT_EQ(Use(*player, skill)->subjects.at(0).hit_level, level);
+        EXPECT_EQ(lines, (std::vector<std::string>{"hit 6", seen})) << skill;
+    }
+}
+
 TEST_F(ExecutorTest, SmokeTakesTargetsInWithoutAHitTest) {
     Begin({SkillRecord({0x10000010, 2, 0, 0, 0, {{0x55, kTested}}})});
     AimAtBoth();
@@ -445,8 +474,8 @@ TEST_F(WarpTest, ADefaultContextRestrictsNothing) {
 
 TEST_F(WarpTest, AFollowerMustBeNearAliveAndFree) {
     warpable_t context = warpable_t::for_follow(player, far);  // far stands 3 cells away
-    EXPECT_EQ(context.to.x, 5);
-    EXPECT_EQ(context.to.dir, 3);
+    EXPECT_EQ(context.transit_place.x, 5);
+    EXPECT_EQ(context.transit_place.dir, 3);
     EXPECT_FALSE(context.can_follow(*far));
     far->place_at({7, 5});
     EXPECT_TRUE(context.can_follow(*far));
@@ -462,6 +491,37 @@ TEST_F(WarpTest, AFollowerMustBeNearAliveAndFree) {
     EXPECT_FALSE(gone.can_follow(*near));  // the partner is no more
 }
 
+// The follower waits at the mark it follows while its skill is worked out and ends
+// the warp at its own place.
+TEST_F(WarpTest, AFollowerWaitsAtTheMarkAndEndsAtItsOwnPlace) {
+    install_warp_service();
+    const stratum::cell_t own = near->area.begin;
+    const int32_t own_dir = near->dir;
+    warpable_t context = warpable_t::for_follow(player, near);
+    EXPECT_EQ(context.final_place.x, own.x);
+    EXPECT_EQ(context.final_place.dir, own_dir);
+    auto warp = context.warp();
+    ASSERT_NE(warp, nullptr);
+    EXPECT_EQ(near->area.begin, (stratum::cell_t{5, 5}));
+    EXPECT_EQ(near->dir, 3);
+    warp->complete();
+    EXPECT_EQ(near->area.begin, own);
+    EXPECT_EQ(near->dir, own_dir);
+    logic_services().make_warping = nullptr;
+}
+
+// A companion partner's warp is marked under its race, whatever record it now uses.
+TEST_F(WarpTest, ACompanionsMarkIsKeptByItsRace) {
+    auto valet = Valet({7, 5});
+    valet->set_data(UnitInfo(700), false);
+    ASSERT_NE(valet->data_id(), valet->race_id());
+    reset_warp_marks(data::get_dung2_record());  // a companion warp counts from here
+    warpable_t context = warpable_t::for_follow(valet, near);
+    EXPECT_FALSE(context.can_follow(*near));
+    record_valet_warp_mark(data::get_dung2_record(), valet->race_id(), 7 + 5 * 20, 2);
+    EXPECT_TRUE(context.can_follow(*near));
+}
+
 TEST_F(WarpTest, TheWarpIsMadeOnceWhileHeld) {
     warpable_t context = warpable_t::for_follow(player, near);
     auto first = context.warp();
@@ -475,5 +535,5 @@ TEST_F(WarpTest, TheWarpIsMadeOnceWhileHeld) {
     EXPECT_EQ(near->warps.size(), 1u);  // the expired one at the end was dropped
 }
 
-}  // namespace
+}  // namespace executor_test
 }  // namespace quenlow::battle_testing

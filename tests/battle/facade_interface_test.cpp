@@ -126,8 +126,8 @@ TEST_F(FacadeThroughInterface, AGrantedCarryLiftsTheActingUnitBesideTheRecipient
     battle::act::action_timelines lines;
     lines.main_timeline.facade = lines.second_timeline.facade = facade.get();
     battle::act::begin_hug_so so;
-    so.holder_id = acting->unit;
-    so.held_id = recipient->unit;
+    so.unit = acting->unit;
+    so.partner = recipient->unit;
     battle::act::emit_suborder(so, *facade, lines, battle::act::timing_t{0.1, 0.0, 0.5, 0.7, 0.6, 1.0, 1.2});
     Run(0.4);
     EXPECT_FALSE(acting->is_carried());  // not before the hit
@@ -137,5 +137,5 @@ TEST_F(FacadeThroughInterface, AGrantedCarryLiftsTheActingUnitBesideTheRecipient
     EXPECT_FALSE(recipient->is_carried());
 }
 
-}  // namespace
+}  // namespace facade_interface_test
 }  // namespace quenlow::battle_testing

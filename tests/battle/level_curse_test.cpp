@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "battle/actions/catalogue_helpers.h"
+#include "battle/logic/snapshot.h"
 #include "battle/unit/unit.h"
 #include "data/items.h"
 #include "tests/battle/belongings_fixture.h"
@@ -154,6 +155,35 @@ TEST_F(LevelCurseTest, ATargetIsRolledOncePerUse) {
     EXPECT_EQ(draws_asked - before, 1);  // the pick only: a fallen target is refused unrolled
 }
 
+// The roll draws from the engine the target's record chose when it was taken, not from
+// the one the unit's rank would choose now.
+TEST_F(LevelCurseTest, TheTargetsRecordChoosesTheHitEngine) {
+    Begin({ActionRecord(0x10000010, 9, {0}, {0.5f}, kTested)});
+    Add(kSword, 400, data::kItemBound);
+    std::vector<battle::logic::run_engine> asked;
+    battle::logic::logic_services().engine =
+        [&](battle::logic::run_engine which) -> Xorshift::xorshift_t<32>& {
+        asked.push_back(which);
+        return engine;
+    };
+    const auto enemy = Enemy({6, 5});
+    struct Case {
+        std::shared_ptr<battle::unit::unit_t> unit;
+        int32_t recorded_hostile;
+        battle::logic::run_engine expected;
+    };
+    for (const Case& c : {Case{player, 1, battle::logic::run_engine::hit_marked},
+                          Case{enemy, 0, battle::logic::run_engine::hit}}) {
+        battle::logic::unit_snapshot_t target(c.unit);
+        target.hostile = c.recorded_hostile;
+        battle::actions::curse_action_t curse(nullptr, nullptr, nullptr, find_skillinf_by_value(0x10000010),
+                                              nullptr);
+        asked.clear();
+        curse.is_hit(target);
+        EXPECT_EQ(asked, std::vector<battle::logic::run_engine>{c.expected}) << c.recorded_hostile;
+    }
+}
+
 TEST_F(LevelCurseTest, AppraisalSettlesOneOrAllTraits) {
     Begin({ActionRecord(0x10000010, 36, {}, {1.0f}), ActionRecord(0x10000011, 36, {}, {kNaN})});
     Add(kHerb).set_identified(true);
@@ -193,5 +223,5 @@ TEST_F(LevelCurseTest, TheCursePredicateWeighsThePlayersEquipment) {
     EXPECT_EQ(curse_usability(*player, *enemy, bind, 0), 0);
 }
 
-}  // namespace
+}  // namespace level_curse_test
 }  // namespace quenlow::battle_testing

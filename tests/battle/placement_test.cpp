@@ -243,7 +243,7 @@ TEST_F(PlacementTest, WarpsPlaceAtTransitAndCompleteForHeldAndHoldingUnits) {
     auto player = Player({5, 1});
     battle::logic::install_warp_service();
     using spot = battle::logic::warping_t::spot_t;
-    auto warp = battle::logic::logic_services().make_warping(spot{1, 1, 3}, spot{4, 3, 6}, player, enemy);
+    auto warp = battle::logic::logic_services().make_warping(spot{4, 3, 6}, spot{1, 1, 3}, player, enemy);
     EXPECT_EQ(enemy->area.begin, (cell_t{1, 1}));
     EXPECT_EQ(enemy->dir, 3);
     warp->complete();
@@ -257,24 +257,24 @@ TEST_F(PlacementTest, WarpsPlaceAtTransitAndCompleteForHeldAndHoldingUnits) {
     // holder's centre (due east: 2); on the centre itself the final facing.
     auto valet = Valet({3, 3});
     battle::unit::begin_hold(valet, player);
-    auto held = battle::logic::make_warp_placement(spot{1, 1, 0}, spot{2, 1, 7}, player, valet);
+    auto held = battle::logic::make_warp_placement(spot{2, 1, 7}, spot{1, 1, 0}, player, valet);
     held->complete();
     EXPECT_EQ(valet->area.begin, (cell_t{5, 1}));
     EXPECT_EQ(valet->dir, 2);
-    held = battle::logic::make_warp_placement(spot{1, 1, 0}, spot{5, 1, 7}, player, valet);
+    held = battle::logic::make_warp_placement(spot{5, 1, 7}, spot{1, 1, 0}, player, valet);
     held->complete();
     EXPECT_EQ(valet->dir, 7);
     // Holding: the hold's recorded cell of the holder, with the final facing.
     player->hug->holder_x = 4;
     player->hug->holder_y = 4;
-    auto holding = battle::logic::make_warp_placement(spot{1, 1, 0}, spot{1, 2, 5}, valet, player);
+    auto holding = battle::logic::make_warp_placement(spot{1, 2, 5}, spot{1, 1, 0}, valet, player);
     holding->complete();
     EXPECT_EQ(player->area.begin, (cell_t{4, 4}));
     EXPECT_EQ(player->dir, 5);
 
     // An unset facing keeps the unit's own; without a final cell the unit stays at
     // its transit place.
-    battle::logic::make_warp_placement(spot{2, 2, -1}, spot{}, player, enemy)->complete();
+    battle::logic::make_warp_placement(spot{}, spot{2, 2, -1}, player, enemy)->complete();
     EXPECT_EQ(enemy->area.begin, (cell_t{2, 2}));
     EXPECT_EQ(enemy->dir, 6);
 
@@ -285,7 +285,7 @@ TEST_F(PlacementTest, WarpsPlaceAtTransitAndCompleteForHeldAndHoldingUnits) {
         gone = temp;
         system.units.erase(temp->id);
     }
-    battle::logic::make_warp_placement(spot{1, 1, 0}, spot{1, 2, 5}, player, gone)->complete();
+    battle::logic::make_warp_placement(spot{1, 2, 5}, spot{1, 1, 0}, player, gone)->complete();
 
     // Following a warp marks the user so that it does not follow it again.
     data::dung2_record_t& marks = data::get_dung2_record();
@@ -295,5 +295,5 @@ TEST_F(PlacementTest, WarpsPlaceAtTransitAndCompleteForHeldAndHoldingUnits) {
     battle::logic::note_followed_warp(*held, *player);  // the player keeps no marks
 }
 
-}  // namespace
+}  // namespace placement_test
 }  // namespace quenlow::battle_testing

@@ -51,6 +51,7 @@ using data_testing::RecordBytes;
 using stratum::cell_t;
 
 constexpr int32_t kPlayer = 400, kEnemy = 500, kValet = 600, kValet2 = 601, kBoss = 502, kMutant = 503;
+constexpr int32_t kValet3 = 602, kDoom = 0x24000131;
 constexpr int32_t kStopA = 0x3F3, kStopB = 0x3F4, kSword = 0x07000001;
 constexpr int32_t kLooper = 504, kTrap = 0x01000010, kExit = 0x01000011, kFloor = 0x100, kItem = 0x06000001;
 // A player whose record speaks (byte 70 bit 0x20); the floor-entry blessing and its condition.
@@ -146,7 +147,8 @@ protected:
     void SetUp() override {
         LogicTest::SetUp();
         // Tables first: the units point into them.
-        WriteUnits({BattleUnitRecord(kValet2, {40, 8, 8, 8}), BattleUnitRecord(kBoss, {90, 9, 9, 9}, 0, 2),
+        WriteUnits({BattleUnitRecord(kValet2, {40, 8, 8, 8}), BattleUnitRecord(kValet3, {40, 8, 8, 8}),
+                    BattleUnitRecord(kBoss, {90, 9, 9, 9}, 0, 2),
                     BattleUnitRecord(kMutant, {60, 9, 9, 9}, 0, 1, 0x02),
                     BattleUnitRecord(kLooper, {60, 9, 9, 9}, 0, 1, 0x02), TrapRecord(kTrap, 1),
                     TrapRecord(kExit, 2), TrapRecord(kStopA, 1), TrapRecord(kStopB, 1),
@@ -156,9 +158,10 @@ protected:
         Table("btDropped", 32, {EveryFloor(kFixedStop), EveryFloor(kGatedStop)});
         Table("btSkill", 88, {battle_testing::SkillRecord(kBlessing, 0), Blessing()});
         Table("btCondition", 54, {battle_testing::ConditionRecord({kBlessed})});
-        Table("btPassive", 48,
-              {battle_testing::Passive(kMutant, 49, {kEnemy}),
-               battle_testing::Passive(kLooper, 49, {kLooper}), battle_testing::Passive(kBlessed, 200)});
+        Table(
+            "btPassive", 48,
+            {battle_testing::Passive(kMutant, 49, {kEnemy}), battle_testing::Passive(kLooper, 49, {kLooper}),
+             battle_testing::Passive(kBlessed, 200), battle_testing::Passive(kDoom, 131)});
         Table("btFloor", 168,
               {RaceRow({{0, kEnemy}, {1, kBoss}}),
                Floor(kFloor, 7, {{0, 3.0f}, {1, 1.0f}}, {{bt::kInitialEnemiesOffset, {3, 3}}})});
@@ -567,6 +570,13 @@ TEST_F(PopulationTest, CompanionsJoinInRosterOrderThenTheRestOfTheActiveSet) {
     EXPECT_EQ(a->cockpit, 5);
     EXPECT_EQ(b->cockpit, 6);
     EXPECT_EQ(bs->valet_key_by_id[b->id].cockpit, 6u);
+    // Registered together (a restore's party), the first keeps even the first key.
+    auto c = bt::unit::create_valet(*bs, UnitInfo(kValet), {2, 3}, 4, {0, false, 0});
+    auto d = bt::unit::create_valet(*bs, UnitInfo(kValet2), {3, 3}, 4, {0, false, 0});
+    bs->companions.clear();
+    bt::register_valets(*bs, {c, d});
+    EXPECT_EQ(c->cockpit, 0);
+    EXPECT_EQ(d->cockpit, 1);
 }
 
 TEST_F(PopulationTest, TheActivePlayerCyclesThroughTheExistSet) {
@@ -782,24 +792,31 @@ TEST_F(PopulationTest, TheFloorsPeopleStandOnTheRealPresentation) {
     Interface::cockpit_maker() = nullptr;
 }
 
+// A fallen companion that holds a passive of kind 131 stays too: its leave clean-up,
+// which drops fallen companions from the set, does not undo that.
 TEST_F(PopulationTest, AtTheBattlesEndOnlyTheCompanionsThatStayAreActive) {
     data::game_data().dvalet.modify()[kValet2].id = kValet2;
+    data::game_data().dvalet.modify()[kValet3].id = kValet3;
     auto bound = bt::unit::create_valet(*bs, UnitInfo(kValet), {2, 2}, 4, {5, false, 0});
     auto free = bt::unit::create_valet(*bs, UnitInfo(kValet2), {3, 2}, 4, {6, false, 0});
+    auto doomed = bt::unit::create_valet(*bs, UnitInfo(kValet3), {4, 2}, 4, {7, false, 0});
     bound->dp_bound = 1;
     free->dp_bound = 0;
+    doomed->grant_passive(kDoom, 1);
+    doomed->set_hp(0.0, false);
     bs->companions.clear();
-    bt::register_valet(*bs, bound);
-    bt::register_valet(*bs, free);
-    bs->units[bound->id] = bound;
-    bs->units[free->id] = free;
+    for (const auto& valet : {bound, free, doomed}) {
+        bt::register_valet(*bs, valet);
+        bs->units[valet->id] = valet;
+    }
     bound.reset();
     free.reset();
-    // Joining the floor made both active; the battle's end alone decides here.
+    doomed.reset();
+    // Joining the floor made them active; the battle's end alone decides here.
     data::game_data().avalet.modify().clear();
     bt::btl_release();
     bs = nullptr;
-    EXPECT_EQ(data::game_data().avalet.get(), (std::set<int32_t>{kValet}));
+    EXPECT_EQ(data::game_data().avalet.get(), (std::set<int32_t>{kValet, kValet3}));
 }
 
 // A defeated unit's item lands on a free cell beside it and stays hidden until its

@@ -24,9 +24,11 @@
 #include "battle/ai/range_service.h"
 #include "battle/ai/skill_choice.h"
 #include "battle/ai/usability.h"
+#include "battle/logic/defeat.h"
 #include "battle/logic/player_commands.h"
 #include "battle/logic/warp_follow.h"
 #include "battle/unit/create.h"
+#include "data/levels.h"
 #include "data/record_tables.h"
 #include "tests/battle/action_fixture.h"
 #include "tests/battle/catalogue_fixture.h"
@@ -185,6 +187,17 @@ TEST_F(SampleSkillsTest, EverySkillOfEveryUnitHasItsRecordsAndARange) {
     auto aya = Player({2, 3});
     EXPECT_EQ(aya->normal_attack().skill_id, kAttack);
     EXPECT_TRUE(bl::is_reserve_skill(*aya->normal_attack().skill));
+}
+
+// The level table holds each level's experience threshold and, as a double before it,
+// the bonus of a defeat by level difference: a slime three levels over the floor's
+// reference level is worth ceil(3 x 4 x 0.04 + 4 + 4) = 9.
+TEST_F(SampleSkillsTest, TheLevelTableGivesThresholdsAndTheDefeatBonus) {
+    EXPECT_EQ(level_exp_threshold(2), 10);
+    EXPECT_EQ(level_exp_threshold(10), 450);
+    bl::logic_services().floor_reference_level = [](bool) { return 1; };
+    const auto slime = Enemy({5, 3}, 4, battle::unit::kTypeEnemy, kSlime);
+    EXPECT_DOUBLE_EQ(bl::enemy_experience_value(*slime), 9.0);
 }
 
 TEST_F(SampleSkillsTest, TheHeroinesThrustHitsEveryFoeInLineAndHerAttackTheOneInFront) {

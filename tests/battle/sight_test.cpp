@@ -165,6 +165,21 @@ TEST_F(SightTest, AHiddenUnitIsHiddenNearThePlayerAndShownByTheReleaseOfItsToken
     EXPECT_FALSE(plain->is_actor_hidden());
 }
 
+// The release of the show token is the unit's own discard, so it waits for the show.
+TEST_F(SightTest, AnAnimatedShowReleasesItsShowTokenAsTheUnitsOwnDiscard) {
+    auto enemy = HiddenEnemy({4, 2});
+    act::order_list_t orders;
+    enemy->emit_hide_orders(orders, nullptr);
+    act::order_list_t shown;
+    enemy->emit_show_orders(shown, true, nullptr);
+    const auto waited = OrdersOf<act::waited_discard_t>(shown);
+    ASSERT_EQ(waited.size(), 1u);
+    EXPECT_EQ(waited[0]->subject, enemy->id);
+    EXPECT_DOUBLE_EQ(waited[0]->wait, 0.1);
+    ASSERT_EQ(waited[0]->tokens.size(), 1u);
+    EXPECT_EQ(waited[0]->tokens[0], OrdersOf<act::show_t>(shown).at(0)->token.lock());
+}
+
 TEST_F(SightTest, AnAnimatedShowInAnActionReleasesItsShowTokenThenTheHideToken) {
     auto enemy = HiddenEnemy({4, 2});
     act::order_list_t orders;

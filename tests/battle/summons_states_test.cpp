@@ -254,6 +254,7 @@ TEST_F(ActionsTwoTest, CalledUnitsOutOfTheLinkedMarginEnterHiddenByTheSight) {
     EXPECT_FALSE(near->attachment);
     const auto hides = SubordersOf<act::hides_so>(*order);
     ASSERT_EQ(hides.size(), 1u);
+    EXPECT_EQ(hides[0]->timing, 5);  // the sight scope's moment
     ASSERT_EQ(hides[0]->entries.size(), 1u);
     EXPECT_EQ(hides[0]->entries[0].unit_id, far->id);
     // The marks of the rest of the floor are left as they were.

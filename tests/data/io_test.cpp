@@ -152,12 +152,14 @@ TEST_F(IoTest, LevelRecordStopsAtTheCap) {
     io.level_record(info);
     EXPECT_EQ(info.needed, 18);
 
-    // Without the setting the cap is the configuration's default, 100.
+    // Without the setting this reading's cap is 1, so even level 1 reports nothing to gain.
     WriteConfig({});
-    modify_pc_section() = {3, 3, 40};
-    io.level_record(info);
-    EXPECT_EQ(info.experience, 40);
-    EXPECT_EQ(info.needed, 20);
+    for (int32_t level : {1, 3}) {
+        modify_pc_section() = {level, level, 40};
+        io.level_record(info);
+        EXPECT_EQ(info.experience, 0) << level;
+        EXPECT_EQ(info.needed, 0) << level;
+    }
 }
 
 struct consume_case_t {

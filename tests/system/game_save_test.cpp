@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "battle/system/battle_auto_save.h"
+#include "battle/system/battle_services.h"
 #include "battle/system/script_api.h"
 #include "data/game_data.h"
 #include "engine/script/LuaScript.h"
@@ -15,6 +16,7 @@
 #include "olib/time_utils.h"
 #include "platform/window/menu.h"
 #include "platform/window/messages.h"
+#include "scenario/commands/scene_commands.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/save_resume.h"
 #include "scenario/scene_services.h"
@@ -263,6 +265,25 @@ TEST_F(GameSaveTest, TheScriptsSavePointBuildsOnlyWhileSavingIsAllowed) {
     EXPECT_EQ(sys::HeaderText(sys::NormalSaveImage().header.label), "mid");
     EXPECT_TRUE(SaveExists("save101.dat"));
     EXPECT_FALSE(quenlow::scenario::save_resume().unlabeled_save_point);
+}
+
+// The battle's save point asks for a thumbnail as a page end does: not while the
+// scripts hold the snapshot lock.
+TEST_F(GameSaveTest, TheBattlesSavePointSnapshotHonoursTheSnapshotLock) {
+    sys::InstallSaveServices();
+    static int requests = 0;
+    requests = 0;
+    auto* const saved = quenlow::scenario::request_scene_snapshot;
+    quenlow::scenario::request_scene_snapshot = [] { ++requests; };
+    saveSnapshotPending = false;
+    for (const bool locked : {true, false}) {
+        quenlow::scenario::snapshot_lock = locked;
+        quenlow::battle::battle_services().request_save_snapshot();
+    }
+    quenlow::scenario::snapshot_lock = false;
+    quenlow::scenario::request_scene_snapshot = saved;
+    EXPECT_EQ(requests, 1);
+    EXPECT_FALSE(saveSnapshotPending);
 }
 
 TEST_F(GameSaveTest, TheCampsInterruptSaveWritesTheInterruptSlotUnderTheBattlesLabel) {
