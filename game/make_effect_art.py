@@ -22,7 +22,10 @@
 - mesh/obj/crush_break.x: the rock formation the golem's slam raises out of the ground
   (a cluster of stone spikes on a unit base, about one unit high);
 - mesh/effect/ice04.x: the goblin chief's iceberg, a cluster of pale ice spikes 60
-  units high on a foot about 70 across (the effect scales it down to its size).
+  units high on a foot about 70 across (the effect scales it down to its size);
+- mesh/effect/eftest_tornad.x: the tempest's tornado, a grey funnel 60 units high that
+  widens from a narrow foot to about 50 across at its top, its bands twisting round as
+  they rise (the effect scales it to its size and fades it in from the top).
 
 Run it from anywhere; it rewrites those files. The pictures' alpha carries the shape."""
 
@@ -363,6 +366,31 @@ def iceberg():
     return spikes_mesh(spikes, (0.72, 0.84, 1.0))
 
 
+def tornado():
+    """A funnel of twisted bands: rings of 16 from a foot 8 across to a top 50 across,
+    each ring turned further round than the one below, so the bands wind up the body."""
+    import math
+    segments, rings, height = 16, 10, 60.0
+
+    def point(k, i):
+        f = k / rings
+        radius = 4.0 + 21.0 * f ** 1.6
+        angle = 2 * math.pi * i / segments + math.radians(28.0) * k
+        return [radius * math.cos(angle), height * f, radius * math.sin(angle)]
+
+    faces = []
+    for k in range(rings):
+        for i in range(segments):
+            a, b = point(k, i), point(k, i + 1)
+            top_a, top_b = point(k + 1, i), point(k + 1, i + 1)
+            u = [b[n] - a[n] for n in range(3)]
+            v = [top_a[n] - a[n] for n in range(3)]
+            normal = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
+            length = math.sqrt(sum(c * c for c in normal)) or 1.0
+            faces.append(([-c / length for c in normal], [a, top_a, top_b, b]))
+    return x_file(faces, (0.78, 0.8, 0.84))
+
+
 def main():
     write("bmp/effect/bt_number.png", numbers())
     write("bmp/effect/bt_miss.png", word("MISS", 0xFFE0E8FF, 0xFF203060))
@@ -379,6 +407,7 @@ def main():
     write("mesh/obj/arrow01.x", arrow())
     write("mesh/obj/crush_break.x", crush_break())
     write("mesh/effect/ice04.x", iceberg())
+    write("mesh/effect/eftest_tornad.x", tornado())
 
 
 if __name__ == "__main__":

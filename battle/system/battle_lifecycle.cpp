@@ -13,6 +13,7 @@
 #include "data/btConfig.h"
 #include "data/game_data.h"
 #include "data/levels.h"
+#include "effects/runtime/effect.h"
 #include "engine/script/LuaScript.h"
 
 namespace quenlow::battle {
@@ -27,6 +28,14 @@ constexpr double kFloorFadeInSeconds = 0.8;
 
 void dismiss_guides() {
     if (battle_services().dismiss_operation_guides) battle_services().dismiss_operation_guides();
+}
+
+// The battle is the dungeon's scene: when it ends, the effects still standing in it
+// (cut-ins, fields and auras that never end by themselves) go with it.
+void end_battle_scene() {
+    if (!battle_process_object().body) return;
+    battle_process_object().release();
+    CEffect::DestroyAll();
 }
 
 // Frees the models an ended battle left to the scripts.
@@ -62,7 +71,7 @@ int32_t cell_index(const system_t& system, stratum::cell_t cell) {
 }  // namespace
 
 bool btl_initialize(bool script_flag, bool fresh) {
-    battle_process_object().release();
+    end_battle_scene();
     dismiss_guides();
     data::game_data().battle_backup_bytes.clear();
     bool raised = false;
@@ -124,7 +133,7 @@ void btl_initialized() {
 }
 
 void btl_release() {
-    battle_process_object().release();
+    end_battle_scene();
     dismiss_guides();
     release_backed_up_models();
     data::floor_context_t& inf = data::game_data().inf;

@@ -351,9 +351,9 @@ void InstalledEffectClasses::EffectRecipe390(const Vec3& position, float radius,
     ec::SpawnHealingRain(position, radius, height);
 }
 
-std::shared_ptr<CEffect> InstalledEffectClasses::NewCUpperHitEx(const Vec3& position, float angle,
-                                                                float power, int32_t rising, int32_t warm) {
-    return NewEffect<efEffect::CUpperHitEx>(position, angle, power, rising != 0, warm != 0);
+std::shared_ptr<CEffect> InstalledEffectClasses::NewCUpperHitEx(const Vec3& position, float side, float power,
+                                                                int32_t rising, int32_t warm) {
+    return NewEffect<efEffect::CUpperHitEx>(position, side, power, rising != 0, warm != 0);
 }
 
 void InstalledEffectClasses::NewCUpperHitEx2(const Vec3& position, float power, int32_t blue) {

@@ -88,7 +88,7 @@ public:
     void EffectRecipe024(const Vec3& position, float radius, float height) override;
     void EffectRecipe390(const Vec3& position, float radius, float height) override;
     // ---- upper hits ----
-    std::shared_ptr<CEffect> NewCUpperHitEx(const Vec3& position, float angle, float power, int32_t rising,
+    std::shared_ptr<CEffect> NewCUpperHitEx(const Vec3& position, float side, float power, int32_t rising,
                                             int32_t warm) override;
     void NewCUpperHitEx2(const Vec3& position, float power, int32_t blue) override;
     void EffectRecipe130(const EffectRequest& request) override;

@@ -263,8 +263,9 @@ public:
     // numbers 41-44, 85, 86, 350-354, 372, 404-405, 458, 638-639, 653
     virtual void NewCUpper(const Vec3& position, float power, uint32_t colour, float size, int32_t value2,
                            int32_t value3) = 0;
-    // numbers 131, 133, 156; returns the object it builds
-    virtual std::shared_ptr<CEffect> NewCUpperHitEx(const Vec3& position, float angle, float power,
+    // numbers 131, 133, 156 (side: the sideways part of the heading, -1 to 1); returns the
+    // object it builds
+    virtual std::shared_ptr<CEffect> NewCUpperHitEx(const Vec3& position, float side, float power,
                                                     int32_t value, int32_t value2) = 0;
     // numbers 587, 637
     virtual void NewCUpperHitEx2(const Vec3& position, float power, int32_t value) = 0;

@@ -70,16 +70,19 @@ void Combo(Req r, const ComboRow& row) {
     PlaySounds({"ef082", "ef109"});
 }
 
-// Risers: colour and layer per number.
+// Risers: colour and layer per number; the status risers rise only for a request
+// whose value is 0.
 struct UpperRow {
     int32_t id;
     uint32_t colour;
     int32_t layer;
+    bool only_at_value_0 = false;
 };
 constexpr UpperRow kUpperRows[] = {
-    {41, 0xC8C85032, 5},  {42, 0xC8C83232, 5},  {43, 0xC8643296, 5},  {44, 0xC83232C8, 5},
-    {85, 0xC8000000, 5},  {86, 0xC8000000, 2},  {350, 0xC8C83232, 5}, {351, 0xC8C86432, 5},
-    {352, 0xC8643296, 5}, {353, 0xC864F064, 5}, {354, 0xC83232C8, 5},
+    {41, 0xC8C85032, 5},        {42, 0xC8C83232, 5},        {43, 0xC8643296, 5},
+    {44, 0xC83232C8, 5},        {85, 0xC8000000, 5},        {86, 0xC8000000, 2},
+    {350, 0xC8C83232, 5, true}, {351, 0xC8C86432, 5, true}, {352, 0xC8643296, 5, true},
+    {353, 0xC864F064, 5, true}, {354, 0xC83232C8, 5, true},
 };
 
 // Downers by colour.
@@ -123,7 +126,7 @@ const ShapedRow<PowerOp> kPowerRows[] = {
     {{40, 356}, &Classes::EffectRecipe040}, {{45, 148}, &Classes::EffectRecipe045},
     {{55, 381}, &Classes::EffectRecipe055}, {{56, 380}, &Classes::EffectRecipe056},
     {{80}, &Classes::EffectRecipe080},      {{87}, &Classes::EffectRecipe087},
-    {{93}, &Classes::EffectRecipe093},
+    {{93, 396}, &Classes::EffectRecipe093},
 };
 
 const ShapedRow<PowerValueOp> kParam1Rows[] = {
@@ -161,8 +164,10 @@ void InstallSharedShapes() {
     PutRows(kDownerRows, [](uint32_t colour, Req r) { S().NewCDowner(r.position, 3, r.power + 1, colour); });
     for (const ComboRow& row : kComboRows) PutRow({row.id}, [&row](Req r) { Combo(r, row); });
     for (const UpperRow& row : kUpperRows)
-        PutRow({row.id},
-               [&row](Req r) { S().NewCUpper(r.position, r.power, row.colour, 1.0f, 1, row.layer); });
+        PutRow({row.id}, [&row](Req r) {
+            if (row.only_at_value_0 && r.param1 != 0.0f) return;
+            S().NewCUpper(r.position, r.power, row.colour, 1.0f, 1, row.layer);
+        });
     for (const ColourRow& row : kFireBallRows)
         PutRow({row.id}, [&row](Req r) {
             return NewEffect<efEffect::CFireBall>(r.position, row.colour, r.rotation[0], r.param1, r.time,

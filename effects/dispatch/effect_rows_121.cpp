@@ -141,8 +141,11 @@ void InstallSharedShapes() {
     PutRows(kFireBurstRows, [](uint32_t colour, Req r) { return LaunchFireBurst(r, colour); });
     PutRows(kRequestRows, CallRequest);
     PutRows(kRequestObjectRows, [](RequestObjectOp op, Req r) { return (S().*op)(r); });
+    // The request's direction is a heading in radians; the hit drifts along its
+    // sideways (x) part, so a blow straight up or down the screen throws its target
+    // straight up.
     PutRows(kUpperHitRows, [](std::pair<int32_t, int32_t> flags, Req r) {
-        return S().NewCUpperHitEx(r.position, r.angle(), r.power, flags.first, flags.second);
+        return S().NewCUpperHitEx(r.position, std::sin(r.angle()), r.power, flags.first, flags.second);
     });
     PutRows(kPowerRows, CallPower);
     PutRows(kAngleRows, CallAngle);

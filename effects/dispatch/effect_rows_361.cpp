@@ -211,14 +211,7 @@ void InstallSingleRows() {
         CThunderBall::Create(r.position, 1.1f * r.power + 7, 0.7f, true, 0.5);
         PlaySounds({"ef153", "ef098"});
     });
-    PutRow({396}, [](Req r) {
-        const float p = r.power;
-        SpawnBillboard("circle_11", r.position, 0.4, 2 * p, 0x6487CDEB, 5);
-        Stagger(SpawnBillboard("circle_11", r.position, 0.4, 2 * p, 0x6487CDEB, 5).get(), 0.08);
-        SpawnBillboard("s_spiderweb", r.position, 0.6, 8 * p, 0x28FFFFFF, 5);
-        NewEffect<efEffect::CConcentrate>(r.position, 0x786464C8u, 5, 0.15, 0.005, 8 * p, 0.2f);
-        S().EffectRecipe093(r.position, p);
-    });
+
     PutRow({397}, [](Req r) {
         const float p = r.power;
         S().EffectRecipe094(r.position, p, 6 * p, 4 * kPi, 1.3f);

@@ -203,8 +203,8 @@ void InstallSingleRows() {
     });
     PutRow({504}, [](Req r) { SpawnBallSpray(r.position, 0xC86464C8, r.power, 0); });
     PutRow({507}, [](Req r) {
-        S().NewCCriticalHit(r.position, 1.0f, 0x7864B4DC, 0xA06464C8);
         PlaySounds({"ef933"});
+        S().NewCCriticalHit(r.position, 1.0f, 0x7864B4DC, 0xA06464C8);
     });
     PutRow({508}, [](Req r) {
         PlaySounds({"sb023", "sb024"});

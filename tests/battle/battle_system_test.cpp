@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <lua.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "battle/unit/create.h"
 #include "data/bt_text_hooks.h"
 #include "data/game_data.h"
+#include "effects/runtime/effect.h"
 #include "engine/process.h"
 #include "engine/script/LuaScript.h"
 #include "field/model.h"
@@ -246,6 +248,34 @@ TEST_F(BattleSystemTest, InitialisingRaisesTheMpByOneAndReleaseResetsTheFloorGlo
     EXPECT_EQ(data::game_data().inf.maze_rank, 0);
     EXPECT_EQ(data::game_data().inf.floor_parameter, 0);
     EXPECT_FALSE(data::game_data().inf.floor_flag);
+}
+
+// An effect that never ends by itself, as a standing cut-in.
+class Standing : public CEffect {
+public:
+    Standing() : CEffect(kCategoryNoDraw, kGroupInterface, 1, 0.0, 1) {}
+    bool Update(double) override { return true; }
+};
+
+TEST_F(BattleSystemTest, TheEndOfABattleTakesTheEffectsStandingInIt) {
+    std::weak_ptr<CEffect> before = NewEffect<Standing>();
+    battle::btl_release();  // no battle, no scene to end: it stands
+    EXPECT_FALSE(before.expired());
+    CEffect::DestroyAll();
+
+    for (const bool by_a_new_battle : {false, true}) {
+        SCOPED_TRACE(by_a_new_battle);
+        ASSERT_TRUE(battle::btl_initialize(false, true));
+        std::weak_ptr<CEffect> standing = NewEffect<Standing>();
+        CEffect::UpdateAll(1.0);
+        ASSERT_FALSE(standing.expired());
+        if (by_a_new_battle)
+            ASSERT_TRUE(battle::btl_initialize(false, true));
+        else
+            battle::btl_release();
+        EXPECT_TRUE(standing.expired());
+        EXPECT_TRUE(EffectList().empty());
+    }
 }
 
 TEST_F(BattleSystemTest, FastForwardIsSlowOnlyWhileTheControllerWaits) {

@@ -220,12 +220,27 @@ TEST_F(SampleSkillsTest, TheHeroinesThrustHitsEveryFoeInLineAndHerAttackTheOneIn
     EXPECT_EQ(bat->raw_hp(), bat_hp);
 }
 
-TEST_F(SampleSkillsTest, TheArchersArrowHitsFromFourCellsAway) {
+// The arrow flies four cells and stops in the first foe on its way.
+TEST_F(SampleSkillsTest, TheArchersArrowHitsTheFirstFoeInLineFromAfar) {
     auto archer = Foe(kArcher, {6, 3});
     auto aya = Player({2, 3});
     aya->set_hp(20.0, true);
     for (int i = 0; i < 6 && aya->raw_hp() >= 20.0; ++i) ASSERT_NE(Use(*archer, kArrowShot), nullptr);
     EXPECT_LT(aya->raw_hp(), 20.0);
+
+    auto ruri = Valet({4, 3});
+    ruri->set_hp(20.0, true);
+    const double aya_hp = aya->raw_hp();
+    for (int i = 0; i < 6 && ruri->raw_hp() >= 20.0; ++i) ASSERT_NE(Use(*archer, kArrowShot), nullptr);
+    EXPECT_LT(ruri->raw_hp(), 20.0);
+    EXPECT_EQ(aya->raw_hp(), aya_hp);
+
+    // A goblin in the way stops the arrow, and the archer does not shoot its own.
+    auto goblin = Foe(kGoblin, {5, 3});
+    const double ruri_hp = ruri->raw_hp(), goblin_hp = goblin->raw_hp();
+    for (int i = 0; i < 6; ++i) Use(*archer, kArrowShot);
+    EXPECT_EQ(ruri->raw_hp(), ruri_hp);
+    EXPECT_EQ(goblin->raw_hp(), goblin_hp);
 }
 
 // The fire spirit's fireball and Aya's wind cut fly to a foe four cells away.

@@ -301,7 +301,10 @@ TEST_F(EffectClassesTest, EveryNumberPlaysThroughTheInstalledService) {
         r.position = {0, 1, 0};
         r.target = {6, 1, 0};
         r.power = 2;
-        r.param1 = id >= 684 && id <= 690 ? std::bit_cast<float>(int32_t{-42}) : 0.5f;
+        // The pop-ups take an integer; the status risers rise only at value 0.
+        r.param1 = id >= 684 && id <= 690   ? std::bit_cast<float>(int32_t{-42})
+                   : id >= 350 && id <= 354 ? 0.0f
+                                            : 0.5f;
         r.param2 = 1;
         pieces_.clear();
         sound_.plays.clear();

@@ -572,11 +572,76 @@ TEST_F(EffectTableTest, RotatingHitScattersEightHitsAroundThePosition) {
     EXPECT_EQ(Sounds(), (Values{"ef810", "ef061", "ef014"}));
 }
 
+TEST_F(EffectTableTest, StatusRisersRiseOnlyForARequestOfValue0) {
+    const std::pair<int32_t, const char*> rows[] = {{350, "0xc8c83232"},
+                                                    {351, "0xc8c86432"},
+                                                    {352, "0xc8643296"},
+                                                    {353, "0xc864f064"},
+                                                    {354, "0xc83232c8"}};
+    for (const auto& [id, colour] : rows) {
+        SCOPED_TRACE(id);
+        for (const float value : {0.0f, 2.5f, -1.0f}) {
+            Reset();
+            EffectRequest r = Request(id);
+            r.param1 = value;
+            PlayEffect(r);
+            if (value == 0) {
+                ASSERT_EQ(classes_.calls.size(), 1u);
+                EXPECT_EQ(classes_.calls[0].values, (Values{"(1, 2, 3)", "3", colour, "1", "1", "5"}));
+            } else {
+                EXPECT_TRUE(classes_.calls.empty()) << value;
+                EXPECT_TRUE(Sounds().empty()) << value;
+            }
+        }
+    }
+}
+
+// The critical hit's row sound starts before the hit exists.
+TEST_F(EffectTableTest, TheCriticalHitSoundsFirst) {
+    struct NotingSounds : RecordingEffectClasses {
+        explicit NotingSounds(const RecordingSoundSink& sink) : sink(sink) {}
+        void NewCCriticalHit(const Vec3& position, float value, uint32_t colour, uint32_t colour2) override {
+            RecordingEffectClasses::NewCCriticalHit(position, value, colour, colour2);
+            sounds_before = sink.plays.size();
+        }
+        const RecordingSoundSink& sink;
+        size_t sounds_before = 0;
+    };
+    NotingSounds noting(sound_);
+    SetEffectClasses(&noting);
+    PlayEffect(Request(507));
+    SetEffectClasses(&classes_);
+    ASSERT_EQ(noting.calls.size(), 1u);
+    EXPECT_EQ(noting.calls[0].values, (Values{"(1, 2, 3)", "1", "0x7864b4dc", "0xa06464c8"}));
+    EXPECT_EQ(Sounds(), (Values{"ef933"}));
+    EXPECT_EQ(noting.sounds_before, 1u);
+}
+
+// The request's direction is a heading in radians; an upper hit drifts by its sideways
+// part: fully to the side it faces across the screen, not at all up or down it.
+TEST_F(EffectTableTest, UpperHitsDriftByTheSidewaysPartOfTheirHeading) {
+    constexpr float kPi = platform::d3d::kPi;
+    const std::pair<float, float> cases[] = {
+        {0.5f * kPi, 1}, {-0.5f * kPi, -1}, {kPi, 0}, {0, 0}, {0.25f * kPi, 0.7071068f}};
+    for (const int32_t id : {131, 133, 156})
+        for (const auto& [heading, side] : cases) {
+            SCOPED_TRACE(testing::Message() << id << " heading " << heading);
+            Reset();
+            EffectRequest r = Request(id);
+            r.rotation[0] = heading;
+            PlayEffect(r);
+            ASSERT_EQ(classes_.calls.size(), 1u);
+            ASSERT_EQ(classes_.calls[0].name, "NewCUpperHitEx");
+            EXPECT_NEAR(std::stof(classes_.calls[0].values[1]), side, 1e-5f);
+            EXPECT_EQ(classes_.calls[0].values[2], "3");
+        }
+}
+
 TEST_F(EffectTableTest, SharedRowsMakeTheSameEffect) {
-    const std::pair<int32_t, int32_t> pairs[] = {{12, 161},  {24, 599},  {29, 360},  {45, 148},  {57, 339},
-                                                 {58, 340},  {74, 225},  {76, 227},  {96, 142},  {99, 145},
-                                                 {159, 376}, {189, 259}, {204, 304}, {129, 332}, {237, 327},
-                                                 {245, 325}, {248, 270}, {267, 379}, {290, 294}, {407, 408}};
+    const std::pair<int32_t, int32_t> pairs[] = {
+        {12, 161},  {24, 599},  {29, 360},  {45, 148},  {57, 339},  {58, 340},  {74, 225},
+        {76, 227},  {96, 142},  {99, 145},  {159, 376}, {189, 259}, {204, 304}, {129, 332},
+        {237, 327}, {245, 325}, {248, 270}, {267, 379}, {290, 294}, {407, 408}, {93, 396}};
     for (const auto& [a, b] : pairs) {
         SCOPED_TRACE(b);
         Reset();

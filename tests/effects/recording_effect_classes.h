@@ -364,9 +364,9 @@ public:
                    int32_t value3) override {
         Record("NewCUpper", position, power, colour, size, value2, value3);
     }
-    std::shared_ptr<CEffect> NewCUpperHitEx(const Vec3& position, float angle, float power, int32_t value,
+    std::shared_ptr<CEffect> NewCUpperHitEx(const Vec3& position, float side, float power, int32_t value,
                                             int32_t value2) override {
-        Record("NewCUpperHitEx", position, angle, power, value, value2);
+        Record("NewCUpperHitEx", position, side, power, value, value2);
         return Result("NewCUpperHitEx");
     }
     void NewCUpperHitEx2(const Vec3& position, float power, int32_t value) override {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "effects/elements/special_fire.h"
 #include "effects/runtime/effect_view.h"
 #include "puppet/field_model.h"
+#include "puppet/field_model_install.h"
 #include "tests/effects/fake_field_models.h"
 #include "tests/effects/installed_classes_fixture.h"
 
@@ -207,6 +210,121 @@ TEST_F(SpecialAttacksTest, IcebergsHoldTheCameraRiseShatterFreezeAndEnd) {
     EXPECT_TRUE(models_.made[1].expired());
 }
 
+// The iceberg's rings: two at its foot at 0.5 s (the narrow one drawn over the scene,
+// the wide one in it) and one over the scene at its top at 2.0 s, each spreading to its
+// radius; three over the scene at the shatter, 0.05 s apart.
+TEST_F(SpecialAttacksTest, TheIcebergsRingsSpreadAtItsFootItsTopAndItsShatter) {
+    Play(425, 2);  // scale (1.4, 0.5, 1.4): H 30; z 0.7, S 21
+    const float z = 0.7f, s = 30 * z, top = 1 + 30;
+    // The radius a ring has spread to a quarter into its life (the square root of a quarter).
+    auto half_spread = [](CEffectModel& ring) {
+        ring.time = 0.25 * ring.life;
+        ring.Update(0);
+        EXPECT_FLOAT_EQ(ring.scale[0], ring.scale[2]);
+        EXPECT_FLOAT_EQ(ring.scale[1], 0);
+        return 2 * ring.scale[0];
+    };
+    Frame(0);
+    Frame(0.55);
+    const auto foot = ModelsWithLife(1.2);
+    ASSERT_EQ(foot.size(), 2u);
+    for (CEffectModel* ring : foot) {
+        EXPECT_FLOAT_EQ(ring->start.position[1], 1);
+        const bool over = !ring->depth_test;
+        EXPECT_EQ(ring->face_camera, over);
+        EXPECT_NEAR(half_spread(*ring), (over ? 0.7f : 1.6f) * s, 1e-3f);
+    }
+    Frame(1.5);  // across 2.0
+    const auto crown = ModelsWithLife(0.5);
+    ASSERT_EQ(crown.size(), 1u);
+    EXPECT_FLOAT_EQ(crown[0]->start.position[1], top);
+    EXPECT_FALSE(crown[0]->depth_test);
+    EXPECT_NEAR(half_spread(*crown[0]), 3.6f * s, 1e-3f);
+    Frame(0);    // the ring's first update
+    Frame(2.8);  // 4.85
+    ASSERT_TRUE(ModelsWithLife(0.5).empty());
+    Frame(0.04);
+    const double step = 0.02;
+    Frame(step);  // across 4.9
+    const auto shatter = ModelsWithLife(0.5);
+    ASSERT_EQ(shatter.size(), 3u);
+    std::vector<double> delays;
+    for (CEffectModel* ring : shatter) {
+        EXPECT_FLOAT_EQ(ring->start.position[1], 1 + 3 * z);
+        EXPECT_FALSE(ring->depth_test);
+        // A ring that took a free slot further on has already counted down part of its
+        // delay in this update.
+        const double t = ring->time;
+        const bool stepped = std::fabs(t) > 1e-9 && std::fabs(t + 0.05) > 1e-9 && std::fabs(t + 0.1) > 1e-9;
+        delays.push_back(stepped ? t - step : t);
+        EXPECT_NEAR(half_spread(*ring), 64 * z, 1e-3f);
+    }
+    std::sort(delays.begin(), delays.end());
+    EXPECT_NEAR(delays[0], -0.1, 1e-9);
+    EXPECT_NEAR(delays[1], -0.05, 1e-9);
+    EXPECT_NEAR(delays[2], 0, 1e-9);
+}
+
+// The shatter throws its shards and sparkle trails over a half-sphere opened toward the
+// camera, each as far as its draw says; the shards are frost-blue quarters of their
+// pictures.
+TEST_F(SpecialAttacksTest, TheIcebergsShardsBurstTowardTheCamera) {
+    Play(425, 2);  // z 0.7
+    const float z = 0.7f;
+    Frame(0);
+    Frame(4.85);
+    pieces_.clear();
+    Frame(0.1);  // across 4.9
+    Vector3 towards_eye{0, 10, -20};
+    d3d::Vec3Normalize(&towards_eye, towards_eye);
+    // Where a piece flies: twice the way it has come a quarter into its life.
+    auto flight = [](CBillboard& piece) {
+        const Vector3 from{piece.start.position[0], piece.start.position[1], piece.start.position[2]};
+        piece.time = 0.25 * piece.life;
+        piece.Update(0);
+        const Vector3 at{piece.current.position[0], piece.current.position[1], piece.current.position[2]};
+        return (at - from) * 2.0f;
+    };
+    size_t shards = 0, trails = 0, below_the_floor_line = 0;
+    for (const auto& p : pieces_) {
+        const bool shard = p.texture == "ice_04" || p.texture == "ice_05";
+        const bool trail = p.texture == "cross_00" && std::dynamic_pointer_cast<CBBAfter>(p.piece);
+        if (!shard && !trail) continue;
+        SCOPED_TRACE(p.texture);
+        EXPECT_FLOAT_EQ(p.piece->start.position[1], 1);  // from P
+        const Vector3 v = flight(*p.piece);
+        const float reach = (shard ? 65 : 50) * z;
+        EXPECT_GE(d3d::Vec3Length(v), 0.7f * reach - 1e-3f);
+        EXPECT_LE(d3d::Vec3Length(v), 1.3f * reach + 1e-3f);
+        EXPECT_GE(d3d::Vec3Dot(v, towards_eye), -1e-3f);
+        below_the_floor_line += v.y < 0 ? 1 : 0;
+        if (trail) {
+            ++trails;
+            continue;
+        }
+        ++shards;
+        const BillboardDesc& d = p.piece->start;
+        EXPECT_GE(d.size[0], 4 * z - 1e-5f);
+        EXPECT_LE(d.size[0], 8 * z + 1e-5f);
+        EXPECT_EQ(d.colour & 0xFFFFFFu, 0x6464C8u);
+        EXPECT_GE(d.colour >> 24, 160u);
+        EXPECT_LE(d.colour >> 24, 239u);
+        const float w = d.uv[2] - d.uv[0], h = d.uv[3] - d.uv[1];
+        EXPECT_FLOAT_EQ(w, 0.5f);
+        EXPECT_FLOAT_EQ(h, 0.5f);
+        if (p.texture == "ice_04") {
+            EXPECT_FLOAT_EQ(d.uv[0], 0.5f);
+            EXPECT_FLOAT_EQ(d.uv[1], 0.5f);
+        } else {
+            EXPECT_FALSE(d.uv[0] == 0 && d.uv[1] == 0.5f);  // never the lower left quarter
+        }
+    }
+    EXPECT_EQ(shards, 64u);
+    EXPECT_EQ(trails, 64u);
+    // Opened toward a camera above and in front, some pieces fly down toward it.
+    EXPECT_GT(below_the_floor_line, 0u);
+}
+
 TEST_F(SpecialAttacksTest, WithoutItsMeshAnIcebergEndsAtOnce) {
     models_.loads = false;
     Play(425, 2);
@@ -272,6 +390,47 @@ TEST_F(SpecialAttacksTest, TheTempestShowsFromTheTopAndGoesWithItsMesh) {
     while (AliveEffects<efEffect::CTempest>().size() == 1) Frame(1.0 / 30);
     EXPECT_EQ(map.use_count(), 1);  // released at 7.0 s
     EXPECT_EQ(EffectCamera::Get().users, 0);
+}
+
+// The sample game's tornado, loaded as the game loads map meshes.
+class SampleTornadoTest : public InstalledDrawTest {
+protected:
+    void SetUp() override {
+        InstalledDrawTest::SetUp();
+        std::ifstream in(std::string(QUENLOW_SAMPLE_ART) + "/mesh/effect/eftest_tornad.x", std::ios::binary);
+        const std::string mesh{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(mesh.empty());
+        sandbox_.WriteFile("program/mesh/effect/eftest_tornad.x", mesh);
+        saved_models_ = puppet::field_model_service;
+        puppet::install_field_model_service();
+        EffectCamera::Get().Clear();
+    }
+    void TearDown() override {
+        CEffect::DestroyAll();
+        puppet::field_model_service = saved_models_;
+        InstalledDrawTest::TearDown();
+    }
+    puppet::field_model_service_i* saved_models_ = nullptr;
+};
+
+// The tempest stands on the sample's tornado, as tall as it is scaled and about as wide
+// as a funnel that opens to 50 across, and lives its whole 7 s.
+TEST_F(SampleTornadoTest, TheSampleTempestRaisesItsTornado) {
+    Play(427, 5);  // z 3
+    const auto tempests = AliveEffects<efEffect::CTempest>();
+    ASSERT_EQ(tempests.size(), 1u);
+    const efEffect::CTempest& tempest = *tempests[0];
+    ASSERT_NE(tempest.mesh.map, nullptr);
+    EXPECT_NEAR(tempest.height, 3 * 60.0f, 0.5f);
+    EXPECT_GT(tempest.width, 0.5f * 3 * 45);
+    EXPECT_LT(tempest.width, 0.5f * 3 * 75);
+    Run(3.0);  // whole from the top down by now
+    EXPECT_FLOAT_EQ(tempest.mesh.low, 1);
+    EXPECT_FLOAT_EQ(tempest.mesh.high, 1);
+    Run(3.8);
+    EXPECT_EQ(AliveEffects<efEffect::CTempest>().size(), 1u);
+    Run(0.3);
+    EXPECT_TRUE(AliveEffects<efEffect::CTempest>().empty());
 }
 
 // An effect whose deletion starts another, as the iceberg's starts a field fade; the

@@ -15,6 +15,7 @@
 #include "effects/classes/pillar_bursts.h"
 #include "effects/classes/spell_strikes.h"
 #include "effects/dispatch/effect_dispatch.h"
+#include "effects/runtime/billboard_variants.h"
 #include "effects/runtime/effect_model.h"
 #include "effects/runtime/effect_sound.h"
 #include "puppet/field_model.h"
@@ -147,6 +148,83 @@ TEST_F(StrikeBombTest, LaserMuzzleStopsAtNinetyPercent) {
     EXPECT_LT(laser->time, 2.06);
     EXPECT_GE(at_end_of_muzzle, 36u);
     EXPECT_LE(at_end_of_muzzle, 37u);
+}
+
+// The beam is one strip along the heading that turns about it toward the camera; it
+// opens to half its thickness in the first 5 % of its life, holds, closes over the last
+// 10 %, and its picture streams along it.
+TEST_F(StrikeBombTest, TheLaserBeamLiesAlongItsHeadingOpensHoldsClosesAndStreams) {
+    NewEffect<efEffect::CLaser>(Vector3{0, 1, 0}, 2.0f, 2.0, 0.5f * d3d::kPi, 200.0f);
+    std::shared_ptr<CPrimitive> beam;
+    for (const auto& p : pieces_)
+        if (p.texture == "beam_02") beam = std::dynamic_pointer_cast<CPrimitive>(p.piece);
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(beam->layer, 5);
+    EXPECT_DOUBLE_EQ(beam->life, 2.0);
+    EXPECT_NEAR(beam->up.x, 0, 1e-6f);
+    EXPECT_FLOAT_EQ(beam->up.z, 1);  // (cos a, 0, sin a)
+    EXPECT_TRUE(beam->align);
+    EXPECT_TRUE(beam->face_camera);
+    EXPECT_FLOAT_EQ(beam->start.pivot[1], 1);  // it starts at the muzzle
+    struct Moment {
+        double t;
+        float half_width;
+    };
+    for (const Moment m : {Moment{0.025, 0.25f}, Moment{1.0, 1.0f}, Moment{1.9, 0.5f}}) {
+        SCOPED_TRACE(m.t);
+        beam->time = m.t;
+        beam->Update(0);
+        EXPECT_NEAR(beam->current.size[0], m.half_width, 1e-5f);
+        EXPECT_FLOAT_EQ(beam->current.size[1], 200);
+        const float stream = -5 * static_cast<float>(m.t);
+        EXPECT_FLOAT_EQ(beam->current.uv[0], 0.75f);
+        EXPECT_NEAR(beam->current.uv[1], stream, 1e-5f);
+        EXPECT_FLOAT_EQ(beam->current.uv[2], 1.0f);
+        EXPECT_NEAR(beam->current.uv[3], 0.25f * 200 / 2 + stream, 1e-4f);  // a quarter texel per unit
+    }
+}
+
+// At 0.5 s of its own clock the curse lights two glows over the scene, growing to 5 and
+// 10 times its scale; the motes gathering into the point are drawn over the scene too.
+TEST_F(StrikeBombTest, TheCurseLightsTwoGlowsOverTheSceneAtHalfASecond) {
+    const float k = 2;
+    NewEffect<efEffect::CLastCurse>(Vector3{0, 1, 0}, k);
+    Frame(0);
+    Frame(0.125);  // 0.25 on the curse's clock
+    EXPECT_EQ(Count("ball_03"), 0u);
+    Frame(0.125);  // 0.5
+    std::vector<std::shared_ptr<CBillboard>> glows;
+    for (const auto& p : pieces_)
+        if (p.texture == "ball_03") glows.push_back(p.piece);
+    ASSERT_EQ(glows.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CBillboard& glow = *glows[i];
+        EXPECT_EQ(glow.layer, 2);
+        EXPECT_FALSE(glow.depth_test);
+        EXPECT_DOUBLE_EQ(glow.life, 4.2);
+        EXPECT_EQ(glow.start.colour, 0xFF141450u);
+        EXPECT_FLOAT_EQ(glow.start.position[1], 1);
+        const float full = (i == 0 ? 5 : 10) * k;
+        glow.time = 0.25 * 4.2;  // a quarter of its life: half grown, fading in
+        glow.Update(0);
+        EXPECT_NEAR(glow.current.size[0], 0.5f * full, 1e-4f);
+        EXPECT_NEAR(glow.current.size[1], 0.5f * full, 1e-4f);
+        EXPECT_NEAR(static_cast<double>(glow.current.colour >> 24), 0.625 * 255, 1.0);
+        glow.time = 0.95 * 4.2;  // fading out
+        glow.Update(0);
+        EXPECT_NEAR(static_cast<double>(glow.current.colour >> 24), 0.5 * 255, 1.0);
+    }
+    size_t motes = 0;
+    for (const auto& p : pieces_) {
+        if (p.texture != "ball_02") continue;
+        ++motes;
+        EXPECT_EQ(p.piece->layer, 2);
+        EXPECT_FALSE(p.piece->depth_test);
+    }
+    EXPECT_GT(motes, 0u);
+    Frame(0.125);  // past 0.5: no more glows
+    EXPECT_EQ(Count("ball_03"), 2u);
 }
 
 TEST_F(StrikeBombTest, LastCurseRunsOnItsDoubleClock) {

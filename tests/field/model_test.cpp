@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/d3d_app.h"
+#include "graphics/d3d_object.h"
 #include "tests/field/field_mesh.h"
 #include "tests/graphics/graphics_fixture.h"
 
@@ -145,6 +146,57 @@ TEST_F(FieldModelTest, BoundingBoxOfTheMeshInWorldSpace) {
               S_OK);
     EXPECT_FLOAT_EQ(lo.x, -2.0f);
     EXPECT_FLOAT_EQ(hi.x, 2.0f);
+}
+
+// A quad in frame Outer (doubled and moved 10 along x) and a triangle in its child
+// Inner (moved 5 up before Outer doubles it), both flat at y = 0 in their own frames.
+const char* const kFramedMesh = R"(xof 0303txt 0032
+Frame Outer {
+ FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 10,0,0,1;; }
+ Mesh Quad {
+  4; 0;0;0;, 0;0;1;, 1;0;1;, 1;0;0;;
+  2; 3;0,1,2;, 3;0,2,3;;
+  MeshMaterialList { 1; 2; 0,0;; Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; } }
+ }
+ Frame Inner {
+  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,5,0,1;; }
+  Mesh Tri {
+   3; 0;0;0;, 0;0;1;, 1;0;0;;
+   1; 3;0,1,2;;
+   MeshMaterialList { 1; 1; 0;; Material { 0;1;0;1;; 0; 0;0;0;; 0;0;0;; } }
+  }
+ }
+}
+)";
+
+// The box takes every container through its frames and the model's place: the quad
+// spans x 10..12, z 0..2 doubled and moved, the triangle rides 10 up, and the model
+// stands 3 along z.
+TEST_F(FieldModelTest, BoundingBoxFollowsTheFramesAndThePlace) {
+    sandbox_.WriteFile("program/mesh/framed.x", kFramedMesh);
+    auto model = std::make_shared<CModel>();
+    ASSERT_EQ(model->Load("mesh\\framed.x", nullptr, nullptr, false), S_OK);
+    d3d::Matrix at;
+    d3d::MatrixTranslation(&at, 0, 0, 3);
+    model->SetMatrix(at);
+    D3DObject* mesh = model->mesh();
+    ASSERT_NE(mesh, nullptr);
+    mesh->world_matrix = model->World();
+    mesh->flags |= D3DObject::kFramesChanged;
+    mesh->UpdateTransform(0.0);
+    d3d::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    ASSERT_EQ(quenlow::field::ComputeBoundingBoxMesh(mesh, mesh->root_frame(), &lo, &hi), S_OK);
+    EXPECT_FLOAT_EQ(lo.x, 10);
+    EXPECT_FLOAT_EQ(hi.x, 12);
+    EXPECT_FLOAT_EQ(lo.y, 0);
+    EXPECT_FLOAT_EQ(hi.y, 10);
+    EXPECT_FLOAT_EQ(lo.z, 3);
+    EXPECT_FLOAT_EQ(hi.z, 5);
+    // An open box only widens.
+    d3d::Vector3 wide_lo{-1, -1, -1}, wide_hi{20, 20, 20};
+    ASSERT_EQ(quenlow::field::ComputeBoundingBoxMesh(mesh, mesh->root_frame(), &wide_lo, &wide_hi), S_OK);
+    EXPECT_FLOAT_EQ(wide_lo.x, -1);
+    EXPECT_FLOAT_EQ(wide_hi.y, 20);
 }
 
 }  // namespace model_test
