@@ -170,6 +170,10 @@ void RunFrameGuarded(bool from_loop) {
 }
 
 void RunFrame(bool from_loop) {
+    // A replay's frames are the loop's alone: a paint message, which comes whenever
+    // the system sends it, must not add an update, a step of the clock or a frame
+    // number to the script's.
+    if (!from_loop && ReplayActive()) return;
     std::string top_name = TopProcessName();
     if (g_shell.paused == 0 && DisguiseActive()) g_shell.paused = 1;
     double now = 0.0;
@@ -182,6 +186,9 @@ void RunFrame(bool from_loop) {
     if (ReplayActive()) {
         step = kReplayStep;
         ReplayAdvanceClock();
+        // The timers (sound fades, sounds that free themselves) keep the replay's
+        // clock too: once a frame, never by how fast the frames come.
+        RunTimers();
     }
     if (!CheckDevice(device)) return;
     device = D3DDevice();
@@ -208,6 +215,8 @@ void RunFrame(bool from_loop) {
     }
 
     if (g_shell.skipDraw || !ReplayDraws()) {
+        // A replay without pictures still answers the menus it opens.
+        if (!ReplayDraws()) menu2::CWidgets::GetInstance().PassUndrawn();
         g_shell.skipDraw = 0;
         EndScene(device);
         if (ReplayAfterDraw(nullptr, frameCounter)) CloseWithoutAsking();
@@ -306,6 +315,12 @@ bool PresentationIsSynchronised() {
     return settings::Vsync != 0 && !pw::IsHeadless();
 }
 
+void RunTimers() {
+    const double now = GetTimeSeconds();
+    RunDueTimerCallbacks(now);
+    RunSoundTimers(float_to_u64(now * 1000.0));
+}
+
 void PaceFrame() {
     static frame_pacer_t pacer;
     if (g_uncapped_frames) return;
@@ -319,9 +334,7 @@ void PaceFrame() {
 int RunMessageLoop() {
     // The support library's 10 ms callbacks run from the loop's timer.
     const uintptr_t timer = pw::SetTimer(nullptr, 0, 10, [](pw::Window*, uint32_t, uintptr_t, uint32_t) {
-        const double now = GetTimeSeconds();
-        RunDueTimerCallbacks(now);
-        RunSoundTimers(float_to_u64(now * 1000.0));
+        if (!ReplayActive()) RunTimers();
     });
     bool close_requested = false;
     int result = 0;

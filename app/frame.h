@@ -81,6 +81,9 @@ private:
     double last_end_ = 0.0;  // when the previous synchronised frame ended
 };
 bool PresentationIsSynchronised();
+// The support library's timed callbacks and the sound timers, due by the game's
+// clock: every 10 ms from the message loop, once a frame during a replay.
+void RunTimers();
 // Waits for the next refresh of the display (60 Hz headless) unless presentation
 // waited for it already or the uncapped loop was asked for.
 void PaceFrame();

@@ -6,9 +6,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -28,10 +28,12 @@
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
 #include "platform/input/fake_input.h"
+#include "platform/input/key_codes.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "scenario/scene_services.h"
+#include "sound/direct_sound.h"
 
 namespace quenlow::app {
 
@@ -91,8 +93,25 @@ struct replay_state_t {
     std::string expected;        // the process the segment's keys are meant for
     bool failed = false;
     bool close_asked = false;
-    bool drawing = true;  // the script's "nodraw", then its "draw" lines
+    bool drawing = true;               // the script's "nodraw", then its "draw" lines
+    std::array<bool, 256> down{};      // the script's keys held now, by scan code
+    std::array<bool, 256> injected{};  // the virtual keys the script has set held or not
 };
+
+// A script key goes to the polled keyboard and to the held-key state that screens
+// ask (Control, Escape held), where a virtual key is held while any of its keys is.
+void set_script_key(replay_state_t& state, uint8_t code, bool down) {
+    state.input->set_key(code, down);
+    state.down[code] = down;
+    const uint8_t vk = platform::input::VirtualKeyFromScanCode(code);
+    if (vk == 0) return;
+    bool held = false;
+    for (size_t other = 0; other < state.down.size(); ++other)
+        held |=
+            state.down[other] && platform::input::VirtualKeyFromScanCode(static_cast<uint8_t>(other)) == vk;
+    platform::window::InjectKeyHeld(vk, held);
+    state.injected[vk] = true;
+}
 
 // What a log wait looks for; the log observer may run on any thread.
 struct log_wait_t {
@@ -192,12 +211,15 @@ void begin_segment(replay_state_t& state, uint32_t segment, uint32_t frame) {
     state.base = frame - 1;
     state.waiting_since = 0;
     const auto& waits = state.script.waits;
-    if (segment < waits.size() && !waits[segment].process) arm_log_wait(waits[segment].what);
-    else arm_log_wait({});
+    if (segment < waits.size() && !waits[segment].process)
+        arm_log_wait(waits[segment].what);
+    else
+        arm_log_wait({});
 }
 
 std::string wait_text(const replay_script_t::wait_t& wait) {
-    return wait.process ? "the process \"" + wait.what + "\" on top" : "a log line with \"" + wait.what + "\"";
+    return wait.process ? "the process \"" + wait.what + "\" on top"
+                        : "a log line with \"" + wait.what + "\"";
 }
 
 // Starts every segment whose wait is met by now; false when a wait ran out of time.
@@ -210,7 +232,8 @@ bool advance_segments(replay_state_t& state, uint32_t frame) {
         const bool met = wait.process ? IsTopProcess(wait.what) : log_wait_seen();
         if (!met) {
             if (frame - state.waiting_since < wait.within) return true;
-            const std::string stage = wait.stage.empty() ? std::string() : "stage \"" + wait.stage + "\" not reached: ";
+            const std::string stage =
+                wait.stage.empty() ? std::string() : "stage \"" + wait.stage + "\" not reached: ";
             fail_replay(state, frame,
                         stage + "waited " + std::to_string(wait.within) + " frames for " + wait_text(wait));
             return false;
@@ -434,7 +457,11 @@ bool ReplayDraws() {
 }
 
 void ReplayAdvanceClock() {
-    if (replay_state()) g_replay_clock.store(replay_clock() + kReplayStep, std::memory_order_relaxed);
+    if (!replay_state()) return;
+    g_replay_clock.store(replay_clock() + kReplayStep, std::memory_order_relaxed);
+    // The sounds (opened on the silent output during a replay) move by the same step.
+    static std::array<int16_t, 2 * kReplaySoundFrames> mixed;
+    DirectSound::PullOutput(mixed.data(), kReplaySoundFrames);
 }
 
 void ReplayBeforePoll(uint32_t frame) {
@@ -451,7 +478,7 @@ void ReplayBeforePoll(uint32_t frame) {
         const replay_script_t::key_t& key = keys[state->next_key];
         if (key.down && !key_target_holds(*state, frame)) return;
         ++state->next_key;
-        state->input->set_key(key.code, key.down);
+        set_script_key(*state, key.code, key.down);
     }
     const auto& events = state->script.events;
     while (state->next_event < events.size() && due(events[state->next_event])) {
@@ -487,7 +514,8 @@ bool ReplayAfterDraw(platform::d3d::Device* device, uint32_t frame) {
             report("cannot write the picture " + out_path(shot.name));
     }
     const auto& script = state->script;
-    if (script.end_frame == 0 || script.end_segment != state->segment || frame != state->base + script.end_frame)
+    if (script.end_frame == 0 || script.end_segment != state->segment ||
+        frame != state->base + script.end_frame)
         return false;
     write_results();
     return true;
@@ -501,6 +529,9 @@ void StopReplay() {
     if (!replay_state()) return;
     SetLogObserver(nullptr);
     arm_log_wait({});
+    // The keys the script held let go: the real keyboard's state counts again.
+    for (size_t vk = 0; vk < replay_state()->injected.size(); ++vk)
+        if (replay_state()->injected[vk]) platform::window::ClearInjectedKey(static_cast<uint16_t>(vk));
     replay_state().reset();
     platform::window::SetHeldKeysInjectedOnly(false);
     platform::window::SetUnattended(false);

@@ -5,12 +5,14 @@
 // $QUENLOW_REPLAY names the script, $QUENLOW_REPLAY_OUT the folder its pictures and
 // results go to (the current folder when unset). During a replay the random source
 // starts from the script's seed (scripts find it in $QUENLOW_REPLAY_SEED), every frame advances by exactly
-// 1/60 s without waiting for the display, the keyboard delivers only the script's keys, and the mouse and
-// pads stay silent (no key of the real keyboard reads as held either).
+// 1/60 s without waiting for the display (the timers and the sounds, mixed unheard, keep
+// that clock too), the keyboard delivers only the script's keys, and the mouse and
+// pads stay silent: the keys read as held are the script's, never the real keyboard's.
 //
 // Script lines ('#' starts a comment; frames count update passes from 1):
 //   seed <n>                   the random source's start value (default 1)
-//   nodraw                     frames are updated but not drawn (timing runs)
+//   nodraw                     frames are updated but not drawn (timing runs; the
+//                              menus still hear the keys)
 //   <frame> draw <on|off>      from that frame on, frames are drawn or not (a long
 //                              replay draws only where its pictures need it; a
 //                              screen that copies the picture behind it when it
@@ -49,6 +51,7 @@
 // document (empty without a battle). Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -119,6 +122,8 @@ bool ReplayActive();
 bool ReplayDraws();
 // The fixed step of every replayed frame.
 inline constexpr double kReplayStep = 1.0 / 60.0;
+// The sound frames of one step at the mixer's 44100 Hz.
+inline constexpr size_t kReplaySoundFrames = 44100 / 60;
 // Once a frame, as the frame takes the fixed step: the game's clock moves by it.
 void ReplayAdvanceClock();
 // Before the input poll of update pass `frame`: the script's keys of that frame.

@@ -1,5 +1,6 @@
 #include "app/sound_link.h"
 
+#include "app/replay.h"
 #include "app/settings.h"
 #include "battle/hud/alert.h"
 #include "olib/file_ids.h"
@@ -29,7 +30,10 @@ constexpr uint32_t kPlayOnceFlags = 0x80;
 void StartSoundDevice() {
     quenlow::sound::register_sound_cache_reset();
     ApplyVolumeSettings();
-    DirectSound::Initialize(&SoundTimers());
+    // A replay's sounds play by its clock: mixed a frame's worth every frame, unheard,
+    // so that what has finished playing never depends on how fast the frames come.
+    DirectSound::Initialize(&SoundTimers(), ReplayActive() ? platform::sound::OutputKind::Null
+                                                           : platform::sound::OutputKind::Sdl);
     Interface::open_alert_fades();
 }
 

@@ -628,4 +628,17 @@ void CWidgets::DrawAll() {
     frame_number = Next(frame_number);
 }
 
+void CWidgets::PassUndrawn() {
+    Lock lock(GetLock());
+    if (dirty) Sort();
+    Visit(
+        [&](CWidget* w) {
+            if (Drawable(w)) w->last_drawn_frame = frame_number;
+            return false;
+        },
+        true);
+    last_drawn_frame = frame_number;
+    frame_number = Next(frame_number);
+}
+
 }  // namespace menu2

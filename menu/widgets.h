@@ -166,6 +166,10 @@ public:
     // ---- the frame -------------------------------------------------------------------
     void Update(double seconds);
     void DrawAll();
+    // In place of DrawAll on a frame that is not drawn (a replay running without
+    // pictures): the widgets DrawAll would draw count as shown, so that input
+    // reaches them as it would after a drawn frame.
+    void PassUndrawn();
 
     // ---- order and focus --------------------------------------------------------------
     bool BringToFront(CWidget* widget);

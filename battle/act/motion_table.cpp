@@ -1,6 +1,8 @@
 #include "battle/act/motion_table.h"
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "engine/driver.h"
@@ -136,14 +138,33 @@ void read_motion_bytes(motion_table_t& table, const uint8_t* data, size_t size) 
     read_motions(table, root);
 }
 
+namespace {
+struct loaded_motions_t {
+    std::mutex mutex;
+    std::unique_ptr<motion_table_t> table;
+};
+loaded_motions_t& loaded_motions() {
+    static auto* loaded = new loaded_motions_t;  // kept for the life of the process
+    return *loaded;
+}
+}  // namespace
+
 motion_table_t& load_motions() {
-    static motion_table_t* table = [] {
-        auto* made = new motion_table_t;  // kept for the life of the process
+    loaded_motions_t& loaded = loaded_motions();
+    std::lock_guard lock(loaded.mutex);
+    if (!loaded.table) {
+        auto made = std::make_unique<motion_table_t>();
         const data_document_t document = LoadDataDocument({"btMotion", 0, false});
         read_motions(*made, document.root);
-        return made;
-    }();
-    return *table;
+        loaded.table = std::move(made);
+    }
+    return *loaded.table;
+}
+
+void unload_motions() {
+    loaded_motions_t& loaded = loaded_motions();
+    std::lock_guard lock(loaded.mutex);
+    loaded.table.reset();
 }
 
 const motion_t* find_motion(int32_t motion, int32_t variant) {
@@ -176,8 +197,7 @@ double resolve_part_time(const timing_t& timing, uint32_t group, double t) {
     return p2 + (t - p2) * p1;
 }
 
-void schedule_motion(const motion_t& motion, emit_context_t& context, action_t& action,
-                     timing_t& timing) {
+void schedule_motion(const motion_t& motion, emit_context_t& context, action_t& action, timing_t& timing) {
     if (motion.has_scheduled) {
         for (const part_channel_t* channel : chosen_channels(motion, action))
             for (const auto& [group, times] : *channel)

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "battle/base/act_records.h"
 #include "battle/act/timeline.h"
+#include "battle/base/act_records.h"
 #include "battle/base/interface.h"
 #include "olib/counted_string.h"
 
@@ -48,8 +48,8 @@ public:
     // Moves the action's timing points; runs before any part emits.
     virtual void schedule(emit_context_t& /*context*/, action_t& /*action*/, double /*time*/,
                           timing_t& /*timing*/) const {}
-    virtual void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action,
-                      double time, const timing_t& timing, bool has_second_motion) const = 0;
+    virtual void emit(const part_heads_t& heads, emit_context_t& context, const action_t& action, double time,
+                      const timing_t& timing, bool has_second_motion) const = 0;
 };
 using part_ptr = std::shared_ptr<const part_t>;
 
@@ -95,6 +95,9 @@ using motion_table_t = std::map<uint64_t, motion_t>;
 // ---- the table ----
 // The table, read from "btMotion" on the first call (missing or unreadable: empty).
 motion_table_t& load_motions();
+// Drops the table: the next call reads the data file again. For tests, each on game
+// data of its own; a motion found before must not be used after.
+void unload_motions();
 // The race's variant of the motion, else variant 0; null when neither exists.
 const motion_t* find_motion(int32_t motion, int32_t variant);
 // The same lookup in a given table.
@@ -116,8 +119,7 @@ uint32_t next_group_bit(uint32_t group, uint32_t current);
 double resolve_part_time(const timing_t& timing, uint32_t group, double t);
 
 // ---- the passes ----
-void schedule_motion(const motion_t& motion, emit_context_t& context, action_t& action,
-                     timing_t& timing);
+void schedule_motion(const motion_t& motion, emit_context_t& context, action_t& action, timing_t& timing);
 void emit_motion(const motion_t& motion, action_timelines& lines, emit_context_t& context,
                  const action_t& action, const timing_t& timing, bool has_second_motion);
 

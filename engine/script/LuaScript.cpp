@@ -198,43 +198,11 @@ bool LoadScript(const char* name) {
     if (name == nullptr || engine == nullptr || !engine->state) return false;
     if (engine->loaded_scripts.count(name) != 0) return true;
 
-    uint32_t size = 0;
-    const std::wstring path = ToWide(name, -1, CP_THREAD_ACP);
-    int where = 0;
-    local_block_t buffer = LoadFileToMemory(path.c_str(), &size, 0, &where);
-    if (!buffer || size == 0) {
-        // A precompiled name stands for its source file too: both were looked for.
-        const std::string source = quenlow::script::source_path_of(name);
-        if (source.empty())
-            WriteLogLine("error: LoadScript: script is not found. %s", name);
-        else
-            WriteLogLine("error: LoadScript: script is not found. %s or %s", source.c_str(), name);
-        return false;
-    }
     // Lua does not check precompiled chunks: one runs only from the game's archives
     // and only when its bytes match the check value the archive holds for it.
-    const char* refusal = quenlow::script::CheckPrecompiledChunk(
-        path.c_str(), reinterpret_cast<const char*>(buffer.get()), size, where != 0);
-    if (refusal != nullptr) {
-        const std::string source = quenlow::script::source_path_of(name);
-        uint32_t source_size = 0;
-        local_block_t source_buffer;
-        if (!source.empty()) {
-            const std::wstring source_wide = ToWide(source.c_str(), -1, CP_THREAD_ACP);
-            DataFindRecord found;
-            if (FindDataFileW(source_wide.c_str(), &found, nullptr))
-                source_buffer = LoadFileToMemory(source_wide.c_str(), &source_size, 0);
-        }
-        if (source_buffer && source_size > 0 &&
-            !quenlow::script::IsPrecompiledChunk(reinterpret_cast<const char*>(source_buffer.get()),
-                                                 source_size)) {
-            WriteLogLine("warning: LoadScript: %s: %s; its source file is run in its place. %s", name,
-                         refusal, source.c_str());
-            buffer = std::move(source_buffer);
-            size = source_size;
-            refusal = nullptr;
-        }
-    }
+    const quenlow::script::script_chunk_t chunk = quenlow::script::ReadScriptChunk(name);
+    if (!chunk.found) return false;
+    const char* refusal = chunk.refusal;
 
     lua_State* state = engine->state.get();
     g_script_error_count = 0;
@@ -247,7 +215,7 @@ bool LoadScript(const char* name) {
         lua_pushfstring(state, "%s: %s.", name, refusal);
         status = LUA_ERRSYNTAX;
     } else {
-        status = luaL_loadbuffer(state, reinterpret_cast<const char*>(buffer.get()), size, name);
+        status = luaL_loadbuffer(state, reinterpret_cast<const char*>(chunk.bytes.get()), chunk.size, name);
     }
     if (status != 0) {
         ReportScriptError(state, status, "loading buffer");

@@ -3,9 +3,16 @@
 #include <chrono>
 #include <initializer_list>
 #include <lua.hpp>
+#include <string>
+#include <utility>
 
+#include "engine/script/script_name.h"
 #include "engine/script/script_trace.h"
+#include "olib/file.h"
+#include "olib/file_ids.h"
+#include "olib/log.h"
 #include "olib/pak.h"
+#include "olib/text_convert.h"
 
 namespace quenlow::script {
 
@@ -126,6 +133,42 @@ const char* CheckPrecompiledChunk(const wchar_t* path, const char* data, size_t 
     if (!PakMemberCheck(path, &check) || check != PakCheckValue(data, size))
         return "the precompiled chunk does not match the check value its archive holds for it (damaged)";
     return nullptr;
+}
+
+script_chunk_t ReadScriptChunk(const char* name) {
+    script_chunk_t chunk;
+    const std::wstring path = ToWide(name, -1, CP_THREAD_ACP);
+    int where = 0;
+    chunk.bytes = LoadFileToMemory(path.c_str(), &chunk.size, 0, &where);
+    if (!chunk.bytes || chunk.size == 0) {
+        // A precompiled name stands for its source file too: both were looked for.
+        const std::string source = source_path_of(name);
+        if (source.empty())
+            WriteLogLine("error: LoadScript: script is not found. %s", name);
+        else
+            WriteLogLine("error: LoadScript: script is not found. %s or %s", source.c_str(), name);
+        return {};
+    }
+    chunk.found = true;
+    chunk.refusal = CheckPrecompiledChunk(path.c_str(), reinterpret_cast<const char*>(chunk.bytes.get()),
+                                          chunk.size, where != 0);
+    if (chunk.refusal == nullptr) return chunk;
+    const std::string source = source_path_of(name);
+    if (source.empty()) return chunk;
+    const std::wstring source_wide = ToWide(source.c_str(), -1, CP_THREAD_ACP);
+    DataFindRecord found;
+    if (!FindDataFileW(source_wide.c_str(), &found, nullptr)) return chunk;
+    uint32_t source_size = 0;
+    local_block_t source_bytes = LoadFileToMemory(source_wide.c_str(), &source_size, 0);
+    if (!source_bytes || source_size == 0 ||
+        IsPrecompiledChunk(reinterpret_cast<const char*>(source_bytes.get()), source_size))
+        return chunk;
+    WriteLogLine("warning: LoadScript: %s: %s; its source file is run in its place. %s", name, chunk.refusal,
+                 source.c_str());
+    chunk.bytes = std::move(source_bytes);
+    chunk.size = source_size;
+    chunk.refusal = nullptr;
+    return chunk;
 }
 
 int LoadChunk(lua_State* state, const char* data, size_t size, const char* name, bool allow_precompiled) {

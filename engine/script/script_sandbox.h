@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "olib/local_block.h"
+
 struct lua_State;
 
 namespace quenlow::script {
@@ -27,6 +29,18 @@ bool IsPrecompiledChunk(const char* data, size_t size);
 // may; a precompiled chunk only when it comes from an archive (`from_archive`) and
 // its bytes match the check value the archive records for the member.
 const char* CheckPrecompiledChunk(const wchar_t* path, const char* data, size_t size, bool from_archive);
+
+// A script file's bytes as they may run. `found` is false (logged) when the file is
+// missing or empty. A precompiled chunk that may not run gives way to the source
+// file beside it when there is one (logged); otherwise `refusal` says why it may not
+// run and the bytes are the refused ones.
+struct script_chunk_t {
+    bool found = false;
+    local_block_t bytes;
+    uint32_t size = 0;
+    const char* refusal = nullptr;
+};
+script_chunk_t ReadScriptChunk(const char* name);
 
 // luaL_loadbuffer that refuses precompiled chunks unless `allow_precompiled`: the
 // refusal is a syntax error (LUA_ERRSYNTAX) with its message on the stack.

@@ -212,6 +212,13 @@ uint8_t VirtualKeyFromSdl(int sdl_scancode, int sdl_keycode) {
     return in_range(sdl_scancode) ? tables().vk[sdl_scancode] : 0;
 }
 
+uint8_t VirtualKeyFromScanCode(uint8_t scan_code) {
+    if (scan_code == 0) return 0;
+    for (const key_row_t& row : kKeys)
+        if (row.scan == scan_code && row.vk != 0) return row.vk;
+    return 0;
+}
+
 bool IsExtendedScanCode(uint8_t scan_code) {
     if (scan_code == 0x45) return true;  // Num Lock
     return scan_code >= 0x80 && scan_code != dik::kPause;

@@ -71,6 +71,9 @@ uint8_t ScanCodeFromSdl(int sdl_scancode);
 // code's US-layout key. Modifiers give their generic codes (Shift, Control, Alt);
 // 0 for keys without one.
 uint8_t VirtualKeyFromSdl(int sdl_scancode, int sdl_keycode);
+// The virtual key of a scan code as a US-layout keyboard reports it (a replay's keys
+// held by scan code); 0 for scan codes without one.
+uint8_t VirtualKeyFromScanCode(uint8_t scan_code);
 // The extended flag of a key message: the keys sent with the 0xE0 prefix (scan
 // codes 0x80 and above, less Pause) and Num Lock.
 bool IsExtendedScanCode(uint8_t scan_code);

@@ -54,6 +54,10 @@ void ClearInjectedKeys() {
     Injected().clear();
 }
 
+void ClearInjectedKey(uint16_t virtual_key) {
+    Injected().erase(virtual_key);
+}
+
 void SetHeldKeysInjectedOnly(bool only) {
     g_injected_only = only;
 }

@@ -19,6 +19,8 @@
 #include "scenario/layers/layer_actions.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_screen.h"
+#include "scenario/layers/scene_state.h"
+#include "scenario/live2d/live2d_runtime.h"
 
 namespace quenlow::scenario {
 
@@ -29,6 +31,8 @@ namespace tss = d3d::tss;
 
 constexpr uint32_t kSceneEffectMask = 0x80000000u;
 constexpr int32_t kSceneEffectCategory = 5;
+// One frame's step for the pose of a figure about to be drawn for the first time.
+constexpr double kPoseStep = 1.0 / 60.0;
 
 d3d::Viewport FullViewport() {
     const scene_screen_t& s = scene_screen;
@@ -227,6 +231,21 @@ void DrawLayer(d3d::Device* device, SceneLayer& layer) {
     }
 }
 
+// While skipping, a figure not drawn yet is posed by one update at the normal pace
+// before its first picture: the script may have slowed or stopped the shared clock,
+// and skipped pages give it no frames of its own.
+void PoseUndrawnFigures(const layer_list_t& layers) {
+    if (!SkipEffective()) return;
+    if (std::none_of(layers.begin(), layers.end(),
+                     [](const auto& layer) { return layer->model && !layer->model->drawn; }))
+        return;
+    live2d_clock_t& clock = Live2DClock();
+    const double scale = clock.time_scale;
+    clock.time_scale = 1.0;
+    UpdateAllModels(kPoseStep);
+    clock.time_scale = scale;
+}
+
 void DrawCurtain() {
     const curtain_t& c = Curtain();
     if (c.wait == 0.0 && c.closing == 0) return;
@@ -287,6 +306,7 @@ void DrawScene(float scale) {
     SyncLive2DView();
     // A copy: drawing never removes layers, but the list must not move under the walk.
     const layer_list_t layers = SceneLayers();
+    PoseUndrawnFigures(layers);
     for (const auto& layer : layers) DrawLayer(device, *layer);
     FlushReleasedModels();
 

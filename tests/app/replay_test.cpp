@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "app/sound_link.h"
 #include "engine/process.h"
 #include "olib/log.h"
 #include "olib/time_utils.h"
 #include "platform/input/fake_input.h"
 #include "platform/window/keys.h"
 #include "scenario/scene_services.h"
+#include "sound/direct_sound.h"
+#include "sound/ds_sound.h"
 
 namespace quenlow::app {
 namespace replay_test {
@@ -116,9 +119,10 @@ TEST(ReplayScript, RefusesFaultyLinesNamingThem) {
 TEST(ReplayScript, LinesAfterAWaitCountFromTheFrameItIsMetOn) {
     replay_script_t script;
     std::string error;
-    ASSERT_TRUE(ParseReplay("3 press a\nstage camp\nwait 90 process Camp\n2 press b 4\n1 shot c.png\n"
-                            "wait log the  door opened\n5 end\n",
-                            &script, &error))
+    ASSERT_TRUE(
+        ParseReplay("3 press a\nstage camp\nwait 90 process Camp\n2 press b 4\n1 shot c.png\n"
+                    "wait log the  door opened\n5 end\n",
+                    &script, &error))
         << error;
     ASSERT_EQ(script.waits.size(), 2u);
     EXPECT_TRUE(script.waits[0].process);
@@ -159,8 +163,9 @@ protected:
 };
 
 TEST_F(ReplayWaits, TheLinesAfterAWaitPlayFromTheFrameItIsMet) {
-    Start("2 flag 3 1\nstage camp\nwait 10 process Camp\n3 flag 4 1\nstage door\n"
-          "wait 20 log the door opened\n2 flag 5 1\n4 end\n");
+    Start(
+        "2 flag 3 1\nstage camp\nwait 10 process Camp\n3 flag 4 1\nstage door\n"
+        "wait 20 log the door opened\n2 flag 5 1\n4 end\n");
     std::unique_ptr<CProcess> camp;
     for (uint32_t frame = 1; frame <= 10; ++frame) {
         if (frame == 5) camp = std::make_unique<CProcess>("Camp");
@@ -197,6 +202,61 @@ TEST_F(ReplayWaits, TheRealKeyboardsHeldKeysAreNotHeardDuringAReplay) {
     EXPECT_TRUE(platform::window::HeldKeysInjectedOnly());
     StopReplay();
     EXPECT_FALSE(platform::window::HeldKeysInjectedOnly());
+}
+
+// The script's own keys are held keys too (a screen that asks whether Control is
+// held hears the script's), a key with two scan codes held while either is; at the
+// end of the replay the keyboard's state counts again.
+TEST_F(ReplayWaits, TheScriptsKeysAreHeldKeys) {
+    namespace pw = platform::window;
+    constexpr uint16_t kControl = 0x11, kShift = 0x10, kEscape = 0x1B;
+    Start(
+        "1 down control\n2 press escape\n2 down shift\n3 down 0x36\n4 up shift\n5 up 0x36\n"
+        "6 up control\n");
+    struct held_t {
+        bool control, escape, shift;
+    };
+    const std::vector<std::pair<uint32_t, held_t>> frames = {
+        {1, {true, false, false}}, {2, {true, true, true}},   {3, {true, true, true}},
+        {4, {true, false, true}},  {5, {true, false, false}}, {6, {false, false, false}}};
+    for (const auto& [frame, held] : frames) {
+        EXPECT_FALSE(Frame(frame));
+        EXPECT_EQ(pw::IsKeyHeld(kControl), held.control) << frame;
+        EXPECT_EQ(pw::IsKeyHeld(kEscape), held.escape) << frame;
+        EXPECT_EQ(pw::IsKeyHeld(kShift), held.shift) << frame;
+    }
+    StopReplay();
+    pw::InjectKeyHeld('A', true);  // a test's own state is not the replay's to clear
+    Start("1 down control\n");
+    EXPECT_FALSE(Frame(1));
+    StopReplay();
+    EXPECT_TRUE(pw::IsKeyHeld('A'));
+    EXPECT_FALSE(pw::IsKeyHeld(kControl)) << "the replay's Control is let go with it";
+    pw::ClearInjectedKeys();
+}
+
+// A replay's sounds play by its clock, a frame's worth a frame, however fast the
+// frames come: what has finished playing is the same on any machine.
+TEST_F(ReplayWaits, TheSoundsPlayByTheReplaysClock) {
+    Start("nodraw\n");
+    StartSoundDevice();
+    platform::sound::WaveFormat format;
+    format.format_tag = platform::sound::kFormatPcm;
+    format.channels = 2;
+    format.samples_per_sec = 44100;
+    format.avg_bytes_per_sec = 44100 * 4;
+    format.block_align = 4;
+    format.bits_per_sample = 16;
+    std::shared_ptr<DSSound> sound;
+    ASSERT_EQ(DirectSound::CreateBuffer(&sound, 0, format, nullptr, 2 * 44100 * 4), 0u);
+    sound->Play(0);
+    for (int frame = 0; frame < 30; ++frame) ReplayAdvanceClock();
+    uint32_t at = 0;
+    sound->GetPlayPosition(&at);
+    EXPECT_EQ(at, 44100u * 4 / 2) << "half a second after thirty frames";
+    sound->Release();
+    sound.reset();
+    StopSoundDevice();
 }
 
 TEST_F(ReplayWaits, AWaitNotMetInTimeStopsTheReplayNamingTheFrameStageAndTopProcess) {

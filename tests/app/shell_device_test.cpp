@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 
 #include "app/debug_overlay.h"
 #include "app/disguise.h"
@@ -15,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/memo.h"
 #include "app/presentation.h"
+#include "app/replay.h"
 #include "app/screen_page.h"
 #include "app/settings.h"
 #include "app/settings_sheet.h"
@@ -28,9 +32,13 @@
 #include "engine/process.h"
 #include "engine/script/text_input_request.h"
 #include "graphics/d3d_app.h"
+#include "menu/widgets.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "olib/time_utils.h"
+#include "olib/timer_callbacks.h"
 #include "platform/d3d/image.h"
+#include "platform/input/key_codes.h"
 #include "platform/text/font.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
@@ -42,6 +50,7 @@
 #include "scenario/windows/variable_viewer.h"
 #include "tests/app/posted_messages.h"
 #include "tests/graphics/golden.h"
+#include "tests/menu/fake_input.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
@@ -242,6 +251,67 @@ TEST_F(ShellDeviceTest, SkipDrawEndsTheFrameAfterTheUpdates) {
     EXPECT_EQ(frameCounter - frames, 1u);
     EXPECT_EQ(drawCounter, draws);
     EXPECT_EQ(g_shell.skipDraw, 0);
+}
+
+// A widget that counts the key presses it is offered.
+class PressCounter : public menu2::CWidget {
+public:
+    void Draw(bool) override {}
+    uint32_t Input(const menu2::input_event_t& e, uint32_t) override {
+        if (e.id != menu2::kInputPointerMove && (e.flags & menu2::kEventPressed)) ++presses;
+        return 0;
+    }
+    int presses = 0;
+};
+
+// Starts a replay that draws nothing and has no lines of its own.
+void StartBareReplay() {
+    const std::string path = ::testing::TempDir() + "shell_nodraw_replay.txt";
+    std::ofstream(path) << "nodraw\n";
+    setenv("QUENLOW_REPLAY", path.c_str(), 1);
+    ASSERT_TRUE(StartReplayFromEnvironment());
+    unsetenv("QUENLOW_REPLAY");
+}
+
+// A replay that draws no pictures still answers the menus it opens: a menu made while
+// drawing is off hears the keys.
+TEST_F(ShellDeviceTest, AMenuHearsKeysWhileAReplayDrawsNothing) {
+    StartBareReplay();
+    menu_test::FakeInput input;
+    const auto menu = std::make_shared<PressCounter>();
+    RunFrameGuarded(true);
+    input.Key(platform::input::dik::kReturn, true);
+    RunFrameGuarded(true);
+    StopReplay();
+    EXPECT_EQ(menu->presses, 1);
+}
+
+// During a replay the timed callbacks (and the sound timers beside them) run once a
+// frame by the replay's clock, not by how fast the frames come.
+TEST_F(ShellDeviceTest, DuringAReplayTheTimersRunOnceAFrame) {
+    StartBareReplay();
+    int runs = 0;
+    const uint32_t id =
+        RegisterTimerCallback([](uint32_t, void* count) { ++*static_cast<int*>(count); }, &runs);
+    for (int frame = 0; frame < 3; ++frame) RunFrameGuarded(true);
+    StopReplay();
+    UnregisterTimerCallback(id);
+    EXPECT_EQ(runs, 3);
+}
+
+// A paint message during a replay adds no frame: the script's frame numbers and the
+// clock stay the loop's, however often the system asks for a picture.
+TEST_F(ShellDeviceTest, DuringAReplayAPaintAddsNoFrame) {
+    StartBareReplay();
+    CountingProcess script("Script");
+    RunFrameGuarded(true);
+    const uint32_t frames = frameCounter;
+    const double clock = GetTimeSeconds();
+    RunFrameGuarded(false);
+    EXPECT_EQ(frameCounter, frames);
+    EXPECT_EQ(GetTimeSeconds(), clock);
+    EXPECT_EQ(script.steps.size(), 1u);
+    StopReplay();
 }
 
 TEST_F(ShellDeviceTest, TheScreenModeSwitchesBothWays) {

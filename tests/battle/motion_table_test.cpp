@@ -276,17 +276,22 @@ TEST(MotionTableTest, DamagedDocumentsAreRefusedCleanly) {
         }
 }
 
-// The one test that reads the process's own table: it is made on the first lookup.
+// The process's own table: made on the first lookup after it was dropped (the tests
+// that present actions read it from game data of their own), kept after.
 TEST(MotionTableTest, TheDataFileIsReadOnFirstUse) {
     testing_support::Sandbox sandbox;
     InstallFileIdTables();
+    unload_motions();
     const auto bytes = MotionDoc({{"587202563", {{"0", Motion(S("attack0"), {E(2)})}}}});
     sandbox.WriteFile("program/data/btMotion.dat", std::string(bytes.begin(), bytes.end()));
     const motion_t* m = find_motion(0x23000003, 9);
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(m->name.c_str(), "ATTACK0");
     EXPECT_EQ(&load_motions(), &load_motions());
+    sandbox.WriteFile("program/data/btMotion.dat", "");
+    EXPECT_NE(find_motion(0x23000003, 9), nullptr) << "read once";
+    unload_motions();  // the sandbox's table goes with it
 }
 
-}  // namespace
+}  // namespace motion_table_test
 }  // namespace quenlow

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/logic/skill_executor.h"
 #include "data/companions.h"
 #include "data/game_data.h"
 #include "data/passives.h"
@@ -32,6 +33,12 @@ std::string ValetRecord(int32_t id, int32_t kind, uint8_t initial, uint8_t byte7
 
 class PartyScriptTest : public ScriptFamilyTest {
 protected:
+    void TearDown() override {
+        // A battle started here installed its own skill-use steps; later tests run the
+        // plain ones.
+        battle::logic::install_skill_use_steps(nullptr);
+        ScriptFamilyTest::TearDown();
+    }
     void SetUp() override {
         ScriptFamilyTest::SetUp();
         std::vector<std::string> levels;
@@ -266,5 +273,5 @@ TEST_F(PartyScriptTest, FixedAnswersAndRunReset) {
     EXPECT_EQ(data::game_data().dungeon, nullptr);
 }
 
-}  // namespace
+}  // namespace party_script_test
 }  // namespace quenlow::battle_testing

@@ -18,6 +18,7 @@
 #include "battle/base/suborder_records.h"
 #include "battle/hud/battle_presentation.h"
 #include "battle/logic/services.h"
+#include "battle/logic/skill_executor.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/active_player.h"
 #include "battle/system/actor_descriptions.h"
@@ -174,6 +175,8 @@ protected:
     }
     void TearDown() override {
         bt::btl_release();
+        // The battle installed its own skill-use steps; later tests run the plain ones.
+        bt::logic::install_skill_use_steps(nullptr);
         bt::battle_services() = {};
         bt::actions::action_services() = {};
         bt::logic::ai_services() = {};

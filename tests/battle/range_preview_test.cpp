@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/logic/services.h"
+#include "battle/logic/skill_executor.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
 #include "battle/unit/create.h"
@@ -88,6 +89,8 @@ protected:
         player.reset();
         bs->floor = nullptr;
         bt::btl_release();
+        // The battle installed its own skill-use steps; later tests run the plain ones.
+        bt::logic::install_skill_use_steps(nullptr);
         bt::logic::logic_services().resolve_range = nullptr;
         bt::preview_services() = {};
         RangeTest::TearDown();
@@ -118,7 +121,7 @@ TEST_F(RangePreviewTest, ReachesBelowFollowsTheCellsAndTheSouthernArrow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.cells.size() << " cells, type " << c.action_type << " dir "
-                                        << c.dir << (c.show ? " shown" : ""));
+                                          << c.dir << (c.show ? " shown" : ""));
         cells = c.cells;
         arrows = 0;
         player->dir = c.dir;
@@ -141,5 +144,5 @@ TEST_F(RangePreviewTest, NothingWithoutAPlayer) {
     EXPECT_EQ(bt::make_foot_marker(*bs), nullptr);
 }
 
-}  // namespace
+}  // namespace range_preview_test
 }  // namespace quenlow::battle_testing

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shell_services.h"
 #include "platform/d3d/counters.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
@@ -152,6 +153,26 @@ TEST_F(StandTest, PictureOfAFigureAtRest) {
     model->UpdateModel(0.0);
     sc::DrawScene(1.0f);
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "figure_at_rest.png", 2, 0));
+}
+
+// While skipping, a figure is posed once at the normal pace before its first picture,
+// even with the shared clock stopped; the clock's scale stays the script's.
+TEST_F(StandTest, WhileSkippingANewFigureIsPosedBeforeItsFirstPicture) {
+    for (const bool skipping : {false, true}) {
+        ASSERT_EQ(sc::ShowPicture("", "", 0xFF404040u, -1, 64.0f, 48.0f), S_OK);
+        CL2DModel* model = sc::CreateL2DLayer("hero", sc::kLayerL2D, "hero\\hero", 10);
+        ASSERT_NE(model, nullptr);
+        sc::Live2DClock().time_scale = 0.0;
+        quenlow::app::skip_mode = skipping ? 1 : 0;
+        sc::DrawScene(1.0f);
+        const double posed = model->model_time;
+        EXPECT_EQ(posed > 0.0, skipping) << skipping;
+        EXPECT_EQ(sc::Live2DClock().time_scale, 0.0);
+        sc::DrawScene(1.0f);
+        EXPECT_EQ(model->model_time, posed) << "drawn once, it waits for the clock";
+        quenlow::app::skip_mode = 0;
+        sc::Live2DClock().time_scale = 1.0;
+    }
 }
 
 // A figure whose pictures are premultiplied on loading looks as the straight one does:

@@ -21,6 +21,7 @@
 #include "scenario/message/read_marks.h"
 #include "scenario/message/speaker_voices.h"
 #include "scenario/scene_services.h"
+#include "scenario/script_api/script_api.h"
 #include "scenario/system_script.h"
 #include "scenario/windows/backlog.h"
 #include "sound/direct_sound.h"
@@ -212,16 +213,18 @@ TEST_F(VoicesTest, BackgroundChannelsRepeatOneAndShuffleSeveral) {
     sc::BackVoicePlayer& one = sc::BackVoiceChannels()[1];
     one.candidates = {{"Mi_a", 100}};
     one.enabled = true;
-    std::vector<const DSSound*> seen;
+    // Held here, so that a released voice's memory cannot come back as the next one's.
+    std::vector<std::shared_ptr<DSSound>> seen;
     for (int round = 0; round < 3; ++round) {
         one.Update(0.5);
         ASSERT_TRUE(one.current) << round;
         EXPECT_EQ(one.current_name, "Mi_a");
         EXPECT_EQ(one.timer, 0.5);
-        seen.push_back(one.current.get());
+        seen.push_back(one.current);
         one.current->Stop();  // the line has ended
     }
-    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[0], seen[1]) << "each round plays the line anew";
+    EXPECT_TRUE(seen[0]->destroyed()) << "the ended line is released";
     // Three candidates: each comes twice in a pass of six.
     sc::BackVoicePlayer& three = sc::BackVoiceChannels()[2];
     three.candidates = {{"Mi_a", 100}, {"Mi_b", 50}, {"Mi_c", 100}};
@@ -354,6 +357,25 @@ TEST_F(VoicesTest, ThePauseStopsTheScenesLoopingSoundsAndResumesThem) {
     PauseLoopingSounds(false);
     EXPECT_EQ(status() & kLooping, kLooping);
     sc::StopSceneSound("");
+}
+
+// A script's sound takes the name the script gives it, not its file's: that name
+// stops it.
+TEST_F(VoicesTest, AScriptsSoundIsStoppedByTheNameItWasGiven) {
+    Put("sound/rain.wav", sound_testing::MakeWav(
+                              2, 44100, 16, sound_testing::Samples16(sound_testing::PatternFrames(4096, 1))));
+    quenlow::battle::add_script_functions(sc::SceneScriptFunctions());
+    lua_State* L = luaL_newstate();
+    OpenScriptApi(L);
+    ASSERT_EQ(luaL_dostring(L, "_playsound('rain', 'storm', 100, 1) _stopsound('rain')"), 0)
+        << lua_tostring(L, -1);
+    EXPECT_EQ(sc::SceneSoundNames(), std::vector<std::string>{"storm"});
+    EXPECT_NE(DirectSound::FindSound("storm"), nullptr);
+    ASSERT_EQ(luaL_dostring(L, "_stopsound('storm')"), 0) << lua_tostring(L, -1);
+    EXPECT_TRUE(sc::SceneSoundNames().empty());
+    EXPECT_EQ(DirectSound::FindSound("storm"), nullptr);
+    lua_close(L);
+    quenlow::battle::clear_script_functions();
 }
 
 // The scripts fade the playing voices toward a share of the voice level; the play

@@ -1,4 +1,5 @@
-// The message window's buttons: when each is enabled, what a click runs, the slide-out,
+// The message window's buttons: when each is enabled, what a click runs, the walk
+// along the row by keys with their repeat, the slide-out,
 // the wait mark's mode animations, and the window with its buttons against a golden
 // picture.
 #include "scenario/windows/window_buttons.h"
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/menu2.h"
 #include "olib/time_utils.h"
 #include "scenario/process/script_process.h"
 #include "scenario/windows/script_window.h"
@@ -202,6 +204,61 @@ TEST_F(ButtonsTest, AClickRunsTheButtonUnderThePointer) {
     EXPECT_TRUE(consumed);
     EXPECT_EQ(sc::ButtonBar().pressed, -1);
     EXPECT_FALSE(sc::RunButtonCommand(sc::kQuickLoad + 2, true)) << "no such command";
+}
+
+// Right and Left walk along the row from the button under the pointer, round its
+// ends; a held key acts at once, again after the repeat delay, then every interval,
+// and a key let go and pressed again acts at once and waits the delay again.
+TEST_F(ButtonsTest, LeftAndRightWalkTheRowWithTheKeyRepeat) {
+    ButtonInput input;
+    input.state.repeat_delay = 0.075;    // 4.5 frames of 1/60 s: the fifth frame after
+    input.state.repeat_interval = 0.05;  // 3 frames
+    sc::CScriptProcess scene;
+    // Every button enabled: the keys walk only between enabled ones.
+    sc::GetBacklog().RecordEntry("a", "", nullptr, "");
+    sc::SystemMenuLink().can_toggle_system_menu = [] { return true; };
+    sc::SystemMenuLink().save_load_command = &RecordCommand;
+    sc::SystemMenuLink().quick_save_exists = &QuickSaveThere;
+    sc::SystemMenuLink().open_save_menu = sc::SystemMenuLink().open_load_menu = [] {};
+    sc::SceneState().system_flags[0] = sc::SceneState().system_flags[1] = 1;
+    Page();
+    for (int32_t b = 0; b < 8; ++b) ASSERT_TRUE(sc::IsButtonEnabled(b)) << b;
+    int32_t x = MidX(sc::kSkip), y = MidY(sc::kSkip);
+    const auto moved_to = [&](int32_t to_x, int32_t to_y) { x = to_x, y = to_y; };
+    menu2::pointer::glide_to = moved_to;
+    menu2::pointer::set_at_once = moved_to;
+    constexpr uint8_t kLeft = 0xCB, kRight = 0xCD;
+    // The button under the pointer (enabled or not) after each frame with `key` held
+    // (0: none).
+    const auto frames = [&](uint8_t key, int n) {
+        std::vector<int32_t> at;
+        for (int i = 0; i < n; ++i) {
+            input.Next();
+            input.state.keys[kLeft] = input.state.keys[kRight] = 0;
+            if (key) input.state.keys[key] = 0x80;
+            bool consumed = false;
+            sc::HandleButtonInput(consumed, x, y);
+            at.push_back(-1);
+            for (int32_t b = 0; b < 8; ++b)
+                if (x >= Rect(b).left && x < Rect(b).right && y >= Rect(b).top && y < Rect(b).bottom)
+                    at.back() = b;
+        }
+        return at;
+    };
+    const int32_t S = sc::kSkip, A = sc::kAuto, L = sc::kLog, M = sc::kMenu, Q = sc::kQuickLoad;
+    EXPECT_EQ(frames(kRight, 12), (std::vector<int32_t>{A, A, A, A, A, L, L, L, M, M, M, sc::kSave}));
+    frames(0, 1);
+    EXPECT_EQ(frames(kLeft, 7), (std::vector<int32_t>{M, M, M, M, M, L, L})) << "the delay again";
+    frames(0, 1);
+    EXPECT_EQ(frames(kLeft, 3), (std::vector<int32_t>{A, A, A}));
+    frames(0, 1);
+    EXPECT_EQ(frames(kLeft, 1), std::vector<int32_t>{S});
+    frames(0, 1);
+    EXPECT_EQ(frames(kLeft, 1), std::vector<int32_t>{Q}) << "round the left end";
+    frames(0, 1);
+    EXPECT_EQ(frames(kRight, 1), std::vector<int32_t>{S}) << "round the right end";
+    menu2::pointer::glide_to = nullptr;
+    menu2::pointer::set_at_once = nullptr;
 }
 
 TEST_F(ButtonsTest, TheRowSlidesOutWhileThePointerIsAway) {
