@@ -42,7 +42,6 @@
 #include "battle/system/battle_texts.h"
 #include "battle/system/plain_globals.h"
 #include "camp/core/system.h"
-#include "engine/process_body.h"
 #include "camp/install.h"
 #include "camp/places/places.h"
 #include "camp/viewers/figure_puppet.h"
@@ -53,6 +52,7 @@
 #include "effects/dispatch/puppet_effects.h"
 #include "effects/runtime/effect.h"
 #include "effects/runtime/scene_link.h"
+#include "engine/process_body.h"
 #include "engine/script/LuaScript.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
@@ -295,7 +295,9 @@ start_result_t StartUp() {
         return start_result_t::fatal;
     }
 
-    if (const char* frame = GetDataPathA(g_data_file_table, 18, "frame")) CMenu::SetDefaultFrame(frame);
+    // Named with its extension: only the numbered pictures exist, and a bare name would
+    // fall back to a ".jpg" path whose numbered pictures are not there.
+    if (const char* frame = GetDataPathA(g_data_file_table, 18, "frame.png")) CMenu::SetDefaultFrame(frame);
     if (shell_services) shell_services->SetCursorKind(0);
     InstallMenuPointer();
     settings::ReadTextureFilterSettings();
