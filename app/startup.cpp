@@ -304,7 +304,9 @@ start_result_t StartUp() {
         return start_result_t::fatal;
     }
 
-    if (const char* frame = GetDataPathA(g_data_file_table, 18, "frame")) CMenu::SetDefaultFrame(frame);
+    // Named with its extension: only the numbered pictures exist, and a bare name would
+    // fall back to a ".jpg" path whose numbered pictures are not there.
+    if (const char* frame = GetDataPathA(g_data_file_table, 18, "frame.png")) CMenu::SetDefaultFrame(frame);
     if (shell_services) shell_services->SetCursorKind(0);
     InstallMenuPointer();
     settings::ReadTextureFilterSettings();

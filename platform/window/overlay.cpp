@@ -223,6 +223,11 @@ overlay_t* Create(Window* window, SDL_Window* native) {
         return kept.c_str();
     };
     ImGui::StyleColorsDark();
+    // Dialogs and pop-ups stand on solid ground, as windows do: the game's picture
+    // (a notice's bright text) must not read through them.
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
     ImGui_ImplOpenGL2_Init();
     Overlays().push_back(std::move(o));
     return Overlays().back().get();

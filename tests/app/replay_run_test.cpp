@@ -138,12 +138,13 @@ void ExpectInOrder(const std::string& log, std::initializer_list<const char*> li
     }
 }
 
-// With QUENLOW_SAMPLE_FIELD=1 a replay answers the opening's choice (the lantern) and
-// walks the glade: the picture shows the heroine and the glowing path to the exit;
-// reaching it goes on to the cave mouth, where the remembered answer gives Ruri her
+// With QUENLOW_SAMPLE_FIELD=1 a replay answers the opening's choice (the lantern; the
+// choice is a framed window over the scene) and walks the glade: the picture shows the heroine and the
+// glowing path to the exit; reaching it goes on to the cave mouth, where the remembered answer gives Ruri her
 // line, and into the dungeon.
 TEST_F(ReplayRunTest, TheOpeningsChoiceLeadsThroughTheGladeToTheCaveMouth) {
-    PlayAndCompare("field_replay.txt", "field", {"field_a.png"}, {{"QUENLOW_SAMPLE_FIELD", "1"}});
+    PlayAndCompare("field_replay.txt", "field", {"choice_a.png", "field_a.png"},
+                   {{"QUENLOW_SAMPLE_FIELD", "1"}});
     ExpectInOrder(sandbox_.ReadFile(game_program_test::kLog),
                   {"trial: stage opening", "trial: the choice was 2", "trial: stage field",
                    "trial: the field walk reached the exit", "trial: Ruri lights the lantern",

@@ -176,9 +176,10 @@ protected:
     }
     static std::vector<uint32_t> PostedCommands() { return testing_support::PostedCommands(); }
     // The overlay drawn alone over a black picture, as the back buffer holds it.
-    static d3d::ArgbImage OverlayPicture() {
+    // The window's overlay drawn over a game picture of one colour.
+    static d3d::ArgbImage OverlayPicture(uint32_t ground = 0xff000000u) {
         d3d::Device* device = g_d3d_app->device.get();
-        device->Clear(0, nullptr, d3d::kClearTarget, 0xff000000u, 1.0f, 0);
+        device->Clear(0, nullptr, d3d::kClearTarget, ground, 1.0f, 0);
         pw::DrawOverlay(g_main_window);
         std::shared_ptr<d3d::Surface> back;
         device->GetRenderTarget(0, &back);
@@ -699,6 +700,34 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
             << c.golden;
         EXPECT_EQ(g_shell.dialogMode, 0);
     }
+}
+
+// The sheet hides the game's picture under it: nothing of a bright picture (a notice
+// behind it) shows through its rows.
+TEST_F(ShellDeviceTest, TheSettingsSheetHidesThePictureUnderIt) {
+    pw::SetDialogsWaitHeadless(true);
+    d3d::ArgbImage over_black, over_white;
+    pw::SetOverlayFrameHook([&](int frame) {
+        if (frame == 4) {
+            over_black = OverlayPicture(0xff000000u);
+            over_white = OverlayPicture(0xffffffffu);
+            PushKey(SDL_SCANCODE_ESCAPE, true);
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+        }
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+    });
+    OpenSettingsSheet(41012);
+    ASSERT_GT(over_black.width, 0u);
+    ASSERT_EQ(over_black.pixels.size(), over_white.pixels.size());
+    // The sheet stands centred, at most 680 x 600; its rounded corners are left out.
+    const uint32_t w = std::min(over_black.width, 680u), h = std::min(over_black.height, 600u);
+    const uint32_t left = (over_black.width - w) / 2, top = (over_black.height - h) / 2;
+    uint32_t differing = 0;
+    for (uint32_t y = top + 8; y + 8 < top + h; ++y)
+        for (uint32_t x = left + 8; x + 8 < left + w; ++x)
+            differing +=
+                over_black.pixels[y * over_black.width + x] != over_white.pixels[y * over_black.width + x];
+    EXPECT_EQ(differing, 0u);
 }
 
 // A control with a font of its own is drawn in that face and size from the frame after
