@@ -6,6 +6,7 @@
 
 #include "platform/d3d/pixels.h"
 #include "tests/app/game_program_fixture.h"
+#include "tests/app/x_input.h"
 
 namespace x_window_test {
 
@@ -13,7 +14,7 @@ using namespace std::chrono_literals;
 using game_program_test::GameProgramTest;
 namespace d3d = platform::d3d;
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kXvfb = x_input::VirtualDisplay::kServer;
 constexpr const char* kXwd = "/usr/bin/xwd";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 
@@ -63,34 +64,8 @@ d3d::ArgbImage ReadXwd(const std::string& bytes) {
 
 class XWindowTest : public GameProgramTest {
 protected:
-    void TearDown() override {
-        if (xvfb_ > 0) {
-            kill(xvfb_, SIGTERM);
-            waitpid(xvfb_, nullptr, 0);
-        }
-        GameProgramTest::TearDown();
-    }
-    // Starts a virtual display on a free number; its name, empty on failure.
-    std::string StartDisplay() {
-        for (int n = 90 + getpid() % 50; n < 200; ++n) {
-            const std::string number = std::to_string(n);
-            std::string socket = "/tmp/.X11-unix/X", lock = "/tmp/.X", name = ":";
-            socket += number;
-            lock += number;
-            lock += "-lock";
-            name += number;
-            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
-            xvfb_ = Spawn({kXvfb, name, "-screen", "0", "640x360x24", "-nolisten", "tcp"});
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (std::chrono::steady_clock::now() < deadline) {
-                if (std::filesystem::exists(socket)) return name;
-                std::this_thread::sleep_for(20ms);
-            }
-            return {};
-        }
-        return {};
-    }
-    pid_t xvfb_ = 0;
+    std::string StartDisplay(int width = 640, int height = 360) { return display_.Start(width, height); }
+    x_input::VirtualDisplay display_;
 };
 
 TEST_F(XWindowTest, TheWindowShowsWhatTheGameDrew) {

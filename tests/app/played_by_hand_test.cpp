@@ -1,0 +1,235 @@
+// The game played as a person plays it: the real program in a window under a virtual
+// X display, no replay script, every key a synthesized device event, and no sound
+// device. The run goes from the first start's question through the launcher, the
+// closing scene and the credits, back to the title and into a new game: the opening
+// with its backlog, the glade, the cave mouth and the first floor, with a save there;
+// each step is checked by the log and by pictures of the screen, which are kept
+// beside the test program ("played_<step>.bmp").
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/d3d/image.h"
+#include "tests/app/game_program_fixture.h"
+#include "tests/app/x_input.h"
+
+namespace played_by_hand_test {
+
+using namespace std::chrono_literals;
+using game_program_test::GameProgramTest;
+namespace d3d = platform::d3d;
+
+constexpr const char* kGameWindow = "ostralim_20 trial";
+// The virtual screen holds the launcher (its own window) and the game's window.
+constexpr int kScreenWidth = 1280, kScreenHeight = 1000;
+// Half the game's size: a sanitized frame on the software renderer costs its pixels.
+constexpr uint32_t kWindowWidth = 640, kWindowHeight = 360;
+
+// How many pixels of two pictures of one size differ by more than a little in a channel.
+size_t PixelsOff(const d3d::ArgbImage& a, const d3d::ArgbImage& b) {
+    if (a.width != b.width || a.height != b.height) return ~size_t{0};
+    size_t off = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
+                         static_cast<int>((b.pixels[i] >> shift) & 0xFF)) > 24) {
+                ++off;
+                break;
+            }
+    return off;
+}
+
+// The share of pixels that are not near black.
+double LitShare(const d3d::ArgbImage& image) {
+    if (image.pixels.empty()) return 0;
+    size_t lit = 0;
+    for (uint32_t p : image.pixels)
+        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 60) ++lit;
+    return static_cast<double>(lit) / static_cast<double>(image.pixels.size());
+}
+
+// The share of pixels whose green stands well above red and blue (the glade's grass).
+double GreenShare(const d3d::ArgbImage& image) {
+    if (image.pixels.empty()) return 0;
+    size_t green = 0;
+    for (uint32_t p : image.pixels) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (g > r + 20 && g > b + 20) ++green;
+    }
+    return static_cast<double>(green) / static_cast<double>(image.pixels.size());
+}
+
+class PlayedByHandTest : public GameProgramTest {
+protected:
+    // The screen as it is now, kept beside the test program ("played_<name>.bmp"), so
+    // that a failed run can be looked at.
+    void KeepScreen(const std::string& name) {
+        const std::vector<uint8_t> bytes = d3d::EncodeBmp(person_.Screen(), false);
+        std::ofstream("played_" + name + ".bmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Waits until `done` holds, checking every 50 ms; false after `limit` or when the game ended.
+    bool Until(const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            int status = 0;
+            if (waitpid(game_, &status, WNOHANG) == game_) {
+                std::erase(running_, game_);
+                return false;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    std::string Log() const { return sandbox_.ReadFile(game_program_test::kLog); }
+    bool WindowOpen(const std::string& name) {
+        const std::vector<std::string> names = person_.WindowNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    // Presses the key at the game's window, again every `every` until the log holds
+    // the text (a person pressing Enter until the story moves on).
+    bool PressUntilLogged(const std::string& key, const std::string& text, int presses,
+                          std::chrono::milliseconds every = 700ms) {
+        for (int i = 0; i < presses; ++i) {
+            if (Logged(text)) return true;
+            person_.Focus(kGameWindow);
+            person_.Tap(key);
+            const auto next = std::chrono::steady_clock::now() + every;
+            while (std::chrono::steady_clock::now() < next)
+                if (Logged(text))
+                    return true;
+                else
+                    std::this_thread::sleep_for(20ms);
+        }
+        return Logged(text);
+    }
+    // The game's window as the screen shows it; empty while it is not open.
+    d3d::ArgbImage Window() {
+        d3d::ArgbImage window;
+        int left = 0, top = 0, width = 0, height = 0;
+        if (!person_.WindowRect(kGameWindow, &left, &top, &width, &height)) return window;
+        const d3d::ArgbImage screen = person_.Screen();
+        if (left < 0 || top < 0 || static_cast<uint32_t>(left + width) > screen.width ||
+            static_cast<uint32_t>(top + height) > screen.height)
+            return window;
+        window.width = static_cast<uint32_t>(width);
+        window.height = static_cast<uint32_t>(height);
+        window.pixels.resize(size_t{window.width} * window.height);
+        for (uint32_t y = 0; y < window.height; ++y)
+            for (uint32_t x = 0; x < window.width; ++x)
+                window.pixels[size_t{y} * window.width + x] =
+                    screen.pixels[size_t{y + static_cast<uint32_t>(top)} * screen.width + x +
+                                  static_cast<uint32_t>(left)];
+        return window;
+    }
+
+    x_input::VirtualDisplay display_;
+    x_input::XPerson person_;
+    pid_t game_ = 0;
+};
+
+TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloor) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
+    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+    SetDword("ScreenWidth", kWindowWidth);
+    SetDword("ScreenHeight", kWindowHeight);
+    // The first start: nothing is known of the network yet, so the game asks.
+    game_ = Start(0, {{"DISPLAY", display},
+                      {"SDL_VIDEODRIVER", "x11"},
+                      // No sound device opens: the credits and every wait on a sound keep time.
+                      {"SDL_AUDIODRIVER", "no-such-device"},
+                      {"QUENLOW_SAMPLE_ENDING", "1"}});
+    ASSERT_GT(game_, 0);
+
+    // The first start's question: Enter gives its default, No.
+    ASSERT_TRUE(Until([&] { return WindowOpen("確認"); }, 60s)) << "no first-run question\n" << Stderr();
+    person_.Focus("確認");
+    person_.Tap("Return");
+    ASSERT_TRUE(Until([&] { return Dword("ConnectNetwork").has_value(); }, 30s))
+        << "the question was not answered";
+    EXPECT_EQ(Dword("ConnectNetwork"), std::optional<uint32_t>(0));
+
+    // The launcher: Enter presses its default button and the game starts.
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 30s)) << "no launcher";
+    std::this_thread::sleep_for(1500ms);
+    KeepScreen("launcher");
+    ASSERT_TRUE(Until(
+        [&] {
+            return person_.Focus(kGameWindow) && person_.Tap("Return") &&
+                   Until([&] { return Logged("trial: top"); }, 2s);
+        },
+        30s))
+        << "Enter did not start the game from the launcher\n"
+        << Log();
+
+    // The closing scene, read on with Enter, then the credits with no sound device:
+    // they roll (something is drawn) and come to their end by the game's clock.
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage staffroll", 40)) << Log();
+    ASSERT_TRUE(Until([&] { return LitShare(Window()) > 0.002; }, 20s)) << "the credits show nothing";
+    ASSERT_TRUE(Until([&] { return Logged("ending: the credits have rolled"); }, 60s))
+        << "the credits did not come to their end\n"
+        << Log();
+
+    // Back at the title after the credits: the first Down lights New game, Enter chooses it.
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 30s)) << Log();
+    std::this_thread::sleep_for(1500ms);  // the buttons slide in
+    KeepScreen("title");
+    person_.Focus(kGameWindow);
+    person_.Tap("Down");
+    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5)) << Log();
+
+    // The opening, read with Enter (the choice too); the backlog opens and closes on
+    // the way (F5, Escape) and finds everything it reads.
+    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 30s)) << Log();
+    person_.Focus(kGameWindow);
+    person_.Tap("F5");
+    std::this_thread::sleep_for(700ms);
+    person_.Tap("Escape");
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 30)) << Log();
+    // The glade is drawn as on a first start: the green field, nothing of the credits'
+    // black or of a floor.
+    ASSERT_TRUE(Until([&] { return GreenShare(Window()) > 0.3; }, 10s)) << "no glade";
+    KeepScreen("glade");
+    // Esc leaves the glade; at the cave mouth Enter reads Aya's page and closes the
+    // omen's box over it, and the story goes down to the first floor.
+    ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 5)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 12, 1000ms)) << Log();
+    std::this_thread::sleep_for(1500ms);
+    const d3d::ArgbImage floor = Window();
+    KeepScreen("floor");
+
+    // F6, セーブ, the first slot: the notice says it is saved; the Enter that closes it
+    // goes no further, so Aya does not attack: the floor stands as it stood.
+    person_.Focus(kGameWindow);
+    person_.Tap("F6");
+    std::this_thread::sleep_for(1000ms);
+    person_.Tap("Return");
+    std::this_thread::sleep_for(1500ms);
+    person_.Tap("Return");
+    const auto saved = [&] {
+        for (const std::string& name : sandbox_.List("documents/HalvessaWorks/ostralim_20_trial/save"))
+            if (name.rfind("save90", 0) != 0) return true;  // 900 and 901 keep what was read
+        return false;
+    };
+    ASSERT_TRUE(Until(saved, 10s)) << "nothing was saved";
+    std::this_thread::sleep_for(1000ms);
+    person_.Tap("Return");
+    for (int i = 0; i < 15; ++i) {
+        std::this_thread::sleep_for(100ms);
+        EXPECT_LT(PixelsOff(Window(), floor), floor.pixels.size() / 50)
+            << "the floor changed after the notice";
+    }
+
+    // The log names its files with one separator and finds every file it looks for.
+    const std::string log = Log();
+    EXPECT_EQ(log.find('\\'), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cannot become a sound buffer"), std::string::npos) << log;
+}
+
+}  // namespace played_by_hand_test

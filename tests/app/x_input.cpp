@@ -1,0 +1,189 @@
+#include "tests/app/x_input.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+namespace x_input {
+
+VirtualDisplay::~VirtualDisplay() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string VirtualDisplay::Start(int width, int height) {
+    using namespace std::chrono_literals;
+    for (int n = 90 + getpid() % 50; n < 200; ++n) {
+        const std::string number = std::to_string(n);
+        const std::string socket = "/tmp/.X11-unix/X" + number, lock = "/tmp/.X" + number + "-lock";
+        if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
+        std::vector<std::string> args = {kServer,
+                                         ":" + number,
+                                         "-screen",
+                                         "0",
+                                         std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                         "-nolisten",
+                                         "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const bool started = posix_spawn(&pid, kServer, &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (!started) return {};
+        pid_ = pid;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (std::filesystem::exists(socket)) return ":" + number;
+            std::this_thread::sleep_for(20ms);
+        }
+        return {};
+    }
+    return {};
+}
+
+XPerson::~XPerson() {
+    if (display_) XCloseDisplay(display_);
+}
+
+bool XPerson::Open(const std::string& display) {
+    display_ = XOpenDisplay(display.c_str());
+    if (!display_) return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    return XTestQueryExtension(display_, &event, &error, &major, &minor);
+}
+
+bool XPerson::Key(const std::string& key, bool down) {
+    const KeySym sym = XStringToKeysym(key.c_str());
+    if (sym == NoSymbol) return false;
+    const KeyCode code = XKeysymToKeycode(display_, sym);
+    if (code == 0) return false;
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XSync(display_, False);
+    return true;
+}
+
+bool XPerson::Down(const std::string& key) {
+    return Key(key, true);
+}
+bool XPerson::Up(const std::string& key) {
+    return Key(key, false);
+}
+
+bool XPerson::Tap(const std::string& key, int hold_ms) {
+    if (!Down(key)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+    return Up(key);
+}
+
+void XPerson::MoveTo(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XSync(display_, False);
+}
+
+void XPerson::Click(int button) {
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+    XSync(display_, False);
+}
+
+namespace {
+
+struct named_window_t {
+    Window window;
+    std::string name;
+};
+
+// The mapped top-level windows with a name, the topmost first (the tree lists them
+// bottom to top).
+std::vector<named_window_t> MappedWindows(Display* display) {
+    std::vector<named_window_t> windows;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return windows;
+    for (unsigned i = count; i-- > 0;) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        XTextProperty text{};
+        if (XGetWMName(display, children[i], &text) && text.value) {
+            windows.push_back(
+                {children[i], std::string(reinterpret_cast<const char*>(text.value), text.nitems)});
+            XFree(text.value);
+        }
+    }
+    if (children) XFree(children);
+    return windows;
+}
+
+}  // namespace
+
+std::vector<std::string> XPerson::WindowNames() {
+    std::vector<std::string> names;
+    for (const named_window_t& w : MappedWindows(display_)) names.push_back(w.name);
+    return names;
+}
+
+bool XPerson::Focus(const std::string& name) {
+    for (const named_window_t& w : MappedWindows(display_))
+        if (w.name == name) {
+            XRaiseWindow(display_, w.window);
+            XSetInputFocus(display_, w.window, RevertToParent, CurrentTime);
+            XSync(display_, False);
+            return true;
+        }
+    return false;
+}
+
+bool XPerson::WindowRect(const std::string& name, int* x, int* y, int* width, int* height) {
+    for (const named_window_t& w : MappedWindows(display_)) {
+        XWindowAttributes attributes{};
+        if (w.name != name || !XGetWindowAttributes(display_, w.window, &attributes)) continue;
+        *x = attributes.x;
+        *y = attributes.y;
+        *width = attributes.width;
+        *height = attributes.height;
+        return true;
+    }
+    return false;
+}
+
+platform::d3d::ArgbImage XPerson::Screen() {
+    platform::d3d::ArgbImage image;
+    const Window root = DefaultRootWindow(display_);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, root, &attributes)) return image;
+    XImage* shot = XGetImage(display_, root, 0, 0, static_cast<unsigned>(attributes.width),
+                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!shot) return image;
+    image.width = static_cast<uint32_t>(shot->width);
+    image.height = static_cast<uint32_t>(shot->height);
+    image.pixels.resize(size_t{image.width} * image.height);
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            image.pixels[size_t{y} * image.width + x] =
+                0xFF000000u | (XGetPixel(shot, static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFFu);
+    XDestroyImage(shot);
+    return image;
+}
+
+}  // namespace x_input
