@@ -219,11 +219,15 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     ASSERT_TRUE(Until(saved, 10s)) << "nothing was saved";
     std::this_thread::sleep_for(1000ms);
     person_.Tap("Return");
-    for (int i = 0; i < 15; ++i) {
+    // The notice and the menu's frozen picture go, and the floor stands as it stood:
+    // no swing of Aya's, no foe's move, for as long as an attack would take.
+    const auto as_before = [&] { return PixelsOff(Window(), floor) < floor.pixels.size() / 50; };
+    ASSERT_TRUE(Until(as_before, 20s)) << "the floor did not come back after the notice";
+    for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(100ms);
-        EXPECT_LT(PixelsOff(Window(), floor), floor.pixels.size() / 50)
-            << "the floor changed after the notice";
+        EXPECT_TRUE(as_before()) << "the floor changed after the notice";
     }
+    KeepScreen("after_notice");
 
     // The log names its files with one separator and finds every file it looks for.
     const std::string log = Log();
