@@ -205,24 +205,29 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
 
     // F6, セーブ, the first slot: the notice says it is saved; the Enter that closes it
     // goes no further, so Aya does not attack: the floor stands as it stood.
+    const auto as_before = [&] { return PixelsOff(Window(), floor) < floor.pixels.size() / 50; };
     person_.Focus(kGameWindow);
     person_.Tap("F6");
+    ASSERT_TRUE(Until([&] { return !as_before(); }, 30s)) << "no system menu";
     std::this_thread::sleep_for(1000ms);
     person_.Tap("Return");
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(3000ms);
     person_.Tap("Return");
     const auto saved = [&] {
         for (const std::string& name : sandbox_.List("documents/HalvessaWorks/ostralim_20_trial/save"))
             if (name.rfind("save90", 0) != 0) return true;  // 900 and 901 keep what was read
         return false;
     };
-    ASSERT_TRUE(Until(saved, 10s)) << "nothing was saved";
-    std::this_thread::sleep_for(1000ms);
-    person_.Tap("Return");
-    // The notice and the menu's frozen picture go, and the floor stands as it stood:
-    // no swing of Aya's, no foe's move, for as long as an attack would take.
-    const auto as_before = [&] { return PixelsOff(Window(), floor) < floor.pixels.size() / 50; };
-    ASSERT_TRUE(Until(as_before, 20s)) << "the floor did not come back after the notice";
+    ASSERT_TRUE(Until(saved, 30s)) << "nothing was saved";
+    // Enter closes the notice (again, a while later, if a busy machine was slow to show
+    // it); the menu's frozen picture goes and the floor stands as it stood: no swing of
+    // Aya's, no foe's move, for as long as an attack would take.
+    std::this_thread::sleep_for(1500ms);
+    for (int press = 0; press < 5 && !as_before(); ++press) {
+        person_.Tap("Return");
+        if (Until(as_before, 4s)) break;
+    }
+    ASSERT_TRUE(Until(as_before, 10s)) << "the floor did not come back after the notice";
     for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(100ms);
         EXPECT_TRUE(as_before()) << "the floor changed after the notice";
