@@ -82,19 +82,26 @@ protected:
         return pid;
     }
     std::string Stderr() const { return sandbox_.ReadFile("stderr.txt"); }
-    // Waits until the file below the sandbox holds the text; false when the program ended first.
-    bool WaitForText(pid_t pid, const std::string& file, const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
+    // Waits until `done` holds, asking every `every`; false after `limit` or when the
+    // program ended first.
+    template <typename Done>
+    bool WaitUntil(pid_t pid, Done done, std::chrono::milliseconds limit = kGiveUp,
+                   std::chrono::milliseconds every = 10ms) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (sandbox_.ReadFile(file).find(text) != std::string::npos) return true;
+            if (done()) return true;
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 std::erase(running_, pid);
                 return false;
             }
-            std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(every);
         }
         return false;
+    }
+    // Waits until the file below the sandbox holds the text; false when the program ended first.
+    bool WaitForText(pid_t pid, const std::string& file, const std::string& text) {
+        return WaitUntil(pid, [&] { return sandbox_.ReadFile(file).find(text) != std::string::npos; });
     }
     // The exit status, or nullopt when it does not end (it is killed then).
     std::optional<int> Wait(pid_t pid) {

@@ -69,18 +69,8 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     // Waits until `done` holds, checking every 50 ms; false after `limit` or when the game ended.
-    bool Until(const std::function<bool()>& done, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            int status = 0;
-            if (waitpid(game_, &status, WNOHANG) == game_) {
-                std::erase(running_, game_);
-                return false;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+    bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        return WaitUntil(game_, done, limit, 50ms);
     }
     bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
     std::string Log() const { return sandbox_.ReadFile(game_program_test::kLog); }
@@ -96,12 +86,7 @@ protected:
             if (Logged(text)) return true;
             person_.Focus(kGameWindow);
             person_.Tap(key);
-            const auto next = std::chrono::steady_clock::now() + every;
-            while (std::chrono::steady_clock::now() < next)
-                if (Logged(text))
-                    return true;
-                else
-                    std::this_thread::sleep_for(20ms);
+            if (Until([&] { return Logged(text); }, every)) return true;
         }
         return Logged(text);
     }
