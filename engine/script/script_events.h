@@ -25,7 +25,8 @@ public:
     // ---- the "Script" process of each frame
     // Event 4: makes a new "Script" process, which pushes itself on the process stack.
     virtual void create_script_process() = 0;
-    // Event 5: drops one reference of the process (the top one), destroying it at 0.
+    // Event 5: drops the popped frame's process (the top one, or the newest "Script"
+    // process when a menu the frame opened covers it), destroying it at 0.
     virtual void release_process(CProcess* process) = 0;
 
     // ---- calls queued by the scene cores

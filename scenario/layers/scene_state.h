@@ -38,8 +38,9 @@ struct scene_state_t {
     // A choice menu is shown; a link selection runs (the choices and links set them).
     int32_t choice_active = 0;
     int32_t links_active = 0;
-    // The stored values of the system flags that have no field of their own.
-    uint8_t system_flags[26] = {};
+    // The stored values of the system flags that have no field of their own. Loading,
+    // saving and going back to the title (0 to 2) are allowed until a script says not.
+    uint8_t system_flags[26] = {1, 1, 1};
 };
 
 inline constexpr int32_t kSystemFlagCount = 26;

@@ -262,11 +262,18 @@ void AfterScriptStep(double step) {
 class scene_player_t : public script::scene_player_i {
 public:
     void create_script_process() override { processes_.push_back(std::make_unique<CScriptProcess>()); }
+    // Frames and their processes come and go in one order, so a popped frame's process
+    // is the newest. It is the top one unless a menu opened by the frame covers it (the
+    // title's Continue opens the load screen and returns): then the menu stays and the
+    // frame's process still goes, or it would stay on top of the title for good.
     void release_process(CProcess* process) override {
         auto it =
             std::find_if(processes_.begin(), processes_.end(),
                          [process](const std::unique_ptr<CScriptProcess>& p) { return p.get() == process; });
-        if (it != processes_.end()) processes_.erase(it);
+        if (it != processes_.end())
+            processes_.erase(it);
+        else if (!processes_.empty())
+            processes_.pop_back();
     }
     bool call_script(const char* path, const char* label) override {
         return PushScriptFrame(path, label, ": CallScript:");

@@ -2,8 +2,9 @@
 // X display, no replay script, every key a synthesized device event, and no sound
 // device. The run goes from the first start's question through the launcher, the
 // closing scene and the credits, back to the title and into a new game: the opening
-// with its backlog, the glade, the cave mouth and the first floor, with a save there;
-// each step is checked by the log and by pictures of the screen, which are kept
+// with its backlog, the glade, the cave mouth and the first floor, with a save there,
+// then by the system menu back to the title, into the load screen and out of it, and
+// into a new game once more; each step is checked by the log and by pictures of the screen, which are kept
 // beside the test program ("played_<step>.bmp").
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,11 @@ protected:
         return WaitUntil(game_, done, limit, 50ms);
     }
     bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        return n;
+    }
     std::string Log() const { return sandbox_.ReadFile(game_program_test::kLog); }
     bool WindowOpen(const std::string& name) {
         const std::vector<std::string> names = person_.WindowNames();
@@ -89,6 +95,19 @@ protected:
             if (Until([&] { return Logged(text); }, every)) return true;
         }
         return Logged(text);
+    }
+    // As PressUntilLogged, for a text the log may hold already: until it holds it once more.
+    bool PressUntilMore(const std::string& key, const std::string& text, std::chrono::milliseconds limit,
+                        std::chrono::milliseconds every = 700ms) {
+        const size_t before = Count(Log(), text);
+        const auto more = [&] { return Count(Log(), text) > before; };
+        return Until(
+            [&] {
+                person_.Focus(kGameWindow);
+                person_.Tap(key);
+                return Until(more, every);
+            },
+            limit);
     }
     // The game's window as the screen shows it; empty while it is not open.
     d3d::ArgbImage Window() {
@@ -110,12 +129,28 @@ protected:
         return window;
     }
 
+    // The window once it is lit and holds still: two pictures half a second apart that
+    // differ in under one pixel in a hundred (a busy machine is slow to fade a scene in).
+    bool Settled(d3d::ArgbImage* picture, std::chrono::milliseconds limit) {
+        d3d::ArgbImage before = Window();
+        return Until(
+            [&] {
+                std::this_thread::sleep_for(500ms);
+                d3d::ArgbImage now = Window();
+                const bool still = LitShare(now) > 0.3 && PixelsOff(now, before) < now.pixels.size() / 100;
+                before = std::move(now);
+                if (still) *picture = before;
+                return still;
+            },
+            limit);
+    }
+
     x_input::VirtualDisplay display_;
     x_input::XPerson person_;
     pid_t game_ = 0;
 };
 
-TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloor) {
+TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloorAndBackToTheTitle) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
     const std::string display = display_.Start(kScreenWidth, kScreenHeight);
@@ -178,14 +213,16 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 30)) << Log();
     // The glade is drawn as on a first start: the green field, nothing of the credits'
     // black or of a floor.
+    d3d::ArgbImage glade;
     ASSERT_TRUE(Until([&] { return GreenShare(Window()) > 0.3; }, 10s)) << "no glade";
+    ASSERT_TRUE(Settled(&glade, 10s)) << "the glade does not hold still";
     KeepScreen("glade");
     // Esc leaves the glade; at the cave mouth Enter reads Aya's page and closes the
     // omen's box over it, and the story goes down to the first floor.
     ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 5)) << Log();
     ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 12, 1000ms)) << Log();
-    std::this_thread::sleep_for(1500ms);
-    const d3d::ArgbImage floor = Window();
+    d3d::ArgbImage floor;
+    ASSERT_TRUE(Settled(&floor, 20s)) << "the floor does not hold still";
     KeepScreen("floor");
 
     // F6, セーブ, the first slot: the notice says it is saved; the Enter that closes it
@@ -218,6 +255,51 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
         EXPECT_TRUE(as_before()) << "the floor changed after the notice";
     }
     KeepScreen("after_notice");
+
+    // F6 again, タイトルに戻る (allowed on the floor from the first start) and はい: the
+    // title comes back, and New game begins as on the first start: the opening, then
+    // the glade drawn as it was the first time, with nothing of the floor or its HUD.
+    const size_t restarts = Count(Log(), "trial: the title is shown");
+    person_.Focus(kGameWindow);
+    person_.Tap("F6");
+    ASSERT_TRUE(Until([&] { return !as_before(); }, 30s)) << "no system menu";
+    std::this_thread::sleep_for(1000ms);
+    for (const char* key : {"Down", "Down", "Down", "Down", "Return"}) {
+        person_.Tap(key);
+        std::this_thread::sleep_for(300ms);
+    }
+    std::this_thread::sleep_for(1000ms);
+    person_.Tap("Up");  // the question offers いいえ first
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(PressUntilMore("Return", "trial: restart", 6s, 2000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Count(Log(), "trial: the title is shown") > restarts; }, 30s)) << Log();
+    std::this_thread::sleep_for(1500ms);  // the buttons slide in
+    // Continue opens the load screen; Escape backs out of it, and the title hears keys again.
+    person_.Focus(kGameWindow);
+    person_.Tap("Down");
+    std::this_thread::sleep_for(300ms);
+    person_.Tap("Down");
+    std::this_thread::sleep_for(300ms);
+    d3d::ArgbImage title;
+    ASSERT_TRUE(Settled(&title, 10s)) << "the title does not hold still";
+    ASSERT_TRUE(PressUntilMore("Return", "title: Continue", 5s)) << Log();
+    ASSERT_TRUE(Until([&] { return PixelsOff(Window(), title) > title.pixels.size() / 4; }, 10s))
+        << "no load screen";
+    std::this_thread::sleep_for(500ms);
+    KeepScreen("load_screen");
+    person_.Tap("Escape");
+    ASSERT_TRUE(Until([&] { return PixelsOff(Window(), title) < title.pixels.size() / 10; }, 10s))
+        << "the title did not come back from the load screen";
+    person_.Focus(kGameWindow);
+    person_.Tap("Down");
+    ASSERT_TRUE(PressUntilMore("Return", "title: New game", 5s)) << Log();
+    ASSERT_TRUE(PressUntilMore("Return", "trial: stage field", 30s)) << Log();
+    d3d::ArgbImage glade_again;
+    ASSERT_TRUE(Until([&] { return GreenShare(Window()) > 0.3; }, 10s)) << "no glade after the title";
+    ASSERT_TRUE(Settled(&glade_again, 10s)) << "the glade does not hold still";
+    KeepScreen("glade_again");
+    EXPECT_LT(PixelsOff(glade_again, glade), glade.pixels.size() / 50)
+        << "the glade after going back to the title is not the first start's";
 
     // The log names its files with one separator and finds every file it looks for.
     const std::string log = Log();

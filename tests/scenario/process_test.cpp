@@ -11,6 +11,8 @@
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 #include "graphics/shell_services.h"
+#include "engine/process.h"
+#include "engine/script/script_events.h"
 #include "olib/time_utils.h"
 #include "platform/window/messages.h"
 #include "scenario/layers/scene_draw.h"
@@ -273,6 +275,31 @@ TEST_F(ProcessTest, WithLinksTheHeldStickRepeatsItsKey) {
     }
     // At once, after the delay (25 frames), then every interval (5 frames).
     EXPECT_EQ(sent_at, (std::vector<int>{0, 25, 30, 35, 40}));
+}
+
+// The title's Continue: its label opens the load screen and returns while the screen
+// is on top. The label's process goes; the screen and the process beneath stay.
+TEST_F(ProcessTest, AFrameThatReturnsUnderAMenuItOpenedTakesOnlyItsOwnProcess) {
+    auto* const saved_player = quenlow::script::scene_player;
+    InstallScenePlayer();
+    const auto names = [] {
+        std::string all;
+        for (CProcess* p : ProcessStack()) all += p->name + " ";
+        return all;
+    };
+    const std::string before = names();
+    OnScriptEngineEvent(nullptr, kScriptEventFramePushed, 1, 0);  // the start-up script
+    OnScriptEngineEvent(nullptr, kScriptEventFramePushed, 1, 0);  // the label
+    {
+        CProcess menu("SystemMenu");
+        OnScriptEngineEvent(nullptr, kScriptEventFramePopped, 1, 0);
+        EXPECT_EQ(names(), before + "Script SystemMenu ");
+    }
+    EXPECT_EQ(names(), before + "Script ");
+    OnScriptEngineEvent(nullptr, kScriptEventFramePopped, 1, 0);
+    EXPECT_EQ(names(), before);
+    ReleaseScriptProcesses();
+    quenlow::script::scene_player = saved_player;
 }
 
 }  // namespace process_test

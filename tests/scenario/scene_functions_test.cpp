@@ -128,8 +128,10 @@ TEST_F(FunctionsTest, SystemFlags) {
         bool first;   // what setting it the first time returns
         bool second;  // and the second time
     };
+    // Loading, saving and going back to the title are allowed from the start.
+    for (int allowed : {0, 1, 2}) EXPECT_TRUE(Bool("_GetSystemFlag(" + std::to_string(allowed) + ")")) << allowed;
     // The result tells whether the old value was 1; 14 and flags without storage give false.
-    for (const flag_case_t& c : {flag_case_t{1, false, true},
+    for (const flag_case_t& c : {flag_case_t{1, true, true},
                                  {3, false, true},
                                  {14, false, false},
                                  {7, false, false},
