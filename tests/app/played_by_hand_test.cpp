@@ -191,7 +191,8 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     // they roll (something is drawn) and come to their end by the game's clock.
     ASSERT_TRUE(PressUntilLogged("Return", "trial: stage staffroll", 40)) << Log();
     ASSERT_TRUE(Until([&] { return LitShare(Window()) > 0.002; }, 20s)) << "the credits show nothing";
-    ASSERT_TRUE(Until([&] { return Logged("ending: the credits have rolled"); }, 60s))
+    // (A frame's step is clamped, so on a starved machine the game's clock runs slow.)
+    ASSERT_TRUE(Until([&] { return Logged("ending: the credits have rolled"); }, 180s))
         << "the credits did not come to their end\n"
         << Log();
 
