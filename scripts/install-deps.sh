@@ -13,7 +13,7 @@ packages=(
   libmsgpack-cxx-dev
   libimgui-dev libopengl-dev
   clang libclang-rt-14-dev
-  xvfb x11-apps xdotool libx11-dev libxtst-dev
+  xvfb x11-apps xdotool libx11-dev libxtst-dev openbox
 )
 missing=()
 for p in "${packages[@]}"; do

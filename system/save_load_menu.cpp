@@ -307,8 +307,13 @@ void save_load_menu_t::build_edit_menu() {
         const bool running = (data == 1 && (state == 1 || state == 4)) ||
                              (data == 2 && (state == 2 || state == 5)) || (data == 3 && state == 3);
         if (running) FillScreenRect(p.x, p.y, p.x + p.width, p.y + p.height, kTabBacking);
-        DrawOutlinedText(menu.GetFont(), p.x + 4, p.y + 2, p.item->text, running ? 0xFF000000u : kWhite,
-                         running ? 0u : 0xFF000000u, false);
+        // The menu's width is that of its longest entry in this font: the text starts at
+        // the cell's left edge, so that the frame's margin stays free on both sides.
+        int32_t w = 0, h = 0;
+        D3DFont* font = menu.GetFont();
+        if (font) font->Measure(p.item->text.data(), p.item->text.data() + p.item->text.size(), &w, &h);
+        DrawOutlinedText(font, p.x, p.y + (p.height - static_cast<float>(h)) / 2, p.item->text,
+                         running ? 0xFF000000u : kWhite, running ? 0u : 0xFF000000u, false);
     };
 }
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "backends/imgui_impl_opengl2.h"
@@ -663,6 +664,21 @@ struct own_window_t {
         overlay = Create(nullptr, window);
         return true;
     }
+    // Takes the size, or as much of it as the screen's free area holds with the
+    // window's frame around it, and stands centred in that area.
+    void Fit(int width, int height) {
+        SDL_PumpEvents();  // the frame's extents, once a window manager has framed it
+        SDL_Rect area{0, 0, width, height};
+        const int display = SDL_GetWindowDisplayIndex(window);
+        SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;
+        const int room_w = area.w - left - right, room_h = area.h - top - bottom;
+        const int w = std::max(1, std::min(width, room_w)), h = std::max(1, std::min(height, room_h));
+        SDL_SetWindowSize(window, w, h);
+        SDL_SetWindowPosition(window, area.x + left + (room_w - w) / 2, area.y + top + (room_h - h) / 2);
+    }
     ~own_window_t() {
         if (overlay) Destroy(overlay);
         if (context) SDL_GL_DeleteContext(context);
@@ -1100,6 +1116,64 @@ void DrawPicture(page_ui_t& ui, int id, const PageControl& c) {
                  ImVec2(static_cast<float>(c.picture_width), static_cast<float>(c.picture_height)));
 }
 
+// Where a line of Japanese may not break: before a closing mark (a comma, a full stop, a
+// closing bracket, a small kana, the long-vowel mark) nor after an opening bracket.
+bool ClosesLine(char32_t c) {
+    static const std::u32string kClosing =
+        U"、。，．・：；？！ー）」』】〕〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々,.;:!?)]}";
+    return kClosing.find(c) != std::u32string::npos;
+}
+bool OpensLine(char32_t c) {
+    static const std::u32string kOpening = U"（「『【〔〈《([{";
+    return kOpening.find(c) != std::u32string::npos;
+}
+
+// The text broken into lines that fit `width` pixels in the current font: at a space
+// between words, between any two Japanese characters, but not where ClosesLine or
+// OpensLine forbid; a word longer than a line is cut where it must.
+std::string WrapToWidth(const std::string& text, float width) {
+    ImFont* font = ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    const auto wide = [&](size_t from, size_t to) {
+        return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data() + from, text.data() + to).x;
+    };
+    std::string out;
+    size_t line = 0;  // where the current line starts
+    size_t brk = 0;   // the last place the line may break (0: none yet)
+    char32_t previous = 0;
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const size_t next = std::min(text.size(), at + n);
+        char32_t ch = n == 1 ? lead : lead & (0x3F >> (n - 1));
+        for (size_t i = at + 1; i < next; ++i) ch = (ch << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        if (ch == U'\n') {
+            out.append(text, line, next - line);
+            line = next;
+            brk = 0;
+            previous = 0;
+            at = next;
+            continue;
+        }
+        const bool word = previous < 0x80 && ch < 0x80 && previous != U' ' && ch != U' ';
+        if (at > line && !word && ch != U' ' && !ClosesLine(ch) && !OpensLine(previous)) brk = at;
+        if (at > line && ch != U' ' && wide(line, next) > width) {
+            const size_t cut = brk > line ? brk : at;
+            size_t end = cut;
+            while (end > line && text[end - 1] == ' ') --end;
+            out.append(text, line, end - line);
+            out += '\n';
+            line = cut;
+            while (line < text.size() && text[line] == ' ') ++line;
+            brk = 0;
+        }
+        previous = ch;
+        at = next;
+    }
+    out.append(text, line, std::string::npos);
+    return out;
+}
+
 void DrawControlItself(page_ui_t& ui, int id, PageControl& c);
 
 void DrawControl(page_ui_t& ui, int id, PageControl& c) {
@@ -1187,7 +1261,8 @@ void DrawControlItself(page_ui_t& ui, int id, PageControl& c) {
             break;
         }
         case ControlKind::label:
-            ImGui::TextUnformatted(c.text.c_str());
+            // Kept within the page: a long text goes on over as many lines as it needs.
+            ImGui::TextUnformatted(WrapToWidth(c.text, ImGui::GetContentRegionAvail().x).c_str());
             break;
         case ControlKind::group:
             ImGui::Spacing();
@@ -1349,7 +1424,7 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
             OverlaySay(std::string("Page: no window can show it: ") + SDL_GetError());
             return -1;
         }
-        SDL_SetWindowSize(own->window, 680, 600);
+        own->Fit(680, 600);
         o = own->overlay;
     }
     overlay_page_local::page_ui_t state;

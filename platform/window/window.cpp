@@ -39,6 +39,24 @@ bool Live(Window* window) {
     return false;
 }
 
+// Shows the native window; the first time, its client area is put where it was asked
+// to stand. A window manager takes the position a window is created at as that of its
+// frame, so the client would land a title bar lower than asked, and a place saved from
+// it would creep down on every start. Once mapped, the frame's extents are known (the
+// events that tell them are read first) and a move places the client itself.
+void ShowNative(Window* window) {
+    SDL_Window* native = window->native;
+    if (!native) return;
+    SDL_ShowWindow(native);
+    if (window->shown_once) return;
+    window->shown_once = true;
+    SDL_PumpEvents();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(native, &x, &y);
+    if (x != window->placement.left || y != window->placement.top)
+        SDL_SetWindowPosition(native, window->placement.left, window->placement.top);
+}
+
 }  // namespace
 
 namespace detail {
@@ -244,7 +262,7 @@ bool ShowWindow(Window* window, int command) {
         case kSwShowMinimized:
         case kSwMinimize:
             if (native) {
-                SDL_ShowWindow(native);
+                ShowNative(window);
                 SDL_MinimizeWindow(native);
             }
             window->visible = true;
@@ -253,7 +271,7 @@ bool ShowWindow(Window* window, int command) {
         case kSwRestore:
         case kSwShowNormal:
             if (native) {
-                SDL_ShowWindow(native);
+                ShowNative(window);
                 if (window->minimized) SDL_RestoreWindow(native);
             }
             window->visible = true;
@@ -262,7 +280,7 @@ bool ShowWindow(Window* window, int command) {
             break;
         case kSwMaximize:
             if (native) {
-                SDL_ShowWindow(native);
+                ShowNative(window);
                 SDL_MaximizeWindow(native);
             }
             window->visible = true;
@@ -270,7 +288,7 @@ bool ShowWindow(Window* window, int command) {
             window->needs_paint = true;
             break;
         default:  // kSwShow, kSwShowNa, kSwShowNoActivate
-            if (native) SDL_ShowWindow(native);
+            ShowNative(window);
             window->visible = true;
             window->needs_paint = true;
             break;

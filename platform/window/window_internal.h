@@ -26,6 +26,7 @@ public:
     Rect placement;  // where a window without a native window stands
     bool alive = true;
     bool visible = false;
+    bool shown_once = false;  // the native window has been mapped
     bool minimized = false;
     bool needs_paint = false;
 };

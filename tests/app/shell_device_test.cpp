@@ -143,10 +143,11 @@ protected:
         PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
         PushMouse(SDL_MOUSEBUTTONUP, x, y);
     }
-    static void PushKey(SDL_Scancode code, bool down) {
+    // A key at the game's window, or at the window of that id.
+    static void PushKey(SDL_Scancode code, bool down, uint32_t window_id = 0) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = WindowId();
+        e.key.windowID = window_id ? window_id : WindowId();
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.scancode = code;
         SDL_PushEvent(&e);
@@ -660,6 +661,12 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
         {"settings_screen_page.png", [] { ShowScreenSettingsPage(g_main_window); }},
         // The launcher on its news tab (no local page here): Escape quits it.
         {"launcher.png", [] { EXPECT_EQ(RunLauncher(g_main_window), kLauncherQuit); }},
+        // With a local news page its longer text wraps within the page.
+        {"launcher_news.png",
+         [this] {
+             sandbox_.WriteFile("program/doc/index.html", "<html></html>");
+             EXPECT_EQ(RunLauncher(g_main_window), kLauncherQuit);
+         }},
         // The update's progress, part way through its second file.
         {"update_progress.png",
          [] {
@@ -700,6 +707,40 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
             << c.golden;
         EXPECT_EQ(g_shell.dialogMode, 0);
     }
+}
+
+// Before the game's window exists the launcher has a window of its own: it fits the
+// screen's free area, centred, and its news text wraps within it.
+TEST_F(ShellDeviceTest, TheLauncherOnItsOwnFitsTheScreenCentredAndItsTextWraps) {
+    pw::SetDialogsWaitHeadless(true);
+    sandbox_.WriteFile("program/doc/index.html", "<html></html>");  // the news tab's longer text
+    SDL_Rect area{}, placed{};
+    pw::Rect text;
+    bool text_drawn = false;
+    pw::SetOverlayFrameHook([&](int frame) {
+        SDL_Window* own = SDL_GL_GetCurrentWindow();
+        if (frame == 4 && own) {
+            SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(own)), &area);
+            SDL_GetWindowPosition(own, &placed.x, &placed.y);
+            SDL_GetWindowSize(own, &placed.w, &placed.h);
+            text_drawn = pw::OverlayItemRect("page:1297", &text);
+            PushKey(SDL_SCANCODE_ESCAPE, true, SDL_GetWindowID(own));
+            PushKey(SDL_SCANCODE_ESCAPE, false, SDL_GetWindowID(own));
+        }
+        if (frame == 300 && own) PushKey(SDL_SCANCODE_ESCAPE, true, SDL_GetWindowID(own));
+    });
+    EXPECT_EQ(RunLauncher(nullptr), kLauncherQuit);
+    ASSERT_GT(area.w, 0);
+    EXPECT_GE(placed.x, area.x);
+    EXPECT_GE(placed.y, area.y);
+    EXPECT_LE(placed.x + placed.w, area.x + area.w);
+    EXPECT_LE(placed.y + placed.h, area.y + area.h);
+    EXPECT_LE(std::abs((placed.x - area.x) - (area.x + area.w - placed.x - placed.w)), 1);
+    EXPECT_LE(std::abs((placed.y - area.y) - (area.y + area.h - placed.y - placed.h)), 1);
+    ASSERT_TRUE(text_drawn);
+    const int padding = 8;  // the page's own margin inside its window
+    EXPECT_LE(text.right, placed.w - padding);
+    EXPECT_GE(text.height(), 3 * 16) << "the two lines of text did not wrap to three";
 }
 
 // The sheet hides the game's picture under it: nothing of a bright picture (a notice

@@ -9,12 +9,34 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
 extern char** environ;
 
 namespace x_input {
+
+namespace {
+
+// Starts the program args[0] with its output dropped; its process id, 0 when it cannot start.
+pid_t SpawnQuietly(std::vector<std::string> args, std::vector<std::string> env) {
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : 0;
+}
+
+}  // namespace
 
 VirtualDisplay::~VirtualDisplay() {
     if (pid_ > 0) {
@@ -36,18 +58,10 @@ std::string VirtualDisplay::Start(int width, int height) {
                                          std::to_string(width) + "x" + std::to_string(height) + "x24",
                                          "-nolisten",
                                          "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const bool started = posix_spawn(&pid, kServer, &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        if (!started) return {};
-        pid_ = pid;
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        pid_ = SpawnQuietly(args, env);
+        if (pid_ <= 0) return {};
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline) {
             if (std::filesystem::exists(socket)) return ":" + number;
@@ -56,6 +70,22 @@ std::string VirtualDisplay::Start(int width, int height) {
         return {};
     }
     return {};
+}
+
+WindowManager::~WindowManager() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool WindowManager::Start(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    env.push_back("DISPLAY=" + display);
+    pid_ = SpawnQuietly({kProgram, "--sm-disable"}, env);
+    return pid_ > 0;
 }
 
 XPerson::~XPerson() {
@@ -165,6 +195,21 @@ bool XPerson::WindowRect(const std::string& name, int* x, int* y, int* width, in
         return true;
     }
     return false;
+}
+
+bool XPerson::WindowManagerRunning() {
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    const bool found =
+        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType, &type,
+                           &format, &count, &after, &value) == Success &&
+        count == 1;
+    if (value) XFree(value);
+    return found;
 }
 
 platform::d3d::ArgbImage XPerson::Screen() {

@@ -30,6 +30,22 @@ private:
     int pid_ = 0;
 };
 
+// A window manager (openbox) on a display, for runs where windows get frames as on a
+// desktop; stopped when destroyed.
+class WindowManager {
+public:
+    static constexpr const char* kProgram = "/usr/bin/openbox";
+    WindowManager() = default;
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    // Starts it on the display (":91"); false when it cannot start.
+    bool Start(const std::string& display);
+
+private:
+    int pid_ = 0;
+};
+
 class XPerson {
 public:
     XPerson() = default;
@@ -55,6 +71,8 @@ public:
     bool Focus(const std::string& name);
     // Where the topmost mapped window of that name stands on the screen; false when none.
     bool WindowRect(const std::string& name, int* x, int* y, int* width, int* height);
+    // A window manager has taken the display (it names its check window on the root).
+    bool WindowManagerRunning();
     // The whole screen as ARGB; empty on failure.
     platform::d3d::ArgbImage Screen();
 
