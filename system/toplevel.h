@@ -104,6 +104,8 @@ public:
                             intptr_t lparam) override;
 
     bool has_background() const { return background_ != nullptr; }
+    // True when the blurred picture is held composed, so that a frame only copies it.
+    bool has_composed_backdrop() const;
     int32_t background_width() const { return background_width_; }
     int32_t background_height() const { return background_height_; }
     // The blur offset of the background's passes, in pixels.
@@ -113,6 +115,10 @@ private:
     struct window_state_t;
     struct background_t;
     void capture_screen();
+    // The snapshot's blurred passes over the current target, under the overlay's states.
+    void draw_blurred(const toplevel_screen_t& screen);
+    // Draws the blurred picture once into a texture of the screen's size.
+    void compose_backdrop(const toplevel_screen_t& screen);
     void suspend_window(scenario::ScriptWindow* window);
     void restore_windows();
 
