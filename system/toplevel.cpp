@@ -348,20 +348,20 @@ void toplevel_t::compose_backdrop(const toplevel_screen_t& screen) {
     if (drawn) background_->composed = std::move(composed);
 }
 
-bool toplevel_t::has_composed_backdrop() const {
-    return background_ && background_->composed;
-}
-
 int32_t toplevel_t::Draw() {
     d3d::Device* device = D3DDevice();
     if (!device) return 1;
     std::shared_ptr<d3d::Surface> back;
     if (d3d::Succeeded(device->GetBackBuffer(0, 0, &back)) && back) device->SetRenderTarget(0, back);
     const toplevel_screen_t screen = ToplevelScreen();
-    if (background_ && back) {
+    // The composed picture covers the whole screen: one copy is the frame's backdrop,
+    // where the back buffer is the screen and no scissor limits the frame's drawing.
+    uint32_t scissor = 0;
+    if (background_ && back && back->width() == static_cast<uint32_t>(screen.width) &&
+        back->height() == static_cast<uint32_t>(screen.height) &&
+        d3d::Succeeded(device->GetRenderState(rs::kScissorTestEnable, &scissor)) && !scissor) {
         if (background_->composed_width != screen.width || background_->composed_height != screen.height)
             compose_backdrop(screen);
-        // The composed picture covers the whole screen: one copy is the frame's backdrop.
         if (background_->composed) {
             std::shared_ptr<d3d::Surface> composed = background_->composed->GetSurfaceLevel(0);
             if (composed && d3d::Succeeded(device->StretchRect(composed.get(), nullptr, back.get(), nullptr,

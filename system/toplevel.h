@@ -104,8 +104,6 @@ public:
                             intptr_t lparam) override;
 
     bool has_background() const { return background_ != nullptr; }
-    // True when the blurred picture is held composed, so that a frame only copies it.
-    bool has_composed_backdrop() const;
     int32_t background_width() const { return background_width_; }
     int32_t background_height() const { return background_height_; }
     // The blur offset of the background's passes, in pixels.
