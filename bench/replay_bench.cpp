@@ -9,21 +9,15 @@
 // be a whole core), again as the difference of a short and a long run. The third
 // plays the whole road of the sample game (the road test's script).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/game_run.h"
 #include "tests/support/sandbox.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,36 +37,8 @@ std::string Script(int end) {
     return script + std::to_string(end) + " end\n";
 }
 
-// The CPU seconds (user and system) of one run of the game on the sample game with
-// `own` added to the environment; negative when the run failed. `peak_kb` receives
-// the run's peak resident memory.
 double RunGameWith(std::vector<std::string> own, long* peak_kb = nullptr) {
-    // The sandbox's folders, except the program folder: the sample game's.
-    own.insert(own.end(), {"QUENLOW_PROGRAM_DIR=" QUENLOW_SAMPLE_GAME, "SDL_VIDEODRIVER=offscreen",
-                           "SDL_AUDIODRIVER=dummy"});
-    std::vector<std::string> vars = own;
-    for (char** e = environ; *e; ++e) {
-        const std::string var = *e;
-        bool overridden = false;
-        for (const std::string& o : own)
-            overridden = overridden || var.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
-        if (!overridden) vars.push_back(var);
-    }
-    std::vector<char*> envp;
-    for (std::string& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(QUENLOW_GAME_PROGRAM), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, QUENLOW_GAME_PROGRAM, nullptr, nullptr, argv, envp.data()) != 0) return -1.0;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "replay_bench: the game ended with status %d\n", status);
-        return -1.0;
-    }
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    if (peak_kb) *peak_kb = usage.ru_maxrss;
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return bench::RunGameWith(QUENLOW_GAME_PROGRAM, QUENLOW_SAMPLE_GAME, std::move(own), peak_kb);
 }
 
 // The CPU seconds (user and system) of one replay, negative when it failed.
@@ -135,31 +101,18 @@ void BM_Road(benchmark::State& state) {
     testing_support::Sandbox sandbox;
     for (auto _ : state) {
         long peak_kb = 0;
-        const double cpu = RunGameWith({"QUENLOW_REPLAY=" QUENLOW_ROAD_SCRIPT, "QUENLOW_REPLAY_OUT=" + sandbox.root(),
-                                        "QUENLOW_SAMPLE_TITLE=1", "QUENLOW_SAMPLE_FIELD=1", "QUENLOW_SAMPLE_STAIRS=1",
-                                        "QUENLOW_SAMPLE_SHOP=1", "QUENLOW_SAMPLE_GEAR=1", "QUENLOW_SAMPLE_BARN=1",
-                                        "QUENLOW_SAMPLE_REST=1"},
-                                       &peak_kb);
+        const double cpu =
+            RunGameWith({"QUENLOW_REPLAY=" QUENLOW_ROAD_SCRIPT, "QUENLOW_REPLAY_OUT=" + sandbox.root(),
+                         "QUENLOW_SAMPLE_TITLE=1", "QUENLOW_SAMPLE_FIELD=1", "QUENLOW_SAMPLE_STAIRS=1",
+                         "QUENLOW_SAMPLE_SHOP=1", "QUENLOW_SAMPLE_GEAR=1", "QUENLOW_SAMPLE_BARN=1",
+                         "QUENLOW_SAMPLE_REST=1"},
+                        &peak_kb);
         if (cpu < 0.0) {
             state.SkipWithError("the game did not play the road to its end");
             return;
         }
-        // "Replay: stage <name> at frame <n> (CPU <s> s)", one line a stage.
-        std::ifstream log(sandbox.documents() + "HalvessaWorks/ostralim_20_trial/ostralim_20.log");
-        struct mark_t {
-            std::string stage;
-            double frame, cpu;
-        };
-        std::vector<mark_t> marks;
-        for (std::string line; std::getline(log, line);) {
-            const size_t at = line.find("Replay: stage ");
-            if (at == std::string::npos) continue;
-            std::istringstream words(line.substr(at + 14));
-            mark_t mark;
-            std::string word;
-            if (words >> mark.stage >> word >> word >> mark.frame >> word && word == "(CPU" && words >> mark.cpu)
-                marks.push_back(mark);
-        }
+        const std::vector<bench::stage_mark_t> marks =
+            bench::ReadStageMarks(sandbox.documents() + "HalvessaWorks/ostralim_20_trial/ostralim_20.log");
         if (marks.size() < 2) {
             state.SkipWithError("the log holds no stages");
             return;

@@ -87,6 +87,10 @@ struct toplevel_t::background_t {
     std::shared_ptr<d3d::Texture> texture;
     float x = 0, y = 0, z = 0;
     uint32_t colour = 0xFFFFFFFFu;
+    // The blurred, darkened picture over black at the screen size it was drawn for
+    // (none when it could not be made: the frames then draw the passes themselves).
+    std::shared_ptr<d3d::Texture> composed;
+    int32_t composed_width = 0, composed_height = 0;
 };
 
 std::shared_ptr<toplevel_t> toplevel_t::live() {
@@ -178,6 +182,7 @@ void toplevel_t::capture_screen() {
         d3d::Failed(device->StretchRect(back.get(), nullptr, target.get(), nullptr, d3d::filter::kLinear)))
         return;
     background_ = std::move(background);
+    compose_backdrop(screen);
 }
 
 void toplevel_t::suspend_window(scenario::ScriptWindow* window) {
@@ -269,25 +274,27 @@ float toplevel_t::blur_offset(const toplevel_screen_t& screen) {
     return unit * 1.5f;
 }
 
-int32_t toplevel_t::Draw() {
+namespace toplevel_local {
+
+// The device states of the overlay's picture, restored in reverse order at the end.
+struct overlay_states_t {
+    using rs_scope_t = menu2::rs_scope_t;
+    rs_scope_t light{rs::kLighting, 0}, aref{rs::kAlphaRef, 0}, sb{rs::kSrcBlend, d3d::blend::kSrcAlpha},
+        db{rs::kDestBlend, d3d::blend::kInvSrcAlpha}, fog{rs::kFogEnable, 0},
+        cull{rs::kCullMode, d3d::cull::kCounterClockwise}, spec{rs::kSpecularEnable, 0},
+        stencil{rs::kStencilEnable, 0}, z{rs::kZEnable, 1}, zf{rs::kZFunc, d3d::cmp::kAlways},
+        zw{rs::kZWriteEnable, 0}, sep{rs::kSeparateAlphaBlendEnable, 0}, ab{rs::kAlphaBlendEnable, 1},
+        at{rs::kAlphaTestEnable, 0}, af{rs::kAlphaFunc, d3d::cmp::kGreaterEqual};
+    menu2::sampler_scope_t au{d3d::ss::kAddressU, d3d::address::kWrap},
+        av{d3d::ss::kAddressV, d3d::address::kWrap};
+    menu2::filter_scope_t point{d3d::filter::kPoint};
+};
+
+}  // namespace toplevel_local
+
+void toplevel_t::draw_blurred(const toplevel_screen_t& screen) {
     d3d::Device* device = D3DDevice();
-    if (!device) return 1;
-    using menu2::rs_scope_t;
-    rs_scope_t light(rs::kLighting, 0), aref(rs::kAlphaRef, 0), sb(rs::kSrcBlend, d3d::blend::kSrcAlpha),
-        db(rs::kDestBlend, d3d::blend::kInvSrcAlpha), fog(rs::kFogEnable, 0),
-        cull(rs::kCullMode, d3d::cull::kCounterClockwise), spec(rs::kSpecularEnable, 0),
-        stencil(rs::kStencilEnable, 0), z(rs::kZEnable, 1), zf(rs::kZFunc, d3d::cmp::kAlways),
-        zw(rs::kZWriteEnable, 0), sep(rs::kSeparateAlphaBlendEnable, 0), ab(rs::kAlphaBlendEnable, 1),
-        at(rs::kAlphaTestEnable, 0), af(rs::kAlphaFunc, d3d::cmp::kGreaterEqual);
-    menu2::sampler_scope_t au(d3d::ss::kAddressU, d3d::address::kWrap),
-        av(d3d::ss::kAddressV, d3d::address::kWrap);
-    menu2::filter_scope_t point(d3d::filter::kPoint);
-    std::shared_ptr<d3d::Surface> back;
-    if (d3d::Succeeded(device->GetBackBuffer(0, 0, &back)) && back) device->SetRenderTarget(0, back);
-    device->Clear(0, nullptr, d3d::kClearTarget, 0xFF000000u, 1.0f, 0);
-    if (!background_) return 1;
     menu2::filter_scope_t linear(d3d::filter::kLinear);
-    const toplevel_screen_t screen = ToplevelScreen();
     const float d = blur_offset(screen);
     // Five passes at an eighth of full opacity over black: a soft picture a little
     // under half as bright. One batch of five quads.
@@ -309,6 +316,62 @@ int32_t toplevel_t::Draw() {
     menu2::fvf_scope_t fvf(menu2::kTexVertexFormat);
     menu2::texture_scope_t texture(background_->texture);
     device->DrawPrimitiveUP(d3d::Primitive::TriangleList, 10, vertices, sizeof(menu2::tex_vertex_t));
+}
+
+void toplevel_t::compose_backdrop(const toplevel_screen_t& screen) {
+    // The snapshot does not change while the overlay lives: its blurred picture is
+    // drawn once, into a texture of the screen's size, and each frame copies that.
+    background_->composed.reset();
+    background_->composed_width = screen.width;
+    background_->composed_height = screen.height;
+    d3d::Device* device = D3DDevice();
+    std::shared_ptr<d3d::Texture> composed;
+    if (!device || screen.width <= 0 || screen.height <= 0 ||
+        d3d::Failed(device->CreateTexture(static_cast<uint32_t>(screen.width),
+                                          static_cast<uint32_t>(screen.height), 1, d3d::kUsageRenderTarget,
+                                          d3d::Format::A8R8G8B8, d3d::Pool::Default, &composed)) ||
+        !composed)
+        return;
+    std::shared_ptr<d3d::Surface> target = composed->GetSurfaceLevel(0), previous;
+    d3d::Viewport viewport;
+    if (!target || d3d::Failed(device->GetRenderTarget(0, &previous)) || !previous ||
+        d3d::Failed(device->GetViewport(&viewport)))
+        return;
+    bool drawn = false;
+    if (d3d::Succeeded(device->SetRenderTarget(0, target))) {
+        overlay_states_t states;
+        drawn = d3d::Succeeded(device->Clear(0, nullptr, d3d::kClearTarget, 0xFF000000u, 1.0f, 0));
+        if (drawn) draw_blurred(screen);
+    }
+    device->SetRenderTarget(0, previous);
+    device->SetViewport(viewport);
+    if (drawn) background_->composed = std::move(composed);
+}
+
+int32_t toplevel_t::Draw() {
+    d3d::Device* device = D3DDevice();
+    if (!device) return 1;
+    std::shared_ptr<d3d::Surface> back;
+    if (d3d::Succeeded(device->GetBackBuffer(0, 0, &back)) && back) device->SetRenderTarget(0, back);
+    const toplevel_screen_t screen = ToplevelScreen();
+    // The composed picture covers the whole screen: one copy is the frame's backdrop,
+    // where the back buffer is the screen and no scissor limits the frame's drawing.
+    uint32_t scissor = 0;
+    if (background_ && back && back->width() == static_cast<uint32_t>(screen.width) &&
+        back->height() == static_cast<uint32_t>(screen.height) &&
+        d3d::Succeeded(device->GetRenderState(rs::kScissorTestEnable, &scissor)) && !scissor) {
+        if (background_->composed_width != screen.width || background_->composed_height != screen.height)
+            compose_backdrop(screen);
+        if (background_->composed) {
+            std::shared_ptr<d3d::Surface> composed = background_->composed->GetSurfaceLevel(0);
+            if (composed && d3d::Succeeded(device->StretchRect(composed.get(), nullptr, back.get(), nullptr,
+                                                               d3d::filter::kPoint)))
+                return 1;
+        }
+    }
+    overlay_states_t states;
+    device->Clear(0, nullptr, d3d::kClearTarget, 0xFF000000u, 1.0f, 0);
+    if (background_) draw_blurred(screen);
     return 1;
 }
 

@@ -113,6 +113,10 @@ private:
     struct window_state_t;
     struct background_t;
     void capture_screen();
+    // The snapshot's blurred passes over the current target, under the overlay's states.
+    void draw_blurred(const toplevel_screen_t& screen);
+    // Draws the blurred picture once into a texture of the screen's size.
+    void compose_backdrop(const toplevel_screen_t& screen);
     void suspend_window(scenario::ScriptWindow* window);
     void restore_windows();
 

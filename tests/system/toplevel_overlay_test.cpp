@@ -10,10 +10,13 @@
 #include "engine/core.h"
 #include "engine/pre_shared.h"
 #include "engine/toplevel_listeners.h"
+#include "graphics/d3d_app.h"
 #include "graphics/sprite.h"
 #include "menu/menu2.h"
+#include "platform/d3d/counters.h"
 #include "scenario/windows/script_window.h"
 #include "system/messagebox.h"
+#include "tests/graphics/golden.h"
 #include "tests/system/toplevel_fixture.h"
 
 namespace quenlow::system {
@@ -86,6 +89,33 @@ TEST_F(OverlayTest, TheBackgroundIsHalfTheScreenAndTheBlurFollowsTheLayoutScale)
     EXPECT_FLOAT_EQ(toplevel_t::blur_offset(hd), 1.875f);
     EXPECT_EQ(hd.units(20), 25);
     EXPECT_EQ((toplevel_screen_t{1920, 1080}.units(20)), 38);  // 37.5 rounds up
+}
+
+// The snapshot never changes while the overlay lives: its blurred, darkened picture
+// is made once, and a frame only copies it, the picture of the five passes unchanged.
+TEST_F(OverlayTest, TheBlurredSnapshotIsDrawnOnceAndCopiedEachFrame) {
+    namespace d3d = platform::d3d;
+    d3d::Device* device = D3DDevice();
+    ASSERT_NE(device, nullptr);
+    // A scene with edges for the blur to soften, at the fixture's quarter screen.
+    BeginFrame(0xFF203040u);
+    const d3d::Rect rects[] = {
+        {40, 30, 200, 120}, {300, 60, 316, 300}, {420, 200, 600, 340}, {0, 330, 640, 360}};
+    const uint32_t colours[] = {0xFFF0E0B0u, 0xFFFF2020u, 0xFF20C040u, 0xFFFFFFFFu};
+    for (int i = 0; i < 4; ++i) device->Clear(1, &rects[i], d3d::kClearTarget, colours[i], 1.0f, 0);
+    EndFrame();
+    PushPlain();
+    CProcess* overlay = FindProcessByName("SystemMenu");
+    ASSERT_NE(overlay, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        BeginFrame(0xFF808080u);
+        const d3d::frame_counters_t before = d3d::DeviceCounters(*device);
+        overlay->Draw();
+        EXPECT_EQ(d3d::CountersSince(d3d::DeviceCounters(*device), before).draw_calls, 0u)
+            << "frame " << frame;
+        EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "overlay_snapshot.png", 1, 0))
+            << "frame " << frame;
+    }
 }
 
 TEST_F(OverlayTest, ClosingTheLastMenuRestoresWindowsAndSpritesExactly) {
