@@ -154,6 +154,9 @@ public:
     Result StretchRect(Surface* source, const Rect* source_rect, Surface* dest, const Rect* dest_rect,
                        uint32_t filter);
     Result GetRenderTargetData(Surface* render_target, Surface* dest);
+    // The ARGB pixels of a rectangle of a render target, rows top first: a cheap look at
+    // a small part without reading the whole surface back.
+    Result ReadRect(Surface* render_target, const Rect& rect, std::vector<uint32_t>* out);
     Result ColorFill(Surface* surface, const Rect* rect, uint32_t argb);
 
     // ---- frame ----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "menu/draw_scopes.h"
 #include "menu/frame_appearance.h"
 #include "olib/text_convert.h"
+#include "platform/d3d/counters.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace menu_test {
@@ -345,5 +346,49 @@ TEST_F(Blur, SamplesAroundTheBoxButDrawsOnlyInsideIt) {
     }
 }
 
-}  // namespace
+// Over a backdrop that stays, the second draw puts the first one's picture down again;
+// a change in what the picture depends on draws the passes anew.
+TEST_F(Blur, KeepsItsPictureWhileTheBackdropStays) {
+    const int32_t box[4] = {100, 100, 300, 220};
+    const auto backdrop = [&](uint32_t margin_colour) {
+        BeginFrame(0xFF204060);
+        // A pattern under the box, and a mark in the margin the blur samples beyond it.
+        const d3d::Rect inside{150, 120, 250, 200}, margin{100, 96, 300, 98};
+        device()->Clear(1, &inside, d3d::kClearTarget, 0xFFE0C020, 1.0f, 0);
+        device()->Clear(1, &margin, d3d::kClearTarget, margin_colour, 1.0f, 0);
+    };
+    const auto fresh = [&](uint32_t margin_colour, float alpha) {
+        menu2::bokeh_t blur;
+        backdrop(margin_colour);
+        EXPECT_TRUE(blur.Draw(box, alpha));
+        EXPECT_FALSE(blur.reused_last());
+        return EndFrame();
+    };
+    const d3d::ArgbImage first = fresh(0xFF000000, 1.0f);
+    const d3d::ArgbImage other_margin = fresh(0xFFFFFFFF, 1.0f);
+    const d3d::ArgbImage half = fresh(0xFF000000, 0.5f);
+    ASSERT_NE(first.pixels, other_margin.pixels);
+
+    menu2::bokeh_t blur;
+    const struct {
+        uint32_t margin;
+        float alpha;
+        bool reused;
+        const d3d::ArgbImage* expected;
+    } frames[] = {{0xFF000000, 1.0f, false, &first},       {0xFF000000, 1.0f, true, &first},
+                  {0xFF000000, 1.0f, true, &first},        {0xFFFFFFFF, 1.0f, false, &other_margin},
+                  {0xFFFFFFFF, 1.0f, true, &other_margin}, {0xFF000000, 0.5f, false, &half}};
+    for (const auto& f : frames) {
+        backdrop(f.margin);
+        const uint64_t draws = d3d::DeviceCounters(*device()).draw_calls;
+        EXPECT_TRUE(blur.Draw(box, f.alpha));
+        EXPECT_EQ(blur.reused_last(), f.reused);
+        // The passes in one draw, and the picture put down in another.
+        EXPECT_EQ(d3d::DeviceCounters(*device()).draw_calls - draws, f.reused ? 1u : 2u);
+        const d3d::ArgbImage image = EndFrame();
+        EXPECT_TRUE(image.pixels == f.expected->pixels) << f.margin << " " << f.alpha << " " << f.reused;
+    }
+}
+
+}  // namespace appearances_test
 }  // namespace menu_test
