@@ -458,6 +458,8 @@ Result Device::GetDeviceCaps(Caps* out) const {
         out->max_anisotropy = static_cast<uint32_t>(core_->max_anisotropy);
         out->max_simultaneous_textures = out->max_texture_blend_stages =
             static_cast<uint32_t>(core_->max_units);
+        if (core_->has_combine3) out->texture_op_caps |= kTextureOpCapsMultiplyAdd;
+        if (texture_op_caps_overridden_) out->texture_op_caps = texture_op_caps_override_;
     }
     return r;
 }

@@ -125,6 +125,10 @@ public:
         raster_caps_override_ = caps;
         raster_caps_overridden_ = true;
     }
+    void SetTextureOpCapsForTesting(uint32_t caps) {
+        texture_op_caps_override_ = caps;
+        texture_op_caps_overridden_ = true;
+    }
 
     // ---- resources ----------------------------------------------------------------------
     // levels 0 asks for the whole chain down to 1×1.
@@ -247,6 +251,8 @@ private:
     read_failures_t read_failures_;
     uint32_t raster_caps_override_ = 0;
     bool raster_caps_overridden_ = false;
+    uint32_t texture_op_caps_override_ = 0;
+    bool texture_op_caps_overridden_ = false;
 
     std::shared_ptr<Surface> back_buffer_, auto_depth_;
     std::shared_ptr<Surface> render_target_, depth_stencil_;
