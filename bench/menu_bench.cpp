@@ -32,7 +32,7 @@ public:
         : font_(std::move(font)) {
         param_.SetPosition(x, y);
         frame_.SetSize({w, h});
-        frame_.blurred_backdrop = std::getenv("NOBLUR") ? 0 : 1;
+        frame_.blurred_backdrop = 1;
         cursor_.SetSize({w - 24, 20});
         const float anchors[4] = {1, 1, 1, 1};
         bar_ = std::make_unique<menu2::CStandardScrollBarAppearance>(0, h - 16, static_cast<int32_t>(w - 6),
@@ -52,13 +52,13 @@ public:
     }
     void Draw(bool stencil_pass) override {
         frame_.no_blur = stencil_pass ? 1 : 0;
-        if (!std::getenv("NOFRAME")) frame_.Draw(param_);
+        frame_.Draw(param_);
         if (stencil_pass) return;
         menu2::DrawParam at = param_;
         at.SetPosition(param_.x + 8, param_.y + 4 + 19.0f * 2);
         cursor_.Draw(at);
         bar_->Draw(param_);
-        if (!std::getenv("NOTEXT")) for (size_t i = 0; i < boxes_.size(); ++i)
+        for (size_t i = 0; i < boxes_.size(); ++i)
             menu2::DrawBoxText(*boxes_[i], font_.get(), 0xFFFFFFFFu, 0xFF101830u, nullptr, texts_[i].c_str(),
                                -1);
     }

@@ -88,12 +88,15 @@ void DrawBlended(d3d::Device* device, const std::shared_ptr<d3d::Texture>& textu
     if (scissor_saved) device->SetScissorRect(saved_scissor);
 }
 
-// Draws the passes into `picture` (the size of `box`), which starts as a copy of the box.
-bool DrawPicture(d3d::Device* device, d3d::Surface* back, const d3d::Rect& box, d3d::Texture& picture,
-                 const std::shared_ptr<d3d::Texture>& copy, const tex_vertex_t* vertices) {
+// Draws the passes into the part `dirty` (back-buffer pixels, inside `box`) of `picture`
+// (the size of `box`); that part starts as a copy of the back buffer.
+bool DrawPicture(d3d::Device* device, d3d::Surface* back, const d3d::Rect& box, const d3d::Rect& dirty,
+                 d3d::Texture& picture, const std::shared_ptr<d3d::Texture>& copy,
+                 const tex_vertex_t* vertices) {
     std::shared_ptr<d3d::Surface> target = picture.GetSurfaceLevel(0);
-    const d3d::Rect whole{0, 0, box.right - box.left, box.bottom - box.top};
-    if (!target || d3d::Failed(device->StretchRect(back, &box, target.get(), &whole, d3d::filter::kPoint)))
+    const d3d::Rect part{dirty.left - box.left, dirty.top - box.top, dirty.right - box.left,
+                         dirty.bottom - box.top};
+    if (!target || d3d::Failed(device->StretchRect(back, &dirty, target.get(), &part, d3d::filter::kPoint)))
         return false;
     std::shared_ptr<d3d::Surface> saved_target;
     d3d::Viewport saved_viewport;
@@ -104,7 +107,7 @@ bool DrawPicture(d3d::Device* device, d3d::Surface* back, const d3d::Rect& box, 
         // The passes reach every pixel of the picture: the caller's mask and stencil
         // apply when the picture is put down.
         rs_scope_t stencil(rs::kStencilEnable, 0), mask(rs::kColorWriteEnable, 0xF);
-        DrawBlended(device, copy, nullptr, vertices, 18);
+        DrawBlended(device, copy, &part, vertices, 18);
     }
     device->SetRenderTarget(0, saved_target);
     device->SetViewport(saved_viewport);
@@ -251,9 +254,43 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
             reused_last_ = true;
             return true;
         }
+        // A pixel of the picture reads the sampled pixels at most m away (pass offsets and
+        // the filter's reach): only the part near the changed ones is drawn again, unless
+        // the copy is squeezed and spreads every change.
+        d3d::Rect dirty = clip;
+        if (read && kept_ && key == kept_key_ && cw == rw && ch == rh) {
+            d3d::Rect changed{rw, rh, 0, 0};
+            for (int32_t y = 0; y < rh; ++y) {
+                const size_t row = static_cast<size_t>(y) * static_cast<size_t>(rw);
+                if (std::equal(sampled.begin() + static_cast<ptrdiff_t>(row),
+                               sampled.begin() + static_cast<ptrdiff_t>(row + static_cast<size_t>(rw)),
+                               kept_sampled_.begin() + static_cast<ptrdiff_t>(row)))
+                    continue;
+                for (int32_t x = 0; x < rw; ++x)
+                    if (sampled[row + static_cast<size_t>(x)] !=
+                        kept_sampled_[row + static_cast<size_t>(x)]) {
+                        changed.left = std::min(changed.left, x);
+                        changed.right = std::max(changed.right, x + 1);
+                    }
+                changed.top = std::min(changed.top, y);
+                changed.bottom = y + 1;
+            }
+            dirty = {std::max(clip.left, region.left + changed.left - m),
+                     std::max(clip.top, region.top + changed.top - m),
+                     std::min(clip.right, region.left + changed.right + m),
+                     std::min(clip.bottom, region.top + changed.bottom + m)};
+            if (dirty.right <= dirty.left || dirty.bottom <= dirty.top) {
+                // The change lies beyond the reach of every pixel of the box.
+                kept_sampled_ = std::move(sampled);
+                PutDown(device, kept_, clip);
+                return true;
+            }
+        }
         const uint32_t w = static_cast<uint32_t>(box[2] - box[0]), h = static_cast<uint32_t>(box[3] - box[1]);
-        if (kept_ && (kept_key_.resets != s.resets || kept_->width() != w || kept_->height() != h))
+        if (kept_ && (kept_key_.resets != s.resets || kept_->width() != w || kept_->height() != h)) {
             kept_.reset();
+            dirty = clip;
+        }
         if (!kept_ && d3d::Failed(device->CreateTexture(w, h, 1, d3d::kUsageRenderTarget,
                                                         d3d::Format::A8R8G8B8, d3d::Pool::Default, &kept_)))
             kept_.reset();
@@ -261,7 +298,7 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
         if (read && kept_ && !copy()) return false;
         BuildPasses(region, static_cast<float>(box[0]), static_cast<float>(box[1]), static_cast<float>(scale),
                     u1, v1, alpha, vertices);
-        if (read && kept_ && DrawPicture(device, back.get(), clip, *kept_, s.texture, vertices)) {
+        if (read && kept_ && DrawPicture(device, back.get(), clip, dirty, *kept_, s.texture, vertices)) {
             kept_key_ = key;
             kept_sampled_ = std::move(sampled);
             PutDown(device, kept_, clip);
