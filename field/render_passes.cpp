@@ -15,6 +15,7 @@
 #include "graphics/screen_quad.h"
 #include "olib/log.h"
 #include "platform/d3d/device.h"
+#include "platform/d3d/read_back.h"
 
 namespace quenlow::field {
 
@@ -152,7 +153,7 @@ bool compose_glare_in_one_draw(D3DTexture* scene, D3DTexture* glare, const RectF
     constexpr int32_t kMaxLayers = 3;
     d3d::Caps caps;
     if (count < 1 || count > kMaxLayers || d3d::Failed(device()->GetDeviceCaps(&caps)) ||
-        !(caps.texture_op_caps & d3d::kTextureOpCapsMultiplyAdd) ||
+        !d3d::StagesMultiplyAdd(*device()) ||
         caps.max_texture_blend_stages < static_cast<uint32_t>(count + 1) || !scene->texture ||
         !glare->texture)
         return false;

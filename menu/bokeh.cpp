@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "graphics/d3d_app.h"
 #include "graphics/render_scopes.h"
@@ -9,6 +10,7 @@
 #include "menu/appearance.h"
 #include "menu/draw_scopes.h"
 #include "olib/float_utils.h"
+#include "platform/d3d/read_back.h"
 
 namespace menu2 {
 
@@ -247,8 +249,9 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
         const uint32_t stage_states[5] = {d3d::tss::kColorOp, d3d::tss::kColorArg1, d3d::tss::kColorArg2,
                                           d3d::tss::kAlphaOp, d3d::tss::kAlphaArg1};
         for (int i = 0; i < 5; ++i) device->GetTextureStageState(0, stage_states[i], &key.states[3 + i]);
-        std::vector<uint32_t> sampled;
-        const bool read = d3d::Succeeded(device->ReadRect(back.get(), region, &sampled));
+        // Read into the buffer of the last draw's spare: no allocation while the box stays.
+        std::vector<uint32_t>& sampled = spare_sampled_;
+        const bool read = d3d::Succeeded(d3d::ReadRect(*device, back.get(), region, &sampled));
         if (read && kept_ && key == kept_key_ && sampled == kept_sampled_) {
             PutDown(device, kept_, clip);
             reused_last_ = true;
@@ -281,7 +284,7 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
                      std::min(clip.bottom, region.top + changed.bottom + m)};
             if (dirty.right <= dirty.left || dirty.bottom <= dirty.top) {
                 // The change lies beyond the reach of every pixel of the box.
-                kept_sampled_ = std::move(sampled);
+                std::swap(kept_sampled_, spare_sampled_);
                 PutDown(device, kept_, clip);
                 return true;
             }
@@ -294,13 +297,13 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
         if (!kept_ && d3d::Failed(device->CreateTexture(w, h, 1, d3d::kUsageRenderTarget,
                                                         d3d::Format::A8R8G8B8, d3d::Pool::Default, &kept_)))
             kept_.reset();
-        kept_sampled_.clear();
+        kept_key_ = key_t{};
         if (read && kept_ && !copy()) return false;
         BuildPasses(region, static_cast<float>(box[0]), static_cast<float>(box[1]), static_cast<float>(scale),
                     u1, v1, alpha, vertices);
         if (read && kept_ && DrawPicture(device, back.get(), clip, dirty, *kept_, s.texture, vertices)) {
             kept_key_ = key;
-            kept_sampled_ = std::move(sampled);
+            std::swap(kept_sampled_, spare_sampled_);
             PutDown(device, kept_, clip);
             return true;
         }

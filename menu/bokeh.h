@@ -66,7 +66,7 @@ private:
     // The finished picture of the box, its key and the sampled pixels it was made from.
     std::shared_ptr<platform::d3d::Texture> kept_;
     key_t kept_key_;
-    std::vector<uint32_t> kept_sampled_;
+    std::vector<uint32_t> kept_sampled_, spare_sampled_;
     bool reused_last_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include "menu/draw_scopes.h"
 #include "olib/float_utils.h"
 #include "olib/text_convert.h"
+#include "platform/d3d/read_back.h"
 
 namespace menu2 {
 
@@ -227,7 +228,7 @@ bool MakePicture(d3d::Device* device, D3DFont* font, uint32_t colour, uint32_t o
     // The part the text reached; text that reached the edge may have run off it.
     const auto pw = static_cast<int32_t>(p.texture->width()), ph = static_cast<int32_t>(p.texture->height());
     std::vector<uint32_t> pixels;
-    if (d3d::Failed(device->ReadRect(surface.get(), d3d::Rect{0, 0, pw, ph}, &pixels))) return false;
+    if (d3d::Failed(d3d::ReadRect(*device, surface.get(), d3d::Rect{0, 0, pw, ph}, &pixels))) return false;
     d3d::Rect ink{pw, ph, 0, 0};
     for (int32_t y = 0; y < ph; ++y)
         for (int32_t x = 0; x < pw; ++x)

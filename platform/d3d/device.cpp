@@ -458,8 +458,6 @@ Result Device::GetDeviceCaps(Caps* out) const {
         out->max_anisotropy = static_cast<uint32_t>(core_->max_anisotropy);
         out->max_simultaneous_textures = out->max_texture_blend_stages =
             static_cast<uint32_t>(core_->max_units);
-        if (core_->has_combine3) out->texture_op_caps |= kTextureOpCapsMultiplyAdd;
-        if (texture_op_caps_overridden_) out->texture_op_caps = texture_op_caps_override_;
     }
     return r;
 }
@@ -697,26 +695,6 @@ Result Device::GetRenderTargetData(Surface* render_target, Surface* dest) {
     std::vector<uint32_t> pixels;
     if (!ReadSurface(render_target, r, &pixels) || !WriteSurface(dest, r, pixels)) return kInvalidCall;
     return kOk;
-}
-
-Result Device::ReadRect(Surface* render_target, const Rect& rect, std::vector<uint32_t>* out) {
-    Rect r;
-    if (!render_target || !out || !render_target->gl_texture() || render_target->is_depth() ||
-        !ClipRect(&rect, render_target->width(), render_target->height(), &r))
-        return kInvalidCall;
-    if (!AttachCopy(*core_, 0, render_target->gl_texture(), render_target->gl_target(),
-                    render_target->gl_level(), false)) {
-        glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
-        return kInvalidCall;
-    }
-    out->resize(size_t(r.right - r.left) * size_t(r.bottom - r.top));
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 out->data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
-    return glGetError() == GL_NO_ERROR ? kOk : kInvalidCall;
 }
 
 Result Device::ColorFill(Surface* surface, const Rect* rect, uint32_t argb) {

@@ -125,10 +125,6 @@ public:
         raster_caps_override_ = caps;
         raster_caps_overridden_ = true;
     }
-    void SetTextureOpCapsForTesting(uint32_t caps) {
-        texture_op_caps_override_ = caps;
-        texture_op_caps_overridden_ = true;
-    }
 
     // ---- resources ----------------------------------------------------------------------
     // levels 0 asks for the whole chain down to 1×1.
@@ -158,9 +154,6 @@ public:
     Result StretchRect(Surface* source, const Rect* source_rect, Surface* dest, const Rect* dest_rect,
                        uint32_t filter);
     Result GetRenderTargetData(Surface* render_target, Surface* dest);
-    // The ARGB pixels of a rectangle of a render target, rows top first: a cheap look at
-    // a small part without reading the whole surface back.
-    Result ReadRect(Surface* render_target, const Rect& rect, std::vector<uint32_t>* out);
     Result ColorFill(Surface* surface, const Rect* rect, uint32_t argb);
 
     // ---- frame ----------------------------------------------------------------------------------
@@ -251,8 +244,6 @@ private:
     read_failures_t read_failures_;
     uint32_t raster_caps_override_ = 0;
     bool raster_caps_overridden_ = false;
-    uint32_t texture_op_caps_override_ = 0;
-    bool texture_op_caps_overridden_ = false;
 
     std::shared_ptr<Surface> back_buffer_, auto_depth_;
     std::shared_ptr<Surface> render_target_, depth_stencil_;

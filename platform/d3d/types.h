@@ -335,8 +335,6 @@ inline constexpr uint32_t kCursorCapsColor = 1;
 inline constexpr uint32_t kPrimitiveMiscCapsBlendOp = 0x800;
 inline constexpr uint32_t kPrimitiveMiscCapsSeparateAlphaBlend = 0x20000;
 inline constexpr uint32_t kRasterCapsScissorTest = 0x1000000;
-// A stage can add a product to its first argument (arg0 + arg1 × arg2).
-inline constexpr uint32_t kTextureOpCapsMultiplyAdd = 0x1000000;
 inline constexpr uint32_t VertexShaderVersion(uint32_t major, uint32_t minor) {
     return 0xFFFE0000u | (major << 8) | minor;
 }
@@ -350,7 +348,6 @@ struct Caps {
     uint32_t primitive_misc_caps = 0;
     uint32_t raster_caps = 0;
     uint32_t texture_caps = 0;
-    uint32_t texture_op_caps = 0;  // only kTextureOpCapsMultiplyAdd is reported
     uint32_t cursor_caps = 0;
     uint32_t max_texture_width = 0, max_texture_height = 0;
     uint32_t max_anisotropy = 1;

@@ -25,6 +25,7 @@
 #include "platform/d3d/counters.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
+#include "platform/d3d/read_back.h"
 #include "tests/field/field_mesh_quads.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -794,7 +795,7 @@ TEST_F(FieldMapTest, GlareLayersAddInOneDrawAsBlendedLayersWould) {
     d3d::ArgbImage pictures[2];
     uint64_t draws[2] = {};
     for (int blended = 0; blended < 2; ++blended) {
-        if (blended) device()->SetTextureOpCapsForTesting(0);
+        if (blended) d3d::HideStageMultiplyAddForTesting(*device());
         device()->BeginScene();
         const uint64_t before = d3d::DeviceCounters(*device()).draw_calls;
         ASSERT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
