@@ -118,29 +118,13 @@ bool DrawPicture(d3d::Device* device, d3d::Surface* back, const d3d::Rect& box, 
 
 // Puts the picture of the box down unblended, texel for pixel.
 void PutDown(d3d::Device* device, const std::shared_ptr<d3d::Texture>& picture, const d3d::Rect& box) {
-    const float l = static_cast<float>(box.left) - 0.5f, t = static_cast<float>(box.top) - 0.5f;
-    const float r = static_cast<float>(box.right) - 0.5f, b = static_cast<float>(box.bottom) - 0.5f;
-    const tex_vertex_t vertices[6] = {{l, t, 0, 1, 0xFFFFFFFFu, 0, 0}, {r, t, 0, 1, 0xFFFFFFFFu, 1, 0},
-                                      {r, b, 0, 1, 0xFFFFFFFFu, 1, 1}, {r, b, 0, 1, 0xFFFFFFFFu, 1, 1},
-                                      {l, b, 0, 1, 0xFFFFFFFFu, 0, 1}, {l, t, 0, 1, 0xFFFFFFFFu, 0, 0}};
-    using quenlow::graphic::scoped_texture_stage_state_t;
-    scoped_texture_stage_state_t colour_op(0, d3d::tss::kColorOp, d3d::top::kSelectArg1),
-        colour_arg(0, d3d::tss::kColorArg1, d3d::ta::kTexture),
-        alpha_op(0, d3d::tss::kAlphaOp, d3d::top::kSelectArg1),
-        alpha_arg(0, d3d::tss::kAlphaArg1, d3d::ta::kTexture);
-    filter_scope_t filters(d3d::filter::kPoint);
-    sampler_scope_t au(d3d::ss::kAddressU, d3d::address::kClamp),
-        av(d3d::ss::kAddressV, d3d::address::kClamp);
-    rs_scope_t cull(rs::kCullMode, d3d::cull::kNone), light(rs::kLighting, 0), z(rs::kZEnable, 0),
-        zw(rs::kZWriteEnable, 0), ab(rs::kAlphaBlendEnable, 0), at(rs::kAlphaTestEnable, 0),
-        st(rs::kScissorTestEnable, 1);
-    fvf_scope_t fvf(kTexVertexFormat);
-    texture_scope_t bound(picture);
-    if (d3d::Failed(bound.set_result())) LogGraphicsFailure("D3D_SetTexture", bound.set_result());
+    rs_scope_t z(rs::kZEnable, 0), zw(rs::kZWriteEnable, 0), ab(rs::kAlphaBlendEnable, 0),
+        at(rs::kAlphaTestEnable, 0), st(rs::kScissorTestEnable, 1);
     d3d::Rect saved_scissor;
     const bool scissor_saved = d3d::Succeeded(device->GetScissorRect(&saved_scissor));
     device->SetScissorRect(box);
-    device->DrawPrimitiveUP(d3d::Primitive::TriangleList, 2, vertices, sizeof(tex_vertex_t));
+    DrawTexelForPixel(picture, d3d::Rect{0, 0, box.right - box.left, box.bottom - box.top}, box.left, box.top,
+                      0);
     if (scissor_saved) device->SetScissorRect(saved_scissor);
 }
 

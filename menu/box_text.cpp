@@ -164,29 +164,8 @@ bool PutDownPicture(std::shared_ptr<text_picture_t>& slot, D3DFont* font, int32_
     text_picture_t& p = *slot;
     if (p.too_large || !p.texture) return false;
     if (p.ink.right <= p.ink.left || p.ink.bottom <= p.ink.top) return true;  // nothing shows
-    const float w = static_cast<float>(p.texture->width()), h = static_cast<float>(p.texture->height());
-    const float l = static_cast<float>(x - p.origin_x + p.ink.left) - 0.5f,
-                t = static_cast<float>(y - p.origin_y + p.ink.top) - 0.5f;
-    const float r = l + static_cast<float>(p.ink.right - p.ink.left),
-                bottom = t + static_cast<float>(p.ink.bottom - p.ink.top);
-    const float u0 = static_cast<float>(p.ink.left) / w, v0 = static_cast<float>(p.ink.top) / h;
-    const float u1 = static_cast<float>(p.ink.right) / w, v1 = static_cast<float>(p.ink.bottom) / h;
-    const tex_vertex_t v[6] = {
-        {l, t, D3D_ScreenZ, 1, 0xFFFFFFFFu, u0, v0},      {r, t, D3D_ScreenZ, 1, 0xFFFFFFFFu, u1, v0},
-        {r, bottom, D3D_ScreenZ, 1, 0xFFFFFFFFu, u1, v1}, {r, bottom, D3D_ScreenZ, 1, 0xFFFFFFFFu, u1, v1},
-        {l, bottom, D3D_ScreenZ, 1, 0xFFFFFFFFu, u0, v1}, {l, t, D3D_ScreenZ, 1, 0xFFFFFFFFu, u0, v0}};
-    using quenlow::graphic::scoped_texture_stage_state_t;
-    scoped_texture_stage_state_t colour_op(0, d3d::tss::kColorOp, d3d::top::kSelectArg1),
-        colour_arg(0, d3d::tss::kColorArg1, d3d::ta::kTexture),
-        alpha_op(0, d3d::tss::kAlphaOp, d3d::top::kSelectArg1),
-        alpha_arg(0, d3d::tss::kAlphaArg1, d3d::ta::kTexture);
-    filter_scope_t filters(d3d::filter::kPoint);
-    sampler_scope_t au(d3d::ss::kAddressU, d3d::address::kClamp),
-        av(d3d::ss::kAddressV, d3d::address::kClamp);
-    rs_scope_t source(rs::kSrcBlend, d3d::blend::kOne), cull(rs::kCullMode, d3d::cull::kNone);
-    fvf_scope_t fvf(kTexVertexFormat);
-    texture_scope_t bound(p.texture);
-    device->DrawPrimitiveUP(d3d::Primitive::TriangleList, 2, v, sizeof(tex_vertex_t));
+    rs_scope_t source(rs::kSrcBlend, d3d::blend::kOne);
+    DrawTexelForPixel(p.texture, p.ink, x - p.origin_x + p.ink.left, y - p.origin_y + p.ink.top, D3D_ScreenZ);
     return true;
 }
 
