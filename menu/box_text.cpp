@@ -98,6 +98,7 @@ struct text_picture_t {
     d3d::Rect ink{};
     // The text ran off the picture: drawn glyph by glyph while the key stays.
     bool too_large = false;
+    uint64_t last_used = 0;
 };
 
 namespace {
@@ -149,6 +150,43 @@ picture_key_t KeyOf(d3d::Device* device, D3DFont* font, uint32_t colour, uint32_
 bool MakePicture(d3d::Device* device, D3DFont* font, uint32_t colour, uint32_t outline, const char* b,
                  const char* e, text_picture_t& p);
 
+// Pictures of boxes no longer drawn would pile up (a long list scrolled through keeps
+// one a row): past a budget, those drawn longest ago give their textures up, to be
+// made again if their boxes come back.
+constexpr uint64_t kPictureBudget = uint64_t{32} << 20;
+
+struct picture_pool_t {
+    std::vector<std::weak_ptr<text_picture_t>> pictures;
+    uint64_t clock = 0;
+};
+picture_pool_t& PicturePool() {
+    static picture_pool_t pool;
+    return pool;
+}
+
+void KeepWithinBudget() {
+    picture_pool_t& pool = PicturePool();
+    std::erase_if(pool.pictures, [](const std::weak_ptr<text_picture_t>& p) { return p.expired(); });
+    std::vector<std::shared_ptr<text_picture_t>> held;
+    uint64_t bytes = 0;
+    const auto size_of = [](const text_picture_t& p) {
+        return uint64_t{p.texture->width()} * p.texture->height() * 4;
+    };
+    for (const auto& weak : pool.pictures)
+        if (auto p = weak.lock(); p && p->texture) {
+            bytes += size_of(*p);
+            held.push_back(std::move(p));
+        }
+    if (bytes <= kPictureBudget) return;
+    std::sort(held.begin(), held.end(),
+              [](const auto& a, const auto& b) { return a->last_used < b->last_used; });
+    for (const auto& p : held) {
+        if (bytes <= kPictureBudget / 2) break;
+        bytes -= size_of(*p);
+        p->texture.reset();
+    }
+}
+
 // Puts the text down from the box's picture, made first when missing or out of date;
 // false when the glyphs must be drawn instead.
 bool PutDownPicture(std::shared_ptr<text_picture_t>& slot, D3DFont* font, int32_t x, int32_t y,
@@ -156,12 +194,18 @@ bool PutDownPicture(std::shared_ptr<text_picture_t>& slot, D3DFont* font, int32_
     d3d::Device* device = D3DDevice();
     if (!device || x < 0 || y < 0 || !font->shared || !PictureFits(device)) return false;
     picture_key_t key = KeyOf(device, font, colour, outline, b, e);
-    if (!slot || !(slot->key == key) || (slot->texture && !slot->texture->gl_name())) {
-        if (!slot) slot = std::make_shared<text_picture_t>();
+    if (!slot || !(slot->key == key) || !slot->texture || !slot->texture->gl_name()) {
+        if (!slot) {
+            slot = std::make_shared<text_picture_t>();
+            PicturePool().pictures.push_back(slot);
+        }
         slot->key = std::move(key);
         slot->too_large = !MakePicture(device, font, colour, outline, b, e, *slot);
+        slot->last_used = ++PicturePool().clock;
+        KeepWithinBudget();
     }
     text_picture_t& p = *slot;
+    p.last_used = ++PicturePool().clock;
     if (p.too_large || !p.texture) return false;
     if (p.ink.right <= p.ink.left || p.ink.bottom <= p.ink.top) return true;  // nothing shows
     rs_scope_t source(rs::kSrcBlend, d3d::blend::kOne);
@@ -247,6 +291,14 @@ uint32_t BoxTextMeasureCount() {
 
 uint32_t BoxTextGlyphDrawCount() {
     return g_glyph_draw_count;
+}
+
+uint64_t BoxTextPictureBytes() {
+    uint64_t bytes = 0;
+    for (const auto& weak : PicturePool().pictures)
+        if (auto p = weak.lock(); p && p->texture)
+            bytes += uint64_t{p->texture->width()} * p->texture->height() * 4;
+    return bytes;
 }
 
 void DrawBoxText(text_box_t& box, D3DFont* font, uint32_t colour, uint32_t outline,

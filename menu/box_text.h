@@ -68,5 +68,7 @@ std::string HangPunctuation(const std::string& text);
 uint32_t BoxTextMeasureCount();
 // How often a box's text was drawn glyph by glyph rather than put down as its picture (tests).
 uint32_t BoxTextGlyphDrawCount();
+// The bytes the kept text pictures hold (tests): a budget bounds them.
+uint64_t BoxTextPictureBytes();
 
 }  // namespace menu2
