@@ -11,8 +11,11 @@
 #include "field/shadow_map.h"
 #include "graphics/d3d_effect.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/render_scopes.h"
+#include "graphics/screen_quad.h"
 #include "olib/log.h"
 #include "platform/d3d/device.h"
+#include "platform/d3d/read_back.h"
 
 namespace quenlow::field {
 
@@ -138,6 +141,84 @@ void set_target(D3DTexture* texture, const d3d::Viewport* viewport) {
 uint32_t grey(float level) {
     const uint32_t v = static_cast<uint32_t>(std::clamp(level, 0.0f, 1.0f) * 255.0f);
     return 0xFF000000u | (v << 16) | (v << 8) | v;
+}
+
+// The scene in grey 0xD9 with up to three layers of the glare texture added, each
+// stretched over its own rectangle, in one draw: a stage per layer adds the glare
+// texel times the layer's grey to what the stages before made. The sums saturate as
+// the blended layers do, the picture only rounds once instead of once per layer. False
+// (nothing drawn) when the device cannot add a product in a stage or has too few stages.
+bool compose_glare_in_one_draw(D3DTexture* scene, D3DTexture* glare, const RectF& part, const RectF* layers,
+                               int32_t count, uint32_t layer_grey) {
+    constexpr int32_t kMaxLayers = 3;
+    d3d::Caps caps;
+    if (count < 1 || count > kMaxLayers || d3d::Failed(device()->GetDeviceCaps(&caps)) ||
+        !d3d::StagesMultiplyAdd(*device()) ||
+        caps.max_texture_blend_stages < static_cast<uint32_t>(count + 1) || !scene->texture ||
+        !glare->texture)
+        return false;
+    struct vertex_t {
+        float x, y, z, rhw;
+        uint32_t colour;
+        float uv[1 + kMaxLayers][2];
+    };
+    // Each set is where the pixel lies in that picture's rectangle, as its own quad would place it.
+    TexturedScreenVertex base[4];
+    ScreenQuadOfRect(scene, part, &part, 0xFFD9D9D9u, 0, base);
+    vertex_t v[4] = {};
+    for (int c = 0; c < 4; ++c) {
+        v[c] = {base[c].x, base[c].y, base[c].z, base[c].rhw, base[c].colour, {{base[c].u, base[c].v}}};
+        const float x = c % 2 ? part.right : part.left, y = c / 2 ? part.bottom : part.top;
+        for (int32_t k = 0; k < count; ++k) {
+            const RectF& r = layers[k];
+            v[c].uv[1 + k][0] = (x - r.left) / (r.right - r.left);
+            v[c].uv[1 + k][1] = (y - r.top) / (r.bottom - r.top);
+        }
+    }
+    using quenlow::graphic::scoped_render_state_t;
+    using quenlow::graphic::scoped_sampler_state_t;
+    using quenlow::graphic::scoped_texture_stage_state_t;
+    std::vector<scoped_texture_stage_state_t> stages;
+    std::vector<scoped_sampler_state_t> samplers;
+    stages.reserve(size_t(count + 1) * 8 + 2);
+    samplers.reserve(size_t(count) * 5);
+    uint32_t filters[3] = {d3d::filter::kLinear, d3d::filter::kLinear, d3d::filter::kNone};
+    const uint32_t filter_types[3] = {d3d::ss::kMinFilter, d3d::ss::kMagFilter, d3d::ss::kMipFilter};
+    for (int i = 0; i < 3; ++i) device()->GetSamplerState(0, filter_types[i], &filters[i]);
+    const auto stage = [&](uint32_t s, uint32_t op, uint32_t arg0, uint32_t arg2) {
+        for (const bool colour : {true, false}) {
+            stages.emplace_back(s, colour ? d3d::tss::kColorOp : d3d::tss::kAlphaOp, op);
+            stages.emplace_back(s, colour ? d3d::tss::kColorArg0 : d3d::tss::kAlphaArg0, arg0);
+            stages.emplace_back(s, colour ? d3d::tss::kColorArg1 : d3d::tss::kAlphaArg1, d3d::ta::kTexture);
+            stages.emplace_back(s, colour ? d3d::tss::kColorArg2 : d3d::tss::kAlphaArg2, arg2);
+        }
+        stages.emplace_back(s, d3d::tss::kTexCoordIndex, s);
+        stages.emplace_back(s, d3d::tss::kTextureTransformFlags, 0);
+    };
+    stage(0, d3d::top::kModulate, d3d::ta::kCurrent, d3d::ta::kDiffuse);
+    for (int32_t k = 1; k <= count; ++k) {
+        stage(static_cast<uint32_t>(k), d3d::top::kMultiplyAdd, d3d::ta::kCurrent, d3d::ta::kTFactor);
+        const auto unit = static_cast<uint32_t>(k);
+        samplers.emplace_back(unit, d3d::ss::kAddressU, d3d::address::kClamp);
+        samplers.emplace_back(unit, d3d::ss::kAddressV, d3d::address::kClamp);
+        for (int i = 0; i < 3; ++i) samplers.emplace_back(unit, filter_types[i], filters[i]);
+    }
+    if (count + 1 < static_cast<int32_t>(caps.max_texture_blend_stages)) {
+        stages.emplace_back(static_cast<uint32_t>(count + 1), d3d::tss::kColorOp, d3d::top::kDisable);
+        stages.emplace_back(static_cast<uint32_t>(count + 1), d3d::tss::kAlphaOp, d3d::top::kDisable);
+    }
+    scoped_render_state_t factor(d3d::rs::kTextureFactor, layer_grey);
+    std::shared_ptr<d3d::BaseTexture> saved[1 + kMaxLayers];
+    for (int32_t k = 0; k <= count; ++k) {
+        device()->GetTexture(static_cast<uint32_t>(k), &saved[k]);
+        device()->SetTexture(static_cast<uint32_t>(k), k == 0 ? scene->texture : glare->texture);
+    }
+    device()->SetFVF(d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse |
+                     d3d::fvf::Tex(static_cast<uint32_t>(count + 1)));
+    const HRESULT r = device()->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, v, sizeof(vertex_t));
+    if (d3d::Failed(r)) LogGraphicsFailure("D3DTexture::DrawPrimitive", r, "GLARE");
+    for (int32_t k = count; k >= 0; --k) device()->SetTexture(static_cast<uint32_t>(k), saved[k]);
+    return true;
 }
 
 struct field_pass_t {
@@ -916,8 +997,6 @@ HRESULT DrawField(D3DTexture* target, const core::field_description_t* descripti
             D3DTexture::DrawRectF(state.scene.get(), part, &part, 0xFFFFFFFFu, 0);
         } else {
             const core::field_glare_t& g = description->glare;
-            D3DTexture::DrawRectF(state.scene.get(), part, &part, 0xFFD9D9D9u, 0);
-            rs(d3d::rs::kAlphaBlendEnable, 1);
             rs(d3d::rs::kSrcBlend, d3d::blend::kOne);
             rs(d3d::rs::kDestBlend, d3d::blend::kOne);
             const float width = static_cast<float>(g_d3d_app->present.back_buffer_width);
@@ -926,14 +1005,33 @@ HRESULT DrawField(D3DTexture* target, const core::field_description_t* descripti
             const float side = static_cast<float>(state.glare->width);
             const RectF whole{0, 0, side, side};
             if (g.streaks < 2) {
-                for (int32_t k = 1; k <= j; ++k) {
+                RectF grown[3];
+                for (int32_t k = 1; k <= std::min(j, 3); ++k) {
                     const float f = static_cast<float>(k) / static_cast<float>(j);
                     const float dx = width * g.spread * f * 0.5f, dy = height * g.spread * f * 0.5f;
-                    const RectF grown{part.left - dx, part.top - dy, part.right + dx, part.bottom + dy};
-                    D3DTexture::DrawRectF(state.glare.get(), grown, &whole,
-                                          grey(g.level / static_cast<float>(j)), 0);
+                    grown[k - 1] = {part.left - dx, part.top - dy, part.right + dx, part.bottom + dy};
                 }
+                // The grown layers reach past the viewport only where it is less than the target.
+                const bool whole_target = main_target && main_viewport.x == 0 && main_viewport.y == 0 &&
+                                          main_viewport.width == main_target->width() &&
+                                          main_viewport.height == main_target->height();
+                if (!(whole_target && g.spread >= 0 &&
+                      compose_glare_in_one_draw(state.scene.get(), state.glare.get(), part, grown, j,
+                                                grey(g.level / static_cast<float>(j))))) {
+                    D3DTexture::DrawRectF(state.scene.get(), part, &part, 0xFFD9D9D9u, 0);
+                    rs(d3d::rs::kAlphaBlendEnable, 1);
+                    for (int32_t k = 1; k <= j; ++k) {
+                        const float f = static_cast<float>(k) / static_cast<float>(j);
+                        const float dx = width * g.spread * f * 0.5f, dy = height * g.spread * f * 0.5f;
+                        const RectF layer{part.left - dx, part.top - dy, part.right + dx, part.bottom + dy};
+                        D3DTexture::DrawRectF(state.glare.get(), layer, &whole,
+                                              grey(g.level / static_cast<float>(j)), 0);
+                    }
+                }
+                rs(d3d::rs::kAlphaBlendEnable, 1);
             } else {
+                D3DTexture::DrawRectF(state.scene.get(), part, &part, 0xFFD9D9D9u, 0);
+                rs(d3d::rs::kAlphaBlendEnable, 1);
                 for (int32_t m = 0; m < g.streaks; ++m) {
                     const float angle =
                         (static_cast<float>(m) + 0.5f) * 2.0f * d3d::kPi / static_cast<float>(g.streaks);

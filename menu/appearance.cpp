@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "graphics/d3d_app.h"
+#include "graphics/render_scopes.h"
 #include "menu/draw_scopes.h"
 #include "menu/lock.h"
 #include "olib/file_ids.h"
@@ -287,6 +288,34 @@ bool CStandardButtonAppearance::HitTest(const d3d::Vector2& p, const DrawParam& 
     const d3d::Rect r = GetRect(param);
     return p.x >= static_cast<float>(r.left) && p.y >= static_cast<float>(r.top) &&
            p.x < static_cast<float>(r.right) && p.y < static_cast<float>(r.bottom);
+}
+
+void DrawTexelForPixel(const std::shared_ptr<d3d::Texture>& picture, const d3d::Rect& part, int32_t x,
+                       int32_t y, float z) {
+    d3d::Device* device = D3DDevice();
+    if (!device || !picture || picture->width() == 0 || picture->height() == 0) return;
+    const float w = static_cast<float>(picture->width()), h = static_cast<float>(picture->height());
+    const float l = static_cast<float>(x) - 0.5f, t = static_cast<float>(y) - 0.5f;
+    const float r = l + static_cast<float>(part.right - part.left),
+                b = t + static_cast<float>(part.bottom - part.top);
+    const float u0 = static_cast<float>(part.left) / w, v0 = static_cast<float>(part.top) / h;
+    const float u1 = static_cast<float>(part.right) / w, v1 = static_cast<float>(part.bottom) / h;
+    const tex_vertex_t v[6] = {{l, t, z, 1, 0xFFFFFFFFu, u0, v0}, {r, t, z, 1, 0xFFFFFFFFu, u1, v0},
+                               {r, b, z, 1, 0xFFFFFFFFu, u1, v1}, {r, b, z, 1, 0xFFFFFFFFu, u1, v1},
+                               {l, b, z, 1, 0xFFFFFFFFu, u0, v1}, {l, t, z, 1, 0xFFFFFFFFu, u0, v0}};
+    using quenlow::graphic::scoped_texture_stage_state_t;
+    scoped_texture_stage_state_t colour_op(0, d3d::tss::kColorOp, d3d::top::kSelectArg1),
+        colour_arg(0, d3d::tss::kColorArg1, d3d::ta::kTexture),
+        alpha_op(0, d3d::tss::kAlphaOp, d3d::top::kSelectArg1),
+        alpha_arg(0, d3d::tss::kAlphaArg1, d3d::ta::kTexture);
+    filter_scope_t filters(d3d::filter::kPoint);
+    sampler_scope_t au(d3d::ss::kAddressU, d3d::address::kClamp),
+        av(d3d::ss::kAddressV, d3d::address::kClamp);
+    rs_scope_t cull(d3d::rs::kCullMode, d3d::cull::kNone), light(d3d::rs::kLighting, 0);
+    fvf_scope_t fvf(kTexVertexFormat);
+    texture_scope_t bound(picture);
+    if (d3d::Failed(bound.set_result())) LogGraphicsFailure("D3D_SetTexture", bound.set_result());
+    device->DrawPrimitiveUP(d3d::Primitive::TriangleList, 2, v, sizeof(tex_vertex_t));
 }
 
 }  // namespace menu2

@@ -70,6 +70,12 @@ struct tex_vertex_t {
 static_assert(sizeof(tex_vertex_t) == 28);
 inline constexpr uint32_t kTexVertexFormat = 0x144;
 
+// Draws the texels `part` of a picture texel for pixel with its top-left at (x, y)
+// (screen pixels): stage 0 takes the texture's colour and alpha as they are, point
+// sampled. Blending, depth and clipping stay the caller's.
+void DrawTexelForPixel(const std::shared_ptr<platform::d3d::Texture>& picture,
+                       const platform::d3d::Rect& part, int32_t x, int32_t y, float z);
+
 // A quad: four untransformed corners (top-left, top-right, bottom-right, bottom-left)
 // and their vertices.
 struct quad_t {

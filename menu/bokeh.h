@@ -6,10 +6,18 @@
 // first need, grown on demand and never shrunk; it is dropped when the device is
 // reset and made again at the next draw. The shared object dies with the last blur
 // object. Main thread only.
+//
+// Nine blended passes cost nine times the box's area in fill, every frame. When the
+// blur draws into the back buffer it samples, each blur object draws the passes into
+// a picture of its box instead and puts that picture down with one unblended draw
+// (under the caller's stencil and colour mask, as the passes would be). The picture
+// is kept while the pixels the blur samples, the box, the alpha and the states it
+// depends on stay as they were; a changed backdrop draws the passes anew.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/d3d/resources.h"
 
@@ -28,6 +36,8 @@ public:
         uint32_t side = 0;
         uint8_t grow = 0;
         int32_t largest_half_width = 0, largest_half_height = 0;
+        // Counts device resets: a kept picture made before the last one is gone.
+        uint32_t resets = 0;
     };
 
     bokeh_t();
@@ -38,8 +48,26 @@ public:
     // A pass colour with its alpha scaled by the draw's alpha (0 to 1).
     static uint32_t PassColour(uint32_t colour, float alpha);
 
+    // Whether the last Draw put a kept picture down without drawing the passes.
+    bool reused_last() const { return reused_last_; }
+
 private:
+    // What a kept picture depends on besides the sampled pixels.
+    struct key_t {
+        int32_t box[4] = {};
+        int32_t region[4] = {};
+        uint32_t side = 0, resets = 0;
+        float alpha = 0, scale = 0;
+        uint32_t states[8] = {};
+        bool operator==(const key_t&) const = default;
+    };
+
     std::shared_ptr<shared_t> shared_;
+    // The finished picture of the box, its key and the sampled pixels it was made from.
+    std::shared_ptr<platform::d3d::Texture> kept_;
+    key_t kept_key_;
+    std::vector<uint32_t> kept_sampled_, spare_sampled_;
+    bool reused_last_ = false;
 };
 
 }  // namespace menu2

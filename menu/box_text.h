@@ -3,6 +3,12 @@
 // (by the style's revision, the font and the box size), lets a trailing Japanese
 // comma or full stop hang out of right-aligned and centred lines, and draws a soft
 // eight-direction outline under the text.
+//
+// An outlined line is nine copies of every glyph: drawn as they are each frame they
+// cost most of a text-heavy screen. Drawing into the back buffer with ordinary
+// blending, a box keeps its text as one picture (colour times coverage, and the
+// coverage it adds up to) and puts that down with one draw while the text, font,
+// colours and states stay as they were.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +27,15 @@ inline constexpr uint32_t kAlignTop = 0x100000;
 inline constexpr uint32_t kAlignBottom = 0x200000;
 inline constexpr uint32_t kHangingPunctuation = 0x400;
 
+struct text_picture_t;
+
 struct alignment_cache_t {
     uint32_t revision = 0;
     const D3DFont* font = nullptr;
     float width = 0, height = 0;
     int32_t x = 0, y = 0;
+    // The box's text as last drawn, made on demand.
+    std::shared_ptr<text_picture_t> picture;
 };
 
 struct text_style_t {
@@ -56,5 +66,9 @@ uint32_t OutlineAlpha(uint32_t text_alpha);
 std::string HangPunctuation(const std::string& text);
 // How often texts were measured (tests).
 uint32_t BoxTextMeasureCount();
+// How often a box's text was drawn glyph by glyph rather than put down as its picture (tests).
+uint32_t BoxTextGlyphDrawCount();
+// The bytes the kept text pictures hold (tests): a budget bounds them.
+uint64_t BoxTextPictureBytes();
 
 }  // namespace menu2

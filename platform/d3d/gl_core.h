@@ -25,7 +25,8 @@ struct DeviceCore {
     // An effect's pass is open: draws bind every coordinate set.
     bool program_in_use = false;
     bool has_anisotropy = false;
-    bool has_combine3 = false;  // modulate-add combiner
+    bool has_combine3 = false;     // modulate-add combiner
+    bool combine3_hidden = false;  // tests: callers are told there is none
     bool has_mirror_once = false;
     bool has_depth_clamp = false;
     float max_anisotropy = 1;

@@ -22,8 +22,10 @@
 #include "field/xfile_extend.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/mesh_jobs.h"
+#include "platform/d3d/counters.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
+#include "platform/d3d/read_back.h"
 #include "tests/field/field_mesh_quads.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -778,6 +780,40 @@ TEST_F(FieldMapTest, PoolReflectsAPillarWithShadowAndGlareGolden) {
     EXPECT_TRUE(flags & field::field_flag::kGlare);
     EXPECT_TRUE(flags & field::field_flag::kShadowCast);
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "pool_pillar_shadow_glare.png", 3, 40));
+}
+
+// The scene and up to three glare layers go down in one draw that adds the layers as
+// blending them would; a device that cannot add a product in a stage blends them.
+TEST_F(FieldMapTest, GlareLayersAddInOneDrawAsBlendedLayersWould) {
+    Picture("stone.png", 0xFFB0A080u);
+    Load("floor", {field_test::Floor(-8, -2, 8, 14, 0, 1, 1, 1, "stone.png")});
+    Load("pillar", field_test::Pillar(-1.5f, 6, 1.5f, 9, 0, 6, 0.9f, 0.9f, 0.7f));
+    Camera({0, 7, -9}, {0, 1, 6});
+    quenlow::core::field_description_t d;
+    d.background.colour = 0xFF203040u;
+    d.glare = {1, 3, 0.05f, 0.9f, 0};
+    d3d::ArgbImage pictures[2];
+    uint64_t draws[2] = {};
+    for (int blended = 0; blended < 2; ++blended) {
+        if (blended) d3d::HideStageMultiplyAddForTesting(*device());
+        device()->BeginScene();
+        const uint64_t before = d3d::DeviceCounters(*device()).draw_calls;
+        ASSERT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
+        draws[blended] = d3d::DeviceCounters(*device()).draw_calls - before;
+        device()->EndScene();
+        pictures[blended] = BackBuffer();
+    }
+    EXPECT_EQ(draws[1] - draws[0], 3u);
+    ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
+    int largest = 0;
+    for (size_t i = 0; i < pictures[0].pixels.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = static_cast<int>((pictures[0].pixels[i] >> shift) & 0xFF),
+                      b = static_cast<int>((pictures[1].pixels[i] >> shift) & 0xFF);
+            largest = std::max(largest, std::abs(a - b));
+        }
+    // One rounding instead of one per layer.
+    EXPECT_LE(largest, 2);
 }
 
 class SampleCaveTest : public FieldMapTest {

@@ -16,6 +16,7 @@
 #include "menu/draw_scopes.h"
 #include "menu/frame_appearance.h"
 #include "olib/text_convert.h"
+#include "platform/d3d/counters.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace menu_test {
@@ -302,6 +303,70 @@ TEST_F(Frames, BoxTextMeasuresOncePerBoxAndFont) {
     EXPECT_FALSE(D3DFont::CreateShared({16, 9, 0, 1, 0, NAN, 0}));
 }
 
+// A box's outlined text is drawn glyph by glyph once and then put down as its picture
+// while text, colours and states stay; the picture shows what the glyphs would, give
+// or take the rounding of the layers.
+TEST_F(Frames, BoxTextPutsItsPictureDownWhileItStays) {
+    std::shared_ptr<D3DFont> font = D3DFont::MakeShared(16, 1, false, 0, NAN);
+    ASSERT_TRUE(font);
+    menu2::text_box_t box;
+    box.x = 20;
+    box.y = 30;
+    box.width = 200;
+    box.height = 20;
+    box.style.flags = menu2::kAlignCentre;
+    const auto frame = [&](uint32_t colour, bool separate_alpha) {
+        BeginFrame(0xFF406080);
+        menu2::menu_draw_state_scope_t state(false);
+        device()->SetRenderState(d3d::rs::kSeparateAlphaBlendEnable, separate_alpha ? 1 : 0);
+        device()->SetRenderState(d3d::rs::kSrcBlendAlpha, d3d::blend::kSrcAlpha);
+        device()->SetRenderState(d3d::rs::kDestBlendAlpha, d3d::blend::kInvSrcAlpha);
+        const uint32_t before = menu2::BoxTextGlyphDrawCount();
+        menu2::DrawBoxText(box, font.get(), colour, 0xFF101830u, nullptr, "[ffe080]Item 7[] Potion", -1);
+        device()->SetRenderState(d3d::rs::kSeparateAlphaBlendEnable, 0);
+        return std::make_pair(menu2::BoxTextGlyphDrawCount() - before, EndFrame());
+    };
+    const auto glyphs = frame(0xFFFFFFFFu, true);  // separate alpha blending: glyph by glyph
+    EXPECT_EQ(glyphs.first, 1u);
+    const struct {
+        uint32_t colour;
+        uint32_t glyph_draws;
+    } frames[] = {{0xFFFFFFFFu, 1}, {0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}, {0xC0FFFFFFu, 1}, {0xFFFFFFFFu, 1}};
+    for (const auto& f : frames) {
+        const auto drawn = frame(f.colour, false);
+        EXPECT_EQ(drawn.first, f.glyph_draws) << std::hex << f.colour;
+        if (f.colour != 0xFFFFFFFFu) continue;
+        int largest = 0;
+        for (size_t i = 0; i < drawn.second.pixels.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                largest =
+                    std::max(largest, std::abs(static_cast<int>((drawn.second.pixels[i] >> shift) & 0xFF) -
+                                               static_cast<int>((glyphs.second.pixels[i] >> shift) & 0xFF)));
+        EXPECT_LE(largest, 5);
+    }
+}
+
+// Pictures of boxes scrolled away give their textures up past a budget.
+TEST_F(Frames, BoxTextPicturesStayWithinABudget) {
+    std::shared_ptr<D3DFont> font = D3DFont::MakeShared(24, 1, false, 0, NAN);
+    ASSERT_TRUE(font);
+    const std::string line(60, 'W');
+    std::vector<menu2::text_box_t> boxes(150);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        BeginFrame(0xFF000000);
+        menu2::menu_draw_state_scope_t state(false);
+        boxes[i].x = 4;
+        boxes[i].y = 4;
+        boxes[i].width = 600;
+        boxes[i].height = 30;
+        menu2::DrawBoxText(boxes[i], font.get(), 0xFFFFFFFFu, 0xFF000000u, nullptr,
+                           (line + std::to_string(i)).c_str(), -1);
+        EndFrame();
+        EXPECT_LE(menu2::BoxTextPictureBytes(), uint64_t{32} << 20);
+    }
+    EXPECT_GT(menu2::BoxTextPictureBytes(), uint64_t{8} << 20);
+}
+
 class Blur : public MenuDeviceTest {
 protected:
     void SetUp() override {
@@ -345,5 +410,49 @@ TEST_F(Blur, SamplesAroundTheBoxButDrawsOnlyInsideIt) {
     }
 }
 
-}  // namespace
+// Over a backdrop that stays, the second draw puts the first one's picture down again;
+// a change in what the picture depends on draws the passes anew.
+TEST_F(Blur, KeepsItsPictureWhileTheBackdropStays) {
+    const int32_t box[4] = {100, 100, 300, 220};
+    const auto backdrop = [&](uint32_t margin_colour) {
+        BeginFrame(0xFF204060);
+        // A pattern under the box, and a mark in the margin the blur samples beyond it.
+        const d3d::Rect inside{150, 120, 250, 200}, margin{100, 96, 300, 98};
+        device()->Clear(1, &inside, d3d::kClearTarget, 0xFFE0C020, 1.0f, 0);
+        device()->Clear(1, &margin, d3d::kClearTarget, margin_colour, 1.0f, 0);
+    };
+    const auto fresh = [&](uint32_t margin_colour, float alpha) {
+        menu2::bokeh_t blur;
+        backdrop(margin_colour);
+        EXPECT_TRUE(blur.Draw(box, alpha));
+        EXPECT_FALSE(blur.reused_last());
+        return EndFrame();
+    };
+    const d3d::ArgbImage first = fresh(0xFF000000, 1.0f);
+    const d3d::ArgbImage other_margin = fresh(0xFFFFFFFF, 1.0f);
+    const d3d::ArgbImage half = fresh(0xFF000000, 0.5f);
+    ASSERT_NE(first.pixels, other_margin.pixels);
+
+    menu2::bokeh_t blur;
+    const struct {
+        uint32_t margin;
+        float alpha;
+        bool reused;
+        const d3d::ArgbImage* expected;
+    } frames[] = {{0xFF000000, 1.0f, false, &first},       {0xFF000000, 1.0f, true, &first},
+                  {0xFF000000, 1.0f, true, &first},        {0xFFFFFFFF, 1.0f, false, &other_margin},
+                  {0xFFFFFFFF, 1.0f, true, &other_margin}, {0xFF000000, 0.5f, false, &half}};
+    for (const auto& f : frames) {
+        backdrop(f.margin);
+        const uint64_t draws = d3d::DeviceCounters(*device()).draw_calls;
+        EXPECT_TRUE(blur.Draw(box, f.alpha));
+        EXPECT_EQ(blur.reused_last(), f.reused);
+        // The passes in one draw, and the picture put down in another.
+        EXPECT_EQ(d3d::DeviceCounters(*device()).draw_calls - draws, f.reused ? 1u : 2u);
+        const d3d::ArgbImage image = EndFrame();
+        EXPECT_TRUE(image.pixels == f.expected->pixels) << f.margin << " " << f.alpha << " " << f.reused;
+    }
+}
+
+}  // namespace appearances_test
 }  // namespace menu_test
