@@ -328,6 +328,26 @@ float menu_t::measure_pair_width() {
     return w;
 }
 
+float menu_t::measure_single_width() {
+    D3DFont* font = grid_->GetFont();
+    if (!font) return 0.0f;
+    auto width = [font](const std::string& text) {
+        if (text.empty()) return 0.0f;
+        return static_cast<float>(
+            graphic::measure_font_text(font, (font->drawFlags & ~7u) | 0x10000u, text).width);
+    };
+    float widest = 0.0f;
+    if (const CMenu2Item* header = grid_->ColumnHeader(0)) widest = width(header->text);
+    CMenu2::column_scope_t scope(*grid_);
+    grid_->current_column = 0;
+    const auto n = static_cast<int32_t>(grid_->GetRowCount());
+    for (int32_t row = 0; row < n; ++row)
+        if (const CMenu2Item* item = grid_->GetItem({0, row})) widest = std::max(widest, width(item->text));
+    // Every row starts with the text prefix; the same room after the widest keeps its
+    // end as far from the frame as the rows' starts are.
+    return widest > 0.0f ? widest + width(text_prefix) : 0.0f;
+}
+
 void menu_t::prepare(const draw::context_t& context) {
     Lock lock(menu2::GetLock());
     CMenu2& g = *grid_;
@@ -391,8 +411,9 @@ void menu_t::prepare(const draw::context_t& context) {
         }
         const float h = static_cast<float>(r) * d + header_height;
         if (std::isnan(requested_width) && columns == 1) {
+            const float w = measure_single_width();
             g.SetCellSize({menu2::kAuto, d});
-            g.SetSize({menu2::kAuto, h});
+            g.SetSize({w > 0.0f ? std::trunc(w + 0.9f) : menu2::kAuto, h});
         } else if (std::isnan(requested_width)) {
             const float w = measure_pair_width();
             g.SetCellSize({std::floor(w / 2), d});

@@ -176,6 +176,9 @@ private:
     };
     void setup_font(D3DFont* font);
     float measure_pair_width();
+    // The automatic width of a one-column menu: its widest text measured with the grid
+    // font, and room for the text prefix after it.
+    float measure_single_width();
 
     std::unique_ptr<right_column_t> right_;
     int32_t style_ = 0;
