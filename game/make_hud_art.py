@@ -6,8 +6,9 @@
 - bmp/battle/ch001.png, ch002.png: the faces of the heroine and her companion;
 - bmp/battle/radar.png: the radar's 2 x 2 atlas (ring, marker, item, stairs);
 - bmp/battle/hole.png: the scope's picture (clear centre, opaque rim);
-- bmp/battle/bt_icons16.png: the icon sheet of the battle's message boxes (20-pixel
-  cells: 0 an item, 1 a herb, 2 a bun);
+- bmp/battle/bt_icons16.png: the icon sheet of the battle's message boxes and the
+  camp's lists (20-pixel cells: 0 blank, as texts write it for an indent or for an item
+  without an icon of its own, 1 a herb, 2 a bun, 3 a bag);
 - bmp/cursor.png and data/mainCursor.dat: the mouse cursor sheet and its design;
 - data-src/tables/btImage.csv and btChCode.csv: the image table (where each picture
   sits on its sheet, and its anchor) and the image fonts (glyph pictures, advances).
@@ -406,13 +407,8 @@ def scope_hole():
 
 
 def icon_sheet():
-    c = Canvas(60, 20)
-    # 0: a small bag
-    for y in range(5, 17):
-        for x in range(4, 16):
-            if ((x - 9.5) / 6) ** 2 + ((y - 11.5) / 6) ** 2 <= 1:
-                c.put(x, y, argb(180, 130, 70))
-    c.rect(8, 3, 4, 3, argb(140, 100, 50))
+    c = Canvas(80, 20)
+    # 0: blank ("{00}" indents, and stands for an item that has no icon)
     # 1: a herb leaf
     for y in range(3, 18):
         for x in range(20, 40):
@@ -424,6 +420,12 @@ def icon_sheet():
         for x in range(42, 58):
             if ((x - 49.5) / 7.5) ** 2 + ((y - 11) / 6) ** 2 <= 1:
                 c.put(x, y, argb(235, 190, 120) if y > 7 else argb(200, 140, 80))
+    # 3: a small bag
+    for y in range(5, 17):
+        for x in range(64, 76):
+            if ((x - 69.5) / 6) ** 2 + ((y - 11.5) / 6) ** 2 <= 1:
+                c.put(x, y, argb(180, 130, 70))
+    c.rect(68, 3, 4, 3, argb(140, 100, 50))
     return c
 
 

@@ -265,7 +265,10 @@ point_t menu_node_t::row_position(int32_t dx, int32_t drow) {
         const float screen_scale =
             graphic::settings::screen_scale > 0 ? graphic::settings::screen_scale : 1.0f;
         const float top = w.grid().GetPosition().y / screen_scale;
-        const float y = top + static_cast<float>((w.visible_cursor_row() + drow) * w.line_height);
+        // A header of more than one line pushes the rows down by its further lines.
+        const int32_t header_extra = w.grid().HasColumnHeaders() ? w.header_lines() - 1 : 0;
+        const float y =
+            top + static_cast<float>((w.visible_cursor_row() + drow + header_extra) * w.line_height);
         return {menu_tree_local::rounded(x), menu_tree_local::rounded(y)};
     }
     return {};

@@ -178,13 +178,13 @@ void itemlike_menu_t::open() {
         // No rows: the empty-list row (data 174 whatever its text), above the closing row
         // and then not selectable; the list is a message that any decide closes.
         if (window.grid().GetRowCount() == before) {
-            window.add_item((closing_row ? prefix : std::string()) + camp_text(plugin->empty_text_id()),
-                            any::CAny(kCommandEmpty), static_cast<int32_t>(kEmptyRowColour),
+            window.add_item(camp_text(plugin->empty_text_id()), any::CAny(kCommandEmpty),
+                            static_cast<int32_t>(kEmptyRowColour),
                             closing_row ? kEmptyRowFlagsWithClosing : kEmptyRowFlags);
             window.set_message_only(true);
         }
         if (closing_row)
-            window.add_item(prefix + camp_text(kCommandBack), any::CAny(kCommandBack), -1,
+            window.add_item(camp_text(kCommandBack), any::CAny(kCommandBack), -1,
                             menu2::kItemNoConfirmRepeat);
         const int32_t initial = plugin->initial_row();
         if (initial != -1)

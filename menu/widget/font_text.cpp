@@ -238,6 +238,17 @@ float font_text_width(int32_t size, double scale, uint32_t flags, const std::str
     return static_cast<float>(graphic::measure_font_text(font.get(), flags & ~7u, text).width / scale);
 }
 
+float font_text_shift(int32_t size, double scale) {
+    if (!(scale > 0.0)) return 0.0f;
+    auto h = static_cast<uint32_t>(
+        std::fabs(round_half_even_f(static_cast<float>(scale) * static_cast<float>(size))));
+    if (h == 0) h = 1;
+    const std::shared_ptr<font_text_t::data_t> data = font_text_t::data_t::acquire();
+    const std::shared_ptr<D3DFont> font = shared_font(*data, h, 0, false);
+    if (!font) return 0.0f;
+    return static_cast<float>(font->DrawShift() / scale);
+}
+
 void font_text_t::prepare(const draw::context_t& context) {
     data_t& d = *data;
     const draw::matrix_ptr& m = context.matrix ? context.matrix : draw::identity_matrix();

@@ -164,13 +164,30 @@ menu_t& menu_t::add_text_counted(const std::string& text, any::CAny data, uint32
 
 void menu_t::set_header(const std::string& text, uint32_t colour) {
     const bool had = grid_->HasColumnHeaders();
+    const int32_t lines_before = header_lines();
     CMenu2Item header(0x1001A, text, colour);
     header.outline = item_outline;
     CMenu2Item empty;
     empty.outline = item_outline;
     grid_->SetColumnHeader(std::move(header), 0);
     if (right_) grid_->SetColumnHeader(std::move(empty), 1);
-    if (had != grid_->HasColumnHeaders()) ++layout_counter;
+    if (had != grid_->HasColumnHeaders() || lines_before != header_lines()) ++layout_counter;
+}
+
+int32_t menu_t::header_lines() {
+    // A title over column captions is one header of two lines: the header row grows
+    // by whole rows so that neither is cut by the frame or by the first row.
+    int32_t lines = 1;
+    for (uint32_t c = 0; c < grid_->GetColumnCount(); ++c) {
+        const CMenu2Item* header = grid_->ColumnHeader(static_cast<int32_t>(c));
+        if (!header) continue;
+        const std::string& t = header->text;
+        int32_t n = 1;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (t[i] == '\n' || (t[i] == '\r' && (i + 1 == t.size() || t[i + 1] != '\n'))) ++n;
+        lines = std::max(lines, n);
+    }
+    return lines;
 }
 
 void menu_t::set_icon_sheet(const std::string& name) {
@@ -311,6 +328,26 @@ float menu_t::measure_pair_width() {
     return w;
 }
 
+float menu_t::measure_single_width() {
+    D3DFont* font = grid_->GetFont();
+    if (!font) return 0.0f;
+    auto width = [font](const std::string& text) {
+        if (text.empty()) return 0.0f;
+        return static_cast<float>(
+            graphic::measure_font_text(font, (font->drawFlags & ~7u) | 0x10000u, text).width);
+    };
+    float widest = 0.0f;
+    if (const CMenu2Item* header = grid_->ColumnHeader(0)) widest = width(header->text);
+    CMenu2::column_scope_t scope(*grid_);
+    grid_->current_column = 0;
+    const auto n = static_cast<int32_t>(grid_->GetRowCount());
+    for (int32_t row = 0; row < n; ++row)
+        if (const CMenu2Item* item = grid_->GetItem({0, row})) widest = std::max(widest, width(item->text));
+    // Every row starts with the text prefix; the same room after the widest keeps its
+    // end as far from the frame as the rows' starts are.
+    return widest > 0.0f ? widest + width(text_prefix) : 0.0f;
+}
+
 void menu_t::prepare(const draw::context_t& context) {
     Lock lock(menu2::GetLock());
     CMenu2& g = *grid_;
@@ -366,15 +403,17 @@ void menu_t::prepare(const draw::context_t& context) {
             g.dirty |= menu2::kDirtyDecorations;
         }
         const bool headers = g.HasColumnHeaders();
-        if (headers && (g.header_height_setting != d || g.fixed_width_setting != menu2::kAuto)) {
-            g.header_height_setting = d;
+        const float header_height = headers ? d * static_cast<float>(header_lines()) : 0.0f;
+        if (headers && (g.header_height_setting != header_height || g.fixed_width_setting != menu2::kAuto)) {
+            g.header_height_setting = header_height;
             g.fixed_width_setting = menu2::kAuto;
             g.dirty |= 0x1000001;
         }
-        const float h = static_cast<float>(r) * d + (headers ? d : 0.0f);
+        const float h = static_cast<float>(r) * d + header_height;
         if (std::isnan(requested_width) && columns == 1) {
+            const float w = measure_single_width();
             g.SetCellSize({menu2::kAuto, d});
-            g.SetSize({menu2::kAuto, h});
+            g.SetSize({w > 0.0f ? std::trunc(w + 0.9f) : menu2::kAuto, h});
         } else if (std::isnan(requested_width)) {
             const float w = measure_pair_width();
             g.SetCellSize({std::floor(w / 2), d});
@@ -575,6 +614,17 @@ void menu_t::draw_item(CMenu2&, const CMenu2Item::SDrawParam& p) {
 }
 
 void menu_t::draw_item_pair(CMenu2& g, const CMenu2Item::SDrawParam& p) {
+    if (p.row < 0 && p.column == 0 && right_) {
+        // The title spans both columns while the right column has no caption of its
+        // own: centred in the left cell alone it would start left of the window.
+        const CMenu2Item* right_header = g.ColumnHeader(1);
+        if (!right_header || right_header->text.empty()) {
+            CMenu2Item::SDrawParam q = p;
+            q.width = p.width * 2;
+            draw_item(g, q);
+            return;
+        }
+    }
     if (p.column == 1 && right_) {
         CMenu2Item::SDrawParam q = p;
         q.font = right_->font ? right_->font.get() : p.font;

@@ -92,6 +92,8 @@ public:
     menu_t& add_text_counted(const std::string& text, any::CAny data, uint32_t colour = 0xFFFFFFFFu,
                              uint32_t flags = 0);
     void set_header(const std::string& text, uint32_t colour);
+    // The lines of the tallest column header (1 without line breaks).
+    int32_t header_lines();
     void set_icon_sheet(const std::string& name);
     // A list that only shows a message: a decide anywhere on it (key or click) is
     // reported without a row, which the owner reads as "close".
@@ -174,6 +176,9 @@ private:
     };
     void setup_font(D3DFont* font);
     float measure_pair_width();
+    // The automatic width of a one-column menu: its widest text measured with the grid
+    // font, and room for the text prefix after it.
+    float measure_single_width();
 
     std::unique_ptr<right_column_t> right_;
     int32_t style_ = 0;

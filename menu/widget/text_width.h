@@ -12,4 +12,9 @@ namespace quenlow::widget {
 // can be made.
 float font_text_width(int32_t size, double scale, uint32_t flags, const std::string& text);
 
+// How far below its cell's place the font that draws a font text of `size` puts its
+// glyphs (the face's own baseline shift), in the units of a transform that draws
+// `scale` screen pixels to a unit. 0 when no font can be made.
+float font_text_shift(int32_t size, double scale);
+
 }  // namespace quenlow::widget

@@ -291,7 +291,7 @@ TEST_F(CampMenus, BelongingsOpenWithOrWithoutTheClosingRowAndSaveAndLoadReachThe
         auto list = Node<itemlike_menu_t>();
         ASSERT_TRUE(list && list->window);
         const std::vector<std::string> rows = WindowTexts(*list->window);
-        EXPECT_EQ(rows.back() == "{00}{00}Back", back) << code;
+        EXPECT_EQ(rows.back() == "Back", back) << code;
         list->close();
     }
     // Without the save screens above the camp, save and load are refused; with them

@@ -191,20 +191,19 @@ TEST_F(Itemlike, AnEmptyListShowsItsEmptyRowAndTheClosingRowWhenWanted) {
                                                 std::make_unique<EmptyPlugin>(closing),
                                                 itemlike_menu_t::options_t{});
         std::vector<std::pair<int32_t, uint32_t>> rows;
-        std::string first_text;
+        std::vector<std::string> texts;
         menu->window->for_each_row([&](any::CAny& value, menu2::CMenu2Item& item, menu2::CMenu2Item*) {
-            if (rows.empty()) first_text = item.text;
+            texts.push_back(item.text);
             rows.emplace_back(static_cast<int32_t>(*value.GetInt64()), item.flags);
             return true;
         });
-        if (closing) {
+        if (closing)
             EXPECT_EQ(rows, (std::vector<std::pair<int32_t, uint32_t>>{
                                 {kCommandEmpty, kEmptyRowFlagsWithClosing}, {kCommandBack, 0x200u}}));
-            EXPECT_NE(first_text.find("{00}{00}"), std::string::npos);
-        } else {
+        else
             EXPECT_EQ(rows, (std::vector<std::pair<int32_t, uint32_t>>{{kCommandEmpty, kEmptyRowFlags}}));
-            EXPECT_EQ(first_text.find("{00}{00}"), std::string::npos);
-        }
+        // Command rows carry no icon cells: only the organize row takes the list's prefix.
+        for (const std::string& text : texts) EXPECT_EQ(text.find('{'), std::string::npos) << text;
         // The list is a message: a decide anywhere closes it.
         EXPECT_TRUE(menu->window->message_only());
         sounds.clear();

@@ -326,6 +326,24 @@ TEST_F(MenuWidget, GeometryFollowsFontSizeRowsAndAlignment) {
     EXPECT_EQ(g.GetPosition().y, 540.0f - 126.0f);
 }
 
+// A title over captions is a header of two lines: the header row takes two rows, so
+// neither line is cut by the frame or by the first row.
+TEST_F(MenuWidget, ATwoLineHeaderTakesTwoRows) {
+    menu = std::make_shared<menu_t>(0, 20, false, platform::d3d::Vector2{NAN, NAN}, 200.0f, -1, 0, 0);
+    menu->add_item("Belongings", any::CAny(int64_t{1}));
+    menu->add_item("Back", any::CAny(int64_t{2}));
+    menu->set_header("Title\nCaptions", 0xFFFFFFFFu);
+    Step();
+    CMenu2& g = menu->grid();
+    EXPECT_EQ(g.header_height_setting, 48.0f);
+    EXPECT_EQ(g.GetSize().y, 2 * 24.0f + 48.0f);
+    // A one-line header keeps one row.
+    menu->set_header("Title", 0xFFFFFFFFu);
+    Step();
+    EXPECT_EQ(g.header_height_setting, 24.0f);
+    EXPECT_EQ(g.GetSize().y, 3 * 24.0f);
+}
+
 TEST_F(MenuWidget, ATwoColumnMenuKeepsItsCursorRightAndLeftRightPage) {
     menu = std::make_shared<menu_t>(0, 20, true, platform::d3d::Vector2{NAN, NAN}, 200.0f, 3, 0, 0);
     for (int k = 0; k < 8; ++k)
@@ -344,4 +362,4 @@ TEST_F(MenuWidget, ATwoColumnMenuKeepsItsCursorRightAndLeftRightPage) {
     EXPECT_EQ(log, (std::vector<std::string>{"decide item 1=1"}));
 }
 
-}  // namespace
+}  // namespace menu_widget_test

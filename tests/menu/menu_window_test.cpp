@@ -11,6 +11,7 @@
 #include "graphics/d3d_font.h"
 #include "menu/bar_appearances.h"
 #include "menu/box_text.h"
+#include "menu/draw/font_calls.h"
 #include "menu/frame_appearance.h"
 #include "menu/widget/menu.h"
 #include "menu/widgets.h"
@@ -180,5 +181,25 @@ TEST_F(MenuWindow, MenuWidgetWithCursorLabelScrollBarAndArrow) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "menu_widget.png", 24, 60));
 }
 
-}  // namespace
+// A menu of automatic width leaves after its widest text, measured with the font that
+// draws it, the room its text prefix takes before it, so no row ends on the frame.
+TEST_F(MenuWindow, AnAutomaticWidthEndsAsFarFromTheFrameAsTheRowsStart) {
+    auto menu =
+        std::make_shared<quenlow::widget::menu::menu_t>(0, 25, false, d3d::Vector2{12, 8}, NAN, -1, -1, -1);
+    for (const char* text : {"Build-up", "Youkon", "Back"}) menu->add_item(text, any::CAny(text));
+    quenlow::draw::context_t context;
+    context.matrix = quenlow::draw::identity_matrix();
+    menu->prepare(context);
+    D3DFont* font = menu->grid().GetFont();
+    ASSERT_NE(font, nullptr);
+    auto width = [font](const char* text) {
+        return static_cast<float>(quenlow::graphic::measure_font_text(font, 0x10000u, text).width);
+    };
+    const float prefix = width(quenlow::widget::menu::menu_t::text_prefix), widest = width("  Build-up");
+    ASSERT_GT(prefix, 0.0f);
+    EXPECT_GE(menu->grid().GetSize().x, widest + prefix);
+    EXPECT_LT(menu->grid().GetSize().x, widest + prefix + 1.0f);
+}
+
+}  // namespace menu_window_test
 }  // namespace menu_test
