@@ -460,7 +460,11 @@ void UpdateModels(double step, void* argument) {
     for (size_t i = 0; i < list.size(); ++i) {
         // The models lie apart in memory, and a floor has thousands: ask for the next
         // ones' fields while this one is advanced.
-        if (i + 8 < list.size()) __builtin_prefetch(reinterpret_cast<const char*>(&list[i + 8]->time));
+        if (i + 8 < list.size()) {
+            const char* ahead = reinterpret_cast<const char*>(&list[i + 8]->time);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);  // the mesh
+        }
         CModel* model = list[i];
         if (!listed(model) || !(model->flags & CModel::kAnimated)) continue;
         if (is_still(*model)) {
