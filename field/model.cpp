@@ -24,6 +24,11 @@ struct models_t {
     int32_t depth = 0;
     uint64_t removals = 0;      // models destroyed so far: a walk over a copy checks only after one
     bool layers_stale = false;  // a model went: the table is rebuilt when next asked
+    uint64_t updates = 0;       // calls of UpdateModels so far
+    uint64_t loads = 0;         // calls of CModel::Load so far
+    // The meshes whose subsets changed since the last update (their layer records are
+    // held, the mesh need not be: a mesh gone since is passed over).
+    std::vector<std::pair<D3DObject*, std::weak_ptr<void>>> changed;
     models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
 };
 
@@ -51,12 +56,36 @@ HRESULT set_container_world(MeshFrame* frame, MeshContainer* container) {
                             container->skin_info ? d3d::Matrix::Identity() : frame->combined);
 }
 
-// The mesh's frames placed at the model's world matrix.
+// The mesh's frames placed at the model's world matrix (recombined only when the mesh
+// last stood elsewhere or animated).
 void place_frames(const CModel& model) {
     D3DObject* mesh = model.mesh();
     mesh->world_matrix = model.World();
-    mesh->flags |= D3DObject::kFramesChanged;
     mesh->UpdateTransform(0.0);
+}
+
+// Notes that the mesh's subsets may have changed their blend modes or layers.
+void mark_subsets_changed(D3DObject* mesh, SMeshLayers& layers) {
+    if (layers.subsets_changed) return;  // listed already
+    layers.subsets_changed = true;
+    models().changed.emplace_back(mesh, mesh->owner_buffer);
+}
+
+// Rebuilds a mesh's highest layer per blend mode from its subsets; true when it changed.
+bool rebuild_highest(D3DObject* mesh, SMeshLayers& layers) {
+    int32_t highest[kBlendModes];
+    std::fill(std::begin(highest), std::end(highest), -1);
+    each_container(mesh->root_frame(), [&](MeshFrame*, MeshContainer* c) {
+        if (SSubsetTable* t = SubsetTable(c))
+            for (const SSubset& s : t->subsets)
+                if (!s.indices.empty() && s.blend >= 0 && s.blend < kBlendModes)
+                    highest[s.blend] = std::max(highest[s.blend], s.layer);
+        return S_OK;
+    });
+    layers.subsets_changed = false;
+    if (std::equal(std::begin(highest), std::end(highest), std::begin(layers.highest))) return false;
+    std::copy(std::begin(highest), std::end(highest), std::begin(layers.highest));
+    return true;
 }
 
 void widen(d3d::Vector3& minimum, d3d::Vector3& maximum, const d3d::Vector3& a, const d3d::Vector3& b) {
@@ -111,26 +140,33 @@ HRESULT build_tables(D3DObject* mesh, SMeshLayers& layers, const subset_preparer
     });
 }
 
-// Rebuilds every mesh's highest layers from its subsets, then the table over all models.
-void recompute_layers(bool from_subsets) {
+// The table over all models, from each mesh's highest layers.
+void recompute_layers() {
     models_t& m = models();
     std::fill(std::begin(m.layers), std::end(m.layers), -1);
     for (CModel* model : m.list) {
         SMeshLayers* layers = model->mesh() ? MeshLayers(model->mesh()) : nullptr;
         if (!layers) continue;
-        if (from_subsets) {
-            std::fill(std::begin(layers->highest), std::end(layers->highest), -1);
-            each_container(model->mesh()->root_frame(), [&](MeshFrame*, MeshContainer* c) {
-                if (SSubsetTable* t = SubsetTable(c))
-                    for (const SSubset& s : t->subsets)
-                        if (!s.indices.empty() && s.blend >= 0 && s.blend < kBlendModes)
-                            layers->highest[s.blend] = std::max(layers->highest[s.blend], s.layer);
-                return S_OK;
-            });
-        }
         for (int32_t b = 0; b < kBlendModes; ++b) m.layers[b] = std::max(m.layers[b], layers->highest[b]);
     }
     m.layers_stale = false;
+}
+
+// The end of an update: the meshes whose subsets changed get their highest layers
+// rebuilt, and the table is rebuilt when one of them moved (or a model went). The
+// subsets change only when built and through their update callbacks, so the meshes
+// of a still floor cost nothing here.
+void refresh_layers() {
+    models_t& m = models();
+    bool moved = false;
+    const auto changed = std::move(m.changed);
+    m.changed.clear();
+    for (const auto& [mesh, record] : changed) {
+        const std::shared_ptr<void> held = record.lock();
+        if (!held || !static_cast<SMeshLayers*>(held.get())->subsets_changed) continue;
+        moved = rebuild_highest(mesh, *static_cast<SMeshLayers*>(held.get())) || moved;
+    }
+    if (moved || m.layers_stale) recompute_layers();
 }
 
 // A model added can only raise the table: loading a floor of many pieces stays linear.
@@ -256,6 +292,7 @@ void CModel::ReleaseMesh() {
 
 HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d3d::Matrix* matrix,
                      bool private_copy) {
+    ++models().loads;
     ReleaseMesh();
     wait_for_jobs();
     if (!path) return E_INVALIDARG;
@@ -287,7 +324,16 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
             const d3d::Vector3 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
             layers->radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
         }
+        each_container(mesh_->root_frame(), [&](MeshFrame*, MeshContainer* c) {
+            const SSubsetTable* table = SubsetTable(c);
+            layers->walked_on_advance =
+                layers->walked_on_advance || c->skin_info ||
+                (table && std::any_of(table->subsets.begin(), table->subsets.end(),
+                                      [](const SSubset& s) { return !s.indices.empty() && s.update; }));
+            return S_OK;
+        });
         raise_layers(*layers);
+        mark_subsets_changed(mesh_, *layers);
         if (d3d::Failed(r)) return r;
     } else if (const SMeshLayers* layers = MeshLayers(mesh_)) {
         raise_layers(*layers);
@@ -321,7 +367,7 @@ const std::vector<CModel*>& FieldModels() {
 }
 
 int32_t HighestLayer(int32_t blend) {
-    if (models().layers_stale) recompute_layers(false);
+    if (models().layers_stale) recompute_layers();
     return blend >= 0 && blend < kBlendModes ? models().layers[blend] : -1;
 }
 
@@ -339,19 +385,41 @@ SMeshLayers* MeshLayers(D3DObject* mesh) {
 
 // ---- advancing ------------------------------------------------------------------------------------
 
-HRESULT AdvanceModel(CModel& model, double step, void* argument) {
+namespace {
+
+// Advances the model's time; the step its mesh's animation takes.
+double advance_time(CModel& model, double step) {
     if (model.flags & CModel::kGlobalTime) {
         const double previous = model.time;
         model.time = FieldTime();
-        step = std::max(0.0, model.time - previous);
-    } else {
-        model.time += step * model.speed;
+        return std::max(0.0, model.time - previous);
     }
+    model.time += step * model.speed;
+    return step;
+}
+
+// A model whose mesh neither animates nor has anything to walk: advancing it only
+// moves its time and places its mesh, whose frames are recombined where they are read
+// (and only when it stood elsewhere).
+bool is_still(const CModel& model) {
+    const D3DObject* mesh = model.mesh();
+    const SMeshLayers* layers = mesh ? MeshLayers(model.mesh()) : nullptr;
+    return layers && !layers->walked_on_advance && !mesh->controller &&
+           !(mesh->flags & D3DObject::kPlacementChanged);
+}
+
+}  // namespace
+
+HRESULT AdvanceModel(CModel& model, double step, void* argument) {
+    step = advance_time(model, step);
     D3DObject* mesh = model.mesh();
     if (!mesh) return S_OK;
     mesh->world_matrix = model.World();
-    mesh->flags |= D3DObject::kFramesChanged;
+    if (is_still(model)) return S_OK;
+    SMeshLayers* layers = MeshLayers(mesh);
+    const bool walked = !layers || layers->walked_on_advance;
     mesh->UpdateTransform(step);
+    if (!walked) return S_OK;
     const double scaled = step * model.speed;
     return each_container(mesh->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
         if (c->skin_info) {
@@ -367,6 +435,7 @@ HRESULT AdvanceModel(CModel& model, double step, void* argument) {
                 set_container_world(frame, c);
                 placed = true;
             }
+            if (layers) mark_subsets_changed(mesh, *layers);
             s.update(model, frame, c, s, argument, scaled);
         }
         return S_OK;
@@ -380,13 +449,43 @@ void UpdateModels(double step, void* argument) {
     // A model's update may add or remove models: walk a copy, and once one has been
     // destroyed, skip those no longer listed (searching always made a frame quadratic).
     const std::vector<CModel*> list = m.list;
-    const uint64_t removals = m.removals;
-    for (CModel* model : list)
-        if ((m.removals == removals || std::find(m.list.begin(), m.list.end(), model) != m.list.end()) &&
-            (model->flags & CModel::kAnimated))
+    const uint64_t removals = m.removals, loads = m.loads;
+    const auto listed = [&](CModel* model) {
+        return m.removals == removals || std::find(m.list.begin(), m.list.end(), model) != m.list.end();
+    };
+    // The still models (most of a floor's pieces, sharing a few meshes) only move their
+    // time here; each mesh is placed once, at the last of its models, as advancing
+    // them one by one would have left it.
+    std::vector<std::pair<CModel*, D3DObject*>> still;
+    for (size_t i = 0; i < list.size(); ++i) {
+        // The models lie apart in memory, and a floor has thousands: ask for the next
+        // ones' fields while this one is advanced.
+        if (i + 8 < list.size()) {
+            const char* ahead = reinterpret_cast<const char*>(&list[i + 8]->time);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);  // the mesh
+        }
+        CModel* model = list[i];
+        if (!listed(model) || !(model->flags & CModel::kAnimated)) continue;
+        if (is_still(*model)) {
+            advance_time(*model, step);
+            still.emplace_back(model, model->mesh());
+        } else {
             AdvanceModel(*model, step, argument);
+        }
+    }
+    const uint64_t update = ++m.updates;
+    // Unless a model went or loaded meanwhile, each still model holds the mesh it was listed with.
+    const bool kept = m.removals == removals && m.loads == loads;
+    for (auto it = still.rbegin(); it != still.rend(); ++it) {
+        if (!kept && (!listed(it->first) || it->first->mesh() != it->second)) continue;
+        SMeshLayers* layers = MeshLayers(it->second);
+        if (!layers || layers->placed_update == update) continue;
+        layers->placed_update = update;
+        it->second->world_matrix = it->first->World();
+    }
     if (--m.depth == 0) wait_for_jobs();
-    recompute_layers(true);
+    refresh_layers();
 }
 
 // ---- drawing --------------------------------------------------------------------------------------

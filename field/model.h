@@ -66,6 +66,12 @@ struct SMeshLayers {
     d3d::Vector3 centre;
     float radius = 0;
     int32_t highest[kBlendModes];
+    // A skinned container or a subset with an update callback: advancing walks the mesh.
+    bool walked_on_advance = false;
+    // The subsets may have changed their blend modes or layers (they were built, or their
+    // update callbacks ran): the highest layers are rebuilt at the end of the next update.
+    bool subsets_changed = false;
+    uint64_t placed_update = 0;  // the update that last placed the mesh at one of its still models
     SMeshLayers();
 };
 

@@ -618,6 +618,7 @@ D3DObject* D3DObject::Duplicate() {
     copy->current_period = current_period;
     copy->base_matrix = base_matrix;
     copy->world_matrix = world_matrix;
+    copy->frames_world = frames_world;  // the combined matrices were copied with the frames
     return copy;
 }
 
@@ -651,11 +652,18 @@ HRESULT D3DObject::UpdateTransform(double step) {
         flags &= ~kPlacementChanged;
         flags |= kFramesChanged;
     }
-    if (flags & kFramesChanged) {
+    CombineFrames();
+    return S_OK;
+}
+
+void D3DObject::CombineFrames() {
+    // The frames change only with the animation (which marks them) or the world matrix:
+    // an object standing still keeps its combined matrices.
+    if ((flags & kFramesChanged) || std::memcmp(&frames_world, &world_matrix, sizeof world_matrix) != 0) {
         UpdateFrames(root_frame(), world_matrix);
+        frames_world = world_matrix;
         flags &= ~kFramesChanged;
     }
-    return S_OK;
 }
 
 void D3DObject::AdvanceTime(double step) {
@@ -836,6 +844,7 @@ HRESULT D3DObject::Render() {
         LogGraphicsFailure("D3DObject::Render", E_FAIL);
         return E_FAIL;
     }
+    CombineFrames();
     HRESULT result = S_OK;
     WalkFrames(root_frame(), [&](MeshFrame* f) {
         for (MeshContainer* c = f->container(); c; c = c->next_container()) {

@@ -111,6 +111,9 @@ public:
 
     // ---- animation and placement --------------------------------------------------------------
     HRESULT UpdateTransform(double step);
+    // Recombines the frames' matrices when they were marked or made from another world
+    // matrix; every reader of the combined matrices calls it (or UpdateTransform) first.
+    void CombineFrames();
     void AdvanceTime(double step);
     HRESULT SetAnimation(int32_t number, double transition);
     int32_t FindAnimation(const char* name) const;
@@ -147,6 +150,9 @@ public:
     std::unique_ptr<d3d::FrameBase> root;
     d3d::Matrix base_matrix = d3d::Matrix::Identity();
     d3d::Matrix world_matrix = d3d::Matrix::Identity();
+    // The world matrix the frames' combined matrices were last made from: a new world
+    // recombines them on the next update without being marked.
+    d3d::Matrix frames_world = d3d::Matrix::Identity();
     std::shared_ptr<void> owner_buffer;
     MeshDestroyCallback on_destroy;
     uint32_t on_destroy_user = 0;

@@ -12,6 +12,7 @@
 #include "graphics/d3d_object.h"
 #include "tests/field/field_mesh.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/graphics/x_writer.h"
 
 namespace model_test {
 
@@ -197,6 +198,71 @@ TEST_F(FieldModelTest, BoundingBoxFollowsTheFramesAndThePlace) {
     ASSERT_EQ(quenlow::field::ComputeBoundingBoxMesh(mesh, mesh->root_frame(), &wide_lo, &wide_hi), S_OK);
     EXPECT_FLOAT_EQ(wide_lo.x, -1);
     EXPECT_FLOAT_EQ(wide_hi.y, 20);
+}
+
+// An update recombines a model's frame matrices only where something changed: a
+// model that stands still keeps them (a mark written into one stays), one that moves
+// or animates gets them made again, and a subset whose update callback changes its
+// layer still moves the layer table.
+TEST_F(FieldModelTest, AnUpdateRecombinesOnlyWhatMovedOrAnimated) {
+    sandbox_.WriteFile("program/mesh/framed.x", kFramedMesh);
+    auto still = std::make_shared<CModel>();
+    ASSERT_EQ(still->Load("mesh\\framed.x", nullptr, nullptr, false), S_OK);
+    D3DObject* framed = still->mesh();
+    MeshFrame* inner = framed->root_frame()->child_frame();
+    ASSERT_NE(inner, nullptr);
+    // What a draw does: the mesh placed at the model, its frames brought up to date.
+    const auto placed = [](CModel& model) -> const MeshFrame& {
+        model.mesh()->world_matrix = model.World();
+        model.mesh()->UpdateTransform(0.0);
+        return *model.mesh()->root_frame()->child_frame();
+    };
+    quenlow::field::UpdateModels(0.1, nullptr);
+    EXPECT_FLOAT_EQ(placed(*still).combined.m[3][1], 10.0f);  // Inner rides 5 up, doubled
+    inner->combined.m[0][3] = 42.0f;                          // the mark
+    quenlow::field::UpdateModels(0.1, nullptr);
+    EXPECT_FLOAT_EQ(placed(*still).combined.m[0][3], 42.0f) << "a still model is recombined";
+
+    // The model moves: its child frame follows.
+    d3d::Matrix at;
+    d3d::MatrixTranslation(&at, 0, 0, 7);
+    still->SetMatrix(at);
+    quenlow::field::UpdateModels(0.1, nullptr);
+    EXPECT_FLOAT_EQ(placed(*still).combined.m[0][3], 0.0f);
+    EXPECT_FLOAT_EQ(placed(*still).combined.m[3][2], 7.0f);
+
+    // An animated child frame is recombined as it moves, the model standing still.
+    const auto bytes = xwriter::SampleModel().Write(xwriter::Encoding::Text, false);
+    sandbox_.WriteFile("program/mesh/walker.x", std::string(bytes.begin(), bytes.end()));
+    auto walker = std::make_shared<CModel>();
+    ASSERT_EQ(walker->Load("mesh\\walker.x", nullptr, nullptr, false), S_OK);
+    ASSERT_NE(walker->mesh()->controller, nullptr);
+    ASSERT_EQ(walker->mesh()->SetAnimation(walker->mesh()->FindAnimation("Walk"), 0.0), S_OK);
+    quenlow::field::UpdateModels(0.25, nullptr);
+    MeshFrame* arm = walker->mesh()->root_frame()->child_frame();
+    ASSERT_NE(arm, nullptr);
+    arm->combined.m[0][3] = 42.0f;
+    quenlow::field::UpdateModels(0.25, nullptr);
+    EXPECT_FLOAT_EQ(arm->combined.m[0][3], 0.0f);
+    EXPECT_NEAR(arm->combined.m[3][1], 0.5f, 1e-5f);
+
+    // A subset's update callback lifts its layer: the table follows at the end of the update.
+    sandbox_.WriteFile("program/mesh/rising.x", kFramedMesh);
+    auto rising = std::make_shared<CModel>();
+    ASSERT_EQ(rising->Load(
+                  "mesh\\rising.x",
+                  [](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
+                      s.blend = 5;
+                      s.update = [](CModel&, MeshFrame*, MeshContainer*, SSubset& subset, void*, double) {
+                          subset.layer = 6;
+                      };
+                      return S_OK;
+                  },
+                  nullptr, false),
+              S_OK);
+    EXPECT_EQ(quenlow::field::HighestLayer(5), 0);
+    quenlow::field::UpdateModels(0.1, nullptr);
+    EXPECT_EQ(quenlow::field::HighestLayer(5), 6);
 }
 
 }  // namespace model_test
