@@ -30,6 +30,8 @@ void OnReset(int phase, int, uintptr_t user) {
         s->texture.reset();
         s->side = 0;
         ++s->resets;
+        for (const auto& weak : s->pictures)
+            if (auto picture = weak.lock()) picture->texture.reset();
     }
 }
 
@@ -138,12 +140,14 @@ bokeh_t::shared_t::~shared_t() {
     if (g_d3d_app) g_d3d_app->RemoveResetCallback(&OnReset, reinterpret_cast<uintptr_t>(this));
 }
 
-bokeh_t::bokeh_t() {
+bokeh_t::bokeh_t() : picture_(std::make_shared<picture_t>()) {
     shared_ = Published().lock();
     if (!shared_) {
         shared_ = std::make_shared<shared_t>();
         Published() = shared_;
     }
+    std::erase_if(shared_->pictures, [](const std::weak_ptr<picture_t>& p) { return p.expired(); });
+    shared_->pictures.push_back(picture_);
 }
 
 uint32_t bokeh_t::PassColour(uint32_t colour, float alpha) {
@@ -219,6 +223,7 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
     // back buffer they sample, clipped to the box.
     std::shared_ptr<d3d::Surface> current;
     if (scissor && d3d::Succeeded(device->GetRenderTarget(0, &current)) && current == back) {
+        std::shared_ptr<d3d::Texture>& kept = picture_->texture;
         key_t key{{box[0], box[1], box[2], box[3]},
                   {region.left, region.top, region.right, region.bottom},
                   s.side,
@@ -236,8 +241,8 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
         // Read into the buffer of the last draw's spare: no allocation while the box stays.
         std::vector<uint32_t>& sampled = spare_sampled_;
         const bool read = d3d::Succeeded(d3d::ReadRect(*device, back.get(), region, &sampled));
-        if (read && kept_ && key == kept_key_ && sampled == kept_sampled_) {
-            PutDown(device, kept_, clip);
+        if (read && kept && key == kept_key_ && sampled == kept_sampled_) {
+            PutDown(device, kept, clip);
             reused_last_ = true;
             return true;
         }
@@ -245,7 +250,7 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
         // the filter's reach): only the part near the changed ones is drawn again, unless
         // the copy is squeezed and spreads every change.
         d3d::Rect dirty = clip;
-        if (read && kept_ && key == kept_key_ && cw == rw && ch == rh) {
+        if (read && kept && key == kept_key_ && cw == rw && ch == rh) {
             d3d::Rect changed{rw, rh, 0, 0};
             for (int32_t y = 0; y < rh; ++y) {
                 const size_t row = static_cast<size_t>(y) * static_cast<size_t>(rw);
@@ -269,26 +274,26 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
             if (dirty.right <= dirty.left || dirty.bottom <= dirty.top) {
                 // The change lies beyond the reach of every pixel of the box.
                 std::swap(kept_sampled_, spare_sampled_);
-                PutDown(device, kept_, clip);
+                PutDown(device, kept, clip);
                 return true;
             }
         }
         const uint32_t w = static_cast<uint32_t>(box[2] - box[0]), h = static_cast<uint32_t>(box[3] - box[1]);
-        if (kept_ && (kept_key_.resets != s.resets || kept_->width() != w || kept_->height() != h)) {
-            kept_.reset();
+        if (kept && (kept_key_.resets != s.resets || kept->width() != w || kept->height() != h)) {
+            kept.reset();
             dirty = clip;
         }
-        if (!kept_ && d3d::Failed(device->CreateTexture(w, h, 1, d3d::kUsageRenderTarget,
-                                                        d3d::Format::A8R8G8B8, d3d::Pool::Default, &kept_)))
-            kept_.reset();
+        if (!kept && d3d::Failed(device->CreateTexture(w, h, 1, d3d::kUsageRenderTarget,
+                                                       d3d::Format::A8R8G8B8, d3d::Pool::Default, &kept)))
+            kept.reset();
         kept_key_ = key_t{};
-        if (read && kept_ && !copy()) return false;
+        if (read && kept && !copy()) return false;
         BuildPasses(region, static_cast<float>(box[0]), static_cast<float>(box[1]), static_cast<float>(scale),
                     u1, v1, alpha, vertices);
-        if (read && kept_ && DrawPicture(device, back.get(), clip, dirty, *kept_, s.texture, vertices)) {
+        if (read && kept && DrawPicture(device, back.get(), clip, dirty, *kept, s.texture, vertices)) {
             kept_key_ = key;
             std::swap(kept_sampled_, spare_sampled_);
-            PutDown(device, kept_, clip);
+            PutDown(device, kept, clip);
             return true;
         }
     }

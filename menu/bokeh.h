@@ -25,6 +25,11 @@ namespace menu2 {
 
 class bokeh_t {
 public:
+    // A blur object's finished picture, dropped with the shared texture at a reset.
+    struct picture_t {
+        std::shared_ptr<platform::d3d::Texture> texture;
+    };
+
     class shared_t {
     public:
         shared_t();
@@ -38,6 +43,7 @@ public:
         int32_t largest_half_width = 0, largest_half_height = 0;
         // Counts device resets: a kept picture made before the last one is gone.
         uint32_t resets = 0;
+        std::vector<std::weak_ptr<picture_t>> pictures;
     };
 
     bokeh_t();
@@ -64,7 +70,7 @@ private:
 
     std::shared_ptr<shared_t> shared_;
     // The finished picture of the box, its key and the sampled pixels it was made from.
-    std::shared_ptr<platform::d3d::Texture> kept_;
+    std::shared_ptr<picture_t> picture_;
     key_t kept_key_;
     std::vector<uint32_t> kept_sampled_, spare_sampled_;
     bool reused_last_ = false;

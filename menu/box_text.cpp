@@ -164,6 +164,20 @@ picture_pool_t& PicturePool() {
     return pool;
 }
 
+// Render targets do not survive a device reset: every picture lets its texture go before it.
+void DropPicturesAtReset(int phase, int, uintptr_t) {
+    if (phase != 0) return;
+    for (const auto& weak : PicturePool().pictures)
+        if (auto p = weak.lock()) p->texture.reset();
+}
+
+// Listens to the resets of the application of the moment, once.
+void WatchResets() {
+    if (!g_d3d_app) return;
+    g_d3d_app->RemoveResetCallback(&DropPicturesAtReset, 0);
+    g_d3d_app->AddResetCallback(&DropPicturesAtReset, 0);
+}
+
 void KeepWithinBudget() {
     picture_pool_t& pool = PicturePool();
     std::erase_if(pool.pictures, [](const std::weak_ptr<text_picture_t>& p) { return p.expired(); });
@@ -231,6 +245,7 @@ bool MakePicture(d3d::Device* device, D3DFont* font, uint32_t colour, uint32_t o
         if (d3d::Failed(device->CreateTexture(w, h, 1, d3d::kUsageRenderTarget, d3d::Format::A8R8G8B8,
                                               d3d::Pool::Default, &p.texture)))
             return false;
+        WatchResets();
     }
     std::shared_ptr<d3d::Surface> surface = p.texture->GetSurfaceLevel(0), saved_target;
     d3d::Viewport saved_viewport;
