@@ -22,10 +22,11 @@ struct models_t {
     int32_t layers[kBlendModes];
     double time = 0;
     int32_t depth = 0;
-    uint64_t removals = 0;      // models destroyed so far: a walk over a copy checks only after one
-    bool layers_stale = false;  // a model went: the table is rebuilt when next asked
-    uint64_t updates = 0;       // calls of UpdateModels so far
-    uint64_t loads = 0;         // calls of CModel::Load so far
+    uint64_t removals = 0;       // models destroyed so far: a walk over a copy checks only after one
+    bool layers_stale = false;   // a model went: the table is rebuilt when next asked
+    uint64_t updates = 0;        // calls of UpdateModels so far
+    uint64_t loads = 0;          // calls of CModel::Load so far
+    bool mesh_replaced = false;  // a model let its mesh go for another: the next update rebuilds the table
     // The meshes whose subsets changed since the last update (their layer records are
     // held, the mesh need not be: a mesh gone since is passed over).
     std::vector<std::pair<D3DObject*, std::weak_ptr<void>>> changed;
@@ -166,7 +167,8 @@ void refresh_layers() {
         if (!held || !static_cast<SMeshLayers*>(held.get())->subsets_changed) continue;
         moved = rebuild_highest(mesh, *static_cast<SMeshLayers*>(held.get())) || moved;
     }
-    if (moved || m.layers_stale) recompute_layers();
+    if (moved || m.layers_stale || m.mesh_replaced) recompute_layers();
+    m.mesh_replaced = false;
 }
 
 // A model added can only raise the table: loading a floor of many pieces stays linear.
@@ -293,6 +295,8 @@ void CModel::ReleaseMesh() {
 HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d3d::Matrix* matrix,
                      bool private_copy) {
     ++models().loads;
+    // The mesh let go may have held the highest layer of some blend mode.
+    if (mesh_) models().mesh_replaced = true;
     ReleaseMesh();
     wait_for_jobs();
     if (!path) return E_INVALIDARG;

@@ -263,6 +263,10 @@ TEST_F(FieldModelTest, AnUpdateRecombinesOnlyWhatMovedOrAnimated) {
     EXPECT_EQ(quenlow::field::HighestLayer(5), 0);
     quenlow::field::UpdateModels(0.1, nullptr);
     EXPECT_EQ(quenlow::field::HighestLayer(5), 6);
+    // The model takes another mesh: the layers of the one it let go leave the table.
+    ASSERT_EQ(rising->Load("mesh\\framed.x", nullptr, nullptr, false), S_OK);
+    quenlow::field::UpdateModels(0.1, nullptr);
+    EXPECT_EQ(quenlow::field::HighestLayer(5), -1);
 }
 
 }  // namespace model_test
