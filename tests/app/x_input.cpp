@@ -93,6 +93,9 @@ XPerson::~XPerson() {
 }
 
 bool XPerson::Open(const std::string& display) {
+    // A window may go between listing it and asking about it: the call fails, and the
+    // default handler would end the whole test program.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     display_ = XOpenDisplay(display.c_str());
     if (!display_) return false;
     int event = 0, error = 0, major = 0, minor = 0;
