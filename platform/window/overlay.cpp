@@ -625,6 +625,13 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
 void RunModal(overlay_t* o, modal_ui_t& ui) {
     modal_ui_t* outer = o->modal;
     o->modal = &ui;
+    // Keys go to the game between loops, so a key let go there still reads as held
+    // here, and its repeat would press the next dialog's buttons: a press counts only
+    // from inside the loop. The clock starts anew, or the time between the loops
+    // would be the first frame's.
+    std::fill(std::begin(o->keys), std::end(o->keys), false);
+    std::fill(std::begin(o->keys_pressed), std::end(o->keys_pressed), false);
+    o->last_ticks = 0;
     int frame = 0;
     while (!ui.done) {
         ModalPass(o, ui);

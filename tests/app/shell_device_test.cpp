@@ -455,10 +455,14 @@ TEST_F(ShellDeviceTest, TheTextDialogIsDrawnInTheWindowAndAnsweredByKeysOrMouse)
     pw::SetOverlayFrameHook([](int frame) {
         if (frame == 3) PushText("hero");
         if (frame == 6) PushKey(SDL_SCANCODE_RETURN, true);
-        if (frame == 7) PushKey(SDL_SCANCODE_RETURN, false);
         if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
     });
     ASSERT_TRUE(DispatchPosted(kMsgInputText));
+    // Enter is let go once the dialog has gone, so the game hears it; a while later
+    // the next dialog opens, and no held Enter repeats into it.
+    PushKey(SDL_SCANCODE_RETURN, false);
+    Drain();
+    SDL_Delay(400);
     auto request = script::TakePendingTextInput();
     ASSERT_TRUE(request);
     EXPECT_TRUE(request->accepted);
