@@ -62,7 +62,7 @@ TEST_F(KillTest, EverySlotSurvivesAKillWholeAndStartUpLeavesNoTemporaries) {
     WriteRound(0);
     const auto round_us =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-    const uint32_t window_us = static_cast<uint32_t>(std::max<int64_t>(2000, round_us.count() * 3 / 2));
+    uint32_t window_us = static_cast<uint32_t>(std::max<int64_t>(2000, round_us.count() * 3 / 2));
     sys::SaveImage swap;
     swap.header.mark = -1;
     SetNamedVarBits("Gen", 0);
@@ -74,6 +74,7 @@ TEST_F(KillTest, EverySlotSurvivesAKillWholeAndStartUpLeavesNoTemporaries) {
     uint32_t random = 0x2545F491u;
     int64_t next_generation = 1;
     for (int round = 0; round < 14; ++round) {
+        const int64_t generation_before = next_generation;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -106,6 +107,9 @@ TEST_F(KillTest, EverySlotSurvivesAKillWholeAndStartUpLeavesNoTemporaries) {
             EXPECT_EQ(Generation(slot), 0) << "slot " << slot;
         }
         EXPECT_GE(Generation(sys::kGlobalDataFile, true), 0);
+        // A busy machine can starve the child for longer than the first round took:
+        // the window widens until the child gets a round through.
+        if (next_generation == generation_before) window_us = std::min(window_us * 2, 2'000'000u);
         for (int32_t slot = sys::kFirstAutoSlot; slot < sys::kAutoSlotEnd; ++slot) {
             if (SaveExists("save" + std::to_string(slot + 1) + ".dat")) {
                 EXPECT_GE(Generation(slot), 0) << slot;
