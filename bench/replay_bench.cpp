@@ -22,8 +22,7 @@
 namespace {
 
 constexpr int kFirstEnd = 300;
-constexpr int kLastEnd = 4300;
-constexpr int kRuns = 3;  // each end is run this often; the least time counts
+constexpr int kRuns = 3;  // each end of a long run is run this often; the least time counts
 
 // The script: seeded, undrawn, from frame 250 on walking a few cells in turn in each
 // direction (a hold of 70 frames) and striking once between walks, until `end`.
@@ -48,26 +47,35 @@ double RunGame(testing_support::Sandbox& sandbox, int end) {
     return RunGameWith({"QUENLOW_REPLAY=" + sandbox.root() + name, "QUENLOW_REPLAY_OUT=" + sandbox.root()});
 }
 
+// The argument is the later end; a short one (run once with the tests) only shows
+// that the measure still works.
 void BM_ReplayBattleFrame(benchmark::State& state) {
     testing_support::Sandbox sandbox;
+    const int last_end = static_cast<int>(state.range(0));
+    const int runs = last_end >= 1000 ? kRuns : 1;
     for (auto _ : state) {
         // Start-up costs vary from run to run by more than a few hundred frames do:
         // the least of several runs is the steadiest figure.
         double first = 1e300, last = 1e300;
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < runs; ++run) {
             first = std::min(first, RunGame(sandbox, kFirstEnd));
-            last = std::min(last, RunGame(sandbox, kLastEnd));
+            last = std::min(last, RunGame(sandbox, last_end));
         }
         if (first < 0.0 || last < 0.0) {
             state.SkipWithError("the game did not run the replay to its end");
             return;
         }
-        const double per_frame = (last - first) / (kLastEnd - kFirstEnd);
+        const double per_frame = (last - first) / (last_end - kFirstEnd);
         state.SetIterationTime(per_frame);
         state.counters["cpu_ms_per_frame"] = per_frame * 1e3;
     }
 }
-BENCHMARK(BM_ReplayBattleFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayBattleFrame)
+    ->Arg(4300)
+    ->Arg(400)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Standing idle in the dungeon, drawn and paced to the display (60 Hz headless).
 void BM_IdleSecond(benchmark::State& state) {
