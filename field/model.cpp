@@ -112,19 +112,27 @@ HRESULT build_tables(D3DObject* mesh, SMeshLayers& layers, const subset_preparer
 }
 
 // Rebuilds every mesh's highest layers from its subsets, then the table over all models.
+// A mesh's highest layers hold the blend modes of every model of it: its own, and
+// "alpha" where one of its pieces fades.
 void recompute_layers(bool from_subsets) {
     models_t& m = models();
     std::fill(std::begin(m.layers), std::end(m.layers), -1);
+    if (from_subsets) {
+        for (CModel* model : m.list)
+            if (SMeshLayers* layers = model->mesh() ? MeshLayers(model->mesh()) : nullptr)
+                std::fill(std::begin(layers->highest), std::end(layers->highest), -1);
+    }
     for (CModel* model : m.list) {
         SMeshLayers* layers = model->mesh() ? MeshLayers(model->mesh()) : nullptr;
         if (!layers) continue;
         if (from_subsets) {
-            std::fill(std::begin(layers->highest), std::end(layers->highest), -1);
             each_container(model->mesh()->root_frame(), [&](MeshFrame*, MeshContainer* c) {
                 if (SSubsetTable* t = SubsetTable(c))
-                    for (const SSubset& s : t->subsets)
-                        if (!s.indices.empty() && s.blend >= 0 && s.blend < kBlendModes)
-                            layers->highest[s.blend] = std::max(layers->highest[s.blend], s.layer);
+                    for (const SSubset& s : t->subsets) {
+                        const int32_t blend = model->SubsetBlend(s);
+                        if (!s.indices.empty() && blend >= 0 && blend < kBlendModes)
+                            layers->highest[blend] = std::max(layers->highest[blend], s.layer);
+                    }
                 return S_OK;
             });
         }
@@ -140,8 +148,8 @@ void raise_layers(const SMeshLayers& layers) {
     for (int32_t b = 0; b < kBlendModes; ++b) m.layers[b] = std::max(m.layers[b], layers.highest[b]);
 }
 
-bool subset_matches(const SSubset& s, int32_t blend, int32_t layer, uint32_t kinds) {
-    return !s.indices.empty() && (s.flags & kinds) != 0 && s.blend == blend &&
+bool subset_matches(const CModel& model, const SSubset& s, int32_t blend, int32_t layer, uint32_t kinds) {
+    return !s.indices.empty() && (s.flags & kinds) != 0 && model.SubsetBlend(s) == blend &&
            (layer < 0 || s.layer == layer);
 }
 
@@ -207,7 +215,7 @@ HRESULT draw_model_layer(CModel& model, int32_t blend, int32_t layer, uint32_t k
                 if (!table) return S_OK;
                 bool placed = false;
                 for (SSubset& s : table->subsets) {
-                    if (!subset_matches(s, blend, layer, kinds)) continue;
+                    if (!subset_matches(model, s, blend, layer, kinds)) continue;
                     if (!placed) {
                         set_container_world(frame, c);
                         placed = true;
@@ -252,6 +260,28 @@ CModel::~CModel() {
 void CModel::ReleaseMesh() {
     if (mesh_) mesh_->Release();
     mesh_ = nullptr;
+    fades_.clear();
+}
+
+float CModel::SubsetFade(const SSubset& s) const {
+    for (const auto& [subset, alpha] : fades_)
+        if (subset == &s) return alpha;
+    return 1.0f;
+}
+
+void CModel::SetSubsetFade(const SSubset& s, float alpha) {
+    const auto it = std::find_if(fades_.begin(), fades_.end(), [&s](const auto& f) { return f.first == &s; });
+    if (alpha >= 1.0f) {
+        if (it != fades_.end()) fades_.erase(it);
+    } else if (it != fades_.end()) {
+        it->second = alpha;
+    } else {
+        fades_.emplace_back(&s, alpha);
+    }
+}
+
+int32_t CModel::SubsetBlend(const SSubset& s) const {
+    return SubsetFade(s) < 1.0f ? kBlendAlpha : s.blend;
 }
 
 HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d3d::Matrix* matrix,
@@ -454,7 +484,7 @@ HRESULT DrawSorted(int32_t blend, int32_t layer, uint32_t kinds, void* context) 
         each_container(model->mesh()->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
             if (SSubsetTable* table = SubsetTable(c))
                 for (SSubset& s : table->subsets) {
-                    if (!subset_matches(s, blend, layer, kinds)) continue;
+                    if (!subset_matches(*model, s, blend, layer, kinds)) continue;
                     d3d::Vector3 p;
                     d3d::Vec3TransformCoord(
                         &p, s.centre, (c->skin_info ? d3d::Matrix::Identity() : frame->combined) * view);
