@@ -227,26 +227,37 @@ std::shared_ptr<D3DFont> shared_font(font_text_t::data_t& d, uint32_t height, in
 
 }  // namespace
 
-float font_text_width(int32_t size, double scale, uint32_t flags, const std::string& text) {
-    if (text.empty() || !(scale > 0.0)) return 0.0f;
+namespace {
+
+// The shared face a text of design size `size` is drawn with at `scale` (with the
+// cache that holds it).
+struct scaled_font_t {
+    std::shared_ptr<font_text_t::data_t> data;
+    std::shared_ptr<D3DFont> font;
+};
+scaled_font_t scaled_font(int32_t size, double scale) {
     auto h = static_cast<uint32_t>(
         std::fabs(round_half_even_f(static_cast<float>(scale) * static_cast<float>(size))));
     if (h == 0) h = 1;
-    const std::shared_ptr<font_text_t::data_t> data = font_text_t::data_t::acquire();
-    const std::shared_ptr<D3DFont> font = shared_font(*data, h, 0, false);
-    if (!font) return 0.0f;
-    return static_cast<float>(graphic::measure_font_text(font.get(), flags & ~7u, text).width / scale);
+    scaled_font_t out{font_text_t::data_t::acquire(), nullptr};
+    out.font = shared_font(*out.data, h, 0, false);
+    return out;
+}
+
+}  // namespace
+
+float font_text_width(int32_t size, double scale, uint32_t flags, const std::string& text) {
+    if (text.empty() || !(scale > 0.0)) return 0.0f;
+    const scaled_font_t f = scaled_font(size, scale);
+    if (!f.font) return 0.0f;
+    return static_cast<float>(graphic::measure_font_text(f.font.get(), flags & ~7u, text).width / scale);
 }
 
 float font_text_shift(int32_t size, double scale) {
     if (!(scale > 0.0)) return 0.0f;
-    auto h = static_cast<uint32_t>(
-        std::fabs(round_half_even_f(static_cast<float>(scale) * static_cast<float>(size))));
-    if (h == 0) h = 1;
-    const std::shared_ptr<font_text_t::data_t> data = font_text_t::data_t::acquire();
-    const std::shared_ptr<D3DFont> font = shared_font(*data, h, 0, false);
-    if (!font) return 0.0f;
-    return static_cast<float>(font->DrawShift() / scale);
+    const scaled_font_t f = scaled_font(size, scale);
+    if (!f.font) return 0.0f;
+    return static_cast<float>(f.font->DrawShift() / scale);
 }
 
 void font_text_t::prepare(const draw::context_t& context) {
