@@ -72,17 +72,25 @@ void mark_subsets_changed(D3DObject* mesh, SMeshLayers& layers) {
     models().changed.emplace_back(mesh, mesh->owner_buffer);
 }
 
-// Rebuilds a mesh's highest layer per blend mode from its subsets; true when it changed.
-bool rebuild_highest(D3DObject* mesh, SMeshLayers& layers) {
+// Rebuilds a mesh's highest layer per blend mode from its subsets, and "alpha" where
+// one of its models (among `fading`) fades a piece; true when it changed.
+bool rebuild_highest(D3DObject* mesh, SMeshLayers& layers, const std::vector<const CModel*>& fading) {
     int32_t highest[kBlendModes];
     std::fill(std::begin(highest), std::end(highest), -1);
-    each_container(mesh->root_frame(), [&](MeshFrame*, MeshContainer* c) {
-        if (SSubsetTable* t = SubsetTable(c))
-            for (const SSubset& s : t->subsets)
-                if (!s.indices.empty() && s.blend >= 0 && s.blend < kBlendModes)
-                    highest[s.blend] = std::max(highest[s.blend], s.layer);
-        return S_OK;
-    });
+    const auto raise = [&](const CModel* model) {
+        each_container(mesh->root_frame(), [&](MeshFrame*, MeshContainer* c) {
+            if (SSubsetTable* t = SubsetTable(c))
+                for (const SSubset& s : t->subsets) {
+                    const int32_t blend = model ? model->SubsetBlend(s) : s.blend;
+                    if (!s.indices.empty() && blend >= 0 && blend < kBlendModes)
+                        highest[blend] = std::max(highest[blend], s.layer);
+                }
+            return S_OK;
+        });
+    };
+    raise(nullptr);
+    for (const CModel* model : fading)
+        if (model->mesh() == mesh) raise(model);
     layers.subsets_changed = false;
     if (std::equal(std::begin(highest), std::end(highest), std::begin(layers.highest))) return false;
     std::copy(std::begin(highest), std::end(highest), std::begin(layers.highest));
@@ -162,10 +170,15 @@ void refresh_layers() {
     bool moved = false;
     const auto changed = std::move(m.changed);
     m.changed.clear();
+    // The models that fade a piece (few: those between the eye and its target).
+    std::vector<const CModel*> fading;
+    if (!changed.empty())
+        for (const CModel* model : m.list)
+            if (model->Fading()) fading.push_back(model);
     for (const auto& [mesh, record] : changed) {
         const std::shared_ptr<void> held = record.lock();
         if (!held || !static_cast<SMeshLayers*>(held.get())->subsets_changed) continue;
-        moved = rebuild_highest(mesh, *static_cast<SMeshLayers*>(held.get())) || moved;
+        moved = rebuild_highest(mesh, *static_cast<SMeshLayers*>(held.get()), fading) || moved;
     }
     if (moved || m.layers_stale || m.mesh_replaced) recompute_layers();
     m.mesh_replaced = false;
@@ -178,8 +191,8 @@ void raise_layers(const SMeshLayers& layers) {
     for (int32_t b = 0; b < kBlendModes; ++b) m.layers[b] = std::max(m.layers[b], layers.highest[b]);
 }
 
-bool subset_matches(const SSubset& s, int32_t blend, int32_t layer, uint32_t kinds) {
-    return !s.indices.empty() && (s.flags & kinds) != 0 && s.blend == blend &&
+bool subset_matches(const CModel& model, const SSubset& s, int32_t blend, int32_t layer, uint32_t kinds) {
+    return !s.indices.empty() && (s.flags & kinds) != 0 && model.SubsetBlend(s) == blend &&
            (layer < 0 || s.layer == layer);
 }
 
@@ -245,7 +258,7 @@ HRESULT draw_model_layer(CModel& model, int32_t blend, int32_t layer, uint32_t k
                 if (!table) return S_OK;
                 bool placed = false;
                 for (SSubset& s : table->subsets) {
-                    if (!subset_matches(s, blend, layer, kinds)) continue;
+                    if (!subset_matches(model, s, blend, layer, kinds)) continue;
                     if (!placed) {
                         set_container_world(frame, c);
                         placed = true;
@@ -290,6 +303,28 @@ CModel::~CModel() {
 void CModel::ReleaseMesh() {
     if (mesh_) mesh_->Release();
     mesh_ = nullptr;
+    fades_.clear();
+}
+
+float CModel::SubsetFade(const SSubset& s) const {
+    for (const auto& [subset, alpha] : fades_)
+        if (subset == &s) return alpha;
+    return 1.0f;
+}
+
+void CModel::SetSubsetFade(const SSubset& s, float alpha) {
+    const auto it = std::find_if(fades_.begin(), fades_.end(), [&s](const auto& f) { return f.first == &s; });
+    if (alpha >= 1.0f) {
+        if (it != fades_.end()) fades_.erase(it);
+    } else if (it != fades_.end()) {
+        it->second = alpha;
+    } else {
+        fades_.emplace_back(&s, alpha);
+    }
+}
+
+int32_t CModel::SubsetBlend(const SSubset& s) const {
+    return SubsetFade(s) < 1.0f ? kBlendAlpha : s.blend;
 }
 
 HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d3d::Matrix* matrix,
@@ -557,7 +592,7 @@ HRESULT DrawSorted(int32_t blend, int32_t layer, uint32_t kinds, void* context) 
         each_container(model->mesh()->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
             if (SSubsetTable* table = SubsetTable(c))
                 for (SSubset& s : table->subsets) {
-                    if (!subset_matches(s, blend, layer, kinds)) continue;
+                    if (!subset_matches(*model, s, blend, layer, kinds)) continue;
                     d3d::Vector3 p;
                     d3d::Vec3TransformCoord(
                         &p, s.centre, (c->skin_info ? d3d::Matrix::Identity() : frame->combined) * view);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "field/xfile_extend.h"
@@ -97,6 +98,13 @@ public:
     // blend group asks each model's visibility, and so its world, again).
     const d3d::Matrix& World() const;
     D3DObject* mesh() const { return mesh_; }
+    // A translucent subset fades piece by piece: the pieces of a floor share their
+    // mesh, and only the one that hides the view may fade. 1 (opaque) until faded.
+    float SubsetFade(const SSubset& s) const;
+    void SetSubsetFade(const SSubset& s, float alpha);
+    // The blend group the subset is drawn in on this model: "alpha" while it fades.
+    int32_t SubsetBlend(const SSubset& s) const;
+    bool Fading() const { return !fades_.empty(); }
 
     d3d::Matrix local = d3d::Matrix::Identity();
     d3d::Matrix base = d3d::Matrix::Identity();
@@ -107,7 +115,8 @@ public:
 
 private:
     void ReleaseMesh();
-    D3DObject* mesh_ = nullptr;  // one reference
+    D3DObject* mesh_ = nullptr;                            // one reference
+    std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
     mutable d3d::Matrix world_base_, world_local_, world_;
     mutable bool world_known_ = false;
 };

@@ -94,8 +94,8 @@ void receiver_box(d3d::Vector3* lo, d3d::Vector3* hi) {
             if (!table || !c->mesh) return;
             const d3d::Matrix world = c->skin_info ? d3d::Matrix::Identity() : f->combined;
             for (const SSubset& s : table->subsets) {
-                const bool shadowed =
-                    s.blend == 1 || s.blend == 2 || s.blend == 3 || s.blend == 4 || s.blend == 7;
+                const int32_t blend = model->SubsetBlend(s);
+                const bool shadowed = blend == 1 || blend == 2 || blend == 3 || blend == 4 || blend == 7;
                 if (!(s.flags & mf::kReceiver) || !shadowed || s.indices.empty()) continue;
                 d3d::Vector3 a, b;
                 if (d3d::Failed(IndexedBoundingBox(c->mesh.get(), s.indices, &a, &b)) || a.x > b.x) continue;

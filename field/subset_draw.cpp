@@ -204,14 +204,33 @@ D3DTexture* normal_map(MeshContainer* c, SSubset& s, D3DTexture* texture) {
     return slot.get();
 }
 
-bool shadow_draw(MeshContainer* c, const SSubset& s, D3DTexture* texture, uint32_t pass, bool mirrored) {
+// The vertices of a translucent subset carry its alpha for the shader, which multiplies
+// by their colour. Pieces of one mesh share the vertices, so each piece writes its own
+// before it draws (only when it differs from what the last piece left).
+void set_vertex_alpha(MeshContainer* c, const SSubset& s, float alpha) {
+    const int32_t at = d3d::FvfElementOffset(c->mesh->fvf(), d3d::DeclUsage::Color, 0);
+    if (at < 0) return;
+    const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+    for (const uint16_t i : s.indices) {
+        if (i >= c->mesh->vertex_count()) continue;
+        uint8_t* p = c->mesh->vertices() + size_t{i} * c->mesh->stride() + static_cast<size_t>(at);
+        uint32_t colour;
+        std::memcpy(&colour, p, 4);
+        if (colour >> 24 == a) return;
+        colour = (colour & 0x00FFFFFFu) | (a << 24);
+        std::memcpy(p, &colour, 4);
+    }
+}
+
+bool shadow_draw(const CModel& model, MeshContainer* c, const SSubset& s, D3DTexture* texture, uint32_t pass,
+                 bool mirrored) {
     SShadowMap* shadow = ShadowMap();
     d3d::Effect* effect = shadow && shadow->effect ? shadow->effect->effect.get() : nullptr;
     const bool caster = (pass & pass_flag::kShadowMap) != 0;
     if (!effect || !(s.flags & (caster ? mf::kCaster : mf::kReceiver))) return true;
     effect->SetTexture("SceneTex", device_texture(texture));
     SetShadowObjectMatrices(caster, !caster);
-    if (!caster) effect->SetFloat("LightAmbient", 1.0f - s.material->fade_alpha * shadow->density);
+    if (!caster) effect->SetFloat("LightAmbient", 1.0f - model.SubsetFade(s) * shadow->density);
     effect->CommitChanges();
     DrawWithMaterialStates(c, s, mirrored);
     return true;
@@ -320,7 +339,11 @@ bool StandardDraw(CModel& model, MeshFrame*, MeshContainer* c, SSubset& s, void*
     const state_scope_t material_source(device, d3d::rs::kDiffuseMaterialSource, d3d::mcs::kMaterial);
     if (s.attribute < c->materials.size()) {
         d3d::Material material = c->materials[s.attribute].material;
-        if (s.flags & mf::kTranslucent) material.diffuse.a = m.material_alpha * m.fade_alpha;
+        if (s.flags & mf::kTranslucent) {
+            const float fade = model.SubsetFade(s);
+            material.diffuse.a = m.material_alpha * fade;
+            set_vertex_alpha(c, s, fade * m.material_alpha);
+        }
         device->SetMaterial(material);
     }
     const float bias = std::trunc(m.depth_bias);
@@ -336,7 +359,7 @@ bool StandardDraw(CModel& model, MeshFrame*, MeshContainer* c, SSubset& s, void*
     }
 
     if (shadow_pass) {
-        shadow_draw(c, s, texture, pass, mirrored);
+        shadow_draw(model, c, s, texture, pass, mirrored);
     } else {
         SFieldShader* shader = FieldShader();
         const field_settings_t settings = FieldSettings();
@@ -393,7 +416,6 @@ void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset&
     if (FieldStateExists() && FieldState().focus.x != 3.4028235e38f) focus = FieldState().focus;
     // The ray in the mesh's own space.
     const d3d::Matrix world = c->skin_info || !frame ? d3d::Matrix::Identity() : frame->combined;
-    (void)model;
     d3d::Matrix inverse;
     if (!d3d::MatrixInverse(&inverse, nullptr, world)) return;
     d3d::Vector3 origin, eye;
@@ -436,26 +458,10 @@ void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset&
             if (d3d::Vec3Dot(e2, q) / det >= 0) hit = true;
         }
     }
-    const float before = m.fade_alpha;
+    const float before = model.SubsetFade(s);
     const float change = static_cast<float>(2.0 * step);
-    if (hit)
-        m.fade_alpha = std::max(m.translucency_alpha, m.fade_alpha - change);
-    else
-        m.fade_alpha = std::min(1.0f, m.fade_alpha + change);
-    s.blend = m.fade_alpha < 1.0f ? kBlendAlpha : m.blend;
-    if (m.fade_alpha == before) return;
-    const int32_t at = d3d::FvfElementOffset(c->mesh->fvf(), d3d::DeclUsage::Color, 0);
-    if (at < 0) return;
-    const uint32_t alpha =
-        static_cast<uint32_t>(std::clamp(m.fade_alpha * m.material_alpha, 0.0f, 1.0f) * 255.0f);
-    for (const uint16_t i : s.indices) {
-        if (i >= c->mesh->vertex_count()) continue;
-        uint8_t* p = c->mesh->vertices() + size_t{i} * c->mesh->stride() + static_cast<size_t>(at);
-        uint32_t colour;
-        std::memcpy(&colour, p, 4);
-        colour = (colour & 0x00FFFFFFu) | (alpha << 24);
-        std::memcpy(p, &colour, 4);
-    }
+    model.SetSubsetFade(
+        s, hit ? std::max(m.translucency_alpha, before - change) : std::min(1.0f, before + change));
 }
 
 bool TranslucentDraw(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset& s, void* context) {
@@ -463,7 +469,7 @@ bool TranslucentDraw(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset&
     d3d::Device* device = D3DDevice();
     const uint32_t pass = FieldStateExists() ? FieldState().pass_flags : 0;
     if (!device || !s.material || (pass & (pass_flag::kShadowMap | pass_flag::kShadowReceive)) ||
-        s.material->fade_alpha >= 1.0f)
+        model.SubsetFade(s) >= 1.0f)
         return StandardDraw(model, frame, c, s, context);
     uint32_t cull = 0;
     device->GetRenderState(d3d::rs::kCullMode, &cull);

@@ -19,8 +19,9 @@ bool StandardDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSu
 bool ClipDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset, void* context);
 bool TranslucentDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset,
                      void* context);
-// The update of translucent subsets: fades by 2 per second towards the translucency
-// alpha while the ray from the focus towards the eye meets the subset, else towards 1.
+// The update of translucent subsets: fades the model's own piece by 2 per second
+// towards the translucency alpha while the ray from the focus towards the eye meets
+// it, else towards 1.
 void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset,
                      void* context, double step);
 // Draws the subset under its material's depth and culling states.

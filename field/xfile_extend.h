@@ -87,9 +87,8 @@ struct SCommonMaterialExtend {
     float box_min[3] = {0, 0, 0}, box_max[3] = {0, 0, 0};  // the field map's
     float translucency = 4;
     float material_alpha = 1;
-    float translucency_alpha = 0.4f;
-    float fade_alpha = 1;
-    std::vector<TextureRef> frames;  // one per animation frame
+    float translucency_alpha = 0.4f;  // what a fading piece falls to (its fade is the model's)
+    std::vector<TextureRef> frames;   // one per animation frame
     float anime_period = 0;
     float water[2] = {0.06f, 0.02f};
     std::string cube_map;

@@ -54,13 +54,15 @@ CAVE_ENV = """// The cave: warm light, brown shadows, far rooms lost in the fog.
 """
 
 # The material texts: floors receive shadows but cast none; walls cast and
-# receive; the rock that fills the rest neither.
+# receive, and a wall piece that stands between the camera's target and the eye
+# fades (so a figure just north of it keeps its feet and shadow); the rock that
+# fills the rest neither.
 MATERIAL_TEXTS = {
     "cave_floor": "// Cave floor tiles.\r\n@material cave_floor\r\n@caster 0\r\n",
     # The pool mirrors what stands above it; its normal map ripples the mirror.
     "cave_pool": "// A pool of still water.\r\n@material cave_pool\r\n@reflect\r\n@water 0.04 0\r\n"
                  "@normalmap cave_pool_n.png\r\n@caster 0\r\n",
-    "cave_wall": "// Cave walls next to the floor.\r\n@material cave_wall\r\n@caster 1 @receiver 1\r\n",
+    "cave_wall": "// Cave walls next to the floor.\r\n@material cave_wall\r\n@caster 1 @receiver 1\r\n@trans\r\n",
     "cave_rock": "// The rock that fills the rest.\r\n@material cave_rock\r\n@caster 0 @receiver 0\r\n",
 }
 
