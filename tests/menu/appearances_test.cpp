@@ -370,8 +370,9 @@ TEST_F(Frames, BoxTextPicturesStayWithinABudget) {
 class Blur : public MenuDeviceTest {
 protected:
     void SetUp() override {
+        // Tall enough for a box whose sampled region is squeezed both ways.
         width_ = 640;
-        height_ = 480;
+        height_ = 600;
         MenuDeviceTest::SetUp();
     }
 };
@@ -457,16 +458,7 @@ TEST_F(Blur, KeepsItsPictureWhileTheBackdropStays) {
 // A box taller and wider than the shared texture samples a squeezed copy: a small
 // change in the backdrop still draws the passes anew only near it, and the picture is
 // the one a fresh blur draws, wherever the change falls against the squeeze.
-class TallBlur : public MenuDeviceTest {
-protected:
-    void SetUp() override {
-        width_ = 640;
-        height_ = 600;
-        MenuDeviceTest::SetUp();
-    }
-};
-
-TEST_F(TallBlur, ASqueezedCopyRedrawsOnlyNearAChange) {
+TEST_F(Blur, ASqueezedCopyRedrawsOnlyNearAChange) {
     const int32_t box[4] = {16, 12, 624, 588};
     const auto backdrop = [&](const d3d::Rect* mark) {
         BeginFrame(0xFF204060);
