@@ -1,9 +1,10 @@
-// What a frame costs the game's program under the top-level menus, against the
-// screens behind them: the title alone and the load screen over it ("Continue"),
-// then the first floor of the dungeon alone, the system menu over it and the save
-// screen the menu opens. Each screen is timed over a run of drawn frames between two
-// stage marks of a replay (the CPU time of the frames between the marks over their
-// count), so start-up and loading drop out; two runs of the game give all five.
+// What a frame costs the game's program under the top-level menus and the camp,
+// against the screens behind them: the title alone and the load screen over it
+// ("Continue"), then the first floor of the dungeon alone, the camp's menu over it,
+// the system menu over the floor and the save screen the menu opens. Each screen is
+// timed over a run of drawn frames between two stage marks of a replay (the CPU time
+// of the frames between the marks over their count), so start-up and loading drop
+// out; two runs of the game give all six.
 //
 // The argument is the frames timed per screen. QUENLOW_BENCH_GAME names another
 // build of the game's program to time instead (the one built beside it otherwise),
@@ -41,11 +42,14 @@ std::string TitleScript(int frames) {
            Timed("load_over_title", "SystemMenu", frames) + "10 end\n";
 }
 
-// Straight into the dungeon with saving allowed; the system menu command opens the
-// menu over the first floor, and Enter on its first entry the save screen.
+// Straight into the dungeon with saving allowed; the menu key (once the floor takes
+// keys) opens the camp over the first floor and Escape closes it; the system menu
+// command opens the menu over the floor, and Enter on its first entry the save screen.
 std::string DungeonScript(int frames) {
     return "seed 1\n1 flag 1 1\nstage floor\nwait 1800 log dungeon: floor Quiet Cave 1F\n" +
            Timed("floor", "Battle", frames) +
+           "1 draw off\n400 press space 4\nstage camp_open\nwait 120 process Camp\n" +
+           Timed("camp", "Camp", frames) + "1 press escape 4\nstage floor_again\nwait 120 process Battle\n" +
            "1 command 41020\nstage menu_open\nwait 120 process SystemMenu\n" +
            Timed("system_menu", "SystemMenu", frames) + "1 press return 4\n" +
            Timed("save_screen", "SystemMenu", frames) + "10 end\n";
@@ -82,7 +86,8 @@ void BM_OverlayFrames(benchmark::State& state) {
         const std::map<std::string, double> dungeon =
             RunAndTime(DungeonScript(frames), {"QUENLOW_SAMPLE_DIRECT=1"});
         ms.insert(dungeon.begin(), dungeon.end());
-        for (const char* screen : {"title", "load_over_title", "floor", "system_menu", "save_screen"}) {
+        for (const char* screen :
+             {"title", "load_over_title", "floor", "camp", "system_menu", "save_screen"}) {
             if (!ms.count(screen)) {
                 state.SkipWithError((std::string("the replay did not time ") + screen).c_str());
                 return;

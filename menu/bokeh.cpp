@@ -158,6 +158,7 @@ uint32_t bokeh_t::PassColour(uint32_t colour, float alpha) {
 
 bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
     reused_last_ = false;
+    last_redrawn_ = {};
     d3d::Device* device = D3DDevice();
     if (!device) return false;
     std::shared_ptr<d3d::Surface> back;
@@ -247,10 +248,11 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
             return true;
         }
         // A pixel of the picture reads the sampled pixels at most m away (pass offsets and
-        // the filter's reach): only the part near the changed ones is drawn again, unless
-        // the copy is squeezed and spreads every change.
+        // the filter's reach), and a squeezed copy widens that by its texels' footprint
+        // twice (the copy's filter, then the passes'): only the part near the changed
+        // pixels is drawn again.
         d3d::Rect dirty = clip;
-        if (read && kept && key == kept_key_ && cw == rw && ch == rh) {
+        if (read && kept && key == kept_key_) {
             d3d::Rect changed{rw, rh, 0, 0};
             for (int32_t y = 0; y < rh; ++y) {
                 const size_t row = static_cast<size_t>(y) * static_cast<size_t>(rw);
@@ -267,10 +269,12 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
                 changed.top = std::min(changed.top, y);
                 changed.bottom = y + 1;
             }
-            dirty = {std::max(clip.left, region.left + changed.left - m),
-                     std::max(clip.top, region.top + changed.top - m),
-                     std::min(clip.right, region.left + changed.right + m),
-                     std::min(clip.bottom, region.top + changed.bottom + m)};
+            const int32_t mx = cw < rw ? m + 2 * ((rw + cw - 1) / cw) : m,
+                          my = ch < rh ? m + 2 * ((rh + ch - 1) / ch) : m;
+            dirty = {std::max(clip.left, region.left + changed.left - mx),
+                     std::max(clip.top, region.top + changed.top - my),
+                     std::min(clip.right, region.left + changed.right + mx),
+                     std::min(clip.bottom, region.top + changed.bottom + my)};
             if (dirty.right <= dirty.left || dirty.bottom <= dirty.top) {
                 // The change lies beyond the reach of every pixel of the box.
                 std::swap(kept_sampled_, spare_sampled_);
@@ -292,6 +296,7 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
                     u1, v1, alpha, vertices);
         if (read && kept && DrawPicture(device, back.get(), clip, dirty, *kept, s.texture, vertices)) {
             kept_key_ = key;
+            last_redrawn_ = dirty;
             std::swap(kept_sampled_, spare_sampled_);
             PutDown(device, kept, clip);
             return true;

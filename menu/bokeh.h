@@ -12,7 +12,8 @@
 // a picture of its box instead and puts that picture down with one unblended draw
 // (under the caller's stencil and colour mask, as the passes would be). The picture
 // is kept while the pixels the blur samples, the box, the alpha and the states it
-// depends on stay as they were; a changed backdrop draws the passes anew.
+// depends on stay as they were; a changed backdrop draws the passes anew near the
+// change only.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,9 @@ public:
 
     // Whether the last Draw put a kept picture down without drawing the passes.
     bool reused_last() const { return reused_last_; }
+    // The part of the box whose passes the last Draw drew anew into the kept picture
+    // (empty when it drew none or drew them straight into the target).
+    const platform::d3d::Rect& last_redrawn() const { return last_redrawn_; }
 
 private:
     // What a kept picture depends on besides the sampled pixels.
@@ -74,6 +78,7 @@ private:
     key_t kept_key_;
     std::vector<uint32_t> kept_sampled_, spare_sampled_;
     bool reused_last_ = false;
+    platform::d3d::Rect last_redrawn_{};
 };
 
 }  // namespace menu2

@@ -370,8 +370,9 @@ TEST_F(Frames, BoxTextPicturesStayWithinABudget) {
 class Blur : public MenuDeviceTest {
 protected:
     void SetUp() override {
+        // Tall enough for a box whose sampled region is squeezed both ways.
         width_ = 640;
-        height_ = 480;
+        height_ = 600;
         MenuDeviceTest::SetUp();
     }
 };
@@ -451,6 +452,43 @@ TEST_F(Blur, KeepsItsPictureWhileTheBackdropStays) {
         EXPECT_EQ(d3d::DeviceCounters(*device()).draw_calls - draws, f.reused ? 1u : 2u);
         const d3d::ArgbImage image = EndFrame();
         EXPECT_TRUE(image.pixels == f.expected->pixels) << f.margin << " " << f.alpha << " " << f.reused;
+    }
+}
+
+// A box taller and wider than the shared texture samples a squeezed copy: a small
+// change in the backdrop still draws the passes anew only near it, and the picture is
+// the one a fresh blur draws, wherever the change falls against the squeeze.
+TEST_F(Blur, ASqueezedCopyRedrawsOnlyNearAChange) {
+    const int32_t box[4] = {16, 12, 624, 588};
+    const auto backdrop = [&](const d3d::Rect* mark) {
+        BeginFrame(0xFF204060);
+        for (int32_t x = 20; x < 640; x += 37) {
+            const d3d::Rect stripe{x, 0, x + 9, 600};
+            device()->Clear(1, &stripe, d3d::kClearTarget, 0xFFE0C020, 1.0f, 0);
+        }
+        if (mark) device()->Clear(1, mark, d3d::kClearTarget, 0xFFFFFFFF, 1.0f, 0);
+    };
+    menu2::bokeh_t kept;
+    backdrop(nullptr);
+    ASSERT_TRUE(kept.Draw(box, 1.0f));
+    EndFrame();
+    ASSERT_EQ(kept.shared()->side, 512u);
+    const d3d::Rect marks[] = {{300, 300, 306, 303}, {301, 301, 302, 302}, {8, 4, 14, 20},
+                               {610, 580, 640, 600}, {17, 590, 30, 600},   {455, 133, 457, 140}};
+    for (const d3d::Rect& mark : marks) {
+        for (const d3d::Rect* shown : {&mark, static_cast<const d3d::Rect*>(nullptr)}) {
+            backdrop(shown);
+            ASSERT_TRUE(kept.Draw(box, 1.0f));
+            const d3d::Rect redrawn = kept.last_redrawn();
+            const d3d::ArgbImage image = EndFrame();
+            EXPECT_GT(redrawn.right, redrawn.left) << mark.left << "," << mark.top;
+            EXPECT_LT((redrawn.right - redrawn.left) * (redrawn.bottom - redrawn.top), 60 * 60)
+                << mark.left << "," << mark.top;
+            menu2::bokeh_t fresh;
+            backdrop(shown);
+            ASSERT_TRUE(fresh.Draw(box, 1.0f));
+            EXPECT_TRUE(EndFrame().pixels == image.pixels) << mark.left << "," << mark.top;
+        }
     }
 }
 
