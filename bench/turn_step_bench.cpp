@@ -98,6 +98,9 @@ void BM_BattleTurnOf64UnitsRecordedAndEmitted(benchmark::State& state) {
     AttackingFloor floor;
     battle::act::install_act_emitters();
     battle::logic::turn_services().turn_order = battle::act_build::sort_turn_candidates;
+    battle::logic::turn_services().keep_turn_order = [] {
+        return std::make_unique<battle::act_build::kept_to_act_list_t>();
+    };
     int64_t orders_made = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -121,6 +124,9 @@ BENCHMARK(BM_BattleTurnOf64UnitsRecordedAndEmitted)->Unit(benchmark::kMillisecon
 void BM_BattleTurnInTurnOrder(benchmark::State& state) {
     AttackingFloor floor(static_cast<int32_t>(state.range(0)));
     battle::logic::turn_services().turn_order = battle::act_build::sort_turn_candidates;
+    battle::logic::turn_services().keep_turn_order = [] {
+        return std::make_unique<battle::act_build::kept_to_act_list_t>();
+    };
     for (auto _ : state) {
         state.PauseTiming();
         floor.NewTurn();

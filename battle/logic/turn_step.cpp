@@ -291,6 +291,10 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
                   bool continuation) {
     const auto& services = turn_services();
     const bool short_schedule = schedule.data() == short_turn_schedule;
+    // A stage runs again after every NPC that showed something: the kept order spares
+    // each run a sort of the whole list.
+    const std::unique_ptr<kept_turn_order_t> kept =
+        services.keep_turn_order ? services.keep_turn_order() : nullptr;
     size_t runs = 0;  // of the current entry
     for (size_t i = 0; i < schedule.size();) {
         const schedule_entry_t& entry = schedule[i];
@@ -328,10 +332,13 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
             ++i;
             continue;
         }
-        if (candidates.size() >= 2 && services.turn_order) {
+        if (candidates.size() >= 2 && (kept || services.turn_order)) {
             const int32_t room =
                 s.system.floor != nullptr ? s.system.floor->room_index_at(s.commanding->area.begin) : -1;
-            services.turn_order(candidates, entry.stage >= 2, *s.commanding, room);
+            if (kept)
+                kept->order(candidates, entry.stage >= 2, *s.commanding, room);
+            else
+                services.turn_order(candidates, entry.stage >= 2, *s.commanding, room);
         }
         const size_t list_size = s.orders.size();
         const size_t acted_size = s.acted_set.size();
