@@ -373,6 +373,20 @@ void kept_to_act_list_t::keep(const std::vector<std::shared_ptr<unit::unit_t>>& 
     valid_ = true;
 }
 
+void kept_to_act_list_t::drop_untaken() {
+    // taken_ becomes each kept unit's new place, so that the turn order can follow.
+    uint32_t kept = 0;
+    for (size_t k = 0; k < kept_.size(); ++k) {
+        if (taken_[k] < 0) continue;
+        taken_[k] = kept;
+        if (k != kept) kept_[kept] = std::move(kept_[k]);
+        ++kept;
+    }
+    kept_.resize(kept);
+    std::erase_if(turn_, [&](uint32_t k) { return taken_[k] < 0; });
+    for (uint32_t& k : turn_) k = static_cast<uint32_t>(taken_[k]);
+}
+
 void kept_to_act_list_t::order(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
                                unit::unit_t& commanding, int32_t room) {
     if (!enemies || candidates.size() < 2 || commanding.system == nullptr) {
@@ -391,6 +405,7 @@ void kept_to_act_list_t::order(std::vector<std::shared_ptr<unit::unit_t>>& candi
         for (const uint32_t k : turn_)
             if (taken_[k] >= 0) sorted.push_back(std::move(candidates[static_cast<size_t>(taken_[k])]));
         candidates = std::move(sorted);
+        drop_untaken();
         return;
     }
     std::vector<enemy_turn_key_t> keys;

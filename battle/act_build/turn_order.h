@@ -129,6 +129,8 @@ private:
     // Fills taken_ with each kept unit's place in the candidates; false when the
     // kept list does not answer for them.
     bool answers_for(const std::vector<std::shared_ptr<unit::unit_t>>& candidates, turn_order_t& order);
+    // Drops the kept units that no candidate took, out of the later runs' walks.
+    void drop_untaken();
     void keep(const std::vector<std::shared_ptr<unit::unit_t>>& candidates,
               const std::vector<enemy_turn_key_t>& keys, const std::vector<uint32_t>& positions);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <typeinfo>
 
 #include "battle/base/logic_records.h"
 #include "battle/base/logic_serial.h"
@@ -32,11 +33,13 @@ constexpr uint32_t kInert = 0x00020000;
 uint32_t data_flags(const unit::unit_t& u) {
     return u.data != nullptr ? u.data->unit_flags() : 0;
 }
+// The class itself is tried first: the cast walks the class tree by name, and each
+// run of a stage asks it of every unit.
 bool is_valet(const unit::unit_t& u) {
-    return dynamic_cast<const unit::valet_unit_t*>(&u) != nullptr;
+    return typeid(u) == typeid(unit::valet_unit_t) || dynamic_cast<const unit::valet_unit_t*>(&u) != nullptr;
 }
 bool is_enemy(const unit::unit_t& u) {
-    return dynamic_cast<const unit::enemy_unit_t*>(&u) != nullptr;
+    return typeid(u) == typeid(unit::enemy_unit_t) || dynamic_cast<const unit::enemy_unit_t*>(&u) != nullptr;
 }
 bool in_group(const unit::unit_t& u, int32_t stage) {
     return stage <= 1 ? is_valet(u) : is_enemy(u);
