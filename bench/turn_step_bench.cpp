@@ -98,6 +98,9 @@ void BM_BattleTurnOf64UnitsRecordedAndEmitted(benchmark::State& state) {
     AttackingFloor floor;
     battle::act::install_act_emitters();
     battle::logic::turn_services().turn_order = battle::act_build::sort_turn_candidates;
+    battle::logic::turn_services().keep_turn_order = [] {
+        return std::make_unique<battle::act_build::kept_to_act_list_t>();
+    };
     int64_t orders_made = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -116,11 +119,17 @@ void BM_BattleTurnOf64UnitsRecordedAndEmitted(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleTurnOf64UnitsRecordedAndEmitted)->Unit(benchmark::kMillisecond);
 
-// A turn of 64, 128 and 256 enemies in their turn order: the stages sort the enemies
+// A turn of 64, 128 and 256 enemies in their turn order: the stages order the enemies
 // again after every enemy that acted, so this shows how the turn grows with them.
-void BM_BattleTurnInTurnOrder(benchmark::State& state) {
+// With kept false every run sorts its list afresh, as when no kept order is installed.
+void TurnInTurnOrder(benchmark::State& state, bool kept) {
     AttackingFloor floor(static_cast<int32_t>(state.range(0)));
     battle::logic::turn_services().turn_order = battle::act_build::sort_turn_candidates;
+    if (kept) {
+        battle::logic::turn_services().keep_turn_order = [] {
+            return std::make_unique<battle::act_build::kept_to_act_list_t>();
+        };
+    }
     for (auto _ : state) {
         state.PauseTiming();
         floor.NewTurn();
@@ -129,7 +138,14 @@ void BM_BattleTurnInTurnOrder(benchmark::State& state) {
         benchmark::DoNotOptimize(orders.data());
     }
 }
+void BM_BattleTurnInTurnOrder(benchmark::State& state) {
+    TurnInTurnOrder(state, true);
+}
 BENCHMARK(BM_BattleTurnInTurnOrder)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+void BM_BattleTurnSortedEveryRun(benchmark::State& state) {
+    TurnInTurnOrder(state, false);
+}
+BENCHMARK(BM_BattleTurnSortedEveryRun)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 
 // One sort of a stage's enemies, alone.
 void BM_TurnOrderSort(benchmark::State& state) {

@@ -26,6 +26,7 @@ void install_act_build() {
     install_scope_builders();
     logic::turn_services_t& turn = logic::turn_services();
     turn.turn_order = sort_turn_candidates;
+    turn.keep_turn_order = [] { return std::make_unique<kept_to_act_list_t>(); };
     // The aim of a queued reaction.
     turn.skill_allowed_by_passives = [](unit::unit_t& user, const info::skillinf_t& skill) {
         return logic::skill_allowed_by_passives(user, skill);

@@ -261,6 +261,41 @@ bool turn_order_t::enemy_turn_less(const std::weak_ptr<unit::unit_t>& a,
     });
 }
 
+namespace turn_order_local {
+
+// Sorts the enemies' places by their keys; true when that was the stable sort of
+// the keys and no comparison asked a unit's engagement, so that the answer holds
+// for any part of the list whose keys stay as they are.
+bool sort_enemy_positions(turn_order_t& order, const std::vector<std::shared_ptr<unit::unit_t>>& candidates,
+                          std::vector<enemy_turn_key_t>& keys, std::vector<uint32_t>& positions) {
+    keys.clear();
+    keys.reserve(candidates.size());
+    for (const auto& c : candidates) keys.push_back(order.enemy_key(*c));
+    positions.resize(candidates.size());
+    std::iota(positions.begin(), positions.end(), 0u);
+    if (order.enemy_ranks_hold(keys)) {
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&](uint32_t a, uint32_t b) { return order.enemy_rank_less(keys[a], keys[b]); });
+        return !order.engagement_asked();
+    }
+    insertion_sort(positions, [&](uint32_t a, uint32_t b) { return order.enemy_key_less(keys[a], keys[b]); });
+    return false;
+}
+
+void apply_positions(std::vector<std::shared_ptr<unit::unit_t>>& candidates,
+                     const std::vector<uint32_t>& positions) {
+    std::vector<std::shared_ptr<unit::unit_t>> sorted;
+    sorted.reserve(candidates.size());
+    for (const uint32_t p : positions) sorted.push_back(std::move(candidates[p]));
+    candidates = std::move(sorted);
+}
+
+bool same_key(const enemy_turn_key_t& a, const enemy_turn_key_t& b) {
+    return a.side == b.side && a.priority == b.priority && a.room == b.room && a.distance == b.distance;
+}
+
+}  // namespace turn_order_local
+
 void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
                           unit::unit_t& turn_unit, int32_t room) {
     if (candidates.size() < 2 || turn_unit.system == nullptr) return;
@@ -269,15 +304,7 @@ void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates
     std::iota(positions.begin(), positions.end(), 0u);
     if (enemies) {
         std::vector<enemy_turn_key_t> keys;
-        keys.reserve(candidates.size());
-        for (const auto& c : candidates) keys.push_back(order.enemy_key(*c));
-        if (order.enemy_ranks_hold(keys)) {
-            std::stable_sort(positions.begin(), positions.end(),
-                             [&](uint32_t a, uint32_t b) { return order.enemy_rank_less(keys[a], keys[b]); });
-        } else {
-            turn_order_local::insertion_sort(
-                positions, [&](uint32_t a, uint32_t b) { return order.enemy_key_less(keys[a], keys[b]); });
-        }
+        turn_order_local::sort_enemy_positions(order, candidates, keys, positions);
     } else {
         std::vector<valet_turn_key_t> keys;
         keys.reserve(candidates.size());
@@ -291,10 +318,108 @@ void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates
         else
             turn_order_local::insertion_sort(positions, less);
     }
-    std::vector<std::shared_ptr<unit::unit_t>> sorted;
-    sorted.reserve(candidates.size());
-    for (const uint32_t p : positions) sorted.push_back(std::move(candidates[p]));
-    candidates = std::move(sorted);
+    turn_order_local::apply_positions(candidates, positions);
+}
+
+bool kept_to_act_list_t::read_companions(const system_t& system, std::vector<companion_t>& out) {
+    out.clear();
+    bool all_here = true;
+    for (const auto& [key, weak] : system.companions) {
+        const auto valet = weak.lock();
+        if (!valet) {
+            all_here = false;
+            continue;
+        }
+        out.push_back({valet.get(), valet->area});
+    }
+    return all_here;
+}
+
+bool kept_to_act_list_t::answers_for(const std::vector<std::shared_ptr<unit::unit_t>>& candidates,
+                                     turn_order_t& order) {
+    taken_.assign(kept_.size(), -1);
+    size_t k = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const unit::unit_t& c = *candidates[i];
+        while (k < kept_.size() && kept_[k].id < c.id) ++k;
+        if (k == kept_.size() || kept_[k].key.unit != &c || kept_[k].unit.expired()) return false;
+        const kept_unit_t& was = kept_[k];
+        if (was.area != c.area || was.dir != c.dir ||
+            !turn_order_local::same_key(was.key, order.enemy_key(c)))
+            return false;
+        taken_[k++] = static_cast<int64_t>(i);
+    }
+    return true;
+}
+
+void kept_to_act_list_t::keep(const std::vector<std::shared_ptr<unit::unit_t>>& candidates,
+                              const std::vector<enemy_turn_key_t>& keys,
+                              const std::vector<uint32_t>& positions) {
+    kept_.clear();
+    kept_.reserve(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const unit::unit_t& c = *candidates[i];
+        // The merge with a later run's candidates walks both in map order.
+        if (!kept_.empty() && kept_.back().id >= c.id) {
+            valid_ = false;
+            return;
+        }
+        enemy_turn_key_t key = keys[i];
+        key.valet_distance = -1;
+        key.engaged = -1;
+        kept_.push_back({candidates[i], c.id, key, c.area, c.dir});
+    }
+    turn_ = positions;
+    valid_ = true;
+}
+
+void kept_to_act_list_t::drop_untaken() {
+    // taken_ becomes each kept unit's new place, so that the turn order can follow.
+    uint32_t kept = 0;
+    for (size_t k = 0; k < kept_.size(); ++k) {
+        if (taken_[k] < 0) continue;
+        taken_[k] = kept;
+        if (k != kept) kept_[kept] = std::move(kept_[k]);
+        ++kept;
+    }
+    kept_.resize(kept);
+    std::erase_if(turn_, [&](uint32_t k) { return taken_[k] < 0; });
+    for (uint32_t& k : turn_) k = static_cast<uint32_t>(taken_[k]);
+}
+
+void kept_to_act_list_t::order(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
+                               unit::unit_t& commanding, int32_t room) {
+    if (!enemies || candidates.size() < 2 || commanding.system == nullptr) {
+        sort_turn_candidates(candidates, enemies, commanding, room);
+        return;
+    }
+    system_t& system = *commanding.system;
+    turn_order_t order(system, commanding, room);
+    std::vector<companion_t> companions;
+    const bool companions_here = read_companions(system, companions);
+    if (valid_ && companions_here && &commanding == turn_unit_ && commanding.area.begin == turn_cell_ &&
+        room == room_ && system.floor == floor_ && companions == companions_ &&
+        answers_for(candidates, order)) {
+        std::vector<std::shared_ptr<unit::unit_t>> sorted;
+        sorted.reserve(candidates.size());
+        for (const uint32_t k : turn_)
+            if (taken_[k] >= 0) sorted.push_back(std::move(candidates[static_cast<size_t>(taken_[k])]));
+        candidates = std::move(sorted);
+        drop_untaken();
+        return;
+    }
+    std::vector<enemy_turn_key_t> keys;
+    std::vector<uint32_t> positions;
+    valid_ = false;
+    if (turn_order_local::sort_enemy_positions(order, candidates, keys, positions) && companions_here) {
+        keep(candidates, keys, positions);
+        turn_unit_ = &commanding;
+        turn_cell_ = commanding.area.begin;
+        room_ = room;
+        floor_ = system.floor;
+        companions_ = std::move(companions);
+    }
+    turn_order_local::apply_positions(candidates, positions);
 }
 
 }  // namespace quenlow::battle::act_build

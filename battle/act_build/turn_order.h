@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "battle/base/cells.h"
+#include "battle/logic/turn_step.h"
 
 namespace quenlow::battle {
 class system_t;
@@ -75,6 +76,9 @@ public:
     // true when every adjacent pair that the adjacency rule decides is decided the
     // same way by the ranks.
     bool enemy_ranks_hold(std::vector<enemy_turn_key_t>& keys);
+    // Whether some comparison asked a unit's engagement, which reads more of the
+    // battle than the keys hold.
+    bool engagement_asked() const { return !ranks_.empty(); }
 
 private:
     // The rule of two adjacent enemies: true when it decides, with a_first its answer.
@@ -93,6 +97,53 @@ private:
 // Sorts two or more candidates of a stage: companions (enemies false) or enemies.
 void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
                           unit::unit_t& turn_unit, int32_t room);
+
+// The enemies' to-act list kept across the runs of a turn's stages. A run whose
+// candidates were all in the kept list, each with the key and the place it had,
+// while the turn unit's cell, its room and the companions' cells stay as they
+// were, gets the kept list less the units that are no candidates any more: a
+// stable sort of part of a list keeps the part's order. Any other run sorts
+// afresh, and keeps its answer when it was the stable sort of the keys and asked
+// no unit's engagement. The companions are sorted afresh every run.
+class kept_to_act_list_t final : public logic::kept_turn_order_t {
+public:
+    void order(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies, unit::unit_t& commanding,
+               int32_t room) override;
+
+private:
+    struct kept_unit_t {
+        std::weak_ptr<unit::unit_t> unit;
+        int32_t id = 0;
+        enemy_turn_key_t key;
+        stratum::both_edge_t area;
+        int32_t dir = 0;
+    };
+    struct companion_t {
+        const unit::unit_t* unit = nullptr;
+        stratum::both_edge_t area;
+        friend bool operator==(const companion_t&, const companion_t&) = default;
+    };
+
+    // False when some companion is gone from the registry (a walk would drop it).
+    static bool read_companions(const system_t& system, std::vector<companion_t>& out);
+    // Fills taken_ with each kept unit's place in the candidates; false when the
+    // kept list does not answer for them.
+    bool answers_for(const std::vector<std::shared_ptr<unit::unit_t>>& candidates, turn_order_t& order);
+    // Drops the kept units that no candidate took, out of the later runs' walks.
+    void drop_untaken();
+    void keep(const std::vector<std::shared_ptr<unit::unit_t>>& candidates,
+              const std::vector<enemy_turn_key_t>& keys, const std::vector<uint32_t>& positions);
+
+    bool valid_ = false;
+    std::vector<kept_unit_t> kept_;  // in map order
+    std::vector<uint32_t> turn_;     // places in kept_, in turn order
+    std::vector<int64_t> taken_;     // per kept unit: its place in the candidates, -1 for none
+    const unit::unit_t* turn_unit_ = nullptr;
+    stratum::cell_t turn_cell_;
+    int32_t room_ = -1;
+    const void* floor_ = nullptr;
+    std::vector<companion_t> companions_;
+};
 
 // Whether the enemy stands where its normal attack reaches the turn unit, which it
 // may strike.

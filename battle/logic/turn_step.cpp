@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <typeinfo>
 
 #include "battle/base/logic_records.h"
 #include "battle/base/logic_serial.h"
@@ -32,11 +33,13 @@ constexpr uint32_t kInert = 0x00020000;
 uint32_t data_flags(const unit::unit_t& u) {
     return u.data != nullptr ? u.data->unit_flags() : 0;
 }
+// The class itself is tried first: the cast walks the class tree by name, and each
+// run of a stage asks it of every unit.
 bool is_valet(const unit::unit_t& u) {
-    return dynamic_cast<const unit::valet_unit_t*>(&u) != nullptr;
+    return typeid(u) == typeid(unit::valet_unit_t) || dynamic_cast<const unit::valet_unit_t*>(&u) != nullptr;
 }
 bool is_enemy(const unit::unit_t& u) {
-    return dynamic_cast<const unit::enemy_unit_t*>(&u) != nullptr;
+    return typeid(u) == typeid(unit::enemy_unit_t) || dynamic_cast<const unit::enemy_unit_t*>(&u) != nullptr;
 }
 bool in_group(const unit::unit_t& u, int32_t stage) {
     return stage <= 1 ? is_valet(u) : is_enemy(u);
@@ -291,6 +294,10 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
                   bool continuation) {
     const auto& services = turn_services();
     const bool short_schedule = schedule.data() == short_turn_schedule;
+    // A stage runs again after every NPC that showed something: the kept order spares
+    // each run a sort of the whole list.
+    const std::unique_ptr<kept_turn_order_t> kept =
+        services.keep_turn_order ? services.keep_turn_order() : nullptr;
     size_t runs = 0;  // of the current entry
     for (size_t i = 0; i < schedule.size();) {
         const schedule_entry_t& entry = schedule[i];
@@ -328,10 +335,13 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
             ++i;
             continue;
         }
-        if (candidates.size() >= 2 && services.turn_order) {
+        if (candidates.size() >= 2 && (kept || services.turn_order)) {
             const int32_t room =
                 s.system.floor != nullptr ? s.system.floor->room_index_at(s.commanding->area.begin) : -1;
-            services.turn_order(candidates, entry.stage >= 2, *s.commanding, room);
+            if (kept)
+                kept->order(candidates, entry.stage >= 2, *s.commanding, room);
+            else
+                services.turn_order(candidates, entry.stage >= 2, *s.commanding, room);
         }
         const size_t list_size = s.orders.size();
         const size_t acted_size = s.acted_set.size();

@@ -65,6 +65,16 @@ struct pick_up_result_t {
     bool stop = false;
 };
 
+// The to-act order a turn keeps from one run of a stage to the next: each run hands
+// it the stage's candidates in map order and gets them back in turn order, exactly
+// as turn_order would sort them. It holds no unit alive.
+class kept_turn_order_t {
+public:
+    virtual ~kept_turn_order_t() = default;
+    virtual void order(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
+                       unit::unit_t& commanding, int32_t room) = 0;
+};
+
 struct turn_services_t {
     // The battle screen holds a pending record: no schedule runs (false when not installed).
     std::function<bool()> has_pending_record;
@@ -89,6 +99,9 @@ struct turn_services_t {
     std::function<void(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
                        unit::unit_t& commanding, int32_t room)>
         turn_order;
+    // Makes the order a turn keeps across its stages' runs (turn_order then sorts
+    // every run afresh when not installed).
+    std::function<std::unique_ptr<kept_turn_order_t>()> keep_turn_order;
     // The unit holds a follow-up passive matching the command's action (false when not installed).
     std::function<bool(unit::unit_t& unit, const act::action_t& action)> follows_up;
     // Whether the skill reaches the target from the user facing dir, and whether the

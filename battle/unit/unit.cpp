@@ -1,6 +1,7 @@
 #include "battle/unit/unit.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "battle/base/actor.h"
 #include "battle/base/logic_records.h"
@@ -315,7 +316,12 @@ int32_t unit_t::side_code() const {
 }
 
 std::shared_ptr<logic::log_t> unit_t::get_log() {
-    if (dynamic_cast<npc_unit_t*>(this) != nullptr) return get_ai();
+    // The two kinds of NPC are tried first: the cast walks the class tree by name,
+    // and the turn asks every unit's record on each run of a stage.
+    const std::type_info& kind = typeid(*this);
+    if (kind == typeid(enemy_unit_t) || kind == typeid(valet_unit_t) ||
+        dynamic_cast<npc_unit_t*>(this) != nullptr)
+        return get_ai();
     if ((flags & kTypePlayer) != 0) return get_pc();
     if (!log) log = std::make_shared<logic::log_t>();
     return log;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
+#include <string>
 
 #include "battle/act_build/install.h"
 #include "battle/base/system.h"
@@ -191,6 +194,89 @@ TEST_F(TurnOrderTest, ASeededTurnOf256UnitsKeepsItsRecordedOrder) {
         EXPECT_EQ(order(valets, false), *layout.valets);
         for (const auto& [unit, position] : made) system.units.erase(unit->id);
         system.companions.clear();
+    }
+}
+
+// The to-act list kept across a turn's runs of a stage answers every run as a fresh
+// sort of that run's candidates would, whatever changed in between: each row is one
+// writer of what the order reads. The enemies stand on two rings around the player,
+// none next to another, so that their order is decided by the nearest companion and
+// most runs take the kept answer; a step next to another enemy brings in the rule
+// of adjacent pairs.
+TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
+    WriteUnits({BattleUnitRecord(501, {80, 10, 10, 10}, 0, 2)});
+    stratum::grid_width = 48;
+    stratum::grid_height = 48;
+    stratum::grid_cell_count = 48 * 48;
+    player->area = {{24, 24}, {25, 25}};
+    std::vector<std::shared_ptr<unit_t>> enemies;
+    // Squared distances 325 and 65 from the player, south of it; their mirror cells
+    // north of it are free.
+    for (const auto [p, q] : {std::pair{1, 18}, {6, 17}, {10, 15}, {1, 8}, {4, 7}})
+        for (const int32_t sx : {-1, 1}) {
+            enemies.push_back(At({24 + sx * p, 24 + q}, static_cast<int32_t>(enemies.size()) % 8));
+            enemies.push_back(At({24 + sx * q, 24 + p}, static_cast<int32_t>(enemies.size()) % 8));
+        }
+    std::vector<std::shared_ptr<unit_t>> members{Member({31, 40}, false, 1), Member({9, 15}, false, 2)};
+
+    std::mt19937 draw(23);  // raw draws only: the same numbers in every library
+    const auto below = [&draw](size_t n) { return static_cast<size_t>(draw() % n); };
+    const auto step = [&](stratum::both_edge_t& area, int32_t dx, int32_t dz) {
+        area.begin.x = std::clamp(area.begin.x + dx, 0, 46);
+        area.begin.z = std::clamp(area.begin.z + dz, 0, 46);
+        area.end = {area.begin.x + 1, area.begin.z + 1};
+    };
+    struct Writer {
+        const char* name;
+        std::function<void(unit_t& enemy)> write;
+    };
+    const Writer writers[] = {
+        {"nothing", [](unit_t&) {}},
+        {"an enemy acts and leaves the list",
+         [&](unit_t& e) { std::erase_if(enemies, [&](const auto& u) { return u.get() == &e; }); }},
+        {"an enemy steps", [&](unit_t& e) { step(e.area, static_cast<int32_t>(below(3)) - 1, 1); }},
+        {"an enemy steps round the ring", [&](unit_t& e) { step(e.area, 0, 48 - 2 * e.area.begin.z); }},
+        {"an enemy steps next to another",
+         [&](unit_t& e) {
+             const unit_t& other = *enemies[below(enemies.size())];
+             e.area = other.area;
+             step(e.area, 1, 0);
+         }},
+        {"an enemy turns", [&](unit_t& e) { e.dir = (e.dir + 1) % 8; }},
+        {"an enemy changes side",
+         [](unit_t& e) { e.flags ^= battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy; }},
+        {"an enemy changes kind",
+         [&](unit_t& e) { e.set_data(UnitInfo(e.data == UnitInfo(500) ? 501 : 500), false); }},
+        {"the player steps", [&](unit_t&) { step(player->area, 1, static_cast<int32_t>(below(3)) - 1); }},
+        {"a companion steps",
+         [&](unit_t&) {
+             step(members[below(members.size())]->area, static_cast<int32_t>(below(5)) - 2,
+                  static_cast<int32_t>(below(5)) - 2);
+         }},
+        {"a companion leaves the party",
+         [&](unit_t&) {
+             if (members.size() > 1) {
+                 system.units.erase(members.back()->id);
+                 members.pop_back();
+             }
+         }},
+        {"an enemy arrives",
+         [&](unit_t&) {
+             enemies.push_back(At({44, 2 + static_cast<int32_t>(below(40))}, 0));
+         }},
+    };
+    ab::kept_to_act_list_t kept;
+    for (int32_t run = 0; run < 400 && enemies.size() >= 2; ++run) {
+        const Writer& writer = writers[run < 8 ? run % 2 : below(std::size(writers))];
+        SCOPED_TRACE(std::string("run ") + std::to_string(run) + ": " + writer.name);
+        writer.write(*enemies[below(enemies.size())]);
+        std::vector<std::shared_ptr<unit_t>> candidates = enemies;
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const auto& a, const auto& b) { return a->id < b->id; });
+        std::vector<std::shared_ptr<unit_t>> fresh = candidates;
+        ab::sort_turn_candidates(fresh, true, *player, -1);
+        kept.order(candidates, true, *player, -1);
+        ASSERT_EQ(candidates, fresh);
     }
 }
 
