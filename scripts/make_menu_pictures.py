@@ -36,10 +36,12 @@ def write_png(name, width, height, pixel):
 
 
 def edge(d):
-    """The frame's border line, d pixels from the picture's outer side."""
-    if 4 <= d <= 6:
+    """The frame's border line, d pixels from the picture's outer side. The line keeps
+    to the outer side, so that texts running to the frame's content edge stay clear of
+    it (12 pixels between them at full size, 6 at half size)."""
+    if d <= 2:
         return BORDER
-    if d in (3, 7):
+    if d == 3:
         return GLOW
     return CLEAR
 
@@ -60,7 +62,8 @@ def horizontal_edges(x, y):
 def corners(x, y):
     dx = x if x < 16 else 31 - x
     dy = y if y < 16 else 31 - y
-    if dx < 3 or dy < 3:
+    if dx + dy < 2:
+        # The outermost corner pixels are cut, rounding the corner a little.
         return CLEAR
     a, b = edge(dx), edge(dy)
     if a == BORDER or b == BORDER:
@@ -142,8 +145,9 @@ def main():
     write_png("frame4", 32, 32, scroll_pieces)
     write_png("frame5", 32, 32, side_arrows)
     write_png("balloon", 64, 64, balloon)
-    # Corner extents from the pictures (0), insets 4 on every side, no layout values.
-    values = [0, 0, 4, 4, 4, 4] + [0] * 10
+    # Corner extents from the pictures (0); the centre reaches to 1 pixel inside the
+    # pictures' outer side, under the border line; no layout values.
+    values = [0, 0, 1, 1, 1, 1] + [0] * 10
     with open(os.path.join(ROOT, "data", "mainFrame.dat"), "wb") as f:
         f.write(struct.pack("<16i", *values))
 

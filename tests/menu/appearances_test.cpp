@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/d3d_font.h"
@@ -154,6 +157,56 @@ TEST_F(Frames, LayoutOfTheNineParts) {
     const menu2::quad_t& right = frame.vertical_edges.quads[1];
     EXPECT_FLOAT_EQ(right.vertices[0].u, 0.5f);
     EXPECT_FLOAT_EQ(right.positions[0].x, 39.5f);
+}
+
+// The sample game's frame pictures and margins, as its menus draw them.
+class SampleFrame : public MenuDeviceTest {
+protected:
+    void SetUp() override {
+        width_ = 200;
+        height_ = 120;
+        MenuDeviceTest::SetUp();
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "frame" + std::to_string(i) + ".png";
+            sandbox_.WriteFile("program/bmp/" + name, SampleFile("bmp/" + name));
+        }
+        sandbox_.WriteFile("program/data/mainFrame.dat", SampleFile("data/mainFrame.dat"));
+        menu2::ReleaseFramePictures();
+        menu2::ResetMainFrameData();
+    }
+    static std::string SampleFile(const std::string& path) {
+        std::ifstream in(std::string(QUENLOW_SAMPLE_ART) + "/" + path, std::ios::binary);
+        EXPECT_TRUE(in) << path;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// Menu texts run to the frame's content edge (a question's last "？" ends there), so
+// the frame's line must keep clear of that edge, at full size and at half size.
+TEST_F(SampleFrame, ItsLineStaysClearOfTheTextAtEveryScale) {
+    constexpr int kX = 60, kY = 40, kW = 80, kH = 40;
+    for (float scale : {1.0f, 0.5f}) {
+        menu2::CStandardFrameAppearance frame;
+        frame.SetScale(scale);
+        frame.SetSize({kW, kH});
+        DrawParam param;
+        param.SetPosition(kX, kY);
+        BeginFrame(0xFF000000);
+        frame.Draw(param);
+        const d3d::ArgbImage image = EndFrame();
+        // Pixels between the content edge and the first pixel of the bright line, walking
+        // outwards from (x, y) by (dx, dy).
+        const auto clear_pixels = [&](int x, int y, int dx, int dy) {
+            for (int n = 0; n < 40; ++n, x += dx, y += dy)
+                if (((At(image, x, y) >> 16) & 0xFF) >= 0xC0) return n;
+            return -1;
+        };
+        const int wanted = static_cast<int>(12 * scale);
+        EXPECT_GE(clear_pixels(kX - 1, kY + kH / 2, -1, 0), wanted) << "left at " << scale;
+        EXPECT_GE(clear_pixels(kX + kW, kY + kH / 2, 1, 0), wanted) << "right at " << scale;
+        EXPECT_GE(clear_pixels(kX + kW / 2, kY - 1, 0, -1), wanted) << "top at " << scale;
+        EXPECT_GE(clear_pixels(kX + kW / 2, kY + kH, 0, 1), wanted) << "bottom at " << scale;
+    }
 }
 
 TEST_F(Frames, ScrollBarThumbAndHitAreas) {
