@@ -182,9 +182,19 @@ protected:
 };
 
 // Menu texts run to the frame's content edge (a question's last "？" ends there), so
-// the frame's line must keep clear of that edge, at full size and at half size.
+// the frame's line must keep clear of that edge, at full size and at half size. The left
+// line stands further in: a camp window opens over the right edge of the window it
+// came from, and its left line must not reach that window's rows.
 TEST_F(SampleFrame, ItsLineStaysClearOfTheTextAtEveryScale) {
     constexpr int kX = 60, kY = 40, kW = 80, kH = 40;
+    const struct {
+        const char* side;
+        int x, y, dx, dy;
+        int clear_at_full_size;
+    } sides[] = {{"left", kX - 1, kY + kH / 2, -1, 0, 8},
+                 {"right", kX + kW, kY + kH / 2, 1, 0, 12},
+                 {"top", kX + kW / 2, kY - 1, 0, -1, 12},
+                 {"bottom", kX + kW / 2, kY + kH, 0, 1, 12}};
     for (float scale : {1.0f, 0.5f}) {
         menu2::CStandardFrameAppearance frame;
         frame.SetScale(scale);
@@ -194,18 +204,17 @@ TEST_F(SampleFrame, ItsLineStaysClearOfTheTextAtEveryScale) {
         BeginFrame(0xFF000000);
         frame.Draw(param);
         const d3d::ArgbImage image = EndFrame();
-        // Pixels between the content edge and the first pixel of the bright line, walking
-        // outwards from (x, y) by (dx, dy).
-        const auto clear_pixels = [&](int x, int y, int dx, int dy) {
-            for (int n = 0; n < 40; ++n, x += dx, y += dy)
-                if (((At(image, x, y) >> 16) & 0xFF) >= 0xC0) return n;
-            return -1;
-        };
-        const int wanted = static_cast<int>(12 * scale);
-        EXPECT_GE(clear_pixels(kX - 1, kY + kH / 2, -1, 0), wanted) << "left at " << scale;
-        EXPECT_GE(clear_pixels(kX + kW, kY + kH / 2, 1, 0), wanted) << "right at " << scale;
-        EXPECT_GE(clear_pixels(kX + kW / 2, kY - 1, 0, -1), wanted) << "top at " << scale;
-        EXPECT_GE(clear_pixels(kX + kW / 2, kY + kH, 0, 1), wanted) << "bottom at " << scale;
+        for (const auto& s : sides) {
+            // Pixels between the content edge and the first pixel of the bright line.
+            int clear = 0, x = s.x, y = s.y;
+            while (clear < 40 && ((At(image, x, y) >> 16) & 0xFF) < 0xC0) {
+                ++clear;
+                x += s.dx;
+                y += s.dy;
+            }
+            EXPECT_LT(clear, 40) << s.side << " at " << scale << ": no line";
+            EXPECT_GE(clear, static_cast<int>(s.clear_at_full_size * scale)) << s.side << " at " << scale;
+        }
     }
 }
 
