@@ -36,7 +36,21 @@ def write_png(name, width, height, pixel):
 
 
 def edge(d):
-    """The frame's border line, d pixels from the picture's outer side."""
+    """The frame's border line, d pixels from the picture's outer side. On the top,
+    right and bottom sides the line keeps to the outer side, so that texts running to
+    the frame's content edge (a question's last character) stay clear of it: 12
+    pixels between them at full size, 6 at half size."""
+    if d <= 2:
+        return BORDER
+    if d == 3:
+        return GLOW
+    return CLEAR
+
+
+def left_edge(d):
+    """The left side's line stands 4 pixels further in: a camp window opens 7 units
+    inside the right edge of the window it came from, and its left line must stay
+    clear of that window's longest row."""
     if 4 <= d <= 6:
         return BORDER
     if d in (3, 7):
@@ -50,7 +64,7 @@ def centre(x, y):
 
 def vertical_edges(x, y):
     # Left edge in the left half, right edge in the right half.
-    return edge(x) if x < 16 else edge(31 - x)
+    return left_edge(x) if x < 16 else edge(31 - x)
 
 
 def horizontal_edges(x, y):
@@ -58,11 +72,16 @@ def horizontal_edges(x, y):
 
 
 def corners(x, y):
-    dx = x if x < 16 else 31 - x
+    left = x < 16
+    dx = x if left else 31 - x
     dy = y if y < 16 else 31 - y
-    if dx < 3 or dy < 3:
+    # The line's outermost corner pixel is cut, rounding the corner a little.
+    if (dx - 4 if left else dx) + dy < (1 if left else 2):
         return CLEAR
-    a, b = edge(dx), edge(dy)
+    a, b = (left_edge(dx) if left else edge(dx)), edge(dy)
+    if left and dx < 4:
+        # Outside the left line only its glow shows, beside the line.
+        return GLOW if a == GLOW else CLEAR
     if a == BORDER or b == BORDER:
         return BORDER
     if a == GLOW or b == GLOW:
@@ -142,8 +161,10 @@ def main():
     write_png("frame4", 32, 32, scroll_pieces)
     write_png("frame5", 32, 32, side_arrows)
     write_png("balloon", 64, 64, balloon)
-    # Corner extents from the pictures (0), insets 4 on every side, no layout values.
-    values = [0, 0, 4, 4, 4, 4] + [0] * 10
+    # Corner extents from the pictures (0); the centre reaches under the border line:
+    # to 4 pixels inside the pictures' outer side on the left, 1 on the other sides;
+    # no layout values.
+    values = [0, 0, 4, 1, 1, 1] + [0] * 10
     with open(os.path.join(ROOT, "data", "mainFrame.dat"), "wb") as f:
         f.write(struct.pack("<16i", *values))
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/d3d_font.h"
@@ -154,6 +157,65 @@ TEST_F(Frames, LayoutOfTheNineParts) {
     const menu2::quad_t& right = frame.vertical_edges.quads[1];
     EXPECT_FLOAT_EQ(right.vertices[0].u, 0.5f);
     EXPECT_FLOAT_EQ(right.positions[0].x, 39.5f);
+}
+
+// The sample game's frame pictures and margins, as its menus draw them.
+class SampleFrame : public MenuDeviceTest {
+protected:
+    void SetUp() override {
+        width_ = 200;
+        height_ = 120;
+        MenuDeviceTest::SetUp();
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "frame" + std::to_string(i) + ".png";
+            sandbox_.WriteFile("program/bmp/" + name, SampleFile("bmp/" + name));
+        }
+        sandbox_.WriteFile("program/data/mainFrame.dat", SampleFile("data/mainFrame.dat"));
+        menu2::ReleaseFramePictures();
+        menu2::ResetMainFrameData();
+    }
+    static std::string SampleFile(const std::string& path) {
+        std::ifstream in(std::string(QUENLOW_SAMPLE_ART) + "/" + path, std::ios::binary);
+        EXPECT_TRUE(in) << path;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// Menu texts run to the frame's content edge (a question's last "？" ends there), so
+// the frame's line must keep clear of that edge, at full size and at half size. The left
+// line stands further in: a camp window opens over the right edge of the window it
+// came from, and its left line must not reach that window's rows.
+TEST_F(SampleFrame, ItsLineStaysClearOfTheTextAtEveryScale) {
+    constexpr int kX = 60, kY = 40, kW = 80, kH = 40;
+    const struct {
+        const char* side;
+        int x, y, dx, dy;
+        int clear_at_full_size;
+    } sides[] = {{"left", kX - 1, kY + kH / 2, -1, 0, 8},
+                 {"right", kX + kW, kY + kH / 2, 1, 0, 12},
+                 {"top", kX + kW / 2, kY - 1, 0, -1, 12},
+                 {"bottom", kX + kW / 2, kY + kH, 0, 1, 12}};
+    for (float scale : {1.0f, 0.5f}) {
+        menu2::CStandardFrameAppearance frame;
+        frame.SetScale(scale);
+        frame.SetSize({kW, kH});
+        DrawParam param;
+        param.SetPosition(kX, kY);
+        BeginFrame(0xFF000000);
+        frame.Draw(param);
+        const d3d::ArgbImage image = EndFrame();
+        for (const auto& s : sides) {
+            // Pixels between the content edge and the first pixel of the bright line.
+            int clear = 0, x = s.x, y = s.y;
+            while (clear < 40 && ((At(image, x, y) >> 16) & 0xFF) < 0xC0) {
+                ++clear;
+                x += s.dx;
+                y += s.dy;
+            }
+            EXPECT_LT(clear, 40) << s.side << " at " << scale << ": no line";
+            EXPECT_GE(clear, static_cast<int>(s.clear_at_full_size * scale)) << s.side << " at " << scale;
+        }
+    }
 }
 
 TEST_F(Frames, ScrollBarThumbAndHitAreas) {
