@@ -212,7 +212,7 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
     std::vector<std::shared_ptr<unit_t>> enemies;
     // Squared distances 325 and 65 from the player, south of it; their mirror cells
     // north of it are free.
-    for (const auto [p, q] : {std::pair{1, 18}, {6, 17}, {10, 15}, {1, 8}, {4, 7}})
+    for (const auto& [p, q] : {std::pair{1, 18}, {6, 17}, {10, 15}, {1, 8}, {4, 7}})
         for (const int32_t sx : {-1, 1}) {
             enemies.push_back(At({24 + sx * p, 24 + q}, static_cast<int32_t>(enemies.size()) % 8));
             enemies.push_back(At({24 + sx * q, 24 + p}, static_cast<int32_t>(enemies.size()) % 8));
