@@ -42,7 +42,23 @@ uint32_t FullChain(uint32_t w, uint32_t h) {
     return n;
 }
 
+// Clears and copies write every colour channel.
+void WriteAllColours(GlState& gl) {
+    if (gl.Changed(GlState::kColorMask, {0xFu})) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void ScissorTo(GlState& gl, int32_t x, int32_t y, int32_t w, int32_t h) {
+    gl.Enable(GL_SCISSOR_TEST, true);
+    if (gl.Changed(GlState::kScissor, {static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                       static_cast<uint32_t>(w), static_cast<uint32_t>(h)}))
+        glScissor(x, y, w, h);
+}
+
 }  // namespace
+
+void Device::UseGl() {
+    core_->gl.Use(SDL_GL_GetCurrentContext());
+}
 
 namespace device_local {
 
@@ -204,6 +220,8 @@ bool Device::MakeBackBuffer() {
 }
 
 void Device::SetDefaultStates() {
+    // A new device or a reset one: nothing sent before is known to hold.
+    if (core_) core_->gl.Invalidate();
     std::memset(render_states_, 0, sizeof render_states_);
     uint32_t* r = render_states_;
     r[rs::kZEnable] = params_.enable_auto_depth_stencil ? 1 : 0;
@@ -341,14 +359,15 @@ Result Device::Reset(PresentParameters* params) {
 Result Device::Present(const Rect* /*source*/, const Rect* /*dest*/, WindowHandle window,
                        const void* /*dirty*/) {
     if (cooperative_ != Cooperative::Ok) return kDeviceLost;
+    UseGl();
     SDL_Window* target = window ? static_cast<SDL_Window*>(window) : core_->window;
     if (!AttachCopy(*core_, 0, back_buffer_->gl_texture(), GL_TEXTURE_2D, 0, false)) return kFail;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(target, &dw, &dh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    core_->gl.Enable(GL_SCISSOR_TEST, false);
+    WriteAllColours(core_->gl);
     const int bw = static_cast<int>(back_buffer_->width()), bh = static_cast<int>(back_buffer_->height());
     // Our rows run top first; the window's run bottom first.
     glBlitFramebuffer(0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
@@ -356,6 +375,8 @@ Result Device::Present(const Rect* /*source*/, const Rect* /*dest*/, WindowHandl
     if (target == core_->window) SDL_GL_SwapWindow(target);
     glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
     fbo_dirty_ = true;
+    // Whatever drew into the window between frames (the overlay) is not in the shadow.
+    core_->gl.Invalidate();
     core_->last_frame = CountersSince(core_->counters, core_->at_last_present);
     core_->at_last_present = core_->counters;
     return kOk;
@@ -670,13 +691,14 @@ Result Device::StretchRect(Surface* source, const Rect* source_rect, Surface* de
     if (!source->gl_texture() || !dest->gl_texture() || source->is_depth() != dest->is_depth())
         return kInvalidCall;
     const bool depth = source->is_depth();
+    UseGl();
     if (!AttachCopy(*core_, 0, source->gl_texture(), source->gl_target(), source->gl_level(), depth) ||
         !AttachCopy(*core_, 1, dest->gl_texture(), dest->gl_target(), dest->gl_level(), depth)) {
         glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
         return kInvalidCall;
     }
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    core_->gl.Enable(GL_SCISSOR_TEST, false);
+    WriteAllColours(core_->gl);
     const bool same =
         (sr.right - sr.left) == (dr.right - dr.left) && (sr.bottom - sr.top) == (dr.bottom - dr.top);
     glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
@@ -702,15 +724,15 @@ Result Device::ColorFill(Surface* surface, const Rect* rect, uint32_t argb) {
     Rect r;
     if (!ClipRect(rect, surface->width(), surface->height(), &r)) return kInvalidCall;
     ++core_->counters.clears;
+    UseGl();
     // A managed surface keeps a memory copy, which must change with it.
     if (surface->gl_texture() && !surface->is_depth() && surface->pool() == Pool::Default) {
         if (!AttachCopy(*core_, 1, surface->gl_texture(), surface->gl_target(), surface->gl_level(), false)) {
             glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
             return kInvalidCall;
         }
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        ScissorTo(core_->gl, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        WriteAllColours(core_->gl);
         glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                      (argb >> 24) / 255.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -734,6 +756,7 @@ Result Device::EndScene() {
 Result Device::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, uint32_t argb, float z,
                      uint32_t stencil) {
     if (!render_target_) return kInvalidCall;
+    UseGl();
     BindFramebuffer();
     Rect area{static_cast<int32_t>(viewport_.x), static_cast<int32_t>(viewport_.y),
               static_cast<int32_t>(viewport_.x + viewport_.width),
@@ -749,19 +772,19 @@ Result Device::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, uin
     if ((flags & kClearZBuffer) && depth_stencil_) bits |= GL_DEPTH_BUFFER_BIT;
     if ((flags & kClearStencil) && depth_stencil_) bits |= GL_STENCIL_BUFFER_BIT;
     if (!bits) return kOk;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
+    GlState& gl = core_->gl;
+    WriteAllColours(gl);
+    if (gl.Changed(GlState::kDepthMask, {1u})) glDepthMask(GL_TRUE);
+    if (gl.Changed(GlState::kStencilMask, {0xFFu})) glStencilMask(0xFF);
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                  (argb >> 24) / 255.0f);
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
     glClearStencil(static_cast<GLint>(stencil));
-    glEnable(GL_SCISSOR_TEST);
     const auto clear_in = [&](const Rect& r) {
         const int32_t l = std::max(r.left, area.left), t = std::max(r.top, area.top);
         const int32_t rr = std::min(r.right, area.right), b = std::min(r.bottom, area.bottom);
         if (rr <= l || b <= t) return;
-        glScissor(l, t, rr - l, b - t);
+        ScissorTo(gl, l, t, rr - l, b - t);
         glClear(bits);
         ++core_->counters.clears;
     };

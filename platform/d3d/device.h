@@ -219,6 +219,7 @@ private:
     void SetDefaultStates();
     bool MakeBackBuffer();
     void Track(const std::shared_ptr<Resource>& r);
+    void UseGl();  // the device's work on OpenGL begins
     void BindFramebuffer();
     void ApplyCommonState();
     void ApplyStages(bool pretransformed, uint32_t fvf);
@@ -267,6 +268,7 @@ private:
     std::shared_ptr<VertexBuffer> stream_;
     uint32_t stream_offset_ = 0, stream_stride_ = 0;
     std::shared_ptr<IndexBuffer> indices_;
+    std::vector<float> scratch_positions_, scratch_fog_;  // a draw's converted vertices, kept for the next
 };
 
 }  // namespace platform::d3d

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/d3d/counters.h"
+#include "platform/d3d/gl_state.h"
 #include "platform/d3d/types.h"
 
 struct SDL_Window;
@@ -31,6 +32,7 @@ struct DeviceCore {
     bool has_depth_clamp = false;
     float max_anisotropy = 1;
     int max_texture_size = 2048;
+    GlState gl;                                    // what the draws last sent to the context
     frame_counters_t counters;                     // running totals since the device was made
     frame_counters_t last_frame, at_last_present;  // the last frame shown; the totals at its end
 };

@@ -129,6 +129,7 @@ public:
             glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
         }
         glActiveTexture(GL_TEXTURE0);
+        core_->gl.ForgetTextureBindings();
         glUseProgram(0);
         core_->program_in_use = false;
         in_pass_ = false;
@@ -266,6 +267,7 @@ private:
             glUniform1i(at, unit);
         }
         glActiveTexture(GL_TEXTURE0);
+        core_->gl.ForgetTextureBindings();
     }
 
     Device* device_;

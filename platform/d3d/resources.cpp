@@ -114,12 +114,11 @@ void UploadArgb(DeviceCore& core, GLuint texture, GLenum bind_target, GLenum tar
                 const Rect& part, const uint32_t* argb) {
     const auto w = static_cast<uint32_t>(part.right - part.left),
                h = static_cast<uint32_t>(part.bottom - part.top);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(bind_target, texture);
+    core.gl.ActiveTexture(0);
+    core.gl.BindTexture(bind_target, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(target, level, part.left, part.top, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
-    glBindTexture(bind_target, 0);
     ++core.counters.texture_uploads;
     core.counters.upload_bytes += uint64_t{w} * h * 4;
 }
@@ -165,7 +164,10 @@ Resource::~Resource() = default;
 // ---- textures ---------------------------------------------------------------------
 
 BaseTexture::~BaseTexture() {
-    if (gl_texture_ && core_ && core_->alive) glDeleteTextures(1, &gl_texture_);
+    if (gl_texture_ && core_ && core_->alive) {
+        glDeleteTextures(1, &gl_texture_);
+        core_->gl.TextureDeleted(gl_texture_);
+    }
 }
 
 bool BaseTexture::CreateGl(uint32_t width, uint32_t height) {
@@ -174,8 +176,8 @@ bool BaseTexture::CreateGl(uint32_t width, uint32_t height) {
     if (!GlInternalFormat(format_, &internal)) return false;
     const GLenum bind = cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     glGenTextures(1, &gl_texture_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(bind, gl_texture_);
+    core_->gl.ActiveTexture(0);
+    core_->gl.BindTexture(bind, gl_texture_);
     for (uint32_t face = 0; face < (cube_ ? 6u : 1u); ++face) {
         uint32_t w = width, h = height;
         for (uint32_t level = 0; level < level_count_; ++level) {
@@ -188,7 +190,6 @@ bool BaseTexture::CreateGl(uint32_t width, uint32_t height) {
     glTexParameteri(bind, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(level_count_) - 1);
     glTexParameteri(bind, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(bind, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(bind, 0);
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -358,18 +359,20 @@ Surface::Surface(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t heig
     GLint internal = 0;
     if (!GlInternalFormat(format, &internal) || !core_ || !core_->alive) return;
     glGenTextures(1, &gl_own_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, gl_own_);
+    core_->gl.ActiveTexture(0);
+    core_->gl.BindTexture(GL_TEXTURE_2D, gl_own_);
     DefineLevel(GL_TEXTURE_2D, 0, internal, width, height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
     valid_ = glGetError() == GL_NO_ERROR;
 }
 
 Surface::~Surface() {
-    if (gl_own_ && core_ && core_->alive) glDeleteTextures(1, &gl_own_);
+    if (gl_own_ && core_ && core_->alive) {
+        glDeleteTextures(1, &gl_own_);
+        core_->gl.TextureDeleted(gl_own_);
+    }
 }
 
 ImageLevel& Surface::image() {
