@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,7 +22,8 @@ namespace x_input {
 namespace {
 
 // Starts the program args[0] with its output dropped; its process id, 0 when it cannot start.
-pid_t SpawnQuietly(std::vector<std::string> args, std::vector<std::string> env) {
+// A pass_fd of 0 or more is handed to the program as its descriptor 3.
+pid_t SpawnQuietly(std::vector<std::string> args, std::vector<std::string> env, int pass_fd = -1) {
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -30,6 +33,7 @@ pid_t SpawnQuietly(std::vector<std::string> args, std::vector<std::string> env) 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (pass_fd >= 0) posix_spawn_file_actions_adddup2(&actions, pass_fd, 3);
     pid_t pid = 0;
     const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -46,30 +50,41 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 std::string VirtualDisplay::Start(int width, int height) {
-    using namespace std::chrono_literals;
-    for (int n = 90 + getpid() % 50; n < 200; ++n) {
-        const std::string number = std::to_string(n);
-        const std::string socket = "/tmp/.X11-unix/X" + number, lock = "/tmp/.X" + number + "-lock";
-        if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
-        std::vector<std::string> args = {kServer,
-                                         ":" + number,
-                                         "-screen",
-                                         "0",
-                                         std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                         "-nolisten",
-                                         "tcp"};
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        pid_ = SpawnQuietly(args, env);
-        if (pid_ <= 0) return {};
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (std::filesystem::exists(socket)) return ":" + number;
-            std::this_thread::sleep_for(20ms);
-        }
-        return {};
+    // The server picks a free display number itself and writes it to the pipe once it
+    // takes connections: two test programs starting at once cannot take one number,
+    // and no client connects before the server is up.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    if (fds[1] == 3) {  // a dup2 onto itself would keep close-on-exec
+        const int moved = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+        close(fds[1]);
+        fds[1] = moved;
     }
-    return {};
+    std::vector<std::string> args = {kServer,  "-displayfd", "3", "-screen", "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                     "-nolisten", "tcp"};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    pid_ = SpawnQuietly(args, env, fds[1]);
+    close(fds[1]);
+    std::string number;
+    if (pid_ > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (number.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{fds[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            char buffer[16];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            number.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(fds[0]);
+    const size_t end = number.find('\n');
+    if (end == std::string::npos || end == 0) return {};
+    return ":" + number.substr(0, end);
 }
 
 WindowManager::~WindowManager() {
