@@ -1,7 +1,8 @@
 // A battle's worth of figures: 64 articulated puppets (a 12-part figure each, spread
 // over the screen) stepped and drawn every frame, with the main pass through their
-// render contexts. Time per frame is the iteration time.
+// render contexts, untextured and textured. Time per frame is the iteration time.
 #include <benchmark/benchmark.h>
+#include <stb_image_write.h>
 
 #include <memory>
 #include <string>
@@ -65,7 +66,31 @@ public:
     render::list_t list;
 };
 
-void BM_StepAndDraw64ArticulatedPuppets(benchmark::State& state) {
+// A cell map of two 8 × 8 cells as a game's figure has them: a clear rim, a
+// half-clear band and an opaque middle.
+std::string CellsPng() {
+    std::vector<uint8_t> rgba(16 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int cx = x % 8;
+            const bool rim = cx == 0 || cx == 7 || y == 0 || y == 7;
+            uint8_t* p = &rgba[static_cast<size_t>(y * 16 + x) * 4];
+            p[0] = 0xE0, p[1] = static_cast<uint8_t>(x * 16), p[2] = 0x40;
+            p[3] = rim ? 0 : y == 6 ? 0x40 : 0xFF;
+        }
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<size_t>(size));
+        },
+        &out, 16, 8, 4, rgba.data(), 16 * 4);
+    return out;
+}
+
+// Untextured parts (the cell map's picture missing) draw flat white quads; textured
+// ones are drawn with the alpha test the field sets for its cut-out pictures.
+void StepAndDraw64ArticulatedPuppets(benchmark::State& state, bool textured) {
     testing_support::Sandbox sandbox;
     InstallFileIdTables();
     if (!bench::OpenBenchDevice(state, d3d::Format::D24S8)) return;
@@ -79,6 +104,7 @@ void BM_StepAndDraw64ArticulatedPuppets(benchmark::State& state) {
         "</name><pos>0 0</pos><size>8 8</size></cell><cell><name>c1</name><pos>8 0</pos><size>8 8"
         "</size></cell></cells></SpriteStudioCellMap>");
     sandbox.WriteFile("program/articulated/fig.ssae", Pack());
+    if (textured) sandbox.WriteFile("program/articulated/cells.png", CellsPng());
     {
         auto scene = std::make_shared<Scene>();
         std::vector<std::unique_ptr<puppet::puppet_t>> handles;
@@ -97,6 +123,10 @@ void BM_StepAndDraw64ArticulatedPuppets(benchmark::State& state) {
         articulated::ViewSnapshot view;
         view.Capture();
         d3d::Device* device = D3DDevice();
+        if (textured) {
+            device->SetRenderState(d3d::rs::kAlphaTestEnable, 1);
+            device->SetRenderState(d3d::rs::kAlphaFunc, d3d::cmp::kGreaterEqual);
+        }
         const d3d::frame_counters_t before = bench::DeviceCountsNow();
         for (auto _ : state) {
             device->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer | d3d::kClearStencil, 0xFF000000,
@@ -110,6 +140,14 @@ void BM_StepAndDraw64ArticulatedPuppets(benchmark::State& state) {
     }
     g_d3d_app.reset();
 }
+void BM_StepAndDraw64ArticulatedPuppets(benchmark::State& state) {
+    StepAndDraw64ArticulatedPuppets(state, false);
+}
 BENCHMARK(BM_StepAndDraw64ArticulatedPuppets)->Unit(benchmark::kMillisecond);
+
+void BM_StepAndDraw64TexturedPuppets(benchmark::State& state) {
+    StepAndDraw64ArticulatedPuppets(state, true);
+}
+BENCHMARK(BM_StepAndDraw64TexturedPuppets)->Unit(benchmark::kMillisecond);
 
 }  // namespace

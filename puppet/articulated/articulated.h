@@ -144,7 +144,10 @@ public:
     Bounds GetBounds(const ViewSnapshot& view, const DrawFilter& filter);
     void Draw(CRenderPreprocess& context, const DrawFilter& filter);
     // pass 1: depth pass, 2: colour pass.
-    void DrawPart(CRenderPreprocess& context, const DrawFilter& filter, PartState& part, int32_t pass);
+    class PartRun;
+    static void SnapIfPointFiltered(const CRenderPreprocess& context, PartState& part);
+    void DrawPart(CRenderPreprocess& context, const DrawFilter& filter, PartState& part, int32_t pass,
+                  PartRun& run);
 
     bool visible() const { return visible_; }
     bool world_anchored() const { return world_anchored_; }

@@ -221,6 +221,48 @@ Bounds CArticulated::GetBounds(const ViewSnapshot& view, const DrawFilter& filte
 
 // ---- drawing -------------------------------------------------------------------------------------
 
+// Parts that follow each other with the same device settings are drawn as one run:
+// one draw of their triangles in the same order paints exactly what one draw a part
+// would, and a software renderer pays for every draw.
+class CArticulated::PartRun {
+public:
+    explicit PartRun(d3d::Device* device) : device_(device) {}
+    ~PartRun() { Flush(); }
+    PartRun(const PartRun&) = delete;
+    PartRun& operator=(const PartRun&) = delete;
+
+    void Add(const PartState& s) {
+        const uint32_t count = VertexCount(s);
+        if (vertices_.size() + count > 0xFFFF) Flush();
+        const uint16_t base = static_cast<uint16_t>(vertices_.size());
+        vertices_.insert(vertices_.end(), s.vertices.begin(), s.vertices.begin() + count);
+        const uint16_t* indices = s.deformed ? kDeformedIndices : kPlainIndices;
+        const size_t index_count = s.deformed ? 12 : 6;
+        for (size_t i = 0; i < index_count; ++i) indices_.push_back(static_cast<uint16_t>(base + indices[i]));
+    }
+    void Flush() {
+        if (indices_.empty()) return;
+        device_->DrawIndexedPrimitiveUP(d3d::Primitive::TriangleList, 0,
+                                        static_cast<uint32_t>(vertices_.size()),
+                                        static_cast<uint32_t>(indices_.size() / 3), indices_.data(),
+                                        d3d::Format::Index16, vertices_.data(), sizeof(ArticulatedVertex));
+        vertices_.clear();
+        indices_.clear();
+    }
+    // The texture last set in this run's drawing; null before the first.
+    const d3d::BaseTexture* texture = nullptr;
+    bool texture_set = false;
+
+private:
+    d3d::Device* device_;
+    // Kept between figures: a frame of figures allocates once.
+    static thread_local std::vector<ArticulatedVertex> vertices_;
+    static thread_local std::vector<uint16_t> indices_;
+};
+
+thread_local std::vector<ArticulatedVertex> CArticulated::PartRun::vertices_;
+thread_local std::vector<uint16_t> CArticulated::PartRun::indices_;
+
 void CArticulated::Draw(CRenderPreprocess& context, const DrawFilter& filter) {
     d3d::Device* device = D3DDevice();
     if (!device || !visible_ || (color_ >> 24) < 1 || current_.empty()) return;
@@ -252,8 +294,42 @@ void CArticulated::Draw(CRenderPreprocess& context, const DrawFilter& filter) {
     saved.ResetState(rs::kZEnable, 1);
     saved.ResetState(rs::kZWriteEnable, 1);
     SetRs(device, rs::kColorWriteEnable, 0);
-    for (auto it = draw_list_.rbegin(); it != draw_list_.rend(); ++it)
-        if (IsNormal(**it)) DrawPart(context, filter, **it, 1);
+    {
+        // Two-pass alpha: each part's texels above the reference write depth and stencil,
+        // then the rest of the part marks the stencil where it passes the depth test,
+        // without writing depth. Drawn as: every part's whole quad marks the stencil
+        // first (alpha test and depth writes off), then the texels above the reference
+        // write depth with the stencil kept. Both leave the same stencil (the quads that
+        // pass the scene's depth) and the same depth; the first draw needs no texture, and
+        // the second, writing no stencil, lets the renderer test depth before it samples.
+        uint32_t z_write = 0, ref = 0, func = 0;
+        const bool two_pass = context.alpha_reference != 0 &&
+                              Succeeded(device->GetRenderState(rs::kZWriteEnable, &z_write)) &&
+                              z_write != 0 && Succeeded(device->GetRenderState(rs::kAlphaRef, &ref)) &&
+                              Succeeded(device->GetRenderState(rs::kAlphaFunc, &func));
+        PartRun run(device);
+        if (two_pass) {
+            uint32_t alpha_test = 0;
+            const bool has_alpha_test = Succeeded(device->GetRenderState(rs::kAlphaTestEnable, &alpha_test));
+            SetRs(device, rs::kZWriteEnable, 0);
+            SetRs(device, rs::kAlphaTestEnable, 0);
+            for (auto it = draw_list_.rbegin(); it != draw_list_.rend(); ++it) {
+                PartState& part = **it;
+                if (!IsNormal(part) || !part.cell_map || !Passes(filter, part.blend_mode)) continue;
+                SnapIfPointFiltered(context, part);
+                run.Add(part);
+            }
+            run.Flush();
+            if (has_alpha_test) SetRs(device, rs::kAlphaTestEnable, alpha_test);
+            SetRs(device, rs::kZWriteEnable, z_write);
+            SetRs(device, rs::kStencilPass, stencilop::kKeep);
+            SetRs(device, rs::kAlphaRef, context.alpha_reference);
+        }
+        for (auto it = draw_list_.rbegin(); it != draw_list_.rend(); ++it)
+            if (IsNormal(**it)) DrawPart(context, filter, **it, 1, run);
+        run.Flush();
+        if (two_pass) SetRs(device, rs::kAlphaRef, ref);
+    }
 
     SetRs(device, rs::kStencilFunc, cmp::kEqual);
     SetRs(device, rs::kStencilPass, stencilop::kKeep);
@@ -261,19 +337,35 @@ void CArticulated::Draw(CRenderPreprocess& context, const DrawFilter& filter) {
     SetRs(device, rs::kZEnable, 0);
     SetRs(device, rs::kZWriteEnable, 0);
     saved.ResetState(rs::kColorWriteEnable, 0xF);
+    PartRun run(device);
     for (PartState* s : draw_list_)
-        if (IsNormal(*s)) DrawPart(context, filter, *s, 2);
+        if (IsNormal(*s)) DrawPart(context, filter, *s, 2, run);
 }
 
-void CArticulated::DrawPart(CRenderPreprocess& context, const DrawFilter& filter, PartState& s,
-                            int32_t pass) {
+// Point-filtered parts sit on pixel centres from the depth pass on (in place, so the
+// colour pass uses them too; snapping twice changes nothing).
+void CArticulated::SnapIfPointFiltered(const CRenderPreprocess& context, PartState& s) {
+    const kit::CellMap* source = s.cell_map->source;
+    uint32_t mag = context.default_mag_filter, min = context.default_min_filter;
+    if (source && source->override_tex_settings && source->filter_mode == 1) mag = min = d3d::filter::kLinear;
+    if (mag >= d3d::filter::kLinear && min >= d3d::filter::kLinear) return;
+    for (uint32_t i = 0; i < VertexCount(s); ++i) {
+        s.vertices[i].x = SnapToPixelCentre(s.vertices[i].x);
+        s.vertices[i].y = SnapToPixelCentre(s.vertices[i].y);
+    }
+}
+
+void CArticulated::DrawPart(CRenderPreprocess& context, const DrawFilter& filter, PartState& s, int32_t pass,
+                            PartRun& run) {
     using namespace d3d;
     Device* device = D3DDevice();
     if (!device || !s.cell_map) return;
     if (!Passes(filter, s.blend_mode)) return;
 
+    // Every setting below ends the run drawn under the one before it.
     const int32_t mode = pass == 1 ? kBlendMix : s.blend_mode;
     if (mode != context.current_blend) {
+        run.Flush();
         context.current_blend = mode;
         if (mode != kBlendNone) {
             ApplyBlend(device, mode);
@@ -288,6 +380,7 @@ void CArticulated::DrawPart(CRenderPreprocess& context, const DrawFilter& filter
     const kit::CellMap* source = s.cell_map->source;
     const uint32_t address = AddressOf(source);
     if (address != context.current_address) {
+        run.Flush();
         context.current_address = address;
         device->SetSamplerState(0, ss::kAddressU, address);
         device->SetSamplerState(0, ss::kAddressV, address);
@@ -295,49 +388,28 @@ void CArticulated::DrawPart(CRenderPreprocess& context, const DrawFilter& filter
     uint32_t mag = context.default_mag_filter, min = context.default_min_filter;
     if (source && source->override_tex_settings && source->filter_mode == 1) mag = min = filter::kLinear;
     if (mag != context.current_mag_filter) {
+        run.Flush();
         context.current_mag_filter = mag;
         device->SetSamplerState(0, ss::kMagFilter, mag);
     }
     if (min != context.current_min_filter) {
+        run.Flush();
         context.current_min_filter = min;
         device->SetSamplerState(0, ss::kMinFilter, min);
     }
 
-    const uint32_t count = VertexCount(s);
-    if (pass == 1 && (mag < filter::kLinear || min < filter::kLinear)) {
-        for (uint32_t i = 0; i < count; ++i) {
-            s.vertices[i].x = SnapToPixelCentre(s.vertices[i].x);
-            s.vertices[i].y = SnapToPixelCentre(s.vertices[i].y);
-        }
-    }
+    if (pass == 1) SnapIfPointFiltered(context, s);
 
     std::shared_ptr<BaseTexture> texture;
     if (s.cell_map->texture) texture = s.cell_map->texture->texture;
-    if (const Result r = device->SetTexture(0, texture); Failed(r))
-        WriteLogLine("%s: %s", "D3D_SetTexture", HResultText(static_cast<uint32_t>(r)));
-
-    const uint16_t* indices = s.deformed ? kDeformedIndices : kPlainIndices;
-    const uint32_t triangles = s.deformed ? 4u : 2u;
-    auto draw = [&] {
-        device->DrawIndexedPrimitiveUP(Primitive::TriangleList, 0, count, triangles, indices, Format::Index16,
-                                       s.vertices.data(), sizeof(ArticulatedVertex));
-    };
-    uint32_t z_write = 0, ref = 0, func = 0;
-    if (context.alpha_reference != 0 && Succeeded(device->GetRenderState(rs::kZWriteEnable, &z_write)) &&
-        z_write != 0 && Succeeded(device->GetRenderState(rs::kAlphaRef, &ref)) &&
-        Succeeded(device->GetRenderState(rs::kAlphaFunc, &func))) {
-        SetRs(device, rs::kAlphaRef, context.alpha_reference);
-        draw();
-        SetRs(device, rs::kZWriteEnable, 0);
-        // 9 − f is the opposite comparison in the device's numbering.
-        SetRs(device, rs::kAlphaFunc, 9 - func);
-        draw();
-        SetRs(device, rs::kAlphaFunc, func);
-        SetRs(device, rs::kAlphaRef, ref);
-        SetRs(device, rs::kZWriteEnable, z_write);
-        return;
+    if (!run.texture_set || texture.get() != run.texture) {
+        run.Flush();
+        run.texture_set = true;
+        run.texture = texture.get();
+        if (const Result r = device->SetTexture(0, texture); Failed(r))
+            WriteLogLine("%s: %s", "D3D_SetTexture", HResultText(static_cast<uint32_t>(r)));
     }
-    draw();
+    run.Add(s);
 }
 
 }  // namespace quenlow::articulated

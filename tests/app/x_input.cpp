@@ -5,10 +5,10 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -60,9 +60,10 @@ std::string VirtualDisplay::Start(int width, int height) {
         close(fds[1]);
         fds[1] = moved;
     }
-    std::vector<std::string> args = {kServer,  "-displayfd", "3", "-screen", "0",
-                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                     "-nolisten", "tcp"};
+    std::vector<std::string> args = {
+        kServer,     "-displayfd", "3",
+        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp"};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     pid_ = SpawnQuietly(args, env, fds[1]);

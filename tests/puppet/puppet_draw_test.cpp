@@ -9,6 +9,7 @@
 
 #include "engine/has_3d.h"
 #include "graphics/render_scopes.h"
+#include "platform/d3d/counters.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/resources.h"
 #include "puppet/articulated/articulated.h"
@@ -187,6 +188,79 @@ TEST_F(PuppetDrawTest, TwoOverlappingFiguresKeepTheirOwnSilhouettes) {
     EXPECT_EQ(behind.left, behind.right);
 }
 
+// The two-pass alpha as the field draws it (alpha test greater-or-equal): texels above
+// the reference hide what lies behind, clearer texels let a figure behind show through,
+// and a strip of the scene in front hides both figures. The picture is exact: the
+// parts are drawn in runs, and runs must paint what one draw a part paints.
+TEST_F(PuppetDrawTest, TwoPassAlphaHidesBehindOpaqueTexelsOnlyAndTheSceneInFrontHidesBoth) {
+    // Cell a: left half opaque red, right half green at a quarter alpha; cell b: top half
+    // opaque blue, bottom half clear.
+    std::vector<uint32_t> pixels(16 * 8);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            pixels[y * 16 + x] =
+                x < 8 ? (x < 4 ? 0xFFE02020u : 0x4020E020u) : (y < 4 ? 0xFF2040F0u : 0x00FFFFFFu);
+    const auto png = Png(16, 8, pixels, true);
+    WriteArticulated("tri.png", std::string(png.begin(), png.end()));
+    WriteArticulated("tri.sspj", ProjectXml({"tri/parts.ssce"}, {"tri/pack.ssae"}));
+    WriteArticulated("tri/parts.ssce",
+                     CellMap("parts", "tri.png", Cell("a", "0 0", "8 8") + Cell("b", "8 0", "8 8")));
+    auto shown = [](const char* part, const char* cell, int x, int y, int prio) {
+        return PartAnime(part, Attr("CELL", CellKey(0, cell)) + Attr("HIDE", Key(0, "0", "none")) +
+                                   Attr("POSX", Key(0, std::to_string(x))) +
+                                   Attr("POSY", Key(0, std::to_string(y))) +
+                                   Attr("PRIO", Key(0, std::to_string(prio))));
+    };
+    const std::string parts = Part("root", 0, -1, "<type>null</type>") + Part("body", 1, 0) +
+                              Part("glow", 2, 0, "<alphaBlendType>add</alphaBlendType>") + Part("cap", 3, 0) +
+                              Part("tail", 4, 0);
+    const std::string animes = shown("body", "a", 0, 0, 0) + shown("glow", "b", 5, 3, 1) +
+                               shown("cap", "b", -4, 6, 2) + shown("tail", "a", 3, -5, 3);
+    WriteArticulated("tri/pack.ssae",
+                     Pack("pack", parts, Values({"parts.ssce"}), Anime("go", 10, 10, animes)));
+
+    Scene(0xFF808080);
+    // The scene in front: a dark strip across both figures, written to depth.
+    struct ScreenVertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    const ScreenVertex strip[4] = {{0, 36, 0.1f, 1, 0xFF202020u},
+                                   {96, 36, 0.1f, 1, 0xFF202020u},
+                                   {0, 42, 0.1f, 1, 0xFF202020u},
+                                   {96, 42, 0.1f, 1, 0xFF202020u}};
+    device()->SetTexture(0, nullptr);
+    device()->SetFVF(d3d::fvf::kXyzRhw | d3d::fvf::kDiffuse);
+    device()->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, strip, sizeof(ScreenVertex));
+    device()->SetRenderState(d3d::rs::kAlphaTestEnable, 1);
+    device()->SetRenderState(d3d::rs::kAlphaFunc, d3d::cmp::kGreaterEqual);
+
+    std::shared_ptr<art::CArticulated> figures[2] = {art::CArticulated::Create("tri"),
+                                                     art::CArticulated::Create("tri")};
+    ASSERT_TRUE(figures[0] && figures[1]);
+    const d3d::Vector3 anchors[2] = {{-0.6f, 0.2f, 0}, {0.1f, 0.4f, 1.0f}};  // the second behind
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(figures[i]->Play(figures[i]->FindAnimation("go"), true, 0));
+        figures[i]->SetWorldAnchor(anchors[i]);
+        figures[i]->SetWorldExtent(9, 9);
+    }
+    art::ViewSnapshot view;
+    view.Capture();
+    const d3d::frame_counters_t before = d3d::DeviceCounters(*device());
+    {
+        art::CExternalTransformRenderPreprocess3D context(&view, 0x80);
+        for (auto& f : figures) {
+            const art::Bounds b = f->GetBounds(view, {});
+            context.SetScreenRect(b.left, b.top, b.right, b.bottom);
+            f->Draw(context, {});
+        }
+    }
+    EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "articulated_two_pass.png", 0, 0));
+    // A figure: its quads' stencil, its opaque texels' depth, then its colours in runs
+    // of one blend mode (body; glow; cap and tail).
+    EXPECT_EQ(d3d::CountersSince(d3d::DeviceCounters(*device()), before).draw_calls, 2u * (1 + 1 + 3));
+}
+
 TEST_F(PuppetDrawTest, ASpritePuppetDrawsWithItsRoundShadow) {
     WriteCells("hero.png");
     graphics_test::SpriteFile f;
@@ -311,7 +385,7 @@ TEST_F(PuppetDrawTest, ColoursAlphaPullAndShadowOpacity) {
     EXPECT_GT(scene->list.size(), 1u);
 }
 
-}  // namespace
+}  // namespace puppet_draw_test
 }  // namespace puppet_test
 
 namespace puppet_test {
@@ -352,5 +426,5 @@ TEST(RenderListTest, FloorNodesDrawBeneathTheFiguresAtTheirDepth) {
     EXPECT_EQ(drawn, "FsHi");
 }
 
-}  // namespace
+}  // namespace puppet_draw_test
 }  // namespace puppet_test
