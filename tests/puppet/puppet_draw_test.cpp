@@ -66,6 +66,21 @@ protected:
     void WriteArticulated(const std::string& relative, const std::string& text) {
         sandbox_.WriteFile("program/articulated/" + relative, text);
     }
+    // A project "<name>" whose picture (16 × 8, beside the project) holds cells a and b.
+    void WriteTwoCellProject(const std::string& name, const std::vector<uint32_t>& pixels) {
+        const auto png = Png(16, 8, pixels, true);
+        WriteArticulated(name + ".png", std::string(png.begin(), png.end()));
+        WriteArticulated(name + ".sspj", ProjectXml({name + "/parts.ssce"}, {name + "/pack.ssae"}));
+        WriteArticulated(name + "/parts.ssce",
+                         CellMap("parts", name + ".png", Cell("a", "0 0", "8 8") + Cell("b", "8 0", "8 8")));
+    }
+    // A part showing a cell at a place and priority from the first frame on.
+    static std::string Shown(const char* part, const char* cell, int x, int y, int prio) {
+        return PartAnime(part, Attr("CELL", CellKey(0, cell)) + Attr("HIDE", Key(0, "0", "none")) +
+                                   Attr("POSX", Key(0, std::to_string(x))) +
+                                   Attr("POSY", Key(0, std::to_string(y))) +
+                                   Attr("PRIO", Key(0, std::to_string(prio))));
+    }
 };
 
 TEST_F(PuppetDrawTest, AContextPutsBackEveryStateAndGivesEachFigureItsStencilReference) {
@@ -138,23 +153,13 @@ TEST_F(PuppetDrawTest, TwoOverlappingFiguresKeepTheirOwnSilhouettes) {
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 16; ++x)
             pixels[y * 16 + x] = x < 8 ? 0xFFFF8000u : x < 12 ? 0xFF00C0FFu : 0x80404040u;
-    const auto png = Png(16, 8, pixels, true);
-    WriteArticulated("duo.png", std::string(png.begin(), png.end()));  // beside the project
-    WriteArticulated("duo.sspj", ProjectXml({"duo/parts.ssce"}, {"duo/pack.ssae"}));
-    WriteArticulated("duo/parts.ssce",
-                     CellMap("parts", "duo.png", Cell("a", "0 0", "8 8") + Cell("b", "8 0", "8 8")));
-    auto shown = [](const char* part, const char* cell, int x, int y, int prio) {
-        return PartAnime(part, Attr("CELL", CellKey(0, cell)) + Attr("HIDE", Key(0, "0", "none")) +
-                                   Attr("POSX", Key(0, std::to_string(x))) +
-                                   Attr("POSY", Key(0, std::to_string(y))) +
-                                   Attr("PRIO", Key(0, std::to_string(prio))));
-    };
+    WriteTwoCellProject("duo", pixels);
     const std::string parts = Part("root", 0, -1, "<type>null</type>") + Part("mix", 1, 0) +
                               Part("add", 2, 0, "<alphaBlendType>add</alphaBlendType>") +
                               Part("sub", 3, 0, "<alphaBlendType>sub</alphaBlendType>") +
                               Part("mul", 4, 0, "<alphaBlendType>mul</alphaBlendType>");
-    const std::string animes = shown("mix", "a", 0, 0, 0) + shown("add", "a", 6, 4, 1) +
-                               shown("sub", "b", -6, 4, 2) + shown("mul", "b", 0, 8, 3);
+    const std::string animes = Shown("mix", "a", 0, 0, 0) + Shown("add", "a", 6, 4, 1) +
+                               Shown("sub", "b", -6, 4, 2) + Shown("mul", "b", 0, 8, 3);
     WriteArticulated("duo/pack.ssae",
                      Pack("pack", parts, Values({"parts.ssce"}), Anime("go", 10, 10, animes)));
 
@@ -200,22 +205,12 @@ TEST_F(PuppetDrawTest, TwoPassAlphaHidesBehindOpaqueTexelsOnlyAndTheSceneInFront
         for (uint32_t x = 0; x < 16; ++x)
             pixels[y * 16 + x] =
                 x < 8 ? (x < 4 ? 0xFFE02020u : 0x4020E020u) : (y < 4 ? 0xFF2040F0u : 0x00FFFFFFu);
-    const auto png = Png(16, 8, pixels, true);
-    WriteArticulated("tri.png", std::string(png.begin(), png.end()));
-    WriteArticulated("tri.sspj", ProjectXml({"tri/parts.ssce"}, {"tri/pack.ssae"}));
-    WriteArticulated("tri/parts.ssce",
-                     CellMap("parts", "tri.png", Cell("a", "0 0", "8 8") + Cell("b", "8 0", "8 8")));
-    auto shown = [](const char* part, const char* cell, int x, int y, int prio) {
-        return PartAnime(part, Attr("CELL", CellKey(0, cell)) + Attr("HIDE", Key(0, "0", "none")) +
-                                   Attr("POSX", Key(0, std::to_string(x))) +
-                                   Attr("POSY", Key(0, std::to_string(y))) +
-                                   Attr("PRIO", Key(0, std::to_string(prio))));
-    };
+    WriteTwoCellProject("tri", pixels);
     const std::string parts = Part("root", 0, -1, "<type>null</type>") + Part("body", 1, 0) +
                               Part("glow", 2, 0, "<alphaBlendType>add</alphaBlendType>") + Part("cap", 3, 0) +
                               Part("tail", 4, 0);
-    const std::string animes = shown("body", "a", 0, 0, 0) + shown("glow", "b", 5, 3, 1) +
-                               shown("cap", "b", -4, 6, 2) + shown("tail", "a", 3, -5, 3);
+    const std::string animes = Shown("body", "a", 0, 0, 0) + Shown("glow", "b", 5, 3, 1) +
+                               Shown("cap", "b", -4, 6, 2) + Shown("tail", "a", 3, -5, 3);
     WriteArticulated("tri/pack.ssae",
                      Pack("pack", parts, Values({"parts.ssce"}), Anime("go", 10, 10, animes)));
 
