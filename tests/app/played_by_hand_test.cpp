@@ -76,7 +76,8 @@ protected:
     bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
     static size_t Count(const std::string& text, const std::string& part) {
         size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++n;
         return n;
     }
     std::string Log() const { return sandbox_.ReadFile(game_program_test::kLog); }
@@ -250,7 +251,10 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
         person_.Tap("Return");
         if (Until(as_before, 4s)) break;
     }
-    ASSERT_TRUE(Until(as_before, 10s)) << "the floor did not come back after the notice";
+    if (!Until(as_before, 10s)) {
+        KeepScreen("not_back");
+        FAIL() << "the floor did not come back after the notice (screen: played_not_back.bmp)\n" << Log();
+    }
     for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(100ms);
         EXPECT_TRUE(as_before()) << "the floor changed after the notice";
