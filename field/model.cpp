@@ -6,6 +6,7 @@
 #include <set>
 
 #include "field/field_shader.h"
+#include "field/subset_draw.h"
 #include "graphics/mesh_jobs.h"
 #include "olib/log.h"
 #include "platform/d3d/math.h"
@@ -363,14 +364,24 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
             const d3d::Vector3 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
             layers->radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
         }
+        bool other_walk = false;
         each_container(mesh_->root_frame(), [&](MeshFrame*, MeshContainer* c) {
             const SSubsetTable* table = SubsetTable(c);
             layers->walked_on_advance =
                 layers->walked_on_advance || c->skin_info ||
                 (table && std::any_of(table->subsets.begin(), table->subsets.end(),
                                       [](const SSubset& s) { return !s.indices.empty() && s.update; }));
+            other_walk =
+                other_walk || c->skin_info ||
+                (table && std::any_of(table->subsets.begin(), table->subsets.end(), [](const SSubset& s) {
+                     using fade_t = void (*)(CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double);
+                     const fade_t* f = s.update.target<fade_t>();
+                     return !s.indices.empty() && s.update && !(f && *f == &TranslucentFade);
+                 }));
             return S_OK;
         });
+        layers->walked_only_to_fade =
+            layers->walked_on_advance && !other_walk && layers->minimum.x <= layers->maximum.x;
         raise_layers(*layers);
         mark_subsets_changed(mesh_, *layers);
         if (d3d::Failed(r)) return r;
@@ -456,6 +467,13 @@ HRESULT AdvanceModel(CModel& model, double step, void* argument) {
     mesh->world_matrix = model.World();
     if (is_still(model)) return S_OK;
     SMeshLayers* layers = MeshLayers(mesh);
+    // Every piece at full opacity and the fade's ray clear of the whole mesh: each fade
+    // would find no hit and leave its piece as it is (the frames are recombined where
+    // they are read).
+    if (layers && layers->walked_only_to_fade && !mesh->controller &&
+        !(mesh->flags & D3DObject::kPlacementChanged) && !model.Fading() &&
+        FadeRayClearOf(mesh->world_matrix, layers->minimum, layers->maximum))
+        return S_OK;
     const bool walked = !layers || layers->walked_on_advance;
     mesh->UpdateTransform(step);
     if (!walked) return S_OK;

@@ -69,6 +69,9 @@ struct SMeshLayers {
     int32_t highest[kBlendModes];
     // A skinned container or a subset with an update callback: advancing walks the mesh.
     bool walked_on_advance = false;
+    // The walk only fades translucent pieces (no skin, no other update): a model none of
+    // whose pieces is faded, far from the ray of the fade, has nothing to walk.
+    bool walked_only_to_fade = false;
     // The subsets may have changed their blend modes or layers (they were built, or their
     // update callbacks ran): the highest layers are rebuilt at the end of the next update.
     bool subsets_changed = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "field/field_map.h"
 #include "field/field_settings.h"
@@ -409,13 +410,83 @@ bool ClipDraw(CModel&, MeshFrame*, MeshContainer* c, SSubset& s, void*) {
     return true;
 }
 
+bool RayClearOfBox(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::Matrix& world,
+                   const float box_min[3], const float box_max[3]) {
+    const auto& w = world.m;
+    if (w[0][3] != 0 || w[1][3] != 0 || w[2][3] != 0 || w[3][3] != 1) return false;
+    // Single precision throughout: a floor asks this of every piece every frame, and
+    // the margins below are far above its rounding.
+    float stretch2 = 0;  // the linear part's Frobenius norm, squared: no direction grows more
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) stretch2 += w[r][k] * w[r][k];
+    const float det = w[0][0] * (w[1][1] * w[2][2] - w[1][2] * w[2][1]) -
+                      w[0][1] * (w[1][0] * w[2][2] - w[1][2] * w[2][0]) +
+                      w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
+    // A well-conditioned matrix only: the mesh-space test's rounding then stays far
+    // inside the margin below.
+    if (!std::isfinite(stretch2) || !(det * det > 1e-6f * stretch2 * stretch2 * stretch2)) return false;
+    // The box in world space lies inside this axis-aligned one.
+    const float half[3] = {(box_max[0] - box_min[0]) * 0.5f, (box_max[1] - box_min[1]) * 0.5f,
+                           (box_max[2] - box_min[2]) * 0.5f};
+    const float mid[3] = {(box_max[0] + box_min[0]) * 0.5f, (box_max[1] + box_min[1]) * 0.5f,
+                          (box_max[2] + box_min[2]) * 0.5f};
+    const float o[3] = {from.x, from.y, from.z}, d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+    float centre[3], extent[3], scale = 1;
+    for (int k = 0; k < 3; ++k) {
+        centre[k] = mid[0] * w[0][k] + mid[1] * w[1][k] + mid[2] * w[2][k] + w[3][k];
+        extent[k] =
+            half[0] * std::fabs(w[0][k]) + half[1] * std::fabs(w[1][k]) + half[2] * std::fabs(w[2][k]);
+        scale = std::max({scale, extent[k], std::fabs(centre[k]), std::fabs(o[k])});
+    }
+    float t_lower = 0, t_upper = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < 3; ++k) {
+        const float margin = extent[k] * 1e-3f + scale * 1e-4f;
+        const float lo = centre[k] - extent[k] - margin, hi = centre[k] + extent[k] + margin;
+        if (d[k] == 0) {
+            if (o[k] < lo || o[k] > hi) return true;
+            continue;
+        }
+        const float inverse = 1 / d[k];
+        float t0 = (lo - o[k]) * inverse, t1 = (hi - o[k]) * inverse;
+        if (t0 > t1) std::swap(t0, t1);
+        t_lower = std::max(t_lower, t0);
+        t_upper = std::min(t_upper, t1);
+        if (!(t_lower <= t_upper)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Where the fade's ray starts: the shared focus point, or the camera's look-at point
+// while it is unset.
+d3d::Vector3 FadeFocus() {
+    if (FieldStateExists() && FieldState().focus.x != 3.4028235e38f) return FieldState().focus;
+    return g_d3d_app->at;
+}
+
+}  // namespace
+
+bool FadeRayClearOf(const d3d::Matrix& world, const d3d::Vector3& box_min, const d3d::Vector3& box_max) {
+    if (!g_d3d_app) return true;  // the fade does nothing without a camera
+    const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
+    return RayClearOfBox(FadeFocus(), g_d3d_app->eye, world, lo, hi);
+}
+
 void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset& s, void*, double step) {
     if (!s.material || !c->mesh || !g_d3d_app) return;
     SFieldMaterialExtend& m = *s.material;
-    d3d::Vector3 focus = g_d3d_app->at;
-    if (FieldStateExists() && FieldState().focus.x != 3.4028235e38f) focus = FieldState().focus;
+    const d3d::Vector3 focus = FadeFocus();
     // The ray in the mesh's own space.
     const d3d::Matrix world = c->skin_info || !frame ? d3d::Matrix::Identity() : frame->combined;
+    // A floor has hundreds of faded pieces, nearly all far from the ray: a ray that
+    // passes a piece's box by a clear margin misses it, and is known without inverting
+    // its matrix.
+    if (RayClearOfBox(focus, g_d3d_app->eye, world, m.box_min, m.box_max)) {
+        const float before = model.SubsetFade(s);
+        model.SetSubsetFade(s, std::min(1.0f, before + static_cast<float>(2.0 * step)));
+        return;
+    }
     d3d::Matrix inverse;
     if (!d3d::MatrixInverse(&inverse, nullptr, world)) return;
     d3d::Vector3 origin, eye;

@@ -19,6 +19,16 @@ bool StandardDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSu
 bool ClipDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset, void* context);
 bool TranslucentDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset,
                      void* context);
+// True when the half-line from `from` through `to` passes clear of the box (in the
+// space `world` takes it to) by a margin far above rounding. Only for an affine,
+// well-conditioned matrix, so that whenever it answers true the
+// test in the mesh's own space would have found no hit (and would not have given up
+// on a matrix it cannot invert).
+bool RayClearOfBox(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::Matrix& world,
+                   const float box_min[3], const float box_max[3]);
+// True when the fade's ray (from the focus through the eye) passes clear of the box
+// placed by `world`: no translucent piece inside it can be met.
+bool FadeRayClearOf(const d3d::Matrix& world, const d3d::Vector3& box_min, const d3d::Vector3& box_max);
 // The update of translucent subsets: fades the model's own piece by 2 per second
 // towards the translucency alpha while the ray from the focus towards the eye meets
 // it, else towards 1.

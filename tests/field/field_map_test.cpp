@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -733,6 +734,59 @@ TEST(FieldShadowLight, TheRayLeavesTheBoxTowardsTheLight) {
     ASSERT_TRUE(field::RayBoxExit({0, 0, 0}, {0, 1, 0}, {-1, -1, -1}, {1, 2, 1}, &exit));
     EXPECT_FLOAT_EQ(exit.y, 2.0f);
     EXPECT_FALSE(field::RayBoxExit({0, 5, 0}, {0, 1, 0}, {-1, -1, -1}, {1, 2, 1}, &exit));
+}
+
+// The fade's quick answer for pieces far from the ray: whenever it calls the ray clear
+// of a box, the test in the piece's own space (inverse matrix, box) finds no hit, for
+// turned, scaled, shifted and mirrored pieces; rays through or grazing a box are never
+// called clear; singular and projective matrices are left to the full test.
+TEST(FieldTranslucentFade, ARayCalledClearOfABoxNeverMeetsItInThePiecesOwnSpace) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    const auto point = [&](float spread) {
+        return d3d::Vector3{unit(random) * spread, unit(random) * spread, unit(random) * spread};
+    };
+    const float lo[3] = {-0.5f, 0.0f, -0.25f}, hi[3] = {0.5f, 4.0f, 0.25f};
+    int clear = 0, met = 0;
+    for (int i = 0; i < 20000; ++i) {
+        d3d::Matrix turn, scale, world;
+        d3d::MatrixRotationYawPitchRoll(&turn, unit(random) * 3, unit(random) * 3, unit(random) * 3);
+        d3d::MatrixScaling(&scale, 0.2f + std::fabs(unit(random)) * 3,
+                           (i % 7 ? 1.0f : -1.0f) * (0.5f + std::fabs(unit(random))),
+                           1.0f + unit(random) * 0.5f);
+        world = scale * turn;
+        const d3d::Vector3 shift = point(40);
+        world.m[3][0] = shift.x, world.m[3][1] = shift.y, world.m[3][2] = shift.z;
+        // Rays anywhere, rays aimed near the piece (through it or grazing it), and
+        // rays with the eye at the focus.
+        const d3d::Vector3 focus = point(40);
+        const d3d::Vector3 eye = i % 3 == 0   ? point(40)
+                                 : i % 3 == 1 ? shift + point(4)
+                                              : focus + point(0.001f);
+        d3d::Matrix inverse;
+        ASSERT_TRUE(d3d::MatrixInverse(&inverse, nullptr, world));
+        d3d::Vector3 origin, far, exit;
+        d3d::Vec3TransformCoord(&origin, focus, inverse);
+        d3d::Vec3TransformCoord(&far, eye, inverse);
+        const bool meets =
+            field::RayBoxExit(origin, far - origin, {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, &exit);
+        const bool called_clear = field::RayClearOfBox(focus, eye, world, lo, hi);
+        EXPECT_FALSE(called_clear && meets) << "case " << i;
+        clear += called_clear;
+        met += meets;
+    }
+    EXPECT_GT(clear, 5000);  // the quick answer is the common one
+    EXPECT_GT(met, 300);
+
+    d3d::Matrix flat = d3d::Matrix::Identity(), projective = d3d::Matrix::Identity();
+    flat.m[1][1] = 0;
+    projective.m[2][3] = 1;
+    EXPECT_FALSE(field::RayClearOfBox({50, 0, 0}, {60, 0, 0}, flat, lo, hi));
+    EXPECT_FALSE(field::RayClearOfBox({50, 0, 0}, {60, 0, 0}, projective, lo, hi));
+    EXPECT_TRUE(field::RayClearOfBox({50, 0, 0}, {60, 0, 0}, d3d::Matrix::Identity(), lo, hi));
+    // Behind the focus does not count: the ray is a half-line.
+    EXPECT_TRUE(field::RayClearOfBox({0, 2, 5}, {0, 2, 10}, d3d::Matrix::Identity(), lo, hi));
+    EXPECT_FALSE(field::RayClearOfBox({0, 2, 5}, {0, 2, 1}, d3d::Matrix::Identity(), lo, hi));
 }
 
 TEST_F(FieldMapTest, TheShadowMapIsClearedToWhite) {
