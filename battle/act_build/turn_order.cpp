@@ -400,11 +400,11 @@ void kept_to_act_list_t::order(std::vector<std::shared_ptr<unit::unit_t>>& candi
     if (valid_ && companions_here && &commanding == turn_unit_ && commanding.area.begin == turn_cell_ &&
         room == room_ && system.floor == floor_ && companions == companions_ &&
         answers_for(candidates, order)) {
-        std::vector<std::shared_ptr<unit::unit_t>> sorted;
-        sorted.reserve(candidates.size());
+        sorted_.clear();
         for (const uint32_t k : turn_)
-            if (taken_[k] >= 0) sorted.push_back(std::move(candidates[static_cast<size_t>(taken_[k])]));
-        candidates = std::move(sorted);
+            if (taken_[k] >= 0) sorted_.push_back(std::move(candidates[static_cast<size_t>(taken_[k])]));
+        candidates.swap(sorted_);
+        sorted_.clear();
         drop_untaken();
         return;
     }

@@ -143,6 +143,7 @@ private:
     int32_t room_ = -1;
     const void* floor_ = nullptr;
     std::vector<companion_t> companions_;
+    std::vector<std::shared_ptr<unit::unit_t>> sorted_;  // storage of the answer, reused
 };
 
 // Whether the enemy stands where its normal attack reaches the turn unit, which it

@@ -409,11 +409,14 @@ unit_list_t units_in_cells(const unit::unit_t& user, bool any_side, const info::
     const uint32_t code = record_side_code(record);
     const bool everybody_but_user = any_side && code == 2;
     const uint32_t used = code != 0 && (any_side || block_flag) ? 3u : code;
+    // A unit off the cells' bounds is passed before its other tests, none of which
+    // changes anything; the walk keeps the map's order of the answer.
+    const cell_lookup_t lookup(cells);
     for (const auto& [id, u] : user.system->units) {
-        if (!u || u->raw_hp() < 1.0) continue;
+        if (!u || !lookup.may_meet(u->area) || u->raw_hp() < 1.0) continue;
         if (everybody_but_user) {
-            if (u.get() != &user && can_hit_on_cells(user, *u, 3, line_check, cells)) units.push_back(u);
-        } else if (can_target(user, *u, used) && target_in_cells(user, u->area, line_check, cells)) {
+            if (u.get() != &user && can_hit_on_cells(user, *u, 3, line_check, lookup)) units.push_back(u);
+        } else if (can_target(user, *u, used) && target_in_cells(user, u->area, line_check, lookup)) {
             units.push_back(u);
         }
     }

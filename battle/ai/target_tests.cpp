@@ -137,13 +137,14 @@ std::shared_ptr<const IS_MEDDLING_UNIT> current_meddling_scope() {
     return stack.back().lock();
 }
 
-bool target_in_cells(const unit::unit_t& a, const both_edge_t& b_rect, bool line_check,
-                     const cell_list_t& cells) {
+namespace {
+
+// The first cell of the rectangle, row by row, that `has` holds decides.
+template <class Has>
+bool rect_meets_cells(const unit::unit_t& a, const both_edge_t& b_rect, bool line_check, const Has& has) {
     for (int32_t z = b_rect.begin.z; z < b_rect.end.z; ++z)
         for (int32_t x = b_rect.begin.x; x < b_rect.end.x; ++x) {
-            // A range without facings hands its cells over as loaded, so no order is
-            // relied on.
-            if (std::find(cells.begin(), cells.end(), cell_t{x, z}) == cells.end()) continue;
+            if (!has(cell_t{x, z})) continue;
             if (!line_check) return true;
             const both_edge_t& own = a.area;
             if (corridor_at(a.system, own.begin)) return line_of_fire(a.system, own, b_rect);
@@ -153,9 +154,54 @@ bool target_in_cells(const unit::unit_t& a, const both_edge_t& b_rect, bool line
     return false;
 }
 
+bool row_major_less(cell_t a, cell_t b) {
+    return a.z != b.z ? a.z < b.z : a.x < b.x;
+}
+
+}  // namespace
+
+bool target_in_cells(const unit::unit_t& a, const both_edge_t& b_rect, bool line_check,
+                     const cell_list_t& cells) {
+    // A range without facings hands its cells over as loaded, so no order is relied on.
+    return rect_meets_cells(a, b_rect, line_check, [&](cell_t c) {
+        return std::find(cells.begin(), cells.end(), c) != cells.end();
+    });
+}
+
 bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t code, bool line_check,
                       const cell_list_t& cells) {
     return can_target(a, b, code) && target_in_cells(a, b.area, line_check, cells);
+}
+
+cell_lookup_t::cell_lookup_t(const cell_list_t& cells) : sorted_(cells) {
+    std::sort(sorted_.begin(), sorted_.end(), row_major_less);
+    if (sorted_.empty()) return;
+    low_ = high_ = sorted_.front();
+    for (const cell_t c : sorted_) {
+        low_ = {std::min(low_.x, c.x), std::min(low_.z, c.z)};
+        high_ = {std::max(high_.x, c.x), std::max(high_.z, c.z)};
+    }
+}
+
+bool cell_lookup_t::contains(cell_t c) const {
+    return std::binary_search(sorted_.begin(), sorted_.end(), c, row_major_less);
+}
+
+bool cell_lookup_t::may_meet(const both_edge_t& rect) const {
+    return !sorted_.empty() && rect.begin.x <= high_.x && low_.x < rect.end.x && rect.begin.z <= high_.z &&
+           low_.z < rect.end.z;
+}
+
+bool target_in_cells(const unit::unit_t& a, const both_edge_t& b_rect, bool line_check,
+                     const cell_lookup_t& cells) {
+    if (!cells.may_meet(b_rect)) return false;
+    return rect_meets_cells(a, b_rect, line_check, [&](cell_t c) { return cells.contains(c); });
+}
+
+bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t code, bool line_check,
+                      const cell_lookup_t& cells) {
+    // The rectangle first: it is the cheap test, and neither test changes anything.
+    return cells.may_meet(b.area) && can_target(a, b, code) && target_in_cells(a, b.area, line_check, cells);
 }
 
 bool area_contains_with_margin(const unit::unit_t& unit, const unit::object_t& other, int32_t margin) {

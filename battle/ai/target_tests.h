@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "battle/ai/range_table.h"
 
@@ -53,6 +54,26 @@ bool target_in_cells(const unit::unit_t& a, const stratum::both_edge_t& b_rect, 
                      const cell_list_t& cells);
 bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t code, bool line_check,
                       const cell_list_t& cells);
+
+// A range's cells made once for the tests of many rectangles against them: a
+// rectangle outside their bounds is passed at once, the cells of one inside are
+// looked up rather than searched for.
+class cell_lookup_t {
+public:
+    explicit cell_lookup_t(const cell_list_t& cells);
+    bool contains(stratum::cell_t c) const;
+    // False when no cell of the rectangle can be among them.
+    bool may_meet(const stratum::both_edge_t& rect) const;
+
+private:
+    cell_list_t sorted_;  // by row, then column
+    stratum::cell_t low_{}, high_{};
+};
+// The same answers as the tests above over the list the lookup was made from.
+bool target_in_cells(const unit::unit_t& a, const stratum::both_edge_t& b_rect, bool line_check,
+                     const cell_lookup_t& cells);
+bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t code, bool line_check,
+                      const cell_lookup_t& cells);
 
 // ---- rectangles ----
 // Whether `other` (its rectangle, or its position cell for an object without one)

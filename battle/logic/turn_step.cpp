@@ -74,12 +74,44 @@ struct turn_scope_t {
     }
 };
 
+// The ids of the units that acted in this step, sorted: the to-act list walks the
+// unit map in id order, so one cursor answers it for every unit.
+class id_set_t {
+public:
+    void insert(int32_t id) {
+        const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+        if (it == ids_.end() || *it != id) ids_.insert(it, id);
+    }
+    void erase(int32_t id) {
+        const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+        if (it != ids_.end() && *it == id) ids_.erase(it);
+    }
+    size_t size() const { return ids_.size(); }
+
+    // Asked with ascending ids from begin().
+    class cursor_t {
+    public:
+        explicit cursor_t(const std::vector<int32_t>& ids) : at_(ids.begin()), end_(ids.end()) {}
+        bool holds(int32_t id) {
+            while (at_ != end_ && *at_ < id) ++at_;
+            return at_ != end_ && *at_ == id;
+        }
+
+    private:
+        std::vector<int32_t>::const_iterator at_, end_;
+    };
+    cursor_t begin() const { return cursor_t(ids_); }
+
+private:
+    std::vector<int32_t> ids_;
+};
+
 // The state of one turn, shared by the NPC turns.
 struct turn_state_t {
     system_t& system;
     std::shared_ptr<unit::unit_t> commanding;
     act::order_list_t orders;
-    std::set<int32_t> acted_set;
+    id_set_t acted_set;
     std::weak_ptr<unit::unit_t> current_actor;
     std::weak_ptr<unit::unit_t> last_actor;
     std::shared_ptr<act::action_t> action;
@@ -241,21 +273,22 @@ void group_turn_start(turn_state_t& s, int32_t stage, bool short_entry) {
         if (services.slow_hp_effects) services.slow_hp_effects(s.orders, *u, s.subject());
 }
 
-std::vector<std::shared_ptr<unit::unit_t>> candidates_of(turn_state_t& s, int32_t stage, bool continuation) {
-    std::vector<std::shared_ptr<unit::unit_t>> out;
-    out.reserve(s.system.units.size());
+// Fills `out` (its storage reused across the runs) with the stage's to-act list.
+void candidates_of(turn_state_t& s, int32_t stage, bool continuation,
+                   std::vector<std::shared_ptr<unit::unit_t>>& out) {
+    out.clear();
+    id_set_t::cursor_t acted = s.acted_set.begin();
     for (const auto& [id, u] : s.system.units) {
         if (!u || !in_group(*u, stage) || (data_flags(*u) & kInert) != 0) continue;
         if ((u->party_flags() & unit::kTypePlayer) == 0) {
-            auto ai = u->get_ai();
-            if (continuation && (ai->turn_done != 0 || ai->turn_skip_a != 0)) continue;
-            if (ai->excluded != 0 && u->hostile_flags() != 0) continue;
+            const logic::ai_t& ai = u->ai_record();
+            if (continuation && (ai.turn_done != 0 || ai.turn_skip_a != 0)) continue;
+            if (ai.excluded != 0 && u->hostile_flags() != 0) continue;
         }
         if ((u->party_flags() & unit::kTypeValet) == 0 && u->turn_skip_state() < 0) continue;
-        if (s.acted_set.count(id) != 0) continue;
+        if (acted.holds(id)) continue;
         out.push_back(u);
     }
-    return out;
 }
 
 // One NPC's turn with the think mode of the stage, and its follow-up turns; true
@@ -299,8 +332,11 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
     const std::unique_ptr<kept_turn_order_t> kept =
         services.keep_turn_order ? services.keep_turn_order() : nullptr;
     size_t runs = 0;  // of the current entry
+    std::vector<std::shared_ptr<unit::unit_t>> candidates;
+    candidates.reserve(s.system.units.size());
     for (size_t i = 0; i < schedule.size();) {
         const schedule_entry_t& entry = schedule[i];
+        candidates.clear();  // the last run's list holds none of its units past the run
         if (++runs > entry_run_limit(s.system)) {
             WriteLogLine("turn step: entry (%d, %d) ran %zu times; going on with the next", entry.pass,
                          entry.stage, runs - 1);
@@ -329,7 +365,7 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
             continue;
         }
         group_turn_start(s, entry.stage, short_schedule);
-        auto candidates = candidates_of(s, entry.stage, continuation);
+        candidates_of(s, entry.stage, continuation, candidates);
         if (candidates.empty()) {
             runs = 0;
             ++i;

@@ -316,15 +316,26 @@ int32_t unit_t::side_code() const {
 }
 
 std::shared_ptr<logic::log_t> unit_t::get_log() {
+    const logic::log_t& record = log_record();
+    if (ai.get() == &record) return ai;
+    if (pc.get() == &record) return pc;
+    return log;
+}
+
+logic::log_t& unit_t::log_record() {
     // The two kinds of NPC are tried first: the cast walks the class tree by name,
     // and the turn asks every unit's record on each run of a stage.
     const std::type_info& kind = typeid(*this);
     if (kind == typeid(enemy_unit_t) || kind == typeid(valet_unit_t) ||
         dynamic_cast<npc_unit_t*>(this) != nullptr)
-        return get_ai();
-    if ((flags & kTypePlayer) != 0) return get_pc();
+        return ai_record();
+    if ((flags & kTypePlayer) != 0) return pc ? *pc : *get_pc();
     if (!log) log = std::make_shared<logic::log_t>();
-    return log;
+    return *log;
+}
+
+logic::ai_t& unit_t::ai_record() {
+    return ai ? *ai : *get_ai();
 }
 
 std::shared_ptr<logic::ai_t> unit_t::get_ai() {

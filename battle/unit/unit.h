@@ -241,6 +241,9 @@ public:
     std::shared_ptr<logic::log_t> get_log();
     std::shared_ptr<logic::ai_t> get_ai();
     std::shared_ptr<logic::pc_t> get_pc();
+    // The same records, in place: for the walks that ask them of every unit.
+    logic::log_t& log_record();
+    logic::ai_t& ai_record();
 
     // ---- passives (unit_passives.cpp) ----
     // The passive list holds an entry of that passive (or condition) id.

@@ -191,9 +191,9 @@ int32_t unit_t::kind28_tri_state() const {
 }
 
 int32_t unit_t::turn_skip_state() const {
-    const auto record = const_cast<unit_t*>(this)->get_log();
-    if (record->extra_action != 0 && !has_passive_effect(28)) record->extra_action = 0;
-    return record->extra_action;
+    logic::log_t& record = const_cast<unit_t*>(this)->log_record();
+    if (record.extra_action != 0 && !has_passive_effect(28)) record.extra_action = 0;
+    return record.extra_action;
 }
 
 bool unit_t::kind27_flag() {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "battle/ai/range_service.h"
 #include "battle/ai/reach.h"
 #include "battle/ai/special_ranges.h"
+#include "battle/ai/target_tests.h"
 #include "battle/logic/skill_targets.h"
 #include "data/run_state.h"
 #include "tests/battle/range_fixture.h"
@@ -234,6 +237,59 @@ TEST_F(ResolutionTest, SkillReachUsesTheConfigurationDefaults) {
 // The executor's request through the installed slot answers what resolution answers
 // for the converted arguments: options as the reach key, flag as the line check,
 // committed as keep_empty, byte 0 as any_side, the key as the seeded effect area.
+// The units on a range's cells are those that pass their own tests, in map order,
+// wherever they stand: on the cells, beside them, partly on them (a wide unit),
+// dead, inert, or across a corridor from the user.
+TEST_F(ResolutionTest, UnitsInCellsAreEveryUnitPassingItsOwnTestsInMapOrder) {
+    DrawFloor({
+        "############",
+        "#111...2222#",
+        "#111.#.2222#",
+        "#111...2222#",
+        "############",
+    });
+    auto player = Player({1, 1});
+    auto valet = Valet({4, 1});
+    auto wide = Enemy({8, 1});
+    wide->size = 2;
+    wide->place_at({8, 1});
+    auto dead = Enemy({6, 3});
+    dead->set_hp(0, false);
+    auto inert = Enemy({3, 3}, 1, battle::unit::kTypeEnemy, 502);
+    auto corridor = Enemy({6, 1});
+    auto far = Enemy({10, 3});
+    std::mt19937 draw(7);  // raw draws only: the same numbers in every library
+    const auto below = [&draw](uint32_t n) { return static_cast<int32_t>(draw() % n); };
+    const auto scan = [&](const battle::unit::unit_t& user, bool any_side, const info::skillinf_t& record,
+                          bool line, const cell_list_t& cells, bool block) {
+        const uint32_t code = battle::logic::record_side_code(record);
+        const uint32_t used = code != 0 && (any_side || block) ? 3u : code;
+        std::vector<int32_t> ids;
+        for (const auto& [id, u] : system.units) {
+            if (u->raw_hp() < 1.0) continue;
+            const bool hit =
+                any_side && code == 2
+                    ? u.get() != &user && battle::logic::can_hit_on_cells(user, *u, 3, line, cells)
+                    : battle::logic::can_hit_on_cells(user, *u, used, line, cells);
+            if (hit) ids.push_back(id);
+        }
+        return ids;
+    };
+    for (int32_t round = 0; round < 200; ++round) {
+        cell_list_t cells;
+        const int32_t count = below(4) == 0 ? 0 : 1 + below(8);
+        for (int32_t i = 0; i < count; ++i) cells.push_back(C(below(14) - 1, below(7) - 1));
+        const battle::unit::unit_t* users[] = {player.get(), valet.get(), corridor.get()};
+        const battle::unit::unit_t& user = *users[round % 3];
+        const info::skillinf_t record = Action(70, 0, static_cast<uint8_t>(below(4) << 4));
+        const bool any_side = below(2) == 1, line = below(2) == 1, block = below(2) == 1;
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        EXPECT_EQ(Ids(battle::logic::units_in_cells(user, any_side, record, line, cells, block)),
+                  scan(user, any_side, record, line, cells, block));
+    }
+    (void)dead, (void)inert, (void)far, (void)wide;
+}
+
 TEST_F(ResolutionTest, TheInstalledServiceConvertsTheExecutorsRequest) {
     using battle::logic::logic_services;
     using battle::logic::range_request_t;
@@ -293,5 +349,5 @@ TEST_F(ResolutionTest, TheInstalledServiceConvertsTheExecutorsRequest) {
     logic_services().resolve_range = nullptr;
 }
 
-}  // namespace
+}  // namespace range_resolution_test
 }  // namespace quenlow::battle_testing

@@ -210,6 +210,10 @@ TEST_F(UnitTest, CreationMakesTheRecordsEachKindNeeds) {
     EXPECT_EQ(valet->valet_id, 600);
     EXPECT_EQ(valet->cockpit, 3);
     EXPECT_EQ(valet->get_log(), valet->get_ai());
+    // The records in place are the same ones.
+    EXPECT_EQ(&player->log_record(), player->pc.get());
+    EXPECT_EQ(&valet->log_record(), valet->ai.get());
+    EXPECT_EQ(&valet->ai_record(), valet->ai.get());
     EXPECT_EQ(valet->side_code(), 0);
     EXPECT_EQ(Enemy({1, 1})->side_code(), 1);
     EXPECT_EQ(Enemy({1, 1}, kTypeRankEnemy)->side_code(), 2);
