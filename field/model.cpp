@@ -364,20 +364,19 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
             const d3d::Vector3 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
             layers->radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
         }
+        // Walked for a skin or an update callback; only to fade when every callback is
+        // the translucent fade.
         bool other_walk = false;
         each_container(mesh_->root_frame(), [&](MeshFrame*, MeshContainer* c) {
-            const SSubsetTable* table = SubsetTable(c);
-            layers->walked_on_advance =
-                layers->walked_on_advance || c->skin_info ||
-                (table && std::any_of(table->subsets.begin(), table->subsets.end(),
-                                      [](const SSubset& s) { return !s.indices.empty() && s.update; }));
-            other_walk =
-                other_walk || c->skin_info ||
-                (table && std::any_of(table->subsets.begin(), table->subsets.end(), [](const SSubset& s) {
-                     using fade_t = void (*)(CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double);
-                     const fade_t* f = s.update.target<fade_t>();
-                     return !s.indices.empty() && s.update && !(f && *f == &TranslucentFade);
-                 }));
+            other_walk = other_walk || c->skin_info;
+            layers->walked_on_advance = layers->walked_on_advance || c->skin_info;
+            if (const SSubsetTable* table = SubsetTable(c))
+                for (const SSubset& s : table->subsets) {
+                    if (s.indices.empty() || !s.update) continue;
+                    layers->walked_on_advance = true;
+                    const auto* f = s.update.target<decltype(&TranslucentFade)>();
+                    other_walk = other_walk || !(f && *f == &TranslucentFade);
+                }
             return S_OK;
         });
         layers->walked_only_to_fade =

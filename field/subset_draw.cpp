@@ -465,35 +465,16 @@ d3d::Vector3 FadeFocus() {
     return g_d3d_app->at;
 }
 
-}  // namespace
-
-bool FadeRayClearOf(const d3d::Matrix& world, const d3d::Vector3& box_min, const d3d::Vector3& box_max) {
-    if (!g_d3d_app) return true;  // the fade does nothing without a camera
-    const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
-    return RayClearOfBox(FadeFocus(), g_d3d_app->eye, world, lo, hi);
-}
-
-void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset& s, void*, double step) {
-    if (!s.material || !c->mesh || !g_d3d_app) return;
-    SFieldMaterialExtend& m = *s.material;
-    const d3d::Vector3 focus = FadeFocus();
-    // The ray in the mesh's own space.
-    const d3d::Matrix world = c->skin_info || !frame ? d3d::Matrix::Identity() : frame->combined;
-    // A floor has hundreds of faded pieces, nearly all far from the ray: a ray that
-    // passes a piece's box by a clear margin misses it, and is known without inverting
-    // its matrix.
-    if (RayClearOfBox(focus, g_d3d_app->eye, world, m.box_min, m.box_max)) {
-        const float before = model.SubsetFade(s);
-        model.SetSubsetFade(s, std::min(1.0f, before + static_cast<float>(2.0 * step)));
-        return;
-    }
+// The fade's test in the mesh's own space: the ray through the subset's box, then its
+// faces; false when the matrix cannot be inverted (the fade then leaves the piece).
+bool MeetsInOwnSpace(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::Matrix& world,
+                     MeshContainer* c, const SSubset& s, const SFieldMaterialExtend& m, bool* hit) {
     d3d::Matrix inverse;
-    if (!d3d::MatrixInverse(&inverse, nullptr, world)) return;
+    if (!d3d::MatrixInverse(&inverse, nullptr, world)) return false;
     d3d::Vector3 origin, eye;
-    d3d::Vec3TransformCoord(&origin, focus, inverse);
-    d3d::Vec3TransformCoord(&eye, g_d3d_app->eye, inverse);
+    d3d::Vec3TransformCoord(&origin, from, inverse);
+    d3d::Vec3TransformCoord(&eye, to, inverse);
     const d3d::Vector3 direction = eye - origin;
-    bool hit = false;
     const d3d::Vector3 lo{m.box_min[0], m.box_min[1], m.box_min[2]},
         hi{m.box_max[0], m.box_max[1], m.box_max[2]};
     d3d::Vector3 exit;
@@ -502,7 +483,7 @@ void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset&
         d3d::Mesh& mesh = *c->mesh;
         const auto& indices = mesh.indices();
         const auto& attributes = mesh.attributes();
-        for (size_t f = 0; f < attributes.size() && !hit && f * 3 + 2 < indices.size(); ++f) {
+        for (size_t f = 0; f < attributes.size() && !*hit && f * 3 + 2 < indices.size(); ++f) {
             if (attributes[f] != s.attribute) continue;
             d3d::Vector3 v[3];
             bool valid = true;
@@ -526,9 +507,33 @@ void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset&
             d3d::Vec3Cross(&q, t, e1);
             const float w = d3d::Vec3Dot(direction, q) / det;
             if (w < 0 || u + w > 1) continue;
-            if (d3d::Vec3Dot(e2, q) / det >= 0) hit = true;
+            if (d3d::Vec3Dot(e2, q) / det >= 0) *hit = true;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+bool FadeRayClearOf(const d3d::Matrix& world, const d3d::Vector3& box_min, const d3d::Vector3& box_max) {
+    if (!g_d3d_app) return true;  // the fade does nothing without a camera
+    const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
+    return RayClearOfBox(FadeFocus(), g_d3d_app->eye, world, lo, hi);
+}
+
+void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset& s, void*, double step) {
+    if (!s.material || !c->mesh || !g_d3d_app) return;
+    SFieldMaterialExtend& m = *s.material;
+    const d3d::Vector3 focus = FadeFocus();
+    // Where the mesh stands (a skinned one is in world space already).
+    const d3d::Matrix world = c->skin_info || !frame ? d3d::Matrix::Identity() : frame->combined;
+    // A floor has hundreds of faded pieces, nearly all far from the ray: a ray that
+    // passes a piece's box by a clear margin misses it, and is known without inverting
+    // its matrix.
+    bool hit = false;
+    if (!RayClearOfBox(focus, g_d3d_app->eye, world, m.box_min, m.box_max) &&
+        !MeetsInOwnSpace(focus, g_d3d_app->eye, world, c, s, m, &hit))
+        return;
     const float before = model.SubsetFade(s);
     const float change = static_cast<float>(2.0 * step);
     model.SetSubsetFade(

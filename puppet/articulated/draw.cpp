@@ -105,6 +105,19 @@ float SnapToPixelCentre(float v) {
     return std::floor(static_cast<float>(float_to_i32(v + 0.5f))) - 0.5f;
 }
 
+struct PartFilters {
+    uint32_t mag, min;
+};
+
+// A cell map that overrides the texture settings with a linear filter gets it; the
+// rest the context's defaults.
+PartFilters FiltersOf(const CRenderPreprocess& context, const PartState& s) {
+    const kit::CellMap* source = s.cell_map->source;
+    if (source && source->override_tex_settings && source->filter_mode == 1)
+        return {d3d::filter::kLinear, d3d::filter::kLinear};
+    return {context.default_mag_filter, context.default_min_filter};
+}
+
 }  // namespace
 
 // ---- placement ---------------------------------------------------------------------------------
@@ -345,10 +358,8 @@ void CArticulated::Draw(CRenderPreprocess& context, const DrawFilter& filter) {
 // Point-filtered parts sit on pixel centres from the depth pass on (in place, so the
 // colour pass uses them too; snapping twice changes nothing).
 void CArticulated::SnapIfPointFiltered(const CRenderPreprocess& context, PartState& s) {
-    const kit::CellMap* source = s.cell_map->source;
-    uint32_t mag = context.default_mag_filter, min = context.default_min_filter;
-    if (source && source->override_tex_settings && source->filter_mode == 1) mag = min = d3d::filter::kLinear;
-    if (mag >= d3d::filter::kLinear && min >= d3d::filter::kLinear) return;
+    const PartFilters f = FiltersOf(context, s);
+    if (f.mag >= d3d::filter::kLinear && f.min >= d3d::filter::kLinear) return;
     for (uint32_t i = 0; i < VertexCount(s); ++i) {
         s.vertices[i].x = SnapToPixelCentre(s.vertices[i].x);
         s.vertices[i].y = SnapToPixelCentre(s.vertices[i].y);
@@ -385,8 +396,7 @@ void CArticulated::DrawPart(CRenderPreprocess& context, const DrawFilter& filter
         device->SetSamplerState(0, ss::kAddressU, address);
         device->SetSamplerState(0, ss::kAddressV, address);
     }
-    uint32_t mag = context.default_mag_filter, min = context.default_min_filter;
-    if (source && source->override_tex_settings && source->filter_mode == 1) mag = min = filter::kLinear;
+    const auto [mag, min] = FiltersOf(context, s);
     if (mag != context.current_mag_filter) {
         run.Flush();
         context.current_mag_filter = mag;
