@@ -22,6 +22,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -313,6 +315,62 @@ bool SaveKey(const std::string& file, const KeyContent& key) {
     return true;
 }
 
+// Some settings are asked for every frame while they do not exist (a read that
+// fails is tried again at the next call), and finding that a key is missing costs
+// a walk of its path and a listing of its folder, since names ignore case. A miss
+// is remembered with its folder's identity and times and believed while they stay
+// the same: a file created, renamed or removed there changes the folder's
+// modification time. Callers hold g_registry_mutex.
+struct missing_key_t {
+    std::string folder;
+    struct stat seen {};
+};
+std::map<std::string, missing_key_t> g_missing_keys;  // by settings folder and key path
+
+std::string MissingKeyIndex(const std::string& key_path) {
+    return ConfigFolder() + '\n' + key_path;
+}
+
+bool SameFolder(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+int64_t Nanoseconds(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool KnownMissing(const std::string& key_path) {
+    const auto it = g_missing_keys.find(MissingKeyIndex(key_path));
+    if (it == g_missing_keys.end()) return false;
+    struct stat now;
+    if (stat(it->second.folder.c_str(), &now) == 0 && SameFolder(now, it->second.seen)) return true;
+    g_missing_keys.erase(it);
+    return false;
+}
+
+// `file` is the key's file, just found missing.
+void RememberMissing(const std::string& key_path, const std::string& file) {
+    missing_key_t miss{file.substr(0, file.find_last_of('/')), {}};
+    timespec clock{};
+    if (miss.folder.empty() || clock_gettime(CLOCK_REALTIME, &clock) != 0 ||
+        stat(miss.folder.c_str(), &miss.seen) != 0 || !S_ISDIR(miss.seen.st_mode))
+        return;
+    // A change after this moment must leave a later time. File times lag the clock
+    // by up to a tick, and some file systems keep only whole seconds (or two): their
+    // times carry no nanoseconds.
+    const int64_t settled = miss.seen.st_mtim.tv_nsec != 0 ? 100'000'000 : 3'000'000'000;
+    if (Nanoseconds(miss.seen.st_mtim) > Nanoseconds(clock) - settled) return;
+    // Looked up again between two equal looks at the folder, so that a file made
+    // while the first lookup ran is not remembered as missing.
+    struct stat st, after;
+    if (RegistryKeyFile(key_path) != file || stat(file.c_str(), &st) == 0 || errno != ENOENT ||
+        stat(miss.folder.c_str(), &after) != 0 || !SameFolder(after, miss.seen))
+        return;
+    g_missing_keys.insert_or_assign(MissingKeyIndex(key_path), std::move(miss));
+}
+
 }  // namespace
 
 std::string RegistryKeyFile(const std::string& key_path) {
@@ -397,15 +455,21 @@ size_t RemoveStaleRegistryFiles(const std::string& key_path) {
 }
 
 bool RegistryKeyExists(const std::string& key_path) {
+    std::lock_guard lock(g_registry_mutex);
+    if (KnownMissing(key_path)) return false;
     const std::string file = RegistryKeyFile(key_path);
     struct stat st;
-    return !file.empty() && stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (file.empty()) return false;
+    if (stat(file.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+    if (errno == ENOENT) RememberMissing(key_path, file);
+    return false;
 }
 
 bool RegistryCreateKey(const std::string& key_path) {
     const std::string file = RegistryKeyFile(key_path);
     if (file.empty()) return false;
     std::lock_guard lock(g_registry_mutex);
+    g_missing_keys.clear();
     if (!CreateFolders(file.substr(0, file.find_last_of('/') + 1))) return false;
     int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -414,11 +478,14 @@ bool RegistryCreateKey(const std::string& key_path) {
 }
 
 std::optional<RegistryValue> RegistryQueryValue(const std::string& key_path, const std::string& name) {
+    std::lock_guard lock(g_registry_mutex);
+    if (KnownMissing(key_path)) return std::nullopt;
     const std::string file = RegistryKeyFile(key_path);
     if (file.empty()) return std::nullopt;
-    std::lock_guard lock(g_registry_mutex);
     KeyContent key;
-    if (LoadKey(file, key) != load_t::read) return std::nullopt;
+    const load_t loaded = LoadKey(file, key);
+    if (loaded == load_t::missing) RememberMissing(key_path, file);
+    if (loaded != load_t::read) return std::nullopt;
     auto it = FindValue(key.values, name);
     if (it == key.values.end()) return std::nullopt;
     return std::move(it->value);
@@ -432,6 +499,7 @@ bool RegistrySetValue(const std::string& key_path, const std::string& name, uint
     RegistryValue value{type, std::vector<uint8_t>(bytes, bytes + size)};
 
     std::lock_guard lock(g_registry_mutex);
+    g_missing_keys.clear();
     KeyContent key;
     if (LoadKey(file, key) == load_t::unreadable) return false;  // a missing key starts empty
     if (auto it = FindValue(key.values, name); it != key.values.end())

@@ -1,6 +1,8 @@
 #include "platform/os/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -103,6 +105,37 @@ TEST_F(RegistryTest, AbsentDiffersFromZeroAndDeleteRemoves) {
     EXPECT_TRUE(RegistryKeyExists(kKey));  // deleting the last value keeps the key
 }
 
+// A miss is remembered while the key's folder stays as it was; a key file written
+// by another program (not through these functions) is seen at the next read, in
+// any case of its name, whether the folder had long been quiet or just changed.
+TEST_F(RegistryTest, AKeyWrittenByAnotherProgramIsSeenAfterItWasMissing) {
+    struct Case {
+        const char* file;   // below the product's folder
+        bool folder_quiet;  // its times lie well in the past at the first read
+    };
+    const Case cases[] = {{"custom.reg", true}, {"CUSTOM.reg", true}, {"custom.reg", false}};
+    const char kCustom[] = "Software\\Company\\Product\\custom";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.folder_quiet ? " quiet" : " fresh"));
+        std::filesystem::remove_all(sandbox_.config());
+        ASSERT_TRUE(RegistryCreateKey(kKey));  // the folder exists, the key does not
+        const std::string folder = sandbox_.config() + "Company/Product";
+        if (c.folder_quiet) {
+            const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+        }
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_FALSE(RegistryKeyExists(kCustom));
+            EXPECT_FALSE(RegistryQueryValue(kCustom, "KeyCustom"));
+        }
+        sandbox_.WriteFile(std::string("config/Company/Product/") + c.file, "\"KeyCustom\"=dword:00000007\n");
+        EXPECT_TRUE(RegistryKeyExists(kCustom));
+        const auto value = RegistryQueryValue(kCustom, "KeyCustom");
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->data, std::vector<uint8_t>({7, 0, 0, 0}));
+    }
+}
+
 TEST_F(RegistryTest, NamesIgnoreAsciiCaseButNotShiftJisTrailBytes) {
     ASSERT_TRUE(Set(kKey, "Volume", kRegDword, {1, 0, 0, 0}));
     ASSERT_TRUE(Set(kKey, "VOLUME", kRegDword, {2, 0, 0, 0}));
@@ -191,4 +224,4 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
               std::vector<std::string>{"main.reg"});  // no temp files left
 }
 
-}  // namespace
+}  // namespace registry_test
