@@ -264,18 +264,23 @@ HRESULT D3DTexture::Restore() {
 }
 
 HRESULT D3DTexture::ColorFill(const d3d::Rect* rect, uint32_t argb) {
+    d3d::Rect whole{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    return ColorFills({{rect ? *rect : whole, argb}});
+}
+
+HRESULT D3DTexture::ColorFills(const std::vector<d3d::FillRect>& fills) {
     d3d::Device* device = D3DDevice();
     d3d::Texture* t = plain();
     if (!device || !t) return E_FAIL;
-    d3d::Rect r{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
-    if (rect) {
-        r = *rect;
-        r.left = std::max(r.left, 0);
-        r.top = std::max(r.top, 0);
-        r.right = std::min(r.right, static_cast<int32_t>(width));
-        r.bottom = std::min(r.bottom, static_cast<int32_t>(height));
+    std::vector<d3d::FillRect> cut = fills;
+    for (d3d::FillRect& f : cut) {
+        f.rect.left = std::max(f.rect.left, 0);
+        f.rect.top = std::max(f.rect.top, 0);
+        f.rect.right = std::min(f.rect.right, static_cast<int32_t>(width));
+        f.rect.bottom = std::min(f.rect.bottom, static_cast<int32_t>(height));
     }
-    const HRESULT res = device->ColorFill(t->GetSurfaceLevel(0).get(), &r, argb);
+    const HRESULT res =
+        device->ColorFills(t->GetSurfaceLevel(0).get(), cut.data(), static_cast<uint32_t>(cut.size()));
     if (d3d::Failed(res)) LogGraphicsFailure("D3DTexture::ColorFill", res, label_name());
     return res;
 }

@@ -17,6 +17,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/d3d_app.h"
 
@@ -51,6 +52,8 @@ public:
 
     // ---- drawing -------------------------------------------------------------------------------
     HRESULT ColorFill(const d3d::Rect* rect, uint32_t argb);
+    // The fills in order, each rectangle cut to the texture as ColorFill cuts it.
+    HRESULT ColorFills(const std::vector<d3d::FillRect>& fills);
     static HRESULT DrawPrimitive(D3DTexture* texture, uint32_t fvf, const void* vertices, uint32_t stride);
     // A quad over `dest` (pixels) showing `source` (image pixels, null for the whole
     // content), rotated by `angle` radians about the destination's centre.

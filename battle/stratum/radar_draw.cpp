@@ -2,6 +2,7 @@
 // of what the player discovered, which only ever grows between redraws.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "battle/stratum/floor.h"
 #include "battle/stratum/rogue_map.h"
@@ -30,9 +31,10 @@ TextureRef MakeRadarTexture(uint32_t width, uint32_t height) {
     return ref;
 }
 
-void Fill(D3DTexture* t, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t argb) {
-    const d3d::Rect r{left, top, right, bottom};
-    t->ColorFill(&r, argb);
+// The radar's fills are sent as one batch: a floor has thousands of them.
+void Fill(std::vector<d3d::FillRect>& fills, int32_t left, int32_t top, int32_t right, int32_t bottom,
+          uint32_t argb) {
+    fills.push_back({{left, top, right, bottom}, argb});
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ bool CRogueMap::CreateRadar(int32_t pixels, bool with_open_map) {
         const cell_t* c = cell_at(x, y);
         return c == nullptr || c->kind == cell_t::kWall;
     };
-    D3DTexture* t = radar_map.get();
+    std::vector<d3d::FillRect> t;
     for (int32_t y = 0; y < cell_rows; ++y) {
         for (int32_t x = 0; x < cell_cols; ++x) {
             const int32_t X = x * p, Y = y * p, X2 = (x + 1) * p, Y2 = (y + 1) * p;
@@ -73,6 +75,7 @@ bool CRogueMap::CreateRadar(int32_t pixels, bool with_open_map) {
             if (!wall(x + 1, y + 1)) Fill(t, X2 - 1, Y2 - 1, X2, Y2, kWallEdge);
         }
     }
+    if (!t.empty()) radar_map->ColorFills(t);
     radar_map->SetName("RadarMap");
     radar_map->Backup();
     if (open_map) {
@@ -94,15 +97,17 @@ void CRogueMap::ClearOpenMap() {
 void CRogueMap::RedrawRadar() {
     if (!open_map) return;
     const int32_t p = cell_pixels;
-    open_map->ColorFill(nullptr, 0);
+    std::vector<d3d::FillRect> fills{
+        {{0, 0, static_cast<int32_t>(open_map->width), static_cast<int32_t>(open_map->height)}, 0}};
     auto open_where = [&](uint32_t mask) {
         for (int32_t y = 0; y < cell_rows; ++y)
             for (int32_t x = 0; x < cell_cols; ++x)
                 if (cells[static_cast<size_t>(y) * cell_cols + x].flags & mask)
-                    Fill(open_map.get(), x * p - 1, y * p - 1, (x + 1) * p + 1, (y + 1) * p + 1, kOpen);
+                    Fill(fills, x * p - 1, y * p - 1, (x + 1) * p + 1, (y + 1) * p + 1, kOpen);
     };
     open_where(stratum::kRadarSeen | stratum::kRadarRevealed);
     open_where(stratum::kRadarVisited);
+    open_map->ColorFills(fills);
 }
 
 void CRogueMap::MarkSeen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -115,11 +120,13 @@ void CRogueMap::MarkSeen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
             cells[static_cast<size_t>(y) * cell_cols + x].flags |= stratum::kRadarSeen;
     if (!open_map || x0 > x1 || y0 > y1) return;
     const int32_t p = cell_pixels;
-    Fill(open_map.get(), x0 * p - 1, y0 * p - 1, (x1 + 1) * p + 1, (y1 + 1) * p + 1, kOpen);
+    std::vector<d3d::FillRect> fills;
+    Fill(fills, x0 * p - 1, y0 * p - 1, (x1 + 1) * p + 1, (y1 + 1) * p + 1, kOpen);
     for (int32_t y = std::max(y0 - 1, 0); y <= std::min(y1 + 1, cell_rows - 1); ++y)
         for (int32_t x = std::max(x0 - 1, 0); x <= std::min(x1 + 1, cell_cols - 1); ++x)
             if (cells[static_cast<size_t>(y) * cell_cols + x].flags & stratum::kRadarVisited)
-                Fill(open_map.get(), x * p - 1, y * p - 1, (x + 1) * p + 1, (y + 1) * p + 1, kOpen);
+                Fill(fills, x * p - 1, y * p - 1, (x + 1) * p + 1, (y + 1) * p + 1, kOpen);
+    open_map->ColorFills(fills);
 }
 
 void CRogueMap::DrawRadar(float size, uint8_t where) {

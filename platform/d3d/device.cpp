@@ -723,25 +723,83 @@ Result Device::ColorFill(Surface* surface, const Rect* rect, uint32_t argb) {
     if (!surface) return kInvalidCall;
     Rect r;
     if (!ClipRect(rect, surface->width(), surface->height(), &r)) return kInvalidCall;
-    ++core_->counters.clears;
+    const FillRect fill{r, argb};
+    return ColorFills(surface, &fill, 1);
+}
+
+Result Device::ColorFills(Surface* surface, const FillRect* fills, uint32_t count) {
+    if (!surface || (count != 0 && !fills)) return kInvalidCall;
+    std::vector<FillRect> made;
+    made.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        FillRect f = fills[i];
+        if (ClipRect(&fills[i].rect, surface->width(), surface->height(), &f.rect)) made.push_back(f);
+    }
+    if (made.empty()) return count == 0 ? kOk : kInvalidCall;
+    core_->counters.clears += made.size();
     UseGl();
     // A managed surface keeps a memory copy, which must change with it.
-    if (surface->gl_texture() && !surface->is_depth() && surface->pool() == Pool::Default) {
-        if (!AttachCopy(*core_, 1, surface->gl_texture(), surface->gl_target(), surface->gl_level(), false)) {
-            glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
-            return kInvalidCall;
+    if (!surface->gl_texture() || surface->is_depth() || surface->pool() != Pool::Default) {
+        bool ok = true;
+        for (const FillRect& f : made) {
+            const Rect& r = f.rect;
+            const uint32_t w = static_cast<uint32_t>(r.right - r.left),
+                           h = static_cast<uint32_t>(r.bottom - r.top);
+            ok = WriteSurface(surface, r, std::vector<uint32_t>(size_t{w} * h, f.argb)) && ok;
         }
-        ScissorTo(core_->gl, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        WriteAllColours(core_->gl);
-        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                     (argb >> 24) / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
-        fbo_dirty_ = true;
+        return ok ? kOk : kInvalidCall;
+    }
+    GLint internal = 0;
+    if (made.size() > 1 && GlInternalFormat(surface->format(), &internal) &&
+        (internal == GL_RGBA8 || internal == GL_RGB8)) {
+        // Eight bits a channel hold a clear's colour exactly, so the fills are made in
+        // memory and sent at once: a renderer in software pays for each clear as for a
+        // draw. What lies under the fills is read back unless one of them covers it.
+        Rect box = made[0].rect;
+        for (const FillRect& f : made) {
+            box.left = std::min(box.left, f.rect.left), box.top = std::min(box.top, f.rect.top);
+            box.right = std::max(box.right, f.rect.right), box.bottom = std::max(box.bottom, f.rect.bottom);
+        }
+        const auto covers = [&](const FillRect& f) {
+            return f.rect.left == box.left && f.rect.top == box.top && f.rect.right == box.right &&
+                   f.rect.bottom == box.bottom;
+        };
+        size_t first = made.size();
+        while (first > 0 && !covers(made[first - 1])) --first;
+        const uint32_t w = static_cast<uint32_t>(box.right - box.left),
+                       h = static_cast<uint32_t>(box.bottom - box.top);
+        std::vector<uint32_t> picture(size_t{w} * h);
+        const GLenum target = surface->gl_target();
+        if (first == 0 &&
+            !ReadArgb(*core_, surface->gl_texture(), target, surface->gl_level(), box, picture.data()))
+            return kInvalidCall;
+        for (size_t i = first == 0 ? 0 : first - 1; i < made.size(); ++i) {
+            const Rect& r = made[i].rect;
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                uint32_t* row = picture.data() + size_t(y - box.top) * w + size_t(r.left - box.left);
+                std::fill(row, row + (r.right - r.left), made[i].argb);
+            }
+        }
+        UploadArgb(*core_, surface->gl_texture(),
+                   target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, target, surface->gl_level(),
+                   box, picture.data());
         return kOk;
     }
-    const uint32_t w = static_cast<uint32_t>(r.right - r.left), h = static_cast<uint32_t>(r.bottom - r.top);
-    return WriteSurface(surface, r, std::vector<uint32_t>(size_t{w} * h, argb)) ? kOk : kInvalidCall;
+    if (!AttachCopy(*core_, 1, surface->gl_texture(), surface->gl_target(), surface->gl_level(), false)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
+        return kInvalidCall;
+    }
+    for (const FillRect& f : made) {
+        const Rect& r = f.rect;
+        ScissorTo(core_->gl, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        WriteAllColours(core_->gl);
+        glClearColor(((f.argb >> 16) & 0xFF) / 255.0f, ((f.argb >> 8) & 0xFF) / 255.0f,
+                     (f.argb & 0xFF) / 255.0f, (f.argb >> 24) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
+    fbo_dirty_ = true;
+    return kOk;
 }
 
 // ---- frame ------------------------------------------------------------------------------------

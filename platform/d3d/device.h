@@ -155,6 +155,10 @@ public:
                        uint32_t filter);
     Result GetRenderTargetData(Surface* render_target, Surface* dest);
     Result ColorFill(Surface* surface, const Rect* rect, uint32_t argb);
+    // The fills one after the other, as that many ColorFill calls would leave the
+    // surface (a rectangle that ColorFill refuses is left out). Fails when none
+    // could be made.
+    Result ColorFills(Surface* surface, const FillRect* fills, uint32_t count);
 
     // ---- frame ----------------------------------------------------------------------------------
     Result BeginScene();

@@ -48,5 +48,11 @@ void ApplyTextureSampler(BaseTexture& texture, const uint32_t* sampler_states, c
 bool GlInternalFormat(Format f, GLint* internal);
 // Keeps the colour attachment of the copy framebuffer `which` on a texture level.
 bool AttachCopy(DeviceCore& core, int which, GLuint texture, GLenum target, GLint level, bool depth);
+// Reads the rectangle `part` of a colour level through the copy framebuffer as ARGB
+// rows, top first.
+bool ReadArgb(DeviceCore& core, GLuint texture, GLenum target, GLint level, const Rect& part, uint32_t* out);
+// Sends ARGB rows (top first) to the rectangle `part` of a texture level.
+void UploadArgb(DeviceCore& core, GLuint texture, GLenum bind_target, GLenum target, GLint level,
+                const Rect& part, const uint32_t* argb);
 
 }  // namespace platform::d3d

@@ -80,6 +80,29 @@ bool AttachCopy(DeviceCore& core, int which, GLuint texture, GLenum target, GLin
     return glCheckFramebufferStatus(binding) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+bool ReadArgb(DeviceCore& core, GLuint texture, GLenum target, GLint level, const Rect& part, uint32_t* out) {
+    if (!AttachCopy(core, 0, texture, target, level, false)) return false;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(part.left, part.top, part.right - part.left, part.bottom - part.top, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, core.draw_fbo);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void UploadArgb(DeviceCore& core, GLuint texture, GLenum bind_target, GLenum target, GLint level,
+                const Rect& part, const uint32_t* argb) {
+    const auto w = static_cast<uint32_t>(part.right - part.left),
+               h = static_cast<uint32_t>(part.bottom - part.top);
+    core.gl.ActiveTexture(0);
+    core.gl.BindTexture(bind_target, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(target, level, part.left, part.top, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    ++core.counters.texture_uploads;
+    core.counters.upload_bytes += uint64_t{w} * h * 4;
+}
+
 namespace {
 
 GLenum FaceTarget(bool cube, uint32_t face) {
@@ -96,31 +119,6 @@ void DefineLevel(GLenum target, GLint level, GLint internal, uint32_t w, uint32_
     } else {
         glTexImage2D(target, level, internal, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     }
-}
-
-// Reads a colour level through the copy framebuffer as ARGB rows, top first.
-bool ReadArgb(DeviceCore& core, GLuint texture, GLenum target, GLint level, uint32_t w, uint32_t h,
-              uint32_t* out) {
-    if (!AttachCopy(core, 0, texture, target, level, false)) return false;
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, core.draw_fbo);
-    return glGetError() == GL_NO_ERROR;
-}
-
-// Sends ARGB rows (top first) to the rectangle `part` of a texture level.
-void UploadArgb(DeviceCore& core, GLuint texture, GLenum bind_target, GLenum target, GLint level,
-                const Rect& part, const uint32_t* argb) {
-    const auto w = static_cast<uint32_t>(part.right - part.left),
-               h = static_cast<uint32_t>(part.bottom - part.top);
-    core.gl.ActiveTexture(0);
-    core.gl.BindTexture(bind_target, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(target, level, part.left, part.top, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
-    ++core.counters.texture_uploads;
-    core.counters.upload_bytes += uint64_t{w} * h * 4;
 }
 
 // The ARGB pixels of a rectangle of a memory picture, rows top first.
@@ -216,7 +214,8 @@ bool BaseTexture::ReadBackLevel(uint32_t face, uint32_t level) {
     img.memory.resize(size_t{img.width} * img.height * bpp);
     if (!has_gl() || !gl_texture_ || !core_ || !core_->alive || !FormatConvertible(format_)) return false;
     std::vector<uint32_t> argb(size_t{img.width} * img.height);
-    if (!ReadArgb(*core_, gl_texture_, FaceTarget(cube_, face), level, img.width, img.height, argb.data()))
+    if (!ReadArgb(*core_, gl_texture_, FaceTarget(cube_, face), level,
+                  Rect{0, 0, static_cast<int32_t>(img.width), static_cast<int32_t>(img.height)}, argb.data()))
         return false;
     FromArgb(format_, argb.data(), img.memory.data(), static_cast<uint32_t>(argb.size()));
     img.memory_valid = true;
@@ -414,7 +413,9 @@ bool Surface::ReadBack() {
     img.memory.resize(size_t{img.width} * img.height * FormatBytes(format_));
     if (!gl_own_ || !core_ || !core_->alive || !FormatConvertible(format_)) return false;
     std::vector<uint32_t> argb(size_t{img.width} * img.height);
-    if (!ReadArgb(*core_, gl_own_, GL_TEXTURE_2D, 0, img.width, img.height, argb.data())) return false;
+    if (!ReadArgb(*core_, gl_own_, GL_TEXTURE_2D, 0,
+                  Rect{0, 0, static_cast<int32_t>(img.width), static_cast<int32_t>(img.height)}, argb.data()))
+        return false;
     FromArgb(format_, argb.data(), img.memory.data(), static_cast<uint32_t>(argb.size()));
     img.memory_valid = true;
     return true;

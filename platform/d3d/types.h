@@ -275,6 +275,11 @@ struct Viewport {
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
+// One rectangle of a batch of colour fills.
+struct FillRect {
+    Rect rect;
+    uint32_t argb = 0;
+};
 struct LockedRect {
     int32_t pitch = 0;
     void* bits = nullptr;
