@@ -397,8 +397,19 @@ const d3d::Matrix& CModel::World() const {
         world_local_ = local;
         world_ = base * local;
         world_known_ = true;
+        fade_clear_ray_ = 0;
     }
     return world_;
+}
+
+bool CModel::FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const {
+    const d3d::Matrix& world = World();
+    const uint64_t ray = FadeRayGeneration();
+    if (ray != 0 && ray == fade_clear_ray_ && fade_clear_mesh_ == mesh_) return true;
+    if (!FadeRayClearOf(world, minimum, maximum)) return false;
+    fade_clear_ray_ = ray;
+    fade_clear_mesh_ = mesh_;
+    return true;
 }
 
 void CModel::SetMatrix(const d3d::Matrix& m) {
@@ -450,11 +461,13 @@ double advance_time(CModel& model, double step) {
 // A model whose mesh neither animates nor has anything to walk: advancing it only
 // moves its time and places its mesh, whose frames are recombined where they are read
 // (and only when it stood elsewhere).
-bool is_still(const CModel& model) {
-    const D3DObject* mesh = model.mesh();
-    const SMeshLayers* layers = mesh ? MeshLayers(model.mesh()) : nullptr;
+bool is_still(const D3DObject* mesh, const SMeshLayers* layers) {
     return layers && !layers->walked_on_advance && !mesh->controller &&
            !(mesh->flags & D3DObject::kPlacementChanged);
+}
+bool is_still(const CModel& model) {
+    D3DObject* mesh = model.mesh();
+    return mesh && is_still(mesh, MeshLayers(mesh));
 }
 
 }  // namespace
@@ -471,7 +484,7 @@ HRESULT AdvanceModel(CModel& model, double step, void* argument) {
     // they are read).
     if (layers && layers->walked_only_to_fade && !mesh->controller &&
         !(mesh->flags & D3DObject::kPlacementChanged) && !model.Fading() &&
-        FadeRayClearOf(mesh->world_matrix, layers->minimum, layers->maximum))
+        model.FadeRayClearOfMesh(layers->minimum, layers->maximum))
         return S_OK;
     const bool walked = !layers || layers->walked_on_advance;
     mesh->UpdateTransform(step);
@@ -512,20 +525,38 @@ void UpdateModels(double step, void* argument) {
     // The still models (most of a floor's pieces, sharing a few meshes) only move their
     // time here; each mesh is placed once, at the last of its models, as advancing
     // them one by one would have left it.
-    std::vector<std::pair<CModel*, D3DObject*>> still;
+    struct still_t {
+        CModel* model;
+        D3DObject* mesh;
+        SMeshLayers* layers;
+    };
+    std::vector<still_t> still;
+    still.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-        // The models lie apart in memory, and a floor has thousands: ask for the next
-        // ones' fields while this one is advanced.
+        // The models, their meshes and the meshes' layers lie apart in memory, and a
+        // floor has thousands: ask for each a few models ahead, each step once the
+        // pointer it follows has come in.
         if (i + 8 < list.size()) {
             const char* ahead = reinterpret_cast<const char*>(&list[i + 8]->time);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);  // the mesh
         }
+        if (i + 4 < list.size())
+            if (const D3DObject* mesh = list[i + 4]->mesh()) {
+                __builtin_prefetch(&mesh->owner_buffer);
+                __builtin_prefetch(&mesh->controller);
+            }
+        if (i + 2 < list.size())
+            if (D3DObject* mesh = list[i + 2]->mesh())
+                if (const SMeshLayers* layers = MeshLayers(mesh))
+                    __builtin_prefetch(&layers->walked_on_advance);
         CModel* model = list[i];
         if (!listed(model) || !(model->flags & CModel::kAnimated)) continue;
-        if (is_still(*model)) {
+        D3DObject* mesh = model->mesh();
+        SMeshLayers* layers = mesh ? MeshLayers(mesh) : nullptr;
+        if (is_still(mesh, layers)) {
             advance_time(*model, step);
-            still.emplace_back(model, model->mesh());
+            still.push_back({model, mesh, layers});
         } else {
             AdvanceModel(*model, step, argument);
         }
@@ -534,11 +565,12 @@ void UpdateModels(double step, void* argument) {
     // Unless a model went or loaded meanwhile, each still model holds the mesh it was listed with.
     const bool kept = m.removals == removals && m.loads == loads;
     for (auto it = still.rbegin(); it != still.rend(); ++it) {
-        if (!kept && (!listed(it->first) || it->first->mesh() != it->second)) continue;
-        SMeshLayers* layers = MeshLayers(it->second);
+        if (!kept && (!listed(it->model) || it->model->mesh() != it->mesh)) continue;
+        // A mesh that went meanwhile took its layers along.
+        SMeshLayers* layers = kept ? it->layers : MeshLayers(it->mesh);
         if (!layers || layers->placed_update == update) continue;
         layers->placed_update = update;
-        it->second->world_matrix = it->first->World();
+        it->mesh->world_matrix = it->model->World();
     }
     if (--m.depth == 0) wait_for_jobs();
     refresh_layers();

@@ -108,6 +108,10 @@ public:
     // The blend group the subset is drawn in on this model: "alpha" while it fades.
     int32_t SubsetBlend(const SSubset& s) const;
     bool Fading() const { return !fades_.empty(); }
+    // Whether the fade's ray passes clear of the box of the whole mesh (`minimum` to
+    // `maximum`, in the mesh's space) where the model stands; a clear answer is kept
+    // while the ray, the model's world and its mesh stay as they were.
+    bool FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const;
 
     d3d::Matrix local = d3d::Matrix::Identity();
     d3d::Matrix base = d3d::Matrix::Identity();
@@ -122,6 +126,8 @@ private:
     std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
     mutable d3d::Matrix world_base_, world_local_, world_;
     mutable bool world_known_ = false;
+    mutable uint64_t fade_clear_ray_ = 0;  // the ray's generation found clear, 0: none
+    mutable const D3DObject* fade_clear_mesh_ = nullptr;
 };
 
 // ---- the process's models -------------------------------------------------------------------

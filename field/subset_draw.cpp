@@ -521,6 +521,20 @@ bool FadeRayClearOf(const d3d::Matrix& world, const d3d::Vector3& box_min, const
     return RayClearOfBox(FadeFocus(), g_d3d_app->eye, world, lo, hi);
 }
 
+uint64_t FadeRayGeneration() {
+    if (!g_d3d_app) return 0;
+    static d3d::Vector3 from, to;
+    static uint64_t generation = 0;
+    const d3d::Vector3 focus = FadeFocus(), eye = g_d3d_app->eye;
+    if (generation == 0 || std::memcmp(&focus, &from, sizeof focus) != 0 ||
+        std::memcmp(&eye, &to, sizeof eye) != 0) {
+        from = focus;
+        to = eye;
+        ++generation;
+    }
+    return generation;
+}
+
 void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset& s, void*, double step) {
     if (!s.material || !c->mesh || !g_d3d_app) return;
     SFieldMaterialExtend& m = *s.material;

@@ -29,6 +29,9 @@ bool RayClearOfBox(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::
 // True when the fade's ray (from the focus through the eye) passes clear of the box
 // placed by `world`: no translucent piece inside it can be met.
 bool FadeRayClearOf(const d3d::Matrix& world, const d3d::Vector3& box_min, const d3d::Vector3& box_max);
+// A number that changes whenever the fade's ray does (0 without a camera), so that
+// an answer of FadeRayClearOf can be kept while the ray and the piece stay put.
+uint64_t FadeRayGeneration();
 // The update of translucent subsets: fades the model's own piece by 2 per second
 // towards the translucency alpha while the ray from the focus towards the eye meets
 // it, else towards 1.

@@ -263,6 +263,23 @@ TEST_F(FieldMapTest, TheWallPieceBetweenTargetAndEyeFadesAndComesBack) {
     EXPECT_EQ(field::HighestLayer(field::kBlendAlpha), -1);
 }
 
+// Whether a piece lies clear of the ray is kept from frame to frame; a piece that
+// moves into a ray that stays where it was fades all the same.
+TEST_F(FieldMapTest, APieceMovedIntoTheRayFadesThoughTheRayStayed) {
+    const std::vector<FreeQuad> glass{field_test::Wall(-5, -5, 5, 5, 0, 1, 1, 1, "Glass")};
+    d3d::Matrix aside;
+    d3d::MatrixTranslation(&aside, 20, 0, 0);
+    field::CModel& piece = *Load("glass", glass, "@material Glass\r\n@trans 2 51\r\n", &aside).model();
+    field::SSubset& s = *Subsets(piece)[0];
+    Camera({0, 0, -10}, {0, 0, 10});
+    for (int i = 0; i < 3; ++i) field::UpdateModels(0.1, nullptr);
+    EXPECT_EQ(piece.SubsetFade(s), 1.0f);
+    piece.base = d3d::Matrix::Identity();
+    piece.SetMatrix(d3d::Matrix::Identity());
+    for (int i = 0; i < 3; ++i) field::UpdateModels(0.1, nullptr);
+    EXPECT_NEAR(piece.SubsetFade(s), 0.4f, 1e-5f);
+}
+
 TEST_F(FieldMapTest, WaterIsNotDrawnIntoTheReflectionOrTheRefraction) {
     field::CFieldMap& map = Load("lake", {field_test::Wall(-5, -5, 5, 5, 0, 1, 0, 0, "Lake")},
                                  "@material Lake\r\n@water 0.1 0\r\n");
