@@ -275,8 +275,12 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
                   [](const auto& a, const auto& b) { return a->id < b->id; });
         std::vector<std::shared_ptr<unit_t>> fresh = candidates;
         ab::sort_turn_candidates(fresh, true, *player, -1);
-        kept.order(candidates, true, *player, -1);
-        ASSERT_EQ(candidates, fresh);
+        std::vector<unit_t*> listed;
+        for (const auto& c : candidates) listed.push_back(c.get());
+        kept.order(listed, true, *player, -1);
+        std::vector<unit_t*> fresh_listed;
+        for (const auto& c : fresh) fresh_listed.push_back(c.get());
+        ASSERT_EQ(listed, fresh_listed);
     }
 }
 
