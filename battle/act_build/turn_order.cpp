@@ -347,7 +347,7 @@ bool kept_to_act_list_t::answers_for(const std::vector<unit::unit_t*>& candidate
     size_t k = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
         const unit::unit_t& c = *candidates[i];
-        while (k < kept_.size() && kept_[k].id < c.id) ++k;
+        while (k < kept_.size() && (gone_[k] != 0 || kept_[k].id < c.id)) ++k;
         if (k == kept_.size() || kept_[k].key.unit != &c || kept_[k].unit.expired()) return false;
         const kept_unit_t& was = kept_[k];
         if (was.area != c.area || was.dir != c.dir ||
@@ -377,21 +377,13 @@ void kept_to_act_list_t::keep(const std::vector<unit::unit_t*>& candidates,
                          c.area, c.dir});
     }
     turn_ = positions;
+    gone_.assign(kept_.size(), 0);
     valid_ = true;
 }
 
 void kept_to_act_list_t::drop_untaken() {
-    // taken_ becomes each kept unit's new place, so that the turn order can follow.
-    uint32_t kept = 0;
-    for (size_t k = 0; k < kept_.size(); ++k) {
-        if (taken_[k] < 0) continue;
-        taken_[k] = kept;
-        if (k != kept) kept_[kept] = std::move(kept_[k]);
-        ++kept;
-    }
-    kept_.resize(kept);
-    std::erase_if(turn_, [&](uint32_t k) { return taken_[k] < 0; });
-    for (uint32_t& k : turn_) k = static_cast<uint32_t>(taken_[k]);
+    for (size_t k = 0; k < kept_.size(); ++k)
+        if (taken_[k] < 0) gone_[k] = 1;
 }
 
 void kept_to_act_list_t::order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,

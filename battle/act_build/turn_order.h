@@ -129,7 +129,8 @@ private:
     // Fills taken_ with each kept unit's place in the candidates; false when the
     // kept list does not answer for them.
     bool answers_for(const std::vector<unit::unit_t*>& candidates, turn_order_t& order);
-    // Drops the kept units that no candidate took, out of the later runs' walks.
+    // Marks the kept units that no candidate took gone from the later runs' walks;
+    // they stay in place, so that the kept order needs no renumbering.
     void drop_untaken();
     void keep(const std::vector<unit::unit_t*>& candidates, const std::vector<enemy_turn_key_t>& keys,
               const std::vector<uint32_t>& positions);
@@ -138,6 +139,7 @@ private:
     std::vector<kept_unit_t> kept_;  // in map order
     std::vector<uint32_t> turn_;     // places in kept_, in turn order
     std::vector<int64_t> taken_;     // per kept unit: its place in the candidates, -1 for none
+    std::vector<uint8_t> gone_;      // per kept unit: 1 once a run went without it
     const unit::unit_t* turn_unit_ = nullptr;
     stratum::cell_t turn_cell_;
     int32_t room_ = -1;

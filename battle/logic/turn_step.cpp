@@ -317,8 +317,8 @@ void candidates_of(turn_state_t& s, int32_t stage, bool continuation, side_roste
             if (continuation && (ai.turn_done != 0 || ai.turn_skip_a != 0)) continue;
             if (ai.excluded != 0 && u->hostile_flags() != 0) continue;
         }
-        // A side's units keep their log in the AI record; the skip state is read only
-        // when set, as reading it may clear it.
+        // A side's units keep their log in the AI record: a skip state of 0 is
+        // answered there, without the passive lookup.
         if ((u->party_flags() & unit::kTypeValet) == 0 && u->ai_record().extra_action != 0 &&
             u->turn_skip_state() < 0)
             continue;
@@ -328,8 +328,8 @@ void candidates_of(turn_state_t& s, int32_t stage, bool continuation, side_roste
 }
 
 // A unit of a run's to-act list stays alive to the end of the run even when the
-// map lets go of it: the walk and the queued uses after it still meet it, and find
-// it gone from the battle rather than gone.
+// map lets go of it: the walk and the queued uses after it may still meet it, as a
+// unit off the map rather than a freed one.
 class run_hold_t {
 public:
     run_hold_t(unit_map_t& units, const std::vector<unit::unit_t*>& listed) : units_(units), listed_(listed) {
