@@ -53,13 +53,13 @@ public:
         battle::battle_system_t& s = *battle::battle_system();
         s.load_raw_stratum(0, 1, quenlow::counted_string_t::from_cstr("cave"), 2, false);
         auto p = battle::unit::create_player(s, quenlow::find_unitinf(400), {1, 1}, 4);
-        s.units[p->id] = p;
+        s.units.insert_or_assign(p->id, p);
         s.active_player = p;
         for (int32_t i = 0; i < 64; ++i) {
             auto e =
                 battle::unit::create_enemy(s, quenlow::find_unitinf(500), {2 + 3 * (i % 8), 2 + 3 * (i / 8)},
                                            i % 8, battle::unit::kTypeEnemy, 1 + i % 5);
-            s.units[e->id] = e;
+            s.units.insert_or_assign(e->id, e);
         }
         for (int32_t i = 0; i < 8; ++i) {
             s.lowers_index.add(

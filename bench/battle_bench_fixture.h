@@ -76,7 +76,7 @@ public:
             auto enemy = battle::unit::create_enemy(system, quenlow::find_unitinf(500),
                                                     {2 + 3 * (i % row), 2 + 3 * (i / row)}, i % 8,
                                                     battle::unit::kTypeEnemy, 1);
-            system.units[enemy->id] = enemy;
+            system.units.insert_or_assign(enemy->id, enemy);
             units.push_back(enemy);
         }
         battle::logic::logic_services().resolve_range = [this,

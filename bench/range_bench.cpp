@@ -111,7 +111,7 @@ void BM_ResolveEightFacings(benchmark::State& state) {
             i % 2 == 0 ? quenlow::battle::unit::kTypeEnemy : quenlow::battle::unit::kTypeValet;
         auto unit = quenlow::battle::unit::create_enemy(system, quenlow::find_unitinf(500),
                                                         free[(i * 7919) % free.size()], 0, side, 1);
-        system.units[unit->id] = unit;
+        system.units.insert_or_assign(unit->id, unit);
         units.push_back(unit);
     }
     const quenlow::info::skillinf_t skills[] = {

@@ -103,7 +103,7 @@ void BM_ThinkOf64Npcs(benchmark::State& state) {
     const auto* record = quenlow::find_unitinf(500);
     auto player = battle::unit::create_player(system, record, free[0], 4);
     system.active_player = player;
-    system.units[player->id] = player;
+    system.units.insert_or_assign(player->id, player);
     std::vector<std::shared_ptr<battle::unit::unit_t>> npcs;
     for (size_t i = 0; i < 64; ++i) {
         const quenlow::stratum::cell_t cell = free[i < 8 ? i + 1 : (i * 7919) % free.size()];
@@ -115,7 +115,7 @@ void BM_ThinkOf64Npcs(benchmark::State& state) {
         } else {
             npc = battle::unit::create_enemy(system, record, cell, 0, battle::unit::kTypeEnemy, 1);
         }
-        system.units[npc->id] = npc;
+        system.units.insert_or_assign(npc->id, npc);
         npcs.push_back(npc);
     }
     logic::ai_services().execute_skill = [](const logic::ai_use_request_t&) { return 1; };

@@ -266,7 +266,8 @@ namespace turn_order_local {
 // Sorts the enemies' places by their keys; true when that was the stable sort of
 // the keys and no comparison asked a unit's engagement, so that the answer holds
 // for any part of the list whose keys stay as they are.
-bool sort_enemy_positions(turn_order_t& order, const std::vector<std::shared_ptr<unit::unit_t>>& candidates,
+template <class Unit>
+bool sort_enemy_positions(turn_order_t& order, const std::vector<Unit>& candidates,
                           std::vector<enemy_turn_key_t>& keys, std::vector<uint32_t>& positions) {
     keys.clear();
     keys.reserve(candidates.size());
@@ -282,9 +283,9 @@ bool sort_enemy_positions(turn_order_t& order, const std::vector<std::shared_ptr
     return false;
 }
 
-void apply_positions(std::vector<std::shared_ptr<unit::unit_t>>& candidates,
-                     const std::vector<uint32_t>& positions) {
-    std::vector<std::shared_ptr<unit::unit_t>> sorted;
+template <class Unit>
+void apply_positions(std::vector<Unit>& candidates, const std::vector<uint32_t>& positions) {
+    std::vector<Unit> sorted;
     sorted.reserve(candidates.size());
     for (const uint32_t p : positions) sorted.push_back(std::move(candidates[p]));
     candidates = std::move(sorted);
@@ -294,10 +295,9 @@ bool same_key(const enemy_turn_key_t& a, const enemy_turn_key_t& b) {
     return a.side == b.side && a.priority == b.priority && a.room == b.room && a.distance == b.distance;
 }
 
-}  // namespace turn_order_local
-
-void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
-                          unit::unit_t& turn_unit, int32_t room) {
+// Shared by the list of shared units and the kept list's plain one.
+template <class Unit>
+void sort_candidates(std::vector<Unit>& candidates, bool enemies, unit::unit_t& turn_unit, int32_t room) {
     if (candidates.size() < 2 || turn_unit.system == nullptr) return;
     turn_order_t order(*turn_unit.system, turn_unit, room);
     std::vector<uint32_t> positions(candidates.size());
@@ -318,7 +318,14 @@ void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates
         else
             turn_order_local::insertion_sort(positions, less);
     }
-    turn_order_local::apply_positions(candidates, positions);
+    apply_positions(candidates, positions);
+}
+
+}  // namespace turn_order_local
+
+void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
+                          unit::unit_t& turn_unit, int32_t room) {
+    turn_order_local::sort_candidates(candidates, enemies, turn_unit, room);
 }
 
 bool kept_to_act_list_t::read_companions(const system_t& system, std::vector<companion_t>& out) {
@@ -335,13 +342,12 @@ bool kept_to_act_list_t::read_companions(const system_t& system, std::vector<com
     return all_here;
 }
 
-bool kept_to_act_list_t::answers_for(const std::vector<std::shared_ptr<unit::unit_t>>& candidates,
-                                     turn_order_t& order) {
+bool kept_to_act_list_t::answers_for(const std::vector<unit::unit_t*>& candidates, turn_order_t& order) {
     taken_.assign(kept_.size(), -1);
     size_t k = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
         const unit::unit_t& c = *candidates[i];
-        while (k < kept_.size() && kept_[k].id < c.id) ++k;
+        while (k < kept_.size() && (gone_[k] != 0 || kept_[k].id < c.id)) ++k;
         if (k == kept_.size() || kept_[k].key.unit != &c || kept_[k].unit.expired()) return false;
         const kept_unit_t& was = kept_[k];
         if (was.area != c.area || was.dir != c.dir ||
@@ -352,7 +358,7 @@ bool kept_to_act_list_t::answers_for(const std::vector<std::shared_ptr<unit::uni
     return true;
 }
 
-void kept_to_act_list_t::keep(const std::vector<std::shared_ptr<unit::unit_t>>& candidates,
+void kept_to_act_list_t::keep(const std::vector<unit::unit_t*>& candidates,
                               const std::vector<enemy_turn_key_t>& keys,
                               const std::vector<uint32_t>& positions) {
     kept_.clear();
@@ -367,30 +373,23 @@ void kept_to_act_list_t::keep(const std::vector<std::shared_ptr<unit::unit_t>>& 
         enemy_turn_key_t key = keys[i];
         key.valet_distance = -1;
         key.engaged = -1;
-        kept_.push_back({candidates[i], c.id, key, c.area, c.dir});
+        kept_.push_back({std::static_pointer_cast<unit::unit_t>(candidates[i]->shared_from_this()), c.id, key,
+                         c.area, c.dir});
     }
     turn_ = positions;
+    gone_.assign(kept_.size(), 0);
     valid_ = true;
 }
 
 void kept_to_act_list_t::drop_untaken() {
-    // taken_ becomes each kept unit's new place, so that the turn order can follow.
-    uint32_t kept = 0;
-    for (size_t k = 0; k < kept_.size(); ++k) {
-        if (taken_[k] < 0) continue;
-        taken_[k] = kept;
-        if (k != kept) kept_[kept] = std::move(kept_[k]);
-        ++kept;
-    }
-    kept_.resize(kept);
-    std::erase_if(turn_, [&](uint32_t k) { return taken_[k] < 0; });
-    for (uint32_t& k : turn_) k = static_cast<uint32_t>(taken_[k]);
+    for (size_t k = 0; k < kept_.size(); ++k)
+        if (taken_[k] < 0) gone_[k] = 1;
 }
 
-void kept_to_act_list_t::order(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
-                               unit::unit_t& commanding, int32_t room) {
+void kept_to_act_list_t::order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,
+                               int32_t room) {
     if (!enemies || candidates.size() < 2 || commanding.system == nullptr) {
-        sort_turn_candidates(candidates, enemies, commanding, room);
+        turn_order_local::sort_candidates(candidates, enemies, commanding, room);
         return;
     }
     system_t& system = *commanding.system;
@@ -402,7 +401,7 @@ void kept_to_act_list_t::order(std::vector<std::shared_ptr<unit::unit_t>>& candi
         answers_for(candidates, order)) {
         sorted_.clear();
         for (const uint32_t k : turn_)
-            if (taken_[k] >= 0) sorted_.push_back(std::move(candidates[static_cast<size_t>(taken_[k])]));
+            if (taken_[k] >= 0) sorted_.push_back(candidates[static_cast<size_t>(taken_[k])]);
         candidates.swap(sorted_);
         sorted_.clear();
         drop_untaken();

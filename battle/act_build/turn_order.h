@@ -107,7 +107,7 @@ void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates
 // no unit's engagement. The companions are sorted afresh every run.
 class kept_to_act_list_t final : public logic::kept_turn_order_t {
 public:
-    void order(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies, unit::unit_t& commanding,
+    void order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,
                int32_t room) override;
 
 private:
@@ -128,22 +128,24 @@ private:
     static bool read_companions(const system_t& system, std::vector<companion_t>& out);
     // Fills taken_ with each kept unit's place in the candidates; false when the
     // kept list does not answer for them.
-    bool answers_for(const std::vector<std::shared_ptr<unit::unit_t>>& candidates, turn_order_t& order);
-    // Drops the kept units that no candidate took, out of the later runs' walks.
+    bool answers_for(const std::vector<unit::unit_t*>& candidates, turn_order_t& order);
+    // Marks the kept units that no candidate took gone from the later runs' walks;
+    // they stay in place, so that the kept order needs no renumbering.
     void drop_untaken();
-    void keep(const std::vector<std::shared_ptr<unit::unit_t>>& candidates,
-              const std::vector<enemy_turn_key_t>& keys, const std::vector<uint32_t>& positions);
+    void keep(const std::vector<unit::unit_t*>& candidates, const std::vector<enemy_turn_key_t>& keys,
+              const std::vector<uint32_t>& positions);
 
     bool valid_ = false;
     std::vector<kept_unit_t> kept_;  // in map order
     std::vector<uint32_t> turn_;     // places in kept_, in turn order
     std::vector<int64_t> taken_;     // per kept unit: its place in the candidates, -1 for none
+    std::vector<uint8_t> gone_;      // per kept unit: 1 once a run went without it
     const unit::unit_t* turn_unit_ = nullptr;
     stratum::cell_t turn_cell_;
     int32_t room_ = -1;
     const void* floor_ = nullptr;
     std::vector<companion_t> companions_;
-    std::vector<std::shared_ptr<unit::unit_t>> sorted_;  // storage of the answer, reused
+    std::vector<unit::unit_t*> sorted_;  // storage of the answer, reused
 };
 
 // Whether the enemy stands where its normal attack reaches the turn unit, which it

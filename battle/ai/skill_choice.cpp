@@ -86,7 +86,7 @@ void remove_once_only(unit::unit_t& unit, data::learned_skills_t& list, const st
 void substitute(unit::unit_t& unit, data::learned_skills_t& list, added_skills_t& added) {
     if (!unit.has_passive_effect(123)) return;
     static const std::map<int32_t, unit_ptr_t> kNoUnits;
-    const auto& units = unit.system != nullptr ? unit.system->units : kNoUnits;
+    const auto& units = unit.system != nullptr ? unit.system->units.map() : kNoUnits;
     const uint8_t floor_type = ai_services().floor_type ? ai_services().floor_type() : 0;
     const size_t before = added.size();
     unit.for_each_passive_effect(123, substitute_skill_visitor(floor_type, units, list, added));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "battle/base/cells.h"
+#include "battle/base/unit_map.h"
 
 namespace quenlow::stratum {
 class floor_t;
@@ -150,7 +151,7 @@ public:
     // ---- objects ----
     uint32_t next_object_id = 0;     // the next object takes it, then it is incremented
     std::array<uint32_t, 4> seed{};  // the battle seed (a four-word xorshift128 state)
-    std::map<int32_t, std::shared_ptr<unit::unit_t>> units;  // by id
+    unit_map_t units;                // by id
     std::weak_ptr<unit::player_unit_t> active_player;
     std::multimap<companion_key_t, std::weak_ptr<unit::valet_unit_t>> companions;
     // A floor object waiting to be discarded by the next skill use's order.

@@ -273,22 +273,92 @@ void group_turn_start(turn_state_t& s, int32_t stage, bool short_entry) {
         if (services.slow_hp_effects) services.slow_hp_effects(s.orders, *u, s.subject());
 }
 
+// The units of each side in map order, read from the map again only after it
+// changed: until then the map holds every unit listed here. A unit's class, which
+// puts it on a side, never changes.
+class side_rosters_t {
+public:
+    struct entry_t {
+        int32_t id;
+        unit::unit_t* unit;
+    };
+    const std::vector<entry_t>& of(const system_t& system, int32_t stage) {
+        if (!read_ || version_ != system.units.version()) read(system);
+        return stage <= 1 ? valets_ : enemies_;
+    }
+
+private:
+    void read(const system_t& system) {
+        valets_.clear();
+        enemies_.clear();
+        for (const auto& [id, u] : system.units) {
+            if (!u) continue;
+            if (in_group(*u, 0)) valets_.push_back({id, u.get()});
+            if (in_group(*u, 2)) enemies_.push_back({id, u.get()});
+        }
+        version_ = system.units.version();
+        read_ = true;
+    }
+
+    bool read_ = false;
+    uint64_t version_ = 0;
+    std::vector<entry_t> valets_, enemies_;
+};
+
 // Fills `out` (its storage reused across the runs) with the stage's to-act list.
-void candidates_of(turn_state_t& s, int32_t stage, bool continuation,
-                   std::vector<std::shared_ptr<unit::unit_t>>& out) {
+void candidates_of(turn_state_t& s, int32_t stage, bool continuation, side_rosters_t& rosters,
+                   std::vector<unit::unit_t*>& out) {
     out.clear();
     id_set_t::cursor_t acted = s.acted_set.begin();
-    for (const auto& [id, u] : s.system.units) {
-        if (!u || !in_group(*u, stage) || (data_flags(*u) & kInert) != 0) continue;
+    for (const auto& [id, u] : rosters.of(s.system, stage)) {
+        if ((data_flags(*u) & kInert) != 0) continue;
         if ((u->party_flags() & unit::kTypePlayer) == 0) {
             const logic::ai_t& ai = u->ai_record();
             if (continuation && (ai.turn_done != 0 || ai.turn_skip_a != 0)) continue;
             if (ai.excluded != 0 && u->hostile_flags() != 0) continue;
         }
-        if ((u->party_flags() & unit::kTypeValet) == 0 && u->turn_skip_state() < 0) continue;
+        // A side's units keep their log in the AI record: a skip state of 0 is
+        // answered there, without the passive lookup.
+        if ((u->party_flags() & unit::kTypeValet) == 0 && u->ai_record().extra_action != 0 &&
+            u->turn_skip_state() < 0)
+            continue;
         if (acted.holds(id)) continue;
         out.push_back(u);
     }
+}
+
+// A unit of a run's to-act list stays alive to the end of the run even when the
+// map lets go of it: the walk and the queued uses after it may still meet it, as a
+// unit off the map rather than a freed one.
+class run_hold_t {
+public:
+    run_hold_t(unit_map_t& units, const std::vector<unit::unit_t*>& listed) : units_(units), listed_(listed) {
+        previous_ = units_.set_release_hook([this](std::shared_ptr<unit::unit_t>& gone) {
+            if (std::find(listed_.begin(), listed_.end(), gone.get()) != listed_.end()) held_.push_back(gone);
+            if (previous_) previous_(gone);
+        });
+    }
+    run_hold_t(const run_hold_t&) = delete;
+    run_hold_t& operator=(const run_hold_t&) = delete;
+    ~run_hold_t() { units_.set_release_hook(std::move(previous_)); }
+    // The run is over: what it held goes.
+    void end_run() { held_.clear(); }
+
+private:
+    unit_map_t& units_;
+    const std::vector<unit::unit_t*>& listed_;
+    unit_map_t::release_hook_t previous_;
+    std::vector<std::shared_ptr<unit::unit_t>> held_;
+};
+
+// Sorts the list through the turn order service, which takes shared units.
+void order_through_service(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,
+                           int32_t room) {
+    std::vector<std::shared_ptr<unit::unit_t>> shared;
+    shared.reserve(candidates.size());
+    for (unit::unit_t* u : candidates) shared.push_back(shared_of(*u));
+    turn_services().turn_order(shared, enemies, commanding, room);
+    for (size_t i = 0; i < shared.size(); ++i) candidates[i] = shared[i].get();
 }
 
 // One NPC's turn with the think mode of the stage, and its follow-up turns; true
@@ -332,11 +402,14 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
     const std::unique_ptr<kept_turn_order_t> kept =
         services.keep_turn_order ? services.keep_turn_order() : nullptr;
     size_t runs = 0;  // of the current entry
-    std::vector<std::shared_ptr<unit::unit_t>> candidates;
+    side_rosters_t rosters;
+    std::vector<unit::unit_t*> candidates;
     candidates.reserve(s.system.units.size());
+    run_hold_t hold(s.system.units, candidates);
     for (size_t i = 0; i < schedule.size();) {
         const schedule_entry_t& entry = schedule[i];
         candidates.clear();  // the last run's list holds none of its units past the run
+        hold.end_run();
         if (++runs > entry_run_limit(s.system)) {
             WriteLogLine("turn step: entry (%d, %d) ran %zu times; going on with the next", entry.pass,
                          entry.stage, runs - 1);
@@ -365,7 +438,7 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
             continue;
         }
         group_turn_start(s, entry.stage, short_schedule);
-        candidates_of(s, entry.stage, continuation, candidates);
+        candidates_of(s, entry.stage, continuation, rosters, candidates);
         if (candidates.empty()) {
             runs = 0;
             ++i;
@@ -377,12 +450,12 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
             if (kept)
                 kept->order(candidates, entry.stage >= 2, *s.commanding, room);
             else
-                services.turn_order(candidates, entry.stage >= 2, *s.commanding, room);
+                order_through_service(candidates, entry.stage >= 2, *s.commanding, room);
         }
         const size_t list_size = s.orders.size();
         const size_t acted_size = s.acted_set.size();
         s.system.counter_queue.clear();
-        for (const auto& u : candidates) {
+        for (unit::unit_t* u : candidates) {
             if (u->system == nullptr) continue;
             if (npc_turn_in_stage(s, *u, entry, list_size)) break;
         }

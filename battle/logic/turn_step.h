@@ -67,12 +67,13 @@ struct pick_up_result_t {
 
 // The to-act order a turn keeps from one run of a stage to the next: each run hands
 // it the stage's candidates in map order and gets them back in turn order, exactly
-// as turn_order would sort them. It holds no unit alive.
+// as turn_order would sort them. The candidates are alive for the call (the turn
+// holds them); it holds no unit alive.
 class kept_turn_order_t {
 public:
     virtual ~kept_turn_order_t() = default;
-    virtual void order(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
-                       unit::unit_t& commanding, int32_t room) = 0;
+    virtual void order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,
+                       int32_t room) = 0;
 };
 
 struct turn_services_t {

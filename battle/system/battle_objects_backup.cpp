@@ -266,7 +266,7 @@ bool restore_battle_objects(system_t& system, const tagged_node_t* units, const 
             objects.push_back(std::move(object));
         }
 
-    system.units = restored;
+    system.units.assign(restored);
     system.active_player.reset();
     system.companions.clear();
     for (const auto& [id, unit] : restored) {

@@ -65,7 +65,7 @@ std::shared_ptr<unit::enemy_unit_t> make_enemy(battle_system_t& system, const en
     level = std::max(level, INT_MIN + 1);
     auto enemy = unit::create_enemy(system, o.record, o.cell, o.dir, kind << 8, level);
     if (!enemy) return nullptr;
-    system.units[enemy->id] = enemy;
+    system.units.insert_or_assign(enemy->id, enemy);
     unit::watch_npc(enemy);
     if ((o.record->raw[70] & 0x02) != 0) system.floor_object_list_a.reset();
 

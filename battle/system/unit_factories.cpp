@@ -175,7 +175,7 @@ std::shared_ptr<unit::player_unit_t> make_player_from_save(battle_system_t& syst
     // The new player's sight is computed afresh.
     data::get_status_section().modify().derived[0] = 0;
     system.active_player = player;
-    system.units[player->id] = player;
+    system.units.insert_or_assign(player->id, player);
     queue_unit_actor(system, *player);
     if (system.interface) {
         system.interface->set_focus(player->id);
@@ -295,7 +295,7 @@ std::shared_ptr<unit::valet_unit_t> add_companion(battle_system_t& system, int32
     valet->passive_list_for_write()->clear();
     register_valet(system, valet);
     resequence_valets(system);
-    system.units[valet->id] = valet;
+    system.units.insert_or_assign(valet->id, valet);
     unit::watch_npc(valet);
     queue_unit_actor(system, *valet);
     return valet;

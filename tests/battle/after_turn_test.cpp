@@ -65,7 +65,7 @@ protected:
         });
         bs->floor = floor_.get();
         player = bt::unit::create_player(*bs, UnitInfo(400), {3, 2}, 4);
-        bs->units[player->id] = player;
+        bs->units.insert_or_assign(player->id, player);
         bs->active_player = player;
 
         auto& s = screen_services();
@@ -295,7 +295,7 @@ TEST_F(AfterTurnTest, TheDungeonInterfaceAnswersFromTheLiveBattleUntilItIsReleas
     EXPECT_EQ(mp.maximum, 0);
 
     auto valet = bt::unit::create_valet(*bs, UnitInfo(600), {4, 2}, 4);
-    bs->units[valet->id] = valet;
+    bs->units.insert_or_assign(valet->id, valet);
     std::vector<int32_t> ids;
     EXPECT_EQ(io->present_valets(ids), std::vector<int32_t>{valet->valet_id});
     EXPECT_EQ(io->present_valet_count(), 1);

@@ -129,15 +129,15 @@ protected:
     // A battle with something in every section of the document.
     void Populate(bt::battle_system_t& s) {
         auto player = bt::unit::create_player(s, UnitInfo(400), {5, 5}, 4);
-        s.units[player->id] = player;
+        s.units.insert_or_assign(player->id, player);
         s.active_player = player;
         auto valet = bt::unit::create_valet(s, UnitInfo(600), {6, 5}, 4);
-        s.units[valet->id] = valet;
+        s.units.insert_or_assign(valet->id, valet);
         s.companions.emplace(bt::companion_key_t{false, 0}, valet);
         auto boss = bt::unit::create_enemy(s, UnitInfo(500), {8, 8}, 2, bt::unit::kTypeEnemy | 0x200, 3);
-        s.units[boss->id] = boss;
+        s.units.insert_or_assign(boss->id, boss);
         auto held = bt::unit::create_enemy(s, UnitInfo(501), {9, 8}, 2, bt::unit::kTypeEnemy, 2);
-        s.units[held->id] = held;
+        s.units.insert_or_assign(held->id, held);
         bt::unit::begin_hold(held, boss);
         s.lowers_index.add(bt::unit::create_trap(s, UnitInfo(800), {2, 2}, 7, 1, 3));
         s.lowers_index.add(bt::unit::create_litem(s, UnitInfo(900), {3, 3}, data::item_t::make(900, 0)));
@@ -288,12 +288,12 @@ TEST_F(BattleBackupTest, ARestoredBattleBacksUpAsItWasSaved) {
 TEST_F(BattleBackupTest, ObjectsComeBackUnderTheirSavedIds) {
     bt::battle_system_t& s = Start();
     auto player = bt::unit::create_player(s, UnitInfo(400), {5, 5}, 4);
-    s.units[player->id] = player;
+    s.units.insert_or_assign(player->id, player);
     s.active_player = player;
     s.lowers_index.add(bt::unit::create_trap(s, UnitInfo(800), {2, 2}, 7, 1, 3));
     bt::unit::create_enemy(s, UnitInfo(500), {8, 8}, 2, bt::unit::kTypeEnemy, 1);  // fell: not kept
     auto enemy = bt::unit::create_enemy(s, UnitInfo(501), {9, 8}, 2, bt::unit::kTypeEnemy, 2);
-    s.units[enemy->id] = enemy;
+    s.units.insert_or_assign(enemy->id, enemy);
     enemy->get_ai();
     s.lowers_index.add(bt::unit::create_litem(s, UnitInfo(900), {3, 3}, data::item_t::make(900, 0)));
     const int32_t enemy_id = enemy->id;

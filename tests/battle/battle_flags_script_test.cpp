@@ -106,9 +106,9 @@ TEST_F(BattleScriptTest, EnemiesCountByTheirHostileByteAndStayWhileAlive) {
     bt::battle_system_t* bs = Start();
     ASSERT_NE(bs, nullptr);
     auto enemy = bt::unit::create_enemy(*bs, UnitInfo(500), {3, 3}, 2, bt::unit::kTypeEnemy, 1);
-    bs->units[enemy->id] = enemy;
+    bs->units.insert_or_assign(enemy->id, enemy);
     auto other = bt::unit::create_enemy(*bs, UnitInfo(500), {5, 3}, 2, 0, 1);  // no hostile bit
-    bs->units[other->id] = other;
+    bs->units.insert_or_assign(other->id, other);
     EXPECT_EQ(Run("assert(BTL_GetEnemyCount() == 1)"), "");
     // During the first enemy turn the floor counts as occupied even without enemies.
     enemy->set_hp(0.0, false);
@@ -151,7 +151,7 @@ TEST_F(BattleScriptTest, PlayerCellsInScriptCoordinates) {
     bt::battle_system_t* bs = Start();
     ASSERT_NE(bs, nullptr);
     auto player = bt::unit::create_player(*bs, UnitInfo(400), {7, 4}, 6);
-    bs->units[player->id] = player;
+    bs->units.insert_or_assign(player->id, player);
     bs->active_player = player;
     EXPECT_EQ(Run("assert(BTL_GetPlayerX() == 5 and BTL_GetPlayerZ() == 2 and BTL_GetPlayerDir() == 6)"), "");
 }
@@ -178,7 +178,7 @@ TEST_F(BattleScriptTest, CarryEnemyTakesTheSelectionOnce) {
     bt::battle_system_t* bs = Start();
     ASSERT_NE(bs, nullptr);
     auto enemy = bt::unit::create_enemy(*bs, UnitInfo(500), {3, 3}, 2, bt::unit::kTypeEnemy, 1);
-    bs->units[enemy->id] = enemy;
+    bs->units.insert_or_assign(enemy->id, enemy);
     data::game_data().items.modify_entries().push_back(data::item_t::make(0x06000001, 0));
     data::select_item(&data::game_data().items, 0);
     const std::string call = "assert(_BTL_CarryEnemy(" + std::to_string(enemy->id) + ") == ";

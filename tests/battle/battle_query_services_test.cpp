@@ -83,7 +83,7 @@ protected:
     }
     void Stand(int32_t id, cell_t cell) {
         auto enemy = bt::unit::create_enemy(*bs, UnitInfo(id), cell, 2, 0, 1);
-        bs->units[enemy->id] = enemy;
+        bs->units.insert_or_assign(enemy->id, enemy);
     }
     std::vector<int32_t> LyingIds() const {
         std::vector<int32_t> ids;
@@ -181,7 +181,7 @@ TEST_F(BattleQueryServicesTest, TheBattleAnswersItsHandledCellItsCacheAndItsPres
 // presentation that never runs dry does not hold the battle there.
 TEST_F(BattleQueryServicesTest, TheSetUpDrivesThePresentationForABoundedTime) {
     auto player = bt::unit::create_player(*bs, UnitInfo(400), {1, 1}, 4);
-    bs->units[player->id] = player;
+    bs->units.insert_or_assign(player->id, player);
     bs->active_player = player;
     Stand(500, {2, 1});
     auto presentation = std::make_unique<NeverIdle>();

@@ -183,7 +183,7 @@ TEST_F(BattleSystemTest, AScriptInitialisesLoadsRunsAndReleasesABattle) {
     EXPECT_EQ(system->stratum_request->map_argument, 1);
 
     auto player = battle::unit::create_player(*system, nullptr, {2, 2}, 4);
-    system->units[player->id] = player;
+    system->units.insert_or_assign(player->id, player);
     system->active_player = player;
 
     Run(L, "assert(_BTL_Run())\nassert(BTL_IsActive())\nassert(_BTL_Run())");

@@ -148,7 +148,7 @@ protected:
     // A companion of another kind (companions of one kind share their status entry).
     std::shared_ptr<battle::unit::valet_unit_t> OtherValet(stratum::cell_t cell) {
         auto valet = battle::unit::create_valet(system, UnitInfo(601), cell, 4);
-        system.units[valet->id] = valet;
+        system.units.insert_or_assign(valet->id, valet);
         return valet;
     }
     std::shared_ptr<battle::unit::player_unit_t> player;

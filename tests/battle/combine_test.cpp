@@ -31,7 +31,7 @@ protected:
             requests.push_back(r);
             merged = battle::unit::create_enemy(system, r.record, r.cell, r.dir, battle::unit::kTypeEnemy,
                                                 r.level);
-            system.units[merged->id] = merged;
+            system.units.insert_or_assign(merged->id, merged);
             return std::static_pointer_cast<battle::unit::unit_t>(merged);
         };
         battle::actions::action_services().find_placeable_cell_near =

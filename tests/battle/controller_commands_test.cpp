@@ -65,7 +65,7 @@ protected:
         });
         bs->floor = floor_.get();
         player = bt::unit::create_player(*bs, UnitInfo(400), {3, 2}, 4);
-        bs->units[player->id] = player;
+        bs->units.insert_or_assign(player->id, player);
         bs->active_player = player;
     }
     void TearDown() override {

@@ -135,10 +135,10 @@ protected:
         });
         bs->floor = floor_.get();
         player = battle::unit::create_player(*bs, UnitInfo(400), {3, 2}, 0);
-        bs->units[player->id] = player;
+        bs->units.insert_or_assign(player->id, player);
         bs->active_player = player;
         enemy = battle::unit::create_enemy(*bs, UnitInfo(500), {4, 2}, 2, battle::unit::kTypeEnemy, 1);
-        bs->units[enemy->id] = enemy;
+        bs->units.insert_or_assign(enemy->id, enemy);
         battle::screen_services().now = [] { return 1.0; };
         main = battle::make_main(*bs);
         bs->main = main;

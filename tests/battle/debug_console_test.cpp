@@ -87,7 +87,7 @@ public:
         DrawFloor({"#########", "#1111111#", "#1111111#", "#1111111#", "#########"});
         bs->floor = floor_.get();
         player = bt::unit::create_player(*bs, UnitInfo(400), {3, 2}, 4);
-        bs->units[player->id] = player;
+        bs->units.insert_or_assign(player->id, player);
         bs->active_player = player;
 
         auto& s = bt::screen_services();
@@ -141,7 +141,7 @@ public:
     }
     std::shared_ptr<bt::unit::valet_unit_t> Companion(stratum::cell_t cell) {
         auto valet = bt::unit::create_valet(*bs, UnitInfo(600), cell, 4);
-        bs->units[valet->id] = valet;
+        bs->units.insert_or_assign(valet->id, valet);
         bt::register_valet(*bs, valet);
         return valet;
     }
@@ -301,7 +301,7 @@ TEST_F(DebugConsoleTest, WinTakesAnExitOrDefeatsTheFloor) {
 TEST_F(DebugConsoleTest, WinWithTheRealBuildersDefeatsTheEnemies) {
     bt::act_build::install_player_turns();
     auto enemy = bt::unit::create_enemy(*bs, UnitInfo(500), {6, 3}, 2, bt::unit::kTypeEnemy, 1);
-    bs->units[enemy->id] = enemy;
+    bs->units.insert_or_assign(enemy->id, enemy);
     const int32_t id = enemy->id;
     enemy.reset();
     EXPECT_FALSE(Type("win"));
@@ -363,7 +363,7 @@ TEST_F(DebugConsoleTest, TheEscapeOptionEndsTheBattleOnEscape) {
 
 TEST_F(DebugConsoleTest, TheDumpListsUnitsAndObjectsInTheirOrders) {
     auto enemy = bt::unit::create_enemy(*bs, UnitInfo(500), {6, 3}, 2, bt::unit::kTypeEnemy, 1);
-    bs->units[enemy->id] = enemy;
+    bs->units.insert_or_assign(enemy->id, enemy);
     auto second = Companion({4, 2});
     auto first = Companion({5, 2});
     bt::set_valet_key(*second, {false, 2});

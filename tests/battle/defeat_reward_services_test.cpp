@@ -105,7 +105,7 @@ protected:
         OnFloor(kFloor);
         player = bt::unit::create_player(*bs, UnitInfo(400), {1, 1}, 4);
         bs->active_player = player;
-        bs->units[player->id] = player;
+        bs->units.insert_or_assign(player->id, player);
     }
     void TearDown() override {
         bt::btl_release();
@@ -120,7 +120,7 @@ protected:
     }
     std::shared_ptr<bt::unit::enemy_unit_t> Enemy(int32_t race, uint32_t flags = bt::unit::kTypeEnemy) {
         auto enemy = bt::unit::create_enemy(*bs, UnitInfo(race), {4, 2}, 4, flags, 3);
-        bs->units[enemy->id] = enemy;
+        bs->units.insert_or_assign(enemy->id, enemy);
         return enemy;
     }
     int32_t WaveObjects() const {
@@ -187,7 +187,7 @@ TEST_F(DefeatRewardServicesTest, ADoomEndingTakesTheUnitOffTheFloor) {
         std::shared_ptr<bt::unit::unit_t> unit;
         if (companion) {
             unit = bt::unit::create_valet(*bs, UnitInfo(kCompanion), {5, 2}, 4);
-            bs->units[unit->id] = unit;
+            bs->units.insert_or_assign(unit->id, unit);
         } else {
             unit = Enemy(kEnemy);
         }
@@ -273,7 +273,7 @@ protected:
         bs->floor_info.record = find_floorinf(kFloor);
         player = bt::unit::create_player(*bs, UnitInfo(400), {1, 1}, 4);
         bs->active_player = player;
-        bs->units[player->id] = player;
+        bs->units.insert_or_assign(player->id, player);
     }
     void TearDown() override {
         bt::btl_release();
@@ -295,7 +295,7 @@ TEST_F(SampleDefeatTest, ASlimeOnTheFirstFloorPaysExperienceAndDp) {
     EXPECT_GT(data::youriki_value_limit(), 0);
 
     auto slime = bt::unit::create_enemy(*bs, UnitInfo(500), {3, 1}, 4, bt::unit::kTypeEnemy, 1);
-    bs->units[slime->id] = slime;
+    bs->units.insert_or_assign(slime->id, slime);
     const int32_t experience = data::get_pc_section().experience;
     bt::act::order_list_t orders;
     bt::logic::handle_unit_defeat(orders, player.get(), *slime, 0, 0, nullptr, 0, false);

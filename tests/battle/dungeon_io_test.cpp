@@ -47,7 +47,7 @@ protected:
         bs->interface = std::make_unique<FallPresentation>(&facade);
         // A living companion lets the player use deviltries.
         valet = bt::unit::create_valet(*bs, UnitInfo(600), {4, 2}, 4);
-        bs->units[valet->id] = valet;
+        bs->units.insert_or_assign(valet->id, valet);
         bs->companions.insert({{false, 0}, valet});
         io = bt::make_dungeon_io();
         ASSERT_NE(io, nullptr);

@@ -95,7 +95,7 @@ protected:
         });
         bs->floor = floor_.get();
         player = bt::unit::create_player(*bs, UnitInfo(400), {3, 2}, 4);
-        bs->units[player->id] = player;
+        bs->units.insert_or_assign(player->id, player);
         bs->active_player = player;
         bt::logic::logic_services().resolve_range = [this](const bt::logic::range_request_t&) {
             bt::logic::resolved_range_t out;

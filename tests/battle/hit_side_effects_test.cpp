@@ -90,7 +90,7 @@ TEST_F(HitTest, TpDrainEventsWhenCrossingTenOrZero) {
         order = {};
         system.units.clear();
         auto player = battle::unit::create_player(system, UnitInfo(401), {5, 5}, 4);
-        system.units[player->id] = player;
+        system.units.insert_or_assign(player->id, player);
         auto enemy = Enemy({6, 5});
         enemy->grant_passive(0x24100002, 5);
         battle::unit::set_player_tp(c.tp);

@@ -206,26 +206,26 @@ protected:
     std::shared_ptr<battle::unit::player_unit_t> Player(stratum::cell_t cell = {5, 5}) {
         auto player = battle::unit::create_player(system, UnitInfo(400), cell, 4);
         system.active_player = player;
-        system.units[player->id] = player;
+        system.units.insert_or_assign(player->id, player);
         return player;
     }
     std::shared_ptr<battle::unit::valet_unit_t> Valet(stratum::cell_t cell = {6, 5}) {
         auto valet = battle::unit::create_valet(system, UnitInfo(600), cell, 4);
-        system.units[valet->id] = valet;
+        system.units.insert_or_assign(valet->id, valet);
         return valet;
     }
     std::shared_ptr<battle::unit::enemy_unit_t> Enemy(stratum::cell_t cell = {8, 8}, int32_t level = 1,
                                                       uint32_t flags = battle::unit::kTypeEnemy,
                                                       int32_t id = 500) {
         auto enemy = battle::unit::create_enemy(system, UnitInfo(id), cell, 2, flags, level);
-        system.units[enemy->id] = enemy;
+        system.units.insert_or_assign(enemy->id, enemy);
         return enemy;
     }
     // A companion of the kind registered last in the party chain.
     std::shared_ptr<battle::unit::valet_unit_t> JoinParty(int32_t kind, stratum::cell_t cell) {
         auto valet = battle::unit::create_valet(system, UnitInfo(kind), cell, 4);
         valet->valet_id = kind;
-        system.units[valet->id] = valet;
+        system.units.insert_or_assign(valet->id, valet);
         system.companions.emplace(battle::companion_key_t{false, party_keys_++}, valet);
         return valet;
     }

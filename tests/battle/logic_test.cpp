@@ -113,7 +113,7 @@ TEST_F(SkillLogicTest, TheDrainRunsOnlyWhileALiveUnitIsBoundToDp) {
     battle::unit::set_player_dp(5.0f);
     EXPECT_FALSE(drain_player_dp(*player).changed);
     auto bound = battle::unit::create_valet(system, UnitInfo(601), {6, 6}, 0);
-    system.units[bound->id] = bound;
+    system.units.insert_or_assign(bound->id, bound);
     dp_change_result_t drained = drain_player_dp(*player);
     EXPECT_TRUE(drained.changed);
     EXPECT_EQ(drained.dp, 4);

@@ -161,7 +161,7 @@ TEST_F(PartyScriptTest, AliveQueries) {
     ASSERT_NE(bs, nullptr);
     auto boss = battle::unit::create_enemy(*bs, UnitInfo(500), {3, 3}, 2,
                                            battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy, 1);
-    bs->units[boss->id] = boss;
+    bs->units.insert_or_assign(boss->id, boss);
     Steps({"BTL_IsBossAlive()"});
     boss->set_hp(0.0, false);
     Steps({"BTL_IsBossAlive() == false"});

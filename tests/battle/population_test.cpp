@@ -810,7 +810,7 @@ TEST_F(PopulationTest, AtTheBattlesEndOnlyTheCompanionsThatStayAreActive) {
     bs->companions.clear();
     for (const auto& valet : {bound, free, doomed}) {
         bt::register_valet(*bs, valet);
-        bs->units[valet->id] = valet;
+        bs->units.insert_or_assign(valet->id, valet);
     }
     bound.reset();
     free.reset();
@@ -826,7 +826,7 @@ TEST_F(PopulationTest, AtTheBattlesEndOnlyTheCompanionsThatStayAreActive) {
 // throw is played: the defeat's order holds it, or the skill's order flies it there.
 TEST_F(PopulationTest, ADefeatedUnitsItemLandsBesideItAndShowsWithItsThrow) {
     auto enemy = bt::unit::create_enemy(*bs, UnitInfo(kEnemy), {2, 1}, 4, bt::unit::kTypeEnemy, 1);
-    bs->units[enemy->id] = enemy;
+    bs->units.insert_or_assign(enemy->id, enemy);
     const auto& logic = bt::logic::logic_services();
     const data::item_t item = data::item_t::make(kItem, 0);
     ASSERT_NE(item.info, nullptr);

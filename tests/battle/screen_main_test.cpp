@@ -81,7 +81,7 @@ protected:
         });
         bs->floor = floor_.get();
         player = battle::unit::create_player(*bs, UnitInfo(400), {3, 2}, 4);
-        bs->units[player->id] = player;
+        bs->units.insert_or_assign(player->id, player);
         bs->active_player = player;
 
         auto& s = screen_services();
@@ -379,7 +379,7 @@ TEST_F(ScreenMainTest, FinishingAsSoonAsPossibleEndsWithoutABoxAndWinsAfterAWait
 
 TEST_F(ScreenMainTest, AClearedFloorSchedulesTheWinEventOnlyWithoutHostileUnits) {
     auto enemy = battle::unit::create_enemy(*bs, UnitInfo(500), {6, 3}, 2, battle::unit::kTypeEnemy, 1);
-    bs->units[enemy->id] = enemy;
+    bs->units.insert_or_assign(enemy->id, enemy);
     bs->state.win_event = 2;
     Step(1.0);
     EXPECT_EQ(bs->state.win_event, 1);
@@ -499,7 +499,7 @@ TEST_F(ScreenMainTest, TheFourthButtonFacesTheNextTargetClockwise) {
         std::vector<int32_t> ids;
         for (const stratum::cell_t cell : c.enemies) {
             auto enemy = battle::unit::create_enemy(*bs, UnitInfo(500), cell, 2, battle::unit::kTypeEnemy, 1);
-            bs->units[enemy->id] = enemy;
+            bs->units.insert_or_assign(enemy->id, enemy);
             ids.push_back(enemy->id);
         }
         player->dir = 4;
@@ -574,7 +574,7 @@ TEST_F(ScreenMainTest, OverlaysAndTheFrontHintFollowTheHeldKeysAndTheFacing) {
     // The hint arms, then after 0.1 s shows the attack cells when a foe stands in front.
     WriteRanges({{battle::logic::kRangeSingleCell, 1, Shape(0, {0, -1}, {{1, -1}})}});
     auto enemy = battle::unit::create_enemy(*bs, UnitInfo(500), {3, 3}, 2, battle::unit::kTypeEnemy, 1);
-    bs->units[enemy->id] = enemy;
+    bs->units.insert_or_assign(enemy->id, enemy);
     main->front_hint = {};
     Step(2.0);
     EXPECT_DOUBLE_EQ(main->front_hint.time, 2.1);

@@ -59,7 +59,7 @@ protected:
             if (refuse) return nullptr;
             auto e = battle::unit::create_enemy(system, r.record, r.cell, r.dir, battle::unit::kTypeEnemy,
                                                 r.level == INT_MIN ? 1 : r.level);
-            system.units[e->id] = e;
+            system.units.insert_or_assign(e->id, e);
             return e;
         };
         v.draw_race = [this] { return race; };

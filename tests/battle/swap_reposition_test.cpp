@@ -50,7 +50,7 @@ protected:
         auto valet = battle::unit::create_valet(system, UnitInfo(kind), cell, 4);
         valet->cockpit = slot;
         valet->cockpit_flag = false;
-        system.units[valet->id] = valet;
+        system.units.insert_or_assign(valet->id, valet);
         return valet;
     }
     void Cells(std::vector<cell_t> cells) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -177,6 +180,118 @@ TEST_F(TurnStepTest, AStageThatKeepsShowingWithoutActingEndsAndADecidedBattleRun
     battle_turn_step(*player, nullptr, false, false);
     data::modify_result_section().result = -1;
     EXPECT_EQ(runs, 0);
+}
+
+// The NPC turns change the unit map through each of its writers; every run's
+// to-act list is still the map's units of the side as a full walk finds them, in
+// map order.
+TEST_F(TurnStepTest, EveryRunListsTheMapsUnitsWhateverTheTurnsWroteIntoTheMap) {
+    for (int32_t i = 0; i < 8; ++i) Enemy({2 + 2 * i, 12});
+    std::mt19937 draw(41);  // raw draws only: the same numbers in every library
+    const auto below = [&draw](size_t n) { return static_cast<size_t>(draw() % n); };
+    const auto some_enemy = [&]() -> std::shared_ptr<battle::unit::unit_t> {
+        std::vector<std::shared_ptr<battle::unit::unit_t>> found;
+        for (const auto& [id, u] : system.units)
+            if (dynamic_cast<battle::unit::enemy_unit_t*>(u.get()) != nullptr) found.push_back(u);
+        return found.empty() ? nullptr : found[below(found.size())];
+    };
+    struct Writer {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Writer writers[] = {
+        {"nothing", [] {}},
+        {"an enemy arrives",
+         [&] {
+             Enemy({static_cast<int32_t>(below(18)), 15});
+         }},
+        {"an enemy leaves",
+         [&] {
+             if (auto u = some_enemy()) system.units.erase(u->id);
+         }},
+        {"an enemy leaves by its place",
+         [&] {
+             if (auto u = some_enemy()) system.units.erase(system.units.find(u->id));
+         }},
+        {"an enemy is put back",
+         [&] {
+             if (auto u = some_enemy()) {
+                 system.units.erase(u->id);
+                 system.units.emplace(u->id, u);
+             }
+         }},
+        {"the enemies of a column leave",
+         [&] {
+             const int32_t x = 2 + 2 * static_cast<int32_t>(below(8));
+             erase_if(system.units, [&](const auto& entry) {
+                 return dynamic_cast<battle::unit::enemy_unit_t*>(entry.second.get()) != nullptr &&
+                        entry.second->area.begin.x == x;
+             });
+         }},
+        {"the map is restored without an enemy",
+         [&] {
+             auto units = system.units.map();
+             if (auto u = some_enemy()) units.erase(u->id);
+             system.units.assign(units);
+         }},
+        {"the map is copied back",
+         [&] {
+             const battle::unit_map_t copy = system.units;
+             system.units = copy;
+         }},
+    };
+    std::set<int32_t> acted;
+    std::string last_write;
+    turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t, int32_t,
+                                       bool, bool, battle::act::action_t*) {
+        const Writer& writer = writers[below(std::size(writers))];
+        last_write = writer.name;
+        writer.write();
+        const int32_t code = static_cast<int32_t>(below(3)) - 1;
+        if (code != 0) acted.insert(npc.id);
+        if (below(2) == 0) orders.push_back(std::make_shared<act::log_t>());
+        return npc_turn_result_t{code, false};
+    };
+    int32_t lists = 0;
+    turn_services().turn_order = [&](std::vector<std::shared_ptr<battle::unit::unit_t>>& candidates,
+                                     bool enemies, battle::unit::unit_t&, int32_t) {
+        SCOPED_TRACE(last_write);
+        ++lists;
+        std::vector<std::shared_ptr<battle::unit::unit_t>> walked;
+        for (const auto& [id, u] : system.units) {
+            const bool side = enemies ? dynamic_cast<battle::unit::enemy_unit_t*>(u.get()) != nullptr
+                                      : dynamic_cast<battle::unit::valet_unit_t*>(u.get()) != nullptr;
+            if (side && !acted.contains(id)) walked.push_back(u);
+        }
+        EXPECT_EQ(candidates, walked);
+    };
+    for (int32_t step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        for (const auto& [id, u] : system.units) u->get_ai()->reset();
+        acted = {player->id};
+        system.valet_turn_start_due = system.enemy_turn_start_due = 1;
+        if (system.units.size() < 6)
+            for (int32_t i = 0; i < 6; ++i) Enemy({2 + 2 * i, 16});
+        battle_turn_step(*player, nullptr, false, false);
+    }
+    EXPECT_GT(lists, 100);
+}
+
+// An enemy that an earlier turn of the run takes off the map is still met by the
+// walk, alive, and goes with the run.
+TEST_F(TurnStepTest, AListedEnemyTakenOffTheMapLivesToTheEndOfTheRun) {
+    std::weak_ptr<battle::unit::unit_t> later = Enemy({10, 10});  // the map holds it alone
+    int32_t met = 0;
+    turn_services().act_in_stage = [&](act::order_list_t&, battle::unit::unit_t& npc, int32_t, int32_t, bool,
+                                       bool, battle::act::action_t*) {
+        const auto held = later.lock();
+        if (&npc == enemy.get() && held) system.units.erase(held->id);
+        if (&npc == held.get()) ++met;
+        return npc_turn_result_t{};  // nothing shown: the walk goes on
+    };
+    battle_turn_step(*player, nullptr, false, false);
+    EXPECT_EQ(met, 1);
+    EXPECT_TRUE(later.expired());
 }
 
 // Pass 4 of the enemies' fast stage gives a fast enemy that acted a second turn
@@ -435,7 +550,7 @@ TEST_F(TurnStepEndTest, ReinforcementsComeEveryPeriodWhileFewEnemiesAreLeft) {
         EXPECT_EQ(draws_asked - draws, c.min < c.max ? 1 : 0);
         for (const auto& [id, u] : system.units) u->get_ai()->reset();
         system.valet_turn_start_due = system.enemy_turn_start_due = 1;
-        std::erase_if(system.units, [&](const auto& entry) {
+        erase_if(system.units, [&](const auto& entry) {
             return entry.second != player && entry.second != valet && entry.second != enemy;
         });
     }
@@ -475,5 +590,5 @@ TEST_F(TurnStepEndTest, TheAlertEndsWithItsLineAndStoppedTimeHoldsItAndTheReinfo
     EXPECT_EQ(line->text, "T187");
 }
 
-}  // namespace
+}  // namespace turn_step_test
 }  // namespace quenlow::battle_testing

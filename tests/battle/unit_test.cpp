@@ -397,7 +397,7 @@ TEST_F(UnitTest, HiddenNpcsAreWatchedOnce) {
 TEST_F(UnitTest, ARestoredHoldIsBegunAgainBetweenTheMappedUnits) {
     const auto holder = Enemy({4, 4});
     const auto held = Valet({6, 6}, 0);
-    system.units[held->id] = held;
+    system.units.insert_or_assign(held->id, held);
     auto saved = std::make_shared<hug_t>();
     saved->holder_link.id = 11;  // ids of the saved game
     saved->held_link.id = 12;

@@ -218,6 +218,7 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
             enemies.push_back(At({24 + sx * q, 24 + p}, static_cast<int32_t>(enemies.size()) % 8));
         }
     std::vector<std::shared_ptr<unit_t>> members{Member({31, 40}, false, 1), Member({9, 15}, false, 2)};
+    std::vector<std::shared_ptr<unit_t>> left;  // enemies out of the list for now
 
     std::mt19937 draw(23);  // raw draws only: the same numbers in every library
     const auto below = [&draw](size_t n) { return static_cast<size_t>(draw() % n); };
@@ -233,7 +234,19 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
     const Writer writers[] = {
         {"nothing", [](unit_t&) {}},
         {"an enemy acts and leaves the list",
-         [&](unit_t& e) { std::erase_if(enemies, [&](const auto& u) { return u.get() == &e; }); }},
+         [&](unit_t& e) {
+             std::erase_if(enemies, [&](const auto& u) {
+                 if (u.get() != &e) return false;
+                 left.push_back(u);
+                 return true;
+             });
+         }},
+        {"an enemy that left comes back",
+         [&](unit_t&) {
+             if (left.empty()) return;
+             enemies.push_back(left.back());
+             left.pop_back();
+         }},
         {"an enemy steps", [&](unit_t& e) { step(e.area, static_cast<int32_t>(below(3)) - 1, 1); }},
         {"an enemy steps round the ring", [&](unit_t& e) { step(e.area, 0, 48 - 2 * e.area.begin.z); }},
         {"an enemy steps next to another",
@@ -275,8 +288,12 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
                   [](const auto& a, const auto& b) { return a->id < b->id; });
         std::vector<std::shared_ptr<unit_t>> fresh = candidates;
         ab::sort_turn_candidates(fresh, true, *player, -1);
-        kept.order(candidates, true, *player, -1);
-        ASSERT_EQ(candidates, fresh);
+        std::vector<unit_t*> listed;
+        for (const auto& c : candidates) listed.push_back(c.get());
+        kept.order(listed, true, *player, -1);
+        std::vector<unit_t*> fresh_listed;
+        for (const auto& c : fresh) fresh_listed.push_back(c.get());
+        ASSERT_EQ(listed, fresh_listed);
     }
 }
 
