@@ -465,10 +465,6 @@ bool is_still(const D3DObject* mesh, const SMeshLayers* layers) {
     return layers && !layers->walked_on_advance && !mesh->controller &&
            !(mesh->flags & D3DObject::kPlacementChanged);
 }
-bool is_still(const CModel& model) {
-    D3DObject* mesh = model.mesh();
-    return mesh && is_still(mesh, MeshLayers(mesh));
-}
 
 }  // namespace
 
@@ -477,8 +473,8 @@ HRESULT AdvanceModel(CModel& model, double step, void* argument) {
     D3DObject* mesh = model.mesh();
     if (!mesh) return S_OK;
     mesh->world_matrix = model.World();
-    if (is_still(model)) return S_OK;
     SMeshLayers* layers = MeshLayers(mesh);
+    if (is_still(mesh, layers)) return S_OK;
     // Every piece at full opacity and the fade's ray clear of the whole mesh: each fade
     // would find no hit and leave its piece as it is (the frames are recombined where
     // they are read).
@@ -533,23 +529,13 @@ void UpdateModels(double step, void* argument) {
     std::vector<still_t> still;
     still.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-        // The models, their meshes and the meshes' layers lie apart in memory, and a
-        // floor has thousands: ask for each a few models ahead, each step once the
-        // pointer it follows has come in.
+        // The models lie apart in memory, and a floor has thousands: ask for the next
+        // ones' fields while this one is advanced.
         if (i + 8 < list.size()) {
             const char* ahead = reinterpret_cast<const char*>(&list[i + 8]->time);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);  // the mesh
         }
-        if (i + 4 < list.size())
-            if (const D3DObject* mesh = list[i + 4]->mesh()) {
-                __builtin_prefetch(&mesh->owner_buffer);
-                __builtin_prefetch(&mesh->controller);
-            }
-        if (i + 2 < list.size())
-            if (D3DObject* mesh = list[i + 2]->mesh())
-                if (const SMeshLayers* layers = MeshLayers(mesh))
-                    __builtin_prefetch(&layers->walked_on_advance);
         CModel* model = list[i];
         if (!listed(model) || !(model->flags & CModel::kAnimated)) continue;
         D3DObject* mesh = model->mesh();

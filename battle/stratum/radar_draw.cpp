@@ -57,25 +57,25 @@ bool CRogueMap::CreateRadar(int32_t pixels, bool with_open_map) {
         const cell_t* c = cell_at(x, y);
         return c == nullptr || c->kind == cell_t::kWall;
     };
-    std::vector<d3d::FillRect> t;
+    std::vector<d3d::FillRect> fills;
     for (int32_t y = 0; y < cell_rows; ++y) {
         for (int32_t x = 0; x < cell_cols; ++x) {
             const int32_t X = x * p, Y = y * p, X2 = (x + 1) * p, Y2 = (y + 1) * p;
             if (!wall(x, y)) {
-                Fill(t, X, Y, X2, Y2, kFloorFill);
+                Fill(fills, X, Y, X2, Y2, kFloorFill);
                 continue;
             }
-            if (!wall(x - 1, y - 1)) Fill(t, X, Y, X + 1, Y + 1, kWallEdge);
-            if (!wall(x, y - 1)) Fill(t, X, Y, X2, Y + 1, kWallEdge);
-            if (!wall(x + 1, y - 1)) Fill(t, X2 - 1, Y, X2, Y + 1, kWallEdge);
-            if (!wall(x - 1, y)) Fill(t, X, Y, X + 1, Y2, kWallEdge);
-            if (!wall(x + 1, y)) Fill(t, X2 - 1, Y, X2, Y2, kWallEdge);
-            if (!wall(x - 1, y + 1)) Fill(t, X, Y2 - 1, X + 1, Y2, kWallEdge);
-            if (!wall(x, y + 1)) Fill(t, X, Y2 - 1, X2, Y2, kWallEdge);
-            if (!wall(x + 1, y + 1)) Fill(t, X2 - 1, Y2 - 1, X2, Y2, kWallEdge);
+            if (!wall(x - 1, y - 1)) Fill(fills, X, Y, X + 1, Y + 1, kWallEdge);
+            if (!wall(x, y - 1)) Fill(fills, X, Y, X2, Y + 1, kWallEdge);
+            if (!wall(x + 1, y - 1)) Fill(fills, X2 - 1, Y, X2, Y + 1, kWallEdge);
+            if (!wall(x - 1, y)) Fill(fills, X, Y, X + 1, Y2, kWallEdge);
+            if (!wall(x + 1, y)) Fill(fills, X2 - 1, Y, X2, Y2, kWallEdge);
+            if (!wall(x - 1, y + 1)) Fill(fills, X, Y2 - 1, X + 1, Y2, kWallEdge);
+            if (!wall(x, y + 1)) Fill(fills, X, Y2 - 1, X2, Y2, kWallEdge);
+            if (!wall(x + 1, y + 1)) Fill(fills, X2 - 1, Y2 - 1, X2, Y2, kWallEdge);
         }
     }
-    if (!t.empty()) radar_map->ColorFills(t);
+    if (!fills.empty()) radar_map->ColorFills(fills);
     radar_map->SetName("RadarMap");
     radar_map->Backup();
     if (open_map) {
