@@ -85,10 +85,13 @@ public:
             const stratum::both_edge_t around{{r.user->left() - reach, r.user->top() - reach},
                                               {r.user->left() + reach + 1, r.user->top() + reach + 1}};
             battle::logic::aimed_group_t group{around, {}, {}};
-            for (const auto& [id, u] : system.units)
-                if (u && u.get() != r.user && u->left() >= around.begin.x && u->left() < around.end.x &&
+            // Walked as the game's range walks the map: over its plain list.
+            for (const auto& entry : system.units.flat()) {
+                const battle::unit::unit_t* u = entry.unit;
+                if (u != r.user && u->left() >= around.begin.x && u->left() < around.end.x &&
                     u->top() >= around.begin.z && u->top() < around.end.z)
-                    group.units.push_back(u);
+                    group.units.push_back(*entry.held);
+            }
             range.groups.push_back(std::move(group));
             return range;
         };

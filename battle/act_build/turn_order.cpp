@@ -378,12 +378,38 @@ void kept_to_act_list_t::keep(const std::vector<unit::unit_t*>& candidates,
     }
     turn_ = positions;
     gone_.assign(kept_.size(), 0);
+    gone_count_ = 0;
     valid_ = true;
 }
 
 void kept_to_act_list_t::drop_untaken() {
     for (size_t k = 0; k < kept_.size(); ++k)
-        if (taken_[k] < 0) gone_[k] = 1;
+        if (taken_[k] < 0 && gone_[k] == 0) {
+            gone_[k] = 1;
+            ++gone_count_;
+        }
+    // Each run walks the whole list: closed up once half of it is gone, the walks
+    // stay within twice the units still listed.
+    if (gone_count_ * 2 > kept_.size()) close_up();
+}
+
+void kept_to_act_list_t::close_up() {
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> place(kept_.size(), kNone);
+    size_t n = 0;
+    for (size_t k = 0; k < kept_.size(); ++k) {
+        if (gone_[k] != 0) continue;
+        place[k] = static_cast<uint32_t>(n);
+        if (n != k) kept_[n] = std::move(kept_[k]);
+        ++n;
+    }
+    kept_.resize(n);
+    size_t t = 0;
+    for (const uint32_t k : turn_)
+        if (place[k] != kNone) turn_[t++] = place[k];
+    turn_.resize(t);
+    gone_.assign(n, 0);
+    gone_count_ = 0;
 }
 
 void kept_to_act_list_t::order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,

@@ -130,8 +130,10 @@ private:
     // kept list does not answer for them.
     bool answers_for(const std::vector<unit::unit_t*>& candidates, turn_order_t& order);
     // Marks the kept units that no candidate took gone from the later runs' walks;
-    // they stay in place, so that the kept order needs no renumbering.
+    // they stay in place, so that the kept order needs no renumbering, until they
+    // are the greater part of the list: then the list is closed up at once.
     void drop_untaken();
+    void close_up();
     void keep(const std::vector<unit::unit_t*>& candidates, const std::vector<enemy_turn_key_t>& keys,
               const std::vector<uint32_t>& positions);
 
@@ -140,6 +142,7 @@ private:
     std::vector<uint32_t> turn_;     // places in kept_, in turn order
     std::vector<int64_t> taken_;     // per kept unit: its place in the candidates, -1 for none
     std::vector<uint8_t> gone_;      // per kept unit: 1 once a run went without it
+    size_t gone_count_ = 0;
     const unit::unit_t* turn_unit_ = nullptr;
     stratum::cell_t turn_cell_;
     int32_t room_ = -1;

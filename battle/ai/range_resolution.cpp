@@ -410,14 +410,16 @@ unit_list_t units_in_cells(const unit::unit_t& user, bool any_side, const info::
     const bool everybody_but_user = any_side && code == 2;
     const uint32_t used = code != 0 && (any_side || block_flag) ? 3u : code;
     // A unit off the cells' bounds is passed before its other tests, none of which
-    // changes anything; the walk keeps the map's order of the answer.
+    // changes anything (so the map's plain list stays valid through the walk); the
+    // walk keeps the map's order of the answer.
     const cell_lookup_t lookup(cells);
-    for (const auto& [id, u] : user.system->units) {
-        if (!u || !lookup.may_meet(u->area) || u->raw_hp() < 1.0) continue;
+    for (const auto& entry : user.system->units.flat()) {
+        const unit::unit_t& u = *entry.unit;
+        if (!lookup.may_meet(u.area) || u.raw_hp() < 1.0) continue;
         if (everybody_but_user) {
-            if (u.get() != &user && can_hit_on_cells(user, *u, 3, line_check, lookup)) units.push_back(u);
-        } else if (can_target(user, *u, used) && target_in_cells(user, u->area, line_check, lookup)) {
-            units.push_back(u);
+            if (&u != &user && can_hit_on_cells(user, u, 3, line_check, lookup)) units.push_back(*entry.held);
+        } else if (can_target(user, u, used) && target_in_cells(user, u.area, line_check, lookup)) {
+            units.push_back(*entry.held);
         }
     }
     return units;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace quenlow::battle {
 namespace unit {
@@ -53,6 +54,23 @@ public:
     const map_type& map() const { return map_; }
     // Counts every change since the map was made.
     uint64_t version() const { return version_; }
+    // The map's units (none empty) in its order, as a plain list read again after each
+    // change: a walk over it reads no tree nodes. Valid until the next change, so a
+    // walk over it must not change the map.
+    struct flat_entry_t {
+        int32_t id;
+        unit::unit_t* unit;
+        const mapped_type* held;  // the map's own pointer, for a walk that keeps the unit
+    };
+    const std::vector<flat_entry_t>& flat() const {
+        if (flat_version_ != version_) {
+            flat_.clear();
+            for (const auto& [id, u] : map_)
+                if (u) flat_.push_back({id, u.get(), &u});
+            flat_version_ = version_;
+        }
+        return flat_;
+    }
     friend bool operator==(const unit_map_t& a, const unit_map_t& b) { return a.map_ == b.map_; }
 
     // ---- changing ----
@@ -120,6 +138,8 @@ private:
     map_type map_;
     uint64_t version_ = 0;
     release_hook_t release_hook_;
+    mutable std::vector<flat_entry_t> flat_;
+    mutable uint64_t flat_version_ = ~uint64_t{0};
 };
 
 }  // namespace quenlow::battle

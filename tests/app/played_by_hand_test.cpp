@@ -62,10 +62,17 @@ double GreenShare(const d3d::ArgbImage& image) {
 
 class PlayedByHandTest : public GameProgramTest {
 protected:
+    // Whatever step failed, the screen it left is kept for looking at.
+    void TearDown() override {
+        if (HasFailure()) KeepScreen("at_failure");
+        GameProgramTest::TearDown();
+    }
     // The screen as it is now, kept beside the test program ("played_<name>.bmp"), so
     // that a failed run can be looked at.
     void KeepScreen(const std::string& name) {
-        const std::vector<uint8_t> bytes = d3d::EncodeBmp(person_.Screen(), false);
+        const d3d::ArgbImage screen = person_.Screen();
+        if (screen.pixels.empty()) return;
+        const std::vector<uint8_t> bytes = d3d::EncodeBmp(screen, false);
         std::ofstream("played_" + name + ".bmp", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
@@ -131,14 +138,15 @@ protected:
     }
 
     // The window once it is lit and holds still: two pictures half a second apart that
-    // differ in under one pixel in a hundred (a busy machine is slow to fade a scene in).
-    bool Settled(d3d::ArgbImage* picture, std::chrono::milliseconds limit) {
+    // differ in under `still_share` of the pixels (a busy machine is slow to fade a scene in).
+    bool Settled(d3d::ArgbImage* picture, std::chrono::milliseconds limit, double still_share = 0.01) {
         d3d::ArgbImage before = Window();
         return Until(
             [&] {
                 std::this_thread::sleep_for(500ms);
                 d3d::ArgbImage now = Window();
-                const bool still = LitShare(now) > 0.3 && PixelsOff(now, before) < now.pixels.size() / 100;
+                const bool still = LitShare(now) > 0.3 && static_cast<double>(PixelsOff(now, before)) <
+                                                               still_share * static_cast<double>(now.pixels.size());
                 before = std::move(now);
                 if (still) *picture = before;
                 return still;
@@ -243,13 +251,19 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
         return false;
     };
     ASSERT_TRUE(Until(saved, 30s)) << "nothing was saved";
-    // Enter closes the notice (again, a while later, if a busy machine was slow to show
-    // it); the menu's frozen picture goes and the floor stands as it stood: no swing of
-    // Aya's, no foe's move, for as long as an attack would take.
-    std::this_thread::sleep_for(1500ms);
-    for (int press = 0; press < 5 && !as_before(); ++press) {
+    // Enter closes the notice once it stands still on the screen (a press while a busy
+    // machine is still saving or fading it in may land on the save screen's slot
+    // again); pressed again only when the notice stays. The menu's frozen picture goes
+    // and the floor stands as it stood: no swing of Aya's, no foe's move, for as long
+    // as an attack would take.
+    for (int press = 0; press < 3 && !as_before(); ++press) {
+        d3d::ArgbImage notice;
+        if (!Settled(&notice, 20s, 0.03)) break;
+        if (as_before()) break;
+        if (press == 0) KeepScreen("notice");
+        person_.Focus(kGameWindow);
         person_.Tap("Return");
-        if (Until(as_before, 4s)) break;
+        if (Until(as_before, 15s)) break;
     }
     if (!Until(as_before, 10s)) {
         KeepScreen("not_back");
@@ -286,7 +300,9 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     person_.Tap("Down");
     std::this_thread::sleep_for(300ms);
     d3d::ArgbImage title;
-    ASSERT_TRUE(Settled(&title, 10s)) << "the title does not hold still";
+    // The lit button's glow pulses (about two pixels in a hundred); the buttons' slide
+    // and the load screen change far more.
+    ASSERT_TRUE(Settled(&title, 10s, 0.03)) << "the title does not hold still";
     ASSERT_TRUE(PressUntilMore("Return", "title: Continue", 5s)) << Log();
     ASSERT_TRUE(Until([&] { return PixelsOff(Window(), title) > title.pixels.size() / 4; }, 10s))
         << "no load screen";

@@ -233,6 +233,7 @@ bool XPerson::WindowManagerRunning() {
 
 platform::d3d::ArgbImage XPerson::Screen() {
     platform::d3d::ArgbImage image;
+    if (!display_) return image;
     const Window root = DefaultRootWindow(display_);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display_, root, &attributes)) return image;

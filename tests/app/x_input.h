@@ -73,7 +73,7 @@ public:
     bool WindowRect(const std::string& name, int* x, int* y, int* width, int* height);
     // A window manager has taken the display (it names its check window on the root).
     bool WindowManagerRunning();
-    // The whole screen as ARGB; empty on failure.
+    // The whole screen as ARGB; empty on failure or before Open.
     platform::d3d::ArgbImage Screen();
 
 private:

@@ -1,5 +1,5 @@
-// The battle's unit map: every writer counts in its version and hands the units it
-// lets go of to the release hook.
+// The battle's unit map: every writer counts in its version, hands the units it
+// lets go of to the release hook and is seen by the map's plain list.
 #include "battle/base/unit_map.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +45,10 @@ TEST_F(UnitMapTest, EachWriterCountsInTheVersionAndHandsOverWhatItDrops) {
          {b},
          {a}},
         {"the map is cleared", [&](auto& m) { m.clear(); }, {}, {a, b}},
+        {"a unit is put over by an empty place",
+         [&](auto& m) { m.insert_or_assign(b->id, nullptr); },
+         {a, nullptr},
+         {b}},
         {"the map is assigned",
          [&](auto& m) {
              m.assign({{c->id, c}});
@@ -68,11 +72,22 @@ TEST_F(UnitMapTest, EachWriterCountsInTheVersionAndHandsOverWhatItDrops) {
         std::vector<unit_ptr> dropped;
         units.set_release_hook([&](unit_ptr& gone) { dropped.push_back(gone); });
         const uint64_t before = units.version();
+        ASSERT_EQ(units.flat().size(), 2u);  // read before the change, so that it must be read again
         r.write(units);
         EXPECT_GT(units.version(), before);
         std::vector<unit_ptr> left;
         for (const auto& [id, u] : units) left.push_back(u);
         EXPECT_EQ(left, r.left);
+        // The plain list is the map's units (no empty place) after the change, each under its key with the map's own pointer.
+        std::vector<unit_ptr> flat;
+        for (const auto& entry : units.flat()) {
+            EXPECT_EQ(&units.at(entry.id), entry.held);
+            EXPECT_EQ(entry.held->get(), entry.unit);
+            flat.push_back(*entry.held);
+        }
+        std::vector<unit_ptr> held = r.left;
+        std::erase(held, nullptr);  // an empty place is no unit
+        EXPECT_EQ(flat, held);
         EXPECT_EQ(dropped, r.dropped);
         units.set_release_hook({});
     }

@@ -280,7 +280,9 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
     };
     ab::kept_to_act_list_t kept;
     for (int32_t run = 0; run < 400 && enemies.size() >= 2; ++run) {
-        const Writer& writer = writers[run < 8 ? run % 2 : below(std::size(writers))];
+        // First most of the enemies act one by one, so that the kept list goes on
+        // with the greater part of its units gone; then anything happens.
+        const Writer& writer = writers[run < 26 ? run % 2 : below(std::size(writers))];
         SCOPED_TRACE(std::string("run ") + std::to_string(run) + ": " + writer.name);
         writer.write(*enemies[below(enemies.size())]);
         std::vector<std::shared_ptr<unit_t>> candidates = enemies;
