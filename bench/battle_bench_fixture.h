@@ -49,13 +49,21 @@ inline std::string Table(uint32_t record_size, const std::vector<std::string>& r
     return image + body;
 }
 
+// How the enemies stand: on one grid three cells apart (those at its edges have fewer
+// neighbours, so a bigger grid gives each more), or in fours, a square three cells
+// a side, ten cells from the next four (within three cells every enemy has the
+// same three neighbours however many there are).
+enum class Layout { kGrid, kFours };
+
 // A 32 x 32 floor with 64 enemies of unit 500 (80 HP, stats 10) on a grid three
-// cells apart, eight to a row (a 64 x 64 floor sixteen to a row for more units),
-// and a stand-in range: every unit within `reach` cells of the user, as one group.
-// The skill records are the caller's. Everything is put back on destruction.
+// cells apart, eight to a row (a 64 x 64 floor sixteen to a row for more units;
+// a 96 x 96 floor for the fours), and a stand-in range: every unit within `reach`
+// cells of the user, as one group. The skill records are the caller's. Everything
+// is put back on destruction.
 class EnemyFloor {
 public:
-    EnemyFloor(const std::vector<std::string>& skills, int32_t reach, int32_t count = 64) {
+    EnemyFloor(const std::vector<std::string>& skills, int32_t reach, int32_t count = 64,
+               Layout layout = Layout::kGrid) {
         InstallFileIdTables();
         std::string unit = Record(76, {{0, 500}, {4, -1}, {12, 1}, {16, 1}});
         const float base[4] = {80, 10, 10, 10};
@@ -66,15 +74,19 @@ public:
         quenlow::data::game_data_reset();
         saved_width_ = stratum::grid_width;
         saved_height_ = stratum::grid_height;
-        const int32_t side = count <= 64 ? 32 : 64;
+        const int32_t side = layout == Layout::kFours ? 96 : count <= 64 ? 32 : 64;
         const int32_t row = count <= 64 ? 8 : 16;
+        const auto cell_of = [&](int32_t i) -> stratum::cell_t {
+            if (layout == Layout::kGrid) return {2 + 3 * (i % row), 2 + 3 * (i / row)};
+            const int32_t four = i / 4, at = i % 4;
+            return {2 + 10 * (four % 8) + 3 * (at % 2), 2 + 10 * (four / 8) + 3 * (at / 2)};
+        };
         stratum::grid_width = side;
         stratum::grid_height = side;
         stratum::grid_cell_count = static_cast<uint32_t>(side * side);
         system.lower_index = &index_;
         for (int32_t i = 0; i < count; ++i) {
-            auto enemy = battle::unit::create_enemy(system, quenlow::find_unitinf(500),
-                                                    {2 + 3 * (i % row), 2 + 3 * (i / row)}, i % 8,
+            auto enemy = battle::unit::create_enemy(system, quenlow::find_unitinf(500), cell_of(i), i % 8,
                                                     battle::unit::kTypeEnemy, 1);
             system.units.insert_or_assign(enemy->id, enemy);
             units.push_back(enemy);

@@ -37,7 +37,8 @@ using battle_bench::Record;
 // when it goes.
 class AttackingFloor {
 public:
-    explicit AttackingFloor(int32_t count = 64) : floor_({AttackRecord()}, 3, count) {
+    explicit AttackingFloor(int32_t count = 64, battle_bench::Layout layout = battle_bench::Layout::kGrid)
+        : floor_({AttackRecord()}, 3, count, layout) {
         const quenlow::info::skillinf_t* skill = quenlow::find_skillinf_by_value(0x10000010);
         battle::logic::turn_services().act_in_stage = [skill](battle::act::order_list_t& orders,
                                                               battle::unit::unit_t& npc, int32_t, int32_t,
@@ -122,8 +123,9 @@ BENCHMARK(BM_BattleTurnOf64UnitsRecordedAndEmitted)->Unit(benchmark::kMillisecon
 // A turn of 64, 128 and 256 enemies in their turn order: the stages order the enemies
 // again after every enemy that acted, so this shows how the turn grows with them.
 // With kept false every run sorts its list afresh, as when no kept order is installed.
-void TurnInTurnOrder(benchmark::State& state, bool kept) {
-    AttackingFloor floor(static_cast<int32_t>(state.range(0)));
+void TurnInTurnOrder(benchmark::State& state, bool kept,
+                     battle_bench::Layout layout = battle_bench::Layout::kGrid) {
+    AttackingFloor floor(static_cast<int32_t>(state.range(0)), layout);
     battle::logic::turn_services().turn_order = battle::act_build::sort_turn_candidates;
     if (kept) {
         battle::logic::turn_services().keep_turn_order = [] {
@@ -142,6 +144,12 @@ void BM_BattleTurnInTurnOrder(benchmark::State& state) {
     TurnInTurnOrder(state, true);
 }
 BENCHMARK(BM_BattleTurnInTurnOrder)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+// The same with the enemies in fours, so that every enemy strikes three others
+// whatever their number: what grows beyond four times is the turn's own walks.
+void BM_BattleTurnInTurnOrderInFours(benchmark::State& state) {
+    TurnInTurnOrder(state, true, battle_bench::Layout::kFours);
+}
+BENCHMARK(BM_BattleTurnInTurnOrderInFours)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 void BM_BattleTurnSortedEveryRun(benchmark::State& state) {
     TurnInTurnOrder(state, false);
 }
