@@ -137,10 +137,13 @@ protected:
         return window;
     }
 
-    // The window once it is lit and holds still: two pictures half a second apart that
-    // differ in under `still_share` of the pixels (a busy machine is slow to fade a scene in).
+    // The window once it is lit and holds still: four pictures half a second apart, each
+    // differing from the one before in under `still_share` of the pixels. A busy machine
+    // is slow to fade a scene in, and a loaded one may show one frame of a fade for
+    // longer than half a second, so a single still pair is not enough.
     bool Settled(d3d::ArgbImage* picture, std::chrono::milliseconds limit, double still_share = 0.01) {
         d3d::ArgbImage before = Window();
+        int still_pairs = 0;
         return Until(
             [&] {
                 std::this_thread::sleep_for(500ms);
@@ -148,8 +151,10 @@ protected:
                 const bool still = LitShare(now) > 0.3 && static_cast<double>(PixelsOff(now, before)) <
                                                                still_share * static_cast<double>(now.pixels.size());
                 before = std::move(now);
-                if (still) *picture = before;
-                return still;
+                still_pairs = still ? still_pairs + 1 : 0;
+                if (still_pairs < 3) return false;
+                *picture = before;
+                return true;
             },
             limit);
     }
@@ -225,7 +230,7 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     // black or of a floor.
     d3d::ArgbImage glade;
     ASSERT_TRUE(Until([&] { return GreenShare(Window()) > 0.3; }, 10s)) << "no glade";
-    ASSERT_TRUE(Settled(&glade, 10s)) << "the glade does not hold still";
+    ASSERT_TRUE(Settled(&glade, 20s)) << "the glade does not hold still";
     KeepScreen("glade");
     // Esc leaves the glade; at the cave mouth Enter reads Aya's page and closes the
     // omen's box over it, and the story goes down to the first floor.
@@ -302,7 +307,7 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     d3d::ArgbImage title;
     // The lit button's glow pulses (about two pixels in a hundred); the buttons' slide
     // and the load screen change far more.
-    ASSERT_TRUE(Settled(&title, 10s, 0.03)) << "the title does not hold still";
+    ASSERT_TRUE(Settled(&title, 20s, 0.03)) << "the title does not hold still";
     ASSERT_TRUE(PressUntilMore("Return", "title: Continue", 5s)) << Log();
     ASSERT_TRUE(Until([&] { return PixelsOff(Window(), title) > title.pixels.size() / 4; }, 10s))
         << "no load screen";
@@ -317,7 +322,7 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     ASSERT_TRUE(PressUntilMore("Return", "trial: stage field", 30s)) << Log();
     d3d::ArgbImage glade_again;
     ASSERT_TRUE(Until([&] { return GreenShare(Window()) > 0.3; }, 10s)) << "no glade after the title";
-    ASSERT_TRUE(Settled(&glade_again, 10s)) << "the glade does not hold still";
+    ASSERT_TRUE(Settled(&glade_again, 20s)) << "the glade does not hold still";
     KeepScreen("glade_again");
     EXPECT_LT(PixelsOff(glade_again, glade), glade.pixels.size() / 50)
         << "the glade after going back to the title is not the first start's";
