@@ -128,7 +128,7 @@ void BM_ResolveEightFacings(benchmark::State& state) {
                 for (int32_t dir = 0; dir < 8; ++dir) {
                     logic::range_effect_t effect;
                     effect.id = skill.read_i32(16);
-                    unit->dir = dir;
+                    unit->set_dir(dir);
                     benchmark::DoNotOptimize(logic::resolve_range(skill, logic::range_key_t{}, true, *unit,
                                                                   dir, false, false, false, effect));
                     ++resolutions;

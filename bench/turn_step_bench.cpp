@@ -45,7 +45,7 @@ public:
                                                               bool, bool, battle::act::action_t*) {
             battle::logic::skill_use_t use(skill, 0, {}, 0);
             battle::logic::execute_skill_use(orders, npc, use, nullptr, nullptr, 0);
-            npc.get_ai()->turn_done = 1;
+            npc.get_ai()->set_turn_done(1);
             return battle::logic::npc_turn_result_t{1, false};
         };
     }

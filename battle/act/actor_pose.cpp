@@ -10,13 +10,13 @@ pose_scope_t::pose_scope_t(unit::unit_t& unit, int32_t cell_x, int32_t cell_y, i
     const auto end = [&](int32_t begin) {
         return static_cast<int32_t>(static_cast<uint32_t>(begin) + static_cast<uint32_t>(unit.size));
     };
-    unit.area = {{cell_x, cell_y}, {end(cell_x), end(cell_y)}};
-    unit.dir = direction;
+    unit.set_area({{cell_x, cell_y}, {end(cell_x), end(cell_y)}});
+    unit.set_dir(direction);
 }
 
 pose_scope_t::~pose_scope_t() {
-    unit_.area = area_;
-    unit_.dir = direction_;
+    unit_.set_area(area_);
+    unit_.set_dir(direction_);
 }
 
 }  // namespace quenlow::battle::act

@@ -35,7 +35,12 @@ bool present_called(logic::action_t& action, const std::vector<std::shared_ptr<u
         if (!u) continue;
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(u.get())) {
             if (auto ai = npc->get_ai()) {
-                if (!may_act) ai->turn_done = ai->turn_skip_a = ai->turn_skip_b = ai->excluded = 1;
+                if (!may_act) {
+                    ai->set_turn_done(1);
+                    ai->set_turn_skip_a(1);
+                    ai->set_excluded(1);
+                    ai->turn_skip_b = 1;
+                }
                 ai->summoned = true;
             }
         }

@@ -89,7 +89,7 @@ void gather(const unit::unit_t& target, unit::unit_t& partner, act::gather_move_
     if (action_services().find_placeable_cell_near &&
         action_services().find_placeable_cell_near(partner, hint, d, found)) {
         partner.place_at(found);
-        partner.dir = d;
+        partner.set_dir(d);
         moves.partner_x = found.x;
         moves.partner_y = found.z;
         moves.partner_direction = d;

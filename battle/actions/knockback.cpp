@@ -320,7 +320,7 @@ bool knockback_action_t::knock_back_target(act::subject_t& r, logic::unit_snapsh
     stratum::both_edge_t owner_previous = start_of(&t);
     unit::unit_t* hitter = &t;
     for (unit::unit_t* u : shoved) {
-        u->dir = facing;
+        u->set_dir(facing);
         auto pile = std::make_shared<act::pileup_t>();
         logic::fill_act_unit(*pile, *u);
         pile->area_before = start_of(u);
@@ -370,7 +370,7 @@ void knockback_action_t::after_compute(const logic::target_list_t& targets, int3
     }
     if (record->read_i32(40) == 0 || order == nullptr) return;
     for (unit::unit_t* u : knocked) {
-        u->dir = (u->dir + 4) % 8;
+        u->set_dir((u->dir + 4) % 8);
         for (auto it = order->subjects.rbegin(); it != order->subjects.rend(); ++it)
             if (it->id == u->id) {
                 it->push_direction = u->dir;
@@ -385,7 +385,7 @@ int32_t knockback_usable(unit::unit_t& user, unit::unit_t& candidate, const info
     push_state_t state;
     bool moved = false;
     simulate_push(user, candidate, record, state, {}, &moved);
-    for (const auto& [u, area] : state.start_area) u->area = area;
+    for (const auto& [u, area] : state.start_area) u->set_area(area);
     return moved ? 1 : 0;
 }
 

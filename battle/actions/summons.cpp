@@ -115,7 +115,10 @@ summoned_t create_summoned_companion(system_t* system, int32_t kind, int32_t ski
         action_services().spawn_companion(kind, skill, anchor, position, replaced == 1 ? 1 : 0, made.held);
     if (!made.companion) return {};
     if (auto ai = made.companion->get_ai()) {
-        ai->turn_done = ai->turn_skip_a = ai->turn_skip_b = ai->excluded = 1;
+        ai->set_turn_done(1);
+        ai->set_turn_skip_a(1);
+        ai->set_excluded(1);
+        ai->turn_skip_b = 1;
         ai->summoned = true;
     }
     logic::note_moved_object(made.companion);

@@ -92,8 +92,8 @@ swap_plan_t swap_plan(unit::unit_t& a, unit::unit_t& b) {
     a.place_at({-100, -100});
     b.place_at({-100, -100});
     plan.fits = rect_fits(a.system, plan.user_cell, a) && rect_fits(b.system, plan.other_cell, b);
-    a.area = a_area;
-    b.area = b_area;
+    a.set_area(a_area);
+    b.set_area(b_area);
     return plan;
 }
 
@@ -116,7 +116,7 @@ bool swap_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
     }
     if (!(plan.user_cell == a.area.begin)) {
         a.place_at(plan.user_cell);
-        a.dir = d;
+        a.set_dir(d);
         if (order != nullptr) {
             order->user.direction = d;
             order->user_dir_changed = 1;
@@ -142,7 +142,7 @@ bool swap_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
                                                     holder->passive_id_list(), {});
         }
         b.place_at(plan.other_cell);
-        b.dir = (d + 4) % 8;
+        b.set_dir((d + 4) % 8);
         subject.facing = b.dir;
         subject.area_after = b.area;
     }
@@ -185,7 +185,7 @@ public:
     }
     static void place(entry_t& e, stratum::cell_t c, int32_t dir) {
         e.unit->place_at(c);
-        e.unit->dir = dir;
+        e.unit->set_dir(dir);
         e.pending = false;
         e.placed = true;
     }
@@ -490,7 +490,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
             planned[entries[i].unit->id] = {entries[i].unit->dir, entries[i].unit->area.begin};
     for (entry_t& e : entries) {
         e.unit->place_at(e.cell);
-        e.unit->dir = e.dir;
+        e.unit->set_dir(e.dir);
     }
     return true;
 }
@@ -506,7 +506,7 @@ bool repos_valet_action_t::compute(act::subject_t& subject, logic::unit_snapshot
     unit::unit_t& t = *target.unit;
     const auto it = planned.find(t.id);
     if (it == planned.end()) return true;
-    t.dir = it->second.dir;
+    t.set_dir(it->second.dir);
     t.place_at(it->second.cell);
     subject.facing = t.dir;
     subject.area_after = t.area;

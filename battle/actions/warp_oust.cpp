@@ -99,10 +99,10 @@ public:
     void lift(unit::unit_t& u) {
         if (std::any_of(saved_.begin(), saved_.end(), [&](const auto& s) { return s.first == &u; })) return;
         saved_.push_back({&u, u.area});
-        u.area = {{-1, -1}, {u.size - 1, u.size - 1}};
+        u.set_area({{-1, -1}, {u.size - 1, u.size - 1}});
     }
     ~lifted_units_t() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) it->first->area = it->second;
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) it->first->set_area(it->second);
     }
 
 private:

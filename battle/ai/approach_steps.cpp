@@ -86,7 +86,7 @@ void count_danger(unit::unit_t& unit, std::vector<chase_candidate_t>& candidates
             unit.place_at(c.cell);
             if (target_in_cells(*other, unit.area, line, reach)) ++c.danger;
         }
-        unit.area = saved;
+        unit.set_area(saved);
     }
 }
 

@@ -224,7 +224,7 @@ std::shared_ptr<pc_t> read_pc(const tagged_node_t& array, const logic_load_conte
     if (!versioned(array)) return r;
     reader_t in{array, context, 1};
     r->moved = in.b(r->moved);
-    r->extra_action = in.i(r->extra_action);
+    r->set_extra_action(in.i(r->extra_action));
     r->kind27_mode = in.b(r->kind27_mode);
     in.cells(r->trail, kTrailLimit);
     r->outcome_mark = in.b(r->outcome_mark);
@@ -243,9 +243,9 @@ std::shared_ptr<ai_t> read_ai(const tagged_node_t& array, const logic_load_conte
     if (!versioned(array)) return r;
     reader_t in{array, context, 1};
     r->moved = in.b(r->moved);
-    r->extra_action = in.i(r->extra_action);
-    r->turn_done = in.b(false) ? 1 : 0;
-    r->turn_skip_a = in.b(false) ? 1 : 0;
+    r->set_extra_action(in.i(r->extra_action));
+    r->set_turn_done(in.b(false) ? 1 : 0);
+    r->set_turn_skip_a(in.b(false) ? 1 : 0);
     r->target_cell = in.cell(r->target_cell);
     in.engine(r->engine_a);
     in.engine(r->engine_b);
@@ -253,7 +253,7 @@ std::shared_ptr<ai_t> read_ai(const tagged_node_t& array, const logic_load_conte
     in.cells(r->trail, kTrailLimit);
     in.engine(r->engine_c);
     in.optional_engine(r->override_engine);
-    r->excluded = in.b(false) ? 1 : 0;
+    r->set_excluded(in.b(false) ? 1 : 0);
     r->turn_skip_b = in.b(false) ? 1 : 0;
     r->outcome_mark = in.b(r->outcome_mark);
     r->shunned_skill = in.i(r->shunned_skill);

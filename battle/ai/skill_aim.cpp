@@ -82,7 +82,7 @@ bool options_usability(unit::unit_t& unit, aim_options_t& options, const info::s
     const int32_t facing = unit.dir;
     bool any = false;
     for (aim_option_t& option : options) {
-        unit.dir = option.direction;
+        unit.set_dir(option.direction);
         for (const unit_ptr_t& t : option.units) {
             if (!t) continue;
             bool worth = false;
@@ -91,7 +91,7 @@ bool options_usability(unit::unit_t& unit, aim_options_t& options, const info::s
             if (worth) ++option.worth_count;
         }
     }
-    unit.dir = facing;
+    unit.set_dir(facing);
     return any;
 }
 
@@ -363,7 +363,7 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
     // 15: the use, then its follow-ups.
     const int32_t d = f.direction;
     const bool turned = d != -1 && d != unit.dir;
-    if (turned) unit.dir = d;
+    if (turned) unit.set_dir(d);
     const auto main = context.main_targets.find(d);
     skill_use_t use(&rec, 0, main != context.main_targets.end() ? main->second : nullptr, 0);
     // A chain ends at a skill it has used already, so that data naming each other

@@ -59,8 +59,11 @@ npc_turn_result_t run_npc_turn(act::order_list_t& orders, unit::unit_t& npc, int
     result.code = think(request);
 
     const std::shared_ptr<ai_t> ai = npc.get_ai();
-    if (result.code > 0) ai->turn_done = 1;
-    if (result.code < 0) ai->turn_skip_a = ai->turn_skip_b = 1;
+    if (result.code > 0) ai->set_turn_done(1);
+    if (result.code < 0) {
+        ai->set_turn_skip_a(1);
+        ai->turn_skip_b = 1;
+    }
     if (result.code != 0) {
         ai->acted_this_turn = 0;
         ai->attacker_kinds = 0;

@@ -172,7 +172,7 @@ bool move_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode
     // A staying direction moves nothing; the facing stays a direction.
     if (valid_dir(dir)) {
         const cell_t step = stratum::direction_offset(dir);
-        unit.dir = dir;
+        unit.set_dir(dir);
         unit.place_at(offset_cell(unit.area.begin, step));
     }
 

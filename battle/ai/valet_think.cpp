@@ -353,7 +353,7 @@ struct valet_think_t {
             if (chebyshev(n, leader->area.begin) > 1) continue;
             c.place_at(n);
             if (first_foe_in_attack_reach(c)) kept.push_back(n);
-            c.area = home;
+            c.set_area(home);
         }
         if (kept.empty()) return 0;
         if (keeps_distance) {

@@ -38,7 +38,7 @@ void place_unit(const std::weak_ptr<unit::unit_t>& unit, stratum::cell_t cell, i
     if (!u) return;
     u->place_at(cell);
     // An unset facing (-1) leaves the unit's own, so that it stays a direction.
-    if (dir >= 0 && dir <= 7) u->dir = dir;
+    if (dir >= 0 && dir <= 7) u->set_dir(dir);
 }
 
 void warp_placement_t::place() {

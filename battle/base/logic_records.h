@@ -15,6 +15,7 @@
 #include <set>
 
 #include "battle/base/cells.h"
+#include "battle/base/turn_marks.h"
 #include "olib/tagged_writer.h"
 #include "olib/xorshift.h"
 
@@ -89,9 +90,13 @@ public:
     // Clears the per-turn state.
     virtual void reset() { moved = false; }
 
+    // 0, or the unit's alternating extra-action value. The to-act list reads it:
+    // written through set_extra_action, which marks the record.
+    const int32_t& extra_action = extra_action_;
+    void set_extra_action(int32_t value) { set_turn_byte(extra_action_, value); }
+
     bool moved = false;
     bool outcome_mark = false;
-    int32_t extra_action = 0;  // 0, or the unit's alternating extra-action value
     int32_t trail_restart_turn = -1;
     int32_t trail_cleared_turn = -32768;
     cell_memory_t trail;  // at most 8 cells
@@ -107,6 +112,18 @@ public:
     uint8_t turn_seen = 0;
     // Non-zero: the player skips its next turn start.
     int32_t skip_state = 0;
+
+protected:
+    template <class T>
+    void set_turn_byte(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        turn_marks().mark_record(static_cast<const log_t*>(this), turn_seen_);
+    }
+
+private:
+    int32_t extra_action_ = 0;
+    turn_marks_t::seen_t turn_seen_;
 };
 
 class ai_t : public log_t {
@@ -127,18 +144,27 @@ public:
     }
     void reset() override {
         log_t::reset();
-        turn_done = turn_skip_a = turn_skip_b = excluded = acted_this_turn = 0;
+        set_turn_done(0);
+        set_turn_skip_a(0);
+        set_excluded(0);
+        turn_skip_b = acted_this_turn = 0;
     }
+
+    // The turn bytes the to-act list reads: written through their setters, which
+    // mark the record.
+    const uint8_t& turn_done = turn_done_;
+    const uint8_t& turn_skip_a = turn_skip_a_;
+    const uint8_t& excluded = excluded_;
+    void set_turn_done(uint8_t value) { set_turn_byte(turn_done_, value); }
+    void set_turn_skip_a(uint8_t value) { set_turn_byte(turn_skip_a_, value); }
+    void set_excluded(uint8_t value) { set_turn_byte(excluded_, value); }
 
     cell_memory_t avoid_cells;  // at most 5 room exits
     uint32_t target_cell = 0xFFFFFFFFu;
     Xorshift::xorshift_t<64> engine_a{1}, engine_b{1}, engine_c{1}, engine_d{1};
     std::unique_ptr<Xorshift::xorshift_t<64>> override_engine;
     // Turn bytes.
-    uint8_t turn_done = 0;
-    uint8_t turn_skip_a = 0;
     uint8_t turn_skip_b = 0;
-    uint8_t excluded = 0;
     bool wake = false;
     bool stolen_from = false;
     uint8_t acted_this_turn = 0;
@@ -182,6 +208,11 @@ public:
     // Decides whether a lurking enemy hides; made from the unit on first use.
     std::unique_ptr<Xorshift::xorshift_t<64>> lurk_random;
     std::unique_ptr<streak_plan_t> plan;
+
+private:
+    uint8_t turn_done_ = 0;
+    uint8_t turn_skip_a_ = 0;
+    uint8_t excluded_ = 0;
 };
 
 class pc_t : public log_t {

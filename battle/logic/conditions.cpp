@@ -198,7 +198,7 @@ void report_condition_given(act::action_t& order, act::subject_t& subject, unit_
     if (id == kConditionConfusion && has && !had) {
         int32_t d = Xorshift::uniform_int<int32_t>(logic_engine(run_engine::direction), 0, 6);
         if (d == u.dir) d = 7;
-        u.dir = d;
+        u.set_dir(d);
         subject.facing = d;
     }
     excluded_ids_t excluded;
@@ -302,7 +302,7 @@ give_result_t base_add_condition_t::give_condition(act::subject_t& subject, unit
     if (!second_line.empty() && result.given) add_show_log(*order, second_line, 4);
 
     if (grant.facing != -1 && acting != nullptr) {
-        acting->dir = grant.facing;
+        acting->set_dir(grant.facing);
         const bool listed = std::any_of(order->subjects.begin(), order->subjects.end(),
                                         [&](const act::subject_t& s) { return s.id == u.id; });
         if (listed)

@@ -39,18 +39,18 @@ bool flick_weapon(act::order_list_t& orders, unit::player_unit_t& player) {
     data::item_list_t& items = data::items_list();
     const int32_t index = items.find_equipped_weapon(player.data_id());
     const int32_t dir = player.dir;
-    player.dir = (dir + 4) % 8;
+    player.set_dir((dir + 4) % 8);
     ++logic_serial;
     prepared_item_use_t prepared;
     const auto& prepare = logic_services().prepare_item_use;
     if (!prepare || !prepare(index, -1, prepared) || !prepared.user) {
-        player.dir = dir;
+        player.set_dir(dir);
         return false;
     }
     auto use = skill_use_t::for_item(prepared.item, prepared.skill, prepared.display, prepared.extra);
     const int32_t r = execute_skill(orders, nullptr, *prepared.user, 0, *use, nullptr, 1, 0, nullptr, 0x03,
                                     nullptr, nullptr, nullptr, 0, 0);
-    player.dir = dir;
+    player.set_dir(dir);
     return r != 0;
 }
 

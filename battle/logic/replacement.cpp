@@ -41,9 +41,9 @@ int32_t record_size(const info::unitinf_t* record) {
 class area_aside_t {
 public:
     explicit area_aside_t(unit::unit_t& unit) : unit_(unit), saved_(unit.area) {
-        unit.area = {{0, 0}, {unit.size, unit.size}};
+        unit.set_area({{0, 0}, {unit.size, unit.size}});
     }
-    ~area_aside_t() { unit_.area = saved_; }
+    ~area_aside_t() { unit_.set_area(saved_); }
     area_aside_t(const area_aside_t&) = delete;
     area_aside_t& operator=(const area_aside_t&) = delete;
     const stratum::both_edge_t& former() const { return saved_; }

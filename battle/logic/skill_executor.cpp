@@ -267,7 +267,7 @@ void target_pass(skill_use_state_t& s, unit_snapshot_t& t, bool user_in_smoke,
         const bool affected = action->call(subject, t, s.targets);
         if (affected && subject.facing == -1 && &target != s.user.get() &&
             (action->record->raw[kFacingByte] & kFacingBit) != 0) {
-            target.dir = facing_toward_user(target, *s.user);
+            target.set_dir(facing_toward_user(target, *s.user));
             subject.facing = target.dir;
         }
     }
@@ -472,7 +472,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
     if (flags.bytes[1] != 0) {
         int32_t d = Xorshift::uniform_int<int32_t>(logic_engine(run_engine::direction), 0, 6);
         if (d == user.dir) d = 7;
-        user.dir = d;
+        user.set_dir(d);
         turned = 1;
         s.confused = true;
         aimed.reset();

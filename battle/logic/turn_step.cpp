@@ -180,7 +180,7 @@ void counter_act(turn_state_t& s, unit::unit_t& u, unit::unit_t& t, const info::
     skill_use_t use(aim.skill, 0, shared_of(t), 1);
     use.message_id = message;
     const uint8_t turned = aim.dir != u.dir ? 1 : 0;
-    u.dir = aim.dir;
+    u.set_dir(aim.dir);
     if ((u.flags & unit::kTypePlayer) != 0) {
         reset_player_use_state(dynamic_cast<unit::player_unit_t*>(&u));
         execute_skill_use(s.orders, u, use, nullptr, nullptr, turned);

@@ -199,8 +199,9 @@ void main_t::end_turn_step() {
     if (!me) return;
 
     const int32_t block = logic::action_block_code(*me);
-    int32_t& skip = me->get_log()->extra_action;
-    if (!me->has_passive_effect(28)) skip = 0;
+    logic::log_t& record = *me->get_log();
+    if (!me->has_passive_effect(28)) record.set_extra_action(0);
+    const int32_t skip = record.extra_action;
     const int32_t speed = me->kind28_tri_state();
     const bool blocked = block == 3 || block == 4 || block == 5;
     if ((skip == 0 && speed != 0) || !blocked) {

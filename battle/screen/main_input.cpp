@@ -327,7 +327,7 @@ void main_t::turn_in_place(int32_t dir, bool clear_cursor) {
     pending_request.reset();
     const auto turner = player();
     if (turner && turner->dir != dir) {
-        turner->dir = dir;
+        turner->set_dir(dir);
         if (screen_services().turn_actor) screen_services().turn_actor(turner->id, dir);
         if (clear_cursor) target_cursor_cell.x = stratum::kUnsetCoord;
         refresh_facing_overlay();

@@ -355,10 +355,10 @@ void main_t::run_walk_step(inputter::state_t& frame) {
             if (it == system->units.end() || !it->second) continue;
             unit::unit_t& moved = *it->second;
             const int32_t dir = direction_of(cell.x - moved.area.begin.x, cell.z - moved.area.begin.z);
-            moved.dir = dir;
+            moved.set_dir(dir);
             const int32_t w = moved.area.end.x - moved.area.begin.x;
             const int32_t h = moved.area.end.z - moved.area.begin.z;
-            moved.area = {cell, {cell.x + w, cell.z + h}};
+            moved.set_area({cell, {cell.x + w, cell.z + h}});
             if (screen_services().relocate_actor) screen_services().relocate_actor(id, dir, cell);
         }
         walk->relocations.clear();

@@ -55,10 +55,15 @@ void has_seeds_t::reseed() {
     seeds.discard(reseed_steps());
 }
 
+void has_area_t::set_area(const stratum::both_edge_t& area) {
+    if (area_ == area) return;
+    area_ = area;
+    area_written();
+}
+
 void has_area_t::place_at(stratum::cell_t cell) {
-    area.begin = cell;
-    area.end = {static_cast<int32_t>(static_cast<uint32_t>(cell.x) + static_cast<uint32_t>(size)),
-                static_cast<int32_t>(static_cast<uint32_t>(cell.z) + static_cast<uint32_t>(size))};
+    set_area({cell, {static_cast<int32_t>(static_cast<uint32_t>(cell.x) + static_cast<uint32_t>(size)),
+                     static_cast<int32_t>(static_cast<uint32_t>(cell.z) + static_cast<uint32_t>(size))}});
 }
 
 // ---- unit_t ---------------------------------------------------------------------------------------
@@ -66,15 +71,21 @@ void has_area_t::place_at(stratum::cell_t cell) {
 unit_t::unit_t(const object_params_t& params)
     : object_t(params),
       has_seeds_t(params.seed),
-      flags(params.flags),
       log(params.log),
       ai(params.ai),
       pc(params.pc),
       hug(params.hug),
-      general(params.general) {
+      general(params.general),
+      flags_(params.flags) {
     size = size_of(params.record);
     place_at(params.cell);
-    dir = params.dir;
+    set_dir(params.dir);
+}
+
+void unit_t::set_flags(uint32_t flags) {
+    if (flags_ == flags) return;
+    flags_ = flags;
+    mark_turn_standing();
 }
 
 unit_t::~unit_t() = default;
@@ -184,8 +195,8 @@ void unit_t::advance_own_conditions(advance_conditions_result_t& result) {
     }
     // A slow unit alternates between its state and 0 from advance to advance.
     const int32_t slow = kind28_tri_state();
-    int32_t& skip = get_log()->extra_action;
-    skip = (slow == 0 || skip != 0) ? 0 : slow;
+    logic::log_t& record = *get_log();
+    record.set_extra_action((slow == 0 || record.extra_action != 0) ? 0 : slow);
 }
 
 std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions() {
@@ -510,13 +521,14 @@ valet_unit_t::valet_unit_t(const object_params_t& params)
         data::set_avalet(valet_id, true);
     }
     if (has_passive(kConditionValetForm)) {
-        flags |= kTypeValetForm;
+        set_flags(flags | kTypeValetForm);
         if (data != race) {
             data = race;
+            mark_turn_standing();
             drop_battle_caches();
         }
     } else {
-        flags &= ~kTypeValetForm;
+        set_flags(flags & ~kTypeValetForm);
     }
     init_hidden();
 }

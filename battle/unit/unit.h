@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/base/turn_marks.h"
 #include "battle/unit/object.h"
 #include "data/deviltry.h"
 #include "data/levels.h"
@@ -148,22 +149,60 @@ public:
 // The step count of the next plain reseed (advances the process-wide count).
 uint64_t reseed_steps();
 
-// The unit's square of cells: right = left + size, bottom = top + size.
-struct has_area_t {
-    int32_t size = 1;
-    stratum::both_edge_t area{};
+// The unit's square of cells: right = left + size, bottom = top + size. The to-act
+// list reads the cells: they are written through set_area and place_at, which tell
+// area_written.
+class has_area_t {
+public:
+    has_area_t() = default;
+    has_area_t(const has_area_t& other) : size(other.size), area_(other.area_) {}
+    has_area_t& operator=(const has_area_t& other) {
+        size = other.size;
+        set_area(other.area_);
+        return *this;
+    }
+    virtual ~has_area_t() = default;
 
-    int32_t& left() { return area.begin.x; }
-    int32_t& top() { return area.begin.z; }
-    int32_t left() const { return area.begin.x; }
-    int32_t top() const { return area.begin.z; }
-    stratum::float2_t center() const { return stratum::grid_area_center(area); }
+    int32_t size = 1;
+    const stratum::both_edge_t& area = area_;
+
+    int32_t left() const { return area_.begin.x; }
+    int32_t top() const { return area_.begin.z; }
+    stratum::float2_t center() const { return stratum::grid_area_center(area_); }
+    void set_area(const stratum::both_edge_t& area);
     // Moves the square so that its left/top cell is `cell`.
     void place_at(stratum::cell_t cell);
+
+protected:
+    virtual void area_written() {}
+
+private:
+    stratum::both_edge_t area_{};
 };
 
-struct has_dir_t {
-    int32_t dir = 0;
+// The unit's facing 0..7, read by the to-act list: written through set_dir.
+class has_dir_t {
+public:
+    has_dir_t() = default;
+    has_dir_t(const has_dir_t& other) : dir_(other.dir_) {}
+    has_dir_t& operator=(const has_dir_t& other) {
+        set_dir(other.dir_);
+        return *this;
+    }
+    virtual ~has_dir_t() = default;
+
+    const int32_t& dir = dir_;
+    void set_dir(int32_t dir) {
+        if (dir_ == dir) return;
+        dir_ = dir;
+        dir_written();
+    }
+
+protected:
+    virtual void dir_written() {}
+
+private:
+    int32_t dir_ = 0;
 };
 
 class unit_t : public object_t, public has_seeds_t, public has_area_t, public has_dir_t {
@@ -231,6 +270,9 @@ public:
     virtual int32_t ryriki_value() const;
 
     // ---- type word ----
+    // The to-act list reads it: written through set_flags.
+    const uint32_t& flags = flags_;
+    void set_flags(uint32_t flags);
     uint8_t party_flags() const { return static_cast<uint8_t>(flags & 0xFF); }
     uint8_t hostile_flags() const { return static_cast<uint8_t>((flags >> 8) & 0xFF); }
     // 2 for a rank unit, 1 for another hostile unit, 0 for the party.
@@ -296,7 +338,10 @@ public:
     // The countdown and turn-skip step of every unit's advance, into a result.
     void advance_own_conditions(advance_conditions_result_t& result);
 
-    uint32_t flags;
+    // Marks the unit for the to-act list's next read (battle/base/turn_marks.h): for
+    // the writers of what it reads that have no setter of their own (the data record).
+    void mark_turn_standing() { turn_marks().mark_unit(id, turn_seen_); }
+
     std::shared_ptr<logic::log_t> log;
     std::shared_ptr<logic::ai_t> ai;
     std::shared_ptr<logic::pc_t> pc;
@@ -322,6 +367,14 @@ public:
     // An NPC's extra skill-list entries, one per skill id; kept until the caches go,
     // since cached lists point at them.
     mutable std::vector<std::unique_ptr<info::master_entry_t>> skill_list_tail;
+
+protected:
+    void area_written() override { mark_turn_standing(); }
+    void dir_written() override { mark_turn_standing(); }
+
+private:
+    uint32_t flags_;
+    turn_marks_t::seen_t turn_seen_;
 };
 
 // The party's chain: the player first, then the companions in container order.

@@ -192,7 +192,7 @@ int32_t unit_t::kind28_tri_state() const {
 
 int32_t unit_t::turn_skip_state() const {
     logic::log_t& record = const_cast<unit_t*>(this)->log_record();
-    if (record.extra_action != 0 && !has_passive_effect(28)) record.extra_action = 0;
+    if (record.extra_action != 0 && !has_passive_effect(28)) record.set_extra_action(0);
     return record.extra_action;
 }
 

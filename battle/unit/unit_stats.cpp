@@ -380,6 +380,7 @@ bool unit_t::set_data(const info::unitinf_t* record, bool) {
     if (record == nullptr) record = race;
     if (record == data) return false;
     data = record;
+    mark_turn_standing();
     drop_battle_caches();
     return true;
 }
@@ -387,7 +388,7 @@ bool unit_t::set_data(const info::unitinf_t* record, bool) {
 bool player_unit_t::set_data(const info::unitinf_t* record, bool form) {
     bool changed = false;
     if (form != ((flags & kTypePlayerForm) != 0)) {
-        flags = form ? (flags | kTypePlayerForm) : (flags & ~kTypePlayerForm);
+        set_flags(form ? (flags | kTypePlayerForm) : (flags & ~kTypePlayerForm));
         stat_bonus_cache.reset();
         data::invalidate_party_passives();
         drop_battle_caches();
@@ -399,7 +400,7 @@ bool player_unit_t::set_data(const info::unitinf_t* record, bool form) {
 bool valet_unit_t::set_data(const info::unitinf_t* record, bool form) {
     bool changed = false;
     if (form != ((flags & kTypeValetForm) != 0)) {
-        flags = form ? (flags | kTypeValetForm) : (flags & ~kTypeValetForm);
+        set_flags(form ? (flags | kTypeValetForm) : (flags & ~kTypeValetForm));
         drop_battle_caches();
         changed = true;
     }
@@ -409,7 +410,7 @@ bool valet_unit_t::set_data(const info::unitinf_t* record, bool form) {
 bool enemy_unit_t::set_data(const info::unitinf_t* record, bool form) {
     bool changed = unit_t::set_data(record, form);
     if (form != ((flags & kTypeEnemyForm) != 0)) {
-        flags = form ? (flags | kTypeEnemyForm) : (flags & ~kTypeEnemyForm);
+        set_flags(form ? (flags | kTypeEnemyForm) : (flags & ~kTypeEnemyForm));
         drop_battle_caches();
         changed = true;
     }

@@ -95,7 +95,7 @@ TEST_F(ActionsTest, StayAndStepCollectorsOverwriteTheLastCommand) {
         SCOPED_TRACE(c.name);
         system.units.clear();
         auto player = Player({5, 5});
-        player->dir = 4;
+        player->set_dir(4);
         auto pc = player->get_pc();
         pc->last_command_skill = 0x10000099;
         pc->last_command_arg = 7;

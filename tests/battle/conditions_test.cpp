@@ -190,7 +190,7 @@ TEST_F(ConditionTest, DurationsBonusesAndAdjustments) {
     }
     // An excluded companion loses one turn.
     valet->remove_passive(kSlow);
-    valet->get_ai()->excluded = 1;
+    valet->get_ai()->set_excluded(1);
     grant_condition(*valet, Record(kSlow), 0, kUnsetValue, 0, player.get());
     EXPECT_EQ(TurnsOf(*valet, kSlow), 0);
     // Conditions do not stack: the longer duration stays.

@@ -179,7 +179,7 @@ TEST_F(MouseTargetTest, TheCursorCellPicksTheTargetAndTheMarkerTurnsThePlayer) {
     EXPECT_EQ(main->target_markers.size(), 2u);
     EXPECT_FALSE(main->no_target_look);
     EXPECT_EQ(player->dir, 2);
-    player->dir = 0;  // turned away by a key: the still mouse does not turn it back
+    player->set_dir(0);  // turned away by a key: the still mouse does not turn it back
     battle::refresh_target_markers(*main);
     EXPECT_EQ(player->dir, 0);
 

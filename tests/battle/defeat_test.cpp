@@ -190,7 +190,7 @@ TEST_F(DefeatTest, NoRewardsAndTreasureKindsPayOnlyWhatTheyMust) {
     auto player = Player();
     // Cause 6 records a rank unit's death position, nothing else.
     auto rank = Enemy({10, 12}, 1, kRank, kFoe);
-    rank->dir = 3;
+    rank->set_dir(3);
     rank->status().carried.push_back(data::item_t::make(600, 0));
     defeat_rewards(player.get(), *rank, nullptr, kCauseNoRewards, 0, callbacks);
     EXPECT_EQ(data::get_ivalue(19), 8);
@@ -370,7 +370,7 @@ TEST_F(DefeatTest, ACompanionLeavingWithAKind134PassiveIsRecordedInTheRun) {
     Table("btPassive", 48, {Passive(0x24000134, 134, {601, 0, 603, 601})});
     WriteUnits();
     auto valet = Valet({4, 6});
-    valet->dir = 2;
+    valet->set_dir(2);
     valet->spare = 9;
     valet->grant_passive(0x24000134, 1);
     record_companion_leave(*valet);

@@ -147,7 +147,7 @@ TEST_F(DungeonItemsTest, AFailedExchangeOrPutDownLeavesTheBelongings) {
     // No free cell anywhere: nothing is put down.
     DrawFloor({"###", "#1#", "###"});
     bs->floor = floor_.get();
-    player->area = {{1, 1}, {2, 2}};
+    player->set_area({{1, 1}, {2, 2}});
     bs->lowers_index.entries.clear();
     bs->lowers_index.add(
         bt::unit::create_litem(*bs, UnitInfo(kStone), {1, 1}, data::item_t::make(kStone, 2)));

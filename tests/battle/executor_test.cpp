@@ -298,7 +298,7 @@ TEST_F(ExecutorTest, AConfusedUserTurnsToAnyOtherDirectionAndForgetsItsAim) {
     confused.bytes[1] = 1;
     std::set<int32_t> seen;
     for (int i = 0; i < 200; ++i) {
-        player->dir = 2;
+        player->set_dir(2);
         int32_t result = 0;
         auto order = Use(*player, 0x10000010, 0, &result, &confused);
         EXPECT_EQ(result, 1);  // confusion commits the use

@@ -31,7 +31,7 @@ protected:
             "##########",
         });
         player = Player({1, 1});
-        player->dir = 2;  // east
+        player->set_dir(2);  // east
     }
     cell_t CellOf(const battle::unit::unit_t& u) { return {u.left(), u.top()}; }
     static int32_t Crash(double ratio, double max_hp) {
@@ -108,7 +108,7 @@ TEST_F(KnockbackTest, CrashDamageRoundsHalfToEvenAndIsAtLeastOne) {
 
 TEST_F(KnockbackTest, ThePredicatePushesOnlyInThoughtAndOnlyForCompanions) {
     auto valet = Valet({2, 1});
-    valet->dir = 2;
+    valet->set_dir(2);
     auto target = Enemy({3, 1});
     auto behind = Enemy({4, 1});
     const info::skillinf_t& knock = *find_skillinf_by_value(kKnockTwo);

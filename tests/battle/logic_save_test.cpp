@@ -86,7 +86,7 @@ TEST_F(LogicRecordTest, AFreshAiRecordFollowsItsUnit) {
 TEST_F(LogicRecordTest, ThePlayersRecordRoundTripsButItsStandingState) {
     pc_t pc;
     pc.moved = true;
-    pc.extra_action = 2;
+    pc.set_extra_action(2);
     pc.kind27_mode = true;
     pc.trail = {7, 6, 5};
     pc.outcome_mark = true;

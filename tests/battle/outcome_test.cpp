@@ -162,7 +162,7 @@ TEST_F(OutcomeTest, AnEndedCarrySetsTheCarriedUnitDown) {
     auto carrier = Enemy({5, 5});
     auto carried = Enemy({6, 5});
     battle::unit::begin_hold(carried, carrier);
-    carrier->left() = 9;  // the carrier moved on; the carried unit lands beside it
+    carrier->place_at({9, carrier->top()});  // the carrier moved on; the carried unit lands beside it
     carrier->hug->holder_x = 9;
     Recorder r;
     apply_unit_outcome(*carrier, {0x24000007}, {}, {}, 1, r.callbacks());

@@ -188,7 +188,7 @@ TEST_F(PlacementTest, SearchesWalkTheSpiral) {
     found = battle::logic::find_placeable_cell_near({40, 40}, 0, params, 0, std::nullopt, 0);
     EXPECT_FALSE(found.found);
     EXPECT_EQ(found.cell, (cell_t{40, 40}));
-    enemy->dir = 4;
+    enemy->set_dir(4);
     EXPECT_EQ(battle::logic::find_cell_near_for(*enemy, {2, 2}).cell, (cell_t{2, 3}));
 }
 

@@ -36,7 +36,7 @@ TEST_F(LogicTest, TheResetBeforeAPlayerStepEndsEveryWarpMark) {
 TEST_F(LogicTest, TheWeaponFlickFacesBackOnlyWhileItPrepares) {
     WriteUnits();
     auto player = Player();
-    player->dir = 1;
+    player->set_dir(1);
     int32_t dir_seen = -1, dir_argument = 0;
     logic_services().prepare_item_use = [&](int32_t, int32_t dir, prepared_item_use_t&) {
         dir_seen = player->dir;

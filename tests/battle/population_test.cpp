@@ -668,7 +668,7 @@ TEST_F(PopulationTest, ActorKindsFollowTheObjectsSideAndSize) {
     };
     for (const Case& c : cases) {
         auto unit = bt::unit::create_enemy(*bs, UnitInfo(c.race), {1, 1}, 4, c.flags, 1);
-        unit->flags = c.flags;
+        unit->set_flags(c.flags);
         EXPECT_EQ(bt::unit_actor_kind(*unit), c.kind) << c.what;
         EXPECT_FALSE(bt::describe_unit_actor(*bs, *unit).lies_on_floor) << c.what;
     }

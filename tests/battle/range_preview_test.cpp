@@ -124,7 +124,7 @@ TEST_F(RangePreviewTest, ReachesBelowFollowsTheCellsAndTheSouthernArrow) {
                                           << c.dir << (c.show ? " shown" : ""));
         cells = c.cells;
         arrows = 0;
-        player->dir = c.dir;
+        player->set_dir(c.dir);
         const info::skillinf_t skill = Reach(c.action_type, 5, 0.5f);
         const bt::range_preview_t preview = c.show ? bt::show_range_preview(*bs, &skill, nullptr)
                                                    : bt::get_range_preview(*bs, &skill, nullptr);

@@ -65,7 +65,7 @@ TEST_F(RangeRecordsUnitTest, FiltersDropNullReferencesAndKeepTheOrder) {
     units.erase(remove_units_outside_rect(units.begin(), units.end(), {{2, 2}, {8, 4}}), units.end());
     EXPECT_EQ(units, (unit_ref_list_t{inside, left}));
 
-    player->dir = 2;  // east
+    player->set_dir(2);  // east
     cell_list_t cells{{4, 5}, {7, 5}, {5, 5}, {6, 5}, {5, 7}};
     const auto rest = partition_cells_facing(cells.begin(), cells.end(), {5.0f, 5.0f}, *player);
     cell_list_t facing(cells.begin(), rest);

@@ -71,7 +71,7 @@ protected:
 
 TEST_F(ResolutionTest, NearestTargetWithStrikeCheckStopsAtAnAlly) {
     auto player = Player({1, 1});
-    player->dir = 2;
+    player->set_dir(2);
     auto enemy = Enemy({6, 1});
     const int32_t hit = ids::kRangeFirstHit;
     const info::skillinf_t bow = Action(70, hit, kFoes);
@@ -99,7 +99,7 @@ TEST_F(ResolutionTest, NearestTargetWithStrikeCheckStopsAtAnAlly) {
 
 TEST_F(ResolutionTest, UntilBlockedAndFarthestCellAim) {
     auto player = Player({1, 2});
-    player->dir = 2;
+    player->set_dir(2);
     const range_result_t thrown = Resolve(Action(71, 0, kFoes), *player, true);
     EXPECT_TRUE(thrown.until_blocked_mode);
     EXPECT_EQ(thrown.candidates, (cell_list_t{C(3, 2)}));  // the wall is at (4, 2)
@@ -295,7 +295,7 @@ TEST_F(ResolutionTest, TheInstalledServiceConvertsTheExecutorsRequest) {
     using battle::logic::range_request_t;
     battle::logic::install_range_service();
     auto player = Player({1, 1});
-    player->dir = 2;
+    player->set_dir(2);
     auto valet = Valet({3, 1});
     auto enemy = Enemy({6, 1});
     auto far = Enemy({7, 2});

@@ -45,7 +45,7 @@ protected:
         logic_services().spawn_enemy = [this](const spawn_request_t& r) -> std::shared_ptr<unit_t> {
             spawns.push_back(r);
             auto made = Enemy(r.cell, r.level, battle::unit::kTypeEnemy, r.record->read_i32(0));
-            made->dir = r.dir;
+            made->set_dir(r.dir);
             return made;
         };
         // The candidate itself when it is free, else nothing.
@@ -91,7 +91,7 @@ TEST_F(ReplacementTest, ASplitHalvesTheHpRoundingUpAndHandsTheOrderOver) {
     for (const auto& [hp, share] :
          std::vector<std::pair<double, double>>{{7.0, 4.0}, {0.3, 1.0}, {8.0, 4.0}}) {
         auto enemy = Enemy({8, 8}, 4, battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy);
-        enemy->dir = 1;
+        enemy->set_dir(1);
         enemy->grant_passive(0x24000031, 1);
         enemy->set_hp(hp, false);
         Target t = Replaced(enemy);

@@ -78,7 +78,7 @@ protected:
         Table("btPassive", 48, {Passive(kWears, 102, {}, {1.0f})});
         WriteUnits();
         player = Player({5, 5});
-        player->dir = 2;
+        player->set_dir(2);
         enemy = Enemy({6, 5});
         logic::install_action_maker(2, MakeAction<DeflectedStrike>);
         logic::install_action_maker(3, MakeAction<WeaponUse>);

@@ -76,7 +76,7 @@ protected:
     }
     std::shared_ptr<battle::unit::enemy_unit_t> Foe(int32_t race, stratum::cell_t cell, int32_t dir = kWest) {
         auto foe = Enemy(cell, 1, battle::unit::kTypeEnemy, race);
-        foe->dir = dir;
+        foe->set_dir(dir);
         return foe;
     }
     // One use as a turn makes it (with its use line), played on a recording facade:
@@ -202,7 +202,7 @@ TEST_F(SampleSkillsTest, TheLevelTableGivesThresholdsAndTheDefeatBonus) {
 
 TEST_F(SampleSkillsTest, TheHeroinesThrustHitsEveryFoeInLineAndHerAttackTheOneInFront) {
     auto aya = Player({2, 3});
-    aya->dir = kEast;
+    aya->set_dir(kEast);
     auto slime = Foe(kSlime, {3, 3});
     auto goblin = Foe(kGoblin, {5, 3});
     auto bat = Foe(kBat, {2, 4});
@@ -246,9 +246,9 @@ TEST_F(SampleSkillsTest, TheArchersArrowHitsTheFirstFoeInLineFromAfar) {
 // The fire spirit's fireball and Aya's wind cut fly to a foe four cells away.
 TEST_F(SampleSkillsTest, TheFireballAndTheWindCutHitFromFourCellsAway) {
     auto spirit = Foe(kFireSpirit, {6, 3});
-    spirit->dir = kWest;
+    spirit->set_dir(kWest);
     auto aya = Player({2, 3});
-    aya->dir = kEast;
+    aya->set_dir(kEast);
     aya->set_hp(20.0, true);
     for (int i = 0; i < 6 && aya->raw_hp() >= 20.0; ++i) ASSERT_NE(Use(*spirit, kFireball), nullptr);
     EXPECT_LT(aya->raw_hp(), 20.0);
@@ -411,7 +411,7 @@ TEST_F(SampleSkillsTest, EnemiesAndTheCompanionChooseTheirSkills) {
 // noted for them when the use is shown: a hit, a defeat, a condition caught.
 TEST_F(SampleSkillsTest, HitsDefeatsAndConditionsReachTheVoiceLines) {
     auto aya = Player({3, 3});
-    aya->dir = kEast;
+    aya->set_dir(kEast);
     auto ruri = Valet({3, 4});
     auto goblin = Foe(kGoblin, {4, 3});
     auto slime = Foe(kSlime, {4, 4});

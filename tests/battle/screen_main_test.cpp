@@ -225,7 +225,7 @@ TEST_F(ScreenMainTest, TheDiagonalLockWallsAndTheFacingFollowTheRequest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         player->place_at(c.at);
-        player->dir = 4;
+        player->set_dir(4);
         turns = 0;
         const std::initializer_list<uint8_t> lock = {kShift};
         const std::initializer_list<uint8_t> none = {};
@@ -315,7 +315,7 @@ TEST_F(ScreenMainTest, ASkillShortcutReachesTheSkillUseOrIsRefusedWithASound) {
 
 TEST_F(ScreenMainTest, ASkillWalkRunsOneMoveTurnPerReadyStep) {
     Step(0.9);  // the screen has caught up with the turns before a skill starts a walk
-    player->dir = 2;
+    player->set_dir(2);
     auto walk = std::make_unique<battle::walk_t>();
     walk->remaining = 3;
     walk->last_cell = player->area.begin;
@@ -502,7 +502,7 @@ TEST_F(ScreenMainTest, TheFourthButtonFacesTheNextTargetClockwise) {
             bs->units.insert_or_assign(enemy->id, enemy);
             ids.push_back(enemy->id);
         }
-        player->dir = 4;
+        player->set_dir(4);
         Step(now + 0.5);
         input.fourth = true;  // goes down: held and pressed
         Step(now + 0.1);
@@ -582,7 +582,7 @@ TEST_F(ScreenMainTest, OverlaysAndTheFrontHintFollowTheHeldKeysAndTheFacing) {
     Step(2.15);
     EXPECT_TRUE(main->front_hint.marker);
     EXPECT_EQ(main->front_hint.direction, 4);
-    player->dir = 0;  // facing away: the hint goes
+    player->set_dir(0);  // facing away: the hint goes
     Step(2.2);
     EXPECT_FALSE(main->front_hint.marker);
     main->deadline = 2.5;  // not ready: disarmed

@@ -82,7 +82,7 @@ protected:
         return battle_turn_step(
             *player,
             [&](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) {
-                player->area = stratum::one_cell_area(cell);
+                player->set_area(stratum::one_cell_area(cell));
                 return true;
             },
             true, false);
@@ -144,7 +144,7 @@ TEST_F(SightTest, AHiddenUnitIsHiddenNearThePlayerAndShownByTheReleaseOfItsToken
     EXPECT_FALSE(hides[1]->waits_for_units);
     EXPECT_EQ(hides[1]->token.lock(), hides[0]->token.lock());
 
-    player->area = stratum::one_cell_area({12, 2});
+    player->set_area(stratum::one_cell_area({12, 2}));
     act::order_list_t shown;
     enemy->update_hidden(shown, true, player.get());
     ASSERT_EQ(OrdersOf<act::discard_t>(shown).size(), 1u);
@@ -344,9 +344,9 @@ TEST_F(SightScopeTest, ThePlayersMoveKeepsItsTrailRadarLastDoorAndTheEnemiesDoor
 TEST_F(SightScopeTest, AnEnemyEnteringARoomRemembersItsDoorAndTheMovedMapFollowsUnits) {
     auto walker = Enemy({10, 2});
     auto before = record_unit_positions(system);
-    walker->area = stratum::one_cell_area({11, 3});
-    player->area = stratum::one_cell_area({3, 2});
-    player->area = stratum::one_cell_area({4, 2});  // moved and came back
+    walker->set_area(stratum::one_cell_area({11, 3}));
+    player->set_area(stratum::one_cell_area({3, 2}));
+    player->set_area(stratum::one_cell_area({4, 2}));  // moved and came back
     battle::logic::note_moved_object(walker);       // also noted: the cell it left wins
     const moved_unit_map_t moved = collect_moved_units(system, before);
     ASSERT_EQ(moved.moved.size(), 1u);
@@ -406,7 +406,7 @@ TEST_F(SightTest, AUserMovedByItsOwnUseIsReportedFromTheCellItLeft) {
     pc->moved = false;
 
     const stratum::both_edge_t left = player->area;
-    player->area = stratum::one_cell_area({5, 2});  // onto room 1's door
+    player->set_area(stratum::one_cell_area({5, 2}));  // onto room 1's door
     act::order_list_t orders;
     logic_services().report_moved_user(orders, *player, left);
     EXPECT_EQ(std::vector<int32_t>(pc->trail.begin(), pc->trail.end()),
@@ -419,7 +419,7 @@ TEST_F(SightTest, AUserMovedByItsOwnUseIsReportedFromTheCellItLeft) {
     const auto ai = companion->get_ai();
     ai->moved = false;
     const stratum::both_edge_t companion_left = companion->area;
-    companion->area = stratum::one_cell_area({3, 4});
+    companion->set_area(stratum::one_cell_area({3, 4}));
     logic_services().report_moved_user(orders, *companion, companion_left);
     EXPECT_EQ(ai->trail.front(), N(3, 4));
     EXPECT_TRUE(ai->moved);

@@ -131,9 +131,9 @@ TEST_F(SkillChoiceTest, ABlindUnitOnlyAttacksAlongItsFacing) {
     Place({{kHeal, 100.0f}, {kBite, 100.0f}});
     auto friend_ = Enemy({4, 4});
     enemy->grant_passive(kBlind, 1);
-    enemy->dir = 0;  // the player stands west
+    enemy->set_dir(0);  // the player stands west
     EXPECT_EQ(Choose(*enemy, 2, true), 0);
-    enemy->dir = 6;
+    enemy->set_dir(6);
     EXPECT_EQ(Choose(*enemy, 2, true), 1);
     ASSERT_EQ(uses.size(), 1u);
     EXPECT_EQ(uses[0], (use_t{kBite, 6, player->id, true, true}));

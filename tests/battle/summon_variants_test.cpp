@@ -265,7 +265,7 @@ TEST_F(SummonVariantsTest, RingSummonRefillsItsRingAndMarksTheRun) {
             return std::optional<stratum::cell_t>(start);
         };
     floor_kinds = {7.0f, 8.9f, 9.0f};
-    enemy->dir = 0;
+    enemy->set_dir(0);
     data::get_dungeon_section().modify().flag2 = true;
     act::action_t* order = Use(*enemy, kSkill);
     ASSERT_EQ(requests.size(), 10u);
@@ -324,7 +324,7 @@ TEST_F(SummonVariantsTest, RingSummonLevelsLeaveRoomForTheFloorsBonus) {
     for (const Case& c : cases) {
         battle::logic::logic_services().floor_level = [&c] { return c.floor; };
         auto user = Enemy({5, 5}, c.level, c.flags);
-        user->dir = 0;
+        user->set_dir(0);
         requests.clear();
         Use(*user, kSkill);
         ASSERT_EQ(requests.size(), 1u);

@@ -44,7 +44,7 @@ protected:
         DrawFloor(rows);
         battle::install_summon_services();
         player = Player({10, 10});
-        player->dir = 0;
+        player->set_dir(0);
     }
     std::shared_ptr<battle::unit::valet_unit_t> Companion(int32_t kind, cell_t cell, int32_t slot) {
         auto valet = battle::unit::create_valet(system, UnitInfo(kind), cell, 4);
@@ -211,7 +211,7 @@ TEST_F(MovementTest, ReturnRestoresTheFormationRememberedBeforeTheFirstMove) {
     Cells({{9, 11}, {10, 11}});
     auto first = Companion(601, {3, 3}, 0);
     auto second = Companion(602, {15, 4}, 1);
-    first->dir = 5;
+    first->set_dir(5);
     aimed = {first, second};
     Use(*player, kSkill);
     Use(*player, kSecond);  // the memory of the first move stays

@@ -143,7 +143,7 @@ TEST_F(ThinkTest, AnNpcTurnReportsItsMovesIntoTheCommandsAction) {
 // unless the cell it stands on had its objects handled already.
 TEST_F(ThinkTest, APlayerMovedOntoATrapUnderAnyOfItsCellsStopsUnlessItsCellWasHandled) {
     player = Player({2, 2});
-    player->area = {{2, 2}, {4, 4}};  // a player of size 2: the trap lies under its far corner
+    player->set_area({{2, 2}, {4, 4}});  // a player of size 2: the trap lies under its far corner
     auto enemy = Enemy({6, 3});
     battle::unit::object_params_t params;
     params.system = &system;

@@ -43,7 +43,7 @@ protected:
                                               int32_t mode, int32_t pass, bool, bool,
                                               battle::act::action_t*) {
             turns.emplace_back(npc.id, pass, mode);
-            npc.get_ai()->turn_done = 1;
+            npc.get_ai()->set_turn_done(1);
             orders.push_back(std::make_shared<act::log_t>());
             return npc_turn_result_t{1, false};
         };
@@ -334,7 +334,7 @@ TEST_F(TurnStepTest, ACounterTriesTheNearFacingsFirstAndNeverTheOpposite) {
         tried.push_back(dir);
         return dir == reaching;
     };
-    enemy->dir = 1;
+    enemy->set_dir(1);
     EXPECT_EQ(aim_counter(*enemy, *player, &skill).skill, nullptr);
     EXPECT_EQ(tried, (std::vector<int32_t>{1, 2, 0, 3, 7, 4, 6}));
     reaching = 7;
@@ -469,7 +469,7 @@ TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
     turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
                                           int32_t, bool, bool, battle::act::action_t*) {
         calls.push_back("turn " + std::to_string(npc.id));
-        npc.get_ai()->turn_done = 1;
+        npc.get_ai()->set_turn_done(1);
         orders.push_back(std::make_shared<act::log_t>());
         return npc_turn_result_t{1, false, npc.id == enemy->id ? -1 : 0};
     };
@@ -482,7 +482,7 @@ TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
     turn_services().act_in_stage = [this](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t,
                                           int32_t, bool, bool, battle::act::action_t*) {
         calls.push_back("turn");
-        npc.get_ai()->turn_done = 1;
+        npc.get_ai()->set_turn_done(1);
         orders.push_back(std::make_shared<act::log_t>());
         return npc_turn_result_t{-1, false, -1};
     };

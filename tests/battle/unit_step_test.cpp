@@ -73,7 +73,7 @@ TEST_F(UnitStepTest, MoveOrderCarriesTheStep) {
 
     // A staying direction moves nothing and leaves a usable facing.
     auto valet = Valet({2, 2});
-    valet->dir = 5;
+    valet->set_dir(5);
     for (int32_t dir : {8, -1}) {
         move_step(orders, *valet, 0, 0, dir, false);
         EXPECT_EQ(valet->area.begin, (cell_t{2, 2}));
@@ -87,7 +87,7 @@ TEST_F(UnitStepTest, MoveOrderCarriesTheStep) {
 TEST_F(UnitStepTest, RandomWalkAvoidsTheFacingAndMayLoseTheStep) {
     auto enemy = Enemy({7, 6});
     enemy->grant_passive(kConfused, 1);
-    enemy->dir = 2;
+    enemy->set_dir(2);
     WriteConfig({{31, 1.0}, {32, 1.0}});
     EXPECT_TRUE(move_step(orders, *enemy, 0, 0, 2, false));
     EXPECT_TRUE(orders.empty());  // lost, yet taken
@@ -99,11 +99,11 @@ TEST_F(UnitStepTest, RandomWalkAvoidsTheFacingAndMayLoseTheStep) {
     EXPECT_EQ(enemy->area.begin, (cell_t{6, 6}));
     // At the corridor's end facing west, west a wall: the walk keeps the request.
     enemy->place_at({8, 6});
-    enemy->dir = 6;
+    enemy->set_dir(6);
     move_step(orders, *enemy, 0, 0, 6, false);
     EXPECT_EQ(enemy->area.begin, (cell_t{7, 6}));
     // Without the first chance, or with no_confusion, the request stands.
-    enemy->dir = 2;
+    enemy->set_dir(2);
     move_step(orders, *enemy, 0, 0, 2, true);
     EXPECT_EQ(enemy->area.begin, (cell_t{8, 6}));
     WriteConfig({{31, 0.0}});

@@ -45,7 +45,7 @@ protected:
             "#11111111#",
         });
         player = Player({1, 1});
-        player->dir = 2;  // east
+        player->set_dir(2);  // east
         Catch::caught.reset();
     }
     cell_t CellOf(const battle::unit::unit_t& u) { return {u.left(), u.top()}; }
@@ -86,7 +86,7 @@ TEST_F(WalkDashTest, WalkTradesPlacesWithACompanionWhenThatGetsFarther) {
 }
 
 TEST_F(WalkDashTest, WalkWritesNothingWithoutAStep) {
-    player->dir = 9;  // no direction: the zero vector
+    player->set_dir(9);  // no direction: the zero vector
     Use(*player, kWalk);
     EXPECT_EQ(Catch::caught, nullptr);
 }

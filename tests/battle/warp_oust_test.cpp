@@ -83,7 +83,8 @@ TEST_F(WarpOustTest, TheSecondCompanionLandsNextToTheOneBeforeItTowardThePlayer)
     auto player = Player({1, 1});
     auto first = Valet({2, 1});
     auto second = Valet({3, 1});
-    first->dir = second->dir = 6;
+    first->set_dir(6);
+    second->set_dir(6);
     auto enemy = Enemy({10, 3});
     index.add(battle::unit::create_trap(system, UnitInfo(700), {9, 1}, 1, 0, INT_MAX));
     aimed = {first, second};

@@ -39,7 +39,7 @@ protected:
     std::shared_ptr<unit_t> At(cell_t cell, int32_t dir, uint32_t flags = battle::unit::kTypeEnemy,
                                int32_t record = 500) {
         auto e = Enemy(cell, 1, flags, record);
-        e->dir = dir;
+        e->set_dir(dir);
         return e;
     }
     std::shared_ptr<unit_t> Member(cell_t cell, bool mark, uint32_t rank) {
@@ -208,7 +208,7 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
     stratum::grid_width = 48;
     stratum::grid_height = 48;
     stratum::grid_cell_count = 48 * 48;
-    player->area = {{24, 24}, {25, 25}};
+    player->set_area({{24, 24}, {25, 25}});
     std::vector<std::shared_ptr<unit_t>> enemies;
     // Squared distances 325 and 65 from the player, south of it; their mirror cells
     // north of it are free.
@@ -222,10 +222,8 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
 
     std::mt19937 draw(23);  // raw draws only: the same numbers in every library
     const auto below = [&draw](size_t n) { return static_cast<size_t>(draw() % n); };
-    const auto step = [&](stratum::both_edge_t& area, int32_t dx, int32_t dz) {
-        area.begin.x = std::clamp(area.begin.x + dx, 0, 46);
-        area.begin.z = std::clamp(area.begin.z + dz, 0, 46);
-        area.end = {area.begin.x + 1, area.begin.z + 1};
+    const auto step = [&](unit_t& u, int32_t dx, int32_t dz) {
+        u.place_at({std::clamp(u.area.begin.x + dx, 0, 46), std::clamp(u.area.begin.z + dz, 0, 46)});
     };
     struct Writer {
         const char* name;
@@ -247,23 +245,23 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
              enemies.push_back(left.back());
              left.pop_back();
          }},
-        {"an enemy steps", [&](unit_t& e) { step(e.area, static_cast<int32_t>(below(3)) - 1, 1); }},
-        {"an enemy steps round the ring", [&](unit_t& e) { step(e.area, 0, 48 - 2 * e.area.begin.z); }},
+        {"an enemy steps", [&](unit_t& e) { step(e, static_cast<int32_t>(below(3)) - 1, 1); }},
+        {"an enemy steps round the ring", [&](unit_t& e) { step(e, 0, 48 - 2 * e.area.begin.z); }},
         {"an enemy steps next to another",
          [&](unit_t& e) {
              const unit_t& other = *enemies[below(enemies.size())];
-             e.area = other.area;
-             step(e.area, 1, 0);
+             e.set_area(other.area);
+             step(e, 1, 0);
          }},
-        {"an enemy turns", [&](unit_t& e) { e.dir = (e.dir + 1) % 8; }},
+        {"an enemy turns", [&](unit_t& e) { e.set_dir((e.dir + 1) % 8); }},
         {"an enemy changes side",
-         [](unit_t& e) { e.flags ^= battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy; }},
+         [](unit_t& e) { e.set_flags(e.flags ^ (battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy)); }},
         {"an enemy changes kind",
          [&](unit_t& e) { e.set_data(UnitInfo(e.data == UnitInfo(500) ? 501 : 500), false); }},
-        {"the player steps", [&](unit_t&) { step(player->area, 1, static_cast<int32_t>(below(3)) - 1); }},
+        {"the player steps", [&](unit_t&) { step(*player, 1, static_cast<int32_t>(below(3)) - 1); }},
         {"a companion steps",
          [&](unit_t&) {
-             step(members[below(members.size())]->area, static_cast<int32_t>(below(5)) - 2,
+             step(*members[below(members.size())], static_cast<int32_t>(below(5)) - 2,
                   static_cast<int32_t>(below(5)) - 2);
          }},
         {"a companion leaves the party",

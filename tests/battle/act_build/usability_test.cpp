@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(ActBuildUsabilityTest, AnswersByThePredicateAskedOncePerUnit) {
-    user->dir = 5;
+    user->set_dir(5);
     struct Case {
         int32_t answer;
         bool usable, worth, dir;
