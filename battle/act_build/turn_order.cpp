@@ -342,20 +342,70 @@ bool kept_to_act_list_t::read_companions(const system_t& system, std::vector<com
     return all_here;
 }
 
+bool kept_to_act_list_t::stands_as_kept(const kept_unit_t& was, const unit::unit_t& unit,
+                                        const turn_order_t& order) const {
+    return was.listed == &unit && !was.unit.expired() && was.area == unit.area && was.dir == unit.dir &&
+           turn_order_local::same_key(was.key, order.enemy_key(unit));
+}
+
 bool kept_to_act_list_t::answers_for(const std::vector<unit::unit_t*>& candidates, turn_order_t& order) {
     taken_.assign(kept_.size(), -1);
     size_t k = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
         const unit::unit_t& c = *candidates[i];
         while (k < kept_.size() && (gone_[k] != 0 || kept_[k].id < c.id)) ++k;
-        if (k == kept_.size() || kept_[k].key.unit != &c || kept_[k].unit.expired()) return false;
-        const kept_unit_t& was = kept_[k];
-        if (was.area != c.area || was.dir != c.dir ||
-            !turn_order_local::same_key(was.key, order.enemy_key(c)))
-            return false;
+        if (k == kept_.size() || !stands_as_kept(kept_[k], c, order)) return false;
         taken_[k++] = static_cast<int64_t>(i);
     }
     return true;
+}
+
+bool kept_to_act_list_t::same_scene(const system_t& system, const unit::unit_t& commanding, int32_t room) {
+    if (&commanding != turn_unit_ || commanding.area.begin != turn_cell_ || room != room_ ||
+        system.floor != floor_)
+        return false;
+    return read_companions(system, companions_now_) && companions_now_ == companions_;
+}
+
+bool kept_to_act_list_t::update(std::span<const change_t> changes, unit::unit_t& commanding, int32_t room) {
+    if (!valid_ || commanding.system == nullptr || !same_scene(*commanding.system, commanding, room)) {
+        valid_ = false;
+        return false;
+    }
+    const turn_order_t order(*commanding.system, commanding, room);
+    for (const change_t& c : changes) {
+        const auto it = std::lower_bound(kept_.begin(), kept_.end(), c.unit->id,
+                                         [](const kept_unit_t& k, int32_t id) { return k.id < id; });
+        const bool kept = it != kept_.end() && it->id == c.unit->id && it->listed == c.unit;
+        const size_t k = static_cast<size_t>(it - kept_.begin());
+        if (!c.listed) {
+            if (kept && gone_[k] == 0) {
+                gone_[k] = 1;
+                ++gone_count_;
+            }
+            continue;
+        }
+        // A unit listed again, or anew, or with other keys: its place is not known.
+        if (!kept || gone_[k] != 0 || !stands_as_kept(*it, *c.unit, order)) {
+            valid_ = false;
+            return false;
+        }
+    }
+    if (gone_count_ * 2 > kept_.size()) close_up();
+    while (front_ < turn_.size() && gone_[turn_[front_]] != 0) ++front_;
+    return true;
+}
+
+unit::unit_t* kept_to_act_list_t::next(size_t& cursor) const {
+    if (cursor < front_) cursor = front_;
+    while (cursor < turn_.size() && gone_[turn_[cursor]] != 0) ++cursor;
+    return cursor < turn_.size() ? kept_[turn_[cursor++]].listed : nullptr;
+}
+
+bool kept_to_act_list_t::lists(const unit::unit_t* unit) const {
+    for (size_t k = 0; k < kept_.size(); ++k)
+        if (kept_[k].listed == unit && gone_[k] == 0) return true;
+    return false;
 }
 
 void kept_to_act_list_t::keep(const std::vector<unit::unit_t*>& candidates,
@@ -373,12 +423,13 @@ void kept_to_act_list_t::keep(const std::vector<unit::unit_t*>& candidates,
         enemy_turn_key_t key = keys[i];
         key.valet_distance = -1;
         key.engaged = -1;
-        kept_.push_back({std::static_pointer_cast<unit::unit_t>(candidates[i]->shared_from_this()), c.id, key,
-                         c.area, c.dir});
+        kept_.push_back({std::static_pointer_cast<unit::unit_t>(candidates[i]->shared_from_this()),
+                         candidates[i], c.id, key, c.area, c.dir});
     }
     turn_ = positions;
     gone_.assign(kept_.size(), 0);
     gone_count_ = 0;
+    front_ = 0;
     valid_ = true;
 }
 
@@ -410,6 +461,7 @@ void kept_to_act_list_t::close_up() {
     turn_.resize(t);
     gone_.assign(n, 0);
     gone_count_ = 0;
+    front_ = 0;
 }
 
 void kept_to_act_list_t::order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,
@@ -420,11 +472,7 @@ void kept_to_act_list_t::order(std::vector<unit::unit_t*>& candidates, bool enem
     }
     system_t& system = *commanding.system;
     turn_order_t order(system, commanding, room);
-    std::vector<companion_t> companions;
-    const bool companions_here = read_companions(system, companions);
-    if (valid_ && companions_here && &commanding == turn_unit_ && commanding.area.begin == turn_cell_ &&
-        room == room_ && system.floor == floor_ && companions == companions_ &&
-        answers_for(candidates, order)) {
+    if (valid_ && same_scene(system, commanding, room) && answers_for(candidates, order)) {
         sorted_.clear();
         for (const uint32_t k : turn_)
             if (taken_[k] >= 0) sorted_.push_back(candidates[static_cast<size_t>(taken_[k])]);
@@ -436,6 +484,8 @@ void kept_to_act_list_t::order(std::vector<unit::unit_t*>& candidates, bool enem
     std::vector<enemy_turn_key_t> keys;
     std::vector<uint32_t> positions;
     valid_ = false;
+    std::vector<companion_t> companions;
+    const bool companions_here = read_companions(system, companions);
     if (turn_order_local::sort_enemy_positions(order, candidates, keys, positions) && companions_here) {
         keep(candidates, keys, positions);
         turn_unit_ = &commanding;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "battle/base/cells.h"
@@ -105,14 +106,24 @@ void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates
 // stable sort of part of a list keeps the part's order. Any other run sorts
 // afresh, and keeps its answer when it was the stable sort of the keys and asked
 // no unit's engagement. The companions are sorted afresh every run.
+//
+// Between runs it may be handed only the units whose standing may have changed:
+// those no more listed are dropped, and it answers while every one still listed is
+// in the kept list with the key and the place it had, under the same turn unit,
+// room and companions; else the run sorts afresh.
 class kept_to_act_list_t final : public logic::kept_turn_order_t {
 public:
     void order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,
                int32_t room) override;
+    bool update(std::span<const change_t> changes, unit::unit_t& commanding, int32_t room) override;
+    unit::unit_t* next(size_t& cursor) const override;
+    bool lists(const unit::unit_t* unit) const override;
+    void forget() override { valid_ = false; }
 
 private:
     struct kept_unit_t {
         std::weak_ptr<unit::unit_t> unit;
+        unit::unit_t* listed = nullptr;  // the same unit, for the walks
         int32_t id = 0;
         enemy_turn_key_t key;
         stratum::both_edge_t area;
@@ -126,6 +137,11 @@ private:
 
     // False when some companion is gone from the registry (a walk would drop it).
     static bool read_companions(const system_t& system, std::vector<companion_t>& out);
+    // Whether the kept list was sorted under this turn unit, cell, room, floor and
+    // these companions.
+    bool same_scene(const system_t& system, const unit::unit_t& commanding, int32_t room);
+    // Whether a listed unit stands in the kept list as it was kept.
+    bool stands_as_kept(const kept_unit_t& was, const unit::unit_t& unit, const turn_order_t& order) const;
     // Fills taken_ with each kept unit's place in the candidates; false when the
     // kept list does not answer for them.
     bool answers_for(const std::vector<unit::unit_t*>& candidates, turn_order_t& order);
@@ -143,12 +159,14 @@ private:
     std::vector<int64_t> taken_;     // per kept unit: its place in the candidates, -1 for none
     std::vector<uint8_t> gone_;      // per kept unit: 1 once a run went without it
     size_t gone_count_ = 0;
+    size_t front_ = 0;  // no place of turn_ before it holds a unit still listed
     const unit::unit_t* turn_unit_ = nullptr;
     stratum::cell_t turn_cell_;
     int32_t room_ = -1;
     const void* floor_ = nullptr;
     std::vector<companion_t> companions_;
-    std::vector<unit::unit_t*> sorted_;  // storage of the answer, reused
+    std::vector<companion_t> companions_now_;  // storage, reused
+    std::vector<unit::unit_t*> sorted_;        // storage of the answer, reused
 };
 
 // Whether the enemy stands where its normal attack reaches the turn unit, which it

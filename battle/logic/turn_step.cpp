@@ -87,6 +87,7 @@ public:
         if (it != ids_.end() && *it == id) ids_.erase(it);
     }
     size_t size() const { return ids_.size(); }
+    bool contains(int32_t id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
 
     // Asked with ascending ids from begin().
     class cursor_t {
@@ -162,7 +163,10 @@ npc_turn_result_t npc_turn(turn_state_t& s, unit::unit_t& u, int32_t mode, int32
     s.current_actor = shared_of(u);
     const npc_turn_result_t r =
         turn_services().act_in_stage(s.orders, u, mode, pass, flag, s.enemy_reacted, s.action.get());
-    if (r.code != 0) s.acted_set.insert(u.id);
+    if (r.code != 0) {
+        s.acted_set.insert(u.id);
+        u.mark_turn_standing();
+    }
     if (r.code > 0) s.last_actor = shared_of(u);
     if (r.stop) s.stop = true;
     if (r.moved_report == -1) s.sight_refresh = -1;
@@ -233,6 +237,7 @@ bool reset_fast_units(turn_state_t& s, int32_t stage) {
         ai->reset();
         ai->turn_skip_b = passed_once;
         s.acted_set.erase(id);
+        u->mark_turn_standing();
         any = true;
     }
     if (any) (stage == 1 ? s.system.valet_turn_start_due : s.system.enemy_turn_start_due) = 1;
@@ -273,58 +278,170 @@ void group_turn_start(turn_state_t& s, int32_t stage, bool short_entry) {
         if (services.slow_hp_effects) services.slow_hp_effects(s.orders, *u, s.subject());
 }
 
-// The units of each side in map order, read from the map again only after it
-// changed: until then the map holds every unit listed here. A unit's class, which
-// puts it on a side, never changes.
+// Whether a unit of the stage's side is to act, the acted set aside; `asked` tells
+// whether the answer asked the unit's passives (the extra action's), which change
+// unmarked. The side's units keep their log in the AI record: a skip state of 0 is
+// answered there, without the passive lookup.
+bool stands_to_act(unit::unit_t& u, bool continuation, bool& asked) {
+    asked = false;
+    if ((data_flags(u) & kInert) != 0) return false;
+    if ((u.party_flags() & unit::kTypePlayer) == 0) {
+        const logic::ai_t& ai = u.ai_record();
+        if (continuation && (ai.turn_done != 0 || ai.turn_skip_a != 0)) return false;
+        if (ai.excluded != 0 && u.hostile_flags() != 0) return false;
+    }
+    if ((u.party_flags() & unit::kTypeValet) == 0 && u.ai_record().extra_action != 0) {
+        asked = true;
+        if (u.turn_skip_state() < 0) return false;
+    }
+    return true;
+}
+
+// The units of each side in map order, each with whether it is to act. A unit is
+// read again only when the turn marks name it or its AI record (or when its answer
+// asked its passives); the whole map only after the map changed: until then the map
+// holds every unit listed here. A unit's class, which puts it on a side, never
+// changes.
 class side_rosters_t {
 public:
     struct entry_t {
-        int32_t id;
-        unit::unit_t* unit;
+        int32_t id = 0;
+        unit::unit_t* unit = nullptr;
+        const void* record = nullptr;  // its AI record as last read
+        bool listed = false;           // to act, as last read
+        bool marked = true;            // to be read again
+        bool asked = false;            // its answer asked its passives
     };
-    const std::vector<entry_t>& of(const system_t& system, int32_t stage) {
-        if (!read_ || version_ != system.units.version()) read(system);
-        return stage <= 1 ? valets_ : enemies_;
+    struct roster_t {
+        std::vector<entry_t> entries;  // map order
+        std::vector<uint32_t> marked;  // places to read again
+        std::vector<uint32_t> asked;   // places whose answer asked the passives
+        size_t listed = 0;
+        bool fresh = true;  // read whole since the map changed
+    };
+
+    side_rosters_t() : reader_(turn_marks().open()) {}
+    side_rosters_t(const side_rosters_t&) = delete;
+    side_rosters_t& operator=(const side_rosters_t&) = delete;
+    ~side_rosters_t() { turn_marks().close(); }
+
+    // The stage's roster, read again where it may have changed; `changed` gets the
+    // places whose standing may have changed since the roster's last read, `fresh`
+    // whether the roster was read whole.
+    roster_t& read(turn_state_t& s, int32_t stage, bool continuation, std::vector<uint32_t>& changed,
+                   bool& fresh) {
+        const system_t& system = s.system;
+        if (!read_ || version_ != system.units.version()) {
+            build(system);
+        } else {
+            turn_marks().take(
+                reader_, [this](int32_t id) { mark_id(id); },
+                [this](const void* record) {
+                    const auto [from, to] = std::equal_range(records_.begin(), records_.end(),
+                                                             record_place_t{record, 0, 0}, by_record);
+                    for (auto it = from; it != to; ++it) mark(it->side == 0 ? valets_ : enemies_, it->place);
+                });
+        }
+        roster_t& roster = stage <= 1 ? valets_ : enemies_;
+        for (const uint32_t place : roster.asked) mark(roster, place);
+        roster.asked.clear();
+        changed.clear();
+        for (const uint32_t place : roster.marked) {
+            entry_t& e = roster.entries[place];
+            e.marked = false;
+            const bool was = e.listed;
+            e.listed = stands_to_act(*e.unit, continuation, e.asked) && !s.acted_set.contains(e.id);
+            if (e.asked) roster.asked.push_back(place);
+            if (e.unit->ai.get() != e.record) note_record(roster, place);
+            if (was != e.listed) {
+                if (e.listed)
+                    ++roster.listed;
+                else
+                    --roster.listed;
+            }
+            if (was || e.listed) changed.push_back(place);
+        }
+        roster.marked.clear();
+        fresh = roster.fresh;
+        roster.fresh = false;
+        return roster;
     }
 
 private:
-    void read(const system_t& system) {
-        valets_.clear();
-        enemies_.clear();
+    struct record_place_t {
+        const void* record;
+        uint8_t side;
+        uint32_t place;
+    };
+    static bool by_record(const record_place_t& a, const record_place_t& b) {
+        return std::less<const void*>()(a.record, b.record);
+    }
+
+    void build(const system_t& system) {
+        for (roster_t* roster : {&valets_, &enemies_}) {
+            roster->entries.clear();
+            roster->marked.clear();
+            roster->asked.clear();
+            roster->listed = 0;
+            roster->fresh = true;
+        }
+        records_.clear();
         for (const auto& [id, u] : system.units) {
             if (!u) continue;
-            if (in_group(*u, 0)) valets_.push_back({id, u.get()});
-            if (in_group(*u, 2)) enemies_.push_back({id, u.get()});
+            for (roster_t* roster : {&valets_, &enemies_}) {
+                if (!in_group(*u, roster == &valets_ ? 0 : 2)) continue;
+                const uint32_t place = static_cast<uint32_t>(roster->entries.size());
+                roster->entries.push_back({id, u.get(), u->ai.get()});
+                roster->marked.push_back(place);
+                if (u->ai)
+                    records_.push_back(
+                        {u->ai.get(), static_cast<uint8_t>(roster == &valets_ ? 0 : 1), place});
+            }
         }
+        std::sort(records_.begin(), records_.end(), by_record);
+        // The marks so far are read with the whole map.
+        turn_marks().take(
+            reader_, [](int32_t) {}, [](const void*) {});
         version_ = system.units.version();
         read_ = true;
     }
+    void mark(roster_t& roster, uint32_t place) {
+        entry_t& e = roster.entries[place];
+        if (e.marked) return;
+        e.marked = true;
+        roster.marked.push_back(place);
+    }
+    void mark_id(int32_t id) {
+        for (roster_t* roster : {&valets_, &enemies_}) {
+            const auto it = std::lower_bound(roster->entries.begin(), roster->entries.end(), id,
+                                             [](const entry_t& e, int32_t v) { return e.id < v; });
+            if (it != roster->entries.end() && it->id == id)
+                mark(*roster, static_cast<uint32_t>(it - roster->entries.begin()));
+        }
+    }
+    // A unit's AI record is made on first need: the marks then name a record the
+    // roster must find. The place of a record the unit no longer has stays: it only
+    // reads the unit again.
+    void note_record(roster_t& roster, uint32_t place) {
+        entry_t& e = roster.entries[place];
+        e.record = e.unit->ai.get();
+        if (e.record == nullptr) return;
+        const record_place_t at{e.record, static_cast<uint8_t>(&roster == &valets_ ? 0 : 1), place};
+        records_.insert(std::upper_bound(records_.begin(), records_.end(), at, by_record), at);
+    }
 
+    turn_marks_t::reader_t reader_;
     bool read_ = false;
     uint64_t version_ = 0;
-    std::vector<entry_t> valets_, enemies_;
+    roster_t valets_, enemies_;
+    std::vector<record_place_t> records_;  // by record
 };
 
-// Fills `out` (its storage reused across the runs) with the stage's to-act list.
-void candidates_of(turn_state_t& s, int32_t stage, bool continuation, side_rosters_t& rosters,
-                   std::vector<unit::unit_t*>& out) {
+// The listed units of a roster, in map order (`out`'s storage reused across runs).
+void list_of(const side_rosters_t::roster_t& roster, std::vector<unit::unit_t*>& out) {
     out.clear();
-    id_set_t::cursor_t acted = s.acted_set.begin();
-    for (const auto& [id, u] : rosters.of(s.system, stage)) {
-        if ((data_flags(*u) & kInert) != 0) continue;
-        if ((u->party_flags() & unit::kTypePlayer) == 0) {
-            const logic::ai_t& ai = u->ai_record();
-            if (continuation && (ai.turn_done != 0 || ai.turn_skip_a != 0)) continue;
-            if (ai.excluded != 0 && u->hostile_flags() != 0) continue;
-        }
-        // A side's units keep their log in the AI record: a skip state of 0 is
-        // answered there, without the passive lookup.
-        if ((u->party_flags() & unit::kTypeValet) == 0 && u->ai_record().extra_action != 0 &&
-            u->turn_skip_state() < 0)
-            continue;
-        if (acted.holds(id)) continue;
-        out.push_back(u);
-    }
+    for (const side_rosters_t::entry_t& e : roster.entries)
+        if (e.listed) out.push_back(e.unit);
 }
 
 // A unit of a run's to-act list stays alive to the end of the run even when the
@@ -332,9 +449,10 @@ void candidates_of(turn_state_t& s, int32_t stage, bool continuation, side_roste
 // unit off the map rather than a freed one.
 class run_hold_t {
 public:
-    run_hold_t(unit_map_t& units, const std::vector<unit::unit_t*>& listed) : units_(units), listed_(listed) {
+    using listed_t = std::function<bool(const unit::unit_t*)>;
+    run_hold_t(unit_map_t& units, listed_t listed) : units_(units), listed_(std::move(listed)) {
         previous_ = units_.set_release_hook([this](std::shared_ptr<unit::unit_t>& gone) {
-            if (std::find(listed_.begin(), listed_.end(), gone.get()) != listed_.end()) held_.push_back(gone);
+            if (listed_(gone.get())) held_.push_back(gone);
             if (previous_) previous_(gone);
         });
     }
@@ -346,7 +464,7 @@ public:
 
 private:
     unit_map_t& units_;
-    const std::vector<unit::unit_t*>& listed_;
+    listed_t listed_;
     unit_map_t::release_hook_t previous_;
     std::vector<std::shared_ptr<unit::unit_t>> held_;
 };
@@ -359,6 +477,22 @@ void order_through_service(std::vector<unit::unit_t*>& candidates, bool enemies,
     for (unit::unit_t* u : candidates) shared.push_back(shared_of(*u));
     turn_services().turn_order(shared, enemies, commanding, room);
     for (size_t i = 0; i < shared.size(); ++i) candidates[i] = shared[i].get();
+}
+
+// The checking of the kept order (tests): the units listed afresh, every unit read
+// as the roster reads it, sorted by the turn order service, against the kept walk.
+void check_kept_order(turn_state_t& s, const kept_turn_order_t& kept, const side_rosters_t::roster_t& roster,
+                      bool continuation, int32_t room) {
+    std::vector<unit::unit_t*> walked, fresh;
+    for (size_t at = 0; unit::unit_t* u = kept.next(at);) walked.push_back(u);
+    for (const side_rosters_t::entry_t& e : roster.entries) {
+        bool asked = false;
+        if (stands_to_act(*e.unit, continuation, asked) && !s.acted_set.contains(e.id))
+            fresh.push_back(e.unit);
+    }
+    if (fresh.size() >= 2 && turn_services().turn_order)
+        order_through_service(fresh, true, *s.commanding, room);
+    turn_services().check_kept_order(walked, fresh);
 }
 
 // One NPC's turn with the think mode of the stage, and its follow-up turns; true
@@ -403,12 +537,19 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
         services.keep_turn_order ? services.keep_turn_order() : nullptr;
     size_t runs = 0;  // of the current entry
     side_rosters_t rosters;
+    std::vector<uint32_t> changed;
+    std::vector<kept_turn_order_t::change_t> changes;
     std::vector<unit::unit_t*> candidates;
     candidates.reserve(s.system.units.size());
-    run_hold_t hold(s.system.units, candidates);
+    bool walk_kept = false;  // this run walks the kept order, not `candidates`
+    run_hold_t hold(s.system.units, [&](const unit::unit_t* gone) {
+        return walk_kept ? kept->lists(gone)
+                         : std::find(candidates.begin(), candidates.end(), gone) != candidates.end();
+    });
     for (size_t i = 0; i < schedule.size();) {
         const schedule_entry_t& entry = schedule[i];
         candidates.clear();  // the last run's list holds none of its units past the run
+        walk_kept = false;
         hold.end_run();
         if (++runs > entry_run_limit(s.system)) {
             WriteLogLine("turn step: entry (%d, %d) ran %zu times; going on with the next", entry.pass,
@@ -438,26 +579,47 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
             continue;
         }
         group_turn_start(s, entry.stage, short_schedule);
-        candidates_of(s, entry.stage, continuation, rosters, candidates);
-        if (candidates.empty()) {
+        bool fresh = false;
+        const side_rosters_t::roster_t& roster = rosters.read(s, entry.stage, continuation, changed, fresh);
+        const bool enemies = entry.stage >= 2;
+        // The kept order follows the enemies' roster from run to run: a run that
+        // reads the roster without it leaves it behind.
+        if (roster.listed < 2 && kept && enemies) kept->forget();
+        if (roster.listed == 0) {
             runs = 0;
             ++i;
             continue;
         }
-        if (candidates.size() >= 2 && (kept || services.turn_order)) {
-            const int32_t room =
-                s.system.floor != nullptr ? s.system.floor->room_index_at(s.commanding->area.begin) : -1;
-            if (kept)
-                kept->order(candidates, entry.stage >= 2, *s.commanding, room);
-            else
-                order_through_service(candidates, entry.stage >= 2, *s.commanding, room);
+        const int32_t room =
+            s.system.floor != nullptr ? s.system.floor->room_index_at(s.commanding->area.begin) : -1;
+        if (kept && enemies && roster.listed >= 2 && !fresh) {
+            changes.clear();
+            for (const uint32_t place : changed)
+                changes.push_back({roster.entries[place].unit, roster.entries[place].listed});
+            walk_kept = kept->update(changes, *s.commanding, room);
+        }
+        if (walk_kept) {
+            if (services.check_kept_order) check_kept_order(s, *kept, roster, continuation, room);
+        } else {
+            list_of(roster, candidates);
+            if (candidates.size() >= 2 && kept)
+                kept->order(candidates, enemies, *s.commanding, room);
+            else if (candidates.size() >= 2 && services.turn_order)
+                order_through_service(candidates, enemies, *s.commanding, room);
         }
         const size_t list_size = s.orders.size();
         const size_t acted_size = s.acted_set.size();
         s.system.counter_queue.clear();
-        for (unit::unit_t* u : candidates) {
-            if (u->system == nullptr) continue;
-            if (npc_turn_in_stage(s, *u, entry, list_size)) break;
+        if (walk_kept) {
+            for (size_t at = 0; unit::unit_t* u = kept->next(at);) {
+                if (u->system == nullptr) continue;
+                if (npc_turn_in_stage(s, *u, entry, list_size)) break;
+            }
+        } else {
+            for (unit::unit_t* u : candidates) {
+                if (u->system == nullptr) continue;
+                if (npc_turn_in_stage(s, *u, entry, list_size)) break;
+            }
         }
         serve_counters(s, entry.stage);
         if (s.stop) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "battle/base/act_records.h"
@@ -69,11 +70,37 @@ struct pick_up_result_t {
 // it the stage's candidates in map order and gets them back in turn order, exactly
 // as turn_order would sort them. The candidates are alive for the call (the turn
 // holds them); it holds no unit alive.
+//
+// Between two runs most units stand as they stood: a run may instead hand it only
+// the units whose standing may have changed (update), and then walk its order
+// (next). A run that does neither makes it forget, since it missed the changes.
 class kept_turn_order_t {
 public:
+    // A unit whose standing in the enemies' list may have changed since the run
+    // before: its keys may differ, and `listed` tells whether it is to act now.
+    struct change_t {
+        unit::unit_t* unit = nullptr;
+        bool listed = false;
+    };
+
     virtual ~kept_turn_order_t() = default;
     virtual void order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,
                        int32_t room) = 0;
+    // The enemies' order of the run before, brought up to date with the changes
+    // (every unit not among them stands as it stood, and is listed as it was).
+    // False when the kept order cannot answer: the run then gives order() the whole
+    // list.
+    virtual bool update(std::span<const change_t> /*changes*/, unit::unit_t& /*commanding*/,
+                        int32_t /*room*/) {
+        return false;
+    }
+    // After a true update: the listed units in turn order, one a call, from a cursor
+    // that starts at 0; null at the end.
+    virtual unit::unit_t* next(size_t& /*cursor*/) const { return nullptr; }
+    // Whether the last answer lists the unit.
+    virtual bool lists(const unit::unit_t* /*unit*/) const { return false; }
+    // A run went by without it: it answers no update until order() sorts again.
+    virtual void forget() {}
 };
 
 struct turn_services_t {
@@ -103,6 +130,11 @@ struct turn_services_t {
     // Makes the order a turn keeps across its stages' runs (turn_order then sorts
     // every run afresh when not installed).
     std::function<std::unique_ptr<kept_turn_order_t>()> keep_turn_order;
+    // Tests only: each run that walks the kept order after an update also lists its
+    // units afresh (reading every unit, sorted by turn_order) and hands both lists
+    // over, the kept one first.
+    std::function<void(const std::vector<unit::unit_t*>& kept, const std::vector<unit::unit_t*>& fresh)>
+        check_kept_order;
     // The unit holds a follow-up passive matching the command's action (false when not installed).
     std::function<bool(unit::unit_t& unit, const act::action_t& action)> follows_up;
     // Whether the skill reaches the target from the user facing dir, and whether the

@@ -62,8 +62,9 @@ void has_area_t::set_area(const stratum::both_edge_t& area) {
 }
 
 void has_area_t::place_at(stratum::cell_t cell) {
-    set_area({cell, {static_cast<int32_t>(static_cast<uint32_t>(cell.x) + static_cast<uint32_t>(size)),
-                     static_cast<int32_t>(static_cast<uint32_t>(cell.z) + static_cast<uint32_t>(size))}});
+    set_area({cell,
+              {static_cast<int32_t>(static_cast<uint32_t>(cell.x) + static_cast<uint32_t>(size)),
+               static_cast<int32_t>(static_cast<uint32_t>(cell.z) + static_cast<uint32_t>(size))}});
 }
 
 // ---- unit_t ---------------------------------------------------------------------------------------

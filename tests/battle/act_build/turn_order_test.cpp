@@ -48,7 +48,34 @@ protected:
         return v;
     }
 
+    // A 48-cell floor with the player amid it and twenty enemies on two rings around
+    // it, none next to another: squared distances 325 and 65 from the player, south
+    // of it, their mirror cells north of it free; two companions.
+    void Rings() {
+        WriteUnits({BattleUnitRecord(501, {80, 10, 10, 10}, 0, 2)});
+        stratum::grid_width = 48;
+        stratum::grid_height = 48;
+        stratum::grid_cell_count = 48 * 48;
+        player->set_area({{24, 24}, {25, 25}});
+        for (const auto& [p, q] : {std::pair{1, 18}, {6, 17}, {10, 15}, {1, 8}, {4, 7}})
+            for (const int32_t sx : {-1, 1}) {
+                enemies.push_back(At({24 + sx * p, 24 + q}, static_cast<int32_t>(enemies.size()) % 8));
+                enemies.push_back(At({24 + sx * q, 24 + p}, static_cast<int32_t>(enemies.size()) % 8));
+            }
+        members = {Member({31, 40}, false, 1), Member({9, 15}, false, 2)};
+    }
+    static void Step(unit_t& u, int32_t dx, int32_t dz) {
+        u.place_at({std::clamp(u.area.begin.x + dx, 0, 46), std::clamp(u.area.begin.z + dz, 0, 46)});
+    }
+    // One writer of what the to-act list reads.
+    struct Writer {
+        const char* name;
+        std::function<void(unit_t& enemy)> write;
+    };
+
     std::shared_ptr<battle::unit::player_unit_t> player;
+    std::vector<std::shared_ptr<unit_t>> enemies;
+    std::vector<std::shared_ptr<unit_t>> members;
 };
 
 // Each row: two enemies made in this order (so id order is the made order) and
@@ -204,31 +231,11 @@ TEST_F(TurnOrderTest, ASeededTurnOf256UnitsKeepsItsRecordedOrder) {
 // most runs take the kept answer; a step next to another enemy brings in the rule
 // of adjacent pairs.
 TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
-    WriteUnits({BattleUnitRecord(501, {80, 10, 10, 10}, 0, 2)});
-    stratum::grid_width = 48;
-    stratum::grid_height = 48;
-    stratum::grid_cell_count = 48 * 48;
-    player->set_area({{24, 24}, {25, 25}});
-    std::vector<std::shared_ptr<unit_t>> enemies;
-    // Squared distances 325 and 65 from the player, south of it; their mirror cells
-    // north of it are free.
-    for (const auto& [p, q] : {std::pair{1, 18}, {6, 17}, {10, 15}, {1, 8}, {4, 7}})
-        for (const int32_t sx : {-1, 1}) {
-            enemies.push_back(At({24 + sx * p, 24 + q}, static_cast<int32_t>(enemies.size()) % 8));
-            enemies.push_back(At({24 + sx * q, 24 + p}, static_cast<int32_t>(enemies.size()) % 8));
-        }
-    std::vector<std::shared_ptr<unit_t>> members{Member({31, 40}, false, 1), Member({9, 15}, false, 2)};
+    Rings();
     std::vector<std::shared_ptr<unit_t>> left;  // enemies out of the list for now
 
     std::mt19937 draw(23);  // raw draws only: the same numbers in every library
     const auto below = [&draw](size_t n) { return static_cast<size_t>(draw() % n); };
-    const auto step = [&](unit_t& u, int32_t dx, int32_t dz) {
-        u.place_at({std::clamp(u.area.begin.x + dx, 0, 46), std::clamp(u.area.begin.z + dz, 0, 46)});
-    };
-    struct Writer {
-        const char* name;
-        std::function<void(unit_t& enemy)> write;
-    };
     const Writer writers[] = {
         {"nothing", [](unit_t&) {}},
         {"an enemy acts and leaves the list",
@@ -245,23 +252,23 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
              enemies.push_back(left.back());
              left.pop_back();
          }},
-        {"an enemy steps", [&](unit_t& e) { step(e, static_cast<int32_t>(below(3)) - 1, 1); }},
-        {"an enemy steps round the ring", [&](unit_t& e) { step(e, 0, 48 - 2 * e.area.begin.z); }},
+        {"an enemy steps", [&](unit_t& e) { Step(e, static_cast<int32_t>(below(3)) - 1, 1); }},
+        {"an enemy steps round the ring", [&](unit_t& e) { Step(e, 0, 48 - 2 * e.area.begin.z); }},
         {"an enemy steps next to another",
          [&](unit_t& e) {
              const unit_t& other = *enemies[below(enemies.size())];
              e.set_area(other.area);
-             step(e, 1, 0);
+             Step(e, 1, 0);
          }},
         {"an enemy turns", [&](unit_t& e) { e.set_dir((e.dir + 1) % 8); }},
         {"an enemy changes side",
          [](unit_t& e) { e.set_flags(e.flags ^ (battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy)); }},
         {"an enemy changes kind",
          [&](unit_t& e) { e.set_data(UnitInfo(e.data == UnitInfo(500) ? 501 : 500), false); }},
-        {"the player steps", [&](unit_t&) { step(*player, 1, static_cast<int32_t>(below(3)) - 1); }},
+        {"the player steps", [&](unit_t&) { Step(*player, 1, static_cast<int32_t>(below(3)) - 1); }},
         {"a companion steps",
          [&](unit_t&) {
-             step(*members[below(members.size())], static_cast<int32_t>(below(5)) - 2,
+             Step(*members[below(members.size())], static_cast<int32_t>(below(5)) - 2,
                   static_cast<int32_t>(below(5)) - 2);
          }},
         {"a companion leaves the party",
@@ -295,6 +302,94 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
         for (const auto& c : fresh) fresh_listed.push_back(c.get());
         ASSERT_EQ(listed, fresh_listed);
     }
+}
+
+// Every run of a turn that walks the kept order after handing it only the marked
+// units lists what a fresh listing would: every unit read again, sorted afresh. The
+// NPCs' turns write what the list reads, of any unit, each through its own writer;
+// the enemies stand on the rings of the test above, so most runs walk the kept
+// order.
+TEST_F(TurnOrderTest, EveryRunWalksTheKeptOrderAsAFreshListingWhateverTheTurnsWrote) {
+    constexpr int32_t kSlow = 0x24000312;  // the second speed state: an extra action skips
+    Table("btPassive", 48, {Passive(kSlow, 28, {0})});
+    Rings();
+    std::mt19937 draw(29);  // raw draws only: the same numbers in every library
+    const auto below = [&draw](size_t n) { return static_cast<size_t>(draw() % n); };
+    const Writer writers[] = {
+        {"nothing", [](unit_t&) {}},
+        {"an enemy steps", [&](unit_t& e) { Step(e, static_cast<int32_t>(below(3)) - 1, 1); }},
+        {"an enemy steps next to another",
+         [&](unit_t& e) {
+             e.set_area(enemies[below(enemies.size())]->area);
+             Step(e, 1, 0);
+         }},
+        {"an enemy turns", [&](unit_t& e) { e.set_dir((e.dir + 1) % 8); }},
+        {"an enemy faces the way of one next to it",
+         [&](unit_t& e) {
+             for (const auto& other : enemies)
+                 if (other.get() != &e && std::abs(other->area.begin.x - e.area.begin.x) <= 1 &&
+                     std::abs(other->area.begin.z - e.area.begin.z) <= 1)
+                     e.set_dir(other->dir);
+         }},
+        {"an enemy changes side",
+         [](unit_t& e) { e.set_flags(e.flags ^ (battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy)); }},
+        {"an enemy changes kind",
+         [&](unit_t& e) { e.set_data(UnitInfo(e.data == UnitInfo(500) ? 501 : 500), false); }},
+        {"an enemy is done", [](unit_t& e) { e.ai_record().set_turn_done(1); }},
+        {"an enemy passes", [](unit_t& e) { e.ai_record().set_turn_skip_a(1); }},
+        {"an enemy is left out", [](unit_t& e) { e.ai_record().set_excluded(1); }},
+        {"an enemy's turn bytes are reset", [](unit_t& e) { e.ai_record().reset(); }},
+        {"a slow enemy waits a turn", [](unit_t& e) { e.ai_record().set_extra_action(-1); }},
+        {"an enemy slows", [](unit_t& e) { e.grant_passive(kSlow, 1.0); }},
+        {"an enemy's slowness ends", [](unit_t& e) { e.remove_passive(kSlow); }},
+        {"the player steps", [&](unit_t&) { Step(*player, 1, static_cast<int32_t>(below(3)) - 1); }},
+        {"a companion steps",
+         [&](unit_t&) {
+             Step(*members[below(members.size())], static_cast<int32_t>(below(5)) - 2,
+                  static_cast<int32_t>(below(5)) - 2);
+         }},
+        {"an enemy arrives",
+         [&](unit_t&) {
+             enemies.push_back(At({44, 2 + static_cast<int32_t>(below(40))}, 0));
+         }},
+        {"an enemy leaves",
+         [&](unit_t& e) {
+             if (enemies.size() <= 4) return;
+             system.units.erase(e.id);
+             std::erase_if(enemies, [&](const auto& u) { return u.get() == &e; });
+         }},
+    };
+    std::string last_write;
+    namespace logic = battle::logic;
+    logic::turn_services().act_in_stage = [&](battle::act::order_list_t& orders, unit_t&, int32_t, int32_t,
+                                              bool, bool, battle::act::action_t*) {
+        // The write falls on any enemy, the acting one or another; often on one of a
+        // few, so that writes meet (a slow enemy gains an extra action, then its
+        // slowness ends; an enemy next to another turns).
+        const Writer& writer = writers[below(std::size(writers))];
+        last_write = writer.name;
+        writer.write(*enemies[below(2) == 0 ? below(3) : below(enemies.size())]);
+        if (below(2) == 0) orders.push_back(std::make_shared<battle::act::log_t>());
+        return logic::npc_turn_result_t{static_cast<int32_t>(below(4)) - 1, false};
+    };
+    logic::turn_services().turn_order = ab::sort_turn_candidates;
+    logic::turn_services().keep_turn_order = [] { return std::make_unique<ab::kept_to_act_list_t>(); };
+    int32_t walks = 0;
+    logic::turn_services().check_kept_order = [&](const std::vector<unit_t*>& kept,
+                                                  const std::vector<unit_t*>& fresh) {
+        SCOPED_TRACE(last_write);
+        ++walks;
+        ASSERT_EQ(kept, fresh);
+    };
+    for (int32_t turn = 0; turn < 150; ++turn) {
+        SCOPED_TRACE(turn);
+        for (const auto& [id, u] : system.units)
+            if (u != player) u->ai_record().reset();
+        system.valet_turn_start_due = system.enemy_turn_start_due = 1;
+        logic::battle_turn_step(*player, nullptr, false, turn % 3 == 2);
+    }
+    logic::turn_services() = {};
+    EXPECT_GT(walks, 200);
 }
 
 }  // namespace turn_order_test
