@@ -13,6 +13,7 @@
 #include "battle/logic/services.h"
 #include "battle/unit/create.h"
 #include "battle/unit/lower_index.h"
+#include "battle/unit/placed_units.h"
 #include "data/game_data.h"
 #include "data/record_tables.h"
 #include "olib/file_ids.h"
@@ -97,12 +98,14 @@ public:
             const stratum::both_edge_t around{{r.user->left() - reach, r.user->top() - reach},
                                               {r.user->left() + reach + 1, r.user->top() + reach + 1}};
             battle::logic::aimed_group_t group{around, {}, {}};
-            // Walked as the game's range walks the map: over its plain list.
-            for (const auto& entry : system.units.flat()) {
-                const battle::unit::unit_t* u = entry.unit;
-                if (u != r.user && u->left() >= around.begin.x && u->left() < around.end.x &&
-                    u->top() >= around.begin.z && u->top() < around.end.z)
-                    group.units.push_back(*entry.held);
+            // Walked as the game's range walks the map: over the placed units near it.
+            battle::unit::placed_units_near(system.units, around.begin, {around.end.x - 1, around.end.z - 1},
+                                            near_);
+            for (const auto* entry : near_) {
+                const stratum::cell_t at = entry->area.begin;
+                if (entry->unit != r.user && at.x >= around.begin.x && at.x < around.end.x &&
+                    at.z >= around.begin.z && at.z < around.end.z)
+                    group.units.push_back(*entry->held);
             }
             range.groups.push_back(std::move(group));
             return range;
@@ -123,6 +126,7 @@ public:
     std::vector<std::shared_ptr<battle::unit::unit_t>> units;
 
 private:
+    std::vector<const battle::unit::placed_unit_t*> near_;
     testing_support::Sandbox sandbox_;
     battle::unit::lower_index_t index_;
     int32_t saved_width_ = 0, saved_height_ = 0;

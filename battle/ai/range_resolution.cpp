@@ -13,6 +13,7 @@
 #include "battle/ai/target_tests.h"
 #include "battle/base/system.h"
 #include "battle/stratum/floor.h"
+#include "battle/unit/placed_units.h"
 #include "battle/unit/unit.h"
 #include "data/run_state.h"
 
@@ -409,17 +410,22 @@ unit_list_t units_in_cells(const unit::unit_t& user, bool any_side, const info::
     const uint32_t code = record_side_code(record);
     const bool everybody_but_user = any_side && code == 2;
     const uint32_t used = code != 0 && (any_side || block_flag) ? 3u : code;
-    // A unit off the cells' bounds is passed before its other tests, none of which
-    // changes anything (so the map's plain list stays valid through the walk); the
-    // walk keeps the map's order of the answer.
+    // Only the units near the cells' box are met, in the map's order, and one off
+    // the cells' bounds is passed before its other tests, none of which changes
+    // anything or moves a unit (so the placed list stays valid through the walk).
     const cell_lookup_t lookup(cells);
-    for (const auto& entry : user.system->units.flat()) {
-        const unit::unit_t& u = *entry.unit;
-        if (!lookup.may_meet(u.area) || u.raw_hp() < 1.0) continue;
+    if (lookup.empty()) return units;
+    std::vector<const unit::placed_unit_t*> near;
+    unit::placed_units_near(user.system->units, lookup.low(), lookup.high(), near);
+    for (const unit::placed_unit_t* entry : near) {
+        if (!lookup.may_meet(entry->area)) continue;
+        const unit::unit_t& u = *entry->unit;
+        if (u.raw_hp() < 1.0) continue;
         if (everybody_but_user) {
-            if (&u != &user && can_hit_on_cells(user, u, 3, line_check, lookup)) units.push_back(*entry.held);
+            if (&u != &user && can_hit_on_cells(user, u, 3, line_check, lookup))
+                units.push_back(*entry->held);
         } else if (can_target(user, u, used) && target_in_cells(user, u.area, line_check, lookup)) {
-            units.push_back(*entry.held);
+            units.push_back(*entry->held);
         }
     }
     return units;

@@ -64,6 +64,10 @@ public:
     bool contains(stratum::cell_t c) const;
     // False when no cell of the rectangle can be among them.
     bool may_meet(const stratum::both_edge_t& rect) const;
+    // The box of the cells (both corners included); empty without cells.
+    bool empty() const { return sorted_.empty(); }
+    stratum::cell_t low() const { return low_; }
+    stratum::cell_t high() const { return high_; }
 
 private:
     cell_list_t sorted_;  // by row, then column

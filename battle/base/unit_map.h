@@ -7,6 +7,7 @@
 // own const interface. Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,7 +34,7 @@ public:
     using release_hook_t = std::function<void(std::shared_ptr<unit::unit_t>&)>;
 
     unit_map_t() = default;
-    unit_map_t(const unit_map_t& other) : map_(other.map_) {}
+    unit_map_t(const unit_map_t& other) : map_(other.map_), version_(next_version()) {}
     unit_map_t& operator=(const unit_map_t& other) {
         if (this != &other) assign(other.map_);
         return *this;
@@ -52,7 +53,8 @@ public:
     bool empty() const { return map_.empty(); }
     const mapped_type& at(int32_t id) const { return map_.at(id); }
     const map_type& map() const { return map_; }
-    // Counts every change since the map was made.
+    // Stamps the map's state: it changes with every change, and no other map, nor
+    // another state of this one, has the same stamp (a cache of any map may key on it).
     uint64_t version() const { return version_; }
     // The map's units (none empty) in its order, as a plain list read again after each
     // change: a walk over it reads no tree nodes. Valid until the next change, so a
@@ -76,14 +78,14 @@ public:
     // ---- changing ----
     // Puts the unit under the id, replacing what was there.
     void insert_or_assign(int32_t id, mapped_type unit) {
-        ++version_;
+        version_ = next_version();
         auto [it, fresh] = map_.try_emplace(id);
         if (!fresh) release(it->second);
         it->second = std::move(unit);
     }
     // Puts the unit under the id when the id is free.
     std::pair<const_iterator, bool> emplace(int32_t id, mapped_type unit) {
-        ++version_;
+        version_ = next_version();
         return map_.emplace(id, std::move(unit));
     }
     size_type erase(int32_t id) {
@@ -93,13 +95,13 @@ public:
         return 1;
     }
     const_iterator erase(const_iterator it) {
-        ++version_;
+        version_ = next_version();
         mapped_type gone = std::move(map_.extract(it++).mapped());
         release(gone);
         return it;
     }
     void clear() {
-        ++version_;
+        version_ = next_version();
         if (!release_hook_) {
             map_.clear();
             return;
@@ -131,12 +133,16 @@ public:
     }
 
 private:
+    static uint64_t next_version() {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
     void release(mapped_type& gone) {
         if (release_hook_ && gone) release_hook_(gone);
     }
 
     map_type map_;
-    uint64_t version_ = 0;
+    uint64_t version_ = next_version();
     release_hook_t release_hook_;
     mutable std::vector<flat_entry_t> flat_;
     mutable uint64_t flat_version_ = ~uint64_t{0};

@@ -58,6 +58,7 @@ void has_seeds_t::reseed() {
 void has_area_t::set_area(const stratum::both_edge_t& area) {
     if (area_ == area) return;
     area_ = area;
+    ++area_changes_;
     area_written();
 }
 

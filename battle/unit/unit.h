@@ -172,12 +172,16 @@ public:
     void set_area(const stratum::both_edge_t& area);
     // Moves the square so that its left/top cell is `cell`.
     void place_at(stratum::cell_t cell);
+    // Counts the changes of any unit's cells: what keeps units' cells aside reads
+    // them again once it moved on.
+    static uint64_t area_changes() { return area_changes_; }
 
 protected:
     virtual void area_written() {}
 
 private:
     stratum::both_edge_t area_{};
+    static inline uint64_t area_changes_ = 0;
 };
 
 // The unit's facing 0..7, read by the to-act list: written through set_dir.
