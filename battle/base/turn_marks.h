@@ -60,7 +60,6 @@ public:
         for (; reader.units < units_.size(); ++reader.units) each(units_[reader.units]);
         for (; reader.records < records_.size(); ++reader.records) each_record(records_[reader.records]);
     }
-    bool reading() const { return readers_ > 0; }
 
 private:
     std::vector<int32_t> units_;

@@ -74,8 +74,7 @@ struct turn_scope_t {
     }
 };
 
-// The ids of the units that acted in this step, sorted: the to-act list walks the
-// unit map in id order, so one cursor answers it for every unit.
+// The ids of the units that acted in this step, sorted.
 class id_set_t {
 public:
     void insert(int32_t id) {
@@ -88,20 +87,6 @@ public:
     }
     size_t size() const { return ids_.size(); }
     bool contains(int32_t id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
-
-    // Asked with ascending ids from begin().
-    class cursor_t {
-    public:
-        explicit cursor_t(const std::vector<int32_t>& ids) : at_(ids.begin()), end_(ids.end()) {}
-        bool holds(int32_t id) {
-            while (at_ != end_ && *at_ < id) ++at_;
-            return at_ != end_ && *at_ == id;
-        }
-
-    private:
-        std::vector<int32_t>::const_iterator at_, end_;
-    };
-    cursor_t begin() const { return cursor_t(ids_); }
 
 private:
     std::vector<int32_t> ids_;
@@ -376,6 +361,7 @@ private:
     static bool by_record(const record_place_t& a, const record_place_t& b) {
         return std::less<const void*>()(a.record, b.record);
     }
+    uint8_t side_of(const roster_t& roster) const { return &roster == &valets_ ? 0 : 1; }
 
     void build(const system_t& system) {
         for (roster_t* roster : {&valets_, &enemies_}) {
@@ -393,9 +379,7 @@ private:
                 const uint32_t place = static_cast<uint32_t>(roster->entries.size());
                 roster->entries.push_back({id, u.get(), u->ai.get()});
                 roster->marked.push_back(place);
-                if (u->ai)
-                    records_.push_back(
-                        {u->ai.get(), static_cast<uint8_t>(roster == &valets_ ? 0 : 1), place});
+                if (u->ai) records_.push_back({u->ai.get(), side_of(*roster), place});
             }
         }
         std::sort(records_.begin(), records_.end(), by_record);
@@ -426,7 +410,7 @@ private:
         entry_t& e = roster.entries[place];
         e.record = e.unit->ai.get();
         if (e.record == nullptr) return;
-        const record_place_t at{e.record, static_cast<uint8_t>(&roster == &valets_ ? 0 : 1), place};
+        const record_place_t at{e.record, side_of(roster), place};
         records_.insert(std::upper_bound(records_.begin(), records_.end(), at, by_record), at);
     }
 
@@ -610,16 +594,14 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
         const size_t list_size = s.orders.size();
         const size_t acted_size = s.acted_set.size();
         s.system.counter_queue.clear();
-        if (walk_kept) {
-            for (size_t at = 0; unit::unit_t* u = kept->next(at);) {
-                if (u->system == nullptr) continue;
-                if (npc_turn_in_stage(s, *u, entry, list_size)) break;
-            }
-        } else {
-            for (unit::unit_t* u : candidates) {
-                if (u->system == nullptr) continue;
-                if (npc_turn_in_stage(s, *u, entry, list_size)) break;
-            }
+        size_t at = 0;
+        const auto next = [&]() -> unit::unit_t* {
+            if (walk_kept) return kept->next(at);
+            return at < candidates.size() ? candidates[at++] : nullptr;
+        };
+        while (unit::unit_t* u = next()) {
+            if (u->system == nullptr) continue;
+            if (npc_turn_in_stage(s, *u, entry, list_size)) break;
         }
         serve_counters(s, entry.stage);
         if (s.stop) {
