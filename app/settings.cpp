@@ -246,7 +246,16 @@ void ReadNetworkSettings(const std::function<bool()>& ask_online) {
     UpdateServer = ReadServerAddress("UpdateServer");
 }
 
+namespace {
+bool g_cheap_field_passes = false;
+}  // namespace
+
+int32_t FieldPassDefault() {
+    return g_cheap_field_passes ? 0 : 1;
+}
+
 bool PreferCheapFieldPasses() {
+    g_cheap_field_passes = true;
     std::string off;
     for (const auto& [name, value] : {std::pair<const char*, int32_t*>{"ShadowEnable", &ShadowEnable},
                                       {"GlareEnable", &GlareEnable},
@@ -448,6 +457,7 @@ void ResetSettingsToDefaults() {
     PadIdentitySize = 0;
     g_cursor_image_count = 0;
     g_cursor_image = CursorImage;
+    g_cheap_field_passes = false;
     ClampVolumesAndDeriveLevels();
 }
 

@@ -86,6 +86,10 @@ void ReadTextureFilterSettings();
 // and reflection start off where the player has not set them (a stored value always
 // wins); the settings sheet shows and switches them. True when any was turned off.
 bool PreferCheapFieldPasses();
+// What the four field passes are when the player has not set them: 0 once the
+// software renderer's preset applies, else 1. The settings sheet stores a choice
+// that differs from it, so a pass switched on stays on at the next start.
+int32_t FieldPassDefault();
 
 // ---- conversions and levels ------------------------------------------------------------------------------
 // HSV (hue 0..359, saturation, value, alpha 0..255) as 0xAARRGGBB, and back.

@@ -1,9 +1,10 @@
 // The page "その他" (dialog 115): the automatic cursor and its speed, help balloons,
 // disguises, texture filters, image caching, pausing while inactive, scenario effects,
-// the cursor design and the battle options (the battle group is the battle
-// system's). Values take effect at once; the texture filters are written at once,
-// the rest when the page closes. The page has no boxes for "LimitDifferenceCG" and
-// "BtlReopen", so it leaves both as they are.
+// the 3D field's passes, the cursor design and the battle options (the battle group
+// is the battle system's). Values take effect at once (the field's passes where the
+// field next prepares them: shadows at once, the rest with the next map); the texture
+// filters are written at once, the rest when the page closes. The page has no boxes
+// for "LimitDifferenceCG" and "BtlReopen", so it leaves both as they are.
 #include "app/settings_page.h"
 
 #include <array>
@@ -34,6 +35,12 @@ namespace gs = graphic::settings;
 constexpr const char* kSpeedNames[] = {"", "瞬時", "高速", "中速", "低速"};
 constexpr const char* kFilterLabels[] = {"なし",       "線形",       "異方性(x2)",
                                          "異方性(x4)", "異方性(x8)", "異方性(x16)"};
+
+// The field's passes have boxes so that a player whose renderer started them off
+// (the software renderer's preset) can switch them on; a level of reflection other
+// than 1 is kept while its box stays checked.
+constexpr int kShadowBox = 1330, kGlareBox = 1331, kBumpBox = 1332, kReflectBox = 1333;
+int32_t g_reflect_level_on = 1;
 
 int32_t PageImageCacheDefault() {
     return GetTotalPhysicalMemory() >= (uint64_t{1} << 30) ? 1 : 0;
@@ -94,6 +101,11 @@ void Layout(pw::DialogPage& page) {
     page.Add(1212, pw::CheckBoxControl("非アクティブ時に一時停止する"));
     page.Add(1213, pw::CheckBoxControl("シナリオパートのエフェクトを有効化"));
     page.Add(1318, pw::CheckBoxControl("シナリオパートでキャラを脱がせる"));
+    page.Add(1394, pw::GroupControl("3Dマップ"));
+    page.Add(kShadowBox, pw::CheckBoxControl("影を表示する"));
+    page.Add(kGlareBox, pw::CheckBoxControl("光のグレアを表示する"));
+    page.Add(kBumpBox, pw::CheckBoxControl("法線マップで凹凸を付ける"));
+    page.Add(kReflectBox, pw::CheckBoxControl("映り込みを表示する"));
     page.Add(1393, pw::GroupControl("バトル"));
     page.Add(battle::kSkipBox, pw::CheckBoxControl("バトル中のスキップを常時有効"));
     page.Add(battle::kTextBox, pw::CheckBoxControl("ユニット情報の表示を常時有効"));
@@ -118,6 +130,11 @@ void ShowValues(pw::DialogPage& page) {
     RefreshSpeedLabel(page);
     FillFilters(page, 1214, gs::texture_filter_min);
     FillFilters(page, 1215, gs::texture_filter_mag);
+    page.SetCheck(kShadowBox, st::ShadowEnable != 0);
+    page.SetCheck(kGlareBox, st::GlareEnable != 0);
+    page.SetCheck(kBumpBox, st::BumpEnable != 0);
+    page.SetCheck(kReflectBox, st::ReflectLevel != 0);
+    if (st::ReflectLevel != 0) g_reflect_level_on = st::ReflectLevel;
 }
 
 void Init(pw::DialogPage& page) {
@@ -132,6 +149,7 @@ void Init(pw::DialogPage& page) {
         gs::texture_filter_min = static_cast<int32_t>(stored);
     if (ReadStrictDword("main", "TextureFilterMag", &stored))
         gs::texture_filter_mag = static_cast<int32_t>(stored);
+    g_reflect_level_on = 1;
     ShowValues(page);
     battle::init_battle_options_page(page);
     AttachHelpTexts(
@@ -153,6 +171,14 @@ void Init(pw::DialogPage& page) {
                {1209, "ウィンドウモード時の偽装の種類です。\r\nゲーム中にF1を押すと偽装します。"},
                {1210, "フルスクリーン時の偽装の種類です。\r\nゲーム中にF1を押すと偽装します。"},
                {1216, ""},
+               {kShadowBox, "3Dマップで人物や物の影を描きます。\r\nソフトウェアで描画する環境では初めはオフです。"},
+               {kGlareBox, "3Dマップで明るい光の周りに光芒を描きます。\r\nソフトウェアで描画する環境では初めはオフです。"},
+               {kBumpBox,
+                "3Dマップの壁や床に法線マップで凹凸の陰影を付けます。\r\nソフトウェアで描画する環境では初めはオ"
+                "フです。"},
+               {kReflectBox,
+                "3Dマップの水面や床への映り込みを描きます。\r\nオフから切り替えると次のマップから表示されます。"
+                "\r\nソフトウェアで描画する環境では初めはオフです。"},
                {1212,
                 "デスクトップやほかのウィンドウをクリックするなどして\r\nゲームを非アクティブにしたときに、ゲ"
                 "ームの進行を一時"
@@ -170,10 +196,10 @@ std::vector<page_value_t> PageValues() {
             {"BalloonTime", &st::BalloonTime, 500},
             {"AdvEffectEnable", &st::AdvEffectEnable, 1},
             {"EnableImageCache", &gs::enable_image_cache, PageImageCacheDefault()},
-            {"ShadowEnable", &st::ShadowEnable, 1},
-            {"GlareEnable", &st::GlareEnable, 1},
-            {"BumpEnable", &st::BumpEnable, 1},
-            {"ReflectLevel", &st::ReflectLevel, 1},
+            {"ShadowEnable", &st::ShadowEnable, st::FieldPassDefault()},
+            {"GlareEnable", &st::GlareEnable, st::FieldPassDefault()},
+            {"BumpEnable", &st::BumpEnable, st::FieldPassDefault()},
+            {"ReflectLevel", &st::ReflectLevel, st::FieldPassDefault()},
             {"CursorAutoMove", &st::CursorAutoMove, 1},
             {"CursorSpeed", &st::CursorSpeed, 4},
             {"CursorImage", &st::CursorImage, st::g_cursor_image},
@@ -237,6 +263,18 @@ void Command(pw::DialogPage& page, int id) {
             if (g_shell.loopStarted) RunFrameGuarded(false);
             break;
         }
+        case kShadowBox:
+            st::ShadowEnable = page.IsChecked(id) ? 1 : 0;
+            break;
+        case kGlareBox:
+            st::GlareEnable = page.IsChecked(id) ? 1 : 0;
+            break;
+        case kBumpBox:
+            st::BumpEnable = page.IsChecked(id) ? 1 : 0;
+            break;
+        case kReflectBox:
+            st::ReflectLevel = page.IsChecked(id) ? g_reflect_level_on : 0;
+            break;
         case 1216:
             if (!AskResetPage()) return;
             ResetPage(page);

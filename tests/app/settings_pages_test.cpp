@@ -406,6 +406,66 @@ TEST_F(SettingsPagesTest, TheGamePageShowsBalloonsFiltersAndFullScreenPause) {
     EXPECT_EQ(ImageCacheEntryCount(), 0u);
 }
 
+// The field's four passes have boxes on the page. Where the software renderer's preset
+// started them off, a pass the player switches on is stored, so that the next start
+// keeps it on; a reset puts the preset's choice back and forgets what was stored.
+TEST_F(SettingsPagesTest, TheFieldPassBoxesSwitchAtOnceAndAChoiceOverThePresetIsKept) {
+    const auto stored_passes = [] {
+        return std::vector<std::optional<uint32_t>>{
+            Stored("main", "ShadowEnable"), Stored("main", "GlareEnable"), Stored("main", "BumpEnable"),
+            Stored("main", "ReflectLevel")};
+    };
+    const std::vector<std::optional<uint32_t>> none(4);
+
+    // A hardware renderer: the boxes show the values; only a change from 1 is stored.
+    RunPage(app::MakeGamePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        for (int box : {1330, 1331, 1332, 1333}) EXPECT_TRUE(page.IsChecked(box)) << box;
+        page.SetCheck(1330, false);
+        notify(1330);
+        EXPECT_EQ(st::ShadowEnable, 0);  // at once, before the page closes
+    });
+    EXPECT_EQ(stored_passes(),
+              (std::vector<std::optional<uint32_t>>{0u, std::nullopt, std::nullopt, std::nullopt}));
+
+    // The next start on a software renderer: the stored shadow stays off, the rest
+    // start off unstored; switching glare on and the reflection's stored level survive.
+    st::ResetSettingsToDefaults();
+    ASSERT_TRUE(WriteRegistryDword(2, "main", "ReflectLevel"));
+    st::ReadSettings();
+    st::PreferCheapFieldPasses();
+    EXPECT_EQ(std::vector<int32_t>({st::ShadowEnable, st::GlareEnable, st::BumpEnable, st::ReflectLevel}),
+              std::vector<int32_t>({0, 0, 0, 2}));
+    RunPage(app::MakeGamePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        EXPECT_FALSE(page.IsChecked(1330) || page.IsChecked(1331) || page.IsChecked(1332));
+        EXPECT_TRUE(page.IsChecked(1333));
+        page.SetCheck(1331, true);
+        notify(1331);
+        EXPECT_EQ(st::GlareEnable, 1);
+        page.SetCheck(1333, false);
+        notify(1333);
+        EXPECT_EQ(st::ReflectLevel, 0);
+        page.SetCheck(1333, true);
+        notify(1333);
+        EXPECT_EQ(st::ReflectLevel, 2);  // the level it had, not 1
+    });
+    EXPECT_EQ(stored_passes(), (std::vector<std::optional<uint32_t>>{0u, 1u, std::nullopt, 2u}));
+    st::ResetSettingsToDefaults();
+    st::ReadSettings();
+    st::PreferCheapFieldPasses();
+    EXPECT_EQ(std::vector<int32_t>({st::ShadowEnable, st::GlareEnable, st::BumpEnable, st::ReflectLevel}),
+              std::vector<int32_t>({0, 1, 0, 2}));
+
+    // The page's reset gives the preset's choice and removes what was stored.
+    pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });
+    RunPage(app::MakeGamePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        notify(1216);
+        for (int box : {1330, 1331, 1332, 1333}) EXPECT_FALSE(page.IsChecked(box)) << box;
+    });
+    EXPECT_EQ(std::vector<int32_t>({st::ShadowEnable, st::GlareEnable, st::BumpEnable, st::ReflectLevel}),
+              std::vector<int32_t>({0, 0, 0, 0}));
+    EXPECT_EQ(stored_passes(), none);
+}
+
 // ---- the volume and voice pages
 // ------------------------------------------------------------------------------
 

@@ -649,7 +649,7 @@ TEST_F(ShellDeviceTest, EnterPressesTheFramedButtonAndTabAndSpaceMoveAndPress) {
     }
 }
 
-// The pages drawn in the game's window: the sound and message pages of the sheet, the
+// The pages drawn in the game's window: the sound, message and other pages of the sheet, the
 // screen page, the launcher and the update's progress, each closed with Escape, and
 // the editor disguise.
 TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
@@ -662,6 +662,7 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
     } cases[] = {
         {"settings_sound_page.png", [] { OpenSettingsSheet(41012); }},
         {"settings_message_page.png", [] { OpenSettingsSheet(41013); }},
+        {"settings_other_page.png", [] { OpenSettingsSheet(41014); }},
         {"settings_screen_page.png", [] { ShowScreenSettingsPage(g_main_window); }},
         // The launcher on its news tab (no local page here): Escape quits it.
         {"launcher.png", [] { EXPECT_EQ(RunLauncher(g_main_window), kLauncherQuit); }},
