@@ -36,6 +36,9 @@ constexpr int kBarRevealRows = 6;
 struct modal_ui_t {
     std::function<void()> draw;
     std::function<void()> cancel;  // the session ends the program, or the window closes
+    // After each pass, outside any frame: what the frame's controls asked for, which
+    // may run a dialog loop of its own (a question box), is done here.
+    std::function<void()> after_frame;
     bool done = false;
 };
 
@@ -635,6 +638,7 @@ void RunModal(overlay_t* o, modal_ui_t& ui) {
     int frame = 0;
     while (!ui.done) {
         ModalPass(o, ui);
+        if (ui.after_frame) ui.after_frame();
         if (FrameHook()) FrameHook()(frame);
         ++frame;
         if (!ui.done) SDL_Delay(15);
@@ -996,14 +1000,25 @@ struct page_ui_t {
     bool caret_to_end = false;  // the text box's caret is still to be put at the end
     int hovered = 0;            // the control the mouse rests on, and for how long
     float hovered_for = 0.0f;
+    // The controls that changed in this frame, told to the page once it is drawn.
+    std::vector<int> changed;
     // The control that has the keyboard (a button or a check box, or the close
     // button), and those that can take it, in the order drawn last.
     int focus = kNoFocus;
     std::vector<int> focusable;
 };
 
+// A page's handler may open a question box, whose loop draws frames of its own: it
+// hears of its controls only after the frame that saw them ends.
 void Notify(page_ui_t& ui, int id) {
-    if (ui.events->command) ui.events->command(*ui.page, id);
+    ui.changed.push_back(id);
+}
+
+void TellChanges(page_ui_t& ui) {
+    std::vector<int> changed;
+    changed.swap(ui.changed);
+    for (int id : changed)
+        if (ui.events->command) ui.events->command(*ui.page, id);
 }
 
 void HelpBalloon(page_ui_t& ui, int id, const PageControl& c) {
@@ -1445,6 +1460,11 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
     };
     ui.draw = [&] {
         overlay_page_local::DrawPage(state);
+        if (page.close_requested()) state.closed = true;
+        if (state.closed || state.tab >= 0) ui.done = true;
+    };
+    ui.after_frame = [&] {
+        overlay_page_local::TellChanges(state);
         if (page.close_requested()) state.closed = true;
         if (state.closed || state.tab >= 0) ui.done = true;
     };

@@ -776,6 +776,38 @@ TEST_F(ShellDeviceTest, TheSettingsSheetHidesThePictureUnderIt) {
     EXPECT_EQ(differing, 0u);
 }
 
+// A page's button whose handler asks a question: the question box runs its own frames,
+// so the handler hears of the click only after the page's frame ended; answered Yes,
+// the page is reset and stays open until Escape.
+TEST_F(ShellDeviceTest, APagesResetButtonAsksOverItsOwnFramesAndResets) {
+    pw::SetDialogAnswerHook({});
+    pw::SetDialogsWaitHeadless(true);
+    settings::VoicePower = 1;
+    int frames = 0, step = 0, clicked = 0;
+    pw::SetOverlayFrameHook([&](int) {
+        ++frames;
+        pw::Rect r;
+        if (step == 0 && frames >= 4 && pw::OverlayItemRect("page:1248", &r)) {
+            Click(r);
+            step = 1;
+            clicked = frames;
+        } else if (step == 1 && frames >= clicked + 4 &&
+                   pw::OverlayItemRect("button:" + std::to_string(pw::kIdYes), &r)) {
+            Click(r);
+            step = 2;
+        } else if (step == 2 && settings::VoicePower == 0) {
+            PushKey(SDL_SCANCODE_ESCAPE, true);
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+            step = 3;
+        }
+        if (frames == 600) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+    });
+    OpenSettingsSheet(41012);
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(settings::VoicePower, 0);
+    EXPECT_EQ(g_shell.dialogMode, 0);
+}
+
 // A control with a font of its own is drawn in that face and size from the frame after
 // it was first asked for.
 TEST_F(ShellDeviceTest, AControlsOwnFontIsDrawnInItsSize) {
