@@ -59,6 +59,9 @@ struct overlay_t {
     uint64_t last_ticks = 0;
     uint64_t frames_drawn = 0;
     int font_generation = 0;  // of the shared atlas as this overlay's texture holds it
+    // This overlay's upload of the shared atlas. The atlas names one texture, the last
+    // set by any overlay (a closing one clears it): each frame names its own again.
+    ImTextureID font_texture = nullptr;
     bool bar_shown = false;   // the menu bar was drawn in the last frame
     modal_ui_t* modal = nullptr;
     std::unique_ptr<ListPanel> panel;  // a list window that stays open over the game
@@ -466,8 +469,12 @@ void RenderFrame(overlay_t* o, const std::function<void()>& draw) {
     if (o->font_generation != g_font_generation) {
         ImGui_ImplOpenGL2_DestroyFontsTexture();  // NewFrame uploads the atlas again
         o->font_generation = g_font_generation;
+        o->font_texture = nullptr;
+    } else if (o->font_texture) {
+        io.Fonts->SetTexID(o->font_texture);
     }
     ImGui_ImplOpenGL2_NewFrame();
+    o->font_texture = io.Fonts->TexID;
     ImGui::NewFrame();
     draw();
     ImGui::Render();

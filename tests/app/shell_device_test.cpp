@@ -808,6 +808,49 @@ TEST_F(ShellDeviceTest, APagesResetButtonAsksOverItsOwnFramesAndResets) {
     EXPECT_EQ(g_shell.dialogMode, 0);
 }
 
+// A dialog in a window of its own (one opened before the game's window exists, or
+// without an owner) shares the game's glyph atlas; closing it must not leave the game's
+// pages drawing their text from its texture.
+TEST_F(ShellDeviceTest, AfterADialogInItsOwnWindowClosesThePagesTextIsDrawnAsBefore) {
+    pw::SetDialogsWaitHeadless(true);
+    const auto close_at_frame_4 = [](int frame) {
+        if (frame == 4) {
+            PushKey(SDL_SCANCODE_ESCAPE, true);
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+        }
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+    };
+    pw::SetOverlayFrameHook(close_at_frame_4);
+    OpenSettingsSheet(41012);  // the game's window has uploaded the atlas
+    pw::SetOverlayFrameHook([](int frame) {
+        if (frame == 4) {
+            // The dialog's own window is the one its frames draw in.
+            const uint32_t own = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+            ASSERT_NE(own, WindowId());
+            PushKey(SDL_SCANCODE_ESCAPE, true, own);
+            PushKey(SDL_SCANCODE_ESCAPE, false, own);
+        }
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+    });
+    pw::DialogPage own_page(1, {});
+    own_page.Add(10, pw::LabelControl("別の窓"));
+    pw::RunPageInWindow(own_page, {}, nullptr, nullptr);
+
+    d3d::ArgbImage image;
+    pw::SetOverlayFrameHook([&](int frame) {
+        if (frame == 4) {
+            image = OverlayPicture();
+            PushKey(SDL_SCANCODE_ESCAPE, true);
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+        }
+        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);
+    });
+    OpenSettingsSheet(41012);
+    ASSERT_GT(image.width, 0u);
+    EXPECT_TRUE(
+        graphics_test::MatchesGolden(image, "settings_sound_page.png", 24, image.width * image.height / 200));
+}
+
 // A control with a font of its own is drawn in that face and size from the frame after
 // it was first asked for.
 TEST_F(ShellDeviceTest, AControlsOwnFontIsDrawnInItsSize) {
