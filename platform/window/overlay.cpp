@@ -39,6 +39,9 @@ struct modal_ui_t {
     // After each pass, outside any frame: what the frame's controls asked for, which
     // may run a dialog loop of its own (a question box), is done here.
     std::function<void()> after_frame;
+    // A page under a question it asked: drawn first, still and deaf to input.
+    std::function<void()> draw_behind;
+    modal_ui_t* outer = nullptr;  // the loop this one runs inside, in the same window
     bool done = false;
 };
 
@@ -586,6 +589,14 @@ void DrawListPanel(overlay_t* o) {
     }
 }
 
+// A loop's frame: the pages of the loops it runs inside, then its own.
+void DrawModalChain(modal_ui_t* ui) {
+    std::vector<modal_ui_t*> behind;
+    for (modal_ui_t* m = ui->outer; m && m->draw_behind; m = m->outer) behind.push_back(m);
+    for (auto it = behind.rbegin(); it != behind.rend(); ++it) (*it)->draw_behind();
+    ui->draw();
+}
+
 bool AnyPopupOpen() {
     return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
@@ -625,7 +636,7 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
         glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glPopAttrib();
-        RenderFrame(o, ui.draw);
+        RenderFrame(o, [&ui] { DrawModalChain(&ui); });
         SDL_GL_SwapWindow(o->native);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     }
@@ -634,6 +645,7 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
 // Runs the modal loop until the UI is done.
 void RunModal(overlay_t* o, modal_ui_t& ui) {
     modal_ui_t* outer = o->modal;
+    ui.outer = outer;
     o->modal = &ui;
     // Keys go to the game between loops, so a key let go there still reads as held
     // here, and its repeat would press the next dialog's buttons: a press counts only
@@ -724,6 +736,8 @@ void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, i
                                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings;
     const std::string caption = (request.caption.empty() ? std::string(" ") : request.caption) + "##dialog";
+    // A click beside the box (on the page it stands over) leaves it the active one.
+    if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) ImGui::SetNextWindowFocus();
     ImGui::Begin(caption.c_str(), nullptr, flags);
     ImGui::PushTextWrapPos(std::min(size.x * 0.8f, 560.0f));
     ImGui::TextUnformatted(request.text.c_str());
@@ -819,7 +833,8 @@ void DrawOverlay(Window* window) {
     overlay_t* o = Find(window);
     if (!o) return;
     if (o->modal) {
-        RenderFrame(o, o->modal->draw);
+        modal_ui_t* modal = o->modal;
+        RenderFrame(o, [modal] { DrawModalChain(modal); });
         return;
     }
     const bool wanted = GetMenu(window) && o->mouse_inside && o->mouse_y <= BarHeight() + kBarRevealRows;
@@ -1009,6 +1024,8 @@ struct page_ui_t {
     float hovered_for = 0.0f;
     // The controls that changed in this frame, told to the page once it is drawn.
     std::vector<int> changed;
+    bool inert = false;      // drawn under a question: no input, no keys
+    bool was_inert = false;  // so the page takes the focus back once the question goes
     // The control that has the keyboard (a button or a check box, or the close
     // button), and those that can take it, in the order drawn last.
     int focus = kNoFocus;
@@ -1376,6 +1393,7 @@ void DrawPage(page_ui_t& ui) {
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                              ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
     if (ui.page->menu_bar()) flags |= ImGuiWindowFlags_MenuBar;
+    if (ui.inert) flags |= ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoBringToFrontOnFocus;
     if (fills) {
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
         ImGui::SetNextWindowSize(size, ImGuiCond_Always);
@@ -1388,6 +1406,8 @@ void DrawPage(page_ui_t& ui) {
     }
     const std::string caption =
         (ui.tabs && !ui.tabs->caption.empty() ? ui.tabs->caption : std::string(" ")) + "##page";
+    if (ui.was_inert && !ui.inert) ImGui::SetNextWindowFocus();
+    ui.was_inert = ui.inert;
     ImGui::Begin(caption.c_str(), nullptr, flags);
     if (fills) ImGui::PopStyleVar();
     DrawPageMenuBar(ui);
@@ -1395,7 +1415,7 @@ void DrawPage(page_ui_t& ui) {
     const bool close_button = ui.page->close_button();
     const float close_row =
         close_button ? ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y : 0.0f;
-    ImGui::BeginChild("##controls", ImVec2(0.0f, -close_row));
+    ImGui::BeginChild("##controls", ImVec2(0.0f, -close_row), false, ui.inert ? ImGuiWindowFlags_NoInputs : 0);
     for (int id : ui.page->order()) {
         PageControl* c = ui.page->find(id);
         if (c == nullptr || c->hidden) continue;
@@ -1427,6 +1447,7 @@ void DrawPage(page_ui_t& ui) {
         ui.focusable.push_back(kCloseFocus);
     }
     ImGui::End();
+    if (ui.inert) return;
     PageKeys(ui, enter_target);
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ui.closed = true;
     // Function keys act as the page's accelerators.
@@ -1469,6 +1490,16 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         overlay_page_local::DrawPage(state);
         if (page.close_requested()) state.closed = true;
         if (state.closed || state.tab >= 0) ui.done = true;
+    };
+    ui.draw_behind = [&] {
+        // Disabled as a whole, so nothing in it answers, but not dimmed.
+        state.inert = true;
+        ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
+        ImGui::BeginDisabled(true);
+        overlay_page_local::DrawPage(state);
+        ImGui::EndDisabled();
+        ImGui::PopStyleVar();
+        state.inert = false;
     };
     ui.after_frame = [&] {
         overlay_page_local::TellChanges(state);

@@ -777,35 +777,56 @@ TEST_F(ShellDeviceTest, TheSettingsSheetHidesThePictureUnderIt) {
 }
 
 // A page's button whose handler asks a question: the question box runs its own frames,
-// so the handler hears of the click only after the page's frame ended; answered Yes,
-// the page is reset and stays open until Escape.
-TEST_F(ShellDeviceTest, APagesResetButtonAsksOverItsOwnFramesAndResets) {
+// so the handler hears of the click only after the page's frame ended. The page stands
+// still behind the box: a click on it does nothing, Escape answers the box (No) and
+// leaves the page open; asked again and answered Yes, the page is reset.
+TEST_F(ShellDeviceTest, APagesResetButtonAsksOverThePageAndResets) {
     pw::SetDialogAnswerHook({});
     pw::SetDialogsWaitHeadless(true);
     settings::VoicePower = 1;
-    int frames = 0, step = 0, clicked = 0;
+    int frames = 0, step = 0, at = 0;
+    d3d::ArgbImage asking;
+    const auto press = [](SDL_Scancode key) {
+        PushKey(key, true);
+        PushKey(key, false);
+    };
     pw::SetOverlayFrameHook([&](int) {
         ++frames;
         pw::Rect r;
-        if (step == 0 && frames >= 4 && pw::OverlayItemRect("page:1248", &r)) {
-            Click(r);
-            step = 1;
-            clicked = frames;
-        } else if (step == 1 && frames >= clicked + 4 &&
-                   pw::OverlayItemRect("button:" + std::to_string(pw::kIdYes), &r)) {
-            Click(r);
+        const bool settled = frames >= at + 4;
+        if ((step == 0 || step == 3) && settled && pw::OverlayItemRect("page:1248", &r)) {
+            Click(r);  // the reset button
+            at = frames;
+            ++step;
+        } else if (step == 1 && settled && pw::OverlayItemRect("page:1231", &r)) {
+            Click(r);  // the master mute, under the box
+            at = frames;
             step = 2;
-        } else if (step == 2 && settings::VoicePower == 0) {
-            PushKey(SDL_SCANCODE_ESCAPE, true);
-            PushKey(SDL_SCANCODE_ESCAPE, false);
+        } else if (step == 2 && settled) {
+            asking = OverlayPicture();
+            press(SDL_SCANCODE_ESCAPE);
+            at = frames;
             step = 3;
+            EXPECT_EQ(settings::MasterMute, 0);
+        } else if (step == 4 && settled && pw::OverlayItemRect("button:" + std::to_string(pw::kIdYes), &r)) {
+            EXPECT_EQ(settings::VoicePower, 1);  // the first question was answered No
+            Click(r);
+            at = frames;
+            step = 5;
+        } else if (step == 5 && settings::VoicePower == 0) {
+            press(SDL_SCANCODE_ESCAPE);
+            step = 6;
         }
         if (frames == 600) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
     });
     OpenSettingsSheet(41012);
-    EXPECT_EQ(step, 3);
+    EXPECT_EQ(step, 6);
     EXPECT_EQ(settings::VoicePower, 0);
+    EXPECT_EQ(settings::MasterMute, 0);
     EXPECT_EQ(g_shell.dialogMode, 0);
+    ASSERT_GT(asking.width, 0u);
+    EXPECT_TRUE(graphics_test::MatchesGolden(asking, "settings_reset_question.png", 24,
+                                             asking.width * asking.height / 200));
 }
 
 // A dialog in a window of its own (one opened before the game's window exists, or
