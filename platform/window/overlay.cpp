@@ -1486,10 +1486,14 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         state.closed = true;
         ui.done = true;
     };
-    ui.draw = [&] {
-        overlay_page_local::DrawPage(state);
+    // A page ends when closed, asked to close (by a handler or its tick) or left for a tab.
+    const auto settle = [&] {
         if (page.close_requested()) state.closed = true;
         if (state.closed || state.tab >= 0) ui.done = true;
+    };
+    ui.draw = [&] {
+        overlay_page_local::DrawPage(state);
+        settle();
     };
     ui.draw_behind = [&] {
         // Disabled as a whole, so nothing in it answers, but not dimmed.
@@ -1503,8 +1507,7 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
     };
     ui.after_frame = [&] {
         overlay_page_local::TellChanges(state);
-        if (page.close_requested()) state.closed = true;
-        if (state.closed || state.tab >= 0) ui.done = true;
+        settle();
     };
     RunModal(o, ui);
     for (auto& [id, texture] : state.pictures)
