@@ -4,6 +4,7 @@
 #include <new>
 
 #include "graphics/draw_device.h"
+#include "olib/trace.h"
 
 CProcess::CProcess(std::string process_name) : name(std::move(process_name)) {
     ProcessStack().push_back(this);
@@ -85,12 +86,26 @@ void UpdatePass(double step) {
 
 }  // namespace
 
+namespace {
+
+// The top as the trace last named it.
+void TraceTopProcess(const std::string& top) {
+    if (!TraceEnabled()) return;
+    static std::string traced;
+    if (top == traced) return;
+    traced = top;
+    WriteTraceLine("process %s on top", top.empty() ? "(none)" : top.c_str());
+}
+
+}  // namespace
+
 void UpdateProcessStack(double step, std::string top_name_before) {
     // The frame runs with 53-bit precision already: doubles are computed in SSE registers.
     std::string remembered = std::move(top_name_before);
     for (;;) {
         UpdatePass(step);
         std::string now = TopProcessName();
+        TraceTopProcess(now);
         if (now == remembered) return;
         // The top changed during the pass: the new top gets a pass of its own, with
         // step 0. Names are compared, not identities.

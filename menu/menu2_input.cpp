@@ -13,6 +13,7 @@
 #include "menu/pixel_rounding.h"
 #include "menu/settings.h"
 #include "olib/float_utils.h"
+#include "olib/trace.h"
 
 namespace menu2 {
 
@@ -78,6 +79,7 @@ bool CMenu2::SelectItem(grid_t requested, bool scroll_into_view) {
     dirty |= kDirtyCursor;
     previous_cursor_ = cursor_;
     cursor_ = p;
+    WriteTraceLine("menu cursor at column %d row %d", static_cast<int>(p.column), static_cast<int>(p.row));
     if (auto* c = dynamic_cast<CStandardCursorAppearance*>(cursor_appearance.get())) {
         if (c->stored_column != p.column || c->stored_row != p.row) {
             c->stored_column = p.column;

@@ -1,8 +1,12 @@
 #include "system/toplevel.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
+#include <typeinfo>
 
 #include "engine/balloon.h"
 #include "engine/core.h"
@@ -17,6 +21,7 @@
 #include "menu/lock.h"
 #include "menu/menu2.h"
 #include "menu/widgets.h"
+#include "olib/trace.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/windows/script_window.h"
 #include "system/game_save.h"
@@ -46,6 +51,19 @@ uint32_t HalfBrightness(uint32_t argb) {
 // shell reads in step with the deque.
 void NoteMenuCount() {
     openTopLevelMenus = static_cast<int32_t>(ToplevelMenus().size());
+    if (TraceEnabled()) {
+        std::string newest = "none";
+        if (!ToplevelMenus().empty() && ToplevelMenus().front()) {
+            const toplevel_menu_t& menu = *ToplevelMenus().front();
+            int status = 0;
+            char* plain = abi::__cxa_demangle(typeid(menu).name(), nullptr, nullptr, &status);
+            newest = status == 0 && plain != nullptr ? plain : typeid(menu).name();
+            std::free(plain);
+            if (const size_t colons = newest.rfind("::"); colons != std::string::npos)
+                newest.erase(0, colons + 2);
+        }
+        WriteTraceLine("top-level menus open: %d (newest: %s)", openTopLevelMenus, newest.c_str());
+    }
 }
 
 }  // namespace toplevel_local

@@ -22,6 +22,7 @@
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 #include "olib/checked_format.h"
+#include "olib/trace.h"
 
 namespace quenlow::battle {
 
@@ -80,6 +81,9 @@ void main_t::update_readiness(inputter::state_t& frame) {
     }
     if (ready != ready_candidate) {
         ready = ready_candidate;
+        if (ready)
+            WriteTraceLine("the dungeon waits for a command (turn %d)",
+                           static_cast<int>(system->turn_number));
         if (ready) {
             last_input_time = 0.0;
             turn_pressed = {};
@@ -233,6 +237,7 @@ void main_t::emit_orders(act::order_list_t orders) {
 }
 
 void main_t::finish_turn(act::order_list_t orders, int32_t kind, inputter::state_t& frame) {
+    WriteTraceLine("the player's turn (kind %d)", static_cast<int>(kind));
     play_orders(std::move(orders));
     last_turn_kind = kind;
     after_turn(frame, false);

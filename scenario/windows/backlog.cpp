@@ -11,6 +11,7 @@
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/registry_settings.h"
+#include "olib/trace.h"
 #include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
@@ -265,11 +266,13 @@ void CBacklog::Open(bool to_oldest) {
     ShowWaitMark(false);
     view_->fade = settings::adv_effect_enable ? kFadeSeconds : 0.0;
     if (settings::voice_skip && !PlayingVoices().empty()) StopAllVoices();
+    WriteTraceLine("the backlog opens");
 }
 
 void CBacklog::Close() {
     if (!IsOpen()) return;
     view_->open = false;
+    WriteTraceLine("the backlog closes");
     scene_state_t& s = SceneState();
     bool any = false;
     for (int i = 0; i < 2; ++i) {

@@ -13,6 +13,7 @@
 #include "graphics/settings.h"
 #include "graphics/shell_services.h"
 #include "olib/log.h"
+#include "olib/trace.h"
 #include "platform/d3d/device.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_screen.h"
@@ -254,6 +255,18 @@ int32_t CTitleProcess::Update(double step) {
         if (called || drawn) {
             Draw();
             if (called) scenario::CaptureLayer(nullptr, nullptr, 1.0f, 0);
+        }
+    }
+    if (state && TraceEnabled()) {
+        // The lit item as a keyboard player sees it, for whoever drives the title from outside.
+        static const CTitleState* traced_state = nullptr;
+        static int32_t traced = -1;
+        if (state != traced_state || state->hovered != traced) {
+            traced_state = state;
+            traced = state->hovered;
+            const bool known = traced >= 0 && static_cast<size_t>(traced) < state->items.size();
+            WriteTraceLine("title item %d lit (%s)", static_cast<int>(traced),
+                           known ? state->items[static_cast<size_t>(traced)]->label.c_str() : "none");
         }
     }
     if (!g_title_drew && !IsTopProcess("Title") && !IsTopProcess("SystemMenu")) {

@@ -64,7 +64,10 @@ class PlayedByHandTest : public GameProgramTest {
 protected:
     // Whatever step failed, the screen it left is kept for looking at.
     void TearDown() override {
-        if (HasFailure()) KeepScreen("at_failure");
+        if (HasFailure()) {
+            KeepScreen("at_failure");
+            std::ofstream("played_log.txt", std::ios::binary) << Log();
+        }
         GameProgramTest::TearDown();
     }
     // The screen as it is now, kept beside the test program ("played_<name>.bmp"), so
@@ -88,6 +91,79 @@ protected:
         return n;
     }
     std::string Log() const { return sandbox_.ReadFile(game_program_test::kLog); }
+    // Presses the key at the game's window until `done` holds, again every `every`
+    // while it does not (a key a loaded game had no frame to read yet is pressed again);
+    // only for keys that are harmless once their step is taken.
+    bool PressUntil(const std::string& key, const std::function<bool()>& done, int presses,
+                    std::chrono::milliseconds every = 5000ms) {
+        for (int i = 0; i < presses; ++i) {
+            if (done()) return true;
+            person_.Focus(kGameWindow);
+            person_.Tap(key);
+            if (Until(done, every)) return true;
+        }
+        return done();
+    }
+    // Moves a menu's cursor with the key until the trace puts it on `row`: each press
+    // waits for the cursor to move.
+    bool CursorToRow(const std::string& key, int row, int presses = 10) {
+        const auto at_row = [&] { return LastTraced("menu cursor at column 0 row ") == row; };
+        for (int i = 0; i < presses && !at_row(); ++i) {
+            const size_t moves = Count(Log(), "trace: menu cursor at");
+            person_.Focus(kGameWindow);
+            person_.Tap(key);
+            Until([&] { return Count(Log(), "trace: menu cursor at") > moves; }, 15s);
+        }
+        return at_row();
+    }
+    // The game's own word on what it is doing (it runs with QUENLOW_TRACE): the
+    // number in the last trace line that begins with `prefix`, -1 while there is none.
+    int LastTraced(const std::string& prefix) const {
+        const std::string log = Log(), line = "trace: " + prefix;
+        const size_t at = log.rfind(line);
+        if (at == std::string::npos) return -1;
+        return std::atoi(log.c_str() + at + line.size());
+    }
+    // The count of top-level menus open (system menu, slot screens, message boxes).
+    int MenusOpen() const { return LastTraced("top-level menus open: "); }
+    // The words in the parentheses of the last trace line that begins with `prefix`,
+    // "none" while there is none.
+    std::string LastTracedName(const std::string& prefix) const {
+        const std::string log = Log();
+        const size_t at = log.rfind("trace: " + prefix);
+        const size_t open = log.find('(', at), close = log.find(')', open);
+        if (at == std::string::npos || open == std::string::npos || close == std::string::npos) return "none";
+        return log.substr(open + 1, close - open - 1);
+    }
+    // The kind of the newest top-level menu open ("system_menu_t", "messagebox_t", ...),
+    // "none" while none is.
+    std::string NewestMenu() const {
+        const std::string name = LastTracedName("top-level menus open: ");
+        return name.rfind("newest: ", 0) == 0 ? name.substr(8) : name;
+    }
+    bool UntilMenusOpen(int count, std::chrono::milliseconds limit = 60s) {
+        return Until([&] { return MenusOpen() == count; }, limit);
+    }
+    // The turn at which the dungeon last said it waits for a command.
+    int WaitingTurn() const { return LastTraced("the dungeon waits for a command (turn "); }
+    size_t TimesWaiting() const { return Count(Log(), "trace: the dungeon waits for a command"); }
+    // The label of the title's lit item ("new_game", "continue", ...), "none" while
+    // none is lit.
+    std::string LitTitleItem() const { return LastTracedName("title item "); }
+    // Moves the title's light with the arrow keys until it stands on the item of that
+    // label: Down first, then Up; each press waits for the light to move, however slow
+    // the machine.
+    bool LightTitleItem(const std::string& label) {
+        for (const char* key : {"Down", "Up"})
+            for (int i = 0; i < 6; ++i) {
+                if (LitTitleItem() == label) return true;
+                const size_t moves = Count(Log(), "trace: title item ");
+                person_.Focus(kGameWindow);
+                person_.Tap(key);
+                if (!Until([&] { return Count(Log(), "trace: title item ") > moves; }, 15s)) break;
+            }
+        return LitTitleItem() == label;
+    }
     bool WindowOpen(const std::string& name) {
         const std::vector<std::string> names = person_.WindowNames();
         return std::find(names.begin(), names.end(), name) != names.end();
@@ -148,8 +224,9 @@ protected:
             [&] {
                 std::this_thread::sleep_for(500ms);
                 d3d::ArgbImage now = Window();
-                const bool still = LitShare(now) > 0.3 && static_cast<double>(PixelsOff(now, before)) <
-                                                               still_share * static_cast<double>(now.pixels.size());
+                const bool still =
+                    LitShare(now) > 0.3 && static_cast<double>(PixelsOff(now, before)) <
+                                               still_share * static_cast<double>(now.pixels.size());
                 before = std::move(now);
                 still_pairs = still ? still_pairs + 1 : 0;
                 if (still_pairs < 3) return false;
@@ -177,152 +254,150 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
                       {"SDL_VIDEODRIVER", "x11"},
                       // No sound device opens: the credits and every wait on a sound keep time.
                       {"SDL_AUDIODRIVER", "no-such-device"},
-                      {"QUENLOW_SAMPLE_ENDING", "1"}});
+                      {"QUENLOW_SAMPLE_ENDING", "1"},
+                      {"QUENLOW_TRACE", "1"}});
     ASSERT_GT(game_, 0);
 
     // The first start's question: Enter gives its default, No.
     ASSERT_TRUE(Until([&] { return WindowOpen("確認"); }, 60s)) << "no first-run question\n" << Stderr();
     person_.Focus("確認");
     person_.Tap("Return");
-    ASSERT_TRUE(Until([&] { return Dword("ConnectNetwork").has_value(); }, 30s))
+    ASSERT_TRUE(Until([&] { return Dword("ConnectNetwork").has_value(); }, 60s))
         << "the question was not answered";
     EXPECT_EQ(Dword("ConnectNetwork"), std::optional<uint32_t>(0));
 
     // The launcher: Enter presses its default button and the game starts.
-    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 30s)) << "no launcher";
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "no launcher";
     std::this_thread::sleep_for(1500ms);
     KeepScreen("launcher");
     ASSERT_TRUE(Until(
         [&] {
             return person_.Focus(kGameWindow) && person_.Tap("Return") &&
-                   Until([&] { return Logged("trial: top"); }, 2s);
+                   Until([&] { return Logged("trial: top"); }, 5s);
         },
-        30s))
+        60s))
         << "Enter did not start the game from the launcher\n"
         << Log();
 
     // The closing scene, read on with Enter, then the credits with no sound device:
     // they roll (something is drawn) and come to their end by the game's clock.
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage staffroll", 40)) << Log();
-    ASSERT_TRUE(Until([&] { return LitShare(Window()) > 0.002; }, 20s)) << "the credits show nothing";
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage staffroll", 80, 1500ms)) << Log();
+    ASSERT_TRUE(Until([&] { return LitShare(Window()) > 0.002; }, 60s)) << "the credits show nothing";
     // (A frame's step is clamped, so on a starved machine the game's clock runs slow.)
     ASSERT_TRUE(Until([&] { return Logged("ending: the credits have rolled"); }, 180s))
         << "the credits did not come to their end\n"
         << Log();
 
     // Back at the title after the credits: the first Down lights New game, Enter chooses it.
-    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 30s)) << Log();
-    std::this_thread::sleep_for(1500ms);  // the buttons slide in
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 60s)) << Log();
+    ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
     KeepScreen("title");
-    person_.Focus(kGameWindow);
-    person_.Tap("Down");
-    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
 
     // The opening, read with Enter (the choice too); the backlog opens and closes on
     // the way (F5, Escape) and finds everything it reads.
-    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 30s)) << Log();
-    person_.Focus(kGameWindow);
-    person_.Tap("F5");
-    std::this_thread::sleep_for(700ms);
-    person_.Tap("Escape");
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 30)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
+        << Log();
+    ASSERT_TRUE(PressUntilLogged("F5", "trace: the backlog opens", 10, 5000ms)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Escape", "trace: the backlog closes", 10, 5000ms)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
     // The glade is drawn as on a first start: the green field, nothing of the credits'
     // black or of a floor.
     d3d::ArgbImage glade;
-    ASSERT_TRUE(Until([&] { return GreenShare(Window()) > 0.3; }, 10s)) << "no glade";
-    ASSERT_TRUE(Settled(&glade, 20s)) << "the glade does not hold still";
+    ASSERT_TRUE(Until([&] { return GreenShare(Window()) > 0.3; }, 60s)) << "no glade";
+    ASSERT_TRUE(Settled(&glade, 120s)) << "the glade does not hold still";
     KeepScreen("glade");
     // Esc leaves the glade; at the cave mouth Enter reads Aya's page and closes the
     // omen's box over it, and the story goes down to the first floor.
-    ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 5)) << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 12, 1000ms)) << Log();
-    d3d::ArgbImage floor;
-    ASSERT_TRUE(Settled(&floor, 20s)) << "the floor does not hold still";
+    ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 30, 2000ms)) << Log();
+    // The floor is played once the dungeon says it waits for the player's command.
+    ASSERT_TRUE(Until([&] { return WaitingTurn() >= 0; }, 120s)) << "the dungeon never waits for a command";
+    const int turn = WaitingTurn();
+    const d3d::ArgbImage floor = Window();
     KeepScreen("floor");
 
     // F6, セーブ, the first slot: the notice says it is saved; the Enter that closes it
-    // goes no further, so Aya does not attack: the floor stands as it stood.
-    const auto as_before = [&] { return PixelsOff(Window(), floor) < floor.pixels.size() / 50; };
-    person_.Focus(kGameWindow);
-    person_.Tap("F6");
-    ASSERT_TRUE(Until([&] { return !as_before(); }, 30s)) << "no system menu";
-    std::this_thread::sleep_for(1000ms);
-    person_.Tap("Return");
-    std::this_thread::sleep_for(3000ms);
-    person_.Tap("Return");
+    // goes no further, so Aya does not attack: the floor waits for a command at the
+    // same turn as before, and no turn of the player's is taken.
+    const size_t waits_before = TimesWaiting();
+    const size_t turns_before = Count(Log(), "trace: the player's turn");
+    ASSERT_TRUE(PressUntil(
+        "F6", [&] { return MenusOpen() == 1; }, 6))
+        << "no system menu\n"
+        << Log();
+    // セーブ, the first entry, opens the save screen.
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return MenusOpen() == 2; }, 6))
+        << "no save screen\n"
+        << Log();
     const auto saved = [&] {
         for (const std::string& name : sandbox_.List("documents/HalvessaWorks/ostralim_20_trial/save"))
             if (name.rfind("save90", 0) != 0) return true;  // 900 and 901 keep what was read
         return false;
     };
-    ASSERT_TRUE(Until(saved, 30s)) << "nothing was saved";
-    // Enter closes the notice once it stands still on the screen (a press while a busy
-    // machine is still saving or fading it in may land on the save screen's slot
-    // again); pressed again only when the notice stays. The menu's frozen picture goes
-    // and the floor stands as it stood: no swing of Aya's, no foe's move, for as long
-    // as an attack would take.
-    for (int press = 0; press < 3 && !as_before(); ++press) {
-        d3d::ArgbImage notice;
-        if (!Settled(&notice, 20s, 0.03)) break;
-        if (as_before()) break;
-        if (press == 0) KeepScreen("notice");
-        person_.Focus(kGameWindow);
-        person_.Tap("Return");
-        if (Until(as_before, 15s)) break;
-    }
-    if (!Until(as_before, 10s)) {
-        KeepScreen("not_back");
-        FAIL() << "the floor did not come back after the notice (screen: played_not_back.bmp)\n" << Log();
-    }
-    for (int i = 0; i < 20; ++i) {
-        std::this_thread::sleep_for(100ms);
-        EXPECT_TRUE(as_before()) << "the floor changed after the notice";
-    }
+    // The first slot, empty: saved without a question, and a notice says so. (A press
+    // the screen did not take leaves it as it was, with nothing saved.)
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return saved() || MenusOpen() != 2; }, 6))
+        << Log();
+    ASSERT_TRUE(Until(saved, 60s)) << "nothing was saved\n" << Log();
+    // The screens close and the notice stands alone.
+    ASSERT_TRUE(Until([&] { return MenusOpen() == 1 && NewestMenu() == "messagebox_t"; }, 60s))
+        << "no notice after the save\n"
+        << Log();
+    KeepScreen("notice");
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return MenusOpen() == 0; }, 6))
+        << Log();
+    ASSERT_TRUE(UntilMenusOpen(0)) << "the notice did not close the menus\n" << Log();
+    ASSERT_TRUE(Until([&] { return TimesWaiting() > waits_before; }, 60s))
+        << "the dungeon does not wait for a command again\n"
+        << Log();
+    EXPECT_EQ(WaitingTurn(), turn) << "a turn went by behind the save";
+    // The Enter would have been read by now had it gone on to the floor; the game is
+    // given a while to show it did not.
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(Count(Log(), "trace: the player's turn"), turns_before) << "Aya acted on the notice's Enter";
+    EXPECT_EQ(WaitingTurn(), turn);
+    // The menus' frozen picture is gone: the floor is drawn again, as it stood (its
+    // figures breathe, the menus' darkened backdrop changes nearly everything).
+    EXPECT_TRUE(Until([&] { return PixelsOff(Window(), floor) < floor.pixels.size() / 10; }, 60s))
+        << "the floor is not drawn again after the notice";
     KeepScreen("after_notice");
 
     // F6 again, タイトルに戻る (allowed on the floor from the first start) and はい: the
     // title comes back, and New game begins as on the first start: the opening, then
     // the glade drawn as it was the first time, with nothing of the floor or its HUD.
-    const size_t restarts = Count(Log(), "trial: the title is shown");
-    person_.Focus(kGameWindow);
-    person_.Tap("F6");
-    ASSERT_TRUE(Until([&] { return !as_before(); }, 30s)) << "no system menu";
-    std::this_thread::sleep_for(1000ms);
-    for (const char* key : {"Down", "Down", "Down", "Down", "Return"}) {
-        person_.Tap(key);
-        std::this_thread::sleep_for(300ms);
-    }
-    std::this_thread::sleep_for(1000ms);
-    person_.Tap("Up");  // the question offers いいえ first
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(PressUntilMore("Return", "trial: restart", 6s, 2000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Count(Log(), "trial: the title is shown") > restarts; }, 30s)) << Log();
-    std::this_thread::sleep_for(1500ms);  // the buttons slide in
+    const size_t titles = Count(Log(), "trial: the title is shown");
+    ASSERT_TRUE(PressUntil(
+        "F6", [&] { return MenusOpen() == 1; }, 6))
+        << "no system menu\n"
+        << Log();
+    ASSERT_TRUE(CursorToRow("Down", 4)) << "タイトルに戻る is not lit\n" << Log();
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return MenusOpen() == 2; }, 6))
+        << "no question for going back to the title\n"
+        << Log();
+    // The question offers いいえ first; はい stands above it.
+    const int no_row = LastTraced("menu cursor at column 0 row ");
+    ASSERT_TRUE(CursorToRow("Up", no_row - 1)) << "はい is not lit\n" << Log();
+    ASSERT_TRUE(PressUntilMore("Return", "trial: restart", 60s, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Count(Log(), "trial: the title is shown") > titles; }, 60s)) << Log();
+    ASSERT_TRUE(UntilMenusOpen(0)) << Log();
     // Continue opens the load screen; Escape backs out of it, and the title hears keys again.
-    person_.Focus(kGameWindow);
-    person_.Tap("Down");
-    std::this_thread::sleep_for(300ms);
-    person_.Tap("Down");
-    std::this_thread::sleep_for(300ms);
-    d3d::ArgbImage title;
-    // The lit button's glow pulses (about two pixels in a hundred); the buttons' slide
-    // and the load screen change far more.
-    ASSERT_TRUE(Settled(&title, 20s, 0.03)) << "the title does not hold still";
-    ASSERT_TRUE(PressUntilMore("Return", "title: Continue", 5s)) << Log();
-    ASSERT_TRUE(Until([&] { return PixelsOff(Window(), title) > title.pixels.size() / 4; }, 10s))
-        << "no load screen";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(LightTitleItem("continue")) << "Continue is not lit\n" << Log();
+    ASSERT_TRUE(PressUntilMore("Return", "title: Continue", 60s, 5000ms)) << Log();
+    ASSERT_TRUE(UntilMenusOpen(1)) << "no load screen\n" << Log();
     KeepScreen("load_screen");
     person_.Tap("Escape");
-    ASSERT_TRUE(Until([&] { return PixelsOff(Window(), title) < title.pixels.size() / 10; }, 10s))
-        << "the title did not come back from the load screen";
-    person_.Focus(kGameWindow);
-    person_.Tap("Down");
-    ASSERT_TRUE(PressUntilMore("Return", "title: New game", 5s)) << Log();
-    ASSERT_TRUE(PressUntilMore("Return", "trial: stage field", 30s)) << Log();
+    ASSERT_TRUE(UntilMenusOpen(0)) << "the load screen did not close\n" << Log();
+    ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
+    ASSERT_TRUE(PressUntilMore("Return", "title: New game", 60s, 5000ms)) << Log();
+    ASSERT_TRUE(PressUntilMore("Return", "trial: stage field", 120s)) << Log();
     d3d::ArgbImage glade_again;
-    ASSERT_TRUE(Until([&] { return GreenShare(Window()) > 0.3; }, 10s)) << "no glade after the title";
-    ASSERT_TRUE(Settled(&glade_again, 20s)) << "the glade does not hold still";
+    ASSERT_TRUE(Until([&] { return GreenShare(Window()) > 0.3; }, 60s)) << "no glade after the title";
+    ASSERT_TRUE(Settled(&glade_again, 120s)) << "the glade does not hold still";
     KeepScreen("glade_again");
     EXPECT_LT(PixelsOff(glade_again, glade), glade.pixels.size() / 50)
         << "the glade after going back to the title is not the first start's";

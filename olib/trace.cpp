@@ -1,0 +1,26 @@
+#include "olib/trace.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "olib/log.h"
+
+bool TraceEnabled() {
+    static const bool enabled = [] {
+        const char* value = std::getenv("QUENLOW_TRACE");
+        return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+    }();
+    return enabled;
+}
+
+void WriteTraceLine(const char* format, ...) {
+    if (!TraceEnabled() || format == nullptr) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    WriteLogLine("trace: %s", text);
+}
