@@ -19,6 +19,8 @@
 #include "olib/log.h"
 #include "olib/time_utils.h"
 #include "olib/timer_callbacks.h"
+#include "platform/os/files.h"
+#include "platform/os/text.h"
 #include "platform/window/web_view.h"
 #include "tests/support/sandbox.h"
 
@@ -64,6 +66,10 @@ protected:
         ResetLogPathForTests();
         st::ResetSettingsToDefaults();
         previous_ = SetDpiProvider(&Dpi);
+        // The log of this run, made as start-up makes it.
+        const std::string path = platform::os::NativePath(platform::os::Utf8FromWide(GetLogPath()));
+        ASSERT_EQ(path.rfind(sandbox_.root(), 0), 0u) << path;
+        sandbox_.WriteFile(path.substr(sandbox_.root().size()), "");
     }
     void TearDown() override {
         SetDpiProvider(previous_);
@@ -72,7 +78,8 @@ protected:
         ResetLogPathForTests();
     }
     static std::string Log() {
-        std::ifstream in(std::filesystem::path(GetLogPath()), std::ios::binary);
+        std::ifstream in(platform::os::NativePath(platform::os::Utf8FromWide(GetLogPath())),
+                         std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -132,9 +139,9 @@ TEST_F(NewsPageTest, OnlyHttpAndHttpsNewWindowsReachTheDesktopsBrowser) {
         opened.push_back(url);
         return true;
     });
-    for (const char* url : {"https://news.example/a", "http://news.example/b", "ftp://news.example/c",
-                            "javascript:alert(1)", "HTTPS://news.example/d", "file:///etc/passwd", "about:blank",
-                            " https://news.example/e", ""})
+    for (const char* url :
+         {"https://news.example/a", "http://news.example/b", "ftp://news.example/c", "javascript:alert(1)",
+          "HTTPS://news.example/d", "file:///etc/passwd", "about:blank", " https://news.example/e", ""})
         sink.NewWindow(url);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://news.example/a", "http://news.example/b"}));
 }

@@ -148,8 +148,9 @@ protected:
             [&] {
                 std::this_thread::sleep_for(500ms);
                 d3d::ArgbImage now = Window();
-                const bool still = LitShare(now) > 0.3 && static_cast<double>(PixelsOff(now, before)) <
-                                                               still_share * static_cast<double>(now.pixels.size());
+                const bool still =
+                    LitShare(now) > 0.3 && static_cast<double>(PixelsOff(now, before)) <
+                                               still_share * static_cast<double>(now.pixels.size());
                 before = std::move(now);
                 still_pairs = still ? still_pairs + 1 : 0;
                 if (still_pairs < 3) return false;
