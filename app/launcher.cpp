@@ -1,13 +1,20 @@
 #include "app/launcher.h"
 
+#include <filesystem>
+#include <memory>
+
+#include "app/news_page.h"
 #include "app/screen_page.h"
 #include "app/settings.h"
 #include "app/ui_text.h"
 #include "app/update_check.h"
 #include "app/web_queries.h"
 #include "olib/file_ids.h"
+#include "olib/log.h"
 #include "olib/module_info.h"
 #include "olib/pak.h"
+#include "olib/time_utils.h"
+#include "olib/timer_callbacks.h"
 #include "olib/url_codec.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/files.h"
@@ -17,6 +24,7 @@
 #include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
 #include "platform/window/shell.h"
+#include "platform/window/web_view.h"
 
 namespace quenlow::app {
 
@@ -26,7 +34,7 @@ namespace pw = platform::window;
 
 // The launcher's own controls, and the news tab's.
 constexpr int kStartButton = 1, kQuitButton = 2, kPadTool = 1271, kManualLink = 41028;
-constexpr int kNewsText = 1297, kNewsOpen = 1298;
+constexpr int kNewsArea = 1297;  // the page's web view
 constexpr int kNewsTab = 0, kSettingsTab = 1;
 
 struct launcher_state_t {
@@ -64,21 +72,45 @@ void AddLauncherControls(pw::DialogPage& page) {
     page.SetDefaultButton(kStartButton);
 }
 
-void LayoutNewsTab(pw::DialogPage& page) {
+// The news tab's page, from its opening to its end.
+struct news_page_t {
+    std::shared_ptr<pw::WebView> view;
+    std::unique_ptr<CWebEvent> sink;
+};
+
+// The page's web view over the tab; without a page to show or a web engine that can
+// run here, the tab stays empty and the log says why.
+void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     const std::string address = NewsPageAddress();
-    std::string text;
-    if (address.empty())
-        text = "お知らせはありません。";
-    else if (settings::ConnectNetwork && !settings::NewsServer.empty())
-        text = "最新のお知らせをブラウザで表示します。";
-    else
-        text =
-            "お知らせをブラウザで表示します。\n最新のお知らせは、環境設定で「インターネットに接続する」を選び"
-            "、"
-            "お知らせのサーバーを設定すると表示できます。";
-    page.Add(kNewsText, pw::LabelControl(text));
-    page.Add(kNewsOpen, pw::ButtonControl("ブラウザで開く"));
-    page.Enable(kNewsOpen, !address.empty());
+    if (address.empty()) {
+        WriteLogLine("Launcher: no news page to show (no doc/index.html, no news server)");
+        return;
+    }
+    pw::WebViewSettings settings;
+    // The engine's cache and cookies stay in the game's own folder.
+    settings.data_folder =
+        platform::os::NativePath(platform::os::Utf8FromWide(GetDataPathW(g_save_path_table, 0, L"web")));
+    const std::string local_page = LocalPath(4, "index.html");
+    if (!local_page.empty()) settings.local_folder = std::filesystem::path(local_page).parent_path().string();
+    std::string why;
+    news.view = pw::CreateWebView(settings, &why);
+    if (!news.view) {
+        WriteLogLine("Launcher: the news page is not shown: %s", why.c_str());
+        return;
+    }
+    news.sink = std::make_unique<CWebEvent>(news.view.get(), pw::OpenWebAddress);
+    news.view->SetEvents(news.sink.get());
+    page.Add(kNewsArea, pw::HostedControl(news.view));
+    news.view->Navigate(address);
+    WriteLogLine("Launcher: the news page is shown");
+}
+
+void CloseNewsPage(pw::DialogPage& page, news_page_t& news) {
+    if (!news.view) return;
+    news.view->SetEvents(nullptr);
+    if (pw::PageControl* area = page.find(kNewsArea)) area->hosted.reset();
+    news.view.reset();
+    news.sink.reset();
 }
 
 void StartPadTool(launcher_state_t& state) {
@@ -127,11 +159,6 @@ bool LauncherCommand(pw::DialogPage& page, launcher_state_t& state, int id) {
             if (!manual.empty()) pw::OpenWithShell(manual);
             return true;
         }
-        case kNewsOpen: {
-            const std::string address = NewsPageAddress();
-            if (!address.empty()) pw::OpenWithShell(address);
-            return true;
-        }
         default:
             return false;
     }
@@ -142,11 +169,15 @@ int RunTab(pw::Window* owner, launcher_state_t& state) {
     const bool settings_tab = state.tab == kSettingsTab;
     pw::DialogPage page(settings_tab ? 129 : 128, {});
     pw::PageEvents tab_events;
+    news_page_t news;
     if (settings_tab) {
         LayoutScreenSettingsPage(page);
         tab_events = ScreenSettingsPageEvents();
     } else {
-        LayoutNewsTab(page);
+        tab_events.init = [&](pw::DialogPage& p) { OpenNewsPage(p, news); };
+        // The launcher's loop is the only one running: the sink's timers run from it.
+        tab_events.tick = [](pw::DialogPage&) { RunDueTimerCallbacks(GetTimeSeconds()); };
+        tab_events.destroy = [&](pw::DialogPage& p) { CloseNewsPage(p, news); };
     }
     AddLauncherControls(page);
     pw::PageEvents events;

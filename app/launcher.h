@@ -1,7 +1,7 @@
 // The launcher, a window of its own shown before the main window: the maker's news
-// (お知らせ: opened in the desktop's browser, only from the news-page server when the
-// player allows the network and has set it, otherwise the local "index.html"), the
-// settings tab (環境設定, the screen settings page), the start button and quit.
+// (お知らせ: the page shown inside the tab by the web engine, from the news-page server
+// when the player allows the network and has set it, otherwise the local
+// "index.html"; news_page.h), the settings tab (環境設定, the screen settings page), the start button and quit.
 // Start stays disabled until every archive is indexed, and asks first when no display
 // mode is offered. A run without a person starts the game.
 #pragma once

@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libmsgpack-cxx-dev
   libimgui-dev libopengl-dev
+  libwebkit2gtk-4.1-dev
   clang libclang-rt-14-dev
   xvfb x11-apps xdotool libx11-dev libxtst-dev openbox
 )

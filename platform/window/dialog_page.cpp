@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/window/hosted_view.h"
 #include "platform/window/overlay.h"
 #include "platform/window/window.h"
 
@@ -89,6 +90,12 @@ PageControl ProgressControl(int min_value, int max_value) {
 
 PageControl TextBoxControl() {
     return dialog_page_local::Made(ControlKind::text_box, "");
+}
+
+PageControl HostedControl(std::shared_ptr<HostedView> view) {
+    PageControl c = dialog_page_local::Made(ControlKind::hosted, "");
+    c.hosted = std::move(view);
+    return c;
 }
 
 PageControl GroupControl(const std::string& title) {

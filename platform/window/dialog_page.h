@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace platform::window {
 
 class Window;
 class Menu;
+class HostedView;
 
 enum class ControlKind {
     check_box,
@@ -36,6 +38,7 @@ enum class ControlKind {
     picture,
     progress,  // a bar filled to `value` within `min_value`..`max_value`
     text_box,  // a multi-line edit over the rest of the page; its text in `text`
+    hosted,    // the rest of the page left to a native child window, `hosted`
 };
 
 // The slider's scroll codes, as the system's track bars report them.
@@ -80,6 +83,9 @@ struct PageControl {
     float font_size = 0.0f;
     // Drawn on the line of the control before it.
     bool same_line = false;
+    // Hosted areas: the child window kept over the area while the page is drawn (a
+    // key of the page's own that reaches it acts on the page: Enter, Escape).
+    std::shared_ptr<HostedView> hosted;
 };
 
 class DialogPage {
@@ -180,6 +186,7 @@ PageControl PictureControl(uint32_t width, uint32_t height);
 PageControl LabelControl(const std::string& text);
 PageControl ProgressControl(int min_value, int max_value);
 PageControl TextBoxControl();
+PageControl HostedControl(std::shared_ptr<HostedView> view);
 PageControl GroupControl(const std::string& title);
 // The control, drawn on the line of the one before it.
 PageControl SameLine(PageControl control);

@@ -19,6 +19,7 @@
 #include "platform/os/loaded_libraries.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/hosted_view.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
@@ -65,7 +66,7 @@ struct overlay_t {
     // This overlay's upload of the shared atlas. The atlas names one texture, the last
     // set by any overlay (a closing one clears it): each frame names its own again.
     ImTextureID font_texture = nullptr;
-    bool bar_shown = false;   // the menu bar was drawn in the last frame
+    bool bar_shown = false;  // the menu bar was drawn in the last frame
     modal_ui_t* modal = nullptr;
     std::unique_ptr<ListPanel> panel;  // a list window that stays open over the game
 };
@@ -1030,6 +1031,9 @@ struct page_ui_t {
     // button), and those that can take it, in the order drawn last.
     int focus = kNoFocus;
     std::vector<int> focusable;
+    int enter_target = kNoFocus;
+    // The hosted areas drawn in this frame, in the window's pixels.
+    std::map<int, Rect> hosted_areas;
 };
 
 // A page's handler may open a question box, whose loop draws frames of its own: it
@@ -1221,6 +1225,49 @@ std::string WrapToWidth(const std::string& text, float width) {
 }
 
 void DrawControlItself(page_ui_t& ui, int id, PageControl& c);
+void PressFocus(page_ui_t& ui, int id);
+
+// The rest of the page, left to the child window that the loop places over it after
+// the frame. Under a question the child goes, or it would cover the question's box.
+void DrawHostedArea(page_ui_t& ui, int id, PageControl& c) {
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    ImGui::Dummy(ImVec2(std::max(avail.x, 1.0f), std::max(avail.y, 1.0f)));
+    if (!c.hosted) return;
+    if (ui.inert) {
+        c.hosted->Hide();
+        return;
+    }
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    ui.hosted_areas[id] = Rect{static_cast<int32_t>(min.x), static_cast<int32_t>(min.y),
+                               static_cast<int32_t>(max.x), static_cast<int32_t>(max.y)};
+    // A click anywhere the page's window hears it is a click outside the child.
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) c.hosted->Blur();
+    switch (c.hosted->TakePageKey()) {
+        case kVkEscape:
+            ui.closed = true;
+            break;
+        case kVkReturn:
+            if (ui.enter_target != kNoFocus) PressFocus(ui, ui.enter_target);
+            break;
+        default:
+            break;
+    }
+}
+
+// After each frame: the hosted children stand over their areas (or go when their
+// area was not drawn) and their engines run what they have ready.
+void PlaceHostedViews(page_ui_t& ui, SDL_Window* native, bool closing) {
+    for (int id : ui.page->order()) {
+        PageControl* c = ui.page->find(id);
+        if (!c || c->kind != ControlKind::hosted || !c->hosted) continue;
+        const auto area = ui.hosted_areas.find(id);
+        if (closing || c->hidden || area == ui.hosted_areas.end())
+            c->hosted->Hide();
+        else
+            c->hosted->Place(native, area->second);
+        c->hosted->RunEvents();
+    }
+}
 
 void DrawControl(page_ui_t& ui, int id, PageControl& c) {
     if (c.space_before > 0.0f) ImGui::Dummy(ImVec2(0.0f, c.space_before));
@@ -1310,6 +1357,9 @@ void DrawControlItself(page_ui_t& ui, int id, PageControl& c) {
             // Kept within the page: a long text goes on over as many lines as it needs.
             ImGui::TextUnformatted(WrapToWidth(c.text, ImGui::GetContentRegionAvail().x).c_str());
             break;
+        case ControlKind::hosted:
+            DrawHostedArea(ui, id, c);
+            break;
         case ControlKind::group:
             ImGui::Spacing();
             ImGui::Separator();
@@ -1387,7 +1437,9 @@ void PageKeys(page_ui_t& ui, int enter_target) {
 void DrawPage(page_ui_t& ui) {
     if (ui.events->tick) ui.events->tick(*ui.page);
     const int enter_target = EnterTarget(ui);
+    ui.enter_target = enter_target;
     ui.focusable.clear();
+    ui.hosted_areas.clear();
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     const bool fills = ui.page->fills_window();
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
@@ -1415,7 +1467,8 @@ void DrawPage(page_ui_t& ui) {
     const bool close_button = ui.page->close_button();
     const float close_row =
         close_button ? ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y : 0.0f;
-    ImGui::BeginChild("##controls", ImVec2(0.0f, -close_row), false, ui.inert ? ImGuiWindowFlags_NoInputs : 0);
+    ImGui::BeginChild("##controls", ImVec2(0.0f, -close_row), false,
+                      ui.inert ? ImGuiWindowFlags_NoInputs : 0);
     for (int id : ui.page->order()) {
         PageControl* c = ui.page->find(id);
         if (c == nullptr || c->hidden) continue;
@@ -1506,10 +1559,12 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         state.inert = false;
     };
     ui.after_frame = [&] {
+        overlay_page_local::PlaceHostedViews(state, o->native, false);
         overlay_page_local::TellChanges(state);
         settle();
     };
     RunModal(o, ui);
+    overlay_page_local::PlaceHostedViews(state, o->native, true);
     for (auto& [id, texture] : state.pictures)
         if (texture.name != 0) glDeleteTextures(1, &texture.name);
     return state.closed ? -1 : state.tab;

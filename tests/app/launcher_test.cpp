@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "app/web_queries.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "platform/os/files.h"
+#include "platform/os/text.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "tests/support/sandbox.h"
@@ -59,8 +63,7 @@ TEST_F(LauncherTest, StartAsksWithoutModesAndQuitEnds) {
         EXPECT_TRUE(page.find(1271)->hidden);
         EXPECT_TRUE(page.find(41028)->hidden);
         if (page.resource() == 128) {
-            notify(1298);  // the browser is not opened headless
-            notify(1);     // no modes: asked, No, on to the settings tab
+            notify(1);  // no modes: asked, No, on to the settings tab
             return;
         }
         notify(1);
@@ -108,6 +111,29 @@ TEST_F(LauncherTest, ThePadToolStartsOrIsReported) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(std::filesystem::exists(marker));
     pw::SetDialogPageHook({});
+}
+
+// Without an X display the news tab stays empty, says why once, and Start still starts.
+TEST_F(LauncherTest, WithoutAWebEngineTheNewsTabIsEmptyAndTheLauncherWorks) {
+    sandbox_.WriteFile("program/doc/index.html", "<html></html>");
+    pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });  // no display modes here
+    // The log of this run, made as start-up makes it.
+    const std::string log_path = platform::os::NativePath(platform::os::Utf8FromWide(GetLogPath()));
+    ASSERT_EQ(log_path.rfind(sandbox_.root(), 0), 0u) << log_path;
+    sandbox_.WriteFile(log_path.substr(sandbox_.root().size()), "");
+    std::vector<int> news_controls;
+    pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        if (page.resource() == 128) news_controls = page.order();
+        notify(1);
+    });
+    EXPECT_EQ(app::RunLauncher(), app::kLauncherStart);
+    pw::SetDialogPageHook({});
+    EXPECT_EQ(news_controls, (std::vector<int>{1, 2, 41028, 1271}));  // the launcher's own only
+    std::ifstream in(log_path, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string line = "Launcher: the news page is not shown: no X11 display to show it on\r\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 }
 
 TEST_F(LauncherTest, TheNewsPageIsTheServerOnlyWhenAllowedAndSet) {

@@ -28,5 +28,5 @@ TEST(PressTrackingTest, AHeldPressIsTakenOnceAndAReleasedOneNot) {
     EXPECT_FALSE(take_tracked_press());
 }
 
-}  // namespace
+}  // namespace press_tracking_test
 }  // namespace quenlow::app

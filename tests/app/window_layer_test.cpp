@@ -342,4 +342,4 @@ TEST(InstanceLockTest, OnlyOneHolderAtATime) {
     EXPECT_TRUE(first.Acquire(path));
 }
 
-}  // namespace
+}  // namespace window_layer_test
