@@ -170,7 +170,7 @@ TEST_F(NewsPageXTest, ThePageIsDrawnInsideTheNewsTab) {
     std::this_thread::sleep_for(1s);  // its picture and fonts settled
     picture = LauncherPicture(&left, &top);
     EXPECT_TRUE(
-        graphics_test::MatchesGolden(picture, "launcher_news.png", 24, picture.width * picture.height / 50));
+        graphics_test::MatchesGolden(picture, "launcher_news_page.png", 24, picture.width * picture.height / 50));
     person_.Focus(kLauncher);
     person_.Tap("Escape");
     EXPECT_EQ(Wait(sample), std::optional<int>(0)) << Stderr();

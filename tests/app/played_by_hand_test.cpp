@@ -104,17 +104,21 @@ protected:
         }
         return done();
     }
-    // Moves a menu's cursor with the key until the trace puts it on `row`: each press
-    // waits for the cursor to move.
+    // Moves a menu's cursor with the key until the trace puts it on `row` and it stays
+    // there: each press waits for the cursor to move, and a press a starved game read
+    // as held (a repeat that moves it on) is made good by the next.
     bool CursorToRow(const std::string& key, int row, int presses = 10) {
         const auto at_row = [&] { return LastTraced("menu cursor at column 0 row ") == row; };
-        for (int i = 0; i < presses && !at_row(); ++i) {
-            const size_t moves = Count(Log(), "trace: menu cursor at");
+        const auto moves = [&] { return Count(Log(), "trace: menu cursor at"); };
+        for (int i = 0; i < presses; ++i) {
+            const size_t before = moves();
+            if (at_row() && !Until([&] { return moves() > before; }, 1500ms)) return true;
+            if (at_row()) continue;
             person_.Focus(kGameWindow);
             person_.Tap(key);
-            Until([&] { return Count(Log(), "trace: menu cursor at") > moves; }, 15s);
+            Until([&] { return moves() > before; }, 15s);
         }
-        return at_row();
+        return false;
     }
     // The game's own word on what it is doing (it runs with QUENLOW_TRACE): the
     // number in the last trace line that begins with `prefix`, -1 while there is none.
@@ -154,15 +158,18 @@ protected:
     // label: Down first, then Up; each press waits for the light to move, however slow
     // the machine.
     bool LightTitleItem(const std::string& label) {
+        const auto moves = [&] { return Count(Log(), "trace: title item "); };
         for (const char* key : {"Down", "Up"})
             for (int i = 0; i < 6; ++i) {
-                if (LitTitleItem() == label) return true;
-                const size_t moves = Count(Log(), "trace: title item ");
+                const size_t before = moves();
+                // Lit and staying so: a press a starved game read as held may move it on.
+                if (LitTitleItem() == label && !Until([&] { return moves() > before; }, 1500ms)) return true;
+                if (LitTitleItem() == label) continue;
                 person_.Focus(kGameWindow);
                 person_.Tap(key);
-                if (!Until([&] { return Count(Log(), "trace: title item ") > moves; }, 15s)) break;
+                if (!Until([&] { return moves() > before; }, 15s)) break;
             }
-        return LitTitleItem() == label;
+        return false;
     }
     bool WindowOpen(const std::string& name) {
         const std::vector<std::string> names = person_.WindowNames();
@@ -382,7 +389,10 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     // The question offers いいえ first; はい stands above it.
     const int no_row = LastTraced("menu cursor at column 0 row ");
     ASSERT_TRUE(CursorToRow("Up", no_row - 1)) << "はい is not lit\n" << Log();
-    ASSERT_TRUE(PressUntilMore("Return", "trial: restart", 60s, 5000ms)) << Log();
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return MenusOpen() != 2; }, 6))
+        << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: restart"); }, 60s)) << Log();
     ASSERT_TRUE(Until([&] { return Count(Log(), "trial: the title is shown") > titles; }, 60s)) << Log();
     ASSERT_TRUE(UntilMenusOpen(0)) << Log();
     // Continue opens the load screen; Escape backs out of it, and the title hears keys again.

@@ -664,14 +664,9 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
         {"settings_message_page.png", [] { OpenSettingsSheet(41013); }},
         {"settings_other_page.png", [] { OpenSettingsSheet(41014); }},
         {"settings_screen_page.png", [] { ShowScreenSettingsPage(g_main_window); }},
-        // The launcher on its news tab (no local page here): Escape quits it.
+        // The launcher on its news tab (no web engine on this display: the tab is empty):
+        // Escape quits it.
         {"launcher.png", [] { EXPECT_EQ(RunLauncher(g_main_window), kLauncherQuit); }},
-        // With a local news page its longer text wraps within the page.
-        {"launcher_news.png",
-         [this] {
-             sandbox_.WriteFile("program/doc/index.html", "<html></html>");
-             EXPECT_EQ(RunLauncher(g_main_window), kLauncherQuit);
-         }},
         // The update's progress, part way through its second file.
         {"update_progress.png",
          [] {
@@ -715,20 +710,16 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
 }
 
 // Before the game's window exists the launcher has a window of its own: it fits the
-// screen's free area, centred, and its news text wraps within it.
-TEST_F(ShellDeviceTest, TheLauncherOnItsOwnFitsTheScreenCentredAndItsTextWraps) {
+// screen's free area, centred.
+TEST_F(ShellDeviceTest, TheLauncherOnItsOwnFitsTheScreenCentred) {
     pw::SetDialogsWaitHeadless(true);
-    sandbox_.WriteFile("program/doc/index.html", "<html></html>");  // the news tab's longer text
     SDL_Rect area{}, placed{};
-    pw::Rect text;
-    bool text_drawn = false;
     pw::SetOverlayFrameHook([&](int frame) {
         SDL_Window* own = SDL_GL_GetCurrentWindow();
         if (frame == 4 && own) {
             SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(own)), &area);
             SDL_GetWindowPosition(own, &placed.x, &placed.y);
             SDL_GetWindowSize(own, &placed.w, &placed.h);
-            text_drawn = pw::OverlayItemRect("page:1297", &text);
             PushKey(SDL_SCANCODE_ESCAPE, true, SDL_GetWindowID(own));
             PushKey(SDL_SCANCODE_ESCAPE, false, SDL_GetWindowID(own));
         }
@@ -742,10 +733,6 @@ TEST_F(ShellDeviceTest, TheLauncherOnItsOwnFitsTheScreenCentredAndItsTextWraps) 
     EXPECT_LE(placed.y + placed.h, area.y + area.h);
     EXPECT_LE(std::abs((placed.x - area.x) - (area.x + area.w - placed.x - placed.w)), 1);
     EXPECT_LE(std::abs((placed.y - area.y) - (area.y + area.h - placed.y - placed.h)), 1);
-    ASSERT_TRUE(text_drawn);
-    const int padding = 8;  // the page's own margin inside its window
-    EXPECT_LE(text.right, placed.w - padding);
-    EXPECT_GE(text.height(), 3 * 16) << "the two lines of text did not wrap to three";
 }
 
 // The sheet hides the game's picture under it: nothing of a bright picture (a notice
