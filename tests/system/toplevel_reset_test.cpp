@@ -3,6 +3,8 @@
 // as before it: the frozen screen, its blur, the boxes' text, the save slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,6 +88,9 @@ TEST_F(ToplevelResetTest, EachTopLevelMenuSurvivesAResetWithItsPicture) {
         // Twice: the second frame puts down what the first one kept.
         DrawFrame();
         const d3d::ArgbImage before = DrawFrame();
+        // The menu over the blurred bands: a picture, not one flat colour.
+        ASSERT_NE(std::count(before.pixels.begin(), before.pixels.end(), before.pixels[0]),
+                  static_cast<std::ptrdiff_t>(before.pixels.size()));
         graphics_test::LogCapture log;
         EXPECT_EQ(g_d3d_app->Reset(nullptr), S_OK);
         EXPECT_EQ(device()->TestCooperativeLevel(), d3d::kOk);
