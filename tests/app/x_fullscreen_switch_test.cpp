@@ -52,14 +52,14 @@ TEST_F(XFullScreenSwitchTest, TheSaveScreenGoesToFullScreenAndBackWithItsPicture
                        "10 press return 4\n16 press return 4\n22 press return 4\n28 press return 4\n"
                        "250 press right 75\n"
                        "400 command 41020\n"
-                       "stage system menu\nwait process SystemMenu\n"
+                       "stage system_menu\nwait process SystemMenu\n"
                        "10 press return 4\n"
                        "40 shot save.png\n"
                        "41 command 41004\n"
-                       "stage full screen\nwait log Changed fullscreen mode\n"
+                       "stage full_screen\nwait log Changed fullscreen mode\n"
                        "20 shot full.png\n"
                        "21 command 41004\n"
-                       "stage windowed again\nwait log Changed windowed mode\n"
+                       "stage windowed_again\nwait log Changed windowed mode\n"
                        "20 shot back.png\n"
                        "30 end\n");
     const std::string out = sandbox_.root() + "x";
