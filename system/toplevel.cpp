@@ -10,6 +10,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/di_application.h"
 #include "graphics/draw_device.h"
+#include "graphics/render_scopes.h"
 #include "graphics/render_target.h"
 #include "graphics/shell_services.h"
 #include "graphics/sprite.h"
@@ -292,6 +293,15 @@ struct overlay_states_t {
     menu2::sampler_scope_t au{d3d::ss::kAddressU, d3d::address::kWrap},
         av{d3d::ss::kAddressV, d3d::address::kWrap};
     menu2::filter_scope_t point{d3d::filter::kPoint};
+    // The passes' weight is the vertex alpha: the picture times the vertex colour,
+    // whatever a device reset left in the stages.
+    using stage_scope_t = graphic::scoped_texture_stage_state_t;
+    stage_scope_t colour_op{0, d3d::tss::kColorOp, d3d::top::kModulate},
+        colour_texture{0, d3d::tss::kColorArg1, d3d::ta::kTexture},
+        colour_diffuse{0, d3d::tss::kColorArg2, d3d::ta::kDiffuse},
+        alpha_op{0, d3d::tss::kAlphaOp, d3d::top::kModulate},
+        alpha_texture{0, d3d::tss::kAlphaArg1, d3d::ta::kTexture},
+        alpha_diffuse{0, d3d::tss::kAlphaArg2, d3d::ta::kDiffuse};
 };
 
 }  // namespace toplevel_local

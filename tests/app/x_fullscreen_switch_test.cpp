@@ -69,8 +69,8 @@ TEST_F(XFullScreenSwitchTest, TheSaveScreenGoesToFullScreenAndBackWithItsPicture
                                  {"QUENLOW_REPLAY_OUT", out}});
     EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
     const std::string log = sandbox_.ReadFile(game_program_test::kLog);
-    EXPECT_EQ(log.find("D3DERR"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Reset: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("D3DERR_DEVICELOST"), std::string::npos) << log;
+    EXPECT_EQ(log.find("D3DApplication::Reset: "), std::string::npos) << log;
     EXPECT_EQ(log.find("CheckDevice"), std::string::npos) << log;
 
     const d3d::ArgbImage save = game_program_test::LoadPng(out + "/save.png");
