@@ -77,9 +77,11 @@ TEST_F(XFullScreenSwitchTest, TheSaveScreenGoesToFullScreenAndBackWithItsPicture
     const d3d::ArgbImage full = game_program_test::LoadPng(out + "/full.png");
     const d3d::ArgbImage back = game_program_test::LoadPng(out + "/back.png");
     ASSERT_EQ(save.width, 640u);
-    // The save screen over its frozen picture, the same in full screen and back in the window.
-    EXPECT_LT(DifferentShare(save, full), 0.02);
-    EXPECT_LT(DifferentShare(save, back), 0.02);
+    // The save screen over its frozen picture, the same in full screen and back in the
+    // window but for the chosen cell's pulsing light (about 5 % of the screen); a
+    // backdrop that lost its blur and darkening differs in most of the rest.
+    EXPECT_LT(DifferentShare(save, full), 0.08);
+    EXPECT_LT(DifferentShare(save, back), 0.08);
 }
 
 }  // namespace x_fullscreen_switch_test
