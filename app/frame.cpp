@@ -142,19 +142,33 @@ double AdjustFrameStep(ShellState& shell, double step, bool from_loop) {
 
 namespace frame_local {
 
+// Set when the device could be reset in neither mode: each frame would only fail the
+// same way again, so none tries until a switch is asked for anew.
+bool g_reset_given_up = false;
+
 bool CheckDevice(d3d::Device* device) {
     const HRESULT cooperative = device->TestCooperativeLevel();
-    if (d3d::Succeeded(cooperative) && g_shell.modeRequest == 0) return true;
+    if (d3d::Succeeded(cooperative) && g_shell.modeRequest == 0) {
+        g_reset_given_up = false;
+        return true;
+    }
     if (cooperative == d3d::kDeviceLost) return false;
+    if (g_reset_given_up && g_shell.modeRequest == 0) return false;
     const int request = g_shell.modeRequest;
     const int target = request == -1 ? 1 : request == 1 ? 0 : (g_shell.windowed ? 0 : 1);
-    ToggleScreenMode(target);
+    const bool switched = ToggleScreenMode(target);
     if (shell_services) shell_services->SetCursorKind(4);
     if (request != 0) {
         g_shell.modeRequest = 0;
         pw::PostMessage(g_main_window, kMsgModeSwitchFailed, 0, target);
     }
-    return true;
+    if (!switched && g_shell.modeRequest == 0 && !g_reset_given_up) {
+        g_reset_given_up = true;
+        WriteLogLine(
+            "CheckDevice: the device cannot be reset; nothing is drawn until the screen mode is switched");
+    }
+    // A device left unreset shows nothing: the frame ends before it draws.
+    return d3d::Succeeded(device->TestCooperativeLevel());
 }
 
 }  // namespace frame_local

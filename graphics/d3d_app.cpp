@@ -240,7 +240,7 @@ HRESULT D3DApplication::Reset(const d3d::PresentParameters* new_parameters) {
     if (d3d::Succeeded(r)) {
         EffectsOnResetDevice();
         for (auto& t : TextureRegistry()) {
-            if (t->pool != d3d::Pool::Default || (t->kind & D3DTexture::kKindCube)) continue;
+            if (t->pool != d3d::Pool::Default) continue;
             r = t->Restore();
             if (d3d::Failed(r)) break;
         }

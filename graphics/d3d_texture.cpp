@@ -229,34 +229,67 @@ HRESULT D3DTexture::Load(const void* bytes, uint32_t count, const d3d::Rect* des
     return r;
 }
 
-HRESULT D3DTexture::Backup() {
-    d3d::Device* device = D3DDevice();
-    d3d::Texture* t = plain();
-    if (!device || !t) return E_FAIL;
+namespace {
+
+constexpr uint32_t kCubeFaces = 6;
+
+// The picture of a texture's level 0 (of each face of a cube) copied between two
+// textures of the same kind, size and format.
+HRESULT CopyLevels(d3d::BaseTexture& dest, d3d::BaseTexture& source) {
     HRESULT r = S_OK;
-    if (!backup) r = d3d::CreateTextureEx(device, width, height, 1, 0, format, d3d::Pool::SystemMem, &backup);
-    if (d3d::Succeeded(r))
-        r = d3d::LoadSurfaceFromSurface(backup->GetSurfaceLevel(0).get(), nullptr,
-                                        t->GetSurfaceLevel(0).get(), nullptr, d3d::imgfilter::kNone, 0);
+    if (!dest.is_cube()) {
+        auto& d = static_cast<d3d::Texture&>(dest);
+        auto& s = static_cast<d3d::Texture&>(source);
+        return d3d::LoadSurfaceFromSurface(d.GetSurfaceLevel(0).get(), nullptr, s.GetSurfaceLevel(0).get(),
+                                           nullptr, d3d::imgfilter::kNone, 0);
+    }
+    auto& d = static_cast<d3d::CubeTexture&>(dest);
+    auto& s = static_cast<d3d::CubeTexture&>(source);
+    for (uint32_t face = 0; face < kCubeFaces && d3d::Succeeded(r); ++face) {
+        const auto f = static_cast<d3d::CubeFace>(face);
+        r = d3d::LoadSurfaceFromSurface(d.GetCubeMapSurface(f, 0).get(), nullptr,
+                                        s.GetCubeMapSurface(f, 0).get(), nullptr, d3d::imgfilter::kNone, 0);
+    }
+    return r;
+}
+
+// A texture of this record's kind, size and format in the pool.
+HRESULT MakeLike(const D3DTexture& t, uint32_t usage, d3d::Pool pool,
+                 std::shared_ptr<d3d::BaseTexture>* out) {
+    d3d::Device* device = D3DDevice();
+    if (!device) return E_FAIL;
+    HRESULT r;
+    if (t.kind & D3DTexture::kKindCube) {
+        std::shared_ptr<d3d::CubeTexture> cube;
+        r = device->CreateCubeTexture(t.width, 1, usage, t.format, pool, &cube);
+        *out = std::move(cube);
+    } else {
+        std::shared_ptr<d3d::Texture> plain;
+        r = d3d::CreateTextureEx(device, t.width, t.height, 1, usage, t.format, pool, &plain);
+        *out = std::move(plain);
+    }
+    return r;
+}
+
+}  // namespace
+
+HRESULT D3DTexture::Backup() {
+    if (!D3DDevice() || !texture) return E_FAIL;
+    HRESULT r = S_OK;
+    if (!backup) r = MakeLike(*this, 0, d3d::Pool::SystemMem, &backup);
+    if (d3d::Succeeded(r)) r = CopyLevels(*backup, *texture);
     if (d3d::Failed(r)) LogGraphicsFailure("D3DTexture::Backup", r, label_name());
     return r;
 }
 
 HRESULT D3DTexture::Restore() {
-    d3d::Device* device = D3DDevice();
-    if (!device) return E_FAIL;
+    if (!D3DDevice()) return E_FAIL;
     HRESULT r = S_OK;
-    if (!texture) {
-        std::shared_ptr<d3d::Texture> t;
-        r = d3d::CreateTextureEx(device, width, height, 1, usage, format, pool, &t);
-        if (d3d::Succeeded(r)) texture = std::move(t);
-    }
+    if (!texture) r = MakeLike(*this, usage, pool, &texture);
     if (d3d::Succeeded(r)) {
         if (backup)
-            r = d3d::LoadSurfaceFromSurface(plain()->GetSurfaceLevel(0).get(), nullptr,
-                                            backup->GetSurfaceLevel(0).get(), nullptr, d3d::imgfilter::kNone,
-                                            0);
-        else
+            r = CopyLevels(*texture, *backup);
+        else if (!(kind & kKindCube))
             r = ColorFill(nullptr, 0xFF000000u);
     }
     if (d3d::Failed(r)) LogGraphicsFailure("D3DTexture::Restore", r, label_name());

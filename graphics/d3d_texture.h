@@ -83,7 +83,8 @@ public:
     std::string path;  // empty: not loaded from a file
     std::string name;  // empty: none
     std::shared_ptr<d3d::BaseTexture> texture;
-    std::shared_ptr<d3d::Texture> backup;
+    // The picture across a device reset (system memory; a cube texture for a cube).
+    std::shared_ptr<d3d::BaseTexture> backup;
     uint32_t usage = 0;
     d3d::Format format = d3d::Format::Unknown;
     d3d::Pool pool = d3d::Pool::Default;

@@ -23,18 +23,6 @@ std::weak_ptr<bokeh_t::shared_t>& Published() {
     return shared;
 }
 
-void OnReset(int phase, int, uintptr_t user) {
-    // The render target does not survive a reset: dropped before it, made again later.
-    if (phase == 0) {
-        auto* s = reinterpret_cast<bokeh_t::shared_t*>(user);
-        s->texture.reset();
-        s->side = 0;
-        ++s->resets;
-        for (const auto& weak : s->pictures)
-            if (auto picture = weak.lock()) picture->texture.reset();
-    }
-}
-
 struct pass_t {
     float dx, dy;
     uint32_t colour;
@@ -132,22 +120,12 @@ void PutDown(d3d::Device* device, const std::shared_ptr<d3d::Texture>& picture, 
 
 }  // namespace
 
-bokeh_t::shared_t::shared_t() {
-    if (g_d3d_app) g_d3d_app->AddResetCallback(&OnReset, reinterpret_cast<uintptr_t>(this));
-}
-
-bokeh_t::shared_t::~shared_t() {
-    if (g_d3d_app) g_d3d_app->RemoveResetCallback(&OnReset, reinterpret_cast<uintptr_t>(this));
-}
-
-bokeh_t::bokeh_t() : picture_(std::make_shared<picture_t>()) {
+bokeh_t::bokeh_t() {
     shared_ = Published().lock();
     if (!shared_) {
         shared_ = std::make_shared<shared_t>();
         Published() = shared_;
     }
-    std::erase_if(shared_->pictures, [](const std::weak_ptr<picture_t>& p) { return p.expired(); });
-    shared_->pictures.push_back(picture_);
 }
 
 uint32_t bokeh_t::PassColour(uint32_t colour, float alpha) {
@@ -178,17 +156,13 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
         if (s.texture && (static_cast<int32_t>(s.side) < hw || static_cast<int32_t>(s.side) < hh)) s.grow = 1;
     }
     if (!s.texture || s.grow) {
-        s.texture.reset();
+        s.texture.drop();
         s.side = 0;
         s.grow = 0;
         uint32_t side = 512;
         while (static_cast<int32_t>(side) < std::max(s.largest_half_width, s.largest_half_height)) side *= 2;
         for (; side >= 32; side /= 2) {
-            std::shared_ptr<d3d::Texture> t;
-            if (d3d::Succeeded(device->CreateTexture(side, side, 1, d3d::kUsageRenderTarget,
-                                                     d3d::Format::A8R8G8B8, d3d::Pool::Default, &t)) &&
-                t) {
-                s.texture = std::move(t);
+            if (s.texture.make(side, side)) {
                 s.side = side;
                 break;
             }
@@ -209,7 +183,7 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
     const int32_t cw = std::min(rw, side), ch = std::min(rh, side);
     // The sampled region, squeezed when it is larger than the texture.
     const auto copy = [&] {
-        std::shared_ptr<d3d::Surface> target = s.texture->GetSurfaceLevel(0);
+        std::shared_ptr<d3d::Surface> target = s.texture.get()->GetSurfaceLevel(0);
         const d3d::Rect dest{0, 0, cw, ch};
         return target && d3d::Succeeded(device->StretchRect(back.get(), &region, target.get(), &dest,
                                                             d3d::filter::kLinear));
@@ -224,11 +198,10 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
     // back buffer they sample, clipped to the box.
     std::shared_ptr<d3d::Surface> current;
     if (scissor && d3d::Succeeded(device->GetRenderTarget(0, &current)) && current == back) {
-        std::shared_ptr<d3d::Texture>& kept = picture_->texture;
+        render_target_t& kept = picture_;
         key_t key{{box[0], box[1], box[2], box[3]},
                   {region.left, region.top, region.right, region.bottom},
                   s.side,
-                  s.resets,
                   alpha,
                   static_cast<float>(scale),
                   {}};
@@ -243,7 +216,7 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
         std::vector<uint32_t>& sampled = spare_sampled_;
         const bool read = d3d::Succeeded(d3d::ReadRect(*device, back.get(), region, &sampled));
         if (read && kept && key == kept_key_ && sampled == kept_sampled_) {
-            PutDown(device, kept, clip);
+            PutDown(device, kept.texture(), clip);
             reused_last_ = true;
             return true;
         }
@@ -278,33 +251,32 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
             if (dirty.right <= dirty.left || dirty.bottom <= dirty.top) {
                 // The change lies beyond the reach of every pixel of the box.
                 std::swap(kept_sampled_, spare_sampled_);
-                PutDown(device, kept, clip);
+                PutDown(device, kept.texture(), clip);
                 return true;
             }
         }
         const uint32_t w = static_cast<uint32_t>(box[2] - box[0]), h = static_cast<uint32_t>(box[3] - box[1]);
-        if (kept && (kept_key_.resets != s.resets || kept->width() != w || kept->height() != h)) {
-            kept.reset();
+        if (kept && (kept.get()->width() != w || kept.get()->height() != h)) kept.drop();
+        if (!kept) {
             dirty = clip;
+            kept.make(w, h);
         }
-        if (!kept && d3d::Failed(device->CreateTexture(w, h, 1, d3d::kUsageRenderTarget,
-                                                       d3d::Format::A8R8G8B8, d3d::Pool::Default, &kept)))
-            kept.reset();
         kept_key_ = key_t{};
         if (read && kept && !copy()) return false;
         BuildPasses(region, static_cast<float>(box[0]), static_cast<float>(box[1]), static_cast<float>(scale),
                     u1, v1, alpha, vertices);
-        if (read && kept && DrawPicture(device, back.get(), clip, dirty, *kept, s.texture, vertices)) {
+        if (read && kept &&
+            DrawPicture(device, back.get(), clip, dirty, *kept.get(), s.texture.texture(), vertices)) {
             kept_key_ = key;
             last_redrawn_ = dirty;
             std::swap(kept_sampled_, spare_sampled_);
-            PutDown(device, kept, clip);
+            PutDown(device, kept.texture(), clip);
             return true;
         }
     }
     if (!copy()) return false;
     BuildPasses(region, 0, 0, static_cast<float>(scale), u1, v1, alpha, vertices);
-    DrawBlended(device, s.texture, scissor ? &clip : nullptr, vertices, 18);
+    DrawBlended(device, s.texture.texture(), scissor ? &clip : nullptr, vertices, 18);
     return true;
 }
 

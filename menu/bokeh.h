@@ -4,8 +4,8 @@
 //
 // All blur objects share one render-target texture (`bokeh_t::shared_t`), made on
 // first need, grown on demand and never shrunk; it is dropped when the device is
-// reset and made again at the next draw. The shared object dies with the last blur
-// object. Main thread only.
+// reset and made again at the next draw, as is each blur object's picture. The
+// shared object dies with the last blur object. Main thread only.
 //
 // Nine blended passes cost nine times the box's area in fill, every frame. When the
 // blur draws into the back buffer it samples, each blur object draws the passes into
@@ -20,31 +20,23 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/render_target.h"
 #include "platform/d3d/resources.h"
 
 namespace menu2 {
 
 class bokeh_t {
 public:
-    // A blur object's finished picture, dropped with the shared texture at a reset.
-    struct picture_t {
-        std::shared_ptr<platform::d3d::Texture> texture;
-    };
-
     class shared_t {
     public:
-        shared_t();
-        ~shared_t();
+        shared_t() = default;
         shared_t(const shared_t&) = delete;
         shared_t& operator=(const shared_t&) = delete;
 
-        std::shared_ptr<platform::d3d::Texture> texture;
+        render_target_t texture;
         uint32_t side = 0;
         uint8_t grow = 0;
         int32_t largest_half_width = 0, largest_half_height = 0;
-        // Counts device resets: a kept picture made before the last one is gone.
-        uint32_t resets = 0;
-        std::vector<std::weak_ptr<picture_t>> pictures;
     };
 
     bokeh_t();
@@ -66,7 +58,7 @@ private:
     struct key_t {
         int32_t box[4] = {};
         int32_t region[4] = {};
-        uint32_t side = 0, resets = 0;
+        uint32_t side = 0;
         float alpha = 0, scale = 0;
         uint32_t states[8] = {};
         bool operator==(const key_t&) const = default;
@@ -74,7 +66,7 @@ private:
 
     std::shared_ptr<shared_t> shared_;
     // The finished picture of the box, its key and the sampled pixels it was made from.
-    std::shared_ptr<picture_t> picture_;
+    render_target_t picture_;
     key_t kept_key_;
     std::vector<uint32_t> kept_sampled_, spare_sampled_;
     bool reused_last_ = false;

@@ -11,6 +11,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/render_scopes.h"
+#include "graphics/render_target.h"
 #include "menu/appearance.h"
 #include "menu/draw/font_calls.h"
 #include "menu/draw_scopes.h"
@@ -92,7 +93,8 @@ struct picture_key_t {
 
 struct text_picture_t {
     picture_key_t key;
-    std::shared_ptr<d3d::Texture> texture;
+    // Empty after a device reset: made and drawn again at the box's next draw.
+    render_target_t texture;
     // Where the text starts in the picture, and the part the text reached.
     int32_t origin_x = 0, origin_y = 0;
     d3d::Rect ink{};
@@ -164,27 +166,13 @@ picture_pool_t& PicturePool() {
     return pool;
 }
 
-// Render targets do not survive a device reset: every picture lets its texture go before it.
-void DropPicturesAtReset(int phase, int, uintptr_t) {
-    if (phase != 0) return;
-    for (const auto& weak : PicturePool().pictures)
-        if (auto p = weak.lock()) p->texture.reset();
-}
-
-// Listens to the resets of the application of the moment, once.
-void WatchResets() {
-    if (!g_d3d_app) return;
-    g_d3d_app->RemoveResetCallback(&DropPicturesAtReset, 0);
-    g_d3d_app->AddResetCallback(&DropPicturesAtReset, 0);
-}
-
 void KeepWithinBudget() {
     picture_pool_t& pool = PicturePool();
     std::erase_if(pool.pictures, [](const std::weak_ptr<text_picture_t>& p) { return p.expired(); });
     std::vector<std::shared_ptr<text_picture_t>> held;
     uint64_t bytes = 0;
     const auto size_of = [](const text_picture_t& p) {
-        return uint64_t{p.texture->width()} * p.texture->height() * 4;
+        return uint64_t{p.texture.get()->width()} * p.texture.get()->height() * 4;
     };
     for (const auto& weak : pool.pictures)
         if (auto p = weak.lock(); p && p->texture) {
@@ -197,7 +185,7 @@ void KeepWithinBudget() {
     for (const auto& p : held) {
         if (bytes <= kPictureBudget / 2) break;
         bytes -= size_of(*p);
-        p->texture.reset();
+        p->texture.drop();
     }
 }
 
@@ -208,7 +196,7 @@ bool PutDownPicture(std::shared_ptr<text_picture_t>& slot, D3DFont* font, int32_
     d3d::Device* device = D3DDevice();
     if (!device || x < 0 || y < 0 || !font->shared || !PictureFits(device)) return false;
     picture_key_t key = KeyOf(device, font, colour, outline, b, e);
-    if (!slot || !(slot->key == key) || !slot->texture || !slot->texture->gl_name()) {
+    if (!slot || !(slot->key == key) || !slot->texture || !slot->texture.get()->gl_name()) {
         if (!slot) {
             slot = std::make_shared<text_picture_t>();
             PicturePool().pictures.push_back(slot);
@@ -223,7 +211,8 @@ bool PutDownPicture(std::shared_ptr<text_picture_t>& slot, D3DFont* font, int32_
     if (p.too_large || !p.texture) return false;
     if (p.ink.right <= p.ink.left || p.ink.bottom <= p.ink.top) return true;  // nothing shows
     rs_scope_t source(rs::kSrcBlend, d3d::blend::kOne);
-    DrawTexelForPixel(p.texture, p.ink, x - p.origin_x + p.ink.left, y - p.origin_y + p.ink.top, D3D_ScreenZ);
+    DrawTexelForPixel(p.texture.texture(), p.ink, x - p.origin_x + p.ink.left, y - p.origin_y + p.ink.top,
+                      D3D_ScreenZ);
     return true;
 }
 
@@ -240,14 +229,11 @@ bool MakePicture(d3d::Device* device, D3DFont* font, uint32_t colour, uint32_t o
         static_cast<uint32_t>(std::max(extent.width, 1) * std::max(font->scaleX, 1.0f) + 2 * line + 8);
     const auto h = static_cast<uint32_t>(std::max(extent.height, line) * std::max(font->scaleY, 1.0f) + line +
                                          8 + 2 * shift);
-    if (!p.texture || p.texture->width() < w || p.texture->height() < h || !p.texture->gl_name()) {
-        p.texture.reset();
-        if (d3d::Failed(device->CreateTexture(w, h, 1, d3d::kUsageRenderTarget, d3d::Format::A8R8G8B8,
-                                              d3d::Pool::Default, &p.texture)))
-            return false;
-        WatchResets();
-    }
-    std::shared_ptr<d3d::Surface> surface = p.texture->GetSurfaceLevel(0), saved_target;
+    if ((!p.texture || p.texture.get()->width() < w || p.texture.get()->height() < h ||
+         !p.texture.get()->gl_name()) &&
+        !p.texture.make(w, h))
+        return false;
+    std::shared_ptr<d3d::Surface> surface = p.texture.get()->GetSurfaceLevel(0), saved_target;
     d3d::Viewport saved_viewport;
     if (!surface || d3d::Failed(device->GetRenderTarget(0, &saved_target)) ||
         d3d::Failed(device->GetViewport(&saved_viewport)) || d3d::Failed(device->SetRenderTarget(0, surface)))
@@ -264,7 +250,8 @@ bool MakePicture(d3d::Device* device, D3DFont* font, uint32_t colour, uint32_t o
     device->SetRenderTarget(0, saved_target);
     device->SetViewport(saved_viewport);
     // The part the text reached; text that reached the edge may have run off it.
-    const auto pw = static_cast<int32_t>(p.texture->width()), ph = static_cast<int32_t>(p.texture->height());
+    const auto pw = static_cast<int32_t>(p.texture.get()->width()),
+               ph = static_cast<int32_t>(p.texture.get()->height());
     std::vector<uint32_t> pixels;
     if (d3d::Failed(d3d::ReadRect(*device, surface.get(), d3d::Rect{0, 0, pw, ph}, &pixels))) return false;
     d3d::Rect ink{pw, ph, 0, 0};
@@ -312,7 +299,7 @@ uint64_t BoxTextPictureBytes() {
     uint64_t bytes = 0;
     for (const auto& weak : PicturePool().pictures)
         if (auto p = weak.lock(); p && p->texture)
-            bytes += uint64_t{p->texture->width()} * p->texture->height() * 4;
+            bytes += uint64_t{p->texture.get()->width()} * p->texture.get()->height() * 4;
     return bytes;
 }
 

@@ -14,6 +14,8 @@
 #include "graphics/d3d_app.h"
 #include "graphics/di_application.h"
 #include "graphics/draw_device.h"
+#include "graphics/render_scopes.h"
+#include "graphics/render_target.h"
 #include "graphics/shell_services.h"
 #include "graphics/sprite.h"
 #include "menu/appearance.h"
@@ -102,13 +104,17 @@ struct toplevel_t::window_state_t {
 };
 
 struct toplevel_t::background_t {
-    std::shared_ptr<d3d::Texture> texture;
+    // The snapshot cannot be taken again once the menus cover the screen: it keeps
+    // its picture across a device reset.
+    render_target_t texture{true};
     float x = 0, y = 0, z = 0;
     uint32_t colour = 0xFFFFFFFFu;
     // The blurred, darkened picture over black at the screen size it was drawn for
     // (none when it could not be made: the frames then draw the passes themselves).
-    std::shared_ptr<d3d::Texture> composed;
+    // A device reset drops it; the next frame draws it again from the snapshot.
+    render_target_t composed;
     int32_t composed_width = 0, composed_height = 0;
+    uint32_t composed_losses = 0;
 };
 
 std::shared_ptr<toplevel_t> toplevel_t::live() {
@@ -190,12 +196,11 @@ void toplevel_t::capture_screen() {
     std::shared_ptr<d3d::Surface> back;
     auto background = std::make_unique<background_t>();
     if (background_width_ <= 0 || background_height_ <= 0 ||
-        d3d::Failed(device->CreateTexture(
-            static_cast<uint32_t>(background_width_), static_cast<uint32_t>(background_height_), 1,
-            d3d::kUsageRenderTarget, d3d::Format::A8R8G8B8, d3d::Pool::Default, &background->texture)) ||
-        !background->texture || d3d::Failed(device->GetBackBuffer(0, 0, &back)) || !back)
+        !background->texture.make(static_cast<uint32_t>(background_width_),
+                                  static_cast<uint32_t>(background_height_)) ||
+        d3d::Failed(device->GetBackBuffer(0, 0, &back)) || !back)
         return;
-    std::shared_ptr<d3d::Surface> target = background->texture->GetSurfaceLevel(0);
+    std::shared_ptr<d3d::Surface> target = background->texture.get()->GetSurfaceLevel(0);
     if (!target ||
         d3d::Failed(device->StretchRect(back.get(), nullptr, target.get(), nullptr, d3d::filter::kLinear)))
         return;
@@ -306,6 +311,15 @@ struct overlay_states_t {
     menu2::sampler_scope_t au{d3d::ss::kAddressU, d3d::address::kWrap},
         av{d3d::ss::kAddressV, d3d::address::kWrap};
     menu2::filter_scope_t point{d3d::filter::kPoint};
+    // The passes' weight is the vertex alpha: the picture times the vertex colour,
+    // whatever a device reset left in the stages.
+    using stage_scope_t = graphic::scoped_texture_stage_state_t;
+    stage_scope_t colour_op{0, d3d::tss::kColorOp, d3d::top::kModulate},
+        colour_texture{0, d3d::tss::kColorArg1, d3d::ta::kTexture},
+        colour_diffuse{0, d3d::tss::kColorArg2, d3d::ta::kDiffuse},
+        alpha_op{0, d3d::tss::kAlphaOp, d3d::top::kModulate},
+        alpha_texture{0, d3d::tss::kAlphaArg1, d3d::ta::kTexture},
+        alpha_diffuse{0, d3d::tss::kAlphaArg2, d3d::ta::kDiffuse};
 };
 
 }  // namespace toplevel_local
@@ -332,29 +346,29 @@ void toplevel_t::draw_blurred(const toplevel_screen_t& screen) {
         for (int k = 0; k < 6; ++k) vertices[i * 6 + k] = corner[order[k]];
     }
     menu2::fvf_scope_t fvf(menu2::kTexVertexFormat);
-    menu2::texture_scope_t texture(background_->texture);
+    menu2::texture_scope_t texture(background_->texture.texture());
     device->DrawPrimitiveUP(d3d::Primitive::TriangleList, 10, vertices, sizeof(menu2::tex_vertex_t));
 }
 
 void toplevel_t::compose_backdrop(const toplevel_screen_t& screen) {
     // The snapshot does not change while the overlay lives: its blurred picture is
     // drawn once, into a texture of the screen's size, and each frame copies that.
-    background_->composed.reset();
+    render_target_t& composed = background_->composed;
+    composed.drop();
     background_->composed_width = screen.width;
     background_->composed_height = screen.height;
+    background_->composed_losses = composed.losses();
     d3d::Device* device = D3DDevice();
-    std::shared_ptr<d3d::Texture> composed;
-    if (!device || screen.width <= 0 || screen.height <= 0 ||
-        d3d::Failed(device->CreateTexture(static_cast<uint32_t>(screen.width),
-                                          static_cast<uint32_t>(screen.height), 1, d3d::kUsageRenderTarget,
-                                          d3d::Format::A8R8G8B8, d3d::Pool::Default, &composed)) ||
-        !composed)
+    if (!device || !background_->texture || screen.width <= 0 || screen.height <= 0 ||
+        !composed.make(static_cast<uint32_t>(screen.width), static_cast<uint32_t>(screen.height)))
         return;
-    std::shared_ptr<d3d::Surface> target = composed->GetSurfaceLevel(0), previous;
+    std::shared_ptr<d3d::Surface> target = composed.get()->GetSurfaceLevel(0), previous;
     d3d::Viewport viewport;
     if (!target || d3d::Failed(device->GetRenderTarget(0, &previous)) || !previous ||
-        d3d::Failed(device->GetViewport(&viewport)))
+        d3d::Failed(device->GetViewport(&viewport))) {
+        composed.drop();
         return;
+    }
     bool drawn = false;
     if (d3d::Succeeded(device->SetRenderTarget(0, target))) {
         overlay_states_t states;
@@ -363,7 +377,7 @@ void toplevel_t::compose_backdrop(const toplevel_screen_t& screen) {
     }
     device->SetRenderTarget(0, previous);
     device->SetViewport(viewport);
-    if (drawn) background_->composed = std::move(composed);
+    if (!drawn) composed.drop();
 }
 
 int32_t toplevel_t::Draw() {
@@ -378,10 +392,11 @@ int32_t toplevel_t::Draw() {
     if (background_ && back && back->width() == static_cast<uint32_t>(screen.width) &&
         back->height() == static_cast<uint32_t>(screen.height) &&
         d3d::Succeeded(device->GetRenderState(rs::kScissorTestEnable, &scissor)) && !scissor) {
-        if (background_->composed_width != screen.width || background_->composed_height != screen.height)
+        if (background_->composed_width != screen.width || background_->composed_height != screen.height ||
+            background_->composed_losses != background_->composed.losses())
             compose_backdrop(screen);
         if (background_->composed) {
-            std::shared_ptr<d3d::Surface> composed = background_->composed->GetSurfaceLevel(0);
+            std::shared_ptr<d3d::Surface> composed = background_->composed.get()->GetSurfaceLevel(0);
             if (composed && d3d::Succeeded(device->StretchRect(composed.get(), nullptr, back.get(), nullptr,
                                                                d3d::filter::kPoint)))
                 return 1;

@@ -345,6 +345,11 @@ Result Device::Reset(PresentParameters* params) {
         cooperative_ = Cooperative::NotReset;
         return kInvalidCall;
     }
+    if (failing_resets_ > 0) {
+        --failing_resets_;
+        cooperative_ = Cooperative::NotReset;
+        return kNotAvailable;
+    }
     if (params) params_ = *params;
     if (!MakeBackBuffer()) {
         cooperative_ = Cooperative::NotReset;

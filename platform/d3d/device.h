@@ -112,6 +112,9 @@ public:
     // Tests: the device reports itself lost until RegainForTesting, then not reset until Reset.
     void LoseForTesting();
     void RegainForTesting();
+    // Tests: the next `count` resets fail (kNotAvailable, as a mode the adapter cannot
+    // show) and leave the device to be reset again.
+    void FailResetsForTesting(int count) { failing_resets_ = count; }
     // Tests: state reads that fail (kInvalidCall) from now on, as on a driver that
     // cannot report them; and the raster capabilities reported instead of the real ones.
     struct read_failures_t {
@@ -249,6 +252,7 @@ private:
     read_failures_t read_failures_;
     uint32_t raster_caps_override_ = 0;
     bool raster_caps_overridden_ = false;
+    int failing_resets_ = 0;
 
     std::shared_ptr<Surface> back_buffer_, auto_depth_;
     std::shared_ptr<Surface> render_target_, depth_stencil_;

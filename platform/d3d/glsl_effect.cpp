@@ -167,7 +167,12 @@ public:
         return kInvalidCall;
     }
 
-    Result OnLostDevice() override { return kOk; }
+    // Textures in video memory go with the device (which refuses a reset while they are
+    // held): the user sets them again before its next pass.
+    Result OnLostDevice() override {
+        std::erase_if(textures_, [](const auto& t) { return t.second && t.second->pool() == Pool::Default; });
+        return kOk;
+    }
     Result OnResetDevice() override { return kOk; }
 
 private:

@@ -373,6 +373,58 @@ TEST_F(ShellDeviceTest, AFailedSwitchIsRetriedInTheOtherModeAndReported) {
     EXPECT_TRUE(quits);
 }
 
+// A switch whose reset the device refuses: the game is back in a window at the next
+// frame with one line in the log and the notice posted once; refused in both modes
+// too, the frames stop trying (nothing fills the log) until a switch asked for anew
+// succeeds. Never a frame after frame of resets.
+TEST_F(ShellDeviceTest, ARefusedResetLeavesTheGameWindowedWithOneLineAndOneNotice) {
+    CountingProcess script("Script");
+    const struct {
+        int refused;
+        size_t reset_lines;
+        bool draws;
+    } cases[] = {
+        {1, 1, true},      // the full-screen mode alone is refused
+        {1000, 2, false},  // every reset is refused
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        Drain();
+        testing_support::LogCapture log;
+        g_d3d_app->device->FailResetsForTesting(c.refused);
+        SwitchScreenMode();
+        const uint32_t drawn = drawCounter;
+        for (int i = 0; i < 30; ++i) RunFrameGuarded(true);
+        EXPECT_TRUE(g_shell.windowed);
+        EXPECT_EQ(g_present_template.windowed, 1);
+        EXPECT_EQ(g_shell.modeRequest, 0);
+        EXPECT_EQ(log.count("D3DApplication::Reset: "), c.reset_lines) << log.text();
+        EXPECT_EQ(log.count("CheckDevice: "), c.draws ? 0u : 1u);
+        EXPECT_FALSE(log.contains("Present")) << log.text();
+        std::vector<pw::Message> notices;
+        for (const pw::Message& m : Drain())
+            if (m.message == kMsgModeSwitchFailed) notices.push_back(m);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].lparam, 0);  // it tells of the full-screen switch
+        EXPECT_EQ(drawCounter != drawn, c.draws);
+        EXPECT_EQ(g_d3d_app->device->TestCooperativeLevel() == d3d::kOk, c.draws);
+
+        // The notice's "resume" keeps the game going; once the device can be reset,
+        // the switch asked for again succeeds and the frames draw.
+        pw::SetDialogAnswerHook([](const pw::DialogRequest&) { return 1; });
+        pw::DispatchMessage(notices[0]);
+        g_d3d_app->device->FailResetsForTesting(0);
+        if (!c.draws) {
+            ASSERT_TRUE(ToggleScreenMode(0));
+            const uint32_t before = drawCounter;
+            RunFrameGuarded(true);
+            EXPECT_EQ(drawCounter - before, 1u);
+        }
+        EXPECT_EQ(g_d3d_app->device->TestCooperativeLevel(), d3d::kOk);
+        EXPECT_EQ(g_shell.modeRequest, 0);
+    }
+}
+
 TEST_F(ShellDeviceTest, TheLetterboxCentresTheDesignArea) {
     ComputeLetterbox(1920, 1200);
     EXPECT_DOUBLE_EQ(g_ui_scale, 1.5);

@@ -865,6 +865,51 @@ TEST_F(FieldMapTest, PoolReflectsAPillarWithShadowAndGlareGolden) {
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "pool_pillar_shadow_glare.png", 3, 40));
 }
 
+// A pool's reflection and a cube-mapped wall look as they did once the device was
+// reset (the full-screen switch): the reflection's targets and the cube texture come back.
+TEST_F(FieldMapTest, AReflectionAndACubeMapLookTheSameAfterAReset) {
+    Picture("stone.png", 0xFFB0A080u);
+    Picture("pool.png", 0xFF3050A0u);
+    Picture("wall.png", 0xFF707070u);
+    Picture("sky.png", 0xFFE08020u);
+    Load("floor", {field_test::Floor(-8, -2, 8, 14, 0, 1, 1, 1, "stone.png")});
+    Load("pillar", field_test::Pillar(-1.5f, 6, 1.5f, 9, 0, 6, 0.9f, 0.2f, 0.2f));
+    Load("pool", {field_test::Floor(-6, -1, 6, 5, 0.05f, 1, 1, 1, "pool.png", "Pool")},
+         "@material Pool\r\n@reflect\r\n@caster 0\r\n");
+    Load("wall",
+         {{{{4, 6, 10}, {8, 6, 10}, {8, 0, 10}, {4, 0, 10}}, {0, 0, -1}, 1, 1, 1, 1, "wall.png", "Chrome"}},
+         "@material Chrome\r\n@normalmap wall.png\r\n@cubemap sky.png\r\n");
+    quenlow::core::field_description_t d;
+    d.background.colour = 0xFF203040u;
+    // The camera and the light are set every frame, as the game's frames do.
+    const auto draw = [&] {
+        Camera({0, 7, -9}, {0, 1, 6});
+        device()->SetRenderState(d3d::rs::kLighting, 1);
+        device()->SetRenderState(d3d::rs::kAmbient, 0xFF505050u);
+        d3d::Light light;
+        light.type = d3d::LightType::Directional;
+        light.diffuse = {1, 1, 1, 1};
+        light.direction = {0.5f, -1.0f, -0.6f};
+        device()->SetLight(0, light);
+        device()->LightEnable(0, true);
+        device()->BeginScene();
+        EXPECT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
+        device()->EndScene();
+        return BackBuffer();
+    };
+    const d3d::ArgbImage before = draw();
+    EXPECT_TRUE(field::FieldState().field_flags & field::field_flag::kReflect);
+    ASSERT_EQ(g_d3d_app->Reset(nullptr), S_OK);
+    const d3d::ArgbImage after = draw();
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    int largest = 0;
+    for (size_t i = 0; i < before.pixels.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            largest = std::max(largest, std::abs(static_cast<int>((before.pixels[i] >> shift) & 0xFF) -
+                                                 static_cast<int>((after.pixels[i] >> shift) & 0xFF)));
+    EXPECT_LE(largest, 1);
+}
+
 // The scene and up to three glare layers go down in one draw that adds the layers as
 // blending them would; a device that cannot add a product in a stage blends them.
 TEST_F(FieldMapTest, GlareLayersAddInOneDrawAsBlendedLayersWould) {

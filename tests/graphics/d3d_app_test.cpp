@@ -188,6 +188,46 @@ TEST_F(GraphicsTest, ResetReleasesAndRestoresTexturesPlanesAndSurfaces) {
     target->Release();
 }
 
+// Cube textures are restored as every other texture: one in video memory comes back
+// with each face's picture, one loaded from a file (managed) is left as it is.
+TEST_F(GraphicsTest, CubeTexturesComeBackFromAResetFaceByFace) {
+    D3DTexture* video = D3DTexture::Construct();
+    std::shared_ptr<d3d::CubeTexture> cube;
+    ASSERT_EQ(device()->CreateCubeTexture(4, 1, d3d::kUsageRenderTarget, d3d::Format::A8R8G8B8,
+                                          d3d::Pool::Default, &cube),
+              S_OK);
+    for (uint32_t face = 0; face < 6; ++face)
+        ASSERT_EQ(device()->ColorFill(cube->GetCubeMapSurface(static_cast<d3d::CubeFace>(face), 0).get(),
+                                      nullptr, 0xFF000000u | (0x200000u * (face + 1))),
+                  S_OK);
+    video->texture = cube;
+    cube.reset();
+    video->kind = D3DTexture::kKindCube;
+    video->width = video->height = 4;
+    video->format = d3d::Format::A8R8G8B8;
+    video->usage = d3d::kUsageRenderTarget;
+    video->pool = d3d::Pool::Default;
+    const std::string path = WritePicture("sky", 2, 2, {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030});
+    D3DTexture* file = D3DTexture::Construct();
+    ASSERT_EQ(file->CreateCubeTexFromFile(path.c_str()), S_OK);
+    const std::shared_ptr<d3d::BaseTexture> loaded = file->texture;
+
+    ASSERT_EQ(g_d3d_app->Reset(nullptr), S_OK);
+    ASSERT_TRUE(video->texture);
+    ASSERT_TRUE(video->texture->is_cube());
+    auto& restored = static_cast<d3d::CubeTexture&>(*video->texture);
+    for (uint32_t face = 0; face < 6; ++face) {
+        d3d::ArgbImage pixels;
+        ASSERT_EQ(d3d::ReadSurfacePixels(
+                      restored.GetCubeMapSurface(static_cast<d3d::CubeFace>(face), 0).get(), &pixels),
+                  S_OK);
+        EXPECT_EQ(pixels.pixels[5], 0xFF000000u | (0x200000u * (face + 1))) << "face " << face;
+    }
+    EXPECT_EQ(file->texture, loaded);
+    video->Release();
+    file->Release();
+}
+
 TEST_F(GraphicsTest, AFailedRestoreStopsTheRestoresAfterIt) {
     D3DTexture* first = nullptr;
     D3DTexture* second = nullptr;
@@ -250,5 +290,5 @@ TEST(NoDevice, HelpersFailWithoutARecord) {
     EXPECT_TRUE(TextureRegistry().empty());
 }
 
-}  // namespace
+}  // namespace d3d_app_test
 }  // namespace graphics_test
