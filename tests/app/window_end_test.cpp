@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 using game_program_test::GameProgramTest;
 
 constexpr const char* kGameWindow = "ostralim_20 trial";
+constexpr int kScreenWidth = 1280, kScreenHeight = 900;
 constexpr const char* kSignalled = "Shell: the session asked the game to end; it ends";
 constexpr const char* kDestroyed = "Shell: the window was destroyed from outside; the game ends";
 // What the program says on stderr (QUENLOW_DEBUG_OUTPUT) when a dialog or a page waits.
@@ -28,7 +29,7 @@ public:
         GameProgramTest::SetUp();
         if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
             GTEST_SKIP() << "no virtual X server (xvfb)";
-        display_name_ = display_.Start(1280, 900);
+        display_name_ = display_.Start(kScreenWidth, kScreenHeight);
         ASSERT_FALSE(display_name_.empty()) << "the virtual display did not start";
         ASSERT_TRUE(person_.Open(display_name_)) << "no XTest on the virtual display";
         SetDword("ConnectNetwork", 0);
@@ -158,12 +159,21 @@ const signal_case_t kSignalCases[] = {
              return PixelsOff(t.person_.Screen(), title) > title.pixels.size() / 100;
          };
          ASSERT_TRUE(t.PressUntil("F6", menu_shown, 10)) << "no system menu";
-         const size_t resets = t.Count("D3DApplication::Reset") + t.Count(kDialogOpen);
-         t.PressUntil(
-             "Down", [] { return false; }, 2, 300ms);
-         t.PressUntil(
-             "Return", [&] { return t.Count("D3DApplication::Reset") + t.Count(kDialogOpen) > resets; }, 1,
-             60s);
+         // Two rows down, Enter; again while nothing came of it (a key pressed while
+         // the menu still slides in is not taken).
+         const auto tried = [&] {
+             int x = 0, y = 0, width = 0, height = 0;
+             const bool full_screen =
+                 t.person_.WindowRect(kGameWindow, &x, &y, &width, &height) && width >= kScreenWidth;
+             return full_screen || t.Count("D3DApplication::Reset") + t.Count(kDialogOpen) > 0;
+         };
+         for (int attempt = 0; attempt < 5 && !tried(); ++attempt) {
+             if (!menu_shown()) t.PressUntil("F6", menu_shown, 10);
+             t.PressUntil(
+                 "Down", [] { return false; }, 2, 500ms);
+             t.PressUntil("Return", tried, 1, 10s);
+         }
+         ASSERT_TRUE(tried()) << t.Log();
      },
      0, true},
     // The credits, rolling to the end of the sample's story.
