@@ -63,6 +63,14 @@ void CloseWithoutAsking() {
 // The driver lost its footing during a present; the device is reset.
 constexpr HRESULT kDriverInternalError = 0x88760827u;
 
+// Step 33, into a window that still exists: one destroyed from outside shows nothing
+// more (its close is on the way), and a picture shown into it would be read past the
+// renderer's buffers.
+void PresentFrame(d3d::Device* device) {
+    if (!pw::ConfirmNativeWindow(g_main_window)) return;
+    HandlePresentResult(device->Present(nullptr, nullptr, nullptr, nullptr));
+}
+
 struct toplevel_entry_t {
     ToplevelDrawCallback callback;
     void* user;
@@ -242,7 +250,7 @@ void RunFrame(bool from_loop) {
         pw::DrawOverlay(g_main_window);
         if (ReplayAfterDraw(device, frameCounter)) CloseWithoutAsking();
         EndScene(device);
-        if (present) HandlePresentResult(device->Present(nullptr, nullptr, nullptr, nullptr));
+        if (present) PresentFrame(device);
         if (from_loop) PaceFrame();
         return;
     }
@@ -291,7 +299,7 @@ void RunFrame(bool from_loop) {
     pw::DrawOverlay(g_main_window);
     if (ReplayAfterDraw(device, frameCounter)) CloseWithoutAsking();
     EndScene(device);
-    HandlePresentResult(device->Present(nullptr, nullptr, nullptr, nullptr));
+    PresentFrame(device);
     if (from_loop) PaceFrame();
 }
 

@@ -24,6 +24,7 @@
 #include "engine/script/text_input_request.h"
 #include "graphics/d3d_app.h"
 #include "olib/file_ids.h"
+#include "olib/log.h"
 #include "olib/module_info.h"
 #include "olib/registry_settings.h"
 #include "platform/os/clock.h"
@@ -517,9 +518,14 @@ bool LateHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intptr
             if (g_shell.loopStarted) RunFrameGuarded(false);
             return true;
         case pw::kWmClose:
-            // Nobody is there to answer when the session ends or a test run has
-            // played its frames: that close quits as a confirmed question would.
-            if (g_close_without_asking || pw::SessionEnding()) {
+            // Nobody is there to answer when the session ends, when the window was
+            // destroyed from outside, or when a test run has played its frames: that
+            // close quits as a confirmed question would.
+            if (g_close_without_asking || pw::SessionEnding() || pw::NativeWindowLost(window)) {
+                if (pw::NativeWindowLost(window))
+                    WriteLogLine("Shell: the window was destroyed from outside; the game ends");
+                else if (pw::SessionEnding())
+                    WriteLogLine("Shell: the session asked the game to end; it ends");
                 pw::PostMessage(window, kMsgQuitNow, 0, 0);
                 return true;
             }

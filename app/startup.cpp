@@ -79,6 +79,7 @@
 #include "platform/window/dialogs.h"
 #include "platform/window/instance_lock.h"
 #include "platform/window/menu.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/overlay.h"
 #include "platform/window/window.h"
@@ -249,7 +250,7 @@ start_result_t StartUp() {
     settings::ReadSettings();
     settings::ReadNetworkSettings(AskOnline);
     // Asked to end while the question was open: nothing more starts.
-    if (pw::QuitRequested()) return start_result_t::end;
+    if (pw::SessionEnding()) return start_result_t::end;
     if (settings::ConnectNetwork && settings::AutoUpdate && CheckForUpdate(nullptr) == 1)
         return start_result_t::end;
 
@@ -257,6 +258,9 @@ start_result_t StartUp() {
     PrepareScreenSettings();
     // A replay plays unattended: nobody is there to press the launcher's buttons.
     if (!ReplayActive() && RunLauncher() != kLauncherStart) return start_result_t::end;
+    // Asked to end while the update or the launcher ran (before any window of the
+    // game's own could be closed): nothing more starts.
+    if (pw::SessionEnding()) return start_result_t::end;
     g_text_size_unit =
         static_cast<int32_t>(25.0 * std::min(settings::ScreenWidth / 1280.0, settings::ScreenHeight / 720.0));
     settings::ReadMessageFontSetting();

@@ -8,6 +8,7 @@
 #include "olib/system_report.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 
 namespace quenlow::app {
@@ -102,14 +103,16 @@ int RunUpdateProgressDialog(platform::window::Window* owner, const std::string& 
     pw::PageTabs caption;
     caption.caption = title;
     while (!state.result) {
-        if (!pw::SomeoneAnswersPages()) {
-            // Nobody watches: the download runs to its end.
+        if (!pw::SomeoneAnswersPages() || pw::SessionEnding()) {
+            // Nobody watches: the download runs to its end. The session ends the
+            // program: it stops, without a question.
+            if (pw::SessionEnding()) state.cancel = true;
             while (!state.result) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             break;
         }
         pw::RunDialogPage(page, events, owner, &caption);
         // Escape or the window's close button: the same question as the button.
-        if (!state.result && !page.close_requested()) l::AskToStop(owner, state);
+        if (!state.result && !page.close_requested() && !pw::SessionEnding()) l::AskToStop(owner, state);
         if (!state.result) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     worker.join();

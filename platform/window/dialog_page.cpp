@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
+#include "platform/os/debug_output.h"
 #include "platform/window/hosted_view.h"
 #include "platform/window/overlay.h"
 #include "platform/window/window.h"
@@ -248,6 +250,8 @@ int RunDialogPage(DialogPage& page, const PageEvents& events, Window* owner, con
             if (events.command) events.command(page, control);
         });
     } else if (SomeoneAnswersPages()) {
+        // As a dialog does: a run watched from outside knows when the page waits.
+        os::DebugOutput(("Page " + std::to_string(page.resource()) + ": open\n").c_str());
         page.RequestTab(RunPageInWindow(page, events, owner, tabs));
     }
     if (events.destroy) events.destroy(page);

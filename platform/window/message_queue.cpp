@@ -123,10 +123,12 @@ void PostRawMouse(const SDL_Event& e, uint32_t window_id) {
 // The pointer's and the keyboard's events: a person's input.
 bool PersonEvent(const SDL_Event& e) {
     return e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
-           e.type == SDL_MOUSEWHEEL || e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
+           e.type == SDL_MOUSEWHEEL || e.type == SDL_KEYDOWN || e.type == SDL_KEYUP ||
+           e.type == SDL_TEXTINPUT;
 }
 
 void Translate(const SDL_Event& e) {
+    if (detail::NoteNativeEvent(e)) return;
     if (Unattended() && PersonEvent(e)) return;
     if (detail::OverlayTakesEvent(e)) return;
     switch (e.type) {
@@ -239,10 +241,7 @@ void Translate(const SDL_Event& e) {
             break;
         }
         case SDL_QUIT:
-            // The session asks the program to end (a signal, logging out): every
-            // top-level window is asked to close, as its close box would.
-            g_session_ending = true;
-            for (Window* w : detail::TopLevelWindows()) Push(w, kWmClose, 0, 0);
+            detail::EndSession();
             break;
         default:
             break;
@@ -253,6 +252,7 @@ void PumpNative() {
     if (!WindowingStarted()) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
+    detail::PostLossCloses();
 }
 
 // The next thing the loop would take, without pumping.
@@ -295,6 +295,20 @@ bool Next(Message* out, bool remove) {
 }  // namespace
 
 namespace detail {
+
+void PostLossCloses() {
+    for (SDL_Window* native : TakeNewlyLost())
+        for (const auto& w : Windows())
+            if (w->alive && w->native == native) Push(w.get(), kWmClose, 0, 0);
+}
+
+void EndSession() {
+    // The session asks the program to end (SIGTERM, Ctrl+C, logging out): every
+    // top-level window is asked to close, as its close box would, and is not asked twice.
+    if (g_session_ending) return;
+    g_session_ending = true;
+    for (Window* w : TopLevelWindows()) Push(w, kWmClose, 0, 0);
+}
 
 void ForgetWindowMessages(Window* window) {
     Queue& q = TheQueue();

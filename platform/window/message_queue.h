@@ -52,8 +52,10 @@ bool TakeRawMouseReport(intptr_t handle, input::raw_mouse_report_t* report);
 void RemoveKeyboardMessages(Window* window);
 // Forgets every queued message, timer and the quit request (tests, restarts).
 void ResetMessageQueue();
-// True once the session asked the program to end (a signal, logging out): the
-// close messages it sends then are not questions to the user.
+// True once the session asked the program to end (SIGTERM, Ctrl+C, logging out),
+// seen by the loop that was waiting then, the program's or a modal one: the close
+// messages it sends are not questions to the user, and every modal loop, also one
+// opened later, ends with its cancel answer.
 bool SessionEnding();
 
 // ---- timers --------------------------------------------------------------------------------------------

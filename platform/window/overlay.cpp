@@ -99,7 +99,6 @@ OverlayFrameHook& FrameHook() {
 }
 
 bool g_wait_headless = false;
-bool g_quit_requested = false;
 
 // Fonts of single controls, added to the shared atlas when first asked for. The atlas
 // cannot change while a frame is built, so a new one is made before the next frame,
@@ -607,9 +606,10 @@ bool AnyPopupOpen() {
 void ModalPass(overlay_t* o, modal_ui_t& ui) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (detail::NoteNativeEvent(e)) continue;
         if (e.type == SDL_QUIT) {
-            g_quit_requested = true;
-            if (ui.cancel) ui.cancel();
+            // The program's own loop closes its windows once this loop has ended.
+            detail::EndSession();
             continue;
         }
         const uint32_t id = EventWindowId(e);
@@ -621,6 +621,10 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
         // Input of other windows is dropped while the loop runs, as a modal loop does.
         if (overlay_t* target = FindNative(id); target == o) Feed(o, e);
     }
+    // The window was destroyed under the loop: it ends as its close box would end it,
+    // and the program's own loop finds the close of the window's record waiting.
+    detail::PostLossCloses();
+    if (detail::NativeLost(o->native) && !ui.done && ui.cancel) ui.cancel();
     if (ui.done) return;
     const uint64_t before = o->frames_drawn;
     if (o->window && IsWindow(o->window)) SendMessage(o->window, kWmPaint, 0, 0);
@@ -638,7 +642,7 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
         glClear(GL_COLOR_BUFFER_BIT);
         glPopAttrib();
         RenderFrame(o, [&ui] { DrawModalChain(&ui); });
-        SDL_GL_SwapWindow(o->native);
+        if (detail::ConfirmNative(o->native)) SDL_GL_SwapWindow(o->native);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     }
 }
@@ -656,7 +660,11 @@ void RunModal(overlay_t* o, modal_ui_t& ui) {
     std::fill(std::begin(o->keys_pressed), std::end(o->keys_pressed), false);
     o->last_ticks = 0;
     int frame = 0;
-    while (!ui.done) {
+    for (;;) {
+        // Once the session asked the program to end, every loop ends with its cancel
+        // answer, also one that opens afterwards (the signal is not told twice).
+        if (SessionEnding() && !ui.done && ui.cancel) ui.cancel();
+        if (ui.done) break;
         ModalPass(o, ui);
         if (ui.after_frame) ui.after_frame();
         if (FrameHook()) FrameHook()(frame);
@@ -664,12 +672,6 @@ void RunModal(overlay_t* o, modal_ui_t& ui) {
         if (!ui.done) SDL_Delay(15);
     }
     o->modal = outer;
-    if (g_quit_requested) {
-        // Passed on so that the program's own loop ends the program.
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    }
 }
 
 // A dialog before its owner can draw: a small window of its own, with a context.
@@ -686,6 +688,7 @@ struct own_window_t {
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 520, 220,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (!window) return false;
+        detail::WatchNative(window);
         context = SDL_GL_CreateContext(window);
         for (const char* gl : {"_dri.so", "libEGL_", "libGLX_", "libgallium", "libLLVM"})
             platform::os::KeepLibrariesLoadedUnderLeakCheck(gl);
@@ -713,7 +716,10 @@ struct own_window_t {
     ~own_window_t() {
         if (overlay) Destroy(overlay);
         if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
+        if (window) {
+            detail::ForgetNative(window);
+            SDL_DestroyWindow(window);
+        }
         if (previous_context) SDL_GL_MakeCurrent(previous_window, previous_context);
     }
 };
@@ -989,10 +995,6 @@ int RunDialogInWindow(DialogRequest& request) {
     RunModal(o, ui);
     if (request.edit) request.edit_text = buffer.data();
     return answer;
-}
-
-bool QuitRequested() {
-    return g_quit_requested;
 }
 
 // ---- settings pages ----------------------------------------------------------------------------------

@@ -10,8 +10,9 @@
 // overlay), and returns when an item or a button is chosen. A window without an
 // overlay (before the game window exists) gets a small window of its own for a
 // dialog. When the session asks the program to end (SIGTERM, Ctrl+C) during such a
-// loop, the dialog ends with its cancel answer and the request is passed on to the
-// program's own loop. Main thread only.
+// loop, or has asked before it opens, the loop ends with its cancel answer and the
+// program's own loop finds the close of every top-level window waiting
+// (SessionEnding, message_queue.h). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +66,6 @@ uint32_t TrackMenuBar(Window* window);
 // Runs the dialog in its owner's window (or a window of its own); returns the
 // button's result. An edit dialog leaves the text in `request.edit_text`.
 int RunDialogInWindow(DialogRequest& request);
-// The session asked the program to end while a modal loop ran.
-bool QuitRequested();
 // The help balloons of settings pages: shown at all, and after how many milliseconds.
 void SetPageBalloons(bool enabled, int delay_ms);
 

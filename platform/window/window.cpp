@@ -46,7 +46,7 @@ bool Live(Window* window) {
 // events that tell them are read first) and a move places the client itself.
 void ShowNative(Window* window) {
     SDL_Window* native = window->native;
-    if (!native) return;
+    if (!native || detail::NativeLost(native)) return;
     SDL_ShowWindow(native);
     if (window->shown_once) return;
     window->shown_once = true;
@@ -55,6 +55,12 @@ void ShowNative(Window* window) {
     SDL_GetWindowPosition(native, &x, &y);
     if (x != window->placement.left || y != window->placement.top)
         SDL_SetWindowPosition(native, window->placement.left, window->placement.top);
+}
+
+void DestroyNative(SDL_Window* native) {
+    if (!native) return;
+    detail::ForgetNative(native);
+    SDL_DestroyWindow(native);
 }
 
 }  // namespace
@@ -94,19 +100,21 @@ bool StartWindowing() {
     }
     g_start_error.clear();
     g_started = true;
+    detail::WatchNativeLoss();
     return true;
 }
 
 void StopWindowing() {
     for (auto& w : detail::Windows()) {
         DetachOverlay(w.get());
-        if (w->native) SDL_DestroyWindow(w->native);
+        DestroyNative(w->native);
         w->native = nullptr;
         w->alive = false;
     }
     detail::Windows().clear();
     g_active = nullptr;
     ResetMessageQueue();
+    detail::SettleNativeLoss();
     if (g_started) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_started = false;
 }
@@ -175,6 +183,7 @@ Window* CreateWindow(const CreateParams& params) {
             return nullptr;
         }
         record->native_id = SDL_GetWindowID(record->native);
+        detail::WatchNative(record->native);
     }
     Window* window = record.get();
     detail::Windows().push_back(std::move(record));
@@ -191,7 +200,7 @@ Window* FindWindow(const std::string& class_name, const std::string& title) {
 
 void DestroyWindow(Window* window) {
     if (!Live(window)) return;
-    if (window->native) SDL_HideWindow(window->native);
+    if (window->native && !detail::NativeLost(window->native)) SDL_HideWindow(window->native);
     window->visible = false;
     SendMessage(window, kWmDestroy, 0, 0);
     window->alive = false;
@@ -207,9 +216,17 @@ void FreeDestroyedWindows() {
             continue;
         }
         DetachOverlay(it->get());
-        if ((*it)->native) SDL_DestroyWindow((*it)->native);
+        DestroyNative((*it)->native);
         it = windows.erase(it);
     }
+}
+
+bool NativeWindowLost(Window* window) {
+    return window && detail::NativeLost(window->native);
+}
+
+bool ConfirmNativeWindow(Window* window) {
+    return !window || detail::ConfirmNative(window->native);
 }
 
 bool IsWindow(Window* window) {
@@ -253,7 +270,9 @@ intptr_t DefWindowProc(Window* window, uint32_t message, uintptr_t wparam, intpt
 bool ShowWindow(Window* window, int command) {
     if (!Live(window)) return false;
     const bool was_visible = window->visible;
-    SDL_Window* native = window->native;
+    // A window destroyed from outside keeps only its record's state: SDL would wait
+    // for the window system to map or unmap it, which never happens.
+    SDL_Window* native = detail::NativeLost(window->native) ? nullptr : window->native;
     switch (command) {
         case kSwHide:
             if (native) SDL_HideWindow(native);

@@ -73,6 +73,15 @@ void DestroyWindow(Window* window);
 // Frees the records and native windows of destroyed windows.
 void FreeDestroyedWindows();
 bool IsWindow(Window* window);
+// Another program destroyed the window's native window (a window manager's kill,
+// `xdotool windowclose`): it shows nothing any more, and its record has been sent
+// kWmClose, which should end it without a question nobody could see.
+bool NativeWindowLost(Window* window);
+// Asks the window system (a round trip) whether the native window still exists:
+// false only when it was destroyed from outside (and NativeWindowLost holds from
+// then on). Before each picture is shown: a picture shown into a destroyed window
+// reads past the renderer's buffers.
+bool ConfirmNativeWindow(Window* window);
 // The SDL window (the device layer's window handle), null for none.
 void* NativeWindow(Window* window);
 intptr_t CallWindowProcedure(Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam);

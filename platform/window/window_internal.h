@@ -40,6 +40,33 @@ Window* WindowFromNativeId(uint32_t id);
 std::vector<Window*> TopLevelWindows();
 // Drops the queue's timers and messages of a destroyed window.
 void ForgetWindowMessages(Window* window);
+// ---- native windows destroyed by another program (native_loss.cpp) ----
+// Starts watching for them (the X video driver only); after the video started.
+void WatchNativeLoss();
+// Every SDL window the layer makes is watched from its creation until just before
+// the layer destroys it (ForgetNative, which also readies a lost one for SDL's
+// SDL_DestroyWindow).
+void WatchNative(SDL_Window* native);
+void ForgetNative(SDL_Window* native);
+bool NativeLost(SDL_Window* native);
+// Before the video stops: the errors still due for lost windows are taken now.
+void SettleNativeLoss();
+// Asks the window system whether the native window still exists (a round trip for
+// an X window); false, and the window is lost, when it does not. Before a swap: a
+// swap into a destroyed X window reads past the renderer's buffers.
+bool ConfirmNative(SDL_Window* native);
+// True for an event of the native window system (SDL_SYSWMEVENT), which tells the
+// destruction of a watched window and is nothing else to the layer.
+bool NoteNativeEvent(const SDL_Event& event);
+// The watched windows found lost since the last call, each once.
+std::vector<SDL_Window*> TakeNewlyLost();
+// Posts kWmClose to every window record whose native window was found lost since
+// the last call. Main thread only.
+void PostLossCloses();
+
+// The session asked the program to end: SessionEnding() holds from now on and every
+// top-level window gets kWmClose once. Main thread only.
+void EndSession();
 // Focus changes reported by SDL.
 void NoteFocus(Window* window, bool gained);
 // The overlay sees every mouse event first; true when it was meant for the menu

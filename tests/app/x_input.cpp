@@ -203,6 +203,16 @@ bool XPerson::Focus(const std::string& name) {
     return false;
 }
 
+bool XPerson::DestroyWindow(const std::string& name) {
+    for (const named_window_t& w : MappedWindows(display_))
+        if (w.name == name) {
+            XDestroyWindow(display_, w.window);
+            XSync(display_, False);
+            return true;
+        }
+    return false;
+}
+
 bool XPerson::WindowRect(const std::string& name, int* x, int* y, int* width, int* height) {
     for (const named_window_t& w : MappedWindows(display_)) {
         XWindowAttributes attributes{};

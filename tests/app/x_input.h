@@ -69,6 +69,9 @@ public:
     // Gives the keyboard to the topmost mapped window of that name, as a window
     // manager does to the window a person clicked; false when there is none.
     bool Focus(const std::string& name);
+    // Destroys the topmost mapped window of that name from outside, as a window
+    // manager's kill or `xdotool windowclose` does; false when there is none.
+    bool DestroyWindow(const std::string& name);
     // Where the topmost mapped window of that name stands on the screen; false when none.
     bool WindowRect(const std::string& name, int* x, int* y, int* width, int* height);
     // A window manager has taken the display (it names its check window on the root).

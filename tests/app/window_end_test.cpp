@@ -1,0 +1,234 @@
+// The windowed game ended from outside, under a virtual X display: SIGTERM or Ctrl+C
+// in every kind of loop the program can wait in (a dialog before the game's window,
+// the launcher's page, the frames of the title, the settings sheet over the game, a
+// full-screen switch with a menu open, the credits), and the game's window destroyed
+// by another program (a window manager's kill). Each ends as a confirmed quit does:
+// exit status 0, "SafetyQuit" 0, and the log saying why.
+#include <filesystem>
+#include <functional>
+#include <ostream>
+
+#include "tests/app/game_program_fixture.h"
+#include "tests/app/x_input.h"
+
+namespace window_end_test {
+
+using namespace std::chrono_literals;
+using game_program_test::GameProgramTest;
+
+constexpr const char* kGameWindow = "ostralim_20 trial";
+constexpr int kScreenWidth = 1280, kScreenHeight = 900;
+constexpr const char* kSignalled = "Shell: the session asked the game to end; it ends";
+constexpr const char* kDestroyed = "Shell: the window was destroyed from outside; the game ends";
+// What the program says on stderr (QUENLOW_DEBUG_OUTPUT) when a dialog or a page waits.
+constexpr const char* kDialogOpen = "(open, Enter gives this)";
+
+class WindowEndTest : public GameProgramTest {
+public:
+    void SetUp() override {
+        GameProgramTest::SetUp();
+        if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+            GTEST_SKIP() << "no virtual X server (xvfb)";
+        display_name_ = display_.Start(kScreenWidth, kScreenHeight);
+        ASSERT_FALSE(display_name_.empty()) << "the virtual display did not start";
+        ASSERT_TRUE(person_.Open(display_name_)) << "no XTest on the virtual display";
+        SetDword("ConnectNetwork", 0);
+        SetDword("AutoUpdate", 0);
+    }
+    void StartGame(const std::map<std::string, std::string>& more = {}) {
+        std::map<std::string, std::string> env{{"DISPLAY", display_name_},
+                                               {"SDL_VIDEODRIVER", "x11"},
+                                               {"SDL_AUDIODRIVER", "no-such-device"},
+                                               {"QUENLOW_DEBUG_OUTPUT", "1"}};
+        for (const auto& [name, value] : more) env[name] = value;
+        game_ = Start(0, env);
+        ASSERT_GT(game_, 0);
+    }
+    using GameProgramTest::Stderr;
+    std::string Log() const { return sandbox_.ReadFile(game_program_test::kLog); }
+    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    // How often the program said the text, on stderr and in its log.
+    size_t Count(const std::string& text) const {
+        const std::string said = Stderr() + Log();
+        size_t n = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++n;
+        return n;
+    }
+    bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = 120s) {
+        return WaitUntil(game_, done, limit, 50ms);
+    }
+    bool UntilSaid(const std::string& text) {
+        return Until([&] { return Count(text) > 0; });
+    }
+    // Presses the key at the game's window until `done`, again every `every`.
+    bool PressUntil(const std::string& key, const std::function<bool()>& done, int presses,
+                    std::chrono::milliseconds every = 1000ms) {
+        for (int i = 0; i < presses && !done(); ++i) {
+            person_.Focus(kGameWindow);
+            person_.Tap(key);
+            if (Until(done, every)) return true;
+        }
+        return done();
+    }
+    // From the launcher's page (Enter starts the game) to the title.
+    void ToTheTitle() {
+        ASSERT_TRUE(UntilSaid("Page 128: open")) << "no launcher\n" << Stderr();
+        ASSERT_TRUE(PressUntil(
+            "Return", [&] { return Logged("trial: the title is shown"); }, 30))
+            << Log();
+    }
+    // The settings sheet over the title, opened with F7.
+    void ToTheSettingsSheet() {
+        ToTheTitle();
+        if (HasFatalFailure()) return;
+        const size_t pages = Count(": open");
+        ASSERT_TRUE(PressUntil(
+            "F7", [&] { return Count(": open") > pages; }, 10))
+            << Stderr();
+    }
+    // The last line of the log (its lines end with CR LF).
+    std::string LastLogLine() const {
+        std::string log = Log();
+        while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
+        const size_t start = log.find_last_of('\n');
+        return log.substr(start == std::string::npos ? 0 : start + 1);
+    }
+
+    x_input::VirtualDisplay display_;
+    x_input::XPerson person_;
+    std::string display_name_;
+    pid_t game_ = 0;
+};
+
+// How many pixels of two pictures of one size differ by more than a little.
+size_t PixelsOff(const platform::d3d::ArgbImage& a, const platform::d3d::ArgbImage& b) {
+    if (a.width != b.width || a.height != b.height) return 0;
+    size_t off = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
+                         static_cast<int>((b.pixels[i] >> shift) & 0xFF)) > 24) {
+                ++off;
+                break;
+            }
+    return off;
+}
+
+// ---- a signal in each kind of loop ---------------------------------------------------------------
+
+struct signal_case_t {
+    const char* name;
+    int signal_number;
+    bool previous_run_failed;  // "SafetyQuit" 1 at the start: the notice is shown
+    bool ending;               // the sample plays its ending and the credits first
+    // Brings the started game into its loop.
+    void (*reach)(WindowEndTest& t);
+    // What "SafetyQuit" holds afterwards (nullopt: never written), and whether the log
+    // ends with the line of a signalled end (else the game never started).
+    std::optional<uint32_t> safety_quit;
+    bool logs_the_end;
+};
+
+void PrintTo(const signal_case_t& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const signal_case_t kSignalCases[] = {
+    // The previous run's notice, before the log is made anew: the signal ends it as
+    // "back to the desktop" does, writing nothing.
+    {"PreviousRunNotice", SIGTERM, true, false,
+     [](WindowEndTest& t) { ASSERT_TRUE(t.UntilSaid(kDialogOpen)) << t.Stderr(); }, 1, false},
+    // The launcher's page, before the game's window exists.
+    {"Launcher", SIGINT, false, false,
+     [](WindowEndTest& t) { ASSERT_TRUE(t.UntilSaid("Page 128: open")) << t.Stderr(); }, std::nullopt, false},
+    // The frames of the title.
+    {"Title", SIGTERM, false, false, [](WindowEndTest& t) { t.ToTheTitle(); }, 0, true},
+    // The settings sheet, a modal page in the game's window.
+    {"SettingsSheet", SIGINT, false, false, [](WindowEndTest& t) { t.ToTheSettingsSheet(); }, 0, true},
+    // "フルスクリーンにする" chosen in the system menu: while the menus hold pictures of
+    // the device its reset can fail, and the game then waits in the failure's notice
+    // between frames that try again. The signal comes once the reset was tried.
+    {"FullScreenSwitchFromTheSystemMenu", SIGTERM, false, false,
+     [](WindowEndTest& t) {
+         t.ToTheTitle();
+         if (t.HasFatalFailure()) return;
+         // The system menu blurs the whole picture behind it: a fifth of the window
+         // (a twentieth of the screen) changes, where the title's glow changes a fiftieth.
+         const platform::d3d::ArgbImage title = t.person_.Screen();
+         const auto menu_shown = [&] {
+             return PixelsOff(t.person_.Screen(), title) > title.pixels.size() / 100;
+         };
+         ASSERT_TRUE(t.PressUntil("F6", menu_shown, 10)) << "no system menu";
+         // Two rows down, Enter; again while nothing came of it (a key pressed while
+         // the menu still slides in is not taken).
+         const auto tried = [&] {
+             int x = 0, y = 0, width = 0, height = 0;
+             const bool full_screen =
+                 t.person_.WindowRect(kGameWindow, &x, &y, &width, &height) && width >= kScreenWidth;
+             return full_screen || t.Count("D3DApplication::Reset") + t.Count(kDialogOpen) > 0;
+         };
+         for (int attempt = 0; attempt < 5 && !tried(); ++attempt) {
+             if (!menu_shown()) t.PressUntil("F6", menu_shown, 10);
+             t.PressUntil(
+                 "Down", [] { return false; }, 2, 500ms);
+             t.PressUntil("Return", tried, 1, 10s);
+         }
+         ASSERT_TRUE(tried()) << t.Log();
+     },
+     0, true},
+    // The credits, rolling to the end of the sample's story.
+    {"Credits", SIGTERM, false, true,
+     [](WindowEndTest& t) {
+         ASSERT_TRUE(t.UntilSaid("Page 128: open")) << t.Stderr();
+         ASSERT_TRUE(t.PressUntil(
+             "Return", [&] { return t.Logged("trial: stage staffroll"); }, 60))
+             << t.Log();
+     },
+     0, true},
+};
+
+class SignalInALoopTest : public WindowEndTest, public ::testing::WithParamInterface<signal_case_t> {};
+
+TEST_P(SignalInALoopTest, EndsCleanly) {
+    const signal_case_t& c = GetParam();
+    if (c.previous_run_failed) SetDword("SafetyQuit", 1);
+    StartGame(c.ending ? std::map<std::string, std::string>{{"QUENLOW_SAMPLE_ENDING", "1"}}
+                       : std::map<std::string, std::string>{});
+    c.reach(*this);
+    if (HasFatalFailure()) return;
+    kill(game_, c.signal_number);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+    EXPECT_EQ(Dword("SafetyQuit"), c.safety_quit);
+    if (c.logs_the_end)
+        EXPECT_EQ(LastLogLine(), kSignalled) << Log();
+    else
+        EXPECT_FALSE(Logged("trial: top")) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLoop, SignalInALoopTest, ::testing::ValuesIn(kSignalCases),
+                         [](const ::testing::TestParamInfo<signal_case_t>& info) { return info.param.name; });
+
+// ---- the window destroyed from outside --------------------------------------------------------------
+
+// At the title and with the settings sheet open over it: the game ends as a confirmed
+// quit does, its window's place kept, instead of dying inside Xlib with its exit
+// handlers tearing down what is still in use.
+TEST_F(WindowEndTest, AWindowDestroyedFromOutsideEndsTheGameCleanly) {
+    for (const bool sheet_open : {false, true}) {
+        SCOPED_TRACE(sheet_open ? "settings sheet open" : "title");
+        platform::os::RegistryDeleteValue(game_program_test::kMainKey, "WindowRect");
+        StartGame();
+        if (sheet_open)
+            ToTheSettingsSheet();
+        else
+            ToTheTitle();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(person_.DestroyWindow(kGameWindow));
+        EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+        EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(0));
+        EXPECT_EQ(LastLogLine(), kDestroyed) << Log();
+        EXPECT_TRUE(platform::os::RegistryQueryValue(game_program_test::kMainKey, "WindowRect").has_value());
+    }
+}
+
+}  // namespace window_end_test
