@@ -14,6 +14,7 @@
 #include "platform/input/sdl_events.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
+#include "platform/window/tray.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
@@ -123,7 +124,8 @@ void PostRawMouse(const SDL_Event& e, uint32_t window_id) {
 // The pointer's and the keyboard's events: a person's input.
 bool PersonEvent(const SDL_Event& e) {
     return e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
-           e.type == SDL_MOUSEWHEEL || e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
+           e.type == SDL_MOUSEWHEEL || e.type == SDL_KEYDOWN || e.type == SDL_KEYUP ||
+           e.type == SDL_TEXTINPUT;
 }
 
 void Translate(const SDL_Event& e) {
@@ -253,6 +255,7 @@ void PumpNative() {
     if (!WindowingStarted()) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
+    detail::PumpTrayIcons();
 }
 
 // The next thing the loop would take, without pumping.
@@ -358,6 +361,8 @@ int GetMessage(Message* out) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count();
             wait_ms = std::clamp(static_cast<int>(left), 0, wait_ms);
         }
+        // Tray icons speak over a connection of their own, which wakes no wait here.
+        if (detail::TrayIconsShown()) wait_ms = std::min(wait_ms, 30);
         if (WindowingStarted()) {
             SDL_WaitEventTimeout(nullptr, std::max(1, wait_ms));
         } else {
