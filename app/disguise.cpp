@@ -12,6 +12,7 @@
 #include "app/sound_link.h"
 #include "olib/module_info.h"
 #include "platform/d3d/device.h"
+#include "platform/window/cursor.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"

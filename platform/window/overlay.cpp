@@ -1019,6 +1019,7 @@ uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y)
             top = std::max(screen.y, top);
             SDL_SetWindowSize(own.window, w, h);
             SDL_SetWindowPosition(own.window, left, top);
+            OverlaySay("Menu: shown on the screen at " + std::to_string(left) + "," + std::to_string(top));
         }
         if (chosen || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ui.done = true;
     };

@@ -294,15 +294,6 @@ bool TrayIconDocked(Window* owner, uint32_t id) {
     return icon && icon->manager != 0;
 }
 
-bool GetCursorScreenPos(int32_t* x, int32_t* y) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-    int gx = 0, gy = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    *x = gx;
-    *y = gy;
-    return true;
-}
-
 namespace detail {
 
 void ClearNativeIcon(SDL_Window* native) {

@@ -40,8 +40,6 @@ bool AddTrayIcon(const TrayIcon& icon);
 bool RemoveTrayIcon(Window* owner, uint32_t id);
 // The icon is in an area now (false while its area is gone).
 bool TrayIconDocked(Window* owner, uint32_t id);
-// The pointer on the screen; false when it cannot be read.
-bool GetCursorScreenPos(int32_t* x, int32_t* y);
 
 namespace detail {
 // Reads what the icons' area reported and posts it (the message queue's pump).
