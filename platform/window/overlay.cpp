@@ -972,6 +972,9 @@ uint32_t AccessKeyChoice(const Menu& menu) {
         if (c >= '1' && c <= '9') code = SDL_SCANCODE_1 + (c - '1');
         if (c == '0') code = SDL_SCANCODE_0;
         if (code >= 0 && ImGui::IsKeyPressed(code, false)) return item.id;
+        // The letter as typed, too: the key's place differs between keyboards.
+        for (const ImWchar typed : ImGui::GetIO().InputQueueCharacters)
+            if (typed < 0x80 && std::toupper(static_cast<int>(typed)) == c) return item.id;
     }
     return 0;
 }
@@ -981,7 +984,8 @@ uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y)
     own_window_t own;
     constexpr uint32_t kPopup =
         SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
-    if (!own.Open("", kPopup, x, y)) {
+    // Hidden until it has its size: its first frames measure the items.
+    if (!own.Open("", kPopup | SDL_WINDOW_HIDDEN, x, y)) {
         OverlaySay(std::string("Menu: no window can show it: ") + SDL_GetError());
         return 0;
     }
@@ -990,11 +994,15 @@ uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y)
     SDL_Rect screen{0, 0, 0, 0};
     const int display = SDL_GetWindowDisplayIndex(own.window);
     SDL_GetDisplayBounds(display < 0 ? 0 : display, &screen);
-    SDL_RaiseWindow(own.window);
-    SDL_SetWindowInputFocus(own.window);
+    {
+        // The window is the menu's size: nothing may keep the menu off its edges, or
+        // the menu would shrink the window frame by frame.
+        context_scope_t scope(own.overlay);
+        ImGui::GetStyle().DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);
+    }
     if (owner) SendMessage(owner, kWmInitMenuPopup, reinterpret_cast<uintptr_t>(menu), 0);
     uint32_t chosen = 0;
-    int shown_w = 0, shown_h = 0;
+    int frame = 0, shown_w = 0, shown_h = 0;
     modal_ui_t ui;
     ui.ends_without_focus = true;
     ui.cancel = [&ui] { ui.done = true; };
@@ -1010,7 +1018,9 @@ uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y)
         const ImVec2 size = ImGui::GetWindowSize();
         ImGui::End();
         const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-        if (w > 1 && h > 1 && (w != shown_w || h != shown_h)) {
+        // The size fits the items from the second frame on (the first only measures).
+        if (++frame >= 2 && w > 1 && h > 1 && (w != shown_w || h != shown_h)) {
+            const bool first = shown_w == 0;
             shown_w = w;
             shown_h = h;
             int left = x + w > screen.x + screen.w ? x - w : x;
@@ -1019,8 +1029,19 @@ uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y)
             top = std::max(screen.y, top);
             SDL_SetWindowSize(own.window, w, h);
             SDL_SetWindowPosition(own.window, left, top);
-            OverlaySay("Menu: shown on the screen at " + std::to_string(left) + "," + std::to_string(top));
+            if (first) {
+                SDL_ShowWindow(own.window);
+                SDL_RaiseWindow(own.window);
+                OverlaySay("Menu: shown on the screen at " + std::to_string(left) + "," +
+                           std::to_string(top));
+            }
         }
+        // The keyboard comes to a pop-up only once it is on the screen, which may take
+        // a few frames; asked again until it has it (a short while at most).
+        constexpr int kFocusFrames = 60;
+        if (shown_w != 0 && frame < kFocusFrames &&
+            !(SDL_GetWindowFlags(own.window) & SDL_WINDOW_INPUT_FOCUS))
+            SDL_SetWindowInputFocus(own.window);
         if (chosen || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ui.done = true;
     };
     RunModal(own.overlay, ui);
