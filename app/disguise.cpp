@@ -176,7 +176,9 @@ void hide_disguise_t::OnRightClick() {
     int32_t x = 0, y = 0;
     pw::GetCursorScreenPos(&x, &y);
     EnableDialogBox(true);
-    const uint32_t chosen = pw::TrackPopupMenuOnScreen(g_main_window, popup, x, y);
+    // No owner to prepare it: the main window's preparation greys every item while a
+    // disguise is active.
+    const uint32_t chosen = pw::TrackPopupMenuOnScreen(nullptr, popup, x, y);
     EnableDialogBox(false);
     if (chosen == kCommandTrayRestore) {
         pw::PostMessage(g_main_window, pw::kWmCommand, kCommandDisguise, 0);
