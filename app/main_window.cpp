@@ -106,7 +106,11 @@ void OnActivation(bool active) {
     if (!outcome.changed) return;
     if (outcome.restore_window && pw::IsMinimized(g_main_window))
         pw::ShowWindow(g_main_window, pw::kSwRestore);
-    if (outcome.minimize_window) pw::ShowWindow(g_main_window, pw::kSwShowMinimized);
+    if (outcome.minimize_window) {
+        const disguise_t* disguise = ActiveDisguise();
+        pw::ShowWindow(g_main_window, disguise ? disguise->DeactivateShowCommand(pw::kSwShowMinimized)
+                                               : pw::kSwShowMinimized);
+    }
     g_shell.running = outcome.running;
     WriteRegistryDword(static_cast<uint32_t>(outcome.safety_pause), "main", "SafetyPause");
     g_shell.paused = outcome.paused;
@@ -340,7 +344,7 @@ intptr_t OnCommand(pw::Window* window, uintptr_t wparam, intptr_t lparam) {
         if (!disguise) OpenSettingsSheet(id);
         return 0;
     }
-    if (id >= kCommandTrayFirst && id <= kCommandTrayLast) return def();
+    if (id == kCommandTrayRestore || id == kCommandTrayQuit) return def();
     if (id >= kCommandMakerSite && id <= kCommandMakerShop) {
         intptr_t result = 0;
         if (!disguise && OpenWebPageCommand(window, pw::kWmCommand, id, lparam, &result)) return result;
@@ -615,6 +619,9 @@ std::span<const pw::Accelerator> MainAccelerators() {
 
 intptr_t MainWindowProc(pw::Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     intptr_t result = 0;
+    if (disguise_t* disguise = ActiveDisguise();
+        disguise && disguise->FilterMessage(window, message, wparam, lparam) == 0)
+        return 0;
     if (EarlyHandlers(window, message, wparam, lparam, &result)) return result;
     if (CMenu::HandleWindowMessage(window, message, wparam, lparam) != 0) return 0;
     if (CProcess* top = GetTopProcess())

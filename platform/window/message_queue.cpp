@@ -14,6 +14,7 @@
 #include "platform/input/sdl_events.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
+#include "platform/window/tray.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
@@ -253,6 +254,7 @@ void PumpNative() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
     detail::PostLossCloses();
+    detail::PumpTrayIcons();
 }
 
 // The next thing the loop would take, without pumping.
@@ -372,6 +374,8 @@ int GetMessage(Message* out) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count();
             wait_ms = std::clamp(static_cast<int>(left), 0, wait_ms);
         }
+        // Tray icons speak over a connection of their own, which wakes no wait here.
+        if (detail::TrayIconsShown()) wait_ms = std::min(wait_ms, 30);
         if (WindowingStarted()) {
             SDL_WaitEventTimeout(nullptr, std::max(1, wait_ms));
         } else {

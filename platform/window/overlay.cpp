@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -44,6 +45,10 @@ struct modal_ui_t {
     std::function<void()> draw_behind;
     modal_ui_t* outer = nullptr;  // the loop this one runs inside, in the same window
     bool done = false;
+    // A pop-up of its own ends (cancel) once its window had the keyboard and lost it:
+    // the player clicked elsewhere.
+    bool ends_without_focus = false;
+    bool had_focus = false;
 };
 
 struct overlay_t {
@@ -615,6 +620,10 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
         const uint32_t id = EventWindowId(e);
         if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE && FindNative(id) == o && ui.cancel) ui.cancel();
+            if (ui.ends_without_focus && FindNative(id) == o) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ui.had_focus = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && ui.had_focus && ui.cancel) ui.cancel();
+            }
             if (Window* w = detail::WindowFromNativeId(id); w && e.window.event == SDL_WINDOWEVENT_EXPOSED)
                 InvalidateWindow(w);
         }
@@ -682,11 +691,12 @@ struct own_window_t {
     SDL_GLContext previous_context = nullptr;
     overlay_t* overlay = nullptr;
 
-    bool Open(const std::string& title) {
+    bool Open(const std::string& title, uint32_t flags = 0, int x = SDL_WINDOWPOS_CENTERED,
+              int y = SDL_WINDOWPOS_CENTERED) {
         previous_window = SDL_GL_GetCurrentWindow();
         previous_context = SDL_GL_GetCurrentContext();
-        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 520, 220,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        window =
+            SDL_CreateWindow(title.c_str(), x, y, 520, 220, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | flags);
         if (!window) return false;
         detail::WatchNative(window);
         context = SDL_GL_CreateContext(window);
@@ -957,8 +967,97 @@ uint32_t TrackMenuBar(Window* window) {
     return chosen;
 }
 
+// The command whose access key ("&R") was pressed among the menu's own items; 0 for none.
+uint32_t AccessKeyChoice(const Menu& menu) {
+    for (const MenuItem& item : menu.items()) {
+        if (!item.enabled || item.separator || item.submenu || item.id == 0) continue;
+        const size_t mark = item.text.find('&');
+        if (mark == std::string::npos || mark + 1 >= item.text.size()) continue;
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(item.text[mark + 1])));
+        int code = -1;
+        if (c >= 'A' && c <= 'Z') code = SDL_SCANCODE_A + (c - 'A');
+        if (c >= '1' && c <= '9') code = SDL_SCANCODE_1 + (c - '1');
+        if (c == '0') code = SDL_SCANCODE_0;
+        if (code >= 0 && ImGui::IsKeyPressed(code, false)) return item.id;
+        // The letter as typed, too: the key's place differs between keyboards.
+        for (const ImWchar typed : ImGui::GetIO().InputQueueCharacters)
+            if (typed < 0x80 && std::toupper(static_cast<int>(typed)) == c) return item.id;
+    }
+    return 0;
+}
+
+uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y) {
+    if (!menu) return 0;
+    own_window_t own;
+    constexpr uint32_t kPopup =
+        SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+    // Hidden until it has its size: its first frames measure the items.
+    if (!own.Open("", kPopup | SDL_WINDOW_HIDDEN, x, y)) {
+        OverlaySay(std::string("Menu: no window can show it: ") + SDL_GetError());
+        return 0;
+    }
+    // The screen's edge the menu must stay inside: it opens up or left of the point
+    // where there is no room below or to the right (an area at the screen's foot).
+    SDL_Rect screen{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(own.window);
+    SDL_GetDisplayBounds(display < 0 ? 0 : display, &screen);
+    {
+        // The window is the menu's size: nothing may keep the menu off its edges, or
+        // the menu would shrink the window frame by frame.
+        context_scope_t scope(own.overlay);
+        ImGui::GetStyle().DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);
+    }
+    if (owner) SendMessage(owner, kWmInitMenuPopup, reinterpret_cast<uintptr_t>(menu), 0);
+    uint32_t chosen = 0;
+    int frame = 0, shown_w = 0, shown_h = 0;
+    modal_ui_t ui;
+    ui.ends_without_focus = true;
+    ui.cancel = [&ui] { ui.done = true; };
+    ui.draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
+        constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration |
+                                            ImGuiWindowFlags_AlwaysAutoResize |
+                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+        ImGui::Begin("##screen_popup", nullptr, kFlags);
+        std::vector<Menu*> open_now{menu};
+        chosen = DrawMenuItems(owner, menu, open_now);
+        if (!chosen) chosen = AccessKeyChoice(*menu);
+        const ImVec2 size = ImGui::GetWindowSize();
+        ImGui::End();
+        const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+        // The size fits the items from the second frame on (the first only measures).
+        if (++frame >= 2 && w > 1 && h > 1 && (w != shown_w || h != shown_h)) {
+            const bool first = shown_w == 0;
+            shown_w = w;
+            shown_h = h;
+            int left = x + w > screen.x + screen.w ? x - w : x;
+            int top = y + h > screen.y + screen.h ? y - h : y;
+            left = std::max(screen.x, left);
+            top = std::max(screen.y, top);
+            SDL_SetWindowSize(own.window, w, h);
+            SDL_SetWindowPosition(own.window, left, top);
+            if (first) {
+                SDL_ShowWindow(own.window);
+                SDL_RaiseWindow(own.window);
+                OverlaySay("Menu: shown on the screen at " + std::to_string(left) + "," +
+                           std::to_string(top));
+            }
+        }
+        // The keyboard comes to a pop-up only once it is on the screen, which may take
+        // a few frames; asked again until it has it (a short while at most).
+        constexpr int kFocusFrames = 60;
+        if (shown_w != 0 && frame < kFocusFrames &&
+            !(SDL_GetWindowFlags(own.window) & SDL_WINDOW_INPUT_FOCUS))
+            SDL_SetWindowInputFocus(own.window);
+        if (chosen || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ui.done = true;
+    };
+    RunModal(own.overlay, ui);
+    return chosen;
+}
+
 int RunDialogInWindow(DialogRequest& request) {
-    overlay_t* o = Find(request.owner);
+    // A hidden owner shows nothing: the question stands in a window of its own.
+    overlay_t* o = IsVisible(request.owner) ? Find(request.owner) : nullptr;
     std::unique_ptr<own_window_t> own;
     if (!o) {
         own = std::make_unique<own_window_t>();

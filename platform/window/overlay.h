@@ -59,11 +59,18 @@ bool ListPanelShown(Window* window);
 // menu is dismissed; the chosen command is posted as kWmCommand and returned (0 for
 // none). kWmInitMenuPopup is sent before each menu opens.
 uint32_t TrackPopupMenu(Window* window, Menu* menu, int32_t x, int32_t y);
+// Shows the menu at the screen point in a pop-up window of its own (for a window
+// that is hidden, or not the menu's place: an icon in the notification area's menu),
+// opening up or left where the screen ends; the items' access keys ("&R") choose them
+// and Escape or a click elsewhere dismisses it. The owner (may be null) prepares the
+// menu (kWmInitMenuPopup). Returns the chosen command without posting it; 0 for none.
+uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y);
 // The menu loop of the window's menu bar (kWmSysCommand with kScMouseMenu): sends
 // kWmEnterMenuLoop, kWmInitMenuPopup for every menu that opens and kWmExitMenuLoop,
 // and posts the chosen command. Returns it, or 0.
 uint32_t TrackMenuBar(Window* window);
-// Runs the dialog in its owner's window (or a window of its own); returns the
+// Runs the dialog in its owner's window (or a window of its own while the owner is
+// hidden or has no overlay); returns the
 // button's result. An edit dialog leaves the text in `request.edit_text`.
 int RunDialogInWindow(DialogRequest& request);
 // The help balloons of settings pages: shown at all, and after how many milliseconds.

@@ -368,6 +368,29 @@ std::string WindowTitle(Window* window) {
     return Live(window) ? window->title : std::string();
 }
 
+void SetWindowIcon(Window* window, const IconPicture& picture) {
+    if (!Live(window)) return;
+    const bool empty = picture.width == 0 || picture.height == 0 ||
+                       picture.argb.size() != size_t{picture.width} * picture.height;
+    window->icon = empty ? IconPicture{} : picture;
+    if (!window->native) return;
+    if (empty) {
+        detail::ClearNativeIcon(window->native);
+        return;
+    }
+    // SDL copies the pixels: the surface only lends them for the call.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        window->icon.argb.data(), static_cast<int>(picture.width), static_cast<int>(picture.height), 32,
+        static_cast<int>(picture.width * 4), SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window->native, surface);
+    SDL_FreeSurface(surface);
+}
+
+IconPicture WindowIcon(Window* window) {
+    return Live(window) ? window->icon : IconPicture{};
+}
+
 void SetUserData(Window* window, intptr_t value) {
     if (Live(window)) window->user_data = value;
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::window {
 
@@ -105,6 +106,15 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style);
 void SetTitle(Window* window, const std::string& title);
 // The window's title (UTF-8); empty for a window that is gone.
 std::string WindowTitle(Window* window);
+// A picture for the window's icon (title bar, task list), ARGB rows top first.
+struct IconPicture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+// Sets the window's icon; an empty picture removes it (the desktop's default shows).
+void SetWindowIcon(Window* window, const IconPicture& picture);
+// The picture set last; empty when none was.
+IconPicture WindowIcon(Window* window);
 void SetUserData(Window* window, intptr_t value);
 intptr_t GetUserData(Window* window);
 

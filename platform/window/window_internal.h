@@ -23,6 +23,7 @@ public:
     Window* owner = nullptr;
     Menu* menu = nullptr;
     intptr_t user_data = 0;
+    IconPicture icon;
     Rect placement;  // where a window without a native window stands
     bool alive = true;
     bool visible = false;
@@ -72,6 +73,8 @@ void NoteFocus(Window* window, bool gained);
 // The overlay sees every mouse event first; true when it was meant for the menu
 // bar and not for the game.
 bool OverlayTakesEvent(const SDL_Event& event);
+// Takes the native window's icon away (SDL cannot): on X11 its property goes.
+void ClearNativeIcon(SDL_Window* native);
 
 }  // namespace detail
 }  // namespace platform::window

@@ -226,6 +226,47 @@ bool XPerson::WindowRect(const std::string& name, int* x, int* y, int* width, in
     return false;
 }
 
+bool XPerson::FocusAt(int x, int y) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return false;
+    bool found = false;
+    for (unsigned i = count; i-- > 0 && !found;) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable || x < a.x ||
+            y < a.y || x >= a.x + a.width || y >= a.y + a.height)
+            continue;
+        XRaiseWindow(display_, children[i]);
+        XSetInputFocus(display_, children[i], RevertToParent, CurrentTime);
+        XSync(display_, False);
+        found = true;
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool XPerson::PopupRect(unsigned long except, int* x, int* y, int* width, int* height) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return false;
+    bool found = false;
+    for (unsigned i = count; i-- > 0 && !found;) {
+        XWindowAttributes a{};
+        if (children[i] == except || !XGetWindowAttributes(display_, children[i], &a) ||
+            a.map_state != IsViewable || !a.override_redirect || a.width < 8 || a.height < 8)
+            continue;
+        *x = a.x;
+        *y = a.y;
+        *width = a.width;
+        *height = a.height;
+        found = true;
+    }
+    if (children) XFree(children);
+    return found;
+}
+
 bool XPerson::WindowManagerRunning() {
     const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return false;
@@ -241,13 +282,15 @@ bool XPerson::WindowManagerRunning() {
     return found;
 }
 
-platform::d3d::ArgbImage XPerson::Screen() {
+namespace {
+
+// The window's pixels (a root window: the screen) as ARGB; empty on failure.
+platform::d3d::ArgbImage WindowPicture(Display* display, Window window) {
     platform::d3d::ArgbImage image;
-    if (!display_) return image;
-    const Window root = DefaultRootWindow(display_);
+    if (!display) return image;
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display_, root, &attributes)) return image;
-    XImage* shot = XGetImage(display_, root, 0, 0, static_cast<unsigned>(attributes.width),
+    if (!XGetWindowAttributes(display, window, &attributes)) return image;
+    XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!shot) return image;
     image.width = static_cast<uint32_t>(shot->width);
@@ -259,6 +302,108 @@ platform::d3d::ArgbImage XPerson::Screen() {
                 0xFF000000u | (XGetPixel(shot, static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFFu);
     XDestroyImage(shot);
     return image;
+}
+
+}  // namespace
+
+platform::d3d::ArgbImage XPerson::Screen() {
+    return display_ ? WindowPicture(display_, DefaultRootWindow(display_)) : platform::d3d::ArgbImage{};
+}
+
+TestTray::~TestTray() {
+    Stop();
+}
+
+bool TestTray::Start(const std::string& display) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    display_ = XOpenDisplay(display.c_str());
+    if (!display_) return false;
+    const int screen = DefaultScreen(display_);
+    const Window root = RootWindow(display_, screen);
+    const Atom selection =
+        XInternAtom(display_, ("_NET_SYSTEM_TRAY_S" + std::to_string(screen)).c_str(), False);
+    if (XGetSelectionOwner(display_, selection) != None) return false;
+    x_ = DisplayWidth(display_, screen) - kSlot;
+    y_ = DisplayHeight(display_, screen) - kSlot;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0x404850;
+    attributes.event_mask = SubstructureNotifyMask;
+    window_ = XCreateWindow(display_, root, x_, y_, kSlot, kSlot, 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    XMapRaised(display_, window_);
+    XSetSelectionOwner(display_, selection, window_, CurrentTime);
+    // Icons already waiting for an area hear of this one on the root window.
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = root;
+    e.xclient.message_type = XInternAtom(display_, "MANAGER", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = static_cast<long>(selection);
+    e.xclient.data.l[2] = static_cast<long>(window_);
+    XSendEvent(display_, root, False, StructureNotifyMask, &e);
+    XSync(display_, False);
+    return XGetSelectionOwner(display_, selection) == window_;
+}
+
+void TestTray::Stop() {
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    window_ = 0;
+}
+
+unsigned long TestTray::WaitForDock(int limit_ms) {
+    if (!display_) return 0;
+    const Atom opcode = XInternAtom(display_, "_NET_SYSTEM_TRAY_OPCODE", False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display_)) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            if (e.type != ClientMessage || e.xclient.message_type != opcode || e.xclient.data.l[1] != 0)
+                continue;
+            const Window icon = static_cast<Window>(e.xclient.data.l[2]);
+            const int offset = (kSlot - kIconSize) / 2;
+            XReparentWindow(display_, icon, window_, offset, offset);
+            XResizeWindow(display_, icon, kIconSize, kIconSize);
+            XMapRaised(display_, icon);
+            XSync(display_, False);
+            return icon;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+int TestTray::IconCount() {
+    if (!display_) return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, window_, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    return static_cast<int>(count);
+}
+
+void TestTray::IconCentre(int* x, int* y) const {
+    *x = x_ + kSlot / 2;
+    *y = y_ + kSlot / 2;
+}
+
+platform::d3d::ArgbImage TestTray::Picture() {
+    if (!display_) return {};
+    // What the screen shows there, the icon's own window included.
+    platform::d3d::ArgbImage screen = WindowPicture(display_, DefaultRootWindow(display_));
+    platform::d3d::ArgbImage out;
+    if (screen.width < static_cast<uint32_t>(x_ + kSlot) || screen.height < static_cast<uint32_t>(y_ + kSlot))
+        return out;
+    out.width = out.height = kSlot;
+    for (int y = 0; y < kSlot; ++y)
+        for (int x = 0; x < kSlot; ++x)
+            out.pixels.push_back(
+                screen.pixels[static_cast<size_t>(y_ + y) * screen.width + static_cast<size_t>(x_ + x)]);
+    return out;
 }
 
 }  // namespace x_input

@@ -46,6 +46,37 @@ private:
     int pid_ = 0;
 };
 
+// The desktop's notification area, played by the test: it owns the screen's tray
+// selection, announces itself, and takes in the icons that ask to dock (XEmbed),
+// each at 32 × 32 in a row at the screen's bottom right. Its end (Stop or the
+// destructor) closes its connection, so its window and the icons in it go.
+class TestTray {
+public:
+    static constexpr int kSlot = 40, kIconSize = 32;
+    TestTray() = default;
+    ~TestTray();
+    TestTray(const TestTray&) = delete;
+    TestTray& operator=(const TestTray&) = delete;
+
+    // Takes the selection on the display; false when it cannot connect or another owns it.
+    bool Start(const std::string& display);
+    void Stop();
+    // Waits up to `limit_ms` for a dock request and takes the icon in; the icon's
+    // window, 0 when none asked.
+    unsigned long WaitForDock(int limit_ms);
+    // The icons docked in the area now.
+    int IconCount();
+    // The middle of the area's first slot on the screen.
+    void IconCentre(int* x, int* y) const;
+    // The area as the screen shows it (ARGB, kSlot × kSlot).
+    platform::d3d::ArgbImage Picture();
+
+private:
+    _XDisplay* display_ = nullptr;
+    unsigned long window_ = 0;
+    int x_ = 0, y_ = 0;
+};
+
 class XPerson {
 public:
     XPerson() = default;
@@ -72,8 +103,14 @@ public:
     // Destroys the topmost mapped window of that name from outside, as a window
     // manager's kill or `xdotool windowclose` does; false when there is none.
     bool DestroyWindow(const std::string& name);
+    // Gives the keyboard to the topmost mapped window at the screen point (one whose
+    // name is not known); false when there is none.
+    bool FocusAt(int x, int y);
     // Where the topmost mapped window of that name stands on the screen; false when none.
     bool WindowRect(const std::string& name, int* x, int* y, int* width, int* height);
+    // Where the topmost mapped window that no window manager frames (a pop-up menu)
+    // stands, other than `except`; false when none.
+    bool PopupRect(unsigned long except, int* x, int* y, int* width, int* height);
     // A window manager has taken the display (it names its check window on the root).
     bool WindowManagerRunning();
     // The whole screen as ARGB; empty on failure or before Open.

@@ -1,0 +1,242 @@
+// The tray disguise played by hand under a virtual X display:
+// the test is the desktop's notification area (it owns the tray selection and takes
+// the icon in) and the person at the keyboard and the pointer. F1 hides the game's
+// window behind the icon; the icon's clicks, its menu and the questions bring it back
+// or end the game; an area that ends gives the icon to the next one, or the window
+// back; with no area the black screen stands in.
+#include <filesystem>
+#include <functional>
+
+#include "tests/app/game_program_fixture.h"
+#include "tests/app/x_input.h"
+#include "tests/graphics/golden.h"
+
+namespace tray_disguise_test {
+
+using namespace std::chrono_literals;
+using game_program_test::GameProgramTest;
+namespace d3d = platform::d3d;
+
+constexpr const char* kGameWindow = "ostralim_20 trial";
+constexpr int kScreenWidth = 800, kScreenHeight = 600;
+
+class TrayDisguiseTest : public GameProgramTest {
+protected:
+    // The display and the person; false (the test skips) where the server is missing.
+    // No window manager: the person gives the keyboard to a window by name.
+    bool StartDesktop() {
+        if (!std::filesystem::exists(x_input::VirtualDisplay::kServer)) return false;
+        display_name_ = display_.Start(kScreenWidth, kScreenHeight);
+        EXPECT_FALSE(display_name_.empty()) << "the virtual display did not start";
+        EXPECT_TRUE(person_.Open(display_name_)) << "no XTest on the virtual display";
+        return !display_name_.empty();
+    }
+    // Starts the game with the tray disguise chosen and goes through the launcher.
+    void StartGame() {
+        SetDword("WindowDisguiseType", 3);
+        SetDword("ConnectNetwork", 0);  // no first start's question
+        game_ = Start(0, {{"DISPLAY", display_name_},
+                          {"SDL_VIDEODRIVER", "x11"},
+                          {"SDL_AUDIODRIVER", "no-such-device"},
+                          {"QUENLOW_DEBUG_OUTPUT", "1"}});
+        ASSERT_GT(game_, 0);
+        ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "no launcher\n" << Stderr();
+        ASSERT_TRUE(Until(
+            [&] {
+                return person_.Focus(kGameWindow) && person_.Tap("Return") &&
+                       Until([&] { return Logged("trial: top"); }, 2s);
+            },
+            60s))
+            << "Enter did not start the game from the launcher\n"
+            << Log();
+    }
+    bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        return WaitUntil(game_, done, limit, 50ms);
+    }
+    bool Logged(const std::string& text) const {
+        return sandbox_.ReadFile(game_program_test::kLog).find(text) != std::string::npos;
+    }
+    std::string Log() const { return sandbox_.ReadFile(game_program_test::kLog); }
+    // How often the game's debug output says the text.
+    size_t Said(const std::string& text) const {
+        const std::string err = Stderr();
+        size_t n = 0;
+        for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
+        return n;
+    }
+    // Waits until the game has said the text once more than `before` times.
+    bool SaysAgain(const std::string& text, size_t before, std::chrono::milliseconds limit = 60s) {
+        return Until([&] { return Said(text) > before; }, limit);
+    }
+    bool WindowOpen(const std::string& name) {
+        const std::vector<std::string> names = person_.WindowNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    // F1 at the game's window; the icon the area took in.
+    unsigned long HideBehindTheIcon() {
+        person_.Focus(kGameWindow);
+        person_.Tap("F1");
+        const unsigned long icon = tray_.WaitForDock(120000);
+        EXPECT_NE(icon, 0u) << "no dock request\n" << Stderr();
+        EXPECT_TRUE(Until([&] { return !WindowOpen(kGameWindow); }, 30s)) << "the window is still shown";
+        return icon;
+    }
+    void ClickTheIcon(int button) {
+        int x = 0, y = 0;
+        tray_.IconCentre(&x, &y);
+        person_.MoveTo(x, y);
+        std::this_thread::sleep_for(100ms);
+        person_.Click(button);
+    }
+    // Asks by a left click on the icon and answers the question: Enter gives its
+    // default, No; Left moves to Yes first.
+    void Answer(const std::string& question, bool yes) {
+        const std::string open = question + " -> 7 (open";
+        ASSERT_TRUE(Until([&] { return Said(open) > opened_[question]; }, 60s)) << "not asked\n" << Stderr();
+        ++opened_[question];
+        // The question's window is the one the person sees: the game's is hidden.
+        ASSERT_TRUE(Until([&] { return !person_.WindowNames().empty(); }, 30s));
+        std::this_thread::sleep_for(700ms);
+        person_.Focus(person_.WindowNames().front());
+        if (yes) person_.Tap("Left");
+        std::this_thread::sleep_for(200ms);
+        person_.Tap("Return");
+        const std::string answered = question + " -> " + (yes ? "6" : "7") + " (answered)";
+        ASSERT_TRUE(Until([&] { return Said(answered) > answered_[answered]; }, 60s)) << Stderr();
+        ++answered_[answered];
+    }
+    // A right click on the icon: its menu opens on the screen; the menu's picture.
+    d3d::ArgbImage OpenTheMenu() {
+        const size_t before = Said("Menu: shown on the screen");
+        ClickTheIcon(3);
+        EXPECT_TRUE(SaysAgain("Menu: shown on the screen", before)) << Stderr();
+        d3d::ArgbImage picture;
+        int x = 0, y = 0, w = 0, h = 0;
+        // Drawn once it stands still at its place.
+        std::this_thread::sleep_for(1500ms);
+        if (!person_.PopupRect(0, &x, &y, &w, &h)) return picture;
+        const d3d::ArgbImage screen = person_.Screen();
+        picture.width = static_cast<uint32_t>(w);
+        picture.height = static_cast<uint32_t>(h);
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                picture.pixels.push_back(screen.pixels[static_cast<size_t>(y + row) * screen.width +
+                                                       static_cast<size_t>(x + col)]);
+        return picture;
+    }
+
+    x_input::VirtualDisplay display_;
+    x_input::XPerson person_;
+    x_input::TestTray tray_;
+    std::string display_name_;
+    pid_t game_ = 0;
+    std::map<std::string, size_t> opened_, answered_;
+};
+
+// F1 hides the game behind the icon; a left click asks to go back (No keeps the
+// disguise, Yes brings the window back and takes the icon away); the right click's
+// menu goes back with 元に戻す (its key R) and ends the game with 終了 (its key X)
+// once the quit question is answered Yes.
+TEST_F(TrayDisguiseTest, TheIconsClicksAndMenuBringTheGameBackOrEndIt) {
+    if (!StartDesktop()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    ASSERT_TRUE(tray_.Start(display_name_)) << "the test cannot be the notification area";
+    StartGame();
+    if (HasFatalFailure()) return;
+
+    HideBehindTheIcon();
+    EXPECT_EQ(tray_.IconCount(), 1);
+    // The icon as the area shows it: icon 102 at the area's size on its background.
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(graphics_test::MatchesGolden(tray_.Picture(), "tray_icon.png", 8, 0));
+
+    ClickTheIcon(1);
+    Answer("戻しますか？", false);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_FALSE(WindowOpen(kGameWindow)) << "No showed the window";
+    EXPECT_EQ(tray_.IconCount(), 1) << "No took the icon away";
+
+    ClickTheIcon(1);
+    Answer("戻しますか？", true);
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "Yes did not show the window";
+    EXPECT_TRUE(Until([&] { return tray_.IconCount() == 0; }, 30s)) << "the icon stayed";
+
+    // The menu: 元に戻す by its key, then the question.
+    HideBehindTheIcon();
+    const d3d::ArgbImage menu = OpenTheMenu();
+    EXPECT_TRUE(graphics_test::MatchesGolden(menu, "tray_menu.png", 8, 0));
+    person_.Tap("r");
+    Answer("戻しますか？", true);
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "元に戻す did not show the window";
+    EXPECT_TRUE(Until([&] { return tray_.IconCount() == 0; }, 30s)) << "the icon stayed";
+
+    // 終了 by its key: asked, and Yes ends the game while it is hidden.
+    HideBehindTheIcon();
+    OpenTheMenu();
+    person_.Tap("x");
+    Answer("終了しますか？", true);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+    EXPECT_EQ(tray_.IconCount(), 0);
+}
+
+// The area ends while the icon is in it: a new area takes the icon in again; when
+// none comes, the window shows again after a few seconds and the game goes on.
+TEST_F(TrayDisguiseTest, AnAreaThatEndsGivesTheIconToTheNextOrTheWindowBack) {
+    if (!StartDesktop()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    ASSERT_TRUE(tray_.Start(display_name_));
+    StartGame();
+    if (HasFatalFailure()) return;
+    HideBehindTheIcon();
+
+    const size_t gone = Said("Tray: the notification area went away");
+    tray_.Stop();
+    ASSERT_TRUE(SaysAgain("Tray: the notification area went away", gone)) << Stderr();
+    ASSERT_TRUE(tray_.Start(display_name_));
+    EXPECT_NE(tray_.WaitForDock(60000), 0u) << "the icon did not go into the new area\n" << Stderr();
+    EXPECT_EQ(tray_.IconCount(), 1);
+    // Well beyond the wait for an area: the window stays hidden while the icon is shown.
+    std::this_thread::sleep_for(8s);
+    EXPECT_FALSE(WindowOpen(kGameWindow));
+
+    // Gone for good: the window comes back, and F1 works as before (no area now: black).
+    tray_.Stop();
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "the window stayed hidden\n"
+                                                                      << Stderr();
+    EXPECT_EQ(Said("戻しますか？"), 0u) << "the window came back without a question";
+}
+
+// With no area on the desktop, F1 gives the black screen: the window stays, empty
+// title and black picture, and F1 with Yes brings the game back.
+TEST_F(TrayDisguiseTest, WithoutANotificationAreaTheBlackScreenStandsIn) {
+    if (!StartDesktop()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    StartGame();
+    if (HasFatalFailure()) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(person_.WindowRect(kGameWindow, &x, &y, &w, &h));
+    person_.Focus(kGameWindow);
+    person_.Tap("F1");
+    ASSERT_TRUE(Until([&] { return Said("Tray: no notification area answers") > 0; }, 60s)) << Stderr();
+    ASSERT_TRUE(Until([&] { return !WindowOpen(kGameWindow); }, 30s)) << "the title was kept";
+    const auto black = [&] {
+        const d3d::ArgbImage screen = person_.Screen();
+        size_t lit = 0;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                if ((screen
+                         .pixels[static_cast<size_t>(y + row) * screen.width + static_cast<size_t>(x + col)] &
+                     0xFFFFFFu) != 0)
+                    ++lit;
+        return lit == 0;
+    };
+    EXPECT_TRUE(Until(black, 60s)) << "the window is not black";
+    // The black window, with no name now, gets the keyboard; its question stands in it.
+    person_.FocusAt(x + w / 2, y + h / 2);
+    person_.Tap("F1");
+    ASSERT_TRUE(Until([&] { return Said("戻しますか？ -> 7 (open") > 0; }, 60s)) << Stderr();
+    std::this_thread::sleep_for(700ms);
+    person_.Tap("Left");
+    std::this_thread::sleep_for(200ms);
+    person_.Tap("Return");
+    EXPECT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "the title did not come back";
+}
+
+}  // namespace tray_disguise_test
