@@ -42,6 +42,8 @@ public:
         if (timers_ != nullptr) timers_->set_timer(kCdNotifyTimer, kCdNotifyPollMs, &OnCdNotifyTimer);
     }
 
+    bool plays_tracks() const override { return true; }
+
     void on_destroy() override {
         if (timers_ != nullptr) {
             timers_->kill_timer(kMusicFadeTimer);
