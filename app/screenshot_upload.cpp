@@ -1,11 +1,14 @@
 #include "app/screenshot_upload.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "app/dialog_mode.h"
 #include "app/ui_text.h"
 #include "app/web_queries.h"
 #include "olib/http_client.h"
+#include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
 
@@ -13,10 +16,80 @@ namespace quenlow::app {
 
 namespace screenshot_upload_local {
 
+namespace pw = platform::window;
+
 constexpr const char* kConnectFailed =
     "サーバーとの接続に失敗しました。\nネットワーク接続に異常がなければ\nしばらく間を空けてから試してみてくだ"
     "さい。";
-constexpr int kSend = 1, kCancel = 2, kSendSpoiler = 3;
+constexpr int kSend = 1, kCancel = 2;
+constexpr int kRules = 1303, kTitleLabel = 1304, kTitle = 1305, kSpoiler = 1306;
+constexpr int32_t kTitleLimit = 140;
+
+// The post runs on a thread of its own, so that the page goes on being drawn with its
+// progress text until the server answers; the page alone touches its controls.
+struct upload_t {
+    bool drawn = false;           // the page is drawn in a window (else a hook answers it)
+    int frames_before_start = 0;  // confirmed: frames to draw before the request starts
+    std::thread worker;
+    std::atomic<bool> done{false};
+    bool ok = false;    // read after the join
+    std::string reply;  // written by the worker
+};
+
+pw::DialogPage UploadPage(const std::string& rules) {
+    pw::DialogPage page(125, {});
+    page.Add(kRules, pw::LabelControl(rules));
+    page.Add(kTitleLabel, pw::LabelControl("タイトル"));
+    page.Add(kTitle, pw::EditControl("##title", kTitleLimit));
+    page.Add(kSpoiler, pw::CheckBoxControl("ネタバレ扱いにする（サムネイルに表示されません）"));
+    page.Add(kSend, pw::ButtonControl("送信する"));
+    page.Add(kCancel, pw::SameLine(pw::ButtonControl("キャンセル")));
+    page.SetCloseButton(false);
+    page.SetDefaultButton(kSend);
+    return page;
+}
+
+// The title and the spoiler mark as the page holds them now, and the picture by its
+// base name only: the full path would tell the server the player's home folder.
+void StartUpload(const std::string& path, const pw::DialogPage& page, upload_t& upload) {
+    const http_form_t form{
+        {{"comment", AnsiFromUtf8(page.Text(kTitle))}, {"secret", page.IsChecked(kSpoiler) ? "1" : "0"}},
+        {{"ss", path, ""}}};
+    upload.worker = std::thread([form, &upload] {
+        upload.ok = WebPostForm(form, &upload.reply);
+        upload.done = true;
+    });
+}
+
+void OnCommand(pw::Window* owner, const std::string& path, pw::DialogPage& page, int id, upload_t& upload) {
+    // Once confirmed, nothing on the page answers any more.
+    if (upload.frames_before_start > 0 || upload.worker.joinable()) return;
+    if (id == kCancel) {
+        page.RequestClose();
+        return;
+    }
+    if (id != kSend) return;
+    const std::string title = page.Text(kTitle);
+    if (title.empty()) {
+        pw::MessageBox(owner, "タイトルを入力してください。", "お知らせ", pw::kMbOk);
+        return;
+    }
+    const std::string question = title + "\r\n" +
+                                 (page.IsChecked(kSpoiler) ? "ネタバレ属性：あり" : "ネタバレ属性：なし") +
+                                 "\r\nこの内容でアップロードしてもよろしいですか？";
+    if (pw::MessageBox(owner, question, "確認", pw::kMbYesNo | pw::kMbIconQuestion | pw::kMbDefButton2) !=
+        pw::kIdYes)
+        return;
+    page.Enable(kTitleLabel, false);
+    page.Enable(kTitle, false);
+    page.Enable(kSpoiler, false);
+    page.SetText(kRules, "\nデータをアップロード中です...");
+    // A drawn page shows the progress for a frame first; a page nobody draws posts now.
+    if (upload.drawn)
+        upload.frames_before_start = 2;
+    else
+        StartUpload(path, page, upload);
+}
 
 }  // namespace screenshot_upload_local
 
@@ -48,42 +121,39 @@ void RunScreenshotUpload(platform::window::Window* owner, const std::string& pat
     } else if (reply.empty() || reply[0] != '*') {
         pw::MessageBox(owner, Utf8FromAnsi(reply), "エラー", pw::kMbOk);
     } else {
-        pw::DialogRequest request;
-        request.owner = owner;
-        request.caption = "スクリーンショットの投稿";
-        request.text = Utf8FromAnsi(reply) + "\n\nタイトル";
-        request.edit = true;
-        request.edit_limit = 140;
-        request.buttons = {{l::kSend, "送信する"},
-                           {l::kSendSpoiler, "ネタバレ扱いで送信する（サムネイルに表示されません）"},
-                           {l::kCancel, "キャンセル"}};
-        request.default_result = l::kSend;
-        request.cancel_result = l::kCancel;
+        l::upload_t upload;
+        pw::DialogPage page = l::UploadPage(Utf8FromAnsi(reply));
+        pw::PageEvents events;
+        events.command = [&](pw::DialogPage& p, int id) { l::OnCommand(owner, path, p, id, upload); };
+        events.tick = [&](pw::DialogPage& p) {
+            upload.drawn = true;
+            // The progress text has been drawn once when the request starts.
+            if (upload.frames_before_start > 0 && --upload.frames_before_start == 0)
+                l::StartUpload(path, p, upload);
+            if (upload.done) p.RequestClose();
+        };
+        pw::PageTabs caption;
+        caption.caption = "スクリーンショットの投稿";
         for (;;) {
-            const int chosen = pw::ShowEditDialog(request);
-            if (chosen != l::kSend && chosen != l::kSendSpoiler) break;
-            if (request.edit_text.empty()) {
-                pw::MessageBox(owner, "タイトルを入力してください。", "お知らせ", pw::kMbOk);
-                continue;
+            pw::RunDialogPage(page, events, owner, &caption);
+            // Once confirmed the upload goes on, even when the page closed before its frame.
+            if (upload.frames_before_start > 0) {
+                upload.frames_before_start = 0;
+                l::StartUpload(path, page, upload);
             }
-            const bool spoiler = chosen == l::kSendSpoiler;
-            const std::string question = request.edit_text + "\r\n" +
-                                         (spoiler ? "ネタバレ属性：あり" : "ネタバレ属性：なし") +
-                                         "\r\nこの内容でアップロードしてもよろしいですか？";
-            if (pw::MessageBox(owner, question, "確認",
-                               pw::kMbYesNo | pw::kMbIconQuestion | pw::kMbDefButton2) != pw::kIdYes)
-                continue;
-            // The form's file part carries the picture's base name only (the client's rule).
-            const http_form_t form{
-                {{"comment", AnsiFromUtf8(request.edit_text)}, {"secret", spoiler ? "1" : "0"}},
-                {{"ss", path, ""}}};
-            if (!WebPostForm(form, &reply)) {
+            if (!upload.worker.joinable()) break;
+            // The page stays up while the request runs, where someone watches it.
+            if (upload.done || !upload.drawn || !pw::SomeoneAnswersPages()) break;
+        }
+        if (upload.worker.joinable()) {
+            upload.worker.join();
+            // The page is gone before the answer is shown.
+            if (!upload.ok) {
                 pw::MessageBox(owner, l::kConnectFailed, "エラー", pw::kMbOk);
             } else {
-                const upload_outcome_t outcome = ParseUploadReply(reply);
+                const upload_outcome_t outcome = ParseUploadReply(upload.reply);
                 pw::MessageBox(owner, outcome.text, outcome.caption, pw::kMbOk);
             }
-            break;
         }
     }
     EnableDialogBox(false);

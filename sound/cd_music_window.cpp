@@ -15,6 +15,11 @@ namespace ps = platform::sound;
 
 constexpr uint32_t kFadeTickMs = 50;
 constexpr int32_t kFullVolume = 10000;
+// Asks the drive for plays that have ended: the media notify messages come from it.
+constexpr uint32_t kCdNotifyTimer = 3;
+constexpr uint32_t kCdNotifyPollMs = 100;
+
+void OnCdNotifyTimer(uint32_t id);
 
 class cd_music_window_t final : public music_procedure_i {
 public:
@@ -34,10 +39,16 @@ public:
         }
         state_.target_volume = state_.current_volume = kFullVolume;
         remembered_mixer_volume_ = set_mixer_volume(kFullVolume);
+        if (timers_ != nullptr) timers_->set_timer(kCdNotifyTimer, kCdNotifyPollMs, &OnCdNotifyTimer);
     }
 
+    bool plays_tracks() const override { return true; }
+
     void on_destroy() override {
-        if (timers_ != nullptr) timers_->kill_timer(kMusicFadeTimer);
+        if (timers_ != nullptr) {
+            timers_->kill_timer(kMusicFadeTimer);
+            timers_->kill_timer(kCdNotifyTimer);
+        }
         if (!state_.enabled) return;
         stop_cd_audio();
         set_mixer_volume(remembered_mixer_volume_);
@@ -46,7 +57,10 @@ public:
     intptr_t handle(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
         switch (message) {
             case ps::kMediaNotifyMessage:
-                if (wparam == ps::kMediaNotifySuccessful) on_notify();
+                if (wparam == ps::kMediaNotifySuccessful)
+                    on_notify();
+                else if (wparam == ps::kMediaNotifyFailure)
+                    on_failed(static_cast<uint32_t>(lparam));
                 return 0;
             case kMusicPlayMessage:
                 return on_play(static_cast<int32_t>(wparam), static_cast<uint32_t>(lparam));
@@ -100,6 +114,13 @@ public:
         music_status_t s;
         state_.fill(s);
         return s;
+    }
+
+    // Each play the drive reports ended becomes the notify message.
+    void poll_notifications() {
+        uint32_t device = 0, code = 0;
+        while (ps::cd_audio().take_notification(&device, &code))
+            handle(ps::kMediaNotifyMessage, code, static_cast<intptr_t>(device));
     }
 
     cd_music_status_t cd_status() const {
@@ -169,6 +190,15 @@ private:
         if (play_track(current_track_)) state_.start_time = 0;
     }
 
+    // The disc went or could not be read on: the track ends and, as after a failed
+    // play, the next play searches for a drive again.
+    void on_failed(uint32_t device) {
+        if (device == 0 || device != device_) return;
+        stop_cd_audio();
+        drive_.clear();
+        state_.start_time = 0;
+    }
+
     void on_pause(bool pause) {
         if (pause == state_.paused) return;
         if (pause) {
@@ -234,6 +264,10 @@ private:
     ps::cd_mixer_control_t control_;
     uint32_t remembered_mixer_volume_ = 0;
 };
+
+void OnCdNotifyTimer(uint32_t) {
+    if (auto* window = dynamic_cast<cd_music_window_t*>(CurrentMusicWindow())) window->poll_notifications();
+}
 
 }  // namespace
 

@@ -6,10 +6,14 @@
 // PauseMusic and FadeMusicTo (music_window.h); its play message carries a track
 // number (1 to the disc's track count, at most 50) instead of a request id. Mode 0
 // plays one track, modes 1 and 2 play it again each time it ends (the media notify
-// message, platform/sound/cd_audio.h).
+// message, platform/sound/cd_audio.h, which a timer of the window fetches from the
+// drive every 100 ms). A disc that cannot be read on ends its track and is
+// forgotten, as after a failed play.
 //
-// This program finds no CD drive and no mixer (the system back end has none), so
-// the window answers its messages and plays nothing. Main thread only.
+// The drives are the system's CD drives, after the device or disc image that
+// $QUENLOW_CD_DEVICE names; the mixer's CD line is the gain of the stream the disc
+// plays through. Without a drive the window answers its messages and plays
+// nothing. Main thread only.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "olib/float_utils.h"
 #include "olib/log.h"
+#include "platform/sound/cd_audio.h"
 #include "sound/decode.h"
 #include "sound/ds_sound.h"
 #include "sound/sprite_sounds.h"
@@ -75,6 +76,8 @@ uint32_t DirectSound::Initialize(quenlow::sound::timer_window_t* window, platfor
                  static_cast<int>(d.version_high & 0xFFFF), static_cast<int>(d.version_low >> 16),
                  static_cast<int>(d.version_low & 0xFFFF));
     g_direct_sound = std::move(object);
+    // Audio CDs play through this device's mixer too.
+    platform::sound::SetCdAudioOutput(g_direct_sound->device_.get());
     quenlow::sound::install_sprite_sounds();
     return kOk;
 }
@@ -91,6 +94,7 @@ void DirectSound::DestroyAllLocked() {
 void DirectSound::Shutdown() {
     quenlow::critical_section_guard_t guard(&sound_lock);
     if (!g_direct_sound) return;
+    platform::sound::SetCdAudioOutput(nullptr);
     quenlow::sound::remove_sprite_sounds();
     g_direct_sound->DestroyAllLocked();
     g_master_volume_fallback = g_direct_sound->master_volume_;

@@ -34,6 +34,8 @@ public:
     virtual intptr_t handle(uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
     // Paths for play messages; the CD window plays track numbers and keeps none.
     virtual uint32_t add_request(const char*) { return 0; }
+    // The CD window's play message names a track instead of a request.
+    virtual bool plays_tracks() const { return false; }
     virtual void fade_to(uint32_t duration_ms, int32_t target) = 0;
     virtual void fade_tick() = 0;
     virtual void stop_music() = 0;

@@ -512,6 +512,15 @@ intptr_t PlayMusic(int32_t mode, const char* path) {
     return SendMusicMessage(kMusicPlayMessage, static_cast<uintptr_t>(mode), static_cast<intptr_t>(request));
 }
 
+bool MusicWindowPlaysTracks() {
+    return g_music_window != nullptr && g_music_window->plays_tracks();
+}
+
+intptr_t PlayMusicTrack(int32_t mode, uint32_t track) {
+    if (!MusicWindowPlaysTracks()) return 0;
+    return SendMusicMessage(kMusicPlayMessage, static_cast<uintptr_t>(mode), static_cast<intptr_t>(track));
+}
+
 void StopMusic() {
     if (g_music_window) g_music_window->stop_music();
 }

@@ -79,6 +79,10 @@ uint32_t RegisterMusicRequest(const char* path);
 // ---- for the other subsystems ------------------------------------------------------------
 // Plays `path` in `mode` (a request and the play message).
 intptr_t PlayMusic(int32_t mode, const char* path);
+// The CD window plays the tracks of a disc, not files: music number n is track n.
+bool MusicWindowPlaysTracks();
+// Plays `track` in `mode` when the window plays tracks; else 0 and nothing is sent.
+intptr_t PlayMusicTrack(int32_t mode, uint32_t track);
 // Ends a fade, stops, and returns the volume to the fade's target.
 void StopMusic();
 intptr_t PauseMusic(int32_t flag);

@@ -59,6 +59,11 @@ uint32_t Buffer::GetCurrentPosition(uint32_t* play, uint32_t* write) const {
     return kOk;
 }
 
+uint64_t Buffer::PlayedFrames() const {
+    std::lock_guard guard(mixer_->mutex());
+    return voice_->consumed >> 32;
+}
+
 uint32_t Buffer::SetCurrentPosition(uint32_t play) {
     if (play >= size()) return kErrInvalidParam;
     std::lock_guard guard(mixer_->mutex());

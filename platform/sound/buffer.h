@@ -47,6 +47,10 @@ public:
     // Byte positions; the write cursor equals the play cursor (no device lead).
     uint32_t GetCurrentPosition(uint32_t* play, uint32_t* write) const;
     uint32_t SetCurrentPosition(uint32_t play);
+    // Frames the mixer has taken from this buffer since it was made, every loop
+    // counted: unlike the cursor it never wraps, so a writer that polls late still
+    // knows how far playing has gone.
+    uint64_t PlayedFrames() const;
     // The loudest sample of the last block this buffer gave the mix (0..32767).
     int32_t OutputLevel() const;
 

@@ -1,10 +1,11 @@
 // Audio CDs: the media commands of a "cdaudio" device and the CD line of the audio
 // mixer, as the CD-audio music window uses them.
 //
-// `cd_audio()` is the installed back end. The system one finds no CD drive and no
-// mixer (this program does not play audio CDs): every query fails, so the window
-// answers its messages and plays nothing. Tests install a fake drive with
-// `set_cd_audio`. Main thread only.
+// `cd_audio()` is the installed back end. The system one (cd_audio_cdio.h) reads
+// the drives libcdio lists, and a disc image named by $QUENLOW_CD_DEVICE before
+// them, and plays their tracks through our own mixer; its CD line is the gain of
+// that stream. Tests install a fake drive, or a back end of their own over an
+// image, with `set_cd_audio`. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace platform::sound {
 // The window message of a finished media command; wParam 1 when it succeeded.
 inline constexpr uint32_t kMediaNotifyMessage = 0x3B9;
 inline constexpr uint32_t kMediaNotifySuccessful = 1;
+inline constexpr uint32_t kMediaNotifyFailure = 8;  // the disc could not be read on
 
 struct cd_position_t {
     uint32_t track = 0, minutes = 0, seconds = 0, frames = 0;  // 75 frames a second
@@ -46,6 +48,9 @@ public:
     // Stop and close wait for the command to finish.
     virtual bool stop(uint32_t device) = 0;
     virtual void close(uint32_t device) = 0;
+    // A play that has ended since the last call: its device and kMediaNotifySuccessful
+    // or kMediaNotifyFailure. The window turns each into its notify message.
+    virtual bool take_notification(uint32_t* /*device*/, uint32_t* /*code*/) { return false; }
 
     // ---- the mixer -------------------------------------------------------------------
     // The first mixer's CD line volume control (speaker destinations); false without.
@@ -54,8 +59,17 @@ public:
     virtual bool write_channels(const std::vector<uint32_t>& values) = 0;
 };
 
+class Device;
+
 cd_audio_i& cd_audio();
 // Installs a back end (null: the system one again); the caller keeps it alive.
 void set_cd_audio(cd_audio_i* backend);
+
+// The sound device whose mixer plays the discs (null: none, and nothing plays). The
+// sound subsystem sets it when it opens its device and clears it before the device
+// goes; a stream already made keeps playing into a device that outlives it, and is
+// silent otherwise.
+void SetCdAudioOutput(Device* device);
+Device* CdAudioOutput();
 
 }  // namespace platform::sound

@@ -97,6 +97,7 @@ bool Mixer::MixVoiceLocked(Voice& voice, float* accum, size_t frames) {
     const uint64_t step = (static_cast<uint64_t>(rate) << 32) / output_rate_;
     const bool stereo = voice.format.channels == 2;
     const bool wide = voice.format.bits_per_sample == 16;
+    const uint64_t before = voice.position;
     bool alive;
     if (wide)
         alive = stereo ? MixFrames<16, 2>(voice, voice.position, step, accum, frames)
@@ -104,6 +105,13 @@ bool Mixer::MixVoiceLocked(Voice& voice, float* accum, size_t frames) {
     else
         alive = stereo ? MixFrames<8, 2>(voice, voice.position, step, accum, frames)
                        : MixFrames<8, 1>(voice, voice.position, step, accum, frames);
+    const uint64_t length = static_cast<uint64_t>(voice.frames) << 32;
+    if (!alive)
+        voice.consumed += length - std::min(before, length);
+    else if (voice.position >= before)
+        voice.consumed += voice.position - before;
+    else
+        voice.consumed += length - before + voice.position;  // wrapped round a loop
     if (!alive) voice.position = 0;
     return alive;
 }

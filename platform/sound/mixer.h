@@ -38,6 +38,9 @@ struct Voice {
     bool playing = false;
     bool looping = false;
     uint64_t position = 0;  // frames in 32.32 fixed point
+    // Every frame this voice has given the mix since it was made, across loops, in
+    // 32.32 fixed point: a streaming writer's clock that never wraps.
+    uint64_t consumed = 0;
     int32_t volume = kVolumeFull;
     int32_t pan = kPanCenter;
     uint32_t frequency = kFrequencyOriginal;

@@ -269,7 +269,11 @@ void PlayMusicNumber(int32_t number, int32_t option, int32_t volume) {
     const char* path = GetDataPathA(g_data_file_table, 2, number);
     const std::string file = path ? path : "";
     if (!MusicWindowExists()) return;
-    PlayMusic(option, file.c_str());
+    // From an audio CD the music number is the track to play.
+    if (MusicWindowPlaysTracks())
+        PlayMusicTrack(option, static_cast<uint32_t>(number));
+    else
+        PlayMusic(option, file.c_str());
     const int64_t level = static_cast<int64_t>(volume) * settings::music_level / 100;
     SendMusicMessage(kMusicVolumeMessage, static_cast<uintptr_t>(std::clamp<int64_t>(level, 0, 10000)), 0);
 }

@@ -1,10 +1,14 @@
 // The screenshot upload: what each server answer tells the player, and the whole
-// dialog against a local HTTPS server (rules, title, confirmation, the picture by its
-// base name).
+// dialog against a local HTTPS server (rules, title, spoiler mark, confirmation, the
+// progress while the request runs, the picture by its base name).
 #include "app/screenshot_upload.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "app/web_queries.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
 #include "tests/support/sandbox.h"
@@ -51,42 +56,81 @@ TEST(UploadReplyTest, CodesDecideCaptionAndText) {
     }
 }
 
+// The whole dialog against a local server that holds its answer to the upload until
+// the page has been looked at: No at the question leaves the page as it was; Yes
+// disables the title and the spoiler box and shows the progress text while the
+// request runs; the spoiler box reaches the question and the form.
 TEST(UploadReplyTest, TheWholeDialogPostsThePictureByItsBaseName) {
     testing_support::Sandbox sandbox;
     InstallFileIdTables();
     ResetLogPathForTests();
     app::InstallVersionInfo();
     st::ResetSettingsToDefaults();
-    testing_support::TlsTestServer server(sandbox.root(), [](const testing_support::tls_request_t& r) {
-        return std::string(r.method == "GET" ? "200 OK\r\n\r\n*rules" : "200 OK\r\n\r\n100 posted");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, released = false;
+    testing_support::TlsTestServer server(sandbox.root(), [&](const testing_support::tls_request_t& r) {
+        if (r.method == "GET") return std::string("200 OK\r\n\r\n*rules");
+        std::unique_lock lock(mutex);
+        arrived = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return std::string("200 OK\r\n\r\n100 posted");
     });
     st::ConnectNetwork = 1;
     st::NewsServer = server.origin();
     app::SetWebTrustFile(server.cert_file());
     app::SetAccount("player", "secret");
     sandbox.WriteFile("ss/260101_000000.png", "PNG");
-    std::vector<std::string> told;
-    int confirm = pw::kIdNo;
-    pw::SetDialogAnswerHook([&](pw::DialogRequest& r) {
-        told.push_back(r.caption);
-        if (r.edit) {
-            r.edit_text = "  ";              // blanks are a title
-            return told.size() < 4 ? 3 : 2;  // spoiler send twice, then cancel
-        }
-        return r.caption == "確認" ? std::exchange(confirm, pw::kIdYes) : pw::kIdOk;
-    });
-    app::RunScreenshotUpload(nullptr, sandbox.root() + "ss/260101_000000.png");
-    pw::SetDialogAnswerHook({});
-    // No at the confirmation keeps the dialog; Yes posts and tells the answer.
-    EXPECT_EQ(told, (std::vector<std::string>{"スクリーンショットの投稿", "確認", "スクリーンショットの投稿",
-                                              "確認", "お知らせ"}));
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].target, "/ss_upload.php?" + app::BuildProductQuery());
-    EXPECT_NE(requests[1].body.find("filename=\"260101_000000.png\""), std::string::npos);
-    EXPECT_NE(requests[1].body.find("name=\"secret\"\r\n\r\n1\r\n"), std::string::npos);
-    EXPECT_EQ(requests[1].body.find("secret\r\n\r\nsecret"), std::string::npos);
-    EXPECT_EQ(requests[1].body.find("player"), std::string::npos);  // no account in the upload
+
+    for (const bool spoiler : {true, false}) {
+        arrived = released = false;
+        std::vector<std::string> told;  // caption: text of every box
+        int confirm = pw::kIdNo;
+        pw::SetDialogAnswerHook([&](pw::DialogRequest& r) {
+            told.push_back(r.caption + ": " + r.text);
+            return r.caption == "確認" ? std::exchange(confirm, pw::kIdYes) : pw::kIdOk;
+        });
+        pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& press) {
+            EXPECT_EQ(page.resource(), 125);
+            EXPECT_EQ(page.Text(1303), "*rules");
+            press(1);                  // no title yet
+            page.SetText(1305, "  ");  // blanks are a title
+            page.SetCheck(1306, spoiler);
+            press(1);  // No at the question
+            for (const int id : {1304, 1305, 1306}) EXPECT_TRUE(page.IsEnabled(id)) << id;
+            EXPECT_EQ(page.Text(1303), "*rules");
+            press(1);  // Yes
+            std::unique_lock lock(mutex);
+            const bool sent = changed.wait_for(lock, std::chrono::seconds(60), [&] { return arrived; });
+            EXPECT_TRUE(sent);
+            // The request runs: the page shows it and no longer answers.
+            for (const int id : {1304, 1305, 1306}) EXPECT_FALSE(page.IsEnabled(id)) << id;
+            EXPECT_EQ(page.Text(1303), "\nデータをアップロード中です...");
+            press(2);
+            EXPECT_FALSE(page.close_requested());
+            released = true;
+            changed.notify_all();
+        });
+        app::RunScreenshotUpload(nullptr, sandbox.root() + "ss/260101_000000.png");
+        pw::SetDialogPageHook({});
+        pw::SetDialogAnswerHook({});
+        const std::string question = std::string("確認:   \r\n") +
+                                     (spoiler ? "ネタバレ属性：あり" : "ネタバレ属性：なし") +
+                                     "\r\nこの内容でアップロードしてもよろしいですか？";
+        EXPECT_EQ(told, (std::vector<std::string>{"お知らせ: タイトルを入力してください。", question,
+                                                  question, "お知らせ: posted"}));
+        const auto requests = server.requests();
+        ASSERT_GE(requests.size(), 2u);
+        const testing_support::tls_request_t& upload = requests.back();
+        EXPECT_EQ(upload.target, "/ss_upload.php?" + app::BuildProductQuery());
+        EXPECT_NE(upload.body.find("filename=\"260101_000000.png\""), std::string::npos);
+        EXPECT_NE(upload.body.find(std::string("name=\"secret\"\r\n\r\n") + (spoiler ? "1" : "0") + "\r\n"),
+                  std::string::npos);
+        EXPECT_NE(upload.body.find("name=\"comment\"\r\n\r\n  \r\n"), std::string::npos);
+        EXPECT_EQ(upload.body.find(sandbox.root()), std::string::npos);  // no folder of the player's
+        EXPECT_EQ(upload.body.find("player"), std::string::npos);        // no account in the upload
+    }
     app::SetWebTrustFile({});
     app::ClearAccount();
     st::ResetSettingsToDefaults();

@@ -104,6 +104,14 @@ TEST_F(CdMusicTest, TracksPlayToTheNextAndRepeatInLoopingModes) {
     EXPECT_EQ(SendMusicMessage(kMusicPlayTimeMessage, 0, 0), 62000 + 200);  // 1:02 and 15 frames
 }
 
+TEST_F(CdMusicTest, MusicNumbersAreTracksAndFilesAreNotRequested) {
+    Create();
+    EXPECT_TRUE(MusicWindowPlaysTracks());
+    EXPECT_EQ(PlayMusic(1, "music\\bgm01a.wav"), 0);
+    EXPECT_EQ(PlayMusicTrack(1, 3), 1);
+    EXPECT_EQ(cd.log, (std::vector<std::string>{"open e:\\", "play 3-4"}));
+}
+
 TEST_F(CdMusicTest, DiscsCountAtMostFiftyTracks) {
     cd.tracks = 60;
     Create();
@@ -173,4 +181,4 @@ TEST(CdMusicSystem, FindsNoDriveAndIgnoresPlays) {
     EXPECT_FALSE(GetCdMusicStatus().exists);
 }
 
-}  // namespace
+}  // namespace cd_music_test
