@@ -65,7 +65,7 @@ int ShowPreviousRunNotice() {
     if (request.text.find_first_not_of(" \t\r\n") == std::string::npos)
         request.text = "前回のゲームは正常に終了しませんでした。";
     request.buttons = {
-        {1, "ゲームを起動する(&G)"}, {2, "Windowsに戻る(&X)"}, {1266, "サポートにメールを送る(&S)"}};
+        {1, "ゲームを起動する(&G)"}, {2, "デスクトップに戻る(&X)"}, {1266, "サポートにメールを送る(&S)"}};
     request.default_result = 1;
     request.cancel_result = 2;
     // Unanswered, the game starts: ending at once would lose nothing, but would

@@ -150,6 +150,76 @@ const std::vector<row_t>& Rows() {
     return rows;
 }
 
+// What a stored value may hold, and what stands in for one outside it: the nearest
+// end of the range, or the built-in value where a nearest end means nothing (a kind
+// chosen from a list). One log line names each value replaced, so a hand-edited
+// settings file that is not taken says so.
+enum class bounds_group_t { kStartup, kVolume, kTextureFilter };
+constexpr int32_t kNearestEnd = INT32_MIN;
+
+struct bounds_t {
+    bounds_group_t group;
+    const char* name;
+    int32_t* value;
+    int32_t low, high;
+    // What replaces a value outside: kNearestEnd, or this value.
+    int32_t replacement;
+    // Compared as the stored DWORD, so a negative value is above the range.
+    bool unsigned_dword;
+    // Values inside the range that are no choice of this setting (null: every one is).
+    bool (*excluded)(int32_t);
+};
+
+bool NotACaptureFormat(int32_t v) {
+    return v == 2 || v == 5;  // 0 bitmap, 1 JPEG, 3 PNG, 4 DDS, 6 DIB
+}
+
+// The ranges of the settings pages' controls, and the levels' percentages.
+const std::vector<bounds_t>& Bounds() {
+    namespace gs = graphic::settings;
+    using g = bounds_group_t;
+    static const std::vector<bounds_t> bounds = {
+        {g::kStartup, "TextSpeed", &TextSpeed, 0, 12, kNearestEnd, false, nullptr},
+        // The auto-advance pairs span the page's table, slowest to fastest.
+        {g::kStartup, "MsgAutoInterval", &MsgAutoInterval, 300, 2000, kNearestEnd, false, nullptr},
+        {g::kStartup, "MsgAutoUnit", &MsgAutoUnit, 10, 100, kNearestEnd, false, nullptr},
+        {g::kStartup, "BalloonTime", &BalloonTime, 0, 1500, kNearestEnd, false, nullptr},
+        {g::kStartup, "CursorSpeed", &CursorSpeed, 1, 4, kNearestEnd, false, nullptr},
+        {g::kStartup, "WindowDisguiseType", &WindowDisguiseType, 0, 3, 2, false, nullptr},
+        {g::kStartup, "FullScreenDisguiseType", &FullScreenDisguiseType, 0, 2, 2, false, nullptr},
+        {g::kStartup, "CaptureFormat", &CaptureFormat, 0, 6, 3, false, NotACaptureFormat},
+        {g::kStartup, "BtlSortMode", &battle::BtlSortMode, 0, 3, 2, false, nullptr},
+        // A master, voice or back-voice volume above 100 becomes 100; a sound or
+        // music volume there falls back to its built-in value.
+        {g::kVolume, "MasterVolume", &MasterVolume, 0, 100, kNearestEnd, true, nullptr},
+        {g::kVolume, "SoundVolume", &SoundVolume, 0, 100, 95, true, nullptr},
+        {g::kVolume, "MusicVolume", &MusicVolume, 0, 100, 35, true, nullptr},
+        {g::kVolume, "VoiceVolume", &VoiceVolume, 0, 100, kNearestEnd, true, nullptr},
+        {g::kVolume, "BackVolume", &BackVolume, 0, 100, kNearestEnd, true, nullptr},
+        {g::kTextureFilter, "TextureFilterMin", &gs::texture_filter_min, 0, 5, 1, false, nullptr},
+        {g::kTextureFilter, "TextureFilterMag", &gs::texture_filter_mag, 0, 5, 1, false, nullptr},
+    };
+    return bounds;
+}
+
+void KeepInBounds(bounds_group_t group) {
+    for (const bounds_t& b : Bounds()) {
+        if (b.group != group) continue;
+        const int32_t v = *b.value;
+        const bool below = !b.unsigned_dword && v < b.low;
+        const bool above =
+            b.unsigned_dword ? static_cast<uint32_t>(v) > static_cast<uint32_t>(b.high) : v > b.high;
+        if (below || above) {
+            *b.value = b.replacement != kNearestEnd ? b.replacement : below ? b.low : b.high;
+            WriteLogLine("Settings: \"%s\" %d is outside %d..%d; %d is used", b.name, v, b.low, b.high,
+                         *b.value);
+        } else if (b.excluded && b.excluded(v)) {
+            *b.value = b.replacement;
+            WriteLogLine("Settings: \"%s\" %d is none of its choices; %d is used", b.name, v, *b.value);
+        }
+    }
+}
+
 void ReadDword(const row_t& row) {
     *row.value = static_cast<int32_t>(ReadMainDword(row.name, static_cast<uint32_t>(*row.value)));
 }
@@ -180,8 +250,12 @@ void LoadCursorList() {
     g_cursor_image = CursorImage;
     if (g_cursor_image_count == 0) return;
     // A negative index would read before the list.
+    const int32_t stored = CursorImage;
     CursorImage = std::clamp(CursorImage, 0, static_cast<int32_t>(g_cursor_image_count - 1));
     g_cursor_image = CursorImage;
+    if (CursorImage != stored)
+        WriteLogLine("Settings: \"CursorImage\" %d is outside the %u cursor designs; %d is used", stored,
+                     g_cursor_image_count, CursorImage);
 }
 
 int32_t ClampLevel(double level) {
@@ -207,6 +281,7 @@ void ReadSettings() {
             ReadDword(row);
     }
     battle::load_battle_options();
+    KeepInBounds(bounds_group_t::kStartup);
     ClampVolumesAndDeriveLevels();
     LoadCursorList();
 }
@@ -303,6 +378,7 @@ void ReadPadSettings() {
 
 void ReadTextureFilterSettings() {
     ReadGroup(group_t::kTextureFilter);
+    KeepInBounds(bounds_group_t::kTextureFilter);
 }
 
 // ---- conversions and levels ----------------------------------------------------------------------
@@ -399,13 +475,7 @@ int32_t BackVoiceLevel(double scale) {
 }
 
 void ClampVolumesAndDeriveLevels() {
-    // Values are stored as DWORDs: a negative one reads as a huge number and is out of range too.
-    const auto above_100 = [](int32_t v) { return static_cast<uint32_t>(v) > 100u; };
-    if (above_100(VoiceVolume)) VoiceVolume = 100;
-    if (above_100(BackVolume)) BackVolume = 100;
-    // An out-of-range sound or music volume falls back to its built-in value.
-    if (above_100(SoundVolume)) SoundVolume = 95;
-    if (above_100(MusicVolume)) MusicVolume = 35;
+    KeepInBounds(bounds_group_t::kVolume);
     g_music_level = MusicLevel(100.0);
     g_sound_level = SoundLevel(100.0);
     scenario::settings::sound_effect_level = g_sound_level;

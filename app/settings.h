@@ -3,7 +3,8 @@
 // Every setting lives under the product key of the current user (subkey "main"
 // unless stated) and is read once at start-up into its value here, in a fixed order
 // (ReadSettings and the later readers below); an absent or unreadable value keeps
-// the built-in default. Subsystems read these values, never the registry; the
+// the built-in default, and one outside the range its page offers is clamped or
+// replaced by the default, with a log line naming it. Subsystems read these values, never the registry; the
 // settings pages and a few window commands change them and write them back, each
 // only when it differs from its default or is stored already.
 //
@@ -102,7 +103,8 @@ int32_t MusicLevel(double scale);
 int32_t SoundLevel(double scale);
 int32_t VoiceLevel(double scale);
 int32_t BackVoiceLevel(double scale);
-// Clamps the four percentages and recomputes the levels.
+// Keeps the five percentages within 0..100 (each one replaced is logged) and
+// recomputes the levels.
 void ClampVolumesAndDeriveLevels();
 
 // ---- writing back

@@ -708,21 +708,35 @@ struct own_window_t {
         overlay = Create(nullptr, window);
         return true;
     }
-    // Takes the size, or as much of it as the screen's free area holds with the
-    // window's frame around it, and stands centred in that area.
-    void Fit(int width, int height) {
-        SDL_PumpEvents();  // the frame's extents, once a window manager has framed it
-        SDL_Rect area{0, 0, width, height};
+    // The screen's free area less the window's frame: where the window's inside may
+    // stand. The frame is known once a window manager has framed the window.
+    SDL_Rect Room() {
+        SDL_PumpEvents();
+        SDL_Rect area{0, 0, 0, 0};
         const int display = SDL_GetWindowDisplayIndex(window);
-        SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area);
+        if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0)
+            SDL_GetWindowSize(window, &area.w, &area.h);
         int top = 0, left = 0, bottom = 0, right = 0;
         if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
             top = left = bottom = right = 0;
-        const int room_w = area.w - left - right, room_h = area.h - top - bottom;
-        const int w = std::max(1, std::min(width, room_w)), h = std::max(1, std::min(height, room_h));
-        SDL_SetWindowSize(window, w, h);
-        SDL_SetWindowPosition(window, area.x + left + (room_w - w) / 2, area.y + top + (room_h - h) / 2);
+        return {area.x + left, area.y + top, std::max(1, area.w - left - right),
+                std::max(1, area.h - top - bottom)};
     }
+    // Takes the size, or as much of it as the room holds, and stands centred in it.
+    void Fit(int width, int height) {
+        const SDL_Rect room = Room();
+        const int w = std::max(1, std::min(width, room.w)), h = std::max(1, std::min(height, room.h));
+        SDL_SetWindowSize(window, w, h);
+        SDL_SetWindowPosition(window, room.x + (room.w - w) / 2, room.y + (room.h - h) / 2);
+        fitted = {room.x, room.y, width, height};
+    }
+    // Fits again when the size asked for or the room changed (the frame came).
+    void Refit(int width, int height) {
+        const SDL_Rect room = Room();
+        if (fitted.x != room.x || fitted.y != room.y || fitted.w != width || fitted.h != height)
+            Fit(width, height);
+    }
+    SDL_Rect fitted{-1, -1, 0, 0};  // the room's corner and the size of the last fit
     ~own_window_t() {
         if (overlay) Destroy(overlay);
         if (context) SDL_GL_DeleteContext(context);
@@ -734,6 +748,64 @@ struct own_window_t {
     }
 };
 
+// Where a line of Japanese may not break: before a closing mark (a comma, a full stop, a
+// closing bracket, a small kana, the long-vowel mark) nor after an opening bracket.
+bool ClosesLine(char32_t c) {
+    static const std::u32string kClosing =
+        U"、。，．・：；？！ー）」』】〕〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々,.;:!?)]}";
+    return kClosing.find(c) != std::u32string::npos;
+}
+bool OpensLine(char32_t c) {
+    static const std::u32string kOpening = U"（「『【〔〈《([{";
+    return kOpening.find(c) != std::u32string::npos;
+}
+
+// The text broken into lines that fit `width` pixels in the current font: at a space
+// between words, between any two Japanese characters, but not where ClosesLine or
+// OpensLine forbid; a word longer than a line is cut where it must.
+std::string WrapToWidth(const std::string& text, float width) {
+    ImFont* font = ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    const auto wide = [&](size_t from, size_t to) {
+        return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data() + from, text.data() + to).x;
+    };
+    std::string out;
+    size_t line = 0;  // where the current line starts
+    size_t brk = 0;   // the last place the line may break (0: none yet)
+    char32_t previous = 0;
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const size_t next = std::min(text.size(), at + n);
+        char32_t ch = n == 1 ? lead : lead & (0x3F >> (n - 1));
+        for (size_t i = at + 1; i < next; ++i) ch = (ch << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        if (ch == U'\n') {
+            out.append(text, line, next - line);
+            line = next;
+            brk = 0;
+            previous = 0;
+            at = next;
+            continue;
+        }
+        const bool word = previous < 0x80 && ch < 0x80 && previous != U' ' && ch != U' ';
+        if (at > line && !word && ch != U' ' && !ClosesLine(ch) && !OpensLine(previous)) brk = at;
+        if (at > line && ch != U' ' && wide(line, next) > width) {
+            const size_t cut = brk > line ? brk : at;
+            size_t end = cut;
+            while (end > line && text[end - 1] == ' ') --end;
+            out.append(text, line, end - line);
+            out += '\n';
+            line = cut;
+            while (line < text.size() && text[line] == ' ') ++line;
+            brk = 0;
+        }
+        previous = ch;
+        at = next;
+    }
+    out.append(text, line, std::string::npos);
+    return out;
+}
+
 // Keeps an edit text to its limit in characters.
 int LimitCharacters(ImGuiInputTextCallbackData* data) {
     const auto* request = static_cast<const DialogRequest*>(data->UserData);
@@ -744,21 +816,110 @@ int LimitCharacters(ImGuiInputTextCallbackData* data) {
     return count >= request->edit_limit ? 1 : 0;
 }
 
+// Where a dialog stands. Over its owner's picture it is a box centred in the window;
+// in a window of its own it is the whole window, which RunDialogInWindow sizes to
+// `wanted`, the box as the screen's free area (`room`) holds it.
+struct dialog_place_t {
+    bool own_window = false;
+    ImVec2 room;
+    ImVec2 wanted;  // out
+};
+
+// A dialog's box in the room it may take: its text broken into lines no wider than
+// most of the room; the buttons in rows, as many a row as the room's width holds; the
+// text scrolling in the height the buttons leave when it needs more, so that every
+// button stays inside the room.
+struct dialog_layout_t {
+    std::string text;
+    ImVec2 text_size;
+    float text_height = 0.0f;      // below text_size.y: the text scrolls
+    std::vector<size_t> row_ends;  // one past each row's last button
+    ImVec2 box;
+};
+
+float ButtonWidth(const std::string& label) {
+    return ImGui::CalcTextSize(label.c_str(), nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2.0f;
+}
+
+dialog_layout_t LayoutDialog(const DialogRequest& request, ImVec2 room, bool own_window) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 pad = style.WindowPadding;
+    const float inner = std::max(1.0f, room.x - pad.x * 2.0f);
+    const float spacing = style.ItemSpacing.y, frame = ImGui::GetFrameHeight();
+    dialog_layout_t l;
+    // Over a picture the box leaves most of it in sight; a window of its own is the box,
+    // its caption on the window's frame.
+    const float wrap = std::min(own_window ? inner : room.x * 0.8f - pad.x, 560.0f - pad.x);
+    const auto break_text = [&](float width) {
+        l.text = WrapToWidth(request.text, std::max(1.0f, width));
+        l.text_size = ImGui::CalcTextSize(l.text.c_str());
+    };
+    break_text(wrap);
+    float buttons = 0.0f, row = 0.0f;
+    for (size_t i = 0; i < request.buttons.size(); ++i) {
+        const float w = ButtonWidth(WithoutAccessMarks(request.buttons[i].label));
+        if (i > 0 && row + style.ItemSpacing.x + w > inner) {
+            l.row_ends.push_back(i);
+            row = 0.0f;
+        }
+        row += (row > 0.0f ? style.ItemSpacing.x : 0.0f) + w;
+        buttons = std::max(buttons, row);
+    }
+    l.row_ends.push_back(request.buttons.size());
+    const float edit = request.edit ? std::min(room.x * 0.6f, 420.0f) : 0.0f;
+    const auto rows = static_cast<float>(l.row_ends.size());
+    // The text, the edit, a spacing and the rows of buttons, each after its spacing.
+    const float below =
+        spacing + (request.edit ? frame + spacing : 0.0f) + spacing + rows * frame + (rows - 1.0f) * spacing;
+    const float chrome = (own_window ? 0.0f : ImGui::GetFrameHeight()) + pad.y * 2.0f;
+    l.text_height = l.text_size.y;
+    float text_width = l.text_size.x;
+    if (chrome + l.text_height + below > room.y) {
+        // The lines leave room for the scroll bar beside them.
+        break_text(std::min(wrap, inner - style.ScrollbarSize));
+        l.text_height = std::max(ImGui::GetTextLineHeight(), room.y - chrome - below);
+        text_width = l.text_size.x + style.ScrollbarSize;
+    }
+    const float width = std::max({text_width, buttons, edit});
+    l.box = ImVec2(std::ceil(width + pad.x * 2.0f), std::ceil(chrome + l.text_height + below));
+    return l;
+}
+
 // `focus` is the button that has the keyboard (Enter and the space bar press it):
 // the default one at first, then where Tab or the arrow keys moved it.
-void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, int* focus, int* answer) {
+void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, int* focus, int* answer,
+                dialog_place_t& place) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+    dialog_layout_t layout;
+    if (place.own_window) {
+        place.wanted = LayoutDialog(request, place.room, true).box;
+        layout = LayoutDialog(request, size, true);
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+        flags |= ImGuiWindowFlags_NoTitleBar;
+    } else {
+        const ImVec2 margin(style.DisplaySafeAreaPadding.x * 2.0f, style.DisplaySafeAreaPadding.y * 2.0f);
+        layout = LayoutDialog(request, ImVec2(size.x - margin.x, size.y - margin.y), false);
+        ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+        flags |= ImGuiWindowFlags_AlwaysAutoResize;
+    }
     const std::string caption = (request.caption.empty() ? std::string(" ") : request.caption) + "##dialog";
     // A click beside the box (on the page it stands over) leaves it the active one.
     if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) ImGui::SetNextWindowFocus();
+    if (place.own_window) ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::Begin(caption.c_str(), nullptr, flags);
-    ImGui::PushTextWrapPos(std::min(size.x * 0.8f, 560.0f));
-    ImGui::TextUnformatted(request.text.c_str());
-    ImGui::PopTextWrapPos();
+    if (place.own_window) ImGui::PopStyleVar();
+    if (layout.text_height < layout.text_size.y) {
+        ImGui::BeginChild("##text", ImVec2(layout.text_size.x + style.ScrollbarSize, layout.text_height));
+        ImGui::TextUnformatted(layout.text.c_str());
+        ImGui::EndChild();
+    } else {
+        ImGui::TextUnformatted(layout.text.c_str());
+    }
+    KeepItemRect("text");
     bool entered = false;
     if (request.edit) {
         if (first) ImGui::SetKeyboardFocusHere();
@@ -771,9 +932,13 @@ void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, i
     }
     ImGui::Spacing();
     const int count = static_cast<int>(request.buttons.size());
+    size_t row = 0;
     for (int i = 0; i < count; ++i) {
         const DialogButton& b = request.buttons[static_cast<size_t>(i)];
-        if (i > 0) ImGui::SameLine();
+        if (static_cast<size_t>(i) == layout.row_ends[row])
+            ++row;
+        else if (i > 0)
+            ImGui::SameLine();
         const std::string label = WithoutAccessMarks(b.label) + "##" + std::to_string(b.result);
         if (i == *focus) PushEnterButtonLook();
         if (ImGui::Button(label.c_str())) *answer = b.result;
@@ -1081,16 +1246,28 @@ int RunDialogInWindow(DialogRequest& request) {
     int focus = -1;
     for (size_t i = 0; i < request.buttons.size(); ++i)
         if (request.buttons[i].result == request.default_result) focus = static_cast<int>(i);
+    dialog_place_t place;
+    place.own_window = own != nullptr;
     modal_ui_t ui;
     ui.cancel = [&] {
         answer = request.cancel_result ? request.cancel_result : UnattendedAnswer(request);
         ui.done = true;
     };
     ui.draw = [&] {
-        DrawDialog(request, buffer, first, &focus, &answer);
+        if (own) {
+            const SDL_Rect room = own->Room();
+            place.room = ImVec2(static_cast<float>(room.w), static_cast<float>(room.h));
+        }
+        DrawDialog(request, buffer, first, &focus, &answer, place);
         first = false;
         if (answer) ui.done = true;
     };
+    // A window of its own takes the box's size, within the screen it stands on.
+    if (own)
+        ui.after_frame = [&] {
+            if (place.wanted.x >= 1.0f)
+                own->Refit(static_cast<int>(place.wanted.x), static_cast<int>(place.wanted.y));
+        };
     RunModal(o, ui);
     if (request.edit) request.edit_text = buffer.data();
     return answer;
@@ -1265,64 +1442,6 @@ void DrawPicture(page_ui_t& ui, int id, const PageControl& c) {
     }
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.name)),
                  ImVec2(static_cast<float>(c.picture_width), static_cast<float>(c.picture_height)));
-}
-
-// Where a line of Japanese may not break: before a closing mark (a comma, a full stop, a
-// closing bracket, a small kana, the long-vowel mark) nor after an opening bracket.
-bool ClosesLine(char32_t c) {
-    static const std::u32string kClosing =
-        U"、。，．・：；？！ー）」』】〕〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々,.;:!?)]}";
-    return kClosing.find(c) != std::u32string::npos;
-}
-bool OpensLine(char32_t c) {
-    static const std::u32string kOpening = U"（「『【〔〈《([{";
-    return kOpening.find(c) != std::u32string::npos;
-}
-
-// The text broken into lines that fit `width` pixels in the current font: at a space
-// between words, between any two Japanese characters, but not where ClosesLine or
-// OpensLine forbid; a word longer than a line is cut where it must.
-std::string WrapToWidth(const std::string& text, float width) {
-    ImFont* font = ImGui::GetFont();
-    const float size = ImGui::GetFontSize();
-    const auto wide = [&](size_t from, size_t to) {
-        return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data() + from, text.data() + to).x;
-    };
-    std::string out;
-    size_t line = 0;  // where the current line starts
-    size_t brk = 0;   // the last place the line may break (0: none yet)
-    char32_t previous = 0;
-    for (size_t at = 0; at < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[at]);
-        const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const size_t next = std::min(text.size(), at + n);
-        char32_t ch = n == 1 ? lead : lead & (0x3F >> (n - 1));
-        for (size_t i = at + 1; i < next; ++i) ch = (ch << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        if (ch == U'\n') {
-            out.append(text, line, next - line);
-            line = next;
-            brk = 0;
-            previous = 0;
-            at = next;
-            continue;
-        }
-        const bool word = previous < 0x80 && ch < 0x80 && previous != U' ' && ch != U' ';
-        if (at > line && !word && ch != U' ' && !ClosesLine(ch) && !OpensLine(previous)) brk = at;
-        if (at > line && ch != U' ' && wide(line, next) > width) {
-            const size_t cut = brk > line ? brk : at;
-            size_t end = cut;
-            while (end > line && text[end - 1] == ' ') --end;
-            out.append(text, line, end - line);
-            out += '\n';
-            line = cut;
-            while (line < text.size() && text[line] == ' ') ++line;
-            brk = 0;
-        }
-        previous = ch;
-        at = next;
-    }
-    out.append(text, line, std::string::npos);
-    return out;
 }
 
 void DrawControlItself(page_ui_t& ui, int id, PageControl& c);

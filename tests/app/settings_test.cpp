@@ -15,6 +15,7 @@
 #include "olib/registry_settings.h"
 #include "platform/os/registry.h"
 #include "platform/window/window.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
 namespace settings_test {
@@ -91,6 +92,67 @@ TEST_F(SettingsTest, StoredValuesAreReadAndVolumesClamped) {
     // Master 50 % and music 35 %: the linear music level 1750.
     EXPECT_EQ(s::MusicVolume, 35);
     EXPECT_EQ(s::g_music_level, 1750);
+}
+
+// A value the settings file holds outside what its setting takes is clamped to the
+// range or replaced by its built-in value, and one log line names its key; a value
+// inside is kept without a word.
+TEST_F(SettingsTest, AStoredValueOutsideItsRangeIsClampedOrDefaultedAndLoggedOnce) {
+    namespace gs = quenlow::graphic::settings;
+    const struct {
+        const char* key;
+        int32_t stored;
+        int32_t* value;
+        int32_t read;
+    } cases[] = {
+        // kept
+        {"MasterVolume", 0, &s::MasterVolume, 0},
+        {"MusicVolume", 100, &s::MusicVolume, 100},
+        {"TextSpeed", 12, &s::TextSpeed, 12},
+        {"MsgAutoInterval", 300, &s::MsgAutoInterval, 300},
+        {"CursorSpeed", 1, &s::CursorSpeed, 1},
+        {"WindowDisguiseType", 3, &s::WindowDisguiseType, 3},
+        {"CaptureFormat", 0, &s::CaptureFormat, 0},
+        {"BtlSortMode", 3, &quenlow::battle::BtlSortMode, 3},
+        {"TextureFilterMag", 5, &gs::texture_filter_mag, 5},
+        // clamped: a negative volume reads as the huge DWORD it is stored as
+        {"MasterVolume", -1, &s::MasterVolume, 100},
+        {"MasterVolume", 101, &s::MasterVolume, 100},
+        {"VoiceVolume", -7, &s::VoiceVolume, 100},
+        {"TextSpeed", 13, &s::TextSpeed, 12},
+        {"TextSpeed", -1, &s::TextSpeed, 0},
+        {"MsgAutoInterval", -5, &s::MsgAutoInterval, 300},
+        {"MsgAutoUnit", 1000, &s::MsgAutoUnit, 100},
+        {"BalloonTime", 99999, &s::BalloonTime, 1500},
+        {"CursorSpeed", 0, &s::CursorSpeed, 1},
+        // defaulted
+        {"MusicVolume", -1000, &s::MusicVolume, 35},
+        {"SoundVolume", 200, &s::SoundVolume, 95},
+        {"WindowDisguiseType", 4, &s::WindowDisguiseType, 2},
+        {"FullScreenDisguiseType", 3, &s::FullScreenDisguiseType, 2},
+        {"CaptureFormat", 2, &s::CaptureFormat, 3},
+        {"CaptureFormat", -3, &s::CaptureFormat, 3},
+        {"BtlSortMode", 4, &quenlow::battle::BtlSortMode, 2},
+        {"TextureFilterMin", 6, &gs::texture_filter_min, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        s::ResetSettingsToDefaults();
+        Store(c.key, static_cast<uint32_t>(c.stored));
+        testing_support::LogCapture log;
+        s::ReadSettings();
+        s::ReadTextureFilterSettings();
+        EXPECT_EQ(*c.value, c.read);
+        const size_t expected = c.read == c.stored ? 0 : 1;
+        EXPECT_EQ(log.count("Settings: "), expected) << log.text();
+        EXPECT_EQ(log.count(std::string("\"") + c.key + "\""), expected) << log.text();
+        DeleteRegistryValue(kRegCurrentUser, "main", c.key);
+    }
+    // The levels are made from the values kept.
+    s::ResetSettingsToDefaults();
+    Store("MasterVolume", static_cast<uint32_t>(-1));
+    s::ReadSettings();
+    EXPECT_EQ(s::g_music_level, 3500);
 }
 
 TEST_F(SettingsTest, AValueLongerThanFourBytesKeepsTheDefault) {
@@ -172,7 +234,9 @@ TEST_F(SettingsTest, CursorImageIsLimitedByTheCursorList) {
         s::ResetSettingsToDefaults();
         sandbox_.WriteFile("program/data/mainCursor.dat", std::string(c.bytes, '\0'));
         Store("CursorImage", static_cast<uint32_t>(c.stored));
+        testing_support::LogCapture log;
         s::ReadSettings();
+        EXPECT_EQ(log.count("\"CursorImage\""), c.stored == c.image ? 0u : 1u) << log.text();
         EXPECT_EQ(s::g_cursor_image_count, c.count);
         EXPECT_EQ(s::CursorImage, c.image);
         EXPECT_EQ(s::g_cursor_image, c.image);
