@@ -20,6 +20,7 @@
 #include "app/presentation.h"
 #include "app/press_tracking.h"
 #include "app/replay.h"
+#include "app/required_files.h"
 #include "app/settings.h"
 #include "app/shell_script_functions.h"
 #include "app/shell_services_impl.h"
@@ -55,6 +56,7 @@
 #include "effects/runtime/scene_link.h"
 #include "engine/process_body.h"
 #include "engine/script/LuaScript.h"
+#include "engine/script/script_sandbox.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_object.h"
@@ -161,6 +163,20 @@ void ReportFatal(const std::string& what) {
 
 // After a failed start the damaged archives are named on stderr too (the log has
 // them already): what went missing may have been inside them.
+// Why the start-up script could not run: the scripts found missing on the way, the
+// start-up script itself or one it needs, or else a script error.
+std::string StartUpScriptProblem(const std::vector<std::string>& missing) {
+    if (missing.empty()) return "the start-up script \"trial\" is broken; the log holds the script error";
+    std::string named;
+    for (const std::string& script : missing) {
+        std::string shown = script;
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        named += (named.empty() ? "\"" : ", \"") + shown + "\"";
+    }
+    return "the start-up script \"trial\" cannot run: the script file " + named +
+           (missing.size() == 1 ? " is" : " are") + " missing or empty";
+}
+
 void RepeatArchiveProblems() {
     for (const std::string& problem : PakProblems()) std::fprintf(stderr, "quenlow: %s\n", problem.c_str());
     std::fflush(stderr);
@@ -320,8 +336,15 @@ start_result_t StartUp() {
                 static_cast<int32_t>(g_d3d_app->present.back_buffer_height));
 
     system::RecoverInterruptSave();
+    // The archives may hold the required files: their indexes must be complete first.
+    PakWaitAll();
+    if (const std::string problem = RequiredFileProblem(); !problem.empty()) {
+        ReportFatal(problem);
+        return start_result_t::fatal;
+    }
+    script::TakeMissingScripts();
     if (!RunStartUpScript()) {
-        ReportFatal("the start-up script \"trial\" is missing or broken; the log holds the script error");
+        ReportFatal(StartUpScriptProblem(script::TakeMissingScripts()));
         return start_result_t::fatal;
     }
     return start_result_t::run;

@@ -188,10 +188,14 @@ void main_t::latch_input(const inputter::state_t& frame) {
         store(latch_menu, read_menu_key(frame, true));
         store(latch_shortcut, read_shortcut_key(frame, true));
         store(latch_skill, read_skill_key(frame, true));
-    } else if (any_latched) {
-        for (latch_t* latch : {&latch_click, &latch_act, &latch_menu, &latch_shortcut, &latch_skill})
-            latch->value = {};
-        any_latched = false;
+        note_step_tap(frame, now);
+    } else {
+        step_tap = {};
+        if (any_latched) {
+            for (latch_t* latch : {&latch_click, &latch_act, &latch_menu, &latch_shortcut, &latch_skill})
+                latch->value = {};
+            any_latched = false;
+        }
     }
 }
 

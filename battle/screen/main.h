@@ -101,6 +101,17 @@ struct latch_t {
     }
 };
 
+// A direction press that has not stepped yet. Its keys may be let go before it could
+// step (a tap shorter than the diagonal window, which at a low frame rate is a single
+// frame, or one made while the screen was busy): it is then kept for as long as a
+// latch, so that every tap steps once.
+struct step_tap_t {
+    bool armed = false;     // a press seen that no step, stay or turn has used
+    bool released = false;  // its keys are up again
+    double time = 0.0;      // when they were let go
+    input_info::tracker_t request;
+};
+
 // The walk of several steps a skill hands to the controller.
 struct walk_t {
     int32_t remaining = 0;
@@ -269,6 +280,7 @@ public:
     bool any_latched = false;
     bool input_taken = false;
     latch_t latch_click, latch_act, latch_menu, latch_shortcut, latch_skill;
+    step_tap_t step_tap;
     double deadline = 0.0;
     int32_t direction_binding_handle = 0;
     int32_t alt_direction_binding_handle = 0;
@@ -279,6 +291,8 @@ private:
     void install_bindings(const inputter::state_t& frame);
     void withdraw_bindings();
     void latch_input(const inputter::state_t& frame);
+    // Keeps the direction press of this step in `step_tap`.
+    void note_step_tap(const inputter::state_t& frame, double now);
     void run_walk_step(inputter::state_t& frame);
     void catch_up_turns();
     void read_modifiers(const inputter::state_t& frame);

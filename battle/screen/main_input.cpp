@@ -1,6 +1,7 @@
 // The player's input read into decisions (the command of a turn, a direction to turn
 // to, the menu, shortcut and skill keys) and the commands that run them.
 #include <cmath>
+#include <optional>
 
 #include "battle/ai/placement.h"
 #include "battle/ai/reach.h"
@@ -166,6 +167,28 @@ bool main_t::hidden_unit_ahead(unit::player_unit_t& player, int32_t dir) {
     return false;
 }
 
+void main_t::note_step_tap(const inputter::state_t& frame, double now) {
+    const input_info::tracker_t* request = step_request(frame);
+    if (!request_active(request)) {
+        if (step_tap.armed && !step_tap.released) {
+            step_tap.released = true;
+            step_tap.time = now;
+        }
+        return;
+    }
+    if (request->event == input_info::kEventPressed) {
+        step_tap = {true, false, 0.0, *request};
+        return;
+    }
+    // Keys let go one at a time after a diagonal leave its straight halves: the
+    // diagonal is what was pressed. Any other change is a new direction.
+    const bool straight_half = (step_tap.request.dir8 & 1) != 0 && (request->dir8 & 1) == 0;
+    if (!step_tap.armed || step_tap.released || straight_half) return;
+    step_tap.request = *request;
+    // Used after its keys are up, it counts as fresh, as a press does.
+    step_tap.request.event = input_info::kEventPressed;
+}
+
 command_t main_t::read_command(inputter::state_t& frame) {
     const double now = screen_now();
     const input_info::tracker_t* request = step_request(frame);
@@ -185,7 +208,18 @@ command_t main_t::read_command(inputter::state_t& frame) {
     }
 
     const auto walker = player();
-    if (!turn_held && request_active(request) && now > hover_deadline && walker) {
+    // A held press steps once the diagonal window has passed; a press let go before
+    // it could step steps now, while it is fresh. Either way it is used up.
+    std::optional<input_info::tracker_t> taken;
+    if (request_active(request)) {
+        if (now > hover_deadline) taken = *request;
+    } else if (step_tap.armed && step_tap.released && now - step_tap.time <= latch_t::kLifetime) {
+        taken = step_tap.request;
+    }
+    if (turn_held) step_tap = {};  // the keys turn the player in place instead
+    if (!turn_held && taken && walker) {
+        step_tap = {};
+        request = &*taken;
         const int32_t dir = logic::resolve_move_direction(*walker, request->dir8, request->angle);
         if (dir != -1 && diagonal_allowed(diagonal_held, dir)) {
             target_cursor_cell.x = stratum::kUnsetCoord;

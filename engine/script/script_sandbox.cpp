@@ -135,6 +135,19 @@ const char* CheckPrecompiledChunk(const wchar_t* path, const char* data, size_t 
     return nullptr;
 }
 
+namespace {
+
+std::vector<std::string>& missing_scripts() {
+    static std::vector<std::string> missing;
+    return missing;
+}
+
+}  // namespace
+
+std::vector<std::string> TakeMissingScripts() {
+    return std::exchange(missing_scripts(), {});
+}
+
 script_chunk_t ReadScriptChunk(const char* name) {
     script_chunk_t chunk;
     const std::wstring path = ToWide(name, -1, CP_THREAD_ACP);
@@ -147,6 +160,8 @@ script_chunk_t ReadScriptChunk(const char* name) {
             WriteLogLine("error: LoadScript: script is not found. %s", name);
         else
             WriteLogLine("error: LoadScript: script is not found. %s or %s", source.c_str(), name);
+        // A bound keeps a script that asks for missing files every frame from growing it.
+        if (missing_scripts().size() < 16) missing_scripts().push_back(source.empty() ? name : source);
         return {};
     }
     chunk.found = true;

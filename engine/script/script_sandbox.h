@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "olib/local_block.h"
 
@@ -41,6 +43,10 @@ struct script_chunk_t {
     const char* refusal = nullptr;
 };
 script_chunk_t ReadScriptChunk(const char* name);
+// The script files found missing or empty by ReadScriptChunk since the last call (the source
+// file's path where there is one), oldest first: start-up names them when its
+// script cannot run.
+std::vector<std::string> TakeMissingScripts();
 
 // luaL_loadbuffer that refuses precompiled chunks unless `allow_precompiled`: the
 // refusal is a syntax error (LUA_ERRSYNTAX) with its message on the stack.

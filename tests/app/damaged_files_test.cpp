@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/required_files.h"
 #include "tests/app/game_program_fixture.h"
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
@@ -41,10 +42,20 @@ constexpr const char* kLog = "documents/HalvessaWorks/ostralim_20_trial/ostralim
 constexpr const char* kArchive = "data.pak";
 constexpr const char* kArchivedScript = "script/dungeon.lua";
 
-enum class damage_t { empty, half, random };
+enum class damage_t { empty, half, random, missing };
 
 const char* DamageName(damage_t d) {
-    return d == damage_t::empty ? "empty" : d == damage_t::half ? "half" : "random";
+    switch (d) {
+        case damage_t::empty:
+            return "empty";
+        case damage_t::half:
+            return "half";
+        case damage_t::random:
+            return "random";
+        case damage_t::missing:
+            break;
+    }
+    return "missing";
 }
 
 std::string ReadBytes(const fs::path& path) {
@@ -66,6 +77,8 @@ std::string Damaged(const std::string& bytes, damage_t damage, const std::string
             return {};
         case damage_t::half:
             return bytes.substr(0, bytes.size() / 2);
+        case damage_t::missing:
+            return {};
         case damage_t::random: {
             uint32_t x = 2166136261u;
             for (const char c : seed_text) x = (x ^ static_cast<uint8_t>(c)) * 16777619u;
@@ -146,7 +159,7 @@ public:
             bytes = ReadBytes(target);
         }
         fs::remove(target);
-        WriteBytes(target, Damaged(bytes, damage, c.file));
+        if (damage != damage_t::missing) WriteBytes(target, Damaged(bytes, damage, c.file));
         // Enter reads the opening scene on (four pages), so that the run reaches the
         // dungeon and reads its tables. Only files that are drawn need drawn frames.
         const std::string file = c.file;
@@ -194,12 +207,14 @@ private:
     damage_t damage_;
 };
 
-// Runs the three damages of a file side by side.
-std::vector<run_t> RunDamaged(const testing_support::Sandbox& sandbox, const case_t& c) {
+// Runs the damages of files side by side, the first damage to the first file and so on.
+std::vector<run_t> RunSideBySide(const testing_support::Sandbox& sandbox, const std::vector<case_t>& cases,
+                                 const std::vector<damage_t>& damages) {
     std::vector<RunFolder> folders;
     std::vector<pid_t> pids;
-    for (const damage_t d : {damage_t::empty, damage_t::half, damage_t::random}) {
-        folders.emplace_back(sandbox.root() + DamageName(d), c, d);
+    for (size_t i = 0; i < damages.size(); ++i) {
+        const case_t& c = cases[std::min(i, cases.size() - 1)];
+        folders.emplace_back(sandbox.root() + std::to_string(i) + DamageName(damages[i]), c, damages[i]);
         pids.push_back(folders.back().Start());
     }
     std::vector<std::optional<int>> statuses(pids.size());
@@ -224,8 +239,14 @@ std::vector<run_t> RunDamaged(const testing_support::Sandbox& sandbox, const cas
         std::this_thread::sleep_for(20ms);
     }
     std::vector<run_t> runs;
-    for (size_t i = 0; i < folders.size(); ++i) runs.push_back(folders[i].Result(c, statuses[i]));
+    for (size_t i = 0; i < folders.size(); ++i)
+        runs.push_back(folders[i].Result(cases[std::min(i, cases.size() - 1)], statuses[i]));
     return runs;
+}
+
+// The three damages of a file.
+std::vector<run_t> RunDamaged(const testing_support::Sandbox& sandbox, const case_t& c) {
+    return RunSideBySide(sandbox, {c}, {damage_t::empty, damage_t::half, damage_t::random});
 }
 
 // Every file of the list. Each data table (record files and documents), a picture,
@@ -307,5 +328,51 @@ std::string CaseName(const ::testing::TestParamInfo<case_t>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleGame, DamagedFilesTest, ::testing::ValuesIn(kCases), CaseName);
+
+// A file play cannot do without, gone, ends start-up at once with one line naming it;
+// so does a script the start-up script needs, named as itself. A file play can go
+// without (the voices' table) is no reason to stop.
+TEST(MissingFilesTest, ARequiredFileOrScriptGoneEndsStartUpNamingItAndAnOptionalOneDoesNot) {
+    std::vector<case_t> cases = {{"data/btSkill.dat", "btSkill.dat"}};
+    std::vector<std::string> files;
+    for (const quenlow::app::required_file_t& file : quenlow::app::RequiredDataFiles())
+        files.push_back(std::string("data/") + file.name + ".dat");
+    ASSERT_NE(std::find(files.begin(), files.end(), cases[0].file), files.end());
+    for (const std::string& file : files)
+        if (file != cases[0].file) cases.push_back({file.c_str(), file.c_str() + 5});
+    cases.push_back({"script/opening.lua", "script/opening.lua"});
+    const case_t optional = {"data/btVoice.dat", "btVoice"};
+    cases.push_back(optional);
+    // Three at a time, as the damaged files run.
+    std::vector<run_t> runs;
+    for (size_t first = 0; first < cases.size(); first += 3) {
+        const std::vector<case_t> batch(cases.begin() + first,
+                                        cases.begin() + std::min(first + 3, cases.size()));
+        testing_support::Sandbox sandbox;
+        for (run_t& run :
+             RunSideBySide(sandbox, batch, std::vector<damage_t>(batch.size(), damage_t::missing)))
+            runs.push_back(std::move(run));
+    }
+    ASSERT_EQ(runs.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const case_t& c = cases[i];
+        const run_t& run = runs[i];
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(run.status.has_value()) << "the run hung\n" << run.err;
+        std::vector<std::string> said;
+        for (const std::string& line : LinesNaming(run.err, "quenlow:"))
+            if (line.rfind("quenlow:", 0) == 0) said.push_back(line);
+        if (c.file == optional.file) {
+            EXPECT_EQ(*run.status, 0) << run.err;
+            EXPECT_TRUE(said.empty()) << run.err;
+            continue;
+        }
+        EXPECT_EQ(*run.status, 1) << run.err;
+        ASSERT_EQ(said.size(), 1u) << run.err;
+        EXPECT_NE(said[0].find(c.named), std::string::npos) << said[0];
+        EXPECT_EQ(said[0].find("broken"), std::string::npos) << said[0];
+        EXPECT_FALSE(LinesNaming(run.log, c.named).empty()) << run.log;
+    }
+}
 
 }  // namespace damaged_files_test

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/required_files.h"
 #include "tests/app/game_program_fixture.h"
 #include "tests/support/pak_writer.h"
 
@@ -94,10 +95,22 @@ TEST_F(GameProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstOnesLog) {
     EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(0));
 }
 
+// The data files start-up checks first, from the sample game into a folder of the
+// sandbox, so that what fails there is the start-up script.
+void CopyRequiredData(const std::string& folder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(folder) / "data");
+    for (const quenlow::app::required_file_t& file : quenlow::app::RequiredDataFiles()) {
+        const std::string name = std::string("data/") + file.name + ".dat";
+        fs::copy_file(fs::path(QUENLOW_SAMPLE_GAME) / name, fs::path(folder) / name);
+    }
+}
+
 // Every start-up failure that ends the program: one line on stderr, the same in the
 // log, and a non-zero exit.
 TEST_F(GameProgramTest, FatalStartUpFailuresAreReportedOnStderrAndInTheLog) {
     sandbox_.WriteFile("broken/script/trial.lua", "function trial_top(\n");
+    CopyRequiredData(sandbox_.root() + "broken");
     sandbox_.WriteFile("empty/readme.txt", "no game here");
     struct failure_t {
         std::map<std::string, std::string> env;
@@ -126,6 +139,7 @@ TEST_F(GameProgramTest, FatalStartUpFailuresAreReportedOnStderrAndInTheLog) {
 // too: what the start-up missed may have been inside it.
 TEST_F(GameProgramTest, AFailedStartNamesTheDamagedArchivesOnStderr) {
     sandbox_.WriteFile("packed/data.pak", "");
+    CopyRequiredData(sandbox_.root() + "packed");
     const pid_t pid = Start(30, {{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "packed"}});
     EXPECT_EQ(Wait(pid), std::optional<int>(1));
     const std::string err = Stderr();

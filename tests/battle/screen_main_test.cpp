@@ -51,7 +51,7 @@ public:
     const DIApplicationState* DeviceState() const override { return &s; }
 
     // The next frame: what was down moves to the previous state.
-    void keys(std::initializer_list<uint8_t> down) {
+    void keys(const std::vector<uint8_t>& down) {
         s.previous_keys = s.keys;
         s.previous_mouse = s.mouse;
         s.mouse.buttons[3] = fourth ? 0x80 : 0;
@@ -158,7 +158,7 @@ protected:
     }
 
     ScriptedInput input;
-    input_info::input_direction_t direction{[] { return 0.0; }};
+    input_info::input_direction_t direction{[this] { return now; }};
     inputter::state_t frame;
     battle::battle_system_t* bs = nullptr;
     std::shared_ptr<battle::unit::player_unit_t> player;
@@ -204,6 +204,60 @@ TEST_F(ScreenMainTest, TwoDirectionKeysCloseTogetherMakeOneDiagonalStep) {
     EXPECT_EQ(turns, 1);
     EXPECT_EQ(player->area.begin, (stratum::cell_t{4, 3}));
     EXPECT_EQ(player->dir, 3);
+}
+
+// Arrow keys tapped as a player taps them, each down over [down, up) seconds. A frame
+// sees a key held at its time or pressed since the frame before (the keyboard keeps
+// presses between polls), so at 10 frames a second each tap is a single frame.
+TEST_F(ScreenMainTest, EveryTapOfTheArrowKeysStepsOnceAtAnyFrameRate) {
+    constexpr uint8_t kUp = 0xC8, kRight = 0xCD, kDown = 0xD0, kLeft = 0xCB;
+    struct tap_t {
+        uint8_t key;
+        double down, up;
+    };
+    const tap_t taps[] = {
+        {kRight, 0.01, 0.09},                        // 80 ms
+        {kRight, 0.61, 0.71},                        // 100 ms
+        {kDown, 1.21, 1.35},                         // 140 ms
+        {kUp, 1.81, 1.91},    {kRight, 1.83, 1.93},  // nearly together: one diagonal step
+        {kLeft, 2.41, 2.49},                         //
+        {kDown, 2.61, 2.69},                         // let go while the step before still plays
+    };
+    const std::vector<stratum::cell_t> expected = {{4, 2}, {5, 2}, {5, 3}, {6, 2}, {5, 2}, {5, 3}};
+    // A step's move plays this long; the screen takes no command meanwhile.
+    constexpr double kMovePlays = 0.25;
+    input.s.repeat_delay = 0.4;
+    input.s.repeat_interval = 0.05;
+    double base = 10.0;
+    for (const int rate : {10, 20, 60}) {
+        SCOPED_TRACE(std::to_string(rate) + " frames a second");
+        player->place_at({3, 2});
+        player->set_dir(4);
+        turns = 0;
+        std::vector<stratum::cell_t> walk;
+        const double step = 1.0 / rate;
+        for (int k = 1; k <= 4 * rate; ++k) {
+            const double t = k * step, before = (k - 1) * step;
+            std::vector<uint8_t> down;
+            for (const tap_t& tap : taps)
+                if ((tap.down <= t && t < tap.up) || (before < tap.down && tap.down <= t))
+                    down.push_back(tap.key);
+            now = base + t;
+            input.keys(down);
+            direction.update();
+            frame.input_allowed = 1;
+            frame.step = frame.raw_step = step;
+            const stratum::cell_t at = player->area.begin;
+            main->on_input(frame);
+            if (player->area.begin != at) {
+                walk.push_back(player->area.begin);
+                main->deadline = now + kMovePlays;
+            }
+        }
+        EXPECT_EQ(walk, expected);
+        EXPECT_EQ(turns, static_cast<int>(expected.size()));
+        base += 10.0;
+    }
 }
 
 TEST_F(ScreenMainTest, TheDiagonalLockWallsAndTheFacingFollowTheRequest) {
