@@ -134,27 +134,27 @@ public:
         const size_t n = entries.size();
         // Entries alike in centre and rectangle (cells stacked on one spot) share their
         // links and, as candidates, are stood for by the earliest of them: one point each.
+        std::vector<std::array<int32_t, 7>> keys(n);
+        for (size_t i = 0; i < n; ++i) {
+            const CursorEntry& e = entries[i];
+            keys[i] = {e.centre_x,
+                       e.centre_y,
+                       e.rect.left,
+                       e.rect.top,
+                       e.rect.right,
+                       e.rect.bottom,
+                       static_cast<int32_t>(i)};
+        }
+        std::sort(keys.begin(), keys.end());
         members_.resize(n);
-        for (size_t i = 0; i < n; ++i) members_[i] = static_cast<int32_t>(i);
-        const auto key = [&entries](int32_t i) {
-            const CursorEntry& e = entries[static_cast<size_t>(i)];
-            return std::array<int32_t, 7>{e.centre_x,    e.centre_y, e.rect.left, e.rect.top, e.rect.right,
-                                          e.rect.bottom, i};
-        };
-        std::sort(members_.begin(), members_.end(), [&key](int32_t a, int32_t b) { return key(a) < key(b); });
         for (size_t m = 0; m < n; ++m) {
-            const CursorEntry& e = entries[static_cast<size_t>(members_[m])];
-            if (m > 0) {
-                const CursorEntry& p = entries[static_cast<size_t>(members_[m - 1])];
-                if (e.centre_x == p.centre_x && e.centre_y == p.centre_y && e.rect.left == p.rect.left &&
-                    e.rect.top == p.rect.top && e.rect.right == p.rect.right &&
-                    e.rect.bottom == p.rect.bottom) {
-                    ++points_.back().count;
-                    continue;
-                }
+            const std::array<int32_t, 7>& k = keys[m];
+            members_[m] = k[6];
+            if (m > 0 && std::equal(k.begin(), k.begin() + 6, keys[m - 1].begin())) {
+                ++points_.back().count;
+                continue;
             }
-            points_.push_back({e.centre_x, e.centre_y, e.rect.left, e.rect.top, e.rect.right, e.rect.bottom,
-                               members_[m], static_cast<int32_t>(m), 1});
+            points_.push_back({k[0], k[1], k[2], k[3], k[4], k[5], k[6], static_cast<int32_t>(m), 1});
         }
         leaf_of_.resize(points_.size());
         nodes_.reserve(points_.size() / 2 + 1);  // leaves hold more than kLeaf / 2
