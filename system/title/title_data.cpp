@@ -44,11 +44,11 @@ bool IsNone(const std::string& text) {
 }
 
 // Whether a record applies on page g: 0 on every page, n > 0 on page n only, n < 0
-// on every page but -n.
+// on every page but -n (negated in 64 bits: the least filter names no page there is).
 bool PassesPage(int32_t filter, int32_t page) {
     if (filter == 0) return true;
     if (filter > 0) return page == filter;
-    return page != -filter;
+    return page != -int64_t{filter};
 }
 
 // The extras item's seen value: 2 seen, 1 not seen, 0 neither (outside, a "*"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/system/battle_texts.h"
+#include "camp/core/menu_tree.h"
 #include "camp/core/system.h"
 #include "camp/itemlike/itemlike.h"
 #include "camp/menus/menu_makers.h"
@@ -209,6 +210,18 @@ protected:
             return;
         }
     }
+    // Puts the cursor of the open list on data row `index`.
+    void SelectRow(int32_t index) {
+        ASSERT_TRUE(list && list->window);
+        int32_t row = 0, at = -1;
+        list->window->for_each_row([&](any::CAny& data, menu2::CMenu2Item&, menu2::CMenu2Item*) {
+            if (data.Unbox<row_value_t>() && index-- == 0) at = row;
+            ++row;
+            return at < 0;
+        });
+        ASSERT_GE(at, 0);
+        select_row_now(*list->window, at);
+    }
     static std::vector<std::string> Names(const std::vector<shown_row_t>& rows) {
         std::vector<std::string> out;
         for (const auto& r : rows) out.push_back(r.name);
@@ -262,6 +275,37 @@ TEST_F(SkillMenus, NormalAttacksShareOneShortcutKey) {
         EXPECT_TRUE(r.row->is_marked());
     }
     EXPECT_EQ(keys, (std::vector<int32_t>{kNormalAttackKey, kNormalAttackKey, kWhirl}));
+}
+
+// A row put on a shortcut key is kept there as its key, the skill's id (the shared
+// one of the normal attacks) with level 0, from each of the three lists; the
+// shortcuts list then finds each skill the key holds.
+TEST_F(SkillMenus, ARowOnAShortcutKeyIsKeptAsItsIdAndLevelZero) {
+    io->Learn({kJab, kWhirl});
+    io->Devils({{kHex, true}});
+    data::game_data().avalet.modify().insert(0x21000005);
+    data::modify_shortcut_section() = {};
+    struct case_t {
+        int32_t command, row, slot, id;
+    };
+    for (const case_t& c :
+         {case_t{kCommandSkills, 0, 2, kNormalAttackKey}, case_t{kCommandSkills, 1, 4, kWhirl},
+          case_t{kCommandDevil, 0, 6, kHex}, case_t{kCommandRepos, 0, 9, kSwap}}) {
+        SCOPED_TRACE(c.slot);
+        Open(c.command);
+        ASSERT_NO_FATAL_FAILURE(SelectRow(c.row));
+        inputter::state_t state;
+        sounds.clear();
+        list->assign_shortcut(c.slot, state);
+        EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
+        const data::shortcut_slot_t& slot = data::get_shortcut_section()[static_cast<std::size_t>(c.slot)];
+        EXPECT_EQ(slot.a, c.id);
+        EXPECT_EQ(slot.b, 0);
+    }
+    const std::vector<std::string> names = Names(Open(kCommandShortcuts));
+    EXPECT_EQ(names[2], "3 {00}Jab");
+    EXPECT_EQ(names[4], "5 {00}Whirlwind");
+    EXPECT_EQ(names[9], "0 {00}Swap");
 }
 
 TEST_F(SkillMenus, AUsedSkillIsThePlayersTurnInTheDungeonAndPreviewedOnTheFloor) {

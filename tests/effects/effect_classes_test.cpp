@@ -73,6 +73,25 @@ TEST_F(EffectClassesTest, TheClockRulesOfTheClasses) {
     EXPECT_EQ(Count("cross_01"), 8u);  // four pairs of sparkles, one cross each
 }
 
+// A point cure's burst at 0.4 s sounds a tenth of a second after it: "ef014" with
+// the star, "ef228" without.
+TEST_F(EffectClassesTest, APointCuresBurstSoundsATenthOfASecondLater) {
+    for (const bool star : {false, true}) {
+        SCOPED_TRACE(star);
+        sound_.plays.clear();
+        auto cure = NewEffect<efEffect::CPointCure>(Vector3{0, 1, 0}, 2.0f, 0xC8C86496u, star, 1.0f);
+        EXPECT_EQ(Sounds(), std::vector<std::string>{"ef70z"});
+        Frame(0);
+        while (cure->registered()) Frame(0.05);
+        EXPECT_EQ(Sounds().size(), 1u) << "the burst's sound waits";
+        Frame(0.05);
+        Frame(0.04);
+        EXPECT_EQ(Sounds().size(), 1u);
+        Frame(0.02);
+        EXPECT_EQ(Sounds(), (std::vector<std::string>{"ef70z", star ? "ef014" : "ef228"}));
+    }
+}
+
 TEST_F(EffectClassesTest, InterfaceEffectsAndTheirPiecesJoinTheInterfaceGroup) {
     InterfaceEffectFlag = true;
     auto fire = SmokeOnlyFire();

@@ -210,6 +210,38 @@ TEST_F(SpecialAttacksTest, IcebergsHoldTheCameraRiseShatterFreezeAndEnd) {
     EXPECT_TRUE(models_.made[1].expired());
 }
 
+// Each ice shard of the shatter spins at its own steady rate, up to half a turn a
+// second either way: its turn grows in step with its clock.
+TEST_F(SpecialAttacksTest, IcebergShardsSpinSteadilyUpToHalfATurnASecondEitherWay) {
+    Play(425, 2);
+    Frame(0);
+    Frame(4.8);
+    pieces_.clear();
+    Frame(0.2);  // across 4.9: the shatter
+    std::vector<CBillboard*> shards = Pieces("ice_04");
+    for (CBillboard* shard : Pieces("ice_05")) shards.push_back(shard);
+    ASSERT_EQ(shards.size(), 64u);
+    size_t clockwise = 0, fast = 0;
+    for (CBillboard* shard : shards) {
+        shard->time = 0.5;
+        shard->Update(0);
+        const float half = shard->current.rotation - shard->start.rotation;
+        shard->time = 0.25;
+        shard->Update(0);
+        const float quarter = shard->current.rotation - shard->start.rotation;
+        const float rate = 2 * half;  // radians a second
+        EXPECT_NEAR(quarter, half / 2, 1e-4f);
+        EXPECT_GE(rate, -d3d::kPi - 1e-4f);
+        EXPECT_LT(rate, d3d::kPi + 1e-4f);
+        clockwise += rate < 0 ? 1 : 0;
+        fast += std::fabs(rate) > d3d::kPi / 2 ? 1 : 0;
+    }
+    // 64 draws spread over the whole range: both ways, and many past a quarter turn.
+    EXPECT_GT(clockwise, 8u);
+    EXPECT_LT(clockwise, 56u);
+    EXPECT_GT(fast, 8u);
+}
+
 // The iceberg's rings: two at its foot at 0.5 s (the narrow one drawn over the scene,
 // the wide one in it) and one over the scene at its top at 2.0 s, each spreading to its
 // radius; three over the scene at the shatter, 0.05 s apart.

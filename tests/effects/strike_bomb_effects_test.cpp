@@ -105,6 +105,50 @@ TEST_F(StrikeBombTest, CutInTenFliesThroughFlashesAndEnds) {
     EXPECT_NEAR(t, 1.8, 1.0 / 60);
 }
 
+// Cut-in 10's own two streak planes: across the screen's centre along its exit, the
+// second fainter, narrower and a tenth of a second ahead, both scrolling their texture
+// along v by v t² (1 and 1.5 a second squared), the row of u kept.
+TEST_F(StrikeBombTest, CutInTenScrollsItsTwoStreakPlanesAlongTheTexture) {
+    Play(555, 1);
+    auto cut = HoldFirst<efEffect::CCutIn>();
+    ASSERT_NE(cut, nullptr);
+    const float l = std::sqrt(1280.0f * 1280.0f + 720.0f * 720.0f);
+    const float turn = std::atan2(-1.0f, 3.0f) + d3d::kPi / 2;
+    struct plane_t {
+        uint32_t colour;
+        float right_u, speed;
+        double clock;
+    };
+    const plane_t expected[2] = {{0xC8FFFFFFu, 2.0f, 1.0f, 0.0}, {0x64FFFFFFu, 1.5f, 1.5f, 0.1}};
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        const C2DPlane* plane = cut->planes[j].get();
+        ASSERT_NE(plane, nullptr);
+        EXPECT_EQ(plane->layer, 5);
+        EXPECT_EQ(plane->start.colour, expected[j].colour);
+        EXPECT_FLOAT_EQ(plane->start.position[0], 640);
+        EXPECT_FLOAT_EQ(plane->start.position[1], 360);
+        EXPECT_FLOAT_EQ(plane->start.size[0], 0.6f * l);
+        EXPECT_NEAR(plane->start.rotation, turn, 1e-6);
+        const float uv[4] = {0, 0, expected[j].right_u, 1};
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(plane->start.uv[k], uv[k]) << k;
+        EXPECT_DOUBLE_EQ(plane->life, 1.1333333333333333);
+        EXPECT_DOUBLE_EQ(plane->time, expected[j].clock);
+    }
+    Frame(0);
+    Frame(0.25);
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        const C2DPlane& plane = *cut->planes[j];
+        const double t = 0.25 + expected[j].clock;
+        const float v = expected[j].speed * static_cast<float>(t * t);
+        EXPECT_FLOAT_EQ(plane.current.uv[0], 0);
+        EXPECT_FLOAT_EQ(plane.current.uv[1], v);
+        EXPECT_FLOAT_EQ(plane.current.uv[2], expected[j].right_u);
+        EXPECT_FLOAT_EQ(plane.current.uv[3], 1 + v);
+    }
+}
+
 TEST_F(StrikeBombTest, ALongStepShiftsTheTrailSeveralTimes) {
     const Vector3 offset{0, 0, 0};
     const d3d::Vector2 scale{1, 1};

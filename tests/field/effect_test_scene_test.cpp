@@ -9,9 +9,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/effect_services.h"
@@ -54,12 +56,14 @@ public:
     void clear_one_shot_request() override {}
     void draw_pass(int32_t category, uint32_t) override {
         categories.push_back(category);
+        if (during) during(category);
         if (category == 8 && paint) {
             const d3d::Rect square{8, 8, 32, 24};
             D3D_ColorFillRect(&square, 0xFFFFE000u);
         }
     }
     std::vector<int32_t> categories;
+    std::function<void(int32_t category)> during;  // called as each category draws
     double updated = 0;
     int destroyed = 0;
     bool paint = false;
@@ -398,6 +402,74 @@ TEST_F(EffTestSceneTest, TheShadowPassesDrawNeitherObjectsNorEffects) {
     EXPECT_EQ(noted->modes, (std::vector<int32_t>{0, 1, 2, 3, 100}));
     EXPECT_EQ(effects.categories, (std::vector<int32_t>{1, 0, 2, 4, 5, 6, 8}));
     mirabek::FieldObjectList().clear();
+}
+
+// The render states a stage's last pass leaves for the effects drawn in it, and after
+// its drawing: flat, translucent, without depth, fog or light.
+struct flat_states_t {
+    uint32_t alpha_test, blend, source, destination, fog, lighting, specular, depth, depth_writes;
+    bool operator==(const flat_states_t&) const = default;
+};
+constexpr flat_states_t kFlatStates{0, 1, d3d::blend::kSrcAlpha, d3d::blend::kInvSrcAlpha, 0, 0, 0, 0, 0};
+
+flat_states_t ReadStates(d3d::Device& device) {
+    flat_states_t s{};
+    device.GetRenderState(d3d::rs::kAlphaTestEnable, &s.alpha_test);
+    device.GetRenderState(d3d::rs::kAlphaBlendEnable, &s.blend);
+    device.GetRenderState(d3d::rs::kSrcBlend, &s.source);
+    device.GetRenderState(d3d::rs::kDestBlend, &s.destination);
+    device.GetRenderState(d3d::rs::kFogEnable, &s.fog);
+    device.GetRenderState(d3d::rs::kLighting, &s.lighting);
+    device.GetRenderState(d3d::rs::kSpecularEnable, &s.specular);
+    device.GetRenderState(d3d::rs::kZEnable, &s.depth);
+    device.GetRenderState(d3d::rs::kZWriteEnable, &s.depth_writes);
+    return s;
+}
+
+// The effects of the last pass draw flat whatever the states before it; a stage drawn
+// into a rectangle draws in a viewport of that rectangle's width and height, with the
+// projection's aspect of them, and leaves it set with the flat states.
+TEST_F(EffTestSceneTest, TheStagesLastPassDrawsEffectsFlatInsideItsViewport) {
+    mirabek::CEffFieldObj stage;
+    ASSERT_TRUE(stage.Load("meadow"));
+    d3d::Device& dev = *device();
+    std::vector<flat_states_t> at_eight;
+    std::vector<d3d::Viewport> viewports;
+    effects.during = [&](int32_t category) {
+        if (category != 8) return;
+        at_eight.push_back(ReadStates(dev));
+        d3d::Viewport vp{};
+        dev.GetViewport(&vp);
+        viewports.push_back(vp);
+    };
+    for (const auto& [state, value] :
+         {std::pair{d3d::rs::kAlphaTestEnable, 1u}, std::pair{d3d::rs::kAlphaBlendEnable, 0u},
+          std::pair{d3d::rs::kSrcBlend, d3d::blend::kOne}, std::pair{d3d::rs::kDestBlend, d3d::blend::kOne},
+          std::pair{d3d::rs::kFogEnable, 1u}, std::pair{d3d::rs::kLighting, 1u},
+          std::pair{d3d::rs::kSpecularEnable, 1u}, std::pair{d3d::rs::kZEnable, 1u},
+          std::pair{d3d::rs::kZWriteEnable, 1u}})
+        dev.SetRenderState(state, value);
+    mirabek::StageRenderPass(15, 0, nullptr, stage);
+    ASSERT_EQ(at_eight.size(), 1u);
+    EXPECT_EQ(at_eight[0], kFlatStates);
+
+    at_eight.clear();
+    viewports.clear();
+    const d3d::Rect area{20, 10, 120, 90};
+    stage.Draw(&area, nullptr);
+    ASSERT_EQ(viewports.size(), 1u);
+    EXPECT_EQ(viewports[0].x, 20u);
+    EXPECT_EQ(viewports[0].y, 10u);
+    EXPECT_EQ(viewports[0].width, 100u);
+    EXPECT_EQ(viewports[0].height, 80u);
+    EXPECT_EQ(at_eight[0], kFlatStates);
+    EXPECT_FLOAT_EQ(mirabek::FieldObjectEnvironment().perspective.aspect, 1.25f);
+    EXPECT_NEAR(g_d3d_app->projection.m[1][1] / g_d3d_app->projection.m[0][0], 1.25f, 1e-5f);
+    d3d::Viewport after{};
+    dev.GetViewport(&after);
+    EXPECT_EQ(after.width, 100u);
+    EXPECT_EQ(after.height, 80u);
+    EXPECT_EQ(ReadStates(dev), kFlatStates);
 }
 
 TEST(StageEnvironmentTest, TheEnvironmentTextStandsBesideTheMesh) {

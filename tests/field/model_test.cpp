@@ -111,6 +111,29 @@ TEST_F(FieldModelTest, SortedDrawsLayerByLayerFarToNear) {
     EXPECT_EQ(drawn, expected);
 }
 
+// A model is seen by the sphere around its mesh's box, wherever the mesh's origin
+// lies: a quad built 40 units to the right of its origin is off screen where it stands,
+// and on screen when its model is moved back by those 40 units.
+TEST_F(FieldModelTest, AModelIsSeenByTheSphereAroundItsBoxNotByItsOrigin) {
+    sandbox_.WriteFile("program/mesh/aside.x", field_test::QuadMesh({{40, -1, 42, 1, 0, 1, 1, 1, ""}}));
+    struct row_t {
+        float x;
+        bool seen;
+    };
+    for (const row_t& row : {row_t{0, false}, row_t{-41, true}, row_t{-80, false}}) {
+        SCOPED_TRACE(row.x);
+        auto model = std::make_shared<CModel>();
+        ASSERT_EQ(model->Load("mesh\\aside.x", Preparer({0}), nullptr, true), S_OK);
+        d3d::Matrix at;
+        d3d::MatrixTranslation(&at, row.x, 0, 0);
+        model->SetMatrix(at);
+        EXPECT_EQ(quenlow::field::IsModelVisible(*model), row.seen);
+        drawn.clear();
+        ASSERT_EQ(quenlow::field::DrawModels(1, quenlow::field::kAllLayers, ~0u, nullptr), S_OK);
+        EXPECT_EQ(drawn.size(), row.seen ? 1u : 0u);
+    }
+}
+
 TEST_F(FieldModelTest, AdvanceMovesTimeAndCallsUpdates) {
     std::vector<double> steps;
     auto model = Place(

@@ -79,6 +79,30 @@ TEST_F(PageTest, AutoModeWaitsForTheLengthOfTheText) {
     EXPECT_EQ(sc::SceneState().auto_wait_ms, 2200u);
 }
 
+// Each text laid out on a page lengthens its auto wait by the larger of the text's
+// own wait (half the unit per byte) and the auto interval, but never by less than a
+// fifth of a second, however short the interval is set.
+TEST_F(PageTest, EachTextWaitsAtLeastTheAutoIntervalAndNeverLessThanAFifthOfASecond) {
+    struct case_t {
+        int32_t interval, unit, after_first, after_second;
+    };
+    // "「あ」" is 6 bytes: 180 ms at a unit of 60, 300 ms at 100.
+    for (const case_t& c : {case_t{1000, 60, 2000, 3000}, case_t{50, 60, 250, 450}, case_t{0, 60, 200, 400},
+                            case_t{50, 100, 350, 650}, case_t{150, 60, 350, 550}}) {
+        for (const int texts : {1, 2}) {
+            SCOPED_TRACE(testing::Message()
+                         << "interval " << c.interval << ", unit " << c.unit << ", " << texts << " texts");
+            sc::ResetMessageWindows();
+            sc::MessagePage() = {};
+            sc::settings::msg_auto_interval = c.interval;
+            sc::settings::msg_auto_unit = c.unit;
+            for (int k = 0; k < texts; ++k) AddText("「あ」");
+            ASSERT_EQ(Run("_page(1, 0, false)"), "");
+            EXPECT_EQ(sc::MessagePage().auto_accum_ms, texts == 1 ? c.after_first : c.after_second);
+        }
+    }
+}
+
 class ReturnKey : public DIApplication {
 public:
     ReturnKey() { DIApplication::current = this; }

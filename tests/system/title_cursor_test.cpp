@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,6 +96,19 @@ protected:
         t::ReadTitlePointer(&x, &y);
         return state.cursor.OnKey(x, y, key);
     }
+    // Every link is the nearest entry beyond in the band across its direction, else in
+    // the half plane, else the entry itself, as the search over all entries finds it.
+    void ExpectNearestLinks(const std::string& layout) const {
+        const t::CCursor& cursor = state.cursor;
+        for (size_t i = 0; i < cursor.entries.size(); ++i)
+            for (int d = 0; d < 4; ++d) {
+                int32_t expected = cursor.NeighbourInBand(i, d);
+                if (expected < 0) expected = cursor.NeighbourInHalfPlane(i, d);
+                if (expected < 0) expected = static_cast<int32_t>(i);
+                ASSERT_EQ(cursor.entries[i].links[static_cast<size_t>(d)], expected)
+                    << layout << ", entry " << i << ", direction " << d;
+            }
+    }
     t::CTitleState state;
     std::vector<message_t> posted;
     int32_t real_x = 0, real_y = 0;
@@ -132,15 +149,78 @@ TEST_F(TitleCursorTest, LinksOfRandomLayoutsAreThoseOfTheNearestSearch) {
             Add({x, y, x + 1 + next(40), y + 1 + next(40)}, next(4) == 0 ? -1 : k);
         }
         if (!state.BuildCursorLinks()) continue;
-        const t::CCursor& cursor = state.cursor;
-        for (size_t i = 0; i < cursor.entries.size(); ++i)
-            for (int d = 0; d < 4; ++d) {
-                int32_t expected = cursor.NeighbourInBand(i, d);
-                if (expected < 0) expected = cursor.NeighbourInHalfPlane(i, d);
-                if (expected < 0) expected = static_cast<int32_t>(i);
-                ASSERT_EQ(cursor.entries[i].links[static_cast<size_t>(d)], expected)
-                    << "layout " << layout << ", entry " << i << ", direction " << d;
-            }
+        ASSERT_NO_FATAL_FAILURE(ExpectNearestLinks("random layout " + std::to_string(layout)));
+    }
+}
+
+// Stacks of many cells on a few spots and records along one diagonal (where no cell
+// has another in its band, so every link comes from the half plane), rectangles
+// turned inside out and at the ends of the coordinates: the same links as the plain
+// search.
+TEST_F(TitleCursorTest, LinksOfStackedAndDiagonalLayoutsAreThoseOfTheNearestSearch) {
+    uint32_t seed = 777;
+    const auto next = [&seed](int32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(below));
+    };
+    struct layout_t {
+        const char* name;
+        std::function<void()> make;
+    };
+    const layout_t layouts[] = {
+        {"stacks on six spots",
+         [&] {
+             for (int32_t k = 0; k < 300; ++k) {
+                 const int32_t spot = next(6), x = 37 * spot % 150, y = 53 * spot % 110;
+                 Add({x, y, x + 30 + spot, y + 20}, k);
+             }
+         }},
+        {"four records on one diagonal, no bands",
+         [&] {
+             for (int32_t record = 0; record < 4; ++record)
+                 for (int32_t k = 0; k < 64; ++k) {
+                     const int32_t at = 40 * k + 10 * record;
+                     Add({at, at, at + 6, at + 6}, record * 64 + k);
+                 }
+         }},
+        {"a diagonal and its mirror, wide cells",
+         [&] {
+             for (int32_t k = 0; k < 150; ++k) {
+                 const int32_t x = 12 * k, y = k % 2 ? 12 * k : 1800 - 12 * k;
+                 Add({x, y, x + 40, y + 5}, k);
+             }
+         }},
+        {"diagonal stacks of a grid drawn along its diagonal",
+         [&] {
+             for (int32_t n = 0; n < 256; ++n) {
+                 const int32_t at = 20 * std::max(n % 16, n / 16);
+                 Add({at, at, at + 10, at + 10}, n);
+             }
+         }},
+        {"inside-out rectangles and the ends of the coordinates",
+         [&] {
+             for (int32_t k = 0; k < 200; ++k) {
+                 const int32_t x = next(5) == 0   ? INT32_MIN + next(3)
+                                   : next(5) == 0 ? INT32_MAX - next(3)
+                                                  : next(900);
+                 const int32_t y = next(5) == 0   ? INT32_MIN + next(3)
+                                   : next(5) == 0 ? INT32_MAX - next(3)
+                                                  : next(900);
+                 const int32_t w = next(3) == 0 ? -next(60) : next(60),
+                               h = next(3) == 0 ? -next(60) : next(60);
+                 const auto end = [](int32_t at, int32_t size) {
+                     return static_cast<int32_t>(
+                         std::clamp<int64_t>(int64_t{at} + size, INT32_MIN, INT32_MAX));
+                 };
+                 Add({x, y, end(x, w), end(y, h)}, k);
+             }
+         }},
+    };
+    for (const layout_t& layout : layouts) {
+        state.items.clear();
+        layout.make();
+        ASSERT_TRUE(state.BuildCursorLinks()) << layout.name;
+        ASSERT_NO_FATAL_FAILURE(ExpectNearestLinks(layout.name));
     }
 }
 

@@ -2,6 +2,7 @@
 // layout makes on a page, and the page table's stepping.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -165,9 +166,10 @@ TEST(TitlePagesTest, PagesWrapBothWays) {
 }
 
 TEST_F(TitleDataTest, PageFilterChoosesRecords) {
+    // The least filter would be every page but 2^31: there is none such, so every page.
     WriteData("lay", LayoutBytes({layout_t{.left = 1, .page = -2}, layout_t{.left = 2, .page = 0},
-                                  layout_t{.left = 3, .page = 3}}));
-    const std::vector<std::vector<int32_t>> expected = {{1, 2}, {2}, {1, 2, 3}};
+                                  layout_t{.left = 3, .page = 3}, layout_t{.left = 4, .page = INT32_MIN}}));
+    const std::vector<std::vector<int32_t>> expected = {{1, 2, 4}, {2, 4}, {1, 2, 3, 4}};
     for (int32_t page = 1; page <= 3; ++page) {
         SetPage(page);
         state.items.clear();

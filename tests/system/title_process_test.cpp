@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/process.h"
@@ -182,6 +183,47 @@ TEST_F(TitleProcessTest, ExecTitleWhileItRunsKeepsResultAndTheSceneMenuReportsIt
     tt::TitleProcess()->Update(0.0);
     EXPECT_EQ(GetNamedVarInt("Result"), 2);
     EXPECT_EQ(tt::ExtrasMenu().chosen, -1);
+}
+
+// The script rebuilds the items in batches (BeginAddTitleItem, the items, then
+// EndAddTitleItem): once a batch ends, the arrow keys move between its items only and
+// the page keys click its page items, the replaced batch's items gone from the keys.
+TEST_F(TitleProcessTest, AScriptsNewBatchOfItemsTakesTheKeys) {
+    std::vector<std::pair<int32_t, int32_t>> warps;
+    std::vector<uint32_t> posted;
+    tt::TitleWindow().set_pointer = [&](int32_t x, int32_t y) { warps.emplace_back(x, y); };
+    tt::TitleWindow().post = [&](uint32_t message, uintptr_t, intptr_t) { posted.push_back(message); };
+    const auto key = [this](uint32_t vk, int32_t x) {
+        pointer_x = x;
+        pointer_y = 5;
+        tt::TitleProcess()->OnWindowMessage(nullptr, tt::kTitleKeyDown, vk, 0);
+    };
+    title_fixture::CallTitleFunction("BeginAddTitleItem");
+    AddTitleItem(0, 1, -1);
+    AddTitleItem(20, 2, -1);
+    title_fixture::CallTitleFunction("EndAddTitleItem");
+    ASSERT_TRUE(tt::ExecTitle());
+    warps.clear();
+    posted.clear();
+    key(tt::kVkRight, 5);
+    EXPECT_EQ(warps, (std::vector<std::pair<int32_t, int32_t>>{{25, 9}}));
+
+    // The next page: two items far to the right, the second answering Page Up.
+    title_fixture::CallTitleFunction("BeginAddTitleItem");
+    AddTitleItem(100, 3, -1);
+    AddTitleItem(140, 1001, -1);
+    title_fixture::CallTitleFunction("EndAddTitleItem");
+    ASSERT_EQ(State().items.size(), 2u);
+    warps.clear();
+    posted.clear();
+    key(tt::kVkRight, 105);
+    key(tt::kVkLeft, 145);
+    EXPECT_EQ(warps, (std::vector<std::pair<int32_t, int32_t>>{{145, 9}, {105, 9}}));
+    warps.clear();
+    key(tt::kVkPrior, 105);
+    EXPECT_EQ(warps, (std::vector<std::pair<int32_t, int32_t>>{{145, 9}}));
+    EXPECT_EQ(posted, (std::vector<uint32_t>{tt::kTitleMouseMove, tt::kTitleMouseMove, tt::kTitleMouseMove,
+                                             tt::kTitleLeftDown, tt::kTitleLeftUp}));
 }
 
 }  // namespace title_process_test
