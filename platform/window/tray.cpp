@@ -151,6 +151,13 @@ void MakeIconWindow(icon_t& icon) {
                     reinterpret_cast<const unsigned char*>(tip.data()), static_cast<int>(tip.size()));
     XClassHint hint{const_cast<char*>("tray"), const_cast<char*>("quenlow")};
     XSetClassHint(d, icon.window, &hint);
+    // An area that sizes its icons by what they ask for (an embedding socket reads the
+    // size hints) would otherwise give the icon a single column of pixels.
+    XSizeHints size{};
+    size.flags = PMinSize | PBaseSize;
+    size.min_width = size.base_width = static_cast<int>(kFirstSize);
+    size.min_height = size.base_height = static_cast<int>(kFirstSize);
+    XSetWMNormalHints(d, icon.window, &size);
     const long info[2] = {0, kXembedMapped};
     XChangeProperty(d, icon.window, icon.xembed_info, icon.xembed_info, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(info), 2);

@@ -52,6 +52,10 @@ protected:
         setenv("QUENLOW_PROGRAM_DIR", QUENLOW_SAMPLE_GAME, 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // A replay run inside this test program names its seed for the scripts; the
+        // programs started here play no replay unless they ask for one.
+        for (const char* name : {"QUENLOW_REPLAY", "QUENLOW_REPLAY_SEED", "QUENLOW_REPLAY_OUT"})
+            unsetenv(name);
         // Runs that compare no pictures play on a small screen: a sanitized frame on the
         // software renderer costs about its pixels, and these runs play hundreds of frames.
         // A test that compares what is drawn stores the size it needs.

@@ -145,9 +145,8 @@ const signal_case_t kSignalCases[] = {
     {"Title", SIGTERM, false, false, [](WindowEndTest& t) { t.ToTheTitle(); }, 0, true},
     // The settings sheet, a modal page in the game's window.
     {"SettingsSheet", SIGINT, false, false, [](WindowEndTest& t) { t.ToTheSettingsSheet(); }, 0, true},
-    // "フルスクリーンにする" chosen in the system menu: while the menus hold pictures of
-    // the device its reset can fail, and the game then waits in the failure's notice
-    // between frames that try again. The signal comes once the reset was tried.
+    // "フルスクリーンにする" chosen in the system menu: the signal comes once the switch
+    // was tried, whether the game then stands in full screen or in the failure's notice.
     {"FullScreenSwitchFromTheSystemMenu", SIGTERM, false, false,
      [](WindowEndTest& t) {
          t.ToTheTitle();
@@ -165,7 +164,8 @@ const signal_case_t kSignalCases[] = {
              int x = 0, y = 0, width = 0, height = 0;
              const bool full_screen =
                  t.person_.WindowRect(kGameWindow, &x, &y, &width, &height) && width >= kScreenWidth;
-             return full_screen || t.Count("D3DApplication::Reset") + t.Count(kDialogOpen) > 0;
+             return full_screen || t.Logged("Changed fullscreen mode") ||
+                    t.Count("D3DApplication::Reset") + t.Count(kDialogOpen) > 0;
          };
          for (int attempt = 0; attempt < 5 && !tried(); ++attempt) {
              if (!menu_shown()) t.PressUntil("F6", menu_shown, 10);
