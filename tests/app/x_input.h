@@ -71,6 +71,12 @@ public:
     bool Focus(const std::string& name);
     // Where the topmost mapped window of that name stands on the screen; false when none.
     bool WindowRect(const std::string& name, int* x, int* y, int* width, int* height);
+    // How many windows stand inside the topmost mapped window of that name (a page's
+    // hosted view is one); -1 when there is no such window.
+    int ChildWindows(const std::string& name);
+    // The keyboard is held by a window inside the topmost mapped window of that name
+    // (not by that window itself).
+    bool FocusIsInside(const std::string& name);
     // A window manager has taken the display (it names its check window on the root).
     bool WindowManagerRunning();
     // The whole screen as ARGB; empty on failure or before Open.
