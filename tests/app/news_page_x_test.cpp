@@ -83,6 +83,9 @@ protected:
         std::map<std::string, std::string> env = {
             {"DISPLAY", display_name_}, {"SDL_VIDEODRIVER", "x11"}, {"QUENLOW_TRACE", "1"}};
         env.insert(extra.begin(), extra.end());
+        // The log of an earlier run would answer for this one until the game starts it anew.
+        std::error_code ignored;
+        std::filesystem::remove(sandbox_.root() + game_program_test::kLog, ignored);
         return Start(0, env);
     }
     // Waits until the tab has been shown `times` times in all; false when the program ended first.
@@ -344,6 +347,9 @@ TEST_F(NewsPageXTest, EnterStartsTheGameUnlessThePageHoldsTheKeyboard) {
         ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
         Press("Return");
         EXPECT_EQ(LauncherEnd(game), "start") << Stderr();
+        // The game itself is not played here (one copy runs at a time).
+        kill(game, SIGKILL);
+        Wait(game);
     }
     {
         const pid_t game = StartLauncher({{"QUENLOW_PROGRAM_DIR", program}});
