@@ -59,8 +59,8 @@ local function closing_step()
   elseif step == 4 then
     _face("aya")
     _name("Aya")
-    _text("Then let us go home. The village will want its light back")
-    _text("before the sun is fully up.")
+    _text("Then let us go home. The village will want its light")
+    _text("back before the sun is fully up.")
     _page(3, 0, true)
   elseif step == 5 then
     _face("*")

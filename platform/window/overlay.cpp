@@ -18,6 +18,7 @@
 #include "backends/imgui_impl_opengl2.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/loaded_libraries.h"
+#include "platform/text/line_breaks.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/hosted_view.h"
@@ -748,21 +749,9 @@ struct own_window_t {
     }
 };
 
-// Where a line of Japanese may not break: before a closing mark (a comma, a full stop, a
-// closing bracket, a small kana, the long-vowel mark) nor after an opening bracket.
-bool ClosesLine(char32_t c) {
-    static const std::u32string kClosing =
-        U"、。，．・：；？！ー）」』】〕〉》ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々,.;:!?)]}";
-    return kClosing.find(c) != std::u32string::npos;
-}
-bool OpensLine(char32_t c) {
-    static const std::u32string kOpening = U"（「『【〔〈《([{";
-    return kOpening.find(c) != std::u32string::npos;
-}
-
 // The text broken into lines that fit `width` pixels in the current font: at a space
-// between words, between any two Japanese characters, but not where ClosesLine or
-// OpensLine forbid; a word longer than a line is cut where it must.
+// between words, between any two Japanese characters, but not before a closing mark
+// nor after an opening one (platform/text/line_breaks.h); a word longer than a line is cut where it must.
 std::string WrapToWidth(const std::string& text, float width) {
     ImFont* font = ImGui::GetFont();
     const float size = ImGui::GetFontSize();
@@ -788,7 +777,8 @@ std::string WrapToWidth(const std::string& text, float width) {
             continue;
         }
         const bool word = previous < 0x80 && ch < 0x80 && previous != U' ' && ch != U' ';
-        if (at > line && !word && ch != U' ' && !ClosesLine(ch) && !OpensLine(previous)) brk = at;
+        if (at > line && !word && ch != U' ' && !platform::text::IsClosingMark(ch) &&
+            !platform::text::IsOpeningMark(previous)) brk = at;
         if (at > line && ch != U' ' && wide(line, next) > width) {
             const size_t cut = brk > line ? brk : at;
             size_t end = cut;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/d3d_font.h"
+#include "platform/text/line_breaks.h"
 #include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
@@ -16,23 +17,10 @@ namespace quenlow::scenario {
 
 namespace message_layout_local {
 
-// The marks that may hang at a line's end, two bytes each.
-constexpr char kNoBreak[] =
-    "\x81\x66\x81\x68\x81\x8C\x81\x8D\x81\x41\x81\x42\x81\x58\x81\x72\x81\x74\x81\x76\x81\x78\x81\x7A\x81\x6C"
-    "\x82\x9F\x82\xA1\x82\xA3\x82\xA5\x82\xA7\x82\xC1\x82\xE1\x82\xE3\x82\xE5\x82\xEC\x81\x4A\x81\x4B\x81\x54"
-    "\x81\x55\x83\x40\x83\x42\x83\x44\x83\x46\x83\x48\x83\x62\x83\x83\x83\x85\x83\x87\x83\x8E\x83\x95\x83\x96"
-    "\x81\x45\x81\x5B\x81\x52\x81\x53\x81\x49\x81\x93\x81\x6A\x81\x43\x81\x44\x81\x46\x81\x47\x81\x48\x81\x6E"
-    "\x81\x70\x81\x64\x81\xF4";
-// The full-width space and the opening brackets.
-constexpr char kOpening[] =
-    "\x81\x40\x81\x65\x81\x67\x81\x71\x81\x73\x81\x75\x81\x77\x81\x79\x81\x6B\x81\x69\x81\x6D\x81\x6F";
 constexpr char kFullSpace[] = "\x81\x40";
 
-bool InSet(const char* set, size_t set_size, const std::string& text, size_t i) {
-    if (i + 1 >= text.size() || CharLength(text, i) != 2) return false;
-    for (size_t k = 0; k + 1 < set_size; k += 2)
-        if (set[k] == text[i] && set[k + 1] == text[i + 1]) return true;
-    return false;
+bool IsTwoByte(const std::string& text, size_t i) {
+    return i + 1 < text.size() && CharLength(text, i) == 2;
 }
 
 int32_t Width(D3DFont* font, const std::string& s) {
@@ -110,13 +98,17 @@ void PlaceRuby(const layout_request_t& request, const std::string& ruby, int32_t
 }  // namespace message_layout_local
 
 bool IsNoBreakBefore(const std::string& text, size_t i) {
-    return message_layout_local::InSet(message_layout_local::kNoBreak, sizeof message_layout_local::kNoBreak,
-                                       text, i);
+    return message_layout_local::IsTwoByte(text, i) &&
+           platform::text::IsClosingMarkShiftJis(static_cast<unsigned char>(text[i]),
+                                                 static_cast<unsigned char>(text[i + 1]));
 }
 
 bool IsOpening(const std::string& text, size_t i) {
-    return message_layout_local::InSet(message_layout_local::kOpening, sizeof message_layout_local::kOpening,
-                                       text, i);
+    using namespace message_layout_local;
+    return IsTwoByte(text, i) &&
+           (text.compare(i, 2, kFullSpace) == 0 ||
+            platform::text::IsOpeningMarkShiftJis(static_cast<unsigned char>(text[i]),
+                                                  static_cast<unsigned char>(text[i + 1])));
 }
 
 int32_t GetLineColumns() {

@@ -3,6 +3,10 @@
 // before closing marks, indentation, colour tags, ruby and text variables).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -253,6 +257,38 @@ TEST_F(PageTest, LinesPastTheTenthStayInsideTheStore) {
     const int32_t step = ys[9] - ys[8];
     EXPECT_EQ(ys[10] - ys[9], step);
     EXPECT_EQ(ys[11] - ys[10], step);
+}
+
+// The sample's scene texts, laid out as the game lays them out (the default columns,
+// each text the first of its page, where lines are shortest), break no word: the
+// window breaks lines by the byte and has no rule for Latin words, so each of the
+// sample's English lines must fit.
+TEST_F(PageTest, TheSampleScenesBreakNoWord) {
+    const auto is_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '\''; };
+    int texts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QUENLOW_SAMPLE_SCRIPTS)) {
+        if (entry.path().extension() != ".lua") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Each `_text("...")` call's literal, handed to Lua as it stands.
+        for (size_t at = source.find("_text(\""); at != std::string::npos; at = source.find("_text(\"", at + 1)) {
+            size_t end = at + 7;
+            while (end < source.size() && source[end] != '"') end += source[end] == '\\' ? 2 : 1;
+            const std::string literal = source.substr(at + 6, end + 1 - (at + 6));
+            SCOPED_TRACE(entry.path().filename().string() + ": " + literal);
+            Defaults();
+            ASSERT_EQ(Run("assert(_text(" + literal + ") == true)"), "");
+            ASSERT_EQ(Run("_page(1, 0, false)"), "");
+            const std::vector<int32_t> ys = LineYs();
+            for (size_t i = 0; i + 1 < ys.size(); ++i) {
+                const std::string line = LineText(ys[i]), next = LineText(ys[i + 1]);
+                EXPECT_FALSE(!line.empty() && !next.empty() && is_word(line.back()) && is_word(next.front()))
+                    << "\"" << line << "\" / \"" << next << "\"";
+            }
+            ++texts;
+        }
+    }
+    EXPECT_GT(texts, 10);
 }
 
 }  // namespace message_test
