@@ -186,7 +186,7 @@ void write_results() {
     if (system) {
         outcome << "floor " << system->floor_info.floor_id << "\n";
         if (const auto player = system->get_active_player())
-            outcome << "player " << player->area.begin.x << " " << player->area.begin.z << "\n";
+            outcome << "player " << player->area().begin.x << " " << player->area().begin.z << "\n";
     }
     std::ofstream bytes(out_path("battle.bin"), std::ios::binary);
     bytes.write(reinterpret_cast<const char*>(backup.data()), static_cast<std::streamsize>(backup.size()));

@@ -98,9 +98,9 @@ BENCHMARK(BM_BattleTurnOf64Units)->Unit(benchmark::kMillisecond);
 void BM_BattleTurnOf64UnitsRecordedAndEmitted(benchmark::State& state) {
     AttackingFloor floor;
     battle::act::install_act_emitters();
-    battle::logic::turn_services().turn_order = battle::act_build::sort_turn_candidates;
-    battle::logic::turn_services().keep_turn_order = [] {
-        return std::make_unique<battle::act_build::kept_to_act_list_t>();
+    battle::logic::turn_services().sort_to_act_list = battle::act_build::sort_to_act_list;
+    battle::logic::turn_services().make_to_act_memory = [] {
+        return std::make_unique<battle::act_build::enemy_to_act_memory_t>();
     };
     int64_t orders_made = 0;
     for (auto _ : state) {
@@ -126,10 +126,10 @@ BENCHMARK(BM_BattleTurnOf64UnitsRecordedAndEmitted)->Unit(benchmark::kMillisecon
 void TurnInTurnOrder(benchmark::State& state, bool kept,
                      battle_bench::Layout layout = battle_bench::Layout::kGrid) {
     AttackingFloor floor(static_cast<int32_t>(state.range(0)), layout);
-    battle::logic::turn_services().turn_order = battle::act_build::sort_turn_candidates;
+    battle::logic::turn_services().sort_to_act_list = battle::act_build::sort_to_act_list;
     if (kept) {
-        battle::logic::turn_services().keep_turn_order = [] {
-            return std::make_unique<battle::act_build::kept_to_act_list_t>();
+        battle::logic::turn_services().make_to_act_memory = [] {
+            return std::make_unique<battle::act_build::enemy_to_act_memory_t>();
         };
     }
     for (auto _ : state) {
@@ -161,7 +161,7 @@ void BM_TurnOrderSort(benchmark::State& state) {
     auto& units = floor.floor().units;
     for (auto _ : state) {
         std::vector<std::shared_ptr<battle::unit::unit_t>> candidates(units.rbegin(), units.rend());
-        battle::act_build::sort_turn_candidates(candidates, true, *units[0], -1);
+        battle::act_build::sort_to_act_list(candidates, true, *units[0], -1);
         benchmark::DoNotOptimize(candidates.data());
     }
 }

@@ -160,7 +160,7 @@ bool present(const Interface::interface_t& facade, const subject_t& subject,
 
 unit_pose_t make_unit_pose(const std::shared_ptr<unit::unit_t>& unit) {
     if (!unit) return {};
-    return {unit, unit->area.begin.x, unit->area.begin.z, unit->dir};
+    return {unit, unit->area().begin.x, unit->area().begin.z, unit->dir()};
 }
 
 }  // namespace quenlow::battle::act

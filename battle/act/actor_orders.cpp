@@ -73,7 +73,7 @@ node_ptr emit_add_unit_actor(add_unit_actor_t& order, const interface_t& facade,
     if (order.flag == 1)
         point->push(facade.set_height(unit.id, kFallHeight))
             ->push(facade.subside(unit.id, 1.0))
-            ->push(facade.play_singly(kLandingEffect, unit.area, unit.id, unit.area));
+            ->push(facade.play_singly(kLandingEffect, unit.area(), unit.id, unit.area()));
     return point;
 }
 

@@ -69,7 +69,7 @@ void emit_add_actor(add_actor_t& so, const interface_t& facade, action_timelines
     try {
         pose_scope_t pose(*unit, so.cell_x, so.cell_y, so.direction);
         const node_ptr base = node_of_moment(lines, timing, 3);
-        const stratum::both_edge_t area = unit->area;
+        const stratum::both_edge_t area = unit->area();
         node_ptr created;
         switch (so.entrance) {
             case 1:

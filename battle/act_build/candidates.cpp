@@ -9,7 +9,7 @@ namespace quenlow::battle::act_build {
 namespace candidates_local {
 
 bool toward_reference(const unit::unit_t& unit, const candidate_context_t& context) {
-    const stratum::float2_t centre = stratum::grid_area_center(unit.area);
+    const stratum::float2_t centre = stratum::grid_area_center(unit.area());
     return vector_to_dir8(centre.x - context.point.x, centre.z - context.point.z) == context.direction;
 }
 
@@ -20,7 +20,7 @@ bool better(const unit::unit_t& c, const unit::unit_t& best, const candidate_con
     if (c_passes != best_passes) return c_passes;
     const bool c_toward = toward_reference(c, context), best_toward = toward_reference(best, context);
     if (c_toward != best_toward) return c_toward;
-    return area_distance(context.area, c.area) < area_distance(context.area, best.area);
+    return area_distance(context.area, c.area()) < area_distance(context.area, best.area());
 }
 
 }  // namespace candidates_local

@@ -25,8 +25,8 @@ void install_act_build() {
     logic::ai_services().target_usability = ai_action_usable;
     install_scope_builders();
     logic::turn_services_t& turn = logic::turn_services();
-    turn.turn_order = sort_turn_candidates;
-    turn.keep_turn_order = [] { return std::make_unique<kept_to_act_list_t>(); };
+    turn.sort_to_act_list = sort_to_act_list;
+    turn.make_to_act_memory = [] { return std::make_unique<enemy_to_act_memory_t>(); };
     // The aim of a queued reaction.
     turn.skill_allowed_by_passives = [](unit::unit_t& user, const info::skillinf_t& skill) {
         return logic::skill_allowed_by_passives(user, skill);

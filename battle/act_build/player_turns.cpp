@@ -142,7 +142,8 @@ std::vector<int32_t> take_removed_object_ids(system_t& system) {
     if (index == nullptr) return ids;
     std::erase_if(index->entries, [&](const unit::lower_index_t::entry_t& entry) {
         const auto& object = entry.object;
-        if (!object || object->data == nullptr || object->data->kind() != kRemovedObjectKind) return false;
+        if (!object || object->data() == nullptr || object->data()->kind() != kRemovedObjectKind)
+            return false;
         ids.push_back(object->id);
         return true;
     });

@@ -25,7 +25,7 @@ namespace turn_order_local {
 constexpr uint32_t kFoes = 2;  // side code of the AI's pair test
 
 int32_t turn_priority(const unit::unit_t& u) {
-    return u.data != nullptr ? u.data->read_i32(16) : 0;
+    return u.data() != nullptr ? u.data()->read_i32(16) : 0;
 }
 
 int64_t squared_distance(stratum::cell_t a, stratum::cell_t b) {
@@ -77,38 +77,38 @@ int64_t floor_div(int64_t a, int64_t b) {
 
 bool is_in_contact(const unit::unit_t& unit, const unit::unit_t& turn_unit) {
     if (&unit == &turn_unit || !logic::can_target(unit, turn_unit, turn_order_local::kFoes)) return false;
-    return logic::target_in_cells(unit, turn_unit.area, true, logic::attack_range_cells(unit));
+    return logic::target_in_cells(unit, turn_unit.area(), true, logic::attack_range_cells(unit));
 }
 
-turn_order_t::turn_order_t(system_t& system, const unit::unit_t& turn_unit, int32_t room)
-    : system_(system), turn_unit_(turn_unit), turn_cell_(turn_unit.area.begin), room_(room) {}
+turn_comparator_t::turn_comparator_t(system_t& system, const unit::unit_t& turn_unit, int32_t room)
+    : system_(system), turn_unit_(turn_unit), turn_cell_(turn_unit.area().begin), room_(room) {}
 
-bool turn_order_t::shares_turn_cell(const unit::unit_t& unit) {
+bool turn_comparator_t::shares_turn_cell(const unit::unit_t& unit) {
     const auto [it, fresh] = shares_cell_.try_emplace(&unit, false);
     if (fresh)
-        it->second =
-            (unit.area.begin == turn_cell_ && &unit != &turn_unit_) || any_other_valet_on_cell(system_, unit);
+        it->second = (unit.area().begin == turn_cell_ && &unit != &turn_unit_) ||
+                     any_other_valet_on_cell(system_, unit);
     return it->second;
 }
 
-int32_t turn_order_t::engaged_rank(const unit::unit_t& unit) {
+int32_t turn_comparator_t::engaged_rank(const unit::unit_t& unit) {
     const auto [it, fresh] = ranks_.try_emplace(&unit, 0);
     if (fresh)
         it->second = is_in_contact(unit, turn_unit_) || any_valet_in_attack_range(system_, unit) ? 1 : 0;
     return it->second;
 }
 
-enemy_turn_key_t turn_order_t::enemy_key(const unit::unit_t& unit) const {
+enemy_turn_key_t turn_comparator_t::enemy_key(const unit::unit_t& unit) const {
     enemy_turn_key_t key;
     key.unit = &unit;
     key.side = unit.hostile_flags();
     key.priority = turn_order_local::turn_priority(unit);
-    key.room = system_.floor != nullptr ? system_.floor->room_index_at(unit.area.begin) : -1;
-    key.distance = turn_order_local::squared_distance(unit.area.begin, turn_cell_);
+    key.room = system_.floor != nullptr ? system_.floor->room_index_at(unit.area().begin) : -1;
+    key.distance = turn_order_local::squared_distance(unit.area().begin, turn_cell_);
     return key;
 }
 
-valet_turn_key_t turn_order_t::valet_key(const unit::unit_t& unit) {
+valet_turn_key_t turn_comparator_t::valet_key(const unit::unit_t& unit) {
     valet_turn_key_t key;
     key.valet = (unit.party_flags() & unit::kTypeValet) != 0;
     if (!key.valet) return key;
@@ -119,12 +119,12 @@ valet_turn_key_t turn_order_t::valet_key(const unit::unit_t& unit) {
     return key;
 }
 
-int32_t turn_order_t::engaged_of(enemy_turn_key_t& key) {
+int32_t turn_comparator_t::engaged_of(enemy_turn_key_t& key) {
     if (key.engaged < 0) key.engaged = engaged_rank(*key.unit);
     return key.engaged;
 }
 
-int64_t turn_order_t::valet_distance_of(enemy_turn_key_t& key) {
+int64_t turn_comparator_t::valet_distance_of(enemy_turn_key_t& key) {
     if (key.valet_distance < 0) {
         int64_t nearest = INT32_MAX, unused = INT32_MAX;
         nearest_valet_distances(system_, *key.unit, *key.unit, nearest, unused);
@@ -133,24 +133,24 @@ int64_t turn_order_t::valet_distance_of(enemy_turn_key_t& key) {
     return key.valet_distance;
 }
 
-bool turn_order_t::valet_key_less(const valet_turn_key_t& a, const valet_turn_key_t& b) {
+bool turn_comparator_t::valet_key_less(const valet_turn_key_t& a, const valet_turn_key_t& b) {
     if (!a.valet || !b.valet) return false;
     if (a.shares_cell != b.shares_cell) return a.shares_cell;
     return std::tie(a.mark, a.rank) < std::tie(b.mark, b.rank);
 }
 
-bool turn_order_t::adjacent_rule(enemy_turn_key_t& a, enemy_turn_key_t& b, bool& a_first) {
-    if (!areas_adjacent(a.unit->area, b.unit->area)) return false;
+bool turn_comparator_t::adjacent_rule(enemy_turn_key_t& a, enemy_turn_key_t& b, bool& a_first) {
+    if (!areas_adjacent(a.unit->area(), b.unit->area())) return false;
     if (room_ != -1 && a.room == room_ && b.room == room_) {
         const int32_t ea = engaged_of(a);
         const int32_t eb = engaged_of(b);
         a_first = ea > eb;
         return ea != 0 || eb != 0;
     }
-    if (a.room != -1 || b.room != -1 || a.unit->dir != b.unit->dir) return false;
-    const stratum::cell_t ca = a.unit->area.begin;
-    const stratum::cell_t cb = b.unit->area.begin;
-    switch (a.unit->dir) {
+    if (a.room != -1 || b.room != -1 || a.unit->dir() != b.unit->dir()) return false;
+    const stratum::cell_t ca = a.unit->area().begin;
+    const stratum::cell_t cb = b.unit->area().begin;
+    switch (a.unit->dir()) {
         case 0:
             a_first = ca.z < cb.z;
             return true;
@@ -168,7 +168,7 @@ bool turn_order_t::adjacent_rule(enemy_turn_key_t& a, enemy_turn_key_t& b, bool&
     }
 }
 
-bool turn_order_t::enemy_rank_less(enemy_turn_key_t& a, enemy_turn_key_t& b) {
+bool turn_comparator_t::enemy_rank_less(enemy_turn_key_t& a, enemy_turn_key_t& b) {
     if (a.side != 0 && b.side != 0 && ((a.side ^ b.side) & 1) != 0) return (a.side & 1) != 0;
     if (a.priority != b.priority) return a.priority < b.priority;
     if (a.priority != 1) return false;
@@ -176,7 +176,7 @@ bool turn_order_t::enemy_rank_less(enemy_turn_key_t& a, enemy_turn_key_t& b) {
     return valet_distance_of(a) < valet_distance_of(b);
 }
 
-bool turn_order_t::enemy_key_less(enemy_turn_key_t& a, enemy_turn_key_t& b) {
+bool turn_comparator_t::enemy_key_less(enemy_turn_key_t& a, enemy_turn_key_t& b) {
     if (a.side != 0 && b.side != 0 && ((a.side ^ b.side) & 1) != 0) return (a.side & 1) != 0;
     if (a.priority != b.priority) return a.priority < b.priority;
     bool a_first = false;
@@ -184,7 +184,7 @@ bool turn_order_t::enemy_key_less(enemy_turn_key_t& a, enemy_turn_key_t& b) {
     return enemy_rank_less(a, b);
 }
 
-bool turn_order_t::enemy_ranks_hold(std::vector<enemy_turn_key_t>& keys) {
+bool turn_comparator_t::enemy_ranks_hold(std::vector<enemy_turn_key_t>& keys) {
     // The side rule orders the list only when every side is set or none is.
     const auto sided = [](const enemy_turn_key_t& k) { return k.side != 0; };
     if (!std::all_of(keys.begin(), keys.end(), sided) && std::any_of(keys.begin(), keys.end(), sided))
@@ -193,7 +193,7 @@ bool turn_order_t::enemy_ranks_hold(std::vector<enemy_turn_key_t>& keys) {
     // so only pairs of neighbouring buckets are tried.
     int64_t widest = 1;
     for (const enemy_turn_key_t& k : keys) {
-        const stratum::both_edge_t& r = k.unit->area;
+        const stratum::both_edge_t& r = k.unit->area();
         widest = std::max(
             {widest, std::abs(int64_t{r.end.x} - r.begin.x), std::abs(int64_t{r.end.z} - r.begin.z)});
     }
@@ -209,7 +209,7 @@ bool turn_order_t::enemy_ranks_hold(std::vector<enemy_turn_key_t>& keys) {
     cells.reserve(keys.size());
     buckets.reserve(keys.size());
     for (uint32_t i = 0; i < keys.size(); ++i) {
-        const stratum::cell_t c = keys[i].unit->area.begin;
+        const stratum::cell_t c = keys[i].unit->area().begin;
         buckets.emplace_back(turn_order_local::floor_div(c.x, bucket),
                              turn_order_local::floor_div(c.z, bucket));
         cells.emplace_back(pack(buckets.back().first, buckets.back().second), i);
@@ -245,15 +245,15 @@ bool turn_order_t::enemy_ranks_hold(std::vector<enemy_turn_key_t>& keys) {
     return true;
 }
 
-bool turn_order_t::valet_turn_less(const std::weak_ptr<unit::unit_t>& a,
-                                   const std::weak_ptr<unit::unit_t>& b) {
+bool turn_comparator_t::valet_turn_less(const std::weak_ptr<unit::unit_t>& a,
+                                        const std::weak_ptr<unit::unit_t>& b) {
     return turn_order_local::compare_weak(a, b, [this](const unit::unit_t& x, const unit::unit_t& y) {
         return valet_key_less(valet_key(x), valet_key(y));
     });
 }
 
-bool turn_order_t::enemy_turn_less(const std::weak_ptr<unit::unit_t>& a,
-                                   const std::weak_ptr<unit::unit_t>& b) {
+bool turn_comparator_t::enemy_turn_less(const std::weak_ptr<unit::unit_t>& a,
+                                        const std::weak_ptr<unit::unit_t>& b) {
     return turn_order_local::compare_weak(a, b, [this](const unit::unit_t& x, const unit::unit_t& y) {
         enemy_turn_key_t kx = enemy_key(x);
         enemy_turn_key_t ky = enemy_key(y);
@@ -267,7 +267,7 @@ namespace turn_order_local {
 // the keys and no comparison asked a unit's engagement, so that the answer holds
 // for any part of the list whose keys stay as they are.
 template <class Unit>
-bool sort_enemy_positions(turn_order_t& order, const std::vector<Unit>& candidates,
+bool sort_enemy_positions(turn_comparator_t& order, const std::vector<Unit>& candidates,
                           std::vector<enemy_turn_key_t>& keys, std::vector<uint32_t>& positions) {
     keys.clear();
     keys.reserve(candidates.size());
@@ -299,7 +299,7 @@ bool same_key(const enemy_turn_key_t& a, const enemy_turn_key_t& b) {
 template <class Unit>
 void sort_candidates(std::vector<Unit>& candidates, bool enemies, unit::unit_t& turn_unit, int32_t room) {
     if (candidates.size() < 2 || turn_unit.system == nullptr) return;
-    turn_order_t order(*turn_unit.system, turn_unit, room);
+    turn_comparator_t order(*turn_unit.system, turn_unit, room);
     std::vector<uint32_t> positions(candidates.size());
     std::iota(positions.begin(), positions.end(), 0u);
     if (enemies) {
@@ -310,7 +310,7 @@ void sort_candidates(std::vector<Unit>& candidates, bool enemies, unit::unit_t& 
         keys.reserve(candidates.size());
         for (const auto& c : candidates) keys.push_back(order.valet_key(*c));
         const auto less = [&](uint32_t a, uint32_t b) {
-            return turn_order_t::valet_key_less(keys[a], keys[b]);
+            return turn_comparator_t::valet_key_less(keys[a], keys[b]);
         };
         // A unit that is no companion is equal to every other: see the header.
         if (std::all_of(keys.begin(), keys.end(), [](const valet_turn_key_t& k) { return k.valet; }))
@@ -323,12 +323,12 @@ void sort_candidates(std::vector<Unit>& candidates, bool enemies, unit::unit_t& 
 
 }  // namespace turn_order_local
 
-void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
-                          unit::unit_t& turn_unit, int32_t room) {
+void sort_to_act_list(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
+                      unit::unit_t& turn_unit, int32_t room) {
     turn_order_local::sort_candidates(candidates, enemies, turn_unit, room);
 }
 
-bool kept_to_act_list_t::read_companions(const system_t& system, std::vector<companion_t>& out) {
+bool enemy_to_act_memory_t::read_companions(const system_t& system, std::vector<companion_t>& out) {
     out.clear();
     bool all_here = true;
     for (const auto& [key, weak] : system.companions) {
@@ -337,18 +337,19 @@ bool kept_to_act_list_t::read_companions(const system_t& system, std::vector<com
             all_here = false;
             continue;
         }
-        out.push_back({valet.get(), valet->area});
+        out.push_back({valet.get(), valet->area()});
     }
     return all_here;
 }
 
-bool kept_to_act_list_t::stands_as_kept(const kept_unit_t& was, const unit::unit_t& unit,
-                                        const turn_order_t& order) const {
-    return was.listed == &unit && !was.unit.expired() && was.area == unit.area && was.dir == unit.dir &&
+bool enemy_to_act_memory_t::stands_as_kept(const kept_unit_t& was, const unit::unit_t& unit,
+                                           const turn_comparator_t& order) const {
+    return was.listed == &unit && !was.unit.expired() && was.area == unit.area() && was.dir == unit.dir() &&
            turn_order_local::same_key(was.key, order.enemy_key(unit));
 }
 
-bool kept_to_act_list_t::answers_for(const std::vector<unit::unit_t*>& candidates, turn_order_t& order) {
+bool enemy_to_act_memory_t::answers_for(const std::vector<unit::unit_t*>& candidates,
+                                        turn_comparator_t& order) {
     taken_.assign(kept_.size(), -1);
     size_t k = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
@@ -360,19 +361,20 @@ bool kept_to_act_list_t::answers_for(const std::vector<unit::unit_t*>& candidate
     return true;
 }
 
-bool kept_to_act_list_t::same_scene(const system_t& system, const unit::unit_t& commanding, int32_t room) {
-    if (&commanding != turn_unit_ || commanding.area.begin != turn_cell_ || room != room_ ||
+bool enemy_to_act_memory_t::same_scene(const system_t& system, const unit::unit_t& commanding, int32_t room) {
+    if (&commanding != turn_unit_ || commanding.area().begin != turn_cell_ || room != room_ ||
         system.floor != floor_)
         return false;
     return read_companions(system, companions_now_) && companions_now_ == companions_;
 }
 
-bool kept_to_act_list_t::update(std::span<const change_t> changes, unit::unit_t& commanding, int32_t room) {
+bool enemy_to_act_memory_t::update(std::span<const change_t> changes, unit::unit_t& commanding,
+                                   int32_t room) {
     if (!valid_ || commanding.system == nullptr || !same_scene(*commanding.system, commanding, room)) {
         valid_ = false;
         return false;
     }
-    const turn_order_t order(*commanding.system, commanding, room);
+    const turn_comparator_t order(*commanding.system, commanding, room);
     for (const change_t& c : changes) {
         const auto it = std::lower_bound(kept_.begin(), kept_.end(), c.unit->id,
                                          [](const kept_unit_t& k, int32_t id) { return k.id < id; });
@@ -396,21 +398,21 @@ bool kept_to_act_list_t::update(std::span<const change_t> changes, unit::unit_t&
     return true;
 }
 
-unit::unit_t* kept_to_act_list_t::next(size_t& cursor) const {
+unit::unit_t* enemy_to_act_memory_t::next(size_t& cursor) const {
     if (cursor < front_) cursor = front_;
     while (cursor < turn_.size() && gone_[turn_[cursor]] != 0) ++cursor;
     return cursor < turn_.size() ? kept_[turn_[cursor++]].listed : nullptr;
 }
 
-bool kept_to_act_list_t::lists(const unit::unit_t* unit) const {
+bool enemy_to_act_memory_t::lists(const unit::unit_t* unit) const {
     for (size_t k = 0; k < kept_.size(); ++k)
         if (kept_[k].listed == unit && gone_[k] == 0) return true;
     return false;
 }
 
-void kept_to_act_list_t::keep(const std::vector<unit::unit_t*>& candidates,
-                              const std::vector<enemy_turn_key_t>& keys,
-                              const std::vector<uint32_t>& positions) {
+void enemy_to_act_memory_t::keep(const std::vector<unit::unit_t*>& candidates,
+                                 const std::vector<enemy_turn_key_t>& keys,
+                                 const std::vector<uint32_t>& positions) {
     kept_.clear();
     kept_.reserve(candidates.size());
     for (size_t i = 0; i < candidates.size(); ++i) {
@@ -424,7 +426,7 @@ void kept_to_act_list_t::keep(const std::vector<unit::unit_t*>& candidates,
         key.valet_distance = -1;
         key.engaged = -1;
         kept_.push_back({std::static_pointer_cast<unit::unit_t>(candidates[i]->shared_from_this()),
-                         candidates[i], c.id, key, c.area, c.dir});
+                         candidates[i], c.id, key, c.area(), c.dir()});
     }
     turn_ = positions;
     gone_.assign(kept_.size(), 0);
@@ -433,7 +435,7 @@ void kept_to_act_list_t::keep(const std::vector<unit::unit_t*>& candidates,
     valid_ = true;
 }
 
-void kept_to_act_list_t::drop_untaken() {
+void enemy_to_act_memory_t::drop_untaken() {
     for (size_t k = 0; k < kept_.size(); ++k)
         if (taken_[k] < 0 && gone_[k] == 0) {
             gone_[k] = 1;
@@ -444,7 +446,7 @@ void kept_to_act_list_t::drop_untaken() {
     if (gone_count_ * 2 > kept_.size()) close_up();
 }
 
-void kept_to_act_list_t::close_up() {
+void enemy_to_act_memory_t::close_up() {
     constexpr uint32_t kNone = UINT32_MAX;
     std::vector<uint32_t> place(kept_.size(), kNone);
     size_t n = 0;
@@ -464,14 +466,14 @@ void kept_to_act_list_t::close_up() {
     front_ = 0;
 }
 
-void kept_to_act_list_t::order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,
-                               int32_t room) {
+void enemy_to_act_memory_t::order(std::vector<unit::unit_t*>& candidates, bool enemies,
+                                  unit::unit_t& commanding, int32_t room) {
     if (!enemies || candidates.size() < 2 || commanding.system == nullptr) {
         turn_order_local::sort_candidates(candidates, enemies, commanding, room);
         return;
     }
     system_t& system = *commanding.system;
-    turn_order_t order(system, commanding, room);
+    turn_comparator_t order(system, commanding, room);
     if (valid_ && same_scene(system, commanding, room) && answers_for(candidates, order)) {
         sorted_.clear();
         for (const uint32_t k : turn_)
@@ -489,7 +491,7 @@ void kept_to_act_list_t::order(std::vector<unit::unit_t*>& candidates, bool enem
     if (turn_order_local::sort_enemy_positions(order, candidates, keys, positions) && companions_here) {
         keep(candidates, keys, positions);
         turn_unit_ = &commanding;
-        turn_cell_ = commanding.area.begin;
+        turn_cell_ = commanding.area().begin;
         room_ = room;
         floor_ = system.floor;
         companions_ = std::move(companions);

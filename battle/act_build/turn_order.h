@@ -1,7 +1,7 @@
 // The order in which the companions and the enemies take their turns within one
 // stage of the turn schedule.
 //
-// A turn_order_t is made for one sort: it remembers the commanding unit's cell as
+// A turn_comparator_t is made for one sort: it remembers the commanding unit's cell as
 // it was when the sort began and caches the per-unit answers (the shared cell and
 // the engagement) for that sort only. The comparators take weak references; a
 // unit that is gone sorts after a present one. Main thread only.
@@ -52,10 +52,10 @@ struct valet_turn_key_t {
     int64_t rank = 0;
 };
 
-class turn_order_t {
+class turn_comparator_t {
 public:
     // room: the stratum room index of the commanding unit's cell (-1 for none).
-    turn_order_t(system_t& system, const unit::unit_t& turn_unit, int32_t room);
+    turn_comparator_t(system_t& system, const unit::unit_t& turn_unit, int32_t room);
 
     // True when a goes before b.
     bool valet_turn_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b);
@@ -96,8 +96,8 @@ private:
 };
 
 // Sorts two or more candidates of a stage: companions (enemies false) or enemies.
-void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
-                          unit::unit_t& turn_unit, int32_t room);
+void sort_to_act_list(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
+                      unit::unit_t& turn_unit, int32_t room);
 
 // The enemies' to-act list kept across the runs of a turn's stages. A run whose
 // candidates were all in the kept list, each with the key and the place it had,
@@ -111,7 +111,7 @@ void sort_turn_candidates(std::vector<std::shared_ptr<unit::unit_t>>& candidates
 // those no more listed are dropped, and it answers while every one still listed is
 // in the kept list with the key and the place it had, under the same turn unit,
 // room and companions; else the run sorts afresh.
-class kept_to_act_list_t final : public logic::kept_turn_order_t {
+class enemy_to_act_memory_t final : public logic::to_act_memory_t {
 public:
     void order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,
                int32_t room) override;
@@ -141,10 +141,11 @@ private:
     // these companions.
     bool same_scene(const system_t& system, const unit::unit_t& commanding, int32_t room);
     // Whether a listed unit stands in the kept list as it was kept.
-    bool stands_as_kept(const kept_unit_t& was, const unit::unit_t& unit, const turn_order_t& order) const;
+    bool stands_as_kept(const kept_unit_t& was, const unit::unit_t& unit,
+                        const turn_comparator_t& order) const;
     // Fills taken_ with each kept unit's place in the candidates; false when the
     // kept list does not answer for them.
-    bool answers_for(const std::vector<unit::unit_t*>& candidates, turn_order_t& order);
+    bool answers_for(const std::vector<unit::unit_t*>& candidates, turn_comparator_t& order);
     // Marks the kept units that no candidate took gone from the later runs' walks;
     // they stay in place, so that the kept order needs no renumbering, until they
     // are the greater part of the list: then the list is closed up at once.

@@ -13,15 +13,18 @@ bool ai_action_usable(unit::unit_t& user, unit::unit_t& candidate, const info::s
     const int32_t code = record.word28();
     logic::usability_predicate_t predicate;
     if (code == kTrapFieldActionCode) {
-        predicate = [](logic::usability_context_t&, unit::unit_t&, const info::skillinf_t&, int32_t) { return 0; };
+        predicate = [](logic::usability_context_t&, unit::unit_t&, const info::skillinf_t&, int32_t) {
+            return 0;
+        };
     } else if (const logic::action_predicate_t found = logic::find_action_predicate(code)) {
-        predicate = [&user, found](logic::usability_context_t&, unit::unit_t& unit, const info::skillinf_t& rec,
+        predicate = [&user, found](logic::usability_context_t&, unit::unit_t& unit,
+                                   const info::skillinf_t& rec,
                                    int32_t extra) { return found(user, unit, rec, extra); };
     } else {
         return false;
     }
     logic::usability_context_t context;
-    context.key = user.dir;
+    context.key = user.dir();
     switch (logic::evaluate_unit_memo(context, &candidate, record, memo, predicate, 0)) {
         case 0:
             worth = true;

@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kValetFoes = 2;  // side code of the AI's pair test
 
 bool same_top_left(const unit::unit_t& a, const unit::unit_t& b) {
-    return a.area.begin == b.area.begin;
+    return a.area().begin == b.area().begin;
 }
 
 int64_t squared_cell_distance(stratum::cell_t a, stratum::cell_t b) {
@@ -35,7 +35,7 @@ bool is_active_valet(const unit::valet_unit_t& valet) {
 
 void collect_valet_areas(system_t& system, std::set<stratum::both_edge_t, area_less>& areas) {
     for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        areas.insert(valet.area);
+        areas.insert(valet.area());
         return false;
     });
 }
@@ -97,7 +97,7 @@ void visit_each_valet(system_t& system, const std::function<void(unit::valet_uni
 
 void collect_valet_area_centres(system_t& system, std::vector<stratum::float2_t>& centres) {
     for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        centres.push_back(stratum::grid_area_center(valet.area));
+        centres.push_back(stratum::grid_area_center(valet.area()));
         return false;
     });
 }
@@ -118,24 +118,24 @@ bool any_other_valet_on_cell(system_t& system, const unit::unit_t& unit) {
 void nearest_valet_distances(system_t& system, const unit::unit_t& a, const unit::unit_t& b, int64_t& min_a,
                              int64_t& min_b) {
     for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        if (&valet != &a) min_a = std::min(min_a, squared_cell_distance(a.area.begin, valet.area.begin));
-        if (&valet != &b) min_b = std::min(min_b, squared_cell_distance(b.area.begin, valet.area.begin));
+        if (&valet != &a) min_a = std::min(min_a, squared_cell_distance(a.area().begin, valet.area().begin));
+        if (&valet != &b) min_b = std::min(min_b, squared_cell_distance(b.area().begin, valet.area().begin));
         return false;
     });
 }
 
 bool any_valet_at_cell(system_t& system, stratum::cell_t cell) {
     return for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        const stratum::both_edge_t& r = valet.area;
+        const stratum::both_edge_t& r = valet.area();
         return r.begin.x <= cell.x && cell.x < r.end.x && r.begin.z <= cell.z && cell.z < r.end.z;
     });
 }
 
 bool any_valet_near_area(system_t& system, const unit::unit_t& unit, int32_t margin) {
-    const stratum::both_edge_t& u = unit.area;
+    const stratum::both_edge_t& u = unit.area();
     const int64_t m = margin;
     return for_each_valet(system, [&](unit::valet_unit_t& valet) {
-        const stratum::both_edge_t& r = valet.area;
+        const stratum::both_edge_t& r = valet.area();
         return r.begin.x < u.end.x + m && u.begin.x - m < r.end.x && r.begin.z < u.end.z + m &&
                u.begin.z - m < r.end.z;
     });
@@ -154,7 +154,7 @@ bool any_valet_in_attack_range(system_t& system, const unit::unit_t& unit) {
     return for_each_valet(system, [&](unit::valet_unit_t& valet) {
         if (&valet == &unit || !logic::can_target(unit, valet, kValetFoes)) return false;
         if (!cells) cells = logic::attack_range_cells(unit);
-        return logic::target_in_cells(unit, valet.area, true, *cells);
+        return logic::target_in_cells(unit, valet.area(), true, *cells);
     });
 }
 
@@ -170,9 +170,9 @@ void add_valet_flashes(system_t& system, act::action_t& action) {
         auto& flash = action.add<act::flash_unit_so>();
         flash.effect = 25;
         flash.unit_id = valet.id;
-        flash.area = valet.area;
+        flash.area = valet.area();
         flash.second_unit_id = valet.id;
-        flash.second_area = valet.area;
+        flash.second_area = valet.area();
         flash.value = 0.0;
         flash.flag = 0;
         return false;

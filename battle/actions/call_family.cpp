@@ -48,9 +48,9 @@ bool present_called(logic::action_t& action, const std::vector<std::shared_ptr<u
             const double m = u->max_hp();
             auto& so = action.order->add<act::add_actor_t>();
             so.unit = u;
-            so.cell_x = u->area.begin.x;
-            so.cell_y = u->area.begin.z;
-            so.direction = u->dir;
+            so.cell_x = u->area().begin.x;
+            so.cell_y = u->area().begin.z;
+            so.direction = u->dir();
             so.unit_id = u->id;
             so.max_hp = m;
             so.hp = u->hp_capped(m);
@@ -76,7 +76,7 @@ bool call_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
     std::string text = plain_line(kTextCalled);
     std::vector<std::shared_ptr<unit::unit_t>> units;
     if (action_services().call_enemies_around)
-        units = action_services().call_enemies_around(t.area, t.dir, record->read_i32(32), 1,
+        units = action_services().call_enemies_around(t.area(), t.dir(), record->read_i32(32), 1,
                                                       record->read_f32(52));
     if (present_called(*this, units, may_act, kEntranceCall, true, nullptr) && !text.empty() &&
         order != nullptr)

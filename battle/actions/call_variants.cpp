@@ -226,7 +226,7 @@ bool e_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
                         std::clamp<int64_t>(origin + delta * r, INT32_MIN + 1, INT32_MAX));
                 };
                 entries.push_back(
-                    {{at(anchor->area.begin.x, step.x), at(anchor->area.begin.z, step.z)}, (d + 4) % 8});
+                    {{at(anchor->area().begin.x, step.x), at(anchor->area().begin.z, step.z)}, (d + 4) % 8});
             }
         }
     const auto key = [](const entry_t& e) { return std::tie(e.cell.z, e.cell.x, e.facing); };
@@ -360,7 +360,7 @@ bool y_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
     if (kinds.empty()) return false;
 
     // A user facing no direction has no front, and so no ring.
-    const std::vector<ring_cell_t> ring = summon_ring(u.area, u.dir);
+    const std::vector<ring_cell_t> ring = summon_ring(u.area(), u.dir());
     if (ring.empty()) return false;
     const stratum::float2_t c = u.center();
 
@@ -399,7 +399,7 @@ bool y_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
         const info::unitinf_t* kind = bag.back();
         bag.pop_back();
         const ring_cell_t place = cells.front();
-        const int32_t hint = (place.relative_dir + u.dir) % 8;
+        const int32_t hint = (place.relative_dir + u.dir()) % 8;
         if (const auto cell = cell_near(system, *kind, place.cell, hint)) {
             const int32_t facing = stratum::angle_to_direction(
                 stratum::vector2_angle(static_cast<float>(cell->x) - c.x, static_cast<float>(cell->z) - c.z));
@@ -451,8 +451,8 @@ bool z_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
     if (system != nullptr)
         for (const auto& [id, u] : system->units) {
             if (!u || !alive(*u) || u->is_inert()) continue;
-            if (u->party_flags() != 0) append_rect_cells(near_party, widened(u->area, 3));
-            if ((u->hostile_flags() & 0x02) != 0) append_rect_cells(near_second, widened(u->area, 3));
+            if (u->party_flags() != 0) append_rect_cells(near_party, widened(u->area(), 3));
+            if ((u->hostile_flags() & 0x02) != 0) append_rect_cells(near_second, widened(u->area(), 3));
         }
     sort_unique_cells(near_party);
     sort_unique_cells(near_second);
@@ -480,7 +480,7 @@ bool z_summon_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t&
         const stratum::cell_t cell = cells.back();
         cells.pop_back();
         if (!fits(system, *kind, cell, 1)) continue;
-        const int32_t facing = dirs.empty() ? u.dir : dirs.back();
+        const int32_t facing = dirs.empty() ? u.dir() : dirs.back();
         if (auto unit = spawn({kind, cell, facing, 1, level, true, nullptr})) {
             if (order != nullptr) subject_of(*unit).hit_level = 2;
             units.push_back(std::move(unit));
@@ -522,7 +522,7 @@ bool take_bomb_action_t::before_compute(const logic::target_list_t&) {
         for (const int32_t index : services().room_cells()) {
             if (index < 0) continue;
             const stratum::cell_t cell{index % width, index / width};
-            groups[std::max(throw_distance(thrower.area, cell), radius)].push_back(cell);
+            groups[std::max(throw_distance(thrower.area(), cell), radius)].push_back(cell);
         }
     for (auto& [key, cells] : groups) std::sort(cells.begin(), cells.end(), row_then_column);
 
@@ -538,8 +538,8 @@ bool take_bomb_action_t::before_compute(const logic::target_list_t&) {
     if (system != nullptr)
         for (const auto& [id, u] : system->units) {
             if (!u || !alive(*u)) continue;
-            for (auto& [key, cells] : groups) remove_rect(cells, u->area);
-            append_rect_cells(excluded, u->is_inert() ? widened(u->area, 1) : u->area);
+            for (auto& [key, cells] : groups) remove_rect(cells, u->area());
+            append_rect_cells(excluded, u->is_inert() ? widened(u->area(), 1) : u->area());
         }
     sort_unique_cells(excluded);
 
@@ -595,8 +595,8 @@ bool take_bomb_action_t::before_compute(const logic::target_list_t&) {
                     entry.kind = 0;
                     thrown->entries.push_back(std::move(entry));
                 }
-                std::erase_if(cells, [&](stratum::cell_t c) { return contains(made->area, c); });
-                append_rect_cells(excluded, widened(made->area, 1));
+                std::erase_if(cells, [&](stratum::cell_t c) { return contains(made->area(), c); });
+                append_rect_cells(excluded, widened(made->area(), 1));
                 sort_unique_cells(excluded);
                 units.push_back(std::move(made));
             }

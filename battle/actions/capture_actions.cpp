@@ -75,7 +75,8 @@ int32_t level_limit(system_t* system) {
 
 capture_source_t capture_source(const unit::unit_t& target) {
     if (logic::has_inert_flag(target)) return {};
-    if (is_party(target)) return {target.data != nullptr ? target.data->game_id() : 0, nullptr, target.data};
+    if (is_party(target))
+        return {target.data() != nullptr ? target.data()->game_id() : 0, nullptr, target.data()};
     const info::captureinf_t* c = btCapture.find(target.race_id());
     if (c == nullptr) return {};
     const int32_t kind = c->read_i32(4);

@@ -43,10 +43,10 @@ inline stratum::cell_t cell_of(const unit::unit_t& u) {
 }
 
 inline bool is_player(const unit::unit_t& u) {
-    return (u.flags & unit::kTypePlayer) != 0;
+    return (u.flags() & unit::kTypePlayer) != 0;
 }
 inline bool is_valet(const unit::unit_t& u) {
-    return (u.flags & unit::kTypeValet) != 0;
+    return (u.flags() & unit::kTypeValet) != 0;
 }
 // The party side: the type word's low byte.
 inline bool is_party(const unit::unit_t& u) {
@@ -62,7 +62,7 @@ inline bool same_side(const unit::unit_t& a, const unit::unit_t& b) {
 }
 // The unit's record has the speech flag (byte 70, 0x20).
 inline bool speaks(const unit::unit_t& u) {
-    return u.data != nullptr && (u.data->raw[70] & 0x20) != 0;
+    return u.data() != nullptr && (u.data()->raw[70] & 0x20) != 0;
 }
 
 // The companions of the party chain that still exist, in chain order.

@@ -136,14 +136,14 @@ bool combine_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
         moves = std::make_unique<act::gather_move_t>();
         moves->target_x = t.left();
         moves->target_y = t.top();
-        moves->target_direction = t.dir;
+        moves->target_direction = t.dir();
         gather(t, *partner, *moves);
     } else {
         if (!logic::logic_services().spawn_enemy) return false;
         logic::spawn_request_t request;
         request.record = merged_kind;
         request.cell = {t.left(), t.top()};
-        request.dir = t.dir;
+        request.dir = t.dir();
         request.level = t.level();
         request.rank = (t.hostile_flags() & 0x02) != 0;
         request.form = (t.hostile_flags() & 0x04) != 0;
@@ -162,11 +162,11 @@ bool combine_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
         if (order != nullptr) {
             auto& hp = order->add<act::show_hp_t>();
             hp.unit_id = merged->id;
-            hp.data = merged->data;
+            hp.data = merged->data();
             hp.raw_hp = merged->current_hp();
             hp.max_hp = merged->max_hp();
             hp.low = merged->is_hp_low();
-            hp.unit_flags = merged->flags;
+            hp.unit_flags = merged->flags();
             hp.trailing = 1;
         }
         bool granted = false;
@@ -185,7 +185,7 @@ bool combine_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
         so.partner_id = partner->id;
         so.partner_race = partner->race_id();
         so.partner_direction = dir_between(*partner, t);
-        so.target_direction = t.dir;
+        so.target_direction = t.dir();
         so.target_id = t.id;
         so.target_race = t.race_id();
         so.value = record->read_i32(44);

@@ -46,7 +46,7 @@ void race_count_report_t::operator()(int32_t race_id, const unit::unit_t&, int32
 void defeat_count_report_t::operator()(const unit::unit_t& first, const unit::unit_t& second,
                                        int32_t n) const {
     if (!sink.reports(n)) return;
-    if (sink.award && (first.flags & unit::kTypePlayer) != 0)
+    if (sink.award && (first.flags() & unit::kTypePlayer) != 0)
         sink.log(logic::unit_number_line(kPlayerDefeatText, second, n));
     else
         sink.log(logic::unit_number_line(kDefeatText, first, n));

@@ -160,7 +160,7 @@ bool forget_map_action_t::before_compute(const logic::target_list_t&) {
             const bool exempt =
                 use != nullptr && use->source_id != 0
                     ? trap->id == use->source_id
-                    : is_linked && trap->race == use->source_record && inside(u.area, trap->cell());
+                    : is_linked && trap->race == use->source_record && inside(u.area(), trap->cell());
             if (exempt) continue;
             trap->ext = 1;
             hidden.push_back(trap->id);
@@ -193,7 +193,7 @@ bool rev_log_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& 
     if (dynamic_cast<unit::npc_unit_t*>(&t) != nullptr && t.system != nullptr && t.system->floor != nullptr &&
         action_services().reverse_memory) {
         if (const std::shared_ptr<logic::ai_t> ai = t.get_ai())
-            action_services().reverse_memory(*ai, *t.system->floor, {t.area.begin.x, t.area.begin.z});
+            action_services().reverse_memory(*ai, *t.system->floor, {t.area().begin.x, t.area().begin.z});
     }
     return true;
 }

@@ -24,7 +24,7 @@ const unit::ltrap_t* as_trap(const unit::lower_t& object) {
     return dynamic_cast<const unit::ltrap_t*>(&object);
 }
 int32_t record_word(const unit::lower_t& object, size_t offset) {
-    return object.data != nullptr ? object.data->read_i32(offset) : 0;
+    return object.data() != nullptr ? object.data()->read_i32(offset) : 0;
 }
 
 // The gap in cells between two rectangles along one axis (exclusive ends).
@@ -104,8 +104,8 @@ uint32_t friendly_counter_t::operator()() const {
 uint32_t player_distance_counter_t::operator()() const {
     const auto player = unit.system != nullptr ? unit.system->get_active_player() : nullptr;
     if (!player) return 0;
-    const auto& a = unit.area;
-    const auto& b = player->area;
+    const auto& a = unit.area();
+    const auto& b = player->area();
     return static_cast<uint32_t>(std::max(axis_gap(a.begin.x, a.end.x, b.begin.x, b.end.x),
                                           axis_gap(a.begin.z, a.end.z, b.begin.z, b.end.z)));
 }

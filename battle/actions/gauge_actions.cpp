@@ -163,7 +163,7 @@ bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
     if (speaks(t) && order != nullptr && (order->flags & 0x01) != 0) {
         const unit::unit_t& u = *user->unit;
         if (amount >= 0) {
-            if (same_side(u, t) && &u != &t && u.data != nullptr && u.data->kind() == 1)
+            if (same_side(u, t) && &u != &t && u.data() != nullptr && u.data()->kind() == 1)
                 subject.voice_kinds.push_back(kCueHealedByAlly);
         } else if ((record->raw[81] & 0x20) == 0) {
             subject.voice_kinds.push_back(kCueLoss);

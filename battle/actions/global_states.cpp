@@ -134,7 +134,7 @@ bool the_world_action_t::before_compute(const logic::target_list_t&) {
 
 bool stands_on_trap_class5(const system_t* system, const unit::unit_t& unit) {
     if (system == nullptr || system->lower_index == nullptr) return false;
-    const stratum::both_edge_t& a = unit.area;
+    const stratum::both_edge_t& a = unit.area();
     if (a.end.x - a.begin.x != 1 || a.end.z - a.begin.z != 1) return false;
     return system->lower_index->any_at_cell_if(stratum::cell_to_grid_no(a.begin), trap_class5_filter_t{});
 }
@@ -142,7 +142,7 @@ bool stands_on_trap_class5(const system_t* system, const unit::unit_t& unit) {
 int32_t loss_usability(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&, int32_t) {
     const bool alert = user.system != nullptr && user.system->floor_event.alert != nullptr;
     if (candidate.is_inert() || is_party(user) || alert || is_enemy(candidate)) return 2;
-    return adjacent(user.area, candidate.area) ? 0 : 2;
+    return adjacent(user.area(), candidate.area()) ? 0 : 2;
 }
 
 int32_t alert_usability(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,

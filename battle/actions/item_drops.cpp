@@ -111,7 +111,7 @@ bool drop_items_action_t::compute(act::subject_t& subject, logic::unit_snapshot_
         std::shared_ptr<unit::litem_t> made;
         dropped_t entry;
         if (action_services().item_cell_near)
-            if (const auto cell = action_services().item_cell_near(*item.info, t.area.begin, t.dir)) {
+            if (const auto cell = action_services().item_cell_near(*item.info, t.area().begin, t.dir())) {
                 made = lay_item(item, *cell, token, entry.handle);
                 entry.cell = *cell;
             }
@@ -169,8 +169,8 @@ bool drop_items_action_t::compute(act::subject_t& subject, logic::unit_snapshot_
             if (auto* s = dynamic_cast<act::scatter_items_so*>(so.get())) scatter = s;
         if (scatter == nullptr) {
             scatter = &order->add<act::scatter_items_so>();
-            scatter->centre_x = static_cast<float>(t.area.begin.x + t.area.end.x) / 2.0f;
-            scatter->centre_y = static_cast<float>(t.area.begin.z + t.area.end.z) / 2.0f;
+            scatter->centre_x = static_cast<float>(t.area().begin.x + t.area().end.x) / 2.0f;
+            scatter->centre_y = static_cast<float>(t.area().begin.z + t.area().end.z) / 2.0f;
         }
         for (dropped_t& d : dropped) {
             act::knocked_item_t e;
@@ -209,14 +209,14 @@ bool drop_equip_action_t::before_compute(const logic::target_list_t& targets) {
     std::vector<candidate_t> cells;
     const auto build = [&] {
         if (own_cell) {
-            cells.push_back({p.area.begin, 1});
+            cells.push_back({p.area().begin, 1});
             return;
         }
         const int32_t w = system != nullptr && system->floor != nullptr ? system->floor->width : 0;
         const int32_t h = system != nullptr && system->floor != nullptr ? system->floor->height : 0;
         for (int32_t y = 1; y < h - 1; ++y)
             for (int32_t x = 1; x < w - 1; ++x) {
-                const int32_t d = std::max(std::abs(x - p.area.begin.x), std::abs(y - p.area.begin.z));
+                const int32_t d = std::max(std::abs(x - p.area().begin.x), std::abs(y - p.area().begin.z));
                 cells.push_back({{x, y}, d == 0 ? 4 : d <= 3 ? d : 5});
             }
         const auto ai = user->unit->get_ai();

@@ -50,7 +50,7 @@ bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
 }
 // The unit's record says it cannot be moved (byte 70, bit 1).
 bool immovable(const unit::unit_t& u) {
-    return u.data != nullptr && (u.data->raw[70] & 0x02) != 0;
+    return u.data() != nullptr && (u.data()->raw[70] & 0x02) != 0;
 }
 bool wall_at(const system_t* system, stratum::cell_t c) {
     if (system == nullptr || system->floor == nullptr || system->floor->rogue == nullptr) return true;
@@ -131,7 +131,7 @@ int32_t simulate_push(const unit::unit_t& user, unit::unit_t& t, const info::ski
         const stratum::float2_t a = t.center(), b = user.center();
         d = stratum::angle_to_direction(stratum::vector2_angle(a.x - b.x, a.z - b.z));
     } else {
-        d = user.dir;
+        d = user.dir();
     }
     const stratum::cell_t v = stratum::direction_offset(d);
     revive_guard_t guard(system, dead);
@@ -149,7 +149,7 @@ int32_t simulate_push(const unit::unit_t& user, unit::unit_t& t, const info::ski
             unit::unit_t* u = *e;
             const stratum::cell_t next{u->left() + v.x, u->top() + v.z};
             if (can_place && can_place(*u, 3, next)) {
-                state.start_area.try_emplace(u, u->area);
+                state.start_area.try_emplace(u, u->area());
                 u->place_at(next);
                 state.moved.insert(u);
                 state.blocked_by.erase(u);
@@ -169,7 +169,7 @@ int32_t simulate_push(const unit::unit_t& user, unit::unit_t& t, const info::ski
             for (const auto& [id, w] : system->units) {
                 if (w == nullptr || w.get() == u) continue;
                 const bool in_way =
-                    u->size == 1 ? overlaps(w->area, square_at(next, 1)) : overlaps(w->area, footprint);
+                    u->size == 1 ? overlaps(w->area(), square_at(next, 1)) : overlaps(w->area(), footprint);
                 if (!in_way || w->raw_hp() < 1.0) continue;
                 if (immovable(*w)) {
                     obstacle = w.get();
@@ -202,7 +202,7 @@ int32_t simulate_push(const unit::unit_t& user, unit::unit_t& t, const info::ski
         if (!moved_any || steps >= kStepLimit) break;
     }
     for (unit::unit_t* u : pushes) {
-        state.start_area.try_emplace(u, u->area);
+        state.start_area.try_emplace(u, u->area());
         state.moved.insert(u);
     }
     return d;
@@ -254,10 +254,10 @@ struct crash_t {
         r->hp = act::hp_ex{before, after, max, -static_cast<double>(damage), false, 0};
         r->id = x.id;
         r->race = x.data_id();
-        r->record = x.data;
-        r->kind_flags = x.flags;
+        r->record = x.data();
+        r->kind_flags = x.flags();
         r->area_before = previous;
-        r->area_after = x.area;
+        r->area_after = x.area();
         r->direction = direction;
         // The outcome: -1 it survived, 5 it fell on the user's side, 0 on the other.
         r->fell = outcome != -1 ? 1 : 0;
@@ -299,18 +299,18 @@ bool knockback_action_t::knock_back_target(act::subject_t& r, logic::unit_snapsh
     else if (is_enemy(t))
         log_unit(*this, kTextEnemyKnocked, t);
 
-    r.area_after = t.area;
+    r.area_after = t.area();
     r.push_direction = facing;
 
     auto start_of = [&](unit::unit_t* u) {
         const auto it = state.start_area.find(u);
-        return it != state.start_area.end() ? it->second : u->area;
+        return it != state.start_area.end() ? it->second : u->area();
     };
     state.moved.erase(&t);
     std::vector<unit::unit_t*> shoved(state.moved.begin(), state.moved.end());
     std::sort(shoved.begin(), shoved.end(), [&](const unit::unit_t* a, const unit::unit_t* b) {
-        const float da = squared_centre_distance(a->area, t.area),
-                    db = squared_centre_distance(b->area, t.area);
+        const float da = squared_centre_distance(a->area(), t.area()),
+                    db = squared_centre_distance(b->area(), t.area());
         return da != db ? da < db : a->id < b->id;
     });
 
@@ -370,10 +370,10 @@ void knockback_action_t::after_compute(const logic::target_list_t& targets, int3
     }
     if (record->read_i32(40) == 0 || order == nullptr) return;
     for (unit::unit_t* u : knocked) {
-        u->set_dir((u->dir + 4) % 8);
+        u->set_dir((u->dir() + 4) % 8);
         for (auto it = order->subjects.rbegin(); it != order->subjects.rend(); ++it)
             if (it->id == u->id) {
-                it->push_direction = u->dir;
+                it->push_direction = u->dir();
                 break;
             }
     }

@@ -154,7 +154,7 @@ passive_skill_sets_t passive_skill_sets(unit::unit_t& unit) {
     }
     if (unit.has_passive_effect(87))
         unit.for_each_passive_effect(87, held_passive_visitor_t{unit, sets.forbidden, sets.once});
-    if ((unit.flags & unit::kTypeRankEnemy) != 0 && unit.has_passive_effect(122) &&
+    if ((unit.flags() & unit::kTypeRankEnemy) != 0 && unit.has_passive_effect(122) &&
         dynamic_cast<unit::npc_unit_t*>(&unit) != nullptr) {
         const std::shared_ptr<logic::ai_t> ai = unit.get_ai();
         unit.for_each_passive_effect(122, attacked_stance_visitor_t{unit, *ai, sets.forbidden, sets.once});

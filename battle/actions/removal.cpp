@@ -154,7 +154,7 @@ bool remove_action_t::before_compute(const logic::target_list_t&) {
     if (system == nullptr || system->lower_index == nullptr) return true;
     unit::lower_index_t& index = *system->lower_index;
     const int32_t mode = record->read_i32(32);
-    const stratum::both_edge_t& area = user->unit->area;
+    const stratum::both_edge_t& area = user->unit->area();
     const bool one_cell = area.end.x - area.begin.x == 1 && area.end.z - area.begin.z == 1;
     const bool on_class5 =
         one_cell && index.any_at_cell_if(stratum::cell_to_grid_no(area.begin), trap_class5_filter_t{});

@@ -112,7 +112,7 @@ void absorb_action_t::after_compute(const logic::target_list_t&, int32_t) {
 
 bool add_zone_action_t::is_hit(unit_snapshot_t& target) {
     if (system != nullptr && system->lower_index != nullptr &&
-        system->lower_index->any_in_rect(user->unit->area))
+        system->lower_index->any_in_rect(user->unit->area()))
         return false;
     return hit_memo.try_emplace(target.unit.get(), 0).first->second == 0;
 }
@@ -122,7 +122,7 @@ bool add_zone_action_t::compute(act::subject_t& subject, unit_snapshot_t& target
         if (const info::unitinf_t* zone = find_unitinf(record->read_i32(32));
             zone != nullptr && action_services().add_floor_object) {
             auto token = std::make_shared<int32_t>(0);
-            if (action_services().add_floor_object(*zone, user->unit->area, token)) {
+            if (action_services().add_floor_object(*zone, user->unit->area(), token)) {
                 if (order != nullptr) {
                     auto& discard = order->add<act::discard_object_t>();
                     discard.variant = 3;
@@ -138,7 +138,7 @@ bool add_zone_action_t::compute(act::subject_t& subject, unit_snapshot_t& target
         }
     }
     if (order != nullptr && system != nullptr && system->lower_index != nullptr) {
-        const unit::lower_list_t under = system->lower_index->objects_in_rect(user->unit->area);
+        const unit::lower_list_t under = system->lower_index->objects_in_rect(user->unit->area());
         if (!under.empty()) zone_log_filter_t{*order}(*under.front());
     }
     return false;

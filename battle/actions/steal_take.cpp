@@ -50,7 +50,7 @@ bool is_money_thief(const info::unitinf_t* thief) {
     return thief != nullptr && (thief->raw[72] & 0x02) != 0;
 }
 bool is_boss(const unit::unit_t& u) {
-    return (u.flags & unit::kTypeRankEnemy) != 0;
+    return (u.flags() & unit::kTypeRankEnemy) != 0;
 }
 unit::enemy_unit_t* as_enemy(const unit::unit_t& u) {
     return dynamic_cast<unit::enemy_unit_t*>(const_cast<unit::unit_t*>(&u));
@@ -211,7 +211,7 @@ bool steal_has_loot(const unit::unit_t& target, const info::unitinf_t* thief) {
         return false;
     }
     if (const unit::enemy_unit_t* enemy = as_enemy(target)) {
-        if (money_thief && !(target.ai && target.ai->stolen_from)) return true;
+        if (money_thief && !(target.ai() && target.ai()->stolen_from)) return true;
         return std::any_of(enemy->status().carried.begin(), enemy->status().carried.end(), acceptable);
     }
     return false;
@@ -304,7 +304,7 @@ bool steal_action_t::is_hit(logic::unit_snapshot_t& target) {
     const unit::unit_t& t = *target.unit;
     const unit::unit_t& u = *user->unit;
     return memo_hit(
-        *this, t, [&] { return steal_can_hold(u, t); }, [&] { return steal_has_loot(t, u.data); });
+        *this, t, [&] { return steal_can_hold(u, t); }, [&] { return steal_has_loot(t, u.data()); });
 }
 
 bool steal_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& target) {
@@ -322,7 +322,7 @@ bool steal_action_t::steal_from_party(logic::unit_snapshot_t& target) {
     if (target.unit->has_passive_effect(kImmuneKind)) return fail();
     data::item_list_t& items = data::items_list();
     std::vector<data::item_t>& entries = items.modify_entries();
-    const bool money_thief = is_money_thief(user->unit->data);
+    const bool money_thief = is_money_thief(user->unit->data());
     std::vector<weighted_t> candidates;
     for (size_t i = 0; i < entries.size(); ++i) {
         const data::item_t& item = entries[i];
@@ -354,7 +354,7 @@ bool steal_action_t::steal_from_party(logic::unit_snapshot_t& target) {
     }
     if (!take_item_into(*this, target, loot, kTextStolenFromParty)) return fail();
     // What the player stands in may depend on what it carries.
-    if ((target.unit->flags & unit::kTypePlayer) != 0 && order != nullptr)
+    if ((target.unit->flags() & unit::kTypePlayer) != 0 && order != nullptr)
         logic::update_cover_state_in_action(*order, *target.unit);
     return true;
 }
@@ -362,7 +362,7 @@ bool steal_action_t::steal_from_party(logic::unit_snapshot_t& target) {
 bool steal_action_t::steal_from_enemy(logic::unit_snapshot_t& target) {
     unit::enemy_unit_t* victim = as_enemy(*target.unit);
     if (victim == nullptr) return false;
-    const info::unitinf_t* thief = user->unit->data;
+    const info::unitinf_t* thief = user->unit->data();
     const bool money_thief = is_money_thief(thief);
     // A party thief's belongings must take the loot whole (a full list still takes
     // a stack that merges into stacks below their limit); an item that does not fit
@@ -404,7 +404,7 @@ bool steal_action_t::steal_from_enemy(logic::unit_snapshot_t& target) {
 
 int32_t steal_usability(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&,
                         int32_t previous) {
-    if (steal_can_hold(user, candidate) && steal_has_loot(candidate, user.data)) return 0;
+    if (steal_can_hold(user, candidate) && steal_has_loot(candidate, user.data())) return 0;
     return is_boss(user) && previous == 1 ? 2 : 1;
 }
 

@@ -108,7 +108,7 @@ summoned_t create_summoned_companion(system_t* system, int32_t kind, int32_t ski
     if (kind == 0 || system == nullptr || !action_services().spawn_companion) return {};
     if (!anchor) {
         const auto chain = party_chain(system);
-        if (!chain.empty()) anchor = chain.back()->area;
+        if (!chain.empty()) anchor = chain.back()->area();
     }
     summoned_t made;
     made.companion =
@@ -170,9 +170,9 @@ bool summon_action_t::before_compute(const logic::target_list_t&) {
     auto leaving = as_units(party_chain(system));
     if (system != nullptr && order != nullptr && !leaving.empty())
         withdraw_companions_in_act(*system, *order, leaving, false);
-    auto c = summon_companion(*this, kind, 0, user->unit->area, std::nullopt, 0, 0, nullptr);
+    auto c = summon_companion(*this, kind, 0, user->unit->area(), std::nullopt, 0, 0, nullptr);
     if (!c) return false;
-    if (order != nullptr) order->focus_area = c->area;
+    if (order != nullptr) order->focus_area = c->area();
     return true;
 }
 
@@ -227,7 +227,7 @@ bool s_summon_action_t::before_compute(const logic::target_list_t&) {
             hug->held()->raw_hp() >= 1.0)
             position = hug->release_cell();
         else
-            position = first->area.begin;
+            position = first->area().begin;
     }
 
     if (data::valet_record_t* roster = data::add_valet_record(kind, 1).record) {
@@ -244,7 +244,7 @@ bool s_summon_action_t::before_compute(const logic::target_list_t&) {
 
     logic::unit_snapshot_t* stored = nullptr;
     const int32_t skill = record->read_i32(0);
-    auto c = summon_companion(*this, kind, skill, user->unit->area, position, level_mode != 0 ? 2 : 1,
+    auto c = summon_companion(*this, kind, skill, user->unit->area(), position, level_mode != 0 ? 2 : 1,
                               replaced, &stored);
     if (!c) return false;
     if (const info::conditioninf_t* condition = logic::condition_record(passive)) {
@@ -253,7 +253,7 @@ bool s_summon_action_t::before_compute(const logic::target_list_t&) {
         if (stored != nullptr && order != nullptr)
             logic::report_condition_given(*order, subject_of(*c), *stored, *condition, before, true);
     }
-    if (order != nullptr) order->focus_area = c->area;
+    if (order != nullptr) order->focus_area = c->area();
     return true;
 }
 
@@ -280,7 +280,7 @@ bool r_summon_action_t::before_compute(const logic::target_list_t&) {
     while (made < wanted && !ids.empty()) {
         const int32_t id = ids.back();
         ids.pop_back();
-        auto c = summon_companion(*this, id, skill, user->unit->area, std::nullopt, 0, 1, nullptr);
+        auto c = summon_companion(*this, id, skill, user->unit->area(), std::nullopt, 0, 1, nullptr);
         if (!c) continue;
         if (condition != nullptr) logic::grant_condition(*c, *condition, 0, turns, 0, c.get());
         ++made;
@@ -310,7 +310,7 @@ std::shared_ptr<unit::valet_unit_t> place_pending_summon(system_t& system, act::
     arrival->waits_for_units = false;
     arrival->effect = kEffectArrival;
     arrival->targets = {c.id, c.id};
-    arrival->rect = c.area;
+    arrival->rect = c.area();
     orders.push_back(arrival);
 
     auto panel = std::make_shared<act::add_valet_cockpit_t>();

@@ -55,7 +55,7 @@ int32_t rect_gap(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
 }
 
 int32_t data_volume(const unit::unit_t& u) {
-    return u.data != nullptr ? u.data->read_i32(16) : u.size;
+    return u.data() != nullptr ? u.data()->read_i32(16) : u.size;
 }
 
 bool rect_fits(const system_t* system, stratum::cell_t cell, const unit::unit_t& u) {
@@ -78,17 +78,17 @@ std::pair<int32_t, int32_t> swap_axis(int32_t a0, int32_t b0, int32_t b1) {
 bool swap_allowed(const unit::unit_t& a, const unit::unit_t& b) {
     if (&a == &b || b.is_inert()) return false;
     if (is_carrying(a) || is_carrying(b)) return false;
-    return rect_gap(a.area, b.area) <= 1 && data_volume(a) == 1;
+    return rect_gap(a.area(), b.area()) <= 1 && data_volume(a) == 1;
 }
 
 swap_plan_t swap_plan(unit::unit_t& a, unit::unit_t& b) {
     swap_plan_t plan;
-    const auto [ax, bx] = swap_axis(a.area.begin.x, b.area.begin.x, b.area.end.x);
-    const auto [az, bz] = swap_axis(a.area.begin.z, b.area.begin.z, b.area.end.z);
+    const auto [ax, bx] = swap_axis(a.area().begin.x, b.area().begin.x, b.area().end.x);
+    const auto [az, bz] = swap_axis(a.area().begin.z, b.area().begin.z, b.area().end.z);
     plan.user_cell = {ax, az};
     plan.other_cell = {bx, bz};
     // Both leave the floor for the test so that neither blocks the other.
-    const stratum::both_edge_t a_area = a.area, b_area = b.area;
+    const stratum::both_edge_t a_area = a.area(), b_area = b.area();
     a.place_at({-100, -100});
     b.place_at({-100, -100});
     plan.fits = rect_fits(a.system, plan.user_cell, a) && rect_fits(b.system, plan.other_cell, b);
@@ -108,32 +108,32 @@ bool swap_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
     const swap_plan_t plan = swap_plan(a, b);
     if (!plan.fits) return false;
 
-    int32_t d = a.dir;
+    int32_t d = a.dir();
     if (record->read_i32(32) == 0) {
         const stratum::float2_t from = a.center(), to = b.center();
         const int32_t toward = vector_to_dir8(to.x - from.x, to.z - from.z);
         if (toward >= 0) d = toward;
     }
-    if (!(plan.user_cell == a.area.begin)) {
+    if (!(plan.user_cell == a.area().begin)) {
         a.place_at(plan.user_cell);
         a.set_dir(d);
         if (order != nullptr) {
             order->user.direction = d;
             order->user_dir_changed = 1;
-            order->user.area_after = a.area;
+            order->user.area_after = a.area();
             if (record->read_i32(36) != 0) {
                 auto& dash = order->add<act::dash_actor_t>();
                 dash.unit_id = a.id;
                 dash.dir = d;
                 dash.cell = plan.user_cell;
-                dash.flag = static_cast<uint8_t>(a.flags & unit::kTypePlayer);
+                dash.flag = static_cast<uint8_t>(a.flags() & unit::kTypePlayer);
                 dash.second_id = a.id;
             }
         }
         logic::move_map_t moves;
         logic::carry_update(order, moves, a);
     }
-    if (!(plan.other_cell == b.area.begin)) {
+    if (!(plan.other_cell == b.area().begin)) {
         // A carried unit is let go.
         if (auto holder = b.held_by()) {
             const unit::passive_change_t change = holder->remove_passive(kHoldCondition);
@@ -143,8 +143,8 @@ bool swap_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
         }
         b.place_at(plan.other_cell);
         b.set_dir((d + 4) % 8);
-        subject.facing = b.dir;
-        subject.area_after = b.area;
+        subject.facing = b.dir();
+        subject.area_after = b.area();
     }
     return true;
 }
@@ -169,8 +169,8 @@ public:
             width_ = system.floor->width;
             height_ = system.floor->height;
         }
-        p_ = player.area.begin;
-        dir_ = player.dir;
+        p_ = player.area().begin;
+        dir_ = player.dir();
     }
 
     bool free(stratum::cell_t c) const {
@@ -180,7 +180,7 @@ public:
         const ROGUE::cell_t* cell = floor->rogue->cell_at(c.x, c.z);
         if (cell == nullptr || cell->floor == 0) return false;
         for (const auto& [id, u] : system_.units)
-            if (u && contains(u->area, c)) return false;
+            if (u && contains(u->area(), c)) return false;
         return true;
     }
     static void place(entry_t& e, stratum::cell_t c, int32_t dir) {
@@ -327,11 +327,11 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
     std::vector<entry_t> entries;
     for (const auto& [id, u] : system.units) {
         if (!u || dynamic_cast<unit::valet_unit_t*>(u.get()) == nullptr) continue;
-        if ((u->flags & unit::kTypeValet) == 0 || u->raw_hp() < 1.0) continue;
+        if ((u->flags() & unit::kTypeValet) == 0 || u->raw_hp() < 1.0) continue;
         entry_t e;
         e.unit = u;
-        e.dir = u->dir;
-        e.cell = u->area.begin;
+        e.dir = u->dir();
+        e.cell = u->area().begin;
         e.fixed = u->hug != nullptr || !u->held_in.expired();
         entries.push_back(std::move(e));
     }
@@ -363,7 +363,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
         reach.write_i32(12, record.read_i32(32));
         const auto& range = call_variant_services().item_range_cells;
         std::vector<stratum::cell_t> cells =
-            range ? range(reach, player, player.dir) : std::vector<stratum::cell_t>{};
+            range ? range(reach, player, player.dir()) : std::vector<stratum::cell_t>{};
         if (cells.empty()) return false;
 
         std::stable_sort(entries.begin(), entries.end(), [](const entry_t& a, const entry_t& b) {
@@ -380,7 +380,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
                 if (u)
                     snapshot.emplace(
                         u->data_id(),
-                        std::pair{static_cast<uint32_t>(plan.cell_number(u->area.begin)), u->dir});
+                        std::pair{static_cast<uint32_t>(plan.cell_number(u->area().begin)), u->dir()});
 
         const bool steering = record.read_i32(36) != 0;
         if (!steering)
@@ -441,7 +441,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
                     if (e.pending && !plan.ring_place(e, plan.p_, prev) &&
                         !plan.ring_place(e, plan.p_, cells[i]))
                         plan.ring_place(e, cells[i], plan.p_);
-                    prev = e.pending ? cells[i] : e.unit->area.begin;
+                    prev = e.pending ? cells[i] : e.unit->area().begin;
                 }
             }
         } else {
@@ -453,7 +453,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
             for (size_t i = 0; i < considered && length > 0.0; ++i) {
                 entry_t& e = entries[i];
                 if (!e.pending) {
-                    if (chebyshev(e.unit->area.begin, anchor) <= 1) anchor = e.unit->area.begin;
+                    if (chebyshev(e.unit->area().begin, anchor) <= 1) anchor = e.unit->area().begin;
                     continue;
                 }
                 std::optional<stratum::cell_t> best;
@@ -487,7 +487,7 @@ bool plan_formation(formation_plan_t& planned, unit::unit_t& player, const info:
 
     for (size_t i = 0; i < considered; ++i)
         if (entries[i].placed)
-            planned[entries[i].unit->id] = {entries[i].unit->dir, entries[i].unit->area.begin};
+            planned[entries[i].unit->id] = {entries[i].unit->dir(), entries[i].unit->area().begin};
     for (entry_t& e : entries) {
         e.unit->place_at(e.cell);
         e.unit->set_dir(e.dir);
@@ -508,8 +508,8 @@ bool repos_valet_action_t::compute(act::subject_t& subject, logic::unit_snapshot
     if (it == planned.end()) return true;
     t.set_dir(it->second.dir);
     t.place_at(it->second.cell);
-    subject.facing = t.dir;
-    subject.area_after = t.area;
+    subject.facing = t.dir();
+    subject.area_after = t.area();
     subject.hit_level = 2;
     return true;
 }
@@ -517,7 +517,7 @@ bool repos_valet_action_t::compute(act::subject_t& subject, logic::unit_snapshot
 void repos_valet_action_t::after_compute(const logic::target_list_t&, int32_t) {
     if (system != nullptr)
         for (const auto& [id, u] : system->units)
-            if (u && (u->flags & unit::kTypeValet) != 0)
+            if (u && (u->flags() & unit::kTypeValet) != 0)
                 u->get_log()->trail_restart_turn = static_cast<int32_t>(system->turn_number);
     // The formation is forgotten at the player's next condition advance.
     data::get_dungeon_section().modify().per_turn_flag = true;

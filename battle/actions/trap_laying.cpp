@@ -118,7 +118,7 @@ room_cells_t room_free_cells(const system_t* system, Xorshift::xorshift_t<64>& e
                 const stratum::cell_t cell{x, y};
                 if (floor.room_index_at(cell) != room || !passable(system, cell)) continue;
                 ++out.floor_count;
-                if (player && player->area.begin == cell) continue;
+                if (player && player->area().begin == cell) continue;
                 if (object_on(system, cell)) continue;
                 out.cells.push_back(cell);
             }
@@ -136,7 +136,7 @@ bool add_trap_action_t::before_compute(const logic::target_list_t&) {
 
     std::array<int32_t, kRings> counts{};
     for (int32_t i = 0; i < kRings; ++i) counts[i] = static_cast<int8_t>(record->raw[36 + i]);
-    const stratum::both_edge_t& a = u.area;
+    const stratum::both_edge_t& a = u.area();
     std::array<std::vector<stratum::cell_t>, kRings> rings;
     for (int32_t y = a.begin.z - 4; y <= a.end.z + 3; ++y) {
         for (int32_t x = a.begin.x - 4; x <= a.end.x + 3; ++x) {

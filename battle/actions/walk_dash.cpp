@@ -68,15 +68,16 @@ bool walk_action_t::before_compute(const logic::target_list_t&) {
     }
     if (system == nullptr) return false;
     const stratum::cell_t start = cell_of(u);
-    const stratum::cell_t v = step_of(u.dir);
+    const stratum::cell_t v = step_of(u.dir());
     const int32_t n = record->read_i32(32);
-    const int32_t own_mode = static_cast<int32_t>(u.flags & unit::kTypePlayer);
+    const int32_t own_mode = static_cast<int32_t>(u.flags() & unit::kTypePlayer);
 
     stratum::cell_t probe = start;
     for (int32_t i = 0; i < n && can_place(u, own_mode, plus(probe, v)); ++i) probe = plus(probe, v);
     auto occupied = [&](stratum::cell_t c) {
-        return std::any_of(system->units.begin(), system->units.end(),
-                           [&](const auto& e) { return e.second != nullptr && contains(e.second->area, c); });
+        return std::any_of(system->units.begin(), system->units.end(), [&](const auto& e) {
+            return e.second != nullptr && contains(e.second->area(), c);
+        });
     };
     while (!(probe == start) && occupied(probe)) probe = minus(probe, v);
 
@@ -92,7 +93,8 @@ bool walk_action_t::before_compute(const logic::target_list_t&) {
         }
         unit::unit_t* w = nullptr;
         for (const auto& [id, other] : system->units)
-            if (other != nullptr && other.get() != &u && contains(other->area, t) && other->raw_hp() >= 1.0) {
+            if (other != nullptr && other.get() != &u && contains(other->area(), t) &&
+                other->raw_hp() >= 1.0) {
                 w = other.get();
                 break;
             }
@@ -128,9 +130,9 @@ bool dash_action_t::before_compute(const logic::target_list_t& targets) {
         refuse_while_carrying(*this);
         return !targets.empty();
     }
-    const stratum::cell_t v = step_of(u.dir);
+    const stratum::cell_t v = step_of(u.dir());
     const int32_t n = record->read_i32(32);
-    const int32_t own_mode = static_cast<int32_t>(u.flags & unit::kTypePlayer);
+    const int32_t own_mode = static_cast<int32_t>(u.flags() & unit::kTypePlayer);
     stratum::cell_t c = cell_of(u);
     for (int32_t i = 0; i < n; ++i) {
         const stratum::cell_t q = plus(c, v);
@@ -141,14 +143,14 @@ bool dash_action_t::before_compute(const logic::target_list_t& targets) {
     if (!(c == cell_of(u))) {
         u.place_at(c);
         if (order != nullptr) {
-            order->user.area_after = u.area;
+            order->user.area_after = u.area();
             if (record->read_i32(36) != 0) {
                 auto& so = order->add<act::dash_actor_t>();
                 so = {};
                 so.unit_id = u.id;
-                so.dir = u.dir;
+                so.dir = u.dir();
                 so.cell = c;
-                so.flag = static_cast<uint8_t>(u.flags & unit::kTypePlayer);
+                so.flag = static_cast<uint8_t>(u.flags() & unit::kTypePlayer);
                 so.second_id = u.id;
             }
         }
@@ -163,7 +165,7 @@ bool dash_action_t::before_compute(const logic::target_list_t& targets) {
                         x->place_at(c);
                         auto& so = order->add<act::dash_actor_t>();
                         so.unit_id = x->id;
-                        so.dir = x->dir;
+                        so.dir = x->dir();
                         so.cell = c;
                         break;
                     }

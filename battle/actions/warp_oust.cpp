@@ -71,7 +71,7 @@ std::vector<stratum::cell_t> destination_candidates(const system_t* system, int3
     } else if (mode == 2 && system != nullptr && system->lower_index != nullptr) {
         for (const auto& entry : system->lower_index->entries) {
             const auto* trap = dynamic_cast<const unit::ltrap_t*>(entry.object.get());
-            if (trap != nullptr && trap->data != nullptr && trap->data->kind() == 4)
+            if (trap != nullptr && trap->data() != nullptr && trap->data()->kind() == 4)
                 cells.push_back({trap->x, trap->z});
         }
     }
@@ -98,7 +98,7 @@ class lifted_units_t {
 public:
     void lift(unit::unit_t& u) {
         if (std::any_of(saved_.begin(), saved_.end(), [&](const auto& s) { return s.first == &u; })) return;
-        saved_.push_back({&u, u.area});
+        saved_.push_back({&u, u.area()});
         u.set_area({{-1, -1}, {u.size - 1, u.size - 1}});
     }
     ~lifted_units_t() {
@@ -172,20 +172,20 @@ bool warp_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
     unit::unit_t& t = *target.unit;
     if (t.raw_hp() < 1.0 || target.evaded != 0) return false;
     if (is_player(t) && system != nullptr && system->lower_index != nullptr)
-        if (auto pc = t.get_pc()) system->lower_index->any_in_area_if(t.area, warp_trap_filter_t{*pc});
+        if (auto pc = t.get_pc()) system->lower_index->any_in_area_if(t.area(), warp_trap_filter_t{*pc});
 
     // A party member lands next to the party member placed before it.
     if (is_party(t) && order != nullptr && system != nullptr) {
         auto self = std::find_if(order->subjects.begin(), order->subjects.end(),
                                  [&](const act::subject_t& s) { return &s == &subject; });
-        const int32_t away = t.dir >= 0 && t.dir <= 7 ? (t.dir + 4) % 8 : -1;
+        const int32_t away = t.dir() >= 0 && t.dir() <= 7 ? (t.dir() + 4) % 8 : -1;
         const auto& near = action_services().find_placeable_cell_near;
         const auto& toward = action_services().find_placeable_cell_toward;
         // The cells next to the member closest to the active player come first.
         const auto player = system->get_active_player();
         auto search = [&](stratum::cell_t start, stratum::cell_t& cell) {
             if (player && toward)
-                return toward(t, start, away, stratum::grid_area_center(player->area), cell);
+                return toward(t, start, away, stratum::grid_area_center(player->area()), cell);
             return near && near(t, start, away, cell);
         };
         while ((near || toward) && self != order->subjects.begin()) {
@@ -201,7 +201,7 @@ bool warp_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
     }
 
     std::vector<stratum::cell_t> candidates = destination_candidates(system, record->read_i32(36));
-    prefer_far(candidates, t.area);
+    prefer_far(candidates, t.area());
     {
         lifted_units_t lifted;
         if (is_player(t)) {
@@ -218,11 +218,11 @@ bool warp_action_t::compute(act::subject_t& subject, logic::unit_snapshot_t& tar
         const uint32_t x = logic::logic_engine(logic::run_engine::warp)();
         destination = candidates[x % candidates.size()];
     } else if (const auto& pick = action_services().placement_cell) {
-        const stratum::both_edge_t wide{{t.area.begin.x - 3, t.area.begin.z - 3},
-                                        {t.area.end.x + 3, t.area.end.z + 3}};
+        const stratum::both_edge_t wide{{t.area().begin.x - 3, t.area().begin.z - 3},
+                                        {t.area().end.x + 3, t.area().end.z + 3}};
         if (const auto cell = pick(t, wide))
             destination = *cell;
-        else if (const auto near_cell = pick(t, t.area))
+        else if (const auto near_cell = pick(t, t.area()))
             destination = *near_cell;
     }
     warp_move(*this, subject, target, destination);
@@ -253,7 +253,7 @@ void warp_move(logic::action_t& action, act::subject_t& subject, logic::unit_sna
         t.place_at(cell);
     else if (is_player(t))
         if (auto pc = t.get_pc()) pc->exit_cell = -1;
-    subject.area_after = t.area;
+    subject.area_after = t.area();
     logic::note_moved_object(target.unit);
     logic::move_map_t moves;
     logic::carry_update(action.order, moves, t);

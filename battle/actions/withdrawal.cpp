@@ -71,7 +71,7 @@ void leave_orders(act::order_list_t& orders, unit::unit_t* concerned, unit::unit
     if (concerned != nullptr) effect->subject = concerned->id;
     effect->effect = kEffectLeave;
     effect->targets = {u.id};
-    effect->rect = u.area;
+    effect->rect = u.area();
     orders.push_back(effect);
 }
 

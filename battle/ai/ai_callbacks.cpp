@@ -20,7 +20,7 @@ int32_t unset_as_zero(int32_t v) {
 data::passive_predicate_t keeps_away_visitor(const unit::enemy_unit_t& enemy) {
     return [&enemy](const info::passiveinf_t& passive) {
         if (passive.parameter(0) == 0) return true;
-        if ((enemy.flags & unit::kTypeRankEnemy) != 0) return false;
+        if ((enemy.flags() & unit::kTypeRankEnemy) != 0) return false;
         const unit::enemy_status_t& status = enemy.status();
         if (!status.carried.empty()) return true;
         return status.take_amount_set && status.take_amount > 0;

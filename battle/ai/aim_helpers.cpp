@@ -30,14 +30,14 @@ bool skill_flag(const info::skillinf_t& record, int bit) {
     return ((record.raw[80 + bit / 8] >> (bit % 8)) & 1) != 0;
 }
 bool is_companion(const unit::unit_t& u) {
-    return (u.flags & unit::kTypeValet) != 0;
+    return (u.flags() & unit::kTypeValet) != 0;
 }
 bool is_player(const unit::unit_t& u) {
-    return (u.flags & unit::kTypePlayer) != 0;
+    return (u.flags() & unit::kTypePlayer) != 0;
 }
 int32_t room_of(const unit::unit_t& u) {
     if (u.system == nullptr || u.system->floor == nullptr) return -1;
-    return u.system->floor->room_index_at(u.area.begin);
+    return u.system->floor->room_index_at(u.area().begin);
 }
 
 // A target of an option picker: there, not excluded, worth it.
@@ -180,7 +180,7 @@ void screen_group_targets(const aim_context_t& context, std::vector<target_group
             const bool matched =
                 context.unit->for_each_passive_effect(kind, held_passive_visitor(skill_id, *t));
             if (matched == invert) return false;
-            add_rect_cells(noted, t->area);
+            add_rect_cells(noted, t->area());
             return true;
         });
         remove_cells(group, noted);
@@ -190,7 +190,7 @@ void screen_group_targets(const aim_context_t& context, std::vector<target_group
 bool collect_spared_unit_cells(const aim_context_t& context, cell_list_t& cells, const unit::unit_t* target) {
     if (target == nullptr || !unit_spared_by_skill(*context.unit, context.skill->skill_id(), *target))
         return false;
-    add_rect_cells(cells, target->area);
+    add_rect_cells(cells, target->area());
     return true;
 }
 
@@ -223,11 +223,11 @@ bool point_off_direction(stratum::float2_t point, int32_t dir, stratum::float2_t
 }  // namespace
 
 bool unit_off_direction(stratum::float2_t point, int32_t dir, const unit::unit_t* target) {
-    return target == nullptr || point_off_direction(point, dir, stratum::grid_area_center(target->area));
+    return target == nullptr || point_off_direction(point, dir, stratum::grid_area_center(target->area()));
 }
 
 void remove_off_direction(const aim_context_t& context, std::vector<target_group_t>& groups, int32_t dir) {
-    const stratum::float2_t c = stratum::grid_area_center(context.unit->area);
+    const stratum::float2_t c = stratum::grid_area_center(context.unit->area());
     for (target_group_t& group : groups) {
         std::erase_if(group.cells,
                       [&](const stratum::cell_t& cell) { return cell_off_direction(c, dir, cell); });
@@ -265,7 +265,7 @@ bool reach_aims_nearest(aim_context_t& context) {
     if (context.nearest_cache == 0) {
         range_key_t key;
         key.id = context.skill->read_i32(12);
-        const int32_t width = context.unit->area.end.x - context.unit->area.begin.x;
+        const int32_t width = context.unit->area().end.x - context.unit->area().begin.x;
         const rangeinf_t* range = find_range(key, width);
         context.nearest_cache = range != nullptr && (range->flags & kRangeNearestTarget) != 0 ? 1 : -1;
     }
@@ -275,14 +275,14 @@ bool reach_aims_nearest(aim_context_t& context) {
 // ---- main targets ----
 
 unit_ptr_t nearest_candidate(aim_context_t& context, int32_t dir, const std::vector<unit_ptr_t>& candidates) {
-    const stratum::float2_t c = stratum::grid_area_center(context.unit->area);
+    const stratum::float2_t c = stratum::grid_area_center(context.unit->area());
     unit_ptr_t best;
     std::tuple<int32_t, int32_t, int32_t> best_key{};
     for (const unit_ptr_t& t : candidates) {
         if (!t) continue;
         const std::tuple<int32_t, int32_t, int32_t> key{target_worthwhile(context, *t) ? 0 : 1,
                                                         unit_off_direction(c, dir, t.get()) ? 1 : 0,
-                                                        area_distance(context.unit->area, t->area)};
+                                                        area_distance(context.unit->area(), t->area())};
         if (!best || key < best_key) {
             best = t;
             best_key = key;
@@ -342,7 +342,7 @@ aim_options_t options_hitting_hug_partner(aim_context_t& context, const aim_opti
 aim_options_t options_hitting_boss(aim_context_t& context, const aim_options_t& options) {
     return keep_options(context, options, [&](const aim_option_t& option) -> unit_ptr_t {
         for (const unit_ptr_t& t : option.units)
-            if (t && (t->flags & unit::kTypeRankEnemy) != 0 && qualifies(context, t)) return t;
+            if (t && (t->flags() & unit::kTypeRankEnemy) != 0 && qualifies(context, t)) return t;
         return nullptr;
     });
 }
@@ -357,7 +357,7 @@ aim_options_t options_hitting_companions(aim_context_t& context, const aim_optio
         int32_t first_distance = 0;
         for (const unit_ptr_t& t : option.units) {
             if (!t || !is_companion(*t) || !qualifies(context, t)) continue;
-            const int32_t d = area_distance(context.unit->area, t->area);
+            const int32_t d = area_distance(context.unit->area(), t->area());
             if (candidates.empty()) first_distance = d;
             if (d == first_distance) candidates.push_back(t);
         }
@@ -410,8 +410,9 @@ void apply_option_pickers(aim_context_t& context, aim_options_t& options) {
     }
     // Nothing kept: a unit aiming at foes gives up the skill, with two exceptions.
     if (!at_foes || options.empty()) return;
-    const bool keep = companion ? context.warp_armed && skill_flag(skill, 39)
-                                : context.unit->data != nullptr && (context.unit->data->raw[69] & 0x40) != 0;
+    const bool keep = companion
+                          ? context.warp_armed && skill_flag(skill, 39)
+                          : context.unit->data() != nullptr && (context.unit->data()->raw[69] & 0x40) != 0;
     if (!keep) options.clear();
 }
 

@@ -75,7 +75,7 @@ int32_t walk_ranked(act::order_list_t& orders, unit::unit_t& unit, int32_t think
 // The number of other units whose normal attack reaches each candidate cell.
 void count_danger(unit::unit_t& unit, std::vector<chase_candidate_t>& candidates) {
     if (unit.system == nullptr) return;
-    const both_edge_t saved = unit.area;
+    const both_edge_t saved = unit.area();
     for (const auto& [id, other] : unit.system->units) {
         if (!other || other.get() == &unit || other->is_inert()) continue;
         const info::skillinf_t* attack = other->normal_attack().skill;
@@ -84,7 +84,7 @@ void count_danger(unit::unit_t& unit, std::vector<chase_candidate_t>& candidates
         const bool line = record_line_check(*attack);
         for (chase_candidate_t& c : candidates) {
             unit.place_at(c.cell);
-            if (target_in_cells(*other, unit.area, line, reach)) ++c.danger;
+            if (target_in_cells(*other, unit.area(), line, reach)) ++c.danger;
         }
         unit.set_area(saved);
     }
@@ -122,20 +122,20 @@ int32_t passage_cell(const unit::unit_t& unit, int32_t own, int32_t target) {
 int32_t approach_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode, int32_t no_stay,
                       int32_t avoid, const both_edge_t& target) {
     const stratum::float2_t ct = stratum::grid_area_center(target);
-    const stratum::float2_t cu = stratum::grid_area_center(unit.area);
-    const int32_t room = room_at(unit, unit.area.begin);
+    const stratum::float2_t cu = stratum::grid_area_center(unit.area());
+    const int32_t room = room_at(unit, unit.area().begin);
 
     std::vector<step_candidate_t> candidates;
     size_t fixed = 0;
     if (no_stay == 0) {
-        const int32_t m = manhattan_distance(target, unit.area);
+        const int32_t m = manhattan_distance(target, unit.area());
         candidates.push_back(
-            {centre_distance(ct, cu), m, room != -1 ? area_distance(target, unit.area) : m, 0, -1});
+            {centre_distance(ct, cu), m, room != -1 ? area_distance(target, unit.area()) : m, 0, -1});
         fixed = 1;
     }
     auto candidate = [&](int32_t d, bool corridor, int32_t avoid_flag) {
         const cell_t step = stratum::direction_offset(d);
-        const both_edge_t moved = moved_rect(unit.area, d);
+        const both_edge_t moved = moved_rect(unit.area(), d);
         const stratum::float2_t c{cu.x + static_cast<float>(step.x), cu.z + static_cast<float>(step.z)};
         const int32_t m = manhattan_distance(target, moved);
         return step_candidate_t{centre_distance(ct, c), m, corridor ? m : area_distance(target, moved),
@@ -147,7 +147,7 @@ int32_t approach_step(act::order_list_t& orders, unit::unit_t& unit, int32_t thi
         const bool weigh_1015 = avoid == 1 && ai_services().any_kind_1015 && ai_services().any_kind_1015();
         for (int32_t d = 0; d < 8; ++d) {
             const bool on_1015 = weigh_1015 && ai_services().kind_1015_in_rect &&
-                                 ai_services().kind_1015_in_rect(moved_rect(unit.area, d));
+                                 ai_services().kind_1015_in_rect(moved_rect(unit.area(), d));
             candidates.push_back(candidate(d, false, on_1015 ? 1 : 0));
         }
     }
@@ -175,14 +175,14 @@ int32_t chase_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_
     if (use_candidates) {
         std::vector<chase_candidate_t> candidates;
         size_t fixed = 0;
-        const int32_t here = manhattan_distance(target, unit.area);
+        const int32_t here = manhattan_distance(target, unit.area());
         if (no_stay == 0) {
             candidates.push_back(
-                {0, here, room != -1 ? area_distance(target, unit.area) : here, unit.area.begin, -1});
+                {0, here, room != -1 ? area_distance(target, unit.area()) : here, unit.area().begin, -1});
             fixed = 1;
         }
         auto placeable = [&](int32_t d, bool corridor) {
-            const both_edge_t moved = moved_rect(unit.area, d);
+            const both_edge_t moved = moved_rect(unit.area(), d);
             if (!can_place_unit_at_cell(unit, step_mode, moved.begin)) return false;
             const int32_t m = manhattan_distance(target, moved);
             candidates.push_back({0, m, corridor ? m : area_distance(target, moved), moved.begin, d});
@@ -197,10 +197,10 @@ int32_t chase_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_
             bool blocked = false;
             for (int32_t d : kOrthogonal) {
                 if (placeable(d, true)) continue;
-                const both_edge_t moved = moved_rect(unit.area, d);
+                const both_edge_t moved = moved_rect(unit.area(), d);
                 if (unit.system == nullptr || !rect_passable(unit.system, moved)) continue;
                 for (const auto& [id, other] : unit.system->units)
-                    if (other && rect_contains(other->area, moved.begin)) {
+                    if (other && rect_contains(other->area(), moved.begin)) {
                         if (can_hit_by_skill_in_direction(unit, *other, *attack, d)) blocked = true;
                         break;
                     }
@@ -227,7 +227,7 @@ int32_t chase_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_
     }
 
     if (unit.system != nullptr && unit.system->floor != nullptr) {
-        const int32_t own = stratum::cell_to_grid_no(unit.area.begin);
+        const int32_t own = stratum::cell_to_grid_no(unit.area().begin);
         const int32_t target_link = range_floor_cell(unit.system, target.begin).link;
         if (room != -1 && target_link - 1 != room) {
             const int32_t exit = route_exit_cell(unit, own, target_index);

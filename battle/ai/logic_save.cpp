@@ -132,7 +132,7 @@ void write_pc(const pc_t& r, tagged_writer_t& writer) {
     tagged_writer_t a = writer.open_child_array();
     a.put_int32(kVersion);
     a.put_bool(r.moved);
-    a.put_int32(r.extra_action);
+    a.put_int32(r.extra_action());
     a.put_bool(r.kind27_mode);
     put_cells(a, r.trail);
     a.put_bool(r.outcome_mark);
@@ -147,9 +147,9 @@ void write_ai(const ai_t& r, tagged_writer_t& writer) {
     tagged_writer_t a = writer.open_child_array();
     a.put_int32(kVersion);
     a.put_bool(r.moved);
-    a.put_int32(r.extra_action);
-    a.put_bool(r.turn_done != 0);
-    a.put_bool(r.turn_skip_a != 0);
+    a.put_int32(r.extra_action());
+    a.put_bool(r.turn_done() != 0);
+    a.put_bool(r.turn_skip_a() != 0);
     a.put_uint32(r.target_cell);
     a.put_unsigned(r.engine_a.x);
     a.put_unsigned(r.engine_b.x);
@@ -157,7 +157,7 @@ void write_ai(const ai_t& r, tagged_writer_t& writer) {
     put_cells(a, r.trail);
     a.put_unsigned(r.engine_c.x);
     put_engine(a, r.override_engine.get());
-    a.put_bool(r.excluded != 0);
+    a.put_bool(r.excluded() != 0);
     a.put_bool(r.turn_skip_b != 0);
     a.put_bool(r.outcome_mark);
     a.put_int32(r.shunned_skill);
@@ -224,7 +224,7 @@ std::shared_ptr<pc_t> read_pc(const tagged_node_t& array, const logic_load_conte
     if (!versioned(array)) return r;
     reader_t in{array, context, 1};
     r->moved = in.b(r->moved);
-    r->set_extra_action(in.i(r->extra_action));
+    r->set_extra_action(in.i(r->extra_action()));
     r->kind27_mode = in.b(r->kind27_mode);
     in.cells(r->trail, kTrailLimit);
     r->outcome_mark = in.b(r->outcome_mark);
@@ -243,7 +243,7 @@ std::shared_ptr<ai_t> read_ai(const tagged_node_t& array, const logic_load_conte
     if (!versioned(array)) return r;
     reader_t in{array, context, 1};
     r->moved = in.b(r->moved);
-    r->set_extra_action(in.i(r->extra_action));
+    r->set_extra_action(in.i(r->extra_action()));
     r->set_turn_done(in.b(false) ? 1 : 0);
     r->set_turn_skip_a(in.b(false) ? 1 : 0);
     r->target_cell = in.cell(r->target_cell);

@@ -26,20 +26,20 @@ constexpr uint8_t kInertByte70 = 0x02;          // data byte 70: an inert object
 constexpr uint8_t kStandsOnInertByte73 = 0x80;  // data byte 73: may stand on inert objects
 
 bool inert_object(const unit::object_t& object) {
-    return object.data != nullptr && (object.data->raw[70] & kInertByte70) != 0;
+    return object.data() != nullptr && (object.data()->raw[70] & kInertByte70) != 0;
 }
 bool stands_on_inert(const info::unitinf_t* record) {
     return record != nullptr && (record->raw[73] & kStandsOnInertByte73) != 0;
 }
 bool free_companion(const unit::unit_t& u) {
-    return (u.flags & unit::kTypeValet) != 0 && u.hug == nullptr && u.held_by() == nullptr;
+    return (u.flags() & unit::kTypeValet) != 0 && u.hug == nullptr && u.held_by() == nullptr;
 }
 
 // A companion the moving party unit may trade places with.
 bool swappable_companion(const unit::unit_t& mover, unit::unit_t& u) {
     if (!free_companion(u)) return false;
     if (const std::shared_ptr<log_t> record = u.get_log(); record && record->moved) return false;
-    if (u.ai && u.ai->turn_done != 0) return false;
+    if (u.ai() && u.ai()->turn_done() != 0) return false;
     return ai_services().chain_linked && ai_services().chain_linked(mover, u);
 }
 
@@ -97,12 +97,12 @@ bool can_place_unit_at(const unit::unit_t& unit, int32_t mode, const both_edge_t
     if (mode == 2 || unit.system == nullptr) return true;
     const bool party_mover = unit.party_flags() != 0;
     for (const auto& [id, other] : unit.system->units) {
-        if (!other || other.get() == &unit || !rects_overlap(other->area, rect)) continue;
+        if (!other || other.get() == &unit || !rects_overlap(other->area(), rect)) continue;
         if (mode == 1) {
             if (free_companion(*other)) continue;
         } else if (mode == 0 && party_mover) {
             if (swappable_companion(unit, *other)) continue;
-        } else if (inert_object(*other) && stands_on_inert(unit.data)) {
+        } else if (inert_object(*other) && stands_on_inert(unit.data())) {
             continue;
         }
         return false;
@@ -115,21 +115,21 @@ bool can_place_unit_at_cell(const unit::unit_t& unit, int32_t mode, cell_t cell)
 }
 
 bool can_step(const unit::unit_t& unit, int32_t dir, const both_edge_t& rect, int32_t mode) {
-    const int32_t unit_mode = mode == 3 ? 3 : ((unit.flags & unit::kTypePlayer) != 0 ? 1 : 0);
+    const int32_t unit_mode = mode == 3 ? 3 : ((unit.flags() & unit::kTypePlayer) != 0 ? 1 : 0);
     if (!can_place_unit_at(unit, unit_mode, rect)) return false;
     if ((dir & 1) != 0) {
         // Both orthogonal neighbours must be open: nobody cuts a corner.
         const int32_t before = ((dir - 1) % 8 + 8) % 8;
         const int32_t after = ((dir + 1) % 8 + 8) % 8;
-        if (!rect_passable(unit.system, moved_rect(unit.area, before)) ||
-            !rect_passable(unit.system, moved_rect(unit.area, after)))
+        if (!rect_passable(unit.system, moved_rect(unit.area(), before)) ||
+            !rect_passable(unit.system, moved_rect(unit.area(), after)))
             return false;
     }
     return true;
 }
 
 bool can_step_dir(const unit::unit_t& unit, int32_t dir, int32_t mode) {
-    return can_step(unit, dir, moved_rect(unit.area, dir), mode);
+    return can_step(unit, dir, moved_rect(unit.area(), dir), mode);
 }
 
 bool can_place_rect(const system_t* system, cell_t cell, int32_t race, int32_t size, int32_t kind,
@@ -139,7 +139,7 @@ bool can_place_rect(const system_t* system, cell_t cell, int32_t race, int32_t s
     if (system != nullptr && kind == 1) {
         std::optional<bool> may_stand_on_inert;  // looked up at the first inert unit
         for (const auto& [id, u] : system->units) {
-            if (!u || !rects_overlap(u->area, rect)) continue;
+            if (!u || !rects_overlap(u->area(), rect)) continue;
             if (inert_object(*u)) {
                 if (!may_stand_on_inert) may_stand_on_inert = stands_on_inert(find_unitinf(race));
                 if (*may_stand_on_inert) continue;
@@ -155,7 +155,7 @@ bool can_place_rect(const system_t* system, cell_t cell, int32_t race, int32_t s
             if (blocked) return false;
         }
         for (const auto& [id, u] : system->units)
-            if (u && inert_object(*u) && rects_overlap(u->area, rect)) return false;
+            if (u && inert_object(*u) && rects_overlap(u->area(), rect)) return false;
     }
     return !keep_clear || !near_exit(system, cell);
 }
@@ -206,8 +206,9 @@ namespace {
 // The search of both nearness rules: the first ring nearest the target by the
 // metric, else the first accepted cell of the rest of the spiral.
 template <class Metric>
-placeable_cell_t search_spiral(cell_t start, int32_t dir, const placement_params_t& params, int32_t start_index,
-                               std::optional<stratum::float2_t> target, int32_t filter, Metric&& metric) {
+placeable_cell_t search_spiral(cell_t start, int32_t dir, const placement_params_t& params,
+                               int32_t start_index, std::optional<stratum::float2_t> target, int32_t filter,
+                               Metric&& metric) {
     auto placeable = [&](int32_t n, cell_t& out) {
         out = spiral_cell(start, n, dir);
         return can_place_rect(params.system, out, params.race, params.size, params.kind, params.keep_clear,
@@ -245,18 +246,19 @@ placeable_cell_t find_placeable_cell_near(cell_t start, int32_t dir, const place
 placeable_cell_t find_placeable_cell_toward(cell_t start, int32_t dir, const placement_params_t& params,
                                             std::optional<stratum::float2_t> target) {
     return search_spiral(start, dir, params, 0, target, 0, [](cell_t cell, stratum::float2_t point) {
-        return std::max(std::fabs(static_cast<float>(cell.x) - point.x), std::fabs(static_cast<float>(cell.z) - point.z));
+        return std::max(std::fabs(static_cast<float>(cell.x) - point.x),
+                        std::fabs(static_cast<float>(cell.z) - point.z));
     });
 }
 
 placeable_cell_t find_cell_near_for(const unit::unit_t& unit, cell_t target) {
-    const info::unitinf_t* record = unit.data;
+    const info::unitinf_t* record = unit.data();
     placement_params_t params;
     params.race = unit.race_id();
     params.size = record != nullptr ? record->read_i32(16) : unit.size;
     params.kind = record != nullptr ? record->kind() : 1;
     params.system = unit.system;
-    return find_placeable_cell_near(target, unit.dir, params, 0, std::nullopt, 0);
+    return find_placeable_cell_near(target, unit.dir(), params, 0, std::nullopt, 0);
 }
 
 // ---- the direction input ----
@@ -273,31 +275,31 @@ int32_t turn_towards_angle(float angle, int32_t dir, const unit::unit_t& unit, i
     if (std::abs(d) <= 0.017453292) return -1;
     const int32_t turned = stratum::direction_rotate(dir, d >= 0 ? step : -step);
     if (turned < 0) return -1;
-    return can_place_unit_at(unit, 1, moved_rect(unit.area, turned)) ? turned : -1;
+    return can_place_unit_at(unit, 1, moved_rect(unit.area(), turned)) ? turned : -1;
 }
 
 int32_t resolve_move_direction(const unit::unit_t& unit, int32_t dir, float stick_angle) {
     if (static_cast<uint32_t>(dir) > 7) return -1;
     if (can_step_dir(unit, dir, 1)) return dir;
-    const both_edge_t ahead = moved_rect(unit.area, dir);
+    const both_edge_t ahead = moved_rect(unit.area(), dir);
     if (unit.system != nullptr)
         for (const auto& [id, other] : unit.system->units)
-            if (other && other.get() != &unit && (other->flags & unit::kTypeValet) == 0 &&
-                rects_overlap(other->area, ahead))
+            if (other && other.get() != &unit && (other->flags() & unit::kTypeValet) == 0 &&
+                rects_overlap(other->area(), ahead))
                 return -1;  // no sliding past enemies
     if ((dir & 1) == 0) return turn_towards_angle(stick_angle, dir, unit, 2);
     const int32_t a = (dir + 1) % 8;
     const int32_t b = (dir + 7) % 8;
-    const bool a_free = can_place_unit_at(unit, 1, moved_rect(unit.area, a));
-    const bool b_free = can_place_unit_at(unit, 1, moved_rect(unit.area, b));
+    const bool a_free = can_place_unit_at(unit, 1, moved_rect(unit.area(), a));
+    const bool b_free = can_place_unit_at(unit, 1, moved_rect(unit.area(), b));
     if (a_free && b_free) {
         const int32_t turned = turn_towards_angle(stick_angle, dir, unit, 1);
         if (turned >= 0) return turned;
         if (unit.size > 1) return -1;
         // Slide towards the cell whose kind (corridor or not) differs from the own.
-        const bool own = is_cell_free(unit.system, unit.area.begin);
-        const bool at_a = is_cell_free(unit.system, offset_cell(unit.area.begin, placement_offset(a)));
-        const bool at_b = is_cell_free(unit.system, offset_cell(unit.area.begin, placement_offset(b)));
+        const bool own = is_cell_free(unit.system, unit.area().begin);
+        const bool at_a = is_cell_free(unit.system, offset_cell(unit.area().begin, placement_offset(a)));
+        const bool at_b = is_cell_free(unit.system, offset_cell(unit.area().begin, placement_offset(b)));
         if (at_a == at_b) return -1;
         if (own != at_a && can_step_dir(unit, a, 0)) return a;
         if (own != at_b && can_step_dir(unit, b, 0)) return b;

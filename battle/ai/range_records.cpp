@@ -52,7 +52,7 @@ unit_ref_list_t::iterator remove_units_outside_rect(unit_ref_list_t::iterator fi
                                                     unit_ref_list_t::iterator last,
                                                     const stratum::both_edge_t& rect) {
     return std::remove_if(first, last, [&](const std::shared_ptr<unit::unit_t>& u) {
-        return !u || !rects_overlap(u->area, rect);
+        return !u || !rects_overlap(u->area(), rect);
     });
 }
 
@@ -65,7 +65,7 @@ int32_t direction_from(stratum::cell_t cell, stratum::float2_t origin) {
 cell_list_t::iterator partition_cells_facing(cell_list_t::iterator first, cell_list_t::iterator last,
                                              stratum::float2_t origin, const unit::unit_t& unit) {
     return std::partition(first, last,
-                          [&](stratum::cell_t c) { return direction_from(c, origin) == unit.dir; });
+                          [&](stratum::cell_t c) { return direction_from(c, origin) == unit.dir(); });
 }
 
 }  // namespace quenlow::battle::logic

@@ -47,7 +47,7 @@ public:
           line_check_(line_check),
           any_side_(any_side),
           keep_empty_(keep_empty),
-          centre_(stratum::grid_area_center(user.area)) {}
+          centre_(stratum::grid_area_center(user.area())) {}
 
     range_result_t run(const range_key_t& caller_key, int32_t dir, bool restrict_to_attack,
                        const range_effect_t& effect);
@@ -94,7 +94,7 @@ range_key_t resolver_t::reach_key(const range_key_t& caller_key) const {
 void resolver_t::candidates_of(const range_key_t& key, int32_t dir) {
     const system_t* system = user_.system;
     auto add_unit_cells = [this](const unit::unit_t& u) {
-        const cell_list_t cells = rect_cells(u.area);
+        const cell_list_t cells = rect_cells(u.area());
         c_.insert(c_.end(), cells.begin(), cells.end());
     };
     switch (key.id) {
@@ -105,7 +105,7 @@ void resolver_t::candidates_of(const range_key_t& key, int32_t dir) {
             for (int32_t z = 0; z < map.cell_rows; ++z)
                 for (int32_t x = 0; x < map.cell_cols; ++x)
                     if (map.cell_at(x, z)->floor != 0 &&
-                        !(key.id == kRangeWholeFloorButSelf && rect_contains(user_.area, {x, z})))
+                        !(key.id == kRangeWholeFloorButSelf && rect_contains(user_.area(), {x, z})))
                         c_.push_back({x, z});
             return;
         }
@@ -132,12 +132,12 @@ void resolver_t::candidates_of(const range_key_t& key, int32_t dir) {
         default:
             break;
     }
-    reach_ = find_range(key, user_.area.end.x - user_.area.begin.x);
+    reach_ = find_range(key, user_.area().end.x - user_.area().begin.x);
     if (reach_ == nullptr) return;
     result_.direction_free = reach_->offsets != nullptr && !reach_->offsets->table;
     const int32_t variant = key.all_cells ? 0 : (attack_lines_only(user_, &record_) ? 1 : 0);
     c_ = filter_range_cells(range_cells_for_direction(reach_, variant, dir), reach_, system, &user_,
-                            user_.area, is_carrying(user_) ? 1 : 0, 1);
+                            user_.area(), is_carrying(user_) ? 1 : 0, 1);
 }
 
 void resolver_t::aim_nearest(int32_t dir, int32_t effect_id) {
@@ -150,24 +150,24 @@ void resolver_t::aim_nearest(int32_t dir, int32_t effect_id) {
         aim_ = stratum::one_cell_area(extreme_cell(c_, centre_, false));
     } else {
         const unit::unit_t* chosen = units.front().get();
-        float best = squared_distance(stratum::grid_area_center(chosen->area), centre_);
+        float best = squared_distance(stratum::grid_area_center(chosen->area()), centre_);
         for (const auto& u : units)
-            if (const float d = squared_distance(stratum::grid_area_center(u->area), centre_); d < best) {
+            if (const float d = squared_distance(stratum::grid_area_center(u->area()), centre_); d < best) {
                 best = d;
                 chosen = u.get();
             }
-        aim_ = chosen->area;
+        aim_ = chosen->area();
         if ((reach_->flags & kRangeStrikeCheck) != 0 && !any_side_ &&
             !can_hit_on_cells(user_, *chosen, (record_.raw[84] >> 4) & 3u, line_check_, c_)) {
             struck_nobody_ = true;
             aimed_ = true;
         }
     }
-    const int32_t volume = user_.data != nullptr ? user_.data->read_i32(16) : 1;
+    const int32_t volume = user_.data() != nullptr ? user_.data()->read_i32(16) : 1;
     if (volume == 1) {
         const cell_t step = stratum::direction_offset(dir);
         for (int32_t i = 0; i < 20; ++i) {
-            const cell_t c{user_.area.begin.x + i * step.x, user_.area.begin.z + i * step.z};
+            const cell_t c{user_.area().begin.x + i * step.x, user_.area().begin.z + i * step.z};
             if (rect_contains(aim_, c)) {
                 aim_ = stratum::one_cell_area(c);
                 if (effect_id == kRangeFirstHit) aimed_ = true;
@@ -200,17 +200,17 @@ both_edge_t resolver_t::default_aim() const {
 void resolver_t::unit_groups(const unit_list_t& units, const both_edge_t* must_overlap) {
     const size_t first = result_.groups.size();
     for (const auto& u : units) {
-        if (must_overlap != nullptr && !rects_overlap(u->area, *must_overlap)) continue;
+        if (must_overlap != nullptr && !rects_overlap(u->area(), *must_overlap)) continue;
         bool joined = false;
         if (const auto holder = u->held_by())
             for (size_t g = first; g < result_.groups.size() && !joined; ++g) {
                 target_group_t& group = result_.groups[g];
-                if (group.units.front() == holder && rect_contains(holder->area, u->area.begin)) {
+                if (group.units.front() == holder && rect_contains(holder->area(), u->area().begin)) {
                     group.units.push_back(u);
                     joined = true;
                 }
             }
-        if (!joined) result_.groups.push_back({u->area, rect_cells(u->area), {u}});
+        if (!joined) result_.groups.push_back({u->area(), rect_cells(u->area()), {u}});
     }
     if (result_.groups.size() == first && keep_empty_) result_.groups.push_back(aim_group(default_aim()));
 }
@@ -227,7 +227,7 @@ void resolver_t::pattern_groups(const cell_list_t& pattern, int32_t reach_id) {
         group.units = units_on(group.cells);
         if (!keep_empty_ && reach_id != kRangeSingleCell &&
             std::none_of(group.units.begin(), group.units.end(),
-                         [&](const auto& u) { return rect_contains(u->area, p); }))
+                         [&](const auto& u) { return rect_contains(u->area(), p); }))
             continue;
         result_.groups.push_back(std::move(group));
     }
@@ -257,7 +257,7 @@ void resolver_t::scatter_groups(const cell_list_t& pattern, int32_t effect_id, i
             const unit_list_t units = units_on({p});
             if (!units.empty())
                 result_.groups.push_back(
-                    {units.front()->area, rect_cells(units.front()->area), {units.front()}});
+                    {units.front()->area(), rect_cells(units.front()->area()), {units.front()}});
         }
         return;
     }
@@ -273,7 +273,7 @@ range_result_t resolver_t::run(const range_key_t& caller_key, int32_t dir, bool 
                                const range_effect_t& effect) {
     const range_key_t key = reach_key(caller_key);
     const bool scatter = keep_empty_ && any_side_ && user_.has_passive_effect(26);
-    aim_ = user_.area;
+    aim_ = user_.area();
     candidates_of(key, dir);
 
     if (reach_ != nullptr) {
@@ -327,7 +327,7 @@ range_result_t resolver_t::run(const range_key_t& caller_key, int32_t dir, bool 
             sort_cells(cells);
             unit_list_t units = units_on(cells);
             if ((record_.raw[72] & 0x02) != 0)
-                std::erase_if(units, [](const auto& u) { return (u->flags & unit::kTypePlayer) != 0; });
+                std::erase_if(units, [](const auto& u) { return (u->flags() & unit::kTypePlayer) != 0; });
             result_.groups.push_back({aim_, std::move(cells), std::move(units)});
             break;
         }
@@ -339,12 +339,12 @@ range_result_t resolver_t::run(const range_key_t& caller_key, int32_t dir, bool 
                 cell_list_t cells;
                 for (const auto& u : units)
                     if (!u->is_inert()) {
-                        const cell_list_t own = rect_cells(u->area);
+                        const cell_list_t own = rect_cells(u->area());
                         cells.insert(cells.end(), own.begin(), own.end());
                     }
                 if (cells.empty())
                     for (const auto& u : units) {
-                        const cell_list_t own = rect_cells(u->area);
+                        const cell_list_t own = rect_cells(u->area());
                         cells.insert(cells.end(), own.begin(), own.end());
                     }
                 sort_cells(cells);
@@ -424,7 +424,7 @@ unit_list_t units_in_cells(const unit::unit_t& user, bool any_side, const info::
         if (everybody_but_user) {
             if (&u != &user && can_hit_on_cells(user, u, 3, line_check, lookup))
                 units.push_back(*entry->held);
-        } else if (can_target(user, u, used) && target_in_cells(user, u.area, line_check, lookup)) {
+        } else if (can_target(user, u, used) && target_in_cells(user, u.area(), line_check, lookup)) {
             units.push_back(*entry->held);
         }
     }

@@ -321,8 +321,8 @@ bool attack_lines_only(const unit::unit_t& unit, const info::skillinf_t* record)
     if ((mode & 0x04) != 0) return false;
     if ((mode & 0x08) != 0) return true;
     if ((record->raw[84] & 0x80) != 0) return false;
-    if ((unit.flags & unit::kTypePlayer) != 0) return false;
-    if ((unit.flags & unit::kTypeRankEnemy) != 0) return false;
+    if ((unit.flags() & unit::kTypePlayer) != 0) return false;
+    if ((unit.flags() & unit::kTypeRankEnemy) != 0) return false;
     return true;
 }
 

@@ -17,11 +17,11 @@ namespace quenlow::battle::logic {
 namespace {
 
 int32_t volume_of(const unit::unit_t& unit) {
-    return unit.area.end.x - unit.area.begin.x;
+    return unit.area().end.x - unit.area().begin.x;
 }
 
 cell_list_t filtered(cell_list_t offsets, const rangeinf_t* record, const unit::unit_t& unit) {
-    return filter_range_cells(std::move(offsets), record, unit.system, &unit, unit.area,
+    return filter_range_cells(std::move(offsets), record, unit.system, &unit, unit.area(),
                               is_carrying(unit) ? 1 : 0, 1);
 }
 
@@ -37,9 +37,9 @@ template <class Test>
 unit_ptr_t occupant(stratum::cell_t cell, const unit::unit_t& unit, int32_t mode,
                     const margin_entry_t* margin, Test&& test) {
     return first_unit(unit, [&](const unit::unit_t& u) {
-        stratum::both_edge_t rect = u.area;
+        stratum::both_edge_t rect = u.area();
         if (mode == 1)
-            if (const auto holder = u.held_by()) rect = holder->area;
+            if (const auto holder = u.held_by()) rect = holder->area();
         if (!rect_contains(rect, cell) || !test(u)) return false;
         return margin == nullptr || margin->explicit_margin == 0 ||
                area_overlaps_with_margin(unit, u, margin->margin, false);
@@ -81,23 +81,24 @@ cell_list_t attack_range_cells(const unit::unit_t& unit) {
 bool can_hit_with_range(const unit::unit_t& unit, const unit::unit_t& other, uint32_t code, bool line,
                         int32_t variant, const rangeinf_t* record) {
     if (!can_target(unit, other, code)) return false;
-    const cell_list_t cells = filtered(range_cells_for_direction(record, variant, unit.dir), record, unit);
-    return target_in_cells(unit, other.area, line, cells);
+    const cell_list_t cells = filtered(range_cells_for_direction(record, variant, unit.dir()), record, unit);
+    return target_in_cells(unit, other.area(), line, cells);
 }
 
 bool can_hit_by_skill_in_direction(const unit::unit_t& unit, const unit::unit_t& other,
                                    const info::skillinf_t& record, int32_t dir) {
     return can_target(unit, other, record_side_code(record)) &&
-           target_in_cells(unit, other.area, record_line_check(record), attack_cells_in_direction(unit, dir));
+           target_in_cells(unit, other.area(), record_line_check(record),
+                           attack_cells_in_direction(unit, dir));
 }
 
 bool can_hit_by_skill(const unit::unit_t& unit, const unit::unit_t& other, const info::skillinf_t& record) {
     return can_target(unit, other, record_side_code(record)) &&
-           target_in_cells(unit, other.area, record_line_check(record), attack_range_cells(unit));
+           target_in_cells(unit, other.area(), record_line_check(record), attack_range_cells(unit));
 }
 
 bool can_hit_foe(const unit::unit_t& unit, const unit::unit_t& other) {
-    return can_target(unit, other, 2) && target_in_cells(unit, other.area, true, attack_range_cells(unit));
+    return can_target(unit, other, 2) && target_in_cells(unit, other.area(), true, attack_range_cells(unit));
 }
 
 unit_ptr_t first_unit_on_cells(const unit::unit_t& unit, uint32_t code, bool line, const cell_list_t& cells,
@@ -158,7 +159,7 @@ int32_t skill_reach(const std::vector<int32_t>& skill_ids, const unit::unit_t& u
         triples.insert({range_id, attack_lines_only(unit, record) ? 1 : 0, aims_at_foes});
     }
     int32_t reach = config_table_get_int(165, 3);
-    const int32_t volume = unit.data != nullptr ? unit.data->read_i32(16) : 1;
+    const int32_t volume = unit.data() != nullptr ? unit.data()->read_i32(16) : 1;
     for (const auto& [range_id, variant, foes] : triples) {
         if (is_special_range(range_id)) continue;
         for (const stratum::cell_t& c :
@@ -166,7 +167,7 @@ int32_t skill_reach(const std::vector<int32_t>& skill_ids, const unit::unit_t& u
             reach = static_cast<int32_t>(
                 std::max<int64_t>({int64_t{reach}, std::llabs(int64_t{c.x}), std::llabs(int64_t{c.z})}));
     }
-    if (unit.data != nullptr && (unit.data->byte72() & 0x08) != 0) reach += config_table_get_int(167, 2);
+    if (unit.data() != nullptr && (unit.data()->byte72() & 0x08) != 0) reach += config_table_get_int(167, 2);
     return reach;
 }
 

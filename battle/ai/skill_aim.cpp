@@ -33,10 +33,10 @@ int32_t type_of(const info::skillinf_t& r) {
     return r.read_i32(28);
 }
 bool is_companion(const unit::unit_t& u) {
-    return (u.flags & unit::kTypeValet) != 0;
+    return (u.flags() & unit::kTypeValet) != 0;
 }
 bool data_byte69_bit6(const unit::unit_t& u) {
-    return u.data != nullptr && (u.data->raw[69] & 0x40) != 0;
+    return u.data() != nullptr && (u.data()->raw[69] & 0x40) != 0;
 }
 
 // The direction from one rectangle's centre to another's; -1 when they coincide.
@@ -79,7 +79,7 @@ bool options_usability(unit::unit_t& unit, aim_options_t& options, const info::s
     if (!skill_flag_bit(record, 44) || skill_flag_bit(record, 53)) return false;
     const auto& test = ai_services().target_usability;
     if (!test) return false;
-    const int32_t facing = unit.dir;
+    const int32_t facing = unit.dir();
     bool any = false;
     for (aim_option_t& option : options) {
         unit.set_dir(option.direction);
@@ -184,9 +184,9 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
             const bool opposite = (unit.party_flags() != 0 && t->hostile_flags() != 0) ||
                                   (unit.hostile_flags() != 0 && t->party_flags() != 0);
             if (opposite) {
-                int32_t d = t->area == unit.area ? -1 : direction_between(unit.area, t->area);
-                if (d == -1) d = unit.dir;
-                if (!blind || d == unit.dir) {
+                int32_t d = t->area() == unit.area() ? -1 : direction_between(unit.area(), t->area());
+                if (d == -1) d = unit.dir();
+                if (!blind || d == unit.dir()) {
                     options.push_back({d, 0, {t}});
                     carried = t;
                 }
@@ -208,7 +208,7 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
             if (skill_flag_bit(rec, 14) && is_companion(unit) && unit.system != nullptr)
                 if (const auto player = unit.system->get_active_player())
                     for (target_group_t& g : groups) {
-                        keep_cells(g, player->area, false);
+                        keep_cells(g, player->area(), false);
                         std::erase_if(g.units, [&](const unit_ptr_t& t) { return !t || t == player; });
                     }
             if (context.check_spared) remove_spared_targets(context, groups);
@@ -218,7 +218,7 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
             });
             if (skill_flag_bit(rec, 15) && others) {
                 for (target_group_t& g : groups) {
-                    keep_cells(g, unit.area, false);
+                    keep_cells(g, unit.area(), false);
                     std::erase_if(g.units, [&](const unit_ptr_t& t) { return !t || t->id == unit.id; });
                 }
             } else if (skill_flag_bit(rec, 20)) {
@@ -235,7 +235,7 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
                     std::any_of(groups.begin(), groups.end(),
                                 [&](const target_group_t& g) { return holds_unit(g, &unit); }))
                     for (target_group_t& g : groups) {
-                        keep_cells(g, unit.area, true);
+                        keep_cells(g, unit.area(), true);
                         std::erase_if(g.units, [&](const unit_ptr_t& t) { return t.get() != &unit; });
                     }
             }
@@ -263,9 +263,9 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
                     bool standing = false, allowed = false;
                     for (const unit_ptr_t& t : g.units) {
                         if (!t) continue;
-                        const bool on_cells =
-                            std::any_of(g.cells.begin(), g.cells.end(),
-                                        [&](const stratum::cell_t& c) { return rect_contains(t->area, c); });
+                        const bool on_cells = std::any_of(
+                            g.cells.begin(), g.cells.end(),
+                            [&](const stratum::cell_t& c) { return rect_contains(t->area(), c); });
                         if (!on_cells) continue;
                         standing = true;
                         if (target_allowed_in_sight(context, *t)) allowed = true;
@@ -282,7 +282,7 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
                 if (!all.empty() || keep_empty) options.push_back({d, 0, std::move(all)});
             }
             if (range.direction_free && !options.empty()) {
-                options.back().direction = unit.dir;
+                options.back().direction = unit.dir();
                 stopped_free = true;
                 break;
             }
@@ -292,7 +292,7 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
     // 6: a warp keeps its transit facing, a blind unit its own.
     if (warp.following != 0)
         std::erase_if(options, [&](const aim_option_t& o) { return o.direction != warp.transit_place.dir; });
-    if (blind) std::erase_if(options, [&](const aim_option_t& o) { return o.direction != unit.dir; });
+    if (blind) std::erase_if(options, [&](const aim_option_t& o) { return o.direction != unit.dir(); });
     if (options.empty()) return {};
 
     // 7, 8: the usability screening.
@@ -337,7 +337,7 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
         if (const auto it = context.main_targets.find(f.direction);
             it != context.main_targets.end() && it->second) {
             const unit_ptr_t t = it->second;
-            const int32_t d = direction_between(unit.area, t->area);
+            const int32_t d = direction_between(unit.area(), t->area());
             context.main_targets[d] = t;
             f.direction = d;
         }
@@ -362,7 +362,7 @@ aim_outcome_t aim_and_use(const aim_request_t& request) {
 
     // 15: the use, then its follow-ups.
     const int32_t d = f.direction;
-    const bool turned = d != -1 && d != unit.dir;
+    const bool turned = d != -1 && d != unit.dir();
     if (turned) unit.set_dir(d);
     const auto main = context.main_targets.find(d);
     skill_use_t use(&rec, 0, main != context.main_targets.end() ? main->second : nullptr, 0);

@@ -49,13 +49,13 @@ const info::skillinf_t* first_record(const data::learned_skill_t& c) {
     return c.entry != nullptr ? find_skillinf_by_value(c.entry->skill_id()) : nullptr;
 }
 bool is_boss(const unit::unit_t& u) {
-    return (u.flags & unit::kTypeRankEnemy) != 0;
+    return (u.flags() & unit::kTypeRankEnemy) != 0;
 }
 bool is_npc_unit(const unit::unit_t& u) {
     return dynamic_cast<const unit::npc_unit_t*>(&u) != nullptr;
 }
 uint8_t data_byte(const unit::unit_t& u, size_t offset) {
-    return u.data != nullptr ? u.data->raw[offset] : 0;
+    return u.data() != nullptr ? u.data()->raw[offset] : 0;
 }
 bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
     return rects_overlap(a, b);
@@ -111,13 +111,13 @@ int32_t opening_skill(unit::unit_t& unit, const data::learned_skills_t& list, co
 
 // The reach gate: somebody the unit may use skills on stands within the margin.
 bool reach_gate(const unit::unit_t& unit, const unit::unit_t* player, const warpable_t& warp, int32_t reach) {
-    const stratum::both_edge_t g = grown_rect(unit.area, reach);
+    const stratum::both_edge_t g = grown_rect(unit.area(), reach);
     if (unit.hostile_flags() != 0)
-        return (player != nullptr && overlaps(player->area, g)) || party_in_reach(unit, reach);
-    if (warp.following != 0 || (unit.flags & unit::kTypeValet) == 0 || unit.system == nullptr) return true;
+        return (player != nullptr && overlaps(player->area(), g)) || party_in_reach(unit, reach);
+    if (warp.following != 0 || (unit.flags() & unit::kTypeValet) == 0 || unit.system == nullptr) return true;
     for (const auto& [id, other] : unit.system->units)
         if (other && other->hostile_flags() != 0 && other->raw_hp() >= 1.0 && !other->is_inert() &&
-            overlaps(other->area, g))
+            overlaps(other->area(), g))
             return true;
     return false;
 }
@@ -175,7 +175,7 @@ double candidate_chance(unit::unit_t& unit, const info::master_entry_t& entry,
         if (passive->parameter(0) == skill)
             p += static_cast<double>(static_cast<float>(count) * actions::real_parameter(*passive, 0));
     const uint32_t turn = unit.system != nullptr ? unit.system->turn_number : 0;
-    if (is_boss(unit) && turn <= 2 && unit.kind27_tri_state() != 0 && unit.get_log()->extra_action != 0)
+    if (is_boss(unit) && turn <= 2 && unit.kind27_tri_state() != 0 && unit.get_log()->extra_action() != 0)
         p = std::min(p + 0.25, std::max(p, 0.75));
     if (unit.held_by() && skill_flag_bit(record, 60)) p *= 2.0;
     uint32_t m = 1;
@@ -249,9 +249,9 @@ void skill_restrictions(unit::unit_t& unit, data::learned_skills_t& candidates) 
 
 bool party_in_reach(const unit::unit_t& unit, int32_t margin) {
     if (unit.system == nullptr) return false;
-    const stratum::both_edge_t g = grown_rect(unit.area, margin);
+    const stratum::both_edge_t g = grown_rect(unit.area(), margin);
     for (const auto& [key, weak] : unit.system->companions)
-        if (const auto member = weak.lock(); member && overlaps(member->area, g)) return true;
+        if (const auto member = weak.lock(); member && overlaps(member->area(), g)) return true;
     return false;
 }
 
@@ -340,7 +340,7 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
         remove_once_only(unit, list, once);
     }
     skill_restrictions(unit, list);
-    if ((unit.flags & unit::kTypeValet) != 0 && unit.system != nullptr)
+    if ((unit.flags() & unit::kTypeValet) != 0 && unit.system != nullptr)
         if (const auto active = unit.system->get_active_player(); active && !active->identified_units.empty())
             std::erase_if(list, [](const data::learned_skill_t& c) {
                 if (c.entry == nullptr) return true;
@@ -389,12 +389,12 @@ int32_t choose_action(act::order_list_t& orders, result_list_t* result_slot, uni
     if (warp.following != 0) {
         dirs.push_back(warp.transit_place.dir);
     } else if (blind) {
-        dirs.push_back(unit.dir);
+        dirs.push_back(unit.dir());
     } else {
         dirs = {0, 1, 2, 3, 4, 5, 6, 7};
         ai_shuffle(dirs, ec);
         if (unit.party_flags() != 0) {
-            const auto it = std::find(dirs.begin(), dirs.end(), unit.dir);
+            const auto it = std::find(dirs.begin(), dirs.end(), unit.dir());
             if (it != dirs.end()) std::swap(*it, dirs.front());
         }
     }

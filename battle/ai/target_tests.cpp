@@ -29,7 +29,7 @@ bool opposite_sides(const unit::unit_t& a, const unit::unit_t& b) {
     return (party_side(a) && enemy_side(b)) || (enemy_side(a) && party_side(b));
 }
 bool data_inert(const unit::unit_t& u) {
-    return u.data != nullptr && (u.data->unit_flags() & unit::kInertFlag) != 0;
+    return u.data() != nullptr && (u.data()->unit_flags() & unit::kInertFlag) != 0;
 }
 
 std::vector<std::weak_ptr<IS_MEDDLING_UNIT>>& scope_stack() {
@@ -101,7 +101,8 @@ bool can_target(const unit::unit_t& a, const unit::unit_t& b, uint32_t code) {
         if (static_cast<uint32_t>(n) >= stratum::grid_cell_count || stratum::grid_width <= 0) continue;
         const cell_t c{static_cast<int32_t>(n) % stratum::grid_width,
                        static_cast<int32_t>(n) / stratum::grid_width};
-        if (b.area.begin.x <= c.x && c.x < b.area.end.x && b.area.begin.z <= c.z && c.z < b.area.end.z)
+        if (b.area().begin.x <= c.x && c.x < b.area().end.x && b.area().begin.z <= c.z &&
+            c.z < b.area().end.z)
             return true;
     }
     return false;
@@ -146,7 +147,7 @@ bool rect_meets_cells(const unit::unit_t& a, const both_edge_t& b_rect, bool lin
         for (int32_t x = b_rect.begin.x; x < b_rect.end.x; ++x) {
             if (!has(cell_t{x, z})) continue;
             if (!line_check) return true;
-            const both_edge_t& own = a.area;
+            const both_edge_t& own = a.area();
             if (corridor_at(a.system, own.begin)) return line_of_fire(a.system, own, b_rect);
             if (corridor_at(a.system, b_rect.begin)) return line_of_fire(a.system, b_rect, own);
             return true;
@@ -170,7 +171,7 @@ bool target_in_cells(const unit::unit_t& a, const both_edge_t& b_rect, bool line
 
 bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t code, bool line_check,
                       const cell_list_t& cells) {
-    return can_target(a, b, code) && target_in_cells(a, b.area, line_check, cells);
+    return can_target(a, b, code) && target_in_cells(a, b.area(), line_check, cells);
 }
 
 cell_lookup_t::cell_lookup_t(const cell_list_t& cells) : sorted_(cells) {
@@ -201,13 +202,14 @@ bool target_in_cells(const unit::unit_t& a, const both_edge_t& b_rect, bool line
 bool can_hit_on_cells(const unit::unit_t& a, const unit::unit_t& b, uint32_t code, bool line_check,
                       const cell_lookup_t& cells) {
     // The rectangle first: it is the cheap test, and neither test changes anything.
-    return cells.may_meet(b.area) && can_target(a, b, code) && target_in_cells(a, b.area, line_check, cells);
+    return cells.may_meet(b.area()) && can_target(a, b, code) &&
+           target_in_cells(a, b.area(), line_check, cells);
 }
 
 bool area_contains_with_margin(const unit::unit_t& unit, const unit::object_t& other, int32_t margin) {
-    const both_edge_t area = grown_rect(unit.area, margin);
+    const both_edge_t area = grown_rect(unit.area(), margin);
     if (const auto* has_area = dynamic_cast<const unit::has_area_t*>(&other))
-        return rects_overlap(area, has_area->area);
+        return rects_overlap(area, has_area->area());
     return rect_contains(area, other.position_record().begin);
 }
 
@@ -216,7 +218,7 @@ bool area_overlaps_with_margin(const unit::unit_t& unit, const unit::unit_t& oth
     const unit::unit_t* tested = &other;
     std::shared_ptr<unit::unit_t> holder;
     if (use_holder && (holder = other.held_by())) tested = holder.get();
-    return rects_overlap(grown_rect(unit.area, margin), tested->area);
+    return rects_overlap(grown_rect(unit.area(), margin), tested->area());
 }
 
 bool in_reach(const unit::unit_t& unit, const unit::unit_t& other, int32_t room,
@@ -224,9 +226,9 @@ bool in_reach(const unit::unit_t& unit, const unit::unit_t& other, int32_t room,
     if (entry.explicit_margin == 0 && room != -1) {
         const system_t* system = unit.system;
         if (system == nullptr || system->floor == nullptr) return false;
-        return system->floor->room_index_at(other.area.begin) == room;
+        return system->floor->room_index_at(other.area().begin) == room;
     }
-    return rects_overlap(grown_rect(unit.area, entry.margin), other.area);
+    return rects_overlap(grown_rect(unit.area(), entry.margin), other.area());
 }
 
 bool areas_adjacent(const both_edge_t& a, const both_edge_t& b) {

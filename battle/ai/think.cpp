@@ -104,7 +104,7 @@ struct enemy_think_t {
 
     // The chase of the player, then of the perceived companions; true when it acted.
     bool chase() {
-        const int32_t r = chase_step(orders, enemy, q.mode, 0, 0, sees, room, player.area, nullptr);
+        const int32_t r = chase_step(orders, enemy, q.mode, 0, 0, sees, room, player.area(), nullptr);
         if (r > 0) return true;
         if (r < 0) {
             const info::skillinf_t* attack = enemy.normal_attack().skill;
@@ -112,7 +112,7 @@ struct enemy_think_t {
         }
         if (!perceived.empty() && perceived.begin()->second.get() != &player)
             for (const auto& [key, u] : perceived)
-                if (chase_step(orders, enemy, q.mode, 0, 0, true, room, u->area, nullptr) != 0) return true;
+                if (chase_step(orders, enemy, q.mode, 0, 0, true, room, u->area(), nullptr) != 0) return true;
         return false;
     }
 
@@ -157,7 +157,7 @@ struct enemy_think_t {
         if (r > 0) return acted();
         if (r < 0) return finish();
         if (approach && data::xorshift64_chance(ai.engine_a, 0.5)) {
-            if (chase_step(orders, enemy, q.mode, 1, 0, aware, kNoRoom, player.area, nullptr) != 0)
+            if (chase_step(orders, enemy, q.mode, 1, 0, aware, kNoRoom, player.area(), nullptr) != 0)
                 return acted();
             return finish();
         }
@@ -210,7 +210,7 @@ struct enemy_think_t {
             start = ai.wander_dir == 0;
         }
         if (start) {
-            const int32_t n = enemy.data != nullptr && (enemy.data->raw[72] & 1) != 0
+            const int32_t n = enemy.data() != nullptr && (enemy.data()->raw[72] & 1) != 0
                                   ? 1
                                   : 10 + Xorshift::uniform_int<int32_t>(ai.engine_a, 0, 20);
             ai.wander_dir = data::xorshift64_chance(ai.engine_a, 0.5) ? -n : n;
@@ -219,7 +219,7 @@ struct enemy_think_t {
         if (ai.target_cell != kNoTargetCell) {
             const stratum::both_edge_t target = index_cell_rect(static_cast<int32_t>(ai.target_cell));
             if (room_of_index(system, static_cast<int32_t>(ai.target_cell)) != room ||
-                rects_overlap(grown_rect(enemy.area, 1), target))
+                rects_overlap(grown_rect(enemy.area(), 1), target))
                 ai.target_cell = kNoTargetCell;
         }
         if (ai.target_cell == kNoTargetCell) {
@@ -268,7 +268,7 @@ struct enemy_think_t {
     int32_t run() {
         approach = !keeps_away();
         alert = enemy.system != nullptr && enemy.system->floor_event.alert != nullptr;
-        eval_mode = (enemy.flags & unit::kTypeRankEnemy) != 0 && q.pass == 2 ? 3 : 2;
+        eval_mode = (enemy.flags() & unit::kTypeRankEnemy) != 0 && q.pass == 2 ? 3 : 2;
 
         // 4: an approaching enemy weighs its skills before it moves.
         if (q.may_use_skills && q.pass >= 1 && has_allowed_action(enemy)) {
@@ -308,16 +308,17 @@ struct enemy_think_t {
             if (room != kNoRoom) {
                 cells = shuffled_neighbour_cells(enemy);
                 std::stable_partition(cells.begin(), cells.end(),
-                                      [&](const neighbour_cell_t& c) { return c.direction == enemy.dir; });
+                                      [&](const neighbour_cell_t& c) { return c.direction == enemy.dir(); });
             } else {
-                cells.push_back(neighbour_cell(enemy.area.begin, enemy.dir));
+                cells.push_back(neighbour_cell(enemy.area().begin, enemy.dir()));
             }
             if (try_cells(orders, enemy, q.mode, cells)) return -1;
             return tail(old_wander);
         }
 
         // 12, 13: keeping distance and the thief's escape.
-        if ((aware || alert) && enemy.data != nullptr && (enemy.data->raw[70] & 0x10) != 0) keep_distance();
+        if ((aware || alert) && enemy.data() != nullptr && (enemy.data()->raw[70] & 0x10) != 0)
+            keep_distance();
         if (aware || alert) {
             if (approach) {
                 ai.steal_cooldown = 0;
@@ -368,13 +369,13 @@ struct enemy_think_t {
 
 int32_t unit_room(const unit::unit_t& unit) {
     if (unit.system == nullptr || unit.system->floor == nullptr) return kNoRoom;
-    return unit.system->floor->room_index_at(unit.area.begin);
+    return unit.system->floor->room_index_at(unit.area().begin);
 }
 
 int32_t extra_action_of(unit::unit_t& unit) {
     const std::shared_ptr<log_t> log = unit.get_log();
-    if (log->extra_action != 0 && !unit.has_passive_effect(28)) log->set_extra_action(0);
-    return log->extra_action;
+    if (log->extra_action() != 0 && !unit.has_passive_effect(28)) log->set_extra_action(0);
+    return log->extra_action();
 }
 
 int32_t think(const think_request_t& request) {

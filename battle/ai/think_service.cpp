@@ -24,11 +24,11 @@ bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
         if (object.get() != player.get()) continue;
         if (const auto& last = ai_services().player_last_cell) {
             const std::optional<stratum::cell_t> handled = last();
-            if (handled && *handled == player->area.begin) return false;
-        } else if (static_cast<int32_t>(stratum::cell_to_grid_no(player->area.begin)) == old_cell) {
+            if (handled && *handled == player->area().begin) return false;
+        } else if (static_cast<int32_t>(stratum::cell_to_grid_no(player->area().begin)) == old_cell) {
             return false;
         }
-        return system.lower_index->any_in_area_if(player->area, [](const unit::lower_t& o) {
+        return system.lower_index->any_in_area_if(player->area(), [](const unit::lower_t& o) {
             return dynamic_cast<const unit::ltrap_t*>(&o) != nullptr;
         });
     }

@@ -57,14 +57,14 @@ cell_t step_offset(int32_t dir) {
 // The random walk of effect kind 26: the direction to take, or nothing when the unit
 // loses its step.
 std::optional<int32_t> random_walk(const unit::unit_t& unit, int32_t dir) {
-    if ((unit.flags & unit::kTypePlayer) != 0 && screen_has_pending()) return dir;
+    if ((unit.flags() & unit::kTypePlayer) != 0 && screen_has_pending()) return dir;
     if (!data::chance_test(walk_engine(0), config_table_get_double(31, 0.5))) return dir;
     Xorshift::xorshift_t<32>& second = walk_engine(1);
     if (data::chance_test(second, config_table_get_double(32, 0.5))) return std::nullopt;
     const int32_t r = Xorshift::uniform_int<int32_t>(second, 0, 7);
     for (int32_t k = 0; k < 8; ++k) {
         const int32_t d = (r + k) % 8;
-        if (d != unit.dir && can_step_dir(unit, d, 0)) return d;
+        if (d != unit.dir() && can_step_dir(unit, d, 0)) return d;
     }
     return dir;
 }
@@ -75,13 +75,13 @@ int32_t sidestep(const unit::unit_t& unit, int32_t think_mode, int32_t avoid, in
     int32_t s = data::chance_test(walk_engine(1), 0.5) ? -1 : 1;
     const std::shared_ptr<unit::player_unit_t> player =
         unit.system != nullptr ? unit.system->get_active_player() : nullptr;
-    const bool near_player = (unit.flags & unit::kTypeValet) != 0 && player != nullptr;
+    const bool near_player = (unit.flags() & unit::kTypeValet) != 0 && player != nullptr;
     const bool avoid_1015 = avoid == 1 && ai_services().any_kind_1015 && ai_services().any_kind_1015();
     for (int32_t attempt = 0; attempt < 2; ++attempt, s = -s) {
         const int32_t d = (((dir + s) % 8) + 8) % 8;
         if (!can_step_dir(unit, d, 0)) continue;
-        const both_edge_t moved = moved_rect(unit.area, d);
-        if (near_player && !areas_adjacent(moved, player->area)) continue;
+        const both_edge_t moved = moved_rect(unit.area(), d);
+        if (near_player && !areas_adjacent(moved, player->area())) continue;
         if (avoid_1015 && ai_services().kind_1015_in_rect && ai_services().kind_1015_in_rect(moved)) continue;
         return d;
     }
@@ -119,18 +119,18 @@ bool player_stops(const unit::unit_t& unit, int32_t dir) {
     system_t* system = unit.system;
     if (system == nullptr) return false;
     if (system->lower_index != nullptr) {
-        if (system->lower_index->any_in_rect(unit.area)) return true;
+        if (system->lower_index->any_in_rect(unit.area())) return true;
         // A trap still hidden does not count.
-        if (system->lower_index->any_in_rect_if(front_region(unit.area, dir), visible_object_filter()))
+        if (system->lower_index->any_in_rect_if(front_region(unit.area(), dir), visible_object_filter()))
             return true;
     }
-    const both_edge_t grown_new = grown_rect(unit.area, 1);
+    const both_edge_t grown_new = grown_rect(unit.area(), 1);
     const cell_t back = step_offset(dir);
     const both_edge_t grown_old = {offset_cell(grown_new.begin, {-back.x, -back.z}),
                                    offset_cell(grown_new.end, {-back.x, -back.z})};
     auto near_path = [&](const unit::unit_t& other) {
         return other.raw_hp() >= 1.0 &&
-               (rects_overlap(other.area, grown_old) || rects_overlap(other.area, grown_new));
+               (rects_overlap(other.area(), grown_old) || rects_overlap(other.area(), grown_new));
     };
     if (const std::shared_ptr<unit::unit_t> watched = stop_watch().lock(); watched && near_path(*watched))
         return true;
@@ -154,7 +154,7 @@ neighbour_cell_t neighbour_cell(cell_t origin, int32_t dir) {
 
 std::vector<neighbour_cell_t> shuffled_neighbour_cells(unit::unit_t& unit) {
     std::vector<neighbour_cell_t> cells;
-    for (int32_t d = 0; d < 8; ++d) cells.push_back(neighbour_cell(unit.area.begin, d));
+    for (int32_t d = 0; d < 8; ++d) cells.push_back(neighbour_cell(unit.area().begin, d));
     ai_shuffle(cells, unit.get_ai()->engine_a);
     return cells;
 }
@@ -173,18 +173,18 @@ bool move_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode
     if (valid_dir(dir)) {
         const cell_t step = stratum::direction_offset(dir);
         unit.set_dir(dir);
-        unit.place_at(offset_cell(unit.area.begin, step));
+        unit.place_at(offset_cell(unit.area().begin, step));
     }
 
     auto order = std::make_shared<act::move_t>();
     order->unit_id = unit.id;
     order->x = unit.left();
     order->y = unit.top();
-    order->dir = unit.dir;
-    const int32_t frames = unit.data != nullptr ? unit.data->read_i32(24) : 0;
+    order->dir = unit.dir();
+    const int32_t frames = unit.data() != nullptr ? unit.data()->read_i32(24) : 0;
     order->duration = frames != 0 ? frames / 30.0 : std::numeric_limits<double>::quiet_NaN();
-    order->player = (unit.flags & unit::kTypePlayer) != 0;
-    order->companion = (unit.flags & unit::kTypeValet) != 0;
+    order->player = (unit.flags() & unit::kTypePlayer) != 0;
+    order->companion = (unit.flags() & unit::kTypeValet) != 0;
     if (!order->player) {
         order->code = think_mode != 0 ? 1 : 0;
     } else {
@@ -226,7 +226,7 @@ void note_cell_change(unit::unit_t& unit, cell_t old_cell, cell_t new_cell) {
     update_trail(*unit.get_log(), turn, entered, left);
 
     const stratum::floor_t* floor = unit.system != nullptr ? unit.system->floor : nullptr;
-    if ((unit.flags & unit::kTypePlayer) == 0 || floor == nullptr || left < 0 || entered < 0) return;
+    if ((unit.flags() & unit::kTypePlayer) == 0 || floor == nullptr || left < 0 || entered < 0) return;
     const int32_t room = floor->stratum_room_of_cell(static_cast<stratum::grid_no>(left));
     if (room < 0) return;
     const std::vector<stratum::grid_no>& exits = floor->stratum_room_at(room);
@@ -242,9 +242,9 @@ void wake_all_enemies(system_t& system) {
 bool wake_enemies_after_moves(system_t& system, const std::vector<unit_position_t>& before) {
     for (const unit_position_t& entry : before) {
         const std::shared_ptr<unit::unit_t> u = entry.unit.lock();
-        if (!u || u->area.begin == entry.area.begin) continue;
+        if (!u || u->area().begin == entry.area.begin) continue;
         // The player's flag word is never 0.
-        if (u->flags != 0) {
+        if (u->flags() != 0) {
             wake_all_enemies(system);
             return true;
         }

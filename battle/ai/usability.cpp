@@ -68,7 +68,7 @@ int32_t action_block_code(const unit::unit_t& unit) {
 }
 
 bool can_act(const unit::unit_t& unit) {
-    if (unit.data != nullptr && (unit.data->raw[70] & 0x02) != 0) return false;
+    if (unit.data() != nullptr && (unit.data()->raw[70] & 0x02) != 0) return false;
     if (action_block_code(unit) != 0) return false;
     if (unit.for_each_passive_effect(kRestrictionKind, actions::cannot_act_visitor_t{})) return false;
     return !hugging(unit);

@@ -54,7 +54,7 @@ stratum::cell_t index_cell(int32_t index) {
     return stratum::grid_no_to_cell(static_cast<stratum::grid_no>(index));
 }
 bool is_companion(const unit::unit_t& u) {
-    return (u.flags & unit::kTypeValet) != 0;
+    return (u.flags() & unit::kTypeValet) != 0;
 }
 // The direction whose step leads from a to b, -1 when b is no neighbour.
 int32_t step_direction(stratum::cell_t a, stratum::cell_t b) {
@@ -152,7 +152,7 @@ struct valet_think_t {
         if (candidates.empty() || system() == nullptr) return false;
         for (const auto& [id, u] : system()->units) {
             if (!u || u->raw_hp() < 1.0 || u->hostile_flags() == 0) continue;
-            const stratum::float2_t centre = stratum::grid_area_center(u->area);
+            const stratum::float2_t centre = stratum::grid_area_center(u->area());
             for (away_candidate_t& cand : candidates) {
                 const float dx = cand.x - centre.x, dy = cand.y - centre.z;
                 cand.nearest = std::min(cand.nearest, dx * dx + dy * dy);
@@ -169,26 +169,26 @@ struct valet_think_t {
 
     // ---- follow_footsteps ----
     int32_t follow_footsteps(unit::unit_t& u, bool stacked_flag) {
-        const stratum::cell_t here = c.area.begin;
-        const bool different = u.area.begin != here;
-        if (leader_still && different && areas_adjacent(u.area, c.area)) return 0;
+        const stratum::cell_t here = c.area().begin;
+        const bool different = u.area().begin != here;
+        if (leader_still && different && areas_adjacent(u.area(), c.area())) return 0;
         const std::shared_ptr<log_t> log = u.get_log();
         if (!log->moved || log->trail.empty()) return 0;
-        int32_t skip = cell_index(u.area.begin);
+        int32_t skip = cell_index(u.area().begin);
         if (!different && !(log->trail.size() >= 2 && log->trail.front() == skip)) skip = -2;
         const auto it =
             std::find_if(log->trail.begin(), log->trail.end(), [&](int32_t cell) { return cell != skip; });
         if (it == log->trail.end()) return 0;
         const stratum::cell_t target = index_cell(*it);
-        if (!rect_contains(grown_rect(c.area, 1), target)) return 0;
+        if (!rect_contains(grown_rect(c.area(), 1), target)) return 0;
         const int32_t d = step_direction(here, target);
         if (d < 0) {
-            if (areas_adjacent(u.area, c.area) && q.mode == 2 && ai.turn_skip_b != 0 && target == here)
+            if (areas_adjacent(u.area(), c.area()) && q.mode == 2 && ai.turn_skip_b != 0 && target == here)
                 can_act_now = false;
             return 0;
         }
         if (!can_step_dir(c, d, g)) return 0;
-        const int32_t t = rect_contains(grown_rect(u.area, 1), target) && q.mode == 1 ? 0 : q.mode;
+        const int32_t t = rect_contains(grown_rect(u.area(), 1), target) && q.mode == 1 ? 0 : q.mode;
         if (stacked_flag && !in_passage && yield(d, target, t)) return -1;
         move_step(orders, c, t, 0, d, true);
         return -1;
@@ -207,13 +207,14 @@ struct valet_think_t {
         const unit::unit_t* prev = list.back().get();
         for (auto it = list.rbegin(); it != list.rend(); prev = it->get(), ++it) {
             unit::unit_t& m = **it;
-            if (!is_companion(m) || !can_act(m) || chebyshev(m.area.begin, target) > 1) continue;
-            if (manhattan(prev->area.begin, target) >= manhattan(prev->area.begin, m.area.begin)) continue;
-            const stratum::cell_t first = list.front()->area.begin;
+            if (!is_companion(m) || !can_act(m) || chebyshev(m.area().begin, target) > 1) continue;
+            if (manhattan(prev->area().begin, target) >= manhattan(prev->area().begin, m.area().begin))
+                continue;
+            const stratum::cell_t first = list.front()->area().begin;
             for (int32_t k = 1; k <= 3; ++k) {
                 const int32_t a = (d + k) % 8, b = ((d - k) % 8 + 8) % 8;
-                const bool a_first =
-                    manhattan(stepped(c.area.begin, a), first) < manhattan(stepped(c.area.begin, b), first);
+                const bool a_first = manhattan(stepped(c.area().begin, a), first) <
+                                     manhattan(stepped(c.area().begin, b), first);
                 for (const int32_t dir : {a_first ? a : b, a_first ? b : a})
                     if (can_step_dir(c, dir, g) && move_step(orders, c, t, 0, dir, true)) return true;
             }
@@ -227,29 +228,29 @@ struct valet_think_t {
         const int32_t room = unit_room(c);
         const bool sees = in_reach(c, *leader, room, margin_entry_t{sight.range, sight.blind ? 1 : 0});
         if (room != kValetNoRoom)
-            return chase_step(orders, c, q.mode, 1, 0, sees, room, leader->area, nullptr) != 0 ? -1 : 0;
+            return chase_step(orders, c, q.mode, 1, 0, sees, room, leader->area(), nullptr) != 0 ? -1 : 0;
         bool blocked = false;
-        if (chase_step(orders, c, q.mode, 1, 1, sees, kValetNoRoom, leader->area, &blocked) != 0) return -1;
+        if (chase_step(orders, c, q.mode, 1, 1, sees, kValetNoRoom, leader->area(), &blocked) != 0) return -1;
         if (blocked && pending && q.pass >= 1 && has_allowed_action(c))
             if (const int32_t r = choose_pending(); r != 0) return r;
         const int32_t r = wander_step(orders, c, q.mode);
         if (r > 0) return -1;
         if (r < 0) return 0;
-        return chase_step(orders, c, q.mode, 0, 0, sees, kValetNoRoom, leader->area, nullptr) != 0 ? -1 : 0;
+        return chase_step(orders, c, q.mode, 0, 0, sees, kValetNoRoom, leader->area(), nullptr) != 0 ? -1 : 0;
     }
 
     // ---- the think's parts ----
     void compute_state() {
-        const stratum::cell_t here = c.area.begin;
+        const stratum::cell_t here = c.area().begin;
         leader = chain_leader(c, false);
         if (!leader) leader = std::static_pointer_cast<unit::unit_t>(player.shared_from_this());
-        const auto leader_index = static_cast<uint32_t>(cell_index(leader->area.begin));
+        const auto leader_index = static_cast<uint32_t>(cell_index(leader->area().begin));
         if (ai.leader_cell != kForgotten) {
             leader_still = ai.leader_cell == leader_index;
             if (!leader_still) ai.leader_cell = kForgotten;
         }
         in_passage = corridor_cell(here);
-        close = areas_adjacent(leader->area, c.area);
+        close = areas_adjacent(leader->area(), c.area());
         if (close && in_passage && c.size == 1 && leader->size == 1 &&
             std::llabs(int64_t{leader->left()} - c.left()) == 1 &&
             std::llabs(int64_t{leader->top()} - c.top()) == 1)
@@ -259,12 +260,12 @@ struct valet_think_t {
                 const auto member = weak.lock();
                 if (!member) continue;
                 if (member.get() == &c) break;
-                if (member->area.begin == here) stacked.push_back(member);
+                if (member->area().begin == here) stacked.push_back(member);
             }
         std::reverse(stacked.begin(), stacked.end());
-        if (player.area.begin == here)
+        if (player.area().begin == here)
             stacked.push_back(std::static_pointer_cast<unit::unit_t>(player.shared_from_this()));
-        keeps_distance = c.data != nullptr && (c.data->raw[70] & 0x10) != 0;
+        keeps_distance = c.data() != nullptr && (c.data()->raw[70] & 0x10) != 0;
     }
 
     // Step 6.3: off a shared cell, to the neighbour that touches most of the party.
@@ -275,16 +276,16 @@ struct valet_think_t {
         std::map<int32_t, std::vector<int32_t>, std::greater<int32_t>> by_score;
         for (int32_t d = 0; d < 8; ++d) {
             if (!can_step_dir(c, d, g)) continue;
-            const stratum::cell_t n = stepped(c.area.begin, d);
-            const int32_t score = (chebyshev(n, player.area.begin) <= 1 ? 1 : 0) +
-                                  (l && rect_contains(grown_rect(l->area, 1), n) ? 1 : 0) +
-                                  (f && rect_contains(grown_rect(f->area, 1), n) ? 1 : 0);
+            const stratum::cell_t n = stepped(c.area().begin, d);
+            const int32_t score = (chebyshev(n, player.area().begin) <= 1 ? 1 : 0) +
+                                  (l && rect_contains(grown_rect(l->area(), 1), n) ? 1 : 0) +
+                                  (f && rect_contains(grown_rect(f->area(), 1), n) ? 1 : 0);
             by_score[score].push_back(d);
         }
         for (auto& [score, dirs] : by_score) {
             if (dirs.size() > 1) ai_shuffle(dirs, ai.engine_a);
             std::stable_partition(dirs.begin(), dirs.end(), [](int32_t d) { return d % 2 == 1; });
-            if (player.dir % 2 == 0) std::reverse(dirs.begin(), dirs.end());
+            if (player.dir() % 2 == 0) std::reverse(dirs.begin(), dirs.end());
             for (const int32_t d : dirs)
                 if (move_step(orders, c, q.mode, 0, d, false)) return -1;
         }
@@ -294,23 +295,23 @@ struct valet_think_t {
     // Step 8: along the recent cells of the units ahead; -1 when it stepped.
     int32_t follow_trail() {
         const int32_t room = unit_room(c);
-        if ((extra_action_of(c) < 0 && chebyshev(c.area.begin, leader->area.begin) > 2) || sight.blind)
+        if ((extra_action_of(c) < 0 && chebyshev(c.area().begin, leader->area().begin) > 2) || sight.blind)
             return 0;
         const bool sees_target = room != kValetNoRoom && has_attack_target();
-        if ((sees_target || leader_still) && c.area.begin != leader->area.begin &&
-            areas_adjacent(c.area, leader->area))
+        if ((sees_target || leader_still) && c.area().begin != leader->area().begin &&
+            areas_adjacent(c.area(), leader->area()))
             return 0;
         std::multimap<int32_t, int32_t> ahead, of_player;  // key -> cells, in insertion order
         std::set<int32_t> collected;
         for (unit_ptr_t u = leader; u;) {
             const std::shared_ptr<log_t> log = u->get_log();
-            const bool is_player = (u->flags & unit::kTypePlayer) != 0;
+            const bool is_player = (u->flags() & unit::kTypePlayer) != 0;
             size_t taken = 0;
             for (const int32_t cell : log->trail) {
                 if (taken++ >= 6) break;
                 if (cell == -1 || !collected.insert(cell).second) continue;
                 const stratum::cell_t at = index_cell(cell);
-                const int32_t key = chebyshev(c.area.begin, at) + chebyshev(at, u->area.begin);
+                const int32_t key = chebyshev(c.area().begin, at) + chebyshev(at, u->area().begin);
                 (is_player ? of_player : ahead).emplace(key, cell);
             }
             u = is_player ? nullptr : chain_leader(*u, true);
@@ -346,11 +347,11 @@ struct valet_think_t {
             first_foe_in_attack_reach(c))
             return 0;
         std::vector<stratum::cell_t> kept;
-        const stratum::both_edge_t home = c.area;
+        const stratum::both_edge_t home = c.area();
         for (int32_t d = 0; d < 8; ++d) {
             if ((corridor && d % 2 != 0) || !can_step_dir(c, d, s)) continue;
             const stratum::cell_t n = stepped(home.begin, d);
-            if (chebyshev(n, leader->area.begin) > 1) continue;
+            if (chebyshev(n, leader->area().begin) > 1) continue;
             c.place_at(n);
             if (first_foe_in_attack_reach(c)) kept.push_back(n);
             c.set_area(home);
@@ -375,11 +376,11 @@ struct valet_think_t {
     bool reposition(int32_t s, bool corridor) {
         std::vector<away_candidate_t> candidates;
         const auto& in_1015 = ai_services().kind_1015_in_rect;
-        if (leader->area != c.area)
+        if (leader->area() != c.area())
             for (int32_t d = 0; d < 8; ++d) {
                 if (corridor && d % 2 != 0) continue;
-                const stratum::both_edge_t r = moved_rect(c.area, d);
-                if (!areas_adjacent(r, leader->area)) continue;
+                const stratum::both_edge_t r = moved_rect(c.area(), d);
+                if (!areas_adjacent(r, leader->area())) continue;
                 if (corridor && r.begin.x != leader->left() && r.begin.z != leader->top()) continue;
                 if (!can_step_dir(c, d, s) || (in_1015 && in_1015(r))) continue;
                 candidates.push_back({d, kFar, static_cast<float>(r.begin.x), static_cast<float>(r.begin.z)});
@@ -395,7 +396,7 @@ struct valet_think_t {
         const auto follow = [&](const unit_ptr_t& anchor, warping_t::spot_t transit) {
             warpable_t d;
             d.marks = &w;
-            d.final_place = {c.left(), c.top(), c.dir};
+            d.final_place = {c.left(), c.top(), c.dir()};
             d.transit_place = transit;
             d.partner = anchor;
             d.mover = self;
@@ -404,7 +405,7 @@ struct valet_think_t {
             return d;
         };
         if (warp_target) {
-            warping_t::spot_t transit{warp_target->left(), warp_target->top(), warp_target->dir};
+            warping_t::spot_t transit{warp_target->left(), warp_target->top(), warp_target->dir()};
             if (const auto it = w.key_map.find(warp_target->race_id()); it != w.key_map.end()) {
                 const stratum::cell_t cell = index_cell(static_cast<int32_t>(it->second.first));
                 transit = {cell.x, cell.z, it->second.second};
@@ -452,7 +453,7 @@ struct valet_think_t {
             can_act_now = allowed;
             for (const unit_ptr_t& u : stacked)
                 if (const int32_t r = follow_footsteps(*u, true); r != 0) return r;
-            if (leader->area.begin != c.area.begin)
+            if (leader->area().begin != c.area().begin)
                 if (const int32_t r = follow_footsteps(*leader, false); r != 0) return r;
             if (!stacked.empty())
                 if (const int32_t r = step_off(); r != 0) return r;
@@ -504,7 +505,7 @@ struct valet_think_t {
                 if (sight.blind) {
                     std::vector<neighbour_cell_t> cells = shuffled_neighbour_cells(c);
                     std::stable_partition(cells.begin(), cells.end(),
-                                          [&](const neighbour_cell_t& n) { return n.direction == c.dir; });
+                                          [&](const neighbour_cell_t& n) { return n.direction == c.dir(); });
                     if (try_cells(orders, c, q.mode, cells)) return -1;
                 } else if (!in_passage) {
                     if (const int32_t r = return_to_leader(); r != 0) return r;

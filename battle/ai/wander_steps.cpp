@@ -82,8 +82,8 @@ bool escape_exit_step(act::order_list_t& orders, unit::unit_t& unit, int32_t thi
                       const unit::unit_t& pursuer) {
     const std::vector<stratum::grid_no>& exits = room_exits(unit, room);
     if (exits.empty()) return false;
-    const float2_t cu = stratum::grid_area_center(unit.area);
-    const float2_t cp = stratum::grid_area_center(pursuer.area);
+    const float2_t cu = stratum::grid_area_center(unit.area());
+    const float2_t cp = stratum::grid_area_center(pursuer.area());
     int32_t best = -1;
     float best_distance = FLT_MAX;
     for (stratum::grid_no e : exits) {
@@ -105,8 +105,8 @@ bool flee_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode
                const std::vector<float2_t>& points) {
     if (points.empty()) return false;
     const bool in_room = unit.system != nullptr && unit.system->floor != nullptr &&
-                         unit.system->floor->room_index_at(unit.area.begin) != -1;
-    const float2_t c = stratum::grid_area_center(unit.area);
+                         unit.system->floor->room_index_at(unit.area().begin) != -1;
+    const float2_t c = stratum::grid_area_center(unit.area());
     struct ranked_t {
         int32_t direction;
         float value;
@@ -128,13 +128,13 @@ bool flee_step(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode
                      [](const ranked_t& a, const ranked_t& b) { return a.value > b.value; });
     ai->target_cell = kNoTargetCell;
     std::vector<neighbour_cell_t> cells;
-    for (const ranked_t& r : ranked) cells.push_back(neighbour_cell(unit.area.begin, r.direction));
+    for (const ranked_t& r : ranked) cells.push_back(neighbour_cell(unit.area().begin, r.direction));
     return try_cells_ex(orders, unit, think_mode, 0, cells, step_mode_of(think_mode)) != 0;
 }
 
 bool flee_from_party(act::order_list_t& orders, unit::unit_t& unit, int32_t think_mode,
                      const unit::unit_t& other) {
-    std::vector<float2_t> points{stratum::grid_area_center(other.area)};
+    std::vector<float2_t> points{stratum::grid_area_center(other.area())};
     party_centres(unit.system, points);
     return flee_step(orders, unit, think_mode, points);
 }
@@ -142,10 +142,10 @@ bool flee_from_party(act::order_list_t& orders, unit::unit_t& unit, int32_t thin
 void party_centres(const system_t* system, std::vector<float2_t>& points) {
     if (system == nullptr) return;
     if (const auto player = system->get_active_player(); player && player->raw_hp() >= 1.0)
-        points.push_back(stratum::grid_area_center(player->area));
+        points.push_back(stratum::grid_area_center(player->area()));
     for (const auto& [key, weak] : system->companions)
         if (const auto valet = weak.lock(); valet && valet->raw_hp() >= 1.0)
-            points.push_back(stratum::grid_area_center(valet->area));
+            points.push_back(stratum::grid_area_center(valet->area()));
 }
 
 }  // namespace quenlow::battle::logic

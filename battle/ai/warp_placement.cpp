@@ -49,7 +49,7 @@ void warp_placement_t::complete() {
     const std::shared_ptr<unit::unit_t> u = mover.lock();
     if (u) {
         if (const std::shared_ptr<unit::unit_t> holder = u->held_by()) {
-            place_unit(u, holder->area.begin, facing_to_holder(final_place, *holder));
+            place_unit(u, holder->area().begin, facing_to_holder(final_place, *holder));
         } else if (u->hug) {
             place_unit(u, {u->hug->holder_x, u->hug->holder_y}, final_place.dir);
         } else if (!is_none(final_place)) {
@@ -69,13 +69,13 @@ std::shared_ptr<warping_t> make_warp_placement(warping_t::spot_t final_place, wa
 }
 
 void note_followed_warp(const warping_t& warp, unit::unit_t& user) {
-    if ((user.flags & unit::kTypePlayer) != 0) return;
+    if ((user.flags() & unit::kTypePlayer) != 0) return;
     const std::shared_ptr<unit::unit_t> anchor = warp.partner_unit();
     if (!anchor) return;
     const data::dung2_record_t& marks = data::get_dung2_record();
-    if ((anchor->flags & unit::kTypePlayer) != 0)
+    if ((anchor->flags() & unit::kTypePlayer) != 0)
         user.get_ai()->player_warp_mark = player_warp_mark(marks).counter;
-    else if ((anchor->flags & unit::kTypeValet) != 0)
+    else if ((anchor->flags() & unit::kTypeValet) != 0)
         user.get_ai()->valet_warp_mark = valet_warp_counter(marks);
 }
 

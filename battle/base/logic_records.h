@@ -92,7 +92,7 @@ public:
 
     // 0, or the unit's alternating extra-action value. The to-act list reads it:
     // written through set_extra_action, which marks the record.
-    const int32_t& extra_action = extra_action_;
+    int32_t extra_action() const { return extra_action_; }
     void set_extra_action(int32_t value) { set_turn_byte(extra_action_, value); }
 
     bool moved = false;
@@ -152,9 +152,9 @@ public:
 
     // The turn bytes the to-act list reads: written through their setters, which
     // mark the record.
-    const uint8_t& turn_done = turn_done_;
-    const uint8_t& turn_skip_a = turn_skip_a_;
-    const uint8_t& excluded = excluded_;
+    uint8_t turn_done() const { return turn_done_; }
+    uint8_t turn_skip_a() const { return turn_skip_a_; }
+    uint8_t excluded() const { return excluded_; }
     void set_turn_done(uint8_t value) { set_turn_byte(turn_done_, value); }
     void set_turn_skip_a(uint8_t value) { set_turn_byte(turn_skip_a_, value); }
     void set_excluded(uint8_t value) { set_turn_byte(excluded_, value); }

@@ -54,8 +54,8 @@ bool in_smoke(system_t& system, const stratum::both_edge_t& rect) {
     if (system.lower_index == nullptr) return false;
     const stratum::grid_no cell = stratum::cell_to_grid_no(rect.begin);
     return system.lower_index->any_at_cell_if(cell, [](const unit::lower_t& object) {
-        return dynamic_cast<const unit::ltrap_t*>(&object) != nullptr && object.data != nullptr &&
-               object.data->kind() == kSmokeTrapKind;
+        return dynamic_cast<const unit::ltrap_t*>(&object) != nullptr && object.data() != nullptr &&
+               object.data()->kind() == kSmokeTrapKind;
     });
 }
 
@@ -63,7 +63,7 @@ bool target_in_smoke(unit_snapshot_t& target) {
     const unit::unit_t& u = *target.unit;
     smoke_memo_t& memo = target.smoke_memo;
     if (memo.valid != 0 && memo.x == u.left() && memo.y == u.top()) return memo.result != 0;
-    const bool result = u.system != nullptr && in_smoke(*u.system, u.area);
+    const bool result = u.system != nullptr && in_smoke(*u.system, u.area());
     memo = {static_cast<uint8_t>(result ? 1 : 0), u.left(), u.top(), 1};
     return result;
 }
@@ -85,8 +85,8 @@ void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier)
         const double cy = coordinate(carrier.hug->held_y) + carried->size / 2.0;
         double best = std::numeric_limits<double>::infinity();
         bool found = false;
-        for (int32_t y = carrier.area.begin.z; y < carrier.area.end.z; ++y)
-            for (int32_t x = carrier.area.begin.x; x < carrier.area.end.x; ++x) {
+        for (int32_t y = carrier.area().begin.z; y < carrier.area().end.z; ++y)
+            for (int32_t x = carrier.area().begin.x; x < carrier.area().end.x; ++x) {
                 // Only a strictly nearer cell replaces the best: the first of equals wins.
                 const double d = std::hypot(x - cx, y - cy);
                 if (!found || d < best) {
@@ -97,9 +97,9 @@ void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier)
             }
     }
     if (carried->left() == destination.x && carried->top() == destination.z) return;
-    const stratum::both_edge_t old_rect = carried->area;
+    const stratum::both_edge_t old_rect = carried->area();
     carried->place_at(destination);
-    const stratum::both_edge_t new_rect = carried->area;
+    const stratum::both_edge_t new_rect = carried->area();
     bool reported = false;
     if (auto* action = dynamic_cast<act::action_t*>(order)) {
         for (act::subject_t& subject : action->subjects)
@@ -119,18 +119,18 @@ void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier)
 void fill_act_unit(act::pre_unit_t& record, const unit::unit_t& unit) {
     record.id = unit.id;
     record.race = unit.data_id();
-    record.record = unit.data;
-    record.kind_flags = unit.flags;
+    record.record = unit.data();
+    record.kind_flags = unit.flags();
     record.blocks_events = unit.has_passive(kPassiveSilentVoice);
     record.hidden = unit.is_actor_hidden();
-    record.area_before = unit.area;
-    record.area_after = unit.area;
+    record.area_before = unit.area();
+    record.area_after = unit.area();
 }
 
 void fill_act_user(act::user_t& record, unit::unit_t& unit, bool turn_pause, bool with_conditions) {
     fill_act_unit(record, unit);
     record.system = unit.system;
-    record.direction = unit.dir;
+    record.direction = unit.dir();
     record.npc_tag = is_npc(unit) ? unit.get_ai()->combine_index : 0;
     record.turn_pause = turn_pause;
     record.weapon_totals.clear();
@@ -152,7 +152,7 @@ void fill_action_record(act::action_t& action, const info::skillinf_t* skill_rec
     if (action.user.system != nullptr) player = action.user.system->get_active_player();
     if (player) {
         action.player_id = player->id;
-        action.player_area = player->area;
+        action.player_area = player->area();
     } else {
         action.player_id = 0;
         action.player_area = {{stratum::kUnsetCoord, stratum::kUnsetCoord},
@@ -205,15 +205,15 @@ bool is_npc(const unit::unit_t& unit) {
 }
 
 bool is_player(const unit::unit_t& u) {
-    return (u.flags & unit::kTypePlayer) != 0;
+    return (u.flags() & unit::kTypePlayer) != 0;
 }
 
 bool has_form_flag(const unit::unit_t& u) {
-    return (u.flags & (unit::kTypePlayerForm | unit::kTypeValetForm | unit::kTypeEnemyForm)) != 0;
+    return (u.flags() & (unit::kTypePlayerForm | unit::kTypeValetForm | unit::kTypeEnemyForm)) != 0;
 }
 
 bool effective_class_bit(const info::skillinf_t& r, const unit::unit_t& u) {
-    if (u.data != nullptr && (u.data->byte72() & 0x40) != 0) return record_bit(r, 32, 1);
+    if (u.data() != nullptr && (u.data()->byte72() & 0x40) != 0) return record_bit(r, 32, 1);
     return record_bit(r, 32, 0);
 }
 

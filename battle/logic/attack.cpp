@@ -36,7 +36,7 @@ constexpr int32_t kEventFellToOtherSide = 17;
 
 // A knock-out unit falls to 1 HP instead of dying.
 bool is_knockout_unit(const unit::unit_t& u) {
-    return u.data != nullptr && (u.data->raw[69] & 0x40) != 0;
+    return u.data() != nullptr && (u.data()->raw[69] & 0x40) != 0;
 }
 int32_t hp_percent(double hp, double max_hp) {
     return static_cast<int32_t>(hp * 100.0 / max_hp);
@@ -128,9 +128,9 @@ bool attack_t::call(act::subject_t& subject, unit_snapshot_t& target, const targ
     if (record_bit(r, 33, 4)) {
         for (unit_snapshot_t* c : targets) {
             const unit::unit_t& cu = *c->unit;
-            if ((cu.flags & unit::kTypeValet) == 0 || cu.id == t.id) continue;
-            const int32_t dx = std::abs(cu.area.begin.x - t.area.begin.x);
-            const int32_t dz = std::abs(cu.area.begin.z - t.area.begin.z);
+            if ((cu.flags() & unit::kTypeValet) == 0 || cu.id == t.id) continue;
+            const int32_t dx = std::abs(cu.area().begin.x - t.area().begin.x);
+            const int32_t dz = std::abs(cu.area().begin.z - t.area().begin.z);
             if (std::max(dx, dz) != 1) continue;
             joint = true;
             ++joined;
@@ -213,17 +213,17 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
     note_hp_change(act_unit, victim, victim_hp, now, -damage);
     if (now < 1) act_unit.fell = 1;
     if (spared && act_unit.hp) act_unit.spared = 1;
-    if (damage > 0 && is_npc(v)) v.get_ai()->attacker_kinds |= s.flags;
+    if (damage > 0 && is_npc(v)) v.get_ai()->attacker_kinds |= s.flags();
 
     if (order != nullptr && reflected) {
         auto& seen = order->reflectors;
         const bool known = std::any_of(seen.begin(), seen.end(), [&](const auto& e) {
-            return e.first == s.id && e.second.begin.x == s.area.begin.x &&
-                   e.second.begin.z == s.area.begin.z && e.second.end.x == s.area.end.x &&
-                   e.second.end.z == s.area.end.z;
+            return e.first == s.id && e.second.begin.x == s.area().begin.x &&
+                   e.second.begin.z == s.area().begin.z && e.second.end.x == s.area().end.x &&
+                   e.second.end.z == s.area().end.z;
         });
         if (!known) {
-            seen.emplace_back(s.id, s.area);
+            seen.emplace_back(s.id, s.area());
             const bool named = !empty_text(group1_name(record->skill_id()));
             if (auto message = plain_text(named ? kTextReflectedSkill : kTextReflected)) {
                 if (named) fill_skill_name(*message, record->skill_id());
@@ -234,8 +234,8 @@ bool attack_t::apply_damage(act::subject_t& act_unit, unit_snapshot_t& victim, u
     }
 
     // The damage lines: only the last of a use is shown for a unit.
-    const bool both_quiet = s.data != nullptr && v.data != nullptr && (s.data->raw[70] & 0x02) != 0 &&
-                            (v.data->raw[70] & 0x02) != 0;
+    const bool both_quiet = s.data() != nullptr && v.data() != nullptr && (s.data()->raw[70] & 0x02) != 0 &&
+                            (v.data()->raw[70] & 0x02) != 0;
     if (order != nullptr && act_unit.hp && !both_quiet) {
         const double d = act_unit.hp->shown_delta();
         auto flag = std::make_shared<bool>(false);
@@ -321,18 +321,18 @@ bool attack_t::before_compute(const target_list_t&) {
         auto& so = order->add<act::singly_so>();
         so.effect = id;
         so.unit_id = u.id;
-        so.area = u.area;
+        so.area = u.area();
         so.second_unit_id = u.id;
-        so.second_area = u.area;
+        so.second_area = u.area();
         so.value = value;
     } else {
         auto& so = order->add<act::effect_so>();
         so.effect = -id;
-        so.dir = u.dir;
-        so.area = u.area;
+        so.dir = u.dir();
+        so.area = u.area();
         so.unit_id = u.id;
-        so.second_dir = u.dir;
-        so.second_area = u.area;
+        so.second_dir = u.dir();
+        so.second_area = u.area();
         so.second_unit_id = u.id;
         so.value = value;
     }

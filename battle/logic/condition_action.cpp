@@ -26,8 +26,8 @@ constexpr uint32_t kReactsFlag = 0x00200000;
 // The target stands next to the user: one of its edge columns and one of its edge
 // rows lie within the user's rectangle widened by one.
 bool next_to(const unit::unit_t& user, const unit::unit_t& target) {
-    const auto& a = user.area;
-    const auto& b = target.area;
+    const auto& a = user.area();
+    const auto& b = target.area();
     const auto within = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
     const bool column =
         within(b.begin.x, a.begin.x - 1, a.end.x) || within(b.end.x - 1, a.begin.x - 1, a.end.x);
@@ -167,7 +167,7 @@ void condition_t::reflection_notice(act::subject_t& reflecting, const unit::unit
     auto& seen = order->reflectors;
     const bool known = std::any_of(seen.begin(), seen.end(), [&](const auto& e) { return e.first == u.id; });
     if (!known) {
-        seen.emplace_back(u.id, u.area);
+        seen.emplace_back(u.id, u.area());
         const int32_t skill_id = record->skill_id();
         const bool named = !empty_text(group1_name(skill_id));
         if (auto m = plain_text(named ? kTextReflectedSkill : kTextReflected)) {

@@ -33,7 +33,7 @@ constexpr int32_t kTextWornItem = 101;
 constexpr int32_t kWildcardId = kUnsetValue;
 
 bool is_companion(const unit::unit_t& u) {
-    return (u.flags & unit::kTypeValet) != 0;
+    return (u.flags() & unit::kTypeValet) != 0;
 }
 bool contains(const condition_ids_t& ids, int32_t id) {
     return std::binary_search(ids.begin(), ids.end(), id);
@@ -89,7 +89,7 @@ bool same_group(const unit::unit_t& a, const unit::unit_t& b) {
 }
 
 bool has_inert_flag(const unit::unit_t& u) {
-    return u.data != nullptr && (u.data->unit_flags() & kInertUnitFlag) != 0;
+    return u.data() != nullptr && (u.data()->unit_flags() & kInertUnitFlag) != 0;
 }
 
 int32_t duration_side(const unit::unit_t& u, const info::conditioninf_t& c) {
@@ -152,7 +152,7 @@ grant_result_t grant_condition(unit::unit_t& u, const info::conditioninf_t& c, i
         if (id == kConditionBlind && !is_player(u)) t *= 2;
         turns = clamp_turns(t);
     }
-    if (turns > 0 && is_companion(u) && u.get_ai()->excluded != 0) turns -= 1;
+    if (turns > 0 && is_companion(u) && u.get_ai()->excluded() != 0) turns -= 1;
 
     result.before = u.passive_id_list();
     result.added = u.grant_passive(id, turns).changed;
@@ -197,7 +197,7 @@ void report_condition_given(act::action_t& order, act::subject_t& subject, unit_
     const bool had = contains(before, id);
     if (id == kConditionConfusion && has && !had) {
         int32_t d = Xorshift::uniform_int<int32_t>(logic_engine(run_engine::direction), 0, 6);
-        if (d == u.dir) d = 7;
+        if (d == u.dir()) d = 7;
         u.set_dir(d);
         subject.facing = d;
     }
@@ -308,9 +308,9 @@ give_result_t base_add_condition_t::give_condition(act::subject_t& subject, unit
         if (listed)
             carry_update(order, order->moves, u);
         else
-            order->user.area_after = acting->area;
-        if (order->user.direction != acting->dir) {
-            order->user.direction = acting->dir;
+            order->user.area_after = acting->area();
+        if (order->user.direction != acting->dir()) {
+            order->user.direction = acting->dir();
             order->user_dir_changed = 1;
         }
         auto& hug = order->add<act::begin_hug_so>();

@@ -64,7 +64,7 @@ double counted(int32_t count, float value) {
 }
 
 int32_t data_family(const unit::unit_t& u) {
-    return u.data ? u.data->read_i32(28) : 0;
+    return u.data() ? u.data()->read_i32(28) : 0;
 }
 int32_t family(const unit::unit_t& u) {
     return u.has_passive_effect(30) ? kSubstituteFamily : data_family(u);
@@ -127,7 +127,8 @@ double config_double(uint32_t id, double fallback) {
 bool lethal_test(const damage_request_t& q, const unit::unit_t& t, bool class_bit) {
     const auto& r = *q.record;
     if (record_bit(r, 33, 3)) return false;
-    if (has_form_flag(t) || (t.flags & unit::kTypeRankEnemy) != 0 || q.source_record != nullptr) return false;
+    if (has_form_flag(t) || (t.flags() & unit::kTypeRankEnemy) != 0 || q.source_record != nullptr)
+        return false;
     const int32_t special = r.read_i32(36);
     const int32_t t_family = data_family(t);
     if (record_bit(r, 33, 0) && t_family != 0 && t_family == special) return true;
@@ -296,7 +297,7 @@ damage_result_t compute_damage(const damage_request_t& q) {
         element = item_info->read_i32(4);
         if (element == -2) element = -1;
         out.weapon_hit = true;
-        view.replace_map(q.thrown_item->granted_passives(u.data ? u.data->game_id() : 0, true));
+        view.replace_map(q.thrown_item->granted_passives(u.data() ? u.data()->game_id() : 0, true));
     } else if (record_bit(r, 33, 3)) {
         damage = kLargestFloat;
     } else if (record_bit(r, 32, 4)) {
@@ -394,7 +395,7 @@ damage_result_t compute_damage(const damage_request_t& q) {
     // ---- step 5: the second stage ----
     if (q.source_record == nullptr) {
         double m2 = 1;
-        const int32_t u_id = u.data ? u.data->game_id() : 0;
+        const int32_t u_id = u.data() ? u.data()->game_id() : 0;
         for (const auto& [p, count] : t.passive_effects_of(31)) {
             for (int i = 0; i < 4; ++i) {
                 if (p->parameter(i) == u_id) {

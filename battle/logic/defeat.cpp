@@ -53,16 +53,16 @@ int32_t clamp_i32(int64_t v) {
 }
 
 bool data_bit(const unit::unit_t& unit, size_t byte, int b) {
-    return unit.data != nullptr && (unit.data->raw[byte] & (1u << b)) != 0;
+    return unit.data() != nullptr && (unit.data()->raw[byte] & (1u << b)) != 0;
 }
 bool record_bit_of(const info::unitinf_t* record, size_t byte, int b) {
     return record != nullptr && (record->raw[byte] & (1u << b)) != 0;
 }
 bool is_rank(const unit::unit_t& unit) {
-    return (unit.flags & unit::kTypeRankEnemy) != 0;
+    return (unit.flags() & unit::kTypeRankEnemy) != 0;
 }
 bool has_form(const unit::unit_t& unit) {
-    return (unit.flags & kFormFlags) != 0;
+    return (unit.flags() & kFormFlags) != 0;
 }
 
 // A share of an amount: truncated, at least 1 when positive.
@@ -143,7 +143,8 @@ void treasure_drop(unit::unit_t& unit, int32_t cause, const defeat_callbacks_t& 
 // The cell a kotodama is found at: the centre of the player's area, else the unit's.
 uint32_t kotodama_cell(const unit::unit_t& unit) {
     const auto player = unit.system != nullptr ? unit.system->get_active_player() : nullptr;
-    return static_cast<uint32_t>(stratum::cell_to_grid_no(centre_cell(player ? player->area : unit.area)));
+    return static_cast<uint32_t>(
+        stratum::cell_to_grid_no(centre_cell(player ? player->area() : unit.area())));
 }
 
 void zako_kotodama(const unit::unit_t& unit, int32_t chance_set) {
@@ -158,7 +159,7 @@ void zako_kotodama(const unit::unit_t& unit, int32_t chance_set) {
 }
 
 void kotodama(const unit::unit_t& unit) {
-    if ((unit.flags & unit::kTypeEnemy) == 0 && !has_form(unit)) return;
+    if ((unit.flags() & unit::kTypeEnemy) == 0 && !has_form(unit)) return;
     const int32_t id = logic_services().opened_kotodama
                            ? logic_services().opened_kotodama(unit.race_id(), has_form(unit))
                            : 0;
@@ -176,9 +177,9 @@ std::shared_ptr<act::dead_to_hide_t> new_dead_to_hide(const unit::unit_t& unit, 
     gone->waits_for_units = own ? 1 : 0;
     gone->target = unit.id;
     gone->race = unit.data_id();
-    gone->area = unit.area;
+    gone->area = unit.area();
     gone->friendly = unit.party_flags() != 0;
-    gone->result_flag = (unit.flags & unit::kTypeEnemyForm) != 0;
+    gone->result_flag = (unit.flags() & unit::kTypeEnemyForm) != 0;
     gone->reason = extra;
     return gone;
 }
@@ -238,7 +239,7 @@ defeat_callbacks_t action_callbacks(act::action_t& order, system_t* system, bool
         if (!text.empty()) add_show_log(order, std::move(text), kLogTiming);
     };
     c.experience = [log, capture](unit::unit_t& gainer, unit::unit_t& defeated, int32_t amount) {
-        if (capture && (gainer.flags & unit::kTypePlayer) != 0)
+        if (capture && (gainer.flags() & unit::kTypePlayer) != 0)
             log(unit_number_line(kTextCaptureExperience, defeated, amount));
         else
             log(unit_number_line(kTextExperience, gainer, amount));
@@ -291,12 +292,12 @@ void drop_defeat_item_to_action(act::action_t& order, unit::unit_t& defeated, co
 }
 
 double enemy_experience_value(const unit::unit_t& enemy) {
-    if (enemy.data == nullptr) return 0.0;
+    if (enemy.data() == nullptr) return 0.0;
     const int32_t reference =
         logic_services().floor_reference_level ? logic_services().floor_reference_level(is_rank(enemy)) : 0;
     const int64_t d = int64_t{enemy.level()} - reference;
-    const float base = enemy.data->read_f32(60);
-    const int8_t halvings = static_cast<int8_t>(enemy.data->raw[32]);
+    const float base = enemy.data()->read_f32(60);
+    const int8_t halvings = static_cast<int8_t>(enemy.data()->raw[32]);
     if (std::isnan(base)) return 0.0;
     double v;
     if (d <= 1) {
@@ -422,10 +423,10 @@ void defeat_rewards(unit::unit_t* killer, unit::unit_t& defeated, const info::sk
     // 3: the death position.
     const int32_t floor = logic_services().floor_id ? logic_services().floor_id() : 0;
     if (is_rank(defeated) || ((floor >> 16) & 0xFF) == 5) {
-        const stratum::cell_t c = centre_cell(defeated.area);
+        const stratum::cell_t c = centre_cell(defeated.area());
         data::set_ivalue(19, c.x - 2);
         data::set_ivalue(20, c.z - 2);
-        data::set_ivalue(21, defeated.dir);
+        data::set_ivalue(21, defeated.dir());
     }
 
     if (cause != kCauseNoRewards) {
@@ -462,7 +463,7 @@ void defeat_rewards(unit::unit_t* killer, unit::unit_t& defeated, const info::sk
         // 9, 10: kotodama and a random item.
         if (!(logic_services().spoils_suppressed && logic_services().spoils_suppressed(defeated))) {
             kotodama(defeated);
-            if (!data_bit(defeated, 0x49, 6) && (defeated.flags & unit::kTypeEnemyForm) != 0 &&
+            if (!data_bit(defeated, 0x49, 6) && (defeated.flags() & unit::kTypeEnemyForm) != 0 &&
                 data::chance_test(battle_generator(), config_table_get_double(128, 0.0))) {
                 const int32_t id = data::pick_config_weighted(battle_generator(), true);
                 if (find_unitinf(id) != nullptr) drop_item(defeated, data::item_t::make(id, 0), callbacks);
@@ -570,7 +571,7 @@ void record_player_defeat(unit::unit_t* killer, unit::player_unit_t& player, int
     int32_t race = 0;
     bool no_outside_killer = true;
     if (killer != nullptr) {
-        flags = type_bits(killer->flags);
+        flags = type_bits(killer->flags());
         race = killer->data_id();
         no_outside_killer = killer == &player;
     } else if (descriptor != nullptr) {
@@ -609,7 +610,7 @@ void record_companion_leave(unit::valet_unit_t& companion) {
         data::dungeon_sub_record_t record;
         record.a = companion.left();
         record.b = companion.top();
-        record.c = companion.dir;
+        record.c = companion.dir();
         record.d = companion.data_id();
         record.e = companion.spare;
         // The kinds to summon are the integer parameters of the kind-134 records.

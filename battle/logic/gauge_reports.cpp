@@ -119,7 +119,7 @@ void show_dp(system_t& system, act::action_t& order, int32_t amount) {
         auto& flash = order.add<act::singly_so>();
         flash.effect = kFlashEffect;
         flash.unit_id = flash.second_unit_id = u->id;
-        flash.area = flash.second_area = u->area;
+        flash.area = flash.second_area = u->area();
     }
 }
 
@@ -177,11 +177,11 @@ level_messages_t level_change_messages(const unit::unit_t& unit, const info::lev
     }
     if (result.code < 0) return out;
     int32_t a = 0, b = 0;
-    if ((unit.flags & unit::kTypePlayer) != 0) {
+    if ((unit.flags() & unit::kTypePlayer) != 0) {
         if (result.code != info::level_new_peak) return out;
         a = result.peak_before;
         b = result.peak_after;
-    } else if ((unit.flags & unit::kTypeValet) != 0) {
+    } else if ((unit.flags() & unit::kTypeValet) != 0) {
         a = old_level;
         b = unit.current_level();
     } else {
@@ -204,8 +204,8 @@ level_messages_t level_change_messages(const unit::unit_t& unit, const info::lev
             message->fill_text(kMessageSkill, name, kSkillColour);
             out.messages.push_back(narrow_text(*message));
         }
-        stratum::both_edge_t rect = unit.area;
-        if (effect_position && (unit.flags & unit::kTypeValet) != 0)
+        stratum::both_edge_t rect = unit.area();
+        if (effect_position && (unit.flags() & unit::kTypeValet) != 0)
             rect = {*effect_position, {effect_position->x + unit.size, effect_position->z + unit.size}};
         out.effects[unit.id] = rect;
     }
@@ -215,9 +215,9 @@ level_messages_t level_change_messages(const unit::unit_t& unit, const info::lev
 act::show_levelup_t& add_show_levelup(act::action_t& order, const unit::unit_t& unit, int32_t code, double hp,
                                       bool first) {
     auto& shown = order.add<act::show_levelup_t>();
-    shown.flags = unit.flags;
+    shown.flags = unit.flags();
     shown.unit_id = unit.id;
-    shown.area = unit.area;
+    shown.area = unit.area();
     shown.level = unit.level();
     shown.raw_hp = hp;
     shown.max_hp = unit.max_hp();
@@ -235,9 +235,9 @@ std::shared_ptr<act::change_lv_t> new_change_lv_order(const unit::unit_t& gainer
     change->raw_hp = hp;
     change->max_hp = gainer.max_hp();
     change->code = code;
-    change->area = gainer.area;
+    change->area = gainer.area();
     change->hp_low = gainer.is_hp_low() ? 1 : 0;
-    change->type_bits = gainer.flags & (unit::kTypePlayer | unit::kTypeValet);
+    change->type_bits = gainer.flags() & (unit::kTypePlayer | unit::kTypeValet);
     change->first = first ? 1 : 0;
     change->player_id = player_id;
     return change;

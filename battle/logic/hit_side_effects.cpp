@@ -113,7 +113,7 @@ void drain_tp_on_hit(attack_t& attack, act::subject_t& act_unit, unit_snapshot_t
     const unit::unit_t& user = *attack.user->unit;
     const unit::unit_t& v = *victim.unit;
     if (!effective_class_bit(*attack.record, user) || has_source(attack) || !(damage > 0) || &v == &user ||
-        !view.has_effect(53) || v.has_passive_effect(68) || (v.flags & unit::kTypePlayer) == 0)
+        !view.has_effect(53) || v.has_passive_effect(68) || (v.flags() & unit::kTypePlayer) == 0)
         return;
     int32_t sum = 0;
     for (const auto& [p, count] : view.effects_of(53))
@@ -141,11 +141,11 @@ void drain_life_on_hit(attack_t& attack, act::subject_t*, unit_snapshot_t& victi
     const unit::unit_t& user = *user_snapshot.unit;
     const unit::unit_t& v = *victim.unit;
     if (!effective_class_bit(*attack.record, user) || has_source(attack) || user.raw_hp() < 1 ||
-        (v.data != nullptr && (v.data->raw[70] & 0x02) != 0) || !(damage > 0) || &v == &user ||
+        (v.data() != nullptr && (v.data()->raw[70] & 0x02) != 0) || !(damage > 0) || &v == &user ||
         !view.has_effect(19))
         return;
     if (!record_bit(*attack.record, 84, 7)) logic_engine(run_engine::drain)();
-    const int32_t index = (v.flags & unit::kTypeEnemyForm) != 0 ? 2 : v.side_code();
+    const int32_t index = (v.flags() & unit::kTypeEnemyForm) != 0 ? 2 : v.side_code();
     double heal = 0;
     view.visit_effects(19, [&](const info::passiveinf_t& p) {
         if (p.parameter(0) != 0 && !weapon_hit) return false;
@@ -185,7 +185,7 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
         const bool show_damage = p->raw[28] != 0;
         const bool names_defeater = p->raw[29] != 0;
         const bool without_damage = p->raw[30] != 0;
-        const int32_t user_family = user.data != nullptr ? user.data->read_i32(28) : 0;
+        const int32_t user_family = user.data() != nullptr ? user.data()->read_i32(28) : 0;
         if (family != 0 && family != user_family) continue;
         if (!without_damage && !(damage > 0)) continue;
         const info::skillinf_t* head = find_skillinf(&skill_id);
@@ -223,7 +223,7 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
             set_gauge(user_snapshot, kGaugeHp, after);
             act::subject_t& user_record = attack.subject_of(user);
             note_hp_change(user_record, user_snapshot, before, after, -d);
-            if (d > 0 && is_npc(v)) v.get_ai()->attacker_kinds |= user.flags;
+            if (d > 0 && is_npc(v)) v.get_ai()->attacker_kinds |= user.flags();
             if (names_defeater && user.raw_hp() < 1) user_snapshot.defeated_by = victim.unit;
             if (show_damage && user_record.hp && order != nullptr) {
                 const double s = user_record.hp->shown_delta();
@@ -241,7 +241,7 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
                 }
                 if (!line.empty()) add_show_log(*order, line, 4);
             }
-            if (d > 0 && reacts(user.data) && user.raw_hp() < 1)
+            if (d > 0 && reacts(user.data()) && user.raw_hp() < 1)
                 user_record.voice_kinds.push_back(kEventFellToOwnSide);
         }
         if (attacks > 0 && user_named) *user_named = false;
@@ -272,9 +272,9 @@ void retaliate_on_hit(attack_t& attack, act::subject_t&, unit_snapshot_t& victim
             auto& so = order->add<act::singly_so>();
             so.effect = presentation;
             so.unit_id = user.id;
-            so.area = user.area;
+            so.area = user.area();
             so.second_unit_id = user.id;
-            so.second_area = user.area;
+            so.second_area = user.area();
             so.value = 0;
             so.flag = 0;
         }
@@ -303,7 +303,7 @@ void request_release_on_hit(attack_t& attack, unit_snapshot_t& victim, double da
 
 void request_split_on_hit(attack_t& attack, unit_snapshot_t& victim, double damage) {
     unit::unit_t& v = *victim.unit;
-    if (!(damage > 0) || (attack.user->unit->flags & unit::kTypePlayer) == 0 || v.raw_hp() < 1 ||
+    if (!(damage > 0) || (attack.user->unit->flags() & unit::kTypePlayer) == 0 || v.raw_hp() < 1 ||
         !v.has_passive_effect(48) || !is_npc(v))
         return;
     auto ai = v.get_ai();

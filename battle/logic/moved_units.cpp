@@ -94,7 +94,7 @@ static int32_t cell_number(stratum::cell_t c) {
 }
 
 int32_t unit_cell_number(const unit::unit_t& unit) {
-    return cell_number(unit.area.begin);
+    return cell_number(unit.area().begin);
 }
 
 void remember_cell(cell_memory_t& list, int32_t cell, size_t limit) {
@@ -116,7 +116,7 @@ std::vector<unit_position_t> record_unit_positions(system_t& system) {
     std::vector<unit_position_t> list;
     list.reserve(system.units.size());
     for (const auto& [id, u] : system.units)
-        if (u) list.push_back({u, u->area});
+        if (u) list.push_back({u, u->area()});
     return list;
 }
 
@@ -128,7 +128,7 @@ moved_unit_map_t collect_moved_units(system_t& /*system*/, std::vector<unit_posi
         const int32_t left = cell_number(entry.area.begin);
         if (unit_cell_number(*u) == left) continue;
         map.moved.emplace(std::static_pointer_cast<unit::object_t>(u), left);
-        entry.area = u->area;
+        entry.area = u->area();
     }
     for (const auto& weak : moved_object_list) {
         const auto object = weak.lock();
@@ -150,10 +150,10 @@ int32_t cover_state_of(const unit::unit_t& unit) {
     if (system->lower_index == nullptr) return -1;
     const auto is_cover = [](const unit::lower_t& object) { return object.data_id() == kCoverObject; };
     const bool one_cell =
-        unit.area.end.x - unit.area.begin.x == 1 && unit.area.end.z - unit.area.begin.z == 1;
+        unit.area().end.x - unit.area().begin.x == 1 && unit.area().end.z - unit.area().begin.z == 1;
     const bool found =
-        one_cell ? system->lower_index->any_at_cell_if(stratum::cell_to_grid_no(unit.area.begin), is_cover)
-                 : system->lower_index->any_in_rect_if(unit.area, is_cover);
+        one_cell ? system->lower_index->any_at_cell_if(stratum::cell_to_grid_no(unit.area().begin), is_cover)
+                 : system->lower_index->any_in_rect_if(unit.area(), is_cover);
     return found ? 1 : -1;
 }
 
@@ -216,7 +216,7 @@ void update_player_position(unit::player_unit_t& player, int32_t new_cell, int32
     const auto& doors = system->floor->stratum_room_at(left);
     for (const auto& [id, u] : system->units) {
         if (!u || u->hostile_flags() == 0 || dynamic_cast<unit::enemy_unit_t*>(u.get()) == nullptr) continue;
-        if (room_of_area(system, u->area) != left) continue;
+        if (room_of_area(system, u->area()) != left) continue;
         const auto ai = u->get_ai();
         for (const stratum::grid_no door : doors)
             if (static_cast<int32_t>(door) != new_cell)
@@ -249,7 +249,7 @@ void update_sight_and_hidden_npcs_in_action(act::action_t& action, unit::player_
 void update_npc_position(unit::unit_t& npc, int32_t new_cell, int32_t old_cell, bool scope_check,
                          const scope_callback& on_scope, const std::function<void(bool covered)>& on_cover) {
     system_t* system = npc.system;
-    if (npc.data != nullptr && (npc.data->unit_flags() & unit::kInertFlag) != 0 &&
+    if (npc.data() != nullptr && (npc.data()->unit_flags() & unit::kInertFlag) != 0 &&
         position_services().drop_inert_cells_cache)
         position_services().drop_inert_cells_cache();
     const int32_t room_new = room_of_number(system, new_cell);
@@ -262,11 +262,11 @@ void update_npc_position(unit::unit_t& npc, int32_t new_cell, int32_t old_cell, 
             scoped_t collector(pc->scope_marker);
             scope_object(collector, *player, *pc->scope_token, npc);
             if (on_scope) on_scope(&collector);
-        } else if (const int32_t room = room_of_area(system, player->area);
+        } else if (const int32_t room = room_of_area(system, player->area());
                    room != -1 && (new_cell == old_cell || (room_new == room) != (room_old == room))) {
             const unit::sight_t sight = player->sight();
             scoped_t collector(pc->scope_marker);
-            const bool mark = npc.is_shown() && (room_of_area(system, npc.area) == room ||
+            const bool mark = npc.is_shown() && (room_of_area(system, npc.area()) == room ||
                                                  within_margin(*player, npc, sight.range));
             mark_object(collector, npc, true, mark);
             collector.partial = true;
@@ -275,10 +275,10 @@ void update_npc_position(unit::unit_t& npc, int32_t new_cell, int32_t old_cell, 
     }
     update_cover_state(npc, *ai, on_cover);
     if (system == nullptr) return;
-    if (npc.data != nullptr && (npc.data->raw[0x4A] & 1) != 0) {
+    if (npc.data() != nullptr && (npc.data()->raw[0x4A] & 1) != 0) {
         for (const auto& [id, u] : system->units) {
-            if (!u || u->data == nullptr || (u->data->unit_flags() & unit::kFragileFlag) == 0) continue;
-            if (!overlaps(u->area, npc.area)) continue;
+            if (!u || u->data() == nullptr || (u->data()->unit_flags() & unit::kFragileFlag) == 0) continue;
+            if (!overlaps(u->area(), npc.area())) continue;
             if (!system->priority_turns) system->priority_turns = std::make_unique<std::deque<int32_t>>();
             system->priority_turns->push_back(u->id);
         }

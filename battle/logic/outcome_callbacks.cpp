@@ -90,12 +90,12 @@ void apply_unit_outcome_to_order_list(act::order_list_t& orders, unit::unit_t& u
         hp->hp.max = unit.max_hp();
         hp->hp.total = 0.0;
         hp->hp.hp_low = unit.is_hp_low();
-        hp->area = unit.area;
-        hp->type_bits = unit.flags & (unit::kTypePlayer | unit::kTypeValet);
+        hp->area = unit.area();
+        hp->type_bits = unit.flags() & (unit::kTypePlayer | unit::kTypeValet);
         push(hp);
         auto look = std::make_shared<act::modify_actor_t>();
         look->target = unit.id;
-        look->area = unit.area;
+        look->area = unit.area();
         look->race_id = race_id;
         look->scale = scale;
         look->in_form = in_form;
@@ -108,19 +108,19 @@ void apply_unit_outcome_to_order_list(act::order_list_t& orders, unit::unit_t& u
     callbacks.moved = [&](bool) {
         auto* player = dynamic_cast<unit::player_unit_t*>(&unit);
         if (player == nullptr || !logic_services().update_sight_and_hidden_npcs) return;
-        const stratum::cell_t cell = unit.area.begin;
+        const stratum::cell_t cell = unit.area().begin;
         logic_services().update_sight_and_hidden_npcs(orders, *player, cell, cell, false, true);
     };
     callbacks.carry = [&](unit::unit_t& carried, bool ended) {
         if (dynamic_cast<unit::npc_unit_t*>(&carried) != nullptr &&
             logic_services().update_npc_position_to_orders)
-            logic_services().update_npc_position_to_orders(orders, carried, carried.area.begin, true);
+            logic_services().update_npc_position_to_orders(orders, carried, carried.area().begin, true);
         if (!ended) return;
         auto end = std::make_shared<act::end_hug_t>();
         end->target = carried.id;
-        end->x = carried.area.begin.x;
-        end->y = carried.area.begin.z;
-        end->dir = carried.dir;
+        end->x = carried.area().begin.x;
+        end->y = carried.area().begin.z;
+        end->dir = carried.dir();
         push(end);
     };
     callbacks.cover = [&](bool covered) { push(aura_order(kCoverAura, covered)); };

@@ -27,14 +27,14 @@ void report_footer_to_action(act::action_t& order, const unit::unit_t& unit, int
     const double raw = unit.raw_hp();
     auto& hp = order.add<act::show_hp_t>();
     hp.unit_id = unit.id;
-    hp.data = unit.data;
+    hp.data = unit.data();
     hp.raw_hp = raw;
     hp.max_hp = max_hp;
     hp.low = low;
-    hp.unit_flags = unit.flags;  // which panel, if any, follows the figure's HP
+    hp.unit_flags = unit.flags();  // which panel, if any, follows the figure's HP
     auto& look = order.add<act::modify_actor_s>();
     look.unit_id = unit.id;
-    look.area = unit.area;
+    look.area = unit.area();
     look.race_id = race_id;
     look.scale = scale;
     look.ally_form = ally_form;
@@ -52,13 +52,13 @@ void report_carry_to_action(act::action_t& order, unit::unit_t& carried, bool en
     }
     auto& end = order.add<act::end_hug_so>();
     end.unit_id = carried.id;
-    end.x = carried.area.begin.x;
-    end.y = carried.area.begin.z;
-    end.dir = carried.dir;
+    end.x = carried.area().begin.x;
+    end.y = carried.area().begin.z;
+    end.dir = carried.dir();
     // The carried unit was already set down: every record of it follows.
     for (act::subject_t& subject : order.subjects)
-        if (subject.id == carried.id) subject.area_after = carried.area;
-    if (order.user.id == carried.id) order.user.area_after = carried.area;
+        if (subject.id == carried.id) subject.area_after = carried.area();
+    if (order.user.id == carried.id) order.user.area_after = carried.area();
 }
 
 void report_target_outcome(act::action_t& order, unit_snapshot_t& target, const condition_ids_t& before,

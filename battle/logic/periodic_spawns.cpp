@@ -20,7 +20,7 @@ int32_t counted_floor_objects(const system_t& system) {
     if (system.lower_index == nullptr) return 0;
     int32_t count = 0;
     for (const auto& entry : system.lower_index->entries)
-        if (entry.object && entry.object->data != nullptr && entry.object->data->kind() == kCountedKind)
+        if (entry.object && entry.object->data() != nullptr && entry.object->data()->kind() == kCountedKind)
             ++count;
     return count;
 }

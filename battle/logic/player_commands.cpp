@@ -38,7 +38,7 @@ int32_t execute_source_use(act::order_list_t& orders, unit::unit_t& user, int32_
 bool flick_weapon(act::order_list_t& orders, unit::player_unit_t& player) {
     data::item_list_t& items = data::items_list();
     const int32_t index = items.find_equipped_weapon(player.data_id());
-    const int32_t dir = player.dir;
+    const int32_t dir = player.dir();
     player.set_dir((dir + 4) % 8);
     ++logic_serial;
     prepared_item_use_t prepared;

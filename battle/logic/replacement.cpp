@@ -40,7 +40,7 @@ int32_t record_size(const info::unitinf_t* record) {
 // cells count as free.
 class area_aside_t {
 public:
-    explicit area_aside_t(unit::unit_t& unit) : unit_(unit), saved_(unit.area) {
+    explicit area_aside_t(unit::unit_t& unit) : unit_(unit), saved_(unit.area()) {
         unit.set_area({{0, 0}, {unit.size, unit.size}});
     }
     ~area_aside_t() { unit_.set_area(saved_); }
@@ -57,7 +57,7 @@ std::optional<stratum::cell_t> find_cell(stratum::cell_t from, const unit::unit_
                                          const info::unitinf_t* record) {
     const auto& find = logic_services().find_placeable_cell_near;
     if (!find) return std::nullopt;
-    return find(from, (replaced.dir + 4) % 8, record);
+    return find(from, (replaced.dir() + 4) % 8, record);
 }
 
 // One replacement: its token and the units made so far.
@@ -79,10 +79,10 @@ std::shared_ptr<unit::unit_t> spawn_new_unit(replacement_t& r, const info::uniti
     spawn_request_t request;
     request.record = record;
     request.cell = cell;
-    request.dir = r.replaced.dir;
+    request.dir = r.replaced.dir();
     request.level = r.replaced.level();
-    request.rank = (r.replaced.flags & unit::kTypeRankEnemy) != 0;
-    request.form = (r.replaced.flags & unit::kTypeEnemyForm) != 0;
+    request.rank = (r.replaced.flags() & unit::kTypeRankEnemy) != 0;
+    request.form = (r.replaced.flags() & unit::kTypeEnemyForm) != 0;
     request.token = r.token;
     std::shared_ptr<unit::unit_t> made = spawn(request);
     if (!made) return nullptr;
@@ -108,9 +108,9 @@ std::shared_ptr<unit::unit_t> spawn_new_unit(replacement_t& r, const info::uniti
 void add_show_hp(act::action_t& order, const unit::unit_t& unit) {
     auto& so = order.add<act::show_hp_t>();
     // The kind flags choose the panel whose gauge follows (the player's, a companion's).
-    so.unit_flags = unit.flags;
+    so.unit_flags = unit.flags();
     so.unit_id = unit.id;
-    so.data = unit.data;
+    so.data = unit.data();
     so.raw_hp = unit.raw_hp();
     so.max_hp = unit.max_hp();
     so.low = unit.is_hp_low();

@@ -49,15 +49,15 @@ void for_each_scoped_object(system_t& system, F&& visit) {
 }
 
 bool lacks_inert_flag(const unit::unit_t& u) {
-    return u.data == nullptr || (u.data->unit_flags() & unit::kInertFlag) == 0;
+    return u.data() == nullptr || (u.data()->unit_flags() & unit::kInertFlag) == 0;
 }
 
 }  // namespace
 
 bool within_margin(const unit::unit_t& unit, const unit::object_t& object, int32_t margin) {
-    const stratum::both_edge_t area = grown(unit.area, margin);
+    const stratum::both_edge_t area = grown(unit.area(), margin);
     if (const auto* has_area = dynamic_cast<const unit::has_area_t*>(&object))
-        return overlaps(area, has_area->area);
+        return overlaps(area, has_area->area());
     const stratum::cell_t c = object.position_record().begin;
     return c.x >= area.begin.x && c.x < area.end.x && c.z >= area.begin.z && c.z < area.end.z;
 }
@@ -104,7 +104,7 @@ void scope_object(scoped_t& collector, unit::unit_t& player, int32_t range, unit
     bool in;
     if (auto* u = dynamic_cast<unit::unit_t*>(&object)) {
         const auto holder = u->held_by();
-        in = overlaps(grown(player.area, range), (holder ? holder.get() : u)->area);
+        in = overlaps(grown(player.area(), range), (holder ? holder.get() : u)->area());
     } else {
         in = within_margin(player, object, range);
     }

@@ -122,7 +122,7 @@ bool matches(const info::skillinf_t* record, const unit::unit_t& unit) {
 std::vector<int32_t> hidden_user_cells(const skill_use_state_t& s) {
     std::vector<int32_t> cells;
     if (!bit(s.display, 0x54, 5) || !s.user->is_actor_hidden()) return cells;
-    const stratum::both_edge_t& r = s.user->area;
+    const stratum::both_edge_t& r = s.user->area();
     for (int32_t y = r.begin.z; y < r.end.z; ++y)
         for (int32_t x = r.begin.x; x < r.end.x; ++x)
             cells.push_back(static_cast<int32_t>(stratum::cell_to_grid_no({x, y})));
@@ -161,12 +161,12 @@ int32_t hit_test(skill_use_state_t& s, unit_snapshot_t& t) {
 
 // The direction from the target toward the user (the user's back when they share a centre).
 int32_t facing_toward_user(const unit::unit_t& target, const unit::unit_t& user) {
-    stratum::both_edge_t from = target.area;
-    if (const std::shared_ptr<unit::unit_t> holder = target.held_by()) from = holder->area;
+    stratum::both_edge_t from = target.area();
+    if (const std::shared_ptr<unit::unit_t> holder = target.held_by()) from = holder->area();
     const stratum::float2_t a = stratum::grid_area_center(from);
-    const stratum::float2_t b = stratum::grid_area_center(user.area);
+    const stratum::float2_t b = stratum::grid_area_center(user.area());
     const float dx = b.x - a.x, dz = b.z - a.z;
-    if (dx == 0.0f && dz == 0.0f) return stratum::direction_rotate(user.dir, 4);
+    if (dx == 0.0f && dz == 0.0f) return stratum::direction_rotate(user.dir(), 4);
     return stratum::angle_to_direction(stratum::vector2_angle(dx, dz));
 }
 
@@ -178,7 +178,7 @@ act::subject_t* find_subject_from_end(act::action_t& order, int32_t id) {
 
 void build_actions(skill_use_state_t& s) {
     bool has_attack = false, inflict_wanted = false;
-    const bool alternate = s.user->data != nullptr && (s.user->data->raw[0x48] & 0x40) != 0 &&
+    const bool alternate = s.user->data() != nullptr && (s.user->data()->raw[0x48] & 0x40) != 0 &&
                            bit(s.skill, 0x54, 7) && s.lead_record == nullptr &&
                            s.use->source_record == nullptr;
     for (const info::skillinf_t* record : skill_action_records(*s.display)) {
@@ -238,7 +238,7 @@ void target_pass(skill_use_state_t& s, unit_snapshot_t& t, bool user_in_smoke,
     unit::unit_t& target = *t.unit;
 
     // 17: the hit step.
-    t.out_of_sight = user_in_smoke ? (target.area != s.user->area ? 1 : 0) : (target_in_smoke(t) ? 1 : 0);
+    t.out_of_sight = user_in_smoke ? (target.area() != s.user->area() ? 1 : 0) : (target_in_smoke(t) ? 1 : 0);
     act::subject_t& subject = append_subject(order.subjects, target);
     const auto holds = [&](int32_t id) { return target.has_passive(id); };
     if (s.use->source_record != nullptr && s.use->source_tested == 0) {
@@ -268,7 +268,7 @@ void target_pass(skill_use_state_t& s, unit_snapshot_t& t, bool user_in_smoke,
         if (affected && subject.facing == -1 && &target != s.user.get() &&
             (action->record->raw[kFacingByte] & kFacingBit) != 0) {
             target.set_dir(facing_toward_user(target, *s.user));
-            subject.facing = target.dir;
+            subject.facing = target.dir();
         }
     }
 
@@ -465,13 +465,13 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
     s.warp = warp;
     s.order_flags = order_flags;
     std::weak_ptr<unit::unit_t> aimed = use.aimed_unit;
-    s.user_rect = user.area;
+    s.user_rect = user.area();
     const skill_use_flags_t flags = use_flags != nullptr ? *use_flags : skill_use_flags_t::init(user, use);
 
     // 3: confusion turns the user to one of the seven other directions.
     if (flags.bytes[1] != 0) {
         int32_t d = Xorshift::uniform_int<int32_t>(logic_engine(run_engine::direction), 0, 6);
-        if (d == user.dir) d = 7;
+        if (d == user.dir()) d = 7;
         user.set_dir(d);
         turned = 1;
         s.confused = true;
@@ -506,7 +506,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
     order.motion_id = order.effect_skill_id;
 
     // 6, 7: smoke and the use line.
-    const bool user_in_smoke = s.system != nullptr && in_smoke(*s.system, user.area);
+    const bool user_in_smoke = s.system != nullptr && in_smoke(*s.system, user.area());
     if ((order_flags & 0x01) != 0) write_use_line(s);
 
     // 8: targets.
@@ -538,7 +538,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
         // 10: the target list, nearest first.
         std::vector<std::shared_ptr<unit::unit_t>>& focus = found.focus_units;
         std::stable_sort(focus.begin(), focus.end(), [&](const auto& a, const auto& b) {
-            return centre_distance_sq(a->area, user.area) < centre_distance_sq(b->area, user.area);
+            return centre_distance_sq(a->area(), user.area()) < centre_distance_sq(b->area(), user.area());
         });
         if (bit(s.display, 0x53, 4)) std::reverse(focus.begin(), focus.end());
         s.snapshots.reserve(focus.size());
@@ -593,7 +593,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
         orders.push_back(s.order);
         if (s.result_list && result_out != nullptr) *result_out = std::move(s.result_list);
         if ((user.party_flags() & (unit::kTypePlayer | unit::kTypeValet)) != 0) {
-            if (user.area != s.user_rect && logic_services().report_moved_user)
+            if (user.area() != s.user_rect && logic_services().report_moved_user)
                 logic_services().report_moved_user(orders, user, s.user_rect);
         } else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&user)) {
             if (logic_services().update_hidden) logic_services().update_hidden(orders, *npc);
@@ -607,7 +607,7 @@ int32_t execute_skill(act::order_list_t& orders, std::shared_ptr<act::action_t>*
 int32_t execute_skill_use(act::order_list_t& orders, unit::unit_t& user, skill_use_t& use,
                           const skill_use_flags_t* use_flags, result_list_t* result_out, uint8_t turned) {
     ++logic_serial;
-    const stratum::cell_t cell = user.area.begin;
+    const stratum::cell_t cell = user.area().begin;
     std::vector<unit_position_t> before;
     if (user.system != nullptr && logic_services().unit_positions)
         before = logic_services().unit_positions(*user.system);
@@ -616,7 +616,7 @@ int32_t execute_skill_use(act::order_list_t& orders, unit::unit_t& user, skill_u
                                     result_out, nullptr, nullptr, 0, 0);
     if (user.system != nullptr && logic_services().collect_moved_units)
         logic_services().collect_moved_units(*user.system, before);
-    if (user.area.begin != cell) return -1;
+    if (user.area().begin != cell) return -1;
     return r != 0 ? 1 : 0;
 }
 

@@ -171,9 +171,9 @@ int32_t visibility_class(const system_t* system, const unit::unit_t& npc) {
     const auto player = system != nullptr ? system->get_active_player() : nullptr;
     if (player) {
         const unit::sight_t sight = player->sight();
-        const bool in_sight = chebyshev(player->area, npc.area) <= sight.range;
-        const int32_t player_room = room_of(system, player->area.begin);
-        if (in_sight || (player_room != -1 && player_room == room_of(system, npc.area.begin))) return 0;
+        const bool in_sight = chebyshev(player->area(), npc.area()) <= sight.range;
+        const int32_t player_room = room_of(system, player->area().begin);
+        if (in_sight || (player_room != -1 && player_room == room_of(system, npc.area().begin))) return 0;
         if (player_room != -1) return 1;
     }
     return 2;
@@ -280,7 +280,7 @@ namespace {
 int32_t dead_reason_of(const skill_use_state_t& s, const unit::unit_t* defeater, int32_t doa, bool by_unit) {
     if (doa == kUnsetDoa) return 6;
     if (s.use->source_record != nullptr ||
-        (defeater != nullptr && defeater->data != nullptr && (defeater->data->raw[0x45] & 0x40) != 0) ||
+        (defeater != nullptr && defeater->data() != nullptr && (defeater->data()->raw[0x45] & 0x40) != 0) ||
         (s.skill != nullptr && s.skill->skill_id() == kSkillWithoutRewards))
         return 5;
     return by_unit ? 2 : 0;
@@ -338,7 +338,7 @@ void reaction_steps_t::report_user_defeat(skill_use_state_t& s) {
 void reaction_steps_t::react(skill_use_state_t& s, unit_snapshot_t& t) {
     unit::unit_t& target = *t.unit;
     const act::subject_t* subject = latest_subject(*s.order, target.id);
-    if (subject == nullptr || subject->area_after != target.area) return;
+    if (subject == nullptr || subject->area_after != target.area()) return;
     if (target.has_passive_effect(kCounterKind)) {
         const double p = passive_effect_total(target, kCounterKind);
         if (p >= 1.0 || (p > 0.0 && logic_uniform(run_engine::reaction) < p)) {
@@ -371,7 +371,7 @@ void reaction_steps_t::alarm(skill_use_state_t& s, unit_snapshot_t& t) {
         }
         if (u->raw_hp() < 1.0 || !u->has_passive_effect(kAlarmKind)) continue;
         const alarm_table_t table = alarm_table_of(*u);
-        const int32_t distance = chebyshev(user.area, u->area);
+        const int32_t distance = chebyshev(user.area(), u->area());
         std::vector<const info::skillinf_t*> candidates;
         for (const auto& [id, reach] : table[static_cast<size_t>(visibility_class(system, *u))]) {
             if (reach < distance) continue;
@@ -483,13 +483,13 @@ void show_path(skill_use_state_t& s) {
     const unit::unit_t& user = *s.user;
     const stratum::both_edge_t& focus = order.focus_area;
     std::vector<stratum::cell_t> path = order.focus_cells;
-    if (chebyshev(user.area, focus) > 1 && type_of(s.display) == 2 && bit(s.display, 0x22, 6)) {
+    if (chebyshev(user.area(), focus) > 1 && type_of(s.display) == 2 && bit(s.display, 0x22, 6)) {
         const bool one_cell_focus = focus.end.x - focus.begin.x == 1 && focus.end.z - focus.begin.z == 1;
         if (user.size == 1 && path.size() == 1 && one_cell_focus && path.front() == focus.begin &&
-            on_line(user.area.begin, focus.begin))
-            path = straight_path(user.area.begin, focus.begin);
+            on_line(user.area().begin, focus.begin))
+            path = straight_path(user.area().begin, focus.begin);
         else
-            path = walked_path(user.area, path);
+            path = walked_path(user.area(), path);
     }
     std::vector<stratum::cell_t> kept;
     for (const stratum::cell_t cell : path) {
@@ -576,18 +576,18 @@ void reaction_steps_t::item_line_and_throw(skill_use_state_t& s) {
     const bool missed = s.order->subjects.empty() || s.hit_mode == 1;
     if (missed && s.system != nullptr) {
         const auto placeable = [&](stratum::cell_t c) {
-            return s.system->can_place_rect(stratum::one_cell_area(c), item->data);
+            return s.system->can_place_rect(stratum::one_cell_area(c), item->data());
         };
         std::optional<stratum::cell_t> landing;
         if (flight.to != item->cell() && placeable(flight.to))
             landing = flight.to;
         else if (logic_services().find_placeable_cell_near)
-            landing = logic_services().find_placeable_cell_near(flight.to, s.user->dir, item->data);
+            landing = logic_services().find_placeable_cell_near(flight.to, s.user->dir(), item->data());
         if (!landing && placeable(flight.from)) landing = flight.from;
         if (landing) {
-            const int32_t kind = item->data != nullptr ? item->data->kind() : 0;
-            const bool breakable =
-                item->data != nullptr && item->data->item_class() == 0x21000061 && kind >= 6 && kind <= 10;
+            const int32_t kind = item->data() != nullptr ? item->data()->kind() : 0;
+            const bool breakable = item->data() != nullptr && item->data()->item_class() == 0x21000061 &&
+                                   kind >= 6 && kind <= 10;
             if (breakable && roll_break_count(1) == 1) {
                 broken = true;
             } else {
@@ -643,11 +643,11 @@ void reaction_steps_t::charge_costs(skill_use_state_t& s) {
         }
     }
     if (bit(A, 0x54, 5) && bit(A, 0x51, 3)) {
-        const auto cell = static_cast<uint32_t>(stratum::cell_to_grid_no(user.area.begin));
+        const auto cell = static_cast<uint32_t>(stratum::cell_to_grid_no(user.area().begin));
         if (s.user_is_player)
-            record_player_warp_mark(data::get_dung2_record(), cell, user.dir);
+            record_player_warp_mark(data::get_dung2_record(), cell, user.dir());
         else if (s.user_is_companion)
-            record_valet_warp_mark(data::get_dung2_record(), user.race_id(), cell, user.dir);
+            record_valet_warp_mark(data::get_dung2_record(), user.race_id(), cell, user.dir());
     }
     if (!s.user_is_player) return;
 

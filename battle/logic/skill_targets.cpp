@@ -97,8 +97,8 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
 
     resolved_range_t range;
     if (request.fixed_target) {
-        range.groups.push_back({user.area, rect_cells(user.area), {request.fixed_target}});
-        range.cells = rect_cells(user.area);
+        range.groups.push_back({user.area(), rect_cells(user.area()), {request.fixed_target}});
+        range.cells = rect_cells(user.area());
         order.fixed_target = 1;
     } else if (logic_services().resolve_range) {
         range_request_t ask;
@@ -106,7 +106,7 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
         ask.options = choice.options;
         ask.range_flag = choice.range_flag;
         ask.user = &user;
-        ask.dir = user.dir;
+        ask.dir = user.dir();
         ask.committed = out.committed ? 1 : 0;
         ask.flag_byte0 = request.flag_byte0;
         ask.zero = 0;
@@ -118,13 +118,13 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
     if (item_use)
         for (aimed_group_t& g : range.groups)
             if (std::none_of(g.units.begin(), g.units.end(),
-                             [&](const auto& u) { return u && rects_overlap(u->area, g.area); }))
+                             [&](const auto& u) { return u && rects_overlap(u->area(), g.area); }))
                 g.units.clear();
 
     std::vector<aimed_group_t>& groups = range.groups;
     const aimed_group_t* winner = nullptr;
     if (groups.empty()) {
-        order.focus_area = user.area;
+        order.focus_area = user.area();
     } else if (groups.size() == 1 && groups.front().units.empty()) {
         order.focus_area = groups.front().area;
         order.focus_cells = groups.front().cells;
@@ -132,12 +132,12 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
         if (const std::shared_ptr<unit::unit_t> aimed = request.aimed.lock()) {
             for (const aimed_group_t& g : groups) {
                 const bool candidate = std::any_of(g.units.begin(), g.units.end(), [&](const auto& u) {
-                    return u && rects_overlap(u->area, aimed->area);
+                    return u && rects_overlap(u->area(), aimed->area());
                 });
                 if (candidate && (winner == nullptr || g.units.size() > winner->units.size())) winner = &g;
             }
         }
-        if (winner == nullptr) winner = nearest_group(groups, user.area);
+        if (winner == nullptr) winner = nearest_group(groups, user.area());
         order.focus_area = winner->area;
         order.focus_cells = winner->cells;
         out.focus_units = winner->units;
@@ -146,9 +146,10 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
     if (item_use) {
         std::vector<std::shared_ptr<unit::unit_t>> passing;
         for (const auto& u : out.focus_units) {
-            if (!u || !rects_overlap(u->area, order.focus_area)) continue;
-            const bool passes = request.user_in_smoke ? u->area != user.area
-                                                      : u->system != nullptr && in_smoke(*u->system, u->area);
+            if (!u || !rects_overlap(u->area(), order.focus_area)) continue;
+            const bool passes = request.user_in_smoke
+                                    ? u->area() != user.area()
+                                    : u->system != nullptr && in_smoke(*u->system, u->area());
             if (passes) passing.push_back(u);
         }
         if (!passing.empty()) out.focus_units = std::move(passing);
@@ -156,7 +157,7 @@ skill_targets_t resolve_skill_targets(const target_request_t& request, act::acti
 
     if (request.unnamed_use) {
         for (const auto& u : out.focus_units) {
-            if (!u || (u->data != nullptr && (u->data->raw[0x46] & 0x02) != 0)) continue;
+            if (!u || (u->data() != nullptr && (u->data()->raw[0x46] & 0x02) != 0)) continue;
             if (auto message = plain_text(kTextUnnamedUse)) {
                 unit::append_unit_name(*message, user);
                 order.subject_logs.emplace_back(u->id, narrow_text(*message));

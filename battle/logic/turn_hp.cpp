@@ -100,14 +100,14 @@ void damage_extras(const hp_change_target_t& t, int32_t message) {
             mirror->follows_last = 1;
             mirror->waits_for_units = 0;
             mirror->target = t.unit.id;
-            mirror->data_id = t.unit.data != nullptr ? t.unit.data->game_id() : 0;
-            mirror->area = t.unit.area;
+            mirror->data_id = t.unit.data() != nullptr ? t.unit.data()->game_id() : 0;
+            mirror->area = t.unit.area();
             t.orders.push_back(std::move(mirror));
             t.record.delay = std::max(t.record.delay, 0.5);
             break;
         }
         case kHazardMessage: {
-            const stratum::world3_t centre = stratum::grid_area_center_world(t.unit.area);
+            const stratum::world3_t centre = stratum::grid_area_center_world(t.unit.area());
             const auto& visible = logic_services().world_point_visible;
             if (visible && visible(centre.x, centre.y, centre.z)) push_se_speak(t, "sb024");
             break;
@@ -188,8 +188,8 @@ bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pend
         change->hp.max = record.cap;
         change->hp.total = record.delta;
         change->hp.hp_low = unit.is_hp_low();
-        change->area = unit.area;
-        change->type_bits = unit.flags & (unit::kTypePlayer | unit::kTypeValet);
+        change->area = unit.area();
+        change->type_bits = unit.flags() & (unit::kTypePlayer | unit::kTypeValet);
         change->delay = record.delay;
         orders.push_back(std::move(change));
     }
@@ -206,7 +206,7 @@ bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pend
     if (unit.raw_hp() >= 1.0) return false;
 
     if (unit.system != nullptr) unit.system->units.erase(unit.id);
-    const uint32_t data_flags = unit.data != nullptr ? unit.data->unit_flags() : 0;
+    const uint32_t data_flags = unit.data() != nullptr ? unit.data()->unit_flags() : 0;
     if ((data_flags & unit::kFragileFlag) == 0) {
         const int32_t id = unit.party_flags() != 0                ? kTextPartyDies
                            : (data_flags & unit::kInertFlag) != 0 ? kTextInertDies
@@ -227,7 +227,7 @@ bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pend
     dying->target = unit.id;
     dying->delay = record.delay;
     orders.push_back(std::move(dying));
-    if ((unit.flags & unit::kTypeRankEnemy) != 0)
+    if ((unit.flags() & unit::kTypeRankEnemy) != 0)
         clear_hostiles_into_orders(orders, unit, record.delay, subject);
     return true;
 }
@@ -338,10 +338,10 @@ void apply_turn_hp_effects(unit::unit_t& unit, act::order_list_t& orders,
         }
     }
     if ((flags & kTurnHpHazard) != 0 && unit.system != nullptr && unit.system->lower_index != nullptr &&
-        !(unit.data != nullptr && (unit.data->unit_flags() & kIgnoresHazards) != 0)) {
-        for (const auto& object : unit.system->lower_index->objects_in_area(unit.area)) {
-            if (!object || object->data == nullptr || object->data->game_id() != kHazardId) continue;
-            const double damage = attack_damage(kHazardId, self, self, object->data);
+        !(unit.data() != nullptr && (unit.data()->unit_flags() & kIgnoresHazards) != 0)) {
+        for (const auto& object : unit.system->lower_index->objects_in_area(unit.area())) {
+            if (!object || object->data() == nullptr || object->data()->game_id() != kHazardId) continue;
+            const double damage = attack_damage(kHazardId, self, self, object->data());
             if (damage > 0.0) {
                 g.damages[kHazardKey] -= damage;
                 break;
@@ -397,7 +397,7 @@ void apply_turn_hp_effects(unit::unit_t& unit, act::order_list_t& orders,
 
 bool rank_unit_alive(const system_t& system) {
     for (const auto& [id, u] : system.units)
-        if (u && (u->flags & unit::kTypeRankEnemy) != 0 && u->raw_hp() >= 1.0) return true;
+        if (u && (u->flags() & unit::kTypeRankEnemy) != 0 && u->raw_hp() >= 1.0) return true;
     return false;
 }
 
@@ -416,7 +416,7 @@ void clear_hostiles_into_orders(act::order_list_t& orders, unit::unit_t& unit, d
         gone->follows_last = 0;
         gone->waits_for_units = 1;
         gone->target = u->id;
-        gone->race = u->data != nullptr ? u->data->game_id() : 0;
+        gone->race = u->data() != nullptr ? u->data()->game_id() : 0;
         gone->dead_flag = true;  // vanishes without a body
         gone->delay = time;
         orders.push_back(std::move(gone));

@@ -163,11 +163,11 @@ bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
 bool in_reach(const system_t& system, const unit::unit_t& enemy, const unit::sight_t& sight, int32_t room,
               const unit::unit_t& other) {
     if (!sight.blind && room != -1 && system.floor != nullptr)
-        return stratum::floor_cells_t{system.floor}.room_index_at(other.area.begin) == room;
+        return stratum::floor_cells_t{system.floor}.room_index_at(other.area().begin) == room;
     const int32_t m = std::max(sight.range, 0);
-    stratum::both_edge_t widened = enemy.area;
+    stratum::both_edge_t widened = enemy.area();
     widened.begin.x -= m, widened.begin.z -= m, widened.end.x += m, widened.end.z += m;
-    return overlaps(other.area, widened);
+    return overlaps(other.area(), widened);
 }
 
 }  // namespace
@@ -327,13 +327,14 @@ bool lurk_or_wake(unit::unit_t& e, act::order_list_t& orders, const std::shared_
     system_t* system = e.system;
     const auto player = system != nullptr ? system->get_active_player() : nullptr;
     if (e.has_passive(kLurkCondition)) {
-        if (player && adjacent(player->area, e.area) && wake_lurker(e, orders, subject)) return false;
+        if (player && adjacent(player->area(), e.area()) && wake_lurker(e, orders, subject)) return false;
         for (const auto& valet : live_companions(system))
-            if (live(valet) && adjacent(valet->area, e.area) && wake_lurker(e, orders, subject)) return false;
+            if (live(valet) && adjacent(valet->area(), e.area()) && wake_lurker(e, orders, subject))
+                return false;
         return true;
     }
     if (system == nullptr || system->floor == nullptr) return false;
-    const int32_t room = stratum::floor_cells_t{system->floor}.room_index_at(e.area.begin);
+    const int32_t room = stratum::floor_cells_t{system->floor}.room_index_at(e.area().begin);
     if (room == -1) return false;
     const auto companions = live_companions(system);
     if (player || !companions.empty()) {
@@ -345,8 +346,8 @@ bool lurk_or_wake(unit::unit_t& e, act::order_list_t& orders, const std::shared_
     for (const int32_t id : e.passive_id_list())
         if (const info::conditioninf_t* c = condition_record(id); c != nullptr && (c->raw[0x33] & 0x04) != 0)
             return false;
-    if (system->lower_index != nullptr && system->lower_index->any_in_rect(e.area)) return false;
-    const stratum::grid_no own = stratum::cell_to_grid_no(e.area.begin);
+    if (system->lower_index != nullptr && system->lower_index->any_in_rect(e.area())) return false;
+    const stratum::grid_no own = stratum::cell_to_grid_no(e.area().begin);
     for (const stratum::grid_no door : stratum::floor_areas_t{system->floor}.stratum_room_at(room)) {
         if (door < 0 || static_cast<uint32_t>(door) >= stratum::grid_cell_count) continue;
         const stratum::cell_t d = stratum::grid_no_to_cell(door);

@@ -31,7 +31,7 @@ constexpr uint32_t kFragile = 0x00004000;
 constexpr uint32_t kInert = 0x00020000;
 
 uint32_t data_flags(const unit::unit_t& u) {
-    return u.data != nullptr ? u.data->unit_flags() : 0;
+    return u.data() != nullptr ? u.data()->unit_flags() : 0;
 }
 // The class itself is tried first: the cast walks the class tree by name, and each
 // run of a stage asks it of every unit.
@@ -119,7 +119,7 @@ std::shared_ptr<unit::unit_t> shared_of(unit::unit_t& u) {
 
 // The cell number of a unit's cell, -1 outside the grid.
 int32_t cell_number_of(const unit::unit_t& u) {
-    const stratum::cell_t c = u.area.begin;
+    const stratum::cell_t c = u.area().begin;
     if (static_cast<uint32_t>(c.x) >= static_cast<uint32_t>(stratum::grid_width) ||
         static_cast<uint32_t>(c.z) >= static_cast<uint32_t>(stratum::grid_height))
         return -1;
@@ -168,9 +168,9 @@ void counter_act(turn_state_t& s, unit::unit_t& u, unit::unit_t& t, const info::
     if (aim.skill == nullptr) return;
     skill_use_t use(aim.skill, 0, shared_of(t), 1);
     use.message_id = message;
-    const uint8_t turned = aim.dir != u.dir ? 1 : 0;
+    const uint8_t turned = aim.dir != u.dir() ? 1 : 0;
     u.set_dir(aim.dir);
-    if ((u.flags & unit::kTypePlayer) != 0) {
+    if ((u.flags() & unit::kTypePlayer) != 0) {
         reset_player_use_state(dynamic_cast<unit::player_unit_t*>(&u));
         execute_skill_use(s.orders, u, use, nullptr, nullptr, turned);
         return;
@@ -216,7 +216,7 @@ bool reset_fast_units(turn_state_t& s, int32_t stage) {
         if (!u || !in_group(*u, stage)) continue;
         const int32_t tri = u->kind27_tri_state();
         auto ai = u->get_ai();
-        if (tri == 0 || ai->acted_this_turn != 0 || (tri < 0 && ai->turn_done != 0)) continue;
+        if (tri == 0 || ai->acted_this_turn != 0 || (tri < 0 && ai->turn_done() != 0)) continue;
         ++logic_serial;
         const uint8_t passed_once = ai->turn_skip_b;
         ai->reset();
@@ -247,7 +247,7 @@ void group_turn_start(turn_state_t& s, int32_t stage, bool short_entry) {
     for (const auto& [id, u] : s.system.units) {
         if (!u || !in_group(*u, stage)) continue;
         if (stage >= 2 && (data_flags(*u) & kInert) != 0) continue;
-        if (u->get_ai()->excluded != 0) continue;
+        if (u->get_ai()->excluded() != 0) continue;
         if (fast && !is_quick_in_stage(slow, u)) continue;
         gathered.push_back(u);
     }
@@ -272,10 +272,10 @@ bool stands_to_act(unit::unit_t& u, bool continuation, bool& asked) {
     if ((data_flags(u) & kInert) != 0) return false;
     if ((u.party_flags() & unit::kTypePlayer) == 0) {
         const logic::ai_t& ai = u.ai_record();
-        if (continuation && (ai.turn_done != 0 || ai.turn_skip_a != 0)) return false;
-        if (ai.excluded != 0 && u.hostile_flags() != 0) return false;
+        if (continuation && (ai.turn_done() != 0 || ai.turn_skip_a() != 0)) return false;
+        if (ai.excluded() != 0 && u.hostile_flags() != 0) return false;
     }
-    if ((u.party_flags() & unit::kTypeValet) == 0 && u.ai_record().extra_action != 0) {
+    if ((u.party_flags() & unit::kTypeValet) == 0 && u.ai_record().extra_action() != 0) {
         asked = true;
         if (u.turn_skip_state() < 0) return false;
     }
@@ -287,7 +287,7 @@ bool stands_to_act(unit::unit_t& u, bool continuation, bool& asked) {
 // asked its passives); the whole map only after the map changed: until then the map
 // holds every unit listed here. A unit's class, which puts it on a side, never
 // changes.
-class side_rosters_t {
+class turn_standings_t {
 public:
     struct entry_t {
         int32_t id = 0;
@@ -305,10 +305,10 @@ public:
         bool fresh = true;  // read whole since the map changed
     };
 
-    side_rosters_t() : reader_(turn_marks().open()) {}
-    side_rosters_t(const side_rosters_t&) = delete;
-    side_rosters_t& operator=(const side_rosters_t&) = delete;
-    ~side_rosters_t() { turn_marks().close(); }
+    turn_standings_t() : reader_(turn_marks().open()) {}
+    turn_standings_t(const turn_standings_t&) = delete;
+    turn_standings_t& operator=(const turn_standings_t&) = delete;
+    ~turn_standings_t() { turn_marks().close(); }
 
     // The stage's roster, read again where it may have changed; `changed` gets the
     // places whose standing may have changed since the roster's last read, `fresh`
@@ -337,7 +337,7 @@ public:
             const bool was = e.listed;
             e.listed = stands_to_act(*e.unit, continuation, e.asked) && !s.acted_set.contains(e.id);
             if (e.asked) roster.asked.push_back(place);
-            if (e.unit->ai.get() != e.record) note_record(roster, place);
+            if (e.unit->ai().get() != e.record) note_record(roster, place);
             if (was != e.listed) {
                 if (e.listed)
                     ++roster.listed;
@@ -377,9 +377,9 @@ private:
             for (roster_t* roster : {&valets_, &enemies_}) {
                 if (!in_group(*u, roster == &valets_ ? 0 : 2)) continue;
                 const uint32_t place = static_cast<uint32_t>(roster->entries.size());
-                roster->entries.push_back({id, u.get(), u->ai.get()});
+                roster->entries.push_back({id, u.get(), u->ai().get()});
                 roster->marked.push_back(place);
-                if (u->ai) records_.push_back({u->ai.get(), side_of(*roster), place});
+                if (u->ai()) records_.push_back({u->ai().get(), side_of(*roster), place});
             }
         }
         std::sort(records_.begin(), records_.end(), by_record);
@@ -408,7 +408,7 @@ private:
     // reads the unit again.
     void note_record(roster_t& roster, uint32_t place) {
         entry_t& e = roster.entries[place];
-        e.record = e.unit->ai.get();
+        e.record = e.unit->ai().get();
         if (e.record == nullptr) return;
         const record_place_t at{e.record, side_of(roster), place};
         records_.insert(std::upper_bound(records_.begin(), records_.end(), at, by_record), at);
@@ -422,27 +422,27 @@ private:
 };
 
 // The listed units of a roster, in map order (`out`'s storage reused across runs).
-void list_of(const side_rosters_t::roster_t& roster, std::vector<unit::unit_t*>& out) {
+void list_of(const turn_standings_t::roster_t& roster, std::vector<unit::unit_t*>& out) {
     out.clear();
-    for (const side_rosters_t::entry_t& e : roster.entries)
+    for (const turn_standings_t::entry_t& e : roster.entries)
         if (e.listed) out.push_back(e.unit);
 }
 
 // A unit of a run's to-act list stays alive to the end of the run even when the
 // map lets go of it: the walk and the queued uses after it may still meet it, as a
 // unit off the map rather than a freed one.
-class run_hold_t {
+class listed_unit_keeper_t {
 public:
     using listed_t = std::function<bool(const unit::unit_t*)>;
-    run_hold_t(unit_map_t& units, listed_t listed) : units_(units), listed_(std::move(listed)) {
+    listed_unit_keeper_t(unit_map_t& units, listed_t listed) : units_(units), listed_(std::move(listed)) {
         previous_ = units_.set_release_hook([this](std::shared_ptr<unit::unit_t>& gone) {
             if (listed_(gone.get())) held_.push_back(gone);
             if (previous_) previous_(gone);
         });
     }
-    run_hold_t(const run_hold_t&) = delete;
-    run_hold_t& operator=(const run_hold_t&) = delete;
-    ~run_hold_t() { units_.set_release_hook(std::move(previous_)); }
+    listed_unit_keeper_t(const listed_unit_keeper_t&) = delete;
+    listed_unit_keeper_t& operator=(const listed_unit_keeper_t&) = delete;
+    ~listed_unit_keeper_t() { units_.set_release_hook(std::move(previous_)); }
     // The run is over: what it held goes.
     void end_run() { held_.clear(); }
 
@@ -459,22 +459,22 @@ void order_through_service(std::vector<unit::unit_t*>& candidates, bool enemies,
     std::vector<std::shared_ptr<unit::unit_t>> shared;
     shared.reserve(candidates.size());
     for (unit::unit_t* u : candidates) shared.push_back(shared_of(*u));
-    turn_services().turn_order(shared, enemies, commanding, room);
+    turn_services().sort_to_act_list(shared, enemies, commanding, room);
     for (size_t i = 0; i < shared.size(); ++i) candidates[i] = shared[i].get();
 }
 
 // The checking of the kept order (tests): the units listed afresh, every unit read
 // as the roster reads it, sorted by the turn order service, against the kept walk.
-void check_kept_order(turn_state_t& s, const kept_turn_order_t& kept, const side_rosters_t::roster_t& roster,
+void check_kept_order(turn_state_t& s, const to_act_memory_t& kept, const turn_standings_t::roster_t& roster,
                       bool continuation, int32_t room) {
     std::vector<unit::unit_t*> walked, fresh;
     for (size_t at = 0; unit::unit_t* u = kept.next(at);) walked.push_back(u);
-    for (const side_rosters_t::entry_t& e : roster.entries) {
+    for (const turn_standings_t::entry_t& e : roster.entries) {
         bool asked = false;
         if (stands_to_act(*e.unit, continuation, asked) && !s.acted_set.contains(e.id))
             fresh.push_back(e.unit);
     }
-    if (fresh.size() >= 2 && turn_services().turn_order)
+    if (fresh.size() >= 2 && turn_services().sort_to_act_list)
         order_through_service(fresh, true, *s.commanding, room);
     turn_services().check_kept_order(walked, fresh);
 }
@@ -517,16 +517,16 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
     const bool short_schedule = schedule.data() == short_turn_schedule;
     // A stage runs again after every NPC that showed something: the kept order spares
     // each run a sort of the whole list.
-    const std::unique_ptr<kept_turn_order_t> kept =
-        services.keep_turn_order ? services.keep_turn_order() : nullptr;
+    const std::unique_ptr<to_act_memory_t> kept =
+        services.make_to_act_memory ? services.make_to_act_memory() : nullptr;
     size_t runs = 0;  // of the current entry
-    side_rosters_t rosters;
+    turn_standings_t rosters;
     std::vector<uint32_t> changed;
-    std::vector<kept_turn_order_t::change_t> changes;
+    std::vector<to_act_memory_t::change_t> changes;
     std::vector<unit::unit_t*> candidates;
     candidates.reserve(s.system.units.size());
     bool walk_kept = false;  // this run walks the kept order, not `candidates`
-    run_hold_t hold(s.system.units, [&](const unit::unit_t* gone) {
+    listed_unit_keeper_t hold(s.system.units, [&](const unit::unit_t* gone) {
         return walk_kept ? kept->lists(gone)
                          : std::find(candidates.begin(), candidates.end(), gone) != candidates.end();
     });
@@ -564,7 +564,7 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
         }
         group_turn_start(s, entry.stage, short_schedule);
         bool fresh = false;
-        const side_rosters_t::roster_t& roster = rosters.read(s, entry.stage, continuation, changed, fresh);
+        const turn_standings_t::roster_t& roster = rosters.read(s, entry.stage, continuation, changed, fresh);
         const bool enemies = entry.stage >= 2;
         // The kept order follows the enemies' roster from run to run: a run that
         // reads the roster without it leaves it behind.
@@ -575,7 +575,7 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
             continue;
         }
         const int32_t room =
-            s.system.floor != nullptr ? s.system.floor->room_index_at(s.commanding->area.begin) : -1;
+            s.system.floor != nullptr ? s.system.floor->room_index_at(s.commanding->area().begin) : -1;
         if (kept && enemies && roster.listed >= 2 && !fresh) {
             changes.clear();
             for (const uint32_t place : changed)
@@ -588,7 +588,7 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
             list_of(roster, candidates);
             if (candidates.size() >= 2 && kept)
                 kept->order(candidates, enemies, *s.commanding, room);
-            else if (candidates.size() >= 2 && services.turn_order)
+            else if (candidates.size() >= 2 && services.sort_to_act_list)
                 order_through_service(candidates, enemies, *s.commanding, room);
         }
         const size_t list_size = s.orders.size();
@@ -659,8 +659,8 @@ void reinforce(turn_state_t& s) {
         auto order = std::make_shared<act::add_unit_actor_t>();
         order->subject = s.current_actor_id();
         order->unit = u;
-        order->cell = u->area.begin;
-        order->dir = u->dir;
+        order->cell = u->area().begin;
+        order->dir = u->dir();
         order->flag = 1;
         s.orders.push_back(std::move(order));
     }
@@ -754,7 +754,7 @@ bool report_arrival_at_cell(act::order_list_t& orders, unit::unit_t& unit) {
 }
 
 counter_aim_t aim_counter(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t* skill) {
-    const counter_aim_t none{nullptr, user.dir};
+    const counter_aim_t none{nullptr, user.dir()};
     const auto& services = turn_services();
     if (user.raw_hp() < 1.0 || target.raw_hp() < 1.0 || user.is_inert_ordinary() || skill == nullptr)
         return none;
@@ -762,10 +762,11 @@ counter_aim_t aim_counter(unit::unit_t& user, unit::unit_t& target, const info::
     const auto reaches = [&](int32_t dir) {
         return services.skill_reaches_unit && services.skill_reaches_unit(user, *skill, target, dir);
     };
-    if (((skill->raw[0x54] & 0x10) != 0 && &target == &user) || reaches(user.dir)) return {skill, user.dir};
+    if (((skill->raw[0x54] & 0x10) != 0 && &target == &user) || reaches(user.dir()))
+        return {skill, user.dir()};
     if (user.sight().blind) return none;
     for (int32_t turn : {1, -1, 2, -2, 3, -3}) {
-        const int32_t dir = ((user.dir + turn) % 8 + 8) % 8;
+        const int32_t dir = ((user.dir() + turn) % 8 + 8) % 8;
         if (reaches(dir)) return {skill, dir};
     }
     return none;

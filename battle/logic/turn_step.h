@@ -68,13 +68,13 @@ struct pick_up_result_t {
 
 // The to-act order a turn keeps from one run of a stage to the next: each run hands
 // it the stage's candidates in map order and gets them back in turn order, exactly
-// as turn_order would sort them. The candidates are alive for the call (the turn
+// as sort_to_act_list would sort them. The candidates are alive for the call (the turn
 // holds them); it holds no unit alive.
 //
 // Between two runs most units stand as they stood: a run may instead hand it only
 // the units whose standing may have changed (update), and then walk its order
 // (next). A run that does neither makes it forget, since it missed the changes.
-class kept_turn_order_t {
+class to_act_memory_t {
 public:
     // A unit whose standing in the enemies' list may have changed since the run
     // before: its keys may differ, and `listed` tells whether it is to act now.
@@ -83,7 +83,7 @@ public:
         bool listed = false;
     };
 
-    virtual ~kept_turn_order_t() = default;
+    virtual ~to_act_memory_t() = default;
     virtual void order(std::vector<unit::unit_t*>& candidates, bool enemies, unit::unit_t& commanding,
                        int32_t room) = 0;
     // The enemies' order of the run before, brought up to date with the changes
@@ -126,12 +126,12 @@ struct turn_services_t {
     // enemies' order is given the commanding unit's room index (-1 for none).
     std::function<void(std::vector<std::shared_ptr<unit::unit_t>>& candidates, bool enemies,
                        unit::unit_t& commanding, int32_t room)>
-        turn_order;
-    // Makes the order a turn keeps across its stages' runs (turn_order then sorts
+        sort_to_act_list;
+    // Makes the order a turn keeps across its stages' runs (sort_to_act_list then sorts
     // every run afresh when not installed).
-    std::function<std::unique_ptr<kept_turn_order_t>()> keep_turn_order;
+    std::function<std::unique_ptr<to_act_memory_t>()> make_to_act_memory;
     // Tests only: each run that walks the kept order after an update also lists its
-    // units afresh (reading every unit, sorted by turn_order) and hands both lists
+    // units afresh (reading every unit, sorted by sort_to_act_list) and hands both lists
     // over, the kept one first.
     std::function<void(const std::vector<unit::unit_t*>& kept, const std::vector<unit::unit_t*>& fresh)>
         check_kept_order;

@@ -48,7 +48,7 @@ form_state_t form_state(const unit::unit_t& unit, const condition_ids_t& ids) {
     form_state_t s;
     s.f11 = holds(ids, kConditionFixedForm);
     s.f19 = holds(ids, kConditionDisguise);
-    s.fm = !s.f19 && ((unit.flags & kTypeSpawnForm) != 0 || holds(ids, kConditionInForm));
+    s.fm = !s.f19 && ((unit.flags() & kTypeSpawnForm) != 0 || holds(ids, kConditionInForm));
     return s;
 }
 
@@ -62,7 +62,7 @@ void apply_form(unit::unit_t& unit, const form_state_t& b, const form_state_t& a
     Interface::marker marker = 0;
     act::footer_value_t value{nullptr, std::numeric_limits<double>::quiet_NaN(), 0.0, false};
     std::string text;
-    const bool form_flag = (unit.flags & kFormFlags) != 0;
+    const bool form_flag = (unit.flags() & kFormFlags) != 0;
     if (a.f19 && dynamic_cast<unit::enemy_unit_t*>(&unit) != nullptr) {
         disguise_info_t info = enemy_disguise_info(unit);
         if (info.record != nullptr) {
@@ -74,7 +74,7 @@ void apply_form(unit::unit_t& unit, const form_state_t& b, const form_state_t& a
     }
     if (a.f11) {
         int32_t id = 290;
-        if (!((unit.flags & unit::kTypeRankEnemy) == 0 && (a.f19 || !form_flag))) {
+        if (!((unit.flags() & unit::kTypeRankEnemy) == 0 && (a.f19 || !form_flag))) {
             const int32_t n = unit.race != nullptr ? unit.race->read_i32(16) : 0;
             id = n <= 1 ? 291 : n == 2 ? 292 : 293;
         }
@@ -97,8 +97,8 @@ void apply_form(unit::unit_t& unit, const form_state_t& b, const form_state_t& a
         if (d >= 1.0) unit.set_hp(old_hp + d, false);
     }
 
-    int32_t race_id = unit.data != nullptr ? unit.data->read_i32(8) : 0;
-    if (race_id == kOwnRaceId && unit.data != nullptr) race_id = unit.data->game_id();
+    int32_t race_id = unit.data() != nullptr ? unit.data()->read_i32(8) : 0;
+    if (race_id == kOwnRaceId && unit.data() != nullptr) race_id = unit.data()->game_id();
     float scale = 1.0f;
     if (!a.f19 && form_flag)
         scale = static_cast<float>(config_table_get_double(unit.party_flags() == 0 ? 101 : 100, 1.0));
@@ -131,7 +131,7 @@ void apply_unit_outcome(unit::unit_t& unit, const condition_ids_t& before, const
         apply_form(unit, form_state(unit, before), form_state(unit, after), callbacks);
         if (holds(after, kConditionMoved) != holds(before, kConditionMoved))
             callbacks.moved(holds(after, kConditionMoved));
-        if ((unit.flags & unit::kTypePlayer) == 0 && ended(before, after, kConditionLevelGain) &&
+        if ((unit.flags() & unit::kTypePlayer) == 0 && ended(before, after, kConditionLevelGain) &&
             logic_services().change_unit_level) {
             level_change_t change = logic_services().change_unit_level(unit, 1);
             if (change.changed) {

@@ -60,7 +60,7 @@ warpable_t warpable_t::for_follow(const std::shared_ptr<unit::unit_t>& partner_u
                                   const std::shared_ptr<unit::unit_t>& mover_unit) {
     warpable_t context;
     context.marks = &data::get_dung2_record();
-    if (mover_unit) context.final_place = {mover_unit->left(), mover_unit->top(), mover_unit->dir};
+    if (mover_unit) context.final_place = {mover_unit->left(), mover_unit->top(), mover_unit->dir()};
     const player_warp_mark_t mark = player_warp_mark(*context.marks);
     if (mark.cell < stratum::grid_cell_count && stratum::grid_width > 0) {
         context.transit_place.x =
@@ -95,7 +95,7 @@ bool warpable_t::can_follow(const unit::unit_t& unit) const {
         return false;
     }
     const int32_t living = m->system != nullptr ? m->system->living_chain_count(0) : 0;
-    if (chebyshev_gap(p->area, m->area) > living) return false;
+    if (chebyshev_gap(p->area(), m->area()) > living) return false;
     return std::none_of(std::begin(kNoFollow), std::end(kNoFollow),
                         [&](int32_t id) { return m->has_passive(id); });
 }

@@ -62,7 +62,7 @@ std::vector<lower_entry_t> main_t::make_pending_lowers(const std::vector<lower_e
     std::vector<std::pair<int32_t, lower_entry_t>> live;
     for (const lower_entry_t& entry : entries)
         if (const auto object = entry.object.lock())
-            live.emplace_back(object->data != nullptr ? object->data->kind() : 0, entry);
+            live.emplace_back(object->data() != nullptr ? object->data()->kind() : 0, entry);
     std::stable_sort(live.begin(), live.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<lower_entry_t> out;
@@ -91,7 +91,7 @@ void main_t::after_turn_pass() {
                 trail.clear();
                 return;
             }
-            const stratum::both_edge_t area = me->area;
+            const stratum::both_edge_t area = me->area();
             const int32_t cell = index_of_cell(*system, area.begin);
             if (cell != system->state.reference_cell) {
                 system->state.reference_cell = cell;
@@ -136,7 +136,7 @@ void main_t::after_turn_pass() {
                 lowers->entries.pop_back();
                 const auto object = entry.object.lock();
                 if (!object) break;
-                const info::unitinf_t* record = object->data;
+                const info::unitinf_t* record = object->data();
                 if (is_inert(record)) continue;
                 if (is_trap_record(record) && system->floor_event.stw && record->kind() != 3) continue;
 
@@ -166,8 +166,8 @@ void main_t::after_turn_pass() {
             end_turn_step();
             if (lowers) return;
             const system_t& turn = *system;
-            const bool behind =
-                turn_seen != nullptr && ((*turn_seen)[0] != turn.step_count || (*turn_seen)[1] != turn.turn_number);
+            const bool behind = turn_seen != nullptr &&
+                                ((*turn_seen)[0] != turn.step_count || (*turn_seen)[1] != turn.turn_number);
             if (behind && !is_busy()) return;
             if (after_turn_step < 4) ++after_turn_step;
             [[fallthrough]];
@@ -201,7 +201,7 @@ void main_t::end_turn_step() {
     const int32_t block = logic::action_block_code(*me);
     logic::log_t& record = *me->get_log();
     if (!me->has_passive_effect(28)) record.set_extra_action(0);
-    const int32_t skip = record.extra_action;
+    const int32_t skip = record.extra_action();
     const int32_t speed = me->kind28_tri_state();
     const bool blocked = block == 3 || block == 4 || block == 5;
     if ((skip == 0 && speed != 0) || !blocked) {
@@ -246,16 +246,16 @@ lower_result_t main_t::pick_up_item(unit::litem_t& item, lower_notes_t& notes) {
 auto_pick_up_t main_t::auto_pick_up(unit::unit_t& mover) {
     auto_pick_up_t result;
     std::vector<std::shared_ptr<unit::litem_t>> items;
-    for (const auto& object : system->lowers_index.objects_in_area(mover.area)) {
-        if (is_inert(object->data)) continue;
+    for (const auto& object : system->lowers_index.objects_in_area(mover.area())) {
+        if (is_inert(object->data())) continue;
         if (auto item = std::dynamic_pointer_cast<unit::litem_t>(object)) {
             items.push_back(std::move(item));
-        } else if (!is_inert(object->data)) {
+        } else if (!is_inert(object->data())) {
             result.blocked = true;
             return result;
         }
     }
-    const int32_t cell = index_of_cell(*system, mover.area.begin);
+    const int32_t cell = index_of_cell(*system, mover.area().begin);
     if (items.empty() || cell == system->state.reference_cell) return result;
     system->state.reference_cell = cell;
     if (core::core_t::skip_input_held()) {

@@ -138,7 +138,7 @@ void update_cursor(main_t& controller, const inputter::state_t& frame) {
     cursor.grid = pick.grid;
     cursor.cell = pick.cell;
     const auto player = system.get_active_player();
-    aim_cursor(cursor, player ? &player->area : nullptr);
+    aim_cursor(cursor, player ? &player->area() : nullptr);
 }
 
 void update_mouse_target(main_t& controller) {
@@ -155,10 +155,10 @@ void update_mouse_target(main_t& controller) {
         controller.target_valid = false;
         return;
     }
-    if (inside(player->area, cursor.cell)) {
+    if (inside(player->area(), cursor.cell)) {
         controller.target_valid = true;
         controller.target_is_player = true;
-        controller.target_rect = player->area;
+        controller.target_rect = player->area();
         return;
     }
     const logic::cell_list_t cells = logic::attack_range_cells(*player);
@@ -170,7 +170,7 @@ void update_mouse_target(main_t& controller) {
     }
     controller.target_valid = true;
     controller.target_is_player = false;
-    controller.target_rect = found->area;
+    controller.target_rect = found->area();
 }
 
 void refresh_target_markers(main_t& controller) {
@@ -185,8 +185,8 @@ void refresh_target_markers(main_t& controller) {
     if (controller.system->floor != nullptr)
         controller.target_markers.push_back(controller.system->floor->grid_frame(controller.target_rect));
     const auto player = controller.system->get_active_player();
-    if (player && !(player->area == controller.target_rect)) {
-        const stratum::float2_t from = stratum::grid_area_center(player->area);
+    if (player && !(player->area() == controller.target_rect)) {
+        const stratum::float2_t from = stratum::grid_area_center(player->area());
         const stratum::float2_t to = stratum::grid_area_center(controller.target_rect);
         const int32_t dir = stratum::angle_to_direction(stratum::vector2_angle(to.x - from.x, to.z - from.z));
         if (dir != -1) {

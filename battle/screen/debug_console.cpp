@@ -259,8 +259,8 @@ void write_cell(debug_dump_t& dump, stratum::cell_t cell) {
 
 void write_unit(debug_dump_t& dump, const unit::unit_t& u) {
     dump << u.display_name().c_str() << " Pos:";
-    write_cell(dump, u.area.begin);
-    dump << ',' << direction_name(u.dir) << " Lv:" << u.level() << " HP:" << u.current_hp() << '/'
+    write_cell(dump, u.area().begin);
+    dump << ',' << direction_name(u.dir()) << " Lv:" << u.level() << " HP:" << u.current_hp() << '/'
          << u.max_hp();
     if (const auto* player = dynamic_cast<const unit::player_unit_t*>(&u)) {
         (void)player;
@@ -289,16 +289,16 @@ void write_unit(debug_dump_t& dump, const unit::unit_t& u) {
                 dump << name.c_str();
         }
     }
-    if ((u.flags & 1u) != 0) dump << " Money:" << data::get_ivalue(3);
+    if ((u.flags() & 1u) != 0) dump << " Money:" << data::get_ivalue(3);
     if (const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&u);
         enemy && enemy->status_holder && enemy->status_holder->take_amount != 0)
         dump << " Money:" << enemy->status_holder->take_amount;
-    if ((u.flags & 0x0Cu) != 0 || (u.flags & 0x400u) != 0) {
+    if ((u.flags() & 0x0Cu) != 0 || (u.flags() & 0x400u) != 0) {
         dump << " mutant";
-        if ((u.flags & 0x0Cu) != 0) dump << "(f)";
-        if ((u.flags & 0x800u) != 0) dump << "(i)";
+        if ((u.flags() & 0x0Cu) != 0) dump << "(f)";
+        if ((u.flags() & 0x800u) != 0) dump << "(i)";
     }
-    if ((u.flags & 0x200u) != 0) dump << " boss";
+    if ((u.flags() & 0x200u) != 0) dump << " boss";
     if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&u)) {
         const auto& active = data::game_data().avalet.get();
         if (active.count(valet->race_id()) != 0 && data::status_unit_hp(valet->valet_id) >= 1.0)
@@ -444,7 +444,7 @@ bool end_battle_by_word(battle_system_t& system, bool& input_free, const char* w
         case 3: {
             r.result = 3;
             r.flag = std::any_of(system.units.begin(), system.units.end(), [](const auto& entry) {
-                return entry.second && (entry.second->flags & 0x200u) != 0 && entry.second->raw_hp() >= 1.0;
+                return entry.second && (entry.second->flags() & 0x200u) != 0 && entry.second->raw_hp() >= 1.0;
             });
             break;
         }
@@ -697,7 +697,7 @@ bool main_t::run_debug_command(inputter::state_t& frame) {
             if (player && record != nullptr) {
                 data::item_t item;
                 item.init_from_info(record, 0);
-                placed = btl_add_select_item(bs, *record, player->area.begin, item, true);
+                placed = btl_add_select_item(bs, *record, player->area().begin, item, true);
             }
             if (placed) {
                 if (screen_services().update_markers) screen_services().update_markers();
@@ -720,7 +720,7 @@ bool main_t::run_debug_command(inputter::state_t& frame) {
         }
         if (typed_word_matches("route") && player && bs.floor != nullptr) {
             debug_status_line(bs, "@ROUTE");
-            write_route(bs, player->area.begin, cursor.cell);
+            write_route(bs, player->area().begin, cursor.cell);
             acted();
         }
         if (typed_word_matches("lvu")) {

@@ -28,8 +28,8 @@ struct order_key_t {
 };
 
 order_key_t order_key(const unit::unit_t& u) {
-    if ((u.flags & 1u) != 0) return {-1, false};
-    if ((u.flags & 2u) != 0)
+    if ((u.flags() & 1u) != 0) return {-1, false};
+    if ((u.flags() & 2u) != 0)
         if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&u))
             return {valet->cockpit, valet->cockpit_flag};
     return {};

@@ -128,7 +128,7 @@ int32_t spend_protective_item(unit::unit_t& unit) {
 
 lower_result_t main_t::activate_device(unit::ltrap_t& device, unit::unit_t* unit, lower_notes_t& notes) {
     lower_result_t result;
-    const info::unitinf_t* record = device.data;
+    const info::unitinf_t* record = device.data();
     if (record == nullptr) return result;
     int32_t device_kind = record_sub_kind(*record);
     if (device_kind == 5) return result;
@@ -185,7 +185,7 @@ lower_result_t main_t::activate_device(unit::ltrap_t& device, unit::unit_t* unit
     if (f != nullptr && singly != 0 && unit != nullptr) {
         auto token = std::make_shared<int32_t>(0);
         f->get_main_container()->push(f->make_wait_watch(token));
-        push(f->play_singly(singly, unit->area, unit_id, unit->area));
+        push(f->play_singly(singly, unit->area(), unit_id, unit->area()));
         push(f->wait_time(wait));
         push(f->discard(std::move(token)));
     }

@@ -102,7 +102,7 @@ void refresh_player_hp_gauge(battle_system_t& system) {
 }
 
 unit::lower_list_t objects_at_feet(battle_system_t& system, const unit::unit_t& player) {
-    return system.lowers_index.objects_in_area(player.area);
+    return system.lowers_index.objects_in_area(player.area());
 }
 
 void hide_actor(main_t* controller, int32_t id) {
@@ -130,7 +130,7 @@ int32_t finish_equipment_change(main_t& controller, data::result_id result, inpu
             if (f != nullptr) {
                 auto slot = std::make_shared<int>(0);
                 const auto& main = f->get_main_container();
-                main->push(f->play_singly(kBindingPresentation, player->area, player->id, player->area));
+                main->push(f->play_singly(kBindingPresentation, player->area(), player->id, player->area()));
                 main->push(f->play_anime_state_tracked(player->id, kTrackedState, slot, nullptr));
                 main->push(f->wait_time(kBindingWait));
                 main->push(f->discard_all({slot}));
@@ -230,7 +230,7 @@ std::shared_ptr<unit::ltrap_t> find_foot_trap(battle_system_t& system, const inf
     if (!player) return nullptr;
     for (const auto& object : objects_at_feet(system, *player)) {
         auto trap = std::dynamic_pointer_cast<unit::ltrap_t>(object);
-        if (trap && trap->data == record) return trap;
+        if (trap && trap->data() == record) return trap;
     }
     return nullptr;
 }
@@ -271,14 +271,14 @@ throw_view_t view_throw(battle_system_t& system, int32_t index, int32_t type) {
     if (effect == nullptr) return view;
     view.ok = true;
     view.friendly = aims_at_friends(effect) && !returns(entry.info);
-    view.range = logic::resolve_item_range(*direction, *player, player->dir);
+    view.range = logic::resolve_item_range(*direction, *player, player->dir());
     return view;
 }
 
 bool holds_side(const logic::target_group_t& group, bool low) {
     for (const auto& u : group.units) {
         if (!u) continue;
-        const uint32_t flags = u->flags;
+        const uint32_t flags = u->flags();
         if ((low ? (flags & 0xFF) : ((flags >> 8) & 0xFF)) != 0) return true;
     }
     return false;
@@ -295,7 +295,7 @@ bool can_throw_item(battle_system_t& system, int32_t index, int32_t type) {
         const logic::target_group_t* nearest = nullptr;
         int32_t best = 0;
         for (const auto& g : view.range.groups) {
-            const int32_t d = logic::area_distance(player->area, g.aim);
+            const int32_t d = logic::area_distance(player->area(), g.aim);
             if (nearest == nullptr || d < best) {
                 nearest = &g;
                 best = d;
@@ -329,7 +329,7 @@ bool prepare_throw(battle_system_t& system, int32_t index, throw_record_t& out, 
     data::item_t one = *items.at(index);
     if (!one.is_equipment()) one.stack = 1;
     if (one.info == nullptr) return false;
-    auto lying = btl_add_select_item(system, *one.info, player->area.begin, one, false);
+    auto lying = btl_add_select_item(system, *one.info, player->area().begin, one, false);
     // The equipment taken off stays off: the throw simply does not happen.
     if (!lying) return false;
     items.modify();
@@ -468,7 +468,7 @@ namespace {
 logic::placeable_cell_t put_down_cell(battle_system_t& system, const unit::player_unit_t& player,
                                       const data::item_t& item) {
     const logic::placement_params_t params{item.info->game_id(), 1, item.info->kind(), false, &system};
-    return logic::find_placeable_cell_near(player.area.begin, player.dir, params, 0, std::nullopt, 0);
+    return logic::find_placeable_cell_near(player.area().begin, player.dir(), params, 0, std::nullopt, 0);
 }
 
 }  // namespace

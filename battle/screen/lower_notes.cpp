@@ -36,7 +36,7 @@ int32_t bt_variant_count(int32_t id) {
 lower_notes_t::lower_notes_t(system_t& owner) : system(&owner), serial(logic_serial) {}
 
 void lower_notes_t::add(const unit::lower_t& object) {
-    const int32_t id = object.data != nullptr ? note_of_kind(object.data->kind()) : 0;
+    const int32_t id = object.data() != nullptr ? note_of_kind(object.data()->kind()) : 0;
     if (id == 0) return;
     const int32_t variants = bt_variant_count(id);
     for (int32_t i = 0; i < variants; ++i) {

@@ -53,8 +53,8 @@ void main_t::show_alert() {
     system->sighted_enemies.clear();
     system->unseen_enemies.clear();
     const auto p = player();
-    if (!p || !is_cell_free(system->floor, p->area.begin)) return;
-    if (screen_services().pop_exclamation) screen_services().pop_exclamation(p->area.begin);
+    if (!p || !is_cell_free(system->floor, p->area().begin)) return;
+    if (screen_services().pop_exclamation) screen_services().pop_exclamation(p->area().begin);
     deadline = screen_now() + kAlertHold;
 }
 
@@ -99,9 +99,9 @@ std::array<std::shared_ptr<void>, 2> main_t::make_overlay(bool facing) {
     pair[0] = system->floor->grid_lines();
     if (const auto p = player()) {
         if (facing)
-            pair[1] = system->floor->grid_area_dir(p->area, p->dir);
+            pair[1] = system->floor->grid_area_dir(p->area(), p->dir());
         else
-            pair[1] = system->floor->grid_diagonals(p->area.begin);
+            pair[1] = system->floor->grid_diagonals(p->area().begin);
     }
     if (screen_services().register_input_indicator) screen_services().register_input_indicator(pair[0]);
     return pair;
@@ -142,15 +142,15 @@ void main_t::update_front_hint(bool nothing_to_show) {
         return;
     }
     const auto p = player();
-    if (!p || (p->dir == hint.direction && !(now > hint.time))) return;
-    hint.direction = p->dir;
+    if (!p || (p->dir() == hint.direction && !(now > hint.time))) return;
+    hint.direction = p->dir();
     hint.time = std::numeric_limits<double>::max();
-    if (!logic::first_unit_in_direction(*p, kFoeFilter, p->dir, nullptr) || system->floor == nullptr) {
+    if (!logic::first_unit_in_direction(*p, kFoeFilter, p->dir(), nullptr) || system->floor == nullptr) {
         hint.marker.reset();
         return;
     }
     std::vector<stratum::grid_no> cells;
-    for (const stratum::cell_t cell : logic::attack_cells_in_direction(*p, p->dir))
+    for (const stratum::cell_t cell : logic::attack_cells_in_direction(*p, p->dir()))
         cells.push_back(stratum::cell_to_grid_no(cell));
     hint.marker = system->floor->grid_boxes(cells, kFrontHintColour);
 }

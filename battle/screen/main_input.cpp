@@ -70,7 +70,7 @@ int32_t next_target_direction(const unit::player_unit_t& player) {
     for (const uint32_t kind : {8u, 7u, 1u}) {
         std::vector<std::pair<int32_t, logic::unit_ptr_t>> found;
         for (int32_t k = 1; k <= 8; ++k) {
-            const int32_t dir = (player.dir + k) % 8;
+            const int32_t dir = (player.dir() + k) % 8;
             if (logic::unit_ptr_t unit = logic::first_unit_in_direction(player, kind, dir, nullptr))
                 found.emplace_back(dir, std::move(unit));
         }
@@ -80,9 +80,9 @@ int32_t next_target_direction(const unit::player_unit_t& player) {
         double best_distance = 0.0;
         for (const auto& [dir, unit] : found) {
             const stratum::cell_t& step = stratum::direction_offset(dir);
-            const stratum::float2_t centre = stratum::grid_area_center(unit->area);
-            const double dx = centre.x - static_cast<double>(player.area.begin.x + step.x);
-            const double dz = centre.z - static_cast<double>(player.area.begin.z + step.z);
+            const stratum::float2_t centre = stratum::grid_area_center(unit->area());
+            const double dx = centre.x - static_cast<double>(player.area().begin.x + step.x);
+            const double dz = centre.z - static_cast<double>(player.area().begin.z + step.z);
             const double distance = std::sqrt(dx * dx + dz * dz);
             if (best == -1 || distance < best_distance) {
                 best = dir;
@@ -155,12 +155,12 @@ press_t main_t::read_skill_key(const inputter::state_t& frame, bool read_now) {
 bool main_t::hidden_unit_ahead(unit::player_unit_t& player, int32_t dir) {
     if (dir < 0 || dir > 7) return false;
     const stratum::cell_t& step = stratum::direction_offset(dir);
-    const stratum::cell_t front{player.area.begin.x + step.x, player.area.begin.z + step.z};
+    const stratum::cell_t front{player.area().begin.x + step.x, player.area().begin.z + step.z};
     const bool any_unit = player.has_passive_effect(kBumpAnyUnitPassive);
     for (const auto& [id, other] : system->units) {
         if (!other || other.get() == &player) continue;
         if (!any_unit && !other->is_actor_hidden()) continue;
-        const auto& r = other->area;
+        const auto& r = other->area();
         if (front.x >= r.begin.x && front.x < r.end.x && front.z >= r.begin.z && front.z < r.end.z)
             return true;
     }
@@ -360,7 +360,7 @@ void main_t::turn_in_place(int32_t dir, bool clear_cursor) {
     last_input_time = screen_now();
     pending_request.reset();
     const auto turner = player();
-    if (turner && turner->dir != dir) {
+    if (turner && turner->dir() != dir) {
         turner->set_dir(dir);
         if (screen_services().turn_actor) screen_services().turn_actor(turner->id, dir);
         if (clear_cursor) target_cursor_cell.x = stratum::kUnsetCoord;

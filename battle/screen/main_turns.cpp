@@ -120,7 +120,7 @@ void main_t::play_arrival_voice() {
         state.last_voiced_id = system->floor_info.floor_id;
         // The bosses that speak when the player arrives.
         for (const auto& [id, u] : system->units)
-            if (u && u->data != nullptr && (u->data->unit_flags() & 0x20u) != 0 &&
+            if (u && u->data() != nullptr && (u->data()->unit_flags() & 0x20u) != 0 &&
                 (u->hostile_flags() & 0x02u) != 0)
                 collect(u->event_entries(1));
     } else if (state.pending) {
@@ -359,10 +359,10 @@ void main_t::run_walk_step(inputter::state_t& frame) {
             const auto it = system->units.find(id);
             if (it == system->units.end() || !it->second) continue;
             unit::unit_t& moved = *it->second;
-            const int32_t dir = direction_of(cell.x - moved.area.begin.x, cell.z - moved.area.begin.z);
+            const int32_t dir = direction_of(cell.x - moved.area().begin.x, cell.z - moved.area().begin.z);
             moved.set_dir(dir);
-            const int32_t w = moved.area.end.x - moved.area.begin.x;
-            const int32_t h = moved.area.end.z - moved.area.begin.z;
+            const int32_t w = moved.area().end.x - moved.area().begin.x;
+            const int32_t h = moved.area().end.z - moved.area().begin.z;
             moved.set_area({cell, {cell.x + w, cell.z + h}});
             if (screen_services().relocate_actor) screen_services().relocate_actor(id, dir, cell);
         }
@@ -371,14 +371,14 @@ void main_t::run_walk_step(inputter::state_t& frame) {
     const auto walker = player();
     if (walk->remaining > 0 && walker) {
         --walk->remaining;
-        if (walker->area.begin != walk->last_cell) {
-            walk->last_cell = walker->area.begin;
-            trail.push_back({walker->area, false});
+        if (walker->area().begin != walk->last_cell) {
+            walk->last_cell = walker->area().begin;
+            trail.push_back({walker->area(), false});
         }
         last_input_time = screen_now();
         pending_request.reset();
         const bool repeat = walker->kind27_flag();
-        run_move_turn(*walker, repeat, frame, walker->dir);
+        run_move_turn(*walker, repeat, frame, walker->dir());
         return;
     }
     walk.reset();

@@ -146,7 +146,7 @@ void run_menu_skill(main_t& controller, unit::player_unit_t& player, inputter::s
     if (move && move->distance > 0) {
         auto walk = std::make_unique<walk_t>();
         walk->remaining = move->distance;
-        walk->last_cell = player.area.begin;
+        walk->last_cell = player.area().begin;
         walk->relocations = move->displaced;
         controller.start_walk(std::move(walk));
     } else if (logic::action_block_code(player) != 0) {

@@ -54,7 +54,7 @@ logic::resolved_range_t resolve(unit::player_unit_t& player, const info::skillin
     ask.options = options;
     ask.range_flag = flag;
     ask.user = &player;
-    ask.dir = player.dir;
+    ask.dir = player.dir();
     ask.committed = 1;
     ask.flag_byte0 = 0;
     ask.zero = 1;
@@ -122,7 +122,7 @@ range_preview_t build_range_preview(battle_system_t& system, const info::skillin
         range.cells.clear();
         for (const auto& group : range.groups)
             for (const auto& u : group.units)
-                if (u) add_area_cells(range.cells, u->area);
+                if (u) add_area_cells(range.cells, u->area());
     }
 
     cells_t yellow, range_list, object_cells;
@@ -134,14 +134,14 @@ range_preview_t build_range_preview(battle_system_t& system, const info::skillin
         for (const auto& c : group.cells)
             if (on_floor_mark(system.floor, c)) range_list.push_back(c);
         if (focus && !group.units.empty()) {
-            const stratum::cell_t me = player->area.begin;
+            const stratum::cell_t me = player->area().begin;
             bool found = false;
             stratum::cell_t best{};
             int64_t best_distance = 0;
             for (const auto& u : group.units) {
                 if (!u) continue;
                 cells_t cells;
-                add_area_cells(cells, u->area);
+                add_area_cells(cells, u->area());
                 for (const auto& c : cells) {
                     if (std::find(group.cells.begin(), group.cells.end(), c) == group.cells.end()) continue;
                     const int64_t dx = c.x - me.x, dz = c.z - me.z;
@@ -180,7 +180,7 @@ range_preview_t build_range_preview(battle_system_t& system, const info::skillin
             for (const auto& u : group.units) {
                 if (!u || u->is_actor_hidden()) continue;
                 if (facade != nullptr && facade->is_actor_busy(u->id)) continue;
-                add_area_cells(object_cells, u->area);
+                add_area_cells(object_cells, u->area());
             }
         }
     }
@@ -198,7 +198,7 @@ range_preview_t build_range_preview(battle_system_t& system, const info::skillin
     sort_unique(yellow);
     sort_unique(object_cells);
 
-    const int32_t my_row = player->area.begin.z;
+    const int32_t my_row = player->area().begin.z;
     auto below = [&](const cells_t& cells) {
         return std::any_of(cells.begin(), cells.end(), [&](const auto& c) { return c.z > my_row; });
     };
@@ -263,7 +263,7 @@ preview_arrow_t preview_arrow(const info::skillinf_t& record, stratum::cell_t ce
 std::shared_ptr<void> make_foot_marker(battle_system_t& system) {
     const auto player = system.get_active_player();
     if (!player || system.floor == nullptr) return nullptr;
-    return system.floor->grid_boxes({stratum::cell_to_grid_no(player->area.begin)}, kPreviewYellow);
+    return system.floor->grid_boxes({stratum::cell_to_grid_no(player->area().begin)}, kPreviewYellow);
 }
 
 range_preview_t get_range_preview(battle_system_t& system, const info::skillinf_t* skill,
@@ -276,7 +276,7 @@ range_preview_t show_range_preview(battle_system_t& system, const info::skillinf
     range_preview_t preview = build_range_preview(system, skill, item, true);
     const auto player = system.get_active_player();
     if (!player || skill == nullptr || skill->read_i32(28) != kActionAlongFacing) return preview;
-    const preview_arrow_t arrow = preview_arrow(*skill, player->area.begin, player->dir);
+    const preview_arrow_t arrow = preview_arrow(*skill, player->area().begin, player->dir());
     if (preview_services().make_arrow)
         preview.drawables->push_back(preview_services().make_arrow(arrow.start, arrow.end, arrow.scale));
     if (arrow.reaches_below) preview.reaches_below = true;

@@ -100,7 +100,7 @@ void install_screen_services() {
     // A trap's skill is used from the trap's cell on behalf of the trap.
     screen_services().run_device_skill = [](unit::ltrap_t& device, const info::skillinf_t& skill,
                                             unit::unit_t& unit, act::order_list_t& orders) {
-        return logic::execute_source_use(orders, unit, device.id, device.data, &skill, 1);
+        return logic::execute_source_use(orders, unit, device.id, device.data(), &skill, 1);
     };
     // The unit move's pick-up; in a battle without a controller nothing is taken and
     // the move stops.

@@ -77,7 +77,7 @@ std::shared_ptr<unit::player_unit_t> find_active_player(battle_system_t& system)
     if (auto cached = system.active_player.lock()) return cached;
     std::shared_ptr<unit::player_unit_t> found;
     for (const auto& [id, unit] : system.units)
-        if (unit && (unit->flags & unit::kTypePlayer) != 0) {
+        if (unit && (unit->flags() & unit::kTypePlayer) != 0) {
             found = std::dynamic_pointer_cast<unit::player_unit_t>(unit);
             break;
         }
@@ -104,7 +104,7 @@ bool btl_set_active_player(int32_t id) {
     if (!player) {
         if (!set_player(*system, id, {-1, -1}, 4).ok) return false;
     } else {
-        if (!make_player_from_save(*system, id, player->area.begin, player->dir, false)) return false;
+        if (!make_player_from_save(*system, id, player->area().begin, player->dir(), false)) return false;
         // The battle is saved with the new member at once.
         battle_auto_save(true, true, false);
     }

@@ -64,8 +64,8 @@ actor_description_t describe_unit_actor(const battle_system_t& system, const uni
     d.fade = 1;
     d.aura_kind = is_mutant(unit) ? 5 : 0;
     d.aura_scale = is_mutant(unit) ? unit.actor_scale_factor() : 1.0f;
-    d.cell = unit.area.begin;
-    d.direction = unit.dir;
+    d.cell = unit.area().begin;
+    d.direction = unit.dir();
     d.record_flag = unit.race != nullptr ? static_cast<uint8_t>(unit.race->raw[70] & 0x08) : 0;
     d.enemy_flag = enemy_kind_byte(unit) != 0 ? 1 : 0;
     return d;
@@ -137,7 +137,7 @@ void update_enemy_footer(battle_system_t& system, const unit::unit_t& enemy) {
     const auto* e = dynamic_cast<const unit::enemy_unit_t*>(&enemy);
     if (e == nullptr || !system.interface) return;
     system.interface->set_footer_value(e->id, e->base_name().to_std_string(),
-                                       (e->flags & unit::kTypeRankEnemy) != 0, e->max_hp(), e->status().hp);
+                                       (e->flags() & unit::kTypeRankEnemy) != 0, e->max_hp(), e->status().hp);
 }
 
 void queue_fast_forward_auras(battle_system_t& system) {

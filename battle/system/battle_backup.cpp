@@ -83,7 +83,7 @@ bool rebuild_floor(battle_system_t& system, const tagged_node_t& root) {
 }
 
 void place_camera_on(battle_system_t& system, const unit::unit_t& player) {
-    stratum::world3_t at = stratum::cell_to_world3(player.area.begin);
+    stratum::world3_t at = stratum::cell_to_world3(player.area().begin);
     at.y = 0.0f;
     system.layer().writable_camera().at = at;
 }
@@ -102,13 +102,13 @@ void present_objects(battle_system_t& system) {
                 p->hide_actor_while(npc->id, npc->hide_token, 0);
             }
         }
-        if ((unit->flags & unit::kTypePlayer) != 0) {
+        if ((unit->flags() & unit::kTypePlayer) != 0) {
             place_camera_on(system, *unit);
             if (p != nullptr) p->set_focus(unit->id);
         }
         if (unit->hug)
             if (const auto held = unit->hug->held()) holds.emplace_back(unit->id, held->id);
-        if ((unit->flags & unit::kTypeRankEnemy) != 0) system.state.boss_list.push_back(unit);
+        if ((unit->flags() & unit::kTypeRankEnemy) != 0) system.state.boss_list.push_back(unit);
     }
     if (p == nullptr) return;
     for (const auto& [holder, held] : holds) p->hug_actor(holder, held);

@@ -190,7 +190,7 @@ void battle_system_t::on_initialized() {
     if (marked_units && interface) interface->set_markers(*marked_units);
     ++logic_serial;
     act::order_list_t orders;
-    logic::update_sight_and_hidden_npcs(orders, *player, cell_index(*this, player->area.begin), -1, true,
+    logic::update_sight_and_hidden_npcs(orders, *player, cell_index(*this, player->area().begin), -1, true,
                                         false);
     if (orders.empty() || !interface) return;
     interface->emit_orders(orders);

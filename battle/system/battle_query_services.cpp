@@ -55,8 +55,8 @@ std::vector<int32_t> remove_kind4_objects(battle_system_t& system) {
     std::vector<int32_t> removed;
     for (const auto& entry : system.lowers_index.entries) {
         const unit::lower_t* object = entry.object.get();
-        if (object == nullptr || object->data == nullptr ||
-            object->data->kind() != battle_query_services_local::kRemovedWithRankUnitsKind)
+        if (object == nullptr || object->data() == nullptr ||
+            object->data()->kind() != battle_query_services_local::kRemovedWithRankUnitsKind)
             continue;
         if (std::find(removed.begin(), removed.end(), object->id) == removed.end())
             removed.push_back(object->id);

@@ -169,7 +169,7 @@ double battle_system_t::fast_forward_rate() {
 
 std::shared_ptr<unit::unit_t> battle_system_t::find_player_unit() const {
     for (const auto& [id, unit] : units)
-        if (unit && (unit->flags & unit::kTypePlayer) != 0) return unit;
+        if (unit && (unit->flags() & unit::kTypePlayer) != 0) return unit;
     return nullptr;
 }
 

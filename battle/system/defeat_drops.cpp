@@ -27,8 +27,8 @@ std::shared_ptr<unit::litem_t> place_drop(unit::unit_t& defeated, const data::it
     if (system == nullptr || item.info == nullptr) return nullptr;
     std::optional<stratum::cell_t> cell;
     if (const auto& near = actions::action_services().item_cell_near)
-        cell = near(*item.info, defeated.area.begin, defeated.dir);
-    return btl_add_select_item(*system, *item.info, cell.value_or(defeated.area.begin), item, true, token);
+        cell = near(*item.info, defeated.area().begin, defeated.dir());
+    return btl_add_select_item(*system, *item.info, cell.value_or(defeated.area().begin), item, true, token);
 }
 
 // The throw of a dropped item: it flies from the defeated unit's centre to its cell.
@@ -58,8 +58,8 @@ void drop_into_action(act::action_t& order, unit::unit_t& defeated, const data::
     const std::shared_ptr<unit::litem_t> dropped = place_drop(defeated, item, token);
     if (!dropped) return;
     auto& scatter = order.add<act::scatter_items_so>();
-    scatter.centre_x = static_cast<float>(defeated.area.begin.x + defeated.area.end.x) / 2.0f;
-    scatter.centre_y = static_cast<float>(defeated.area.begin.z + defeated.area.end.z) / 2.0f;
+    scatter.centre_x = static_cast<float>(defeated.area().begin.x + defeated.area().end.x) / 2.0f;
+    scatter.centre_y = static_cast<float>(defeated.area().begin.z + defeated.area().end.z) / 2.0f;
     scatter.entries.push_back(thrown_entry(*dropped, std::move(token)));
 }
 

@@ -154,8 +154,8 @@ void install_defeat_reward_services() {
     l.release_treasure_pending = [] {};
     // Units that a summon or call brought leave no kotodama and no random item.
     l.spoils_suppressed = [](const unit::unit_t& unit) {
-        return dynamic_cast<const unit::npc_unit_t*>(&unit) != nullptr && unit.ai != nullptr &&
-               unit.ai->summoned;
+        return dynamic_cast<const unit::npc_unit_t*>(&unit) != nullptr && unit.ai() != nullptr &&
+               unit.ai()->summoned;
     };
     l.condition_cause = [](int32_t slot) {
         return local::read_cause(data::get_dungeon_section().get(), slot);

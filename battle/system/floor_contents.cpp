@@ -469,8 +469,8 @@ bool add_scattered_stops(battle_system_t& system, double percentage,
     std::vector<int32_t> covered;
     for (const auto& [id, unit] : system.units)
         if (unit)
-            for (int32_t z = unit->area.begin.z; z < unit->area.end.z; ++z)
-                for (int32_t x = unit->area.begin.x; x < unit->area.end.x; ++x)
+            for (int32_t z = unit->area().begin.z; z < unit->area().end.z; ++z)
+                for (int32_t x = unit->area().begin.x; x < unit->area().end.x; ++x)
                     covered.push_back(index_of_cell(system, {x, z}));
     std::erase_if(candidates,
                   [&](int32_t c) { return std::find(covered.begin(), covered.end(), c) != covered.end(); });

@@ -253,7 +253,7 @@ int32_t btl_get_opposite_dir(int32_t x, int32_t y, int32_t unit_kind_id) {
         px += grow;
         pz += grow;
     }
-    const stratum::float2_t c = stratum::grid_area_center(player->area);
+    const stratum::float2_t c = stratum::grid_area_center(player->area());
     const float dx = c.x - px, dz = c.z - pz;
     if (std::isnan(dx) || std::isnan(dz) || (dx == 0.0f && dz == 0.0f)) return -1;
     const float angle = std::atan2(dz, dx) + 1.5707964f;

@@ -106,7 +106,7 @@ std::vector<int32_t> collect_cells(battle_system_t& system, int32_t radius, bool
     std::vector<int32_t> b;
     if (exclude != nullptr) add_rect(system, b, *exclude);
     if (exclude_player_region && floor->room_count > 1) {
-        int32_t region = player ? floor->room_index_at(player->area.begin) : -1;
+        int32_t region = player ? floor->room_index_at(player->area().begin) : -1;
         if (region < 0) region = 0;
         add_rect(system, b, floor->stratum_room_area(region));
     }
@@ -122,7 +122,7 @@ std::vector<int32_t> collect_cells(battle_system_t& system, int32_t radius, bool
     if (radius != 0 && player) {
         bool found = false;
         for (int32_t r = radius; r >= 0 && !found; --r) {
-            const stratum::both_edge_t& p = player->area;
+            const stratum::both_edge_t& p = player->area();
             std::vector<int32_t> near;
             add_rect(system, near, {{p.begin.x - r, p.begin.z - r}, {p.end.x + r, p.end.z + r}});
             sort_unique(near);
@@ -154,7 +154,7 @@ bool place_in_sparse_region(battle_system_t& system, const info::unitinf_t& reco
         const int32_t kind = record_kind(record);
         if (kind == 1) {
             for (const auto& [id, unit] : system.units)
-                if (unit) count_at(unit->area.begin);
+                if (unit) count_at(unit->area().begin);
         } else if (kind >= 3 && kind <= 11) {
             for (const auto& entry : system.lowers_index.entries)
                 if (entry.object) count_at(entry.object->cell());

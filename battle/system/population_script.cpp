@@ -79,7 +79,7 @@ std::optional<stratum::cell_t> exit_cell() {
 
 std::optional<stratum::cell_t> placement_cell(const unit::unit_t& unit, const stratum::both_edge_t& avoid) {
     battle_system_t* system = battle_system();
-    const info::unitinf_t* record = unit.data != nullptr ? unit.data : unit.race;
+    const info::unitinf_t* record = unit.data() != nullptr ? unit.data() : unit.race;
     if (system == nullptr || record == nullptr) return std::nullopt;
     stratum::cell_t cell{kNone, kNone};
     int32_t dir = 4;

@@ -73,8 +73,8 @@ float camera_distance(battle_system_t& system) {
 bool boss_centre(const battle_system_t& system, platform::d3d::Vector3& centre) {
     std::vector<platform::d3d::Vector3> points;
     for (const auto& [id, unit] : system.units) {
-        if (!unit || (unit->flags & unit::kTypeRankEnemy) == 0 || !(unit->raw_hp() >= 1.0)) continue;
-        const stratum::both_edge_t& a = unit->area;
+        if (!unit || (unit->flags() & unit::kTypeRankEnemy) == 0 || !(unit->raw_hp() >= 1.0)) continue;
+        const stratum::both_edge_t& a = unit->area();
         for (const stratum::cell_t c :
              {stratum::cell_t{a.begin.x, a.begin.z}, stratum::cell_t{a.begin.x, a.end.z - 1},
               stratum::cell_t{a.end.x - 1, a.begin.z}, stratum::cell_t{a.end.x - 1, a.end.z - 1}})
@@ -115,7 +115,7 @@ float script_float(lua_State* L, int index) {
 stratum::cell_t player_cell(const battle_system_t& system, bool& found) {
     const auto player = system.get_active_player();
     found = player != nullptr;
-    return player ? player->area.begin : stratum::cell_t{stratum::kUnsetCoord, stratum::kUnsetCoord};
+    return player ? player->area().begin : stratum::cell_t{stratum::kUnsetCoord, stratum::kUnsetCoord};
 }
 
 int add_reward_item(lua_State* L) {
@@ -249,7 +249,7 @@ int32_t youkon_count(const battle_system_t& system, int32_t kind) {
 
 bool note_defeated_boss_family(const battle_system_t& system, std::set<int32_t>& families,
                                const unit::unit_t& unit) {
-    if ((unit.flags & unit::kTypeRankEnemy) == 0) return false;
+    if ((unit.flags() & unit::kTypeRankEnemy) == 0) return false;
     if (unit.race == nullptr || (unit.race->raw[71] & 0x20) == 0) return true;
     const int32_t key = unit.race_id() / 10 * 10;
     if (families.count(key) != 0) return false;
@@ -353,7 +353,7 @@ bool btl_look_player(battle_system_t& system, float duration) {
         const float v = is_nan(t) ? 1.5f * camera_reference_time(system) : t;
         chain = chain->push(f->set_view(nan, nan, nan, v));
         if (player)
-            chain->push(f->look_at_world(player->id, stratum::grid_area_center_world(player->area), t));
+            chain->push(f->look_at_world(player->id, stratum::grid_area_center_world(player->area()), t));
         else
             chain->push(f->look_at_world(0, {nan, nan, nan}, t));
     }
@@ -374,7 +374,7 @@ bool btl_look_boss(battle_system_t& system, int32_t mode, float ax, float ay, fl
         target = stratum::grid_to_world3({x, z}, ay * 5.0f);
     } else {
         if (const auto player = system.get_active_player()) {
-            target = stratum::grid_area_center_world(player->area);
+            target = stratum::grid_area_center_world(player->area());
             unit_id = player->id;
         }
         if (!is_nan(ax)) target.x = ax;

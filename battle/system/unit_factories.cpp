@@ -89,7 +89,7 @@ void drop_player_units_but(battle_system_t& system, int32_t keep) {
         const auto& unit = it->second;
         if (!unit) {
             it = system.units.erase(it);
-        } else if (unit->id != keep && (unit->flags & unit::kTypePlayer) != 0) {
+        } else if (unit->id != keep && (unit->flags() & unit::kTypePlayer) != 0) {
             if (system.interface) system.interface->erase_actor(unit->id);
             it = system.units.erase(it);
         } else {
@@ -138,7 +138,7 @@ set_player_result_t set_player(battle_system_t& system, int32_t race, stratum::c
     set_player_result_t result;
     result.player = make_player_from_save(system, race, cell, dir, true);
     if (!result.player) return {};
-    system.state.reference_cell = index_of_cell(system, result.player->area.begin);
+    system.state.reference_cell = index_of_cell(system, result.player->area().begin);
 
     // The roster's order first, then the rest of the active set by id.
     const std::set<int32_t>& active = data::game_data().avalet.get();
@@ -149,7 +149,7 @@ set_player_result_t set_player(battle_system_t& system, int32_t race, stratum::c
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     for (const int32_t id : ids) {
         add_companion_options_t options;
-        options.centre = result.player->area.begin;
+        options.centre = result.player->area().begin;
         if (auto valet = add_companion(system, id, options)) result.companions[valet->id] = valet;
     }
 
@@ -271,15 +271,16 @@ std::shared_ptr<unit::valet_unit_t> add_companion(battle_system_t& system, int32
     const auto candidate = companion_candidate(system, valet_id);
     if (!candidate) return nullptr;
     const unit::player_unit_t& player = *candidate->player;
-    int32_t dir = player.dir >= 0 && player.dir <= 7 ? (player.dir + 2) % 8 : -1;
-    if (options.player_direction) dir = player.dir;
+    int32_t dir = player.dir() >= 0 && player.dir() <= 7 ? (player.dir() + 2) % 8 : -1;
+    if (options.player_direction) dir = player.dir();
 
     stratum::cell_t cell{};
     if (options.cell && options.cell->x != stratum::kUnsetCoord) {
         cell = *options.cell;
     } else {
-        const auto found = find_cell_toward(
-            system, *candidate->record, options.centre.value_or(player.area.begin), dir, player.area.begin);
+        const auto found =
+            find_cell_toward(system, *candidate->record, options.centre.value_or(player.area().begin), dir,
+                             player.area().begin);
         if (!found) return nullptr;
         cell = *found;
     }
@@ -352,7 +353,7 @@ const std::vector<int32_t>& static_unit_cells(battle_system_t& system) {
         auto list = std::make_unique<std::vector<int32_t>>();
         for (const auto& [id, unit] : system.units)
             if (unit && unit->race != nullptr && (unit->race->raw[70] & 0x02) != 0)
-                list->push_back(index_of_cell(system, unit->area.begin));
+                list->push_back(index_of_cell(system, unit->area().begin));
         std::sort(list->begin(), list->end());
         system.floor_object_list_a = std::move(list);
     }
@@ -378,7 +379,7 @@ bool rect_has_object_1015(battle_system_t& system, const stratum::both_edge_t& r
 }
 
 chain_key_t chain_key_of(const battle_system_t& system, const unit::unit_t& unit) {
-    if ((unit.flags & unit::kTypePlayer) != 0) return {-1, false};
+    if ((unit.flags() & unit::kTypePlayer) != 0) return {-1, false};
     if (dynamic_cast<const unit::valet_unit_t*>(&unit) != nullptr) {
         const auto it = system.valet_key_by_id.find(unit.id);
         if (it != system.valet_key_by_id.end())

@@ -33,15 +33,15 @@ std::shared_ptr<unit::player_unit_t> active_player() {
 
 int player_x(lua_State* L) {
     const auto player = active_player();
-    return push_script_int(L, player ? to_script(player->area.begin.x) : kNone);
+    return push_script_int(L, player ? to_script(player->area().begin.x) : kNone);
 }
 int player_z(lua_State* L) {
     const auto player = active_player();
-    return push_script_int(L, player ? to_script(player->area.begin.z) : kNone);
+    return push_script_int(L, player ? to_script(player->area().begin.z) : kNone);
 }
 int player_dir(lua_State* L) {
     const auto player = active_player();
-    return push_script_int(L, player ? player->dir : -1);
+    return push_script_int(L, player ? player->dir() : -1);
 }
 
 int drop_inf_name(lua_State* L) {
@@ -81,7 +81,7 @@ int carry_enemy(lua_State* L) {
     auto* enemy = it != system->units.end() ? dynamic_cast<unit::enemy_unit_t*>(it->second.get()) : nullptr;
     if (enemy == nullptr) return push_script_bool(L, false);
     const data::item_t* item = data::selected_item();
-    const bool may_carry = (enemy->flags & kBossBit) != 0 || enemy->status().carried.empty();
+    const bool may_carry = (enemy->flags() & kBossBit) != 0 || enemy->status().carried.empty();
     if (!may_carry || item == nullptr) return push_script_bool(L, false);
     enemy->status().carried.push_back(*item);
     data::clear_selected_item();

@@ -55,7 +55,7 @@ object_params_t make_unit_params(system_t& system, const info::unitinf_t* record
     if (template_unit != nullptr) {
         params.attachment = template_unit->attachment;
         params.log = template_unit->log;
-        params.ai = template_unit->ai;
+        params.ai = template_unit->ai();
         params.pc = template_unit->pc;
         params.general = template_unit->general;
         params.hug = template_unit->hug;

@@ -37,7 +37,7 @@ int32_t npc_unit_t::decide_hidden(bool force) {
     const auto record = get_ai();
     if (turn > 1 || (services.is_end_condition_met && services.is_end_condition_met())) {
         const auto player = system != nullptr ? system->get_active_player() : nullptr;
-        if (player && rect_distance(area, player->area) <= kHiddenNearDistance) {
+        if (player && rect_distance(area(), player->area()) <= kHiddenNearDistance) {
             record->last_near_turn = turn;
             return 1;
         }

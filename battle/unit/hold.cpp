@@ -83,7 +83,7 @@ std::shared_ptr<unit_t> hold_holder_of(const unit_t& unit) {
 place_result_t find_place_near(stratum::cell_t wanted, const unit_t& subject, const unit_t& area_unit) {
     auto passes = [&](stratum::cell_t cell) {
         const stratum::both_edge_t rect{cell, {cell.x + subject.size, cell.z + subject.size}};
-        return subject.system != nullptr && subject.system->can_place_rect(rect, subject.data);
+        return subject.system != nullptr && subject.system->can_place_rect(rect, subject.data());
     };
     if (passes(wanted)) return {wanted, true};
 
@@ -96,7 +96,7 @@ place_result_t find_place_near(stratum::cell_t wanted, const unit_t& subject, co
         tx = c.x + length * std::cos(a);
         ty = c.z + length * std::sin(a);
     }
-    const stratum::both_edge_t& area = area_unit.area;
+    const stratum::both_edge_t& area = area_unit.area();
     std::vector<stratum::cell_t> ring;
     for (int32_t r = 1; r <= 8; ++r) {
         ring.clear();

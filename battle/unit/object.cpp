@@ -23,12 +23,12 @@ object_t::object_t(const object_params_t& params)
       id(params.id),
       attachment(params.attachment),
       race(params.record),
-      data(params.record) {}
+      data_(params.record) {}
 
 object_t::~object_t() = default;
 
 int32_t object_t::data_id() const {
-    return data != nullptr ? data->game_id() : 0;
+    return data() != nullptr ? data()->game_id() : 0;
 }
 
 int32_t object_t::race_id() const {
@@ -50,8 +50,8 @@ void object_t::detach_actor() {
 }
 
 counted_string_t object_t::base_name() const {
-    if (data == nullptr || !bt_text_hooks::get_text) return {};
-    return bt_text_hooks::get_text(1, data->game_id());
+    if (data() == nullptr || !bt_text_hooks::get_text) return {};
+    return bt_text_hooks::get_text(1, data()->game_id());
 }
 
 counted_string_t object_t::detailed_name() const {
@@ -71,8 +71,8 @@ std::vector<event_entry_t> object_t::event_entries(int32_t kind) const {
 }
 
 void object_t::append_event_entry(std::vector<event_entry_t>& list, int32_t kind) const {
-    if (data != nullptr && (data->unit_flags() & kEventFlag) != 0 && accepts_event(kind))
-        list.push_back({data->game_id(), 0, kind});
+    if (data() != nullptr && (data()->unit_flags() & kEventFlag) != 0 && accepts_event(kind))
+        list.push_back({data()->game_id(), 0, kind});
 }
 
 bool object_t::accepts_event(int32_t) const {

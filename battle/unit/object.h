@@ -113,11 +113,26 @@ public:
     int32_t data_id() const;
     int32_t race_id() const;
 
+    // The btUnit record the object uses now (its own `race` or a form's).
+    const info::unitinf_t* data() const { return data_; }
+
     system_t* system;
     int32_t id;
     std::shared_ptr<void> attachment;
     const info::unitinf_t* race;
-    const info::unitinf_t* data;
+
+protected:
+    // The one writer of `data`: the to-act list reads the record's flags and turn
+    // priority, so a change is told to data_written.
+    void set_data_record(const info::unitinf_t* record) {
+        if (data_ == record) return;
+        data_ = record;
+        data_written();
+    }
+    virtual void data_written() {}
+
+private:
+    const info::unitinf_t* data_;
 };
 
 // The cell of a floor object.

@@ -36,8 +36,8 @@ placed_t& placed(const unit_map_t& units) {
     p.reach = 1;
     for (const unit_map_t::flat_entry_t& e : units.flat()) {
         const auto place = static_cast<uint32_t>(p.list.size());
-        p.list.push_back({e.id, e.unit, e.held, e.unit->area});
-        const stratum::both_edge_t& a = e.unit->area;
+        p.list.push_back({e.id, e.unit, e.held, e.unit->area()});
+        const stratum::both_edge_t& a = e.unit->area();
         const int64_t width = int64_t{a.end.x} - a.begin.x;
         const int64_t height = int64_t{a.end.z} - a.begin.z;
         if (width < 1 || height < 1 || width > kMostCells || height > kMostCells) {

@@ -74,10 +74,10 @@ unit_t::unit_t(const object_params_t& params)
     : object_t(params),
       has_seeds_t(params.seed),
       log(params.log),
-      ai(params.ai),
       pc(params.pc),
       hug(params.hug),
       general(params.general),
+      ai_(params.ai),
       flags_(params.flags) {
     size = size_of(params.record);
     place_at(params.cell);
@@ -92,23 +92,29 @@ void unit_t::set_flags(uint32_t flags) {
 
 unit_t::~unit_t() = default;
 
+void unit_t::set_ai(std::shared_ptr<logic::ai_t> record) {
+    if (ai_ == record) return;
+    ai_ = std::move(record);
+    mark_turn_standing();
+}
+
 void unit_t::save(tagged_writer_t& writer) const {
     object_t::save(writer);
     put_unit_key_int(writer, "x", left());
     put_unit_key_int(writer, "z", top());
-    put_unit_key_int(writer, "dir", dir);
+    put_unit_key_int(writer, "dir", dir());
     writer.put_string("seeds");
     writer.put_uint64_ref(seeds.x);
     writer.put_string("type");
-    writer.put_uint32(flags);
+    writer.put_uint32(flags());
     const logic::logic_record_writers_t& records = logic::logic_record_writers();
     if (pc && records.pc) {
         writer.put_string("pc");
         records.pc(*pc, writer);
     }
-    if (ai && records.ai) {
+    if (ai() && records.ai) {
         writer.put_string("ai");
-        records.ai(*ai, writer);
+        records.ai(*ai(), writer);
     }
     writer.put_string("general");
     {
@@ -172,11 +178,11 @@ void unit_t::append_event_entry(std::vector<event_entry_t>& list, int32_t kind) 
 }
 
 stratum::both_edge_t unit_t::position_record() const {
-    return area;
+    return area();
 }
 
 int32_t unit_t::data_word1() const {
-    return data != nullptr ? data->read_i32(4) : -1;
+    return data() != nullptr ? data()->read_i32(4) : -1;
 }
 
 int32_t unit_t::element() const {
@@ -198,7 +204,7 @@ void unit_t::advance_own_conditions(advance_conditions_result_t& result) {
     // A slow unit alternates between its state and 0 from advance to advance.
     const int32_t slow = kind28_tri_state();
     logic::log_t& record = *get_log();
-    record.set_extra_action((slow == 0 || record.extra_action != 0) ? 0 : slow);
+    record.set_extra_action((slow == 0 || record.extra_action() != 0) ? 0 : slow);
 }
 
 std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions() {
@@ -286,7 +292,7 @@ std::vector<int32_t> unit_t::ai_entry_list() const {
 }
 
 bool unit_t::is_inert() const {
-    return data != nullptr && (data->unit_flags() & kInertFlag) != 0;
+    return data() != nullptr && (data()->unit_flags() & kInertFlag) != 0;
 }
 
 bool unit_t::has_inert_condition() const {
@@ -324,13 +330,13 @@ int32_t unit_t::ryriki_value() const {
 }
 
 int32_t unit_t::side_code() const {
-    if ((flags & kTypeRankEnemy) != 0) return 2;
+    if ((flags() & kTypeRankEnemy) != 0) return 2;
     return hostile_flags() != 0 ? 1 : 0;
 }
 
 std::shared_ptr<logic::log_t> unit_t::get_log() {
     const logic::log_t& record = log_record();
-    if (ai.get() == &record) return ai;
+    if (ai().get() == &record) return ai();
     if (pc.get() == &record) return pc;
     return log;
 }
@@ -342,23 +348,23 @@ logic::log_t& unit_t::log_record() {
     if (kind == typeid(enemy_unit_t) || kind == typeid(valet_unit_t) ||
         dynamic_cast<npc_unit_t*>(this) != nullptr)
         return ai_record();
-    if ((flags & kTypePlayer) != 0) return pc ? *pc : *get_pc();
+    if ((flags() & kTypePlayer) != 0) return pc ? *pc : *get_pc();
     if (!log) log = std::make_shared<logic::log_t>();
     return *log;
 }
 
 logic::ai_t& unit_t::ai_record() {
-    return ai ? *ai : *get_ai();
+    return ai() ? *ai() : *get_ai();
 }
 
 std::shared_ptr<logic::ai_t> unit_t::get_ai() {
-    if (!ai) {
-        const bool companion = (flags & kTypeValet) != 0;
+    if (!ai_) {
+        const bool companion = (flags_ & kTypeValet) != 0;
         const data::dung2_record_t* warps = companion ? &data::get_dung2_record() : nullptr;
-        ai = std::make_shared<logic::ai_t>(seeds, companion, warps != nullptr ? warps->e : 0,
-                                           warps != nullptr ? warps->f : 0);
+        set_ai(std::make_shared<logic::ai_t>(seeds, companion, warps != nullptr ? warps->e : 0,
+                                             warps != nullptr ? warps->f : 0));
     }
-    return ai;
+    return ai_;
 }
 
 std::shared_ptr<logic::pc_t> unit_t::get_pc() {
@@ -392,7 +398,7 @@ stratum::both_edge_t unit_t::effective_rect() {
         }
         return {{source->x, source->y}, {source->x + size, source->y + size}};
     }
-    return area;
+    return area();
 }
 
 // ---- npc_unit_t -----------------------------------------------------------------------------------
@@ -411,12 +417,12 @@ bool npc_unit_t::is_shown() const {
 }
 
 std::vector<int32_t> npc_unit_t::ai_entry_list() const {
-    if (!ai) return {};
-    return std::vector<int32_t>(ai->avoid_cells.begin(), ai->avoid_cells.end());
+    if (!ai()) return {};
+    return std::vector<int32_t>(ai()->avoid_cells.begin(), ai()->avoid_cells.end());
 }
 
 bool npc_unit_t::is_actor_hidden() const {
-    return hidden != 0 && ai != nullptr && ai->hidden;
+    return hidden != 0 && ai() != nullptr && ai()->hidden;
 }
 
 // ---- enemy_unit_t ---------------------------------------------------------------------------------
@@ -488,7 +494,7 @@ void enemy_unit_t::drop_battle_caches() {
 }
 
 void enemy_unit_t::reseed() {
-    if ((flags & kTypeRankEnemy) == 0) return;
+    if ((flags() & kTypeRankEnemy) == 0) return;
     seeds.discard(reseed_steps());
     const auto record = get_ai();
     for (auto* engine : {&record->engine_a, &record->engine_b, &record->engine_c, &record->engine_d})
@@ -523,14 +529,10 @@ valet_unit_t::valet_unit_t(const object_params_t& params)
         data::set_avalet(valet_id, true);
     }
     if (has_passive(kConditionValetForm)) {
-        set_flags(flags | kTypeValetForm);
-        if (data != race) {
-            data = race;
-            mark_turn_standing();
-            drop_battle_caches();
-        }
+        set_flags(flags() | kTypeValetForm);
+        unit_t::set_data(race, false);
     } else {
-        set_flags(flags & ~kTypeValetForm);
+        set_flags(flags() & ~kTypeValetForm);
     }
     init_hidden();
 }

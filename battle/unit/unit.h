@@ -164,7 +164,7 @@ public:
     virtual ~has_area_t() = default;
 
     int32_t size = 1;
-    const stratum::both_edge_t& area = area_;
+    const stratum::both_edge_t& area() const { return area_; }
 
     int32_t left() const { return area_.begin.x; }
     int32_t top() const { return area_.begin.z; }
@@ -195,7 +195,7 @@ public:
     }
     virtual ~has_dir_t() = default;
 
-    const int32_t& dir = dir_;
+    int32_t dir() const { return dir_; }
     void set_dir(int32_t dir) {
         if (dir_ == dir) return;
         dir_ = dir;
@@ -275,10 +275,10 @@ public:
 
     // ---- type word ----
     // The to-act list reads it: written through set_flags.
-    const uint32_t& flags = flags_;
+    uint32_t flags() const { return flags_; }
     void set_flags(uint32_t flags);
-    uint8_t party_flags() const { return static_cast<uint8_t>(flags & 0xFF); }
-    uint8_t hostile_flags() const { return static_cast<uint8_t>((flags >> 8) & 0xFF); }
+    uint8_t party_flags() const { return static_cast<uint8_t>(flags_ & 0xFF); }
+    uint8_t hostile_flags() const { return static_cast<uint8_t>((flags_ >> 8) & 0xFF); }
     // 2 for a rank unit, 1 for another hostile unit, 0 for the party.
     int32_t side_code() const;
 
@@ -342,12 +342,18 @@ public:
     // The countdown and turn-skip step of every unit's advance, into a result.
     void advance_own_conditions(advance_conditions_result_t& result);
 
-    // Marks the unit for the to-act list's next read (battle/base/turn_marks.h): for
-    // the writers of what it reads that have no setter of their own (the data record).
+    // Marks the unit for the to-act list's next read (battle/base/turn_marks.h). What
+    // the list reads of the unit is written through setters that mark it; the turn
+    // marks it too when it changes the unit's place in its own acted set.
     void mark_turn_standing() { turn_marks().mark_unit(id, turn_seen_); }
 
+    // An NPC's AI record (null until made, see get_ai), shared with the units made
+    // from the same template. The to-act list reads it: it is replaced through
+    // set_ai, which marks the unit.
+    const std::shared_ptr<logic::ai_t>& ai() const { return ai_; }
+    void set_ai(std::shared_ptr<logic::ai_t> record);
+
     std::shared_ptr<logic::log_t> log;
-    std::shared_ptr<logic::ai_t> ai;
     std::shared_ptr<logic::pc_t> pc;
     std::shared_ptr<hug_t> hug;    // the hold in which this unit is the holder
     std::weak_ptr<hug_t> held_in;  // the hold in which this unit is held
@@ -375,8 +381,10 @@ public:
 protected:
     void area_written() override { mark_turn_standing(); }
     void dir_written() override { mark_turn_standing(); }
+    void data_written() override { mark_turn_standing(); }
 
 private:
+    std::shared_ptr<logic::ai_t> ai_;
     uint32_t flags_;
     turn_marks_t::seen_t turn_seen_;
 };

@@ -33,7 +33,7 @@ bt_message_t& item_display_name_with_count(bt_message_t& message, const data::it
 bt_message_t& append_lower_name(bt_message_t& message, const lower_t& object) {
     if (const auto* item = dynamic_cast<const litem_t*>(&object))
         return item_display_name_with_count(message, item->item);
-    const int32_t kind = object.data != nullptr ? object.data->kind() : 0;
+    const int32_t kind = object.data() != nullptr ? object.data()->kind() : 0;
     if (kind >= 6 && kind <= 11)
         return message.fill(kItemPlaceholder, object.base_name().c_str(), kItemColour);
     if (kind >= 3 && kind <= 5) return message.fill_text(kTrapPlaceholder, object.base_name(), kTrapColour);

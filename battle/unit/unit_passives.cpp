@@ -192,8 +192,8 @@ int32_t unit_t::kind28_tri_state() const {
 
 int32_t unit_t::turn_skip_state() const {
     logic::log_t& record = const_cast<unit_t*>(this)->log_record();
-    if (record.extra_action != 0 && !has_passive_effect(28)) record.set_extra_action(0);
-    return record.extra_action;
+    if (record.extra_action() != 0 && !has_passive_effect(28)) record.set_extra_action(0);
+    return record.extra_action();
 }
 
 bool unit_t::kind27_flag() {
@@ -395,10 +395,10 @@ const passive_list_t* player_unit_t::passive_list() const {
 }
 
 const passive_table_t* enemy_unit_t::passive_table() const {
-    if (!passives_table && data != nullptr) {
-        const bool allied = (flags & (kTypePlayerForm | kTypeValetForm | kTypeEnemyForm)) != 0;
+    if (!passives_table && data() != nullptr) {
+        const bool allied = (flags() & (kTypePlayerForm | kTypeValetForm | kTypeEnemyForm)) != 0;
         const skill_list_t& skills = skill_list();
-        if (!passives_table) data::unit_passive_map(passives_table, *data, skills.entries, allied);
+        if (!passives_table) data::unit_passive_map(passives_table, *data(), skills.entries, allied);
     }
     return passives_table.get();
 }
@@ -413,10 +413,10 @@ const passive_list_t* enemy_unit_t::passive_list() const {
 }
 
 const passive_table_t* valet_unit_t::passive_table() const {
-    if (!passives_table && data != nullptr) {
-        const bool allied = (flags & (kTypePlayerForm | kTypeValetForm | kTypeEnemyForm)) != 0;
+    if (!passives_table && data() != nullptr) {
+        const bool allied = (flags() & (kTypePlayerForm | kTypeValetForm | kTypeEnemyForm)) != 0;
         const skill_list_t& skills = skill_list();
-        if (!passives_table) data::companion_passive_map(passives_table, *data, skills.entries, allied);
+        if (!passives_table) data::companion_passive_map(passives_table, *data(), skills.entries, allied);
     }
     return passives_table.get();
 }
@@ -471,8 +471,8 @@ const skill_list_t& unit_t::skill_list() const {
     std::erase_if(list->entries, [&](const data::learned_skill_t& entry) {
         return std::find(removed.begin(), removed.end(), entry.entry->skill_id()) != removed.end();
     });
-    if ((flags & kTypeRankEnemy) != 0 && data != nullptr) {
-        const uint8_t byte73 = data->raw[73];
+    if ((flags() & kTypeRankEnemy) != 0 && data() != nullptr) {
+        const uint8_t byte73 = data()->raw[73];
         if ((byte73 & 0x20) != 0)
             npc_skill_list_add(0x100801B3, list->entries);
         else if ((byte73 & 0x10) != 0)

@@ -53,13 +53,13 @@ uint32_t battle_option_word(const system_t* system) {
 
 const stat_quad_t& unit_t::base_stats_now() const {
     const int32_t lv = level();
-    if (base_stats_valid && base_stats_level == lv && base_stats_flags == flags) return base_stats;
+    if (base_stats_valid && base_stats_level == lv && base_stats_flags == flags()) return base_stats;
     base_stats = race != nullptr ? data::compute_stat_doubles(
-                                       lv, (flags & (kTypePlayerForm | kTypeValetForm)) != 0,
-                                       (flags & kTypeEnemyForm) != 0, (flags & 0x0800u) != 0, *race)
+                                       lv, (flags() & (kTypePlayerForm | kTypeValetForm)) != 0,
+                                       (flags() & kTypeEnemyForm) != 0, (flags() & 0x0800u) != 0, *race)
                                  : stat_quad_t{};
     base_stats_level = lv;
-    base_stats_flags = flags;
+    base_stats_flags = flags();
     base_stats_valid = true;
     return base_stats;
 }
@@ -112,12 +112,12 @@ double unit_t::nominal_max_hp() const {
 }
 
 double enemy_unit_t::max_hp() const {
-    if (unit_t::is_inert()) return is_fragile(data) ? 1.0 : unit_t::max_hp();
+    if (unit_t::is_inert()) return is_fragile(data()) ? 1.0 : unit_t::max_hp();
     return std::max(unit_t::max_hp(), status().hp);
 }
 
 double enemy_unit_t::nominal_max_hp() const {
-    return is_fragile(data) ? 1.0 : unit_t::max_hp();
+    return is_fragile(data()) ? 1.0 : unit_t::max_hp();
 }
 
 // ---- HP queries -----------------------------------------------------------------------------------
@@ -159,7 +159,7 @@ bool unit_t::is_hp_low() const {
 }
 
 bool enemy_unit_t::is_hp_low() const {
-    if ((flags & kTypeRankEnemy) != 0) return is_hp_low_base();
+    if ((flags() & kTypeRankEnemy) != 0) return is_hp_low_base();
     const double raw = raw_hp();
     if (raw < 1.0) return true;
     const double m = std::max(1.0, max_hp());
@@ -215,7 +215,7 @@ bool enemy_unit_t::set_hp(double value, bool limit, double max) {
     if (value >= kEnemyHpMeansMax) value = max;
     enemy_status_t& s = status();
     s.document_current = false;
-    if (limit && value > s.hp && !is_fragile(data)) {
+    if (limit && value > s.hp && !is_fragile(data())) {
         s.hp = std::min(max, value);
         return false;
     }
@@ -224,7 +224,7 @@ bool enemy_unit_t::set_hp(double value, bool limit, double max) {
 }
 
 bool enemy_unit_t::set_hp(double value, bool limit) {
-    const double max = unit_t::is_inert() ? (is_fragile(data) ? 1.0 : unit_t::max_hp())
+    const double max = unit_t::is_inert() ? (is_fragile(data()) ? 1.0 : unit_t::max_hp())
                                           : std::max(unit_t::max_hp(), status().hp);
     return set_hp(value, limit, max);
 }
@@ -378,17 +378,16 @@ info::level_result_t player_unit_t::player_set_level(int32_t new_level) {
 
 bool unit_t::set_data(const info::unitinf_t* record, bool) {
     if (record == nullptr) record = race;
-    if (record == data) return false;
-    data = record;
-    mark_turn_standing();
+    if (record == data()) return false;
+    set_data_record(record);
     drop_battle_caches();
     return true;
 }
 
 bool player_unit_t::set_data(const info::unitinf_t* record, bool form) {
     bool changed = false;
-    if (form != ((flags & kTypePlayerForm) != 0)) {
-        set_flags(form ? (flags | kTypePlayerForm) : (flags & ~kTypePlayerForm));
+    if (form != ((flags() & kTypePlayerForm) != 0)) {
+        set_flags(form ? (flags() | kTypePlayerForm) : (flags() & ~kTypePlayerForm));
         stat_bonus_cache.reset();
         data::invalidate_party_passives();
         drop_battle_caches();
@@ -399,8 +398,8 @@ bool player_unit_t::set_data(const info::unitinf_t* record, bool form) {
 
 bool valet_unit_t::set_data(const info::unitinf_t* record, bool form) {
     bool changed = false;
-    if (form != ((flags & kTypeValetForm) != 0)) {
-        set_flags(form ? (flags | kTypeValetForm) : (flags & ~kTypeValetForm));
+    if (form != ((flags() & kTypeValetForm) != 0)) {
+        set_flags(form ? (flags() | kTypeValetForm) : (flags() & ~kTypeValetForm));
         drop_battle_caches();
         changed = true;
     }
@@ -409,8 +408,8 @@ bool valet_unit_t::set_data(const info::unitinf_t* record, bool form) {
 
 bool enemy_unit_t::set_data(const info::unitinf_t* record, bool form) {
     bool changed = unit_t::set_data(record, form);
-    if (form != ((flags & kTypeEnemyForm) != 0)) {
-        set_flags(form ? (flags | kTypeEnemyForm) : (flags & ~kTypeEnemyForm));
+    if (form != ((flags() & kTypeEnemyForm) != 0)) {
+        set_flags(form ? (flags() | kTypeEnemyForm) : (flags() & ~kTypeEnemyForm));
         drop_battle_caches();
         changed = true;
     }

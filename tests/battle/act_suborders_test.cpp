@@ -461,8 +461,8 @@ protected:
                                                                   const Interface::node_ptr& node,
                                                                   battle::unit::unit_t& u) {
             if (fail) throw std::runtime_error("no actor");
-            created_at = u.area;
-            created_dir = u.dir;
+            created_at = u.area();
+            created_dir = u.dir();
             node->push(static_cast<const PresentFacade&>(f).cmd("create", {u.id}));
         };
     }
@@ -504,7 +504,7 @@ TEST_F(AddActorTest, EachEntranceBuildsTheActorAtTheRecordedPose) {
           "0.5 conditions 50 0/0"}},
         {5, {"0.5 create", "0.5 anime 50 ENTRY loop", "0.5 set_footer_hp 50 7 9 0", "0.5 conditions 50 0/0"}},
     };
-    const stratum::both_edge_t where = unit->area;
+    const stratum::both_edge_t where = unit->area();
     for (const auto& [entrance, expected] : cases) {
         SCOPED_TRACE(entrance);
         EXPECT_EQ(Play(Entrance(entrance)), expected);
@@ -532,7 +532,7 @@ TEST_F(AddActorTest, AGoneUnitOrAFailedCreationLeavesThePoseAsItWas) {
     gone->unit.reset();
     EXPECT_TRUE(Play(std::move(gone)).empty());
     fail = true;
-    const stratum::both_edge_t where = unit->area;
+    const stratum::both_edge_t where = unit->area();
     EXPECT_TRUE(Play(Entrance(1)).empty());
     EXPECT_EQ(unit->area, where);
     EXPECT_EQ(unit->dir, 2);

@@ -61,7 +61,7 @@ protected:
             {"#########", "#1111111#", "#1111111#", "#1111111#", "#1111111#", "#1111111#", "#########"});
         battle::logic::ai_services().execute_skill = [this](const battle::logic::ai_use_request_t& r) {
             const auto aimed = r.use->aimed_unit.lock();
-            uses.push_back({r.use->skill_record->skill_id(), r.unit->dir, aimed ? aimed->id : 0,
+            uses.push_back({r.use->skill_record->skill_id(), r.unit->dir(), aimed ? aimed->id : 0,
                             r.chain.first_use, r.chain.last_use});
             if (refused.count(r.use->skill_record->skill_id()) != 0) return 0;
             if (after_use) after_use(*r.unit);

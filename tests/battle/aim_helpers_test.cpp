@@ -280,7 +280,7 @@ TEST_F(AimHelpersTest, WorthScreeningAsksEveryActionRecord) {
         const int32_t code = codes[&record];
         if (code == 3) return false;
         if (code == 0) worth = true;
-        if (code == 1) dirs.insert(user.dir);
+        if (code == 1) dirs.insert(user.dir());
         return true;
     };
     struct {
@@ -434,5 +434,5 @@ TEST_F(AimHelpersTest, PickerChainByActorAndSide) {
     EXPECT_EQ(options.size(), 1u);
 }
 
-}  // namespace
+}  // namespace aim_helpers_test
 }  // namespace quenlow::battle_testing

@@ -118,7 +118,7 @@ TEST_F(StepsTest, DiagonalsOnlyInRoomsAndCellsOf1015RankLast) {
         bl::ai_services().kind_1015_in_rect = [](const both_edge_t& r) { return r.begin == cell_t{2, 2}; };
         auto enemy = Enemy({1, 3});
         EXPECT_EQ(bl::approach_step(orders, *enemy, 0, 0, t.avoid, Cell(3, 1)), 1) << t.what;
-        const cell_t at = enemy->area.begin;
+        const cell_t at = enemy->area().begin;
         EXPECT_EQ(at == (cell_t{2, 2}), t.diagonal) << t.what;
         EXPECT_TRUE(at == (cell_t{1, 2}) || at == (cell_t{2, 3}) || at == (cell_t{2, 2})) << t.what;
         system.units.erase(enemy->id);
@@ -277,5 +277,5 @@ TEST_F(StepsTest, FleeFromTheLivingParty) {
     EXPECT_TRUE(points.empty());
 }
 
-}  // namespace
+}  // namespace approach_steps_test
 }  // namespace quenlow::battle_testing

@@ -156,8 +156,10 @@ inline std::vector<service_slot_t> battle_service_slots() {
         slots.push_back(
             {"turn_services.enemy_turn_start", static_cast<bool>(turn_services.enemy_turn_start)});
         slots.push_back({"turn_services.slow_hp_effects", static_cast<bool>(turn_services.slow_hp_effects)});
-        slots.push_back({"turn_services.turn_order", static_cast<bool>(turn_services.turn_order)});
-        slots.push_back({"turn_services.keep_turn_order", static_cast<bool>(turn_services.keep_turn_order)});
+        slots.push_back(
+            {"turn_services.sort_to_act_list", static_cast<bool>(turn_services.sort_to_act_list)});
+        slots.push_back(
+            {"turn_services.make_to_act_memory", static_cast<bool>(turn_services.make_to_act_memory)});
         slots.push_back({"turn_services.follows_up", static_cast<bool>(turn_services.follows_up)});
         slots.push_back(
             {"turn_services.skill_reaches_unit", static_cast<bool>(turn_services.skill_reaches_unit)});

@@ -44,7 +44,7 @@ protected:
         battle::install_placement_services();
         battle::logic::logic_services().resolve_range = [this](const battle::logic::range_request_t&) {
             battle::logic::resolved_range_t r;
-            if (!aimed.empty()) r.groups.push_back({aimed.front()->area, {}, aimed});
+            if (!aimed.empty()) r.groups.push_back({aimed.front()->area(), {}, aimed});
             return r;
         };
     }

@@ -93,7 +93,7 @@ TEST_F(ConditionAdvanceTest, ASlowUnitSkipsEveryOtherTurnUntilItIsNoLongerSlow) 
     for (int n = 0; n < 4; ++n) {
         act::order_list_t orders;
         report_condition_advance(*enemy, orders, nullptr, false);
-        states.push_back(enemy->get_log()->extra_action);
+        states.push_back(enemy->get_log()->extra_action());
     }
     EXPECT_EQ(states, (std::vector<int32_t>{1, 0, 1, 0}));
     enemy->remove_passive(kSlowPassive);
@@ -170,5 +170,5 @@ TEST_F(ConditionAdvanceTest, AKeptConditionComesBackBeforeTheAdvanceAndCountsDow
     EXPECT_EQ(turns, 1.0);  // given for 3 - 1 turns (its bonus), then one advance
 }
 
-}  // namespace
+}  // namespace condition_advance_test
 }  // namespace quenlow::battle_testing

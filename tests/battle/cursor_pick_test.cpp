@@ -103,7 +103,8 @@ TEST(CursorPickTest, DirectionFromThePlayerTowardTheCursor) {
         {nullptr, {4, 3}, 4.0f, 3.0f, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.cell.x << "," << c.cell.z << " " << c.grid_x << "," << c.grid_y);
+        SCOPED_TRACE(::testing::Message()
+                     << c.cell.x << "," << c.cell.z << " " << c.grid_x << "," << c.grid_y);
         cursor_t cursor;
         cursor.cell = c.cell;
         cursor.grid = {c.grid_x, c.grid_y};
@@ -208,7 +209,7 @@ TEST_F(MouseTargetTest, OverlayLinesShowCellsWithoutTheBorder) {
     battle::cursor_t& cursor = main->cursor;
     cursor.cell = {4, 2};
     cursor.grid = {4.25f, 2.0f};
-    battle::aim_cursor(cursor, &player->area);
+    battle::aim_cursor(cursor, &player->area());
     bs->blocked_advance_count = 3;
     EXPECT_EQ(battle::cursor_cell_text(*main),
               "grid(2,0) internal(4,2:18) offset(1,0) dir(East) turn(1:1:0-3)");
@@ -217,7 +218,7 @@ TEST_F(MouseTargetTest, OverlayLinesShowCellsWithoutTheBorder) {
     // Off the floor: the cell is none, its index -1.
     cursor.cell = {stratum::kUnsetCoord, stratum::kUnsetCoord};
     cursor.grid = {std::nanf(""), std::nanf("")};
-    battle::aim_cursor(cursor, &player->area);
+    battle::aim_cursor(cursor, &player->area());
     EXPECT_EQ(
         battle::cursor_cell_text(*main),
         "grid(-2147483648,-2147483648) internal(-2147483648,-2147483648:-1) offset(-2147483648,-2147483648) "
@@ -225,5 +226,5 @@ TEST_F(MouseTargetTest, OverlayLinesShowCellsWithoutTheBorder) {
     EXPECT_EQ(battle::cursor_text(cursor).rfind("on screen world(", 0), 0u);
 }
 
-}  // namespace
+}  // namespace cursor_pick_test
 }  // namespace quenlow::battle_testing

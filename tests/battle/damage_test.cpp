@@ -220,7 +220,7 @@ TEST_F(DamageTest, LethalBlowsShowARowOfNinesAndMarkTheSubject) {
     EXPECT_EQ(draws_asked, 0) << "a certain chance draws nothing";
 
     // Rank enemies never suffer a lethal blow.
-    target_unit->set_flags(target_unit->flags | (battle::unit::kTypeRankEnemy));
+    target_unit->set_flags(target_unit->flags() | (battle::unit::kTypeRankEnemy));
     EXPECT_FALSE(Damage(sure, 9, &subject).lethal);
     EXPECT_EQ(subject.lethal, 0);
 }

@@ -73,7 +73,7 @@ protected:
     data::item_t Lay(int32_t id, int32_t stack = 1) {
         data::item_t item = data::item_t::make(id, 2);
         if (!item.is_equipment()) item.stack = stack;
-        bs->lowers_index.add(bt::unit::create_litem(*bs, UnitInfo(id), player->area.begin, item));
+        bs->lowers_index.add(bt::unit::create_litem(*bs, UnitInfo(id), player->area().begin, item));
         return item;
     }
     bool Owns(int32_t id) {
@@ -172,7 +172,7 @@ TEST_F(DungeonIoTest, EveryBoundOperationReachesTheBattle) {
         {"act_on_trap",
          [&] {
              bs->lowers_index.add(
-                 bt::unit::create_trap(*bs, UnitInfo(kSkillTrap), player->area.begin, 0, 1, 0));
+                 bt::unit::create_trap(*bs, UnitInfo(kSkillTrap), player->area().begin, 0, 1, 0));
              return io->act_on_trap(UnitInfo(kSkillTrap));
          },
          6, [&] { return traps_set_off == 1; }},

@@ -99,8 +99,8 @@ protected:
         bs->active_player = player;
         bt::logic::logic_services().resolve_range = [this](const bt::logic::range_request_t&) {
             bt::logic::resolved_range_t out;
-            out.groups.push_back({player->area, {player->area.begin}, {player}});
-            out.cells = {player->area.begin};
+            out.groups.push_back({player->area(), {player->area().begin}, {player}});
+            out.cells = {player->area().begin};
             return out;
         };
 

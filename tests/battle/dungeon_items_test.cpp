@@ -132,7 +132,7 @@ TEST_F(DungeonItemsTest, AFailedExchangeOrPutDownLeavesTheBelongings) {
     // The item at the feet is worn by someone: the pick-up takes nothing.
     data::item_t worn = data::item_t::make(kArmour, 2);
     worn.owner = 600;
-    auto lying = bt::unit::create_litem(*bs, UnitInfo(kArmour), player->area.begin, worn);
+    auto lying = bt::unit::create_litem(*bs, UnitInfo(kArmour), player->area().begin, worn);
     bs->lowers_index.add(lying);
     uint8_t done = 1;
     EXPECT_EQ(bt::swap_with_foot_item(*main, worn, done, 1), bt::kMenuRefused);

@@ -303,7 +303,7 @@ TEST_F(ExecutorTest, AConfusedUserTurnsToAnyOtherDirectionAndForgetsItsAim) {
         auto order = Use(*player, 0x10000010, 0, &result, &confused);
         EXPECT_EQ(result, 1);  // confusion commits the use
         EXPECT_EQ(order->user.turned, 1);
-        seen.insert(player->dir);
+        seen.insert(player->dir());
     }
     EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 3, 4, 5, 6, 7}));
 }
@@ -319,7 +319,7 @@ TEST_F(ExecutorTest, TheHitStepFollowsTheTestedActions) {
          // a global step that reports nothing, then a hit: the state stays 1
          SkillRecord({0x10000040, 7, 0, 0, 0, {}}), SkillRecord({0x10800040, 2, 0, 0, 0, {{0x55, kTested}}})},
         {Passive(0x24000139, 139, {0x10000030})});
-    range.groups = {{near->area, {}, {near}}};
+    range.groups = {{near->area(), {}, {near}}};
     auto missed = Use(*player, 0x10000020);
     EXPECT_EQ(missed->subjects.at(0).hit_level, 0);
     EXPECT_EQ(missed->use_state, 0);
@@ -343,7 +343,7 @@ TEST_F(ExecutorTest, TheHitStepKeepsItsAnswerAsTheActionReadsIt) {
     install_action_maker(9, Make<AskingAgain>);
     Begin({SkillRecord({0x10000020, 9, 0, 0, 0, {{0x55, kTested}}}),
            SkillRecord({0x10000030, 9, 0, 0, 0, {{0x55, kTested}, {0x22, 0x80}}})});
-    range.groups = {{near->area, {}, {near}}};
+    range.groups = {{near->area(), {}, {near}}};
     for (const auto& [skill, level, seen] :
          {std::tuple{0x10000020, 2, "again hit"}, std::tuple{0x10000030, 0, "again missed"}}) {
         lines.clear();
@@ -412,12 +412,12 @@ TEST_F(ExecutorTest, TheAimedUnitPicksTheLargerGroupThenTheEarlier) {
     act::action_t order;
     EXPECT_EQ(resolve_skill_targets(ask, order).focus_units.size(), 2u);
     EXPECT_EQ(order.focus_area, large);
-    range.groups = {{small, {}, {near}}, {large, {}, {near}}, {third->area, {}, {third}}};
+    range.groups = {{small, {}, {near}}, {large, {}, {near}}, {third->area(), {}, {third}}};
     resolve_skill_targets(ask, order);
     EXPECT_EQ(order.focus_area, small);
     // Without an aim the group nearest the user wins.
     ask.aimed.reset();
-    range.groups = {{third->area, {}, {third}}, {small, {}, {near}}};
+    range.groups = {{third->area(), {}, {third}}, {small, {}, {near}}};
     resolve_skill_targets(ask, order);
     EXPECT_EQ(order.focus_area, small);
     EXPECT_EQ(player->get_pc()->reached_units, 1);
@@ -445,7 +445,7 @@ TEST_F(ExecutorTest, AnItemUseKeepsItsTargetsWhenTheFilterPassesNone) {
     act::action_t order;
     EXPECT_EQ(resolve_skill_targets(ask, order).focus_units.size(), 2u);
     // Units standing outside their group's area are dropped first.
-    range.groups = {{{{0, 0}, {1, 1}}, {}, {near, far}}, {near->area, {}, {near}}};
+    range.groups = {{{{0, 0}, {1, 1}}, {}, {near, far}}, {near->area(), {}, {near}}};
     const skill_targets_t found = resolve_skill_targets(ask, order);
     ASSERT_EQ(found.focus_units.size(), 1u);
     EXPECT_EQ(found.focus_units[0], near);
@@ -495,8 +495,8 @@ TEST_F(WarpTest, AFollowerMustBeNearAliveAndFree) {
 // the warp at its own place.
 TEST_F(WarpTest, AFollowerWaitsAtTheMarkAndEndsAtItsOwnPlace) {
     install_warp_service();
-    const stratum::cell_t own = near->area.begin;
-    const int32_t own_dir = near->dir;
+    const stratum::cell_t own = near->area().begin;
+    const int32_t own_dir = near->dir();
     warpable_t context = warpable_t::for_follow(player, near);
     EXPECT_EQ(context.final_place.x, own.x);
     EXPECT_EQ(context.final_place.dir, own_dir);

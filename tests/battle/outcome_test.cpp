@@ -227,7 +227,7 @@ TEST_F(OutcomeTest, ACarryEndMovesEveryRecordOfTheCarriedUnit) {
     for (const auto& u : {carried, other, carried}) {
         act::subject_t& s = order.subjects.emplace_back();
         s.id = u->id;
-        s.area_after = u->area;
+        s.area_after = u->area();
     }
     report_carry_to_action(order, *carried, false);
     EXPECT_TRUE(order.suborders.empty());

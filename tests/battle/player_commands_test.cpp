@@ -39,7 +39,7 @@ TEST_F(LogicTest, TheWeaponFlickFacesBackOnlyWhileItPrepares) {
     player->set_dir(1);
     int32_t dir_seen = -1, dir_argument = 0;
     logic_services().prepare_item_use = [&](int32_t, int32_t dir, prepared_item_use_t&) {
-        dir_seen = player->dir;
+        dir_seen = player->dir();
         dir_argument = dir;
         return false;
     };
@@ -53,5 +53,5 @@ TEST_F(LogicTest, TheWeaponFlickFacesBackOnlyWhileItPrepares) {
     EXPECT_TRUE(orders.empty());
 }
 
-}  // namespace
+}  // namespace player_commands_test
 }  // namespace quenlow::battle_testing

@@ -433,7 +433,7 @@ TEST_F(PopulationTest, TheInitialEnemiesRepeatForTheSameGameVariables) {
         EXPECT_TRUE(bt::btl_add_initial_enemy(1, INT_MIN));
         for (const auto& [id, unit] : bs->units)
             out.push_back({unit->race_id() * 1000 + unit->hostile_flags(),
-                           unit->area.begin.z * 100 + unit->area.begin.x});
+                           unit->area().begin.z * 100 + unit->area().begin.x});
         return out;
     };
     // The battle seed comes from game variables 8 to 11.
@@ -541,7 +541,7 @@ TEST_F(PopulationTest, SetPlayerWithoutACellTakesTheRoomTheNextLocateValueNames)
     ASSERT_TRUE(bt::btl_set_player_script(stratum::kUnsetCoord, stratum::kUnsetCoord, -1));
     EXPECT_EQ(bt::find_active_player(*bs)->area.begin, player->area.begin);
     int players = 0;
-    for (const auto& [id, unit] : bs->units) players += (unit->flags & bt::unit::kTypePlayer) != 0 ? 1 : 0;
+    for (const auto& [id, unit] : bs->units) players += (unit->flags() & bt::unit::kTypePlayer) != 0 ? 1 : 0;
     EXPECT_EQ(players, 1);
     // A floor without rooms takes the room {0, 0, 0, 0} rather than dividing by zero.
     Start({{"####", "#..#", "####"}, {}, 1, {}});
@@ -779,8 +779,8 @@ TEST_F(PopulationTest, TheFloorsPeopleStandOnTheRealPresentation) {
         int32_t id;
         cell_t cell;
         int32_t cells;
-    } cases[] = {{"the player", player->id, player->area.begin, 1},
-                 {"a companion", valet->id, valet->area.begin, 1},
+    } cases[] = {{"the player", player->id, player->area().begin, 1},
+                 {"a companion", valet->id, valet->area().begin, 1},
                  {"a boss of two cells", boss->id, {11, 1}, 2},
                  {"a trap", trap->id, {13, 3}, 1}};
     for (const Case& c : cases) {

@@ -64,7 +64,7 @@ protected:
                            int32_t effect = 0, bool any_side = false) {
         range_effect_t e;
         e.id = effect;
-        return battle::logic::resolve_range(record, range_key_t{}, false, user, user.dir, keep_empty,
+        return battle::logic::resolve_range(record, range_key_t{}, false, user, user.dir(), keep_empty,
                                             any_side, false, e);
     }
 };
@@ -322,7 +322,7 @@ TEST_F(ResolutionTest, TheInstalledServiceConvertsTheExecutorsRequest) {
         ask.options.value = c.reach;
         ask.range_flag = c.line;
         ask.user = player.get();
-        ask.dir = player->dir;
+        ask.dir = player->dir();
         ask.committed = c.committed;
         ask.flag_byte0 = c.any_side;
         ask.key = {c.effect, c.seed};
@@ -333,7 +333,7 @@ TEST_F(ResolutionTest, TheInstalledServiceConvertsTheExecutorsRequest) {
         if (c.seed != 0) e.engine = Xorshift::xorshift_t<64>(c.seed);
         const range_result_t want =
             battle::logic::resolve_range(*c.record, range_key_t{c.reach, {}, false}, c.line != 0, *player,
-                                         player->dir, c.committed != 0, c.any_side != 0, false, e);
+                                         player->dir(), c.committed != 0, c.any_side != 0, false, e);
         SCOPED_TRACE(::testing::Message()
                      << "reach " << c.reach << " effect " << c.effect << " seed " << c.seed);
         EXPECT_EQ(got.cells, want.candidates);

@@ -66,7 +66,7 @@ protected:
         s.display = s.skill;
         act::subject_t& subject = s.order->subjects.emplace_back();
         subject.id = target.id;
-        subject.area_after = target.area;
+        subject.area_after = target.area();
         return s;
     }
     std::vector<battle::counter_request_t> Queue() {
@@ -351,5 +351,5 @@ TEST_F(ReactionsTest, SummonCandidatesListEachIdOnceAndStepTheEngineOnce) {
     EXPECT_EQ(ids, (std::set<int32_t>{601, 602, 603}));
 }
 
-}  // namespace
+}  // namespace reactions_test
 }  // namespace quenlow::battle_testing

@@ -320,7 +320,7 @@ TEST_F(ReplacementTest, TheExecutorPlaysRequestsAndTheFallOfTheRankUnits) {
     split->set_hp(9.0, false);
     logic_services().resolve_range = [&](const range_request_t&) {
         resolved_range_t range;
-        range.groups = {{split->area, {}, {split}}};
+        range.groups = {{split->area(), {}, {split}}};
         return range;
     };
     act::order_list_t orders;
@@ -340,7 +340,7 @@ TEST_F(ReplacementTest, TheExecutorPlaysRequestsAndTheFallOfTheRankUnits) {
     rank->status().take_amount_set = true;
     logic_services().resolve_range = [&](const range_request_t&) {
         resolved_range_t range;
-        range.groups = {{rank->area, {}, {rank}}};
+        range.groups = {{rank->area(), {}, {rank}}};
         return range;
     };
     orders.clear();

@@ -33,7 +33,7 @@ class DeflectedStrike : public logic::action_t {
 public:
     using action_t::action_t;
     bool call(act::subject_t&, logic::unit_snapshot_t& target, const logic::target_list_t&) override {
-        if (uses != nullptr) uses->push_back("strike " + std::to_string(user->unit->dir));
+        if (uses != nullptr) uses->push_back("strike " + std::to_string(user->unit->dir()));
         target.deflected = 1;
         order->wear_check = 1;
         return true;
@@ -44,7 +44,7 @@ class WeaponUse : public logic::action_t {
 public:
     using action_t::action_t;
     bool call(act::subject_t&, logic::unit_snapshot_t&, const logic::target_list_t&) override {
-        if (uses != nullptr) uses->push_back("weapon " + std::to_string(user->unit->dir));
+        if (uses != nullptr) uses->push_back("weapon " + std::to_string(user->unit->dir()));
         return true;
     }
 };

@@ -104,7 +104,7 @@ TEST(SampleTextsSource, EveryPlaceholderIsOneTheBattleFills) {
 
 // The stairs ask with a question and two answers, and the log says what they are.
 TEST_F(SampleTextsTest, TheStairsAskAWholeQuestion) {
-    const auto stairs = bt::unit::create_trap(*bs, UnitInfo(kSampleStairs), player->area.begin, 0, 0, 1);
+    const auto stairs = bt::unit::create_trap(*bs, UnitInfo(kSampleStairs), player->area().begin, 0, 0, 1);
     ASSERT_NE(stairs, nullptr);
     bt::lower_notes_t notes(*bs);
     notes.add(*stairs);
@@ -126,7 +126,7 @@ TEST_F(SampleTextsTest, APickUpNamesTheItem) {
 
     data::item_t herb = data::item_t::make(kSampleHerb, 0);
     herb.set_identified(true);
-    const auto lying = bt::unit::create_litem(*bs, UnitInfo(kSampleHerb), player->area.begin, herb);
+    const auto lying = bt::unit::create_litem(*bs, UnitInfo(kSampleHerb), player->area().begin, herb);
     ASSERT_NE(lying, nullptr);
     bt::lower_notes_t notes(*bs);
     notes.add(*lying);
@@ -165,5 +165,5 @@ TEST_F(SampleTextsTest, AnAttackIsLoggedByName) {
     EXPECT_NE(Shown(lines[0]->text).find("Aya"), std::string::npos) << lines[0]->text;
 }
 
-}  // namespace
+}  // namespace sample_texts_test
 }  // namespace quenlow::battle_testing

@@ -247,10 +247,10 @@ TEST_F(ScreenMainTest, EveryTapOfTheArrowKeysStepsOnceAtAnyFrameRate) {
             direction.update();
             frame.input_allowed = 1;
             frame.step = frame.raw_step = step;
-            const stratum::cell_t at = player->area.begin;
+            const stratum::cell_t at = player->area().begin;
             main->on_input(frame);
-            if (player->area.begin != at) {
-                walk.push_back(player->area.begin);
+            if (player->area().begin != at) {
+                walk.push_back(player->area().begin);
                 main->deadline = now + kMovePlays;
             }
         }
@@ -372,7 +372,7 @@ TEST_F(ScreenMainTest, ASkillWalkRunsOneMoveTurnPerReadyStep) {
     player->set_dir(2);
     auto walk = std::make_unique<battle::walk_t>();
     walk->remaining = 3;
-    walk->last_cell = player->area.begin;
+    walk->last_cell = player->area().begin;
     main->start_walk(std::move(walk));
     Step(1.0);
     main->deadline = 1.15;

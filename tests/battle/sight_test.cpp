@@ -347,7 +347,7 @@ TEST_F(SightScopeTest, AnEnemyEnteringARoomRemembersItsDoorAndTheMovedMapFollows
     walker->set_area(stratum::one_cell_area({11, 3}));
     player->set_area(stratum::one_cell_area({3, 2}));
     player->set_area(stratum::one_cell_area({4, 2}));  // moved and came back
-    battle::logic::note_moved_object(walker);       // also noted: the cell it left wins
+    battle::logic::note_moved_object(walker);          // also noted: the cell it left wins
     const moved_unit_map_t moved = collect_moved_units(system, before);
     ASSERT_EQ(moved.moved.size(), 1u);
     EXPECT_EQ(moved.moved.begin()->second, N(10, 2));
@@ -405,7 +405,7 @@ TEST_F(SightTest, AUserMovedByItsOwnUseIsReportedFromTheCellItLeft) {
     pc->trail.clear();
     pc->moved = false;
 
-    const stratum::both_edge_t left = player->area;
+    const stratum::both_edge_t left = player->area();
     player->set_area(stratum::one_cell_area({5, 2}));  // onto room 1's door
     act::order_list_t orders;
     logic_services().report_moved_user(orders, *player, left);
@@ -418,7 +418,7 @@ TEST_F(SightTest, AUserMovedByItsOwnUseIsReportedFromTheCellItLeft) {
     enemy->get_ai()->wake = false;
     const auto ai = companion->get_ai();
     ai->moved = false;
-    const stratum::both_edge_t companion_left = companion->area;
+    const stratum::both_edge_t companion_left = companion->area();
     companion->set_area(stratum::one_cell_area({3, 4}));
     logic_services().report_moved_user(orders, *companion, companion_left);
     EXPECT_EQ(ai->trail.front(), N(3, 4));

@@ -160,8 +160,8 @@ TEST_F(SummonVariantsTest, AmbushLevelsFollowTheBaseTheFloorAndTheFactor) {
     };
     std::vector<std::string> records;
     for (size_t i = 0; i < std::size(cases); ++i)
-        records.push_back(ActionRecord(kSkill + static_cast<int32_t>(i), 41, {7, cases[i].base, 1, kNoLimit, 1},
-                                       {cases[i].factor}));
+        records.push_back(ActionRecord(kSkill + static_cast<int32_t>(i), 41,
+                                       {7, cases[i].base, 1, kNoLimit, 1}, {cases[i].factor}));
     Begin(records);
     for (size_t i = 0; i < std::size(cases); ++i) {
         battle::logic::logic_services().floor_level = [&, i] { return cases[i].floor; };
@@ -214,7 +214,8 @@ TEST_F(SummonVariantsTest, MalformedDeliverableBringsNothingButCountsTheUse) {
 }
 
 TEST_F(SummonVariantsTest, AmbushAndBombPredicatesCountLivingEnemies) {
-    Begin({ActionRecord(kSkill, 41, {7, 1, 1, 2, 1}, {}), ActionRecord(kSecond, 41, {7, 1, 1, kNoLimit, 1}, {}),
+    Begin({ActionRecord(kSkill, 41, {7, 1, 1, 2, 1}, {}),
+           ActionRecord(kSecond, 41, {7, 1, 1, kNoLimit, 1}, {}),
            ActionRecord(0x10000012, 45, {7, 1, 1, 0, 1}, {})});
     const info::skillinf_t& limited = *find_skillinf_by_value(kSkill);
     const info::skillinf_t& open = *find_skillinf_by_value(kSecond);
@@ -259,17 +260,17 @@ TEST_F(SummonVariantsTest, RingSummonRefillsItsRingAndMarksTheRun) {
            ActionRecord(kSecond, 73, {2, 3, 0, 0, INT_MIN}, {})});
     // Every search answers its start, so the ring cells show.
     std::vector<stratum::cell_t> starts;
-    actions::call_variant_services().kind_cell_near =
-        [&](const battle::system_t*, const info::unitinf_t&, stratum::cell_t start, int32_t) {
-            starts.push_back(start);
-            return std::optional<stratum::cell_t>(start);
-        };
+    actions::call_variant_services().kind_cell_near = [&](const battle::system_t*, const info::unitinf_t&,
+                                                          stratum::cell_t start, int32_t) {
+        starts.push_back(start);
+        return std::optional<stratum::cell_t>(start);
+    };
     floor_kinds = {7.0f, 8.9f, 9.0f};
     enemy->set_dir(0);
     data::get_dungeon_section().modify().flag2 = true;
     act::action_t* order = Use(*enemy, kSkill);
     ASSERT_EQ(requests.size(), 10u);
-    const auto ring = actions::summon_ring(enemy->area, 0);
+    const auto ring = actions::summon_ring(enemy->area(), 0);
     for (size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(starts[i], ring[i % 8].cell) << i;
         EXPECT_EQ(requests[i].cell, ring[i % 8].cell) << i;
@@ -397,7 +398,8 @@ TEST_F(SummonVariantsTest, CrowdFillsUpToTheLimitNearTheParty) {
 }
 
 TEST_F(SummonVariantsTest, CrowdIsLikelierTheFewerOrdinaryEnemies) {
-    Begin({ActionRecord(kSkill, 77, {7, 5, 4}, {0.0f, 2.0f}), ActionRecord(kSecond, 77, {7, 5, 4}, {0.5f, 0.5f})});
+    Begin({ActionRecord(kSkill, 77, {7, 5, 4}, {0.0f, 2.0f}),
+           ActionRecord(kSecond, 77, {7, 5, 4}, {0.5f, 0.5f})});
     const info::skillinf_t& ramp = *find_skillinf_by_value(kSkill);
     const info::skillinf_t& flat = *find_skillinf_by_value(kSecond);
     // One ordinary enemy (the user): t = 0.75, chance 1.5.
@@ -519,5 +521,5 @@ TEST_F(SummonVariantsTest, BombsAvoidLivingUnitsAndTheirNeighbours) {
     }
 }
 
-}  // namespace
+}  // namespace summon_variants_test
 }  // namespace quenlow::battle_testing

@@ -63,7 +63,7 @@ protected:
                    std::shared_ptr<void>& held) -> std::shared_ptr<battle::unit::valet_unit_t> {
             spawned.push_back({kind, skill, mark});
             if (refused.count(kind) != 0 || UnitInfo(kind) == nullptr) return nullptr;
-            stratum::cell_t cell = position.value_or(anchor ? anchor->begin : player->area.begin);
+            stratum::cell_t cell = position.value_or(anchor ? anchor->begin : player->area().begin);
             if (!position) cell.x += 1;
             auto valet = Join(kind, cell);
             held = std::make_shared<int32_t>(kind);

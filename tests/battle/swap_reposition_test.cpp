@@ -2,10 +2,11 @@
 // drawn floor: swaps of mixed sizes and their refusals, the formation in lateral
 // and steering order with its surplus and fixed companions, the remembered
 // formation and the way back to it, and its end at the player's condition advance.
+#include "battle/actions/swap_reposition.h"
+
 #include <gtest/gtest.h>
 
 #include "battle/actions/call_variant_services.h"
-#include "battle/actions/swap_reposition.h"
 #include "battle/base/catalogue_records.h"
 #include "battle/base/logic_records.h"
 #include "battle/system/battle_service_install.h"
@@ -36,9 +37,9 @@ protected:
         Table("btCondition", 54, {ConditionRecord({kHold, Turns(9), 0, 0, 0, 0, {}, {}})});
         Table("btPassive", 48, {Passive(kHold, 5)});
         Table("btSkill", 88, skills);
-        WriteUnits({BattleUnitRecord(510, {10, 1, 1, 1}, 0, 2), BattleUnitRecord(520, {10, 1, 1, 1}, 0x00020000),
-                    BattleUnitRecord(601, {40, 8, 8, 8}), BattleUnitRecord(602, {40, 8, 8, 8}),
-                    BattleUnitRecord(603, {40, 8, 8, 8})});
+        WriteUnits({BattleUnitRecord(510, {10, 1, 1, 1}, 0, 2),
+                    BattleUnitRecord(520, {10, 1, 1, 1}, 0x00020000), BattleUnitRecord(601, {40, 8, 8, 8}),
+                    BattleUnitRecord(602, {40, 8, 8, 8}), BattleUnitRecord(603, {40, 8, 8, 8})});
         std::vector<std::string> rows(20, "#111111111111111111#");
         rows.front() = rows.back() = std::string(20, '#');
         DrawFloor(rows);
@@ -54,12 +55,10 @@ protected:
         return valet;
     }
     void Cells(std::vector<cell_t> cells) {
-        actions::call_variant_services().item_range_cells = [cells](const info::skillinf_t&,
-                                                                    const battle::unit::unit_t&, int32_t) {
-            return cells;
-        };
+        actions::call_variant_services().item_range_cells =
+            [cells](const info::skillinf_t&, const battle::unit::unit_t&, int32_t) { return cells; };
     }
-    static cell_t At(const battle::unit::unit_t& u) { return u.area.begin; }
+    static cell_t At(const battle::unit::unit_t& u) { return u.area().begin; }
 
     std::shared_ptr<battle::unit::player_unit_t> player;
 };
@@ -237,8 +236,8 @@ TEST_F(MovementTest, ReturnTakesABadRememberedCellAsNone) {
     auto first = Companion(601, {3, 3}, 0);
     auto second = Companion(602, {4, 3}, 1);
     data::dungeon_record_t& run = data::get_dungeon_section().modify();
-    run.key_map[601] = {0xFFFFFFF0u, 2};      // below 0 as a signed number
-    run.key_map[602] = {20u * 20u + 5u, 2};   // past the grid
+    run.key_map[601] = {0xFFFFFFF0u, 2};     // below 0 as a signed number
+    run.key_map[602] = {20u * 20u + 5u, 2};  // past the grid
     aimed = {first, second};
     Use(*player, kBack);
     for (const auto& c : {first, second}) {
@@ -259,5 +258,5 @@ TEST_F(MovementTest, NoFormationCellMovesNobody) {
     EXPECT_TRUE(planned.empty());
 }
 
-}  // namespace
+}  // namespace swap_reposition_test
 }  // namespace quenlow::battle_testing

@@ -75,9 +75,9 @@ protected:
     }
     // A move of the unit with its trail, as the battle system's move update keeps it.
     void Walk(battle::unit::unit_t& unit, int32_t dir) {
-        const cell_t from = unit.area.begin;
+        const cell_t from = unit.area().begin;
         bl::move_step(orders, unit, 0, 0, dir, true);
-        bl::note_cell_change(unit, from, unit.area.begin);
+        bl::note_cell_change(unit, from, unit.area().begin);
     }
     static int32_t Distance(const battle::unit::unit_t& a, const battle::unit::unit_t& b) {
         return std::max(std::abs(a.left() - b.left()), std::abs(a.top() - b.top()));
@@ -290,17 +290,17 @@ protected:
         };
         bl::logic_services().unit_positions = [](battle::system_t& s) {
             std::vector<bl::unit_position_t> out;
-            for (const auto& [id, u] : s.units) out.push_back({u, u->area});
+            for (const auto& [id, u] : s.units) out.push_back({u, u->area()});
             return out;
         };
         bl::logic_services().collect_moved_units = [](battle::system_t&,
                                                       std::vector<bl::unit_position_t>& before) {
             bl::moved_unit_map_t moved;
             for (auto& entry : before)
-                if (const auto u = entry.unit.lock(); u && u->area.begin != entry.area.begin) {
-                    bl::note_cell_change(*u, entry.area.begin, u->area.begin);
+                if (const auto u = entry.unit.lock(); u && u->area().begin != entry.area.begin) {
+                    bl::note_cell_change(*u, entry.area.begin, u->area().begin);
                     moved.moved[u] = stratum::cell_to_grid_no(entry.area.begin);
-                    entry.area = u->area;
+                    entry.area = u->area();
                 }
             return moved;
         };

@@ -225,7 +225,7 @@ TEST_F(TurnStepTest, EveryRunListsTheMapsUnitsWhateverTheTurnsWroteIntoTheMap) {
              const int32_t x = 2 + 2 * static_cast<int32_t>(below(8));
              erase_if(system.units, [&](const auto& entry) {
                  return dynamic_cast<battle::unit::enemy_unit_t*>(entry.second.get()) != nullptr &&
-                        entry.second->area.begin.x == x;
+                        entry.second->area().begin.x == x;
              });
          }},
         {"the map is restored without an enemy",
@@ -253,8 +253,8 @@ TEST_F(TurnStepTest, EveryRunListsTheMapsUnitsWhateverTheTurnsWroteIntoTheMap) {
         return npc_turn_result_t{code, false};
     };
     int32_t lists = 0;
-    turn_services().turn_order = [&](std::vector<std::shared_ptr<battle::unit::unit_t>>& candidates,
-                                     bool enemies, battle::unit::unit_t&, int32_t) {
+    turn_services().sort_to_act_list = [&](std::vector<std::shared_ptr<battle::unit::unit_t>>& candidates,
+                                           bool enemies, battle::unit::unit_t&, int32_t) {
         SCOPED_TRACE(last_write);
         ++lists;
         std::vector<std::shared_ptr<battle::unit::unit_t>> walked;
@@ -399,7 +399,7 @@ protected:
         data::item_t item;
         item.id = 500;
         item.stack = stack;
-        return battle::unit::create_litem(system, UnitInfo(500), player->area.begin, item);
+        return battle::unit::create_litem(system, UnitInfo(500), player->area().begin, item);
     }
     template <class T>
     int Count(const act::order_list_t& orders) {
@@ -495,8 +495,8 @@ TEST_F(TurnStepEndTest, AnNpcsMovesLeaveTheSightToRefreshOnceItActs) {
 TEST_F(TurnStepEndTest, TheEnemyTurnOrderIsGivenTheCommandersRoom) {
     Enemy({9, 9});
     std::vector<int32_t> rooms;
-    turn_services().turn_order = [&](std::vector<std::shared_ptr<battle::unit::unit_t>>&, bool enemies,
-                                     battle::unit::unit_t& commanding, int32_t room) {
+    turn_services().sort_to_act_list = [&](std::vector<std::shared_ptr<battle::unit::unit_t>>&, bool enemies,
+                                           battle::unit::unit_t& commanding, int32_t room) {
         EXPECT_TRUE(enemies);
         EXPECT_EQ(&commanding, player.get());
         rooms.push_back(room);

@@ -280,7 +280,7 @@ TEST_F(UnitStepTest, MoveUpdateKeepsTrailAndExitAndWakesEnemies) {
 
     auto enemy = Enemy({2, 2});
     auto valet = Valet({3, 3});
-    std::vector<battle::logic::unit_position_t> before{{valet, valet->area}, {enemy, enemy->area}};
+    std::vector<battle::logic::unit_position_t> before{{valet, valet->area()}, {enemy, enemy->area()}};
     EXPECT_FALSE(battle::logic::wake_enemies_after_moves(system, before));
     enemy->place_at({2, 3});
     EXPECT_TRUE(battle::logic::wake_enemies_after_moves(system, before));
@@ -288,5 +288,5 @@ TEST_F(UnitStepTest, MoveUpdateKeepsTrailAndExitAndWakesEnemies) {
     EXPECT_FALSE(valet->get_ai()->wake);
 }
 
-}  // namespace
+}  // namespace unit_step_test
 }  // namespace quenlow::battle_testing

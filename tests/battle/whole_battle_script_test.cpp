@@ -225,7 +225,7 @@ protected:
         WholeBattleScriptTest& t = Self(L);
         bt::battle_system_t* bs = bt::battle_system();
         if (bs == nullptr) return 0;
-        for (const auto& [id, unit] : bs->units) t.cells[id] = unit->area.begin;
+        for (const auto& [id, unit] : bs->units) t.cells[id] = unit->area().begin;
         for (const auto& entry : bs->lowers_index.entries) {
             t.cells[entry.object->id] = entry.object->cell();
             t.races[entry.object->id] = entry.object->race_id();

@@ -72,14 +72,14 @@ camp::io_t::foot_info_t& io_t::object_at_feet(foot_info_t& out) {
     battle_system_t* system = battle();
     const auto me = player();
     if (system == nullptr || !me) return out;
-    for (const auto& object : system->lowers_index.objects_in_area(me->area)) {
-        if (!object || object->data == nullptr || hidden_at_feet(*object->data)) continue;
+    for (const auto& object : system->lowers_index.objects_in_area(me->area())) {
+        if (!object || object->data() == nullptr || hidden_at_feet(*object->data())) continue;
         if (const auto* item = dynamic_cast<const unit::litem_t*>(object.get())) {
             out.items.push_back(item->item);
         } else if (const auto* trap = dynamic_cast<const unit::ltrap_t*>(object.get())) {
-            if (trap->ext == 0) out.objects.push_back(object->data);
-        } else if (const int32_t kind = object->data->kind(); kind == 3 || kind == 5) {
-            out.objects.push_back(object->data);
+            if (trap->ext == 0) out.objects.push_back(object->data());
+        } else if (const int32_t kind = object->data()->kind(); kind == 3 || kind == 5) {
+            out.objects.push_back(object->data());
         }
     }
     return out;
@@ -149,7 +149,7 @@ std::vector<int32_t>& io_t::present_valets(std::vector<int32_t>& out) {
     const battle_system_t* system = battle();
     if (system == nullptr) return out;
     for (const auto& [id, u] : system->units) {
-        if (!u || (u->flags & unit::kTypeValet) == 0) continue;
+        if (!u || (u->flags() & unit::kTypeValet) == 0) continue;
         if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(u.get()))
             out.push_back(valet->valet_id);
     }

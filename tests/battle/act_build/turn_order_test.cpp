@@ -31,7 +31,7 @@ protected:
         player = Player({5, 5});
     }
     std::vector<int32_t> Sorted(std::vector<std::shared_ptr<unit_t>> list, bool enemies) {
-        ab::sort_turn_candidates(list, enemies, *player, -1);
+        ab::sort_to_act_list(list, enemies, *player, -1);
         std::vector<int32_t> ids;
         for (const auto& u : list) ids.push_back(u->id);
         return ids;
@@ -65,7 +65,7 @@ protected:
         members = {Member({31, 40}, false, 1), Member({9, 15}, false, 2)};
     }
     static void Step(unit_t& u, int32_t dx, int32_t dz) {
-        u.place_at({std::clamp(u.area.begin.x + dx, 0, 46), std::clamp(u.area.begin.z + dz, 0, 46)});
+        u.place_at({std::clamp(u.area().begin.x + dx, 0, 46), std::clamp(u.area().begin.z + dz, 0, 46)});
     }
     // One writer of what the to-act list reads.
     struct Writer {
@@ -123,7 +123,7 @@ TEST_F(TurnOrderTest, EqualDistancesGoByTheNearestCompanionAndGoneUnitsLast) {
     Member({12, 5}, false, 0);
     EXPECT_EQ(Sorted({a, b}, true), (std::vector<int32_t>{b->id, a->id}));
 
-    ab::turn_order_t order(system, *player, -1);
+    ab::turn_comparator_t order(system, *player, -1);
     std::weak_ptr<unit_t> gone;
     {
         auto temporary = At({18, 18}, 0);
@@ -157,14 +157,14 @@ TEST_F(TurnOrderTest, TheInstallerFillsTheTurnStepsAndTheScreensSlots) {
     const battle::screen_services_t saved_screen = battle::screen_services();
     ab::install_act_build();
     auto& turn = battle::logic::turn_services();
-    ASSERT_TRUE(turn.turn_order);
+    ASSERT_TRUE(turn.sort_to_act_list);
     EXPECT_TRUE(turn.skill_reaches_unit && turn.skill_allowed_by_passives);
     EXPECT_TRUE(battle::screen_services().player_attack_turn &&
                 battle::screen_services().player_command_turn);
     auto far = At({15, 15}, 0);
     auto near = At({7, 7}, 0);
     std::vector<std::shared_ptr<unit_t>> list{far, near};
-    turn.turn_order(list, true, *player, -1);
+    turn.sort_to_act_list(list, true, *player, -1);
     EXPECT_EQ(list.front(), near);
     turn = {};
     battle::screen_services() = saved_screen;
@@ -212,7 +212,7 @@ TEST_F(TurnOrderTest, ASeededTurnOf256UnitsKeepsItsRecordedOrder) {
             valets.push_back(v);
         }
         const auto order = [&](std::vector<std::shared_ptr<unit_t>> list, bool of_enemies) {
-            ab::sort_turn_candidates(list, of_enemies, *player, -1);
+            ab::sort_to_act_list(list, of_enemies, *player, -1);
             std::vector<int32_t> positions;
             for (const auto& u : list) positions.push_back(made[u.get()]);
             return positions;
@@ -253,18 +253,20 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
              left.pop_back();
          }},
         {"an enemy steps", [&](unit_t& e) { Step(e, static_cast<int32_t>(below(3)) - 1, 1); }},
-        {"an enemy steps round the ring", [&](unit_t& e) { Step(e, 0, 48 - 2 * e.area.begin.z); }},
+        {"an enemy steps round the ring", [&](unit_t& e) { Step(e, 0, 48 - 2 * e.area().begin.z); }},
         {"an enemy steps next to another",
          [&](unit_t& e) {
              const unit_t& other = *enemies[below(enemies.size())];
-             e.set_area(other.area);
+             e.set_area(other.area());
              Step(e, 1, 0);
          }},
-        {"an enemy turns", [&](unit_t& e) { e.set_dir((e.dir + 1) % 8); }},
+        {"an enemy turns", [&](unit_t& e) { e.set_dir((e.dir() + 1) % 8); }},
         {"an enemy changes side",
-         [](unit_t& e) { e.set_flags(e.flags ^ (battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy)); }},
+         [](unit_t& e) {
+             e.set_flags(e.flags() ^ (battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy));
+         }},
         {"an enemy changes kind",
-         [&](unit_t& e) { e.set_data(UnitInfo(e.data == UnitInfo(500) ? 501 : 500), false); }},
+         [&](unit_t& e) { e.set_data(UnitInfo(e.data() == UnitInfo(500) ? 501 : 500), false); }},
         {"the player steps", [&](unit_t&) { Step(*player, 1, static_cast<int32_t>(below(3)) - 1); }},
         {"a companion steps",
          [&](unit_t&) {
@@ -283,7 +285,7 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
              enemies.push_back(At({44, 2 + static_cast<int32_t>(below(40))}, 0));
          }},
     };
-    ab::kept_to_act_list_t kept;
+    ab::enemy_to_act_memory_t kept;
     for (int32_t run = 0; run < 400 && enemies.size() >= 2; ++run) {
         // First most of the enemies act one by one, so that the kept list goes on
         // with the greater part of its units gone; then anything happens.
@@ -294,7 +296,7 @@ TEST_F(TurnOrderTest, TheKeptListAnswersEachRunAsAFreshSortWhateverChanged) {
         std::sort(candidates.begin(), candidates.end(),
                   [](const auto& a, const auto& b) { return a->id < b->id; });
         std::vector<std::shared_ptr<unit_t>> fresh = candidates;
-        ab::sort_turn_candidates(fresh, true, *player, -1);
+        ab::sort_to_act_list(fresh, true, *player, -1);
         std::vector<unit_t*> listed;
         for (const auto& c : candidates) listed.push_back(c.get());
         kept.order(listed, true, *player, -1);
@@ -320,25 +322,31 @@ TEST_F(TurnOrderTest, EveryRunWalksTheKeptOrderAsAFreshListingWhateverTheTurnsWr
         {"an enemy steps", [&](unit_t& e) { Step(e, static_cast<int32_t>(below(3)) - 1, 1); }},
         {"an enemy steps next to another",
          [&](unit_t& e) {
-             e.set_area(enemies[below(enemies.size())]->area);
+             e.set_area(enemies[below(enemies.size())]->area());
              Step(e, 1, 0);
          }},
-        {"an enemy turns", [&](unit_t& e) { e.set_dir((e.dir + 1) % 8); }},
+        {"an enemy turns", [&](unit_t& e) { e.set_dir((e.dir() + 1) % 8); }},
         {"an enemy faces the way of one next to it",
          [&](unit_t& e) {
              for (const auto& other : enemies)
-                 if (other.get() != &e && std::abs(other->area.begin.x - e.area.begin.x) <= 1 &&
-                     std::abs(other->area.begin.z - e.area.begin.z) <= 1)
-                     e.set_dir(other->dir);
+                 if (other.get() != &e && std::abs(other->area().begin.x - e.area().begin.x) <= 1 &&
+                     std::abs(other->area().begin.z - e.area().begin.z) <= 1)
+                     e.set_dir(other->dir());
          }},
         {"an enemy changes side",
-         [](unit_t& e) { e.set_flags(e.flags ^ (battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy)); }},
+         [](unit_t& e) {
+             e.set_flags(e.flags() ^ (battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy));
+         }},
         {"an enemy changes kind",
-         [&](unit_t& e) { e.set_data(UnitInfo(e.data == UnitInfo(500) ? 501 : 500), false); }},
+         [&](unit_t& e) { e.set_data(UnitInfo(e.data() == UnitInfo(500) ? 501 : 500), false); }},
         {"an enemy is done", [](unit_t& e) { e.ai_record().set_turn_done(1); }},
         {"an enemy passes", [](unit_t& e) { e.ai_record().set_turn_skip_a(1); }},
         {"an enemy is left out", [](unit_t& e) { e.ai_record().set_excluded(1); }},
         {"an enemy's turn bytes are reset", [](unit_t& e) { e.ai_record().reset(); }},
+        {"an enemy gets a fresh AI record",
+         [](unit_t& e) { e.set_ai(std::make_shared<battle::logic::ai_t>()); }},
+        {"an enemy takes another's AI record",
+         [&](unit_t& e) { e.set_ai(enemies[below(enemies.size())]->get_ai()); }},
         {"a slow enemy waits a turn", [](unit_t& e) { e.ai_record().set_extra_action(-1); }},
         {"an enemy slows", [](unit_t& e) { e.grant_passive(kSlow, 1.0); }},
         {"an enemy's slowness ends", [](unit_t& e) { e.remove_passive(kSlow); }},
@@ -372,8 +380,8 @@ TEST_F(TurnOrderTest, EveryRunWalksTheKeptOrderAsAFreshListingWhateverTheTurnsWr
         if (below(2) == 0) orders.push_back(std::make_shared<battle::act::log_t>());
         return logic::npc_turn_result_t{static_cast<int32_t>(below(4)) - 1, false};
     };
-    logic::turn_services().turn_order = ab::sort_turn_candidates;
-    logic::turn_services().keep_turn_order = [] { return std::make_unique<ab::kept_to_act_list_t>(); };
+    logic::turn_services().sort_to_act_list = ab::sort_to_act_list;
+    logic::turn_services().make_to_act_memory = [] { return std::make_unique<ab::enemy_to_act_memory_t>(); };
     int32_t walks = 0;
     logic::turn_services().check_kept_order = [&](const std::vector<unit_t*>& kept,
                                                   const std::vector<unit_t*>& fresh) {
@@ -390,6 +398,35 @@ TEST_F(TurnOrderTest, EveryRunWalksTheKeptOrderAsAFreshListingWhateverTheTurnsWr
     }
     logic::turn_services() = {};
     EXPECT_GT(walks, 200);
+}
+
+// What the to-act list reads of a unit is written through setters that mark the
+// unit. Four enemies in a row below the player go nearest first; when the first has
+// acted, one left out by its AI record stands to act once a new record replaces it,
+// and one whose new data record has turn priority 0 goes before the rest.
+TEST_F(TurnOrderTest, ALaterWriteThroughASetterReordersTheTurn) {
+    WriteUnits(
+        {BattleUnitRecord(501, {80, 10, 10, 10}, 0, 2), BattleUnitRecord(502, {80, 10, 10, 10}, 0, 0)});
+    const auto a = At({1, 1}, 0), b = At({3, 1}, 0), c = At({5, 1}, 0), d = At({7, 1}, 0);
+    b->ai_record().set_excluded(1);
+    namespace logic = battle::logic;
+    std::vector<int32_t> acted;
+    logic::turn_services().act_in_stage = [&](battle::act::order_list_t& orders, unit_t& u, int32_t, int32_t,
+                                              bool, bool, battle::act::action_t*) {
+        acted.push_back(u.id);
+        if (acted.size() == 1) {
+            b->set_ai(std::make_shared<logic::ai_t>());  // no longer left out
+            d->set_data(UnitInfo(502), false);           // turn priority 0: before the others
+        }
+        orders.push_back(std::make_shared<battle::act::log_t>());
+        return logic::npc_turn_result_t{1, false};
+    };
+    logic::turn_services().sort_to_act_list = ab::sort_to_act_list;
+    logic::turn_services().make_to_act_memory = [] { return std::make_unique<ab::enemy_to_act_memory_t>(); };
+    system.valet_turn_start_due = system.enemy_turn_start_due = 0;
+    logic::battle_turn_step(*player, nullptr, false, false);
+    logic::turn_services() = {};
+    EXPECT_EQ(acted, (std::vector<int32_t>{c->id, d->id, b->id, a->id}));
 }
 
 }  // namespace turn_order_test

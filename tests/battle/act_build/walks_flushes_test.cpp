@@ -351,7 +351,7 @@ TEST_F(ActBuildWalkTest, PlacementSearchesTowardAPointTakeTheFirstOnATie) {
     const battle::logic::placement_params_t request{500, 1, 1, false, &system};
     auto enemy = Enemy({3, 2});
     // The first accepted cell of the spiral; the centre itself is taken.
-    const auto first = ab::find_placeable_cell(enemy->area.begin, 2, request);
+    const auto first = ab::find_placeable_cell(enemy->area().begin, 2, request);
     EXPECT_TRUE(first.found);
     EXPECT_EQ(first.cell, (cell_t{4, 2}));
     // The point (5, 2) is 1 column from all three cells of column 4: by the larger
@@ -383,7 +383,7 @@ TEST_F(ActBuildWalkTest, PlacementSearchesTowardAPointTakeTheFirstOnATie) {
     EXPECT_EQ(far.cell, (cell_t{40, 40}));
 }
 
-}  // namespace
+}  // namespace walks_flushes_test
 }  // namespace quenlow::battle_testing
 
 namespace quenlow::battle_testing {
@@ -440,5 +440,5 @@ TEST_F(ActBuildScopeTest, TheLogicsScansFlushThroughTheBuilders) {
     EXPECT_EQ(so->token.lock(), token);
 }
 
-}  // namespace
+}  // namespace walks_flushes_test
 }  // namespace quenlow::battle_testing
