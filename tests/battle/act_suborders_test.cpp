@@ -510,8 +510,8 @@ TEST_F(AddActorTest, EachEntranceBuildsTheActorAtTheRecordedPose) {
         EXPECT_EQ(Play(Entrance(entrance)), expected);
         EXPECT_EQ(created_at, (stratum::both_edge_t{{3, 4}, {4, 5}}));
         EXPECT_EQ(created_dir, 6);
-        EXPECT_EQ(unit->area, where);
-        EXPECT_EQ(unit->dir, 2);
+        EXPECT_EQ(unit->area(), where);
+        EXPECT_EQ(unit->dir(), 2);
     }
     EXPECT_EQ(held.use_count(), 1);
 }
@@ -534,8 +534,8 @@ TEST_F(AddActorTest, AGoneUnitOrAFailedCreationLeavesThePoseAsItWas) {
     fail = true;
     const stratum::both_edge_t where = unit->area();
     EXPECT_TRUE(Play(Entrance(1)).empty());
-    EXPECT_EQ(unit->area, where);
-    EXPECT_EQ(unit->dir, 2);
+    EXPECT_EQ(unit->area(), where);
+    EXPECT_EQ(unit->dir(), 2);
 }
 
 }  // namespace act_suborders_test

@@ -109,8 +109,8 @@ TEST_F(ActionsTest, StayAndStepCollectorsOverwriteTheLastCommand) {
         EXPECT_EQ(pc->last_command_skill, c.skill);
         EXPECT_EQ(pc->last_command_arg, 0);
         EXPECT_EQ(pc->last_command_kind, 0);
-        EXPECT_EQ(player->area.begin, c.cell);
-        EXPECT_EQ(player->dir, c.facing);
+        EXPECT_EQ(player->area().begin, c.cell);
+        EXPECT_EQ(player->dir(), c.facing);
         ASSERT_EQ(orders.size(), c.orders);
         if (c.stay) {
             const auto stills = OrdersOf<act::still_t>(orders);
@@ -450,5 +450,5 @@ TEST_F(ActionsTest, StandingStateCallbacks) {
     EXPECT_FALSE(flag);
 }
 
-}  // namespace
+}  // namespace actions_callbacks_test
 }  // namespace quenlow::battle_testing

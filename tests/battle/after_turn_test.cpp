@@ -345,9 +345,9 @@ TEST_F(AfterTurnTest, TheDungeonInterfaceListsWhatLiesAtThePlayersFeet) {
     ASSERT_EQ(foot.items.size(), 2u);
     EXPECT_EQ(foot.items[0].id, kHerb);
     EXPECT_EQ(foot.items[1].id, kStone);
-    EXPECT_EQ(foot.objects, (std::vector<const info::unitinf_t*>{shown->data}));
-    EXPECT_TRUE(io->can_act_on_trap(shown->data));
-    EXPECT_TRUE(io->can_act_on_trap(hidden->data));  // hidden from the list, still there
+    EXPECT_EQ(foot.objects, (std::vector<const info::unitinf_t*>{shown->data()}));
+    EXPECT_TRUE(io->can_act_on_trap(shown->data()));
+    EXPECT_TRUE(io->can_act_on_trap(hidden->data()));  // hidden from the list, still there
     EXPECT_FALSE(io->can_act_on_trap(UnitInfo(kAvoidable)));
 
     // The notice box holds the controller until it closes; the log line is queued.
@@ -374,7 +374,7 @@ TEST_F(AfterTurnTest, TheDungeonInterfaceListsWhatLiesAtThePlayersFeet) {
     bs = nullptr;
     io->object_at_feet(foot);
     EXPECT_TRUE(foot.items.empty());
-    EXPECT_FALSE(io->can_act_on_trap(shown->data));
+    EXPECT_FALSE(io->can_act_on_trap(shown->data()));
     io->show_notice(counted_string_t::from_cstr("gone"), 0);
     EXPECT_EQ(window, nullptr);
 }

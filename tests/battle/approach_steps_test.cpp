@@ -90,7 +90,7 @@ TEST_F(StepsTest, ApproachRanksByDistanceAndStayingWinsATie) {
     EXPECT_TRUE(orders.empty());
     // A neighbour nearer the centre beats staying.
     EXPECT_EQ(bl::approach_step(orders, *enemy, 0, 0, 0, {{1, 2}, {4, 3}}), 1);
-    EXPECT_EQ(enemy->area.begin, (cell_t{2, 2}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{2, 2}));
     EXPECT_EQ(orders.size(), 1u);
     // no_stay with every neighbour walled in: nothing.
     DrawOpen({"###", "#1#", "###"});
@@ -131,12 +131,12 @@ TEST_F(StepsTest, ChaseWeighsDangerByTheUnitsSide) {
     auto valet = Valet({3, 2});
     auto enemy = Enemy({5, 3});
     EXPECT_GT(bl::chase_step(orders, *valet, 0, 0, 0, true, 0, Cell(6, 2), nullptr), 0);
-    EXPECT_EQ(valet->area.begin, (cell_t{4, 1}));  // danger before distance
+    EXPECT_EQ(valet->area().begin, (cell_t{4, 1}));  // danger before distance
 
     valet->place_at({5, 3});
     enemy->place_at({3, 2});
     EXPECT_GT(bl::chase_step(orders, *enemy, 0, 0, 0, true, 0, Cell(6, 2), nullptr), 0);
-    EXPECT_EQ(enemy->area.begin, (cell_t{4, 2}));  // the nearest cell, danger only breaks ties
+    EXPECT_EQ(enemy->area().begin, (cell_t{4, 2}));  // the nearest cell, danger only breaks ties
 }
 
 TEST_F(StepsTest, ChaseInACorridorBlockedByAHittableUnit) {
@@ -145,13 +145,13 @@ TEST_F(StepsTest, ChaseInACorridorBlockedByAHittableUnit) {
     bool attack = false;
     EXPECT_EQ(bl::chase_step(orders, *enemy, 0, 1, 1, true, -1, Cell(10, 2), &attack), 0);
     EXPECT_TRUE(attack);
-    EXPECT_EQ(enemy->area.begin, (cell_t{6, 2}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{6, 2}));
     EXPECT_TRUE(orders.empty());
     // With nobody in the way it walks on.
     player->place_at({12, 3});
     EXPECT_EQ(bl::chase_step(orders, *enemy, 0, 1, 1, true, -1, Cell(10, 2), &attack), 1);
     EXPECT_FALSE(attack);
-    EXPECT_EQ(enemy->area.begin, (cell_t{7, 2}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{7, 2}));
 }
 
 TEST_F(StepsTest, ChaseRoutesOutOfTheRoomAndAlongCorridors) {
@@ -160,7 +160,7 @@ TEST_F(StepsTest, ChaseRoutesOutOfTheRoomAndAlongCorridors) {
     bl::ai_services().fixed_unit_cells = [] { return std::vector<int32_t>{}; };
     auto enemy = Enemy({2, 2});
     EXPECT_EQ(bl::chase_step(orders, *enemy, 0, 0, 1, false, 0, Cell(12, 2), nullptr), 1);
-    EXPECT_EQ(enemy->area.begin, (cell_t{3, 2}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{3, 2}));
     // A fixed unit in the corridor closes the route: nothing without the direct approach.
     bl::ai_services().fixed_unit_cells = [] { return std::vector<int32_t>{G(6, 2)}; };
     EXPECT_EQ(bl::chase_step(orders, *enemy, 0, 0, 1, false, 0, Cell(12, 2), nullptr), 0);
@@ -169,7 +169,7 @@ TEST_F(StepsTest, ChaseRoutesOutOfTheRoomAndAlongCorridors) {
     // At the end of the blind branch: along the branch toward the corridor's cell.
     enemy->place_at({6, 6});
     EXPECT_EQ(bl::chase_step(orders, *enemy, 0, 0, 1, false, -1, Cell(7, 2), nullptr), 1);
-    EXPECT_EQ(enemy->area.begin, (cell_t{6, 5}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{6, 5}));
 }
 
 TEST_F(StepsTest, WanderWalksOnAndStepsBackAtADeadEnd) {
@@ -182,19 +182,19 @@ TEST_F(StepsTest, WanderWalksOnAndStepsBackAtADeadEnd) {
 
     ai->trail = {G(6, 3), G(6, 4)};  // came up from below
     EXPECT_EQ(bl::wander_step(orders, *enemy, 0), 1);
-    EXPECT_EQ(enemy->area.begin, (cell_t{6, 2}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{6, 2}));
     EXPECT_EQ(ai->target_cell, kNone);
 
     enemy->place_at({6, 6});
     ai->trail = {G(6, 6), G(6, 5)};
     EXPECT_EQ(bl::wander_step(orders, *enemy, 0), 1);
-    EXPECT_EQ(enemy->area.begin, (cell_t{6, 5}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{6, 5}));
     auto blocker = Enemy({6, 4});
     EXPECT_EQ(bl::wander_step(orders, *enemy, 0), 1);  // back into the dead end, the only way
-    EXPECT_EQ(enemy->area.begin, (cell_t{6, 6}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{6, 6}));
     blocker->place_at({6, 5});
     EXPECT_EQ(bl::wander_step(orders, *enemy, 0), -1);
-    EXPECT_EQ(enemy->area.begin, (cell_t{6, 6}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{6, 6}));
 }
 
 TEST_F(StepsTest, ExitStepKeepsItsExit) {
@@ -227,7 +227,7 @@ TEST_F(StepsTest, ExitStepKeepsItsExit) {
     EXPECT_TRUE(bl::exit_step(orders, *enemy, 0, 1));
     EXPECT_EQ(ai->target_cell, static_cast<uint32_t>(G(8, 2)));
     EXPECT_EQ(ai->engine_a.x, copy.x);
-    EXPECT_EQ(enemy->area.begin, (cell_t{10, 2}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{10, 2}));
     EXPECT_FALSE(bl::exit_step(orders, *enemy, 0, 5));  // no such room
 }
 
@@ -238,7 +238,7 @@ TEST_F(StepsTest, EscapeTakesOnlyExitsReachedBeforeThePursuer) {
     EXPECT_TRUE(orders.empty());
     pursuer->place_at({1, 1});
     EXPECT_TRUE(bl::escape_exit_step(orders, *thief, 0, 0, *pursuer));
-    EXPECT_EQ(thief->area.begin, (cell_t{4, 2}));
+    EXPECT_EQ(thief->area().begin, (cell_t{4, 2}));
     EXPECT_EQ(thief->get_ai()->target_cell, static_cast<uint32_t>(G(5, 2)));
 }
 
@@ -246,14 +246,14 @@ TEST_F(StepsTest, FleeRanksByTheFarthestPoint) {
     auto enemy = Enemy({2, 2});
     // The east step is farther from the near point, the west ones from the far one.
     EXPECT_TRUE(bl::flee_step(orders, *enemy, 0, {{1.0f, 2.0f}, {10.0f, 2.0f}}));
-    EXPECT_EQ(enemy->area.begin.x, 1);
+    EXPECT_EQ(enemy->area().begin.x, 1);
     EXPECT_FALSE(bl::flee_step(orders, *enemy, 0, {}));
     // In a corridor the distance is Manhattan, so diagonal steps rank first.
     DrawOpen({"#######", "#.....#", "#.....#", "#.....#", "#######"});
     enemy->place_at({3, 2});
     EXPECT_TRUE(bl::flee_step(orders, *enemy, 0, {{3.0f, 2.0f}}));
-    EXPECT_NE(enemy->area.begin.x, 3);
-    EXPECT_NE(enemy->area.begin.z, 2);
+    EXPECT_NE(enemy->area().begin.x, 3);
+    EXPECT_NE(enemy->area().begin.z, 2);
 }
 
 TEST_F(StepsTest, FleeFromTheLivingParty) {
@@ -269,7 +269,7 @@ TEST_F(StepsTest, FleeFromTheLivingParty) {
 
     auto enemy = Enemy({3, 2});
     EXPECT_TRUE(bl::flee_from_party(orders, *enemy, 0, *player));
-    EXPECT_NE(enemy->area.begin, (cell_t{3, 2}));
+    EXPECT_NE(enemy->area().begin, (cell_t{3, 2}));
     valet->set_hp(0, false);
     player->set_hp(0, false);
     points.clear();

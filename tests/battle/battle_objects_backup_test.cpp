@@ -248,8 +248,8 @@ TEST_F(BackupTest, OutOfRangeValuesReadAsTheirDefaults) {
     { tagged_writer_t lowers = root.open_child_array(); }
     ASSERT_TRUE(battle::restore_battle_objects(system, root.close_scope()));
     ASSERT_EQ(system.units.size(), 2u);  // the two off the grid are skipped
-    for (const auto& [id, unit] : system.units) EXPECT_EQ(unit->dir, 4);
+    for (const auto& [id, unit] : system.units) EXPECT_EQ(unit->dir(), 4);
 }
 
-}  // namespace
+}  // namespace battle_objects_backup_test
 }  // namespace quenlow::battle_testing

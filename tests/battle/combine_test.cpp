@@ -56,7 +56,7 @@ TEST_F(CombineTest, AGatherPullsThePartnerTwoCellsOutOnItsSide) {
     EXPECT_EQ(searches[0].first, (stratum::cell_t{7, 5}));
     EXPECT_EQ(searches[0].second, 2);
     EXPECT_EQ(partner->left(), 7);
-    EXPECT_EQ(partner->dir, 2);
+    EXPECT_EQ(partner->dir(), 2);
     const auto so = SubordersOf<act::combine_t>(*order);
     ASSERT_EQ(so.size(), 1u);
     EXPECT_EQ(so[0]->partner_id, partner->id);
@@ -133,5 +133,5 @@ TEST_F(CombineTest, TheGatherChanceGrowsOncePerTurn) {
     EXPECT_EQ(engine, state);
 }
 
-}  // namespace
+}  // namespace combine_test
 }  // namespace quenlow::battle_testing

@@ -169,7 +169,7 @@ TEST_F(MouseTargetTest, TheCursorCellPicksTheTargetAndTheMarkerTurnsThePlayer) {
     Point({4, 2});
     EXPECT_TRUE(main->target_valid);
     EXPECT_FALSE(main->target_is_player);
-    EXPECT_EQ(main->target_rect, enemy->area);
+    EXPECT_EQ(main->target_rect, enemy->area());
 
     // Shown while the screen is ready: the frame and the target cursor, and the
     // player turns toward the enemy once for the cursor's move.
@@ -179,10 +179,10 @@ TEST_F(MouseTargetTest, TheCursorCellPicksTheTargetAndTheMarkerTurnsThePlayer) {
     battle::refresh_target_markers(*main);
     EXPECT_EQ(main->target_markers.size(), 2u);
     EXPECT_FALSE(main->no_target_look);
-    EXPECT_EQ(player->dir, 2);
+    EXPECT_EQ(player->dir(), 2);
     player->set_dir(0);  // turned away by a key: the still mouse does not turn it back
     battle::refresh_target_markers(*main);
-    EXPECT_EQ(player->dir, 0);
+    EXPECT_EQ(player->dir(), 0);
 
     Point({3, 2});  // the player's own cell
     EXPECT_TRUE(main->target_valid);

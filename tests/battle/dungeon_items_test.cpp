@@ -67,7 +67,7 @@ TEST_F(DungeonItemsTest, AMenuSkillsPendingMoveBecomesTheControllersWalk) {
     EXPECT_EQ(bt::use_skill(*main, free_skill, frame), bt::kMenuCommandStarted);
     ASSERT_NE(main->walk, nullptr);
     EXPECT_EQ(main->walk->remaining, 2);
-    EXPECT_EQ(main->walk->last_cell, player->area.begin);
+    EXPECT_EQ(main->walk->last_cell, player->area().begin);
     EXPECT_EQ(main->walk->relocations, (std::map<int32_t, stratum::cell_t>{{77, {2, 2}}}));
 }
 
@@ -87,7 +87,7 @@ TEST_F(DungeonItemsTest, ThrowingOneOfAStackLeavesTheRest) {
     const auto lying = Lying();
     ASSERT_EQ(lying.size(), 1u);
     EXPECT_EQ(lying[0]->item.stack, 1);
-    EXPECT_EQ(lying[0]->cell(), player->area.begin);
+    EXPECT_EQ(lying[0]->cell(), player->area().begin);
     EXPECT_EQ(command_turns, std::vector<int32_t>{kThrowStraight});  // a throw is always a turn
 
     // The last one goes whole; an unknown throw type is refused.

@@ -502,11 +502,11 @@ TEST_F(WarpTest, AFollowerWaitsAtTheMarkAndEndsAtItsOwnPlace) {
     EXPECT_EQ(context.final_place.dir, own_dir);
     auto warp = context.warp();
     ASSERT_NE(warp, nullptr);
-    EXPECT_EQ(near->area.begin, (stratum::cell_t{5, 5}));
-    EXPECT_EQ(near->dir, 3);
+    EXPECT_EQ(near->area().begin, (stratum::cell_t{5, 5}));
+    EXPECT_EQ(near->dir(), 3);
     warp->complete();
-    EXPECT_EQ(near->area.begin, own);
-    EXPECT_EQ(near->dir, own_dir);
+    EXPECT_EQ(near->area().begin, own);
+    EXPECT_EQ(near->dir(), own_dir);
     logic_services().make_warping = nullptr;
 }
 

@@ -66,7 +66,7 @@ TEST_F(KnockbackTest, TheUnitInTheWayTakesOverThePushAndThePileUpIsRecorded) {
     // The unit behind takes both pushes; the target follows one cell.
     EXPECT_EQ(CellOf(*behind), (cell_t{6, 1}));
     EXPECT_EQ(CellOf(*target), (cell_t{4, 1}));
-    EXPECT_EQ(behind->dir, 6);
+    EXPECT_EQ(behind->dir(), 6);
     EXPECT_EQ(LogIds(*order), (std::vector<int32_t>{255, 256, 23, 23, 258}));
     const act::subject_t* subject = SubjectOf(*order, target->id);
     const auto& pile = subject->next;
@@ -82,7 +82,7 @@ TEST_F(KnockbackTest, TheUnitInTheWayTakesOverThePushAndThePileUpIsRecorded) {
     EXPECT_EQ(pile->crash_timing_t::crash->id, behind->id);
     EXPECT_FALSE(pile->crash_timing_t::crash->logic_flag);
     EXPECT_EQ(pile->pre_subject_t::crash, nullptr);  // nothing stopped it
-    EXPECT_EQ(subject->area_after, target->area);
+    EXPECT_EQ(subject->area_after, target->area());
 }
 
 TEST_F(KnockbackTest, CrashDamageRoundsHalfToEvenAndIsAtLeastOne) {
@@ -124,5 +124,5 @@ TEST_F(KnockbackTest, ThePredicatePushesOnlyInThoughtAndOnlyForCompanions) {
     EXPECT_EQ(predicate(*valet, *walled, knock, 0), 0);
 }
 
-}  // namespace
+}  // namespace knockback_test
 }  // namespace quenlow::battle_testing

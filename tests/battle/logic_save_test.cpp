@@ -102,7 +102,7 @@ TEST_F(LogicRecordTest, ThePlayersRecordRoundTripsButItsStandingState) {
     EXPECT_FALSE(back.ai);
     EXPECT_FALSE(back.log);
     EXPECT_TRUE(back.pc->moved);
-    EXPECT_EQ(back.pc->extra_action, 2);
+    EXPECT_EQ(back.pc->extra_action(), 2);
     EXPECT_TRUE(back.pc->kind27_mode);
     EXPECT_EQ(V(back.pc->trail), (std::vector<int32_t>{7, 6, 5}));
     EXPECT_TRUE(back.pc->outcome_mark);
@@ -293,5 +293,5 @@ TEST_F(ReverseMemoryTest, TheMemoryTurnsToWhatItDidNotHold) {
     EXPECT_EQ(V(ai.trail), (std::vector<int32_t>{-1, -1, 1, 8, 7, -1, -1, -1}));
 }
 
-}  // namespace
+}  // namespace logic_save_test
 }  // namespace quenlow::battle_testing

@@ -142,7 +142,7 @@ TEST_F(SkillLogicTest, LevelMessagesNameTheNewlyLearnedSkills) {
         level_change_messages(*player, {info::level_new_peak, 2, 3}, 2, std::nullopt);
     EXPECT_EQ(peak.messages,
               (std::vector<std::string>{"T3|0=[80ffff]Hero", "T5|0=[80ffff]Hero|1=[ff80ff]Gust"}));
-    EXPECT_EQ(peak.effects.at(player->id), player->area);
+    EXPECT_EQ(peak.effects.at(player->id), player->area());
     EXPECT_EQ(level_change_messages(*player, {info::level_down, 3, 3}, 3, std::nullopt).messages,
               (std::vector<std::string>{"T4|0=[80ffff]Hero"}));
 
@@ -405,10 +405,10 @@ TEST_F(SkillLogicTest, SubjectsCarryTheUnitsFlagsVoicePassiveAndPlace) {
     const act::subject_t& l = action->subject_of(*loud);
     EXPECT_TRUE(q.blocks_events);
     EXPECT_FALSE(l.blocks_events);
-    EXPECT_EQ(q.kind_flags, quiet->flags);
-    EXPECT_EQ(q.record, quiet->data);
-    EXPECT_EQ(q.area_before, quiet->area);
-    EXPECT_EQ(q.area_after, quiet->area);
+    EXPECT_EQ(q.kind_flags, quiet->flags());
+    EXPECT_EQ(q.record, quiet->data());
+    EXPECT_EQ(q.area_before, quiet->area());
+    EXPECT_EQ(q.area_after, quiet->area());
 }
 
 // ---- stat values and gauges ----
@@ -502,7 +502,7 @@ TEST_F(SkillLogicTest, SmokeIsAOneCellTestRememberedForTheCell) {
     index.add(smoke);
     auto small = Enemy({4, 4});
     auto big = Enemy({3, 3}, 1, battle::unit::kTypeEnemy, 501);
-    EXPECT_FALSE(in_smoke(system, big->area));
+    EXPECT_FALSE(in_smoke(system, big->area()));
     unit_snapshot_t s(small);
     EXPECT_TRUE(target_in_smoke(s));
     index.remove_object(smoke->id);
@@ -521,8 +521,8 @@ TEST_F(SkillLogicTest, ACarriedUnitFollowsItsCarrier) {
     append_subject(order.subjects, *carried);
     move_map_t moves;
     carry_update(&order, moves, *carrier);
-    EXPECT_EQ(carried->area, (stratum::both_edge_t{{4, 4}, {5, 5}}));
-    EXPECT_EQ(order.subjects[0].area_after, carried->area);
+    EXPECT_EQ(carried->area(), (stratum::both_edge_t{{4, 4}, {5, 5}}));
+    EXPECT_EQ(order.subjects[0].area_after, carried->area());
     EXPECT_TRUE(moves.empty());
     ASSERT_EQ(moved_object_list.size(), 1u);
     carry_update(&order, moves, *carrier);  // already there: no report
@@ -555,5 +555,5 @@ TEST_F(SkillLogicTest, TheAttackIsNotUsableOnAGuardedTargetOrFromAHold) {
     EXPECT_EQ(attack_usability(*valet, *enemy, record), 1);
 }
 
-}  // namespace
+}  // namespace logic_test
 }  // namespace quenlow::battle_testing

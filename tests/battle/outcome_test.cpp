@@ -140,8 +140,8 @@ TEST_F(OutcomeTest, AFixedFormSwitchesTheRecordAndReportsItsFooter) {
     enemy->set_hp(50.0, false);
     Recorder r;
     apply_unit_outcome(*enemy, {}, {0x24000011}, {}, 0, r.callbacks());
-    ASSERT_NE(enemy->data, nullptr);
-    EXPECT_EQ(enemy->data->game_id(), 290);
+    ASSERT_NE(enemy->data(), nullptr);
+    EXPECT_EQ(enemy->data()->game_id(), 290);
     // The stats come from the unit's own kind: no gain, so HP stays.
     EXPECT_EQ(enemy->raw_hp(), 50.0);
     // No cover aura: a stored 0 becomes -1 and is reported once.
@@ -152,9 +152,9 @@ TEST_F(OutcomeTest, AFixedFormSwitchesTheRecordAndReportsItsFooter) {
     auto rank = Enemy({3, 3}, 1, battle::unit::kTypeEnemy | battle::unit::kTypeRankEnemy);
     Recorder rr;
     apply_unit_outcome(*rank, {}, {0x24000011}, {}, 0, rr.callbacks());
-    EXPECT_EQ(rank->data->game_id(), 291);
+    EXPECT_EQ(rank->data()->game_id(), 291);
     apply_unit_outcome(*rank, {0x24000011}, {}, {}, 0, rr.callbacks());
-    EXPECT_EQ(rank->data->game_id(), 500);
+    EXPECT_EQ(rank->data()->game_id(), 500);
     EXPECT_EQ(rr.events.back(), "message T92|0=[ff8000]Slime 0");
 }
 
@@ -169,7 +169,7 @@ TEST_F(OutcomeTest, AnEndedCarrySetsTheCarriedUnitDown) {
     EXPECT_EQ(carrier->hug, nullptr);
     EXPECT_TRUE(carried->held_in.expired());
     EXPECT_EQ(r.events, (std::vector<std::string>{"carry 10,5 ended", "message T201|0=[ff8000]Slime 0"}));
-    EXPECT_EQ(carried->size, carried->area.end.x - carried->area.begin.x);
+    EXPECT_EQ(carried->size, carried->area().end.x - carried->area().begin.x);
 }
 
 TEST_F(OutcomeTest, TimedLinesLandAtTheirTimingPoints) {
@@ -238,10 +238,10 @@ TEST_F(OutcomeTest, ACarryEndMovesEveryRecordOfTheCarriedUnit) {
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0]->x, 2);
     EXPECT_EQ(ends[0]->y, 3);
-    EXPECT_EQ(order.subjects[0].area_after, carried->area);
-    EXPECT_EQ(order.subjects[2].area_after, carried->area);
-    EXPECT_EQ(order.subjects[1].area_after, other->area);
-    EXPECT_EQ(order.user.area_after, carried->area);
+    EXPECT_EQ(order.subjects[0].area_after, carried->area());
+    EXPECT_EQ(order.subjects[2].area_after, carried->area());
+    EXPECT_EQ(order.subjects[1].area_after, other->area());
+    EXPECT_EQ(order.user.area_after, carried->area());
     EXPECT_EQ(moved_object_list.size(), 2u);
     moved_object_list.clear();
 }

@@ -77,7 +77,7 @@ TEST_F(PlacedUnitsTest, TheUnitsNearABoxAreEveryUnitWhoseCellsReachIntoItAfterAn
         for (const placed_unit_t& p : list) {
             ASSERT_EQ(p.unit, it->second.get());
             ASSERT_EQ(p.held, &it->second);
-            ASSERT_EQ(p.area, it->second->area);
+            ASSERT_EQ(p.area, it->second->area());
             ++it;
         }
         const cell_t low = cell();

@@ -244,14 +244,14 @@ TEST_F(PlacementTest, WarpsPlaceAtTransitAndCompleteForHeldAndHoldingUnits) {
     battle::logic::install_warp_service();
     using spot = battle::logic::warping_t::spot_t;
     auto warp = battle::logic::logic_services().make_warping(spot{4, 3, 6}, spot{1, 1, 3}, player, enemy);
-    EXPECT_EQ(enemy->area.begin, (cell_t{1, 1}));
-    EXPECT_EQ(enemy->dir, 3);
+    EXPECT_EQ(enemy->area().begin, (cell_t{1, 1}));
+    EXPECT_EQ(enemy->dir(), 3);
     warp->complete();
-    EXPECT_EQ(enemy->area.begin, (cell_t{4, 3}));
-    EXPECT_EQ(enemy->dir, 6);
+    EXPECT_EQ(enemy->area().begin, (cell_t{4, 3}));
+    EXPECT_EQ(enemy->dir(), 6);
     EXPECT_TRUE(warp->mover.expired());
     warp->complete();  // once only: nothing left to move
-    EXPECT_EQ(enemy->area.begin, (cell_t{4, 3}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{4, 3}));
 
     // Held: on the holder's top-left cell, facing from the final cell to the
     // holder's centre (due east: 2); on the centre itself the final facing.
@@ -259,24 +259,24 @@ TEST_F(PlacementTest, WarpsPlaceAtTransitAndCompleteForHeldAndHoldingUnits) {
     battle::unit::begin_hold(valet, player);
     auto held = battle::logic::make_warp_placement(spot{2, 1, 7}, spot{1, 1, 0}, player, valet);
     held->complete();
-    EXPECT_EQ(valet->area.begin, (cell_t{5, 1}));
-    EXPECT_EQ(valet->dir, 2);
+    EXPECT_EQ(valet->area().begin, (cell_t{5, 1}));
+    EXPECT_EQ(valet->dir(), 2);
     held = battle::logic::make_warp_placement(spot{5, 1, 7}, spot{1, 1, 0}, player, valet);
     held->complete();
-    EXPECT_EQ(valet->dir, 7);
+    EXPECT_EQ(valet->dir(), 7);
     // Holding: the hold's recorded cell of the holder, with the final facing.
     player->hug->holder_x = 4;
     player->hug->holder_y = 4;
     auto holding = battle::logic::make_warp_placement(spot{1, 2, 5}, spot{1, 1, 0}, valet, player);
     holding->complete();
-    EXPECT_EQ(player->area.begin, (cell_t{4, 4}));
-    EXPECT_EQ(player->dir, 5);
+    EXPECT_EQ(player->area().begin, (cell_t{4, 4}));
+    EXPECT_EQ(player->dir(), 5);
 
     // An unset facing keeps the unit's own; without a final cell the unit stays at
     // its transit place.
     battle::logic::make_warp_placement(spot{}, spot{2, 2, -1}, player, enemy)->complete();
-    EXPECT_EQ(enemy->area.begin, (cell_t{2, 2}));
-    EXPECT_EQ(enemy->dir, 6);
+    EXPECT_EQ(enemy->area().begin, (cell_t{2, 2}));
+    EXPECT_EQ(enemy->dir(), 6);
 
     // A vanished unit changes nothing.
     std::weak_ptr<battle::unit::unit_t> gone;

@@ -48,7 +48,7 @@ TEST_F(LogicTest, TheWeaponFlickFacesBackOnlyWhileItPrepares) {
     EXPECT_FALSE(flick_weapon(orders, *player));
     EXPECT_EQ(dir_seen, 5);
     EXPECT_EQ(dir_argument, -1);
-    EXPECT_EQ(player->dir, 1);
+    EXPECT_EQ(player->dir(), 1);
     EXPECT_EQ(battle::logic_serial, serial + 1);
     EXPECT_TRUE(orders.empty());
 }

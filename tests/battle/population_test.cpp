@@ -422,7 +422,7 @@ TEST_F(PopulationTest, EnemiesOfOneCallNeverShareACellAndTheGateHoldsTheLimit) {
     const auto around = bt::spawn_enemies_around(*bs, std::nullopt, 4, 6, true, 0.0);
     ASSERT_GE(around.size(), 5u);
     std::set<std::pair<int32_t, int32_t>> cells;
-    for (const auto& e : around) EXPECT_TRUE(cells.insert({e->area.begin.x, e->area.begin.z}).second);
+    for (const auto& e : around) EXPECT_TRUE(cells.insert({e->area().begin.x, e->area().begin.z}).second);
     // Three rooms: as many living enemies as rooms close the gate without force.
     EXPECT_TRUE(bt::spawn_enemies_around(*bs, std::nullopt, 4, 2, false, 0.0).empty());
 }
@@ -534,19 +534,19 @@ TEST_F(PopulationTest, SetPlayerWithoutACellTakesTheRoomTheNextLocateValueNames)
     const uint32_t room = peek() % 3u;
     const auto player = bt::find_active_player(*bs);
     ASSERT_TRUE(player);
-    EXPECT_EQ(player->area.begin, (cell_t{1 + 5 * static_cast<int32_t>(room) + 2, 2}));
-    EXPECT_EQ(player->dir, 4);
-    EXPECT_EQ(bs->state.reference_cell, bt::index_of_cell(*bs, player->area.begin));
+    EXPECT_EQ(player->area().begin, (cell_t{1 + 5 * static_cast<int32_t>(room) + 2, 2}));
+    EXPECT_EQ(player->dir(), 4);
+    EXPECT_EQ(bs->state.reference_cell, bt::index_of_cell(*bs, player->area().begin));
     // A second set-up picks the same room and replaces the first player.
     ASSERT_TRUE(bt::btl_set_player_script(stratum::kUnsetCoord, stratum::kUnsetCoord, -1));
-    EXPECT_EQ(bt::find_active_player(*bs)->area.begin, player->area.begin);
+    EXPECT_EQ(bt::find_active_player(*bs)->area().begin, player->area().begin);
     int players = 0;
     for (const auto& [id, unit] : bs->units) players += (unit->flags() & bt::unit::kTypePlayer) != 0 ? 1 : 0;
     EXPECT_EQ(players, 1);
     // A floor without rooms takes the room {0, 0, 0, 0} rather than dividing by zero.
     Start({{"####", "#..#", "####"}, {}, 1, {}});
     ASSERT_TRUE(bt::btl_set_player_script(stratum::kUnsetCoord, stratum::kUnsetCoord, -1));
-    EXPECT_EQ(bt::find_active_player(*bs)->area.begin, (cell_t{0, 0}));
+    EXPECT_EQ(bt::find_active_player(*bs)->area().begin, (cell_t{0, 0}));
 }
 
 TEST_F(PopulationTest, CompanionsJoinInRosterOrderThenTheRestOfTheActiveSet) {
@@ -563,7 +563,7 @@ TEST_F(PopulationTest, CompanionsJoinInRosterOrderThenTheRestOfTheActiveSet) {
     EXPECT_FALSE(bt::can_add_companion(*bs, kValet));  // already on the floor
     // Next to the player, as near as can be.
     for (const auto& [id, valet] : result.companions)
-        EXPECT_LE(std::max(std::abs(valet->area.begin.x - 7), std::abs(valet->area.begin.z - 2)), 1);
+        EXPECT_LE(std::max(std::abs(valet->area().begin.x - 7), std::abs(valet->area().begin.z - 2)), 1);
     // Two companions with one key: the second goes behind the last.
     auto a = bt::unit::create_valet(*bs, UnitInfo(kValet), {2, 2}, 4, {5, false, 0});
     auto b = bt::unit::create_valet(*bs, UnitInfo(kValet2), {3, 2}, 4, {5, false, 0});
@@ -611,7 +611,7 @@ TEST_F(PopulationTest, SwitchingDuringABattleWaitsForTheController) {
     ASSERT_TRUE(bt::btl_set_active_player(kValet));
     const auto player = bt::find_active_player(*bs);
     EXPECT_EQ(player->race_id(), kValet);
-    EXPECT_EQ(player->area.begin, (cell_t{2, 2}));
+    EXPECT_EQ(player->area().begin, (cell_t{2, 2}));
     EXPECT_EQ(data::get_ivalue(0), kValet);
     EXPECT_EQ(bt::active_player_id(*bs), player->id);
     EXPECT_FALSE(bt::btl_set_active_player(0));

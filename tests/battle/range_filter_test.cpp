@@ -114,17 +114,17 @@ TEST_F(RangeTest, CarriedUnitsCellIsAddedBeforeTheFloorFilters) {
     EXPECT_FALSE(battle::logic::is_carrying(*valet));
 
     const rangeinf_t plain = Flags(0);
-    EXPECT_EQ(filter_range_cells({C(0, 1)}, &plain, &system, player.get(), player->area, 1, 1),
+    EXPECT_EQ(filter_range_cells({C(0, 1)}, &plain, &system, player.get(), player->area(), 1, 1),
               (cell_list_t{C(2, 1), C(1, 2)}));
-    EXPECT_EQ(filter_range_cells({C(0, 1)}, &plain, &system, player.get(), player->area, 1, 0),
+    EXPECT_EQ(filter_range_cells({C(0, 1)}, &plain, &system, player.get(), player->area(), 1, 0),
               (cell_list_t{C(1, 2)}));
 
     // Standing on the user's own cell, the carried unit stays with nearest_target.
     valet->place_at({1, 1});
     const rangeinf_t nearest = Flags(0x100 | 0x200);
-    EXPECT_EQ(filter_range_cells({C(1, 0)}, &nearest, &system, player.get(), player->area, 1, 1),
+    EXPECT_EQ(filter_range_cells({C(1, 0)}, &nearest, &system, player.get(), player->area(), 1, 1),
               (cell_list_t{C(1, 1), C(2, 1)}));
 }
 
-}  // namespace
+}  // namespace range_filter_test
 }  // namespace quenlow::battle_testing

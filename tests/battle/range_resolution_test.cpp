@@ -87,7 +87,7 @@ TEST_F(ResolutionTest, NearestTargetWithStrikeCheckStopsAtAnAlly) {
     const range_result_t kept = Resolve(bow, *player, true, hit);
     ASSERT_EQ(kept.groups.size(), 1u);
     EXPECT_TRUE(kept.groups[0].units.empty());
-    EXPECT_EQ(kept.groups[0].aim, valet->area);
+    EXPECT_EQ(kept.groups[0].aim, valet->area());
 
     // Side codes of any unit: the ally is struck.
     const range_result_t any = Resolve(Action(70, hit, kEverybody), *player, false, hit);
@@ -176,7 +176,7 @@ TEST_F(ResolutionTest, KeepEmptyAndSpecialCandidateLists) {
     auto player = Player({1, 1});
     const range_result_t missing = Resolve(Action(999, 0, kFoes), *player, true);
     ASSERT_EQ(missing.groups.size(), 1u);
-    EXPECT_EQ(missing.groups[0].aim, player->area);
+    EXPECT_EQ(missing.groups[0].aim, player->area());
     EXPECT_EQ(missing.groups[0].cells, (cell_list_t{C(1, 1)}));
     EXPECT_TRUE(Resolve(Action(999, 0, kFoes), *player, false).groups.empty());
 

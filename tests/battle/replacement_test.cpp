@@ -111,7 +111,7 @@ TEST_F(ReplacementTest, ASplitHalvesTheHpRoundingUpAndHandsTheOrderOver) {
         // Searched from the former origin, from the direction opposite the facing;
         // the replaced unit's own cell counted as free and its area came back.
         EXPECT_EQ(searches.at(0), (std::pair<stratum::cell_t, int32_t>{{8, 8}, 5}));
-        EXPECT_EQ(enemy->area, (stratum::both_edge_t{{8, 8}, {9, 9}}));
+        EXPECT_EQ(enemy->area(), (stratum::both_edge_t{{8, 8}, {9, 9}}));
         ASSERT_EQ(t.order->subjects.size(), 3u);
         for (size_t i = 1; i < 3; ++i) {
             const auto& made = system.units.at(t.order->subjects[i].id);
@@ -173,7 +173,8 @@ TEST_F(ReplacementTest, ATransformKeepsTheHpAndShowsIt) {
     ASSERT_EQ(show.size(), 1u);
     EXPECT_EQ(show[0]->unit_id, made->id);
     EXPECT_DOUBLE_EQ(show[0]->raw_hp, 12.0);
-    EXPECT_EQ(show[0]->unit_flags, made->flags) << "the panel that follows is chosen by the new unit's kind";
+    EXPECT_EQ(show[0]->unit_flags, made->flags())
+        << "the panel that follows is chosen by the new unit's kind";
     EXPECT_EQ(SubordersOf<act::show_log_t>(*t.order).at(0)->text.substr(0, 4), "T215");
     EXPECT_EQ(t.subject->dead_value, INT_MIN);
     EXPECT_TRUE(SubordersOf<act::shake_so>(*t.order).empty());

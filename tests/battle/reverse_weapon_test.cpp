@@ -128,7 +128,7 @@ TEST_F(ReverseWeaponTest, AWornDeflectionMakesThePlayerStrikeBackwardsOnce) {
     const act::order_list_t orders = Strike();
     EXPECT_EQ(used, (std::vector<std::string>{"strike 2", "weapon 6"}));
     EXPECT_EQ(prepared_dirs, std::vector<int32_t>{-1});
-    EXPECT_EQ(player->dir, 2) << "the player faces its own way again";
+    EXPECT_EQ(player->dir(), 2) << "the player faces its own way again";
     EXPECT_EQ(ActionOrdersOf(orders), 2u);
 }
 

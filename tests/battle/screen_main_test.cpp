@@ -185,7 +185,7 @@ TEST_F(ScreenMainTest, OneArrowPressRunsExactlyOneStepTurn) {
     EXPECT_EQ(battle::logic_serial, serial + 1);
     EXPECT_TRUE(battle::autosave_pending);
     EXPECT_EQ(main->last_turn_kind, battle::kCommandStep);
-    EXPECT_EQ(player->area.begin, (stratum::cell_t{4, 2}));
+    EXPECT_EQ(player->area().begin, (stratum::cell_t{4, 2}));
     EXPECT_EQ(frame.input_allowed, 0);
     EXPECT_TRUE(skills_run.empty());
     EXPECT_TRUE(bs->walk_token != nullptr);
@@ -202,8 +202,8 @@ TEST_F(ScreenMainTest, TwoDirectionKeysCloseTogetherMakeOneDiagonalStep) {
     Request(3, input_info::kEventHeld);
     Step(1.1);
     EXPECT_EQ(turns, 1);
-    EXPECT_EQ(player->area.begin, (stratum::cell_t{4, 3}));
-    EXPECT_EQ(player->dir, 3);
+    EXPECT_EQ(player->area().begin, (stratum::cell_t{4, 3}));
+    EXPECT_EQ(player->dir(), 3);
 }
 
 // Arrow keys tapped as a player taps them, each down over [down, up) seconds. A frame
@@ -290,8 +290,8 @@ TEST_F(ScreenMainTest, TheDiagonalLockWallsAndTheFacingFollowTheRequest) {
         Request(-1, input_info::kEventNone);
         Step(now + 0.2);
         EXPECT_EQ(turns, c.turns);
-        EXPECT_EQ(player->area.begin, c.after);
-        EXPECT_EQ(player->dir, c.facing);
+        EXPECT_EQ(player->area().begin, c.after);
+        EXPECT_EQ(player->dir(), c.facing);
     }
 }
 
@@ -307,7 +307,7 @@ TEST_F(ScreenMainTest, AHeldActKeyAttacksOnEveryReadyStepAndAStayModifierStays) 
     EXPECT_EQ(attacks, 3);
     EXPECT_EQ(turns, 1);
     EXPECT_EQ(main->last_turn_kind, battle::kCommandStay);
-    EXPECT_EQ(player->dir, 4);
+    EXPECT_EQ(player->dir(), 4);
 }
 
 TEST_F(ScreenMainTest, AnActKeyReboundWhileTheCampIsOpenActsAtOnceAndTheOldKeyNoLonger) {
@@ -380,7 +380,7 @@ TEST_F(ScreenMainTest, ASkillWalkRunsOneMoveTurnPerReadyStep) {
     Step(1.2);
     Step(1.3);
     EXPECT_EQ(turns, 3);
-    EXPECT_EQ(player->area.begin, (stratum::cell_t{6, 2}));
+    EXPECT_EQ(player->area().begin, (stratum::cell_t{6, 2}));
     EXPECT_EQ(main->trail.size(), 2u);  // the cells entered before the second and third steps
     EXPECT_TRUE(battle::is_walking(*bs));
     Step(1.4);
@@ -560,7 +560,7 @@ TEST_F(ScreenMainTest, TheFourthButtonFacesTheNextTargetClockwise) {
         Step(now + 0.5);
         input.fourth = true;  // goes down: held and pressed
         Step(now + 0.1);
-        EXPECT_EQ(player->dir, c.facing);
+        EXPECT_EQ(player->dir(), c.facing);
         EXPECT_EQ(turns, 0) << "facing costs no turn";
         input.fourth = false;
         Step(now + 0.1);
@@ -588,7 +588,7 @@ TEST_F(ScreenMainTest, APendingAlertPopsTheExclamationOnlyInACorridorAndHoldsThe
     EXPECT_EQ(bs->sighted_enemies.size(), 1u);
     watcher.reset();
     Step(1.2);
-    EXPECT_EQ(popped, std::vector<stratum::cell_t>{player->area.begin});
+    EXPECT_EQ(popped, std::vector<stratum::cell_t>{player->area().begin});
     EXPECT_DOUBLE_EQ(main->deadline, 1.2 + 0.8);
     Step(1.9);
     EXPECT_FALSE(main->ready) << "the exclamation holds the screen";

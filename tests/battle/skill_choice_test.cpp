@@ -53,7 +53,7 @@ TEST_F(SkillChoiceTest, ASuccessfulUseStepsBothEnginesOnceAndAFailureLeavesThem)
     // The bite is certain; the enemy turns to the player on its west.
     ASSERT_EQ(uses.size(), 1u);
     EXPECT_EQ(uses[0], (use_t{kBite, 6, player->id, true, true}));
-    EXPECT_EQ(enemy->dir, 6);
+    EXPECT_EQ(enemy->dir(), 6);
     EXPECT_EQ(ai->engine_c.x, Stepped(c).x);
     EXPECT_EQ(ai->engine_d.x, Stepped(d).x);
 
@@ -183,5 +183,5 @@ TEST_F(SkillChoiceTest, APlanNeverRepeatsAnUnlikelyOutcomeTooOften) {
     }
 }
 
-}  // namespace
+}  // namespace skill_choice_test
 }  // namespace quenlow::battle_testing

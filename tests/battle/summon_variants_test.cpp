@@ -143,7 +143,7 @@ TEST_F(SummonVariantsTest, AmbushFillsBothRingsAroundTheParty) {
     EXPECT_EQ(SubordersOf<act::add_actor_t>(*order).size(), 16u);
     EXPECT_EQ(LogIds(*order), std::vector<int32_t>{114});
     const auto first = system.units.find(SubordersOf<act::add_actor_t>(*order)[0]->unit_id)->second;
-    EXPECT_EQ(first->get_ai()->turn_done, 1);
+    EXPECT_EQ(first->get_ai()->turn_done(), 1);
 }
 
 TEST_F(SummonVariantsTest, AmbushLevelsFollowTheBaseTheFloorAndTheFactor) {
@@ -196,11 +196,11 @@ TEST_F(SummonVariantsTest, DeliverableListsServeSuccessiveUsesAndPicks) {
 
     // A player draws from an AI record made on its first use.
     aimed = {enemy};
-    EXPECT_FALSE(player->ai);
+    EXPECT_FALSE(player->ai());
     requests.clear();
     Use(*player, kSkill);
-    ASSERT_TRUE(player->ai);
-    EXPECT_EQ(player->ai->summon_count, 1u);
+    ASSERT_TRUE(player->ai());
+    EXPECT_EQ(player->ai()->summon_count, 1u);
     EXPECT_EQ(Kinds(), (std::vector<int32_t>{7, 7}));
 }
 
@@ -289,7 +289,7 @@ TEST_F(SummonVariantsTest, RingSummonRefillsItsRingAndMarksTheRun) {
         const auto& made = system.units.at(actor->unit_id);
         EXPECT_TRUE(made->has_passive(0x24000040));
         EXPECT_EQ(SubjectOf(*order, made->id)->hit_level, 2);
-        EXPECT_EQ(made->get_ai()->turn_done, 0);  // they may act at once
+        EXPECT_EQ(made->get_ai()->turn_done(), 0);  // they may act at once
     }
     EXPECT_EQ(LogIds(*order), std::vector<int32_t>{114});
     EXPECT_EQ(data::get_dungeon_section().get().counters4[1], 1);

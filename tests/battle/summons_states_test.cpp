@@ -186,7 +186,7 @@ TEST_F(ActionsTwoTest, CallSpawnsMarksAndAnnouncesItsEnemies) {
     actions::action_services().call_enemies_around = [&](const stratum::both_edge_t& area, int32_t,
                                                          int32_t count, int32_t flag, float factor) {
         ++calls;
-        EXPECT_EQ(area.begin, player->area.begin);
+        EXPECT_EQ(area.begin, player->area().begin);
         EXPECT_EQ(count, 2);
         EXPECT_EQ(flag, 1);
         EXPECT_TRUE(factor == 0.5f || std::isnan(factor));
@@ -214,14 +214,14 @@ TEST_F(ActionsTwoTest, CallSpawnsMarksAndAnnouncesItsEnemies) {
     EXPECT_EQ(added[0]->entrance, 1);
     EXPECT_EQ(added[1]->entrance, 4);
     for (const auto& u : {a, b}) {
-        EXPECT_EQ(u->get_ai()->turn_done, 1);
+        EXPECT_EQ(u->get_ai()->turn_done(), 1);
         EXPECT_TRUE(u->get_ai()->summoned);
     }
     // param1 set: they may act this turn.
     auto c = Enemy({11, 9});
     next = {c};
     Use(*enemy, kSecond);
-    EXPECT_EQ(c->get_ai()->turn_done, 0);
+    EXPECT_EQ(c->get_ai()->turn_done(), 0);
     EXPECT_TRUE(c->get_ai()->summoned);
 
     // A fallen or inert target calls nobody.
@@ -326,7 +326,7 @@ TEST_F(TrapSowingTest, RoomSowingLaysSharesOfTheRoomCells) {
         int shown = 0;
         for (const LaidTrap& t : laid) {
             shown += t.ignited ? 1 : 0;
-            EXPECT_FALSE(t.cell == player->area.begin);
+            EXPECT_FALSE(t.cell == player->area().begin);
             EXPECT_LT(t.cell.x, 10);
         }
         EXPECT_EQ(shown, 2);
@@ -400,7 +400,7 @@ TEST_F(ActionsTwoTest, SummonReplacesTheCompanionsAndShowsTheNewOne) {
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(ids.back(), 112);
     auto fresh = battle::actions::party_chain(&system).back();
-    EXPECT_EQ(fresh->get_ai()->turn_done, 1);
+    EXPECT_EQ(fresh->get_ai()->turn_done(), 1);
     EXPECT_TRUE(fresh->get_ai()->summoned);
 
     // Kind 0: every companion leaves and nothing comes.
@@ -428,7 +428,7 @@ TEST_F(ActionsTwoTest, SummonToggleDismissesASummonedCompanionFirst) {
     EXPECT_EQ(spawned[0].kind, 602);
     EXPECT_LT(regular->raw_hp(), 1.0);  // withdrawn quietly, its place taken
     auto summoned = battle::actions::party_chain(&system).back();
-    EXPECT_EQ(summoned->area.begin, (stratum::cell_t{3, 5}));
+    EXPECT_EQ(summoned->area().begin, (stratum::cell_t{3, 5}));
     EXPECT_EQ(LogIds(*order).back(), 294);
     // Used again: the summoned one leaves and nothing comes.
     spawned.clear();
@@ -547,7 +547,7 @@ TEST_F(PendingSummonTest, ACompanionLeavingWithASummonPassiveBringsAKindItNames)
     auto c = actions::serve_pending_summon(system, orders);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->valet_id, 603);
-    EXPECT_EQ(c->area.begin, (stratum::cell_t{4, 4}));
+    EXPECT_EQ(c->area().begin, (stratum::cell_t{4, 4}));
     EXPECT_EQ(spawned.back().skill, 9);
     EXPECT_TRUE(c->has_passive(0x2400002b));
 }

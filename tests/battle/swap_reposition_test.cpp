@@ -87,13 +87,13 @@ TEST_F(MovementTest, SwapsTradeSidesAndShiftTheLargerUnit) {
         act::action_t* order = Use(*player, kSkill);
         EXPECT_EQ(At(*player), c.user_after);
         EXPECT_EQ(At(*other), c.other_after);
-        EXPECT_EQ(player->dir, c.facing);
-        EXPECT_EQ(other->dir, (c.facing + 4) % 8);
+        EXPECT_EQ(player->dir(), c.facing);
+        EXPECT_EQ(other->dir(), (c.facing + 4) % 8);
         ASSERT_NE(order, nullptr);
         const auto dashes = SubordersOf<act::dash_actor_t>(*order);
         ASSERT_EQ(dashes.size(), 1u);
         EXPECT_EQ(dashes[0]->cell, c.user_after);
-        EXPECT_EQ(SubjectOf(*order, other->id)->area_after, other->area);
+        EXPECT_EQ(SubjectOf(*order, other->id)->area_after, other->area());
         system.units.erase(other->id);
     }
 }
@@ -136,7 +136,7 @@ TEST_F(MovementTest, SwapLetsACarriedTargetGo) {
     Use(*player, kSkill);
     EXPECT_EQ(At(*player), (cell_t{11, 10}));
     EXPECT_EQ(At(*carried), (cell_t{10, 10}));
-    EXPECT_EQ(player->dir, 0);  // kept its facing
+    EXPECT_EQ(player->dir(), 0);  // kept its facing
     EXPECT_FALSE(carrier->has_passive(kHold));
 }
 
@@ -158,10 +158,10 @@ TEST_F(MovementTest, FormationFillsBehindThePlayerAndLeavesTheSurplus) {
     EXPECT_EQ(At(*second), (cell_t{9, 11}));
     EXPECT_EQ(At(*third), (cell_t{11, 11}));
     EXPECT_EQ(At(*fourth), (cell_t{6, 3}));
-    EXPECT_EQ(first->dir, 0);
+    EXPECT_EQ(first->dir(), 0);
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(SubjectOf(*order, first->id)->hit_level, 2);
-    EXPECT_EQ(SubjectOf(*order, first->id)->area_after, first->area);
+    EXPECT_EQ(SubjectOf(*order, first->id)->area_after, first->area());
     // The formation before the move is remembered until the next advance.
     const data::dungeon_record_t& run = data::get_dungeon_section().get();
     EXPECT_TRUE(run.per_turn_flag);
@@ -183,7 +183,7 @@ TEST_F(MovementTest, TakenCellsSendCompanionsToNeighbours) {
     Use(*player, kSkill);
     for (const auto& c : {first, second}) {
         EXPECT_EQ(std::max(std::abs(At(*c).x - 10), std::abs(At(*c).z - 10)), 1);
-        EXPECT_EQ(c->dir, 0);
+        EXPECT_EQ(c->dir(), 0);
     }
     EXPECT_FALSE(At(*first) == At(*second));
 }
@@ -218,7 +218,7 @@ TEST_F(MovementTest, ReturnRestoresTheFormationRememberedBeforeTheFirstMove) {
     Use(*player, kBack);
     EXPECT_EQ(At(*first), (cell_t{3, 3}));
     EXPECT_EQ(At(*second), (cell_t{15, 4}));
-    EXPECT_EQ(first->dir, 5);
+    EXPECT_EQ(first->dir(), 5);
 
     // The player's condition advance forgets it; back again means around the player.
     player->advance_conditions();
@@ -227,7 +227,7 @@ TEST_F(MovementTest, ReturnRestoresTheFormationRememberedBeforeTheFirstMove) {
     Use(*player, kBack);
     for (const auto& c : {first, second}) {
         EXPECT_EQ(std::max(std::abs(At(*c).x - 10), std::abs(At(*c).z - 10)), 1);
-        EXPECT_EQ(c->dir, 0);
+        EXPECT_EQ(c->dir(), 0);
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(MovementTest, ReturnTakesABadRememberedCellAsNone) {
     Use(*player, kBack);
     for (const auto& c : {first, second}) {
         EXPECT_EQ(std::max(std::abs(At(*c).x - 10), std::abs(At(*c).z - 10)), 1);
-        EXPECT_EQ(c->dir, 0);
+        EXPECT_EQ(c->dir(), 0);
     }
 }
 

@@ -104,11 +104,11 @@ TEST_F(TargetTest, CorridorLineOfFire) {
         user->place_at(c.user);
         target->place_at(c.target);
         const cell_list_t cells{c.target};
-        EXPECT_EQ(battle::logic::target_in_cells(*user, target->area, true, cells), c.hit)
+        EXPECT_EQ(battle::logic::target_in_cells(*user, target->area(), true, cells), c.hit)
             << c.user.x << "," << c.user.z << " -> " << c.target.x << "," << c.target.z;
-        EXPECT_TRUE(battle::logic::target_in_cells(*user, target->area, false, cells));
+        EXPECT_TRUE(battle::logic::target_in_cells(*user, target->area(), false, cells));
     }
-    EXPECT_FALSE(battle::logic::target_in_cells(*user, target->area, false, {C(0, 0)}));
+    EXPECT_FALSE(battle::logic::target_in_cells(*user, target->area(), false, {C(0, 0)}));
 }
 
 TEST_F(TargetTest, MarginsGrowTheUnitsRectangle) {
@@ -120,9 +120,9 @@ TEST_F(TargetTest, MarginsGrowTheUnitsRectangle) {
     EXPECT_TRUE(battle::logic::area_contains_with_margin(*player, *near, 2));
     EXPECT_TRUE(battle::logic::in_reach(*player, *near, -1, {2, 0}));
     EXPECT_FALSE(battle::logic::in_reach(*player, *near, -1, {1, 1}));
-    EXPECT_TRUE(battle::logic::areas_adjacent(player->area, stratum::one_cell_area({6, 6})));
-    EXPECT_FALSE(battle::logic::areas_adjacent(player->area, near->area));
+    EXPECT_TRUE(battle::logic::areas_adjacent(player->area(), stratum::one_cell_area({6, 6})));
+    EXPECT_FALSE(battle::logic::areas_adjacent(player->area(), near->area()));
 }
 
-}  // namespace
+}  // namespace target_tests_test
 }  // namespace quenlow::battle_testing

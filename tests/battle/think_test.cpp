@@ -206,7 +206,7 @@ TEST_F(ThinkTest, AnEnemyAloneInItsRoomPatrolsFromQuadrantToQuadrant) {
     // The patrol goes on, one step shorter each think, and stays in the room.
     for (int i = 0; i < 6; ++i) {
         Think(*enemy);
-        EXPECT_EQ(system.floor->room_index_at(enemy->area.begin), 0);
+        EXPECT_EQ(system.floor->room_index_at(enemy->area().begin), 0);
     }
     EXPECT_EQ(std::abs(ai->wander_dir), length - 6);
 }
@@ -218,7 +218,7 @@ TEST_F(ThinkTest, ACompanionStepsIntoTheFootstepsOfItsLeader) {
     Walk(*player, 2);  // the player steps east
     orders.clear();
     EXPECT_EQ(Think(*valet), -1);
-    EXPECT_EQ(valet->area.begin, (cell_t{3, 3}));
+    EXPECT_EQ(valet->area().begin, (cell_t{3, 3}));
     ASSERT_EQ(orders.size(), 1u);
 }
 
@@ -227,7 +227,7 @@ TEST_F(ThinkTest, CompanionsOnTheirLeadersCellStepOff) {
     auto valet = Valet({4, 3});
     AddCompanion(valet);
     EXPECT_EQ(Think(*valet), -1);
-    EXPECT_NE(valet->area.begin, player->area.begin);
+    EXPECT_NE(valet->area().begin, player->area().begin);
     EXPECT_EQ(Distance(*valet, *player), 1);
 }
 
@@ -253,7 +253,7 @@ TEST_F(ThinkTest, AWarpOfThePlayerIsFollowedOncePerCount) {
     // Pass 3 follows only a companion ahead that warped.
     EXPECT_EQ(Think(*valet, 3), 0);
     EXPECT_EQ(Think(*valet, 1), 1);
-    EXPECT_EQ(valet->area.begin, (cell_t{5, 3}));
+    EXPECT_EQ(valet->area().begin, (cell_t{5, 3}));
     EXPECT_EQ(valet->get_ai()->player_warp_mark, 5);
     // The same warp is not followed again: an ordinary use next to the leader.
     EXPECT_EQ(Think(*valet, 1), 1);

@@ -387,7 +387,7 @@ TEST_F(UnitRulesTest, SetDataReportsChangesAndKeepsTheEnemysOverride) {
     EXPECT_EQ(enemy->status().race_override, 502);
     EXPECT_TRUE(enemy->set_data(UnitInfo(500), true));
     EXPECT_EQ(enemy->status().race_override, 0);
-    EXPECT_NE(enemy->flags & kTypeEnemyForm, 0u);
+    EXPECT_NE(enemy->flags() & kTypeEnemyForm, 0u);
 }
 
 TEST_F(UnitRulesTest, ACompanionJoinsTheActiveSetAndLeavesItWhenDown) {
@@ -401,5 +401,5 @@ TEST_F(UnitRulesTest, ACompanionJoinsTheActiveSetAndLeavesItWhenDown) {
     EXPECT_EQ(data::status_unit_hp(600), DBL_MAX);  // stored full again for the next battle
 }
 
-}  // namespace
+}  // namespace unit_rules_test
 }  // namespace quenlow::battle_testing

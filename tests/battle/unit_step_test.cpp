@@ -62,7 +62,7 @@ TEST_F(UnitStepTest, MoveOrderCarriesTheStep) {
     const auto& m = LastMove();
     EXPECT_EQ(m.unit_id, enemy->id);
     EXPECT_EQ((cell_t{m.x, m.y}), (cell_t{4, 4}));
-    EXPECT_EQ(enemy->area.end, (cell_t{5, 5}));
+    EXPECT_EQ(enemy->area().end, (cell_t{5, 5}));
     EXPECT_EQ(m.dir, 3);
     EXPECT_DOUBLE_EQ(m.duration, 0.5);
     EXPECT_FALSE(m.player || m.companion || m.stop);
@@ -76,8 +76,8 @@ TEST_F(UnitStepTest, MoveOrderCarriesTheStep) {
     valet->set_dir(5);
     for (int32_t dir : {8, -1}) {
         move_step(orders, *valet, 0, 0, dir, false);
-        EXPECT_EQ(valet->area.begin, (cell_t{2, 2}));
-        EXPECT_EQ(valet->dir, 5);
+        EXPECT_EQ(valet->area().begin, (cell_t{2, 2}));
+        EXPECT_EQ(valet->dir(), 5);
         EXPECT_EQ(LastMove().dir, 5);
         EXPECT_TRUE(LastMove().companion);
         EXPECT_TRUE(std::isnan(LastMove().duration));  // no walk length in its record
@@ -91,25 +91,25 @@ TEST_F(UnitStepTest, RandomWalkAvoidsTheFacingAndMayLoseTheStep) {
     WriteConfig({{31, 1.0}, {32, 1.0}});
     EXPECT_TRUE(move_step(orders, *enemy, 0, 0, 2, false));
     EXPECT_TRUE(orders.empty());  // lost, yet taken
-    EXPECT_EQ(enemy->area.begin, (cell_t{7, 6}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{7, 6}));
 
     // In the corridor only east (the facing) and west are open: west is taken.
     WriteConfig({{31, 1.0}, {32, 0.0}});
     move_step(orders, *enemy, 0, 0, 2, false);
-    EXPECT_EQ(enemy->area.begin, (cell_t{6, 6}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{6, 6}));
     // At the corridor's end facing west, west a wall: the walk keeps the request.
     enemy->place_at({8, 6});
     enemy->set_dir(6);
     move_step(orders, *enemy, 0, 0, 6, false);
-    EXPECT_EQ(enemy->area.begin, (cell_t{7, 6}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{7, 6}));
     // Without the first chance, or with no_confusion, the request stands.
     enemy->set_dir(2);
     move_step(orders, *enemy, 0, 0, 2, true);
-    EXPECT_EQ(enemy->area.begin, (cell_t{8, 6}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{8, 6}));
     WriteConfig({{31, 0.0}});
     enemy->place_at({7, 6});
     move_step(orders, *enemy, 0, 0, 2, false);
-    EXPECT_EQ(enemy->area.begin, (cell_t{8, 6}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{8, 6}));
 }
 
 TEST_F(UnitStepTest, SidestepTurnsByOneDirectionWhereAllowed) {
@@ -119,16 +119,16 @@ TEST_F(UnitStepTest, SidestepTurnsByOneDirectionWhereAllowed) {
     for (int i = 0; i < 4; ++i) {
         enemy->place_at({1, 4});
         move_step(orders, *enemy, 1, 0, 0, false);
-        EXPECT_EQ(enemy->area.begin, (cell_t{2, 3})) << i;
+        EXPECT_EQ(enemy->area().begin, (cell_t{2, 3})) << i;
     }
     enemy->place_at({1, 4});
     move_step(orders, *enemy, 2, 0, 0, false);  // extra actions never sidestep
-    EXPECT_EQ(enemy->area.begin, (cell_t{1, 3}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{1, 3}));
     // Confusion switched off still sidesteps.
     enemy->grant_passive(kConfused, 1);
     enemy->place_at({1, 4});
     move_step(orders, *enemy, 1, 0, 0, true);
-    EXPECT_EQ(enemy->area.begin, (cell_t{2, 3}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{2, 3}));
 
     // Cells of kind-1015 objects are avoided when asked to.
     enemy->remove_passive(kConfused);
@@ -136,18 +136,18 @@ TEST_F(UnitStepTest, SidestepTurnsByOneDirectionWhereAllowed) {
     ai_services().kind_1015_in_rect = [](const stratum::both_edge_t& r) { return r.begin == cell_t{4, 3}; };
     enemy->place_at({3, 4});
     move_step(orders, *enemy, 1, 1, 0, false);
-    EXPECT_EQ(enemy->area.begin, (cell_t{2, 3}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{2, 3}));
 
     // A companion keeps next to the player, else takes the request.
     auto player = Player({5, 1});
     auto valet = Valet({5, 4});
     valet->grant_passive(kSidestep, 1);
     move_step(orders, *valet, 1, 0, 0, false);
-    EXPECT_EQ(valet->area.begin, (cell_t{5, 3}));
+    EXPECT_EQ(valet->area().begin, (cell_t{5, 3}));
     valet->place_at({5, 3});
     move_step(orders, *valet, 1, 0, 0, false);
-    EXPECT_NE(valet->area.begin, (cell_t{5, 2}));  // (4, 2) and (6, 2) both touch the player
-    EXPECT_EQ(valet->area.begin.z, 2);
+    EXPECT_NE(valet->area().begin, (cell_t{5, 2}));  // (4, 2) and (6, 2) both touch the player
+    EXPECT_EQ(valet->area().begin.z, 2);
 }
 
 TEST_F(UnitStepTest, PlayerWalkStopsNearEnemiesAndObjects) {
@@ -233,10 +233,10 @@ TEST_F(UnitStepTest, CandidateWalkAndNeighbours) {
     enemy->place_at({1, 1});  // north is a wall: south is taken
     list = {neighbour_cell({1, 1}, 0), neighbour_cell({1, 1}, 4)};
     EXPECT_EQ(battle::logic::try_cells_ex(orders, *enemy, 0, 0, list, 0), 1);
-    EXPECT_EQ(enemy->area.begin, (cell_t{1, 2}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{1, 2}));
     list.insert(list.begin(), neighbour_cell({1, 2}, -1));
     EXPECT_EQ(battle::logic::try_cells_ex(orders, *enemy, 0, 0, list, 0), -1);
-    EXPECT_EQ(enemy->area.begin, (cell_t{1, 2}));
+    EXPECT_EQ(enemy->area().begin, (cell_t{1, 2}));
     EXPECT_FALSE(battle::logic::try_cells(orders, *enemy, 0, {neighbour_cell({1, 2}, 6)}));
 }
 

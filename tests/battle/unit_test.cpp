@@ -204,16 +204,16 @@ TEST_F(UnitTest, CreationMakesTheRecordsEachKindNeeds) {
     const auto player = Player({1, 1});
     EXPECT_TRUE(player->pc);
     EXPECT_EQ(player->get_log(), player->pc);
-    EXPECT_EQ(player->flags & kTypePlayer, kTypePlayer);
+    EXPECT_EQ(player->flags() & kTypePlayer, kTypePlayer);
     const auto valet = Valet({2, 2}, 3);
-    EXPECT_EQ(valet->flags, kTypeValet);
+    EXPECT_EQ(valet->flags(), kTypeValet);
     EXPECT_EQ(valet->valet_id, 600);
     EXPECT_EQ(valet->cockpit, 3);
     EXPECT_EQ(valet->get_log(), valet->get_ai());
     // The records in place are the same ones.
     EXPECT_EQ(&player->log_record(), player->pc.get());
-    EXPECT_EQ(&valet->log_record(), valet->ai.get());
-    EXPECT_EQ(&valet->ai_record(), valet->ai.get());
+    EXPECT_EQ(&valet->log_record(), valet->ai().get());
+    EXPECT_EQ(&valet->ai_record(), valet->ai().get());
     EXPECT_EQ(valet->side_code(), 0);
     EXPECT_EQ(Enemy({1, 1})->side_code(), 1);
     EXPECT_EQ(Enemy({1, 1}, kTypeRankEnemy)->side_code(), 2);
@@ -541,5 +541,5 @@ TEST_F(UnitTest, FloorItemsAreNamedWithTheirCount) {
     EXPECT_STREQ(item->display_name().c_str(), "Herb");
 }
 
-}  // namespace
+}  // namespace unit_test
 }  // namespace quenlow::battle_testing

@@ -71,8 +71,8 @@ TEST_F(WarpOustTest, AWarpedCompanionTakesThePartyAlongAndTheyLandTogether) {
     EXPECT_EQ(order->subjects[0].id, player->id);
     EXPECT_LE(Chebyshev(CellOf(*player), {9, 1}), 1);
     EXPECT_EQ(Chebyshev(CellOf(*valet), CellOf(*player)), 1);
-    EXPECT_EQ(order->subjects[0].area_after, player->area);
-    EXPECT_EQ(order->subjects[1].area_after, valet->area);
+    EXPECT_EQ(order->subjects[0].area_after, player->area());
+    EXPECT_EQ(order->subjects[1].area_after, valet->area());
     EXPECT_EQ(LogIds(*order), std::vector<int32_t>{170});
     EXPECT_TRUE(SubordersOf<act::hide_marker_t>(*order).empty());
 }
@@ -162,5 +162,5 @@ TEST_F(WarpOustTest, ACompanionMayNotTakeWhatIsKeptFromCompanions) {
     EXPECT_EQ(battle::logic::find_action_predicate(23)(*valet, *enemy, oust, 0), 0);
 }
 
-}  // namespace
+}  // namespace warp_oust_test
 }  // namespace quenlow::battle_testing

@@ -117,7 +117,7 @@ TEST_F(ActBuildWalkTest, RegistryQuestions) {
     EXPECT_EQ(flash.effect, 25);
     EXPECT_EQ(flash.unit_id, b->id);
     EXPECT_EQ(flash.second_unit_id, b->id);
-    EXPECT_EQ(flash.area, b->area);
+    EXPECT_EQ(flash.area, b->area());
     act::order_list_t orders;
     ab::add_valet_flash_orders(system, orders);
     ASSERT_EQ(orders.size(), 2u);
@@ -151,13 +151,13 @@ TEST_F(ActBuildWalkTest, MakersAddressSinglesAndPairs) {
     EXPECT_EQ(unit_line->subject, u->id);
     EXPECT_FALSE(unit_line->waits_for_units);
 
-    EXPECT_DOUBLE_EQ(ab::make_singly_order(*u, nullptr, 9, u->area)->value, 1.0);
-    EXPECT_FALSE(ab::make_singly_order(*u, nullptr, 9, u->area)->waits_for_units);
-    EXPECT_DOUBLE_EQ(ab::make_singly_order(*u, v.get(), 9, u->area)->value, 0.0);
+    EXPECT_DOUBLE_EQ(ab::make_singly_order(*u, nullptr, 9, u->area())->value, 1.0);
+    EXPECT_FALSE(ab::make_singly_order(*u, nullptr, 9, u->area())->waits_for_units);
+    EXPECT_DOUBLE_EQ(ab::make_singly_order(*u, v.get(), 9, u->area())->value, 0.0);
     auto level = ab::make_change_lv_order(*u, nullptr, *v, 7, 30.0, 40.0, 2, true);
     EXPECT_EQ(level->target, v->id);
     EXPECT_EQ(level->level, 7);
-    EXPECT_EQ(level->area, v->area);
+    EXPECT_EQ(level->area, v->area());
     EXPECT_EQ(level->first, 1);
     EXPECT_EQ(level->type_bits, 0u);
     EXPECT_EQ(ab::make_se_speak_order(*u, nullptr, *v, {}, nullptr)->cue, "");
