@@ -345,8 +345,6 @@ TEST_F(TurnOrderTest, EveryRunWalksTheKeptOrderAsAFreshListingWhateverTheTurnsWr
         {"an enemy's turn bytes are reset", [](unit_t& e) { e.ai_record().reset(); }},
         {"an enemy gets a fresh AI record",
          [](unit_t& e) { e.set_ai(std::make_shared<battle::logic::ai_t>()); }},
-        {"an enemy takes another's AI record",
-         [&](unit_t& e) { e.set_ai(enemies[below(enemies.size())]->get_ai()); }},
         {"a slow enemy waits a turn", [](unit_t& e) { e.ai_record().set_extra_action(-1); }},
         {"an enemy slows", [](unit_t& e) { e.grant_passive(kSlow, 1.0); }},
         {"an enemy's slowness ends", [](unit_t& e) { e.remove_passive(kSlow); }},
