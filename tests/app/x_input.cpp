@@ -203,6 +203,23 @@ bool XPerson::Focus(const std::string& name) {
     return false;
 }
 
+bool XPerson::AskToClose(const std::string& name) {
+    for (const named_window_t& w : MappedWindows(display_))
+        if (w.name == name) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w.window;
+            e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+            e.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display_, w.window, False, NoEventMask, &e);
+            XSync(display_, False);
+            return true;
+        }
+    return false;
+}
+
 bool XPerson::DestroyWindow(const std::string& name) {
     for (const named_window_t& w : MappedWindows(display_))
         if (w.name == name) {

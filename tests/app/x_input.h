@@ -103,6 +103,9 @@ public:
     // Destroys the topmost mapped window of that name from outside, as a window
     // manager's kill or `xdotool windowclose` does; false when there is none.
     bool DestroyWindow(const std::string& name);
+    // Asks the topmost mapped window of that name to close, as a window manager does
+    // for a click on its close button (WM_DELETE_WINDOW); false when there is none.
+    bool AskToClose(const std::string& name);
     // Gives the keyboard to the topmost mapped window at the screen point (one whose
     // name is not known); false when there is none.
     bool FocusAt(int x, int y);
