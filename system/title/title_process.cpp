@@ -78,9 +78,12 @@ bool PointerNow(int32_t* x, int32_t* y) {
     return ReadTitlePointer(x, y);
 }
 
+// The pointer put where it is, with the mouse move that a system sends for it: the
+// item under the pointer is lit before the first key, so a title shown again (after
+// a way back, the credits or a closed screen) shows where the keys go from.
 void PointerStaysWhereItIs() {
     int32_t x = 0, y = 0;
-    if (PointerNow(&x, &y)) SetTitlePointer(x, y);
+    if (PointerNow(&x, &y)) MoveTitlePointer(x, y);
 }
 
 void SetNewHover(CTitleState& state, int32_t hovered) {

@@ -160,6 +160,43 @@ TEST_F(TitleProcessTest, CoveredItFreezesUntilActiveMouseAndExitEndsItOnce) {
     EXPECT_EQ(tt::g_title_state, nullptr);
 }
 
+// A title shown again (made anew after a way back or the credits, or woken after a
+// closed screen with its choice forgotten) puts the pointer where it is with a mouse
+// move: the item under it is lit before the first key, and Down goes on from there.
+TEST_F(TitleProcessTest, AShownAgainTitleLightsTheItemUnderThePointerBeforeAnyKey) {
+    std::vector<std::pair<uint32_t, intptr_t>> posted;
+    tt::TitleWindow().post = [&](uint32_t message, uintptr_t, intptr_t lparam) {
+        posted.emplace_back(message, lparam);
+    };
+    const auto deliver = [&] {
+        const std::vector<std::pair<uint32_t, intptr_t>> now = std::move(posted);
+        posted.clear();
+        for (const auto& [message, lparam] : now)
+            tt::TitleProcess()->OnWindowMessage(nullptr, message, 0, lparam);
+    };
+    struct case_t {
+        const char* how;
+        bool woken;  // InitMouse and ActiveMouse over a running title, else a new one
+    };
+    for (const case_t& c : {case_t{"a new title", false}, case_t{"a woken title", true}}) {
+        SCOPED_TRACE(c.how);
+        tt::InitTitleState();
+        AddTitleItem(0, 1, -1);
+        AddTitleItem(20, 2, -1);
+        pointer_x = 25;  // where the last choice left the pointer
+        pointer_y = 5;
+        ASSERT_TRUE(tt::ExecTitle());
+        if (c.woken) {
+            deliver();
+            tt::ResetTitleMouse();
+            ASSERT_EQ(State().hovered, -1);
+            tt::ActivateTitleMouse();
+        }
+        deliver();
+        EXPECT_EQ(State().hovered, 1);
+    }
+}
+
 // A load chosen from the title's load screen tears the game down: the title goes
 // with it instead of staying frozen beneath the loaded game.
 TEST_F(TitleProcessTest, ATornDownGameTakesTheTitleWithIt) {
