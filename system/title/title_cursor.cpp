@@ -477,6 +477,10 @@ void SetTitlePointer(int32_t x, int32_t y) {
     title_cursor_local::g_last = {true, x, y};
 }
 
+void ForgetVirtualTitlePointer() {
+    title_cursor_local::g_virtual = {};
+}
+
 void MoveTitlePointer(int32_t x, int32_t y) {
     SetTitlePointer(x, y);
     PostTitleMessage(kTitleMouseMove, 0, title_cursor_local::PackPosition(x, y));

@@ -197,6 +197,45 @@ TEST_F(TitleProcessTest, AShownAgainTitleLightsTheItemUnderThePointerBeforeAnyKe
     }
 }
 
+// A screen the title opened (the load screen) glides the pointer to its own cursor;
+// back on top, the title takes the pointer where the player sees it, not where its
+// own keys last put it: the item under it is lit, and Down goes on from there.
+TEST_F(TitleProcessTest, BackOnTopTheTitleTakesThePointerWhereTheScreenLeftIt) {
+    std::vector<std::pair<uint32_t, intptr_t>> posted;
+    tt::TitleWindow().post = [&](uint32_t message, uintptr_t, intptr_t lparam) {
+        posted.emplace_back(message, lparam);
+    };
+    bool gliding = false;
+    tt::TitleWindow().glide_pending = [&gliding] { return gliding; };
+    AddTitleItem(0, 1, -1);
+    AddTitleItem(20, 2, -1);
+    ASSERT_TRUE(tt::ExecTitle());
+    pointer_x = 25;  // the keys chose the second item
+    pointer_y = 9;
+    tt::SetTitlePointer(25, 9);
+    {
+        CProcess cover("SystemMenu");
+        tt::TitleProcess()->Update(0.0);
+        gliding = true;  // the screen's glide takes the pointer onto the first item
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(tt::ReadTitlePointer(&x, &y));
+        pointer_x = 5;
+        ASSERT_TRUE(tt::ReadTitlePointer(&x, &y));
+        EXPECT_EQ(x, 25) << "a glide is no move of the player's while it runs";
+        gliding = false;
+        tt::TitleProcess()->Update(0.0);
+    }
+    tt::ResetTitleMouse();
+    posted.clear();
+    tt::TitleProcess()->Update(0.0);
+    for (const auto& [message, lparam] : std::vector<std::pair<uint32_t, intptr_t>>(posted))
+        tt::TitleProcess()->OnWindowMessage(nullptr, message, 0, lparam);
+    EXPECT_EQ(State().hovered, 0);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(tt::ReadTitlePointer(&x, &y));
+    EXPECT_EQ(x, 5);
+}
+
 // A load chosen from the title's load screen tears the game down: the title goes
 // with it instead of staying frozen beneath the loaded game.
 TEST_F(TitleProcessTest, ATornDownGameTakesTheTitleWithIt) {
