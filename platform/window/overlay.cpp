@@ -74,6 +74,11 @@ struct overlay_t {
     bool bar_shown = false;  // the menu bar was drawn in the last frame
     modal_ui_t* modal = nullptr;
     std::unique_ptr<ListPanel> panel;  // a list window that stays open over the game
+    // Where the last frame saw the mouse, and the events a modal loop keeps for the
+    // next pass (see TakeModalEvent).
+    float drawn_x = -1.0f, drawn_y = -1.0f;
+    bool drawn_inside = false;
+    std::vector<SDL_Event> next_pass;
 };
 
 std::vector<std::unique_ptr<overlay_t>>& Overlays() {
@@ -454,6 +459,9 @@ void RenderFrame(overlay_t* o, const std::function<void()>& draw) {
         o->last_ticks ? std::max(0.001f, static_cast<float>(ticks - o->last_ticks) / 1000.0f) : 1.0f / 60.0f;
     o->last_ticks = ticks;
     io.MousePos = o->mouse_inside ? ImVec2(o->mouse_x, o->mouse_y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    o->drawn_x = o->mouse_x;
+    o->drawn_y = o->mouse_y;
+    o->drawn_inside = o->mouse_inside;
     for (int b = 0; b < 3; ++b) {
         io.MouseDown[b] = o->buttons[b] || o->pressed[b];
         o->pressed[b] = false;
@@ -606,9 +614,34 @@ bool AnyPopupOpen() {
     return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
+// An event of the loop's own window. A button that goes down or up where the last
+// frame did not see the mouse waits for the next pass, with every event after it: a
+// tab (and any item that may overlap another) answers a click only where the frame
+// before found the mouse over it, so a move and a short click within one pass would
+// light the tab and choose nothing. The move itself is taken now, so the next frame
+// finds the mouse there.
+void TakeModalEvent(overlay_t* o, const SDL_Event& e, std::vector<SDL_Event>& later) {
+    const bool button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    const bool moved = button && (!o->drawn_inside || static_cast<float>(e.button.x) != o->drawn_x ||
+                                  static_cast<float>(e.button.y) != o->drawn_y);
+    if (!later.empty() || moved) {
+        if (later.empty()) {
+            o->mouse_x = static_cast<float>(e.button.x);
+            o->mouse_y = static_cast<float>(e.button.y);
+            o->mouse_inside = true;
+        }
+        later.push_back(e);
+        return;
+    }
+    Feed(o, e);
+}
+
 // One pass of a modal loop: events, then a frame drawn by the owner's paint (or
 // here when the owner draws nothing).
 void ModalPass(overlay_t* o, modal_ui_t& ui) {
+    std::vector<SDL_Event> kept, later;
+    kept.swap(o->next_pass);
+    for (const SDL_Event& k : kept) TakeModalEvent(o, k, later);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (detail::NoteNativeEvent(e)) continue;
@@ -628,8 +661,9 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
                 InvalidateWindow(w);
         }
         // Input of other windows is dropped while the loop runs, as a modal loop does.
-        if (overlay_t* target = FindNative(id); target == o) Feed(o, e);
+        if (overlay_t* target = FindNative(id); target == o) TakeModalEvent(o, e, later);
     }
+    o->next_pass = std::move(later);
     // The window was destroyed under the loop: it ends as its close box would end it,
     // and the program's own loop finds the close of the window's record waiting.
     detail::PostLossCloses();
@@ -667,6 +701,7 @@ void RunModal(overlay_t* o, modal_ui_t& ui) {
     // would be the first frame's.
     std::fill(std::begin(o->keys), std::end(o->keys), false);
     std::fill(std::begin(o->keys_pressed), std::end(o->keys_pressed), false);
+    o->next_pass.clear();
     o->last_ticks = 0;
     int frame = 0;
     for (;;) {
@@ -708,19 +743,9 @@ struct own_window_t {
         overlay = Create(nullptr, window);
         return true;
     }
-    // The screen's free area less the window's frame: where the window's inside may
-    // stand. The frame is known once a window manager has framed the window.
     SDL_Rect Room() {
         SDL_PumpEvents();
-        SDL_Rect area{0, 0, 0, 0};
-        const int display = SDL_GetWindowDisplayIndex(window);
-        if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0)
-            SDL_GetWindowSize(window, &area.w, &area.h);
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
-            top = left = bottom = right = 0;
-        return {area.x + left, area.y + top, std::max(1, area.w - left - right),
-                std::max(1, area.h - top - bottom)};
+        return detail::ClientRoom(window);
     }
     // Takes the size, or as much of it as the room holds, and stands centred in it.
     void Fit(int width, int height) {
