@@ -400,8 +400,11 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     ASSERT_TRUE(PressUntilMore("Return", "title: Continue", 60s, 5000ms)) << Log();
     ASSERT_TRUE(UntilMenusOpen(1)) << "no load screen\n" << Log();
     KeepScreen("load_screen");
-    person_.Tap("Escape");
-    ASSERT_TRUE(UntilMenusOpen(0)) << "the load screen did not close\n" << Log();
+    // (A screen still opening reads no keys: a starved game may need the key again.)
+    ASSERT_TRUE(PressUntil(
+        "Escape", [&] { return MenusOpen() == 0; }, 6, 10000ms))
+        << "the load screen did not close\n"
+        << Log();
     ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
     ASSERT_TRUE(PressUntilMore("Return", "title: New game", 60s, 5000ms)) << Log();
     ASSERT_TRUE(PressUntilMore("Return", "trial: stage field", 120s)) << Log();
