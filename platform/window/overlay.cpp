@@ -661,7 +661,19 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
                 InvalidateWindow(w);
         }
         // Input of other windows is dropped while the loop runs, as a modal loop does.
-        if (overlay_t* target = FindNative(id); target == o) TakeModalEvent(o, e, later);
+        if (overlay_t* target = FindNative(id); target != o) continue;
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+            SDL_GetMouseFocus() == o->native) {
+            // A button's event carries the last position SDL heard of, which is stale
+            // when the pointer came from a native child window over the page (its moves
+            // went to the child): the pointer is asked where it is.
+            int gx = 0, gy = 0, wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            SDL_GetWindowPosition(o->native, &wx, &wy);
+            e.button.x = gx - wx;
+            e.button.y = gy - wy;
+        }
+        TakeModalEvent(o, e, later);
     }
     o->next_pass = std::move(later);
     // The window was destroyed under the loop: it ends as its close box would end it,
