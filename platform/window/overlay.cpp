@@ -614,6 +614,13 @@ bool AnyPopupOpen() {
     return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
+// The X server can say where the pointer is; without a display (the offscreen
+// driver) the events are all there is.
+bool PointerCanBeAsked() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
 // An event of the loop's own window. A button that goes down or up where the last
 // frame did not see the mouse waits for the next pass, with every event after it: a
 // tab (and any item that may overlap another) answers a click only where the frame
@@ -662,11 +669,11 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
         }
         // Input of other windows is dropped while the loop runs, as a modal loop does.
         if (overlay_t* target = FindNative(id); target != o) continue;
-        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
-            SDL_GetMouseFocus() == o->native) {
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && PointerCanBeAsked()) {
             // A button's event carries the last position SDL heard of, which is stale
             // when the pointer came from a native child window over the page (its moves
-            // went to the child): the pointer is asked where it is.
+            // went to the child) or the window opened under it: the pointer is asked
+            // where it is.
             int gx = 0, gy = 0, wx = 0, wy = 0;
             SDL_GetGlobalMouseState(&gx, &gy);
             SDL_GetWindowPosition(o->native, &wx, &wy);
