@@ -250,6 +250,7 @@ int RunLauncher(platform::window::Window* owner) {
     pw::DialogPage scratch(127, {});
     RefreshScreenControls(scratch);
     l::launcher_state_t state;
+    const pw::SharedPageWindow one_window;  // the tabs change in place
     while (state.result == 0) {
         const int next = l::RunTab(owner, state);
         if (state.result) break;

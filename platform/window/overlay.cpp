@@ -1782,17 +1782,43 @@ void SetPageBalloons(bool enabled, int delay_ms) {
     overlay_page_local::g_balloon_delay_ms = std::max(0, delay_ms);
 }
 
+namespace {
+// The window that pages without an owner share while a SharedPageWindow lives.
+struct shared_page_window_t {
+    int users = 0;
+    std::unique_ptr<own_window_t> window;
+};
+shared_page_window_t& SharedPage() {
+    static shared_page_window_t shared;
+    return shared;
+}
+}  // namespace
+
+SharedPageWindow::SharedPageWindow() {
+    ++SharedPage().users;
+}
+
+SharedPageWindow::~SharedPageWindow() {
+    if (--SharedPage().users == 0) SharedPage().window.reset();
+}
+
 int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, const PageTabs* tabs) {
     overlay_t* o = Find(owner);
     std::unique_ptr<own_window_t> own;
     if (!o) {
-        own = std::make_unique<own_window_t>();
-        if (!own->Open(tabs ? tabs->caption : std::string(" "))) {
-            OverlaySay(std::string("Page: no window can show it: ") + SDL_GetError());
-            return -1;
+        shared_page_window_t& shared = SharedPage();
+        own_window_t* window = shared.users > 0 ? shared.window.get() : nullptr;
+        if (!window) {
+            own = std::make_unique<own_window_t>();
+            if (!own->Open(tabs ? tabs->caption : std::string(" "))) {
+                OverlaySay(std::string("Page: no window can show it: ") + SDL_GetError());
+                return -1;
+            }
+            own->Fit(680, 600);
+            window = own.get();
+            if (shared.users > 0) shared.window = std::move(own);
         }
-        own->Fit(680, 600);
-        o = own->overlay;
+        o = window->overlay;
     }
     overlay_page_local::page_ui_t state;
     state.page = &page;

@@ -86,6 +86,8 @@ protected:
         // The log of an earlier run would answer for this one until the game starts it anew.
         std::error_code ignored;
         std::filesystem::remove(sandbox_.root() + game_program_test::kLog, ignored);
+        // An earlier launch ended by a kill would bring the previous-run notice first.
+        SetDword("SafetyQuit", 0);
         return Start(0, env);
     }
     // Waits until the tab has been shown `times` times in all; false when the program ended first.
@@ -226,20 +228,23 @@ TEST_F(NewsPageXTest, ThePageIsDrawnInsideTheNewsTab) {
     Press("Escape");
     EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
 
-    // The sample's page, once its words are drawn (the page is black with light text).
+    // The sample's page, once its words are drawn (the page is black with light text;
+    // the view is light until the page comes) and the picture has stopped changing.
     const pid_t sample = StartLauncher();
     ASSERT_TRUE(WaitForLog(sample, "Launcher: the news page is shown")) << Stderr();
-    d3d::ArgbImage picture;
+    d3d::ArgbImage picture, before;
     const auto lit = [&] {
+        before = std::move(picture);
         picture = LauncherPicture(&left, &top);
+        if (picture.pixels.empty()) return false;
+        const uint32_t corner = picture.pixels[(picture.height - 20) * picture.width + 20];
         size_t light = 0;
         for (size_t i = picture.pixels.size() / 3; i < picture.pixels.size(); ++i)
             if ((picture.pixels[i] & 0xFF) > 150) ++light;
-        return light > 500;
+        return (corner & 0xFF) < 40 && light > 500 && light < picture.pixels.size() / 4 &&
+               picture.pixels == before.pixels;
     };
-    ASSERT_TRUE(WaitUntil(sample, lit, 120s, 200ms)) << "the sample's page never showed";
-    std::this_thread::sleep_for(1s);  // its picture and fonts settled
-    picture = LauncherPicture(&left, &top);
+    ASSERT_TRUE(WaitUntil(sample, lit, 120s, 300ms)) << "the sample's page never showed";
     EXPECT_TRUE(graphics_test::MatchesGolden(picture, "launcher_news_page.png", 24,
                                              picture.width * picture.height / 50));
     ASSERT_TRUE(WaitForTab(sample, 0)) << Stderr();
@@ -318,8 +323,13 @@ TEST_F(NewsPageXTest, ATabChangeDestroysThePageAndBackShowsItAgain) {
     ASSERT_TRUE(WaitUntil(
         game, [&] { return MagentaInLauncher() >= 100 * 50; }, 120s, 200ms))
         << "the page's block never showed";
+    int before[4] = {}, after[4] = {};
+    ASSERT_TRUE(person_.WindowRect(kLauncher, &before[0], &before[1], &before[2], &before[3]));
     ClickItem("tab:1");
     ASSERT_TRUE(WaitForTab(game, 1)) << Stderr();
+    // The tabs change in one window that stays where it stood.
+    ASSERT_TRUE(person_.WindowRect(kLauncher, &after[0], &after[1], &after[2], &after[3]));
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
     // The settings tab's frames are drawn: no block in any of them.
     for (int look = 0; look < 5; ++look) {
         EXPECT_EQ(MagentaInLauncher(), 0u);
