@@ -222,6 +222,16 @@ bool SomeoneAnswersPages();
 int RunDialogPage(DialogPage& page, const PageEvents& events, Window* owner = nullptr,
                   const PageTabs* tabs = nullptr);
 
+// While one lives, pages opened without an owner share one window of their own: a
+// sheet whose tabs are pages keeps its window, place and size across tab changes.
+class SharedPageWindow {
+public:
+    SharedPageWindow();
+    ~SharedPageWindow();
+    SharedPageWindow(const SharedPageWindow&) = delete;
+    SharedPageWindow& operator=(const SharedPageWindow&) = delete;
+};
+
 // ---- drawing (the overlay) ----------------------------------------------------------------------
 // Draws the page in the owner's window (or a window of its own) until it is closed or
 // another tab is chosen; returns that tab or -1.

@@ -614,6 +614,13 @@ bool AnyPopupOpen() {
     return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
+// The X server can say where the pointer is; without a display (the offscreen
+// driver) the events are all there is.
+bool PointerCanBeAsked() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
 // An event of the loop's own window. A button that goes down or up where the last
 // frame did not see the mouse waits for the next pass, with every event after it: a
 // tab (and any item that may overlap another) answers a click only where the frame
@@ -661,7 +668,19 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
                 InvalidateWindow(w);
         }
         // Input of other windows is dropped while the loop runs, as a modal loop does.
-        if (overlay_t* target = FindNative(id); target == o) TakeModalEvent(o, e, later);
+        if (overlay_t* target = FindNative(id); target != o) continue;
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && PointerCanBeAsked()) {
+            // A button's event carries the last position SDL heard of, which is stale
+            // when the pointer came from a native child window over the page (its moves
+            // went to the child) or the window opened under it: the pointer is asked
+            // where it is.
+            int gx = 0, gy = 0, wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            SDL_GetWindowPosition(o->native, &wx, &wy);
+            e.button.x = gx - wx;
+            e.button.y = gy - wy;
+        }
+        TakeModalEvent(o, e, later);
     }
     o->next_pass = std::move(later);
     // The window was destroyed under the loop: it ends as its close box would end it,
@@ -1763,17 +1782,43 @@ void SetPageBalloons(bool enabled, int delay_ms) {
     overlay_page_local::g_balloon_delay_ms = std::max(0, delay_ms);
 }
 
+namespace {
+// The window that pages without an owner share while a SharedPageWindow lives.
+struct shared_page_window_t {
+    int users = 0;
+    std::unique_ptr<own_window_t> window;
+};
+shared_page_window_t& SharedPage() {
+    static shared_page_window_t shared;
+    return shared;
+}
+}  // namespace
+
+SharedPageWindow::SharedPageWindow() {
+    ++SharedPage().users;
+}
+
+SharedPageWindow::~SharedPageWindow() {
+    if (--SharedPage().users == 0) SharedPage().window.reset();
+}
+
 int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, const PageTabs* tabs) {
     overlay_t* o = Find(owner);
     std::unique_ptr<own_window_t> own;
     if (!o) {
-        own = std::make_unique<own_window_t>();
-        if (!own->Open(tabs ? tabs->caption : std::string(" "))) {
-            OverlaySay(std::string("Page: no window can show it: ") + SDL_GetError());
-            return -1;
+        shared_page_window_t& shared = SharedPage();
+        own_window_t* window = shared.users > 0 ? shared.window.get() : nullptr;
+        if (!window) {
+            own = std::make_unique<own_window_t>();
+            if (!own->Open(tabs ? tabs->caption : std::string(" "))) {
+                OverlaySay(std::string("Page: no window can show it: ") + SDL_GetError());
+                return -1;
+            }
+            own->Fit(680, 600);
+            window = own.get();
+            if (shared.users > 0) shared.window = std::move(own);
         }
-        own->Fit(680, 600);
-        o = own->overlay;
+        o = window->overlay;
     }
     overlay_page_local::page_ui_t state;
     state.page = &page;
