@@ -67,15 +67,7 @@ d3d::ArgbImage LoadShot(const std::string& path) {
 // A part of a picture as the game drew it (x, y, w, h in its pixels), for what is
 // too small to judge at a quarter of the size.
 d3d::ArgbImage CropShot(const std::string& path, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-    const d3d::ArgbImage image = game_program_test::LoadPng(path);
-    d3d::ArgbImage out;
-    if (image.width < x + w || image.height < y + h) return out;
-    out.width = w;
-    out.height = h;
-    for (uint32_t row = y; row < y + h; ++row)
-        out.pixels.insert(out.pixels.end(), image.pixels.begin() + row * image.width + x,
-                          image.pixels.begin() + row * image.width + x + w);
-    return out;
+    return graphics_test::Crop(game_program_test::LoadPng(path), x, y, w, h);
 }
 
 class ReplayRunTest : public GameProgramTest {
@@ -237,11 +229,11 @@ TEST_F(ReplayRunTest, TheStartUpScriptsShopSellsAHerbAndHandsBackItsResult) {
     // clear of them, and the status block with Aya's name, values and gear (the visit
     // reached without the first floors has her lead all the same).
     const std::string quantity = sandbox_.root() + "shop/shop_a.png";
-    const d3d::ArgbImage prices = CropShot(quantity, 300, 60, 180, 70);
-    ASSERT_EQ(prices.width, 180u);
+    const d3d::ArgbImage prices = CropShot(quantity, 290, 70, 165, 60);
+    ASSERT_EQ(prices.width, 165u);
     EXPECT_TRUE(graphics_test::MatchesGolden(prices, "shop_prices.png", 24, 60));
-    const d3d::ArgbImage status = CropShot(quantity, 456, 94, 162, 144);
-    ASSERT_EQ(status.width, 162u);
+    const d3d::ArgbImage status = CropShot(quantity, 452, 88, 168, 152);
+    ASSERT_EQ(status.width, 168u);
     EXPECT_TRUE(graphics_test::MatchesGolden(status, "shop_status_block.png", 24, 60));
 }
 
