@@ -481,7 +481,14 @@ valet_level_guard_t::~valet_level_guard_t() {
 }
 
 valet_build_up_view_t::valet_build_up_view_t(int32_t id) : guard_(id) {
-    if (find_valet_record(id) != nullptr) valet_enter_build_up(*modify_valet_record(id));
+    const valet_record_t* found = find_valet_record(id);
+    if (found == nullptr) return;
+    // A record whose level was set without its experience stands at least where its
+    // prices count from.
+    const int32_t level = valet_build_up_level(*found);
+    valet_record_t& record = *modify_valet_record(id);
+    valet_enter_build_up(record);
+    if (record.level.level < level) valet_set_level(record, level, false);
 }
 
 void install_companion_hooks() {
