@@ -248,7 +248,7 @@ point_t menu_node_t::child_position() {
         auto entry = std::dynamic_pointer_cast<menu_node_t>(path[i].lock());
         if (!entry || entry.get() == this || !entry->window) continue;
         const widget::menu::menu_t& w = *entry->window;
-        const float x = entry->child_x(w.position.x, w.current_width(), -7.0f);
+        const float x = entry->child_x(w.position.x, w.current_width(), -kCascadeInset);
         return {menu_tree_local::rounded(x), 133};
     }
     return {};
@@ -259,19 +259,11 @@ point_t menu_node_t::row_position(int32_t dx, int32_t drow) {
         auto entry = std::dynamic_pointer_cast<menu_node_t>(path[i].lock());
         if (!entry || entry.get() == this || !entry->window) continue;
         widget::menu::menu_t& w = *entry->window;
+        const float x = w.position.x + w.current_width() - kCascadeInset + static_cast<float>(dx);
         // The grid sits in back-buffer pixels; the anchor, like the window's x and
         // width, is in design units.
         const float screen_scale =
             graphic::settings::screen_scale > 0 ? graphic::settings::screen_scale : 1.0f;
-        // The edge a player sees is the frame's, which lies outside the window's width:
-        // the new window's frame (drawn as this one's) starts 7 units inside it, so
-        // that the row's right column (a price, a count) stays readable beside it.
-        float frame[4] = {0, 0, 0, 0};
-        if (auto* standard = dynamic_cast<menu2::CStandardFrameAppearance*>(w.grid().frame.get());
-            standard && w.grid().show_frame)
-            standard->Margins(frame);
-        const float frame_edges = (std::max(frame[2], 0.0f) + std::max(frame[0], 0.0f)) / screen_scale;
-        const float x = w.position.x + w.current_width() + frame_edges - 7.0f + static_cast<float>(dx);
         const float top = w.grid().GetPosition().y / screen_scale;
         // A header of more than one line pushes the rows down by its further lines.
         const int32_t header_extra = w.grid().HasColumnHeaders() ? w.header_lines() - 1 : 0;

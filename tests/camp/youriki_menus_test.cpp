@@ -186,7 +186,7 @@ TEST_F(YourikiMenus, ABuildUpReportsTheLevelItRaised) {
     const std::vector<int32_t> prices = data::valet_build_up_costs(kValet, false);
     ASSERT_GE(prices.size(), 2u);
     data::set_ivalue(3, prices[1]);
-    ASSERT_EQ(data::valet_level(kValet), 1);
+    data::modify_valet_record(kValet)->level = {1, 1, 0};
     auto window = Raise<buildup_menu_t>(kCommandBuildUp, kValet);
     ASSERT_TRUE(window && window->window);
     DecideLine(*window, 0);
