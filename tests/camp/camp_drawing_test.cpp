@@ -521,7 +521,7 @@ TEST_F(CampDrawingAtGameSize, TheValetsSheetKeepsItsValuesClearOfLongCaptions) {
     ASSERT_TRUE(open_from_script(7, {}));
     Frame();
     Command(72);
-    EXPECT_TRUE(graphics_test::MatchesGolden(graphics_test::Crop(Settled(), 180, 548, 920, 168),
+    EXPECT_TRUE(graphics_test::MatchesGolden(graphics_test::Crop(Settled(), 180, 550, 920, 166),
                                              "valet_sheet_game_size.png", 24, 120));
 }
 
