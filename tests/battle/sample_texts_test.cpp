@@ -165,5 +165,18 @@ TEST_F(SampleTextsTest, AnAttackIsLoggedByName) {
     EXPECT_NE(Shown(lines[0]->text).find("Aya"), std::string::npos) << lines[0]->text;
 }
 
-}  // namespace
+// The four values (parameters 0 to 3 of a unit record: HP, attack, defence, speed) go
+// by one name everywhere: the status block's rows and the youkon marks' headings
+// (0x157 + i) say what the companion sheet's rows (0xF6 + i) say, whose last three are
+// also the distribute grid's stats; a shifted table put "Marks of Defence" over the
+// attack's marks.
+TEST_F(SampleTextsTest, EachOfTheFourValuesHasOneName) {
+    for (int32_t i = 0; i < 4; ++i) {
+        const std::string named = bt::get_bt_text(0, 0x157 + i).to_std_string();
+        EXPECT_TRUE(Whole(named)) << i;
+        EXPECT_EQ(named, bt::get_bt_text(0, 0xF6 + i).to_std_string()) << "value " << i;
+    }
+}
+
+}  // namespace sample_texts_test
 }  // namespace quenlow::battle_testing
