@@ -165,5 +165,26 @@ TEST_F(SampleTextsTest, AnAttackIsLoggedByName) {
     EXPECT_NE(Shown(lines[0]->text).find("Aya"), std::string::npos) << lines[0]->text;
 }
 
+// A skill's balloon in the skill lists shows its name and, below it, variant 1 of its
+// text as the description: every skill a unit of the sample uses says what it does
+// there, rather than its name again.
+TEST_F(SampleTextsTest, EverySkillDescribesItselfInItsBalloon) {
+    std::ifstream table(fs::path(QUENLOW_SOURCE_DIR) / "game/data-src/tables/btSkill.csv");
+    ASSERT_TRUE(table.good());
+    int skills = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.rfind("0x", 0) != 0) continue;
+        const auto id = static_cast<int32_t>(std::stoul(line.substr(0, line.find(',')), nullptr, 16));
+        // Units' skills only (items and traps are described as items), head records only.
+        if ((static_cast<uint32_t>(id) & 0xFF800000u) != 0x10000000u) continue;
+        ++skills;
+        const std::string name = Shown(bt::get_bt_text(1, id).to_std_string());
+        const std::string description = bt::get_bt_text_variant(1, id, 1).to_std_string();
+        EXPECT_TRUE(Whole(description)) << std::hex << id;
+        EXPECT_NE(Shown(description), name) << std::hex << id;
+    }
+    EXPECT_GE(skills, 20);
+}
+
 }  // namespace
 }  // namespace quenlow::battle_testing
