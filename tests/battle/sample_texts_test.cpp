@@ -5,6 +5,7 @@
 // format left unfilled.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -186,5 +187,42 @@ TEST_F(SampleTextsTest, EverySkillDescribesItselfInItsBalloon) {
     EXPECT_GE(skills, 20);
 }
 
-}  // namespace
+// The lists mark a worn piece of equipment with its wearer's icon: picture 0x21100000
+// with the wearer's unit id names the icon's cell on the lists' sheet. The heroine
+// and her companion have one each, and the sheet holds those cells.
+TEST(SampleIcons, TheHeroineAndHerCompanionMarkWhatTheyWear) {
+    const std::string table = ReadFile(fs::path(QUENLOW_SAMPLE_GAME) / "data" / "btImage.dat");
+    ASSERT_GE(table.size(), 16u);
+    ASSERT_EQ(table.substr(0, 4), "FLD1");
+    const auto word = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, table.data() + at, 4);
+        return v;
+    };
+    const uint32_t size = word(8), count = word(12);
+    ASSERT_EQ(size, 64u);
+    ASSERT_GE(table.size(), 16u + size_t{size} * count);
+    const std::string sheet = ReadFile(fs::path(QUENLOW_SAMPLE_GAME) / "bmp" / "battle" / "bt_icons16.png");
+    ASSERT_GE(sheet.size(), 24u);
+    const uint32_t sheet_width = (static_cast<uint8_t>(sheet[16]) << 24) |
+                                 (static_cast<uint8_t>(sheet[17]) << 16) |
+                                 (static_cast<uint8_t>(sheet[18]) << 8) | static_cast<uint8_t>(sheet[19]);
+    std::set<uint32_t> icons;
+    for (const uint32_t wearer : {400u, 600u}) {
+        bool found = false;
+        for (uint32_t i = 0; i < count && !found; ++i) {
+            const size_t at = 16 + size_t{size} * i;
+            if (word(at) != (0x21100000u | wearer)) continue;
+            found = true;
+            const uint32_t icon = word(at + 4);
+            EXPECT_NE(icon, 0u) << wearer;  // cell 0 is the blank one
+            EXPECT_LE((icon + 1) * 20, sheet_width) << wearer;
+            icons.insert(icon);
+        }
+        EXPECT_TRUE(found) << wearer;
+    }
+    EXPECT_EQ(icons.size(), 2u);
+}
+
+}  // namespace sample_texts_test
 }  // namespace quenlow::battle_testing
