@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +24,7 @@
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay_faces.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
@@ -126,27 +127,41 @@ void OverlaySay(const std::string& text) {
     os::DebugOutput((text + "\n").c_str());
 }
 
-// A face with Japanese glyphs, found through fontconfig; empty when none.
-std::string JapaneseFontFile() {
-    std::string path;
-    if (!FcInit()) return path;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-    if (!pattern) return path;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* file = nullptr;
-        FcLangSet* langs = nullptr;
-        // A face that does not cover Japanese is no better than the built-in one.
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-            FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
-            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang)
-            path = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
+// Glyph ranges (pairs of first and last character, then 0) of ascending characters.
+// The atlas keeps pointers to them, and it lives as long as the process: so do they.
+const ImWchar* KeptRanges(const std::vector<char32_t>& characters) {
+    static std::list<std::vector<ImWchar>> kept;
+    std::vector<ImWchar>& ranges = kept.emplace_back();
+    for (size_t i = 0; i < characters.size();) {
+        size_t j = i;
+        while (j + 1 < characters.size() && characters[j + 1] == characters[j] + 1) ++j;
+        if (characters[j] <= 0xFFFF) {  // beyond what the atlas's characters hold
+            ranges.push_back(static_cast<ImWchar>(characters[i]));
+            ranges.push_back(static_cast<ImWchar>(characters[j]));
+        }
+        i = j + 1;
     }
-    FcPatternDestroy(pattern);
-    return path;
+    ranges.push_back(0);
+    return ranges.data();
+}
+
+// Adds a font of the face in the file at the size with every character the game's
+// texts can hold, the ones the face lacks merged in from faces that have them.
+ImFont* AddFaceWithFallbacks(ImFontAtlas* atlas, const std::string& file, float pixels) {
+    ImFont* font = nullptr;
+    for (const face_part_t& part : OverlayFaces(file, 0, OverlayCharacters())) {
+        ImFontConfig config;
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        config.FontNo = part.index;
+        config.MergeMode = font != nullptr;
+        if (!config.MergeMode && part.file != file) return nullptr;  // the face itself cannot be read
+        ImFont* added =
+            atlas->AddFontFromFileTTF(part.file.c_str(), pixels, &config, KeptRanges(part.characters));
+        if (!font) font = added;
+        if (!font) return nullptr;
+    }
+    return font;
 }
 
 // One atlas for every overlay: its glyphs are rasterised once per process.
@@ -154,11 +169,7 @@ ImFontAtlas* SharedAtlas() {
     static ImFontAtlas* atlas = [] {
         auto* a = new ImFontAtlas();  // lives as long as the process: contexts keep pointers to it
         const std::string file = JapaneseFontFile();
-        ImFontConfig config;
-        config.OversampleH = 1;
-        config.OversampleV = 1;
-        if (file.empty() ||
-            !a->AddFontFromFileTTF(file.c_str(), kFontPixels, &config, a->GetGlyphRangesJapanese())) {
+        if (file.empty() || !AddFaceWithFallbacks(a, file, kFontPixels)) {
             OverlaySay("Overlay: no Japanese face found; the built-in face is used");
             a->AddFontDefault();
         }
@@ -174,12 +185,8 @@ void AddRequestedFonts() {
     if (g_font_requests.empty() || atlas->Locked) return;
     for (const control_font_key_t& key : g_font_requests) {
         if (g_control_fonts.count(key)) continue;
-        ImFontConfig config;
-        config.OversampleH = 1;
-        config.OversampleV = 1;
         // A face that cannot be loaded is remembered as missing: the page's font stands in.
-        g_control_fonts[key] = atlas->AddFontFromFileTTF(key.file.c_str(), static_cast<float>(key.pixels),
-                                                         &config, atlas->GetGlyphRangesJapanese());
+        g_control_fonts[key] = AddFaceWithFallbacks(atlas, key.file, static_cast<float>(key.pixels));
         if (!g_control_fonts[key]) OverlaySay("Overlay: the control font " + key.file + " cannot be loaded");
     }
     g_font_requests.clear();
@@ -1030,6 +1037,13 @@ void DetachOverlay(Window* window) {
 
 bool HasOverlay(Window* window) {
     return Find(window) != nullptr;
+}
+
+bool OverlayDrawsCharacter(char32_t c) {
+    ImFontAtlas* atlas = SharedAtlas();
+    if (!atlas->IsBuilt() && !atlas->Locked) atlas->Build();
+    return c <= 0xFFFF && !atlas->Fonts.empty() &&
+           atlas->Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
 }
 
 namespace detail {

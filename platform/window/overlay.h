@@ -39,6 +39,9 @@ bool HasOverlay(Window* window);
 // ---- drawing ---------------------------------------------------------------------------------------
 // Draws what is open over the window's back buffer; nothing when nothing is.
 void DrawOverlay(Window* window);
+// True when the overlays' text draws the character with a glyph of a face, rather
+// than the stand-in for a character no face has.
+bool OverlayDrawsCharacter(char32_t c);
 
 // ---- list panel ------------------------------------------------------------------------------------
 // A window that stays open over the game while it runs (a developer's viewer): a
