@@ -540,7 +540,15 @@ void UpdateModels(double step, void* argument) {
     };
     std::vector<still_t> still;
     still.reserve(list.size());
-    for (CModel* model : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        // The models lie apart in memory, and a floor has thousands: ask for the next
+        // ones' fields while this one is advanced.
+        if (i + 8 < list.size()) {
+            const char* ahead = reinterpret_cast<const char*>(&list[i + 8]->time);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);  // the mesh
+        }
+        CModel* model = list[i];
         if (!listed(model) || !(model->flags & CModel::kAnimated)) continue;
         D3DObject* mesh = model->mesh();
         SMeshLayers* layers = mesh ? MeshLayers(mesh) : nullptr;

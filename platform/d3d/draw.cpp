@@ -1018,9 +1018,9 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
     } else {
         glDisable(GL_COLOR_SUM);
     }
-    for (int s = 0; s < active_units_; ++s) {
+    // A unit reads coordinate set `set` of the vertices, or (0, 0, 0, 1) where they have none.
+    const auto coordinates = [&](int s, uint32_t set) {
         glClientActiveTexture(GL_TEXTURE0 + s);
-        const uint32_t set = stage_states_[s][tss::kTexCoordIndex] & 0xFFFF;
         if (set < layout.tex_sets) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexCoordPointer(layout.tex_dims[set], GL_FLOAT, static_cast<GLsizei>(stride),
@@ -1029,23 +1029,14 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             glMultiTexCoord4f(GL_TEXTURE0 + s, 0, 0, 0, 1);
         }
-    }
+    };
+    for (int s = 0; s < active_units_; ++s) coordinates(s, stage_states_[s][tss::kTexCoordIndex] & 0xFFFF);
     // Under a program, units past the active stages carry the set of their own number,
     // for sets the stages do not read (a tangent frame); a unit without one reads zeros,
     // never a value left by an earlier draw.
     const int coordinate_units =
         core_->program_in_use ? std::max(active_units_, core_->max_units) : active_units_;
-    for (int s = active_units_; s < coordinate_units; ++s) {
-        glClientActiveTexture(GL_TEXTURE0 + s);
-        if (static_cast<uint32_t>(s) < layout.tex_sets) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(layout.tex_dims[s], GL_FLOAT, static_cast<GLsizei>(stride),
-                              base + layout.tex_offset[s]);
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            glMultiTexCoord4f(GL_TEXTURE0 + s, 0, 0, 0, 1);
-        }
-    }
+    for (int s = active_units_; s < coordinate_units; ++s) coordinates(s, static_cast<uint32_t>(s));
 
     const GLenum mode = PrimitiveMode(type);
     ++core_->counters.draw_calls;

@@ -117,6 +117,16 @@ TEST_F(Scopes, ClipByScissorOrByViewportWithoutScissorSupport) {
 
 class Frames : public MenuDeviceTest {};
 
+// A box of one line of 16-pixel text.
+menu2::text_box_t OneLineBox() {
+    menu2::text_box_t box;
+    box.x = 20;
+    box.y = 30;
+    box.width = 200;
+    box.height = 20;
+    return box;
+}
+
 // The largest difference of a colour channel between two pictures of one size.
 int LargestColourGap(const d3d::ArgbImage& a, const d3d::ArgbImage& b) {
     int largest = 0;
@@ -381,11 +391,7 @@ TEST_F(Frames, BoxTextMeasuresOncePerBoxAndFont) {
 TEST_F(Frames, BoxTextPutsItsPictureDownWhileItStays) {
     std::shared_ptr<D3DFont> font = D3DFont::MakeShared(16, 1, false, 0, NAN);
     ASSERT_TRUE(font);
-    menu2::text_box_t box;
-    box.x = 20;
-    box.y = 30;
-    box.width = 200;
-    box.height = 20;
+    menu2::text_box_t box = OneLineBox();
     box.style.flags = menu2::kAlignCentre;
     const auto frame = [&](uint32_t colour, bool separate_alpha) {
         BeginFrame(0xFF406080);
@@ -418,11 +424,7 @@ TEST_F(Frames, BoxTextPutsItsPictureDownWhileItStays) {
 TEST_F(Frames, BoxTextUnderAnAlphaTestPassingAllIsAPictureOnlyWithoutStencilOrDepthWrites) {
     std::shared_ptr<D3DFont> font = D3DFont::MakeShared(16, 1, false, 0, NAN);
     ASSERT_TRUE(font);
-    menu2::text_box_t box;
-    box.x = 20;
-    box.y = 30;
-    box.width = 200;
-    box.height = 20;
+    menu2::text_box_t box = OneLineBox();
     const struct {
         const char* name;
         uint32_t alpha_func, stencil_pass, z_write;
