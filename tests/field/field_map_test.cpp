@@ -27,7 +27,6 @@
 #include "platform/d3d/counters.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
-#include "platform/d3d/read_back.h"
 #include "tests/field/field_mesh_quads.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -243,7 +242,7 @@ TEST_F(FieldMapTest, TheWallPieceBetweenTargetAndEyeFadesAndComesBack) {
     field::CModel& beside = *Load("glass", glass, text, &aside).model();
     ASSERT_EQ(hiding.mesh(), beside.mesh());
     field::SSubset& s = *Subsets(hiding)[0];
-    ASSERT_NE(s.update, nullptr);
+    ASSERT_NE(s.update(), nullptr);
     Camera({0, 0, -10}, {0, 0, 10});
     // (1 − 0.2) / 2 = 0.4 s to the translucency alpha.
     for (int i = 0; i < 3; ++i) field::UpdateModels(0.1, nullptr);
@@ -923,7 +922,7 @@ TEST_F(FieldMapTest, GlareLayersAddInOneDrawAsBlendedLayersWould) {
     d3d::ArgbImage pictures[2];
     uint64_t draws[2] = {};
     for (int blended = 0; blended < 2; ++blended) {
-        if (blended) d3d::HideStageMultiplyAddForTesting(*device());
+        if (blended) device()->SetTextureOpCapsForTesting(0);
         device()->BeginScene();
         const uint64_t before = d3d::DeviceCounters(*device()).draw_calls;
         ASSERT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
