@@ -193,7 +193,8 @@ int RunTab(pw::Window* owner, launcher_state_t& state) {
         LayoutScreenSettingsPage(page);
         tab_events = ScreenSettingsPageEvents();
     } else {
-        tab_events.init = [&](pw::DialogPage& p) { OpenNewsPage(p, news); };
+        // The engine takes a while to start: the launcher's window does not wait for it.
+        tab_events.shown = [&](pw::DialogPage& p) { OpenNewsPage(p, news); };
         // The launcher's loop is the only one running: the sink's timers run from it.
         tab_events.tick = [](pw::DialogPage&) { RunDueTimerCallbacks(GetTimeSeconds()); };
         tab_events.destroy = [&](pw::DialogPage& p) { CloseNewsPage(p, news); };
@@ -216,6 +217,7 @@ int RunTab(pw::Window* owner, launcher_state_t& state) {
         if (!p.IsEnabled(kStartButton)) RefreshStartButton(p);
         if (state.pad_tool > 0 && platform::os::ProgramEnded(state.pad_tool)) state.pad_tool = -1;
     };
+    events.shown = tab_events.shown;
     events.destroy = tab_events.destroy;
     pw::PageTabs tabs;
     tabs.caption = Utf8FromAnsi(GetFileDescription());

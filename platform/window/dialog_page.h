@@ -199,6 +199,9 @@ struct PageEvents {
     std::function<void(DialogPage&)> tick;
     // The page's window goes away.
     std::function<void(DialogPage&)> destroy;
+    // Once the page's first frame is on the screen (right after init when nothing draws
+    // it): for work slow enough that the window should not wait for it.
+    std::function<void(DialogPage&)> shown;
 };
 
 // The person's part: changes the controls and reports each choice or press through

@@ -1862,7 +1862,12 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         ImGui::PopStyleVar();
         state.inert = false;
     };
+    bool shown = false;
     ui.after_frame = [&] {
+        if (!shown && !ui.done) {
+            shown = true;
+            if (events.shown) events.shown(page);
+        }
         overlay_page_local::PlaceHostedViews(state, o->native, false);
         overlay_page_local::TellChanges(state);
         settle();
