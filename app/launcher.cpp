@@ -15,6 +15,7 @@
 #include "olib/pak.h"
 #include "olib/time_utils.h"
 #include "olib/timer_callbacks.h"
+#include "olib/trace.h"
 #include "olib/url_codec.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/files.h"
@@ -23,6 +24,7 @@
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay.h"
 #include "platform/window/shell.h"
 #include "platform/window/web_view.h"
 
@@ -164,6 +166,23 @@ bool LauncherCommand(pw::DialogPage& page, launcher_state_t& state, int id) {
     }
 }
 
+// For whoever drives the launcher from outside: the tab is up, and where its tabs and
+// buttons stand (centres, in the window's pixels). False until a frame has laid them
+// out (the tab bar places its tabs a frame after it first draws them).
+bool TraceTabShown(int tab) {
+    if (!TraceEnabled()) return true;
+    std::string where;
+    for (const char* key : {"tab:0", "tab:1", "page:1", "page:2"}) {
+        pw::Rect r;
+        if (!pw::OverlayItemRect(key, &r) || r.width() <= 0 || r.height() <= 0 || r.left < 0 || r.top < 0)
+            return false;
+        where += std::string(where.empty() ? "" : ", ") + key + " at " +
+                 std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2);
+    }
+    WriteTraceLine("launcher tab %d shown: %s", tab, where.c_str());
+    return true;
+}
+
 // Runs one tab until it closes; the next tab, or -1.
 int RunTab(pw::Window* owner, launcher_state_t& state) {
     const bool settings_tab = state.tab == kSettingsTab;
@@ -174,7 +193,8 @@ int RunTab(pw::Window* owner, launcher_state_t& state) {
         LayoutScreenSettingsPage(page);
         tab_events = ScreenSettingsPageEvents();
     } else {
-        tab_events.init = [&](pw::DialogPage& p) { OpenNewsPage(p, news); };
+        // The engine takes a while to start: the launcher's window does not wait for it.
+        tab_events.shown = [&](pw::DialogPage& p) { OpenNewsPage(p, news); };
         // The launcher's loop is the only one running: the sink's timers run from it.
         tab_events.tick = [](pw::DialogPage&) { RunDueTimerCallbacks(GetTimeSeconds()); };
         tab_events.destroy = [&](pw::DialogPage& p) { CloseNewsPage(p, news); };
@@ -188,11 +208,16 @@ int RunTab(pw::Window* owner, launcher_state_t& state) {
     events.command = [&](pw::DialogPage& p, int id) {
         if (!LauncherCommand(p, state, id) && tab_events.command) tab_events.command(p, id);
     };
+    int ticks = 0;
+    bool traced = false;
     events.tick = [&](pw::DialogPage& p) {
+        // Ticks come before each frame: from the second on, a frame has been shown.
+        if (!traced && ++ticks >= 2) traced = TraceTabShown(state.tab);
         if (tab_events.tick) tab_events.tick(p);
         if (!p.IsEnabled(kStartButton)) RefreshStartButton(p);
         if (state.pad_tool > 0 && platform::os::ProgramEnded(state.pad_tool)) state.pad_tool = -1;
     };
+    events.shown = tab_events.shown;
     events.destroy = tab_events.destroy;
     pw::PageTabs tabs;
     tabs.caption = Utf8FromAnsi(GetFileDescription());
@@ -227,6 +252,7 @@ int RunLauncher(platform::window::Window* owner) {
     pw::DialogPage scratch(127, {});
     RefreshScreenControls(scratch);
     l::launcher_state_t state;
+    const pw::SharedPageWindow one_window;  // the tabs change in place
     while (state.result == 0) {
         const int next = l::RunTab(owner, state);
         if (state.result) break;
@@ -237,6 +263,7 @@ int RunLauncher(platform::window::Window* owner) {
     }
     // A pad tool that has ended is reaped; one still open goes on by itself.
     if (state.pad_tool > 0) platform::os::ProgramEnded(state.pad_tool);
+    WriteTraceLine("the launcher ends: %s", state.result == kLauncherStart ? "start" : "quit");
     if (state.result != kLauncherStart) return kLauncherQuit;
     PakWaitAll();
     return kLauncherStart;

@@ -359,7 +359,7 @@ void ChooseMessageFont(const std::string& face, int32_t weight) {
 
 sheet_page_t MakeMessagePage() {
     namespace l = message_settings_page_local;
-    return BuildSheetPage(119, l::Layout, {l::Init, l::Command, l::TickSample, l::Destroy});
+    return BuildSheetPage(119, l::Layout, {l::Init, l::Command, l::TickSample, l::Destroy, {}});
 }
 
 }  // namespace quenlow::app

@@ -59,8 +59,15 @@ void PrepareScreenSettings() {
     constexpr int32_t kSmallestWidth = 320, kSmallestHeight = 180, kLargest = 16384;
     if (s::ScreenWidth < kSmallestWidth || s::ScreenHeight < kSmallestHeight || s::ScreenWidth > kLargest ||
         s::ScreenHeight > kLargest) {
-        WriteLogLine("Settings: the screen size %d x %d is outside %d x %d to %d x %d; 1280 x 720 is used",
-                     s::ScreenWidth, s::ScreenHeight, kSmallestWidth, kSmallestHeight, kLargest, kLargest);
+        // The launcher's screen page prepares the settings again: the log says it once
+        // for each stored size.
+        static int32_t logged_width = 0, logged_height = 0;
+        if (s::ScreenWidth != logged_width || s::ScreenHeight != logged_height)
+            WriteLogLine(
+                "Settings: the screen size %d x %d is outside %d x %d to %d x %d; 1280 x 720 is used",
+                s::ScreenWidth, s::ScreenHeight, kSmallestWidth, kSmallestHeight, kLargest, kLargest);
+        logged_width = s::ScreenWidth;
+        logged_height = s::ScreenHeight;
         s::ScreenWidth = 1280;
         s::ScreenHeight = 720;
     }

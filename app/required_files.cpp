@@ -1,10 +1,11 @@
 #include "app/required_files.h"
 
-#include <algorithm>
 #include <array>
 
 #include "olib/file.h"
 #include "olib/file_ids.h"
+#include "olib/log.h"
+#include "olib/logged_path.h"
 #include "olib/text_convert.h"
 #include "platform/os/files.h"
 
@@ -22,11 +23,6 @@ constexpr std::array<required_file_t, 4> kRequired = {{
     {kDataTable, "btRange", "the reach of every skill"},
     {kDataTable, "btFloor", "the dungeon's floors"},
 }};
-
-std::string Shown(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
 
 // Empty when the file is there and gives its first byte; else what is wrong with it.
 const char* FileFault(const std::string& path) {
@@ -58,7 +54,7 @@ std::string RequiredFileProblem() {
     for (const required_file_t& file : kRequired) {
         const char* path = GetDataPathA(g_data_file_table, file.file_id, file.name);
         if (path == nullptr) return std::string("the data file \"") + file.name + "\" has no path";
-        const std::string shown = Shown(path);
+        const std::string shown = LoggedPath(path);
         if (const char* fault = FileFault(path))
             return "the data file \"" + shown + "\" " + fault + "; it holds " + file.holds +
                    ", without which the game cannot be played";

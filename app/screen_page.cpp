@@ -796,7 +796,7 @@ void LayoutScreenSettingsPage(platform::window::DialogPage& page) {
 
 platform::window::PageEvents ScreenSettingsPageEvents() {
     namespace l = screen_page_local;
-    return platform::window::PageEvents{l::Init, l::Command, l::Tick, l::Destroy};
+    return platform::window::PageEvents{l::Init, l::Command, l::Tick, l::Destroy, {}};
 }
 
 void RefreshScreenControls(platform::window::DialogPage& page) {

@@ -310,7 +310,7 @@ std::vector<int> TextureFilterKinds(uint32_t max_anisotropy) {
 
 sheet_page_t MakeGamePage() {
     namespace l = settings_page_local;
-    return BuildSheetPage(115, l::Layout, {l::Init, l::Command, {}, l::Destroy});
+    return BuildSheetPage(115, l::Layout, {l::Init, l::Command, {}, l::Destroy, {}});
 }
 
 void ShowGeneralSettingsPage() {

@@ -67,6 +67,7 @@
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "olib/logged_path.h"
 #include "olib/module_info.h"
 #include "olib/pak.h"
 #include "olib/registry_settings.h"
@@ -135,14 +136,8 @@ void LogProductHeader() {
                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     }
     WriteLogLine("ExecutePath:     %s", GetModulePathA().c_str());
-    // The folders are kept with the game's own separator; the log shows this system's.
-    const auto shown = [](const wchar_t* path) {
-        std::wstring text = path ? path : L"";
-        std::replace(text.begin(), text.end(), L'\\', L'/');
-        return text;
-    };
-    WriteLogLineW(L"WritePath:       %ls", shown(GetDataPathW(g_save_path_table, 0, L"")).c_str());
-    WriteLogLineW(L"LogPath:         %ls", shown(GetLogPath()).c_str());
+    WriteLogLineW(L"WritePath:       %ls", LoggedPathW(GetDataPathW(g_save_path_table, 0, L"")).c_str());
+    WriteLogLineW(L"LogPath:         %ls", LoggedPathW(GetLogPath()).c_str());
 }
 
 bool AskOnline() {
@@ -168,11 +163,8 @@ void ReportFatal(const std::string& what) {
 std::string StartUpScriptProblem(const std::vector<std::string>& missing) {
     if (missing.empty()) return "the start-up script \"trial\" is broken; the log holds the script error";
     std::string named;
-    for (const std::string& script : missing) {
-        std::string shown = script;
-        std::replace(shown.begin(), shown.end(), '\\', '/');
-        named += (named.empty() ? "\"" : ", \"") + shown + "\"";
-    }
+    for (const std::string& script : missing)
+        named += (named.empty() ? "\"" : ", \"") + LoggedPath(script.c_str()) + "\"";
     return "the start-up script \"trial\" cannot run: the script file " + named +
            (missing.size() == 1 ? " is" : " are") + " missing or empty";
 }

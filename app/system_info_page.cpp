@@ -162,7 +162,7 @@ std::string FormatDriverVersion(uint64_t version) {
 
 sheet_page_t MakeSystemInfoPage() {
     namespace l = system_info_page_local;
-    return BuildSheetPage(117, l::Layout, {l::Init, l::Command, {}, {}});
+    return BuildSheetPage(117, l::Layout, {l::Init, l::Command, {}, {}, {}});
 }
 
 }  // namespace quenlow::app

@@ -259,7 +259,7 @@ uint32_t StoredSpeakerWord(size_t row, bool* stored) {
 
 sheet_page_t MakeVoicePage() {
     namespace l = voice_page_local;
-    return BuildSheetPage(131, l::Layout, {l::Init, l::Command, {}, l::Destroy});
+    return BuildSheetPage(131, l::Layout, {l::Init, l::Command, {}, l::Destroy, {}});
 }
 
 }  // namespace quenlow::app

@@ -333,7 +333,7 @@ void Destroy(pw::DialogPage&) {
 
 sheet_page_t MakeVolumePage() {
     namespace l = volume_page_local;
-    return BuildSheetPage(126, l::Layout, {l::Init, l::Command, {}, l::Destroy});
+    return BuildSheetPage(126, l::Layout, {l::Init, l::Command, {}, l::Destroy, {}});
 }
 
 }  // namespace quenlow::app

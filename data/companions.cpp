@@ -235,11 +235,7 @@ build_up_result_t build_up_valet(int32_t id, int32_t levels) {
     if (price > purse) return {};
 
     valet_record_t& record = *modify_valet_record(id);
-    // Enter: the valet works on its best build-up experience.
-    const int32_t remembered = record.level.experience;
-    const int32_t wide_cap = max_level_for(2);
-    record.level.experience = std::max(0, map_value(game_data().bexp.get(), id));
-    level_from_exp(record.level, wide_cap);
+    const int32_t remembered = valet_enter_build_up(record);
 
     const int32_t l0 = record.level.level;
     const int32_t p0 = record.level.peak_level;
@@ -265,8 +261,15 @@ build_up_result_t build_up_valet(int32_t id, int32_t levels) {
     // Leave: the reached experience becomes the best one; the own record returns.
     raise_bexp_from_record(record);
     record.level.experience = std::max(0, remembered);
-    level_from_exp(record.level, wide_cap);
+    level_from_exp(record.level, max_level_for(2));
     return result;
+}
+
+int32_t valet_enter_build_up(valet_record_t& record) {
+    const int32_t remembered = record.level.experience;
+    record.level.experience = std::max(0, map_value(game_data().bexp.get(), record.id));
+    level_from_exp(record.level, max_level_for(2));
+    return remembered;
 }
 
 // ---- youkon
@@ -475,6 +478,17 @@ valet_level_guard_t::~valet_level_guard_t() {
                       now->level.peak_level == saved_->level.peak_level &&
                       now->level.experience == saved_->level.experience;
     if (!same) *modify_valet_record(id_) = *saved_;
+}
+
+valet_build_up_view_t::valet_build_up_view_t(int32_t id) : guard_(id) {
+    const valet_record_t* found = find_valet_record(id);
+    if (found == nullptr) return;
+    // A record whose level was set without its experience stands at least where its
+    // prices count from.
+    const int32_t level = valet_build_up_level(*found);
+    valet_record_t& record = *modify_valet_record(id);
+    valet_enter_build_up(record);
+    if (record.level.level < level) valet_set_level(record, level, false);
 }
 
 void install_companion_hooks() {

@@ -80,6 +80,10 @@ struct build_up_result_t {
     bool done = false;
 };
 build_up_result_t build_up_valet(int32_t id, int32_t levels);
+// Puts the record on its best build-up experience and the level that reaches (what
+// build-up buys, and the level the valet enters the dungeon with); the experience it
+// had is answered, for putting it back.
+int32_t valet_enter_build_up(valet_record_t& record);
 
 // ---- youkon ---------------------------------------------------------------------------------------------
 // Index 4: the sum of counters 1 to 3. 0 outside 0..4.
@@ -144,6 +148,17 @@ public:
 private:
     int32_t id_;
     std::optional<valet_record_t> saved_;
+};
+
+// A level guard whose record stands at its build-up level while it lives: the sheet
+// of the build-up menu, and the snapshots that report a build-up, see the level that
+// build-up raises.
+class valet_build_up_view_t {
+public:
+    explicit valet_build_up_view_t(int32_t id);
+
+private:
+    valet_level_guard_t guard_;
 };
 
 // Installs the valet counter hook of the party passives.

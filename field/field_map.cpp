@@ -316,7 +316,7 @@ HRESULT prepare_subset(load_context_t& context, MeshContainer* c, SSubset& s) {
     s.draw = StandardDraw;
     if (s.flags & mf::kTranslucent) {
         context.flags |= field_flag::kTranslucent;
-        s.update = TranslucentFade;
+        s.SetUpdate(TranslucentFade, true);
         s.draw = TranslucentDraw;
         if (a < c->materials.size()) material->material_alpha = c->materials[a].material.diffuse.a;
     } else if (s.flags & mf::kPocket) {
@@ -383,7 +383,7 @@ HRESULT prepare_subset(load_context_t& context, MeshContainer* c, SSubset& s) {
             std::memcpy(material->box_max, &hi, sizeof material->box_max);
         } else {
             s.flags &= ~mf::kTranslucent;
-            s.update = nullptr;
+            s.SetUpdate(nullptr);
             s.draw = StandardDraw;
         }
     }

@@ -26,6 +26,7 @@ struct models_t {
     uint64_t removals = 0;       // models destroyed so far: a walk over a copy checks only after one
     bool layers_stale = false;   // a model went: the table is rebuilt when next asked
     uint64_t updates = 0;        // calls of UpdateModels so far
+    uint64_t callbacks_set = 0;  // subset update callbacks set so far (SSubset::SetUpdate)
     uint64_t loads = 0;          // calls of CModel::Load so far
     bool mesh_replaced = false;  // a model let its mesh go for another: the next update rebuilds the table
     // The meshes whose subsets changed since the last update (their layer records are
@@ -278,10 +279,35 @@ void wait_for_jobs() {
     if (MeshJobsRunning()) WaitMeshJobs();
 }
 
+// Walked for a skin or an update callback; only to fade when every callback only fades.
+void work_out_walks(D3DObject* mesh, SMeshLayers& layers) {
+    bool walked = false, other_walk = false;
+    each_container(mesh->root_frame(), [&](MeshFrame*, MeshContainer* c) {
+        walked = walked || c->skin_info;
+        other_walk = other_walk || c->skin_info;
+        if (const SSubsetTable* table = SubsetTable(c))
+            for (const SSubset& s : table->subsets) {
+                if (s.indices.empty() || !s.update()) continue;
+                walked = true;
+                other_walk = other_walk || !s.updates_only_to_fade();
+            }
+        return S_OK;
+    });
+    layers.walked_on_advance = walked;
+    layers.walked_only_to_fade = walked && !other_walk && layers.minimum.x <= layers.maximum.x;
+    layers.walks_at_callbacks = models().callbacks_set;
+}
+
 }  // namespace
 
 SMeshLayers::SMeshLayers() {
     std::fill(std::begin(highest), std::end(highest), -1);
+}
+
+void SSubset::SetUpdate(subset_update_t update, bool only_fades) {
+    update_ = std::move(update);
+    only_fades_ = update_ && only_fades;
+    ++models().callbacks_set;
 }
 
 // ---- the model ------------------------------------------------------------------------------------
@@ -305,6 +331,8 @@ void CModel::ReleaseMesh() {
     if (mesh_) mesh_->Release();
     mesh_ = nullptr;
     fades_.clear();
+    // The next mesh may be made where this one was: what was found of this one goes with it.
+    fade_clear_ray_ = 0;
 }
 
 float CModel::SubsetFade(const SSubset& s) const {
@@ -364,23 +392,7 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
             const d3d::Vector3 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
             layers->radius = std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
         }
-        // Walked for a skin or an update callback; only to fade when every callback is
-        // the translucent fade.
-        bool other_walk = false;
-        each_container(mesh_->root_frame(), [&](MeshFrame*, MeshContainer* c) {
-            other_walk = other_walk || c->skin_info;
-            layers->walked_on_advance = layers->walked_on_advance || c->skin_info;
-            if (const SSubsetTable* table = SubsetTable(c))
-                for (const SSubset& s : table->subsets) {
-                    if (s.indices.empty() || !s.update) continue;
-                    layers->walked_on_advance = true;
-                    const auto* f = s.update.target<decltype(&TranslucentFade)>();
-                    other_walk = other_walk || !(f && *f == &TranslucentFade);
-                }
-            return S_OK;
-        });
-        layers->walked_only_to_fade =
-            layers->walked_on_advance && !other_walk && layers->minimum.x <= layers->maximum.x;
+        work_out_walks(mesh_, *layers);
         raise_layers(*layers);
         mark_subsets_changed(mesh_, *layers);
         if (d3d::Failed(r)) return r;
@@ -405,10 +417,9 @@ const d3d::Matrix& CModel::World() const {
 bool CModel::FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const {
     const d3d::Matrix& world = World();
     const uint64_t ray = FadeRayGeneration();
-    if (ray != 0 && ray == fade_clear_ray_ && fade_clear_mesh_ == mesh_) return true;
+    if (ray != 0 && ray == fade_clear_ray_) return true;
     if (!FadeRayClearOf(world, minimum, maximum)) return false;
     fade_clear_ray_ = ray;
-    fade_clear_mesh_ = mesh_;
     return true;
 }
 
@@ -461,7 +472,8 @@ double advance_time(CModel& model, double step) {
 // A model whose mesh neither animates nor has anything to walk: advancing it only
 // moves its time and places its mesh, whose frames are recombined where they are read
 // (and only when it stood elsewhere).
-bool is_still(const D3DObject* mesh, const SMeshLayers* layers) {
+bool is_still(D3DObject* mesh, SMeshLayers* layers) {
+    if (layers && layers->walks_at_callbacks != models().callbacks_set) work_out_walks(mesh, *layers);
     return layers && !layers->walked_on_advance && !mesh->controller &&
            !(mesh->flags & D3DObject::kPlacementChanged);
 }
@@ -495,13 +507,13 @@ HRESULT AdvanceModel(CModel& model, double step, void* argument) {
         if (!table) return S_OK;
         bool placed = false;
         for (SSubset& s : table->subsets) {
-            if (s.indices.empty() || !s.update) continue;
+            if (s.indices.empty() || !s.update()) continue;
             if (!placed) {
                 set_container_world(frame, c);
                 placed = true;
             }
             if (layers) mark_subsets_changed(mesh, *layers);
-            s.update(model, frame, c, s, argument, scaled);
+            s.update()(model, frame, c, s, argument, scaled);
         }
         return S_OK;
     });

@@ -46,10 +46,20 @@ struct SSubset {
     uint32_t flags = material_flag::kDefault;
     std::vector<uint16_t> indices;  // sorted, distinct vertices of the attribute's faces
     d3d::Vector3 centre;            // of the indices' box
-    subset_update_t update;
     subset_draw_t draw;
     d3d::Vector3 light_direction;
     std::unique_ptr<SFieldMaterialExtend> material;
+
+    // Run as the model advances. Set through SetUpdate only, whenever it is: the walk
+    // flags of the meshes (SMeshLayers) follow it.
+    const subset_update_t& update() const { return update_; }
+    // `only_fades`: the callback does nothing but fade the piece (the translucent fade).
+    void SetUpdate(subset_update_t update, bool only_fades = false);
+    bool updates_only_to_fade() const { return only_fades_; }
+
+private:
+    subset_update_t update_;
+    bool only_fades_ = false;
 };
 
 struct SSubsetTable {
@@ -72,6 +82,9 @@ struct SMeshLayers {
     // The walk only fades translucent pieces (no skin, no other update): a model none of
     // whose pieces is faded, far from the ray of the fade, has nothing to walk.
     bool walked_only_to_fade = false;
+    // How many subset callbacks had been set when the two above were worked out: they
+    // are worked out again once one was set since.
+    uint64_t walks_at_callbacks = 0;
     // The subsets may have changed their blend modes or layers (they were built, or their
     // update callbacks ran): the highest layers are rebuilt at the end of the next update.
     bool subsets_changed = false;
@@ -110,7 +123,7 @@ public:
     bool Fading() const { return !fades_.empty(); }
     // Whether the fade's ray passes clear of the box of the whole mesh (`minimum` to
     // `maximum`, in the mesh's space) where the model stands; a clear answer is kept
-    // while the ray, the model's world and its mesh stay as they were.
+    // while the ray and the model's world stay as they were and the mesh is held.
     bool FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const;
 
     d3d::Matrix local = d3d::Matrix::Identity();
@@ -126,8 +139,7 @@ private:
     std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
     mutable d3d::Matrix world_base_, world_local_, world_;
     mutable bool world_known_ = false;
-    mutable uint64_t fade_clear_ray_ = 0;  // the ray's generation found clear, 0: none
-    mutable const D3DObject* fade_clear_mesh_ = nullptr;
+    mutable uint64_t fade_clear_ray_ = 0;  // the ray's generation found clear of the mesh held, 0: none
 };
 
 // ---- the process's models -------------------------------------------------------------------

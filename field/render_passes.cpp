@@ -15,7 +15,6 @@
 #include "graphics/screen_quad.h"
 #include "olib/log.h"
 #include "platform/d3d/device.h"
-#include "platform/d3d/read_back.h"
 
 namespace quenlow::field {
 
@@ -153,7 +152,7 @@ bool compose_glare_in_one_draw(D3DTexture* scene, D3DTexture* glare, const RectF
     constexpr int32_t kMaxLayers = 3;
     d3d::Caps caps;
     if (count < 1 || count > kMaxLayers || d3d::Failed(device()->GetDeviceCaps(&caps)) ||
-        !d3d::StagesMultiplyAdd(*device()) ||
+        !(caps.texture_op_caps & d3d::kTextureOpCapsMultiplyAdd) ||
         caps.max_texture_blend_stages < static_cast<uint32_t>(count + 1) || !scene->texture ||
         !glare->texture)
         return false;

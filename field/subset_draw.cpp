@@ -465,6 +465,14 @@ d3d::Vector3 FadeFocus() {
     return g_d3d_app->at;
 }
 
+// The rays' starts: the focus first, then the figures.
+size_t FadeOriginCount() {
+    return 1 + FadeFigures().size();
+}
+d3d::Vector3 FadeOrigin(size_t i) {
+    return i == 0 ? FadeFocus() : FadeFigures()[i - 1];
+}
+
 // The fade's test in the mesh's own space: the ray through the subset's box, then its
 // faces; false when the matrix cannot be inverted (the fade then leaves the piece).
 bool MeetsInOwnSpace(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::Matrix& world,
@@ -515,20 +523,34 @@ bool MeetsInOwnSpace(const d3d::Vector3& from, const d3d::Vector3& to, const d3d
 
 }  // namespace
 
+std::vector<d3d::Vector3>& FadeFigures() {
+    static std::vector<d3d::Vector3> figures;
+    return figures;
+}
+
 bool FadeRayClearOf(const d3d::Matrix& world, const d3d::Vector3& box_min, const d3d::Vector3& box_max) {
     if (!g_d3d_app) return true;  // the fade does nothing without a camera
     const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
-    return RayClearOfBox(FadeFocus(), g_d3d_app->eye, world, lo, hi);
+    for (size_t i = 0; i < FadeOriginCount(); ++i)
+        if (!RayClearOfBox(FadeOrigin(i), g_d3d_app->eye, world, lo, hi)) return false;
+    return true;
 }
 
 uint64_t FadeRayGeneration() {
     if (!g_d3d_app) return 0;
-    static d3d::Vector3 from, to;
+    static std::vector<d3d::Vector3> from;
+    static d3d::Vector3 to;
     static uint64_t generation = 0;
-    const d3d::Vector3 focus = FadeFocus(), eye = g_d3d_app->eye;
-    if (generation == 0 || std::memcmp(&focus, &from, sizeof focus) != 0 ||
-        std::memcmp(&eye, &to, sizeof eye) != 0) {
-        from = focus;
+    const d3d::Vector3 eye = g_d3d_app->eye;
+    bool same =
+        generation != 0 && from.size() == FadeOriginCount() && std::memcmp(&eye, &to, sizeof eye) == 0;
+    for (size_t i = 0; same && i < from.size(); ++i) {
+        const d3d::Vector3 origin = FadeOrigin(i);
+        same = std::memcmp(&origin, &from[i], sizeof origin) == 0;
+    }
+    if (!same) {
+        from.resize(FadeOriginCount());
+        for (size_t i = 0; i < from.size(); ++i) from[i] = FadeOrigin(i);
         to = eye;
         ++generation;
     }
@@ -538,16 +560,18 @@ uint64_t FadeRayGeneration() {
 void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset& s, void*, double step) {
     if (!s.material || !c->mesh || !g_d3d_app) return;
     SFieldMaterialExtend& m = *s.material;
-    const d3d::Vector3 focus = FadeFocus();
     // Where the mesh stands (a skinned one is in world space already).
     const d3d::Matrix world = c->skin_info || !frame ? d3d::Matrix::Identity() : frame->combined;
-    // A floor has hundreds of faded pieces, nearly all far from the ray: a ray that
+    // A floor has hundreds of faded pieces, nearly all far from the rays: a ray that
     // passes a piece's box by a clear margin misses it, and is known without inverting
     // its matrix.
     bool hit = false;
-    if (!RayClearOfBox(focus, g_d3d_app->eye, world, m.box_min, m.box_max) &&
-        !MeetsInOwnSpace(focus, g_d3d_app->eye, world, c, s, m, &hit))
-        return;
+    for (size_t i = 0; i < FadeOriginCount() && !hit; ++i) {
+        const d3d::Vector3 from = FadeOrigin(i);
+        if (!RayClearOfBox(from, g_d3d_app->eye, world, m.box_min, m.box_max) &&
+            !MeetsInOwnSpace(from, g_d3d_app->eye, world, c, s, m, &hit))
+            return;
+    }
     const float before = model.SubsetFade(s);
     const float change = static_cast<float>(2.0 * step);
     model.SetSubsetFade(

@@ -6,14 +6,22 @@
 // plain one) or with the fixed-function stages, and draws the casters into the
 // shadow map and the receivers over the screen in the shadow passes. The clip draw
 // only marks the stencil. Translucent subsets fade out while they hide the camera's
-// target and draw in two steps while faded. Main thread only.
+// target or a figure the player leads, and draw in two steps while faded. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "field/model.h"
 
 namespace quenlow::field {
+
+// The feet of the figures the camera follows or the player leads: a translucent piece
+// that hides one of them fades as one that hides the focus does, so that no figure of
+// the party loses its legs behind a wall. Whoever places the figures fills the list
+// (the dungeon's actors, every frame) and empties it when they go.
+std::vector<d3d::Vector3>& FadeFigures();
 
 bool StandardDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset, void* context);
 bool ClipDraw(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset, void* context);
@@ -26,15 +34,15 @@ bool TranslucentDraw(CModel& model, MeshFrame* frame, MeshContainer* container, 
 // on a matrix it cannot invert).
 bool RayClearOfBox(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::Matrix& world,
                    const float box_min[3], const float box_max[3]);
-// True when the fade's ray (from the focus through the eye) passes clear of the box
-// placed by `world`: no translucent piece inside it can be met.
+// True when the fade's rays (from the focus and from each figure through the eye) pass
+// clear of the box placed by `world`: no translucent piece inside it can be met.
 bool FadeRayClearOf(const d3d::Matrix& world, const d3d::Vector3& box_min, const d3d::Vector3& box_max);
-// A number that changes whenever the fade's ray does (0 without a camera), so that
-// an answer of FadeRayClearOf can be kept while the ray and the piece stay put.
+// A number that changes whenever one of the fade's rays does (0 without a camera), so
+// that an answer of FadeRayClearOf can be kept while the rays and the piece stay put.
 uint64_t FadeRayGeneration();
 // The update of translucent subsets: fades the model's own piece by 2 per second
-// towards the translucency alpha while the ray from the focus towards the eye meets
-// it, else towards 1.
+// towards the translucency alpha while the ray from the focus, or from one of the
+// figures, towards the eye meets it, else towards 1.
 void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* container, SSubset& subset,
                      void* context, double step);
 // Draws the subset under its material's depth and culling states.

@@ -8,7 +8,8 @@
 - bmp/battle/hole.png: the scope's picture (clear centre, opaque rim);
 - bmp/battle/bt_icons16.png: the icon sheet of the battle's message boxes and the
   camp's lists (20-pixel cells: 0 blank, as texts write it for an indent or for an item
-  without an icon of its own, 1 a herb, 2 a bun, 3 a bag);
+  without an icon of its own, 1 a herb, 2 a bun, 3 a bag, 4 and 5 the small faces of
+  the heroine and her companion, which mark the equipment each of them wears);
 - bmp/cursor.png and data/mainCursor.dat: the mouse cursor sheet and its design;
 - data-src/tables/btImage.csv and btChCode.csv: the image table (where each picture
   sits on its sheet, and its anchor) and the image fonts (glyph pictures, advances).
@@ -273,6 +274,14 @@ OTHER_SHEETS = [
 ]
 
 
+# The wearers' icons on the icon sheet: the picture id 0x21100000 with the unit id in
+# its low bits gives the icon number a list shows before the equipment the unit wears.
+WEARER_ICONS = [
+    (0x21100000 | 400, 4),
+    (0x21100000 | 600, 5),
+]
+
+
 def image_table(places):
     anchors = {iid: (ax, ay) for (iid, ax, ay, c) in IMAGES}
     lines = ["# The image table: each picture id names its sheet (a file of bmp\\), the part",
@@ -288,6 +297,9 @@ def image_table(places):
                                str(x + c.width), str(y + c.height), SHEET])
     for (iid, left, top, right, bottom, sheet) in OTHER_SHEETS:
         rows[iid] = ", ".join([str(iid), "0", "nan", "nan", str(left), str(top), str(right), str(bottom), sheet])
+    for (iid, icon) in WEARER_ICONS:
+        rows[iid] = ", ".join([str(iid), str(icon), "nan", "nan", str(icon * 20), "0", str(icon * 20 + 20), "20",
+                               "battle\\bt_icons16"])
     # The game finds a picture by bisection: the rows stay in id order.
     lines += [rows[iid] for iid in sorted(rows)]
     return "\n".join(lines) + "\n"
@@ -407,7 +419,7 @@ def scope_hole():
 
 
 def icon_sheet():
-    c = Canvas(80, 20)
+    c = Canvas(120, 20)
     # 0: blank ("{00}" indents, and stands for an item that has no icon)
     # 1: a herb leaf
     for y in range(3, 18):
@@ -426,6 +438,17 @@ def icon_sheet():
             if ((x - 69.5) / 6) ** 2 + ((y - 11.5) / 6) ** 2 <= 1:
                 c.put(x, y, argb(180, 130, 70))
     c.rect(68, 3, 4, 3, argb(140, 100, 50))
+    # 4, 5: the wearers' faces, one pixel for each of the big face's pairs
+    for cell, name in ((4, "ch001"), (5, "ch002")):
+        pixels, palette, background = FACES[name]
+        left = cell * 20
+        for y in range(2, 18):
+            c.rect(left + 2, y, 16, 1, lerp_colour_argb(background[0], background[1], (y - 2) / 15))
+        for r, row in enumerate(pixels.strip("\n").split("\n")):
+            for col, ch in enumerate(row):
+                if ch in palette:
+                    c.put(left + 4 + col, 4 + r, palette[ch])
+        c.frame(left + 2, 2, 16, 16, argb(220, 220, 235))
     return c
 
 

@@ -14,6 +14,7 @@
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "olib/logged_path.h"
 #include "platform/d3d/xfile.h"
 
 const char* const kMeshMaterialNameTemplate =
@@ -414,7 +415,8 @@ void D3DObject::IndexAnimations() {
 
 HRESULT D3DObject::LoadObject(const char* file_path) {
     if (MeshJobsRunning()) WaitMeshJobs();
-    const char* shown = file_path ? file_path : "(NULL)";
+    const std::string logged = LoggedPath(file_path);
+    const char* shown = logged.c_str();
     uint32_t size = 0;
     local_block_t bytes = file_path ? LoadFileToMemoryA(file_path, &size, 0) : nullptr;
     if (!bytes) {

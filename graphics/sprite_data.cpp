@@ -9,6 +9,7 @@
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "olib/logged_path.h"
 
 namespace quenlow::graphic {
 namespace {
@@ -110,7 +111,7 @@ struct Loader {
     uint32_t version = 0;
 
     bool Refuse(const char* why) const {
-        WriteLogLine("LoadSpriteFile: %s \"%s\"", why, path);
+        WriteLogLine("LoadSpriteFile: %s \"%s\"", why, LoggedPath(path).c_str());
         return false;
     }
 };

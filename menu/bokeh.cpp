@@ -11,6 +11,7 @@
 #include "menu/draw_scopes.h"
 #include "olib/float_utils.h"
 #include "platform/d3d/read_back.h"
+#include "platform/d3d/renderer_kind.h"
 
 namespace menu2 {
 
@@ -195,9 +196,12 @@ bool bokeh_t::Draw(const int32_t in_box[4], float alpha) {
     tex_vertex_t vertices[9 * 6];
 
     // The picture of the box can stand in for the passes when they would draw into the
-    // back buffer they sample, clipped to the box.
+    // back buffer they sample, clipped to the box. Whether it still may is read back
+    // every frame: worth it only where the renderer draws in software, where nine passes
+    // cost more than a read; a GPU would drain its pipeline for it.
     std::shared_ptr<d3d::Surface> current;
-    if (scissor && d3d::Succeeded(device->GetRenderTarget(0, &current)) && current == back) {
+    if (scissor && d3d::DrawsInSoftware(*device) && d3d::Succeeded(device->GetRenderTarget(0, &current)) &&
+        current == back) {
         render_target_t& kept = picture_;
         key_t key{{box[0], box[1], box[2], box[3]},
                   {region.left, region.top, region.right, region.bottom},

@@ -123,9 +123,11 @@ bool PictureFits(d3d::Device* device) {
         state(rs::kBlendOp) != d3d::blendop::kAdd || state(rs::kSeparateAlphaBlendEnable) != 0)
         return false;
     // An alpha test passing every drawn alpha above 0 drops the same pixels either way.
-    if (state(rs::kAlphaTestEnable) != 0)
-        return (state(rs::kAlphaFunc) == d3d::cmp::kGreater && state(rs::kAlphaRef) == 0) ||
-               (state(rs::kAlphaFunc) == d3d::cmp::kAlways);
+    const bool tested = state(rs::kAlphaTestEnable) != 0;
+    if (tested && state(rs::kAlphaFunc) == d3d::cmp::kGreater && state(rs::kAlphaRef) == 0) return true;
+    if (tested && state(rs::kAlphaFunc) != d3d::cmp::kAlways) return false;
+    // Every pixel of the glyphs' cells passes, clear ones too: those write stencil and
+    // depth where the picture, which covers the ink only, would not.
     const bool stencil_kept =
         state(rs::kStencilEnable) == 0 || (state(rs::kStencilPass) == d3d::stencilop::kKeep &&
                                            state(rs::kStencilFail) == d3d::stencilop::kKeep &&

@@ -7,6 +7,7 @@
 
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "olib/logged_path.h"
 #include "olib/pak.h"
 #include "olib/text_convert.h"
 #include "platform/os/errors.h"
@@ -119,7 +120,7 @@ void _CFile::Close() {
 namespace {
 
 void LogNotFound(const wchar_t* path) {
-    std::string shown = path ? ToMultiByte(path, -1, CP_ACP) : std::string("(NULL)");
+    const std::string shown = path ? LoggedPath(ToMultiByte(path, -1, CP_ACP).c_str()) : LoggedPath(nullptr);
     WriteLogLine("%s \"%s\"", "File not found.", shown.c_str());
 }
 
@@ -177,7 +178,7 @@ local_block_t LoadFileToMemory(const wchar_t* path, uint32_t* size_out, uint32_t
     if (!ok) {
         // An archive member's failure is logged with its archive by the archive layer.
         if (where == 0) {
-            const std::string shown = ToMultiByte(path, -1, CP_ACP);
+            const std::string shown = LoggedPath(ToMultiByte(path, -1, CP_ACP).c_str());
             WriteLogLine("%s \"%s\"", "File cannot be read.", shown.c_str());
         }
         return nullptr;

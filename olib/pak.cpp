@@ -30,6 +30,7 @@
 #include "olib/file.h"
 #include "olib/local_block.h"
 #include "olib/log.h"
+#include "olib/logged_path.h"
 #include "olib/text_convert.h"
 #include "olib/zstream.h"
 #include "platform/os/files.h"
@@ -293,7 +294,7 @@ bool FindPath(PakRegistry& reg, const wchar_t* path, Match& match, std::wstring*
 
 // Logs a fault of an archive and keeps it for PakProblems.
 void NoteProblem(const std::wstring& what, const std::wstring& path) {
-    WriteLogLineW(L"%ls \"%ls\"", what.c_str(), path.c_str());
+    WriteLogLineW(L"%ls \"%ls\"", what.c_str(), LoggedPathW(path.c_str()).c_str());
     PakRegistry& reg = Registry();
     std::lock_guard lock(reg.problems_mutex);
     reg.problems.push_back(os::Utf8FromWide(what + L" \"" + path + L"\""));

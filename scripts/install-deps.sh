@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libcurl4-openssl-dev libssl-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libglx-mesa0 libstb-dev
   liblua5.1-0-dev libtolua++5.1-dev
-  libvorbis-dev libogg-dev libmpg123-dev libcdio-dev libcdio-paranoia-dev
+  libvorbis-dev libogg-dev libmpg123-dev libcdio-dev libcdio-paranoia-dev libasound2-dev
   libtinyxml2-dev nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libmsgpack-cxx-dev

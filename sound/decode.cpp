@@ -6,6 +6,7 @@
 #include "olib/file.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
+#include "olib/logged_path.h"
 #include "sound/decode_parts.h"
 #include "sound/direct_sound.h"
 
@@ -42,7 +43,7 @@ uint32_t DecodeWav(const request_t& request, const uint8_t* data, size_t size) {
     const uint32_t loaded = static_cast<uint32_t>(std::min<size_t>(size - kWavHeaderSize, 0xFFFFFFFFu));
     if (request.limit == 0 && request.pcm != nullptr && data_size > loaded)
         WriteLogLine("DecodeWaveFile: the sound data is cut short (%u of %u bytes) \"%s\"", loaded, data_size,
-                     request.path != nullptr ? request.path : "");
+                     request.path != nullptr ? LoggedPath(request.path).c_str() : "");
     uint32_t length = request.limit;
     if (length == 0) length = request.pcm != nullptr ? std::min(data_size, loaded) : data_size;
     if (request.pcm == nullptr || length == 0) return length;
@@ -97,7 +98,7 @@ uint32_t DecodeWaveFile(const char* path, platform::sound::WaveFormat* format, l
     if (bytes == 0) {
         if (pcm != nullptr) pcm->reset();
         WriteLogLine("DecodeWaveFile: the file holds no sound that can be played \"%s\"",
-                     path != nullptr ? path : "");
+                     path != nullptr ? LoggedPath(path).c_str() : "");
         return 0;
     }
     if (format != nullptr) *format = decoded;

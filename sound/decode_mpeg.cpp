@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "olib/log.h"
+#include "olib/logged_path.h"
 #include "platform/sound/acm.h"
 #include "sound/decode.h"
 #include "sound/decode_parts.h"
@@ -99,8 +100,8 @@ namespace sound_decode {
 namespace {
 
 uint32_t Fail(const request_t& request, uint32_t code) {
-    WriteLogLine("%s:ACM Error(%s): %s", "dslib", request.path != nullptr ? request.path : "",
-                 AcmErrorText(code));
+    WriteLogLine("%s:ACM Error(%s): %s", "dslib",
+                 request.path != nullptr ? LoggedPath(request.path).c_str() : "", AcmErrorText(code));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "olib/log.h"
+#include "olib/logged_path.h"
 #include "sound/decode.h"
 #include "sound/decode_parts.h"
 
@@ -93,8 +94,8 @@ uint32_t DecodeOgg(const request_t& request, const uint8_t* data, size_t size) {
     const int opened = ov_open_callbacks(&source, &vorbis.file, nullptr, 0, callbacks);
     if (opened != 0) {
         if (const char* text = OpenErrorText(opened))
-            WriteLogLine("%s:Ogg/Vorbis Error(%s): %s", "dslib", request.path != nullptr ? request.path : "",
-                         text);
+            WriteLogLine("%s:Ogg/Vorbis Error(%s): %s", "dslib",
+                         request.path != nullptr ? LoggedPath(request.path).c_str() : "", text);
         return 0;
     }
     vorbis.open = true;

@@ -10,6 +10,7 @@
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
+#include "olib/logged_path.h"
 #include "olib/start_globals.h"
 #include "olib/time_utils.h"
 #include "platform/os/text.h"
@@ -121,7 +122,7 @@ std::shared_ptr<buffer_t> get_buffer(int32_t kind, const char* name, int32_t spe
     if (bytes == 0 || bytes > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
         // A missing sound stays silent; one that is there but cannot be played is named.
         if (path != nullptr && FileExistsA(path, nullptr, nullptr))
-            WriteLogLine("sound: \"%s\" holds no sound that can be played", path);
+            WriteLogLine("sound: \"%s\" holds no sound that can be played", LoggedPath(path).c_str());
         return nullptr;
     }
 

@@ -92,7 +92,11 @@ bool CloseNestedMenus(bool interrupted) {
     bool closed = false;
     for (;;) {
         const auto& menus = ToplevelMenus();
-        const auto it = std::find_if(menus.begin(), menus.end(), [](const auto& m) { return m->nested(); });
+        // A question to quit ends only by its answer: a close that came while a save was
+        // written must still be asked when the save's screens close under it.
+        const auto it = std::find_if(menus.begin(), menus.end(), [](const auto& m) {
+            return m->nested() && dynamic_cast<const end_messagebox_t*>(m.get()) == nullptr;
+        });
         if (it == menus.end()) return closed;
         // Held across the close: the menu must not end inside its own search.
         std::shared_ptr<toplevel_menu_t> menu = *it;

@@ -1,12 +1,14 @@
 #include "battle/actors/implement.h"
 
 #include <cmath>
+#include <vector>
 
 #include "battle/actors/auras.h"
 #include "battle/actors/footer_gauges.h"
 #include "battle/actors/time_stop.h"
 #include "battle/stratum/grid.h"
 #include "engine/core.h"
+#include "field/subset_draw.h"
 #include "puppet/core_scene.h"
 
 namespace quenlow::Interface {
@@ -20,6 +22,29 @@ footer_gauge_suppression_t& footer_gauge_suppression() {
     static footer_gauge_suppression_t slot;
     return slot;
 }
+
+namespace {
+
+// The marker kinds the battle gives the player's actor and the other party members'.
+constexpr int32_t kPlayerMarker = 13, kPartyMarker = 12;
+
+// Hands the field the feet of the figure the camera follows and of the party's figures,
+// so that a wall piece hiding one of them fades, wherever the look-at point leads.
+void keep_led_figures_in_view(const std::map<int32_t, std::shared_ptr<actor_t>>& actors,
+                              const std::shared_ptr<actor_t>& regarded) {
+    std::vector<vec3>& figures = field::FadeFigures();
+    figures.clear();
+    for (const auto& [unit, actor] : actors) {
+        if (!actor) continue;
+        const bool led =
+            actor->creation_marker_kind == kPlayerMarker || actor->creation_marker_kind == kPartyMarker;
+        const vec3& p = actor->drawn_position;
+        if ((led || actor == regarded) && !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z))
+            figures.push_back(p);
+    }
+}
+
+}  // namespace
 
 implement_t::implement_t(core::core_t* scene_core, core::has_adv_t* adv, const interface_t* owner_facade)
     : core(scene_core), scene_adv(adv), facade(owner_facade) {
@@ -38,11 +63,13 @@ implement_t::~implement_t() {
     // chains go last.
     actor_cache[0] = actor_cache[1] = {};
     actors.clear();
+    field::FadeFigures().clear();
 }
 
 void implement_t::advance(const inputter::state_t&) {
     // Every pass, running or not: the camera follows even while the scene is paused.
     update_regard();
+    keep_led_figures_in_view(actors, camera.regard_target.lock());
 }
 
 int32_t implement_t::cell_link_at(stratum::cell_t cell) const {

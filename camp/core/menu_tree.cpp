@@ -248,7 +248,7 @@ point_t menu_node_t::child_position() {
         auto entry = std::dynamic_pointer_cast<menu_node_t>(path[i].lock());
         if (!entry || entry.get() == this || !entry->window) continue;
         const widget::menu::menu_t& w = *entry->window;
-        const float x = entry->child_x(w.position.x, w.current_width(), -7.0f);
+        const float x = entry->child_x(w.position.x, w.current_width(), -kCascadeInset);
         return {menu_tree_local::rounded(x), 133};
     }
     return {};
@@ -259,7 +259,7 @@ point_t menu_node_t::row_position(int32_t dx, int32_t drow) {
         auto entry = std::dynamic_pointer_cast<menu_node_t>(path[i].lock());
         if (!entry || entry.get() == this || !entry->window) continue;
         widget::menu::menu_t& w = *entry->window;
-        const float x = w.position.x + w.current_width() - 7.0f + static_cast<float>(dx);
+        const float x = w.position.x + w.current_width() - kCascadeInset + static_cast<float>(dx);
         // The grid sits in back-buffer pixels; the anchor, like the window's x and
         // width, is in design units.
         const float screen_scale =

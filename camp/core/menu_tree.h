@@ -63,6 +63,8 @@ using node_path_t = std::vector<std::weak_ptr<node_t>>;
 inline constexpr int32_t kNoCoordinate = static_cast<int32_t>(0x80000000u);
 inline constexpr int32_t kNoRowSaved = static_cast<int32_t>(0x80000000u);
 inline constexpr int32_t kWindowDrawPriority = 0x7FFFFF81;
+// How far inside a window's right edge the windows opened from it start.
+inline constexpr float kCascadeInset = 7.0f;
 inline constexpr int32_t kWindowInputPriority = static_cast<int32_t>(0x80000006u);
 inline constexpr double kLastMenuInputRest = 0.25;
 

@@ -143,6 +143,10 @@ void trade_menu_t::plugin_t::window_position(point_t& out) {
     out = {trade_window_x(window_width()), 133};
 }
 
+void trade_menu_t::plugin_t::on_window_created(itemlike_menu_t&, widget::menu::menu_t& window) {
+    window.right_column_clear_of = kCascadeInset;
+}
+
 sell_menu_t::plugin_t::plugin_t(system_t* camp, int32_t currency_mode)
     : trade_menu_t::plugin_t(camp), mode(currency_mode) {
     if (auto* shop = camp ? dynamic_cast<shop_t*>(camp->place_raw) : nullptr) mode = shop->trade_mode;

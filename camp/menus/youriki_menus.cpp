@@ -88,6 +88,12 @@ void report_raise(system_t& camp, int32_t valet, const valet_snapshot_t& before,
     report_valet_changes(holder, camp, nullptr);
 }
 
+// The valet as build-up sees it: at the level its best build-up experience reaches.
+valet_snapshot_t build_up_snapshot(int32_t valet) {
+    const data::valet_build_up_view_t view(valet);
+    return take_valet_snapshot(valet);
+}
+
 }  // namespace youriki_menus_local
 
 bool youriki_eligible(int32_t valet) {
@@ -243,6 +249,12 @@ void youriki_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item
 
 // ---- build-up rows and list --------------------------------------------------------------------------
 
+void buildup_menu_t::data_t::count_text(std::string& out) const {
+    out.clear();
+    if (const data::valet_record_t* record = data::find_valet_record(valet_id))
+        out = std::to_string(data::valet_build_up_level(*record));
+}
+
 uint32_t buildup_menu_t::data_t::text_colour(bool enabled) const {
     // The level build-up raises from (the best one reached), as its prices count.
     const data::valet_record_t* record = data::find_valet_record(valet_id);
@@ -303,7 +315,7 @@ void buildup_menu_t::open() {
     message = 0;
     if (costs.size() < 2)
         message = data::valet_build_up_costs(valet_row->valet_id, false).size() < 2 ? kBuildUpAtLimit
-                                                                                         : kRaiseNoMoney;
+                                                                                    : kRaiseNoMoney;
     youriki_menus_local::open_raise_window(*this, anchor, message,
                                            message ? 0 : static_cast<int32_t>(costs.size()) - 1,
                                            youriki_menus_local::kLevelsLabel);
@@ -337,7 +349,9 @@ void buildup_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item
         return;
     }
     const int32_t valet = valet_row->valet_id;
-    const valet_snapshot_t before = take_valet_snapshot(valet);
+    // Build-up raises the level the valet starts from (its own record is put back), so
+    // the report compares that level, before and after.
+    const valet_snapshot_t before = youriki_menus_local::build_up_snapshot(valet);
     if (!data::build_up_valet(valet, n).done) {
         play_sound("se003");
         return;
@@ -351,6 +365,7 @@ void buildup_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item
     if (system->balloon_part)
         if (auto sheet = make_valet_balloon(*system, valet, kValetRowBuildUp))
             shown.push_back(std::move(sheet));
+    const data::valet_build_up_view_t view(valet);
     youriki_menus_local::report_raise(*system, valet, before, std::move(shown));
     handle_result(2, state);
 }

@@ -105,7 +105,9 @@ public:
         data_t(system_t* camp, std::weak_ptr<itemlike_menu_t> list, int32_t valet)
             : base_valets_menu_t::data_t(camp, std::move(list), valet, kValetRowBuildUp) {}
 
-        // The valet's level (base row); grey at the maximum level.
+        // The level build-up raises (the one the sheet beside it shows); grey at the
+        // maximum level.
+        void count_text(std::string& out) const override;
         bool is_enabled() const override { return true; }
         uint32_t text_colour(bool enabled) const override;
         int32_t act(itemlike_menu_t& menu, menu2::CMenu2Item* item, inputter::state_t& input,
@@ -118,7 +120,7 @@ public:
     class plugin_t : public base_valets_menu_t::plugin_t {
     public:
         // Registers its flag with the build-up flags: while the list lives, the valet
-        // sheet starts from the stored level.
+        // sheet shows the valet at the level build-up raises.
         explicit plugin_t(system_t* camp);
         void title(std::string& out) override;
         void header(std::string& out) override;

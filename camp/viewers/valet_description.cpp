@@ -219,7 +219,8 @@ std::shared_ptr<void> show_valet_sheet(system_t& camp, int32_t valet, const vale
             if (const std::shared_ptr<bool> newest = flags.back().lock()) build_up_open = *newest;
     }
     if (!build_up_open) return describe_valet(*camp.balloon_part, io, valet, -2, args);
-    const data::valet_level_guard_t guard(valet);
+    // The build-up menu shows the valet at the level build-up raises.
+    const data::valet_build_up_view_t view(valet);
     const data::valet_record_t* record = data::find_valet_record(valet);
     return describe_valet(*camp.balloon_part, io, valet, record ? record->level.level : -2, args);
 }
@@ -330,13 +331,15 @@ struct sheet_t {
 float add_resistance(const sheet_t& sheet, float x, const std::string& name, int32_t grade, float step) {
     const std::string grade_text = camp_text(grade);
     sheet.left(17, x, kGreen + name);
+    // Names and grades longer than the sheet's places keep a blank column between name
+    // and grade and two before the next name, so that each pair reads as one.
     float grade_x = x + 2.05f;
     if (const double w = sheet.width(kGreen + name); w > 0.0)
-        grade_x = std::max(grade_x, static_cast<float>(x + w + kGap / 2));
+        grade_x = std::max(grade_x, static_cast<float>(x + w + kGap));
     sheet.left(17, grade_x, grade_text);
     float next = x + step;
     if (const double w = sheet.width(grade_text); w > 0.0)
-        next = std::max(next, static_cast<float>(grade_x + w + kGap));
+        next = std::max(next, static_cast<float>(grade_x + w + 2 * kGap));
     return next;
 }
 

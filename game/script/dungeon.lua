@@ -88,8 +88,9 @@ local function run_floor(what)
   return _BTL_Run()
 end
 
-local function set_up_floor()
-  _save("Cave", "top", false)
+-- The heroine leads (game value 0 names the active player, whom the camp's status
+-- block shows) with her companion beside her; the first time, her two shortcut keys.
+local function enter_party()
   DAT_SetSigned(0, HEROINE)
   BTL_EnterPlayer(HEROINE)
   BTL_AddValet(COMPANION)
@@ -101,6 +102,11 @@ local function set_up_floor()
     _BTL_SetShortcut(0, HERB, 0)
     _BTL_SetShortcut(1, WHIRLWIND, 0)
   end
+end
+
+local function set_up_floor()
+  _save("Cave", "top", false)
+  enter_party()
   new_seeds()
   if _BTL_InitFloor(floor, 0, 0, false) == 0 then return false end
   if not _BTL_Initialize(false) then return false end
@@ -184,6 +190,8 @@ end
 function _dungeon_loop_(label)
   if visit_first then
     visit_first = false
+    -- The party the passed floors would have entered, so that the camps show it.
+    enter_party()
     set_floor(HALL + 1)
     print("dungeon: straight to the camp before the fourth floor")
     return "e", "trial", "visit"

@@ -628,6 +628,18 @@ void menu_t::draw_item_pair(CMenu2& g, const CMenu2Item::SDrawParam& p) {
     if (p.column == 1 && right_) {
         CMenu2Item::SDrawParam q = p;
         q.font = right_->font ? right_->font.get() : p.font;
+        if (right_column_clear_of > 0) {
+            // The sub-window's cells start that far inside the cells' right edge and its
+            // frame reaches further left by its margin; a little room stays before it.
+            float margins[4] = {0, 0, 0, 0};
+            if (auto* standard = dynamic_cast<menu2::CStandardFrameAppearance*>(g.frame.get());
+                standard && g.show_frame)
+                standard->Margins(margins);
+            const float scale = graphic::settings::screen_scale > 0 ? graphic::settings::screen_scale : 1.0f;
+            const float covered =
+                right_column_clear_of * scale + std::max(margins[0], 0.0f) + 3 * right_->gap;
+            q.width = std::max(0.0f, q.width - covered);
+        }
         if (q.item && q.font && !q.item->text.empty()) {
             const uint32_t colour = q.item->colours[q.state >= 0 && q.state < 3 ? q.state : 0];
             q.item->DrawText(q.font, q.x, q.y, q.width, q.height, colour, q.item->text.c_str(), -1);

@@ -125,6 +125,10 @@ public:
     menu2::CMenu2& grid() { return *grid_; }
     const std::shared_ptr<menu2::CMenu2>& grid_handle() const { return grid_; }
     bool two_columns() const { return right_ != nullptr; }
+    // Design units inside the right edge where a sub-window's frame (drawn as this
+    // window's) opens over the rows: the right column's texts end before that frame
+    // (0: they end at the edge).
+    float right_column_clear_of = 0;
     int32_t pixel_font_size() const { return pixel_size_; }
     float current_width() const { return current_width_; }
     size_t input_queue_size() const { return input_queue_.size(); }

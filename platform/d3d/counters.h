@@ -18,14 +18,20 @@ struct frame_counters_t {
     uint64_t upload_bytes = 0;      // their size as sent (4 bytes a pixel)
     uint64_t target_switches = 0;   // render target or depth buffer changed
     uint64_t clears = 0;            // rectangles cleared or colour-filled
+    uint64_t read_backs = 0;        // pixels read back from a target: a GPU drains its pipeline first
 };
 
 // The work done between two readings of running totals.
 inline frame_counters_t CountersSince(const frame_counters_t& now, const frame_counters_t& then) {
-    return {now.draw_calls - then.draw_calls,           now.primitives - then.primitives,
-            now.state_changes - then.state_changes,     now.redundant_states - then.redundant_states,
-            now.texture_uploads - then.texture_uploads, now.upload_bytes - then.upload_bytes,
-            now.target_switches - then.target_switches, now.clears - then.clears};
+    return {now.draw_calls - then.draw_calls,
+            now.primitives - then.primitives,
+            now.state_changes - then.state_changes,
+            now.redundant_states - then.redundant_states,
+            now.texture_uploads - then.texture_uploads,
+            now.upload_bytes - then.upload_bytes,
+            now.target_switches - then.target_switches,
+            now.clears - then.clears,
+            now.read_backs - then.read_backs};
 }
 
 // Running totals of a device's work since it was made (a reset keeps them).

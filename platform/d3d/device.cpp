@@ -15,6 +15,7 @@
 #include "platform/d3d/cursor.h"
 #include "platform/d3d/gl_core.h"
 #include "platform/d3d/pixels.h"
+#include "platform/d3d/renderer_kind.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/loaded_libraries.h"
 
@@ -42,23 +43,7 @@ uint32_t FullChain(uint32_t w, uint32_t h) {
     return n;
 }
 
-// Clears and copies write every colour channel.
-void WriteAllColours(GlState& gl) {
-    if (gl.Changed(GlState::kColorMask, {0xFu})) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
-void ScissorTo(GlState& gl, int32_t x, int32_t y, int32_t w, int32_t h) {
-    gl.Enable(GL_SCISSOR_TEST, true);
-    if (gl.Changed(GlState::kScissor, {static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                                       static_cast<uint32_t>(w), static_cast<uint32_t>(h)}))
-        glScissor(x, y, w, h);
-}
-
 }  // namespace
-
-void Device::UseGl() {
-    core_->gl.Use(SDL_GL_GetCurrentContext());
-}
 
 namespace device_local {
 
@@ -151,6 +136,8 @@ bool Device::Init(Direct3D* d3d, uint32_t adapter, DeviceType type, WindowHandle
     core_->has_anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
     if (core_->has_anisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &core_->max_anisotropy);
     core_->has_combine3 = epoxy_has_gl_extension("GL_ATI_texture_env_combine3");
+    core_->draws_in_software =
+        RendererDrawsInSoftware(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     core_->has_mirror_once = epoxy_has_gl_extension("GL_ATI_texture_mirror_once") ||
                              epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp") ||
                              epoxy_gl_version() >= 44;
@@ -220,8 +207,6 @@ bool Device::MakeBackBuffer() {
 }
 
 void Device::SetDefaultStates() {
-    // A new device or a reset one: nothing sent before is known to hold.
-    if (core_) core_->gl.Invalidate();
     std::memset(render_states_, 0, sizeof render_states_);
     uint32_t* r = render_states_;
     r[rs::kZEnable] = params_.enable_auto_depth_stencil ? 1 : 0;
@@ -364,15 +349,14 @@ Result Device::Reset(PresentParameters* params) {
 Result Device::Present(const Rect* /*source*/, const Rect* /*dest*/, WindowHandle window,
                        const void* /*dirty*/) {
     if (cooperative_ != Cooperative::Ok) return kDeviceLost;
-    UseGl();
     SDL_Window* target = window ? static_cast<SDL_Window*>(window) : core_->window;
     if (!AttachCopy(*core_, 0, back_buffer_->gl_texture(), GL_TEXTURE_2D, 0, false)) return kFail;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(target, &dw, &dh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
-    core_->gl.Enable(GL_SCISSOR_TEST, false);
-    WriteAllColours(core_->gl);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const int bw = static_cast<int>(back_buffer_->width()), bh = static_cast<int>(back_buffer_->height());
     // Our rows run top first; the window's run bottom first.
     glBlitFramebuffer(0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
@@ -380,8 +364,6 @@ Result Device::Present(const Rect* /*source*/, const Rect* /*dest*/, WindowHandl
     if (target == core_->window) SDL_GL_SwapWindow(target);
     glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
     fbo_dirty_ = true;
-    // Whatever drew into the window between frames (the overlay) is not in the shadow.
-    core_->gl.Invalidate();
     core_->last_frame = CountersSince(core_->counters, core_->at_last_present);
     core_->at_last_present = core_->counters;
     return kOk;
@@ -479,13 +461,23 @@ Result Device::GetVideoMemory(uint32_t caps, uint64_t* total, uint64_t* free) co
 Result Device::GetDeviceCaps(Caps* out) const {
     const Result r = d3d_->GetDeviceCaps(adapter_, type_, out);
     if (Succeeded(r)) {
-        if (raster_caps_overridden_) out->raster_caps = raster_caps_override_;
+        if (core_->has_combine3) out->texture_op_caps |= kTextureOpCapsMultiplyAdd;
+        if (raster_caps_override_) out->raster_caps = *raster_caps_override_;
+        if (texture_op_caps_override_) out->texture_op_caps = *texture_op_caps_override_;
         out->max_texture_width = out->max_texture_height = static_cast<uint32_t>(core_->max_texture_size);
         out->max_anisotropy = static_cast<uint32_t>(core_->max_anisotropy);
         out->max_simultaneous_textures = out->max_texture_blend_stages =
             static_cast<uint32_t>(core_->max_units);
     }
     return r;
+}
+
+void Device::SetDrawsInSoftwareForTesting(bool software) {
+    core_->draws_in_software = software;
+}
+
+bool DrawsInSoftware(const Device& device) {
+    return device.core()->draws_in_software;
 }
 
 // ---- resources --------------------------------------------------------------------------
@@ -696,14 +688,13 @@ Result Device::StretchRect(Surface* source, const Rect* source_rect, Surface* de
     if (!source->gl_texture() || !dest->gl_texture() || source->is_depth() != dest->is_depth())
         return kInvalidCall;
     const bool depth = source->is_depth();
-    UseGl();
     if (!AttachCopy(*core_, 0, source->gl_texture(), source->gl_target(), source->gl_level(), depth) ||
         !AttachCopy(*core_, 1, dest->gl_texture(), dest->gl_target(), dest->gl_level(), depth)) {
         glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
         return kInvalidCall;
     }
-    core_->gl.Enable(GL_SCISSOR_TEST, false);
-    WriteAllColours(core_->gl);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const bool same =
         (sr.right - sr.left) == (dr.right - dr.left) && (sr.bottom - sr.top) == (dr.bottom - dr.top);
     glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
@@ -742,7 +733,6 @@ Result Device::ColorFills(Surface* surface, const FillRect* fills, uint32_t coun
     }
     if (made.empty()) return count == 0 ? kOk : kInvalidCall;
     core_->counters.clears += made.size();
-    UseGl();
     // A managed surface keeps a memory copy, which must change with it.
     if (!surface->gl_texture() || surface->is_depth() || surface->pool() != Pool::Default) {
         bool ok = true;
@@ -755,11 +745,12 @@ Result Device::ColorFills(Surface* surface, const FillRect* fills, uint32_t coun
         return ok ? kOk : kInvalidCall;
     }
     GLint internal = 0;
-    if (made.size() > 1 && GlInternalFormat(surface->format(), &internal) &&
+    if (core_->draws_in_software && made.size() > 1 && GlInternalFormat(surface->format(), &internal) &&
         (internal == GL_RGBA8 || internal == GL_RGB8)) {
         // Eight bits a channel hold a clear's colour exactly, so the fills are made in
         // memory and sent at once: a renderer in software pays for each clear as for a
-        // draw. What lies under the fills is read back unless one of them covers it.
+        // draw. What lies under the fills is read back unless one of them covers it,
+        // which would stall a GPU's pipeline: a GPU clears one by one.
         Rect box = made[0].rect;
         for (const FillRect& f : made) {
             box.left = std::min(box.left, f.rect.left), box.top = std::min(box.top, f.rect.top);
@@ -796,8 +787,9 @@ Result Device::ColorFills(Surface* surface, const FillRect* fills, uint32_t coun
     }
     for (const FillRect& f : made) {
         const Rect& r = f.rect;
-        ScissorTo(core_->gl, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        WriteAllColours(core_->gl);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(((f.argb >> 16) & 0xFF) / 255.0f, ((f.argb >> 8) & 0xFF) / 255.0f,
                      (f.argb & 0xFF) / 255.0f, (f.argb >> 24) / 255.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -819,7 +811,6 @@ Result Device::EndScene() {
 Result Device::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, uint32_t argb, float z,
                      uint32_t stencil) {
     if (!render_target_) return kInvalidCall;
-    UseGl();
     BindFramebuffer();
     Rect area{static_cast<int32_t>(viewport_.x), static_cast<int32_t>(viewport_.y),
               static_cast<int32_t>(viewport_.x + viewport_.width),
@@ -835,19 +826,19 @@ Result Device::Clear(uint32_t rect_count, const Rect* rects, uint32_t flags, uin
     if ((flags & kClearZBuffer) && depth_stencil_) bits |= GL_DEPTH_BUFFER_BIT;
     if ((flags & kClearStencil) && depth_stencil_) bits |= GL_STENCIL_BUFFER_BIT;
     if (!bits) return kOk;
-    GlState& gl = core_->gl;
-    WriteAllColours(gl);
-    if (gl.Changed(GlState::kDepthMask, {1u})) glDepthMask(GL_TRUE);
-    if (gl.Changed(GlState::kStencilMask, {0xFFu})) glStencilMask(0xFF);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                  (argb >> 24) / 255.0f);
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
     glClearStencil(static_cast<GLint>(stencil));
+    glEnable(GL_SCISSOR_TEST);
     const auto clear_in = [&](const Rect& r) {
         const int32_t l = std::max(r.left, area.left), t = std::max(r.top, area.top);
         const int32_t rr = std::min(r.right, area.right), b = std::min(r.bottom, area.bottom);
         if (rr <= l || b <= t) return;
-        ScissorTo(gl, l, t, rr - l, b - t);
+        glScissor(l, t, rr - l, b - t);
         glClear(bits);
         ++core_->counters.clears;
     };

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -116,7 +117,8 @@ public:
     // show) and leave the device to be reset again.
     void FailResetsForTesting(int count) { failing_resets_ = count; }
     // Tests: state reads that fail (kInvalidCall) from now on, as on a driver that
-    // cannot report them; and the raster capabilities reported instead of the real ones.
+    // cannot report them; and the raster and stage-operation capabilities reported
+    // instead of the real ones.
     struct read_failures_t {
         std::set<uint32_t> render_states;
         bool scissor_rect = false;
@@ -124,10 +126,10 @@ public:
         bool depth_stencil_surface = false;
     };
     void SetReadFailuresForTesting(read_failures_t failures) { read_failures_ = std::move(failures); }
-    void SetRasterCapsForTesting(uint32_t caps) {
-        raster_caps_override_ = caps;
-        raster_caps_overridden_ = true;
-    }
+    void SetRasterCapsForTesting(uint32_t caps) { raster_caps_override_ = caps; }
+    void SetTextureOpCapsForTesting(uint32_t caps) { texture_op_caps_override_ = caps; }
+    // Tests: the device takes its renderer for one that draws in software or not.
+    void SetDrawsInSoftwareForTesting(bool software);
 
     // ---- resources ----------------------------------------------------------------------
     // levels 0 asks for the whole chain down to 1×1.
@@ -226,7 +228,6 @@ private:
     void SetDefaultStates();
     bool MakeBackBuffer();
     void Track(const std::shared_ptr<Resource>& r);
-    void UseGl();  // the device's work on OpenGL begins
     void BindFramebuffer();
     void ApplyCommonState();
     void ApplyStages(bool pretransformed, uint32_t fvf);
@@ -250,8 +251,7 @@ private:
     PresentParameters params_;
     Cooperative cooperative_ = Cooperative::Ok;
     read_failures_t read_failures_;
-    uint32_t raster_caps_override_ = 0;
-    bool raster_caps_overridden_ = false;
+    std::optional<uint32_t> raster_caps_override_, texture_op_caps_override_;
     int failing_resets_ = 0;
 
     std::shared_ptr<Surface> back_buffer_, auto_depth_;

@@ -13,7 +13,6 @@
 
 #include "platform/d3d/device.h"
 #include "platform/d3d/gl_core.h"
-#include "platform/d3d/gl_state.h"
 
 namespace platform::d3d {
 
@@ -258,9 +257,8 @@ Input AlphaOf(Input in, bool inverse = false) {
     return in;
 }
 
-// Sets one half (colour or alpha) of the active unit's combiner from a stage operation.
-void SetCombiner(GlState& gl, int unit, bool rgb, uint32_t op, uint32_t a0, uint32_t a1, uint32_t a2,
-                 bool combine3) {
+// Sets one half (colour or alpha) of a unit's combiner from a stage operation.
+void SetCombiner(bool rgb, uint32_t op, uint32_t a0, uint32_t a1, uint32_t a2, bool combine3) {
     const GLenum mode_name = rgb ? GL_COMBINE_RGB : GL_COMBINE_ALPHA;
     const GLenum src_name[3] = {static_cast<GLenum>(rgb ? GL_SRC0_RGB : GL_SRC0_ALPHA),
                                 static_cast<GLenum>(rgb ? GL_SRC1_RGB : GL_SRC1_ALPHA),
@@ -409,10 +407,6 @@ void SetCombiner(GlState& gl, int unit, bool rgb, uint32_t op, uint32_t a0, uint
             if (i.operand == GL_SRC_COLOR || i.operand == GL_ONE_MINUS_SRC_COLOR)
                 i.operand = i.operand == GL_SRC_COLOR ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
     }
-    const int slot = GlState::Unit(rgb ? GlState::kCombineRgb : GlState::kCombineAlpha, unit);
-    if (!gl.Changed(slot, {mode, in[0].source, in[0].operand, in[1].source, in[1].operand, in[2].source,
-                           in[2].operand, GlState::Word(scale)}))
-        return;
     glTexEnvi(GL_TEXTURE_ENV, mode_name, static_cast<GLint>(mode));
     for (int k = 0; k < 3; ++k) {
         glTexEnvi(GL_TEXTURE_ENV, src_name[k], static_cast<GLint>(in[k].source));
@@ -550,10 +544,9 @@ void Device::BindFramebuffer() {
 
 void Device::ApplyCommonState() {
     const uint32_t* r = render_states_;
-    GlState& gl = core_->gl;
     // Blending.
-    gl.Enable(GL_BLEND, r[rs::kAlphaBlendEnable] != 0);
     if (r[rs::kAlphaBlendEnable]) {
+        glEnable(GL_BLEND);
         GLenum src, dst = BlendFactor(r[rs::kDestBlend]);
         ResolveBoth(r[rs::kSrcBlend], &src, &dst);
         GLenum src_a = src, dst_a = dst;
@@ -563,119 +556,122 @@ void Device::ApplyCommonState() {
             ResolveBoth(r[rs::kSrcBlendAlpha], &src_a, &dst_a);
             eq_a = BlendEquation(r[rs::kBlendOpAlpha]);
         }
-        if (gl.Changed(GlState::kBlendFunc, {src, dst, src_a, dst_a}))
-            glBlendFuncSeparate(src, dst, src_a, dst_a);
-        if (gl.Changed(GlState::kBlendEquation, {eq, eq_a})) glBlendEquationSeparate(eq, eq_a);
-        if (gl.Changed(GlState::kBlendColor, {r[rs::kBlendFactor]})) {
-            float c[4];
-            ArgbToFloats(r[rs::kBlendFactor], c);
-            glBlendColor(c[0], c[1], c[2], c[3]);
-        }
+        glBlendFuncSeparate(src, dst, src_a, dst_a);
+        glBlendEquationSeparate(eq, eq_a);
+        float c[4];
+        ArgbToFloats(r[rs::kBlendFactor], c);
+        glBlendColor(c[0], c[1], c[2], c[3]);
+    } else {
+        glDisable(GL_BLEND);
     }
     // Alpha test: the reference is an 8-bit alpha.
-    gl.Enable(GL_ALPHA_TEST, r[rs::kAlphaTestEnable] != 0);
     if (r[rs::kAlphaTestEnable]) {
-        const GLenum func = CompareFunc(r[rs::kAlphaFunc]);
-        if (gl.Changed(GlState::kAlphaFunc, {func, r[rs::kAlphaRef] & 0xFF}))
-            glAlphaFunc(func, (r[rs::kAlphaRef] & 0xFF) / 255.0f);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(CompareFunc(r[rs::kAlphaFunc]), (r[rs::kAlphaRef] & 0xFF) / 255.0f);
+    } else {
+        glDisable(GL_ALPHA_TEST);
     }
     // Depth.
-    const bool depth = r[rs::kZEnable] && depth_stencil_;
-    gl.Enable(GL_DEPTH_TEST, depth);
-    if (depth) {
-        const GLenum func = CompareFunc(r[rs::kZFunc]);
-        if (gl.Changed(GlState::kDepthFunc, {func})) glDepthFunc(func);
+    if (r[rs::kZEnable] && depth_stencil_) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunc(r[rs::kZFunc]));
+    } else {
+        glDisable(GL_DEPTH_TEST);
     }
-    if (gl.Changed(GlState::kDepthMask, {r[rs::kZWriteEnable] ? 1u : 0u}))
-        glDepthMask(r[rs::kZWriteEnable] ? GL_TRUE : GL_FALSE);
+    glDepthMask(r[rs::kZWriteEnable] ? GL_TRUE : GL_FALSE);
     const float bias = AsFloat(r[rs::kDepthBias]), slope = AsFloat(r[rs::kSlopeScaleDepthBias]);
-    const bool offset = (bias != 0 || slope != 0) && std::isfinite(bias) && std::isfinite(slope);
-    gl.Enable(GL_POLYGON_OFFSET_FILL, offset);
-    gl.Enable(GL_POLYGON_OFFSET_LINE, offset);
-    if (offset && gl.Changed(GlState::kPolygonOffset, {GlState::Word(slope), GlState::Word(bias)}))
+    if ((bias != 0 || slope != 0) && std::isfinite(bias) && std::isfinite(slope)) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_POLYGON_OFFSET_LINE);
         glPolygonOffset(slope, bias * 16777216.0f);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_POLYGON_OFFSET_LINE);
+    }
     // Stencil: clockwise faces are OpenGL's front faces.
-    const bool stencil = r[rs::kStencilEnable] && depth_stencil_;
-    gl.Enable(GL_STENCIL_TEST, stencil);
-    if (stencil) {
+    if (r[rs::kStencilEnable] && depth_stencil_) {
+        glEnable(GL_STENCIL_TEST);
         const GLint ref = static_cast<GLint>(r[rs::kStencilRef] & 0xFF);
         const GLuint mask = r[rs::kStencilMask] & 0xFF;
-        const bool two = r[rs::kTwoSidedStencilMode] != 0;
-        const auto face = [&](GLenum which, int func_slot, int op_slot, uint32_t func, uint32_t fail,
-                              uint32_t zfail, uint32_t pass) {
-            const GLenum f = CompareFunc(func);
-            if (gl.Changed(func_slot, {f, static_cast<uint32_t>(ref), mask}))
-                glStencilFuncSeparate(which, f, ref, mask);
-            const GLenum o[3] = {StencilOp(fail), StencilOp(zfail), StencilOp(pass)};
-            if (gl.Changed(op_slot, {o[0], o[1], o[2]})) glStencilOpSeparate(which, o[0], o[1], o[2]);
-        };
-        face(GL_FRONT, GlState::kStencilFront, GlState::kStencilOpFront, r[rs::kStencilFunc],
-             r[rs::kStencilFail], r[rs::kStencilZFail], r[rs::kStencilPass]);
-        face(GL_BACK, GlState::kStencilBack, GlState::kStencilOpBack,
-             r[two ? rs::kCcwStencilFunc : rs::kStencilFunc], r[two ? rs::kCcwStencilFail : rs::kStencilFail],
-             r[two ? rs::kCcwStencilZFail : rs::kStencilZFail],
-             r[two ? rs::kCcwStencilPass : rs::kStencilPass]);
-        if (gl.Changed(GlState::kStencilMask, {r[rs::kStencilWriteMask] & 0xFF}))
-            glStencilMask(r[rs::kStencilWriteMask] & 0xFF);
+        glStencilFuncSeparate(GL_FRONT, CompareFunc(r[rs::kStencilFunc]), ref, mask);
+        glStencilOpSeparate(GL_FRONT, StencilOp(r[rs::kStencilFail]), StencilOp(r[rs::kStencilZFail]),
+                            StencilOp(r[rs::kStencilPass]));
+        if (r[rs::kTwoSidedStencilMode]) {
+            glStencilFuncSeparate(GL_BACK, CompareFunc(r[rs::kCcwStencilFunc]), ref, mask);
+            glStencilOpSeparate(GL_BACK, StencilOp(r[rs::kCcwStencilFail]),
+                                StencilOp(r[rs::kCcwStencilZFail]), StencilOp(r[rs::kCcwStencilPass]));
+        } else {
+            glStencilFuncSeparate(GL_BACK, CompareFunc(r[rs::kStencilFunc]), ref, mask);
+            glStencilOpSeparate(GL_BACK, StencilOp(r[rs::kStencilFail]), StencilOp(r[rs::kStencilZFail]),
+                                StencilOp(r[rs::kStencilPass]));
+        }
+        glStencilMask(r[rs::kStencilWriteMask] & 0xFF);
+    } else {
+        glDisable(GL_STENCIL_TEST);
     }
     // Faces.
-    gl.Enable(GL_CULL_FACE, r[rs::kCullMode] != cull::kNone);
-    if (r[rs::kCullMode] != cull::kNone) {
-        const GLenum face = r[rs::kCullMode] == cull::kClockwise ? GL_FRONT : GL_BACK;
-        if (gl.Changed(GlState::kCullFace, {face})) glCullFace(face);
+    switch (r[rs::kCullMode]) {
+        case cull::kNone:
+            glDisable(GL_CULL_FACE);
+            break;
+        case cull::kClockwise:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        default:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
     }
-    const GLenum fill = r[rs::kFillMode] == fill::kPoint       ? GL_POINT
-                        : r[rs::kFillMode] == fill::kWireframe ? GL_LINE
-                                                               : GL_FILL;
-    if (gl.Changed(GlState::kPolygonMode, {fill})) glPolygonMode(GL_FRONT_AND_BACK, fill);
-    const GLenum shade = r[rs::kShadeMode] == shade::kFlat ? GL_FLAT : GL_SMOOTH;
-    if (gl.Changed(GlState::kShadeModel, {shade})) glShadeModel(shade);
-    const uint32_t cw = r[rs::kColorWriteEnable] & 0xF;
-    if (gl.Changed(GlState::kColorMask, {cw}))
-        glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
-    gl.Enable(GL_DITHER, r[rs::kDitherEnable] != 0);
-    gl.Enable(GL_SCISSOR_TEST, r[rs::kScissorTestEnable] != 0);
+    glPolygonMode(GL_FRONT_AND_BACK, r[rs::kFillMode] == fill::kPoint       ? GL_POINT
+                                     : r[rs::kFillMode] == fill::kWireframe ? GL_LINE
+                                                                            : GL_FILL);
+    glShadeModel(r[rs::kShadeMode] == shade::kFlat ? GL_FLAT : GL_SMOOTH);
+    const uint32_t cw = r[rs::kColorWriteEnable];
+    glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
+    if (r[rs::kDitherEnable])
+        glEnable(GL_DITHER);
+    else
+        glDisable(GL_DITHER);
     if (r[rs::kScissorTestEnable]) {
-        const GLsizei w = std::max(0, scissor_.right - scissor_.left),
-                      h = std::max(0, scissor_.bottom - scissor_.top);
-        if (gl.Changed(GlState::kScissor,
-                       {static_cast<uint32_t>(scissor_.left), static_cast<uint32_t>(scissor_.top),
-                        static_cast<uint32_t>(w), static_cast<uint32_t>(h)}))
-            glScissor(scissor_.left, scissor_.top, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(scissor_.left, scissor_.top, std::max(0, scissor_.right - scissor_.left),
+                  std::max(0, scissor_.bottom - scissor_.top));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
     }
-    float point = AsFloat(r[rs::kPointSize]);
-    if (!(std::isfinite(point) && point > 0)) point = 1.0f;
-    if (gl.Changed(GlState::kPointSize, {GlState::Word(point)})) glPointSize(point);
+    const float point = AsFloat(r[rs::kPointSize]);
+    glPointSize(std::isfinite(point) && point > 0 ? point : 1.0f);
 }
 
 void Device::ApplyStages(bool pretransformed, uint32_t fvf) {
     const VertexLayout layout = Decode(fvf);
-    GlState& gl = core_->gl;
     const int units = core_->max_units;
     const bool sprites = render_states_[rs::kPointSpriteEnable] != 0;
     bool enabled = true;
     active_units_ = 0;
     for (int s = 0; s < units; ++s) {
         const uint32_t* st = stage_states_[s];
-        gl.ActiveTexture(s);
+        glActiveTexture(GL_TEXTURE0 + s);
         if (!enabled || st[tss::kColorOp] == top::kDisable) {
             enabled = false;
-            for (GLenum cap :
-                 {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R})
-                gl.Enable(cap, false);
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_TEXTURE_CUBE_MAP);
+            glDisable(GL_TEXTURE_GEN_S);
+            glDisable(GL_TEXTURE_GEN_T);
+            glDisable(GL_TEXTURE_GEN_R);
             continue;
         }
         active_units_ = s + 1;
         BaseTexture* tex = textures_[s].get();
         if (tex && !tex->gl_name()) tex = nullptr;
         const bool cube = tex && tex->is_cube();
-        gl.Enable(cube ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, false);
-        gl.Enable(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, true);
+        glDisable(cube ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP);
+        glEnable(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D);
         // A stage combines only with a texture bound: white where none is set.
-        gl.BindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, tex ? tex->gl_name() : core_->white);
+        glBindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, tex ? tex->gl_name() : core_->white);
         if (tex) ApplySampler(*tex, sampler_states_[s], *core_);
-        if (gl.Changed(GlState::Unit(GlState::kEnvMode, s), {GL_COMBINE}))
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         // Without a texture, a half whose operation reads the texture passes the current
         // value on: untextured draws show their vertex colour and alpha.
         uint32_t colour_op = st[tss::kColorOp], colour_arg1 = st[tss::kColorArg1];
@@ -683,7 +679,7 @@ void Device::ApplyStages(bool pretransformed, uint32_t fvf) {
             colour_op = top::kSelectArg1;
             colour_arg1 = ta::kCurrent;
         }
-        SetCombiner(gl, s, true, colour_op, st[tss::kColorArg0], colour_arg1, st[tss::kColorArg2],
+        SetCombiner(true, colour_op, st[tss::kColorArg0], colour_arg1, st[tss::kColorArg2],
                     core_->has_combine3);
         uint32_t alpha_op = st[tss::kAlphaOp];
         uint32_t alpha_arg1 = st[tss::kAlphaArg1];
@@ -692,17 +688,13 @@ void Device::ApplyStages(bool pretransformed, uint32_t fvf) {
             alpha_op = top::kSelectArg1;  // keep the alpha of the stage before
             alpha_arg1 = ta::kCurrent;
         }
-        SetCombiner(gl, s, false, alpha_op, st[tss::kAlphaArg0], alpha_arg1, st[tss::kAlphaArg2],
+        SetCombiner(false, alpha_op, st[tss::kAlphaArg0], alpha_arg1, st[tss::kAlphaArg2],
                     core_->has_combine3);
-        const uint32_t env_argb =
-            UsesArg(st, ta::kConstant) ? st[tss::kConstant] : render_states_[rs::kTextureFactor];
-        if (gl.Changed(GlState::Unit(GlState::kEnvColor, s), {env_argb})) {
-            float env[4];
-            ArgbToFloats(env_argb, env);
-            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, env);
-        }
-        if (gl.Changed(GlState::Unit(GlState::kCoordReplace, s), {sprites ? 1u : 0u}))
-            glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, sprites ? GL_TRUE : GL_FALSE);
+        float env[4];
+        ArgbToFloats(UsesArg(st, ta::kConstant) ? st[tss::kConstant] : render_states_[rs::kTextureFactor],
+                     env);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, env);
+        glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, sprites ? GL_TRUE : GL_FALSE);
 
         // Generated coordinates; eye planes are given while the model-view matrix is identity.
         const uint32_t gen = st[tss::kTexCoordIndex] & 0xFFFF0000u;
@@ -723,22 +715,22 @@ void Device::ApplyStages(bool pretransformed, uint32_t fvf) {
             if (gen_mode && !(gen_mode == GL_SPHERE_MAP && c == 2)) {
                 glTexGeni(coords[c], GL_TEXTURE_GEN_MODE, gen_mode);
                 if (gen_mode == GL_EYE_LINEAR) {
-                    gl.LoadIdentity(GL_MODELVIEW);
                     float plane[4] = {0, 0, 0, 0};
                     plane[c] = 1;
                     glTexGenfv(coords[c], GL_EYE_PLANE, plane);
                 }
-                gl.Enable(gen_caps[c], true);
+                glEnable(gen_caps[c]);
             } else {
-                gl.Enable(gen_caps[c], false);
+                glDisable(gen_caps[c]);
             }
         }
         // Texture transform. Two-component coordinates are padded (u, v, 1, 0) here and
         // (s, t, 0, 1) by OpenGL, so rows 3 and 4 trade places.
+        glMatrixMode(GL_TEXTURE);
         const uint32_t flags = st[tss::kTextureTransformFlags];
         const uint32_t count = flags & 0xFF;
         if (count == 0) {
-            gl.LoadIdentity(GL_TEXTURE);
+            glLoadIdentity();
         } else {
             Matrix m = texture_transforms_[s];
             const uint32_t set = st[tss::kTexCoordIndex] & 0xFFFF;
@@ -751,26 +743,31 @@ void Device::ApplyStages(bool pretransformed, uint32_t fvf) {
                 else if (!projected || count < 3)
                     m.m[row][3] = row == 3 ? 1.0f : 0.0f;
             }
-            gl.LoadMatrix(GL_TEXTURE, &m.m[0][0]);
+            glLoadMatrixf(&m.m[0][0]);
         }
+        glMatrixMode(GL_MODELVIEW);
     }
-    gl.Enable(GL_POINT_SPRITE, sprites);
+    if (sprites)
+        glEnable(GL_POINT_SPRITE);
+    else
+        glDisable(GL_POINT_SPRITE);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void Device::ApplyFixedFunction(uint32_t fvf) {
     const uint32_t* r = render_states_;
-    GlState& gl = core_->gl;
     const bool specular = r[rs::kSpecularEnable] != 0;
     if (r[rs::kLighting]) {
-        gl.Enable(GL_LIGHTING, true);
+        glEnable(GL_LIGHTING);
         // Lights are in world space: give them under the view matrix.
-        gl.LoadMatrix(GL_MODELVIEW, &view_.m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&view_.m[0][0]);
         int unit = 0;
         for (const LightSlot& slot : lights_) {
             if (!slot.enabled || unit >= static_cast<int>(kMaxLights)) continue;
             const GLenum id = GL_LIGHT0 + unit++;
             const Light& l = slot.light;
-            gl.Enable(id, true);
+            glEnable(id);
             const float diffuse[4] = {l.diffuse.r, l.diffuse.g, l.diffuse.b, l.diffuse.a};
             const float spec[4] = {l.specular.r, l.specular.g, l.specular.b, l.specular.a};
             const float ambient[4] = {l.ambient.r, l.ambient.g, l.ambient.b, l.ambient.a};
@@ -802,14 +799,14 @@ void Device::ApplyFixedFunction(uint32_t fvf) {
                 }
             }
         }
-        for (; unit < static_cast<int>(kMaxLights); ++unit) gl.Enable(GL_LIGHT0 + unit, false);
+        for (; unit < static_cast<int>(kMaxLights); ++unit) glDisable(GL_LIGHT0 + unit);
         const Material& m = material_;
         const float diffuse[4] = {m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a};
         const float ambient[4] = {m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a};
         const float spec[4] = {specular ? m.specular.r : 0, specular ? m.specular.g : 0,
                                specular ? m.specular.b : 0, specular ? m.specular.a : 0};
         const float emissive[4] = {m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a};
-        gl.Enable(GL_COLOR_MATERIAL, false);
+        glDisable(GL_COLOR_MATERIAL);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, spec);
@@ -831,7 +828,7 @@ void Device::ApplyFixedFunction(uint32_t fvf) {
                 which = GL_EMISSION;
             if (which) {
                 glColorMaterial(GL_FRONT_AND_BACK, which);
-                gl.Enable(GL_COLOR_MATERIAL, true);
+                glEnable(GL_COLOR_MATERIAL);
             }
         }
         float global[4];
@@ -840,17 +837,17 @@ void Device::ApplyFixedFunction(uint32_t fvf) {
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, r[rs::kLocalViewer] ? GL_TRUE : GL_FALSE);
     } else {
-        gl.Enable(GL_LIGHTING, false);
-        gl.Enable(GL_COLOR_MATERIAL, false);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_COLOR_MATERIAL);
     }
     if (r[rs::kNormalizeNormals])
-        gl.Enable(GL_NORMALIZE, true);
+        glEnable(GL_NORMALIZE);
     else
-        gl.Enable(GL_NORMALIZE, false);
+        glDisable(GL_NORMALIZE);
     const uint32_t fog_mode =
         r[rs::kFogTableMode] != fog::kNone ? r[rs::kFogTableMode] : r[rs::kFogVertexMode];
     if (r[rs::kFogEnable] && fog_mode != fog::kNone) {
-        gl.Enable(GL_FOG, true);
+        glEnable(GL_FOG);
         glFogi(GL_FOG_MODE, fog_mode == fog::kExp ? GL_EXP : fog_mode == fog::kExp2 ? GL_EXP2 : GL_LINEAR);
         glFogf(GL_FOG_START, AsFloat(r[rs::kFogStart]));
         glFogf(GL_FOG_END, AsFloat(r[rs::kFogEnd]));
@@ -859,26 +856,28 @@ void Device::ApplyFixedFunction(uint32_t fvf) {
         ArgbToFloats(r[rs::kFogColor], c);
         glFogfv(GL_FOG_COLOR, c);
     } else {
-        gl.Enable(GL_FOG, false);
+        glDisable(GL_FOG);
     }
 }
 
 void Device::ApplyClipPlanes(bool pretransformed) {
-    GlState& gl = core_->gl;
     const uint32_t enabled = pretransformed ? 0 : render_states_[rs::kClipPlaneEnable];
-    // OpenGL takes a plane through the model-view matrix of the moment: give the
-    // world-space planes under the view alone.
-    if (enabled) gl.LoadMatrix(GL_MODELVIEW, &view_.m[0][0]);
+    if (enabled) {
+        // OpenGL takes a plane through the model-view matrix of the moment: give the
+        // world-space planes under the view alone.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&view_.m[0][0]);
+    }
     for (uint32_t i = 0; i < kMaxClipPlanes; ++i) {
         const GLenum id = GL_CLIP_PLANE0 + i;
         if (!(enabled & (1u << i))) {
-            gl.Enable(id, false);
+            glDisable(id);
             continue;
         }
         const double plane[4] = {clip_planes_[i][0], clip_planes_[i][1], clip_planes_[i][2],
                                  clip_planes_[i][3]};
         glClipPlane(id, plane);
-        gl.Enable(id, true);
+        glEnable(id);
     }
 }
 
@@ -889,8 +888,6 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
     if (!render_target_ || !render_target_->valid()) return kInvalidCall;
     const uint32_t element_count = indices ? index_count : vertex_count;
     if (element_count == 0) return kOk;
-    GlState& gl = core_->gl;
-    UseGl();
     BindFramebuffer();
     ApplyCommonState();
 
@@ -899,20 +896,19 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
     std::vector<float>& fog_coords = scratch_fog_;
     fog_coords.clear();
     const float w_target = static_cast<float>(TargetWidth()), h_target = static_cast<float>(TargetHeight());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     ApplyStages(layout.pretransformed, fvf_);
     if (layout.pretransformed) {
         ApplyClipPlanes(true);
-        gl.Enable(GL_LIGHTING, false);
-        gl.Enable(GL_COLOR_MATERIAL, false);
-        gl.Enable(GL_FOG, false);
-        gl.Enable(GL_NORMALIZE, false);
-        if (gl.Changed(GlState::kViewport,
-                       {0u, 0u, static_cast<uint32_t>(w_target), static_cast<uint32_t>(h_target)}))
-            glViewport(0, 0, static_cast<GLsizei>(w_target), static_cast<GLsizei>(h_target));
-        if (gl.Changed(GlState::kDepthRange, {GlState::Word(0.0f), GlState::Word(1.0f)}))
-            glDepthRange(0.0, 1.0);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_COLOR_MATERIAL);
+        glDisable(GL_FOG);
+        glDisable(GL_NORMALIZE);
+        glViewport(0, 0, static_cast<GLsizei>(w_target), static_cast<GLsizei>(h_target));
+        glDepthRange(0.0, 1.0);
         // Screen vertices are not clipped by depth: a z a hair outside 0..1 is clamped instead.
-        if (core_->has_depth_clamp) gl.Enable(GL_DEPTH_CLAMP, true);
+        if (core_->has_depth_clamp) glEnable(GL_DEPTH_CLAMP);
         // Screen pixels to clip space: centres move to +0.5, z 0..1 to −w..w.
         const float proj[16] = {2.0f / w_target,
                                 0,
@@ -930,8 +926,10 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
                                 1.0f / h_target - 1.0f,
                                 -1.0f,
                                 1.0f};
-        gl.LoadMatrix(GL_PROJECTION, proj);
-        gl.LoadIdentity(GL_MODELVIEW);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(proj);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
         // (x, y, z, rhw) becomes (x·w, y·w, z·w, w) so that interpolation stays perspective-correct.
         uint32_t count = vertex_count;
         if (indices) {
@@ -953,9 +951,8 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
             positions[i * 4 + 2] = p[2] * w;
             positions[i * 4 + 3] = w;
         }
-        gl.ClientState(GL_VERTEX_ARRAY, true);
+        glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(4, GL_FLOAT, 0, positions.data());
-        gl.ClientState(GL_NORMAL_ARRAY, false);
         if (render_states_[rs::kFogEnable] && layout.specular >= 0) {
             // Screen vertices carry their fog factor in the specular alpha (255 clear,
             // 0 all fog colour): linear fog over 0..1 of the coordinate 1 − alpha.
@@ -963,7 +960,7 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
             for (uint32_t i = 0; i < count; ++i)
                 fog_coords[i] =
                     1.0f - static_cast<float>(base[size_t{i} * stride + layout.specular + 3]) / 255.0f;
-            gl.Enable(GL_FOG, true);
+            glEnable(GL_FOG);
             glFogi(GL_FOG_MODE, GL_LINEAR);
             glFogf(GL_FOG_START, 0.0f);
             glFogf(GL_FOG_END, 1.0f);
@@ -971,19 +968,17 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
             ArgbToFloats(render_states_[rs::kFogColor], c);
             glFogfv(GL_FOG_COLOR, c);
             glFogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
-            gl.ClientState(GL_FOG_COORD_ARRAY, true);
+            glEnableClientState(GL_FOG_COORD_ARRAY);
             glFogCoordPointer(GL_FLOAT, 0, fog_coords.data());
         }
     } else {
-        if (core_->has_depth_clamp) gl.Enable(GL_DEPTH_CLAMP, false);
+        if (core_->has_depth_clamp) glDisable(GL_DEPTH_CLAMP);
         ApplyFixedFunction(fvf_);
         ApplyClipPlanes(false);
         const Viewport& vp = viewport_;
-        if (gl.Changed(GlState::kViewport, {vp.x, vp.y, vp.width, vp.height}))
-            glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
-                       static_cast<GLsizei>(vp.height));
-        if (gl.Changed(GlState::kDepthRange, {GlState::Word(vp.min_z), GlState::Word(vp.max_z)}))
-            glDepthRange(vp.min_z, vp.max_z);
+        glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+                   static_cast<GLsizei>(vp.height));
+        glDepthRange(vp.min_z, vp.max_z);
         // Clip space of the game to OpenGL's: y flips with the rows, the centres move
         // half a pixel, z 0..w becomes −w..w.
         Matrix fix = Matrix::Identity();
@@ -993,47 +988,55 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
         fix.m[3][1] = 1.0f / static_cast<float>(vp.height);
         fix.m[3][2] = -1.0f;
         const Matrix proj = projection_ * fix;
-        gl.LoadMatrix(GL_PROJECTION, &proj.m[0][0]);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(&proj.m[0][0]);
         const Matrix model_view = world_ * view_;
-        gl.LoadMatrix(GL_MODELVIEW, &model_view.m[0][0]);
-        gl.ClientState(GL_VERTEX_ARRAY, true);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&model_view.m[0][0]);
+        glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), base);
-        gl.ClientState(GL_NORMAL_ARRAY, layout.normal >= 0);
-        if (layout.normal >= 0)
+        if (layout.normal >= 0) {
+            glEnableClientState(GL_NORMAL_ARRAY);
             glNormalPointer(GL_FLOAT, static_cast<GLsizei>(stride), base + layout.normal);
-        else
+        } else {
             glNormal3f(0, 0, 0);
+        }
     }
-    if (fog_coords.empty()) gl.ClientState(GL_FOG_COORD_ARRAY, false);
-    gl.ClientState(GL_COLOR_ARRAY, layout.diffuse >= 0);
-    if (layout.diffuse >= 0)
+    if (layout.diffuse >= 0) {
+        glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), base + layout.diffuse);
-    else
+    } else {
         glColor4f(1, 1, 1, 1);
+    }
     const bool color_sum = render_states_[rs::kSpecularEnable] && layout.specular >= 0 &&
                            (layout.pretransformed || !render_states_[rs::kLighting]);
-    gl.Enable(GL_COLOR_SUM, color_sum);
-    gl.ClientState(GL_SECONDARY_COLOR_ARRAY, color_sum);
-    if (color_sum)
+    if (color_sum) {
+        glEnable(GL_COLOR_SUM);
+        glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
         glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride),
                                 base + layout.specular);
-    // Under a program, units past the active stages carry the set of their own number,
-    // for sets the stages do not read (a tangent frame); a unit without one reads zeros,
-    // never a value left by an earlier draw. Units past those read no array.
-    const int coordinate_units =
-        core_->program_in_use ? std::max(active_units_, core_->max_units) : active_units_;
-    for (int s = 0; s < core_->max_units; ++s) {
-        const uint32_t set =
-            s < active_units_ ? stage_states_[s][tss::kTexCoordIndex] & 0xFFFF : static_cast<uint32_t>(s);
-        const bool from_array = s < coordinate_units && set < layout.tex_sets;
-        gl.ClientActiveTexture(s);
-        gl.ClientState(GL_TEXTURE_COORD_ARRAY, from_array);
-        if (from_array)
+    } else {
+        glDisable(GL_COLOR_SUM);
+    }
+    // A unit reads coordinate set `set` of the vertices, or (0, 0, 0, 1) where they have none.
+    const auto coordinates = [&](int s, uint32_t set) {
+        glClientActiveTexture(GL_TEXTURE0 + s);
+        if (set < layout.tex_sets) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexCoordPointer(layout.tex_dims[set], GL_FLOAT, static_cast<GLsizei>(stride),
                               base + layout.tex_offset[set]);
-        else if (s < coordinate_units)
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             glMultiTexCoord4f(GL_TEXTURE0 + s, 0, 0, 0, 1);
-    }
+        }
+    };
+    for (int s = 0; s < active_units_; ++s) coordinates(s, stage_states_[s][tss::kTexCoordIndex] & 0xFFFF);
+    // Under a program, units past the active stages carry the set of their own number,
+    // for sets the stages do not read (a tangent frame); a unit without one reads zeros,
+    // never a value left by an earlier draw.
+    const int coordinate_units =
+        core_->program_in_use ? std::max(active_units_, core_->max_units) : active_units_;
+    for (int s = active_units_; s < coordinate_units; ++s) coordinates(s, static_cast<uint32_t>(s));
 
     const GLenum mode = PrimitiveMode(type);
     ++core_->counters.draw_calls;
@@ -1044,8 +1047,20 @@ Result Device::Draw(Primitive type, const uint8_t* vertices, uint32_t stride, ui
     } else {
         glDrawArrays(mode, 0, static_cast<GLsizei>(vertex_count));
     }
-    // Arrays stay enabled for the next draw, which points them anew; the fog source goes back.
-    if (!fog_coords.empty()) glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
+
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    if (!fog_coords.empty()) {
+        glDisableClientState(GL_FOG_COORD_ARRAY);
+        glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
+    }
+    for (int s = 0; s < coordinate_units; ++s) {
+        glClientActiveTexture(GL_TEXTURE0 + s);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
     return glGetError() == GL_NO_ERROR ? kOk : kInvalidCall;
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "platform/d3d/counters.h"
-#include "platform/d3d/gl_state.h"
 #include "platform/d3d/types.h"
 
 struct SDL_Window;
@@ -26,13 +25,13 @@ struct DeviceCore {
     // An effect's pass is open: draws bind every coordinate set.
     bool program_in_use = false;
     bool has_anisotropy = false;
-    bool has_combine3 = false;     // modulate-add combiner
-    bool combine3_hidden = false;  // tests: callers are told there is none
+    bool has_combine3 = false;  // modulate-add combiner
+    // The renderer draws on the processor: a read-back costs no more than a draw there.
+    bool draws_in_software = false;
     bool has_mirror_once = false;
     bool has_depth_clamp = false;
     float max_anisotropy = 1;
     int max_texture_size = 2048;
-    GlState gl;                                    // what the draws last sent to the context
     frame_counters_t counters;                     // running totals since the device was made
     frame_counters_t last_frame, at_last_present;  // the last frame shown; the totals at its end
 };

@@ -129,7 +129,6 @@ public:
             glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
         }
         glActiveTexture(GL_TEXTURE0);
-        core_->gl.ForgetTextureBindings();
         glUseProgram(0);
         core_->program_in_use = false;
         in_pass_ = false;
@@ -272,7 +271,6 @@ private:
             glUniform1i(at, unit);
         }
         glActiveTexture(GL_TEXTURE0);
-        core_->gl.ForgetTextureBindings();
     }
 
     Device* device_;

@@ -21,20 +21,12 @@ Result ReadRect(Device& device, Surface* render_target, const Rect& rect, std::v
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     // Our rows run top first, as OpenGL's do in our targets.
+    ++core.counters.read_backs;
     glReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, out->data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, core.draw_fbo);
     return glGetError() == GL_NO_ERROR ? kOk : kInvalidCall;
-}
-
-bool StagesMultiplyAdd(const Device& device) {
-    const DeviceCore& core = *device.core();
-    return core.has_combine3 && !core.combine3_hidden;
-}
-
-void HideStageMultiplyAddForTesting(Device& device) {
-    device.core()->combine3_hidden = true;
 }
 
 }  // namespace platform::d3d

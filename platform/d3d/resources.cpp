@@ -83,6 +83,7 @@ bool AttachCopy(DeviceCore& core, int which, GLuint texture, GLenum target, GLin
 bool ReadArgb(DeviceCore& core, GLuint texture, GLenum target, GLint level, const Rect& part, uint32_t* out) {
     if (!AttachCopy(core, 0, texture, target, level, false)) return false;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    ++core.counters.read_backs;
     glReadPixels(part.left, part.top, part.right - part.left, part.bottom - part.top, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, out);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -94,11 +95,12 @@ void UploadArgb(DeviceCore& core, GLuint texture, GLenum bind_target, GLenum tar
                 const Rect& part, const uint32_t* argb) {
     const auto w = static_cast<uint32_t>(part.right - part.left),
                h = static_cast<uint32_t>(part.bottom - part.top);
-    core.gl.ActiveTexture(0);
-    core.gl.BindTexture(bind_target, texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(bind_target, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(target, level, part.left, part.top, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    glBindTexture(bind_target, 0);
     ++core.counters.texture_uploads;
     core.counters.upload_bytes += uint64_t{w} * h * 4;
 }
@@ -162,10 +164,7 @@ Resource::~Resource() = default;
 // ---- textures ---------------------------------------------------------------------
 
 BaseTexture::~BaseTexture() {
-    if (gl_texture_ && core_ && core_->alive) {
-        glDeleteTextures(1, &gl_texture_);
-        core_->gl.TextureDeleted(gl_texture_);
-    }
+    if (gl_texture_ && core_ && core_->alive) glDeleteTextures(1, &gl_texture_);
 }
 
 bool BaseTexture::CreateGl(uint32_t width, uint32_t height) {
@@ -174,8 +173,8 @@ bool BaseTexture::CreateGl(uint32_t width, uint32_t height) {
     if (!GlInternalFormat(format_, &internal)) return false;
     const GLenum bind = cube_ ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     glGenTextures(1, &gl_texture_);
-    core_->gl.ActiveTexture(0);
-    core_->gl.BindTexture(bind, gl_texture_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(bind, gl_texture_);
     for (uint32_t face = 0; face < (cube_ ? 6u : 1u); ++face) {
         uint32_t w = width, h = height;
         for (uint32_t level = 0; level < level_count_; ++level) {
@@ -188,6 +187,7 @@ bool BaseTexture::CreateGl(uint32_t width, uint32_t height) {
     glTexParameteri(bind, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(level_count_) - 1);
     glTexParameteri(bind, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(bind, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(bind, 0);
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -358,20 +358,18 @@ Surface::Surface(std::shared_ptr<DeviceCore> core, uint32_t width, uint32_t heig
     GLint internal = 0;
     if (!GlInternalFormat(format, &internal) || !core_ || !core_->alive) return;
     glGenTextures(1, &gl_own_);
-    core_->gl.ActiveTexture(0);
-    core_->gl.BindTexture(GL_TEXTURE_2D, gl_own_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gl_own_);
     DefineLevel(GL_TEXTURE_2D, 0, internal, width, height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
     valid_ = glGetError() == GL_NO_ERROR;
 }
 
 Surface::~Surface() {
-    if (gl_own_ && core_ && core_->alive) {
-        glDeleteTextures(1, &gl_own_);
-        core_->gl.TextureDeleted(gl_own_);
-    }
+    if (gl_own_ && core_ && core_->alive) glDeleteTextures(1, &gl_own_);
 }
 
 ImageLevel& Surface::image() {

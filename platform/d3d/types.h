@@ -340,6 +340,7 @@ inline constexpr uint32_t kCursorCapsColor = 1;
 inline constexpr uint32_t kPrimitiveMiscCapsBlendOp = 0x800;
 inline constexpr uint32_t kPrimitiveMiscCapsSeparateAlphaBlend = 0x20000;
 inline constexpr uint32_t kRasterCapsScissorTest = 0x1000000;
+inline constexpr uint32_t kTextureOpCapsMultiplyAdd = 0x1000000;
 inline constexpr uint32_t VertexShaderVersion(uint32_t major, uint32_t minor) {
     return 0xFFFE0000u | (major << 8) | minor;
 }
@@ -353,6 +354,9 @@ struct Caps {
     uint32_t primitive_misc_caps = 0;
     uint32_t raster_caps = 0;
     uint32_t texture_caps = 0;
+    // Of the stage operations only those not every device does: kTextureOpCapsMultiplyAdd
+    // (without it a stage's multiply-add adds its first two arguments only).
+    uint32_t texture_op_caps = 0;
     uint32_t cursor_caps = 0;
     uint32_t max_texture_width = 0, max_texture_height = 0;
     uint32_t max_anisotropy = 1;

@@ -49,8 +49,21 @@ uint32_t ErrorFromErrno(int err) {
     }
 }
 
-// No message catalogue here: callers fall back to the code's name.
-std::string SystemMessageText(uint32_t) {
+// The catalogue holds only the codes our own sound layer returns, which the game's
+// name table does not know; every other code falls back to its name there.
+std::string SystemMessageText(uint32_t code) {
+    struct message_t {
+        uint32_t code;
+        const char* text;
+    };
+    static constexpr message_t kMessages[] = {
+        {0x8878001Eu, "DSERR_CONTROLUNAVAIL: the sound buffer was not made with the control asked for"},
+        {0x88780032u, "DSERR_INVALIDCALL: the sound call is not valid in this state"},
+        {0x88780064u, "DSERR_BADFORMAT: the sound format is not supported"},
+        {0x88780078u, "DSERR_NODRIVER: no sound device could be opened; the game runs without sound"},
+    };
+    for (const message_t& m : kMessages)
+        if (m.code == code) return m.text;
     return {};
 }
 

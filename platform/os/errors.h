@@ -33,7 +33,8 @@ inline constexpr uint32_t kErrorFilenameExcedRange = 206;
 uint32_t ErrorFromErrno(int err);
 
 // The system's message text for a result code, or an empty text when the system
-// has none (this platform has none, so callers show the code's name instead).
+// has none (callers then show the code's name). Only the sound layer's result
+// codes have texts here.
 std::string SystemMessageText(uint32_t code);
 
 }  // namespace platform::os

@@ -6,6 +6,8 @@
 //   "name"=qword:00000000000000ff    a kRegQword value of 8 bytes, in hexadecimal
 //   "name"=sz:"text"                 a kRegSz value whose bytes are the text and one NUL
 //   "name"=hex(3):01,02,ff           any other value: its type in hexadecimal, then its bytes
+//   @=dword:00000064                 the key's unnamed default value (any type), as the
+//                                    system's own exported keys write it
 //
 // Inside quotes, '"', '\' and every byte below 0x20 or from 0x7f up is written as
 // \xNN, so that names and texts in any code page round-trip byte for byte. A line
@@ -91,7 +93,10 @@ uint64_t LittleEndian(const std::vector<uint8_t>& data) {
 
 std::string FormatLine(const NamedValue& entry) {
     std::string line;
-    AppendQuoted(line, entry.name);
+    if (entry.name.empty())
+        line += '@';
+    else
+        AppendQuoted(line, entry.name);
     line += '=';
     const RegistryValue& v = entry.value;
     char number[32];
@@ -178,7 +183,12 @@ bool StartsWith(const std::string& text, size_t pos, const char* prefix) {
 
 bool ParseLine(const std::string& line, NamedValue& entry) {
     size_t pos = 0;
-    if (!ParseQuoted(line, pos, entry.name) || pos >= line.size() || line[pos] != '=') return false;
+    if (StartsWith(line, pos, "@=")) {
+        entry.name.clear();
+        ++pos;
+    } else if (!ParseQuoted(line, pos, entry.name) || pos >= line.size() || line[pos] != '=') {
+        return false;
+    }
     ++pos;
     RegistryValue& v = entry.value;
     uint64_t number = 0;

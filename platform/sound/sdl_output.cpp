@@ -1,5 +1,12 @@
 // Feeds the mixer to an SDL audio device.
 #include <SDL.h>
+#include <alsa/asoundlib.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/sound/device.h"
 #include "platform/sound/mixer.h"
@@ -7,6 +14,39 @@
 namespace platform::sound {
 
 namespace {
+
+// ALSA prints every step of a failed open to stderr (eight lines on a machine with
+// no sound card). SDL reaches ALSA through the same shared library, so its messages
+// are taken here instead and the last one goes into the reason of a failed start.
+struct alsa_messages_t {
+    std::mutex lock;
+    std::string last;
+};
+
+alsa_messages_t& AlsaMessages() {
+    static alsa_messages_t messages;
+    return messages;
+}
+
+void KeepAlsaMessage(const char*, int, const char*, int, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    alsa_messages_t& m = AlsaMessages();
+    std::lock_guard guard(m.lock);
+    m.last = text;
+}
+
+// Quiets ALSA for the process; returns what it said last (and forgets it).
+std::string TakeLastAlsaMessage() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { snd_lib_error_set_handler(&KeepAlsaMessage); });
+    alsa_messages_t& m = AlsaMessages();
+    std::lock_guard guard(m.lock);
+    return std::exchange(m.last, std::string());
+}
 
 class SdlOutput final : public Output {
 public:
@@ -17,6 +57,7 @@ public:
     }
 
     bool Start(uint32_t rate, DeviceDescription* description, std::string* error_text) {
+        TakeLastAlsaMessage();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(error_text);
         subsystem_started_ = true;
         SDL_AudioSpec want{};
@@ -46,7 +87,10 @@ private:
     }
 
     static bool Fail(std::string* error_text) {
-        if (error_text != nullptr) *error_text = SDL_GetError();
+        if (error_text == nullptr) return false;
+        *error_text = SDL_GetError();
+        if (const std::string alsa = TakeLastAlsaMessage(); !alsa.empty())
+            *error_text += " (ALSA: " + alsa + ")";
         return false;
     }
 

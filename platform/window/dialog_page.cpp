@@ -246,6 +246,7 @@ int RunDialogPage(DialogPage& page, const PageEvents& events, Window* owner, con
     page.ClearRequests();
     if (events.init) events.init(page);
     if (const DialogPageHook hook = dialog_page_local::page_hook()) {
+        if (events.shown) events.shown(page);
         hook(page, [&](int control) {
             if (events.command) events.command(page, control);
         });

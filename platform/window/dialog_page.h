@@ -199,6 +199,9 @@ struct PageEvents {
     std::function<void(DialogPage&)> tick;
     // The page's window goes away.
     std::function<void(DialogPage&)> destroy;
+    // Once the page's first frame is on the screen (right after init when nothing draws
+    // it): for work slow enough that the window should not wait for it.
+    std::function<void(DialogPage&)> shown;
 };
 
 // The person's part: changes the controls and reports each choice or press through
@@ -221,6 +224,16 @@ bool SomeoneAnswersPages();
 // for, or -1 when the page was closed.
 int RunDialogPage(DialogPage& page, const PageEvents& events, Window* owner = nullptr,
                   const PageTabs* tabs = nullptr);
+
+// While one lives, pages opened without an owner share one window of their own: a
+// sheet whose tabs are pages keeps its window, place and size across tab changes.
+class SharedPageWindow {
+public:
+    SharedPageWindow();
+    ~SharedPageWindow();
+    SharedPageWindow(const SharedPageWindow&) = delete;
+    SharedPageWindow& operator=(const SharedPageWindow&) = delete;
+};
 
 // ---- drawing (the overlay) ----------------------------------------------------------------------
 // Draws the page in the owner's window (or a window of its own) until it is closed or

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +25,7 @@
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay_faces.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
@@ -75,6 +76,11 @@ struct overlay_t {
     bool bar_shown = false;  // the menu bar was drawn in the last frame
     modal_ui_t* modal = nullptr;
     std::unique_ptr<ListPanel> panel;  // a list window that stays open over the game
+    // Where the last frame saw the mouse, and the events a modal loop keeps for the
+    // next pass (see TakeModalEvent).
+    float drawn_x = -1.0f, drawn_y = -1.0f;
+    bool drawn_inside = false;
+    std::vector<SDL_Event> next_pass;
 };
 
 std::vector<std::unique_ptr<overlay_t>>& Overlays() {
@@ -122,27 +128,41 @@ void OverlaySay(const std::string& text) {
     os::DebugOutput((text + "\n").c_str());
 }
 
-// A face with Japanese glyphs, found through fontconfig; empty when none.
-std::string JapaneseFontFile() {
-    std::string path;
-    if (!FcInit()) return path;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-    if (!pattern) return path;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* file = nullptr;
-        FcLangSet* langs = nullptr;
-        // A face that does not cover Japanese is no better than the built-in one.
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-            FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
-            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang)
-            path = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
+// Glyph ranges (pairs of first and last character, then 0) of ascending characters.
+// The atlas keeps pointers to them, and it lives as long as the process: so do they.
+const ImWchar* KeptRanges(const std::vector<char32_t>& characters) {
+    static std::list<std::vector<ImWchar>> kept;
+    std::vector<ImWchar>& ranges = kept.emplace_back();
+    for (size_t i = 0; i < characters.size();) {
+        size_t j = i;
+        while (j + 1 < characters.size() && characters[j + 1] == characters[j] + 1) ++j;
+        if (characters[j] <= 0xFFFF) {  // beyond what the atlas's characters hold
+            ranges.push_back(static_cast<ImWchar>(characters[i]));
+            ranges.push_back(static_cast<ImWchar>(characters[j]));
+        }
+        i = j + 1;
     }
-    FcPatternDestroy(pattern);
-    return path;
+    ranges.push_back(0);
+    return ranges.data();
+}
+
+// Adds a font of the face in the file at the size with every character the game's
+// texts can hold, the ones the face lacks merged in from faces that have them.
+ImFont* AddFaceWithFallbacks(ImFontAtlas* atlas, const std::string& file, float pixels) {
+    ImFont* font = nullptr;
+    for (const face_part_t& part : OverlayFaces(file, 0, OverlayCharacters())) {
+        ImFontConfig config;
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        config.FontNo = part.index;
+        config.MergeMode = font != nullptr;
+        if (!config.MergeMode && part.file != file) return nullptr;  // the face itself cannot be read
+        ImFont* added =
+            atlas->AddFontFromFileTTF(part.file.c_str(), pixels, &config, KeptRanges(part.characters));
+        if (!font) font = added;
+        if (!font) return nullptr;
+    }
+    return font;
 }
 
 // One atlas for every overlay: its glyphs are rasterised once per process.
@@ -150,11 +170,7 @@ ImFontAtlas* SharedAtlas() {
     static ImFontAtlas* atlas = [] {
         auto* a = new ImFontAtlas();  // lives as long as the process: contexts keep pointers to it
         const std::string file = JapaneseFontFile();
-        ImFontConfig config;
-        config.OversampleH = 1;
-        config.OversampleV = 1;
-        if (file.empty() ||
-            !a->AddFontFromFileTTF(file.c_str(), kFontPixels, &config, a->GetGlyphRangesJapanese())) {
+        if (file.empty() || !AddFaceWithFallbacks(a, file, kFontPixels)) {
             OverlaySay("Overlay: no Japanese face found; the built-in face is used");
             a->AddFontDefault();
         }
@@ -170,12 +186,8 @@ void AddRequestedFonts() {
     if (g_font_requests.empty() || atlas->Locked) return;
     for (const control_font_key_t& key : g_font_requests) {
         if (g_control_fonts.count(key)) continue;
-        ImFontConfig config;
-        config.OversampleH = 1;
-        config.OversampleV = 1;
         // A face that cannot be loaded is remembered as missing: the page's font stands in.
-        g_control_fonts[key] = atlas->AddFontFromFileTTF(key.file.c_str(), static_cast<float>(key.pixels),
-                                                         &config, atlas->GetGlyphRangesJapanese());
+        g_control_fonts[key] = AddFaceWithFallbacks(atlas, key.file, static_cast<float>(key.pixels));
         if (!g_control_fonts[key]) OverlaySay("Overlay: the control font " + key.file + " cannot be loaded");
     }
     g_font_requests.clear();
@@ -455,6 +467,9 @@ void RenderFrame(overlay_t* o, const std::function<void()>& draw) {
         o->last_ticks ? std::max(0.001f, static_cast<float>(ticks - o->last_ticks) / 1000.0f) : 1.0f / 60.0f;
     o->last_ticks = ticks;
     io.MousePos = o->mouse_inside ? ImVec2(o->mouse_x, o->mouse_y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    o->drawn_x = o->mouse_x;
+    o->drawn_y = o->mouse_y;
+    o->drawn_inside = o->mouse_inside;
     for (int b = 0; b < 3; ++b) {
         io.MouseDown[b] = o->buttons[b] || o->pressed[b];
         o->pressed[b] = false;
@@ -607,9 +622,41 @@ bool AnyPopupOpen() {
     return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
+// The X server can say where the pointer is; without a display (the offscreen
+// driver) the events are all there is.
+bool PointerCanBeAsked() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
+// An event of the loop's own window. A button that goes down or up where the last
+// frame did not see the mouse waits for the next pass, with every event after it: a
+// tab (and any item that may overlap another) answers a click only where the frame
+// before found the mouse over it, so a move and a short click within one pass would
+// light the tab and choose nothing. The move itself is taken now, so the next frame
+// finds the mouse there.
+void TakeModalEvent(overlay_t* o, const SDL_Event& e, std::vector<SDL_Event>& later) {
+    const bool button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    const bool moved = button && (!o->drawn_inside || static_cast<float>(e.button.x) != o->drawn_x ||
+                                  static_cast<float>(e.button.y) != o->drawn_y);
+    if (!later.empty() || moved) {
+        if (later.empty()) {
+            o->mouse_x = static_cast<float>(e.button.x);
+            o->mouse_y = static_cast<float>(e.button.y);
+            o->mouse_inside = true;
+        }
+        later.push_back(e);
+        return;
+    }
+    Feed(o, e);
+}
+
 // One pass of a modal loop: events, then a frame drawn by the owner's paint (or
 // here when the owner draws nothing).
 void ModalPass(overlay_t* o, modal_ui_t& ui) {
+    std::vector<SDL_Event> kept, later;
+    kept.swap(o->next_pass);
+    for (const SDL_Event& k : kept) TakeModalEvent(o, k, later);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (detail::NoteNativeEvent(e)) continue;
@@ -629,8 +676,21 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
                 InvalidateWindow(w);
         }
         // Input of other windows is dropped while the loop runs, as a modal loop does.
-        if (overlay_t* target = FindNative(id); target == o) Feed(o, e);
+        if (overlay_t* target = FindNative(id); target != o) continue;
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && PointerCanBeAsked()) {
+            // A button's event carries the last position SDL heard of, which is stale
+            // when the pointer came from a native child window over the page (its moves
+            // went to the child) or the window opened under it: the pointer is asked
+            // where it is.
+            int gx = 0, gy = 0, wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            SDL_GetWindowPosition(o->native, &wx, &wy);
+            e.button.x = gx - wx;
+            e.button.y = gy - wy;
+        }
+        TakeModalEvent(o, e, later);
     }
+    o->next_pass = std::move(later);
     // The window was destroyed under the loop: it ends as its close box would end it,
     // and the program's own loop finds the close of the window's record waiting.
     detail::PostLossCloses();
@@ -668,6 +728,7 @@ void RunModal(overlay_t* o, modal_ui_t& ui) {
     // would be the first frame's.
     std::fill(std::begin(o->keys), std::end(o->keys), false);
     std::fill(std::begin(o->keys_pressed), std::end(o->keys_pressed), false);
+    o->next_pass.clear();
     o->last_ticks = 0;
     int frame = 0;
     for (;;) {
@@ -709,19 +770,9 @@ struct own_window_t {
         overlay = Create(nullptr, window);
         return true;
     }
-    // The screen's free area less the window's frame: where the window's inside may
-    // stand. The frame is known once a window manager has framed the window.
     SDL_Rect Room() {
         SDL_PumpEvents();
-        SDL_Rect area{0, 0, 0, 0};
-        const int display = SDL_GetWindowDisplayIndex(window);
-        if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0)
-            SDL_GetWindowSize(window, &area.w, &area.h);
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
-            top = left = bottom = right = 0;
-        return {area.x + left, area.y + top, std::max(1, area.w - left - right),
-                std::max(1, area.h - top - bottom)};
+        return detail::ClientRoom(window);
     }
     // Takes the size, or as much of it as the room holds, and stands centred in it.
     void Fit(int width, int height) {
@@ -976,6 +1027,13 @@ void DetachOverlay(Window* window) {
 
 bool HasOverlay(Window* window) {
     return Find(window) != nullptr;
+}
+
+bool OverlayDrawsCharacter(char32_t c) {
+    ImFontAtlas* atlas = SharedAtlas();
+    if (!atlas->IsBuilt() && !atlas->Locked) atlas->Build();
+    return c <= 0xFFFF && !atlas->Fonts.empty() &&
+           atlas->Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
 }
 
 namespace detail {
@@ -1728,17 +1786,43 @@ void SetPageBalloons(bool enabled, int delay_ms) {
     overlay_page_local::g_balloon_delay_ms = std::max(0, delay_ms);
 }
 
+namespace {
+// The window that pages without an owner share while a SharedPageWindow lives.
+struct shared_page_window_t {
+    int users = 0;
+    std::unique_ptr<own_window_t> window;
+};
+shared_page_window_t& SharedPage() {
+    static shared_page_window_t shared;
+    return shared;
+}
+}  // namespace
+
+SharedPageWindow::SharedPageWindow() {
+    ++SharedPage().users;
+}
+
+SharedPageWindow::~SharedPageWindow() {
+    if (--SharedPage().users == 0) SharedPage().window.reset();
+}
+
 int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, const PageTabs* tabs) {
     overlay_t* o = Find(owner);
     std::unique_ptr<own_window_t> own;
     if (!o) {
-        own = std::make_unique<own_window_t>();
-        if (!own->Open(tabs ? tabs->caption : std::string(" "))) {
-            OverlaySay(std::string("Page: no window can show it: ") + SDL_GetError());
-            return -1;
+        shared_page_window_t& shared = SharedPage();
+        own_window_t* window = shared.users > 0 ? shared.window.get() : nullptr;
+        if (!window) {
+            own = std::make_unique<own_window_t>();
+            if (!own->Open(tabs ? tabs->caption : std::string(" "))) {
+                OverlaySay(std::string("Page: no window can show it: ") + SDL_GetError());
+                return -1;
+            }
+            own->Fit(680, 600);
+            window = own.get();
+            if (shared.users > 0) shared.window = std::move(own);
         }
-        own->Fit(680, 600);
-        o = own->overlay;
+        o = window->overlay;
     }
     overlay_page_local::page_ui_t state;
     state.page = &page;
@@ -1768,7 +1852,12 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         ImGui::PopStyleVar();
         state.inert = false;
     };
+    bool shown = false;
     ui.after_frame = [&] {
+        if (!shown && !ui.done) {
+            shown = true;
+            if (events.shown) events.shown(page);
+        }
         overlay_page_local::PlaceHostedViews(state, o->native, false);
         overlay_page_local::TellChanges(state);
         settle();

@@ -39,6 +39,9 @@ bool HasOverlay(Window* window);
 // ---- drawing ---------------------------------------------------------------------------------------
 // Draws what is open over the window's back buffer; nothing when nothing is.
 void DrawOverlay(Window* window);
+// True when the overlays' text draws the character with a glyph of a face, rather
+// than the stand-in for a character no face has.
+bool OverlayDrawsCharacter(char32_t c);
 
 // ---- list panel ------------------------------------------------------------------------------------
 // A window that stays open over the game while it runs (a developer's viewer): a
@@ -76,9 +79,10 @@ int RunDialogInWindow(DialogRequest& request);
 // The help balloons of settings pages: shown at all, and after how many milliseconds.
 void SetPageBalloons(bool enabled, int delay_ms);
 
-// ---- for tests ------------------------------------------------------------------------------------
+// ---- for tests and the state trace ----------------------------------------------------------------
 // Where an item was drawn last, in client coordinates: "cmd:<id>" for a menu item,
-// "menu:<text>" for a menu title, "button:<result>" and "edit" in a dialog.
+// "menu:<text>" for a menu title, "button:<result>" and "edit" in a dialog,
+// "page:<id>" for a page's control and "tab:<index>" for its tab.
 bool OverlayItemRect(const std::string& key, Rect* out);
 // Called after every frame of a modal loop with its count (from 0).
 using OverlayFrameHook = std::function<void(int frame)>;

@@ -39,11 +39,26 @@ bool Live(Window* window) {
     return false;
 }
 
+// A captioned window shown once (its frame known) is kept where its frame stands on
+// the screen's free area; one too large for it keeps its top left corner there.
+void KeepFrameOnFreeArea(Window* window) {
+    if (!window->native || !window->shown_once || (window->style & kWsPopup)) return;
+    const SDL_Rect room = detail::ClientRoom(window->native);
+    Rect& p = window->placement;
+    const int32_t w = p.width(), h = p.height();
+    const int32_t left = std::max(room.x, std::min(p.left, room.x + room.w - w));
+    const int32_t top = std::max(room.y, std::min(p.top, room.y + room.h - h));
+    p = {left, top, left + w, top + h};
+}
+
 // Shows the native window; the first time, its client area is put where it was asked
 // to stand. A window manager takes the position a window is created at as that of its
 // frame, so the client would land a title bar lower than asked, and a place saved from
 // it would creep down on every start. Once mapped, the frame's extents are known (the
-// events that tell them are read first) and a move places the client itself.
+// events that tell them are read first) and a move places the client itself, kept
+// where its frame is on the screen's free area: a window as large as the screen (or
+// placed at its edge) would otherwise open with its title bar off the screen. One too
+// large for the room keeps its top left corner in it.
 void ShowNative(Window* window) {
     SDL_Window* native = window->native;
     if (!native || detail::NativeLost(native)) return;
@@ -51,6 +66,7 @@ void ShowNative(Window* window) {
     if (window->shown_once) return;
     window->shown_once = true;
     SDL_PumpEvents();
+    KeepFrameOnFreeArea(window);
     int x = 0, y = 0;
     SDL_GetWindowPosition(native, &x, &y);
     if (x != window->placement.left || y != window->placement.top)
@@ -66,6 +82,17 @@ void DestroyNative(SDL_Window* native) {
 }  // namespace
 
 namespace detail {
+
+SDL_Rect ClientRoom(SDL_Window* native) {
+    SDL_Rect area{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(native);
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0)
+        SDL_GetWindowSize(native, &area.w, &area.h);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(native, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    return {area.x + left, area.y + top, std::max(1, area.w - left - right),
+            std::max(1, area.h - top - bottom)};
+}
 
 std::vector<std::unique_ptr<Window>>& Windows() {
     static std::vector<std::unique_ptr<Window>> windows;
@@ -418,15 +445,16 @@ Rect GetClientRect(Window* window) {
 bool SetWindowPos(Window* window, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) {
     if (!Live(window)) return false;
     Rect& p = window->placement;
-    if (!(flags & kSwpNoMove)) {
-        const int32_t w = p.width(), h = p.height();
-        p = {x, y, x + w, y + h};
-        if (window->native) SDL_SetWindowPosition(window->native, x, y);
-    }
     if (!(flags & kSwpNoSize)) {
         p.right = p.left + width;
         p.bottom = p.top + height;
         if (window->native) SDL_SetWindowSize(window->native, std::max(1, width), std::max(1, height));
+    }
+    if (!(flags & kSwpNoMove)) {
+        const int32_t w = p.width(), h = p.height();
+        p = {x, y, x + w, y + h};
+        KeepFrameOnFreeArea(window);
+        if (window->native) SDL_SetWindowPosition(window->native, p.left, p.top);
     }
     if (flags & kSwpFrameChanged) window->needs_paint = true;
     return true;

@@ -41,6 +41,10 @@ Window* WindowFromNativeId(uint32_t id);
 std::vector<Window*> TopLevelWindows();
 // Drops the queue's timers and messages of a destroyed window.
 void ForgetWindowMessages(Window* window);
+// The screen's free area (the display's bounds less panels and docks) less the
+// window's frame: where the inside of a window may stand with its frame on the
+// screen. The frame is known once a window manager has framed the window.
+SDL_Rect ClientRoom(SDL_Window* native);
 // ---- native windows destroyed by another program (native_loss.cpp) ----
 // Starts watching for them (the X video driver only); after the video started.
 void WatchNativeLoss();

@@ -477,6 +477,15 @@ void SetTitlePointer(int32_t x, int32_t y) {
     title_cursor_local::g_last = {true, x, y};
 }
 
+void ForgetVirtualTitlePointer() {
+    title_cursor_local::g_virtual = {};
+}
+
+void MoveTitlePointer(int32_t x, int32_t y) {
+    SetTitlePointer(x, y);
+    PostTitleMessage(kTitleMouseMove, 0, title_cursor_local::PackPosition(x, y));
+}
+
 void PostTitleMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (TitleWindow().post) TitleWindow().post(message, wparam, lparam);
 }
@@ -553,8 +562,7 @@ void CCursor::MovePointerTo(const title_rect_t& rect) {
     const int32_t x = static_cast<int32_t>((int64_t{rect.left} + rect.right) / 2);
     const int32_t y =
         static_cast<int32_t>(int64_t{rect.bottom} - 1 < INT32_MIN ? INT32_MIN : int64_t{rect.bottom} - 1);
-    SetTitlePointer(x, y);
-    PostTitleMessage(kTitleMouseMove, 0, title_cursor_local::PackPosition(x, y));
+    MoveTitlePointer(x, y);
 }
 
 // ---- input translation --------------------------------------------------------------------------

@@ -81,6 +81,10 @@ void ResetTitleWindow();
 // moves the mouse; false when there is neither.
 bool ReadTitlePointer(int32_t* x, int32_t* y);
 void SetTitlePointer(int32_t x, int32_t y);
+// The real pointer counts again (a virtual one, if any, is forgotten).
+void ForgetVirtualTitlePointer();
+// The pointer set there with the mouse move a system posts for it (the hover follows).
+void MoveTitlePointer(int32_t x, int32_t y);
 void PostTitleMessage(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
 
 // The repeat state of the direction reader: a countdown and a first-press flag per

@@ -78,9 +78,12 @@ bool PointerNow(int32_t* x, int32_t* y) {
     return ReadTitlePointer(x, y);
 }
 
+// The pointer put where it is, with the mouse move that a system sends for it: the
+// item under the pointer is lit before the first key, so a title shown again (after
+// a way back, the credits or a closed screen) shows where the keys go from.
 void PointerStaysWhereItIs() {
     int32_t x = 0, y = 0;
-    if (PointerNow(&x, &y)) SetTitlePointer(x, y);
+    if (PointerNow(&x, &y)) MoveTitlePointer(x, y);
 }
 
 void SetNewHover(CTitleState& state, int32_t hovered) {
@@ -232,6 +235,15 @@ int32_t CTitleProcess::Update(double step) {
         OwnedProcess().reset();
         return 1;
     }
+    // Back on top after a screen it opened (the load screen, the settings): the pointer
+    // counts where the player sees it, where that screen's glide left it, and its move
+    // lights the item under it before the first key.
+    const bool on_top = IsTopProcess("Title");
+    if (state && on_top && covered_) {
+        ForgetVirtualTitlePointer();
+        PointerStaysWhereItIs();
+    }
+    covered_ = !on_top;
     bool called = false, drawn = false;
     if (state && IsTopProcess("Title")) {
         if (state->chosen != -1 && static_cast<size_t>(state->chosen) < state->items.size()) {
@@ -343,6 +355,8 @@ void InitTitleState() {
     using namespace title_process_local;
     OwnedProcess().reset();
     ForgetState();
+    // A new title starts from the pointer where the player sees it.
+    ForgetVirtualTitlePointer();
     OwnedState() = std::make_unique<CTitleState>();
     g_title_state = OwnedState().get();
 }

@@ -26,6 +26,10 @@ public:
     // False (0) when the title consumed the message.
     int32_t OnWindowMessage(window_handle_t hwnd, uint32_t msg, uintptr_t wparam, intptr_t lparam) override;
     void Reserved() override {}
+
+private:
+    // Another process (a screen the title opened) stood above the title at its last update.
+    bool covered_ = false;
 };
 
 // The title's code word: typed on the title it opens every extra until the program ends.

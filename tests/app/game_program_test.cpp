@@ -179,7 +179,10 @@ TEST_F(GameProgramTest, AScreenSizeBelowTheSmallestFallsBackToTheDesignSize) {
     SetDword("ScreenHeight", 1);
     EXPECT_EQ(Wait(Start(2)), std::optional<int>(0)) << Stderr();
     const std::string log = sandbox_.ReadFile(kLog);
-    EXPECT_NE(log.find("Settings: the screen size 1 x 1 is outside 320 x 180"), std::string::npos) << log;
+    const std::string fall_back = "Settings: the screen size 1 x 1 is outside 320 x 180";
+    const size_t first = log.find(fall_back);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(fall_back, first + 1), std::string::npos) << "said more than once:\n" << log;
     EXPECT_NE(log.find("Back Buffer:  1280x720"), std::string::npos) << log;
 }
 

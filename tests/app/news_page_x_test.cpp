@@ -4,8 +4,12 @@
 // server is installed; the engine itself is installed with the build's packages.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -20,6 +24,10 @@ using game_program_test::GameProgramTest;
 namespace d3d = platform::d3d;
 
 constexpr const char* kLauncher = "ostralim_20 trial";
+// A white page with a magenta block.
+constexpr const char* kBlockPage =
+    "<html><body style='margin:0;background:#fff'><div style='position:absolute;left:40px;"
+    "top:30px;width:200px;height:100px;background:#f0f'></div></body></html>";
 
 bool Magenta(uint32_t p) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -50,6 +58,11 @@ struct port_t {
     ~port_t() {
         if (fd >= 0) close(fd);
     }
+    // A connection waits to be taken (the kernel has accepted it for us).
+    bool Connected() const {
+        pollfd p{fd, POLLIN, 0};
+        return fd >= 0 && poll(&p, 1, 0) == 1;
+    }
 };
 
 class NewsPageXTest : public GameProgramTest {
@@ -64,10 +77,78 @@ protected:
         display_name_ = display_.Start(1280, 1000);
         return !display_name_.empty() && person_.Open(display_name_);
     }
+    // The launcher traces its state: the tests press keys and click only once it says
+    // its tab is up, since a key sent to a window not yet shown is lost.
     pid_t StartLauncher(const std::map<std::string, std::string>& extra = {}) {
-        std::map<std::string, std::string> env = {{"DISPLAY", display_name_}, {"SDL_VIDEODRIVER", "x11"}};
+        std::map<std::string, std::string> env = {
+            {"DISPLAY", display_name_}, {"SDL_VIDEODRIVER", "x11"}, {"QUENLOW_TRACE", "1"}};
         env.insert(extra.begin(), extra.end());
+        // The log of an earlier run would answer for this one until the game starts it anew.
+        std::error_code ignored;
+        std::filesystem::remove(sandbox_.root() + game_program_test::kLog, ignored);
+        // An earlier launch ended by a kill would bring the previous-run notice first.
+        SetDword("SafetyQuit", 0);
         return Start(0, env);
+    }
+    // Waits until the tab has been shown `times` times in all; false when the program ended first.
+    bool WaitForTab(pid_t game, int tab, int times = 1) {
+        const std::string line = "trace: launcher tab " + std::to_string(tab) + " shown: ";
+        return WaitUntil(
+            game,
+            [&] {
+                const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+                int seen = 0;
+                for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++seen;
+                return seen >= times;
+            },
+            game_program_test::kGiveUp, 50ms);
+    }
+    // Clicks the launcher's item ("tab:1", "page:2") where its last traced tab put it.
+    void ClickItem(const std::string& item) {
+        const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+        const size_t line = log.rfind("trace: launcher tab ");
+        ASSERT_NE(line, std::string::npos) << log;
+        const size_t at = log.find(item + " at ", line);
+        ASSERT_NE(at, std::string::npos) << log.substr(line);
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + at + item.size() + 4, "%d,%d", &x, &y), 2);
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_TRUE(person_.WindowRect(kLauncher, &left, &top, &width, &height));
+        // As a person does: onto the item, then a click.
+        person_.MoveTo(left + x, top + y);
+        person_.Click();
+    }
+    // Gives the launcher the keyboard and taps the key.
+    void Press(const char* key) {
+        ASSERT_TRUE(person_.Focus(kLauncher));
+        person_.Tap(key);
+    }
+    std::string LauncherEnd(pid_t game) {
+        const std::string line = "trace: the launcher ends: ";
+        std::string log;
+        if (!WaitUntil(game, [&] {
+                return (log = sandbox_.ReadFile(game_program_test::kLog)).find(line) != std::string::npos;
+            }))
+            return "(no end)";
+        const size_t at = log.find(line) + line.size();
+        return log.substr(at, log.find_first_of("\r\n", at) - at);
+    }
+    // The number of magenta pixels inside the launcher's window.
+    size_t MagentaInLauncher() {
+        int left = 0, top = 0;
+        const d3d::ArgbImage picture = LauncherPicture(&left, &top);
+        return static_cast<size_t>(std::count_if(picture.pixels.begin(), picture.pixels.end(), Magenta));
+    }
+    // The sample game with a news page of the test's own; the program folder to start.
+    std::string ProgramWithPage(const std::string& html) {
+        const std::string program = sandbox_.root() + "program";
+        std::filesystem::create_directories(program);
+        for (const auto& entry : std::filesystem::directory_iterator(QUENLOW_SAMPLE_GAME))
+            if (entry.path().filename() != "doc")
+                std::filesystem::create_symlink(entry.path(),
+                                                program + "/" + entry.path().filename().string());
+        sandbox_.WriteFile("program/doc/index.html", html);
+        return program;
     }
     static void SetString(const char* name, const std::string& value) {
         ASSERT_TRUE(platform::os::RegistrySetValue(game_program_test::kMainKey, name, platform::os::kRegSz,
@@ -116,15 +197,7 @@ protected:
 // as a golden picture.
 TEST_F(NewsPageXTest, ThePageIsDrawnInsideTheNewsTab) {
     if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
-    // The sample game with a page of the test's own.
-    const std::string program = sandbox_.root() + "program";
-    std::filesystem::create_directories(program);
-    for (const auto& entry : std::filesystem::directory_iterator(QUENLOW_SAMPLE_GAME))
-        if (entry.path().filename() != "doc")
-            std::filesystem::create_symlink(entry.path(), program + "/" + entry.path().filename().string());
-    sandbox_.WriteFile("program/doc/index.html",
-                       "<html><body style='margin:0;background:#fff'><div style='position:absolute;left:40px;"
-                       "top:30px;width:200px;height:100px;background:#f0f'></div></body></html>");
+    const std::string program = ProgramWithPage(kBlockPage);
     const pid_t game = StartLauncher({{"QUENLOW_PROGRAM_DIR", program}});
     ASSERT_TRUE(WaitForLog(game, "Launcher: the news page is shown")) << Stderr();
     int left = 0, top = 0;
@@ -151,28 +224,31 @@ TEST_F(NewsPageXTest, ThePageIsDrawnInsideTheNewsTab) {
     ASSERT_TRUE(WaitUntil(game, drawn, 120s, 200ms)) << "the page's block never showed";
     EXPECT_EQ(outside, 0u);
     EXPECT_GT(min_y, 60) << "the block stands over the launcher's tabs or buttons";
-    person_.Focus(kLauncher);
-    person_.Tap("Escape");
+    ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+    Press("Escape");
     EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
 
-    // The sample's page, once its words are drawn (the page is black with light text).
+    // The sample's page, once its words are drawn (the page is black with light text;
+    // the view is light until the page comes) and the picture has stopped changing.
     const pid_t sample = StartLauncher();
     ASSERT_TRUE(WaitForLog(sample, "Launcher: the news page is shown")) << Stderr();
-    d3d::ArgbImage picture;
+    d3d::ArgbImage picture, before;
     const auto lit = [&] {
+        before = std::move(picture);
         picture = LauncherPicture(&left, &top);
+        if (picture.pixels.empty()) return false;
+        const uint32_t corner = picture.pixels[(picture.height - 20) * picture.width + 20];
         size_t light = 0;
         for (size_t i = picture.pixels.size() / 3; i < picture.pixels.size(); ++i)
             if ((picture.pixels[i] & 0xFF) > 150) ++light;
-        return light > 500;
+        return (corner & 0xFF) < 40 && light > 500 && light < picture.pixels.size() / 4 &&
+               picture.pixels == before.pixels;
     };
-    ASSERT_TRUE(WaitUntil(sample, lit, 120s, 200ms)) << "the sample's page never showed";
-    std::this_thread::sleep_for(1s);  // its picture and fonts settled
-    picture = LauncherPicture(&left, &top);
-    EXPECT_TRUE(
-        graphics_test::MatchesGolden(picture, "launcher_news_page.png", 24, picture.width * picture.height / 50));
-    person_.Focus(kLauncher);
-    person_.Tap("Escape");
+    ASSERT_TRUE(WaitUntil(sample, lit, 120s, 300ms)) << "the sample's page never showed";
+    EXPECT_TRUE(graphics_test::MatchesGolden(picture, "launcher_news_page.png", 24,
+                                             picture.width * picture.height / 50));
+    ASSERT_TRUE(WaitForTab(sample, 0)) << Stderr();
+    Press("Escape");
     EXPECT_EQ(Wait(sample), std::optional<int>(0)) << Stderr();
 }
 
@@ -193,14 +269,169 @@ TEST_F(NewsPageXTest, AFailedNavigationIsLogged) {
         const size_t url = log.find("\r\nURL        : " + server + "?product=", at);
         ASSERT_NE(url, std::string::npos) << log;
         EXPECT_NE(log.find("\r\n\r\n", url), std::string::npos) << log;
-        person_.Focus(kLauncher);
-        person_.Tap("Escape");
+        ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+        Press("Escape");
         EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
     }
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (EngineProcesses() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
     EXPECT_EQ(EngineProcesses(), 0);
+}
+
+// Online with a news server that takes the connection and never answers, so the page
+// is still loading: the tab changed to the settings and back destroys the page and
+// makes it anew, and then Escape, or the quit button, ends the launcher at once with
+// no process of the engine left.
+TEST_F(NewsPageXTest, TheLauncherEndsWhileThePageLoads) {
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    SetDword("ConnectNetwork", 1);
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "the quit button");
+        {
+            const port_t silent(true);
+            SetString("NewsServer", "http://127.0.0.1:" + std::to_string(silent.number) + "/");
+            const pid_t game = StartLauncher();
+            ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+            ASSERT_TRUE(WaitUntil(
+                game, [&] { return silent.Connected(); }, 120s, 50ms))
+                << "the page never asked the server";
+            ClickItem("tab:1");
+            ASSERT_TRUE(WaitForTab(game, 1)) << Stderr();
+            ClickItem("tab:0");
+            ASSERT_TRUE(WaitForTab(game, 0, 2)) << Stderr();
+            if (escape)
+                Press("Escape");
+            else
+                ClickItem("page:2");
+            EXPECT_EQ(LauncherEnd(game), "quit");
+            EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (EngineProcesses() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(EngineProcesses(), 0);
+    }
+}
+
+// The local page with a block: the settings tab shows without it (and the page's
+// window is gone from the launcher's), the news tab shows it again.
+TEST_F(NewsPageXTest, ATabChangeDestroysThePageAndBackShowsItAgain) {
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    const pid_t game = StartLauncher({{"QUENLOW_PROGRAM_DIR", ProgramWithPage(kBlockPage)}});
+    ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+    ASSERT_TRUE(WaitUntil(
+        game, [&] { return MagentaInLauncher() >= 100 * 50; }, 120s, 200ms))
+        << "the page's block never showed";
+    int before[4] = {}, after[4] = {};
+    ASSERT_TRUE(person_.WindowRect(kLauncher, &before[0], &before[1], &before[2], &before[3]));
+    ClickItem("tab:1");
+    ASSERT_TRUE(WaitForTab(game, 1)) << Stderr();
+    // The tabs change in one window that stays where it stood.
+    ASSERT_TRUE(person_.WindowRect(kLauncher, &after[0], &after[1], &after[2], &after[3]));
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
+    // The settings tab's frames are drawn: no block in any of them.
+    for (int look = 0; look < 5; ++look) {
+        EXPECT_EQ(MagentaInLauncher(), 0u);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(person_.ChildWindows(kLauncher), 0);
+    ClickItem("tab:0");
+    ASSERT_TRUE(WaitForTab(game, 0, 2)) << Stderr();
+    EXPECT_TRUE(WaitUntil(
+        game, [&] { return MagentaInLauncher() >= 100 * 50; }, 120s, 200ms))
+        << "the page's block did not come back";
+    EXPECT_GT(person_.ChildWindows(kLauncher), 0);
+    Press("Escape");
+    EXPECT_EQ(LauncherEnd(game), "quit");
+    EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+}
+
+// Enter starts the game while the page does not hold the keyboard. Once a click in
+// the page gives it the keyboard, Enter is the page's and Escape still quits.
+TEST_F(NewsPageXTest, EnterStartsTheGameUnlessThePageHoldsTheKeyboard) {
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    const std::string program = ProgramWithPage(kBlockPage);
+    {
+        const pid_t game = StartLauncher({{"QUENLOW_PROGRAM_DIR", program}});
+        ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+        Press("Return");
+        EXPECT_EQ(LauncherEnd(game), "start") << Stderr();
+        // The game itself is not played here (one copy runs at a time).
+        kill(game, SIGKILL);
+        Wait(game);
+    }
+    {
+        const pid_t game = StartLauncher({{"QUENLOW_PROGRAM_DIR", program}});
+        ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+        ASSERT_TRUE(WaitUntil(
+            game, [&] { return MagentaInLauncher() >= 100 * 50; }, 120s, 200ms));
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_TRUE(person_.WindowRect(kLauncher, &left, &top, &width, &height));
+        // Into the page, below its block, and Enter there; then Escape.
+        ASSERT_TRUE(person_.Focus(kLauncher));
+        person_.MoveTo(left + width / 2, top + height - 40);
+        person_.Click();
+        ASSERT_TRUE(WaitUntil(
+            game, [&] { return person_.FocusIsInside(kLauncher); }, 60s, 50ms));
+        person_.Tap("Return");
+        person_.Tap("Escape");
+        EXPECT_EQ(LauncherEnd(game), "quit") << Stderr();
+        EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+    }
+}
+
+// A link with target=_blank and a script's window.open: an http address reaches the
+// desktop's opener (a stand-in on the PATH that writes what it was given) and no
+// window opens; an ftp: or javascript: new window reaches nothing.
+TEST_F(NewsPageXTest, ANewWindowOpensInTheDesktopBrowser) {
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    const std::string opened = sandbox_.root() + "opened.txt";
+    sandbox_.WriteFile("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
+    std::filesystem::permissions(sandbox_.root() + "bin/xdg-open", std::filesystem::perms::owner_all);
+    // Three links asking for a new window: ftp (yellow), javascript (cyan), https (magenta).
+    const auto link = [](const char* href, int top, const char* colour) {
+        return std::string("<a href='") + href +
+               "' target='_blank' style='position:absolute;left:40px;top:" + std::to_string(top) +
+               "px;width:200px;height:80px;display:block;background:" + colour + "'></a>";
+    };
+    const std::string program = ProgramWithPage(
+        "<html><body style='margin:0;background:#fff'>" + link("ftp://files.example.org/a", 10, "#ff0") +
+        link("javascript:void(0)", 110, "#0ff") + link("https://news.example.org/item?id=7", 210, "#f0f") +
+        "</body></html>");
+    const std::string path = std::string(sandbox_.root()) + "bin:" + std::getenv("PATH");
+    const pid_t game = StartLauncher({{"QUENLOW_PROGRAM_DIR", program}, {"PATH", path}});
+    ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+    ASSERT_TRUE(WaitUntil(
+        game, [&] { return MagentaInLauncher() >= 100 * 50; }, 120s, 200ms));
+    const std::vector<std::string> windows = person_.WindowNames();
+    // Each link in turn, clicked in its middle as the screen shows it.
+    int left = 0, top = 0;
+    const d3d::ArgbImage picture = LauncherPicture(&left, &top);
+    for (const uint32_t colour : {0xFFFF00u, 0x00FFFFu, 0xFF00FFu}) {
+        long sx = 0, sy = 0, n = 0;
+        for (uint32_t y = 0; y < picture.height; ++y)
+            for (uint32_t x = 0; x < picture.width; ++x)
+                if ((picture.pixels[size_t{y} * picture.width + x] & 0xFFFFFFu) == colour) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        ASSERT_GT(n, 100 * 50) << std::hex << colour;
+        person_.MoveTo(left + static_cast<int>(sx / n), top + static_cast<int>(sy / n));
+        person_.Click();
+    }
+    // The requests come in the order of the clicks: by the https one, the others would have.
+    ASSERT_TRUE(WaitUntil(
+        game,
+        [&] { return sandbox_.ReadFile("opened.txt").find("news.example.org/item") != std::string::npos; },
+        120s, 100ms))
+        << Stderr();
+    EXPECT_EQ(sandbox_.ReadFile("opened.txt"), "https://news.example.org/item?id=7\n");
+    EXPECT_EQ(person_.WindowNames(), windows);
+    Press("Escape");
+    EXPECT_EQ(LauncherEnd(game), "quit");
+    EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
 }
 
 }  // namespace news_page_x_test

@@ -400,8 +400,11 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     ASSERT_TRUE(PressUntilMore("Return", "title: Continue", 60s, 5000ms)) << Log();
     ASSERT_TRUE(UntilMenusOpen(1)) << "no load screen\n" << Log();
     KeepScreen("load_screen");
-    person_.Tap("Escape");
-    ASSERT_TRUE(UntilMenusOpen(0)) << "the load screen did not close\n" << Log();
+    // (A screen still opening reads no keys: a starved game may need the key again.)
+    ASSERT_TRUE(PressUntil(
+        "Escape", [&] { return MenusOpen() == 0; }, 6, 10000ms))
+        << "the load screen did not close\n"
+        << Log();
     ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
     ASSERT_TRUE(PressUntilMore("Return", "title: New game", 60s, 5000ms)) << Log();
     ASSERT_TRUE(PressUntilMore("Return", "trial: stage field", 120s)) << Log();
@@ -417,6 +420,62 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     EXPECT_EQ(log.find('\\'), std::string::npos) << log;
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;
     EXPECT_EQ(log.find("cannot become a sound buffer"), std::string::npos) << log;
+}
+
+// A close asked for while the save screen writes a save is not lost: once the save is
+// written, the game asks whether to quit.
+TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
+    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+    SetDword("ScreenWidth", kWindowWidth);
+    SetDword("ScreenHeight", kWindowHeight);
+    SetDword("ConnectNetwork", 0);
+    SetDword("AutoUpdate", 0);
+    game_ = Start(0, {{"DISPLAY", display},
+                      {"SDL_VIDEODRIVER", "x11"},
+                      {"SDL_AUDIODRIVER", "no-such-device"},
+                      {"QUENLOW_TRACE", "1"}});
+    ASSERT_GT(game_, 0);
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
+        << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 30, 2000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return WaitingTurn() >= 0; }, 120s)) << "the dungeon never waits for a command";
+
+    ASSERT_TRUE(PressUntil(
+        "F6", [&] { return MenusOpen() == 1; }, 6))
+        << "no system menu\n"
+        << Log();
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return MenusOpen() == 2; }, 6))
+        << "no save screen\n"
+        << Log();
+    const auto saved = [&] {
+        for (const std::string& name : sandbox_.List("documents/HalvessaWorks/ostralim_20_trial/save"))
+            if (name.rfind("save90", 0) != 0) return true;
+        return false;
+    };
+    // The first slot, empty: saved without a question. The close comes while it is written.
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return saved() || MenusOpen() != 2; }, 6, 2000ms))
+        << Log();
+    ASSERT_TRUE(person_.AskToClose(kGameWindow));
+    ASSERT_TRUE(Until(saved, 60s)) << "nothing was saved\n" << Log();
+    ASSERT_TRUE(Until([&] { return NewestMenu() == "end_messagebox_t"; }, 60s))
+        << "no question after the close\n"
+        << Log();
+    KeepScreen("close_question");
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }
 
 }  // namespace played_by_hand_test

@@ -64,6 +64,12 @@ d3d::ArgbImage LoadShot(const std::string& path) {
     return d3d::ResampleArgb(game_program_test::LoadPng(path), kShotWidth, kShotHeight, d3d::imgfilter::kBox);
 }
 
+// A part of a picture as the game drew it (x, y, w, h in its pixels), for what is
+// too small to judge at a quarter of the size.
+d3d::ArgbImage CropShot(const std::string& path, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+    return graphics_test::Crop(game_program_test::LoadPng(path), x, y, w, h);
+}
+
 class ReplayRunTest : public GameProgramTest {
 protected:
     // The pictures are compared at a quarter of the game's own size: played at half
@@ -219,6 +225,16 @@ TEST_F(ReplayRunTest, TheStartUpScriptsShopSellsAHerbAndHandsBackItsResult) {
         ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
         EXPECT_TRUE(graphics_test::MatchesGolden(image, shot, 24, kShotWidth * kShotHeight / 100));
     }
+    // At the game's size: the goods' prices beside the quantity window, which stands
+    // clear of them, and the status block with Aya's name, values and gear (the visit
+    // reached without the first floors has her lead all the same).
+    const std::string quantity = sandbox_.root() + "shop/shop_a.png";
+    const d3d::ArgbImage prices = CropShot(quantity, 290, 70, 165, 60);
+    ASSERT_EQ(prices.width, 165u);
+    EXPECT_TRUE(graphics_test::MatchesGolden(prices, "shop_prices.png", 24, 60));
+    const d3d::ArgbImage status = CropShot(quantity, 452, 88, 168, 152);
+    ASSERT_EQ(status.width, 168u);
+    EXPECT_TRUE(graphics_test::MatchesGolden(status, "shop_status_block.png", 24, 60));
 }
 
 // The camp visit's barn under a replay when asked to: Ruri's youkon lines and the

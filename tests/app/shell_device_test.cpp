@@ -761,6 +761,65 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
     }
 }
 
+// A page's slow work waits for its first frame: `shown` comes once, after a frame has
+// been drawn; a page answered without a window hears it right after init.
+TEST_F(ShellDeviceTest, APageHearsItIsShownOnceAfterItsFirstFrame) {
+    pw::SetDialogsWaitHeadless(true);
+    std::vector<std::string> heard;
+    pw::PageEvents events;
+    events.init = [&](pw::DialogPage&) { heard.push_back("init"); };
+    events.tick = [&](pw::DialogPage&) {
+        if (heard.back() != "tick") heard.push_back("tick");
+    };
+    events.shown = [&](pw::DialogPage&) { heard.push_back("shown"); };
+    events.destroy = [&](pw::DialogPage&) { heard.push_back("destroy"); };
+    pw::SetOverlayFrameHook([&](int frame) {
+        if (frame == 3 || frame == 300) {
+            PushKey(SDL_SCANCODE_ESCAPE, true);
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+        }
+    });
+    pw::DialogPage drawn = UpdateProgressPage();
+    pw::RunDialogPage(drawn, events, g_main_window);
+    EXPECT_EQ(heard, (std::vector<std::string>{"init", "tick", "shown", "tick", "destroy"}));
+
+    heard.clear();
+    pw::SetDialogPageHook(
+        [&](pw::DialogPage&, const std::function<void(int)>&) { heard.push_back("answered"); });
+    pw::DialogPage answered = UpdateProgressPage();
+    pw::RunDialogPage(answered, events, g_main_window);
+    pw::SetDialogPageHook({});
+    EXPECT_EQ(heard, (std::vector<std::string>{"init", "shown", "answered", "destroy"}));
+}
+
+// A short click on another tab of the settings sheet (the pointer moved there, down
+// and up, all within one frame) shows that tab's page, also with the pointer coming
+// from a control of the page.
+TEST_F(ShellDeviceTest, AShortClickOnASettingsTabShowsItsPage) {
+    pw::SetDialogsWaitHeadless(true);
+    int stage = 0, target = -1;
+    pw::SetOverlayFrameHook([&](int frame) {
+        pw::Rect r;
+        if (stage == 0 && frame == 2 && pw::OverlayItemRect("button:close", &r))
+            PushMouse(SDL_MOUSEMOTION, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (stage == 0 && frame == 4) {
+            target = SettingsSheetTab() == 0 ? 1 : 0;
+            if (pw::OverlayItemRect("tab:" + std::to_string(target), &r)) Click(r);
+            stage = 1;
+        }
+        // Closed some frames later, on whichever page then shows.
+        if ((stage == 1 && frame == 30) || frame == 300) {
+            PushKey(SDL_SCANCODE_ESCAPE, true);
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+            stage = 2;
+        }
+    });
+    OpenSettingsSheet(41012);
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(SettingsSheetTab(), target);
+    EXPECT_EQ(g_shell.dialogMode, 0);
+}
+
 // Before the game's window exists the launcher has a window of its own: it fits the
 // screen's free area, centred.
 TEST_F(ShellDeviceTest, TheLauncherOnItsOwnFitsTheScreenCentred) {

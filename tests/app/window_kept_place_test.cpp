@@ -21,38 +21,73 @@ std::array<int32_t, 4> StoredWindowRect() {
     return rect;
 }
 
-TEST_F(GameProgramTest, TheWindowOpensWhereItClosedUnderAWindowManager) {
-    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
-        GTEST_SKIP() << "no virtual X server (xvfb)";
-    if (!std::filesystem::exists(x_input::WindowManager::kProgram))
-        GTEST_SKIP() << "no window manager (openbox)";
-    x_input::VirtualDisplay display;
-    const std::string name = display.Start(1280, 1000);
-    ASSERT_FALSE(name.empty()) << "the virtual display did not start";
-    x_input::WindowManager manager;
-    ASSERT_TRUE(manager.Start(name));
-    x_input::XPerson person;
-    ASSERT_TRUE(person.Open(name));
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!person.WindowManagerRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(person.WindowManagerRunning()) << "the window manager did not take the display";
-
-    // Each run is a replay: nobody is asked, and the game closes itself after its frames.
-    sandbox_.WriteFile("replay.txt", "seed 1\n");
-    std::vector<std::array<int32_t, 4>> stored;
-    for (int run = 0; run < 3; ++run) {
-        const pid_t pid = Start(30, {{"DISPLAY", name},
-                                     {"SDL_VIDEODRIVER", "x11"},
-                                     {"SDL_AUDIODRIVER", "no-such-device"},
-                                     {"QUENLOW_REPLAY", sandbox_.root() + "replay.txt"}});
-        ASSERT_EQ(Wait(pid), std::optional<int>(0)) << Stderr();
-        stored.push_back(StoredWindowRect());
+// Runs the game `runs` times as a replay (nobody is asked, it closes itself after its
+// frames) on a virtual screen of that size with a window manager; the window rectangle
+// stored after each run. Empty when a run failed (reported).
+class WindowPlaceTest : public GameProgramTest {
+protected:
+    std::vector<std::array<int32_t, 4>> StoredAfterRuns(int width, int height, int runs) {
+        std::vector<std::array<int32_t, 4>> stored;
+        x_input::VirtualDisplay display;
+        const std::string name = display.Start(width, height);
+        EXPECT_FALSE(name.empty()) << "the virtual display did not start";
+        x_input::WindowManager manager;
+        x_input::XPerson person;
+        if (name.empty() || !manager.Start(name) || !person.Open(name)) {
+            ADD_FAILURE() << "the window manager did not start";
+            return {};
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!person.WindowManagerRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        if (!person.WindowManagerRunning()) {
+            ADD_FAILURE() << "the window manager did not take the display";
+            return {};
+        }
+        sandbox_.WriteFile("replay.txt", "seed 1\n");
+        for (int run = 0; run < runs; ++run) {
+            const pid_t pid = Start(30, {{"DISPLAY", name},
+                                         {"SDL_VIDEODRIVER", "x11"},
+                                         {"SDL_AUDIODRIVER", "no-such-device"},
+                                         {"QUENLOW_REPLAY", sandbox_.root() + "replay.txt"}});
+            if (Wait(pid) != std::optional<int>(0)) {
+                ADD_FAILURE() << Stderr();
+                return {};
+            }
+            stored.push_back(StoredWindowRect());
+        }
+        return stored;
     }
+};
+
+bool NoXDesktop() {
+    return !std::filesystem::exists(x_input::VirtualDisplay::kServer) ||
+           !std::filesystem::exists(x_input::WindowManager::kProgram);
+}
+
+TEST_F(WindowPlaceTest, TheWindowOpensWhereItClosedUnderAWindowManager) {
+    if (NoXDesktop()) GTEST_SKIP() << "no virtual X server or window manager (xvfb, openbox)";
+    const std::vector<std::array<int32_t, 4>> stored = StoredAfterRuns(1280, 1000, 3);
+    ASSERT_EQ(stored.size(), 3u);
     // The first run opens centred and keeps its place; the others open there.
     EXPECT_NE(stored[0], (std::array<int32_t, 4>{}));
     EXPECT_EQ(stored[1], stored[0]);
     EXPECT_EQ(stored[2], stored[0]);
+}
+
+// A screen no taller than the window's inside: the window opens with its frame's top
+// on the screen (the title bar above the inside, which goes past the bottom), and
+// opens there again.
+TEST_F(WindowPlaceTest, OnAScreenAsLargeAsTheWindowItsTitleBarIsOnTheScreen) {
+    if (NoXDesktop()) GTEST_SKIP() << "no virtual X server or window manager (xvfb, openbox)";
+    SetDword("ScreenWidth", 1280);
+    SetDword("ScreenHeight", 720);
+    const std::vector<std::array<int32_t, 4>> stored = StoredAfterRuns(1280, 720, 2);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_GT(stored[0][1], 0) << "no room for a title bar above the window";
+    EXPECT_GE(stored[0][0], 0);
+    EXPECT_EQ(stored[0][3] - stored[0][1], 720);
+    EXPECT_EQ(stored[1], stored[0]);
 }
 
 }  // namespace window_kept_place_test

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -203,6 +204,23 @@ bool XPerson::Focus(const std::string& name) {
     return false;
 }
 
+bool XPerson::AskToClose(const std::string& name) {
+    for (const named_window_t& w : MappedWindows(display_))
+        if (w.name == name) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w.window;
+            e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+            e.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display_, w.window, False, NoEventMask, &e);
+            XSync(display_, False);
+            return true;
+        }
+    return false;
+}
+
 bool XPerson::DestroyWindow(const std::string& name) {
     for (const named_window_t& w : MappedWindows(display_))
         if (w.name == name) {
@@ -265,6 +283,52 @@ bool XPerson::PopupRect(unsigned long except, int* x, int* y, int* width, int* h
     }
     if (children) XFree(children);
     return found;
+}
+
+namespace {
+
+// The windows below `top`, all levels.
+void Descendants(Display* display, Window top, std::vector<Window>& out) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, top, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+        out.push_back(children[i]);
+        Descendants(display, children[i], out);
+    }
+    if (children) XFree(children);
+}
+
+}  // namespace
+
+int XPerson::ChildWindows(const std::string& name) {
+    for (const named_window_t& w : MappedWindows(display_))
+        if (w.name == name) {
+            std::vector<Window> below;
+            Descendants(display_, w.window, below);
+            int mapped = 0;
+            for (Window c : below) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, c, &attributes) && attributes.map_state == IsViewable)
+                    ++mapped;
+            }
+            return mapped;
+        }
+    return -1;
+}
+
+bool XPerson::FocusIsInside(const std::string& name) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    for (const named_window_t& w : MappedWindows(display_))
+        if (w.name == name) {
+            std::vector<Window> below;
+            Descendants(display_, w.window, below);
+            return std::find(below.begin(), below.end(), focus) != below.end();
+        }
+    return false;
 }
 
 bool XPerson::WindowManagerRunning() {

@@ -103,6 +103,9 @@ public:
     // Destroys the topmost mapped window of that name from outside, as a window
     // manager's kill or `xdotool windowclose` does; false when there is none.
     bool DestroyWindow(const std::string& name);
+    // Asks the topmost mapped window of that name to close, as a window manager does
+    // for a click on its close button (WM_DELETE_WINDOW); false when there is none.
+    bool AskToClose(const std::string& name);
     // Gives the keyboard to the topmost mapped window at the screen point (one whose
     // name is not known); false when there is none.
     bool FocusAt(int x, int y);
@@ -111,6 +114,12 @@ public:
     // Where the topmost mapped window that no window manager frames (a pop-up menu)
     // stands, other than `except`; false when none.
     bool PopupRect(unsigned long except, int* x, int* y, int* width, int* height);
+    // How many windows stand inside the topmost mapped window of that name (a page's
+    // hosted view is one); -1 when there is no such window.
+    int ChildWindows(const std::string& name);
+    // The keyboard is held by a window inside the topmost mapped window of that name
+    // (not by that window itself).
+    bool FocusIsInside(const std::string& name);
     // A window manager has taken the display (it names its check window on the root).
     bool WindowManagerRunning();
     // The whole screen as ARGB; empty on failure or before Open.

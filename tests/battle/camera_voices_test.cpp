@@ -11,6 +11,7 @@
 
 #include "battle/actors/camera.h"
 #include "battle/actors/voices.h"
+#include "field/subset_draw.h"
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -107,6 +108,42 @@ TEST_F(CameraTest, AWalkingActorIsLedAlongItsLastHorizontalMoveUntilItStops) {
     facade->implement->update_regard();
     ExpectSame(Requested(), a->drawn_position);
     EXPECT_FALSE(facade->implement->camera.lead_active);
+}
+
+// The walls fade for the feet of the figure the camera follows and of the party's
+// figures (the player's marker kind 13, a companion's 12), not for the look-at point
+// alone; a foe's feet are not kept, and the list goes with the battle's actors.
+TEST_F(CameraTest, TheFollowedAndThePartysFiguresAreHandedToTheWallsFade) {
+    const auto add = [&](int32_t unit, int32_t marker_kind, stratum::cell_t cell) {
+        Interface::unit_actor_init_t init;
+        init.unit = unit;
+        init.record_key = 1;
+        init.cell = cell;
+        init.direction = 0;
+        init.marker_kind = marker_kind;
+        return facade->implement->add_actor(&init);
+    };
+    const auto player = add(1, 13, {2, 3}), companion = add(2, 12, {3, 3}), foe = add(3, 7, {5, 5}),
+               followed = add(4, 7, {6, 6});
+    Run(facade->regard(4));
+    Step(1.0 / 60.0);
+    std::vector<vec3> figures = field::FadeFigures();
+    const auto listed = [&figures](const vec3& p) {
+        return std::count_if(figures.begin(), figures.end(),
+                             [&p](const vec3& f) { return f.x == p.x && f.y == p.y && f.z == p.z; });
+    };
+    EXPECT_EQ(figures.size(), 3u);
+    EXPECT_EQ(listed(player->drawn_position), 1);
+    EXPECT_EQ(listed(companion->drawn_position), 1);
+    EXPECT_EQ(listed(followed->drawn_position), 1);
+    EXPECT_EQ(listed(foe->drawn_position), 0);
+    // The companion walks on: her feet are followed from the next frame.
+    companion->drawn_position = companion->drawn_position + vec3{0, 0, 2.5f};
+    Step(1.0 / 60.0);
+    figures = field::FadeFigures();
+    EXPECT_EQ(listed(companion->drawn_position), 1);
+    facade.reset();
+    EXPECT_TRUE(field::FadeFigures().empty()) << "the battle's figures outlived it";
 }
 
 TEST_F(CameraTest, LookAtRequestsTakeTheirPointAndIgnoreMissingCoordinates) {
@@ -222,8 +259,8 @@ TEST_F(CameraTest, MusicModesPauseAndBringBackTheSavedPiece) {
     Run(facade->music_control(9));
     music.has_section = false;
     Run(facade->music_control(2));
-    EXPECT_EQ(music.calls, (std::vector<std::string>{"fade 0 0.3", "fade 0 0.3", "stop", "play 5 2 100", "stop",
-                                                     "stop"}));
+    EXPECT_EQ(music.calls,
+              (std::vector<std::string>{"fade 0 0.3", "fade 0 0.3", "stop", "play 5 2 100", "stop", "stop"}));
     Interface::music_service() = nullptr;
 }
 
@@ -319,7 +356,8 @@ TEST_F(VoiceTest, AVoiceForAFreeSpeakerWithWaitingEntriesQueuesBehindThem) {
     Pass(0.0);
     Pass(0.3);
     Pass(0.3);
-    EXPECT_EQ(Played(), (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {1, 21}, {1, 22}, {1, 23}, {1, 24}}));
+    EXPECT_EQ(Played(),
+              (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {1, 21}, {1, 22}, {1, 23}, {1, 24}}));
 }
 
 TEST_F(VoiceTest, CandidateListsPlayOneImmediateVoiceAndOneThrottledVoicePerSpeaker) {
@@ -390,5 +428,5 @@ TEST_F(VoiceTest, AWaitingEntryThatCannotPlayIsDroppedAndTheNextTriedInTheSamePa
     EXPECT_EQ(Interface::speak_t::busy_until()[5], 0.0);
 }
 
-}  // namespace
+}  // namespace camera_voices_test
 }  // namespace quenlow::battle_testing

@@ -5,6 +5,7 @@
 // format left unfilled.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -163,6 +164,77 @@ TEST_F(SampleTextsTest, AnAttackIsLoggedByName) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(Whole(lines[0]->text));
     EXPECT_NE(Shown(lines[0]->text).find("Aya"), std::string::npos) << lines[0]->text;
+}
+
+// The four values (parameters 0 to 3 of a unit record: HP, attack, defence, speed) go
+// by one name everywhere: the status block's rows and the youkon marks' headings
+// (0x157 + i) say what the companion sheet's rows (0xF6 + i) say, whose last three are
+// also the distribute grid's stats; a shifted table put "Marks of Defence" over the
+// attack's marks.
+TEST_F(SampleTextsTest, EachOfTheFourValuesHasOneName) {
+    for (int32_t i = 0; i < 4; ++i) {
+        const std::string named = bt::get_bt_text(0, 0x157 + i).to_std_string();
+        EXPECT_TRUE(Whole(named)) << i;
+        EXPECT_EQ(named, bt::get_bt_text(0, 0xF6 + i).to_std_string()) << "value " << i;
+    }
+}
+
+// A skill's balloon in the skill lists shows its name and, below it, variant 1 of its
+// text as the description: every skill a unit of the sample uses says what it does
+// there, rather than its name again.
+TEST_F(SampleTextsTest, EverySkillDescribesItselfInItsBalloon) {
+    std::ifstream table(fs::path(QUENLOW_SOURCE_DIR) / "game/data-src/tables/btSkill.csv");
+    ASSERT_TRUE(table.good());
+    int skills = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.rfind("0x", 0) != 0) continue;
+        const auto id = static_cast<int32_t>(std::stoul(line.substr(0, line.find(',')), nullptr, 16));
+        // Units' skills only (items and traps are described as items), head records only.
+        if ((static_cast<uint32_t>(id) & 0xFF800000u) != 0x10000000u) continue;
+        ++skills;
+        const std::string name = Shown(bt::get_bt_text(1, id).to_std_string());
+        const std::string description = bt::get_bt_text_variant(1, id, 1).to_std_string();
+        EXPECT_TRUE(Whole(description)) << std::hex << id;
+        EXPECT_NE(Shown(description), name) << std::hex << id;
+    }
+    EXPECT_GE(skills, 20);
+}
+
+// The lists mark a worn piece of equipment with its wearer's icon: picture 0x21100000
+// with the wearer's unit id names the icon's cell on the lists' sheet. The heroine
+// and her companion have one each, and the sheet holds those cells.
+TEST(SampleIcons, TheHeroineAndHerCompanionMarkWhatTheyWear) {
+    const std::string table = ReadFile(fs::path(QUENLOW_SAMPLE_GAME) / "data" / "btImage.dat");
+    ASSERT_GE(table.size(), 16u);
+    ASSERT_EQ(table.substr(0, 4), "FLD1");
+    const auto word = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, table.data() + at, 4);
+        return v;
+    };
+    const uint32_t size = word(8), count = word(12);
+    ASSERT_EQ(size, 64u);
+    ASSERT_GE(table.size(), 16u + size_t{size} * count);
+    const std::string sheet = ReadFile(fs::path(QUENLOW_SAMPLE_GAME) / "bmp" / "battle" / "bt_icons16.png");
+    ASSERT_GE(sheet.size(), 24u);
+    const uint32_t sheet_width = (static_cast<uint8_t>(sheet[16]) << 24) |
+                                 (static_cast<uint8_t>(sheet[17]) << 16) |
+                                 (static_cast<uint8_t>(sheet[18]) << 8) | static_cast<uint8_t>(sheet[19]);
+    std::set<uint32_t> icons;
+    for (const uint32_t wearer : {400u, 600u}) {
+        bool found = false;
+        for (uint32_t i = 0; i < count && !found; ++i) {
+            const size_t at = 16 + size_t{size} * i;
+            if (word(at) != (0x21100000u | wearer)) continue;
+            found = true;
+            const uint32_t icon = word(at + 4);
+            EXPECT_NE(icon, 0u) << wearer;  // cell 0 is the blank one
+            EXPECT_LE((icon + 1) * 20, sheet_width) << wearer;
+            icons.insert(icon);
+        }
+        EXPECT_TRUE(found) << wearer;
+    }
+    EXPECT_EQ(icons.size(), 2u);
 }
 
 }  // namespace sample_texts_test

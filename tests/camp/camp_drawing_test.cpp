@@ -238,18 +238,6 @@ protected:
         return EndFrame();
     }
 
-    // The part of a picture from (x, y), w by h.
-    static platform::d3d::ArgbImage Crop(const platform::d3d::ArgbImage& image, uint32_t x, uint32_t y,
-                                         uint32_t w, uint32_t h) {
-        platform::d3d::ArgbImage out;
-        out.width = w;
-        out.height = h;
-        for (uint32_t row = y; row < y + h; ++row)
-            out.pixels.insert(out.pixels.end(), image.pixels.begin() + row * image.width + x,
-                              image.pixels.begin() + row * image.width + x + w);
-        return out;
-    }
-
     decltype(bt_text_hooks::get_text) saved_text_;
     decltype(bt_text_hooks::get_text_variant) saved_variant_;
     bool game_size_ = false;   // the game's own 1280 x 720 instead of half of it
@@ -533,8 +521,8 @@ TEST_F(CampDrawingAtGameSize, TheValetsSheetKeepsItsValuesClearOfLongCaptions) {
     ASSERT_TRUE(open_from_script(7, {}));
     Frame();
     Command(72);
-    EXPECT_TRUE(graphics_test::MatchesGolden(Crop(Settled(), 180, 548, 920, 168), "valet_sheet_game_size.png",
-                                             24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(graphics_test::Crop(Settled(), 180, 550, 920, 166),
+                                             "valet_sheet_game_size.png", 24, 120));
 }
 
 }  // namespace camp_drawing_test

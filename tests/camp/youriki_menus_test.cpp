@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/hud/message_box.h"
 #include "battle/system/battle_texts.h"
 #include "camp/core/system.h"
 #include "camp/itemlike/itemlike.h"
@@ -57,7 +58,10 @@ protected:
                                                           {223, {"Not enough youriki"}},
                                                           {224, {"Cannot be raised"}},
                                                           {225, {"Highest rank"}},
-                                                          {226, {"Highest level"}}}}}));
+                                                          {226, {"Highest level"}},
+                                                          {235, {"%s grew stronger."}},
+                                                          {237, {"Level %d"}}}},
+                                                        {1, {{kValet, {"Ruri"}}}}}));
         battle::reset_bt_text();
         data::game_data().ivalue.modify().resize(20);
         data::add_valet(kValet, 1);
@@ -174,6 +178,30 @@ TEST_F(YourikiMenus, MoneyForExactlyOneLevelListsOneRaiseAndTheBuildUpTakesIt) {
     window = Raise<buildup_menu_t>(kCommandBuildUp, kValet);
     ASSERT_TRUE(window && window->window);
     EXPECT_EQ(Lines(*window), std::vector<std::string>{"Not enough money"});
+}
+
+// Build-up buys the level the valet starts from (its best build-up experience): its
+// own record is put back, and the report tells the level bought.
+TEST_F(YourikiMenus, ABuildUpReportsTheLevelItRaised) {
+    const std::vector<int32_t> prices = data::valet_build_up_costs(kValet, false);
+    ASSERT_GE(prices.size(), 2u);
+    data::set_ivalue(3, prices[1]);
+    data::modify_valet_record(kValet)->level = {1, 1, 0};
+    auto window = Raise<buildup_menu_t>(kCommandBuildUp, kValet);
+    ASSERT_TRUE(window && window->window);
+    DecideLine(*window, 0);
+    EXPECT_EQ(data::get_ivalue(3), 0);
+    EXPECT_EQ(data::valet_level(kValet), 1);
+    EXPECT_EQ(data::valet_build_up_level(*data::find_valet_record(kValet)), 2);
+    auto report = camp_testing::LastNode<Interface::notice_msgbox_t>();
+    ASSERT_TRUE(report && report->menu);
+    std::string shown;
+    report->menu->for_each_row([&shown](any::CAny&, menu2::CMenu2Item& item, menu2::CMenu2Item*) {
+        shown += item.text + "|";
+        return true;
+    });
+    EXPECT_NE(shown.find("Ruri grew stronger."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Level 2"), std::string::npos) << shown;
 }
 
 }  // namespace youriki_menus_test

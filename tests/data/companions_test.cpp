@@ -101,6 +101,24 @@ TEST_F(CompanionsTest, BuildUpRaisesTheBestExperienceOnly) {
     EXPECT_EQ(valet_build_up_level(*find_valet_record(kPlainValet)), 3);
 }
 
+// While the view lives the record stands at its build-up level (its best experience,
+// or the level it was set to when that is higher); then it is its own again.
+TEST_F(CompanionsTest, TheBuildUpViewStandsAtTheBuildUpLevelAndPutsTheRecordBack) {
+    const struct { int32_t stored_level, best, viewed; } cases[] = {{1, 30, 3}, {4, 0, 4}, {1, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored_level);
+        valet_record_t& record = *add_valet(kPlainValet, 1).record;
+        record.level = {c.stored_level, c.stored_level, 0};
+        game_data().bexp.modify()[kPlainValet] = c.best;
+        {
+            const valet_build_up_view_t view(kPlainValet);
+            EXPECT_EQ(find_valet_record(kPlainValet)->level.level, c.viewed);
+        }
+        EXPECT_EQ(find_valet_record(kPlainValet)->level.level, c.stored_level);
+        EXPECT_EQ(find_valet_record(kPlainValet)->level.experience, 0);
+    }
+}
+
 TEST_F(CompanionsTest, RecordsRoundTripThroughTheirColumns) {
     valet_record_t& record = *add_valet(kValet, 9).record;
     record.counters = {7, 1, 2, 3};

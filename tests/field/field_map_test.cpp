@@ -27,7 +27,6 @@
 #include "platform/d3d/counters.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/image.h"
-#include "platform/d3d/read_back.h"
 #include "tests/field/field_mesh_quads.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -243,7 +242,7 @@ TEST_F(FieldMapTest, TheWallPieceBetweenTargetAndEyeFadesAndComesBack) {
     field::CModel& beside = *Load("glass", glass, text, &aside).model();
     ASSERT_EQ(hiding.mesh(), beside.mesh());
     field::SSubset& s = *Subsets(hiding)[0];
-    ASSERT_NE(s.update, nullptr);
+    ASSERT_NE(s.update(), nullptr);
     Camera({0, 0, -10}, {0, 0, 10});
     // (1 − 0.2) / 2 = 0.4 s to the translucency alpha.
     for (int i = 0; i < 3; ++i) field::UpdateModels(0.1, nullptr);
@@ -923,7 +922,7 @@ TEST_F(FieldMapTest, GlareLayersAddInOneDrawAsBlendedLayersWould) {
     d3d::ArgbImage pictures[2];
     uint64_t draws[2] = {};
     for (int blended = 0; blended < 2; ++blended) {
-        if (blended) d3d::HideStageMultiplyAddForTesting(*device());
+        if (blended) device()->SetTextureOpCapsForTesting(0);
         device()->BeginScene();
         const uint64_t before = d3d::DeviceCounters(*device()).draw_calls;
         ASSERT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
@@ -996,101 +995,131 @@ TEST_F(SampleCaveTest, TheCaveRoomGolden) {
     map.reset();
 }
 
-// A corridor of the sample cave seen from the game's camera, with a figure (red body,
-// blue legs, a dark shadow) drawn at the objects' stage in the cell just north of a
-// wall: that wall piece fades while it hides the figure, so the legs and the shadow
-// show through it, and its neighbours stay opaque.
-TEST_F(SampleCaveTest, AFigureKeepsItsLegsBehindTheWallSouthOfIt) {
-    auto map = std::make_unique<field::CFieldMap>();
-    field::SFieldExtend description;
-    ASSERT_TRUE(field::LoadFieldDescription(description, "mesh\\map\\cave\\cave_env.txt"));
-    map->description = description;
-    for (int row = -2; row <= 2; ++row)
-        for (int x = -4; x <= 4; ++x) {
-            const std::string piece =
-                row == 0 ? "cave_05a" : (row == 1 || row == -1 ? "cave_01a" : "cave_14a");
-            const std::string path = "mesh\\map\\cave\\" + piece + ".x";
-            const auto text = field::LoadMaterialExtension(path.c_str());
-            d3d::Matrix at;
-            d3d::MatrixTranslation(&at, 5.0f * static_cast<float>(x), 0, 5.0f * static_cast<float>(row));
-            auto model = map->Load(path.c_str(), text.get(), nullptr, &at, false);
-            ASSERT_NE(model, nullptr) << piece;
-            models.push_back(model);
-        }
-    // The description's camera: 70 units away at 50 degrees, looking at the figure's feet.
-    const float elevation = 50.0f * 3.14159265f / 180.0f;
-    D3D_SetView({0, 70.0f * std::sin(elevation), -70.0f * std::cos(elevation)}, {0, 0, 0}, {0, 1, 0});
-    D3D_SetProjection(25.0f * 3.14159265f / 180.0f, 16.0f / 9.0f, 1.0f, 2000.0f);
-    description.ApplyLights();
-    description.ApplyAmbient();
-    description.ApplyFog();
-    for (int i = 0; i < 10; ++i) field::UpdateModels(0.1, nullptr);
-
-    struct vertex_t {
-        float x, y, z;
-        uint32_t colour;
-    };
-    const auto quad = [this](const vertex_t(&v)[4]) {
-        device()->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, v, sizeof(vertex_t));
-    };
-    const auto figure = [&](int32_t stage, int32_t flag) {
-        if (stage != 1 || flag != 0) return;
-        D3D_SetTransform(d3d::ts::kWorld, d3d::Matrix::Identity());
-        device()->SetRenderState(d3d::rs::kLighting, 0);
-        device()->SetRenderState(d3d::rs::kFogEnable, 0);
-        device()->SetRenderState(d3d::rs::kCullMode, d3d::cull::kNone);
-        device()->SetRenderState(d3d::rs::kZEnable, 1);
-        device()->SetRenderState(d3d::rs::kZWriteEnable, 1);
-        device()->SetRenderState(d3d::rs::kAlphaBlendEnable, 1);
-        device()->SetRenderState(d3d::rs::kSrcBlend, d3d::blend::kSrcAlpha);
-        device()->SetRenderState(d3d::rs::kDestBlend, d3d::blend::kInvSrcAlpha);
-        device()->SetTexture(0, nullptr);
-        device()->SetFVF(d3d::fvf::kXyz | d3d::fvf::kDiffuse);
-        quad({{-1.6f, 0.02f, 1.2f, 0xC0000000u},
-              {1.6f, 0.02f, 1.2f, 0xC0000000u},
-              {-1.6f, 0.02f, -1.2f, 0xC0000000u},
-              {1.6f, 0.02f, -1.2f, 0xC0000000u}});
-        quad({{-1.0f, 1.5f, 0, 0xFF2040F0u},
-              {1.0f, 1.5f, 0, 0xFF2040F0u},
-              {-1.0f, 0, 0, 0xFF2040F0u},
-              {1.0f, 0, 0, 0xFF2040F0u}});
-        quad({{-1.4f, 6.0f, 0, 0xFFE02020u},
-              {1.4f, 6.0f, 0, 0xFFE02020u},
-              {-1.4f, 1.5f, 0, 0xFFE02020u},
-              {1.4f, 1.5f, 0, 0xFFE02020u}});
-    };
-    device()->BeginScene();
-    map->draw(figure);
-    device()->EndScene();
-    const d3d::ArgbImage image = BackBuffer();
-    d3d::Matrix view, projection;
-    device()->GetTransform(d3d::ts::kView, &view);
-    device()->GetTransform(d3d::ts::kProjection, &projection);
-    const auto screen = [&](const d3d::Vector3& p) {
+// A corridor of the sample cave seen from the game's camera, walls south and north of
+// a row of floor, with figures (red body, blue legs, a dark shadow) drawn at the
+// objects' stage on that row: the camera looks at the one at x = 0.
+class SampleCaveCorridorTest : public SampleCaveTest {
+protected:
+    void TearDown() override {
+        field::FadeFigures().clear();
+        models.clear();
+        map.reset();
+        SampleCaveTest::TearDown();
+    }
+    void LayCorridor() {
+        map = std::make_unique<field::CFieldMap>();
+        ASSERT_TRUE(field::LoadFieldDescription(description, "mesh\\map\\cave\\cave_env.txt"));
+        map->description = description;
+        for (int row = -2; row <= 2; ++row)
+            for (int x = -4; x <= 4; ++x) {
+                const std::string piece =
+                    row == 0 ? "cave_05a" : (row == 1 || row == -1 ? "cave_01a" : "cave_14a");
+                const std::string path = "mesh\\map\\cave\\" + piece + ".x";
+                const auto text = field::LoadMaterialExtension(path.c_str());
+                d3d::Matrix at;
+                d3d::MatrixTranslation(&at, 5.0f * static_cast<float>(x), 0, 5.0f * static_cast<float>(row));
+                auto model = map->Load(path.c_str(), text.get(), nullptr, &at, false);
+                ASSERT_NE(model, nullptr) << piece;
+                models.push_back(model);
+            }
+        // The description's camera: 70 units away at 50 degrees, looking at the feet of
+        // the figure at x = 0.
+        const float elevation = 50.0f * 3.14159265f / 180.0f;
+        D3D_SetView({0, 70.0f * std::sin(elevation), -70.0f * std::cos(elevation)}, {0, 0, 0}, {0, 1, 0});
+        D3D_SetProjection(25.0f * 3.14159265f / 180.0f, 16.0f / 9.0f, 1.0f, 2000.0f);
+        description.ApplyLights();
+        description.ApplyAmbient();
+        description.ApplyFog();
+    }
+    // Advances the fades for a second, then draws the figures standing at these x.
+    d3d::ArgbImage DrawFigures(const std::vector<float>& xs) {
+        for (int i = 0; i < 10; ++i) field::UpdateModels(0.1, nullptr);
+        struct vertex_t {
+            float x, y, z;
+            uint32_t colour;
+        };
+        const auto quad = [this](const vertex_t(&v)[4]) {
+            device()->DrawPrimitiveUP(d3d::Primitive::TriangleStrip, 2, v, sizeof(vertex_t));
+        };
+        const auto figures = [&](int32_t stage, int32_t flag) {
+            if (stage != 1 || flag != 0) return;
+            D3D_SetTransform(d3d::ts::kWorld, d3d::Matrix::Identity());
+            device()->SetRenderState(d3d::rs::kLighting, 0);
+            device()->SetRenderState(d3d::rs::kFogEnable, 0);
+            device()->SetRenderState(d3d::rs::kCullMode, d3d::cull::kNone);
+            device()->SetRenderState(d3d::rs::kZEnable, 1);
+            device()->SetRenderState(d3d::rs::kZWriteEnable, 1);
+            device()->SetRenderState(d3d::rs::kAlphaBlendEnable, 1);
+            device()->SetRenderState(d3d::rs::kSrcBlend, d3d::blend::kSrcAlpha);
+            device()->SetRenderState(d3d::rs::kDestBlend, d3d::blend::kInvSrcAlpha);
+            device()->SetTexture(0, nullptr);
+            device()->SetFVF(d3d::fvf::kXyz | d3d::fvf::kDiffuse);
+            for (const float x : xs) {
+                quad({{x - 1.6f, 0.02f, 1.2f, 0xC0000000u},
+                      {x + 1.6f, 0.02f, 1.2f, 0xC0000000u},
+                      {x - 1.6f, 0.02f, -1.2f, 0xC0000000u},
+                      {x + 1.6f, 0.02f, -1.2f, 0xC0000000u}});
+                quad({{x - 1.0f, 1.5f, 0, 0xFF2040F0u},
+                      {x + 1.0f, 1.5f, 0, 0xFF2040F0u},
+                      {x - 1.0f, 0, 0, 0xFF2040F0u},
+                      {x + 1.0f, 0, 0, 0xFF2040F0u}});
+                quad({{x - 1.4f, 6.0f, 0, 0xFFE02020u},
+                      {x + 1.4f, 6.0f, 0, 0xFFE02020u},
+                      {x - 1.4f, 1.5f, 0, 0xFFE02020u},
+                      {x + 1.4f, 1.5f, 0, 0xFFE02020u}});
+            }
+        };
+        device()->BeginScene();
+        map->draw(figures);
+        device()->EndScene();
+        return BackBuffer();
+    }
+    // The red, green and blue of the picture where the world point lands.
+    std::array<int, 3> Channels(const d3d::ArgbImage& image, const d3d::Vector3& p) {
+        d3d::Matrix view, projection;
+        device()->GetTransform(d3d::ts::kView, &view);
+        device()->GetTransform(d3d::ts::kProjection, &projection);
         d3d::Vector3 s;
         d3d::Vec3TransformCoord(&s, p, view * projection);
-        return std::pair<uint32_t, uint32_t>{
-            static_cast<uint32_t>((s.x + 1) * 0.5f * static_cast<float>(width_)),
-            static_cast<uint32_t>((1 - s.y) * 0.5f * static_cast<float>(height_))};
-    };
-    const auto channels = [&](const d3d::Vector3& p) {
-        const auto [x, y] = screen(p);
-        const uint32_t c = At(image, x, y);
-        return std::array<int, 3>{static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),
-                                  static_cast<int>(c & 0xFF)};
-    };
-    const auto legs = channels({0, 0.6f, 0});
-    EXPECT_GT(legs[2], legs[0] + 40) << "the legs are hidden";
-    const auto body = channels({0, 4.5f, 0});
-    EXPECT_GT(body[0], body[2] + 80);
-    // Through the faded wall the shadow beside the legs is darker than the floor
-    // beside it.
-    const auto shadow = channels({1.3f, 0.02f, -1.0f});
-    const auto floor = channels({2.2f, 0.02f, -1.0f});
-    EXPECT_LT(shadow[0] + shadow[1] + shadow[2], floor[0] + floor[1] + floor[2] - 30);
+        const uint32_t c = At(image, static_cast<uint32_t>((s.x + 1) * 0.5f * static_cast<float>(width_)),
+                              static_cast<uint32_t>((1 - s.y) * 0.5f * static_cast<float>(height_)));
+        return {static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                static_cast<int>(c & 0xFF)};
+    }
+    // Legs shown: blue over red; the shadow beside them darker than the floor beside it.
+    void ExpectLegsAndShadow(const d3d::ArgbImage& image, float x) {
+        const auto legs = Channels(image, {x, 0.6f, 0});
+        EXPECT_GT(legs[2], legs[0] + 40) << "the legs at x " << x << " are hidden";
+        const auto body = Channels(image, {x, 4.5f, 0});
+        EXPECT_GT(body[0], body[2] + 80);
+        const auto shadow = Channels(image, {x + 1.3f, 0.02f, -1.0f});
+        const auto floor = Channels(image, {x + 2.2f, 0.02f, -1.0f});
+        EXPECT_LT(shadow[0] + shadow[1] + shadow[2], floor[0] + floor[1] + floor[2] - 30) << "at x " << x;
+    }
+
+    field::SFieldExtend description;
+    std::unique_ptr<field::CFieldMap> map;
+};
+
+// The figure the camera looks at, in the cell just north of a wall: that wall piece
+// fades while it hides the figure, so the legs and the shadow show through it, and its
+// neighbours stay opaque.
+TEST_F(SampleCaveCorridorTest, AFigureKeepsItsLegsBehindTheWallSouthOfIt) {
+    LayCorridor();
+    const d3d::ArgbImage image = DrawFigures({0});
+    ExpectLegsAndShadow(image, 0);
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "sample_cave_figure_behind_wall.png", 3, 200));
-    models.clear();
-    map.reset();
+}
+
+// A companion a cell east of the figure the camera looks at, behind the next wall piece:
+// as one of the figures the player leads, that piece fades for her too.
+TEST_F(SampleCaveCorridorTest, ACompanionBesideTheFocusKeepsHerLegsBehindHerOwnWallPiece) {
+    LayCorridor();
+    field::FadeFigures() = {{0, 0, 0}, {5, 0, 0}};
+    const d3d::ArgbImage image = DrawFigures({0, 5});
+    ExpectLegsAndShadow(image, 0);
+    ExpectLegsAndShadow(image, 5);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "sample_cave_companion_behind_wall.png", 3, 200));
 }
 
 }  // namespace field_map_test

@@ -134,14 +134,57 @@ TEST_F(FieldModelTest, AModelIsSeenByTheSphereAroundItsBoxNotByItsOrigin) {
     }
 }
 
+// A model's answer that the fade's ray passes clear of its mesh goes with the mesh: a
+// mesh loaded next, which the ray meets, is found met, also where the allocator puts
+// it at the address of the one let go (as the optimised build's does; the sanitized
+// build's never reuses one at once, and the answer must be the same there).
+TEST_F(FieldModelTest, ARayClearOfAMeshLetGoIsNotTakenForItsSuccessor) {
+    sandbox_.WriteFile("program/mesh/aside.x", field_test::QuadMesh({{40, -1, 42, 1, 0, 1, 1, 1, ""}}));
+    sandbox_.WriteFile("program/mesh/between.x", field_test::QuadMesh({{-1, -1, 1, 1, -5, 1, 1, 1, ""}}));
+    const auto box = [](const CModel& model) {
+        const quenlow::field::SMeshLayers* layers = quenlow::field::MeshLayers(model.mesh());
+        return std::make_pair(layers->minimum, layers->maximum);
+    };
+    auto model = std::make_shared<CModel>();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_EQ(model->Load("mesh\\aside.x", nullptr, nullptr, true), S_OK);
+        const auto [lo, hi] = box(*model);
+        ASSERT_TRUE(model->FadeRayClearOfMesh(lo, hi));
+        const D3DObject* let_go = model->mesh();
+        ASSERT_EQ(model->Load("mesh\\between.x", nullptr, nullptr, true), S_OK);
+        const auto [near_lo, near_hi] = box(*model);
+        EXPECT_FALSE(model->FadeRayClearOfMesh(near_lo, near_hi));
+        if (model->mesh() == let_go) break;  // the case the answer could have outlived its mesh
+    }
+}
+
+// The walk of a model's mesh follows its subsets' callbacks whenever they are set: a
+// callback given after the mesh was loaded (and found still) runs at the next update.
+TEST_F(FieldModelTest, ACallbackSetAfterLoadingRunsAtTheNextUpdate) {
+    auto model = Place(Preparer({0, 0}), 0, false);
+    quenlow::field::UpdateModels(0.1, nullptr);
+    MeshContainer* container = model->mesh()->root_frame()->container();
+    if (!container) container = model->mesh()->root_frame()->child_frame()->container();
+    ASSERT_NE(container, nullptr);
+    SSubset& s = quenlow::field::SubsetTable(container)->subsets[0];
+    int runs = 0;
+    s.SetUpdate([&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) { ++runs; });
+    quenlow::field::UpdateModels(0.1, nullptr);
+    EXPECT_EQ(runs, 1);
+    s.SetUpdate(nullptr);
+    quenlow::field::UpdateModels(0.1, nullptr);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(FieldModelTest, AdvanceMovesTimeAndCallsUpdates) {
     std::vector<double> steps;
     auto model = Place(
         [&](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
             if (s.attribute == 0)
-                s.update = [&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double step) {
+                s.SetUpdate([&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double step) {
                     steps.push_back(step);
-                };
+                });
             return S_OK;
         },
         0, false);
@@ -276,9 +319,9 @@ TEST_F(FieldModelTest, AnUpdateRecombinesOnlyWhatMovedOrAnimated) {
                   "mesh\\rising.x",
                   [](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
                       s.blend = 5;
-                      s.update = [](CModel&, MeshFrame*, MeshContainer*, SSubset& subset, void*, double) {
+                      s.SetUpdate([](CModel&, MeshFrame*, MeshContainer*, SSubset& subset, void*, double) {
                           subset.layer = 6;
-                      };
+                      });
                       return S_OK;
                   },
                   nullptr, false),

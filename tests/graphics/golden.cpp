@@ -68,4 +68,16 @@ int Channel(uint32_t p, int shift) {
     return ::testing::AssertionSuccess();
 }
 
+platform::d3d::ArgbImage Crop(const platform::d3d::ArgbImage& image, uint32_t x, uint32_t y, uint32_t w,
+                              uint32_t h) {
+    platform::d3d::ArgbImage out;
+    if (image.width < x + w || image.height < y + h) return out;
+    out.width = w;
+    out.height = h;
+    for (uint32_t row = y; row < y + h; ++row)
+        out.pixels.insert(out.pixels.end(), image.pixels.begin() + row * image.width + x,
+                          image.pixels.begin() + row * image.width + x + w);
+    return out;
+}
+
 }  // namespace graphics_test

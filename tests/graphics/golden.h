@@ -16,4 +16,8 @@ namespace graphics_test {
 ::testing::AssertionResult MatchesGolden(const platform::d3d::ArgbImage& image, const std::string& name,
                                          uint32_t tolerance, uint32_t max_off);
 
+// The part of a picture from (x, y), w by h; empty when it reaches outside the picture.
+platform::d3d::ArgbImage Crop(const platform::d3d::ArgbImage& image, uint32_t x, uint32_t y, uint32_t w,
+                              uint32_t h);
+
 }  // namespace graphics_test

@@ -117,6 +117,26 @@ TEST_F(Scopes, ClipByScissorOrByViewportWithoutScissorSupport) {
 
 class Frames : public MenuDeviceTest {};
 
+// A box of one line of 16-pixel text.
+menu2::text_box_t OneLineBox() {
+    menu2::text_box_t box;
+    box.x = 20;
+    box.y = 30;
+    box.width = 200;
+    box.height = 20;
+    return box;
+}
+
+// The largest difference of a colour channel between two pictures of one size.
+int LargestColourGap(const d3d::ArgbImage& a, const d3d::ArgbImage& b) {
+    int largest = 0;
+    for (size_t i = 0; i < std::min(a.pixels.size(), b.pixels.size()); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            largest = std::max(largest, std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
+                                                 static_cast<int>((b.pixels[i] >> shift) & 0xFF)));
+    return largest;
+}
+
 TEST_F(Frames, MainFrameDataIsReadOnlyAtItsExactSize) {
     WriteMainFrame(MainFrameBytes({5, 6, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1}));
     EXPECT_EQ(menu2::GetMainFrameData()[0], 5);
@@ -371,11 +391,7 @@ TEST_F(Frames, BoxTextMeasuresOncePerBoxAndFont) {
 TEST_F(Frames, BoxTextPutsItsPictureDownWhileItStays) {
     std::shared_ptr<D3DFont> font = D3DFont::MakeShared(16, 1, false, 0, NAN);
     ASSERT_TRUE(font);
-    menu2::text_box_t box;
-    box.x = 20;
-    box.y = 30;
-    box.width = 200;
-    box.height = 20;
+    menu2::text_box_t box = OneLineBox();
     box.style.flags = menu2::kAlignCentre;
     const auto frame = [&](uint32_t colour, bool separate_alpha) {
         BeginFrame(0xFF406080);
@@ -398,13 +414,50 @@ TEST_F(Frames, BoxTextPutsItsPictureDownWhileItStays) {
         const auto drawn = frame(f.colour, false);
         EXPECT_EQ(drawn.first, f.glyph_draws) << std::hex << f.colour;
         if (f.colour != 0xFFFFFFFFu) continue;
-        int largest = 0;
-        for (size_t i = 0; i < drawn.second.pixels.size(); ++i)
-            for (int shift = 0; shift < 24; shift += 8)
-                largest =
-                    std::max(largest, std::abs(static_cast<int>((drawn.second.pixels[i] >> shift) & 0xFF) -
-                                               static_cast<int>((glyphs.second.pixels[i] >> shift) & 0xFF)));
-        EXPECT_LE(largest, 5);
+        EXPECT_LE(LargestColourGap(drawn.second, glyphs.second), 5);
+    }
+}
+
+// Under an alpha test that passes every pixel, the glyphs' clear pixels write stencil
+// and depth where the picture, which covers the ink only, would not: the picture
+// stands in only where neither is written.
+TEST_F(Frames, BoxTextUnderAnAlphaTestPassingAllIsAPictureOnlyWithoutStencilOrDepthWrites) {
+    std::shared_ptr<D3DFont> font = D3DFont::MakeShared(16, 1, false, 0, NAN);
+    ASSERT_TRUE(font);
+    menu2::text_box_t box = OneLineBox();
+    const struct {
+        const char* name;
+        uint32_t alpha_func, stencil_pass, z_write;
+        bool picture;
+    } cases[] = {
+        {"always, nothing written", d3d::cmp::kAlways, d3d::stencilop::kKeep, 0, true},
+        {"always, stencil written", d3d::cmp::kAlways, d3d::stencilop::kReplace, 0, false},
+        {"always, depth written", d3d::cmp::kAlways, d3d::stencilop::kKeep, 1, false},
+        {"above 0, stencil written", d3d::cmp::kGreater, d3d::stencilop::kReplace, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t glyph_draws = 0;
+        for (int frame = 0; frame < 2; ++frame) {
+            BeginFrame(0xFF406080);
+            menu2::menu_draw_state_scope_t state(false);
+            device()->SetRenderState(rs::kAlphaTestEnable, 1);
+            device()->SetRenderState(rs::kAlphaFunc, c.alpha_func);
+            device()->SetRenderState(rs::kAlphaRef, 0);
+            device()->SetRenderState(rs::kStencilEnable, 1);
+            device()->SetRenderState(rs::kStencilPass, c.stencil_pass);
+            device()->SetRenderState(rs::kZEnable, 1);
+            device()->SetRenderState(rs::kZWriteEnable, c.z_write);
+            const uint32_t before = menu2::BoxTextGlyphDrawCount();
+            menu2::DrawBoxText(box, font.get(), 0xFFFFFFFFu, 0xFF101830u, nullptr, c.name, -1);
+            glyph_draws = menu2::BoxTextGlyphDrawCount() - before;
+            device()->SetRenderState(rs::kStencilEnable, 0);
+            device()->SetRenderState(rs::kZWriteEnable, 0);
+            device()->SetRenderState(rs::kAlphaTestEnable, 0);
+            EndFrame();
+        }
+        // The second frame puts the first one's picture down, or draws the glyphs again.
+        EXPECT_EQ(glyph_draws, c.picture ? 0u : 1u);
     }
 }
 
@@ -515,6 +568,34 @@ TEST_F(Blur, KeepsItsPictureWhileTheBackdropStays) {
         const d3d::ArgbImage image = EndFrame();
         EXPECT_TRUE(image.pixels == f.expected->pixels) << f.margin << " " << f.alpha << " " << f.reused;
     }
+}
+
+// On a GPU the blur reads nothing back, which would stall its pipeline every frame: the
+// passes are drawn each time, and show what a renderer in software shows.
+TEST_F(Blur, OnAGpuDrawsItsPassesEachFrameWithoutReadingBack) {
+    const int32_t box[4] = {100, 100, 300, 220};
+    const auto frame = [&](menu2::bokeh_t& blur) {
+        BeginFrame(0xFF204060);
+        const d3d::Rect inside{150, 120, 250, 200};
+        device()->Clear(1, &inside, d3d::kClearTarget, 0xFFE0C020, 1.0f, 0);
+        const d3d::frame_counters_t before = d3d::DeviceCounters(*device());
+        EXPECT_TRUE(blur.Draw(box, 1.0f));
+        const d3d::frame_counters_t c = d3d::CountersSince(d3d::DeviceCounters(*device()), before);
+        return std::make_pair(c, EndFrame());
+    };
+    menu2::bokeh_t in_software;
+    const d3d::ArgbImage software = frame(in_software).second;
+    device()->SetDrawsInSoftwareForTesting(false);
+    menu2::bokeh_t on_gpu;
+    for (int i = 0; i < 3; ++i) {
+        const auto [counts, image] = frame(on_gpu);
+        EXPECT_FALSE(on_gpu.reused_last());
+        EXPECT_EQ(counts.read_backs, 0u);
+        EXPECT_EQ(counts.draw_calls, 1u);
+        ASSERT_EQ(image.pixels.size(), software.pixels.size());
+        EXPECT_LE(LargestColourGap(image, software), 2);
+    }
+    device()->SetDrawsInSoftwareForTesting(true);
 }
 
 // A box taller and wider than the shared texture samples a squeezed copy: a small

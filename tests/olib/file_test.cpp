@@ -99,7 +99,11 @@ TEST_F(FileTest, LoadMissingFileLogsAndLeavesTheSize) {
     uint32_t size = 777;
     EXPECT_EQ(LoadFileToMemory(L"data\\missing.dat", &size, 0), nullptr);
     EXPECT_EQ(size, 777u);
-    EXPECT_NE(log.text().find("File not found. \"data\\missing.dat\""), std::string::npos);
+    // The log shows this system's separators; a Shift-JIS trail byte that reads as
+    // the game's separator (0x5C of "表") stays as it is.
+    EXPECT_NE(log.text().find("File not found. \"data/missing.dat\""), std::string::npos) << log.text();
+    EXPECT_EQ(LoadFileToMemory(L"data\\\u8868\\missing.dat", &size, 0), nullptr);
+    EXPECT_NE(log.text().find("File not found. \"data/\x95\x5c/missing.dat\""), std::string::npos) << log.text();
     EXPECT_EQ(LoadFileToMemory(nullptr, &size, 0), nullptr);
     EXPECT_NE(log.text().find("File not found. \"(NULL)\""), std::string::npos);
 }

@@ -197,6 +197,9 @@ TEST(HResultTextTest, NamesKnownCodesAndFormatsOthers) {
         {0x12345678u, "0x12345678"},
         {0xDEADBEEFu, "0xdeadbeef"},
         {0x00000005u, "0x00000005"},
+        // The sound layer's codes have a system text that says what they mean.
+        {0x88780078u, "DSERR_NODRIVER: no sound device could be opened; the game runs without sound"},
+        {0x88780064u, "DSERR_BADFORMAT: the sound format is not supported"},
     };
     for (const auto& c : cases) EXPECT_STREQ(HResultText(c.code), c.text) << std::hex << c.code;
 }
@@ -241,4 +244,4 @@ TEST(BoundedFormatTest, NeverWritesPastTheBuffer) {
     }
 }
 
-}  // namespace
+}  // namespace log_test

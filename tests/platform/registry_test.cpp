@@ -79,10 +79,23 @@ TEST_F(RegistryTest, FileIsReadableText) {
     ASSERT_TRUE(RegistrySetValue(kKey, "Count", kRegDword, &count, 4));
     ASSERT_TRUE(Set(kKey, "Name", kRegSz, Bytes(std::string("Ab\x93\xfa", 4) + '\0')));
     ASSERT_TRUE(Set(kKey, "Blob", kRegBinary, {0x01, 0xff}));
+    // The key's unnamed default value, and a value really named "@".
+    const uint32_t hundred = 100, one = 1;
+    ASSERT_TRUE(RegistrySetValue(kKey, "", kRegDword, &hundred, 4));
+    ASSERT_TRUE(RegistrySetValue(kKey, "@", kRegDword, &one, 4));
     const std::string text = sandbox_.ReadFile(kKeyFile);
     EXPECT_NE(text.find("\n\"Count\"=dword:0000000a\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n\"Name\"=sz:\"Ab\\x93\\xfa\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n\"Blob\"=hex(3):01,ff\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n@=dword:00000064\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\"@\"=dword:00000001\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"\"="), std::string::npos) << text;
+    // Both read back as what they were.
+    EXPECT_EQ(RegistryQueryValue(kKey, "")->data, (std::vector<uint8_t>{100, 0, 0, 0}));
+    EXPECT_EQ(RegistryQueryValue(kKey, "@")->data, (std::vector<uint8_t>{1, 0, 0, 0}));
+    // A file that wrote the default value with an empty quoted name still reads.
+    sandbox_.WriteFile(kKeyFile, "\"\"=dword:00000007\n");
+    EXPECT_EQ(RegistryQueryValue(kKey, "")->data, (std::vector<uint8_t>{7, 0, 0, 0}));
 }
 
 TEST_F(RegistryTest, AbsentDiffersFromZeroAndDeleteRemoves) {

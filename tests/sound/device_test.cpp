@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <optional>
+#include <sstream>
 
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
@@ -262,4 +268,46 @@ TEST_F(DirectSoundTest, InitializeReportsTheOutputDevice) {
     EXPECT_EQ(sound_driver_list[0].description.rfind("SDL audio", 0), 0u);
 }
 
-}  // namespace
+// What the process writes to stderr while `run` runs.
+template <class Run>
+std::string StderrOf(const std::string& file, Run run) {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int capture = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(capture, 2);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(capture);
+    close(saved);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// With no driver named, SDL asks the system's own sound servers and ALSA; on a
+// machine without a sound card ALSA used to print eight lines at every start.
+TEST_F(DirectSoundTest, AStartWithoutADriverNamedKeepsTheTerminalQuietAndTheLogSaysWhy) {
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    const std::optional<std::string> kept = named ? std::optional<std::string>(named) : std::nullopt;
+    unsetenv("SDL_AUDIODRIVER");
+    ClearLog();
+    uint32_t result = ps::kOk;
+    const std::string err = StderrOf(sandbox_.temp() + "stderr.txt", [&] {
+        result = DirectSound::Initialize(&timers_, ps::OutputKind::Sdl);
+    });
+    if (kept) setenv("SDL_AUDIODRIVER", kept->c_str(), 1);
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    if (result == ps::kOk) {
+        EXPECT_NE(Log().find("Sound Driver Name: SDL audio"), std::string::npos) << Log();
+    } else {
+        // The code is said in words, with the device's own reason after it.
+        EXPECT_NE(Log().find("DirectSound::Initialize: DSERR_NODRIVER: no sound device could be opened"),
+                  std::string::npos)
+            << Log();
+        EXPECT_EQ(Log().find("0x88780078"), std::string::npos) << Log();
+    }
+}
+
+}  // namespace device_test

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/process.h"
@@ -19,6 +23,7 @@
 #include "scenario/script_api/title_services.h"
 #include "tests/graphics/golden.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tools/datamake/roll_source.h"
 
 namespace quenlow::system {
 namespace staff_roll_test {
@@ -223,6 +228,44 @@ TEST_F(StaffRoll, TheRollHalfWay) {
     StaffState().process->Draw();
     device()->EndScene();
     EXPECT_TRUE(graphics_test::MatchesGolden(BackBuffer(), "staff_roll_half_way.png", 24, 80));
+}
+
+// The sample game's credits on the game's screen: the crest that stands at the top
+// fades in only once every line before it has scrolled off, and is gone before a later
+// line rises to it, so that no credit line ever runs through it.
+TEST_F(StaffRoll, TheSamplesStandingCrestNeverMeetsAScrollingLine) {
+    const std::filesystem::path game =
+        std::filesystem::path(QUENLOW_GRAPHICS_FIXTURES) / ".." / ".." / ".." / "game";
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    sandbox_.WriteFile("program/bmp/visual/crest.png", read(game / "bmp" / "visual" / "crest.png"));
+    const datamake::roll_build_t built =
+        datamake::build_roll(read(game / "data-src" / "rolls" / "ending.txt"));
+    ASSERT_TRUE(built.error.empty()) << built.error;
+    scenario::scene_screen = {};  // 1280 x 720 at scale 1
+    CStaffRoll roll;
+    ASSERT_TRUE(roll.LoadRecords(reinterpret_cast<const uint8_t*>(built.bytes.data()), built.bytes.size()));
+    const double screen = scenario::scene_screen.client_height, top = scenario::scene_screen.top;
+    int stills = 0;
+    for (const staff_picture_t& crest : roll.pending_pictures) {
+        if (crest.type < 23) continue;
+        ++stills;
+        ASSERT_LT(crest.end, kStaffNever) << "the crest is never taken away";
+        for (const staff_line_t& line : roll.pending_lines) {
+            const double from = std::max(crest.start, line.start), to = std::min(crest.end, line.end);
+            if (from >= to) continue;
+            const auto y = [&](double now) {
+                return (now - line.end) / (line.start - line.end) * 2 * screen - screen;
+            };
+            // The line rises from y(from) to y(to) while the crest shows.
+            const double height = roll.fonts[line.font].line_height;
+            EXPECT_TRUE(y(from) + height <= top || y(to) >= top + crest.height)
+                << "\"" << line.text << "\" passes the crest between " << y(from) << " and " << y(to);
+        }
+    }
+    EXPECT_EQ(stills, 1);
 }
 
 }  // namespace staff_roll_test

@@ -175,6 +175,22 @@ TEST_F(SystemMenuTest, QuitAsksOnceAndNoGivesTheCloseItemBack) {
     EXPECT_EQ(posted[0].message, 0x40au);
 }
 
+// A close asked over the system menu's screens (a save being written) stays asked when
+// the save closes them.
+TEST_F(SystemMenuTest, AQuitQuestionOutlivesTheNestedMenusClosedUnderIt) {
+    ASSERT_TRUE(OpenSystemMenu());
+    AskQuit();
+    ASSERT_TRUE(IsQuitBoxOpen());
+    ASSERT_TRUE(ToplevelMenus().front()->nested());
+    EXPECT_TRUE(CloseNestedMenus(false));
+    EXPECT_FALSE(IsSystemMenuOpen());
+    EXPECT_TRUE(IsQuitBoxOpen());
+    EXPECT_EQ(ToplevelMenus().size(), 1u);
+    EXPECT_FALSE(CloseNestedMenus(false));
+    std::dynamic_pointer_cast<messagebox_t>(ToplevelMenus().front())->answer(kAnswerNo);
+    EXPECT_TRUE(ToplevelMenus().empty());
+}
+
 TEST_F(SystemMenuTest, AFarewellVoiceMakesTheQuitWaitWithTheWindowGone) {
     sandbox_.WriteFile("program/script/_global.lua",
                        "system_voice = { post_quit = function() return true end }\n");

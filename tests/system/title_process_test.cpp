@@ -160,6 +160,82 @@ TEST_F(TitleProcessTest, CoveredItFreezesUntilActiveMouseAndExitEndsItOnce) {
     EXPECT_EQ(tt::g_title_state, nullptr);
 }
 
+// A title shown again (made anew after a way back or the credits, or woken after a
+// closed screen with its choice forgotten) puts the pointer where it is with a mouse
+// move: the item under it is lit before the first key, and Down goes on from there.
+TEST_F(TitleProcessTest, AShownAgainTitleLightsTheItemUnderThePointerBeforeAnyKey) {
+    std::vector<std::pair<uint32_t, intptr_t>> posted;
+    tt::TitleWindow().post = [&](uint32_t message, uintptr_t, intptr_t lparam) {
+        posted.emplace_back(message, lparam);
+    };
+    const auto deliver = [&] {
+        const std::vector<std::pair<uint32_t, intptr_t>> now = std::move(posted);
+        posted.clear();
+        for (const auto& [message, lparam] : now)
+            tt::TitleProcess()->OnWindowMessage(nullptr, message, 0, lparam);
+    };
+    struct case_t {
+        const char* how;
+        bool woken;  // InitMouse and ActiveMouse over a running title, else a new one
+    };
+    for (const case_t& c : {case_t{"a new title", false}, case_t{"a woken title", true}}) {
+        SCOPED_TRACE(c.how);
+        tt::InitTitleState();
+        AddTitleItem(0, 1, -1);
+        AddTitleItem(20, 2, -1);
+        pointer_x = 25;  // where the last choice left the pointer
+        pointer_y = 5;
+        ASSERT_TRUE(tt::ExecTitle());
+        if (c.woken) {
+            deliver();
+            tt::ResetTitleMouse();
+            ASSERT_EQ(State().hovered, -1);
+            tt::ActivateTitleMouse();
+        }
+        deliver();
+        EXPECT_EQ(State().hovered, 1);
+    }
+}
+
+// A screen the title opened (the load screen) glides the pointer to its own cursor;
+// back on top, the title takes the pointer where the player sees it, not where its
+// own keys last put it: the item under it is lit, and Down goes on from there.
+TEST_F(TitleProcessTest, BackOnTopTheTitleTakesThePointerWhereTheScreenLeftIt) {
+    std::vector<std::pair<uint32_t, intptr_t>> posted;
+    tt::TitleWindow().post = [&](uint32_t message, uintptr_t, intptr_t lparam) {
+        posted.emplace_back(message, lparam);
+    };
+    bool gliding = false;
+    tt::TitleWindow().glide_pending = [&gliding] { return gliding; };
+    AddTitleItem(0, 1, -1);
+    AddTitleItem(20, 2, -1);
+    ASSERT_TRUE(tt::ExecTitle());
+    pointer_x = 25;  // the keys chose the second item
+    pointer_y = 9;
+    tt::SetTitlePointer(25, 9);
+    {
+        CProcess cover("SystemMenu");
+        tt::TitleProcess()->Update(0.0);
+        gliding = true;  // the screen's glide takes the pointer onto the first item
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(tt::ReadTitlePointer(&x, &y));
+        pointer_x = 5;
+        ASSERT_TRUE(tt::ReadTitlePointer(&x, &y));
+        EXPECT_EQ(x, 25) << "a glide is no move of the player's while it runs";
+        gliding = false;
+        tt::TitleProcess()->Update(0.0);
+    }
+    tt::ResetTitleMouse();
+    posted.clear();
+    tt::TitleProcess()->Update(0.0);
+    for (const auto& [message, lparam] : std::vector<std::pair<uint32_t, intptr_t>>(posted))
+        tt::TitleProcess()->OnWindowMessage(nullptr, message, 0, lparam);
+    EXPECT_EQ(State().hovered, 0);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(tt::ReadTitlePointer(&x, &y));
+    EXPECT_EQ(x, 5);
+}
+
 // A load chosen from the title's load screen tears the game down: the title goes
 // with it instead of staying frozen beneath the loaded game.
 TEST_F(TitleProcessTest, ATornDownGameTakesTheTitleWithIt) {

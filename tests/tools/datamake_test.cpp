@@ -248,6 +248,18 @@ TEST_F(DatamakeTest, TheSampleGamesSourcesBuildIntoWholeTables) {
     }
 }
 
+// The sample's configuration holds the default each rule takes when an id is missing.
+// The camp's balloon (ids 207 and 208, its box's alpha for the lists and for the detail
+// parts) takes 0.5: at 0 its box vanished, and its text stood bare over whatever lay
+// beneath, the battle log's lines among them.
+TEST_F(DatamakeTest, TheSamplesBalloonBoxIsHalfSeenThroughAsItsRuleGives) {
+    std::ifstream in(fs::path(QUENLOW_GAME_DATA_SOURCES) / "documents" / "btConfig.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    WriteDocument("btConfig", text.str());
+    for (const int32_t id : {207, 208}) EXPECT_EQ(config_table_get_double(id, -1.0), 0.5) << id;
+}
+
 // The pictures and image fonts the battle HUD names are in the sample game's tables,
 // and each picture's part lies inside its sheet; the faces of the party exist.
 TEST_F(DatamakeTest, TheSampleGamesHudPicturesAreAllThere) {

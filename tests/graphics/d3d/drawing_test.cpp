@@ -454,46 +454,56 @@ TEST_F(DeviceTest, ColorFillAndUpdateSurface) {
 }
 
 // A batch of fills leaves a surface as the same fills one after the other leave it,
-// overlaps in order and a refused rectangle left out, on a render target as in memory.
+// overlaps in order and a refused rectangle left out, on a render target as in memory,
+// whether the renderer draws in software (the batch made in memory over what is read
+// back) or is a GPU (cleared one by one: a read-back would stall it).
 TEST_F(DeviceTest, ColorFillsLeaveWhatOneFillAfterAnotherLeaves) {
     const std::vector<d3d::FillRect> fills = {{{0, 0, 8, 8}, 0x80102030u},
                                               {{1, 1, 6, 5}, 0xFFC0C0C0u},
                                               {{4, 4, 9, 9}, 0xFFFF0000u},  // reaches outside: refused
                                               {{3, 0, 4, 8}, 0x400000FFu},
                                               {{2, 3, 7, 4}, 0xFFFFFFFFu}};
-    for (const d3d::Pool pool : {d3d::Pool::Default, d3d::Pool::SystemMem}) {
-        SCOPED_TRACE(pool == d3d::Pool::Default ? "render target" : "memory");
-        std::shared_ptr<d3d::Surface> batch, one_by_one;
-        const auto make = [&](std::shared_ptr<d3d::Surface>* out) {
-            if (pool == d3d::Pool::SystemMem)
-                return device_->CreateOffscreenPlainSurface(8, 8, d3d::Format::A8R8G8B8, pool, out);
-            std::shared_ptr<d3d::Texture> t;
-            const d3d::Result r =
-                device_->CreateTexture(8, 8, 1, d3d::kUsageRenderTarget, d3d::Format::A8R8G8B8, pool, &t);
-            if (t) *out = t->GetSurfaceLevel(0);
-            return r;
-        };
-        ASSERT_EQ(make(&batch), kOk);
-        ASSERT_EQ(make(&one_by_one), kOk);
-        // The second batch covers nothing whole: what lies under it stays.
-        const std::vector<d3d::FillRect> more = {{{1, 6, 3, 8}, 0xFF00FF00u}, {{5, 0, 8, 2}, 0x11223344u}};
-        for (const auto* list : {&fills, &more}) {
-            ASSERT_EQ(device_->ColorFills(batch.get(), list->data(), static_cast<uint32_t>(list->size())),
-                      kOk);
-            for (const d3d::FillRect& f : *list) device_->ColorFill(one_by_one.get(), &f.rect, f.argb);
+    for (const bool software : {true, false})
+        for (const d3d::Pool pool : {d3d::Pool::Default, d3d::Pool::SystemMem}) {
+            SCOPED_TRACE(pool == d3d::Pool::Default ? "render target" : "memory");
+            SCOPED_TRACE(software ? "software" : "GPU");
+            device_->SetDrawsInSoftwareForTesting(software);
+            std::shared_ptr<d3d::Surface> batch, one_by_one;
+            const auto make = [&](std::shared_ptr<d3d::Surface>* out) {
+                if (pool == d3d::Pool::SystemMem)
+                    return device_->CreateOffscreenPlainSurface(8, 8, d3d::Format::A8R8G8B8, pool, out);
+                std::shared_ptr<d3d::Texture> t;
+                const d3d::Result r =
+                    device_->CreateTexture(8, 8, 1, d3d::kUsageRenderTarget, d3d::Format::A8R8G8B8, pool, &t);
+                if (t) *out = t->GetSurfaceLevel(0);
+                return r;
+            };
+            ASSERT_EQ(make(&batch), kOk);
+            ASSERT_EQ(make(&one_by_one), kOk);
+            // The second batch covers nothing whole: what lies under it stays.
+            const std::vector<d3d::FillRect> more = {{{1, 6, 3, 8}, 0xFF00FF00u},
+                                                     {{5, 0, 8, 2}, 0x11223344u}};
+            for (const auto* list : {&fills, &more}) {
+                const uint64_t read_backs = d3d::DeviceCounters(*device_).read_backs;
+                ASSERT_EQ(device_->ColorFills(batch.get(), list->data(), static_cast<uint32_t>(list->size())),
+                          kOk);
+                // Only the second batch, on a render target in software, needs what lies under it.
+                const bool read = software && pool == d3d::Pool::Default && list == &more;
+                EXPECT_EQ(d3d::DeviceCounters(*device_).read_backs - read_backs, read ? 1u : 0u);
+                for (const d3d::FillRect& f : *list) device_->ColorFill(one_by_one.get(), &f.rect, f.argb);
+            }
+            d3d::ArgbImage want, got;
+            ASSERT_EQ(d3d::ReadSurfacePixels(one_by_one.get(), &want), kOk);
+            ASSERT_EQ(d3d::ReadSurfacePixels(batch.get(), &got), kOk);
+            EXPECT_EQ(got.pixels, want.pixels);
+            EXPECT_EQ(At(got, 3, 2), 0x400000FFu);
+            EXPECT_EQ(At(got, 5, 3), 0xFFFFFFFFu);
+            EXPECT_EQ(At(got, 7, 7), 0x80102030u);
+            EXPECT_EQ(At(got, 2, 7), 0xFF00FF00u);
+            EXPECT_EQ(At(got, 6, 1), 0x11223344u);
+            const d3d::FillRect refused{{8, 8, 9, 9}, 0};
+            EXPECT_EQ(device_->ColorFills(batch.get(), &refused, 1), d3d::kInvalidCall);
         }
-        d3d::ArgbImage want, got;
-        ASSERT_EQ(d3d::ReadSurfacePixels(one_by_one.get(), &want), kOk);
-        ASSERT_EQ(d3d::ReadSurfacePixels(batch.get(), &got), kOk);
-        EXPECT_EQ(got.pixels, want.pixels);
-        EXPECT_EQ(At(got, 3, 2), 0x400000FFu);
-        EXPECT_EQ(At(got, 5, 3), 0xFFFFFFFFu);
-        EXPECT_EQ(At(got, 7, 7), 0x80102030u);
-        EXPECT_EQ(At(got, 2, 7), 0xFF00FF00u);
-        EXPECT_EQ(At(got, 6, 1), 0x11223344u);
-        const d3d::FillRect refused{{8, 8, 9, 9}, 0};
-        EXPECT_EQ(device_->ColorFills(batch.get(), &refused, 1), d3d::kInvalidCall);
-    }
 }
 
 // The work counters count what a frame asked for; a lock of part of a texture sends

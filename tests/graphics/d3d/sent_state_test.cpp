@@ -1,7 +1,6 @@
-// The device sends OpenGL only what changed since the draw before. These tests
-// change what OpenGL holds without a state set (a texture name given back and made
-// again, a state changed by other code between frames) and check that the next
-// draws still show what their states say.
+// What OpenGL holds can change without a state set of the device: a texture name
+// given back and made again, a state changed by other code between frames. These
+// tests check that the next draws still show what their states say.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
