@@ -148,6 +148,12 @@ protected:
     bool UntilMenusOpen(int count, std::chrono::milliseconds limit = 60s) {
         return Until([&] { return MenusOpen() == count; }, limit);
     }
+    // A save was written to a slot (files 900 and 901 keep what was read, not saves).
+    bool SavedInASlot() const {
+        for (const std::string& name : sandbox_.List("documents/HalvessaWorks/ostralim_20_trial/save"))
+            if (name.rfind("save90", 0) != 0) return true;
+        return false;
+    }
     // The turn at which the dungeon last said it waits for a command.
     int WaitingTurn() const { return LastTraced("the dungeon waits for a command (turn "); }
     size_t TimesWaiting() const { return Count(Log(), "trace: the dungeon waits for a command"); }
@@ -338,11 +344,7 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
         "Return", [&] { return MenusOpen() == 2; }, 6))
         << "no save screen\n"
         << Log();
-    const auto saved = [&] {
-        for (const std::string& name : sandbox_.List("documents/HalvessaWorks/ostralim_20_trial/save"))
-            if (name.rfind("save90", 0) != 0) return true;  // 900 and 901 keep what was read
-        return false;
-    };
+    const auto saved = [&] { return SavedInASlot(); };
     // The first slot, empty: saved without a question, and a notice says so. (A press
     // the screen did not take leaves it as it was, with nothing saved.)
     ASSERT_TRUE(PressUntil(
@@ -459,11 +461,7 @@ TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
         "Return", [&] { return MenusOpen() == 2; }, 6))
         << "no save screen\n"
         << Log();
-    const auto saved = [&] {
-        for (const std::string& name : sandbox_.List("documents/HalvessaWorks/ostralim_20_trial/save"))
-            if (name.rfind("save90", 0) != 0) return true;
-        return false;
-    };
+    const auto saved = [&] { return SavedInASlot(); };
     // The first slot, empty: saved without a question. The close comes while it is written.
     ASSERT_TRUE(PressUntil(
         "Return", [&] { return saved() || MenusOpen() != 2; }, 6, 2000ms))
