@@ -319,24 +319,36 @@ public:
         if (!read_ || version_ != system.units.version()) {
             build(system);
         } else {
-            turn_marks().take(
-                reader_, [this](int32_t id) { mark_id(id); },
-                [this](const void* record) {
-                    const auto [from, to] = std::equal_range(records_.begin(), records_.end(),
-                                                             record_place_t{record, 0, 0}, by_record);
-                    for (auto it = from; it != to; ++it) mark(it->side == 0 ? valets_ : enemies_, it->place);
-                });
+            take_marks([this](roster_t& r, uint32_t place) { mark(r, place); });
         }
         roster_t& roster = stage <= 1 ? valets_ : enemies_;
         for (const uint32_t place : roster.asked) mark(roster, place);
         roster.asked.clear();
         changed.clear();
-        for (const uint32_t place : roster.marked) {
+        // The marked places are read in map order, as a whole listing reads them:
+        // an answer that asked the passives may write a record shared with another
+        // unit (the extra action is reset on reading), which a unit further on then
+        // reads in this same pass, and one before it only in the next.
+        todo_.swap(roster.marked);
+        roster.marked.clear();
+        std::sort(todo_.begin(), todo_.end());
+        for (size_t i = 0; i < todo_.size(); ++i) {
+            const uint32_t place = todo_[i];
             entry_t& e = roster.entries[place];
             e.marked = false;
             const bool was = e.listed;
             e.listed = stands_to_act(*e.unit, continuation, e.asked) && !s.acted_set.contains(e.id);
-            if (e.asked) roster.asked.push_back(place);
+            if (e.asked) {
+                roster.asked.push_back(place);
+                take_marks([&](roster_t& r, uint32_t at) {
+                    entry_t& m = r.entries[at];
+                    if (&r != &roster || at <= place || m.marked) return mark(r, at);
+                    m.marked = true;
+                    todo_.insert(std::upper_bound(todo_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                  todo_.end(), at),
+                                 at);
+                });
+            }
             if (e.unit->ai().get() != e.record) note_record(roster, place);
             if (was != e.listed) {
                 if (e.listed)
@@ -346,7 +358,7 @@ public:
             }
             if (was || e.listed) changed.push_back(place);
         }
-        roster.marked.clear();
+        todo_.clear();
         fresh = roster.fresh;
         roster.fresh = false;
         return roster;
@@ -395,13 +407,24 @@ private:
         e.marked = true;
         roster.marked.push_back(place);
     }
-    void mark_id(int32_t id) {
-        for (roster_t* roster : {&valets_, &enemies_}) {
-            const auto it = std::lower_bound(roster->entries.begin(), roster->entries.end(), id,
-                                             [](const entry_t& e, int32_t v) { return e.id < v; });
-            if (it != roster->entries.end() && it->id == id)
-                mark(*roster, static_cast<uint32_t>(it - roster->entries.begin()));
-        }
+    // Hands each roster place the marks name since the last take to `each(roster, place)`.
+    template <class Each>
+    void take_marks(Each&& each) {
+        turn_marks().take(
+            reader_,
+            [&](int32_t id) {
+                for (roster_t* roster : {&valets_, &enemies_}) {
+                    const auto it = std::lower_bound(roster->entries.begin(), roster->entries.end(), id,
+                                                     [](const entry_t& e, int32_t v) { return e.id < v; });
+                    if (it != roster->entries.end() && it->id == id)
+                        each(*roster, static_cast<uint32_t>(it - roster->entries.begin()));
+                }
+            },
+            [&](const void* record) {
+                const auto [from, to] =
+                    std::equal_range(records_.begin(), records_.end(), record_place_t{record, 0, 0}, by_record);
+                for (auto it = from; it != to; ++it) each(it->side == 0 ? valets_ : enemies_, it->place);
+            });
     }
     // A unit's AI record is made on first need: the marks then name a record the
     // roster must find. The place of a record the unit no longer has stays: it only
@@ -419,6 +442,7 @@ private:
     uint64_t version_ = 0;
     roster_t valets_, enemies_;
     std::vector<record_place_t> records_;  // by record
+    std::vector<uint32_t> todo_;           // the places a read walks, in map order
 };
 
 // The listed units of a roster, in map order (`out`'s storage reused across runs).
@@ -463,12 +487,24 @@ void order_through_service(std::vector<unit::unit_t*>& candidates, bool enemies,
     for (size_t i = 0; i < shared.size(); ++i) candidates[i] = shared[i].get();
 }
 
+// The extra actions of the AI records as a read found them: reading a unit's may
+// reset it, and a record shared by several units then answers by the reading order.
+using extra_actions_t = std::vector<std::pair<std::shared_ptr<logic::ai_t>, int32_t>>;
+void save_extra_actions(const system_t& system, extra_actions_t& out) {
+    out.clear();
+    for (const auto& [id, u] : system.units)
+        if (u && u->ai()) out.emplace_back(u->ai(), u->ai()->extra_action());
+}
+
 // The checking of the kept order (tests): the units listed afresh, every unit read
 // as the roster reads it, sorted by the turn order service, against the kept walk.
+// The whole listing starts where the read started (`before`), so that it reads the
+// records the read wrote as the read found them.
 void check_kept_order(turn_state_t& s, const to_act_memory_t& kept, const turn_standings_t::roster_t& roster,
-                      bool continuation, int32_t room) {
+                      bool continuation, int32_t room, const extra_actions_t& before) {
     std::vector<unit::unit_t*> walked, fresh;
     for (size_t at = 0; unit::unit_t* u = kept.next(at);) walked.push_back(u);
+    for (const auto& [record, value] : before) record->set_extra_action(value);
     for (const turn_standings_t::entry_t& e : roster.entries) {
         bool asked = false;
         if (stands_to_act(*e.unit, continuation, asked) && !s.acted_set.contains(e.id))
@@ -525,6 +561,7 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
     std::vector<to_act_memory_t::change_t> changes;
     std::vector<unit::unit_t*> candidates;
     candidates.reserve(s.system.units.size());
+    extra_actions_t extra_actions;  // for check_kept_order only
     bool walk_kept = false;  // this run walks the kept order, not `candidates`
     listed_unit_keeper_t hold(s.system.units, [&](const unit::unit_t* gone) {
         return walk_kept ? kept->lists(gone)
@@ -564,6 +601,7 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
         }
         group_turn_start(s, entry.stage, short_schedule);
         bool fresh = false;
+        if (services.check_kept_order && kept && entry.stage >= 2) save_extra_actions(s.system, extra_actions);
         const turn_standings_t::roster_t& roster = rosters.read(s, entry.stage, continuation, changed, fresh);
         const bool enemies = entry.stage >= 2;
         // The kept order follows the enemies' roster from run to run: a run that
@@ -583,7 +621,7 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
             walk_kept = kept->update(changes, *s.commanding, room);
         }
         if (walk_kept) {
-            if (services.check_kept_order) check_kept_order(s, *kept, roster, continuation, room);
+            if (services.check_kept_order) check_kept_order(s, *kept, roster, continuation, room, extra_actions);
         } else {
             list_of(roster, candidates);
             if (candidates.size() >= 2 && kept)

@@ -345,6 +345,8 @@ TEST_F(TurnOrderTest, EveryRunWalksTheKeptOrderAsAFreshListingWhateverTheTurnsWr
         {"an enemy's turn bytes are reset", [](unit_t& e) { e.ai_record().reset(); }},
         {"an enemy gets a fresh AI record",
          [](unit_t& e) { e.set_ai(std::make_shared<battle::logic::ai_t>()); }},
+        {"an enemy takes another's AI record",
+         [&](unit_t& e) { e.set_ai(enemies[below(enemies.size())]->get_ai()); }},
         {"a slow enemy waits a turn", [](unit_t& e) { e.ai_record().set_extra_action(-1); }},
         {"an enemy slows", [](unit_t& e) { e.grant_passive(kSlow, 1.0); }},
         {"an enemy's slowness ends", [](unit_t& e) { e.remove_passive(kSlow); }},
@@ -425,6 +427,45 @@ TEST_F(TurnOrderTest, ALaterWriteThroughASetterReordersTheTurn) {
     logic::battle_turn_step(*player, nullptr, false, false);
     logic::turn_services() = {};
     EXPECT_EQ(acted, (std::vector<int32_t>{c->id, d->id, b->id, a->id}));
+}
+
+// Units may share one AI record, and reading a unit's extra action resets it when the
+// unit is not slow: a run reads the marked units in map order, as a whole listing
+// does, so a slow unit before its fast sharer still finds the record unread and
+// waits. Here the fast one is marked first: it takes the new record first.
+TEST_F(TurnOrderTest, UnitsSharingAnAIRecordAreReadInMapOrder) {
+    constexpr int32_t kSlow = 0x24000312;  // the second speed state: an extra action skips
+    Table("btPassive", 48, {Passive(kSlow, 28, {0})});
+    const auto slow = At({3, 1}, 0), fast = At({1, 1}, 0);
+    At({5, 1}, 0), At({8, 2}, 0), At({10, 8}, 0);
+    slow->grant_passive(kSlow, 1.0);
+    namespace logic = battle::logic;
+    int32_t acts = 0, checks = 0;
+    logic::turn_services().act_in_stage = [&](battle::act::order_list_t& orders, unit_t&, int32_t, int32_t,
+                                              bool, bool, battle::act::action_t*) {
+        if (++acts == 2) {  // after a read has taken the turn start's marks
+            const auto shared = std::make_shared<battle::logic::ai_t>();
+            fast->set_ai(shared);
+            slow->set_ai(shared);
+            shared->set_extra_action(-1);
+        }
+        orders.push_back(std::make_shared<battle::act::log_t>());
+        return logic::npc_turn_result_t{1, false};
+    };
+    logic::turn_services().sort_to_act_list = ab::sort_to_act_list;
+    logic::turn_services().make_to_act_memory = [] { return std::make_unique<ab::enemy_to_act_memory_t>(); };
+    logic::turn_services().check_kept_order = [&](const std::vector<unit_t*>& kept,
+                                                  const std::vector<unit_t*>& fresh) {
+        ++checks;
+        EXPECT_EQ(kept, fresh);
+    };
+    system.valet_turn_start_due = system.enemy_turn_start_due = 0;
+    logic::battle_turn_step(*player, nullptr, false, false);
+    logic::turn_services() = {};
+    EXPECT_EQ(acts, 5);
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(fast->ai_record().extra_action(), 0);
+    EXPECT_EQ(slow->get_ai(), fast->get_ai());
 }
 
 }  // namespace turn_order_test
