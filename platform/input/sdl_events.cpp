@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <bitset>
 #include <cmath>
 
 #include "platform/input/key_codes.h"
@@ -92,13 +93,35 @@ std::vector<int>& NotedPresses() {
     static std::vector<int> presses;
     return presses;
 }
+std::bitset<SDL_NUM_SCANCODES>& SystemKeysDown() {
+    static std::bitset<SDL_NUM_SCANCODES> keys;
+    return keys;
+}
+
+bool IsAltKey(int code) {
+    return code == SDL_SCANCODE_LALT || code == SDL_SCANCODE_RALT;
+}
 
 }  // namespace
 
 void NoteKeyEvent(const SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN || event.key.repeat) return;
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
     const int code = event.key.keysym.scancode;
-    if (code > 0 && code < SDL_NUM_SCANCODES) NotedPresses().push_back(code);
+    if (code <= 0 || code >= SDL_NUM_SCANCODES) return;
+    if (event.type == SDL_KEYUP) {
+        SystemKeysDown().reset(static_cast<size_t>(code));
+        return;
+    }
+    if (event.key.repeat) return;
+    // A key pressed with Alt is the window's (Alt+Enter switches the screen): the
+    // game's keyboard does not see it, or Enter would also answer the box on screen.
+    const bool system = (event.key.keysym.mod & KMOD_ALT) != 0 && !IsAltKey(code);
+    SystemKeysDown().set(static_cast<size_t>(code), system);
+    if (!system) NotedPresses().push_back(code);
+}
+
+bool IsSystemKeyDown(int code) {
+    return code > 0 && code < SDL_NUM_SCANCODES && SystemKeysDown().test(static_cast<size_t>(code));
 }
 
 std::vector<int> TakeNotedKeyPresses() {

@@ -38,5 +38,8 @@ bool KeyMessageFromEvent(const SDL_Event& event, key_message_t* message);
 void NoteKeyEvent(const SDL_Event& event);
 // The SDL scan codes noted since the last call, which forgets them.
 std::vector<int> TakeNotedKeyPresses();
+// Whether the key (an SDL scan code) went down with Alt held and is not up again:
+// such a key is the window's (its accelerators), not the game's.
+bool IsSystemKeyDown(int code);
 
 }  // namespace platform::input

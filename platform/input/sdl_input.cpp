@@ -84,7 +84,7 @@ public:
         int count = 0;
         const Uint8* held = SDL_GetKeyboardState(&count);
         for (int sdl = 0; held && sdl < count; ++sdl) {
-            if (!held[sdl]) continue;
+            if (!held[sdl] || IsSystemKeyDown(sdl)) continue;
             const uint8_t scan = ScanCodeFromSdl(sdl);
             if (scan != 0) (*keys)[scan] = 0x80;
         }

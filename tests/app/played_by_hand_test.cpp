@@ -476,4 +476,55 @@ TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }
 
+// Alt+Enter switches the screen and does nothing else: its Enter is the window's, so
+// the question to quit on the title stays open through the switch to full screen and
+// back (the virtual screen is the game's size, so the switch is allowed).
+TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) ||
+        !std::filesystem::exists(x_input::WindowManager::kProgram))
+        GTEST_SKIP() << "no virtual X server or window manager (xvfb, openbox)";
+    const std::string display = display_.Start(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
+    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+    x_input::WindowManager manager;
+    ASSERT_TRUE(manager.Start(display));
+    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+    SetDword("ScreenWidth", kWindowWidth);
+    SetDword("ScreenHeight", kWindowHeight);
+    SetDword("ConnectNetwork", 0);
+    SetDword("AutoUpdate", 0);
+    game_ = Start(0, {{"DISPLAY", display},
+                      {"SDL_VIDEODRIVER", "x11"},
+                      {"SDL_AUDIODRIVER", "no-such-device"},
+                      {"QUENLOW_TRACE", "1"}});
+    ASSERT_GT(game_, 0);
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    ASSERT_TRUE(person_.AskToClose(kGameWindow));
+    ASSERT_TRUE(Until([&] { return NewestMenu() == "end_messagebox_t"; }, 60s)) << "no question\n" << Log();
+    for (const char* mode : {"Changed fullscreen mode", "Changed windowed mode"}) {
+        SCOPED_TRACE(mode);
+        const size_t before = Count(Log(), mode);
+        person_.Focus(kGameWindow);
+        person_.Down("Alt_L");
+        person_.Tap("Return");
+        person_.Up("Alt_L");
+        ASSERT_TRUE(Until([&] { return Count(Log(), mode) > before; }, 60s)) << Log();
+        // The box's cursor moves after that: the game has read the keys since the Enter.
+        const auto moves = [&] { return Count(Log(), "trace: menu cursor at"); };
+        const size_t moved = moves();
+        for (const char* key : {"Up", "Down"}) {
+            person_.Focus(kGameWindow);
+            person_.Tap(key);
+            if (Until([&] { return moves() > moved || MenusOpen() != 1; }, 15s)) break;
+        }
+        EXPECT_GT(moves(), moved) << Log();
+        EXPECT_EQ(NewestMenu(), "end_messagebox_t") << Log();
+        EXPECT_EQ(MenusOpen(), 1) << Log();
+    }
+    KeepScreen("alt_enter_question");
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+}
+
 }  // namespace played_by_hand_test

@@ -158,9 +158,29 @@ void XPerson::Click(int button) {
 namespace {
 
 struct named_window_t {
-    Window window;
+    Window window;  // the program's own window
+    Window frame;   // the top-level window holding it: a window manager's frame, or itself
     std::string name;
 };
+
+// The first window at or below `window` that has a name: a window manager reparents
+// the program's window into a frame of its own.
+Window NamedWithin(Display* display, Window window, std::string* name) {
+    XTextProperty text{};
+    if (XGetWMName(display, window, &text) && text.value) {
+        *name = std::string(reinterpret_cast<const char*>(text.value), text.nitems);
+        XFree(text.value);
+        return window;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) found = NamedWithin(display, children[i], name);
+    if (children) XFree(children);
+    return found;
+}
 
 // The mapped top-level windows with a name, the topmost first (the tree lists them
 // bottom to top).
@@ -174,12 +194,9 @@ std::vector<named_window_t> MappedWindows(Display* display) {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
             continue;
-        XTextProperty text{};
-        if (XGetWMName(display, children[i], &text) && text.value) {
-            windows.push_back(
-                {children[i], std::string(reinterpret_cast<const char*>(text.value), text.nitems)});
-            XFree(text.value);
-        }
+        std::string name;
+        if (const Window named = NamedWithin(display, children[i], &name); named != 0)
+            windows.push_back({named, children[i], name});
     }
     if (children) XFree(children);
     return windows;
@@ -196,7 +213,7 @@ std::vector<std::string> XPerson::WindowNames() {
 bool XPerson::Focus(const std::string& name) {
     for (const named_window_t& w : MappedWindows(display_))
         if (w.name == name) {
-            XRaiseWindow(display_, w.window);
+            XRaiseWindow(display_, w.frame);
             XSetInputFocus(display_, w.window, RevertToParent, CurrentTime);
             XSync(display_, False);
             return true;
@@ -235,8 +252,9 @@ bool XPerson::WindowRect(const std::string& name, int* x, int* y, int* width, in
     for (const named_window_t& w : MappedWindows(display_)) {
         XWindowAttributes attributes{};
         if (w.name != name || !XGetWindowAttributes(display_, w.window, &attributes)) continue;
-        *x = attributes.x;
-        *y = attributes.y;
+        // On the screen: a window manager's frame holds the window at its own place.
+        Window child = 0;
+        if (!XTranslateCoordinates(display_, w.window, DefaultRootWindow(display_), 0, 0, x, y, &child)) continue;
         *width = attributes.width;
         *height = attributes.height;
         return true;

@@ -114,4 +114,38 @@ TEST(SdlInputSystem, AKeyTappedBetweenReadsCountsOnce) {
     system.stop();
 }
 
+// A key pressed with Alt held is the window's (Alt+Enter switches the screen): the
+// game's keyboard does not read it, nor while it stays down; pressed again alone it
+// reads as usual. Alt itself still reads.
+TEST(SdlInputSystem, AKeyPressedWithAltIsNotTheGames) {
+    in::sdl_input_system_t system;
+    ASSERT_EQ(system.start(), in::kOk);
+    std::unique_ptr<in::keyboard_i> keyboard;
+    ASSERT_EQ(system.create_keyboard(&keyboard), in::kOk);
+    ASSERT_EQ(keyboard->acquire(), in::kOk);
+    const auto note = [](uint32_t type, SDL_Scancode code, uint16_t mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        e.key.keysym.mod = mod;
+        in::NoteKeyEvent(e);
+    };
+    std::array<uint8_t, 256> keys;
+    note(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
+    note(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    EXPECT_TRUE(in::IsSystemKeyDown(SDL_SCANCODE_RETURN));
+    EXPECT_FALSE(in::IsSystemKeyDown(SDL_SCANCODE_LALT));
+    ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
+    EXPECT_EQ(keys[0x1C], 0);     // Return
+    EXPECT_EQ(keys[0x38], 0x80);  // left Alt
+    note(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
+    note(SDL_KEYUP, SDL_SCANCODE_LALT, 0);
+    EXPECT_FALSE(in::IsSystemKeyDown(SDL_SCANCODE_RETURN));
+    note(SDL_KEYDOWN, SDL_SCANCODE_RETURN, 0);
+    ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
+    EXPECT_EQ(keys[0x1C], 0x80);
+    system.stop();
+}
+
 }  // namespace sdl_input_test
