@@ -253,6 +253,7 @@ void PumpNative() {
     if (!WindowingStarted()) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Translate(e);
+    detail::KeepRegainedFramesOnFreeArea();
     detail::PostLossCloses();
     detail::PumpTrayIcons();
 }
@@ -461,7 +462,10 @@ bool KillTimer(Window* window, uintptr_t id) {
 bool TranslateAccelerator(Window* window, std::span<const Accelerator> table, const Message& message) {
     if (message.message != kWmKeyDown && message.message != kWmSysKeyDown) return false;
     if (!Live(window)) return false;
-    const bool shift = IsKeyHeld(kVkShift), control = IsKeyHeld(kVkControl), alt = IsKeyHeld(kVkMenu);
+    // Alt as the key message has it (its context bit): the keys' state now may be
+    // later than the message, when a slow frame reads a whole burst of keys at once.
+    const bool shift = IsKeyHeld(kVkShift), control = IsKeyHeld(kVkControl);
+    const bool alt = (static_cast<uint32_t>(message.lparam) & (1u << 29)) != 0;
     for (const Accelerator& a : table) {
         if (!(a.flags & kAccelVirtKey) || a.key != message.wparam) continue;
         if (((a.flags & kAccelShift) != 0) != shift || ((a.flags & kAccelControl) != 0) != control ||

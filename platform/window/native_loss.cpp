@@ -119,6 +119,25 @@ void SettleNativeLoss() {
     for (Display* display : displays) XSync(display, False);
 }
 
+bool NativeScreenOrigin(SDL_Window* native, int* x, int* y) {
+    Display* display = nullptr;
+    unsigned long x_window = 0;
+    {
+        std::lock_guard lock(g_mutex);
+        if (const watched_t* w = Find(native); w && !w->lost) {
+            display = w->display;
+            x_window = w->x_window;
+        }
+    }
+    if (display == nullptr) {
+        if (!native) return false;
+        SDL_GetWindowPosition(native, x, y);
+        return true;
+    }
+    ::Window child = 0;
+    return XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, x, y, &child) != 0;
+}
+
 bool NativeLost(SDL_Window* native) {
     if (!native) return false;
     std::lock_guard lock(g_mutex);

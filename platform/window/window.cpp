@@ -73,6 +73,10 @@ void ShowNative(Window* window) {
         SDL_SetWindowPosition(native, window->placement.left, window->placement.top);
 }
 
+// How long a window that regained its frame waits for the window manager to frame
+// it; without one it never is.
+constexpr uint32_t kFrameWaitMs = 3000;
+
 void DestroyNative(SDL_Window* native) {
     if (!native) return;
     detail::ForgetNative(native);
@@ -92,6 +96,31 @@ SDL_Rect ClientRoom(SDL_Window* native) {
     if (SDL_GetWindowBordersSize(native, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
     return {area.x + left, area.y + top, std::max(1, area.w - left - right),
             std::max(1, area.h - top - bottom)};
+}
+
+void KeepRegainedFramesOnFreeArea() {
+    for (const auto& w : Windows()) {
+        if (!w->alive || w->framed_at == 0 || !w->native) continue;
+        // The window manager puts the window back where it stood before full screen,
+        // and frames it, in its own time: until the wait is over, a window whose frame
+        // is known is kept with it on the free area wherever the manager put it.
+        if (SDL_GetTicks() - w->framed_at > kFrameWaitMs) {
+            w->framed_at = 0;
+            continue;
+        }
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(w->native, &top, &left, &bottom, &right) != 0 || top <= 0) continue;
+        int x = 0, y = 0;
+        if (!NativeScreenOrigin(w->native, &x, &y)) continue;
+        w->placement = {x, y, x + w->placement.width(), y + w->placement.height()};
+        KeepFrameOnFreeArea(w.get());
+        if (w->placement.left == x && w->placement.top == y) continue;
+        // A move asks for the frame's place; a window manager may take a frame asked
+        // to stand where the inside stands now as no move at all: a step aside first.
+        if (w->placement.left - left == x && w->placement.top - top == y)
+            SDL_SetWindowPosition(w->native, w->placement.left + 1, w->placement.top + 1);
+        SDL_SetWindowPosition(w->native, w->placement.left, w->placement.top);
+    }
 }
 
 std::vector<std::unique_ptr<Window>>& Windows() {
@@ -380,7 +409,16 @@ uint32_t GetExStyle(Window* window) {
 void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
     if (!Live(window)) return;
     window->style = style & ~kWsVisible;
-    if (window->native) SDL_SetWindowBordered(window->native, (style & kWsPopup) ? SDL_FALSE : SDL_TRUE);
+    // A window with a frame is not full screen; and SDL keeps the frame and the
+    // stacking of a full-screen window as they were, so that it would come back
+    // from full screen without its frame and above every other window.
+    if (window->native && !(style & kWsPopup) && (SDL_GetWindowFlags(window->native) & SDL_WINDOW_FULLSCREEN))
+        SDL_SetWindowFullscreen(window->native, 0);
+    if (window->native) {
+        const bool framed = (SDL_GetWindowFlags(window->native) & SDL_WINDOW_BORDERLESS) == 0;
+        SDL_SetWindowBordered(window->native, (style & kWsPopup) ? SDL_FALSE : SDL_TRUE);
+        if (!framed && !(style & kWsPopup)) window->framed_at = std::max<uint32_t>(SDL_GetTicks(), 1);
+    }
     SetTopmost(window, (ex_style & kWsExTopmost) != 0);
     window->ex_style = ex_style;
 }

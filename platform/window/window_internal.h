@@ -30,6 +30,9 @@ public:
     bool shown_once = false;  // the native window has been mapped
     bool minimized = false;
     bool needs_paint = false;
+    // Ticks at which the window regained its frame (0: not waiting): a window manager
+    // frames it some time later, and only then is known where the frame stands.
+    uint32_t framed_at = 0;
 };
 
 namespace detail {
@@ -45,6 +48,9 @@ void ForgetWindowMessages(Window* window);
 // window's frame: where the inside of a window may stand with its frame on the
 // screen. The frame is known once a window manager has framed the window.
 SDL_Rect ClientRoom(SDL_Window* native);
+// Keeps on the screen's free area the frame of each window that regained its frame
+// (a switch back from full screen), once the window manager has framed it.
+void KeepRegainedFramesOnFreeArea();
 // ---- native windows destroyed by another program (native_loss.cpp) ----
 // Starts watching for them (the X video driver only); after the video started.
 void WatchNativeLoss();
@@ -54,6 +60,10 @@ void WatchNativeLoss();
 void WatchNative(SDL_Window* native);
 void ForgetNative(SDL_Window* native);
 bool NativeLost(SDL_Window* native);
+// Where the native window's inside stands on the screen, as the window system has it
+// now (a round trip for an X window: SDL's own figure misses a window manager's
+// moves of the frame, such as its putting a window back after full screen).
+bool NativeScreenOrigin(SDL_Window* native, int* x, int* y);
 // Before the video stops: the errors still due for lost windows are taken now.
 void SettleNativeLoss();
 // Asks the window system whether the native window still exists (a round trip for

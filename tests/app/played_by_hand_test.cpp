@@ -478,7 +478,8 @@ TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
 
 // Alt+Enter switches the screen and does nothing else: its Enter is the window's, so
 // the question to quit on the title stays open through the switch to full screen and
-// back (the virtual screen is the game's size, so the switch is allowed).
+// back (the virtual screen is the game's size, so the switch is allowed); back in
+// the window, the window has its frame again and stacks as any other.
 TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) ||
         !std::filesystem::exists(x_input::WindowManager::kProgram))
@@ -502,6 +503,12 @@ TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
     ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
     ASSERT_TRUE(person_.AskToClose(kGameWindow));
     ASSERT_TRUE(Until([&] { return NewestMenu() == "end_messagebox_t"; }, 60s)) << "no question\n" << Log();
+    ASSERT_TRUE(Until([&] { return person_.Framed(kGameWindow); }, 60s)) << "no frame at the start";
+    {
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_TRUE(person_.WindowRect(kGameWindow, &left, &top, &width, &height));
+        EXPECT_GT(top, 0) << "the title bar is off the screen at the start";
+    }
     for (const char* mode : {"Changed fullscreen mode", "Changed windowed mode"}) {
         SCOPED_TRACE(mode);
         const size_t before = Count(Log(), mode);
@@ -522,6 +529,13 @@ TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
         EXPECT_EQ(NewestMenu(), "end_messagebox_t") << Log();
         EXPECT_EQ(MenusOpen(), 1) << Log();
     }
+    EXPECT_TRUE(Until([&] { return person_.Framed(kGameWindow); }, 60s)) << "no frame back in the window";
+    // Its title bar on the screen, as at the start: the window is as large as the
+    // screen, so the window stands below the title bar.
+    int left = 0, top = 0, width = 0, height = 0;
+    EXPECT_TRUE(Until([&] { return person_.WindowRect(kGameWindow, &left, &top, &width, &height) && top > 0; },
+                      60s))
+        << "the title bar is off the screen: the window stands at " << top;
     KeepScreen("alt_enter_question");
     kill(game_, SIGTERM);
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();

@@ -167,28 +167,35 @@ TEST_F(WindowLayerTest, AcceleratorsMatchTheKeyAndExactlyItsModifiers) {
         {pw::kAccelVirtKey, pw::kVkF1 + 2, 41017},
         {pw::kAccelVirtKey | pw::kAccelShift, 'I', 41016},
     };
-    const auto key = [&](uint32_t message, uint16_t vk) { return pw::Message{window_, message, vk, 0}; };
+    // Alt is the key message's own (its context bit): a slow frame reads the message
+    // after Alt was let go, or pressed for the next key.
+    const auto key = [&](uint32_t message, uint16_t vk, bool alt) {
+        return pw::Message{window_, message, vk, alt ? intptr_t{1} << 29 : 0};
+    };
     struct Case {
         bool alt, shift, control;
         uint32_t message;
         uint16_t vk;
         uint32_t command;  // 0: not an accelerator
+        bool alt_now;      // held when the message is read
     };
     const Case cases[] = {
-        {true, false, false, pw::kWmSysKeyDown, pw::kVkReturn, 41004},
-        {false, false, false, pw::kWmKeyDown, pw::kVkReturn, 0},
-        {true, false, false, pw::kWmSysKeyUp, pw::kVkReturn, 0},
-        {false, false, false, pw::kWmKeyDown, pw::kVkF1 + 2, 41017},
-        {false, false, true, pw::kWmKeyDown, pw::kVkF1 + 2, 0},  // Ctrl+F3 is not F3
-        {false, true, false, pw::kWmKeyDown, 'I', 41016},
-        {false, false, false, pw::kWmKeyDown, 'I', 0},
+        {true, false, false, pw::kWmSysKeyDown, pw::kVkReturn, 41004, true},
+        {true, false, false, pw::kWmSysKeyDown, pw::kVkReturn, 41004, false},
+        {false, false, false, pw::kWmKeyDown, pw::kVkReturn, 0, false},
+        {false, false, false, pw::kWmKeyDown, pw::kVkReturn, 0, true},
+        {true, false, false, pw::kWmSysKeyUp, pw::kVkReturn, 0, true},
+        {false, false, false, pw::kWmKeyDown, pw::kVkF1 + 2, 41017, false},
+        {false, false, true, pw::kWmKeyDown, pw::kVkF1 + 2, 0, false},  // Ctrl+F3 is not F3
+        {false, true, false, pw::kWmKeyDown, 'I', 41016, false},
+        {false, false, false, pw::kWmKeyDown, 'I', 0, false},
     };
     for (const Case& c : cases) {
-        pw::InjectKeyHeld(pw::kVkMenu, c.alt);
+        pw::InjectKeyHeld(pw::kVkMenu, c.alt_now);
         pw::InjectKeyHeld(pw::kVkShift, c.shift);
         pw::InjectKeyHeld(pw::kVkControl, c.control);
         g_seen.clear();
-        const bool handled = pw::TranslateAccelerator(window_, table, key(c.message, c.vk));
+        const bool handled = pw::TranslateAccelerator(window_, table, key(c.message, c.vk, c.alt));
         EXPECT_EQ(handled, c.command != 0) << c.vk;
         if (c.command) {
             ASSERT_EQ(g_seen.size(), 1u);

@@ -163,23 +163,45 @@ struct named_window_t {
     std::string name;
 };
 
-// The first window at or below `window` that has a name: a window manager reparents
-// the program's window into a frame of its own.
-Window NamedWithin(Display* display, Window window, std::string* name) {
+// The window's name; false when it has none.
+bool NameOf(Display* display, Window window, std::string* name) {
     XTextProperty text{};
-    if (XGetWMName(display, window, &text) && text.value) {
-        *name = std::string(reinterpret_cast<const char*>(text.value), text.nitems);
-        XFree(text.value);
-        return window;
-    }
+    if (!XGetWMName(display, window, &text) || !text.value) return false;
+    *name = std::string(reinterpret_cast<const char*>(text.value), text.nitems);
+    XFree(text.value);
+    return true;
+}
+
+// The program's window below a window manager's frame: the one the manager marked
+// with WM_STATE (a window embedded elsewhere, a tray icon, has none); 0 when none.
+Window ClientWithin(Display* display, Window window, Atom wm_state) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    const bool managed = XGetWindowProperty(display, window, wm_state, 0, 0, False, AnyPropertyType, &type,
+                                            &format, &count, &after, &value) == Success &&
+                         type != None;
+    if (value) XFree(value);
+    if (managed) return window;
     Window root = 0, parent = 0;
     Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+    unsigned n = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &n)) return 0;
     Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) found = NamedWithin(display, children[i], name);
+    for (unsigned i = 0; i < n && found == 0; ++i) found = ClientWithin(display, children[i], wm_state);
     if (children) XFree(children);
     return found;
+}
+
+// The named window a top-level window stands for: itself, or the program's window
+// a window manager's frame holds; 0 when it has no name.
+Window NamedWithin(Display* display, Window window, std::string* name) {
+    if (NameOf(display, window, name)) return window;
+    const Atom wm_state = XInternAtom(display, "WM_STATE", True);
+    if (wm_state == None) return 0;
+    const Window client = ClientWithin(display, window, wm_state);
+    return client != 0 && NameOf(display, client, name) ? client : 0;
 }
 
 // The mapped top-level windows with a name, the topmost first (the tree lists them
@@ -346,6 +368,33 @@ bool XPerson::FocusIsInside(const std::string& name) {
             Descendants(display_, w.window, below);
             return std::find(below.begin(), below.end(), focus) != below.end();
         }
+    return false;
+}
+
+bool XPerson::Framed(const std::string& name) {
+    for (const named_window_t& w : MappedWindows(display_)) {
+        if (w.name != name) continue;
+        const auto property = [&](const char* atom_name, std::vector<long>& out) {
+            out.clear();
+            const Atom atom = XInternAtom(display_, atom_name, True);
+            if (atom == None) return;
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(display_, w.window, atom, 0, 64, False, AnyPropertyType, &type, &format,
+                                   &count, &after, &value) == Success &&
+                value && format == 32)
+                out.assign(reinterpret_cast<long*>(value), reinterpret_cast<long*>(value) + count);
+            if (value) XFree(value);
+        };
+        std::vector<long> extents, state;
+        property("_NET_FRAME_EXTENTS", extents);
+        property("_NET_WM_STATE", state);
+        const Atom above = XInternAtom(display_, "_NET_WM_STATE_ABOVE", True);
+        return extents.size() == 4 && extents[2] > 0 &&
+               std::find(state.begin(), state.end(), static_cast<long>(above)) == state.end();
+    }
     return false;
 }
 

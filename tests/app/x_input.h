@@ -122,6 +122,10 @@ public:
     bool FocusIsInside(const std::string& name);
     // A window manager has taken the display (it names its check window on the root).
     bool WindowManagerRunning();
+    // The window manager frames the topmost mapped window of that name with a title
+    // bar (its frame extents have a top) and keeps it in the usual stacking (not
+    // above every other window).
+    bool Framed(const std::string& name);
     // The whole screen as ARGB; empty on failure or before Open.
     platform::d3d::ArgbImage Screen();
 
