@@ -179,25 +179,34 @@ TEST_F(SampleTextsTest, EachOfTheFourValuesHasOneName) {
     }
 }
 
-// A skill's balloon in the skill lists shows its name and, below it, variant 1 of its
-// text as the description: every skill a unit of the sample uses says what it does
-// there, rather than its name again.
-TEST_F(SampleTextsTest, EverySkillDescribesItselfInItsBalloon) {
-    std::ifstream table(fs::path(QUENLOW_SOURCE_DIR) / "game/data-src/tables/btSkill.csv");
-    ASSERT_TRUE(table.good());
-    int skills = 0;
-    for (std::string line; std::getline(table, line);) {
-        if (line.rfind("0x", 0) != 0) continue;
-        const auto id = static_cast<int32_t>(std::stoul(line.substr(0, line.find(',')), nullptr, 16));
-        // Units' skills only (items and traps are described as items), head records only.
-        if ((static_cast<uint32_t>(id) & 0xFF800000u) != 0x10000000u) continue;
-        ++skills;
-        const std::string name = Shown(bt::get_bt_text(1, id).to_std_string());
-        const std::string description = bt::get_bt_text_variant(1, id, 1).to_std_string();
-        EXPECT_TRUE(Whole(description)) << std::hex << id;
-        EXPECT_NE(Shown(description), name) << std::hex << id;
+// A skill's or an item's balloon (the skill lists, the shop, the belongings) shows
+// its name and, below it, variant 1 of its text as the description: every skill a
+// unit of the sample uses, and every item, says what it is there, rather than its
+// name again or nothing.
+TEST_F(SampleTextsTest, EverySkillAndItemDescribesItselfInItsBalloon) {
+    struct Case {
+        const char* table;
+        uint32_t mask, kind;  // the head records of units' skills; items (kinds 6 and 7)
+        int least;
+    };
+    for (const Case& c : {Case{"btSkill.csv", 0xFF800000u, 0x10000000u, 20},
+                          Case{"btUnit.csv", 0xFE000000u, 0x06000000u, 5}}) {
+        SCOPED_TRACE(c.table);
+        std::ifstream table(fs::path(QUENLOW_SOURCE_DIR) / "game/data-src/tables" / c.table);
+        ASSERT_TRUE(table.good());
+        int described = 0;
+        for (std::string line; std::getline(table, line);) {
+            if (line.rfind("0x", 0) != 0) continue;
+            const auto id = static_cast<int32_t>(std::stoul(line.substr(0, line.find(',')), nullptr, 16));
+            if ((static_cast<uint32_t>(id) & c.mask) != c.kind) continue;
+            ++described;
+            const std::string name = Shown(bt::get_bt_text(1, id).to_std_string());
+            const std::string description = bt::get_bt_text_variant(1, id, 1).to_std_string();
+            EXPECT_TRUE(Whole(description)) << std::hex << id;
+            EXPECT_NE(Shown(description), name) << std::hex << id;
+        }
+        EXPECT_GE(described, c.least);
     }
-    EXPECT_GE(skills, 20);
 }
 
 // The lists mark a worn piece of equipment with its wearer's icon: picture 0x21100000
