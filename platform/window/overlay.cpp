@@ -324,6 +324,11 @@ void Feed(overlay_t* o, const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const int code = e.key.keysym.scancode;
+            // A key pressed with Alt is the window's (Alt+Enter), not the page's: its
+            // Enter would press the page's default button.
+            const bool with_alt = (e.key.keysym.mod & KMOD_ALT) != 0 && code != SDL_SCANCODE_LALT &&
+                                  code != SDL_SCANCODE_RALT;
+            if (e.type == SDL_KEYDOWN && with_alt) break;
             if (code >= 0 && code < 512) Latch(o->keys[code], o->keys_pressed[code], e.type == SDL_KEYDOWN);
             break;
         }

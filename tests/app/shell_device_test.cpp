@@ -144,12 +144,13 @@ protected:
         PushMouse(SDL_MOUSEBUTTONUP, x, y);
     }
     // A key at the game's window, or at the window of that id.
-    static void PushKey(SDL_Scancode code, bool down, uint32_t window_id = 0) {
+    static void PushKey(SDL_Scancode code, bool down, uint32_t window_id = 0, uint16_t mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.windowID = window_id ? window_id : WindowId();
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.scancode = code;
+        e.key.keysym.mod = mod;
         SDL_PushEvent(&e);
     }
     static void PushText(const char* text) {
@@ -652,14 +653,16 @@ TEST_F(ShellDeviceTest, TheFullScreenPopUpReachesTheMenuBarsCommands) {
 TEST_F(ShellDeviceTest, EnterPressesTheFramedButtonAndTabAndSpaceMoveAndPress) {
     pw::SetDialogAnswerHook({});
     pw::SetDialogsWaitHeadless(true);
-    const auto keys = [](std::vector<SDL_Scancode> presses, bool shift = false) {
-        pw::SetOverlayFrameHook([presses, shift](int frame) {
+    // With `alt_first` the first key comes with Alt held: Alt+Enter is the window's.
+    const auto keys = [](std::vector<SDL_Scancode> presses, bool shift = false, bool alt_first = false) {
+        pw::SetOverlayFrameHook([presses, shift, alt_first](int frame) {
             // A key every other frame from frame 3, each down and up within the frame.
             const size_t i = static_cast<size_t>(frame - 3) / 2;
             if (frame >= 3 && frame % 2 == 1 && i < presses.size()) {
                 if (shift) SDL_SetModState(KMOD_LSHIFT);
-                PushKey(presses[i], true);
-                PushKey(presses[i], false);
+                const uint16_t mod = alt_first && i == 0 ? KMOD_LALT : KMOD_NONE;
+                PushKey(presses[i], true, 0, mod);
+                PushKey(presses[i], false, 0, mod);
             }
             if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
         });
@@ -686,14 +689,16 @@ TEST_F(ShellDeviceTest, EnterPressesTheFramedButtonAndTabAndSpaceMoveAndPress) {
     const struct {
         std::vector<SDL_Scancode> presses;
         int answer;
+        bool alt_first = false;
     } box_cases[] = {
         {{SDL_SCANCODE_RETURN}, pw::kIdNo},
         {{SDL_SCANCODE_LEFT, SDL_SCANCODE_RETURN}, pw::kIdYes},
         {{SDL_SCANCODE_TAB, SDL_SCANCODE_SPACE}, pw::kIdYes},  // round from the last button
         {{SDL_SCANCODE_SPACE}, pw::kIdNo},
+        {{SDL_SCANCODE_RETURN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RETURN}, pw::kIdYes, true},
     };
     for (const auto& c : box_cases) {
-        keys(c.presses);
+        keys(c.presses, false, c.alt_first);
         EXPECT_EQ(pw::MessageBox(g_main_window, "Go on?", "Question", pw::kMbYesNo | pw::kMbDefButton2),
                   c.answer)
             << c.presses.size();
