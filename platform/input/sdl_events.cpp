@@ -98,11 +98,13 @@ std::bitset<SDL_NUM_SCANCODES>& SystemKeysDown() {
     return keys;
 }
 
-bool IsAltKey(int code) {
-    return code == SDL_SCANCODE_LALT || code == SDL_SCANCODE_RALT;
-}
-
 }  // namespace
+
+bool IsPressWithAlt(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN) return false;
+    const int code = event.key.keysym.scancode;
+    return (event.key.keysym.mod & KMOD_ALT) != 0 && code != SDL_SCANCODE_LALT && code != SDL_SCANCODE_RALT;
+}
 
 void NoteKeyEvent(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
@@ -115,7 +117,7 @@ void NoteKeyEvent(const SDL_Event& event) {
     if (event.key.repeat) return;
     // A key pressed with Alt is the window's (Alt+Enter switches the screen): the
     // game's keyboard does not see it, or Enter would also answer the box on screen.
-    const bool system = (event.key.keysym.mod & KMOD_ALT) != 0 && !IsAltKey(code);
+    const bool system = IsPressWithAlt(event);
     SystemKeysDown().set(static_cast<size_t>(code), system);
     if (!system) NotedPresses().push_back(code);
 }

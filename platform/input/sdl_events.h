@@ -41,5 +41,7 @@ std::vector<int> TakeNotedKeyPresses();
 // Whether the key (an SDL scan code) went down with Alt held and is not up again:
 // such a key is the window's (its accelerators), not the game's.
 bool IsSystemKeyDown(int code);
+// A key going down (other than Alt itself) with Alt held: the window's, not the game's.
+bool IsPressWithAlt(const SDL_Event& event);
 
 }  // namespace platform::input

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backends/imgui_impl_opengl2.h"
+#include "platform/input/sdl_events.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/loaded_libraries.h"
 #include "platform/text/line_breaks.h"
@@ -326,9 +327,7 @@ void Feed(overlay_t* o, const SDL_Event& e) {
             const int code = e.key.keysym.scancode;
             // A key pressed with Alt is the window's (Alt+Enter), not the page's: its
             // Enter would press the page's default button.
-            const bool with_alt = (e.key.keysym.mod & KMOD_ALT) != 0 && code != SDL_SCANCODE_LALT &&
-                                  code != SDL_SCANCODE_RALT;
-            if (e.type == SDL_KEYDOWN && with_alt) break;
+            if (input::IsPressWithAlt(e)) break;
             if (code >= 0 && code < 512) Latch(o->keys[code], o->keys_pressed[code], e.type == SDL_KEYDOWN);
             break;
         }
