@@ -274,6 +274,10 @@ OTHER_SHEETS = [
 ]
 
 
+# The camp's icon sheet (image 1013): the same sheet, cut into its 20-pixel cells, for the
+# icon marks of the camp's blocks and balloons ("{06}", the youkon, beside the pool).
+CAMP_ICONS = 1013
+
 # The wearers' icons on the icon sheet: the picture id 0x21100000 with the unit id in
 # its low bits gives the icon number a list shows before the equipment the unit wears.
 WEARER_ICONS = [
@@ -300,6 +304,7 @@ def image_table(places):
     for (iid, icon) in WEARER_ICONS:
         rows[iid] = ", ".join([str(iid), str(icon), "nan", "nan", str(icon * 20), "0", str(icon * 20 + 20), "20",
                                "battle\\bt_icons16"])
+    rows[CAMP_ICONS] = ", ".join([str(CAMP_ICONS), "0", "nan", "nan", "0", "0", "20", "20", "battle\\bt_icons16"])
     # The game finds a picture by bisection: the rows stay in id order.
     lines += [rows[iid] for iid in sorted(rows)]
     return "\n".join(lines) + "\n"
@@ -419,7 +424,7 @@ def scope_hole():
 
 
 def icon_sheet():
-    c = Canvas(120, 20)
+    c = Canvas(140, 20)
     # 0: blank ("{00}" indents, and stands for an item that has no icon)
     # 1: a herb leaf
     for y in range(3, 18):
@@ -449,6 +454,17 @@ def icon_sheet():
                 if ch in palette:
                     c.put(left + 4 + col, 4 + r, palette[ch])
         c.frame(left + 2, 2, 16, 16, argb(220, 220, 235))
+    # 6: a youkon, a pale blue wisp: a round body with a flame's tip, a brighter core
+    for y in range(1, 19):
+        for x in range(120, 140):
+            u, v = x - 129.5, y - 12.0
+            body = (u / 5.5) ** 2 + (v / 5.5) ** 2 <= 1
+            # The tip leans right as it rises above the body.
+            lean = u - (6.5 - v) * 0.35 if v < 0 else u
+            tip = -10.5 <= v < 0 and abs(lean) <= 5.5 * (v + 10.5) / 10.5
+            if body or tip:
+                core = (u / 2.8) ** 2 + ((v - 0.5) / 3.0) ** 2 <= 1
+                c.put(x, y, argb(235, 248, 255) if core else argb(110, 180, 255))
     return c
 
 

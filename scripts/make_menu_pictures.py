@@ -125,28 +125,35 @@ def side_arrows(x, y):
     return arrow(x % 16, y - 8, "left" if x < 16 else "right")
 
 
+# The balloon's tile: 10 pixels. The camp's description panel keeps 16 pixels below it
+# for its frame (one tile less its 4-pixel inset) and its tail (one more tile), and its
+# frame stays clear of the lists above it.
+BALLOON_TILE = 10
+
+
 def balloon(x, y):
-    col, row = x // 16, y // 16
+    t = BALLOON_TILE
+    col, row = x // t, y // t
     ink = (40, 36, 30, 255)
     paper = (255, 252, 236, 255)
     if col == 3:
         if row > 1:
             return CLEAR
         # The tail: a wedge two tiles high, its tip at the bottom.
-        half = (31 - y) / 4.0
-        return paper if abs(x - 55.5) <= half else CLEAR
+        half = (2 * t - 1 - y) / 4.0
+        return paper if abs(x - (3.5 * t - 0.5)) <= half else CLEAR
     if row > 2:
         return CLEAR
-    lx, ly = x % 16, y % 16
+    lx, ly = x % t, y % t
     if (col, row) in ((0, 0), (2, 0), (0, 2), (2, 2)):
         # Rounded corners around the tile's inner corner.
-        ox = 15.5 if col == 0 else -0.5
-        oy = 15.5 if row == 0 else -0.5
+        ox = t - 0.5 if col == 0 else -0.5
+        oy = t - 0.5 if row == 0 else -0.5
         d = math.hypot(lx - ox, ly - oy)
-        if d > 15.5:
+        if d > t - 0.5:
             return CLEAR
-        return ink if d > 13.5 else paper
-    if (col == 0 and lx < 2) or (col == 2 and lx > 13) or (row == 0 and ly < 2) or (row == 2 and ly > 13):
+        return ink if d > t - 2.0 else paper
+    if (col == 0 and lx < 1.5) or (col == 2 and lx > t - 2.5) or (row == 0 and ly < 1.5) or (row == 2 and ly > t - 2.5):
         return ink
     return paper
 
@@ -160,7 +167,7 @@ def main():
     write_png("frame3", 32, 32, corners)
     write_png("frame4", 32, 32, scroll_pieces)
     write_png("frame5", 32, 32, side_arrows)
-    write_png("balloon", 64, 64, balloon)
+    write_png("balloon", 4 * BALLOON_TILE, 4 * BALLOON_TILE, balloon)
     # Corner extents from the pictures (0); the centre reaches under the border line:
     # to 4 pixels inside the pictures' outer side on the left, 1 on the other sides;
     # no layout values.

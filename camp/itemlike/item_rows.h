@@ -88,6 +88,7 @@ public:
     void fill_rows(widget::menu::menu_t& window, itemlike_menu_t& menu) override;
     std::vector<int32_t> sort_keys() override;
     std::vector<data::item_t>* items_for_sort() override;
+    std::size_t item_count() override { return list->entries().size(); }
     void sort(int32_t key) override;
     virtual std::shared_ptr<const itemlike_data_t> make_row(const data::item_t& item, int32_t index) = 0;
 

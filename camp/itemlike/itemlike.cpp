@@ -137,6 +137,11 @@ std::vector<data::item_t>* itemlike_menu_t::items_for_sort() {
     return sortable ? sortable->items_for_sort() : nullptr;
 }
 
+std::size_t itemlike_menu_t::item_count() {
+    auto* sortable = dynamic_cast<organizable_t*>(plugin.get());
+    return sortable ? sortable->item_count() : 0;
+}
+
 void itemlike_menu_t::open() {
     if (!plugin) return;
     show_organize = true;
@@ -168,7 +173,8 @@ void itemlike_menu_t::open() {
         window.set_header(header.empty() ? title : title + "\n" + header, kTitleColour);
         std::string prefix;
         plugin->row_prefix(prefix);
-        const bool organize_row = show_organize && !keys.empty();
+        // Nothing to sort in an empty list (the storage's, say): no organize row there.
+        const bool organize_row = show_organize && !keys.empty() && item_count() > 0;
         if (organize_row)
             window.add_item(prefix + camp_text(kCommandOrganize), any::CAny(kCommandOrganize), -1,
                             menu2::kItemNoConfirmRepeat);

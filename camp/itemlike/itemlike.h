@@ -79,6 +79,8 @@ public:
     virtual std::vector<int32_t> sort_keys() = 0;
     // The item vector to sort, marked as changed; null when there is none.
     virtual std::vector<data::item_t>* items_for_sort() = 0;
+    // How many items the list holds (read only: nothing is marked as changed).
+    virtual std::size_t item_count() = 0;
     virtual void sort(int32_t key) = 0;
 };
 
@@ -154,6 +156,7 @@ public:
 
     std::vector<int32_t> sort_keys() override { return keys; }
     std::vector<data::item_t>* items_for_sort() override;
+    std::size_t item_count() override;
     void sort(int32_t key) override;
     // Sorts the plugin's items with the key (the active player and its base status).
     bool sort_now(int32_t key);

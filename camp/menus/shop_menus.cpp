@@ -199,6 +199,10 @@ std::vector<data::item_t>* buy_menu_t::plugin_t::items_for_sort() {
     return &data::items_list().modify_entries();
 }
 
+std::size_t buy_menu_t::plugin_t::item_count() {
+    return data::items_list().entries().size();
+}
+
 void buy_menu_t::plugin_t::sort(int32_t key) {
     io_t* io = system ? system->io_raw : nullptr;
     io_t::stat_quad_t status{};

@@ -128,6 +128,7 @@ public:
         bool assigns_shortcuts() override { return true; }
         std::vector<int32_t> sort_keys() override;
         std::vector<data::item_t>* items_for_sort() override;
+        std::size_t item_count() override;
         void sort(int32_t key) override;
     };
 

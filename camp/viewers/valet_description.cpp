@@ -425,14 +425,23 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& balloon, io_t* io, int32_
     sheet.right(1, 89, buffer);
     const std::string youriki_caption = kGreen + camp_text(0xDC);
     std::snprintf(buffer, sizeof buffer, "%s%d[] /", kGreen, p);
-    const double points_end = sheet.value_end(66.9, 57, youriki_caption, buffer);
-    sheet.left(1, 57, youriki_caption);
-    sheet.right(1, points_end, buffer);
+    const std::string points = buffer;
+    double youriki_at = 57;
+    double points_end = sheet.value_end(66.9, youriki_at, youriki_caption, points);
     const int32_t next_rank = std::min(r + 1, config_table_get_int(180, 0));
     const std::string needed = std::to_string(next_rank < 1 ? 0 : data::youriki_rank_requirement(next_rank));
     double needed_end = points_end + 4.1;
     if (const double w = sheet.width(needed); w > 0.0)
         needed_end = std::max(needed_end, points_end + kGap / 2 + w);
+    // The youriki group gives way to the youkon group when wide captions or numbers
+    // would run the two together: two blank columns stay before the youkon mark.
+    if (const double overlap = needed_end + 2 * kGap - (youkon_at - 2); overlap > 0.0) {
+        youriki_at -= overlap;
+        points_end -= overlap;
+        needed_end -= overlap;
+    }
+    sheet.left(1, youriki_at, youriki_caption);
+    sheet.right(1, points_end, points);
     sheet.right(1, needed_end, needed);
 
     // Level, peak and experience: their values end in one column.
@@ -527,7 +536,7 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& balloon, io_t* io, int32_
             balloon.add_under_line(page, 1, youkon_at - 2, 89, kUnderlineWidth);
             break;
         case 3:
-            balloon.add_under_line(page, 1, 57, needed_end, kUnderlineWidth);
+            balloon.add_under_line(page, 1, youriki_at, needed_end, kUnderlineWidth);
             break;
         default:
             break;

@@ -517,6 +517,9 @@ TEST_F(CampDrawingAtGameSize, TheValetsSheetKeepsItsValuesClearOfLongCaptions) {
                                 data_testing::PassiveRecord(
                                     {.id = kRuri, .kind = 3, .parameter = {kSleep, 0, 0}, .value = 0.5f})}));
     UseRuriAtLevelThree();
+    // Two-digit points and total: the youriki group gives way to the youkon group.
+    data::set_vyriki(kRuri, data::get_vyriki(kRuri), 12);
+    data::modify_valet_record(kRuri)->counters = {0, 6, 4, 2};
     StillDungeon dungeon(device());
     ASSERT_TRUE(open_from_script(7, {}));
     Frame();

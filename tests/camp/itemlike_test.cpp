@@ -54,6 +54,7 @@ public:
         ++sorts_;
         return &items;
     }
+    std::size_t item_count() override { return items.size(); }
     void sort(int32_t key) override { sort_items(items, key, 0, {}); }
     std::vector<item_t>& items;
     int32_t policy_;
@@ -154,6 +155,15 @@ TEST_F(Itemlike, TheOptionDecidesTheOrganizeRowAndShiftAlwaysShowsIt) {
     Open(3, 2);
     EXPECT_EQ(sorts, 0);
     EXPECT_EQ(Rows().front(), kCommandOrganize);
+}
+
+TEST_F(Itemlike, AnEmptyListOffersNoOrganizeRowEvenWithShift) {
+    items.clear();
+    menu_test::FakeInput input;
+    input.Key(0x36, true);
+    Open(2, 0);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{kCommandEmpty}));
+    EXPECT_EQ(sorts, 0);
 }
 
 TEST_F(Itemlike, DecidingTheOrganizeRowSortsAndStays) {
