@@ -152,7 +152,10 @@ void valet_panel_t::layout() {
         if (columns.size() < row.cells.size()) columns.resize(row.cells.size(), 0);
         for (std::size_t i = 0; i < row.cells.size(); ++i) {
             panel_cell_t& cell = row.cells[i];
-            cell.width = graphic::measure_font_text(font.get(), font ? font->drawFlags : 0, cell.text).width;
+            // The font has its icon sheet, so an icon mark takes its place in the column.
+            cell.width = graphic::measure_font_text(font.get(), (font ? font->drawFlags : 0) | kFontMeasureIcons,
+                                                    cell.text)
+                             .width;
             if (row.sizes_columns) columns[i] = std::max(columns[i], cell.width);
         }
         height += row.height;
