@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
+#include <vector>
 
 #include "battle/actors/figure.h"
 #include "battle/actors/puppet_figure.h"
@@ -151,6 +153,24 @@ TEST_F(OptionsDrawing, ACompanionsMarkPanelWithAPendingMark) {
     BeginFrame(0xFF203040u);
     CBalloon::DrawAll();
     EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "companion_mark_panel.png", 24, 120));
+}
+
+// The mark's sign may be an icon of the panel's sheet: its cell is as wide as the icon,
+// so that the mark's number is not drawn over it.
+TEST_F(OptionsDrawing, AnIconInAMarkRowTakesItsPlaceInTheColumn) {
+    const auto sheet = Png(40, 20, std::vector<uint32_t>(40 * 20, 0xFFFFFFFFu), true);
+    sandbox_.WriteFile("program/bmp/battle/bt_icons16.png", std::string(sheet.begin(), sheet.end()));
+    for (const auto& [sign, wide] : {std::pair<const char*, bool>{"{01}", true}, {"", false}}) {
+        const auto texts = camp_testing::TextDocument({{0, {{206, {sign}}}}});
+        sandbox_.WriteFile("program/data/btText.dat", std::string(texts.begin(), texts.end()));
+        battle::reset_bt_text();
+        valet_panel_t panel;
+        ASSERT_TRUE(panel.font);
+        panel.add_mark_row(10, "keen", 0xFF000000u);
+        panel.layout();
+        ASSERT_FALSE(panel.columns.empty());
+        EXPECT_EQ(panel.columns[0] >= panel.font_size * 3 / 4, wide) << sign << ": " << panel.columns[0];
+    }
 }
 
 TEST_F(OptionsDrawing, ACompanionsFigureStandsAtTheLowerRight) {
