@@ -153,8 +153,8 @@ void valet_panel_t::layout() {
         for (std::size_t i = 0; i < row.cells.size(); ++i) {
             panel_cell_t& cell = row.cells[i];
             // The font has its icon sheet, so an icon mark takes its place in the column.
-            cell.width = graphic::measure_font_text(font.get(), (font ? font->drawFlags : 0) | kFontMeasureIcons,
-                                                    cell.text)
+            cell.width = graphic::measure_font_text(
+                             font.get(), (font ? font->drawFlags : 0) | kFontMeasureIcons, cell.text)
                              .width;
             if (row.sizes_columns) columns[i] = std::max(columns[i], cell.width);
         }

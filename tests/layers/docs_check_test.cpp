@@ -144,6 +144,72 @@ std::vector<std::string> Difference(const std::set<std::string>& a, const std::s
     return out;
 }
 
+// The text of `markdown` from the line that starts with `from` up to the next heading.
+std::string Section(const fs::path& markdown, const std::string& from) {
+    const std::string text = ReadText(markdown);
+    size_t begin = text.rfind(from, 0) == 0 ? 0 : text.find("\n" + from);
+    if (begin == std::string::npos) return {};
+    if (begin > 0) ++begin;
+    const size_t end = text.find("\n#", begin + 1);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+bool NamesWord(const std::string& text, const std::string& word) {
+    const auto part = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
+    };
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const size_t after = at + word.size();
+        // A trailing full stop ends the sentence, not the name.
+        const bool ends = after == text.size() || !part(text[after]) ||
+                          (text[after] == '.' && (after + 1 == text.size() || !part(text[after + 1])));
+        if ((at == 0 || !part(text[at - 1])) && ends) return true;
+    }
+    return false;
+}
+
+// The Debian packages scripts/install-deps.sh installs that docs/developing.md does not name.
+std::vector<std::string> PackagesNotDocumented(const fs::path& root) {
+    const std::string script = ReadText(root / "scripts/install-deps.sh");
+    const size_t open = script.find("packages=(");
+    const size_t close = open == std::string::npos ? open : script.find(')', open);
+    std::vector<std::string> missing;
+    if (close == std::string::npos) return {"no packages=( ... ) in scripts/install-deps.sh"};
+    const std::string doc = Section(root / "docs/developing.md", "Debian packages:");
+    std::istringstream names(script.substr(open + 10, close - open - 10));
+    for (std::string name; names >> name;)
+        if (!NamesWord(doc, name)) missing.push_back(name);
+    return missing;
+}
+
+// The folders of cmake/layers.txt that the folder list of docs/developing.md does not
+// name (as `folder`, `folder/` or, below a named parent, by its last part).
+std::vector<std::string> FoldersNotDocumented(const fs::path& root) {
+    const std::string doc = Section(root / "docs/developing.md", "## Folders and layers");
+    std::istringstream lines(ReadText(root / "cmake/layers.txt"));
+    std::vector<std::string> missing;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("ignore:", 0) == 0) continue;
+        std::istringstream folders(line);
+        for (std::string folder; folders >> folder;) {
+            const std::string last = folder.substr(folder.rfind('/') + 1);
+            if (doc.find("`" + folder + "`") == std::string::npos &&
+                doc.find("`" + folder + "/`") == std::string::npos &&
+                doc.find("`" + last + "`") == std::string::npos)
+                missing.push_back(folder);
+        }
+    }
+    return missing;
+}
+
+TEST(DocsCheck, TheDependencyAndFolderListsNameWhatTheTreeHas) {
+    const fs::path root = QUENLOW_SOURCE_DIR;
+    EXPECT_EQ(PackagesNotDocumented(root), std::vector<std::string>{})
+        << "installed by scripts/install-deps.sh, not named in docs/developing.md";
+    EXPECT_EQ(FoldersNotDocumented(root), std::vector<std::string>{})
+        << "layers of cmake/layers.txt not in the folder list of docs/developing.md";
+}
+
 TEST(DocsCheck, TheProjectsLinksResolveAndItsVariablesAreAllInTheTable) {
     const fs::path root = QUENLOW_SOURCE_DIR;
     const std::vector<std::string> broken = BrokenLinks(root);
@@ -176,6 +242,14 @@ TEST(DocsCheck, FindsABrokenLinkAWrongAnchorAnUnlinkedGuideAndAnUndocumentedVari
                                         "README.md does not link docs/b.md"}));
     EXPECT_EQ(VariablesRead(root), (std::set<std::string>{prefix + "DIR", prefix + "NEW"}));
     EXPECT_EQ(VariablesDocumented(root), std::set<std::string>{prefix + "OLD"});
+
+    write("scripts/install-deps.sh", "packages=(\n  cmake libfoo-dev\n  libbar++-dev\n)\n");
+    write("docs/developing.md",
+          "# D\n## Folders and layers\n- `app/`: the shell; `battle/` (`hud`)\n"
+          "## Build\nDebian packages: cmake and libfoo-dev.\n");
+    write("cmake/layers.txt", "# layers\napp\nbattle/hud battle/actors\nsystem\nignore: tests\n");
+    EXPECT_EQ(PackagesNotDocumented(root), std::vector<std::string>{"libbar++-dev"});
+    EXPECT_EQ(FoldersNotDocumented(root), (std::vector<std::string>{"battle/actors", "system"}));
 }
 
 }  // namespace docs_check_test
