@@ -96,13 +96,53 @@ WindowManager::~WindowManager() {
     }
 }
 
+namespace {
+
+// Whether the root window carries the property (the window manager sets it).
+bool RootHas(Display* display, const char* name) {
+    const Atom atom = XInternAtom(display, name, True);
+    if (atom == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    const bool found =
+        XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 1, False, AnyPropertyType, &type,
+                           &format, &count, &after, &value) == Success &&
+        type != None;
+    if (value) XFree(value);
+    return found;
+}
+
+// The manager has finished starting: it announces itself (the supporting check) as it
+// takes the screen, and only later, its screen set up, publishes the work area. A
+// window that asks to be mapped between the two is never managed by openbox, and
+// SDL then waits for ever for the window to be mapped.
+bool ManagerReady(Display* display) {
+    return RootHas(display, "_NET_SUPPORTING_WM_CHECK") && RootHas(display, "_NET_WORKAREA");
+}
+
+}  // namespace
+
 bool WindowManager::Start(const std::string& display) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
     env.push_back("DISPLAY=" + display);
     pid_ = SpawnQuietly({kProgram, "--sm-disable"}, env);
-    return pid_ > 0;
+    if (pid_ <= 0) return false;
+    // Every window a test opens must find the manager ready (a loaded machine may take
+    // seconds to start it).
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ready = ManagerReady(connection);
+    while (!ready && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ready = ManagerReady(connection);
+    }
+    XCloseDisplay(connection);
+    return ready;
 }
 
 XPerson::~XPerson() {
@@ -276,7 +316,8 @@ bool XPerson::WindowRect(const std::string& name, int* x, int* y, int* width, in
         if (w.name != name || !XGetWindowAttributes(display_, w.window, &attributes)) continue;
         // On the screen: a window manager's frame holds the window at its own place.
         Window child = 0;
-        if (!XTranslateCoordinates(display_, w.window, DefaultRootWindow(display_), 0, 0, x, y, &child)) continue;
+        if (!XTranslateCoordinates(display_, w.window, DefaultRootWindow(display_), 0, 0, x, y, &child))
+            continue;
         *width = attributes.width;
         *height = attributes.height;
         return true;
@@ -399,18 +440,7 @@ bool XPerson::Framed(const std::string& name) {
 }
 
 bool XPerson::WindowManagerRunning() {
-    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* value = nullptr;
-    const bool found =
-        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType, &type,
-                           &format, &count, &after, &value) == Success &&
-        count == 1;
-    if (value) XFree(value);
-    return found;
+    return ManagerReady(display_);
 }
 
 namespace {
