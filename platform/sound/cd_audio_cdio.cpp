@@ -61,7 +61,16 @@ bool IsImage(const std::string& source) {
     return EndsWith(source, ".cue") || EndsWith(source, ".bin") || EndsWith(source, ".toc");
 }
 
+// libcdio's openers must not run at once: its cue-sheet parser keeps its place in the
+// C library's one strtok state, so a scan and a play opening images together read
+// each other's lines ("not recognized as a CUE file"). One opener at a time.
+std::mutex& OpenerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 cdio_ptr_t OpenSource(const std::string& source) {
+    std::lock_guard lock(OpenerLock());
     if (EndsWith(source, ".cue") || EndsWith(source, ".bin"))
         return cdio_ptr_t(cdio_open_bincue(source.c_str()));
     if (EndsWith(source, ".toc")) return cdio_ptr_t(cdio_open_cdrdao(source.c_str()));
@@ -199,6 +208,7 @@ struct cdio_audio_t::impl_t {
         std::vector<std::string> sources;
         if (!options.first_drive.empty()) sources.push_back(options.first_drive);
         if (options.system_drives) {
+            std::lock_guard lock(l::OpenerLock());
             if (char** devices = cdio_get_devices(DRIVER_DEVICE)) {
                 for (char** d = devices; *d != nullptr; ++d)
                     if (std::find(sources.begin(), sources.end(), *d) == sources.end())
