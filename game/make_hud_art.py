@@ -9,7 +9,8 @@
 - bmp/battle/bt_icons16.png: the icon sheet of the battle's message boxes and the
   camp's lists (20-pixel cells: 0 blank, as texts write it for an indent or for an item
   without an icon of its own, 1 a herb, 2 a bun, 3 a bag, 4 and 5 the small faces of
-  the heroine and her companion, which mark the equipment each of them wears);
+  the heroine and her companion, which mark the equipment each of them wears, 6 a
+  youkon's wisp; picture 1013 names the sheet as the camp's icons);
 - bmp/cursor.png and data/mainCursor.dat: the mouse cursor sheet and its design;
 - data-src/tables/btImage.csv and btChCode.csv: the image table (where each picture
   sits on its sheet, and its anchor) and the image fonts (glyph pictures, advances).
