@@ -173,10 +173,10 @@ std::vector<std::string> PackagesNotDocumented(const fs::path& root) {
     const std::string script = ReadText(root / "scripts/install-deps.sh");
     const size_t open = script.find("packages=(");
     const size_t close = open == std::string::npos ? open : script.find(')', open);
-    std::vector<std::string> missing;
     if (close == std::string::npos) return {"no packages=( ... ) in scripts/install-deps.sh"};
     const std::string doc = Section(root / "docs/developing.md", "Debian packages:");
     std::istringstream names(script.substr(open + 10, close - open - 10));
+    std::vector<std::string> missing;
     for (std::string name; names >> name;)
         if (!NamesWord(doc, name)) missing.push_back(name);
     return missing;
