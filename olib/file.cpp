@@ -18,6 +18,7 @@ namespace os = platform::os;
 
 bool _CFile::Open(const wchar_t* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags) {
     Close();
+    last_system_error_ = 0;
     if (!path) {
         last_error_ = os::kErrorInvalidParameter;
         return false;
@@ -32,8 +33,16 @@ bool _CFile::Open(const wchar_t* path, uint32_t access, uint32_t share, uint32_t
             ok = file_.Open(native, access, share, creation, flags);
         }
     }
-    last_error_ = ok ? 0 : file_.LastError();
+    if (ok)
+        last_error_ = 0;
+    else
+        Failed();
     return ok;
+}
+
+void _CFile::Failed() {
+    last_error_ = file_.LastError();
+    last_system_error_ = file_.LastSystemError();
 }
 
 bool _CFile::Seek(int32_t low, const int32_t* high) {
@@ -41,16 +50,20 @@ bool _CFile::Seek(int32_t low, const int32_t* high) {
                                                  static_cast<uint32_t>(low))
                           : static_cast<int64_t>(low);
     if (!file_.Seek(offset, 0)) {
-        last_error_ = file_.LastError();
+        Failed();
         return false;
     }
     return true;
 }
 
 bool _CFile::Seek64(uint64_t offset) {
-    if (offset > static_cast<uint64_t>(INT64_MAX) || !file_.Seek(static_cast<int64_t>(offset), 0)) {
-        last_error_ =
-            offset > static_cast<uint64_t>(INT64_MAX) ? os::kErrorInvalidParameter : file_.LastError();
+    if (offset > static_cast<uint64_t>(INT64_MAX)) {
+        last_error_ = os::kErrorInvalidParameter;
+        last_system_error_ = 0;
+        return false;
+    }
+    if (!file_.Seek(static_cast<int64_t>(offset), 0)) {
+        Failed();
         return false;
     }
     return true;
@@ -60,7 +73,7 @@ bool _CFile::Read(void* data, uint32_t size, uint32_t* read) {
     if (read) *read = 0;
     uint32_t got = 0;
     if (!file_.Read(data, size, &got)) {
-        last_error_ = file_.LastError();
+        Failed();
         return false;
     }
     if (read) *read = got;
@@ -73,11 +86,12 @@ bool _CFile::ReadExact(void* data, uint32_t size) {
     while (done < size) {
         uint32_t got = 0;
         if (!file_.Read(bytes + done, size - done, &got)) {
-            last_error_ = file_.LastError();
+            Failed();
             return false;
         }
         if (got == 0) {
             last_error_ = os::kErrorHandleEof;
+            last_system_error_ = 0;
             return false;
         }
         done += got;
@@ -91,11 +105,12 @@ bool _CFile::Write(const void* data, uint32_t size) {
     while (done < size) {
         uint32_t written = 0;
         if (!file_.Write(bytes + done, size - done, &written)) {
-            last_error_ = file_.LastError();
+            Failed();
             return false;
         }
         if (written == 0) {
             last_error_ = os::kErrorWriteFault;
+            last_system_error_ = 0;
             return false;
         }
         done += written;
@@ -105,7 +120,7 @@ bool _CFile::Write(const void* data, uint32_t size) {
 
 bool _CFile::Flush() {
     if (!file_.Flush()) {
-        last_error_ = file_.LastError();
+        Failed();
         return false;
     }
     return true;
@@ -216,59 +231,72 @@ size_t RemoveStaleSafeWriteFiles() {
     return removed;
 }
 
-int WriteFileWith(const wchar_t* path, const FileWriter& writer, bool flush) {
+int WriteFileWith(const wchar_t* path, const FileWriter& writer, bool flush, int* system_error) {
+    if (system_error) *system_error = 0;
     if (!writer) return 0;  // nothing to write: leave the file as it is
     _CFile file;
     if (!file.Open(path, os::kGenericWrite, os::kFileShareRead, os::kCreateAlways,
-                   os::kFileFlagSequentialScan | os::kFileAttributeNormal))
+                   os::kFileFlagSequentialScan | os::kFileAttributeNormal)) {
+        if (system_error) *system_error = file.last_system_error();
         return 0;
+    }
     int result = CallWriter(writer, file);
+    if (result == 0 && system_error) *system_error = file.last_system_error();
     if (flush) file.Flush();
     file.Close();
     return result != 0 ? 1 : 0;
 }
 
-int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush) {
+int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush, int* system_error) {
+    int failure = 0;  // the errno of the step that failed
+    const auto failed = [&](int err) {
+        if (system_error) *system_error = err;
+        return 0;
+    };
+    if (system_error) *system_error = 0;
     if (!path || !writer) return 0;
     std::string target = os::Utf8FromWide(path);
 
     // In place only when there is nothing to lose: an existing target would be
-    // truncated before the writer ran.
+    // truncated before the writer ran. It then fails for the reason the temporary
+    // file did.
     auto write_in_place = [&]() {
         os::FindData existing;
-        if (os::GetFileInfo(target, existing)) return 0;
-        return WriteFileWith(path, writer, flush);
+        if (os::GetFileInfo(target, existing)) return failed(failure);
+        return WriteFileWith(path, writer, flush, system_error);
     };
 
     std::string folder = target.substr(0, os::FileNamePosition(target));
     if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     if (folder.empty()) folder.push_back('.');  // the current folder, like a bare file name
 
-    std::string temp = os::CreateTempFileIn(folder, "HVS");
+    std::string temp = os::CreateTempFileIn(folder, "HVS", &failure);
     if (temp.empty()) return write_in_place();
 
     std::wstring temp_wide = os::WideFromUtf8(temp);
     _CFile file;
     if (!file.Open(temp_wide.c_str(), os::kGenericWrite, 0, os::kCreateAlways,
                    os::kFileFlagSequentialScan | os::kFileAttributeNormal)) {
+        failure = file.last_system_error();
         os::DeleteFileAt(temp);
         return write_in_place();
     }
     int result = CallWriter(writer, file);
+    if (result == 0) failure = file.last_system_error();
     if (flush) file.Flush();
     file.Close();
 
-    if (result != 0 && os::MoveFileReplacing(temp, target, flush)) return 1;
+    if (result != 0 && os::MoveFileReplacing(temp, target, flush, nullptr, &failure)) return 1;
     os::DeleteFileAt(temp);
-    return 0;
+    return failed(failure);
 }
 
-int WriteBufferSafely(const wchar_t* path, const void* data, uint32_t size, bool flush) {
+int WriteBufferSafely(const wchar_t* path, const void* data, uint32_t size, bool flush, int* system_error) {
     return WriteFileSafely(
         path,
         [data, size](_CFile& file) {
             if (!data) return 1;  // an empty file
             return file.Write(data, size) ? 1 : 0;
         },
-        flush);
+        flush, system_error);
 }

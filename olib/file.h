@@ -37,10 +37,15 @@ public:
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
     uint32_t last_error() const { return last_error_; }
+    // The errno behind the last failure, 0 when it was not the system's.
+    int last_system_error() const { return last_system_error_; }
 
 private:
+    void Failed();
+
     platform::os::File file_;
     uint32_t last_error_ = 0;
+    int last_system_error_ = 0;
 };
 
 // Non-zero when the content was written.
@@ -60,6 +65,10 @@ local_block_t LoadFileToMemoryA(const char* path, uint32_t* size_out, uint32_t l
 // Returns how many were deleted.
 size_t RemoveStaleSafeWriteFiles();
 
-int WriteFileWith(const wchar_t* path, const FileWriter& writer, bool flush);
-int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush);
-int WriteBufferSafely(const wchar_t* path, const void* data, uint32_t size, bool flush);
+// Each returns 1 when the content was written, else 0; `system_error` (may be null)
+// then receives the errno of the step that failed (the caller logs it with the file:
+// a read-only folder, a full disk), 0 when no system call failed (the writer gave up).
+int WriteFileWith(const wchar_t* path, const FileWriter& writer, bool flush, int* system_error = nullptr);
+int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush, int* system_error = nullptr);
+int WriteBufferSafely(const wchar_t* path, const void* data, uint32_t size, bool flush,
+                      int* system_error = nullptr);

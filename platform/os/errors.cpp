@@ -3,6 +3,8 @@
 
 #include <errno.h>
 
+#include <cstring>
+
 namespace platform::os {
 
 uint32_t ErrorFromErrno(int err) {
@@ -47,6 +49,12 @@ uint32_t ErrorFromErrno(int err) {
         default:
             return kErrorGenFailure;
     }
+}
+
+std::string ErrnoText(int err) {
+    char buffer[256];
+    // The GNU strerror_r: the text may be a static one rather than the buffer.
+    return strerror_r(err, buffer, sizeof buffer);
 }
 
 // The catalogue holds only the codes our own sound layer returns, which the game's

@@ -32,6 +32,10 @@ inline constexpr uint32_t kErrorFilenameExcedRange = 206;
 // The Win32 error code that best matches an errno value.
 uint32_t ErrorFromErrno(int err);
 
+// The system's own reason for an errno value ("No space left on device"), for log
+// lines that say why a file could not be written.
+std::string ErrnoText(int err);
+
 // The system's message text for a result code, or an empty text when the system
 // has none (callers then show the code's name). Only the sound layer's result
 // codes have texts here.

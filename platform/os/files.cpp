@@ -53,6 +53,21 @@ void SetError(uint32_t* error, uint32_t code) {
     if (error) *error = code;
 }
 
+// The tests' redirection of writes (RedirectWritesForTesting).
+struct write_redirect_t {
+    std::string folder, device;
+};
+write_redirect_t& Redirect() {
+    static write_redirect_t redirect;
+    return redirect;
+}
+
+std::string WriteRedirect(std::string native, bool writing) {
+    const write_redirect_t& r = Redirect();
+    if (writing && !r.folder.empty() && native.compare(0, r.folder.size(), r.folder) == 0) return r.device;
+    return native;
+}
+
 // Reads the names of a folder ("" is the current folder), "." and ".." left out.
 bool ListFolder(const std::string& folder, std::vector<std::string>& names) {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -327,11 +342,14 @@ bool DeleteFileAt(const std::string& path) {
     return unlink(NativePath(path).c_str()) == 0;
 }
 
-bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through, uint32_t* error) {
+bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through, uint32_t* error,
+                       int* system_error) {
     std::string source = NativePath(from);
     std::string target = NativePath(to);
+    if (system_error) *system_error = 0;
     if (IsFolder(target)) {
         SetError(error, kErrorAccessDenied);
+        if (system_error) *system_error = EISDIR;
         return false;
     }
     if (write_through) {
@@ -345,6 +363,7 @@ bool MoveFileReplacing(const std::string& from, const std::string& to, bool writ
     if (err == EXDEV) err = CopyReplacing(source, target, write_through);
     if (err != 0) {
         SetError(error, ErrorFromErrno(err));
+        if (system_error) *system_error = err;
         return false;
     }
     if (write_through) SyncFolder(FolderOf(target));
@@ -352,7 +371,8 @@ bool MoveFileReplacing(const std::string& from, const std::string& to, bool writ
     return true;
 }
 
-std::string CreateTempFileIn(const std::string& folder, const std::string& prefix) {
+std::string CreateTempFileIn(const std::string& folder, const std::string& prefix, int* system_error) {
+    if (system_error) *system_error = 0;
     std::string base = NativePath(folder);
     if (!base.empty() && base.back() != '/') base += '/';
     // Start somewhere that differs between calls and processes, then try each
@@ -369,8 +389,12 @@ std::string CreateTempFileIn(const std::string& folder, const std::string& prefi
             close(fd);
             return path;
         }
-        if (errno != EEXIST) return {};
+        if (errno != EEXIST) {
+            if (system_error) *system_error = errno;
+            return {};
+        }
     }
+    if (system_error) *system_error = EEXIST;
     return {};
 }
 
@@ -406,13 +430,16 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(std::exchange(other.error_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      error_(std::exchange(other.error_, 0)),
+      system_error_(std::exchange(other.system_error_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
         error_ = std::exchange(other.error_, 0);
+        system_error_ = std::exchange(other.system_error_, 0);
     }
     return *this;
 }
@@ -420,6 +447,7 @@ File& File::operator=(File&& other) noexcept {
 bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, uint32_t creation,
                 uint32_t flags) {
     Close();
+    system_error_ = 0;
     const bool reading = (access & kGenericRead) != 0;
     const bool writing = (access & kGenericWrite) != 0;
     int mode_flags = writing ? (reading ? O_RDWR : O_WRONLY) : O_RDONLY;
@@ -431,7 +459,7 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
         error_ = kErrorInvalidParameter;
         return false;
     }
-    const std::string native = NativePath(path);
+    const std::string native = WriteRedirect(NativePath(path), writing);
 
     int fd = -1;
     bool existed = false;
@@ -455,6 +483,7 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
     }
     if (fd < 0) {
         int err = errno;
+        system_error_ = err;
         if (err == ENOENT) {
             std::string parent = FolderOf(native);
             error_ = (parent.empty() || IsFolder(parent)) ? kErrorFileNotFound : kErrorPathNotFound;
@@ -467,7 +496,7 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
-        error_ = kErrorAccessDenied;
+        Fail(kErrorAccessDenied, EISDIR);
         return false;
     }
     if (flags & kFileFlagSequentialScan) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -514,14 +543,15 @@ bool File::Write(const void* data, uint32_t size, uint32_t* written) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // EBADF on an open file: it was opened without write access.
-            error_ = n == 0 ? kErrorWriteFault : errno == EBADF ? kErrorAccessDenied : ErrorFromErrno(errno);
+            const int err = n == 0 ? 0 : errno;
+            Fail(n == 0 ? kErrorWriteFault : err == EBADF ? kErrorAccessDenied : ErrorFromErrno(err), err);
             if (written) *written = total;
             return false;
         }
         total += static_cast<uint32_t>(n);
     }
     if (written) *written = total;
-    error_ = kErrorSuccess;
+    Fail(kErrorSuccess, 0);
     return true;
 }
 
@@ -558,16 +588,21 @@ bool File::Flush() {
         return false;
     }
     if (fsync(fd_) != 0 && errno != EINVAL) {  // EINVAL: a special file that cannot sync
-        error_ = ErrorFromErrno(errno);
+        const int err = errno;
+        Fail(ErrorFromErrno(err), err);
         return false;
     }
-    error_ = kErrorSuccess;
+    Fail(kErrorSuccess, 0);
     return true;
 }
 
 void File::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+}
+
+void RedirectWritesForTesting(const std::string& folder, const std::string& device) {
+    Redirect() = {NativePath(folder), device};
 }
 
 }  // namespace platform::os

@@ -58,11 +58,14 @@ bool GetFileInfo(const std::string& path, FindData& out);
 bool CreateFolders(const std::string& path, uint32_t* error = nullptr);  // every missing parent too
 bool DeleteFileAt(const std::string& path);
 // Replaces `to` with `from` (rename; copies across file systems).
+// `system_error` (may be null) receives the errno of a failure.
 bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through,
-                       uint32_t* error = nullptr);
+                       uint32_t* error = nullptr, int* system_error = nullptr);
 // Creates a new empty file named prefix + up to four hex digits + ".TMP" in the
-// folder and returns its path; empty on failure.
-std::string CreateTempFileIn(const std::string& folder, const std::string& prefix);
+// folder and returns its path; empty on failure, with the errno in `system_error`
+// (may be null).
+std::string CreateTempFileIn(const std::string& folder, const std::string& prefix,
+                             int* system_error = nullptr);
 // Deletes the files CreateTempFileIn left in the folder with that prefix (those of a
 // write that never finished). Returns how many were deleted.
 size_t RemoveTempFilesIn(const std::string& folder, const std::string& prefix);
@@ -92,10 +95,24 @@ public:
     bool Flush();
     void Close();
     uint32_t LastError() const { return error_; }
+    // The errno behind the last failure (its reason in the system's words); 0 when
+    // the failure was not the system's or nothing failed.
+    int LastSystemError() const { return system_error_; }
 
 private:
+    void Fail(uint32_t code, int system_error) {
+        error_ = code;
+        system_error_ = system_error;
+    }
+
     int fd_ = -1;
     uint32_t error_ = 0;
+    int system_error_ = 0;
 };
+
+// Tests: files opened for writing whose path starts with `folder` are opened as
+// `device` instead, so that a test meets what the device answers (a full disk is
+// "/dev/full"). An empty folder ends it.
+void RedirectWritesForTesting(const std::string& folder, const std::string& device);
 
 }  // namespace platform::os

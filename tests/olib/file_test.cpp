@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "olib/pak.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/errors.h"
+#include "platform/os/files.h"
 #include "platform/os/sync.h"
 #include "platform/os/text.h"
 #include "tests/support/log_capture.h"
@@ -103,7 +105,8 @@ TEST_F(FileTest, LoadMissingFileLogsAndLeavesTheSize) {
     // the game's separator (0x5C of "表") stays as it is.
     EXPECT_NE(log.text().find("File not found. \"data/missing.dat\""), std::string::npos) << log.text();
     EXPECT_EQ(LoadFileToMemory(L"data\\\u8868\\missing.dat", &size, 0), nullptr);
-    EXPECT_NE(log.text().find("File not found. \"data/\x95\x5c/missing.dat\""), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("File not found. \"data/\x95\x5c/missing.dat\""), std::string::npos)
+        << log.text();
     EXPECT_EQ(LoadFileToMemory(nullptr, &size, 0), nullptr);
     EXPECT_NE(log.text().find("File not found. \"(NULL)\""), std::string::npos);
 }
@@ -261,6 +264,37 @@ INSTANTIATE_TEST_SUITE_P(Writers, WriteFileSafelyFailureTest,
                                            FailingWriterCase{"None", FileWriter()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A safe write that fails tells its caller the system's reason (the errno of the
+// step that failed), and leaves the target whole; a writer that gives up on its own
+// has no system reason.
+TEST_F(FileTest, AFailedSafeWriteGivesTheSystemsReason) {
+    const auto bytes = [](_CFile& f) { return f.Write("new content", 11) ? 1 : 0; };
+    const struct {
+        const char* name;
+        const char* target;
+        FileWriter writer;
+        int reason;
+    } cases[] = {
+        {"a full disk", "documents/save/slot.dat", bytes, ENOSPC},
+        {"a file in place of the folder", "documents/plain/slot.dat", bytes, ENOTDIR},
+        {"a writer that gives up", "documents/save/slot.dat", [](_CFile&) { return 0; }, 0},
+    };
+    sandbox.WriteFile("documents/save/slot.dat", "precious");
+    sandbox.WriteFile("documents/plain", "a file, not a folder");
+    os::RedirectWritesForTesting(sandbox.root() + "documents/save/", "/dev/full");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int reason = -1;
+        EXPECT_EQ(WriteFileSafely(Path(c.target).c_str(), c.writer, true, &reason), 0);
+        EXPECT_EQ(reason, c.reason);
+    }
+    os::RedirectWritesForTesting("", "");
+    EXPECT_EQ(sandbox.ReadFile("documents/save/slot.dat"), "precious");
+    EXPECT_EQ(sandbox.List("documents/save"), std::vector<std::string>{"slot.dat"});
+    EXPECT_EQ(sandbox.ReadFile("documents/plain"), "a file, not a folder");
+    EXPECT_EQ(os::ErrnoText(ENOSPC), "No space left on device");
+}
+
 TEST_F(FileTest, WriteFileSafelyWritesInPlaceOnlyWhenNothingIsLost) {
     // A folder so deep that no temporary name fits beside a short target name.
     std::string folder = sandbox.root() + "deep";
@@ -306,7 +340,7 @@ TEST_F(FileTest, WriteBufferSafely) {
     EXPECT_EQ(sandbox.List("documents"), std::vector<std::string>{"log.txt"});
 }
 
-}  // namespace
+}  // namespace file_test
 
 namespace file_test {
 
@@ -340,4 +374,4 @@ TEST_F(FileTest, StaleTemporariesOfInterruptedSafeWritesAreRemovedAtStartUp) {
     for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
-}  // namespace
+}  // namespace file_test
