@@ -11,6 +11,7 @@
 #include "engine/script/game_variables.h"
 #include "engine/script/script_name.h"
 #include "olib/log.h"
+#include "olib/logged_path.h"
 #include "olib/module_info.h"
 #include "olib/text_convert.h"
 #include "olib/time_utils.h"
@@ -92,6 +93,12 @@ uint32_t ProgramVersion() {
     const uint32_t major = version->product_version_ms >> 16, minor = version->product_version_ms & 0xFFFF;
     const uint32_t third = version->product_version_ls >> 16;
     return (major & 0xFF) << 24 | (minor & 0xFF) << 16 | (third & 0xFFFF);
+}
+
+// Which file a failed save left as it was, and the system's reason.
+void LogUnwrittenFile(const std::wstring& path, const std::string& reason) {
+    const std::string shown = LoggedPath(ToMultiByte(path.c_str(), -1, CP_ACP).c_str());
+    WriteLogLine("%s:%s: error. \"%s\": %s", "saveload", "SaveGameData", shown.c_str(), reason.c_str());
 }
 
 const char* SlotKind(int32_t slot) {
@@ -310,16 +317,21 @@ int32_t SaveGameData(uint32_t command, bool notify, bool force) {
             return kSaveDeclined;
     }
     image.resume = ResumeRecord();
-    if (!WriteSaveImage(SlotFilePath(slot, L".dat"), image)) {
+    const std::wstring path = SlotFilePath(slot, L".dat");
+    std::string reason;
+    if (!WriteSaveImage(path, image, &reason)) {
         WriteLogLine("%s:%s: error. %s game data save error.", "saveload", "SaveGameData", SlotKind(slot));
+        LogUnwrittenFile(path, reason);
         if (slot < kFirstAutoSlot && notify) ShowBox(kSaveFailedText, kWarningTitle, pw::kMbOk);
         return kSaveUnwritable;
     }
     scenario::save_resume_t& resume = scenario::save_resume();
     if (slot >= kFirstAutoSlot && slot < kAutoSlotEnd) {
         const std::wstring global = FileNumberPath(kGlobalDataFile, L".dat");
-        if (!CopyFileRetry(global, SlotFilePath(slot, L".dat")) && !WriteSaveImage(global, image))
+        if (!CopyFileRetry(global, path) && !WriteSaveImage(global, image, &reason)) {
             WriteLogLine("%s:%s: error. Global game data save error.", "saveload", "SaveGameData");
+            LogUnwrittenFile(global, reason);
+        }
         DeleteSlotThumbnail(slot);
         if (!resume.fast_forwarding) resume.pending_thumbnails.push_back(slot);
     } else {

@@ -7,6 +7,7 @@
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/zf_block.h"
+#include "platform/os/errors.h"
 #include "system/save_bytes.h"
 #include "system/save_slot_table.h"
 #include "system/slot_copy.h"
@@ -101,13 +102,19 @@ bool ParseSaveImage(std::span<const uint8_t> bytes, SaveImage& image) {
     return true;
 }
 
-bool WriteSaveImage(const std::wstring& path, const SaveImage& image) {
-    if (path.empty()) return false;
+bool WriteSaveImage(const std::wstring& path, const SaveImage& image, std::string* reason) {
+    const auto fail = [reason](std::string why) {
+        if (reason) *reason = std::move(why);
+        return false;
+    };
+    if (path.empty()) return fail("no save path");
     const std::vector<uint8_t> bytes = SerializeSaveImage(image);
     uint32_t packed_size = 0;
     local_block_t packed = PackZfBlock(-1, bytes.data(), static_cast<uint32_t>(bytes.size()), &packed_size);
-    if (!packed) return false;
-    return WriteBufferSafely(path.c_str(), packed.get(), packed_size, true) != 0;
+    if (!packed) return fail("the save could not be packed");
+    int system_error = 0;
+    if (WriteBufferSafely(path.c_str(), packed.get(), packed_size, true, &system_error) != 0) return true;
+    return fail(system_error != 0 ? platform::os::ErrnoText(system_error) : "the file could not be written");
 }
 
 bool ReadSaveImage(const std::wstring& path, SaveImage& image) {

@@ -92,8 +92,9 @@ std::vector<uint8_t> SerializeSaveImage(const SaveImage& image);
 // Takes an unpacked image apart (after a reset); false for fewer than 212 bytes. A
 // body or resume record that runs past the end is taken as empty.
 bool ParseSaveImage(std::span<const uint8_t> bytes, SaveImage& image);
-// Packs and writes through a flushed temporary beside the file.
-bool WriteSaveImage(const std::wstring& path, const SaveImage& image);
+// Packs and writes through a flushed temporary beside the file; on failure `reason`
+// (may be null) receives why, in the system's words where the system refused.
+bool WriteSaveImage(const std::wstring& path, const SaveImage& image, std::string* reason = nullptr);
 // Resets the image, then reads the file; false when it is missing, short or bad.
 bool ReadSaveImage(const std::wstring& path, SaveImage& image);
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
 
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_services.h"
@@ -14,6 +17,7 @@
 #include "engine/script/game_variables.h"
 #include "engine/script/script_name.h"
 #include "olib/time_utils.h"
+#include "platform/os/files.h"
 #include "platform/window/menu.h"
 #include "platform/window/messages.h"
 #include "scenario/commands/scene_commands.h"
@@ -167,6 +171,56 @@ TEST_F(GameSaveTest, APresentManualSlotIsOnlyOverwrittenWhenForcedOrConfirmed) {
     EXPECT_EQ(sys::SaveGameData(40403, false, true), 0);
     EXPECT_EQ(sys::SaveGameData(40511, false, true), 4);
     EXPECT_EQ(sys::LoadGameData(40311, false), 4);
+}
+
+// A save the system refuses (a full disk; a file where the save folder should be)
+// logs, after its own line, the file it left as it was and the system's reason; the
+// player sees the warning, and every other file stays whole.
+TEST_F(GameSaveTest, AFailedSaveLogsTheFileAndTheSystemsReasonAndLeavesEveryFileWhole) {
+    const std::string folder = sandbox.root() + save_fixture::kSaveFolder;
+    const std::string in_place = folder.substr(0, folder.size() - 1);  // the folder's own path
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char* reason;
+    } cases[] = {
+        {"a full disk", [&] { platform::os::RedirectWritesForTesting(folder, "/dev/full"); },
+         "No space left on device"},
+        {"a file in place of the folder",
+         [&] {
+             std::filesystem::remove_all(in_place);
+             sandbox.WriteFile(in_place.substr(sandbox.root().size()), "not a folder");
+         },
+         "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(sandbox.root() + "documents");
+        WriteSlot(2, "other");
+        WriteSlot(3, "old");
+        ASSERT_EQ(SavePoint("new", "top", false), 0);
+        c.fail();
+        const auto files = [&] {
+            std::map<std::string, std::string> out;
+            for (const auto& entry :
+                 std::filesystem::recursive_directory_iterator(sandbox.root() + "documents"))
+                if (entry.is_regular_file())
+                    out[entry.path().string()] =
+                        sandbox.ReadFile(entry.path().string().substr(sandbox.root().size()));
+            return out;
+        };
+        const auto before = files();
+        boxes.clear();
+        testing_support::LogCapture log;
+        EXPECT_EQ(sys::SaveGameData(40403, true, true), sys::kSaveUnwritable);
+        platform::os::RedirectWritesForTesting("", "");
+        EXPECT_TRUE(log.contains("saveload:SaveGameData: error. Normal game data save error.")) << log.text();
+        EXPECT_TRUE(log.contains("saveload:SaveGameData: error. \"" + folder + "save004.dat\": " + c.reason))
+            << log.text();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0], "ゲームデータを保存しました。");
+        EXPECT_EQ(files(), before);
+    }
 }
 
 // A save through the menu command makes its slot the menu bar's newest at the next fill.
