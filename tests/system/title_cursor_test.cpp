@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "menu/menu2.h"
 #include "system/title/title_curves.h"
 #include "system/title/title_state.h"
+#include "tests/engine/fakes.h"
 #include "tests/scenario/state_input.h"
 
 namespace title_cursor_test {
@@ -242,6 +244,43 @@ TEST_F(TitleCursorTest, ArrowsMoveThePointerToTheLinkedItemsBottomCentre) {
     real_x = 700, real_y = 120;
     EXPECT_TRUE(Key(t::kVkRight));
     EXPECT_EQ(real_x, 350);
+}
+
+// The title's own window, without the stand-ins above: a key moves the pointer
+// through the menus' pointer service, and the title then reads it back from the
+// shell where the move put it (no virtual pointer stands in).
+TEST(TitleRealWindowTest, KeysMoveThePointerThroughThePointerServiceAndReadItFromTheShell) {
+    quenlow::testing::FakeShell shell;
+    t::ResetTitleWindow();
+    std::vector<std::pair<int32_t, int32_t>> moves;
+    menu2::pointer::set_at_once = [&](int32_t x, int32_t y) {
+        moves.emplace_back(x, y);
+        shell.mouse_x = static_cast<float>(x);
+        shell.mouse_y = static_cast<float>(y);
+    };
+    t::CTitleState state;
+    for (const t::title_rect_t& rect :
+         {t::title_rect_t{100, 100, 200, 150}, t::title_rect_t{300, 100, 400, 150}}) {
+        auto item = std::make_unique<t::CTitleItem>();
+        item->screen = rect;
+        item->left_result = static_cast<int32_t>(state.items.size());
+        state.items.push_back(std::move(item));
+    }
+    ASSERT_TRUE(state.BuildCursorLinks());
+    shell.mouse_x = 150, shell.mouse_y = 120;
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+    EXPECT_TRUE(state.cursor.OnKey(x, y, t::kVkRight));
+    EXPECT_EQ(moves, (std::vector<std::pair<int32_t, int32_t>>{{350, 149}}));
+    ASSERT_FALSE(shell.posted.empty());
+    EXPECT_EQ(shell.posted.back().first, t::kTitleMouseMove);
+    // The player then moves the mouse: the title follows the shell's pointer.
+    shell.mouse_x = 20, shell.mouse_y = 30;
+    ASSERT_TRUE(t::ReadTitlePointer(&x, &y));
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 30);
+    menu2::pointer::set_at_once = nullptr;
+    t::ResetTitleWindow();
 }
 
 TEST_F(TitleCursorTest, EnterEscapeAndHotKeysClick) {
