@@ -373,9 +373,7 @@ int32_t unit_room(const unit::unit_t& unit) {
 }
 
 int32_t extra_action_of(unit::unit_t& unit) {
-    const std::shared_ptr<log_t> log = unit.get_log();
-    if (log->extra_action() != 0 && !unit.has_passive_effect(28)) log->set_extra_action(0);
-    return log->extra_action();
+    return unit.turn_skip_state();
 }
 
 int32_t think(const think_request_t& request) {

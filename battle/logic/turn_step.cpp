@@ -1,6 +1,7 @@
 #include "battle/logic/turn_step.h"
 
 #include <algorithm>
+#include <map>
 #include <span>
 #include <typeinfo>
 
@@ -263,21 +264,30 @@ void group_turn_start(turn_state_t& s, int32_t stage, bool short_entry) {
         if (services.slow_hp_effects) services.slow_hp_effects(s.orders, *u, s.subject());
 }
 
+// The turn's own reading of the units: asking a unit's skip state settles its
+// record (unit_t::turn_skip_state).
+struct settling_reader_t {
+    const logic::ai_t& record(unit::unit_t& u) const { return u.ai_record(); }
+    int32_t extra_action(unit::unit_t& u) const { return u.ai_record().extra_action(); }
+    int32_t skip_state(unit::unit_t& u) const { return u.turn_skip_state(); }
+};
+
 // Whether a unit of the stage's side is to act, the acted set aside; `asked` tells
 // whether the answer asked the unit's passives (the extra action's), which change
 // unmarked. The side's units keep their log in the AI record: a skip state of 0 is
 // answered there, without the passive lookup.
-bool stands_to_act(unit::unit_t& u, bool continuation, bool& asked) {
+template <class Reader>
+bool stands_to_act(unit::unit_t& u, bool continuation, bool& asked, Reader&& reader) {
     asked = false;
     if ((data_flags(u) & kInert) != 0) return false;
     if ((u.party_flags() & unit::kTypePlayer) == 0) {
-        const logic::ai_t& ai = u.ai_record();
+        const logic::ai_t& ai = reader.record(u);
         if (continuation && (ai.turn_done() != 0 || ai.turn_skip_a() != 0)) return false;
         if (ai.excluded() != 0 && u.hostile_flags() != 0) return false;
     }
-    if ((u.party_flags() & unit::kTypeValet) == 0 && u.ai_record().extra_action() != 0) {
+    if ((u.party_flags() & unit::kTypeValet) == 0 && reader.extra_action(u) != 0) {
         asked = true;
-        if (u.turn_skip_state() < 0) return false;
+        if (reader.skip_state(u) < 0) return false;
     }
     return true;
 }
@@ -337,16 +347,17 @@ public:
             entry_t& e = roster.entries[place];
             e.marked = false;
             const bool was = e.listed;
-            e.listed = stands_to_act(*e.unit, continuation, e.asked) && !s.acted_set.contains(e.id);
+            e.listed = stands_to_act(*e.unit, continuation, e.asked, settling_reader_t{}) &&
+                       !s.acted_set.contains(e.id);
             if (e.asked) {
                 roster.asked.push_back(place);
                 take_marks([&](roster_t& r, uint32_t at) {
                     entry_t& m = r.entries[at];
                     if (&r != &roster || at <= place || m.marked) return mark(r, at);
                     m.marked = true;
-                    todo_.insert(std::upper_bound(todo_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                                  todo_.end(), at),
-                                 at);
+                    todo_.insert(
+                        std::upper_bound(todo_.begin() + static_cast<std::ptrdiff_t>(i) + 1, todo_.end(), at),
+                        at);
                 });
             }
             if (e.unit->ai().get() != e.record) note_record(roster, place);
@@ -421,8 +432,8 @@ private:
                 }
             },
             [&](const void* record) {
-                const auto [from, to] =
-                    std::equal_range(records_.begin(), records_.end(), record_place_t{record, 0, 0}, by_record);
+                const auto [from, to] = std::equal_range(records_.begin(), records_.end(),
+                                                         record_place_t{record, 0, 0}, by_record);
                 for (auto it = from; it != to; ++it) each(it->side == 0 ? valets_ : enemies_, it->place);
             });
     }
@@ -488,26 +499,51 @@ void order_through_service(std::vector<unit::unit_t*>& candidates, bool enemies,
 }
 
 // The extra actions of the AI records as a read found them: reading a unit's may
-// reset it, and a record shared by several units then answers by the reading order.
-using extra_actions_t = std::vector<std::pair<std::shared_ptr<logic::ai_t>, int32_t>>;
+// settle it, and a record shared by several units then answers by the reading order.
+using extra_actions_t = std::map<const logic::ai_t*, int32_t>;
 void save_extra_actions(const system_t& system, extra_actions_t& out) {
     out.clear();
     for (const auto& [id, u] : system.units)
-        if (u && u->ai()) out.emplace_back(u->ai(), u->ai()->extra_action());
+        if (u && u->ai()) out.emplace(u->ai().get(), u->ai()->extra_action());
 }
+
+// A reading that settles a copy of the extra actions, taken where the roster's read
+// started, in place of the records: what the check reads, it leaves as it was. A
+// unit without an AI record reads as a fresh one, which its first read would make.
+class copy_reader_t {
+public:
+    explicit copy_reader_t(const extra_actions_t& found) : values_(found) {}
+    const logic::ai_t& record(unit::unit_t& u) const {
+        static const logic::ai_t fresh;
+        return u.ai() ? *u.ai() : fresh;
+    }
+    int32_t extra_action(unit::unit_t& u) { return value(u); }
+    int32_t skip_state(unit::unit_t& u) {
+        int32_t& stored = value(u);
+        stored = u.turn_skip_state_of(stored);
+        return stored;
+    }
+
+private:
+    int32_t& value(unit::unit_t& u) {
+        const logic::ai_t& r = record(u);
+        return values_.try_emplace(&r, r.extra_action()).first->second;
+    }
+    extra_actions_t values_;
+};
 
 // The checking of the kept order (tests): the units listed afresh, every unit read
 // as the roster reads it, sorted by the turn order service, against the kept walk.
-// The whole listing starts where the read started (`before`), so that it reads the
-// records the read wrote as the read found them.
+// The whole listing starts where the read started (`before`), on a copy, so that it
+// answers as the read did and changes nothing the game reads.
 void check_kept_order(turn_state_t& s, const to_act_memory_t& kept, const turn_standings_t::roster_t& roster,
                       bool continuation, int32_t room, const extra_actions_t& before) {
     std::vector<unit::unit_t*> walked, fresh;
     for (size_t at = 0; unit::unit_t* u = kept.next(at);) walked.push_back(u);
-    for (const auto& [record, value] : before) record->set_extra_action(value);
+    copy_reader_t reader(before);
     for (const turn_standings_t::entry_t& e : roster.entries) {
         bool asked = false;
-        if (stands_to_act(*e.unit, continuation, asked) && !s.acted_set.contains(e.id))
+        if (stands_to_act(*e.unit, continuation, asked, reader) && !s.acted_set.contains(e.id))
             fresh.push_back(e.unit);
     }
     if (fresh.size() >= 2 && turn_services().sort_to_act_list)
@@ -562,7 +598,7 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
     std::vector<unit::unit_t*> candidates;
     candidates.reserve(s.system.units.size());
     extra_actions_t extra_actions;  // for check_kept_order only
-    bool walk_kept = false;  // this run walks the kept order, not `candidates`
+    bool walk_kept = false;         // this run walks the kept order, not `candidates`
     listed_unit_keeper_t hold(s.system.units, [&](const unit::unit_t* gone) {
         return walk_kept ? kept->lists(gone)
                          : std::find(candidates.begin(), candidates.end(), gone) != candidates.end();
@@ -601,7 +637,8 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
         }
         group_turn_start(s, entry.stage, short_schedule);
         bool fresh = false;
-        if (services.check_kept_order && kept && entry.stage >= 2) save_extra_actions(s.system, extra_actions);
+        if (services.check_kept_order && kept && entry.stage >= 2)
+            save_extra_actions(s.system, extra_actions);
         const turn_standings_t::roster_t& roster = rosters.read(s, entry.stage, continuation, changed, fresh);
         const bool enemies = entry.stage >= 2;
         // The kept order follows the enemies' roster from run to run: a run that
@@ -621,7 +658,8 @@ bool run_schedule(turn_state_t& s, turn_scope_t& scope, std::span<const schedule
             walk_kept = kept->update(changes, *s.commanding, room);
         }
         if (walk_kept) {
-            if (services.check_kept_order) check_kept_order(s, *kept, roster, continuation, room, extra_actions);
+            if (services.check_kept_order)
+                check_kept_order(s, *kept, roster, continuation, room, extra_actions);
         } else {
             list_of(roster, candidates);
             if (candidates.size() >= 2 && kept)

@@ -341,16 +341,30 @@ std::shared_ptr<logic::log_t> unit_t::get_log() {
     return log;
 }
 
+namespace {
+
+// An NPC keeps its log in its AI record. The two kinds of NPC are tried first: the
+// cast walks the class tree by name, and the turn asks every unit's record on each
+// run of a stage.
+bool logs_in_ai_record(const unit_t& unit) {
+    const std::type_info& kind = typeid(unit);
+    return kind == typeid(enemy_unit_t) || kind == typeid(valet_unit_t) ||
+           dynamic_cast<const npc_unit_t*>(&unit) != nullptr;
+}
+
+}  // namespace
+
 logic::log_t& unit_t::log_record() {
-    // The two kinds of NPC are tried first: the cast walks the class tree by name,
-    // and the turn asks every unit's record on each run of a stage.
-    const std::type_info& kind = typeid(*this);
-    if (kind == typeid(enemy_unit_t) || kind == typeid(valet_unit_t) ||
-        dynamic_cast<npc_unit_t*>(this) != nullptr)
-        return ai_record();
+    if (logs_in_ai_record(*this)) return ai_record();
     if ((flags() & kTypePlayer) != 0) return pc ? *pc : *get_pc();
     if (!log) log = std::make_shared<logic::log_t>();
     return *log;
+}
+
+const logic::log_t* unit_t::find_log_record() const {
+    if (logs_in_ai_record(*this)) return ai().get();
+    if ((flags() & kTypePlayer) != 0) return pc.get();
+    return log.get();
 }
 
 logic::ai_t& unit_t::ai_record() {

@@ -264,7 +264,15 @@ public:
     virtual bool is_inert_alt() const;
     virtual bool is_inert_ordinary() const;
     virtual bool is_actor_hidden() const;
-    virtual int32_t turn_skip_state() const;
+    // The turn-skip state of the unit's logic record. Asking settles it: a state the
+    // unit no longer holds a slowing passive (kind 28) for is cleared first, so a
+    // record shared by several units is settled by the first of them that asks.
+    int32_t turn_skip_state();
+    // What turn_skip_state would answer for a record holding `stored`; writes nothing
+    // (checks and displays ask this, and a walk that settles a copy of the records).
+    int32_t turn_skip_state_of(int32_t stored) const;
+    // What turn_skip_state would answer now; writes nothing.
+    int32_t peek_turn_skip_state() const;
     virtual const passive_table_t* passive_table() const = 0;
     virtual passive_list_t* passive_list_for_write() = 0;
     virtual void display_condition_ids_raw(std::vector<int32_t>& out) const;
@@ -289,6 +297,8 @@ public:
     std::shared_ptr<logic::pc_t> get_pc();
     // The same records, in place: for the walks that ask them of every unit.
     logic::log_t& log_record();
+    // The record log_record gives, or null while it is not made; makes nothing.
+    const logic::log_t* find_log_record() const;
     logic::ai_t& ai_record();
 
     // ---- passives (unit_passives.cpp) ----

@@ -190,10 +190,19 @@ int32_t unit_t::kind28_tri_state() const {
     return any_p1_at_most_0(*this, 28) ? -1 : 1;
 }
 
-int32_t unit_t::turn_skip_state() const {
-    logic::log_t& record = const_cast<unit_t*>(this)->log_record();
-    if (record.extra_action() != 0 && !has_passive_effect(28)) record.set_extra_action(0);
+int32_t unit_t::turn_skip_state_of(int32_t stored) const {
+    return stored != 0 && !has_passive_effect(28) ? 0 : stored;
+}
+
+int32_t unit_t::turn_skip_state() {
+    logic::log_t& record = log_record();
+    record.set_extra_action(turn_skip_state_of(record.extra_action()));
     return record.extra_action();
+}
+
+int32_t unit_t::peek_turn_skip_state() const {
+    const logic::log_t* record = find_log_record();
+    return record != nullptr ? turn_skip_state_of(record->extra_action()) : 0;
 }
 
 bool unit_t::kind27_flag() {

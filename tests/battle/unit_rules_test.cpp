@@ -208,6 +208,34 @@ TEST_F(UnitRulesTest, KindTwentySevenFlagIsClearedWithoutItsPassive) {
     EXPECT_FALSE(player->get_pc()->kind27_mode);
 }
 
+// Asking the turn-skip state settles the record: without the slowing passive
+// (kind 28) a stored state is cleared. Peeking answers the same and writes nothing,
+// however often it is asked.
+TEST_F(UnitRulesTest, TheTurnSkipStateSettlesWhenAskedAndAPeekWritesNothing) {
+    Table("btPassive", 48, {Passive(0x24000028, 28, {0})});
+    WriteUnits();
+    auto enemy = Enemy();
+    EXPECT_EQ(enemy->peek_turn_skip_state(), 0);  // no record yet: none is made
+    EXPECT_EQ(enemy->ai(), nullptr);
+    enemy->get_log()->set_extra_action(-1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(enemy->peek_turn_skip_state(), 0);
+        EXPECT_EQ(enemy->get_log()->extra_action(), -1);
+    }
+    EXPECT_EQ(enemy->turn_skip_state(), 0);
+    EXPECT_EQ(enemy->get_log()->extra_action(), 0);
+
+    enemy->grant_passive(0x24000028, 1.0);
+    enemy->get_log()->set_extra_action(-1);
+    EXPECT_EQ(enemy->peek_turn_skip_state(), -1);
+    EXPECT_EQ(enemy->turn_skip_state(), -1);
+    EXPECT_EQ(enemy->get_log()->extra_action(), -1);
+    EXPECT_EQ(enemy->turn_skip_state_of(2), 2);
+    enemy->remove_passive(0x24000028);
+    EXPECT_EQ(enemy->turn_skip_state_of(2), 0);
+    EXPECT_EQ(enemy->get_log()->extra_action(), -1);
+}
+
 TEST_F(UnitRulesTest, NpcsOfOneGroupShareTheirCompleteResistances) {
     // Passive 123 (group 2, slot 13): kind 3 resists value 7 completely in its first
     // and third columns; kind 5 value 9 in its second.

@@ -8,9 +8,11 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "battle/act_build/install.h"
 #include "battle/base/system.h"
+#include "battle/base/turn_marks.h"
 #include "battle/logic/turn_step.h"
 #include "battle/screen/screen_services.h"
 #include "tests/battle/act_build/turn_order_recorded.h"
@@ -41,6 +43,37 @@ protected:
         auto e = Enemy(cell, 1, flags, record);
         e->set_dir(dir);
         return e;
+    }
+    // Five enemies in a row, the first made slow (an extra action then skips its
+    // turn), the second not; after the second NPC turn the two share a new AI record
+    // holding an extra action. Every NPC acts once, `on_turn` seeing it first; the
+    // enemies keep their order from run to run.
+    std::pair<std::shared_ptr<unit_t>, std::shared_ptr<unit_t>> ShareARecordAfterTheSecondTurn(
+        std::function<void(unit_t&)> on_turn) {
+        constexpr int32_t kSlow = 0x24000312;  // the second speed state: an extra action skips
+        Table("btPassive", 48, {Passive(kSlow, 28, {0})});
+        const auto slow = At({3, 1}, 0), fast = At({1, 1}, 0);
+        At({5, 1}, 0), At({8, 2}, 0), At({10, 8}, 0);
+        slow->grant_passive(kSlow, 1.0);
+        namespace logic = battle::logic;
+        logic::turn_services().act_in_stage = [slow, fast, on_turn, acts = 0](
+                                                  battle::act::order_list_t& orders, unit_t& u, int32_t,
+                                                  int32_t, bool, bool, battle::act::action_t*) mutable {
+            on_turn(u);
+            if (++acts == 2) {  // after a read has taken the turn start's marks
+                const auto shared = std::make_shared<battle::logic::ai_t>();
+                fast->set_ai(shared);
+                slow->set_ai(shared);
+                shared->set_extra_action(-1);
+            }
+            orders.push_back(std::make_shared<battle::act::log_t>());
+            return logic::npc_turn_result_t{1, false};
+        };
+        logic::turn_services().sort_to_act_list = ab::sort_to_act_list;
+        logic::turn_services().make_to_act_memory = [] {
+            return std::make_unique<ab::enemy_to_act_memory_t>();
+        };
+        return {slow, fast};
     }
     std::shared_ptr<unit_t> Member(cell_t cell, bool mark, uint32_t rank) {
         auto v = Valet(cell);
@@ -434,26 +467,9 @@ TEST_F(TurnOrderTest, ALaterWriteThroughASetterReordersTheTurn) {
 // does, so a slow unit before its fast sharer still finds the record unread and
 // waits. Here the fast one is marked first: it takes the new record first.
 TEST_F(TurnOrderTest, UnitsSharingAnAIRecordAreReadInMapOrder) {
-    constexpr int32_t kSlow = 0x24000312;  // the second speed state: an extra action skips
-    Table("btPassive", 48, {Passive(kSlow, 28, {0})});
-    const auto slow = At({3, 1}, 0), fast = At({1, 1}, 0);
-    At({5, 1}, 0), At({8, 2}, 0), At({10, 8}, 0);
-    slow->grant_passive(kSlow, 1.0);
     namespace logic = battle::logic;
     int32_t acts = 0, checks = 0;
-    logic::turn_services().act_in_stage = [&](battle::act::order_list_t& orders, unit_t&, int32_t, int32_t,
-                                              bool, bool, battle::act::action_t*) {
-        if (++acts == 2) {  // after a read has taken the turn start's marks
-            const auto shared = std::make_shared<battle::logic::ai_t>();
-            fast->set_ai(shared);
-            slow->set_ai(shared);
-            shared->set_extra_action(-1);
-        }
-        orders.push_back(std::make_shared<battle::act::log_t>());
-        return logic::npc_turn_result_t{1, false};
-    };
-    logic::turn_services().sort_to_act_list = ab::sort_to_act_list;
-    logic::turn_services().make_to_act_memory = [] { return std::make_unique<ab::enemy_to_act_memory_t>(); };
+    const auto [slow, fast] = ShareARecordAfterTheSecondTurn([&](unit_t&) { ++acts; });
     logic::turn_services().check_kept_order = [&](const std::vector<unit_t*>& kept,
                                                   const std::vector<unit_t*>& fresh) {
         ++checks;
@@ -466,6 +482,57 @@ TEST_F(TurnOrderTest, UnitsSharingAnAIRecordAreReadInMapOrder) {
     EXPECT_GT(checks, 0);
     EXPECT_EQ(fast->ai_record().extra_action(), 0);
     EXPECT_EQ(slow->get_ai(), fast->get_ai());
+}
+
+// The check of the kept order lists every unit afresh, as a run reads them, but on
+// a copy of what the run found: it writes no record. The turn then runs as it runs
+// without the check, and no record is marked as changed by it (a mark makes the
+// next run read the record's units again).
+TEST_F(TurnOrderTest, CheckingTheKeptOrderWritesNoRecord) {
+    namespace logic = battle::logic;
+    struct outcome_t {
+        std::vector<int32_t> acted;  // by place of creation
+        size_t record_marks = 0;
+        int32_t fast_extra = 0;
+        bool operator==(const outcome_t&) const = default;
+    };
+    const auto run = [&](bool check) {
+        erase_if(system.units, [&](const auto& entry) { return entry.second != player; });
+        outcome_t out;
+        auto reader = battle::turn_marks().open();
+        const auto take = [&] {
+            battle::turn_marks().take(
+                reader, [](int32_t) {}, [&](const void*) { ++out.record_marks; });
+        };
+        int32_t first = 0;
+        const auto [slow, fast] = ShareARecordAfterTheSecondTurn([&](unit_t& u) {
+            take();
+            out.acted.push_back(u.id - first);
+        });
+        first = slow->id;
+        int32_t checks = 0;
+        if (check) {
+            logic::turn_services().check_kept_order = [&](const std::vector<unit_t*>& kept,
+                                                          const std::vector<unit_t*>& fresh) {
+                ++checks;
+                EXPECT_EQ(kept, fresh);
+            };
+        }
+        system.valet_turn_start_due = system.enemy_turn_start_due = 0;
+        logic::battle_turn_step(*player, nullptr, false, false);
+        take();
+        battle::turn_marks().close();
+        logic::turn_services() = {};
+        EXPECT_EQ(checks > 0, check);
+        out.fast_extra = fast->ai_record().extra_action();
+        return out;
+    };
+    const outcome_t unchecked = run(false);
+    const outcome_t checked = run(true);
+    EXPECT_EQ(checked.acted, unchecked.acted);
+    EXPECT_EQ(checked.record_marks, unchecked.record_marks);
+    EXPECT_EQ(checked.fast_extra, 0);
+    EXPECT_TRUE(checked == unchecked);
 }
 
 }  // namespace turn_order_test
