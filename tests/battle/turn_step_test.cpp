@@ -590,5 +590,22 @@ TEST_F(TurnStepEndTest, TheAlertEndsWithItsLineAndStoppedTimeHoldsItAndTheReinfo
     EXPECT_EQ(line->text, "T187");
 }
 
+// A fast enemy's second move runs the schedule to its last entry: that is a whole
+// turn, so the reinforcements come and the alert counts down as after any other.
+TEST_F(TurnStepEndTest, ATurnWithAFastEnemysSecondMoveBringsReinforcementsAndCountsTheAlertDown) {
+    enemy->grant_passive(kFast, 0x7fff);
+    system.reinforcement_enabled = 1;
+    system.floor_reinforcement = battle::floor_reinforcement_t{1, 5, 5};
+    system.floor_event.alert.reset(new battle::alert_state_t{3, 1.0f, 0});
+    const auto orders = battle_turn_step(*player, nullptr, false, false);
+    EXPECT_EQ(turns, (std::vector<std::tuple<int32_t, int32_t, int32_t>>{
+                         {valet->id, 1, 0}, {enemy->id, 1, 1}, {enemy->id, 1, 2}}));
+    EXPECT_EQ(Count<act::add_unit_actor_t>(orders), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "spawn 4 1"), 1);
+    ASSERT_NE(system.floor_event.alert, nullptr);
+    EXPECT_EQ(system.floor_event.alert->turns_left, 2);
+    EXPECT_TRUE(End(orders)->ends_turn);
+}
+
 }  // namespace turn_step_test
 }  // namespace quenlow::battle_testing
