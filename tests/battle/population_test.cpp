@@ -13,6 +13,7 @@
 
 #include "battle/actions/action_services.h"
 #include "battle/actors/cockpit_service.h"
+#include "battle/actors/decorations.h"
 #include "battle/actors/facade.h"
 #include "battle/ai/ai_services.h"
 #include "battle/base/suborder_records.h"
@@ -159,10 +160,10 @@ protected:
         Table("btDropped", 32, {EveryFloor(kFixedStop), EveryFloor(kGatedStop)});
         Table("btSkill", 88, {battle_testing::SkillRecord(kBlessing, 0), Blessing()});
         Table("btCondition", 54, {battle_testing::ConditionRecord({kBlessed})});
-        Table(
-            "btPassive", 48,
-            {battle_testing::Passive(kMutant, 49, {kEnemy}), battle_testing::Passive(kLooper, 49, {kLooper}),
-             battle_testing::Passive(kBlessed, 200), battle_testing::Passive(kDoom, 131)});
+        Table("btPassive", 48,
+              {battle_testing::Passive(kMutant, 49, {kEnemy}),
+               battle_testing::Passive(kLooper, 49, {kLooper}), battle_testing::Passive(kBlessed, 200),
+               battle_testing::Passive(kBlessed, 32, {kBlessed}), battle_testing::Passive(kDoom, 131)});
         Table("btFloor", 168,
               {RaceRow({{0, kEnemy}, {1, kBoss}}),
                Floor(kFloor, 7, {{0, 3.0f}, {1, 1.0f}}, {{bt::kInitialEnemiesOffset, {3, 3}}})});
@@ -194,6 +195,20 @@ protected:
         bs->init_token.reset();  // set up: later actors go to the container of the moment
         controller = std::make_shared<FakeController>();
         bs->main = controller;
+    }
+    // A new battle on the real presentation, every record showing the figure of race 0.
+    Interface::facade_t* StartOnTheRealPresentation() {
+        WriteData("btActor",
+                  data_testing::Fld1(
+                      96, {battle_testing::ActorRecord(battle_testing::With([](auto& a) { a.id = 0; }))}));
+        Interface::install_battle_presentation();
+        Start();
+        return Interface::current_facade();
+    }
+    void EndTheRealPresentation() {
+        bt::btl_release();
+        bt::screen_services() = {};
+        Interface::cockpit_maker() = nullptr;
     }
     std::shared_ptr<bt::unit::player_unit_t> PlacePlayer(cell_t cell) {
         auto player = bt::make_player_from_save(*bs, kPlayer, cell, 4, true);
@@ -754,13 +769,7 @@ TEST_F(PopulationTest, TheSecondStopPassPlacesTheFloorsFixedStopsThroughTheirGat
 // ---- the real presentation ----
 
 TEST_F(PopulationTest, TheFloorsPeopleStandOnTheRealPresentation) {
-    // Every record here shows the figure of race 0.
-    WriteData("btActor",
-              data_testing::Fld1(
-                  96, {battle_testing::ActorRecord(battle_testing::With([](auto& a) { a.id = 0; }))}));
-    Interface::install_battle_presentation();
-    Start();
-    Interface::facade_t* facade = Interface::current_facade();
+    Interface::facade_t* facade = StartOnTheRealPresentation();
     ASSERT_NE(facade, nullptr);
     const auto player = PlacePlayer({2, 2});
     ASSERT_TRUE(player);
@@ -790,9 +799,30 @@ TEST_F(PopulationTest, TheFloorsPeopleStandOnTheRealPresentation) {
         EXPECT_EQ(actor->cells, c.cells) << c.what;
     }
     EXPECT_EQ(facade->implement->find_actor(boss->id)->marker_kind, 10);
-    bt::btl_release();
-    bt::screen_services() = {};
-    Interface::cockpit_maker() = nullptr;
+    EndTheRealPresentation();
+}
+
+// The set-up queues every command into the container of the moment, in the order
+// it makes them, and each starts there in that order: the conditions the set-up's
+// refresh shows (the floor-entry blessing) reach the player's actor that the set-up
+// added before them, as they do when they are chained behind the player's own
+// commands.
+TEST_F(PopulationTest, TheSetUpsConditionsReachTheActorItAddedBeforeThem) {
+    Interface::facade_t* facade = StartOnTheRealPresentation();
+    ASSERT_NE(facade, nullptr);
+    data::game_data().avalet.modify() = {kValet};
+    data::set_ivalue(22, 1);
+    const auto result = bt::set_player(*bs, kPlayer, {2, 2}, 4);
+    ASSERT_TRUE(result.ok);
+    bt::finish_player_setup(*bs);
+    EXPECT_TRUE(result.player->has_passive(kBlessed));
+    const auto actor = facade->implement->find_actor(result.player->id);
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->conditions, nullptr);
+    EXPECT_EQ(actor->conditions->ids, (std::vector<int32_t>{kBlessed}));
+    ASSERT_EQ(result.companions.size(), 1u);
+    EXPECT_NE(facade->implement->find_actor(result.companions.begin()->first), nullptr);
+    EndTheRealPresentation();
 }
 
 // A fallen companion that holds a passive of kind 131 stays too: its leave clean-up,
