@@ -1,8 +1,10 @@
 #include "puppet/puppet_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -228,7 +230,15 @@ public:
         reader_t& reader_;
         size_t size_;
     };
-    static std::string index_step(size_t index) { return "[" + std::to_string(index) + "]"; }
+    static std::string index_step(size_t index) {
+        // Written into a buffer: "[" + to_string(index) + "]" makes GCC 12 at -O3 warn
+        // of an overlapping copy that cannot happen.
+        char text[2 + std::numeric_limits<size_t>::digits10 + 2];
+        text[0] = '[';
+        char* end = std::to_chars(text + 1, text + sizeof text - 1, index).ptr;
+        *end++ = ']';
+        return std::string(text, end);
+    }
 
     // Logs that the value at the current path is not what `expected` says.
     void wrong_type(const char* expected) {

@@ -107,12 +107,12 @@ void emit_add_actor(add_actor_t& so, const interface_t& facade, action_timelines
     }
 }
 
-// The units an erase removes: the replaced unit first, then the listed objects.
-std::vector<int32_t> erased_units(const erase_actors_t& so) {
-    std::vector<int32_t> units;
-    if (so.unit_id != 0) units.push_back(so.unit_id);
-    units.insert(units.end(), so.ids.begin(), so.ids.end());
-    return units;
+// Calls `each` for the units an erase removes: the replaced unit first, then the
+// listed objects.
+template <class Each>
+void for_each_erased_unit(const erase_actors_t& so, Each&& each) {
+    if (so.unit_id != 0) each(so.unit_id);
+    for (const int32_t id : so.ids) each(id);
 }
 
 void emit_drop_items(drop_items_t& so, const interface_t& facade, action_timelines& lines,
@@ -219,12 +219,12 @@ void install_actor_suborder_emitters() {
                                                action_timelines& lines, const timing_t& timing) {
         node_ptr base = node_of_moment(lines, timing, so.flag ? 4 : 3);
         if (so.token) base = base->push(facade.discard(std::move(so.token)));
-        for (const int32_t unit : erased_units(so)) {
+        for_each_erased_unit(so, [&](int32_t unit) {
             if (so.erase_effect != 0)
                 base->push(facade.erase_actors_effect(unit, so.erase_effect))->push(facade.erase_actor(unit));
             else
                 base->push(facade.erase_actor(unit));
-        }
+        });
     });
     set_suborder_emitter_of<hide_actor_t>(
         [](hide_actor_t& so, const interface_t& facade, action_timelines& lines, const timing_t& timing) {

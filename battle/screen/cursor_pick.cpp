@@ -1,7 +1,7 @@
 #include "battle/screen/cursor_pick.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "battle/ai/reach.h"
 #include "battle/screen/controller_helpers.h"
@@ -54,14 +54,24 @@ bool inside(const stratum::both_edge_t& r, const stratum::cell_t& c) {
            c.z >= r.begin.z && c.z < r.end.z;
 }
 
+// A value as "%g" writes it in the C locale, whatever the process's locale.
+std::string number_text(float v) {
+    char buffer[32];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(v), std::chars_format::general, 6);
+    return std::string(buffer, written.ptr);
+}
+
+// Appended piece by piece: GCC 12 at -O3 warns of an overlapping copy in the
+// operator+ chains that cannot happen.
 std::string point_text(const float* v, int n) {
     std::string out = "(";
-    char buffer[32];
     for (int i = 0; i < n; ++i) {
-        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v[i]));
-        out += (i != 0 ? "," : "") + std::string(buffer);
+        if (i != 0) out += ',';
+        out += number_text(v[i]);
     }
-    return out + ")";
+    out += ')';
+    return out;
 }
 
 // The cell index, or -1 when a coordinate lies outside the floor (compared unsigned).
@@ -216,8 +226,10 @@ std::vector<std::shared_ptr<void>> register_cursor_texts(main_t& controller) {
 
 std::string cursor_text(const cursor_t& cursor) {
     std::string out = cursor.captured ? "On Screen" : cursor.in_window ? "on screen" : "OffScreen";
-    out += " world" + point_text(cursor.world.data(), 3);
-    out += " screen" + point_text(cursor.screen.data(), 2);
+    out += " world";
+    out += point_text(cursor.world.data(), 3);
+    out += " screen";
+    out += point_text(cursor.screen.data(), 2);
     return out;
 }
 
@@ -238,11 +250,7 @@ std::string cursor_cell_text(const main_t& controller) {
 }
 
 std::string cursor_point_text(const cursor_t& cursor) {
-    auto number = [](float v) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
-        return std::string(buffer);
-    };
+    const auto number = number_text;
     auto less_two = [&](float v) { return number(std::isnan(v) ? v : v - 2.0f); };
     const stratum::cell_t c = stratum::float2_to_cell({cursor.grid[0], cursor.grid[1]});
     std::string out = "grid(" + less_two(cursor.grid[0]) + "," + less_two(cursor.grid[1]) + ")";
