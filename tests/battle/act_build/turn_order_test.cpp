@@ -75,6 +75,14 @@ protected:
         };
         return {slow, fast};
     }
+    // Every walk of the kept order is checked against a fresh listing; `checks` counts them.
+    static void CheckEveryKeptWalk(int32_t& checks) {
+        battle::logic::turn_services().check_kept_order = [&checks](const std::vector<unit_t*>& kept,
+                                                                    const std::vector<unit_t*>& fresh) {
+            ++checks;
+            EXPECT_EQ(kept, fresh);
+        };
+    }
     std::shared_ptr<unit_t> Member(cell_t cell, bool mark, uint32_t rank) {
         auto v = Valet(cell);
         system.companions.insert({{mark, rank}, v});
@@ -470,11 +478,7 @@ TEST_F(TurnOrderTest, UnitsSharingAnAIRecordAreReadInMapOrder) {
     namespace logic = battle::logic;
     int32_t acts = 0, checks = 0;
     const auto [slow, fast] = ShareARecordAfterTheSecondTurn([&](unit_t&) { ++acts; });
-    logic::turn_services().check_kept_order = [&](const std::vector<unit_t*>& kept,
-                                                  const std::vector<unit_t*>& fresh) {
-        ++checks;
-        EXPECT_EQ(kept, fresh);
-    };
+    CheckEveryKeptWalk(checks);
     system.valet_turn_start_due = system.enemy_turn_start_due = 0;
     logic::battle_turn_step(*player, nullptr, false, false);
     logic::turn_services() = {};
@@ -512,11 +516,7 @@ TEST_F(TurnOrderTest, CheckingTheKeptOrderWritesNoRecord) {
         first = slow->id;
         int32_t checks = 0;
         if (check) {
-            logic::turn_services().check_kept_order = [&](const std::vector<unit_t*>& kept,
-                                                          const std::vector<unit_t*>& fresh) {
-                ++checks;
-                EXPECT_EQ(kept, fresh);
-            };
+            CheckEveryKeptWalk(checks);
         }
         system.valet_turn_start_due = system.enemy_turn_start_due = 0;
         logic::battle_turn_step(*player, nullptr, false, false);
