@@ -12,7 +12,9 @@
 //                                takes its memory from malloc and is not counted).
 // Parse builds the tree (msgpack::unpack into its zone); ParseAndWalk then reads
 // every value through the readers a caller would use; SmallDocuments parses each
-// record as a document of its own.
+// record as a document of its own. Parse and ParseAndWalk run msgpack-c twice: /0
+// with its strings copied into its zone, /1 in its zero-copy mode, its strings
+// referring to the document's bytes as our views do.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -211,6 +213,16 @@ tagged_node_t ParseTagged(const uint8_t* begin, size_t size) {
     return root;
 }
 
+// msgpack-c's zero-copy mode: strings and binaries refer to the document.
+bool ReferStrings(msgpack::type::object_type type, std::size_t, void*) {
+    return type == msgpack::type::STR || type == msgpack::type::BIN;
+}
+
+msgpack::object_handle UnpackMsgpack(const std::string& bytes, bool referenced) {
+    return referenced ? msgpack::unpack(bytes.data(), bytes.size(), ReferStrings)
+                      : msgpack::unpack(bytes.data(), bytes.size());
+}
+
 uint64_t WalkMsgpack(const msgpack::object& o) {
     switch (o.type) {
         case msgpack::type::ARRAY: {
@@ -256,6 +268,7 @@ void Report(benchmark::State& state, double tagged_s, double msgpack_s, size_t t
 
 void BM_TaggedVsMsgpackParse(benchmark::State& state) {
     const Documents& d = Docs();
+    const bool referenced = state.range(0) != 0;
     double tagged_s = 0, msgpack_s = 0;
     uint64_t allocations = 0;
     for (auto _ : state) {
@@ -268,7 +281,7 @@ void BM_TaggedVsMsgpackParse(benchmark::State& state) {
         const auto t1 = Clock::now();
         allocations = g_allocations.load(std::memory_order_relaxed) - before;
         {
-            msgpack::object_handle handle = msgpack::unpack(d.msgpack.data(), d.msgpack.size());
+            msgpack::object_handle handle = UnpackMsgpack(d.msgpack, referenced);
             benchmark::DoNotOptimize(handle.get().via.array.size);
         }
         const auto t2 = Clock::now();
@@ -278,10 +291,11 @@ void BM_TaggedVsMsgpackParse(benchmark::State& state) {
     Report(state, tagged_s, msgpack_s, d.tagged.size(), d.msgpack.size());
     state.counters["tagged_allocs/doc"] = static_cast<double>(allocations);
 }
-BENCHMARK(BM_TaggedVsMsgpackParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaggedVsMsgpackParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TaggedVsMsgpackParseAndWalk(benchmark::State& state) {
     const Documents& d = Docs();
+    const bool referenced = state.range(0) != 0;
     double tagged_s = 0, msgpack_s = 0;
     uint64_t tagged_sum = 0, msgpack_sum = 0;
     for (auto _ : state) {
@@ -292,7 +306,7 @@ void BM_TaggedVsMsgpackParseAndWalk(benchmark::State& state) {
         }
         const auto t1 = Clock::now();
         {
-            msgpack::object_handle handle = msgpack::unpack(d.msgpack.data(), d.msgpack.size());
+            msgpack::object_handle handle = UnpackMsgpack(d.msgpack, referenced);
             msgpack_sum = WalkMsgpack(handle.get());
         }
         const auto t2 = Clock::now();
@@ -304,7 +318,7 @@ void BM_TaggedVsMsgpackParseAndWalk(benchmark::State& state) {
     if (tagged_sum != msgpack_sum) state.SkipWithError("the two walks did not read the same values");
     Report(state, tagged_s, msgpack_s, d.tagged.size(), d.msgpack.size());
 }
-BENCHMARK(BM_TaggedVsMsgpackParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaggedVsMsgpackParseAndWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TaggedVsMsgpackSmallDocuments(benchmark::State& state) {
     const Documents& d = Docs();

@@ -1,6 +1,8 @@
 // The title cursor's links between its items: random layouts, stacks of cells on a
 // few spots, cells along one diagonal (where no item has another in its band across a
-// direction) and records of cells laid on one diagonal, at 1,024 and 4,096 cells. The
+// direction), records of cells laid on one diagonal and cells on the two arms of a V
+// (where most bands hold nothing, and some hold a cell of the other arm), at 1,024
+// and 4,096 cells. The
 // time per cell should stay near flat from the smaller size to the larger.
 #include <benchmark/benchmark.h>
 
@@ -14,7 +16,7 @@ namespace title_cursor_bench {
 
 namespace t = quenlow::system::title;
 
-enum class kind_t { random, stacked, diagonal, diagonal_records };
+enum class kind_t { random, stacked, diagonal, diagonal_records, v };
 
 void Add(t::CTitleState& state, int32_t x, int32_t y, int32_t width, int32_t height, int32_t result) {
     auto item = std::make_unique<t::CTitleItem>();
@@ -58,6 +60,13 @@ void Fill(t::CTitleState& state, kind_t kind, int32_t cells) {
                 Add(state, at, at, 2, 2, n);
                 break;
             }
+            case kind_t::v: {
+                // Two diagonal arms from one point: down to the left and down to the right,
+                // the arms' cells alternating in the list.
+                const int32_t step = 3 * (n / 2), x = n % 2 ? 4000 + step : 4000 - step;
+                Add(state, x, step, 2, 2, n);
+                break;
+            }
         }
     }
 }
@@ -76,5 +85,6 @@ BENCHMARK_CAPTURE(BM_TitleCursorLinks, random, kind_t::random)->Arg(1024)->Arg(4
 BENCHMARK_CAPTURE(BM_TitleCursorLinks, stacked, kind_t::stacked)->Arg(1024)->Arg(4096);
 BENCHMARK_CAPTURE(BM_TitleCursorLinks, diagonal, kind_t::diagonal)->Arg(1024)->Arg(4096);
 BENCHMARK_CAPTURE(BM_TitleCursorLinks, diagonal_records, kind_t::diagonal_records)->Arg(1024)->Arg(4096);
+BENCHMARK_CAPTURE(BM_TitleCursorLinks, v, kind_t::v)->Arg(1024)->Arg(4096);
 
 }  // namespace title_cursor_bench

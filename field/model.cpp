@@ -332,7 +332,7 @@ void CModel::ReleaseMesh() {
     mesh_ = nullptr;
     fades_.clear();
     // The next mesh may be made where this one was: what was found of this one goes with it.
-    fade_clear_ray_ = 0;
+    fade_rays_.clear();
 }
 
 float CModel::SubsetFade(const SSubset& s) const {
@@ -409,18 +409,34 @@ const d3d::Matrix& CModel::World() const {
         world_local_ = local;
         world_ = base * local;
         world_known_ = true;
-        fade_clear_ray_ = 0;
+        fade_rays_.clear();
     }
     return world_;
 }
 
 bool CModel::FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const {
     const d3d::Matrix& world = World();
-    const uint64_t ray = FadeRayGeneration();
-    if (ray != 0 && ray == fade_clear_ray_) return true;
-    if (!FadeRayClearOf(world, minimum, maximum)) return false;
-    fade_clear_ray_ = ray;
-    return true;
+    const size_t rays = FadeRayCount();
+    const d3d::Vector3 eye = FadeRayEye();
+    const uint32_t asked = ++fade_asked_;
+    bool clear = true;
+    for (size_t ray = 0; ray < rays && clear; ++ray) {
+        const d3d::Vector3 from = FadeRayStart(ray);
+        const auto same = [&](const fade_ray_answer_t& a) {
+            return std::memcmp(&a.from, &from, sizeof from) == 0 && std::memcmp(&a.to, &eye, sizeof eye) == 0;
+        };
+        auto known = std::find_if(fade_rays_.begin(), fade_rays_.end(), same);
+        if (known == fade_rays_.end()) {
+            fade_rays_.push_back({from, eye, FadeRayClearOf(ray, world, minimum, maximum), asked});
+            known = fade_rays_.end() - 1;
+        }
+        known->asked = asked;
+        clear = known->clear;
+    }
+    // The rays of figures that moved on are forgotten once they outnumber the rays.
+    if (fade_rays_.size() > 2 * rays + 2)
+        std::erase_if(fade_rays_, [asked](const fade_ray_answer_t& a) { return a.asked != asked; });
+    return clear;
 }
 
 void CModel::SetMatrix(const d3d::Matrix& m) {

@@ -121,9 +121,10 @@ public:
     // The blend group the subset is drawn in on this model: "alpha" while it fades.
     int32_t SubsetBlend(const SSubset& s) const;
     bool Fading() const { return !fades_.empty(); }
-    // Whether the fade's ray passes clear of the box of the whole mesh (`minimum` to
-    // `maximum`, in the mesh's space) where the model stands; a clear answer is kept
-    // while the ray and the model's world stay as they were and the mesh is held.
+    // Whether the fade's rays pass clear of the box of the whole mesh (`minimum` to
+    // `maximum`, in the mesh's space) where the model stands. The answer of each ray is
+    // kept while its start, the eye, the model's world and the mesh held stay as they
+    // were: a figure that did not move costs nothing, wherever it stands in the list.
     bool FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const;
 
     d3d::Matrix local = d3d::Matrix::Identity();
@@ -139,7 +140,14 @@ private:
     std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
     mutable d3d::Matrix world_base_, world_local_, world_;
     mutable bool world_known_ = false;
-    mutable uint64_t fade_clear_ray_ = 0;  // the ray's generation found clear of the mesh held, 0: none
+    // The answers of the fade's rays for the mesh held where the model stands.
+    struct fade_ray_answer_t {
+        d3d::Vector3 from, to;
+        bool clear;
+        uint32_t asked;  // the last FadeRayClearOfMesh that used it
+    };
+    mutable std::vector<fade_ray_answer_t> fade_rays_;
+    mutable uint32_t fade_asked_ = 0;
 };
 
 // ---- the process's models -------------------------------------------------------------------

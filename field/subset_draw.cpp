@@ -465,14 +465,6 @@ d3d::Vector3 FadeFocus() {
     return g_d3d_app->at;
 }
 
-// The rays' starts: the focus first, then the figures.
-size_t FadeOriginCount() {
-    return 1 + FadeFigures().size();
-}
-d3d::Vector3 FadeOrigin(size_t i) {
-    return i == 0 ? FadeFocus() : FadeFigures()[i - 1];
-}
-
 // The fade's test in the mesh's own space: the ray through the subset's box, then its
 // faces; false when the matrix cannot be inverted (the fade then leaves the piece).
 bool MeetsInOwnSpace(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::Matrix& world,
@@ -528,33 +520,23 @@ std::vector<d3d::Vector3>& FadeFigures() {
     return figures;
 }
 
-bool FadeRayClearOf(const d3d::Matrix& world, const d3d::Vector3& box_min, const d3d::Vector3& box_max) {
-    if (!g_d3d_app) return true;  // the fade does nothing without a camera
-    const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
-    for (size_t i = 0; i < FadeOriginCount(); ++i)
-        if (!RayClearOfBox(FadeOrigin(i), g_d3d_app->eye, world, lo, hi)) return false;
-    return true;
+size_t FadeRayCount() {
+    return g_d3d_app ? 1 + FadeFigures().size() : 0;
 }
 
-uint64_t FadeRayGeneration() {
-    if (!g_d3d_app) return 0;
-    static std::vector<d3d::Vector3> from;
-    static d3d::Vector3 to;
-    static uint64_t generation = 0;
-    const d3d::Vector3 eye = g_d3d_app->eye;
-    bool same =
-        generation != 0 && from.size() == FadeOriginCount() && std::memcmp(&eye, &to, sizeof eye) == 0;
-    for (size_t i = 0; same && i < from.size(); ++i) {
-        const d3d::Vector3 origin = FadeOrigin(i);
-        same = std::memcmp(&origin, &from[i], sizeof origin) == 0;
-    }
-    if (!same) {
-        from.resize(FadeOriginCount());
-        for (size_t i = 0; i < from.size(); ++i) from[i] = FadeOrigin(i);
-        to = eye;
-        ++generation;
-    }
-    return generation;
+d3d::Vector3 FadeRayStart(size_t ray) {
+    return ray == 0 ? FadeFocus() : FadeFigures()[ray - 1];
+}
+
+d3d::Vector3 FadeRayEye() {
+    return g_d3d_app ? g_d3d_app->eye : d3d::Vector3{};
+}
+
+bool FadeRayClearOf(size_t ray, const d3d::Matrix& world, const d3d::Vector3& box_min,
+                    const d3d::Vector3& box_max) {
+    if (ray >= FadeRayCount()) return true;
+    const float lo[3] = {box_min.x, box_min.y, box_min.z}, hi[3] = {box_max.x, box_max.y, box_max.z};
+    return RayClearOfBox(FadeRayStart(ray), g_d3d_app->eye, world, lo, hi);
 }
 
 void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset& s, void*, double step) {
@@ -566,8 +548,8 @@ void TranslucentFade(CModel& model, MeshFrame* frame, MeshContainer* c, SSubset&
     // passes a piece's box by a clear margin misses it, and is known without inverting
     // its matrix.
     bool hit = false;
-    for (size_t i = 0; i < FadeOriginCount() && !hit; ++i) {
-        const d3d::Vector3 from = FadeOrigin(i);
+    for (size_t i = 0; i < FadeRayCount() && !hit; ++i) {
+        const d3d::Vector3 from = FadeRayStart(i);
         if (!RayClearOfBox(from, g_d3d_app->eye, world, m.box_min, m.box_max) &&
             !MeetsInOwnSpace(from, g_d3d_app->eye, world, c, s, m, &hit))
             return;

@@ -34,12 +34,15 @@ bool TranslucentDraw(CModel& model, MeshFrame* frame, MeshContainer* container, 
 // on a matrix it cannot invert).
 bool RayClearOfBox(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::Matrix& world,
                    const float box_min[3], const float box_max[3]);
-// True when the fade's rays (from the focus and from each figure through the eye) pass
-// clear of the box placed by `world`: no translucent piece inside it can be met.
-bool FadeRayClearOf(const d3d::Matrix& world, const d3d::Vector3& box_min, const d3d::Vector3& box_max);
-// A number that changes whenever one of the fade's rays does (0 without a camera), so
-// that an answer of FadeRayClearOf can be kept while the rays and the piece stay put.
-uint64_t FadeRayGeneration();
+// The fade's rays run from the focus (ray 0) and from each figure through the eye;
+// none without a camera (the fade then does nothing).
+size_t FadeRayCount();
+d3d::Vector3 FadeRayStart(size_t ray);
+d3d::Vector3 FadeRayEye();
+// True when that ray passes clear of the box placed by `world`: no translucent piece
+// inside it can be met by it.
+bool FadeRayClearOf(size_t ray, const d3d::Matrix& world, const d3d::Vector3& box_min,
+                    const d3d::Vector3& box_max);
 // The update of translucent subsets: fades the model's own piece by 2 per second
 // towards the translucency alpha while the ray from the focus, or from one of the
 // figures, towards the eye meets it, else towards 1.

@@ -38,7 +38,10 @@ void keep_led_figures_in_view(const std::map<int32_t, std::shared_ptr<actor_t>>&
         if (!actor) continue;
         const bool led =
             actor->creation_marker_kind == kPlayerMarker || actor->creation_marker_kind == kPartyMarker;
-        const vec3& p = actor->drawn_position;
+        // The feet on the ground: a floating figure's bob would move its ray every frame and
+        // have every wall tested again for a height that changes nothing a player sees.
+        vec3 p = actor->drawn_position;
+        p.y -= actor->placement_offset.y;
         if ((led || actor == regarded) && !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z))
             figures.push_back(p);
     }

@@ -2,6 +2,9 @@
 // makes and the page table's stepping.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <unordered_set>
 
 #include "graphics/d3d_texture.h"
 #include "olib/file.h"
@@ -192,6 +195,18 @@ void StepTitlePage(int32_t delta) {
     t.current_pages[mode] = p <= 0 ? count : p > count ? 1 : static_cast<int32_t>(p);
 }
 
+void CTitleState::AdvanceTracks(double step) {
+    std::unordered_set<const std::vector<CTitleTrack>*> advanced;
+    for (const std::unique_ptr<CTitleItem>& item : items) {
+        if (!item->tracks || !advanced.insert(item->tracks.get()).second) continue;
+        for (CTitleTrack& track : *item->tracks) {
+            if (track.duration == 0.0f) continue;
+            track.elapsed = static_cast<float>(track.elapsed + step);
+            if (track.start + track.duration <= track.elapsed) track.duration = 0.0f;
+        }
+    }
+}
+
 bool CTitleState::AddItem(const std::string& layout_name, const std::string& track_name) {
     using namespace title_data_local;
     std::string layout_bytes, track_bytes;
@@ -205,6 +220,13 @@ bool CTitleState::AddItem(const std::string& layout_name, const std::string& tra
             tracks = ReadTitleTracks(track_bytes);
             if (tracks.empty()) return false;
         }
+    }
+    // One list per record id, shared by every cell of the records of that id.
+    std::map<int32_t, title_tracks_t> tracks_of;
+    for (const CTitleTrack& t : tracks) {
+        title_tracks_t& list = tracks_of[t.record_id];
+        if (!list) list = std::make_shared<std::vector<CTitleTrack>>();
+        list->push_back(t);
     }
     const int32_t page = CurrentTitlePage();
     const scenario::scene_screen_t& screen = scenario::scene_screen;
@@ -283,8 +305,8 @@ bool CTitleState::AddItem(const std::string& layout_name, const std::string& tra
             item->layer = r.layer;
             item->flags = r.flags;
             item->record_id = r.id;
-            for (const CTitleTrack& t : tracks)
-                if (t.record_id == r.id) item->tracks.push_back(t);
+            if (const auto found = tracks_of.find(r.id); found != tracks_of.end())
+                item->tracks = found->second;
             items.push_back(std::move(item));
         }
     }

@@ -126,7 +126,8 @@ void CTitleItem::Draw(int32_t state, int32_t pulse) {
     const size_t k = static_cast<size_t>(state);
     D3DTexture* picture = pictures[k].get();
     if (!picture) return;
-    const track_values_t t = ApplyTitleTracks(tracks, state);
+    static const std::vector<CTitleTrack> kNoTracks;
+    const track_values_t t = ApplyTitleTracks(tracks ? *tracks : kNoTracks, state);
     const float scale = graphic::settings::screen_scale;
     const title_rectf_t dest{
         static_cast<float>(screen.left) + t.dx * scale, static_cast<float>(screen.top) + t.dy * scale,

@@ -97,16 +97,6 @@ bool HasPicture(const CTitleItem& item, int32_t k) {
     return static_cast<bool>(item.pictures[static_cast<size_t>(k)]);
 }
 
-void AdvanceTracks(CTitleState& state, double step) {
-    for (const std::unique_ptr<CTitleItem>& item : state.items) {
-        for (CTitleTrack& track : item->tracks) {
-            if (track.duration == 0.0f) continue;
-            track.elapsed = static_cast<float>(track.elapsed + step);
-            if (track.start + track.duration <= track.elapsed) track.duration = 0.0f;
-        }
-    }
-}
-
 void AdvanceEffects(double step) {
     EffectView::Refresh();
     effects::RunEffectLightStep();
@@ -225,7 +215,7 @@ int32_t CTitleProcess::Update(double step) {
     if (state) {
         TranslateTitleInput(*state, step);
         state->clock += step;
-        AdvanceTracks(*state, step);
+        state->AdvanceTracks(step);
     }
     AdvanceEffects(step);
     if (state && state->exit_request) {

@@ -36,6 +36,12 @@ struct CTitleTrack {
     float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
 };
 
+// The tracks of a cell, none for a cell without any. The cells made from the records
+// of one id by one AddItem share one list: they start together and advance together,
+// so one list serves them all, and a track file costs its own size however many cells
+// it animates.
+using title_tracks_t = std::shared_ptr<std::vector<CTitleTrack>>;
+
 // One layout record: 252 bytes in the layout file; the cells it makes share its id.
 struct TitleLayoutRecord {
     static constexpr size_t kBytes = 252;
@@ -90,7 +96,7 @@ public:
     std::string script, label;
     int32_t left_result = -1, right_result = -1;
     int32_t extras_index = -1;
-    std::vector<CTitleTrack> tracks;
+    title_tracks_t tracks;
 
     // Draws the item in state 0 (normal), 1 (hovered) or 2 (decided) with the pulse
     // (0 to 255) of the hover overlay; in state 1 it may make the help balloon.
@@ -113,6 +119,8 @@ public:
     // is named and exists) that pass the current page; false when a file cannot be
     // used or a picture does not load (the cells made before stay).
     bool AddItem(const std::string& layout_name, const std::string& track_name);
+    // Advances every track by the step, a list the cells share once.
+    void AdvanceTracks(double step);
     // The cursor's entries and links from the items.
     bool BuildCursorLinks() { return cursor.BuildLinks(*this); }
 };

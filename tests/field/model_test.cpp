@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "field/subset_draw.h"
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_object.h"
 #include "tests/field/field_mesh.h"
@@ -157,6 +158,59 @@ TEST_F(FieldModelTest, ARayClearOfAMeshLetGoIsNotTakenForItsSuccessor) {
         EXPECT_FALSE(model->FadeRayClearOfMesh(near_lo, near_hi));
         if (model->mesh() == let_go) break;  // the case the answer could have outlived its mesh
     }
+}
+
+// The answers a model keeps of the fade's rays, per figure, are those found afresh
+// while the figures come, go, move, change places in the list or are refilled alike,
+// and while the model and the eye move.
+TEST_F(FieldModelTest, TheFadeRaysAnswersKeptPerFigureAreThoseFoundAfresh) {
+    namespace field = quenlow::field;
+    sandbox_.WriteFile("program/mesh/aside.x", field_test::QuadMesh({{40, -1, 42, 1, 0, 1, 1, 1, ""}}));
+    auto model = std::make_shared<CModel>();
+    ASSERT_EQ(model->Load("mesh\\aside.x", nullptr, nullptr, true), S_OK);
+    const field::SMeshLayers* layers = field::MeshLayers(model->mesh());
+    const auto afresh = [&] {
+        for (size_t ray = 0; ray < field::FadeRayCount(); ++ray)
+            if (!field::FadeRayClearOf(ray, model->World(), layers->minimum, layers->maximum)) return false;
+        return true;
+    };
+    d3d::Matrix home, moved;
+    d3d::MatrixTranslation(&home, 0, 0, 0);
+    d3d::MatrixTranslation(&moved, -41, 0, 0);  // the quad across the focus's ray
+    const d3d::Vector3 far{41, 0, 10}, behind{41, 0, 0.1f}, other{-30, 0, 5};
+    struct step_t {
+        const char* what;
+        std::vector<d3d::Vector3> figures;
+        const d3d::Matrix* place;
+        bool clear;
+    };
+    const step_t steps[] = {
+        {"the focus alone", {}, &home, true},
+        {"a figure whose ray passes", {far}, &home, true},
+        {"a figure behind the quad joins", {far, behind}, &home, false},
+        {"the two change places", {behind, far}, &home, false},
+        {"the one behind steps out", {far, other}, &home, true},
+        {"and back in", {far, behind}, &home, false},
+        {"the list refilled alike", {far, behind}, &home, false},
+        {"it leaves", {far}, &home, true},
+        {"the model moves across the focus's ray", {far}, &moved, false},
+        {"and back", {far}, &home, true},
+        {"every figure goes", {}, &home, true},
+    };
+    for (const step_t& step : steps) {
+        SCOPED_TRACE(step.what);
+        field::FadeFigures() = step.figures;
+        model->SetMatrix(*step.place);
+        EXPECT_EQ(afresh(), step.clear);
+        EXPECT_EQ(model->FadeRayClearOfMesh(layers->minimum, layers->maximum), step.clear);
+    }
+    // The eye moves: the figure whose ray passed now looks through the quad.
+    field::FadeFigures() = {far};
+    ASSERT_TRUE(model->FadeRayClearOfMesh(layers->minimum, layers->maximum));
+    D3D_SetView({41, 0, -10}, {0, 0, 0}, {0, 1, 0});
+    EXPECT_FALSE(afresh());
+    EXPECT_FALSE(model->FadeRayClearOfMesh(layers->minimum, layers->maximum));
+    field::FadeFigures().clear();
 }
 
 // The walk of a model's mesh follows its subsets' callbacks whenever they are set: a

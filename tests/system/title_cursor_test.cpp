@@ -199,6 +199,20 @@ TEST_F(TitleCursorTest, LinksOfStackedAndDiagonalLayoutsAreThoseOfTheNearestSear
                  Add({at, at, at + 10, at + 10}, n);
              }
          }},
+        {"a V: two diagonal arms from one point, the arms' cells alternating",
+         [&] {
+             for (int32_t n = 0; n < 300; ++n) {
+                 const int32_t step = 3 * (n / 2), x = n % 2 ? 600 + step : 600 - step;
+                 Add({x, step, x + 2, step + 2}, n);
+             }
+         }},
+        {"a V opening to the right, steep and shallow arms, wide cells",
+         [&] {
+             for (int32_t n = 0; n < 300; ++n) {
+                 const int32_t k = n / 2, y = n % 2 ? 3 * k : 6 * k;
+                 Add({3 * k, y, 3 * k + 8, y + 3}, n);
+             }
+         }},
         {"inside-out rectangles and the ends of the coordinates",
          [&] {
              for (int32_t k = 0; k < 200; ++k) {

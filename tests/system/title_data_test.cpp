@@ -251,17 +251,56 @@ TEST_F(TitleDataTest, TracksGoToTheirRecordsCells) {
     ASSERT_TRUE(state.AddItem("lay", "trk"));
     ASSERT_EQ(state.items.size(), 3u);
     for (size_t n = 0; n < 2; ++n) {
-        ASSERT_EQ(state.items[n]->tracks.size(), 2u);
-        EXPECT_EQ(state.items[n]->tracks[0].type, 2);
-        EXPECT_EQ(state.items[n]->tracks[1].type, 3);
+        ASSERT_TRUE(state.items[n]->tracks);
+        ASSERT_EQ(state.items[n]->tracks->size(), 2u);
+        EXPECT_EQ((*state.items[n]->tracks)[0].type, 2);
+        EXPECT_EQ((*state.items[n]->tracks)[1].type, 3);
     }
-    ASSERT_EQ(state.items[2]->tracks.size(), 1u);
-    EXPECT_EQ(state.items[2]->tracks[0].a, 1.0f);
+    ASSERT_TRUE(state.items[2]->tracks);
+    ASSERT_EQ(state.items[2]->tracks->size(), 1u);
+    EXPECT_EQ((*state.items[2]->tracks)[0].a, 1.0f);
     // A missing track file is no error; an empty one is.
     EXPECT_TRUE(state.AddItem("lay", "absent"));
     WriteData("empty", "");
     EXPECT_FALSE(state.AddItem("lay", "empty"));
     EXPECT_FALSE(state.AddItem("absent", ""));
+}
+
+// The cells of the records of one id share one list of their tracks, however many
+// cells and records there are, so that a track file costs its own size once; a list
+// shared by many cells advances once a step, as each cell's own copy did; the cells of
+// a later AddItem start their tracks afresh.
+TEST_F(TitleDataTest, CellsOfOneRecordIdShareTheirTracksAndAdvanceThemOnce) {
+    WriteData("lay", LayoutBytes({layout_t{.id = 4, .columns = 8, .rows = 8, .most = 64}, layout_t{.id = 9},
+                                  layout_t{.id = 4, .columns = 3, .most = 3}, layout_t{.id = 5}}));
+    std::string track_bytes = TrackBytes(9, 1, 1.0f);
+    for (int k = 0; k < 50; ++k) track_bytes += TrackBytes(4, 2, static_cast<float>(k));
+    WriteData("trk", track_bytes);
+    ASSERT_TRUE(state.AddItem("lay", "trk"));
+    ASSERT_EQ(state.items.size(), 69u);
+    const auto& first = state.items[0]->tracks;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), 50u);
+    for (size_t n : {1u, 63u, 65u, 66u, 67u}) EXPECT_EQ(state.items[n]->tracks, first) << "cell " << n;
+    ASSERT_TRUE(state.items[64]->tracks);
+    EXPECT_NE(state.items[64]->tracks, first);
+    EXPECT_EQ(state.items[64]->tracks->size(), 1u);
+    EXPECT_FALSE(state.items[68]->tracks) << "a record without tracks has none";
+    // 50 tracks for 67 cells: one list of 50, held by those cells alone.
+    EXPECT_EQ(first.use_count(), 67);
+
+    const float duration = (*first)[0].duration, elapsed = (*first)[0].elapsed;
+    ASSERT_GT(duration, 0.5f);
+    state.AdvanceTracks(0.25);
+    EXPECT_FLOAT_EQ((*first)[0].elapsed, elapsed + 0.25f) << "advanced once, not once per cell";
+    EXPECT_FLOAT_EQ((*state.items[64]->tracks)[0].elapsed, elapsed + 0.25f);
+    ASSERT_TRUE(state.AddItem("lay", "trk"));
+    ASSERT_EQ(state.items.size(), 138u);
+    EXPECT_NE(state.items[69]->tracks, first);
+    EXPECT_FLOAT_EQ((*state.items[69]->tracks)[0].elapsed, elapsed);
+    state.AdvanceTracks(0.25);
+    EXPECT_FLOAT_EQ((*first)[0].elapsed, elapsed + 0.5f);
+    EXPECT_FLOAT_EQ((*state.items[69]->tracks)[0].elapsed, elapsed + 0.25f);
 }
 
 TEST_F(TitleDataTest, PicturesLoadFromTheTitleFolderAndSourcesWrap) {

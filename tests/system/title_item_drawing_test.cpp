@@ -122,8 +122,8 @@ protected:
 
 TEST_F(TitleDrawingTest, AlphaZeroHidesTheItemButNotItsShadow) {
     t::CTitleItem& item = Add({20, 20, 44, 36}, 0xFFFF0000u, 0xFFFF0000u, t::kItemShadow);
-    item.tracks = {Track(4, 1.0f, 1.0f, 1.0f, 0.0f)};
-    item.tracks[0].curve = 0;  // the constant 1: alpha factor 0
+    item.tracks = std::make_shared<std::vector<t::CTitleTrack>>(1, Track(4, 1.0f, 1.0f, 1.0f, 0.0f));
+    (*item.tracks)[0].curve = 0;  // the constant 1: alpha factor 0
     BeginFrame(0xFFFFFFFFu);
     Prepare2D();
     item.Draw(0, 0);
@@ -135,7 +135,7 @@ TEST_F(TitleDrawingTest, AlphaZeroHidesTheItemButNotItsShadow) {
     EXPECT_EQ(At(shown, 46, 22) & 0xFFFFFF, 0xFFFFFFu);  // the strip starts d below the top
 
     // Below a screen scale of 1/6 there is no shadow.
-    item.tracks.clear();
+    item.tracks.reset();
     quenlow::graphic::settings::screen_scale = 0.16f;
     BeginFrame(0xFFFFFFFFu);
     Prepare2D();
@@ -171,8 +171,8 @@ TEST_F(TitleDrawingTest, TheHelpBalloonWaitsAndSkipsStarTexts) {
 // cell's alpha is its picture's alpha times the tint of its colour track.
 TEST_F(TitleDrawingTest, TheTitleModulatesThePicturesAlphaByTheItemsTint) {
     t::CTitleItem& item = Add({20, 20, 44, 36}, 0xFFFF0000u, 0x80FF0000u, 0);
-    item.tracks = {Track(4, 1.0f, 1.0f, 1.0f, 0.5f)};
-    item.tracks[0].curve = 0;  // the constant 1: alpha factor 0.5
+    item.tracks = std::make_shared<std::vector<t::CTitleTrack>>(1, Track(4, 1.0f, 1.0f, 1.0f, 0.5f));
+    (*item.tracks)[0].curve = 0;  // the constant 1: alpha factor 0.5
     for (const uint32_t left_over : {d3d::top::kSelectArg1, d3d::top::kSelectArg2}) {
         BeginFrame(0xFF000000u);
         device()->SetTextureStageState(0, d3d::tss::kAlphaOp, left_over);
@@ -193,8 +193,8 @@ TEST_F(TitleDrawingTest, APageWithAHoveredItemAndItsBalloon) {
     t::CTitleItem& hovered =
         Add({56, 76, 104, 108}, 0xFFF0F0F0u, 0xFF806040u, t::kItemShadow | t::kItemHoverOverlay);
     hovered.extras_index = 0;
-    hovered.tracks = {Track(2, 1.5f, 1.5f)};
-    hovered.tracks[0].curve = 0;
+    hovered.tracks = std::make_shared<std::vector<t::CTitleTrack>>(1, Track(2, 1.5f, 1.5f));
+    (*hovered.tracks)[0].curve = 0;
     state.clock = 1.0;
     BeginFrame(0xFF305070u);
     Prepare2D();

@@ -1,0 +1,553 @@
+// The title cursor's links. Alike entries (one centre and rectangle: cells stacked
+// on one spot) are one point. Whether a point has anything beyond it in its band is
+// known first, for every point and direction, from one sweep per direction; then each
+// link is found by a short walk outward along the direction's axis, and the few that
+// such a walk cannot settle in a handful of looks (a band that holds only far points,
+// long runs of points with nothing nearer) by a search of a tree of the centres. So a
+// small or tidy layout costs no tree, and any layout costs near-linear time.
+#include "system/title/title_cursor_links.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace quenlow::system::title {
+
+bool CursorBeyond(int d, int32_t x, int32_t y, int32_t from_x, int32_t from_y) {
+    switch (d) {
+        case 0:
+            return x < from_x;
+        case 1:
+            return y < from_y;
+        case 2:
+            return x > from_x;
+        default:
+            return y > from_y;
+    }
+}
+
+namespace title_links_local {
+
+// Whether two rectangles overlap across direction d: their horizontal spans for up and
+// down, their vertical spans for left and right (edges touching count).
+template <class A, class B>
+bool Overlaps(int d, const A& a, const B& b) {
+    return d == 1 || d == 3 ? a.left <= b.right && b.left <= a.right : a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// The nearest candidate so far: the smaller distance, the earlier entry on a tie
+// (as a scan in list order that keeps the first of equals finds it).
+struct nearest_t {
+    int32_t index = -1;
+    double distance = 0.0;
+    void offer(int32_t j, double d) {
+        if (index < 0 || d < distance || (d == distance && j < index)) index = j, distance = d;
+    }
+};
+
+// One point per set of alike entries, which share their links and, as candidates,
+// are stood for by the earliest of them.
+struct point_t {
+    int32_t x, y;                      // centre
+    int32_t left, top, right, bottom;  // rectangle
+    int32_t index;                     // the earliest entry it stands for
+    int32_t first, count;              // its entries in `members`
+    int32_t id;                        // its place in the list of points
+};
+
+struct points_t {
+    std::vector<point_t> list;     // by centre x, then y, then rectangle
+    std::vector<int32_t> members;  // the entries, alike ones together, earliest first
+};
+
+points_t MakePoints(const std::vector<CursorEntry>& entries) {
+    const size_t n = entries.size();
+    std::vector<std::array<int32_t, 7>> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CursorEntry& e = entries[i];
+        keys[i] = {e.centre_x,
+                   e.centre_y,
+                   e.rect.left,
+                   e.rect.top,
+                   e.rect.right,
+                   e.rect.bottom,
+                   static_cast<int32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end());
+    points_t out;
+    out.members.resize(n);
+    for (size_t m = 0; m < n; ++m) {
+        const std::array<int32_t, 7>& k = keys[m];
+        out.members[m] = k[6];
+        if (m > 0 && std::equal(k.begin(), k.begin() + 6, keys[m - 1].begin())) {
+            ++out.list.back().count;
+            continue;
+        }
+        const int32_t id = static_cast<int32_t>(out.list.size());
+        out.list.push_back({k[0], k[1], k[2], k[3], k[4], k[5], k[6], static_cast<int32_t>(m), 1, id});
+    }
+    return out;
+}
+
+// The points along one axis: their ids in the order of their centres on it, and per
+// place in that order the run of equal centres it belongs to.
+struct axis_order_t {
+    std::vector<int32_t> ids;
+    std::vector<int32_t> place;               // per point id, its place in `ids`
+    std::vector<int32_t> run_begin, run_end;  // per place
+};
+
+axis_order_t OrderAlong(const std::vector<point_t>& points, int axis) {
+    const size_t n = points.size();
+    const auto centre = [&points, axis](int32_t id) {
+        const point_t& p = points[static_cast<size_t>(id)];
+        return axis == 0 ? p.x : p.y;
+    };
+    axis_order_t o;
+    o.ids.resize(n);
+    for (size_t k = 0; k < n; ++k) o.ids[k] = static_cast<int32_t>(k);
+    // The list is in the order of the centres' x already.
+    if (axis != 0)
+        std::sort(o.ids.begin(), o.ids.end(),
+                  [&centre](int32_t a, int32_t b) { return centre(a) < centre(b); });
+    o.place.resize(n);
+    o.run_begin.resize(n);
+    o.run_end.resize(n);
+    for (size_t q = 0; q < n; ++q) {
+        o.place[static_cast<size_t>(o.ids[q])] = static_cast<int32_t>(q);
+        o.run_begin[q] =
+            q > 0 && centre(o.ids[q - 1]) == centre(o.ids[q]) ? o.run_begin[q - 1] : static_cast<int32_t>(q);
+    }
+    for (size_t q = n; q-- > 0;)
+        o.run_end[q] = q + 1 < n && centre(o.ids[q + 1]) == centre(o.ids[q]) ? o.run_end[q + 1]
+                                                                             : static_cast<int32_t>(q + 1);
+    return o;
+}
+
+// The points' ids in the order of a value of theirs.
+std::vector<int32_t> SortedBy(const std::vector<point_t>& points, int32_t (*value)(const point_t&)) {
+    std::vector<uint64_t> keys(points.size());
+    for (size_t k = 0; k < points.size(); ++k)
+        keys[k] = static_cast<uint64_t>(static_cast<uint32_t>(value(points[k])) ^ 0x80000000u) << 32 | k;
+    std::sort(keys.begin(), keys.end());
+    std::vector<int32_t> ids(points.size());
+    for (size_t k = 0; k < keys.size(); ++k) ids[k] = static_cast<int32_t>(keys[k] & 0xFFFFFFFFu);
+    return ids;
+}
+
+// Per direction and point: whether a point beyond it overlaps it across the direction.
+// A sweep from the far end of the direction's axis adds the points beyond, a run of
+// equal centres at a time, into a prefix-maximum tree over the near edges of their
+// spans across (in their sorted order): one of them overlaps a span when the largest
+// far edge among those whose near edge is at most the span's far edge reaches the
+// span's near edge.
+std::array<std::vector<uint8_t>, 4> BandsHeld(const std::vector<point_t>& points,
+                                              const axis_order_t (&along)[2]) {
+    const size_t n = points.size();
+    std::array<std::vector<uint8_t>, 4> held;
+    constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
+    std::vector<int64_t> largest(n + 1);
+    std::vector<uint32_t> near_place(n), at_most(n);
+    for (int across_x = 0; across_x < 2; ++across_x) {
+        // Up and down look across the horizontal spans, left and right the vertical ones.
+        const auto near_edge =
+            across_x ? +[](const point_t& p) { return p.left; } : +[](const point_t& p) { return p.top; };
+        const auto far_edge =
+            across_x ? +[](const point_t& p) { return p.right; } : +[](const point_t& p) { return p.bottom; };
+        const std::vector<int32_t> by_near = SortedBy(points, near_edge), by_far = SortedBy(points, far_edge);
+        for (size_t r = 0; r < n; ++r) near_place[static_cast<size_t>(by_near[r])] = static_cast<uint32_t>(r);
+        // How many near edges lie at or below each far edge.
+        for (size_t r = 0, count = 0; r < n; ++r) {
+            const int32_t edge = far_edge(points[static_cast<size_t>(by_far[r])]);
+            while (count < n && near_edge(points[static_cast<size_t>(by_near[count])]) <= edge) ++count;
+            at_most[static_cast<size_t>(by_far[r])] = static_cast<uint32_t>(count);
+        }
+        const axis_order_t& o = along[across_x];
+        for (int d = across_x; d < 4; d += 2) {
+            std::vector<uint8_t>& out = held[static_cast<size_t>(d)];
+            out.assign(n, 0);
+            std::fill(largest.begin(), largest.end(), kNone);
+            const bool from_high = d >= 2;  // right and down: beyond is the higher centre
+            for (size_t step = 0; step < n;) {
+                // The run of equal centres at this step of the sweep.
+                const size_t q = from_high ? n - 1 - step : step;
+                const size_t begin = static_cast<size_t>(o.run_begin[q]),
+                             end = static_cast<size_t>(o.run_end[q]);
+                for (size_t r = begin; r < end; ++r) {
+                    const size_t id = static_cast<size_t>(o.ids[r]);
+                    int64_t most = kNone;
+                    for (size_t i = at_most[id]; i > 0; i &= i - 1) most = std::max(most, largest[i]);
+                    out[id] = most >= near_edge(points[id]);
+                }
+                for (size_t r = begin; r < end; ++r) {
+                    const size_t id = static_cast<size_t>(o.ids[r]);
+                    const int64_t edge = far_edge(points[id]);
+                    for (size_t i = near_place[id] + 1; i <= n; i += i & (~i + 1))
+                        largest[i] = std::max(largest[i], edge);
+                }
+                step += end - begin;
+            }
+        }
+    }
+    return held;
+}
+
+constexpr int32_t kUnsettled = -2;
+// Looks a walk may take before the tree is asked instead.
+constexpr int32_t kWalkLooks = 8;
+
+// The link of point k in direction d by a walk outward along the direction's axis that
+// stops once the distance along the axis alone passes the nearest that wins (in the
+// band when one is held, else in the half plane); kUnsettled after kWalkLooks looks,
+// with `band_seen` telling whether a point in the band was met by then.
+int32_t Walk(const std::vector<point_t>& points, const axis_order_t& o, size_t k, int d, bool band_held,
+             bool* band_seen = nullptr) {
+    const point_t& from = points[k];
+    const bool along_x = d == 0 || d == 2;
+    const int32_t own = along_x ? from.x : from.y;
+    const size_t n = points.size();
+    const size_t place = static_cast<size_t>(o.place[k]);
+    const bool forward = d >= 2;
+    nearest_t band, half;
+    int32_t looks = 0;
+    for (size_t q = forward ? static_cast<size_t>(o.run_end[place]) : static_cast<size_t>(o.run_begin[place]);
+         forward ? q < n : q > 0;) {
+        const size_t at = forward ? q++ : --q;
+        if (++looks > kWalkLooks) {
+            if (band_seen) *band_seen = band.index >= 0;
+            return kUnsettled;
+        }
+        const point_t& other = points[static_cast<size_t>(o.ids[at])];
+        const double along = static_cast<double>(along_x ? other.x : other.y) - own;
+        const double floor = along * along;
+        const bool overlaps = band_held && Overlaps(d, from, other);
+        if (band_held) {
+            if (band.index >= 0 && floor > band.distance) break;
+            if (!overlaps && half.index >= 0 && floor > half.distance) continue;
+        } else if (half.index >= 0 && floor > half.distance) {
+            break;
+        }
+        const double distance =
+            CursorSquared(static_cast<double>(other.x) - from.x, static_cast<double>(other.y) - from.y);
+        half.offer(other.index, distance);
+        if (overlaps) band.offer(other.index, distance);
+    }
+    return band.index >= 0 ? band.index : half.index;
+}
+
+// A tree of the points' centres, split at the median of the wider axis, whose nodes
+// know the bounds of their centres and rectangles and their smallest entry index. A
+// search starts in the leaf of its own point and goes up: at each level it looks into
+// the other child, skipping it when it cannot hold a point beyond the start, nor one
+// nearer than the nearest found (or as near and earlier in the list), nor, while the
+// band is empty, one overlapping the start across the direction; and it stops once
+// every split plane around the start lies farther than the nearest that wins. So a
+// search costs a few leaves for any layout, rows, stacks and diagonals alike.
+class centre_tree_t {
+public:
+    explicit centre_tree_t(std::vector<point_t> points) : points_(std::move(points)) {
+        leaf_of_.resize(points_.size());
+        nodes_.reserve(points_.size() / 2 + 1);  // leaves hold more than kLeaf / 2
+        if (!points_.empty()) Build(0, static_cast<int32_t>(points_.size()), -1);
+    }
+
+    // The point at a place in the tree's order (its id in the list the tree was made
+    // from): searches from one after the other start in the same leaf.
+    int32_t IdAt(size_t at) const { return points_[at].id; }
+
+    // The link of the point at `k` in direction d: the nearest beyond it in its band,
+    // else in the half plane; -1 when none lies beyond. `band_held`: whether any point
+    // beyond overlaps it across d; without one the band is not searched for, and the
+    // search stops as soon as nothing outside can be nearer than the nearest found.
+    // The directions of one point share the way up from its leaf.
+    int32_t Link(size_t k, int d, bool band_held) {
+        const point_t& from = points_[k];
+        if (path_of_ != k) Climb(k);
+        // For each node on the way up, the least squared distance to any centre outside
+        // it that may lie beyond (from the split planes of the nodes above; a child
+        // wholly behind the start along the direction does not count).
+        for (size_t level = path_.size() - 1; level-- > 0;)
+            outside_[level] = std::min(outside_[level + 1],
+                                       planes_[level + 1].behind == d ? kFar : planes_[level + 1].squared);
+        nearest_t band, half;
+        Search(path_[0], from, d, band_held, band, half);
+        for (size_t level = 0; level + 1 < path_.size(); ++level) {
+            // Nothing outside can be as near as the nearest that wins.
+            const nearest_t& winner = band_held ? band : half;
+            if (winner.index >= 0 && outside_[level] > winner.distance) break;
+            const node_t& parent = nodes_[static_cast<size_t>(path_[level + 1])];
+            Search(parent.low == path_[level] ? parent.high : parent.low, from, d, band_held, band, half);
+        }
+        return band.index >= 0 ? band.index : half.index;
+    }
+
+private:
+    static constexpr int32_t kLeaf = 8;
+    static constexpr double kFar = 1e300;
+    struct node_t {
+        int32_t begin = 0, end = 0;   // the node's points
+        int32_t low = -1, high = -1;  // children; none in a leaf
+        int32_t parent = -1;
+        bool by_x = true;  // the split's axis
+        // Along it, the low child's centres lie at or below `low_to`, the high child's at
+        // or above `high_from`.
+        int32_t low_to = 0, high_from = 0;
+        int32_t min_x = 0, max_x = 0, min_y = 0, max_y = 0;                // centres
+        int32_t min_left = 0, max_right = 0, min_top = 0, max_bottom = 0;  // rectangles
+        int32_t min_index = 0;
+    };
+    struct visit_t {
+        int32_t node;
+        double floor;
+    };
+
+    int32_t Build(int32_t begin, int32_t end, int32_t parent) {
+        const int32_t at = static_cast<int32_t>(nodes_.size());
+        nodes_.emplace_back();
+        node_t node;
+        node.begin = begin, node.end = end, node.parent = parent;
+        const point_t& first = points_[static_cast<size_t>(begin)];
+        node.min_x = node.max_x = first.x, node.min_y = node.max_y = first.y;
+        node.min_left = first.left, node.max_right = first.right;
+        node.min_top = first.top, node.max_bottom = first.bottom;
+        node.min_index = first.index;
+        for (int32_t m = begin + 1; m < end; ++m) {
+            const point_t& p = points_[static_cast<size_t>(m)];
+            node.min_x = std::min(node.min_x, p.x), node.max_x = std::max(node.max_x, p.x);
+            node.min_y = std::min(node.min_y, p.y), node.max_y = std::max(node.max_y, p.y);
+            node.min_left = std::min(node.min_left, p.left),
+            node.max_right = std::max(node.max_right, p.right);
+            node.min_top = std::min(node.min_top, p.top),
+            node.max_bottom = std::max(node.max_bottom, p.bottom);
+            node.min_index = std::min(node.min_index, p.index);
+        }
+        if (end - begin > kLeaf) {
+            node.by_x = int64_t{node.max_x} - node.min_x >= int64_t{node.max_y} - node.min_y;
+            const bool by_x = node.by_x;
+            const auto coordinate = [by_x](const point_t& p) { return by_x ? p.x : p.y; };
+            const auto first = points_.begin() + begin, last = points_.begin() + end;
+            int32_t middle = begin + (end - begin) / 2;
+            std::nth_element(
+                first, points_.begin() + middle, last,
+                [&coordinate](const point_t& a, const point_t& b) { return coordinate(a) < coordinate(b); });
+            const int32_t median = coordinate(points_[static_cast<size_t>(middle)]);
+            node.low_to = node.high_from = median;
+            if ((by_x ? node.min_x != node.max_x : node.min_y != node.max_y)) {
+                // Centres equal to the median go to one side, the one nearer the middle,
+                // so that the split plane lies between two centres: a stack of equal
+                // centres stays in one child.
+                const auto below =
+                    std::partition(first, last, [&](const point_t& p) { return coordinate(p) < median; });
+                const auto above =
+                    std::partition(below, last, [&](const point_t& p) { return coordinate(p) == median; });
+                const int32_t low_end = static_cast<int32_t>(below - points_.begin());
+                const int32_t high_start = static_cast<int32_t>(above - points_.begin());
+                const bool before =
+                    low_end > begin && (high_start == end || middle - low_end <= high_start - middle);
+                middle = before ? low_end : high_start;
+                int32_t low_to = coordinate(*first), high_from = coordinate(*(last - 1));
+                for (auto p = first; p != points_.begin() + middle; ++p)
+                    low_to = std::max(low_to, coordinate(*p));
+                for (auto p = points_.begin() + middle; p != last; ++p)
+                    high_from = std::min(high_from, coordinate(*p));
+                node.low_to = low_to, node.high_from = high_from;
+            }
+            node.low = Build(begin, middle, at);
+            node.high = Build(middle, end, at);
+        } else {
+            for (int32_t m = begin; m < end; ++m) leaf_of_[static_cast<size_t>(m)] = at;
+        }
+        nodes_[static_cast<size_t>(at)] = node;
+        return at;
+    }
+
+    // The way up from the point's leaf, and at each node the split plane that parts it
+    // from its sibling: its squared distance from the point, and the direction in which
+    // the sibling lies wholly behind the point (none when across the split's axis).
+    void Climb(size_t k) {
+        const point_t& from = points_[k];
+        path_of_ = k;
+        path_.clear();
+        for (int32_t node = leaf_of_[k]; node >= 0; node = nodes_[static_cast<size_t>(node)].parent)
+            path_.push_back(node);
+        planes_.assign(path_.size(), {kFar, -1});
+        for (size_t level = 1; level < path_.size(); ++level) {
+            const node_t& parent = nodes_[static_cast<size_t>(path_[level])];
+            const int32_t own = parent.by_x ? from.x : from.y;
+            const bool in_low = parent.low == path_[level - 1];
+            const double plane = in_low ? static_cast<double>(parent.high_from) - own
+                                        : static_cast<double>(own) - parent.low_to;
+            // The high child lies right of (below) the point, the low one left of (above) it.
+            planes_[level] = {plane * plane, parent.by_x ? (in_low ? 0 : 2) : (in_low ? 1 : 3)};
+        }
+        outside_.assign(path_.size(), kFar);
+    }
+
+    // Offers every entry of the subtree at `root` that the nearest found does not rule out.
+    void Search(int32_t root, const point_t& from, int d, bool band_held, nearest_t& band, nearest_t& half) {
+        stack_.assign(1, {root, Floor(nodes_[static_cast<size_t>(root)], from)});
+        while (!stack_.empty()) {
+            const visit_t visit = stack_.back();
+            stack_.pop_back();
+            const node_t& node = nodes_[static_cast<size_t>(visit.node)];
+            if (Skips(node, visit.floor, from, d, band_held, band, half)) continue;
+            if (node.low < 0) {
+                for (int32_t m = node.begin; m < node.end; ++m) {
+                    const point_t& other = points_[static_cast<size_t>(m)];
+                    if (other.index == from.index || !CursorBeyond(d, other.x, other.y, from.x, from.y))
+                        continue;
+                    const double distance = CursorSquared(static_cast<double>(other.x) - from.x,
+                                                          static_cast<double>(other.y) - from.y);
+                    half.offer(other.index, distance);
+                    if (band_held && Overlaps(d, from, other)) band.offer(other.index, distance);
+                }
+                continue;
+            }
+            // The nearer child last, so that it is searched first (of two as near, the
+            // one holding the earlier entry).
+            const node_t& low = nodes_[static_cast<size_t>(node.low)];
+            const node_t& high = nodes_[static_cast<size_t>(node.high)];
+            const visit_t a{node.low, Floor(low, from)}, b{node.high, Floor(high, from)};
+            const bool low_first =
+                a.floor < b.floor || (a.floor == b.floor && low.min_index < high.min_index);
+            stack_.push_back(low_first ? b : a);
+            stack_.push_back(low_first ? a : b);
+        }
+    }
+
+    // The least squared distance from the point's centre to any centre in the node
+    // (never more than the distance computed for one of them).
+    static double Floor(const node_t& node, const point_t& from) {
+        const auto gap = [](int32_t c, int32_t lo, int32_t hi) {
+            return c < lo ? static_cast<double>(lo) - c : c > hi ? static_cast<double>(c) - hi : 0.0;
+        };
+        return CursorSquared(gap(from.x, node.min_x, node.max_x), gap(from.y, node.min_y, node.max_y));
+    }
+
+    // No entry of the node can be nearer than the nearest found (or as near and earlier).
+    static bool NoNearer(const node_t& node, double floor, const nearest_t& best) {
+        return best.index >= 0 &&
+               (floor > best.distance || (floor == best.distance && node.min_index > best.index));
+    }
+
+    static bool Skips(const node_t& node, double floor, const point_t& from, int d, bool band_held,
+                      const nearest_t& band, const nearest_t& half) {
+        switch (d) {
+            case 0:
+                if (node.min_x >= from.x) return true;
+                break;
+            case 1:
+                if (node.min_y >= from.y) return true;
+                break;
+            case 2:
+                if (node.max_x <= from.x) return true;
+                break;
+            default:
+                if (node.max_y <= from.y) return true;
+        }
+        // Whether an entry of the node may overlap across the direction: the bounds of
+        // its rectangles do.
+        const bool may_overlap =
+            band_held && (d == 1 || d == 3 ? node.min_left <= from.right && from.left <= node.max_right
+                                           : node.min_top <= from.bottom && from.top <= node.max_bottom);
+        const bool band_wanted = may_overlap && !NoNearer(node, floor, band);
+        // The half plane counts only while the band holds nothing.
+        const bool half_wanted = band.index < 0 && !NoNearer(node, floor, half);
+        return !band_wanted && !half_wanted;
+    }
+
+    std::vector<point_t> points_;
+    std::vector<int32_t> leaf_of_;  // per point, its leaf
+    std::vector<node_t> nodes_;
+    // Kept between searches.
+    std::vector<visit_t> stack_;
+    struct plane_t {
+        double squared;
+        int behind;
+    };
+    size_t path_of_ = SIZE_MAX;
+    std::vector<int32_t> path_;
+    std::vector<plane_t> planes_;
+    std::vector<double> outside_;
+};
+
+}  // namespace title_links_local
+
+int32_t NearestCursorEntry(const std::vector<CursorEntry>& entries, size_t i, int d, bool band) {
+    const CursorEntry& from = entries[i];
+    int32_t best = -1;
+    double best_distance = 0.0;
+    for (size_t j = 0; j < entries.size(); ++j) {
+        const CursorEntry& other = entries[j];
+        if (j == i || (band && !title_links_local::Overlaps(d, from.rect, other.rect)) ||
+            !CursorBeyond(d, other.centre_x, other.centre_y, from.centre_x, from.centre_y))
+            continue;
+        const double distance = CursorSquared(static_cast<double>(other.centre_x) - from.centre_x,
+                                              static_cast<double>(other.centre_y) - from.centre_y);
+        if (best < 0 || distance < best_distance) best = static_cast<int32_t>(j), best_distance = distance;
+    }
+    return best;
+}
+
+void LinkCursorEntries(std::vector<CursorEntry>& entries) {
+    using namespace title_links_local;
+    points_t points = MakePoints(entries);
+    const size_t n = points.list.size();
+    const axis_order_t along[2] = {OrderAlong(points.list, 0), OrderAlong(points.list, 1)};
+    std::vector<std::array<int32_t, 4>> links(n);
+    // A first look at a few points: walks that run out of looks with a point of their
+    // band met mean a crowded layout, whose bands are nearly all held and where the tree
+    // answers every link cheaper. Otherwise the bands are worked out and the walks go on.
+    const size_t probe = std::min<size_t>(n, 16);
+    size_t crowded = 0;
+    for (size_t k = 0; k < probe; ++k)
+        for (int d = 0; d < 4; ++d) {
+            bool band_seen = false;
+            crowded +=
+                Walk(points.list, along[d == 0 || d == 2 ? 0 : 1], k, d, true, &band_seen) == kUnsettled &&
+                band_seen;
+        }
+    std::array<std::vector<uint8_t>, 4> held;
+    size_t unsettled = 0;
+    if (crowded * 2 >= probe) {
+        for (std::vector<uint8_t>& h : held) h.assign(n, 1);  // searched for; found empty where it is
+        for (std::array<int32_t, 4>& l : links) l.fill(kUnsettled);
+        unsettled = n * 4;
+    } else {
+        held = BandsHeld(points.list, along);
+        // Walks while they mostly settle; once they mostly do not, the tree answers the rest.
+        bool walking = true;
+        for (size_t k = 0; k < n; ++k)
+            for (int d = 0; d < 4; ++d) {
+                const bool band_held = held[static_cast<size_t>(d)][k] != 0;
+                int32_t& link = links[k][static_cast<size_t>(d)];
+                link = walking ? Walk(points.list, along[d == 0 || d == 2 ? 0 : 1], k, d, band_held)
+                               : kUnsettled;
+                if (link != kUnsettled) continue;
+                ++unsettled;
+                walking = walking && unsettled * 4 < 64 + k * 4;
+            }
+    }
+    if (unsettled > 0) {
+        centre_tree_t tree(points.list);
+        // In the tree's order, so that searches one after the other start in one leaf.
+        for (size_t at = 0; at < n; ++at) {
+            const size_t k = static_cast<size_t>(tree.IdAt(at));
+            for (int d = 0; d < 4; ++d)
+                if (links[k][static_cast<size_t>(d)] == kUnsettled)
+                    links[k][static_cast<size_t>(d)] = tree.Link(at, d, held[static_cast<size_t>(d)][k] != 0);
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const point_t& p = points.list[k];
+        for (int32_t m = p.first; m < p.first + p.count; ++m) {
+            const int32_t i = points.members[static_cast<size_t>(m)];
+            for (size_t d = 0; d < 4; ++d)
+                entries[static_cast<size_t>(i)].links[d] = links[k][d] >= 0 ? links[k][d] : i;
+        }
+    }
+}
+
+}  // namespace quenlow::system::title

@@ -1,0 +1,28 @@
+// The title cursor's links between its entries: in each direction, the nearest entry
+// beyond in the band across the direction, else in the half plane, else the entry
+// itself; and the plain nearest search over all entries that defines them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "system/title/title_cursor.h"
+
+namespace quenlow::system::title {
+
+// Squared distances in floating point: exact for any screen, and no overflow for
+// rectangles from odd data.
+inline double CursorSquared(double dx, double dy) {
+    return dx * dx + dy * dy;
+}
+// Whether (x, y) lies strictly beyond (from_x, from_y) in direction d (left, up,
+// right, down).
+bool CursorBeyond(int d, int32_t x, int32_t y, int32_t from_x, int32_t from_y);
+// The nearest entry beyond entry i in direction d, among those overlapping it across
+// d when `band` is set, by a look at every entry; -1 when none.
+int32_t NearestCursorEntry(const std::vector<CursorEntry>& entries, size_t i, int d, bool band);
+// Every entry's four links, in time near-linear in the entries for any layout.
+void LinkCursorEntries(std::vector<CursorEntry>& entries);
+
+}  // namespace quenlow::system::title
