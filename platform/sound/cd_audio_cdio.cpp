@@ -98,16 +98,17 @@ struct play_t {
     std::jthread thread;
 };
 
-void Finish(shared_t& shared, stream_t& stream, const std::stop_token& stop, uint32_t code, lsn_t at) {
+// `problem`: what is wrong when the play could not be read on (empty on success).
+void Finish(shared_t& shared, stream_t& stream, const std::stop_token& stop, const std::string& problem) {
     std::lock_guard lock(shared.mutex);
     if (stop.stop_requested()) return;
-    shared.notifications.emplace_back(stream.device, code);
-    if (code == kMediaNotifySuccessful) return;
+    shared.notifications.emplace_back(stream.device,
+                                      problem.empty() ? kMediaNotifySuccessful : kMediaNotifyFailure);
+    if (problem.empty()) return;
     // The disc is gone or unreadable: the drive counts as empty until read again.
     for (drive_t& d : shared.drives)
         if (d.source == stream.source) d.disc.reset();
-    shared.tell(stream.source, "cannot be read on at " + cd_disc::SectorPlace(at) +
-                                   "; it counts as empty until it is read again");
+    shared.tell(stream.source, problem + "; it counts as empty until it is read again");
 }
 
 void Run(shared_t& shared, stream_t& stream, const std::stop_token& stop) {
@@ -137,8 +138,11 @@ void Run(shared_t& shared, stream_t& stream, const std::stop_token& stop) {
         }
         return true;
     };
-    if (!reader || !fill_to(kStreamFrames)) {
-        Finish(shared, stream, stop, kMediaNotifyFailure, next_lsn());
+    const auto read_failed = [&] { return "cannot be read on at " + cd_disc::SectorPlace(next_lsn()); };
+    if (!reader) {
+        Finish(shared, stream, stop, problem.empty() ? "cannot be opened for reading" : problem);
+    } else if (!fill_to(kStreamFrames)) {
+        Finish(shared, stream, stop, read_failed());
     } else {
         if (!stop.stop_requested()) {
             if (hooks.before_play) hooks.before_play(stream.device);
@@ -152,7 +156,7 @@ void Run(shared_t& shared, stream_t& stream, const std::stop_token& stop) {
             const uint64_t played = stream.buffer->PlayedFrames();
             stream.played = std::min(played, total);
             if (played >= total) {
-                Finish(shared, stream, stop, kMediaNotifySuccessful, stream.end);
+                Finish(shared, stream, stop, {});
                 break;
             }
             if (played > written) {
@@ -161,7 +165,7 @@ void Run(shared_t& shared, stream_t& stream, const std::stop_token& stop) {
                 reader->seek(next_lsn());
             }
             if (!fill_to(played + kStreamFrames)) {
-                Finish(shared, stream, stop, kMediaNotifyFailure, next_lsn());
+                Finish(shared, stream, stop, read_failed());
                 break;
             }
             std::unique_lock lock(wait_mutex);

@@ -119,10 +119,12 @@ std::string ClipToData(const std::string& source, disc_t* disc) {
     uint32_t cut = disc->tracks();  // the first track without data
     while (cut > 0 && disc->starts[cut - 1] >= end) --cut;
     if (cut < disc->tracks()) {
+        const bool at_a_start = disc->starts[cut] == end;  // the track the end falls in is whole
         for (uint32_t t = cut; t < disc->tracks(); ++t) disc->starts[t] = end;
-        return "the audio in " + DataFileOf(source) + " ends at " + SectorPlace(end) + ", within track " +
-               std::to_string(cut) + ": that track stops there, and " + TrackRange(cut + 1, disc->tracks()) +
-               " cannot be played";
+        const std::string lost = TrackRange(cut + 1, disc->tracks()) + " cannot be played";
+        const std::string where = "the audio in " + DataFileOf(source) + " ends at " + SectorPlace(end);
+        if (at_a_start) return where + ", where track " + std::to_string(cut + 1) + " should start: " + lost;
+        return where + ", within track " + std::to_string(cut) + ": that track stops there, and " + lost;
     }
     // Not whole sectors: the file was cut, and where its last track should end is not known.
     std::error_code error;

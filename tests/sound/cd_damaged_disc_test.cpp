@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "platform/sound/cd_audio.h"
@@ -105,22 +104,6 @@ TEST_F(CdDamagedDiscTest, AnImageThatCannotBeReadIsNamedOnceInTheLog) {
         DestroyMusicWindow();
         platform::sound::set_cd_audio(nullptr);
     }
-}
-
-// An image that goes while it plays: the disc ends its piece, and the log says where.
-TEST_F(CdDamagedDiscTest, ADiscThatCannotBeReadOnIsNamedInTheLog) {
-    Install(WriteDisc(sandbox));
-    Create();
-    ASSERT_EQ(Play(kMusicLoop, 3), 1);
-    ASSERT_TRUE(WaitForTrackStart(3));
-    std::filesystem::resize_file(sandbox.root() + "disc.bin", 0);
-    for (int i = 0; i < 20000 && GetMusicStatus().playing; ++i) {
-        Pull(2205);
-        Tick();
-    }
-    ASSERT_FALSE(GetMusicStatus().playing);
-    Tick();
-    EXPECT_EQ(log.count("CD audio: " + sandbox.root() + "disc.cue: cannot be read on at "), 1u) << log.text();
 }
 
 }  // namespace cd_damaged_disc_test

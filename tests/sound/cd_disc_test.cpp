@@ -19,6 +19,7 @@
 #include "sound/music_window.h"
 #include "sound/timer_window.h"
 #include "tests/sound/cd_disc_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace cd_disc_test {
 
@@ -140,6 +141,7 @@ TEST_F(CdDiscTest, TheCdLineIsTheStreamsGainAndIsGivenBack) {
 }
 
 TEST_F(CdDiscTest, ADiscThatCannotBeReadOnEndsTheTrackAndIsForgotten) {
+    testing_support::LogCapture log;
     Install(WriteDisc(sandbox));
     Create();
     ASSERT_EQ(Play(kMusicLoop, 3), 1);
@@ -153,6 +155,9 @@ TEST_F(CdDiscTest, ADiscThatCannotBeReadOnEndsTheTrackAndIsForgotten) {
     EXPECT_FALSE(GetMusicStatus().playing);
     EXPECT_EQ(GetCdMusicStatus().drive, "");
     EXPECT_EQ(GetCdMusicStatus().device, 0u);
+    // The log says which disc and where (the window's timer takes the line).
+    Tick();
+    EXPECT_EQ(log.count("CD audio: " + sandbox.root() + "disc.cue: cannot be read on at "), 1u) << log.text();
 }
 
 TEST_F(CdDiscTest, WithoutDriveOrImageEveryMessageIsAnsweredAndNothingPlays) {
