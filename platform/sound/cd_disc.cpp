@@ -92,17 +92,13 @@ std::string DataFileOf(const std::string& source) {
     return {};
 }
 
-// Why an image libcdio could not open cannot be read.
+// Why an image libcdio could not open cannot be read, once a cue sheet has passed
+// our own check (ReadDisc).
 std::string OpenProblem(const std::string& source, const std::string& heard) {
     std::error_code error;
-    if (!fs::exists(source, error)) return "no such file";
-    if (EndsWith(source, ".cue")) {
-        std::string problem = CueSheetProblem(source);
-        if (!problem.empty()) return problem;
-        const std::string data = DataFileOf(source);
-        if (!fs::is_regular_file(data, error))
-            return "its audio is read from " + data + " (the cue sheet's own name), which is missing";
-    }
+    if (EndsWith(source, ".cue") && !fs::is_regular_file(DataFileOf(source), error))
+        return "its audio is read from " + DataFileOf(source) +
+               " (the cue sheet's own name), which is missing";
     if (!heard.empty()) return "cannot be read (libcdio: " + heard + ")";
     return "cannot be read as a disc image";
 }
@@ -204,6 +200,17 @@ std::string SectorPlace(int32_t lsn) {
 disc_read_t ReadDisc(const std::string& source) {
     disc_read_t result;
     const bool image = IsImage(source);
+    // A cue sheet that is plainly broken is not given to libcdio, whose parser leaks
+    // on some of its failures (and the scan runs again at every search).
+    std::error_code missing;
+    if (image && !fs::exists(source, missing)) {
+        result.problem = "no such file";
+        return result;
+    }
+    if (EndsWith(source, ".cue")) {
+        result.problem = CueSheetProblem(source);
+        if (!result.problem.empty()) return result;
+    }
     std::string heard;
     const cdio_ptr_t cdio = OpenSource(source, &heard);
     if (!cdio) {
@@ -218,10 +225,7 @@ disc_read_t ReadDisc(const std::string& source) {
     const track_t first = cdio_get_first_track_num(cdio.get());
     const track_t count = cdio_get_num_tracks(cdio.get());
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
-        if (image) {
-            result.problem = EndsWith(source, ".cue") ? CueSheetProblem(source) : std::string();
-            if (result.problem.empty()) result.problem = "holds no tracks";
-        }
+        if (image) result.problem = "holds no tracks";
         return result;
     }
     disc_t disc;
