@@ -367,4 +367,4 @@ TEST(MpegHeaderTest, VersionsLayersAndTables) {
     EXPECT_STREQ(AcmErrorText(22), "unknown error.");
 }
 
-}  // namespace decode_test
+}  // namespace

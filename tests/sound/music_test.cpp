@@ -356,4 +356,4 @@ TEST(MusicWindowTest, CreationFailsWithoutTheSoundDevice) {
     EXPECT_FALSE(MusicWindowExists());
 }
 
-}  // namespace music_test
+}  // namespace

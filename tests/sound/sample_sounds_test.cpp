@@ -81,4 +81,4 @@ TEST_F(SampleSoundsTest, AyaAndRuriSpeakEveryCategoryOfTheBattle) {
     }
 }
 
-}  // namespace sample_sounds_test
+}  // namespace

@@ -175,4 +175,4 @@ TEST_F(VoiceTest, ScalingTheLevelsSavesThemAndRecomputesFromThePercentages) {
     EXPECT_EQ(s.voice_level, 0);
 }
 
-}  // namespace voices_test
+}  // namespace
