@@ -40,6 +40,8 @@ void StartSoundDevice() {
 void StopSoundDevice() {
     // The alarms still fading let go of their buffers while the device exists.
     Interface::end_alert_fades();
+    // The CD drives' readers end (a bounded wait) before the device they play into goes.
+    ShutDownCdAudio();
     DirectSound::Shutdown();
 }
 

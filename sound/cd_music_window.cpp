@@ -18,6 +18,9 @@ constexpr int32_t kFullVolume = 10000;
 // Asks the drive for plays that have ended: the media notify messages come from it.
 constexpr uint32_t kCdNotifyTimer = 3;
 constexpr uint32_t kCdNotifyPollMs = 100;
+// How long the exit waits for the drives' threads: as long as a new piece of music
+// waits for the streaming thread.
+constexpr uint32_t kCdShutdownWaitMs = 1000;
 
 void OnCdNotifyTimer(uint32_t id);
 
@@ -116,10 +119,18 @@ public:
         return s;
     }
 
-    // Each play the drive reports ended becomes the notify message.
+    // Each play the drive reports ended becomes the notify message; each fault it
+    // found with a disc, a log line.
     void poll_notifications() {
+        ps::cd_audio_i& cd = ps::cd_audio();
+        std::string problem;
+        while (cd.take_problem(&problem)) {
+            // The music the player chose is silent, or partly so: the log and stderr say why.
+            WriteLogLine("CD audio: %s", problem.c_str());
+            std::fprintf(stderr, "quenlow: CD audio: %s\n", problem.c_str());
+        }
         uint32_t device = 0, code = 0;
-        while (ps::cd_audio().take_notification(&device, &code))
+        while (cd.take_notification(&device, &code))
             handle(ps::kMediaNotifyMessage, code, static_cast<intptr_t>(device));
     }
 
@@ -274,6 +285,11 @@ void OnCdNotifyTimer(uint32_t) {
 bool CreateCdMusicWindow(quenlow::sound::timer_window_t* timers, const music_window_options_t& options) {
     InstallMusicWindow(std::make_unique<cd_music_window_t>(timers, options));
     return true;
+}
+
+void ShutDownCdAudio() {
+    for (const std::string& left : ps::ShutdownCdAudio(kCdShutdownWaitMs))
+        WriteLogLine("CD audio: %s: a read still blocked at exit is left to end by itself", left.c_str());
 }
 
 cd_music_status_t GetCdMusicStatus() {

@@ -13,7 +13,8 @@
 // The drives are the system's CD drives, after the device or disc image that
 // $QUENLOW_CD_DEVICE names; the mixer's CD line is the gain of the stream the disc
 // plays through. Without a drive the window answers its messages and plays
-// nothing. Main thread only.
+// nothing. What is wrong with a disc that cannot be read, or only in part, is
+// logged, one line for each fault the drive finds. Main thread only.
 #pragma once
 
 #include <string>
@@ -24,6 +25,11 @@ inline constexpr uint32_t kMaxCdTracks = 50;
 
 // An existing music window is destroyed first; true (no device is needed).
 bool CreateCdMusicWindow(quenlow::sound::timer_window_t* timers, const music_window_options_t& options = {});
+
+// Ends the drives' plays and reads before the program exits, waiting a bounded time
+// for their threads; a read still blocked on a drive after it is left behind and
+// logged. Call once the music window is gone.
+void ShutDownCdAudio();
 
 // What the CD window holds besides the shared music state (tests).
 struct cd_music_status_t {

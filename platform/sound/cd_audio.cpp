@@ -1,6 +1,7 @@
 #include "platform/sound/cd_audio.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "platform/sound/cd_audio_cdio.h"
@@ -10,6 +11,7 @@ namespace platform::sound {
 namespace {
 
 cd_audio_i* g_backend = nullptr;
+cdio_audio_t* g_system_backend = nullptr;  // once made
 std::atomic<Device*> g_output{nullptr};
 
 }  // namespace
@@ -18,7 +20,13 @@ cd_audio_i& cd_audio() {
     if (g_backend != nullptr) return *g_backend;
     // Made on first use: its drive list is read from then on, in the background.
     static cdio_audio_t system_backend(CdioOptionsFromEnvironment());
+    g_system_backend = &system_backend;
     return system_backend;
+}
+
+std::vector<std::string> ShutdownCdAudio(uint32_t bound_ms) {
+    if (g_system_backend == nullptr) return {};
+    return g_system_backend->shutdown(std::chrono::milliseconds(bound_ms));
 }
 
 void set_cd_audio(cd_audio_i* backend) {

@@ -51,6 +51,9 @@ public:
     // A play that has ended since the last call: its device and kMediaNotifySuccessful
     // or kMediaNotifyFailure. The window turns each into its notify message.
     virtual bool take_notification(uint32_t* /*device*/, uint32_t* /*code*/) { return false; }
+    // A disc that could not be read, or only in part, since the last call: one line
+    // naming the drive or image and what is wrong, told once for each fault found.
+    virtual bool take_problem(std::string* /*text*/) { return false; }
 
     // ---- the mixer -------------------------------------------------------------------
     // The first mixer's CD line volume control (speaker destinations); false without.
@@ -64,6 +67,12 @@ class Device;
 cd_audio_i& cd_audio();
 // Installs a back end (null: the system one again); the caller keeps it alive.
 void set_cd_audio(cd_audio_i* backend);
+// Ends the system back end's plays and drive reads before the program exits, waiting
+// at most `bound_ms` for their threads (a read of a scratched disc can block for
+// minutes); the drives whose reader was still blocked are returned, left to end by
+// themselves. Nothing plays afterwards. Does nothing when the system back end was
+// never used.
+std::vector<std::string> ShutdownCdAudio(uint32_t bound_ms);
 
 // The sound device whose mixer plays the discs (null: none, and nothing plays). The
 // sound subsystem sets it when it opens its device and clears it before the device

@@ -1,12 +1,12 @@
 // The CD-audio music window over libcdio and a disc image the test writes: three
 // tracks of known tones behind a cue sheet, played through the sound device's
-// mixer (the null output, pulled here). Waits are on what the window and the drive
-// report, with generous limits, never on time.
+// mixer (cd_disc_fixture.h).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -18,126 +18,28 @@
 #include "sound/direct_sound.h"
 #include "sound/music_window.h"
 #include "sound/timer_window.h"
-#include "tests/support/sandbox.h"
+#include "tests/sound/cd_disc_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace cd_disc_test {
 
 namespace ps = platform::sound;
+using namespace cd_disc_fixture;
 
-constexpr uint32_t kRate = 44100;
-constexpr uint32_t kSecondsOfTrack[] = {1, 1, 4};
-
-uint32_t g_now = 500000;
-uint32_t Now() {
-    return g_now;
-}
-
-// Track t (1..3), frame i: a cosine of 220 × t Hz on the left, a sine of half its
-// loudness on the right (so no track starts with a silent frame).
-int16_t Tone(uint32_t track, uint64_t frame, int channel) {
-    const double phase = 2.0 * 3.14159265358979 * 220.0 * track * static_cast<double>(frame) / kRate;
-    return static_cast<int16_t>(
-        std::lround(channel == 0 ? 6000.0 * std::cos(phase) : 3000.0 * std::sin(phase)));
-}
-
-// Writes disc.bin and disc.cue; returns the cue sheet's path.
-std::string WriteDisc(const testing_support::Sandbox& sandbox) {
-    std::string bin, cue = "FILE \"disc.bin\" BINARY\r\n";
-    uint32_t second = 0;
-    for (uint32_t track = 1; track <= 3; ++track) {
-        char entry[96];
-        std::snprintf(entry, sizeof entry, "  TRACK %02u AUDIO\r\n    INDEX 01 %02u:%02u:00\r\n", track,
-                      second / 60, second % 60);
-        cue += entry;
-        for (uint64_t i = 0; i < uint64_t{kRate} * kSecondsOfTrack[track - 1]; ++i) {
-            for (int c = 0; c < 2; ++c) {
-                const auto v = static_cast<uint16_t>(Tone(track, i, c));
-                bin.push_back(static_cast<char>(v & 0xFF));
-                bin.push_back(static_cast<char>(v >> 8));
-            }
-        }
-        second += kSecondsOfTrack[track - 1];
-    }
-    sandbox.WriteFile("disc.bin", bin);
-    sandbox.WriteFile("disc.cue", cue);
-    return sandbox.root() + "disc.cue";
-}
-
-class CdDiscTest : public ::testing::Test {
+class CdDiscTest : public CdDiscFixture {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(DirectSound::Initialize(&timers, ps::OutputKind::Null), ps::kOk);
-        music_volume_cap.store(10000);
-    }
-    void TearDown() override {
-        DestroyMusicWindow();
-        ps::set_cd_audio(nullptr);
-        backend.reset();
-        DirectSound::Shutdown();
-    }
-
-    void Install(ps::cdio_options_t options) {
-        options.system_drives = false;  // the machine's own drives stay out of the tests
-        backend = std::make_unique<ps::cdio_audio_t>(options);
-        backend->wait_for_drives();
-        ps::set_cd_audio(backend.get());
-    }
-    void Create() {
-        music_window_options_t options;
-        options.now_ms = &Now;
-        ASSERT_TRUE(CreateCdMusicWindow(&timers, options));
-    }
-
-    std::vector<int16_t> Pull(size_t frames) {
-        std::vector<int16_t> out(frames * 2);
-        EXPECT_TRUE(DirectSound::PullOutput(out.data(), frames));
-        return out;
-    }
-    // Runs the window's timers (the notify poll among them) and lets the drive's
-    // thread work.
-    void Tick() {
-        timers.advance(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    // Pulls frame by frame until the first frame of `track` comes out (frames before
-    // a play starts are silent and move nothing); false after a generous wait.
-    bool WaitForTrackStart(uint32_t track) {
+    // Waits until the drive holds `count` ends of plays not yet taken.
+    bool WaitForPendingEnds(size_t count) {
         for (int i = 0; i < 20000; ++i) {
-            const std::vector<int16_t> frame = Pull(1);
-            if (frame[0] != 0 || frame[1] != 0)
-                return frame[0] == Tone(track, 0, 0) && frame[1] == Tone(track, 0, 1);
-            Tick();
-        }
-        return false;
-    }
-    // Pulls `frames` and checks them against the track from `first` on, scaled.
-    void ExpectTrack(uint32_t track, uint64_t first, size_t frames, double gain) {
-        const std::vector<int16_t> out = Pull(frames);
-        for (size_t i = 0; i < frames; ++i)
-            for (int c = 0; c < 2; ++c)
-                ASSERT_NEAR(out[i * 2 + c], Tone(track, first + i, c) * gain, 2.0)
-                    << "frame " << first + i << " channel " << c;
-    }
-    // Waits until the drive reports the play at `sectors` sectors (75 a second).
-    bool WaitForPosition(uint32_t sectors) {
-        for (int i = 0; i < 20000; ++i) {
-            ps::cd_position_t p;
-            if (backend->position(GetCdMusicStatus().device, &p) &&
-                (p.minutes * 60 + p.seconds) * 75 + p.frames >= sectors)
-                return true;
+            if (backend->pending_notifications() == count) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
     }
-    intptr_t Play(int32_t mode, uint32_t track) { return SendMusicMessage(kMusicPlayMessage, mode, track); }
-
-    testing_support::Sandbox sandbox;
-    quenlow::sound::timer_table_t timers;
-    std::unique_ptr<ps::cdio_audio_t> backend;
 };
 
 TEST_F(CdDiscTest, TheImageIsTheFirstDriveAndItsTracksPlayThroughTheMixer) {
-    Install({WriteDisc(sandbox), false});
+    Install(WriteDisc(sandbox));
     Create();
     const cd_music_status_t cd = GetCdMusicStatus();
     EXPECT_EQ(cd.drive, "a:\\");
@@ -156,16 +58,43 @@ TEST_F(CdDiscTest, TheImageIsTheFirstDriveAndItsTracksPlayThroughTheMixer) {
     g_now += 250;
     EXPECT_EQ(SendMusicMessage(kMusicPlayTimeMessage, 0, 0), 37 * 1000 / 75 + 250);
 
-    // Played once, the track ends in silence; the play's end is told to the window.
+    // Played once, the track ends in silence; the drive reports the end, and the
+    // window's timer takes it: a successful end, so the window plays on (into
+    // silence) and keeps its drive.
     Pull(kRate / 2 + 1000);
     ASSERT_TRUE(WaitForPosition(75));
-    for (int i = 0; i < 5; ++i) Tick();
+    ASSERT_TRUE(WaitForPendingEnds(1));
+    Tick();
+    EXPECT_EQ(backend->pending_notifications(), 0u);
     for (int16_t s : Pull(kRate / 4)) ASSERT_EQ(s, 0);
     EXPECT_TRUE(GetMusicStatus().playing);
+    EXPECT_EQ(GetCdMusicStatus().drive, "a:\\");
+}
+
+// The game's own option reading: the image named in the environment is drive a:.
+TEST_F(CdDiscTest, TheDriveNamedInQuenlowCdDeviceComesFirst) {
+    const std::string cue = WriteDisc(sandbox);
+    const char* before = std::getenv("QUENLOW_CD_DEVICE");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("QUENLOW_CD_DEVICE", cue.c_str(), 1);
+    ps::cdio_options_t options = ps::CdioOptionsFromEnvironment();
+    ::unsetenv("QUENLOW_CD_DEVICE");
+    const ps::cdio_options_t unset = ps::CdioOptionsFromEnvironment();
+    if (before != nullptr) ::setenv("QUENLOW_CD_DEVICE", saved.c_str(), 1);
+    EXPECT_EQ(unset.first_drive, "");
+    EXPECT_TRUE(options.system_drives);  // the system's drives come after it
+
+    Install(std::move(options));
+    Create();
+    EXPECT_EQ(GetCdMusicStatus().drive, "a:\\");
+    EXPECT_EQ(GetCdMusicStatus().track_count, 3u);
+    ASSERT_EQ(Play(kMusicLoop, 1), 1);
+    ASSERT_TRUE(WaitForTrackStart(1));
+    ExpectTrack(1, 1, 300, 1.0);
 }
 
 TEST_F(CdDiscTest, LoopingModesStartTheTrackAgainAtItsEnd) {
-    Install({WriteDisc(sandbox), false});
+    Install(WriteDisc(sandbox));
     Create();
     for (int32_t mode : {kMusicLoop, kMusicIntroThenLoop}) {
         SendMusicMessage(kMusicStopMessage, 0, 0);
@@ -178,7 +107,7 @@ TEST_F(CdDiscTest, LoopingModesStartTheTrackAgainAtItsEnd) {
 }
 
 TEST_F(CdDiscTest, PauseSilencesAndResumeStartsTheTrackAgain) {
-    Install({WriteDisc(sandbox), false});
+    Install(WriteDisc(sandbox));
     Create();
     ASSERT_EQ(Play(kMusicLoop, 3), 1);
     ASSERT_TRUE(WaitForTrackStart(3));
@@ -192,7 +121,7 @@ TEST_F(CdDiscTest, PauseSilencesAndResumeStartsTheTrackAgain) {
 }
 
 TEST_F(CdDiscTest, TheCdLineIsTheStreamsGainAndIsGivenBack) {
-    Install({WriteDisc(sandbox), false});
+    Install(WriteDisc(sandbox));
     ASSERT_TRUE(backend->write_channels({40000, 40000}));
     Create();
     EXPECT_EQ(GetCdMusicStatus().remembered_mixer_volume, 40000u * 10000 / 65535);
@@ -212,7 +141,8 @@ TEST_F(CdDiscTest, TheCdLineIsTheStreamsGainAndIsGivenBack) {
 }
 
 TEST_F(CdDiscTest, ADiscThatCannotBeReadOnEndsTheTrackAndIsForgotten) {
-    Install({WriteDisc(sandbox), false});
+    testing_support::LogCapture log;
+    Install(WriteDisc(sandbox));
     Create();
     ASSERT_EQ(Play(kMusicLoop, 3), 1);
     ASSERT_TRUE(WaitForTrackStart(3));
@@ -225,11 +155,14 @@ TEST_F(CdDiscTest, ADiscThatCannotBeReadOnEndsTheTrackAndIsForgotten) {
     EXPECT_FALSE(GetMusicStatus().playing);
     EXPECT_EQ(GetCdMusicStatus().drive, "");
     EXPECT_EQ(GetCdMusicStatus().device, 0u);
+    // The log says which disc and where (the window's timer takes the line).
+    Tick();
+    EXPECT_EQ(log.count("CD audio: " + sandbox.root() + "disc.cue: cannot be read on at "), 1u) << log.text();
 }
 
 TEST_F(CdDiscTest, WithoutDriveOrImageEveryMessageIsAnsweredAndNothingPlays) {
     for (const char* first : {"", "/nonexistent/disc.cue"}) {
-        Install({first, false});
+        Install(first);
         Create();
         EXPECT_EQ(GetCdMusicStatus().drive, "") << first;
         EXPECT_EQ(Play(kMusicLoop, 1), 0);
