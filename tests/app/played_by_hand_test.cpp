@@ -128,6 +128,15 @@ protected:
         if (at == std::string::npos) return -1;
         return std::atoi(log.c_str() + at + line.size());
     }
+    // The process on top as the trace last named it ("Camp", "Battle", ...), "none"
+    // while it named none.
+    std::string TopProcess() const {
+        const std::string log = Log(), line = "trace: process ";
+        const size_t at = log.rfind(line);
+        if (at == std::string::npos) return "none";
+        const size_t from = at + line.size();
+        return log.substr(from, log.find(' ', from) - from);
+    }
     // The count of top-level menus open (system menu, slot screens, message boxes).
     int MenusOpen() const { return LastTraced("top-level menus open: "); }
     // The words in the parentheses of the last trace line that begins with `prefix`,
@@ -422,6 +431,159 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     EXPECT_EQ(log.find('\\'), std::string::npos) << log;
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;
     EXPECT_EQ(log.find("cannot become a sound buffer"), std::string::npos) << log;
+    // The sample carries the cursor design the settings' default names.
+    EXPECT_EQ(log.find("cursor designs"), std::string::npos) << log;
+}
+
+// The camp visit before the fourth floor (QUENLOW_SAMPLE_VISIT): each camp passed with
+// Escape; at the rest camp the window's close box asks whether to quit, and No leaves
+// the camp as it was (still open, still taking keys); Escape then closes it, and the
+// fourth floor takes keys: a step, and Space opens the camp's menu over it.
+TEST_F(PlayedByHandTest, NoToTheCloseQuestionAtTheRestCampLeavesItAsItWasAndTheFloorTakesKeys) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
+    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+    SetDword("ScreenWidth", kWindowWidth);
+    SetDword("ScreenHeight", kWindowHeight);
+    SetDword("ConnectNetwork", 0);
+    SetDword("AutoUpdate", 0);
+    game_ = Start(0, {{"DISPLAY", display},
+                      {"SDL_VIDEODRIVER", "x11"},
+                      {"SDL_AUDIODRIVER", "no-such-device"},
+                      {"QUENLOW_SAMPLE_VISIT", "1"},
+                      {"QUENLOW_TRACE", "1"}});
+    ASSERT_GT(game_, 0);
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
+        << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: the shop opens", 30, 2000ms)) << Log();
+    // Each camp closes with Escape; the next waits for its own line before its key.
+    for (const auto& [opens, closed] :
+         {std::pair{"trial: the shop opens", "trial: the shop closed"},
+          std::pair{"trial: the storage opens", "trial: the storage closed"},
+          std::pair{"trial: the barn opens", "trial: the barn closed"},
+          std::pair{"trial: the refinery opens", "trial: the refinery closed"}}) {
+        ASSERT_TRUE(Until([&] { return Logged(opens); }, 60s)) << Log();
+        ASSERT_TRUE(Until([&] { return TopProcess() == "Camp"; }, 60s)) << Log();
+        ASSERT_TRUE(PressUntilLogged("Escape", closed, 6, 5000ms)) << Log();
+    }
+    ASSERT_TRUE(Until([&] { return Logged("trial: the rest camp opens"); }, 60s)) << Log();
+    ASSERT_TRUE(Until([&] { return TopProcess() == "Camp"; }, 60s)) << Log();
+    KeepScreen("rest_camp");
+
+    // The close box: the question; No (Escape) closes it and nothing else.
+    ASSERT_TRUE(person_.AskToClose(kGameWindow));
+    ASSERT_TRUE(Until([&] { return NewestMenu() == "end_messagebox_t"; }, 60s)) << "no close question\n"
+                                                                                << Log();
+    ASSERT_TRUE(PressUntil(
+        "Escape", [&] { return MenusOpen() == 0; }, 6))
+        << Log();
+    ASSERT_TRUE(Until([&] { return TopProcess() == "Camp"; }, 60s))
+        << "the rest camp is not on top after No\n"
+        << Log();
+    EXPECT_FALSE(Logged("trial: the rest camp closed")) << "No closed the rest camp\n" << Log();
+    KeepScreen("rest_camp_after_no");
+    // The camp still takes keys: Escape closes it as it always does.
+    ASSERT_TRUE(PressUntilLogged("Escape", "trial: the rest camp closed with Result 0", 6, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("dungeon: floor Quiet Cave 4F"); }, 120s)) << Log();
+    ASSERT_TRUE(Until([&] { return WaitingTurn() >= 0; }, 120s)) << "the fourth floor never waits\n" << Log();
+    EXPECT_EQ(TopProcess(), "Battle") << Log();
+
+    // A step: one of the four ways is open.
+    const size_t turns = Count(Log(), "trace: the player's turn");
+    bool stepped = false;
+    for (const char* key : {"Right", "Left", "Up", "Down"}) {
+        person_.Focus(kGameWindow);
+        person_.Tap(key);
+        if (Until([&] { return Count(Log(), "trace: the player's turn") > turns; }, 10s)) {
+            stepped = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(stepped) << "the fourth floor takes no step\n" << Log();
+    // Space opens the camp's menu over the floor, Escape closes it, and the floor waits.
+    ASSERT_TRUE(Until([&] { return TimesWaiting() > 0 && TopProcess() == "Battle"; }, 60s)) << Log();
+    ASSERT_TRUE(PressUntil(
+        "space", [&] { return TopProcess() == "Camp"; }, 6))
+        << "Space opens no camp menu on the fourth floor\n"
+        << Log();
+    KeepScreen("fourth_floor_camp");
+    ASSERT_TRUE(PressUntil(
+        "Escape", [&] { return TopProcess() == "Battle"; }, 6))
+        << Log();
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+}
+
+// Back to the title from the opening (F6, タイトルに戻る, Y): the opening's falling light
+// ends with it, and the title's first key lands as at a fresh start (Down lights New
+// game, the next Down Continue, and Enter opens the load screen).
+TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKeyAsAtAFreshStart) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
+    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+    SetDword("ScreenWidth", kWindowWidth);
+    SetDword("ScreenHeight", kWindowHeight);
+    SetDword("ConnectNetwork", 0);
+    SetDword("AutoUpdate", 0);
+    game_ = Start(0, {{"DISPLAY", display},
+                      {"SDL_VIDEODRIVER", "x11"},
+                      {"SDL_AUDIODRIVER", "no-such-device"},
+                      {"QUENLOW_TRACE", "1"}});
+    ASSERT_GT(game_, 0);
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
+        << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trace: the particle scene starts"); }, 60s)) << Log();
+
+    const size_t titles = Count(Log(), "trial: the title is shown");
+    ASSERT_TRUE(PressUntil(
+        "F6", [&] { return MenusOpen() == 1; }, 6))
+        << "no system menu\n"
+        << Log();
+    ASSERT_TRUE(CursorToRow("Down", 4)) << "タイトルに戻る is not lit\n" << Log();
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return MenusOpen() == 2; }, 6))
+        << "no question for going back to the title\n"
+        << Log();
+    ASSERT_TRUE(PressUntilLogged("y", "trial: restart", 6, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Count(Log(), "trial: the title is shown") > titles; }, 60s)) << Log();
+    ASSERT_TRUE(UntilMenusOpen(0)) << Log();
+    EXPECT_EQ(Count(Log(), "trace: the particle scene ends"),
+              Count(Log(), "trace: the particle scene starts"))
+        << "the opening's flakes go on over the title\n"
+        << Log();
+    KeepScreen("title_from_opening");
+
+    // The first Down lights New game, as at a fresh start, wherever the pointer stands.
+    // (Once the title's own light, from where the pointer was left, has come and stays.)
+    const auto moves = [&] { return Count(Log(), "trace: title item "); };
+    for (size_t seen = moves();; seen = moves())
+        if (!Until([&] { return moves() > seen; }, 1500ms)) break;
+    const size_t before = moves();
+    person_.Focus(kGameWindow);
+    person_.Tap("Down");
+    ASSERT_TRUE(Until([&] { return moves() > before; }, 30s)) << "the title took no Down\n" << Log();
+    EXPECT_EQ(LitTitleItem(), "new_game") << Log();
+    ASSERT_TRUE(LightTitleItem("continue")) << "Continue is not lit\n" << Log();
+    ASSERT_TRUE(PressUntilMore("Return", "title: Continue", 60s, 5000ms)) << Log();
+    ASSERT_TRUE(UntilMenusOpen(1)) << "no load screen\n" << Log();
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }
 
 // A close asked for while the save screen writes a save is not lost: once the save is
