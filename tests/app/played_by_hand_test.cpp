@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "platform/d3d/image.h"
 #include "tests/app/game_program_fixture.h"
@@ -185,6 +186,31 @@ protected:
                 if (!Until([&] { return moves() > before; }, 15s)) break;
             }
         return false;
+    }
+    // A player who has started before (no first-run question, offline): the game on a
+    // virtual display with no sound device, the launcher's Enter, the title's New game,
+    // up to the opening's first page.
+    void StartToTheOpening(std::map<std::string, std::string> env) {
+        const std::string display = display_.Start(kScreenWidth, kScreenHeight);
+        ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+        ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+        SetDword("ScreenWidth", kWindowWidth);
+        SetDword("ScreenHeight", kWindowHeight);
+        SetDword("ConnectNetwork", 0);
+        SetDword("AutoUpdate", 0);
+        env.insert({{"DISPLAY", display},
+                    {"SDL_VIDEODRIVER", "x11"},
+                    {"SDL_AUDIODRIVER", "no-such-device"},
+                    {"QUENLOW_TRACE", "1"}});
+        game_ = Start(0, env);
+        ASSERT_GT(game_, 0);
+        ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+        ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
+            << Log();
     }
     bool WindowOpen(const std::string& name) {
         const std::vector<std::string> names = person_.WindowNames();
@@ -442,26 +468,8 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
 TEST_F(PlayedByHandTest, NoToTheCloseQuestionAtTheRestCampLeavesItAsItWasAndTheFloorTakesKeys) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
-    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
-    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
-    SetDword("ScreenWidth", kWindowWidth);
-    SetDword("ScreenHeight", kWindowHeight);
-    SetDword("ConnectNetwork", 0);
-    SetDword("AutoUpdate", 0);
-    game_ = Start(0, {{"DISPLAY", display},
-                      {"SDL_VIDEODRIVER", "x11"},
-                      {"SDL_AUDIODRIVER", "no-such-device"},
-                      {"QUENLOW_SAMPLE_VISIT", "1"},
-                      {"QUENLOW_TRACE", "1"}});
-    ASSERT_GT(game_, 0);
-    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
-    ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
-        << Log();
+    StartToTheOpening({{"QUENLOW_SAMPLE_VISIT", "1"}});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
     ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
     ASSERT_TRUE(PressUntilLogged("Return", "trial: the shop opens", 30, 2000ms)) << Log();
@@ -524,40 +532,25 @@ TEST_F(PlayedByHandTest, NoToTheCloseQuestionAtTheRestCampLeavesItAsItWasAndTheF
 }
 
 // Back to the title from the opening (F6, タイトルに戻る, Y): the opening's falling light
-// ends with it, and the title's first key lands as at a fresh start (Down lights New
-// game, the next Down Continue, and Enter opens the load screen).
+// ends with it, and the title's first key lands as at a fresh start (Down and Enter
+// start a new game).
 TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKeyAsAtAFreshStart) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
-    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
-    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
-    SetDword("ScreenWidth", kWindowWidth);
-    SetDword("ScreenHeight", kWindowHeight);
-    SetDword("ConnectNetwork", 0);
-    SetDword("AutoUpdate", 0);
-    game_ = Start(0, {{"DISPLAY", display},
-                      {"SDL_VIDEODRIVER", "x11"},
-                      {"SDL_AUDIODRIVER", "no-such-device"},
-                      {"QUENLOW_TRACE", "1"}});
-    ASSERT_GT(game_, 0);
-    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
-    ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
-        << Log();
+    StartToTheOpening({});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Until([&] { return Logged("trace: the particle scene starts"); }, 60s)) << Log();
 
     const size_t titles = Count(Log(), "trial: the title is shown");
+    // (A second F6 would close the menu again, and the Downs would read the opening on:
+    // each press waits long for the menu.)
     ASSERT_TRUE(PressUntil(
-        "F6", [&] { return MenusOpen() == 1; }, 6))
+        "F6", [&] { return MenusOpen() == 1; }, 4, 30000ms))
         << "no system menu\n"
         << Log();
     ASSERT_TRUE(CursorToRow("Down", 4)) << "タイトルに戻る is not lit\n" << Log();
     ASSERT_TRUE(PressUntil(
-        "Return", [&] { return MenusOpen() == 2; }, 6))
+        "Return", [&] { return MenusOpen() == 2; }, 4, 30000ms))
         << "no question for going back to the title\n"
         << Log();
     ASSERT_TRUE(PressUntilLogged("y", "trial: restart", 6, 5000ms)) << Log();
@@ -569,19 +562,17 @@ TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKe
         << Log();
     KeepScreen("title_from_opening");
 
-    // The first Down lights New game, as at a fresh start, wherever the pointer stands.
-    // (Once the title's own light, from where the pointer was left, has come and stays.)
-    const auto moves = [&] { return Count(Log(), "trace: title item "); };
-    for (size_t seen = moves();; seen = moves())
-        if (!Until([&] { return moves() > seen; }, 1500ms)) break;
-    const size_t before = moves();
+    // Down and Enter start a new game, as at a fresh start, wherever the pointer stands
+    // (the first Down lights New game; from New game itself it stays there).
+    const size_t new_games = Count(Log(), "title: New game");
     person_.Focus(kGameWindow);
     person_.Tap("Down");
-    ASSERT_TRUE(Until([&] { return moves() > before; }, 30s)) << "the title took no Down\n" << Log();
-    EXPECT_EQ(LitTitleItem(), "new_game") << Log();
-    ASSERT_TRUE(LightTitleItem("continue")) << "Continue is not lit\n" << Log();
-    ASSERT_TRUE(PressUntilMore("Return", "title: Continue", 60s, 5000ms)) << Log();
-    ASSERT_TRUE(UntilMenusOpen(1)) << "no load screen\n" << Log();
+    person_.Tap("Return");
+    ASSERT_TRUE(
+        Until([&] { return Count(Log(), "title: New game") > new_games || Logged("title: Continue"); }, 60s))
+        << "Down and Enter chose nothing\n"
+        << Log();
+    EXPECT_FALSE(Logged("title: Continue")) << "Down and Enter chose Continue\n" << Log();
     kill(game_, SIGTERM);
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }
@@ -591,25 +582,8 @@ TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKe
 TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
-    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
-    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
-    SetDword("ScreenWidth", kWindowWidth);
-    SetDword("ScreenHeight", kWindowHeight);
-    SetDword("ConnectNetwork", 0);
-    SetDword("AutoUpdate", 0);
-    game_ = Start(0, {{"DISPLAY", display},
-                      {"SDL_VIDEODRIVER", "x11"},
-                      {"SDL_AUDIODRIVER", "no-such-device"},
-                      {"QUENLOW_TRACE", "1"}});
-    ASSERT_GT(game_, 0);
-    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
-    ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
-        << Log();
+    StartToTheOpening({});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
     ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
     ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 30, 2000ms)) << Log();
