@@ -6,6 +6,9 @@
   1 damage (white on red), 2 yellow, 3 blue, 4 purple;
 - bmp/effect/bt_miss.png and B_lvup.png: the words of a miss and a level-up;
 - the white pictures the effects tint (crosses, rings, smoke, sparks, waves ...);
+- bmp/effect/par01.png: a 2 x 2 sheet of soft discs (the drain trail's head reads one
+  cell);
+- bmp/effect/cutin.png: the speed lines streaming behind a cut-in;
 - bmp/effect/cut010.png: Aya's cut-in, her figure with the spear she thrusts (the
   picture of the cut-in that flies through the screen);
 - bmp/effect/fuda.png: Ruri's talisman, a paper card with red script;
@@ -105,7 +108,7 @@ PICTURES = {
     "wind_00": ("wind", effect_texture), "bubble_00": ("bubbles", effect_texture),
     "s_ring0": ("ring", effect_texture), "circle_17": ("ring", effect_texture), "ring00": ("ring", effect_texture),
     "stone_01": ("smoke", effect_texture), "beam_02": ("bands", effect_texture),
-    "beam_00": ("streak", effect_texture), "par01": ("disc", effect_texture),
+    "beam_00": ("streak", effect_texture),
     "thunder_00": ("streak", effect_texture), "circle_19": ("disc", effect_texture),
     "shine_00": ("twinkle", effect_texture),
 }
@@ -391,12 +394,54 @@ def tornado():
     return x_file(faces, (0.78, 0.8, 0.84))
 
 
+def disc_sheet(size=64):
+    """bmp/effect/par01.png: a 2 x 2 sheet of soft white discs, one a cell; the drain
+    trail's head reads one cell of it (u 0 to 0.5, v 0.5 to 1), so that the head is a
+    round glow with soft edges."""
+    import math
+    half = size // 2
+    c = (half - 1) / 2.0
+    pixels = []
+    for y in range(size):
+        for x in range(size):
+            dx, dy = (x % half - c) / c, (y % half - c) / c
+            a = max(0.0, 1.0 - math.hypot(dx, dy)) ** 1.5
+            v = int(round(255 * max(0.0, min(1.0, a))))
+            pixels.append((v << 24) | 0xFFFFFF if v > 0 else 0)
+    return png(size, size, pixels)
+
+
+def cut_in_lines(size=128):
+    """bmp/effect/cutin.png: the speed lines that stream behind a cut-in, white streaks
+    along v of uneven strength across u, soft at the sides of each; the cut-in tiles it
+    across (u to 2 or 1.5) and scrolls it along v, so it repeats seamlessly both ways."""
+    import math
+    pixels = []
+    # Streak centres and strengths across u, in a fixed pattern.
+    streaks = [(0.06, 0.9), (0.19, 0.5), (0.31, 1.0), (0.44, 0.6), (0.57, 0.85), (0.69, 0.45),
+               (0.81, 0.95), (0.93, 0.55)]
+    for y in range(size):
+        v = y / float(size)
+        for x in range(size):
+            u = x / float(size)
+            a = 0.0
+            for centre, strength in streaks:
+                d = min(abs(u - centre), 1.0 - abs(u - centre)) * size
+                pulse = 0.6 + 0.4 * math.cos(2 * math.pi * (v * 2 + centre * 3))
+                a = max(a, strength * pulse * max(0.0, 1.0 - d / 2.5))
+            q = int(round(255 * max(0.0, min(1.0, a))))
+            pixels.append((q << 24) | 0xFFFFFF if q > 0 else 0)
+    return png(size, size, pixels)
+
+
 def main():
     write("bmp/effect/bt_number.png", numbers())
     write("bmp/effect/bt_miss.png", word("MISS", 0xFFE0E8FF, 0xFF203060))
     write("bmp/effect/B_lvup.png", word("LV UP", 0xFFFFE070, 0xFF604000))
     for name, (kind, make) in PICTURES.items():
         write("bmp/effect/%s.png" % name, make(kind))
+    write("bmp/effect/par01.png", disc_sheet())
+    write("bmp/effect/cutin.png", cut_in_lines())
     write("bmp/effect/cut010.png", aya_cut_in())
     write("bmp/effect/fuda.png", talisman_card())
     write("bmp/effect/spear_p.png", spear_sheet())

@@ -11,7 +11,8 @@
   without an icon of its own, 1 a herb, 2 a bun, 3 a bag, 4 and 5 the small faces of
   the heroine and her companion, which mark the equipment each of them wears, 6 a
   youkon's wisp; picture 1013 names the sheet as the camp's icons);
-- bmp/cursor.png and data/mainCursor.dat: the mouse cursor sheet and its design;
+- bmp/cursor.png, cursor_dark.png, cursor_blue.png and data/mainCursor.dat: the mouse
+  cursor's sheets and its three designs (the default, 2, the white arrow);
 - data-src/tables/btImage.csv and btChCode.csv: the image table (where each picture
   sits on its sheet, and its anchor) and the image fonts (glyph pictures, advances).
 
@@ -490,25 +491,37 @@ X....XWWX...
 """
 
 
-def cursor_sheet():
-    """Four 32 x 32 cells: kind 0 blank, 1 the pointer, 2 the pointer over a choice
-    (gold), 3 the pointer again."""
+def cursor_sheet(fill=None, over=None, edge=None):
+    """Four 32 x 32 cells: kind 0 blank, 1 the pointer, 2 the pointer over a choice,
+    3 the pointer again; by default white over a dark edge, gold over a choice."""
+    fill = fill if fill is not None else argb(250, 250, 250)
+    over = over if over is not None else argb(255, 220, 110)
+    edge = edge if edge is not None else argb(20, 20, 30)
     c = Canvas(128, 32)
     rows = ARROW.strip("\n").split("\n")
-    for cell, fill in ((1, argb(250, 250, 250)), (2, argb(255, 220, 110)), (3, argb(250, 250, 250))):
+    for cell, colour in ((1, fill), (2, over), (3, fill)):
         for y, row in enumerate(rows):
             for x, ch in enumerate(row):
                 if ch == "X":
-                    c.put(cell * 32 + x, y, argb(20, 20, 30))
+                    c.put(cell * 32 + x, y, edge)
                 elif ch == "W":
-                    c.put(cell * 32 + x, y, fill)
+                    c.put(cell * 32 + x, y, colour)
     return c
 
 
-def cursor_design():
+# The cursor designs in list order (name, sheet, colours): the settings' default
+# "CursorImage" 2 is the white arrow, so the list holds three.
+CURSOR_DESIGNS = (
+    ("Dark arrow", "cursor_dark", (argb(40, 40, 56), argb(120, 60, 20), argb(235, 235, 240))),
+    ("Blue arrow", "cursor_blue", (argb(150, 200, 255), argb(255, 220, 110), argb(16, 24, 60))),
+    ("Arrow", "cursor", (None, None, None)),
+)
+
+
+def cursor_design(name, sheet):
     """One 360-byte record of mainCursor.dat: name, sheet, cell size, hot spots and
     animations of the 16 kinds (one still frame each)."""
-    record = b"Arrow".ljust(64, b"\0") + b"cursor".ljust(32, b"\0")
+    record = name.encode("ascii").ljust(64, b"\0") + sheet.encode("ascii").ljust(32, b"\0")
     record += struct.pack("<ii", 32, 32)
     record += b"".join(struct.pack("<ii", 0, 0) for _ in range(16))
     record += b"".join(struct.pack("<iI", 1 if k < 4 else 0, 100) for k in range(16))
@@ -528,8 +541,9 @@ def main():
     write("bmp/battle/radar.png", radar_atlas().png())
     write("bmp/battle/hole.png", scope_hole().png())
     write("bmp/battle/bt_icons16.png", icon_sheet().png())
-    write("bmp/cursor.png", cursor_sheet().png())
-    write("data/mainCursor.dat", cursor_design())
+    for name, sheet, colours in CURSOR_DESIGNS:
+        write("bmp/%s.png" % sheet, cursor_sheet(*colours).png())
+    write("data/mainCursor.dat", b"".join(cursor_design(name, sheet) for name, sheet, _ in CURSOR_DESIGNS))
 
 
 if __name__ == "__main__":

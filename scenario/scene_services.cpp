@@ -9,6 +9,7 @@
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/script_api.h"
 #include "data/game_data.h"
+#include "effects/runtime/effect.h"
 #include "engine/process.h"
 #include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
@@ -180,6 +181,9 @@ void TeardownGame() {
     if (quenlow::scenario::TitleServices()) quenlow::scenario::TitleServices()->release_title();
     // And the credits, when the way back to the title was taken while they rolled.
     if (quenlow::scenario::StaffrollServices()) quenlow::scenario::StaffrollServices()->end_staffroll();
+    // Every effect goes with the game, the particle scene too: the opening's falling
+    // flakes must not go on falling over the title that follows.
+    CEffect::DestroyAll();
     quenlow::scenario::ResetSceneAfterTeardown();
     // A snapshot asked for by the game torn down is not taken for the next one.
     saveSnapshotPending = false;

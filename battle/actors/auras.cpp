@@ -129,8 +129,12 @@ void pulse_aura_t::tick(double step) {
 
 resident_aura_t::resident_aura_t(const std::shared_ptr<actor_t>& actor, float strength_value,
                                  int32_t singly_id)
-    : aura_t(actor, strength_value, btSingly.find(singly_id)) {
-    const singlyinf_t* record = btSingly.find(singly_id);
+    : aura_t(actor, strength_value, btSingly.find(singly_id)), singly_id_(singly_id) {
+    start_effect();
+}
+
+void resident_aura_t::start_effect() {
+    const singlyinf_t* record = btSingly.find(singly_id_);
     if (!record) return;
     EffectRequest request;
     request.id = record->effect_id();
@@ -138,6 +142,7 @@ resident_aura_t::resident_aura_t(const std::shared_ptr<actor_t>& actor, float st
     float scale = 0.0f, alpha = 0.0f;
     const int32_t r = locate(request.position, scale, alpha);
     if (r == 0) return;
+    hidden_ = r == -1;
     request.power = r == 1 ? scale * strength : 0.0f;
     {
         interface_effect_scope scope(!pause_group);
@@ -165,8 +170,20 @@ void resident_aura_t::advance(const inputter::state_t& s) {
 }
 
 void resident_aura_t::tick(double step) {
-    if (!effect) return;
+    if (!effect) {
+        // An effect that its hidden actor's alpha 0 ended (the stairs' flower light, the
+        // stairs out of sight) lights again when the actor shows: the stairs found
+        // later stand with their light.
+        vec3 position{};
+        float scale = 0.0f, alpha = 0.0f;
+        if (!restart_on_show_ || locate(position, scale, alpha) != 1) return;
+        restart_on_show_ = false;
+        hidden_ = false;
+        start_effect();
+        return;
+    }
     if (effect_registered && !effect->registered()) {
+        restart_on_show_ = hidden_;
         drop_effect();
         return;
     }
@@ -177,6 +194,7 @@ void resident_aura_t::tick(double step) {
         drop_effect();
         return;
     }
+    hidden_ = r == -1;
     effect->SetAlpha(alpha_byte(alpha));
     if (r == 1) {
         effect->SetPosition(&position);

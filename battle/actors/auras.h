@@ -96,6 +96,15 @@ public:
     // The aura is the effect's one owner: the runtime only unregisters it when it ends.
     std::shared_ptr<CEffect> effect;
     bool effect_registered = false;
+
+private:
+    void start_effect();
+
+    int32_t singly_id_ = 0;
+    // The actor stood hidden at the last tick, and the effect ended then: it starts
+    // again when the actor shows.
+    bool hidden_ = false;
+    bool restart_on_show_ = false;
 };
 
 // An aura shown as a comic symbol over the actor; the strength is the symbol's size.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "camp/core/base_viewer.h"
 #include "data/camp_io.h"
@@ -141,12 +142,19 @@ void process_advancer_t::advance(const inputter::state_t& state) {
     scenario::scene_state_t& scene = scenario::SceneState();
     ++scene.script_hold_count;
     const uint8_t was_active = camp->active;
-    CProcess* former_top = GetTopProcess();
+    // Every process above the scene goes back on top in its order, not only the top
+    // one: with a question over the camp ("SystemMenu" on top), putting back the top
+    // alone left the scene above the camp, so the scene ran on as if the camp had
+    // closed, and the camp's menus kept the input for ever.
+    const std::vector<CProcess*>& stack = ProcessStack();
+    const auto at = std::find(stack.begin(), stack.end(), process);
+    const std::vector<CProcess*> above(at + 1, stack.end());
     BringProcessToTop(process);
     camp->active = 0;
     process->Update(state.step);
     camp->active = was_active;
-    if (system_local::on_stack(former_top)) BringProcessToTop(former_top);
+    for (CProcess* p : above)
+        if (system_local::on_stack(p)) BringProcessToTop(p);
     --scene.script_hold_count;
 }
 

@@ -10,6 +10,7 @@
 #include "effects/runtime/effect_view.h"
 #include "effects/runtime/scene_link.h"
 #include "olib/log.h"
+#include "olib/trace.h"
 #include "olib/xorshift.h"
 
 namespace d3d = platform::d3d;
@@ -236,9 +237,13 @@ std::unique_ptr<CBillboard> MakeSceneParticle(const SceneSettings& s, const d3d:
 
 // ---- the scene ---------------------------------------------------------------------------
 
-CSceneMgr::CSceneMgr() : CEffect(5, kGroupParticle, 0x80000000u, 0.0, 1) {}
+CSceneMgr::CSceneMgr() : CEffect(5, kGroupParticle, 0x80000000u, 0.0, 1) {
+    WriteTraceLine("the particle scene starts");
+}
 
-CSceneMgr::~CSceneMgr() = default;
+CSceneMgr::~CSceneMgr() {
+    WriteTraceLine("the particle scene ends");
+}
 
 std::shared_ptr<CSceneMgr> CSceneMgr::Create() {
     auto scene = NewEffect<CSceneMgr>();

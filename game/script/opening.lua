@@ -80,10 +80,10 @@ function opening_step(replay)
     _layer("opening", "", 0, 0, 0, 0, -1, -1, -1)
     if not replay then
       -- Flakes of light fall through the night (kind 0, the soft disc
-      -- bmp/effect/par01 at one and a half times their size) in a box of 12
+      -- bmp/effect/circle_04 at one and a half times their size) in a box of 12
       -- around the particle camera's target, seen looking 20 degrees down; run
       -- ahead so that the sky is full from the start.
-      _SceneSetInfo(0, 1, 1.5, 1, "par01")
+      _SceneSetInfo(0, 1, 1.5, 1, "circle_04")
       _SceneSetArea(12, 10, -10)
       _SceneSetCamera(0, 0, 20, 0)
       _SceneExec(true)

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/input/key_codes.h"
@@ -54,13 +55,18 @@ device_instance_t instance_of(int device_index) {
 // ---- keyboard ------------------------------------------------------------------------------
 
 // The keys SDL holds at the read, and those that went down since the last read
-// (sdl_events.h): a quick tap between two frames is not lost.
+// (sdl_events.h): a quick tap between two frames is not lost. Nor is a second press of
+// a key between two reads (two taps, or a release and a press of a held key): the
+// press is owed, and the key reads up once and then down again at the next reads, so
+// that each press is a press of its own to whoever reads the keys, at any frame rate.
 class sdl_keyboard_t final : public keyboard_i {
 public:
     uint32_t acquire() override {
         if (acquired_) return kNoEffect;
         acquired_ = true;
         TakeNotedKeyPresses();
+        owed_.fill(0);
+        shown_.fill(false);
         return kOk;
     }
     uint32_t unacquire() override {
@@ -89,12 +95,25 @@ public:
             if (scan != 0) (*keys)[scan] = 0x80;
         }
         for (const int sdl : pressed)
-            if (const uint8_t scan = ScanCodeFromSdl(sdl); scan != 0) (*keys)[scan] = 0x80;
+            if (const uint8_t scan = ScanCodeFromSdl(sdl); scan != 0) ++owed_[scan];
+        for (size_t k = 0; k < keys->size(); ++k) {
+            if (owed_[k] > 0) {
+                if (shown_[k]) {
+                    (*keys)[k] = 0;  // up once, so that the owed press starts afresh
+                } else {
+                    (*keys)[k] = 0x80;
+                    --owed_[k];
+                }
+            }
+            shown_[k] = (*keys)[k] != 0;
+        }
         return kOk;
     }
 
 private:
     bool acquired_ = false;
+    std::array<int32_t, 256> owed_{};  // presses not yet read, by scan code
+    std::array<bool, 256> shown_{};    // down at the last read
 };
 
 // ---- joystick --------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "graphics/di_application.h"
 #include "graphics/input_direction.h"
@@ -166,8 +167,15 @@ int32_t CCursor::NeighbourInHalfPlane(size_t i, int d) const {
     return NearestCursorEntry(entries, i, d, false);
 }
 
+void CCursor::StartFromFirst(int32_t x, int32_t y) {
+    from_first_ = true;
+    start_x_ = x;
+    start_y_ = y;
+}
+
 bool CCursor::OnKey(int32_t x, int32_t y, uint32_t key) {
     if (entries.empty()) return false;
+    const bool first = std::exchange(from_first_, false) && x == start_x_ && y == start_y_;
     for (const CursorEntry& e : entries)
         if (e.hot_key != 0 && e.hot_key == key) {
             MovePointerTo(e.rect);
@@ -182,9 +190,9 @@ bool CCursor::OnKey(int32_t x, int32_t y, uint32_t key) {
         return true;
     }
     const int d = static_cast<int>(which);
-    int32_t target = -1;
+    int32_t target = first ? 0 : -1;
     for (const CursorEntry& e : entries)
-        if (e.rect.contains(x, y)) {
+        if (target == -1 && e.rect.contains(x, y)) {
             target = e.links[which];
             break;
         }

@@ -53,6 +53,10 @@ public:
     bool BuildLinks(const CTitleState& state);
     // One key press with the pointer at (x, y); false when the key does nothing.
     bool OnKey(int32_t x, int32_t y, uint32_t key);
+    // A title just shown, the pointer at (x, y): its first direction key lights the
+    // first entry, as at a fresh start, wherever the pointer was left (by the scene
+    // before or a menu's glide); a pointer the player moved since counts as it stands.
+    void StartFromFirst(int32_t x, int32_t y);
     // The pointer to the bottom centre of the rectangle (inside it).
     static void MovePointerTo(const title_rect_t& rect);
 
@@ -60,6 +64,10 @@ public:
     // across d, or among all (half plane); -1 when none.
     int32_t NeighbourInBand(size_t i, int d) const;
     int32_t NeighbourInHalfPlane(size_t i, int d) const;
+
+private:
+    bool from_first_ = false;
+    int32_t start_x_ = 0, start_y_ = 0;
 };
 
 // What the cursor and the input translation need of the window: posting to the main

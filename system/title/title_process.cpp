@@ -355,7 +355,12 @@ bool ExecTitle() {
     using namespace title_process_local;
     if (OwnedProcess()) return false;
     OwnedProcess() = std::make_unique<CTitleProcess>();
-    if (g_title_state) PointerStaysWhereItIs();
+    if (g_title_state) {
+        PointerStaysWhereItIs();
+        int32_t x = 0, y = 0;
+        PointerNow(&x, &y);
+        g_title_state->cursor.StartFromFirst(x, y);
+    }
     return true;
 }
 

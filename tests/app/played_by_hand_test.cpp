@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "platform/d3d/image.h"
 #include "tests/app/game_program_fixture.h"
@@ -128,6 +129,15 @@ protected:
         if (at == std::string::npos) return -1;
         return std::atoi(log.c_str() + at + line.size());
     }
+    // The process on top as the trace last named it ("Camp", "Battle", ...), "none"
+    // while it named none.
+    std::string TopProcess() const {
+        const std::string log = Log(), line = "trace: process ";
+        const size_t at = log.rfind(line);
+        if (at == std::string::npos) return "none";
+        const size_t from = at + line.size();
+        return log.substr(from, log.find(' ', from) - from);
+    }
     // The count of top-level menus open (system menu, slot screens, message boxes).
     int MenusOpen() const { return LastTraced("top-level menus open: "); }
     // The words in the parentheses of the last trace line that begins with `prefix`,
@@ -176,6 +186,31 @@ protected:
                 if (!Until([&] { return moves() > before; }, 15s)) break;
             }
         return false;
+    }
+    // A player who has started before (no first-run question, offline): the game on a
+    // virtual display with no sound device, the launcher's Enter, the title's New game,
+    // up to the opening's first page.
+    void StartToTheOpening(std::map<std::string, std::string> env) {
+        const std::string display = display_.Start(kScreenWidth, kScreenHeight);
+        ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+        ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+        SetDword("ScreenWidth", kWindowWidth);
+        SetDword("ScreenHeight", kWindowHeight);
+        SetDword("ConnectNetwork", 0);
+        SetDword("AutoUpdate", 0);
+        env.insert({{"DISPLAY", display},
+                    {"SDL_VIDEODRIVER", "x11"},
+                    {"SDL_AUDIODRIVER", "no-such-device"},
+                    {"QUENLOW_TRACE", "1"}});
+        game_ = Start(0, env);
+        ASSERT_GT(game_, 0);
+        ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+        ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
+            << Log();
     }
     bool WindowOpen(const std::string& name) {
         const std::vector<std::string> names = person_.WindowNames();
@@ -422,6 +457,124 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     EXPECT_EQ(log.find('\\'), std::string::npos) << log;
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;
     EXPECT_EQ(log.find("cannot become a sound buffer"), std::string::npos) << log;
+    // The sample carries the cursor design the settings' default names.
+    EXPECT_EQ(log.find("cursor designs"), std::string::npos) << log;
+}
+
+// The camp visit before the fourth floor (QUENLOW_SAMPLE_VISIT): each camp passed with
+// Escape; at the rest camp the window's close box asks whether to quit, and No leaves
+// the camp as it was (still open, still taking keys); Escape then closes it, and the
+// fourth floor takes keys: a step, and Space opens the camp's menu over it.
+TEST_F(PlayedByHandTest, NoToTheCloseQuestionAtTheRestCampLeavesItAsItWasAndTheFloorTakesKeys) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    StartToTheOpening({{"QUENLOW_SAMPLE_VISIT", "1"}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: the shop opens", 30, 2000ms)) << Log();
+    // Each camp closes with Escape; the next waits for its own line before its key.
+    for (const auto& [opens, closed] :
+         {std::pair{"trial: the shop opens", "trial: the shop closed"},
+          std::pair{"trial: the storage opens", "trial: the storage closed"},
+          std::pair{"trial: the barn opens", "trial: the barn closed"},
+          std::pair{"trial: the refinery opens", "trial: the refinery closed"}}) {
+        ASSERT_TRUE(Until([&] { return Logged(opens); }, 60s)) << Log();
+        ASSERT_TRUE(Until([&] { return TopProcess() == "Camp"; }, 60s)) << Log();
+        ASSERT_TRUE(PressUntilLogged("Escape", closed, 6, 5000ms)) << Log();
+    }
+    ASSERT_TRUE(Until([&] { return Logged("trial: the rest camp opens"); }, 60s)) << Log();
+    ASSERT_TRUE(Until([&] { return TopProcess() == "Camp"; }, 60s)) << Log();
+    KeepScreen("rest_camp");
+
+    // The close box: the question; No (Escape) closes it and nothing else.
+    ASSERT_TRUE(person_.AskToClose(kGameWindow));
+    ASSERT_TRUE(Until([&] { return NewestMenu() == "end_messagebox_t"; }, 60s)) << "no close question\n"
+                                                                                << Log();
+    ASSERT_TRUE(PressUntil(
+        "Escape", [&] { return MenusOpen() == 0; }, 6))
+        << Log();
+    ASSERT_TRUE(Until([&] { return TopProcess() == "Camp"; }, 60s))
+        << "the rest camp is not on top after No\n"
+        << Log();
+    EXPECT_FALSE(Logged("trial: the rest camp closed")) << "No closed the rest camp\n" << Log();
+    KeepScreen("rest_camp_after_no");
+    // The camp still takes keys: Escape closes it as it always does.
+    ASSERT_TRUE(PressUntilLogged("Escape", "trial: the rest camp closed with Result 0", 6, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("dungeon: floor Quiet Cave 4F"); }, 120s)) << Log();
+    ASSERT_TRUE(Until([&] { return WaitingTurn() >= 0; }, 120s)) << "the fourth floor never waits\n" << Log();
+    EXPECT_EQ(TopProcess(), "Battle") << Log();
+
+    // A step: one of the four ways is open.
+    const size_t turns = Count(Log(), "trace: the player's turn");
+    bool stepped = false;
+    for (const char* key : {"Right", "Left", "Up", "Down"}) {
+        person_.Focus(kGameWindow);
+        person_.Tap(key);
+        if (Until([&] { return Count(Log(), "trace: the player's turn") > turns; }, 10s)) {
+            stepped = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(stepped) << "the fourth floor takes no step\n" << Log();
+    // Space opens the camp's menu over the floor, Escape closes it, and the floor waits.
+    ASSERT_TRUE(Until([&] { return TimesWaiting() > 0 && TopProcess() == "Battle"; }, 60s)) << Log();
+    ASSERT_TRUE(PressUntil(
+        "space", [&] { return TopProcess() == "Camp"; }, 6))
+        << "Space opens no camp menu on the fourth floor\n"
+        << Log();
+    KeepScreen("fourth_floor_camp");
+    ASSERT_TRUE(PressUntil(
+        "Escape", [&] { return TopProcess() == "Battle"; }, 6))
+        << Log();
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+}
+
+// Back to the title from the opening (F6, タイトルに戻る, Y): the opening's falling light
+// ends with it, and the title's first key lands as at a fresh start (Down and Enter
+// start a new game).
+TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKeyAsAtAFreshStart) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    StartToTheOpening({});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Until([&] { return Logged("trace: the particle scene starts"); }, 60s)) << Log();
+
+    const size_t titles = Count(Log(), "trial: the title is shown");
+    // (A second F6 would close the menu again, and the Downs would read the opening on:
+    // each press waits long for the menu.)
+    ASSERT_TRUE(PressUntil(
+        "F6", [&] { return MenusOpen() == 1; }, 4, 30000ms))
+        << "no system menu\n"
+        << Log();
+    ASSERT_TRUE(CursorToRow("Down", 4)) << "タイトルに戻る is not lit\n" << Log();
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return MenusOpen() == 2; }, 4, 30000ms))
+        << "no question for going back to the title\n"
+        << Log();
+    ASSERT_TRUE(PressUntilLogged("y", "trial: restart", 6, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Count(Log(), "trial: the title is shown") > titles; }, 60s)) << Log();
+    ASSERT_TRUE(UntilMenusOpen(0)) << Log();
+    EXPECT_EQ(Count(Log(), "trace: the particle scene ends"),
+              Count(Log(), "trace: the particle scene starts"))
+        << "the opening's flakes go on over the title\n"
+        << Log();
+    KeepScreen("title_from_opening");
+
+    // Down and Enter start a new game, as at a fresh start, wherever the pointer stands
+    // (the first Down lights New game; from New game itself it stays there).
+    const size_t new_games = Count(Log(), "title: New game");
+    person_.Focus(kGameWindow);
+    person_.Tap("Down");
+    person_.Tap("Return");
+    ASSERT_TRUE(
+        Until([&] { return Count(Log(), "title: New game") > new_games || Logged("title: Continue"); }, 60s))
+        << "Down and Enter chose nothing\n"
+        << Log();
+    EXPECT_FALSE(Logged("title: Continue")) << "Down and Enter chose Continue\n" << Log();
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }
 
 // A close asked for while the save screen writes a save is not lost: once the save is
@@ -429,25 +582,8 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
 TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
-    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
-    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
-    SetDword("ScreenWidth", kWindowWidth);
-    SetDword("ScreenHeight", kWindowHeight);
-    SetDword("ConnectNetwork", 0);
-    SetDword("AutoUpdate", 0);
-    game_ = Start(0, {{"DISPLAY", display},
-                      {"SDL_VIDEODRIVER", "x11"},
-                      {"SDL_AUDIODRIVER", "no-such-device"},
-                      {"QUENLOW_TRACE", "1"}});
-    ASSERT_GT(game_, 0);
-    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
-    ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
-        << Log();
+    StartToTheOpening({});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
     ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
     ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 30, 2000ms)) << Log();

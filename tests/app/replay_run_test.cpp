@@ -423,6 +423,26 @@ TEST_F(ReplayRunTest, TheWholeRoadFromTheTitleToTheTitleAndTheCampsSaveLoadedBac
         << "the save loaded in a new run leads to the same floor as in the first";
 }
 
+// The same road at the game's own size, 1280 x 720, as the docs' whole-road command
+// plays it: the title after the credits answers its first key as at a fresh start,
+// wherever the road left the pointer, so its "Continue" opens the load screen at any size.
+TEST_F(ReplayRunTest, TheWholeRoadAtTheGamesOwnSizeReachesTheLoadScreenFromTheTitleAgain) {
+    SetDword("ScreenWidth", 1280);
+    SetDword("ScreenHeight", 720);
+    std::map<std::string, std::string> env = {{"QUENLOW_SAMPLE_TITLE", "1"},  {"QUENLOW_SAMPLE_FIELD", "1"},
+                                              {"QUENLOW_SAMPLE_STAIRS", "1"}, {"QUENLOW_SAMPLE_SHOP", "1"},
+                                              {"QUENLOW_SAMPLE_GEAR", "1"},   {"QUENLOW_SAMPLE_BARN", "1"},
+                                              {"QUENLOW_SAMPLE_REST", "1"}};
+    env["QUENLOW_REPLAY"] = Fixture("road_replay.txt");
+    env["QUENLOW_REPLAY_OUT"] = sandbox_.root() + "road";
+    sandbox_.WriteFile("road/.keep", "");
+    ASSERT_EQ(Wait(Start(0, env)), std::optional<int>(0)) << Stderr();
+    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
+    ExpectLinesInOrder(log, {"trial: stage title", "title: New game", "ending: the credits have rolled",
+                             "trial: stage title", "title: Continue", "Replay: stage load",
+                             "trial: the camp's save goes on into the cave", "dungeon: floor Quiet Cave 4F"});
+}
+
 // Runs of the sample game that compare no pictures, played on the small screen.
 using SampleCaveTest = GameProgramTest;
 

@@ -128,6 +128,35 @@ TEST_F(AuraEffectsTest, TheFlowerLightGlowsAtItsActorUntilTheActorFadesOut) {
     for (int i = 0; i < 3; ++i) Frame(1.0 / 30);
     EXPECT_TRUE(light.expired());
     EXPECT_EQ(Held(*a), nullptr);
+
+    // Shown again (the stairs come into sight), the stairs stand with their light.
+    hidden.reset();
+    for (int i = 0; i < 3; ++i) Frame(1.0 / 30);
+    auto again = std::dynamic_pointer_cast<efEffect::CFlowerLight>(Held(*a));
+    ASSERT_TRUE(again) << "the stairs seen again have no light";
+    pieces_.clear();
+    for (int i = 0; i < 30; ++i) Frame(1.0 / 30);
+    size_t lit = 0;
+    for (const auto& p : pieces_) lit += p.texture == "circle_02" ? 1 : 0;
+    EXPECT_GE(lit, 16u);
+}
+
+// Stairs out of sight when the floor is made (hidden from the start): their light
+// waits, and lights when they come into sight.
+TEST_F(AuraEffectsTest, StairsHiddenFromTheStartLightWhenTheyShow) {
+    WriteData("btSingly", data_testing::Fld1(32, {AuraSingly(402)}));
+    Records({{}});
+    auto a = Add(7);
+    auto hidden = a->make_alpha_token(0.0);
+    Main(facade->change_aura(7, 4, 1.0f, true));
+    for (int i = 0; i < 5; ++i) Frame(1.0 / 30);
+    EXPECT_EQ(Held(*a), nullptr);
+    hidden.reset();
+    for (int i = 0; i < 3; ++i) Frame(1.0 / 30);
+    ASSERT_TRUE(std::dynamic_pointer_cast<efEffect::CFlowerLight>(Held(*a)));
+    pieces_.clear();
+    for (int i = 0; i < 30; ++i) Frame(1.0 / 30);
+    EXPECT_FALSE(pieces_.empty());
 }
 
 }  // namespace aura_effects_test

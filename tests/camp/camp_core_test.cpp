@@ -150,6 +150,28 @@ TEST_F(CampCore, AScriptDrivenPlaceLiftsTheSceneForItsUpdateAndRestoresTheTop) {
     EXPECT_EQ(start(nullptr, std::make_shared<TestPlace>()), -1);
 }
 
+// A question over the camp (the close box's "SystemMenu" on top): the scene is lifted
+// for its update and every process above it goes back in its order, so that the scene
+// stays beneath the camp and the camp beneath the question.
+TEST_F(CampCore, AQuestionOverTheCampKeepsTheSceneBeneathTheCampAfterItsUpdate) {
+    NotingProcess scene("Script");
+    Start(true, true);
+    NotingProcess question("SystemMenu");
+    const auto names = [] {
+        std::vector<std::string> out;
+        for (const CProcess* p : ProcessStack()) out.push_back(p->name);
+        return out;
+    };
+    const std::vector<std::string> before = names();
+    for (int k = 0; k < 3; ++k) Step(0.05);
+    ASSERT_GE(scene.updates, 3);
+    EXPECT_EQ(scene.top, "Script");
+    EXPECT_EQ(scene.hold, 1);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(TopProcessName(), "SystemMenu");
+    EXPECT_EQ(scenario::SceneState().script_hold_count, 0);
+}
+
 TEST_F(CampCore, TheBattleIsUpdatedInPlaceAndAPlaceWithNeitherFlagDrivesNothing) {
     NotingProcess battle("Battle");
     NotingProcess scene("Script");

@@ -5,6 +5,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "platform/input/sdl_events.h"
 
 namespace sdl_input_test {
@@ -111,6 +114,40 @@ TEST(SdlInputSystem, AKeyTappedBetweenReadsCountsOnce) {
     EXPECT_EQ(keys[0x1E], 0);     // A: only a repeat
     ASSERT_EQ(keyboard->get_state(&keys), in::kOk);
     EXPECT_EQ(keys[0x1C], 0);
+    system.stop();
+}
+
+// Two presses of a key between two reads (two taps 12 ms apart in one frame, or a
+// held key let go and pressed again) are two presses: the key reads down, then up,
+// then down again, so that a menu reading each poll's new presses moves twice.
+TEST(SdlInputSystem, TwoPressesOfAKeyBetweenReadsReadAsTwoPresses) {
+    in::sdl_input_system_t system;
+    ASSERT_EQ(system.start(), in::kOk);
+    std::unique_ptr<in::keyboard_i> keyboard;
+    ASSERT_EQ(system.create_keyboard(&keyboard), in::kOk);
+    ASSERT_EQ(keyboard->acquire(), in::kOk);
+    const auto note = [](uint32_t type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = SDL_SCANCODE_DOWN;
+        in::NoteKeyEvent(e);
+    };
+    constexpr size_t kDown = 0xD0;
+    const auto reads = [&](int count) {
+        std::vector<int> out;
+        std::array<uint8_t, 256> keys;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(keyboard->get_state(&keys), in::kOk);
+            out.push_back(keys[kDown] ? 1 : 0);
+        }
+        return out;
+    };
+    for (int k = 0; k < 2; ++k) note(SDL_KEYDOWN), note(SDL_KEYUP);
+    EXPECT_EQ(reads(5), (std::vector<int>{1, 0, 1, 0, 0}));
+    // Three taps: three presses.
+    for (int k = 0; k < 3; ++k) note(SDL_KEYDOWN), note(SDL_KEYUP);
+    EXPECT_EQ(reads(6), (std::vector<int>{1, 0, 1, 0, 1, 0}));
     system.stop();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/runtime/particle_scene.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
@@ -47,7 +48,12 @@ TEST_F(SceneResetTest, TeardownLeavesNoLayersNoFiguresFlagsZeroToTwoAndBlack) {
     // A snapshot the torn-down game asked for: the next game's first frame must not
     // take it into a picture that outlives the device.
     saveSnapshotPending = true;
+    // The opening's particle scene (its falling flakes) goes with the game, or it
+    // goes on falling over the title.
+    ASSERT_NE(CSceneMgr::Create(), nullptr);
+    CSceneMgr::Current()->Start(false);
     TeardownGame();
+    EXPECT_EQ(CSceneMgr::Current(), nullptr);
     EXPECT_FALSE(saveSnapshotPending);
     EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(sc::LiveModels().empty());

@@ -297,6 +297,33 @@ TEST(TitleRealWindowTest, KeysMoveThePointerThroughThePointerServiceAndReadItFro
     t::ResetTitleWindow();
 }
 
+// A title shown again (after a way back from a scene): wherever the scene left the
+// pointer, over an item or not, the first direction key lights the first item, as at a
+// fresh start; the next keys go on from there. A pointer the player moved counts.
+TEST_F(TitleCursorTest, ANewTitlesFirstKeyLightsTheFirstItemWhereverThePointerWasLeft) {
+    ASSERT_TRUE(state.BuildCursorLinks());
+    struct case_t {
+        int32_t x, y;
+        uint32_t key;
+    };
+    for (const case_t& c : {case_t{250, 200, t::kVkDown}, case_t{350, 140, t::kVkDown},
+                            case_t{150, 330, t::kVkRight}, case_t{700, 700, t::kVkLeft}}) {
+        real_x = c.x, real_y = c.y;
+        state.cursor.StartFromFirst(c.x, c.y);
+        EXPECT_TRUE(Key(c.key));
+        EXPECT_EQ(real_x, 150) << c.x << "," << c.y;
+        EXPECT_EQ(real_y, 149) << c.x << "," << c.y;
+        EXPECT_TRUE(Key(t::kVkDown));
+        EXPECT_EQ(real_y, 349) << "the second key goes on from the first item";
+    }
+    real_x = 250, real_y = 200;
+    state.cursor.StartFromFirst(250, 200);
+    real_x = 350, real_y = 90;  // the player's own move
+    EXPECT_TRUE(Key(t::kVkDown));
+    EXPECT_EQ(real_x, 350);
+    EXPECT_EQ(real_y, 149);
+}
+
 TEST_F(TitleCursorTest, EnterEscapeAndHotKeysClick) {
     ASSERT_TRUE(state.BuildCursorLinks());
     EXPECT_FALSE(Key(t::kVkPrior));  // no item answers 1001
