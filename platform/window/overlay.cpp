@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -456,21 +457,40 @@ void FlipVertically(ImDrawData* data, float height) {
     }
 }
 
+// The mouse in the pixels of the window's picture (window.h).
+ImVec2 MouseInPicture(const overlay_t* o) {
+    int32_t x = static_cast<int32_t>(std::floor(o->mouse_x)), y = static_cast<int32_t>(std::floor(o->mouse_y));
+    if (o->window) detail::WindowToPicture(o->window, &x, &y);
+    return ImVec2(static_cast<float>(x), static_cast<float>(y));
+}
+
 // Runs one ImGui frame of the overlay with `draw`, and renders it into the bound
 // framebuffer (the device's back buffer, or the window's own) without disturbing
 // the device's state.
 void RenderFrame(overlay_t* o, const std::function<void()>& draw) {
     context_scope_t scope(o);
     ImGuiIO& io = ImGui::GetIO();
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    // Into the device's back buffer the frame draws in the window's picture, which
+    // stands fitted in the window: the mouse is taken into its pixels.
+    const bool in_picture = framebuffer != 0 && o->window && o->window->picture_width > 0;
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(o->native, &width, &height);
-    if (width <= 0 || height <= 0) SDL_GetWindowSize(o->native, &width, &height);
+    if (in_picture) {
+        width = o->window->picture_width;
+        height = o->window->picture_height;
+    } else {
+        SDL_GL_GetDrawableSize(o->native, &width, &height);
+        if (width <= 0 || height <= 0) SDL_GetWindowSize(o->native, &width, &height);
+    }
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     const uint64_t ticks = SDL_GetTicks64();
     io.DeltaTime =
         o->last_ticks ? std::max(0.001f, static_cast<float>(ticks - o->last_ticks) / 1000.0f) : 1.0f / 60.0f;
     o->last_ticks = ticks;
-    io.MousePos = o->mouse_inside ? ImVec2(o->mouse_x, o->mouse_y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    io.MousePos = !o->mouse_inside ? ImVec2(-FLT_MAX, -FLT_MAX)
+                  : in_picture     ? MouseInPicture(o)
+                                   : ImVec2(o->mouse_x, o->mouse_y);
     o->drawn_x = o->mouse_x;
     o->drawn_y = o->mouse_y;
     o->drawn_inside = o->mouse_inside;
@@ -509,10 +529,9 @@ void RenderFrame(overlay_t* o, const std::function<void()>& draw) {
 
     // The device keeps its own copy of the state it set: everything changed here is
     // put back, including what the fixed-function draw of ImGui cannot live with.
-    GLint program = 0, active_texture = 0, framebuffer = 0;
+    GLint program = 0, active_texture = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active_texture);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
     // The device's back buffer keeps its rows top first, the window's bottom first.
     if (framebuffer != 0) FlipVertically(ImGui::GetDrawData(), io.DisplaySize.y);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -557,7 +576,7 @@ float BarHeight() {
 void DrawIdleBar(overlay_t* o) {
     Menu* bar = GetMenu(o->window);
     o->bar_shown = false;
-    if (!bar || !o->mouse_inside || o->mouse_y > BarHeight() + kBarRevealRows) return;
+    if (!bar || !o->mouse_inside || MouseInPicture(o).y > BarHeight() + kBarRevealRows) return;
     if (!ImGui::BeginMainMenuBar()) return;
     o->bar_shown = true;
     bool clicked = false;
@@ -1053,10 +1072,10 @@ bool OverlayTakesEvent(const SDL_Event& e) {
     Feed(o, e);
     // The game keeps its picture, and its mouse, unless the bar is showing under it.
     if (e.type == SDL_MOUSEMOTION && !was_shown && GetMenu(o->window) &&
-        o->mouse_y <= BarHeight() + kBarRevealRows)
+        MouseInPicture(o).y <= BarHeight() + kBarRevealRows)
         InvalidateWindow(o->window);  // a paused game still shows the bar
     return (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && was_shown &&
-           o->mouse_y <= BarHeight();
+           MouseInPicture(o).y <= BarHeight();
 }
 
 }  // namespace detail
@@ -1071,7 +1090,8 @@ void DrawOverlay(Window* window) {
         RenderFrame(o, [modal] { DrawModalChain(modal); });
         return;
     }
-    const bool wanted = GetMenu(window) && o->mouse_inside && o->mouse_y <= BarHeight() + kBarRevealRows;
+    const bool wanted =
+        GetMenu(window) && o->mouse_inside && MouseInPicture(o).y <= BarHeight() + kBarRevealRows;
     if (!wanted && !o->bar_shown && !o->panel) return;
     RenderFrame(o, [o, wanted] {
         if (wanted || o->bar_shown) DrawIdleBar(o);
