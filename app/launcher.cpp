@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/news_page.h"
+#include "app/page_trace.h"
 #include "app/screen_page.h"
 #include "app/settings.h"
 #include "app/ui_text.h"
@@ -166,23 +167,6 @@ bool LauncherCommand(pw::DialogPage& page, launcher_state_t& state, int id) {
     }
 }
 
-// For whoever drives the launcher from outside: the tab is up, and where its tabs and
-// buttons stand (centres, in the window's pixels). False until a frame has laid them
-// out (the tab bar places its tabs a frame after it first draws them).
-bool TraceTabShown(int tab) {
-    if (!TraceEnabled()) return true;
-    std::string where;
-    for (const char* key : {"tab:0", "tab:1", "page:1", "page:2"}) {
-        pw::Rect r;
-        if (!pw::OverlayItemRect(key, &r) || r.width() <= 0 || r.height() <= 0 || r.left < 0 || r.top < 0)
-            return false;
-        where += std::string(where.empty() ? "" : ", ") + key + " at " +
-                 std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2);
-    }
-    WriteTraceLine("launcher tab %d shown: %s", tab, where.c_str());
-    return true;
-}
-
 // Runs one tab until it closes; the next tab, or -1.
 int RunTab(pw::Window* owner, launcher_state_t& state) {
     const bool settings_tab = state.tab == kSettingsTab;
@@ -212,7 +196,8 @@ int RunTab(pw::Window* owner, launcher_state_t& state) {
     bool traced = false;
     events.tick = [&](pw::DialogPage& p) {
         // Ticks come before each frame: from the second on, a frame has been shown.
-        if (!traced && ++ticks >= 2) traced = TraceTabShown(state.tab);
+        if (!traced && ++ticks >= 2)
+            traced = TracePageShown("launcher", state.tab, {"tab:0", "tab:1", "page:1", "page:2"});
         if (tab_events.tick) tab_events.tick(p);
         if (!p.IsEnabled(kStartButton)) RefreshStartButton(p);
         if (state.pad_tool > 0 && platform::os::ProgramEnded(state.pad_tool)) state.pad_tool = -1;

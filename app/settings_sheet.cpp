@@ -5,10 +5,12 @@
 
 #include "app/dialog_mode.h"
 #include "app/main_window.h"
+#include "app/page_trace.h"
 #include "app/settings.h"
 #include "app/settings_pages.h"
 #include "app/shell_state.h"
 #include "olib/registry_settings.h"
+#include "olib/trace.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
@@ -65,11 +67,21 @@ void OpenSettingsSheet(uint32_t command) {
     for (;;) {
         tabs.selected = l::g_tab;
         sheet_page_t page = l::MakeSheetPage(l::kSheetTabs[static_cast<size_t>(l::g_tab)].command);
+        // Ticks come before each frame: from the second on, a frame has been shown.
+        int ticks = 0;
+        bool traced = false;
+        const auto tick = page.events.tick;
+        page.events.tick = [&ticks, &traced, tick](pw::DialogPage& p) {
+            if (!traced && ++ticks >= 2)
+                traced = TracePageShown("settings sheet", l::g_tab, {"tab:0", "tab:4", "button:close"});
+            if (tick) tick(p);
+        };
         const int next = pw::RunDialogPage(page.page, page.events, g_main_window, &tabs);
         if (next < 0 || next >= static_cast<int>(l::kSheetTabs.size())) break;
         l::g_tab = next;
     }
     EnableDialogBox(false);
+    WriteTraceLine("settings sheet closed");
     if (g_main_window) pw::PostMessage(g_main_window, kMsgSettingsChanged, 0, 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/disguise.h"
 #include "graphics/settings.h"
+#include "platform/window/window.h"
 #include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
 
@@ -31,6 +32,9 @@ void ComputeLetterbox(uint32_t width, uint32_t height) {
         left, top, left + w, top + h, static_cast<int32_t>(width), static_cast<int32_t>(height), scale};
     // The message font's 28 design pixels on this screen.
     scenario::settings::message_font_size = std::max(1, static_cast<int32_t>(std::lround(28.0 * scale)));
+    // The window shows the back buffer fitted in it, and takes the pointer into it.
+    platform::window::SetPictureSize(g_main_window, static_cast<int32_t>(width),
+                                     static_cast<int32_t>(height));
 }
 
 bool DisguiseActive() {

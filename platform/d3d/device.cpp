@@ -14,6 +14,7 @@
 
 #include "platform/d3d/cursor.h"
 #include "platform/d3d/gl_core.h"
+#include "platform/d3d/picture_fit.h"
 #include "platform/d3d/pixels.h"
 #include "platform/d3d/renderer_kind.h"
 #include "platform/os/debug_output.h"
@@ -358,9 +359,19 @@ Result Device::Present(const Rect* /*source*/, const Rect* /*dest*/, WindowHandl
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const int bw = static_cast<int>(back_buffer_->width()), bh = static_cast<int>(back_buffer_->height());
+    // The picture keeps its shape in a window of another one (full screen on a 16:10
+    // or 4:3 screen, a maximised window): black bars around it.
+    const PictureFit fit = FitPicture(bw, bh, dw, dh);
+    if (fit.width != dw || fit.height != dh) {
+        GLfloat clear[4] = {0, 0, 0, 0};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    }
     // Our rows run top first; the window's run bottom first.
-    glBlitFramebuffer(0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-                      (bw == dw && bh == dh) ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, bw, bh, fit.x, dh - fit.y, fit.x + fit.width, dh - fit.y - fit.height,
+                      GL_COLOR_BUFFER_BIT, (bw == fit.width && bh == fit.height) ? GL_NEAREST : GL_LINEAR);
     if (target == core_->window) SDL_GL_SwapWindow(target);
     glBindFramebuffer(GL_FRAMEBUFFER, core_->draw_fbo);
     fbo_dirty_ = true;

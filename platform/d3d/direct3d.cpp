@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/d3d/device.h"
 #include "platform/d3d/gl_core.h"
@@ -26,6 +27,14 @@ Format ModeFormat(uint32_t sdl_format) {
     }
 }
 
+// Picture sizes a screen commonly offers. Full screen never changes the screen's
+// mode: the picture is shown fitted on the desktop's, so every one of these that the
+// desktop holds is a full-screen mode as good as the screen's own.
+constexpr std::pair<uint32_t, uint32_t> kFittedSizes[] = {
+    {800, 600},   {1024, 576},  {1024, 768},  {1152, 648},  {1280, 720},  {1280, 800},
+    {1280, 960},  {1280, 1024}, {1366, 768},  {1440, 900},  {1600, 900},  {1600, 1200},
+    {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {2560, 1600}, {3840, 2160}};
+
 std::vector<DisplayMode> ListModes() {
     std::vector<DisplayMode> modes;
     const int n = SDL_GetNumDisplayModes(0);
@@ -35,11 +44,17 @@ std::vector<DisplayMode> ListModes() {
         modes.push_back({static_cast<uint32_t>(m.w), static_cast<uint32_t>(m.h),
                          static_cast<uint32_t>(m.refresh_rate), ModeFormat(m.format)});
     }
-    if (modes.empty()) {
-        SDL_DisplayMode m;
-        if (SDL_GetDesktopDisplayMode(0, &m) == 0 && m.w > 0)
-            modes.push_back({static_cast<uint32_t>(m.w), static_cast<uint32_t>(m.h),
-                             static_cast<uint32_t>(m.refresh_rate), ModeFormat(m.format)});
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) return modes;
+    const DisplayMode shown{static_cast<uint32_t>(desktop.w), static_cast<uint32_t>(desktop.h),
+                            static_cast<uint32_t>(desktop.refresh_rate), ModeFormat(desktop.format)};
+    if (modes.empty()) modes.push_back(shown);
+    for (const auto& [w, h] : kFittedSizes) {
+        if (w > shown.width || h > shown.height) continue;
+        bool listed = false;
+        for (const DisplayMode& m : modes)
+            listed = listed || (m.width == w && m.height == h && m.format == shown.format);
+        if (!listed) modes.push_back({w, h, shown.refresh_rate, shown.format});
     }
     return modes;
 }

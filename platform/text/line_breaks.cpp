@@ -52,6 +52,11 @@ bool IsOpeningMark(char32_t c) {
            kOpeningAscii.find(c) != std::u32string_view::npos;
 }
 
+bool MayBreakBetween(char32_t previous, char32_t next) {
+    const bool word = previous < 0x80 && next < 0x80 && previous != U' ' && next != U' ';
+    return !word && next != U' ' && !IsClosingMark(next) && !IsOpeningMark(previous);
+}
+
 bool IsClosingMarkShiftJis(unsigned char lead, unsigned char trail) {
     static const std::vector<uint16_t> codes = ShiftJisCodes(kClosingWide);
     return Holds(codes, lead, trail);

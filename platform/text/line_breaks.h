@@ -15,6 +15,12 @@ namespace platform::text {
 bool IsClosingMark(char32_t c);
 bool IsOpeningMark(char32_t c);
 
+// Whether a line of Unicode text may break between two characters: at a space between
+// words (the break takes the spaces before the next word), between any two characters
+// that are not both of one word of ASCII letters, but never before a space or a
+// closing mark nor after an opening mark.
+bool MayBreakBetween(char32_t previous, char32_t next);
+
 // The same sets for one Shift-JIS character of two bytes: its lead and trail byte.
 // Single-byte characters are never in them.
 bool IsClosingMarkShiftJis(unsigned char lead, unsigned char trail);

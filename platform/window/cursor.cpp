@@ -54,6 +54,7 @@ void SetCursorScreenPos(int32_t x, int32_t y) {
 bool ClientToScreen(Window* window, int32_t* x, int32_t* y) {
     SDL_Window* native = Native(window);
     if (!native) return false;
+    if (x && y) detail::PictureToWindow(window, x, y);
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(native, &wx, &wy);
     if (x) *x += wx;
@@ -68,6 +69,7 @@ bool ScreenToClient(Window* window, int32_t* x, int32_t* y) {
     SDL_GetWindowPosition(native, &wx, &wy);
     if (x) *x -= wx;
     if (y) *y -= wy;
+    if (x && y) detail::WindowToPicture(window, x, y);
     return true;
 }
 

@@ -19,7 +19,8 @@ void SetSystemCursor(SystemCursor cursor);
 bool GetCursorScreenPos(int32_t* x, int32_t* y);
 // Moves the cursor to a point of the screen.
 void SetCursorScreenPos(int32_t x, int32_t y);
-// Client points of a window to screen points and back; false for a window that is gone.
+// Client points of a window (in its picture, window.h) to screen points and back;
+// false for a window that is gone.
 bool ClientToScreen(Window* window, int32_t* x, int32_t* y);
 bool ScreenToClient(Window* window, int32_t* x, int32_t* y);
 

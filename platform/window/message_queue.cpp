@@ -203,7 +203,10 @@ void Translate(const SDL_Event& e) {
         }
         case SDL_MOUSEMOTION: {
             Window* w = detail::WindowFromNativeId(e.motion.windowID);
-            if (w) Push(w, kWmMouseMove, MouseKeys(e.motion.state), MakePointLParam(e.motion.x, e.motion.y));
+            if (!w) return;
+            int32_t x = e.motion.x, y = e.motion.y;
+            detail::WindowToPicture(w, &x, &y);
+            Push(w, kWmMouseMove, MouseKeys(e.motion.state), MakePointLParam(x, y));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -225,8 +228,9 @@ void Translate(const SDL_Event& e) {
                 default:
                     return;
             }
-            Push(w, message, MouseKeys(SDL_GetMouseState(nullptr, nullptr)),
-                 MakePointLParam(e.button.x, e.button.y));
+            int32_t x = e.button.x, y = e.button.y;
+            detail::WindowToPicture(w, &x, &y);
+            Push(w, message, MouseKeys(SDL_GetMouseState(nullptr, nullptr)), MakePointLParam(x, y));
             break;
         }
         case SDL_MOUSEWHEEL: {

@@ -101,9 +101,12 @@ SDL_Rect ClientRoom(SDL_Window* native) {
 void KeepRegainedFramesOnFreeArea() {
     for (const auto& w : Windows()) {
         if (!w->alive || w->framed_at == 0 || !w->native) continue;
-        // The window manager puts the window back where it stood before full screen,
-        // and frames it, in its own time: until the wait is over, a window whose frame
-        // is known is kept with it on the free area wherever the manager put it.
+        // The window manager frames the window, and may put it back where it stood
+        // before full screen, in its own time; a move asked before the frame was known
+        // placed the frame where the inside was meant to stand, a title bar too high.
+        // Until the wait is over, a window whose frame is known is kept where it was
+        // asked to stand (its frame on the free area): each round trip through full
+        // screen would otherwise move it down by its title bar.
         if (SDL_GetTicks() - w->framed_at > kFrameWaitMs) {
             w->framed_at = 0;
             continue;
@@ -112,7 +115,6 @@ void KeepRegainedFramesOnFreeArea() {
         if (SDL_GetWindowBordersSize(w->native, &top, &left, &bottom, &right) != 0 || top <= 0) continue;
         int x = 0, y = 0;
         if (!NativeScreenOrigin(w->native, &x, &y)) continue;
-        w->placement = {x, y, x + w->placement.width(), y + w->placement.height()};
         KeepFrameOnFreeArea(w.get());
         if (w->placement.left == x && w->placement.top == y) continue;
         // A move asks for the frame's place; a window manager may take a frame asked
@@ -623,8 +625,10 @@ bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y) {
         mx -= wx;
         my -= wy;
     }
-    if (x) *x = mx;
-    if (y) *y = my;
+    int32_t px = mx, py = my;
+    detail::WindowToPicture(window, &px, &py);
+    if (x) *x = px;
+    if (y) *y = py;
     return true;
 }
 

@@ -157,9 +157,19 @@ bool NeedsPaint(Window* window);
 void SetMenu(Window* window, Menu* menu);
 Menu* GetMenu(Window* window);
 
+// ---- the picture in the window -------------------------------------------------------------------------
+// The size of the picture drawn into the window (the device's back buffer; 0 × 0: the
+// window's own size). A window of another shape shows it whole, centred between black
+// bars, and every pointer position of the window (its mouse messages, the client
+// cursor, client points) is in the picture's pixels: a point in a bar lies outside
+// the picture.
+void SetPictureSize(Window* window, int32_t width, int32_t height);
+// Where the picture stands inside the window, in the window's pixels.
+Rect PictureRect(Window* window);
+
 // ---- cursor and text input ---------------------------------------------------------------------------
 void ShowSystemCursor(bool show);
-// The mouse position relative to the window's client area; false without a position.
+// The mouse position in the window's picture; false without a position.
 bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y);
 // Drops an unfinished composition of the input method.
 void CloseIme(Window* window);

@@ -33,9 +33,19 @@ public:
     // Ticks at which the window regained its frame (0: not waiting): a window manager
     // frames it some time later, and only then is known where the frame stands.
     uint32_t framed_at = 0;
+    // The picture drawn into the window (0 × 0: the window's own size), and the last
+    // picture point told as a window point, which comes back as itself.
+    int32_t picture_width = 0, picture_height = 0;
+    bool told_known = false;
+    int32_t told_picture_x = 0, told_picture_y = 0, told_window_x = 0, told_window_y = 0;
 };
 
 namespace detail {
+
+// A point of the window's inside (its own pixels) to the picture's pixel under it,
+// and back: the picture stands fitted in the window (platform/d3d/picture_fit.h).
+void WindowToPicture(Window* window, int32_t* x, int32_t* y);
+void PictureToWindow(Window* window, int32_t* x, int32_t* y);
 
 // Every window record, live or destroyed, in creation order.
 std::vector<std::unique_ptr<Window>>& Windows();

@@ -27,19 +27,7 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 1000;
 // Half the game's size: a sanitized frame on the software renderer costs its pixels.
 constexpr uint32_t kWindowWidth = 640, kWindowHeight = 360;
 
-// How many pixels of two pictures of one size differ by more than a little in a channel.
-size_t PixelsOff(const d3d::ArgbImage& a, const d3d::ArgbImage& b) {
-    if (a.width != b.width || a.height != b.height) return ~size_t{0};
-    size_t off = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
-                         static_cast<int>((b.pixels[i] >> shift) & 0xFF)) > 24) {
-                ++off;
-                break;
-            }
-    return off;
-}
+using x_input::PixelsOff;
 
 // The share of pixels that are not near black.
 double LitShare(const d3d::ArgbImage& image) {
@@ -620,7 +608,8 @@ TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) ||
         !std::filesystem::exists(x_input::WindowManager::kProgram))
         GTEST_SKIP() << "no virtual X server or window manager (xvfb, openbox)";
-    const std::string display = display_.Start(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
+    const std::string display =
+        display_.Start(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
     ASSERT_FALSE(display.empty()) << "the virtual display did not start";
     x_input::WindowManager manager;
     ASSERT_TRUE(manager.Start(display));
@@ -669,8 +658,8 @@ TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
     // Its title bar on the screen, as at the start: the window is as large as the
     // screen, so the window stands below the title bar.
     int left = 0, top = 0, width = 0, height = 0;
-    EXPECT_TRUE(Until([&] { return person_.WindowRect(kGameWindow, &left, &top, &width, &height) && top > 0; },
-                      60s))
+    EXPECT_TRUE(
+        Until([&] { return person_.WindowRect(kGameWindow, &left, &top, &width, &height) && top > 0; }, 60s))
         << "the title bar is off the screen: the window stands at " << top;
     KeepScreen("alt_enter_question");
     kill(game_, SIGTERM);

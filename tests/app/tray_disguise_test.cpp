@@ -88,6 +88,50 @@ protected:
         std::this_thread::sleep_for(100ms);
         person_.Click(button);
     }
+    // Gives the question's window the keyboard (`focus`) until the dialog says keys
+    // reach it, once for each time the question opened: a key pressed before would be lost.
+    void GiveTheQuestionTheKeys(const std::string& question, size_t opened,
+                                const std::function<void()>& focus) {
+        const std::string here = question + ": the keyboard is here";
+        EXPECT_TRUE(Until(
+            [&] {
+                focus();
+                return Until([&] { return Said(here) >= opened; }, 2s);
+            },
+            60s))
+            << "the question never had the keyboard\n"
+            << Stderr();
+    }
+    // Left moves the question's focus from いいえ to はい: pressed until it says so.
+    void MoveTheFocusToYes(const std::string& question) {
+        const std::string moved = question + ": the focus on はい";
+        const size_t before = Said(moved);
+        EXPECT_TRUE(Until(
+            [&] {
+                person_.Tap("Left");
+                return SaysAgain(moved, before, 2s);
+            },
+            60s))
+            << "Left did not reach the question\n"
+            << Stderr();
+    }
+    // A picture once it is drawn (not of one colour, as the ground before) and stands
+    // still: the same twice in a row, a poll apart.
+    template <typename Take>
+    d3d::ArgbImage Still(Take take) {
+        d3d::ArgbImage before = take(), now;
+        Until(
+            [&] {
+                now = take();
+                const bool drawn = std::any_of(now.pixels.begin(), now.pixels.end(),
+                                               [&](uint32_t p) { return p != now.pixels.front(); });
+                const bool still = drawn && now.pixels == before.pixels;
+                before = now;
+                return still;
+            },
+            30s);
+        return now;
+    }
     // Asks by a left click on the icon and answers the question: Enter gives its
     // default, No; Left moves to Yes first.
     void Answer(const std::string& question, bool yes) {
@@ -96,10 +140,9 @@ protected:
         ++opened_[question];
         // The question's window is the one the person sees: the game's is hidden.
         ASSERT_TRUE(Until([&] { return !person_.WindowNames().empty(); }, 30s));
-        std::this_thread::sleep_for(700ms);
-        person_.Focus(person_.WindowNames().front());
-        if (yes) person_.Tap("Left");
-        std::this_thread::sleep_for(200ms);
+        GiveTheQuestionTheKeys(question, opened_[question],
+                               [&] { person_.Focus(person_.WindowNames().front()); });
+        if (yes) MoveTheFocusToYes(question);
         person_.Tap("Return");
         const std::string answered = question + " -> " + (yes ? "6" : "7") + " (answered)";
         ASSERT_TRUE(Until([&] { return Said(answered) > answered_[answered]; }, 60s)) << Stderr();
@@ -110,19 +153,20 @@ protected:
         const size_t before = Said("Menu: shown on the screen");
         ClickTheIcon(3);
         EXPECT_TRUE(SaysAgain("Menu: shown on the screen", before)) << Stderr();
-        d3d::ArgbImage picture;
-        int x = 0, y = 0, w = 0, h = 0;
         // Drawn once it stands still at its place.
-        std::this_thread::sleep_for(1500ms);
-        if (!person_.PopupRect(0, &x, &y, &w, &h)) return picture;
-        const d3d::ArgbImage screen = person_.Screen();
-        picture.width = static_cast<uint32_t>(w);
-        picture.height = static_cast<uint32_t>(h);
-        for (int row = 0; row < h; ++row)
-            for (int col = 0; col < w; ++col)
-                picture.pixels.push_back(screen.pixels[static_cast<size_t>(y + row) * screen.width +
-                                                       static_cast<size_t>(x + col)]);
-        return picture;
+        return Still([&] {
+            d3d::ArgbImage picture;
+            int x = 0, y = 0, w = 0, h = 0;
+            if (!person_.PopupRect(0, &x, &y, &w, &h)) return picture;
+            const d3d::ArgbImage screen = person_.Screen();
+            picture.width = static_cast<uint32_t>(w);
+            picture.height = static_cast<uint32_t>(h);
+            for (int row = 0; row < h; ++row)
+                for (int col = 0; col < w; ++col)
+                    picture.pixels.push_back(screen.pixels[static_cast<size_t>(y + row) * screen.width +
+                                                           static_cast<size_t>(x + col)]);
+            return picture;
+        });
     }
 
     x_input::VirtualDisplay display_;
@@ -146,8 +190,7 @@ TEST_F(TrayDisguiseTest, TheIconsClicksAndMenuBringTheGameBackOrEndIt) {
     HideBehindTheIcon();
     EXPECT_EQ(tray_.IconCount(), 1);
     // The icon as the area shows it: icon 102 at the area's size on its background.
-    std::this_thread::sleep_for(1000ms);
-    EXPECT_TRUE(graphics_test::MatchesGolden(tray_.Picture(), "tray_icon.png", 8, 0));
+    EXPECT_TRUE(graphics_test::MatchesGolden(Still([&] { return tray_.Picture(); }), "tray_icon.png", 8, 0));
 
     ClickTheIcon(1);
     Answer("戻しますか？", false);
@@ -232,9 +275,8 @@ TEST_F(TrayDisguiseTest, WithoutANotificationAreaTheBlackScreenStandsIn) {
     person_.FocusAt(x + w / 2, y + h / 2);
     person_.Tap("F1");
     ASSERT_TRUE(Until([&] { return Said("戻しますか？ -> 7 (open") > 0; }, 60s)) << Stderr();
-    std::this_thread::sleep_for(700ms);
-    person_.Tap("Left");
-    std::this_thread::sleep_for(200ms);
+    GiveTheQuestionTheKeys("戻しますか？", 1, [&] { person_.FocusAt(x + w / 2, y + h / 2); });
+    MoveTheFocusToYes("戻しますか？");
     person_.Tap("Return");
     EXPECT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "the title did not come back";
 }

@@ -106,20 +106,6 @@ public:
     pid_t game_ = 0;
 };
 
-// How many pixels of two pictures of one size differ by more than a little.
-size_t PixelsOff(const platform::d3d::ArgbImage& a, const platform::d3d::ArgbImage& b) {
-    if (a.width != b.width || a.height != b.height) return 0;
-    size_t off = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
-                         static_cast<int>((b.pixels[i] >> shift) & 0xFF)) > 24) {
-                ++off;
-                break;
-            }
-    return off;
-}
-
 // ---- a signal in each kind of loop ---------------------------------------------------------------
 
 struct signal_case_t {

@@ -19,15 +19,7 @@ double DifferentShare(const d3d::ArgbImage& a, const d3d::ArgbImage& b) {
     if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 1.0;
     const d3d::ArgbImage x = d3d::ResampleArgb(a, a.width / 4, a.height / 4, d3d::imgfilter::kBox);
     const d3d::ArgbImage y = d3d::ResampleArgb(b, b.width / 4, b.height / 4, d3d::imgfilter::kBox);
-    size_t off = 0;
-    for (size_t i = 0; i < x.pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((x.pixels[i] >> shift) & 0xFF) -
-                         static_cast<int>((y.pixels[i] >> shift) & 0xFF)) > 32) {
-                ++off;
-                break;
-            }
-    return static_cast<double>(off) / static_cast<double>(x.pixels.size());
+    return static_cast<double>(x_input::PixelsOff(x, y, 32)) / static_cast<double>(x.pixels.size());
 }
 
 class XFullScreenSwitchTest : public GameProgramTest {};

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -180,6 +181,19 @@ bool XPerson::Tap(const std::string& key, int hold_ms) {
     if (!Down(key)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
     return Up(key);
+}
+
+size_t PixelsOff(const platform::d3d::ArgbImage& a, const platform::d3d::ArgbImage& b, int tolerance) {
+    if (a.width != b.width || a.height != b.height) return ~size_t{0};
+    size_t off = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) -
+                         static_cast<int>((b.pixels[i] >> shift) & 0xFF)) > tolerance) {
+                ++off;
+                break;
+            }
+    return off;
 }
 
 void XPerson::MoveTo(int x, int y) {

@@ -3,6 +3,7 @@
 // system exactly as it hears a keyboard and a mouse, and pictures of the screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 struct _XDisplay;
 
 namespace x_input {
+
+// How many pixels of two pictures of one size differ by more than `tolerance` in a
+// channel; the largest count there is when their sizes differ (nothing alike).
+size_t PixelsOff(const platform::d3d::ArgbImage& a, const platform::d3d::ArgbImage& b, int tolerance = 24);
 
 // A virtual X display (Xvfb) of its own, on a free display number; stopped when
 // destroyed.

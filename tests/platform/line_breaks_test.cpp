@@ -30,6 +30,28 @@ TEST(LineBreaks, MarksOfBothKinds) {
     }
 }
 
+TEST(LineBreaks, WhereALineMayBreak) {
+    struct case_t {
+        char32_t previous, next;
+        bool may;
+    };
+    const case_t cases[] = {
+        {U'a', U'b', false},   // inside a word
+        {U' ', U'b', true},    // before the next word
+        {U'a', U' ', false},   // never before a space
+        {U'あ', U'い', true},  // between any two Japanese characters
+        {U'a', U'あ', true},   {U'あ', U'a', true},  {U'あ', U'。', false},  // a closing mark hangs on the
+                                                                             // line before
+        {U'「', U'あ', false},  // an opening mark stays with what follows
+        {U'あ', U'「', true},  {U'。', U'あ', true}, {U'x', U')', false},   {U'(', U'x', false},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<uint32_t>(c.previous) << " " << static_cast<uint32_t>(c.next));
+        EXPECT_EQ(MayBreakBetween(c.previous, c.next), c.may);
+    }
+}
+
 // The message window asks in Shift-JIS, the dialogs in Unicode: every two-byte
 // character of the symbol and kana rows answers the same in both.
 TEST(LineBreaks, ShiftJisAnswersAsUnicode) {

@@ -1,0 +1,245 @@
+// Dialogs in the overlay: a message box or an edit question drawn over its owner's
+// picture, or in a window of its own while there is none; the looks and keys of their
+// buttons, which the pages share.
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/dialogs.h"
+#include "platform/window/overlay_internal.h"
+
+namespace platform::window {
+
+namespace overlay_detail {
+
+bool g_wait_headless = false;
+
+// "&X" marks the access key of a label; ImGui shows none, so the marks go. A tab
+// separates the key name, which becomes the shortcut column.
+std::string WithoutAccessMarks(const std::string& label) {
+    std::string out;
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (label[i] != '&') {
+            out += label[i];
+        } else if (i + 1 < label.size() && label[i + 1] == '&') {
+            out += '&';
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool KeyPressed(ImGuiKey_ key) {
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false);
+}
+
+// The button Enter presses wears a frame of the highlight colour, as a dialog's
+// default button does.
+void PushEnterButtonLook() {
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+    ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(120, 180, 255, 255));
+}
+void PopEnterButtonLook() {
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+}
+
+// Tab (Shift+Tab back) moves the keyboard's focus to the next of `count` places,
+// round; -1 when Tab was not pressed.
+int TabbedFocus(int at, int count) {
+    if (count <= 0 || !KeyPressed(ImGuiKey_Tab)) return -1;
+    const bool back = ImGui::GetIO().KeyShift;
+    if (at < 0 || at >= count) return back ? count - 1 : 0;
+    return (at + (back ? count - 1 : 1)) % count;
+}
+
+// Keeps an edit text to its limit in characters.
+int LimitCharacters(ImGuiInputTextCallbackData* data) {
+    const auto* request = static_cast<const DialogRequest*>(data->UserData);
+    if (request->edit_limit <= 0) return 0;
+    int count = 0;
+    for (int i = 0; i < data->BufTextLen; ++i)
+        if ((static_cast<unsigned char>(data->Buf[i]) & 0xC0) != 0x80) ++count;
+    return count >= request->edit_limit ? 1 : 0;
+}
+
+// Where a dialog stands. Over its owner's picture it is a box centred in the window;
+// in a window of its own it is the whole window, which RunDialogInWindow sizes to
+// `wanted`, the box as the screen's free area (`room`) holds it.
+struct dialog_place_t {
+    bool own_window = false;
+    ImVec2 room;
+    ImVec2 wanted;  // out
+};
+
+// One line of debug output on a dialog, as dialogs.cpp notes its opening and answer.
+void SayOfDialog(const DialogRequest& request, const std::string& what) {
+    OverlaySay("Dialog \"" + request.caption + "\": " + request.text + ": " + what);
+}
+
+// `focus` is the button that has the keyboard (Enter and the space bar press it):
+// the default one at first, then where Tab or the arrow keys moved it.
+void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, int* focus, int* answer,
+                dialog_place_t& place) {
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+    dialog_layout_t layout;
+    if (place.own_window) {
+        place.wanted = LayoutDialog(request, place.room, true).box;
+        layout = LayoutDialog(request, size, true);
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+        flags |= ImGuiWindowFlags_NoTitleBar;
+    } else {
+        const ImVec2 margin(style.DisplaySafeAreaPadding.x * 2.0f, style.DisplaySafeAreaPadding.y * 2.0f);
+        layout = LayoutDialog(request, ImVec2(size.x - margin.x, size.y - margin.y), false);
+        ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+        flags |= ImGuiWindowFlags_AlwaysAutoResize;
+    }
+    const std::string caption = (request.caption.empty() ? std::string(" ") : request.caption) + "##dialog";
+    // A click beside the box (on the page it stands over) leaves it the active one.
+    if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) ImGui::SetNextWindowFocus();
+    if (place.own_window) ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::Begin(caption.c_str(), nullptr, flags);
+    if (place.own_window) ImGui::PopStyleVar();
+    if (layout.text_height < layout.text_size.y) {
+        ImGui::BeginChild("##text", ImVec2(layout.text_size.x + style.ScrollbarSize, layout.text_height));
+        ImGui::TextUnformatted(layout.text.c_str());
+        ImGui::EndChild();
+    } else {
+        ImGui::TextUnformatted(layout.text.c_str());
+    }
+    KeepItemRect("text");
+    bool entered = false;
+    if (request.edit) {
+        if (first) ImGui::SetKeyboardFocusHere();
+        ImGui::SetNextItemWidth(std::min(size.x * 0.6f, 420.0f));
+        entered =
+            ImGui::InputText("##edit", buffer.data(), buffer.size(),
+                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackCharFilter,
+                             LimitCharacters, &request);
+        KeepItemRect("edit");
+    }
+    ImGui::Spacing();
+    const int count = static_cast<int>(request.buttons.size());
+    size_t row = 0;
+    for (int i = 0; i < count; ++i) {
+        const DialogButton& b = request.buttons[static_cast<size_t>(i)];
+        if (static_cast<size_t>(i) == layout.row_ends[row])
+            ++row;
+        else if (i > 0)
+            ImGui::SameLine();
+        const std::string label = WithoutAccessMarks(b.label) + "##" + std::to_string(b.result);
+        if (i == *focus) PushEnterButtonLook();
+        if (ImGui::Button(label.c_str())) *answer = b.result;
+        if (i == *focus) PopEnterButtonLook();
+        KeepItemRect("button:" + std::to_string(b.result));
+    }
+    ImGui::End();
+    if (*answer) return;
+    // An edit being typed in keeps its keys.
+    const bool typing = ImGui::IsAnyItemActive();
+    const bool has_focus = *focus >= 0 && *focus < count;
+    if (!typing) {
+        if (const int tabbed = TabbedFocus(*focus, count); tabbed >= 0) *focus = tabbed;
+        if (count > 0 && KeyPressed(ImGuiKey_LeftArrow)) *focus = has_focus ? std::max(0, *focus - 1) : 0;
+        if (count > 0 && KeyPressed(ImGuiKey_RightArrow))
+            *focus = has_focus ? std::min(count - 1, *focus + 1) : count - 1;
+        if (has_focus && KeyPressed(ImGuiKey_Space))
+            *answer = request.buttons[static_cast<size_t>(*focus)].result;
+    }
+    const bool enter = entered || KeyPressed(ImGuiKey_Enter) || KeyPressed(ImGuiKey_KeyPadEnter);
+    if (enter)
+        *answer = has_focus ? request.buttons[static_cast<size_t>(*focus)].result : request.default_result;
+    if (*answer) return;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        *answer = request.cancel_result ? request.cancel_result : UnattendedAnswer(request);
+}
+
+}  // namespace overlay_detail
+
+using namespace overlay_detail;
+
+int RunDialogInWindow(DialogRequest& request) {
+    // A hidden owner shows nothing: the question stands in a window of its own.
+    overlay_t* o = IsVisible(request.owner) ? Find(request.owner) : nullptr;
+    std::unique_ptr<own_window_t> own;
+    if (!o) {
+        own = std::make_unique<own_window_t>();
+        if (!own->Open(request.caption)) {
+            OverlaySay(std::string("Dialog: no window can show it: ") + SDL_GetError());
+            return UnattendedAnswer(request);
+        }
+        o = own->overlay;
+    }
+    // Room for the limit in UTF-8 (four bytes a character at most); no limit, or a
+    // limit beyond any name, still ends at a generous line.
+    constexpr size_t kLongestEdit = 1024;
+    const size_t characters = request.edit_limit > 0
+                                  ? std::min(static_cast<size_t>(request.edit_limit), kLongestEdit)
+                                  : kLongestEdit;
+    const size_t capacity = std::max(characters * 4 + 1, request.edit_text.size() + 1);
+    std::vector<char> buffer(capacity, '\0');
+    std::copy(request.edit_text.begin(), request.edit_text.end(), buffer.begin());
+    int answer = 0;
+    bool first = true;
+    int focus = -1;
+    bool keyboard_told = false;
+    for (size_t i = 0; i < request.buttons.size(); ++i)
+        if (request.buttons[i].result == request.default_result) focus = static_cast<int>(i);
+    dialog_place_t place;
+    place.own_window = own != nullptr;
+    modal_ui_t ui;
+    ui.cancel = [&] {
+        answer = request.cancel_result ? request.cancel_result : UnattendedAnswer(request);
+        ui.done = true;
+    };
+    ui.draw = [&] {
+        if (own) {
+            const SDL_Rect room = own->Room();
+            place.room = ImVec2(static_cast<float>(room.w), static_cast<float>(room.h));
+        }
+        const int focus_before = focus;
+        DrawDialog(request, buffer, first, &focus, &answer, place);
+        first = false;
+        if (answer) ui.done = true;
+        // For whoever answers from outside: when keys reach the dialog, and where they
+        // moved its focus.
+        if (!keyboard_told && (SDL_GetWindowFlags(o->native) & SDL_WINDOW_INPUT_FOCUS)) {
+            keyboard_told = true;
+            SayOfDialog(request, "the keyboard is here");
+        }
+        if (focus != focus_before && focus >= 0 && static_cast<size_t>(focus) < request.buttons.size())
+            SayOfDialog(request, "the focus on " +
+                                     WithoutAccessMarks(request.buttons[static_cast<size_t>(focus)].label));
+    };
+    // A window of its own takes the box's size, within the screen it stands on.
+    if (own)
+        ui.after_frame = [&] {
+            if (place.wanted.x >= 1.0f)
+                own->Refit(static_cast<int>(place.wanted.x), static_cast<int>(place.wanted.y));
+        };
+    RunModal(o, ui);
+    if (request.edit) request.edit_text = buffer.data();
+    return answer;
+}
+
+void SetDialogsWaitHeadless(bool wait) {
+    g_wait_headless = wait;
+}
+
+bool DialogsWaitHeadless() {
+    if (g_wait_headless) return true;
+    const char* env = std::getenv("QUENLOW_DIALOGS_WAIT");
+    return env && std::strcmp(env, "1") == 0;
+}
+
+}  // namespace platform::window

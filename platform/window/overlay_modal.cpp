@@ -1,0 +1,207 @@
+// The modal loop of the overlay's menus, dialogs and pages: it takes the events of
+// its window, has the owner draw its picture with the loop's frame over it, and ends
+// when its UI is done; and the window of its own a loop gets before its owner can
+// draw.
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/os/loaded_libraries.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/messages.h"
+#include "platform/window/overlay_internal.h"
+#include "platform/window/window_internal.h"
+
+namespace platform::window {
+
+namespace overlay_detail {
+
+// A loop's frame: the pages of the loops it runs inside, then its own.
+void DrawModalChain(modal_ui_t* ui) {
+    std::vector<modal_ui_t*> behind;
+    for (modal_ui_t* m = ui->outer; m && m->draw_behind; m = m->outer) behind.push_back(m);
+    for (auto it = behind.rbegin(); it != behind.rend(); ++it) (*it)->draw_behind();
+    ui->draw();
+}
+
+bool AnyPopupOpen() {
+    return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+// The X server can say where the pointer is; without a display (the offscreen
+// driver) the events are all there is.
+bool PointerCanBeAsked() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
+// An event of the loop's own window. A button that goes down or up where the last
+// frame did not see the mouse waits for the next pass, with every event after it: a
+// tab (and any item that may overlap another) answers a click only where the frame
+// before found the mouse over it, so a move and a short click within one pass would
+// light the tab and choose nothing. The move itself is taken now, so the next frame
+// finds the mouse there.
+void TakeModalEvent(overlay_t* o, const SDL_Event& e, std::vector<SDL_Event>& later) {
+    const bool button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    const bool moved = button && (!o->drawn_inside || static_cast<float>(e.button.x) != o->drawn_x ||
+                                  static_cast<float>(e.button.y) != o->drawn_y);
+    if (!later.empty() || moved) {
+        if (later.empty()) {
+            o->mouse_x = static_cast<float>(e.button.x);
+            o->mouse_y = static_cast<float>(e.button.y);
+            o->mouse_inside = true;
+        }
+        later.push_back(e);
+        return;
+    }
+    Feed(o, e);
+}
+
+// One pass of a modal loop: events, then a frame drawn by the owner's paint (or
+// here when the owner draws nothing).
+void ModalPass(overlay_t* o, modal_ui_t& ui) {
+    std::vector<SDL_Event> kept, later;
+    kept.swap(o->next_pass);
+    for (const SDL_Event& k : kept) TakeModalEvent(o, k, later);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (detail::NoteNativeEvent(e)) continue;
+        if (e.type == SDL_QUIT) {
+            // The program's own loop closes its windows once this loop has ended.
+            detail::EndSession();
+            continue;
+        }
+        const uint32_t id = EventWindowId(e);
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && FindNative(id) == o && ui.cancel) ui.cancel();
+            if (ui.ends_without_focus && FindNative(id) == o) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ui.had_focus = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && ui.had_focus && ui.cancel) ui.cancel();
+            }
+            if (Window* w = detail::WindowFromNativeId(id); w && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                InvalidateWindow(w);
+        }
+        // Input of other windows is dropped while the loop runs, as a modal loop does.
+        if (overlay_t* target = FindNative(id); target != o) continue;
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && PointerCanBeAsked()) {
+            // A button's event carries the last position SDL heard of, which is stale
+            // when the pointer came from a native child window over the page (its moves
+            // went to the child) or the window opened under it: the pointer is asked
+            // where it is.
+            int gx = 0, gy = 0, wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            SDL_GetWindowPosition(o->native, &wx, &wy);
+            e.button.x = gx - wx;
+            e.button.y = gy - wy;
+        }
+        TakeModalEvent(o, e, later);
+    }
+    o->next_pass = std::move(later);
+    // The window was destroyed under the loop: it ends as its close box would end it,
+    // and the program's own loop finds the close of the window's record waiting.
+    detail::PostLossCloses();
+    if (detail::NativeLost(o->native) && !ui.done && ui.cancel) ui.cancel();
+    if (ui.done) return;
+    const uint64_t before = o->frames_drawn;
+    if (o->window && IsWindow(o->window)) SendMessage(o->window, kWmPaint, 0, 0);
+    if (o->frames_drawn == before) {
+        // Nothing drew the owner's picture: the dialog stands on a plain ground.
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(o->native, &width, &height);
+        glPushAttrib(GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, width, height);
+        glClearColor(0.12f, 0.12f, 0.14f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPopAttrib();
+        RenderFrame(o, [&ui] { DrawModalChain(&ui); });
+        if (detail::ConfirmNative(o->native)) SDL_GL_SwapWindow(o->native);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    }
+}
+
+// Runs the modal loop until the UI is done.
+void RunModal(overlay_t* o, modal_ui_t& ui) {
+    modal_ui_t* outer = o->modal;
+    ui.outer = outer;
+    o->modal = &ui;
+    // Keys go to the game between loops, so a key let go there still reads as held
+    // here, and its repeat would press the next dialog's buttons: a press counts only
+    // from inside the loop. The clock starts anew, or the time between the loops
+    // would be the first frame's.
+    std::fill(std::begin(o->keys), std::end(o->keys), false);
+    std::fill(std::begin(o->keys_pressed), std::end(o->keys_pressed), false);
+    o->next_pass.clear();
+    o->last_ticks = 0;
+    int frame = 0;
+    for (;;) {
+        // Once the session asked the program to end, every loop ends with its cancel
+        // answer, also one that opens afterwards (the signal is not told twice).
+        if (SessionEnding() && !ui.done && ui.cancel) ui.cancel();
+        if (ui.done) break;
+        ModalPass(o, ui);
+        if (ui.after_frame) ui.after_frame();
+        if (FrameHook()) FrameHook()(frame);
+        ++frame;
+        if (!ui.done) SDL_Delay(15);
+    }
+    o->modal = outer;
+}
+
+bool own_window_t::Open(const std::string& title, uint32_t flags, int x, int y) {
+    previous_window = SDL_GL_GetCurrentWindow();
+    previous_context = SDL_GL_GetCurrentContext();
+    window = SDL_CreateWindow(title.c_str(), x, y, 520, 220, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | flags);
+    if (!window) return false;
+    detail::WatchNative(window);
+    context = SDL_GL_CreateContext(window);
+    for (const char* gl : {"_dri.so", "libEGL_", "libGLX_", "libgallium", "libLLVM"})
+        platform::os::KeepLibrariesLoadedUnderLeakCheck(gl);
+    if (!context) return false;
+    SDL_GL_MakeCurrent(window, context);
+    SDL_GL_SetSwapInterval(1);
+    overlay = Create(nullptr, window);
+    return true;
+}
+
+SDL_Rect own_window_t::Room() {
+    SDL_PumpEvents();
+    return detail::ClientRoom(window);
+}
+
+void own_window_t::Fit(int width, int height) {
+    const SDL_Rect room = Room();
+    const int w = std::max(1, std::min(width, room.w)), h = std::max(1, std::min(height, room.h));
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, room.x + (room.w - w) / 2, room.y + (room.h - h) / 2);
+    fitted = {room.x, room.y, width, height};
+}
+
+void own_window_t::Refit(int width, int height) {
+    const SDL_Rect room = Room();
+    if (fitted.x != room.x || fitted.y != room.y || fitted.w != width || fitted.h != height)
+        Fit(width, height);
+}
+
+own_window_t::~own_window_t() {
+    if (overlay) Destroy(overlay);
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) {
+        detail::ForgetNative(window);
+        SDL_DestroyWindow(window);
+    }
+    if (previous_context) SDL_GL_MakeCurrent(previous_window, previous_context);
+}
+
+}  // namespace overlay_detail
+
+using namespace overlay_detail;
+
+}  // namespace platform::window

@@ -1,0 +1,81 @@
+// The picture in the window: where the device's picture stands inside a window of
+// another shape, and the pointer's positions mapped into that picture.
+#include "platform/d3d/picture_fit.h"
+#include "platform/window/window_internal.h"
+
+namespace platform::window {
+
+namespace {
+
+bool LivePictureWindow(Window* window) {
+    if (!window) return false;
+    for (const auto& w : detail::Windows())
+        if (w.get() == window) return w->alive;
+    return false;
+}
+
+void PictureWindowInside(Window* window, int32_t* width, int32_t* height) {
+    int w = window->placement.width(), h = window->placement.height();
+    if (window->native) SDL_GetWindowSize(window->native, &w, &h);
+    *width = w;
+    *height = h;
+}
+
+// The fit of the window's picture, false when the picture is the window's own size.
+bool PictureFitOf(Window* window, d3d::PictureFit* fit) {
+    if (!LivePictureWindow(window) || window->picture_width <= 0 || window->picture_height <= 0) return false;
+    int32_t w = 0, h = 0;
+    PictureWindowInside(window, &w, &h);
+    if (w == window->picture_width && h == window->picture_height) return false;
+    *fit = d3d::FitPicture(window->picture_width, window->picture_height, w, h);
+    return true;
+}
+
+}  // namespace
+
+void SetPictureSize(Window* window, int32_t width, int32_t height) {
+    if (!LivePictureWindow(window)) return;
+    window->picture_width = width > 0 && height > 0 ? width : 0;
+    window->picture_height = width > 0 && height > 0 ? height : 0;
+    window->told_known = false;
+}
+
+Rect PictureRect(Window* window) {
+    if (!LivePictureWindow(window)) return {};
+    d3d::PictureFit fit;
+    if (!PictureFitOf(window, &fit)) {
+        int32_t w = 0, h = 0;
+        PictureWindowInside(window, &w, &h);
+        return {0, 0, w, h};
+    }
+    return {fit.x, fit.y, fit.x + fit.width, fit.y + fit.height};
+}
+
+namespace detail {
+
+void WindowToPicture(Window* window, int32_t* x, int32_t* y) {
+    d3d::PictureFit fit;
+    if (!PictureFitOf(window, &fit)) return;
+    // A point the game put the pointer at reads back as itself, though a smaller
+    // window has fewer pixels than the picture: a cursor glide would take the
+    // difference for a move of the mouse.
+    const bool x_told = window->told_known && x && *x == window->told_window_x;
+    const bool y_told = window->told_known && y && *y == window->told_window_y;
+    d3d::AreaToPicture(fit, window->picture_width, window->picture_height, x, y);
+    if (x_told) *x = window->told_picture_x;
+    if (y_told) *y = window->told_picture_y;
+}
+
+void PictureToWindow(Window* window, int32_t* x, int32_t* y) {
+    d3d::PictureFit fit;
+    if (!PictureFitOf(window, &fit) || !x || !y) return;
+    window->told_picture_x = *x;
+    window->told_picture_y = *y;
+    d3d::PictureToArea(fit, window->picture_width, window->picture_height, x, y);
+    window->told_window_x = *x;
+    window->told_window_y = *y;
+    window->told_known = true;
+}
+
+}  // namespace detail
+}  // namespace platform::window
