@@ -16,6 +16,7 @@
 #include "engine/has_3d.h"
 #include "engine/inputter.h"
 #include "graphics/input_info.h"
+#include "platform/os/c_numbers.h"
 
 namespace quenlow::battle {
 
@@ -56,11 +57,8 @@ bool inside(const stratum::both_edge_t& r, const stratum::cell_t& c) {
 
 std::string point_text(const float* v, int n) {
     std::string out = "(";
-    char buffer[32];
-    for (int i = 0; i < n; ++i) {
-        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v[i]));
-        out += (i != 0 ? "," : "") + std::string(buffer);
-    }
+    for (int i = 0; i < n; ++i)
+        out += (i != 0 ? "," : "") + platform::os::WriteCNumber(static_cast<double>(v[i]));
     return out + ")";
 }
 
@@ -238,11 +236,7 @@ std::string cursor_cell_text(const main_t& controller) {
 }
 
 std::string cursor_point_text(const cursor_t& cursor) {
-    auto number = [](float v) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
-        return std::string(buffer);
-    };
+    auto number = [](float v) { return platform::os::WriteCNumber(static_cast<double>(v)); };
     auto less_two = [&](float v) { return number(std::isnan(v) ? v : v - 2.0f); };
     const stratum::cell_t c = stratum::float2_to_cell({cursor.grid[0], cursor.grid[1]});
     std::string out = "grid(" + less_two(cursor.grid[0]) + "," + less_two(cursor.grid[1]) + ")";

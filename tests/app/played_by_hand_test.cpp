@@ -13,6 +13,7 @@
 #include "platform/d3d/image.h"
 #include "tests/app/game_program_fixture.h"
 #include "tests/app/x_input.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace played_by_hand_test {
 
@@ -249,6 +250,40 @@ protected:
             limit);
     }
 
+    // The game in a window of half its size on a virtual display, the network question
+    // answered before, with the environment changed by `env` as well.
+    void StartInAWindow(const std::map<std::string, std::string>& env) {
+        const std::string display = display_.Start(kScreenWidth, kScreenHeight);
+        ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+        ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+        SetDword("ScreenWidth", kWindowWidth);
+        SetDword("ScreenHeight", kWindowHeight);
+        SetDword("ConnectNetwork", 0);
+        SetDword("AutoUpdate", 0);
+        std::map<std::string, std::string> all = {{"DISPLAY", display},
+                                                  {"SDL_VIDEODRIVER", "x11"},
+                                                  {"SDL_AUDIODRIVER", "no-such-device"},
+                                                  {"QUENLOW_TRACE", "1"}};
+        for (const auto& [name, value] : env) all[name] = value;
+        game_ = Start(0, all);
+        ASSERT_GT(game_, 0);
+    }
+    // From the launcher (Enter) by New game, the opening, the glade and the cave mouth
+    // down to the first floor, until the dungeon waits for the player's command.
+    void PlayToTheFirstFloor() {
+        ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+        ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
+            << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
+        ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 30, 2000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return WaitingTurn() >= 0; }, 120s))
+            << "the dungeon never waits for a command";
+    }
+
     x_input::VirtualDisplay display_;
     x_input::XPerson person_;
     pid_t game_ = 0;
@@ -429,29 +464,9 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
 TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
-    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
-    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
-    SetDword("ScreenWidth", kWindowWidth);
-    SetDword("ScreenHeight", kWindowHeight);
-    SetDword("ConnectNetwork", 0);
-    SetDword("AutoUpdate", 0);
-    game_ = Start(0, {{"DISPLAY", display},
-                      {"SDL_VIDEODRIVER", "x11"},
-                      {"SDL_AUDIODRIVER", "no-such-device"},
-                      {"QUENLOW_TRACE", "1"}});
-    ASSERT_GT(game_, 0);
+    ASSERT_NO_FATAL_FAILURE(StartInAWindow({}));
     ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
-    ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
-        << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
-    ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 30, 2000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return WaitingTurn() >= 0; }, 120s)) << "the dungeon never waits for a command";
+    ASSERT_NO_FATAL_FAILURE(PlayToTheFirstFloor());
 
     ASSERT_TRUE(PressUntil(
         "F6", [&] { return MenusOpen() == 1; }, 6))
@@ -476,6 +491,34 @@ TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }
 
+// A desktop in a language that writes a decimal comma: the launcher's page starts the
+// web toolkit, which must leave the process's locale alone, and the meshes and
+// collision files of the road down to the first floor read their reals as ever.
+TEST_F(PlayedByHandTest, UnderADecimalCommaLanguageTheFirstFloorIsBuiltWhole) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    {
+        testing_support::DecimalCommaLocale comma;
+        if (!comma.active()) GTEST_SKIP() << comma.why();
+    }
+    ASSERT_NO_FATAL_FAILURE(StartInAWindow({{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_NUMERIC", ""}}));
+    ASSERT_TRUE(Until([&] { return Logged("Launcher: the news page is shown"); }, 120s))
+        << "the launcher's page (and with it the web toolkit) did not start\n"
+        << Log();
+    KeepScreen("comma_launcher");
+    ASSERT_NO_FATAL_FAILURE(PlayToTheFirstFloor());
+    d3d::ArgbImage floor;
+    ASSERT_TRUE(Settled(&floor, 120s)) << "the floor does not hold still";
+    KeepScreen("comma_floor");
+
+    const std::string log = Log();
+    EXPECT_EQ(log.find("bad number"), std::string::npos) << log;
+    EXPECT_EQ(log.find("D3DObject::LoadObject:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Locale: "), std::string::npos) << "a library changed the locale\n" << log;
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+}
+
 // Alt+Enter switches the screen and does nothing else: its Enter is the window's, so
 // the question to quit on the title stays open through the switch to full screen and
 // back (the virtual screen is the game's size, so the switch is allowed); back in
@@ -484,7 +527,8 @@ TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) ||
         !std::filesystem::exists(x_input::WindowManager::kProgram))
         GTEST_SKIP() << "no virtual X server or window manager (xvfb, openbox)";
-    const std::string display = display_.Start(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
+    const std::string display =
+        display_.Start(static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight));
     ASSERT_FALSE(display.empty()) << "the virtual display did not start";
     x_input::WindowManager manager;
     ASSERT_TRUE(manager.Start(display));
@@ -533,8 +577,8 @@ TEST_F(PlayedByHandTest, AltEnterSwitchesTheScreenAndLeavesTheQuestionOpen) {
     // Its title bar on the screen, as at the start: the window is as large as the
     // screen, so the window stands below the title bar.
     int left = 0, top = 0, width = 0, height = 0;
-    EXPECT_TRUE(Until([&] { return person_.WindowRect(kGameWindow, &left, &top, &width, &height) && top > 0; },
-                      60s))
+    EXPECT_TRUE(
+        Until([&] { return person_.WindowRect(kGameWindow, &left, &top, &width, &height) && top > 0; }, 60s))
         << "the title bar is off the screen: the window stands at " << top;
     KeepScreen("alt_enter_question");
     kill(game_, SIGTERM);

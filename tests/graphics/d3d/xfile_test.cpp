@@ -11,6 +11,7 @@
 #include "platform/d3d/mesh.h"
 #include "platform/d3d/mesh_hierarchy.h"
 #include "tests/graphics/x_writer.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace xfile_test {
 
@@ -104,6 +105,29 @@ TEST(XFile, EveryEncodingReadsTheSameObjects) {
         ASSERT_EQ(packed.size(), 5u + 8u + 24u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.data())), "Walk");
     }
+}
+
+// A desktop language that writes "1,5" must not change what a text file's reals read
+// as: every number of the sample's text form the same as in the "C" locale.
+TEST(XFile, TextRealsReadTheSameUnderADecimalCommaLocale) {
+    const auto text = xwriter::SampleModel().Write(Encoding::Text, false);
+    d3d::XDocument reference;
+    ASSERT_TRUE(reference.Parse(text.data(), text.size(), {}, nullptr));
+    testing_support::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << comma.why();
+    d3d::XDocument doc;
+    std::string why;
+    ASSERT_TRUE(doc.Parse(text.data(), text.size(), {}, &why)) << why;
+    const auto& want = reference.objects()[1]->children()[2]->values();
+    const auto& got = doc.objects()[1]->children()[2]->values();
+    ASSERT_EQ(got.size(), want.size());
+    bool some_fraction = false;
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].number, want[i].number) << i;
+        some_fraction =
+            some_fraction || want[i].number != static_cast<double>(static_cast<int64_t>(want[i].number));
+    }
+    EXPECT_TRUE(some_fraction) << "the sample holds reals with a fraction";
 }
 
 TEST(XFile, BadFilesAreRefusedWithAReason) {
@@ -385,4 +409,4 @@ TEST(XFile, WritesFuzzCorpusWhenAsked) {
     }
 }
 
-}  // namespace
+}  // namespace xfile_test
