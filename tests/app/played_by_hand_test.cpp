@@ -61,6 +61,18 @@ double GreenShare(const d3d::ArgbImage& image) {
     return static_cast<double>(green) / static_cast<double>(image.pixels.size());
 }
 
+// The share of pixels of the cave's walls: a dull brown, redder than green than blue
+// (the floor's sand is lighter, its water green-blue).
+double WallShare(const d3d::ArgbImage& image) {
+    if (image.pixels.empty()) return 0;
+    size_t wall = 0;
+    for (uint32_t p : image.pixels) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (r > g && g > b && r >= 90 && r <= 175 && r - b >= 30 && r - b <= 90) ++wall;
+    }
+    return static_cast<double>(wall) / static_cast<double>(image.pixels.size());
+}
+
 class PlayedByHandTest : public GameProgramTest {
 protected:
     // Whatever step failed, the screen it left is kept for looking at.
@@ -510,11 +522,14 @@ TEST_F(PlayedByHandTest, UnderADecimalCommaLanguageTheFirstFloorIsBuiltWhole) {
     d3d::ArgbImage floor;
     ASSERT_TRUE(Settled(&floor, 120s)) << "the floor does not hold still";
     KeepScreen("comma_floor");
+    // The walls stand around the party (a quarter of the picture as it is built).
+    EXPECT_GT(WallShare(floor), 0.05) << "the cave is drawn without its walls";
 
     const std::string log = Log();
     EXPECT_EQ(log.find("bad number"), std::string::npos) << log;
     EXPECT_EQ(log.find("D3DObject::LoadObject:"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Locale: "), std::string::npos) << "a library changed the locale\n" << log;
+    EXPECT_EQ(log.find("set the process's locale"), std::string::npos) << "a library changed the locale\n"
+                                                                       << log;
     kill(game_, SIGTERM);
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }

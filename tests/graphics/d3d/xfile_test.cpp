@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -107,27 +109,32 @@ TEST(XFile, EveryEncodingReadsTheSameObjects) {
     }
 }
 
+// Every number of a document, its objects' and their children's, in file order.
+void CollectNumbers(const d3d::XObject& object, std::vector<double>* out) {
+    for (const d3d::XValue& v : object.values()) out->push_back(v.number);
+    for (const auto& child : object.children()) CollectNumbers(*child, out);
+}
+std::vector<double> Numbers(const d3d::XDocument& doc) {
+    std::vector<double> out;
+    for (const auto& object : doc.objects()) CollectNumbers(*object, &out);
+    return out;
+}
+
 // A desktop language that writes "1,5" must not change what a text file's reals read
 // as: every number of the sample's text form the same as in the "C" locale.
 TEST(XFile, TextRealsReadTheSameUnderADecimalCommaLocale) {
     const auto text = xwriter::SampleModel().Write(Encoding::Text, false);
     d3d::XDocument reference;
     ASSERT_TRUE(reference.Parse(text.data(), text.size(), {}, nullptr));
+    const std::vector<double> want = Numbers(reference);
+    ASSERT_TRUE(std::any_of(want.begin(), want.end(), [](double v) { return v != std::trunc(v); }))
+        << "the sample holds reals with a fraction";
     testing_support::DecimalCommaLocale comma;
     if (!comma.active()) GTEST_SKIP() << comma.why();
     d3d::XDocument doc;
     std::string why;
     ASSERT_TRUE(doc.Parse(text.data(), text.size(), {}, &why)) << why;
-    const auto& want = reference.objects()[1]->children()[2]->values();
-    const auto& got = doc.objects()[1]->children()[2]->values();
-    ASSERT_EQ(got.size(), want.size());
-    bool some_fraction = false;
-    for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(got[i].number, want[i].number) << i;
-        some_fraction =
-            some_fraction || want[i].number != static_cast<double>(static_cast<int64_t>(want[i].number));
-    }
-    EXPECT_TRUE(some_fraction) << "the sample holds reals with a fraction";
+    EXPECT_EQ(Numbers(doc), want);
 }
 
 TEST(XFile, BadFilesAreRefusedWithAReason) {
