@@ -121,20 +121,22 @@ std::vector<double> Numbers(const d3d::XDocument& doc) {
 }
 
 // A desktop language that writes "1,5" must not change what a text file's reals read
-// as: every number of the sample's text form the same as in the "C" locale.
+// as (they stopped at the point: "bad number").
 TEST(XFile, TextRealsReadTheSameUnderADecimalCommaLocale) {
-    const auto text = xwriter::SampleModel().Write(Encoding::Text, false);
-    d3d::XDocument reference;
-    ASSERT_TRUE(reference.Parse(text.data(), text.size(), {}, nullptr));
-    const std::vector<double> want = Numbers(reference);
-    ASSERT_TRUE(std::any_of(want.begin(), want.end(), [](double v) { return v != std::trunc(v); }))
-        << "the sample holds reals with a fraction";
+    const std::string text =
+        "xof 0303txt 0032\n"
+        "Frame Root {\n"
+        " FrameTransformMatrix {\n"
+        "  1.5,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.25,-2.75,3.125e1,1.0;;\n"
+        " }\n"
+        "}\n";
     testing_support::DecimalCommaLocale comma;
     if (!comma.active()) GTEST_SKIP() << comma.why();
     d3d::XDocument doc;
     std::string why;
     ASSERT_TRUE(doc.Parse(text.data(), text.size(), {}, &why)) << why;
-    EXPECT_EQ(Numbers(doc), want);
+    EXPECT_EQ(Numbers(doc),
+              (std::vector<double>{1.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25, -2.75, 31.25, 1}));
 }
 
 TEST(XFile, BadFilesAreRefusedWithAReason) {
