@@ -13,6 +13,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "platform/d3d/counters.h"
+#include "platform/os/c_numbers.h"
 #include "platform/window/window.h"
 
 namespace quenlow::app {
@@ -25,6 +26,7 @@ D3DFont* g_font = nullptr;
 }  // namespace debug_overlay_local
 
 std::string FormatOverlayText(const overlay_facts_t& facts) {
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     char text[512];
     std::snprintf(text, sizeof text, "FPS=%.02f%s\r\n%dx%d(%s:%uHz)\r\n%s(%s)\r\n(%d,%d)",
                   static_cast<double>(facts.fps) / std::max(facts.window_length, 0.01),

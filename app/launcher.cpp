@@ -11,6 +11,7 @@
 #include "app/update_check.h"
 #include "app/web_queries.h"
 #include "olib/file_ids.h"
+#include "olib/locale_guard.h"
 #include "olib/log.h"
 #include "olib/module_info.h"
 #include "olib/pak.h"
@@ -97,6 +98,7 @@ void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     if (!local_page.empty()) settings.local_folder = std::filesystem::path(local_page).parent_path().string();
     std::string why;
     news.view = pw::CreateWebView(settings, &why);
+    KeepCLocaleAfter("the web engine");
     if (!news.view) {
         WriteLogLine("Launcher: the news page is not shown: %s", why.c_str());
         return;

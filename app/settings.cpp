@@ -19,6 +19,7 @@
 #include "olib/log.h"
 #include "olib/registry_settings.h"
 #include "olib/text_convert.h"
+#include "olib/unreadable_setting.h"
 #include "scenario/layers/scene_settings.h"
 #include "scenario/message/message_fonts.h"
 
@@ -220,8 +221,19 @@ void KeepInBounds(bounds_group_t group) {
     }
 }
 
+// A value of 4 bytes reads as its number; any other size, a missing value or a line
+// of the settings file that does not read leaves the built-in value. The log names
+// every one stored as no number.
+uint32_t ReadNumber(const char* name, uint32_t built_in) {
+    uint32_t size = 0;
+    const bool four_bytes = ReadRegistryValue("main", name, nullptr, 0, &size) && size == 4;
+    const uint32_t value = four_bytes ? ReadMainDword(name, built_in) : built_in;
+    LogUnreadableNumberSetting("main", name, static_cast<int32_t>(value));
+    return value;
+}
+
 void ReadDword(const row_t& row) {
-    *row.value = static_cast<int32_t>(ReadMainDword(row.name, static_cast<uint32_t>(*row.value)));
+    *row.value = static_cast<int32_t>(ReadNumber(row.name, static_cast<uint32_t>(*row.value)));
 }
 
 void ReadGroup(group_t group) {
@@ -238,7 +250,7 @@ void ReadWindowColour() {
         WndColor = HsvToArgb(hsv);
         return;
     }
-    WndColor = ReadMainDword("WndColor", WndColor);
+    WndColor = ReadNumber("WndColor", WndColor);
     g_wnd_color_hsv = ArgbToHsv(WndColor);
     scenario::settings::window_colour = WndColor;
 }
@@ -298,13 +310,13 @@ std::string ReadServerAddress(const char* name) {
 
 void ReadNetworkSettings(const std::function<bool()>& ask_online) {
     if (RegValueExists("main", "ConnectNetwork")) {
-        ConnectNetwork = static_cast<int32_t>(ReadMainDword("ConnectNetwork", 0));
+        ConnectNetwork = static_cast<int32_t>(ReadNumber("ConnectNetwork", 0));
     } else {
         ConnectNetwork = ask_online && ask_online() ? 1 : 0;
         WriteRegistryDword(static_cast<uint32_t>(ConnectNetwork), "main", "ConnectNetwork");
     }
     if (RegValueExists("main", "AutoUpdate")) {
-        AutoUpdate = static_cast<int32_t>(ReadMainDword("AutoUpdate", 0));
+        AutoUpdate = static_cast<int32_t>(ReadNumber("AutoUpdate", 0));
     } else {
         AutoUpdate = ConnectNetwork;
         WriteRegistryDword(static_cast<uint32_t>(AutoUpdate), "main", "AutoUpdate");

@@ -66,6 +66,7 @@
 #include "menu/widgets.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
+#include "olib/locale_guard.h"
 #include "olib/log.h"
 #include "olib/logged_path.h"
 #include "olib/module_info.h"
@@ -266,6 +267,8 @@ start_result_t StartUp() {
     PrepareScreenSettings();
     // A replay plays unattended: nobody is there to press the launcher's buttons.
     if (!ReplayActive() && RunLauncher() != kLauncherStart) return start_result_t::end;
+    // The launcher's web engine is the one library that sets the locale at its start.
+    KeepCLocaleAfter("the launcher");
     // Asked to end while the update or the launcher ran (before any window of the
     // game's own could be closed): nothing more starts.
     if (pw::SessionEnding()) return start_result_t::end;

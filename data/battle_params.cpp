@@ -5,6 +5,7 @@
 #include <string>
 
 #include "olib/tagged_convert.h"
+#include "platform/os/c_numbers.h"
 
 namespace quenlow {
 
@@ -36,7 +37,7 @@ int32_t name_as_integer(std::string_view name) {
 
 double name_as_real(std::string_view name) {
     const std::string text(name);
-    return std::strtod(text.c_str(), nullptr);
+    return platform::os::ReadCDouble(text.c_str());
 }
 
 const tagged_node_t& empty_object() {

@@ -13,6 +13,7 @@
 #include "olib/file.h"
 #include "olib/log.h"
 #include "olib/text_convert.h"
+#include "platform/os/c_numbers.h"
 
 namespace quenlow::field {
 
@@ -32,6 +33,7 @@ bool is_delimiter(char c, const char* delimiters) {
 }
 
 std::string vformat(const char* format, va_list args) {
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     va_list copy;
     va_copy(copy, args);
     const int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -183,7 +185,7 @@ int32_t CTextLoader::ToInt(const char* token) {
 }
 
 bool CTextLoader::ToReal(const char* token, float* out) {
-    const float value = static_cast<float>(std::strtod(token, nullptr));
+    const float value = static_cast<float>(platform::os::ReadCDouble(token));
     if (!std::isfinite(value)) return false;
     *out = value;
     return true;

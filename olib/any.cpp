@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "olib/float_utils.h"
+#include "platform/os/c_numbers.h"
 // GCC 12 reports a false "maybe uninitialized" inside <regex> at -O2 with the
 // sanitizers; the location of that warning lies in the header.
 #if defined(__clang__)
@@ -27,7 +28,7 @@ namespace {
 // then as many characters as form a number). strtoll saturates where atoll
 // would overflow.
 double text_to_double(const std::string& text) {
-    return std::strtod(text.c_str(), nullptr);
+    return platform::os::ReadCDouble(text.c_str());
 }
 int64_t text_to_int64(const std::string& text) {
     return std::strtoll(text.c_str(), nullptr, 10);

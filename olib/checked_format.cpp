@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/c_numbers.h"
+
 namespace quenlow {
 
 bool format_fits(const char* format, const char* expected) {
@@ -34,6 +36,7 @@ bool format_fits(const char* format, const char* expected) {
 bool checked_format(std::string& out, const char* format, const char* expected, ...) {
     out.clear();
     if (!format_fits(format, expected)) return false;
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     va_list args;
     va_start(args, expected);
     va_list copy;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "olib/text_convert.h"
+#include "platform/os/c_numbers.h"
 #include "platform/os/text.h"
 
 namespace quenlow {
@@ -128,6 +129,7 @@ basic_string_t<char>& basic_string_t<char>::format(const char* format, ...) {
 }
 
 basic_string_t<char>& basic_string_t<char>::vformat(const char* format, va_list args) {
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     basic_string_t result;
     if (format != nullptr) {
         va_list measure;
@@ -157,6 +159,7 @@ basic_string_t<char>& basic_string_t<char>::append_format(const char* format, ..
 basic_string_t<char>& basic_string_t<char>::vappend_format(const char* format, va_list args) {
     if (empty()) return vformat(format, args);
     if (format == nullptr) return *this;
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     va_list measure;
     va_copy(measure, args);
     const int n = std::vsnprintf(nullptr, 0, format, measure);

@@ -17,6 +17,7 @@
 #include "olib/log.h"
 #include "olib/pak.h"
 #include "olib/text_convert.h"
+#include "platform/os/c_numbers.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "platform/os/sync.h"
@@ -164,6 +165,7 @@ void AppendBounded(Char* out, const Char* text) {
 
 // Formats into `size` characters, always terminated. Output that does not fit is cut.
 void FormatPattern(char* out, size_t size, const char* pattern, va_list args) {
+    const platform::os::scoped_c_locale_t c_rules;                 // numbers as "1.5" whatever the locale
     if (std::vsnprintf(out, size, pattern, args) < 0) out[0] = 0;  // nothing usable
 }
 void FormatPattern(wchar_t* out, size_t size, const wchar_t* pattern, va_list args) {

@@ -12,6 +12,7 @@
 #include "olib/file_ids.h"
 #include "olib/log_observer.h"
 #include "olib/text_convert.h"
+#include "platform/os/c_numbers.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/errors.h"
 #include "platform/os/files.h"
@@ -72,6 +73,7 @@ int FormatBounded(char* buffer, size_t size, const char* format, va_list args) {
         buffer[0] = '\0';
         return -1;
     }
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     int n = std::vsnprintf(buffer, size, format, args);
     if (n < 0) {
         buffer[0] = '\0';
@@ -128,6 +130,7 @@ void WriteLogText(const char* text) {
 
 void WriteLogLine(const char* format, ...) {
     if (g_log_enabled == 0 || format == nullptr) return;
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     // Most lines fit the small buffer; only long ones pay for the large one.
     char small[1024];
     va_list args;
@@ -154,6 +157,7 @@ void WriteLogLine(const char* format, ...) {
 
 void WriteLogLineW(const wchar_t* format, ...) {
     if (g_log_enabled == 0 || format == nullptr) return;
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     // vswprintf reports a cut (and an error) as -1 and may leave the buffer
     // unterminated, so the large buffer is cleared first and terminated by hand.
     wchar_t small[1024];
@@ -185,6 +189,7 @@ void WriteLogRaw(const char* text) {
 
 void LogPrintf(const char* format, ...) {
     if (format == nullptr) return;
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     char buffer[4096];
     va_list args;
     va_start(args, format);

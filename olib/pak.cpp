@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -196,10 +195,16 @@ void PakRegistry::Shutdown() {
 
 // ---- keys and wildcards ----
 
+// Only ASCII letters fold: a folding that followed the process's locale would make
+// the keys indexed at mount time differ from the names asked for after a library
+// changed the locale (fullwidth, Greek and Cyrillic letters fold in a German one).
+wchar_t UpperAscii(wchar_t c) {
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
 // Upper-cases in place and makes '/' a '\', so that either separator works.
 void NormaliseKey(std::wstring& key) {
-    for (wchar_t& c : key)
-        c = c == L'/' ? L'\\' : static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    for (wchar_t& c : key) c = c == L'/' ? L'\\' : UpperAscii(c);
 }
 
 // The program folder as a key prefix: the module path up to its last separator.
@@ -229,8 +234,7 @@ bool MatchWild(std::wstring_view pattern, std::wstring_view name, bool dot) {
             star = p++;
             mark = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == L'?' || std::towupper(static_cast<wint_t>(pattern[p])) ==
-                                              std::towupper(static_cast<wint_t>(at(n))))) {
+                   (pattern[p] == L'?' || UpperAscii(pattern[p]) == UpperAscii(at(n)))) {
             ++p;
             ++n;
         } else if (star != std::wstring_view::npos) {

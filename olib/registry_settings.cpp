@@ -182,6 +182,21 @@ int ReadStrictDword(const char* subkey, const char* name, uint32_t* out) {
     return 1;
 }
 
+int StoredAsNumber(const char* subkey, const char* name, std::string* stored) {
+    const std::optional<os::RegistryValue> value = QueryValue(kRegCurrentUser, subkey, name);
+    if (value && value->data.size() == 4 && value->type != os::kRegSz && value->type != os::kRegExpandSz &&
+        value->type != os::kRegMultiSz)
+        return 1;
+    std::optional<std::string> key = KeyPath(kRegCurrentUser, subkey, kKeyPathCapacity);
+    std::optional<std::string> value_name = Utf8FromAnsi(name);
+    if (!key || !value_name) return 1;
+    // Without a value, a line of that name may still be there that does not read.
+    std::optional<std::string> text = os::RegistryStoredText(*key, *value_name);
+    if (!text) return 1;
+    if (stored) *stored = std::move(*text);
+    return 0;
+}
+
 int WriteRegistryValue(RegRoot root, const char* subkey, const char* name, uint32_t type, const void* data,
                        uint32_t size) {
     if (size == 0) size = DerivedSize(type, data);

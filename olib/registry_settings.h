@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // Roots: the current user's keys, or the company key below them.
 using RegRoot = int32_t;
@@ -38,6 +39,10 @@ uint32_t ReadMainDword(const char* name, uint32_t default_value);
 // Stores the value in `out` only when it is a DWORD of exactly 4 bytes; 1 then, else
 // 0 with `out` untouched (a value of another type or size must not be copied).
 int ReadStrictDword(const char* subkey, const char* name, uint32_t* out);
+// 1 when the value is missing or stored as a number: 4 bytes of a type that is no
+// text. Otherwise 0, with the value's form as the settings file holds it in `stored`
+// (a text, a value of another size, a line that does not read as a value).
+int StoredAsNumber(const char* subkey, const char* name, std::string* stored);
 
 // Creates the key when needed and sets the value; `size` 0 derives the size from
 // the type (string: length + 1, DWORD 4, multi-string: up to its double NUL + 2,

@@ -17,6 +17,7 @@
 
 #include "olib/log.h"
 #include "olib/text_convert.h"
+#include "platform/os/c_numbers.h"
 #include "platform/os/clock.h"
 #include "platform/os/system_info.h"
 #include "platform/os/text.h"
@@ -123,6 +124,7 @@ bool bit(uint32_t word, int n) {
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     va_list args;
     va_start(args, fmt);
     va_list again;

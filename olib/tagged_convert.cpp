@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "olib/float_utils.h"
+#include "platform/os/c_numbers.h"
 
 namespace quenlow {
 namespace {
@@ -84,7 +85,7 @@ double text_to_double(std::string_view text) {
     if (result.ec == std::errc::result_out_of_range) {
         // Overflow and underflow as strtod reports them (infinity, or a value near 0).
         const std::string copy(first, last);
-        return std::strtod(copy.c_str(), nullptr);
+        return platform::os::ReadCDouble(copy.c_str());
     }
     return result.ec == std::errc() ? value : 0.0;
 }
@@ -350,7 +351,7 @@ tagged_result_t<std::string_view> tagged_detail::text_view(const uint8_t* tag, c
             if (width != 3 && width != 4) return literal("", false);
             const auto d = tagged_read_double(tag, end, nullptr);
             if (!d.ok) return literal("0", false);
-            return written(std::snprintf(out, room, "%g", d.value), true);
+            return written(std::snprintf(out, room, "%s", platform::os::WriteCNumber(d.value).c_str()), true);
         }
         case kTaggedString: {
             if (width == 0) return literal("", true);
@@ -471,7 +472,6 @@ basic_string_t<char> tagged_to_string_or(const tagged_node_t& node, basic_string
 // ---- Text form ---------------------------------------------------------------
 
 void tagged_print(const tagged_node_t& node, std::ostream& out) {
-    char number[40];
     switch (node.kind()) {
         case tagged_node_t::kind_t::empty:
             out << "(empty)";
@@ -532,8 +532,7 @@ void tagged_print(const tagged_node_t& node, std::ostream& out) {
             out << tagged_get_uint64(node).value;
             break;
         case kTaggedFloat:
-            std::snprintf(number, sizeof number, "%g", tagged_get_double(node).value);
-            out << number;
+            out << platform::os::WriteCNumber(tagged_get_double(node).value);
             break;
         case kTaggedString:
         case kTaggedPooled:

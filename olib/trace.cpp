@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "olib/log.h"
+#include "platform/os/c_numbers.h"
 
 bool TraceEnabled() {
     static const bool enabled = [] {
@@ -17,6 +18,7 @@ bool TraceEnabled() {
 
 void WriteTraceLine(const char* format, ...) {
     if (!TraceEnabled() || format == nullptr) return;
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     char text[512];
     va_list args;
     va_start(args, format);

@@ -4,6 +4,7 @@
 
 #include "engine/script/LuaScript.h"
 #include "engine/script/script_sandbox.h"
+#include "platform/os/c_numbers.h"
 #include "system/toplevel.h"
 
 namespace quenlow::system {
@@ -28,6 +29,7 @@ bool PlaySystemVoice(const char* name, const char* fallback) {
                 int status = 0;
                 {
                     quenlow::script::script_time_scope_t time_limit;
+                    const platform::os::scoped_c_locale_t c_rules;
                     status = lua_pcall(state, 0, LUA_MULTRET, handler);
                 }
                 if (status == 0) {

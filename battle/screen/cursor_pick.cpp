@@ -1,6 +1,5 @@
 #include "battle/screen/cursor_pick.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "battle/ai/reach.h"
@@ -16,6 +15,7 @@
 #include "engine/has_3d.h"
 #include "engine/inputter.h"
 #include "graphics/input_info.h"
+#include "platform/os/c_numbers.h"
 
 namespace quenlow::battle {
 
@@ -55,12 +55,7 @@ bool inside(const stratum::both_edge_t& r, const stratum::cell_t& c) {
 }
 
 // A value as "%g" writes it in the C locale, whatever the process's locale.
-std::string number_text(float v) {
-    char buffer[32];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(v), std::chars_format::general, 6);
-    return std::string(buffer, written.ptr);
-}
+std::string number_text(float v) { return platform::os::WriteCNumber(static_cast<double>(v)); }
 
 // Appended piece by piece: GCC 12 at -O3 warns of an overlapping copy in the
 // operator+ chains that cannot happen.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "olib/registry_settings.h"
+#include "olib/unreadable_setting.h"
 #include "platform/window/dialog_page.h"
 
 namespace quenlow::battle {
@@ -57,7 +58,10 @@ using namespace battle_options_local;
 void load_battle_options() {
     for (const battle_option_t& option : kBattleOptions) {
         uint32_t stored = 0;
-        if (ReadStrictDword("main", option.name, &stored) == 1) *option.value = static_cast<int32_t>(stored);
+        if (ReadStrictDword("main", option.name, &stored) == 1)
+            *option.value = static_cast<int32_t>(stored);
+        else
+            LogUnreadableNumberSetting("main", option.name, *option.value);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/text_convert.h"
+#include "platform/os/c_numbers.h"
 
 int32_t g_script_error_count = 0;
 
@@ -207,6 +208,9 @@ bool LoadScript(const char* name) {
     lua_State* state = engine->state.get();
     g_script_error_count = 0;
     scoped_fpu_precision_t precision;
+    // Scripts read and write numbers as "1.5" (tonumber, tostring, coercions, the
+    // lexer) whatever locale a library gave the process; so at every entry into Lua.
+    const platform::os::scoped_c_locale_t c_rules;
     const int top = lua_gettop(state);
     lua_pushcfunction(state, engine->message_handler);
     const int handler = lua_gettop(state);
@@ -244,6 +248,7 @@ bool CallLuaFunction(ScriptCallRequest request) {
     lua_State* state = engine->state.get();
     g_script_error_count = 0;
     scoped_fpu_precision_t precision;
+    const platform::os::scoped_c_locale_t c_rules;
 
     char context[320];
     std::snprintf(context, sizeof(context), "calling function<%.299s>", or_empty(request.function));
@@ -458,6 +463,7 @@ step_t run_action(const std::vector<ScriptValue>& results) {
 bool RunScript() {
     if (g_script_error_count != 0) return false;
     scoped_fpu_precision_t precision;
+    const platform::os::scoped_c_locale_t c_rules;
     for (;;) {
         ScriptEngine* engine = GetScriptEngine();
         if (engine == nullptr || engine->frames.empty()) return true;

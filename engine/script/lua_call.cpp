@@ -12,6 +12,7 @@
 #include "engine/script/script_sandbox.h"
 #include "olib/critical_section.h"
 #include "olib/start_globals.h"
+#include "platform/os/c_numbers.h"
 
 namespace quenlow::lua {
 
@@ -104,6 +105,7 @@ LuaCallResult call_t::call() {
     int status = 0;
     {
         quenlow::script::scoped_fpu_precision_t precision;
+        const platform::os::scoped_c_locale_t c_rules;
         quenlow::script::script_time_scope_t time_limit;
         status = lua_pcall(state, arguments, LUA_MULTRET, handler);
     }

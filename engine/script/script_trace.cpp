@@ -9,6 +9,7 @@
 #include "engine/script/fpu_precision.h"
 #include "engine/script/script_name.h"
 #include "olib/log.h"
+#include "platform/os/c_numbers.h"
 
 namespace quenlow::script {
 
@@ -358,6 +359,7 @@ int LuaPrint(lua_State* state) {
     int status = 0;
     {
         scoped_fpu_precision_t precision;
+        const platform::os::scoped_c_locale_t c_rules;
         lua_pushcfunction(state, print_body);
         lua_insert(state, 1);
         status = lua_pcall(state, lua_gettop(state) - 1, 0, 0);

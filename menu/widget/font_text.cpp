@@ -16,6 +16,7 @@
 #include "menu/widget/text_width.h"
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"
+#include "platform/os/c_numbers.h"
 
 namespace quenlow::widget {
 
@@ -198,6 +199,7 @@ font_text_t* font_text_t::set_text(std::string t) {
 }
 
 font_text_t* font_text_t::set_textf(const char* format, ...) {
+    const platform::os::scoped_c_locale_t c_rules;  // numbers as "1.5" whatever the locale
     char buffer[4096];
     va_list args;
     va_start(args, format);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/articulated/project.h"
+#include "platform/os/c_numbers.h"
 #include "platform/os/files.h"
 
 namespace platform::articulated {
@@ -70,7 +71,7 @@ void FloatsOf(const XMLElement* parent, const char* name, float* out, int count)
     const char* t = TextOf(parent, name);
     for (int i = 0; t && i < count; ++i) {
         char* end = nullptr;
-        const float v = std::strtof(t, &end);
+        const float v = platform::os::ReadCFloat(t, &end);
         if (end == t) break;
         out[i] = v;
         t = end;

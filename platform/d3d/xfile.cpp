@@ -8,6 +8,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/os/c_numbers.h"
+
 namespace platform::d3d {
 
 namespace {
@@ -351,7 +353,7 @@ private:
         char* stop = nullptr;
         if (is_float) {
             t->kind = Tok::Float;
-            t->real = std::strtod(text.c_str(), &stop);
+            t->real = platform::os::ReadCDouble(text.c_str(), &stop);
         } else {
             const long long v = std::strtoll(text.c_str(), &stop, 10);
             // Negative integers keep their 32-bit pattern; values past 32 bits are refused.

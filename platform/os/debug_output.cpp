@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 namespace platform::os {
@@ -25,7 +26,9 @@ void DebugOutput(const char* text) {
         hook(text);
         return;
     }
-    if (std::getenv("QUENLOW_DEBUG_OUTPUT") != nullptr) {
+    // Only "1" asks for it: "0" and an empty value leave stderr quiet.
+    const char* wanted = std::getenv("QUENLOW_DEBUG_OUTPUT");
+    if (wanted != nullptr && std::string_view(wanted) == "1") {
         std::fputs(text, stderr);
         std::fflush(stderr);
     }

@@ -1,5 +1,5 @@
 // The debugger output channel. Lines logged by the game go here as well as to the
-// log file. By default the text goes to stderr when $QUENLOW_DEBUG_OUTPUT is set
+// log file. By default the text goes to stderr when $QUENLOW_DEBUG_OUTPUT is "1"
 // and nowhere otherwise; a test can install a hook to see what was written.
 #pragma once
 

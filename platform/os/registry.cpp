@@ -501,6 +501,36 @@ std::optional<RegistryValue> RegistryQueryValue(const std::string& key_path, con
     return std::move(it->value);
 }
 
+std::optional<std::string> RegistryStoredText(const std::string& key_path, const std::string& name) {
+    std::lock_guard lock(g_registry_mutex);
+    if (KnownMissing(key_path)) return std::nullopt;
+    const std::string file = RegistryKeyFile(key_path);
+    if (file.empty()) return std::nullopt;
+    KeyContent key;
+    if (LoadKey(file, key) != load_t::read) return std::nullopt;
+    // A value that reads is the one in use, whatever damaged lines name it too.
+    if (auto it = FindValue(key.values, name); it != key.values.end()) {
+        std::string name_part = "@";
+        if (!it->name.empty()) {
+            name_part.clear();
+            AppendQuoted(name_part, it->name);
+        }
+        const std::string line = FormatLine(*it);
+        return line.substr(name_part.size() + 1, line.size() - name_part.size() - 2);  // less '=' and '\n'
+    }
+    const std::string folded = FoldCase(name);
+    for (const std::string& line : key.damaged) {
+        size_t pos = 0;
+        std::string line_name;
+        if (StartsWith(line, 0, "@="))
+            pos = 1;
+        else if (!ParseQuoted(line, pos, line_name) || pos >= line.size() || line[pos] != '=')
+            continue;
+        if (FoldCase(line_name) == folded) return line.substr(pos + 1);
+    }
+    return std::nullopt;
+}
+
 bool RegistrySetValue(const std::string& key_path, const std::string& name, uint32_t type, const void* data,
                       size_t size) {
     const std::string file = RegistryKeyFile(key_path);

@@ -34,6 +34,10 @@ bool RegistryKeyExists(const std::string& key_path);
 bool RegistryCreateKey(const std::string& key_path);
 // Reads a value; nullopt when the key or the value is missing.
 std::optional<RegistryValue> RegistryQueryValue(const std::string& key_path, const std::string& name);
+// The value's line as the key's file holds it, right of its '=' ("dword:0000000a",
+// "sz:\"text\""), also for a line that does not read as a value ("dword:zzzz");
+// nullopt when no line names the value.
+std::optional<std::string> RegistryStoredText(const std::string& key_path, const std::string& name);
 // Sets a value, creating the key when missing.
 bool RegistrySetValue(const std::string& key_path, const std::string& name, uint32_t type, const void* data,
                       size_t size);

@@ -45,6 +45,7 @@ namespace web_view_local {
     X(gdk_x11_window_get_xid)                                        \
     X(gdk_get_default_root_window)                                   \
     X(gdk_window_reparent)                                           \
+    X(gtk_disable_setlocale)                                         \
     X(gtk_init_check)                                                \
     X(gtk_window_new)                                                \
     X(gtk_window_move)                                               \
@@ -128,6 +129,9 @@ engine_t& Engine() {
         if (!complete) return e;
         // SDL draws on X11 here: GTK must open the same display, not a Wayland one.
         e.gdk_set_allowed_backends("x11");
+        // The game's numbers in text are read with the "C" rules: GTK must not take
+        // the desktop's language for the whole process.
+        e.gtk_disable_setlocale();
         if (!e.gtk_init_check(nullptr, nullptr)) {
             e.why = "GTK cannot open the display";
             return e;

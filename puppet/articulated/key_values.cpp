@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/c_numbers.h"
+
 namespace quenlow::articulated {
 
 namespace {
@@ -67,10 +69,10 @@ bool ParseOffset(const any::CAny& v, float& dx, float& dy) {
     }
     if (const std::string* s = v.GetString()) {
         char* end = nullptr;
-        const float x = std::strtof(s->c_str(), &end);
+        const float x = platform::os::ReadCFloat(s->c_str(), &end);
         if (end == s->c_str()) return false;
         dx = x;
-        dy = -std::strtof(end, nullptr);
+        dy = -platform::os::ReadCFloat(end);
         return true;
     }
     return false;
@@ -238,18 +240,12 @@ std::string ValueToText(const any::CAny& value, const char* member) {
         case any::CAny::kUInt64:
             return std::to_string(*value.GetUInt64());
         case any::CAny::kFloat: {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(*value.GetFloat()));
-            return buffer;
+            return platform::os::WriteCNumber(static_cast<double>(*value.GetFloat()));
         }
         case any::CAny::kString:
             return *value.GetString();
         case any::CAny::kBoxed:
-            if (const double* d = value.Unbox<double>()) {
-                char buffer[64];
-                std::snprintf(buffer, sizeof buffer, "%g", *d);
-                return buffer;
-            }
+            if (const double* d = value.Unbox<double>()) return platform::os::WriteCNumber(*d);
             return {};
         default:
             return {};

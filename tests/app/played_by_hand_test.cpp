@@ -14,6 +14,7 @@
 #include "platform/d3d/image.h"
 #include "tests/app/game_program_fixture.h"
 #include "tests/app/x_input.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace played_by_hand_test {
 
@@ -47,6 +48,18 @@ double GreenShare(const d3d::ArgbImage& image) {
         if (g > r + 20 && g > b + 20) ++green;
     }
     return static_cast<double>(green) / static_cast<double>(image.pixels.size());
+}
+
+// The share of pixels of the cave's walls: a dull brown, redder than green than blue
+// (the floor's sand is lighter, its water green-blue).
+double WallShare(const d3d::ArgbImage& image) {
+    if (image.pixels.empty()) return 0;
+    size_t wall = 0;
+    for (uint32_t p : image.pixels) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (r > g && g > b && r >= 90 && r <= 175 && r - b >= 30 && r - b <= 90) ++wall;
+    }
+    return static_cast<double>(wall) / static_cast<double>(image.pixels.size());
 }
 
 class PlayedByHandTest : public GameProgramTest {
@@ -178,27 +191,10 @@ protected:
     // A player who has started before (no first-run question, offline): the game on a
     // virtual display with no sound device, the launcher's Enter, the title's New game,
     // up to the opening's first page.
-    void StartToTheOpening(std::map<std::string, std::string> env) {
-        const std::string display = display_.Start(kScreenWidth, kScreenHeight);
-        ASSERT_FALSE(display.empty()) << "the virtual display did not start";
-        ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
-        SetDword("ScreenWidth", kWindowWidth);
-        SetDword("ScreenHeight", kWindowHeight);
-        SetDword("ConnectNetwork", 0);
-        SetDword("AutoUpdate", 0);
-        env.insert({{"DISPLAY", display},
-                    {"SDL_VIDEODRIVER", "x11"},
-                    {"SDL_AUDIODRIVER", "no-such-device"},
-                    {"QUENLOW_TRACE", "1"}});
-        game_ = Start(0, env);
-        ASSERT_GT(game_, 0);
+    void StartToTheOpening(const std::map<std::string, std::string>& env) {
+        ASSERT_NO_FATAL_FAILURE(StartInAWindow(env));
         ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
-        ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
-        ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
-        ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
-        ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
-        ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
-            << Log();
+        ASSERT_NO_FATAL_FAILURE(PlayToTheOpening());
     }
     bool WindowOpen(const std::string& name) {
         const std::vector<std::string> names = person_.WindowNames();
@@ -270,6 +266,44 @@ protected:
                 return true;
             },
             limit);
+    }
+
+    // The game in a window of half its size on a virtual display, the network question
+    // answered before, with the environment changed by `env` as well.
+    void StartInAWindow(const std::map<std::string, std::string>& env) {
+        const std::string display = display_.Start(kScreenWidth, kScreenHeight);
+        ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+        ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+        SetDword("ScreenWidth", kWindowWidth);
+        SetDword("ScreenHeight", kWindowHeight);
+        SetDword("ConnectNetwork", 0);
+        SetDword("AutoUpdate", 0);
+        std::map<std::string, std::string> all = {{"DISPLAY", display},
+                                                  {"SDL_VIDEODRIVER", "x11"},
+                                                  {"SDL_AUDIODRIVER", "no-such-device"},
+                                                  {"QUENLOW_TRACE", "1"}};
+        for (const auto& [name, value] : env) all[name] = value;
+        game_ = Start(0, all);
+        ASSERT_GT(game_, 0);
+    }
+    // From the launcher (Enter) by New game, the opening, the glade and the cave mouth
+    // down to the first floor, until the dungeon waits for the player's command.
+    // From the launcher (Enter) by New game up to the opening's first page.
+    void PlayToTheOpening() {
+        ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+        ASSERT_TRUE(LightTitleItem("new_game")) << "New game is not lit\n" << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "title: New game", 5, 5000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
+            << Log();
+    }
+    void PlayToTheFirstFloor() {
+        ASSERT_NO_FATAL_FAILURE(PlayToTheOpening());
+        ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
+        ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
+        ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 30, 2000ms)) << Log();
+        ASSERT_TRUE(Until([&] { return WaitingTurn() >= 0; }, 120s))
+            << "the dungeon never waits for a command";
     }
 
     x_input::VirtualDisplay display_;
@@ -570,12 +604,9 @@ TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKe
 TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
-    StartToTheOpening({});
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();
-    ASSERT_TRUE(PressUntilLogged("Escape", "trial: at the cave mouth", 20, 3000ms)) << Log();
-    ASSERT_TRUE(PressUntilLogged("Return", "dungeon: floor Quiet Cave 1F", 30, 2000ms)) << Log();
-    ASSERT_TRUE(Until([&] { return WaitingTurn() >= 0; }, 120s)) << "the dungeon never waits for a command";
+    ASSERT_NO_FATAL_FAILURE(StartInAWindow({}));
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheFirstFloor());
 
     ASSERT_TRUE(PressUntil(
         "F6", [&] { return MenusOpen() == 1; }, 6))
@@ -596,6 +627,37 @@ TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
         << "no question after the close\n"
         << Log();
     KeepScreen("close_question");
+    kill(game_, SIGTERM);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+}
+
+// A desktop in a language that writes a decimal comma: the launcher's page starts the
+// web toolkit, which must leave the process's locale alone, and the meshes and
+// collision files of the road down to the first floor read their reals as ever.
+TEST_F(PlayedByHandTest, UnderADecimalCommaLanguageTheFirstFloorIsBuiltWhole) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    {
+        testing_support::DecimalCommaLocale comma;
+        if (!comma.active()) GTEST_SKIP() << comma.why();
+    }
+    ASSERT_NO_FATAL_FAILURE(StartInAWindow({{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_NUMERIC", ""}}));
+    ASSERT_TRUE(Until([&] { return Logged("Launcher: the news page is shown"); }, 120s))
+        << "the launcher's page (and with it the web toolkit) did not start\n"
+        << Log();
+    KeepScreen("comma_launcher");
+    ASSERT_NO_FATAL_FAILURE(PlayToTheFirstFloor());
+    d3d::ArgbImage floor;
+    ASSERT_TRUE(Settled(&floor, 120s)) << "the floor does not hold still";
+    KeepScreen("comma_floor");
+    // The walls stand around the party (a quarter of the picture as it is built).
+    EXPECT_GT(WallShare(floor), 0.05) << "the cave is drawn without its walls";
+
+    const std::string log = Log();
+    EXPECT_EQ(log.find("bad number"), std::string::npos) << log;
+    EXPECT_EQ(log.find("D3DObject::LoadObject:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("set the process's locale"), std::string::npos) << "a library changed the locale\n"
+                                                                       << log;
     kill(game_, SIGTERM);
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }

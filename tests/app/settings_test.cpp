@@ -162,6 +162,53 @@ TEST_F(SettingsTest, AValueLongerThanFourBytesKeepsTheDefault) {
     EXPECT_EQ(s::TextSpeed, 8);
 }
 
+// A hand-edited settings file with a text, a value of the wrong size or a line that
+// does not read where a number belongs: the built-in value (or what four bytes give)
+// is used, and one log line names the setting, what is stored and the value used.
+TEST_F(SettingsTest, AStoredValueThatIsNoNumberIsNamedInTheLog) {
+    const std::string file =
+        platform::os::RegistryKeyFile("Software\\HalvessaWorks\\ostralim_20_trial\\main");
+    const struct {
+        const char* line;  // the settings file's line
+        const char* key;
+        int32_t* value;
+        int32_t read;
+        const char* said;  // the log line's stored form; null: nothing said
+    } cases[] = {
+        {R"("MasterVolume"=sz:"loud")", "MasterVolume", &s::MasterVolume, 100, R"(sz:"loud")"},
+        {R"("TextSpeed"=dword:zzzz)", "TextSpeed", &s::TextSpeed, 8, "dword:zzzz"},
+        {R"("TextSpeed"=dword:)", "TextSpeed", &s::TextSpeed, 8, "dword:"},
+        {R"("TextSpeed"=hex:01,02)", "TextSpeed", &s::TextSpeed, 8, "hex:01,02"},
+        {R"("textspeed"=dword:123456789)", "TextSpeed", &s::TextSpeed, 8, "dword:123456789"},
+        {R"("TextSpeed"=hex(3):01,02)", "TextSpeed", &s::TextSpeed, 8, "hex(3):01,02"},
+        {R"("MusicVolume"=hex(4):)", "MusicVolume", &s::MusicVolume, 35, "hex(4):"},
+        {R"("CursorSpeed"=sz:"")", "CursorSpeed", &s::CursorSpeed, 4, R"(sz:"")"},
+        // Four bytes of text read as their number, as any four bytes do.
+        {R"("ShadowEnable"=sz:"abc")", "ShadowEnable", &s::ShadowEnable, 0x00636261, R"(sz:"abc")"},
+        {R"("BtlSkipEnable"=sz:"on")", "BtlSkipEnable", &quenlow::battle::BtlSkipEnable, 0, R"(sz:"on")"},
+        // Numbers: nothing to say.
+        {R"("TextSpeed"=dword:00000005)", "TextSpeed", &s::TextSpeed, 5, nullptr},
+        {R"("TextSpeed"=hex(3):05,00,00,00)", "TextSpeed", &s::TextSpeed, 5, nullptr},
+        {"\"TextSpeed\"=dword:00000005\n\"TextSpeed\"=dword:zz", "TextSpeed", &s::TextSpeed, 5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        s::ResetSettingsToDefaults();
+        sandbox_.WriteFile(file.substr(sandbox_.root().size()), std::string(c.line) + "\n");
+        testing_support::LogCapture log;
+        s::ReadSettings();
+        EXPECT_EQ(*c.value, c.read);
+        if (c.said) {
+            const std::string line = std::string("Settings: \"") + c.key + "\" is stored as " + c.said +
+                                     ", which is no number; " + std::to_string(c.read) + " is used\r\n";
+            EXPECT_EQ(log.count(line), 1u) << log.text();
+            EXPECT_EQ(log.count("Settings: "), 1u) << log.text();
+        } else {
+            EXPECT_FALSE(log.contains("Settings: ")) << log.text();
+        }
+    }
+}
+
 TEST_F(SettingsTest, WindowColourFromTheHsvFormOrTheOlderArgbForm) {
     // Twelve bytes of HSV are ignored: the ARGB form is read and converted.
     const std::array<int32_t, 3> twelve{10, 20, 30};

@@ -11,6 +11,7 @@
 #include "data/game_data.h"
 #include "olib/float_utils.h"
 #include "tests/data/rules_fixture.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace quenlow::data_testing {
 namespace battle_params_test {
@@ -149,6 +150,29 @@ TEST_F(BattleParamsTest, DeliverableLotteries) {
               (std::vector<std::pair<double, int32_t>>{{4, 8}}));
 }
 
+// The weights of a lottery are member names read as reals: a desktop language that
+// writes "1,5" must not cut "2.5" to 2.
+TEST_F(BattleParamsTest, LotteryWeightsReadTheSameUnderADecimalCommaLocale) {
+    tagged_writer_t root = tagged_writer_t::open_root_object();
+    root.put_string("14");
+    {
+        tagged_writer_t o = root.open_child_object();
+        o.put_string("deliverable");
+        tagged_writer_t a = o.open_child_array();
+        tagged_writer_t first = a.open_child_object();
+        first.put_string("2.5");
+        first.put_int32(11);
+        first.put_string("0.75");
+        first.put_int32(12);
+    }
+    WriteData("btParam", root.close_scope());
+    testing_support::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << comma.why();
+    const drop_lottery_t lottery = btparam_deliverable_lottery(btparam_find(14), 0);
+    EXPECT_EQ(Lottery(lottery), (std::vector<std::pair<double, int32_t>>{{2.5, 11}, {0.75, 12}}));
+    EXPECT_EQ(lottery.total, 3.25);
+}
+
 TEST_F(BattleParamsTest, TheDocumentLoadsOnceUntilReset) {
     EXPECT_EQ(btparam_number(btparam_find(12), "usage-rate", -1), -1);  // no file
     WriteData("btParam", Document());
@@ -228,5 +252,5 @@ TEST_F(DeviltryTest, RuntimeBlocksKeepTheirStateUntilTheTablesReset) {
     EXPECT_EQ(holder.get(), nullptr);
 }
 
-}  // namespace
+}  // namespace battle_params_test
 }  // namespace quenlow::data_testing

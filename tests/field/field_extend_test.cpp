@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/decimal_comma_locale.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
 
@@ -46,6 +47,20 @@ TEST(FieldExtend, ReadsTheDescription) {
     EXPECT_NEAR(l.light.direction.z, 0.0f, 1e-6f);
     EXPECT_FLOAT_EQ(r.perspective.fov_y, 0.19634955f);
     EXPECT_FLOAT_EQ(r.camera.distance, 80.0f);
+}
+
+// A desktop language that writes "1,5" must not cut the description's reals at the
+// point: "0.25" is a quarter, not 0.
+TEST(FieldExtend, RealsReadTheSameUnderADecimalCommaLocale) {
+    testing_support::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << comma.why();
+    SFieldExtend r;
+    ASSERT_TRUE(parse(r, "@shadowmap 0.25 0.125\r\n@perspective 45 1.5 500.75 1.25"));
+    EXPECT_FLOAT_EQ(r.shadow.map_strength, 0.25f);
+    EXPECT_FLOAT_EQ(r.shadow.map_bias, 0.125f);
+    EXPECT_FLOAT_EQ(r.perspective.z_near, 1.5f);
+    EXPECT_FLOAT_EQ(r.perspective.z_far, 500.75f);
+    EXPECT_FLOAT_EQ(r.perspective.aspect, 1.25f);
 }
 
 TEST(FieldExtend, OptionalValuesAndTheirDefaults) {

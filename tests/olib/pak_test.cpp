@@ -14,6 +14,7 @@
 #include "olib/file.h"
 #include "platform/os/sync.h"
 #include "platform/os/text.h"
+#include "tests/support/decimal_comma_locale.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
@@ -206,6 +207,23 @@ TEST_F(PakTest, ShiftJisNamesAreFoundByTheirWideText) {
     DataFindRecord record;
     ASSERT_TRUE(PakFindEntry(&record, L"DATA\\*.DAT"));
     EXPECT_EQ(record.name, L"\u30bd\u30fc\u30c8.DAT");
+}
+
+// Keys fold ASCII letters only, whatever the locale: a member indexed while the
+// process's locale was "C" is still found after a library set a German one, under
+// which the C library folds fullwidth letters too.
+TEST_F(PakTest, KeysFoldTheSameUnderADecimalCommaLocale) {
+    // "ａｂ.dat": fullwidth a and b in Shift-JIS.
+    PakWriter a;
+    a.File("data\\\x82\x81\x82\x82.dat", "wide");
+    Write("a.pak", a);
+    ASSERT_TRUE(OpenAndWait("a.pak"));
+    testing_support::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << comma.why();
+    EXPECT_EQ(Read(L"DATA\\\uff41\uff42.DAT"), "wide");
+    DataFindRecord record;
+    ASSERT_TRUE(PakFindEntry(&record, L"data\\\uff41*"));
+    EXPECT_EQ(record.name, L"\uff41\uff42.DAT");
 }
 
 TEST_F(PakTest, WildcardEnumerationReturnsMatchesInOrderThenStops) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/decimal_comma_locale.h"
+
 namespace puppet_test {
 namespace key_values_test {
 
@@ -113,5 +115,18 @@ TEST(ArticulatedKeys, ValueToText) {
     EXPECT_EQ(ValueToText(CAny()), "");
 }
 
-}  // namespace
+// A desktop language that writes "1,5" must not cut a corner's "1.5 -2.25" at the
+// point, nor write a value's text with a comma.
+TEST(ArticulatedKeys, OffsetsAndTextsUnderADecimalCommaLocale) {
+    testing_support::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << comma.why();
+    auto v = ParseVertexOffsets(O({{"LT", CAny("1.5 -2.25")}}));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->d[0], 1.5f);
+    EXPECT_EQ(v->d[1], 2.25f);
+    EXPECT_EQ(ValueToText(CAny(1.5f)), "1.5");
+    EXPECT_EQ(ValueToText(CAny::Box<double>(0.125)), "0.125");
+}
+
+}  // namespace key_values_test
 }  // namespace puppet_test

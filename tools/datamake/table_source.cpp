@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/c_numbers.h"
 #include "tools/datamake/source_text.h"
 
 namespace quenlow::datamake {
@@ -95,7 +96,7 @@ std::string put_cell(const column_t& c, const std::string& cell, char* record) {
     if (c.kind == field_kind::real) {
         errno = 0;
         char* end = nullptr;
-        const double value = std::strtod(cell.c_str(), &end);
+        const double value = platform::os::ReadCDouble(cell.c_str(), &end);
         if (errno != 0 || end == nullptr || *end != '\0') return "not a number in " + c.name + ": " + cell;
         if (c.size == 4) {
             const float f = static_cast<float>(value);

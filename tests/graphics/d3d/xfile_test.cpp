@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "platform/d3d/mesh.h"
 #include "platform/d3d/mesh_hierarchy.h"
 #include "tests/graphics/x_writer.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace xfile_test {
 
@@ -104,6 +107,36 @@ TEST(XFile, EveryEncodingReadsTheSameObjects) {
         ASSERT_EQ(packed.size(), 5u + 8u + 24u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.data())), "Walk");
     }
+}
+
+// Every number of a document, its objects' and their children's, in file order.
+void CollectNumbers(const d3d::XObject& object, std::vector<double>* out) {
+    for (const d3d::XValue& v : object.values()) out->push_back(v.number);
+    for (const auto& child : object.children()) CollectNumbers(*child, out);
+}
+std::vector<double> Numbers(const d3d::XDocument& doc) {
+    std::vector<double> out;
+    for (const auto& object : doc.objects()) CollectNumbers(*object, &out);
+    return out;
+}
+
+// A desktop language that writes "1,5" must not change what a text file's reals read
+// as (they stopped at the point: "bad number").
+TEST(XFile, TextRealsReadTheSameUnderADecimalCommaLocale) {
+    const std::string text =
+        "xof 0303txt 0032\n"
+        "Frame Root {\n"
+        " FrameTransformMatrix {\n"
+        "  1.5,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.25,-2.75,3.125e1,1.0;;\n"
+        " }\n"
+        "}\n";
+    testing_support::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << comma.why();
+    d3d::XDocument doc;
+    std::string why;
+    ASSERT_TRUE(doc.Parse(text.data(), text.size(), {}, &why)) << why;
+    EXPECT_EQ(Numbers(doc),
+              (std::vector<double>{1.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25, -2.75, 31.25, 1}));
 }
 
 TEST(XFile, BadFilesAreRefusedWithAReason) {
@@ -385,4 +418,4 @@ TEST(XFile, WritesFuzzCorpusWhenAsked) {
     }
 }
 
-}  // namespace
+}  // namespace xfile_test
