@@ -18,6 +18,8 @@
 #include "app/web_queries.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "platform/os/files.h"
+#include "platform/os/text.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
 #include "platform/window/message_queue.h"
@@ -146,7 +148,11 @@ protected:
     void SetUp() override {
         InstallFileIdTables();
         ResetLogPathForTests();
-        GetLogPath();
+        // The log of this run, made as start-up makes it.
+        const std::string log = platform::os::NativePath(platform::os::Utf8FromWide(GetLogPath()));
+        ASSERT_EQ(log.rfind(sandbox_.root(), 0), 0u) << log;
+        log_ = log.substr(sandbox_.root().size());
+        sandbox_.WriteFile(log_, "");
         app::InstallVersionInfo();
         st::ResetSettingsToDefaults();
         st::ConnectNetwork = 1;
@@ -177,15 +183,14 @@ protected:
         });
         app::RunScreenshotUpload(nullptr, sandbox_.root() + "ss/260101_000000.png");
     }
-    std::string Log() const {
-        return sandbox_.ReadFile("documents/HalvessaWorks/ostralim_20_trial/ostralim_20.log");
-    }
+    std::string Log() const { return sandbox_.ReadFile(log_); }
 
     testing_support::Sandbox sandbox_;
     std::function<std::string(const testing_support::tls_request_t&)> answer_;
     testing_support::TlsTestServer server_{
         sandbox_.root(), [this](const testing_support::tls_request_t& r) { return answer_(r); }};
     std::vector<std::string> told_;
+    std::string log_;  // below the sandbox
 };
 
 // A failed request tells the player, once the page is gone: the rules that cannot be
