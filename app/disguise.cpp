@@ -11,6 +11,7 @@
 #include "app/shell_state.h"
 #include "app/sound_link.h"
 #include "olib/module_info.h"
+#include "olib/trace.h"
 #include "platform/d3d/device.h"
 #include "platform/window/cursor.h"
 #include "platform/window/dialogs.h"
@@ -200,6 +201,7 @@ disguise_t* ActiveDisguise() {
 }
 
 void EndDisguise() {
+    if (disguise_local::g_active) WriteTraceLine("disguise ended");
     disguise_local::g_active.reset();
 }
 
@@ -219,6 +221,7 @@ bool BeginDisguise() {
     if (kind == 2 && EditorDisguiseAvailable()) {
         // The editor's loop runs until the player goes back or quits.
         l::g_active = std::make_unique<editor_disguise_t>();
+        WriteTraceLine("disguise shown: the text editor");
         const bool quit = RunEditorDisguise();
         EndDisguise();
         if (quit && g_main_window) platform::window::PostMessage(g_main_window, kMsgQuitNow, 0, 0);
@@ -228,12 +231,14 @@ bool BeginDisguise() {
         auto hide = std::make_unique<hide_disguise_t>();
         if (hide->shown()) {
             l::g_active = std::move(hide);
+            WriteTraceLine("disguise shown: the notification area's icon");
             return true;
         }
         // No notification area answers: the window shows again, the black screen follows.
     }
     // No editor where nobody could use it, and every other kind: the black screen.
     l::g_active = std::make_unique<black_disguise_t>();
+    WriteTraceLine("disguise shown: the black screen");
     return true;
 }
 

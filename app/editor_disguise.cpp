@@ -8,6 +8,7 @@
 #include "platform/os/text.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/menu.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 
 namespace quenlow::app {
@@ -83,6 +84,10 @@ bool RunEditorDisguise() {
         pw::RunDialogPage(page, events, g_main_window);
         disguise_t* disguise = ActiveDisguise();
         if (!disguise) break;
+        // Nobody is there to answer when the session ends or the window is gone: the
+        // editor ends with its memo saved, and the main window's close waiting in the
+        // queue ends the game as a close does. Asking would be answered No at once, for ever.
+        if (pw::SessionEnding() || pw::NativeWindowLost(g_main_window)) break;
         if (chosen == l::kDisguiseCommand || chosen == l::kRestoreCommand) {
             if (disguise->ConfirmRestore(nullptr, l::kEditorCaption) == 0) break;
         } else if (disguise->ConfirmQuit(nullptr, l::kEditorCaption) == 0) {  // 終了, Escape, the close box

@@ -8,8 +8,10 @@
 #include "app/ui_text.h"
 #include "app/web_queries.h"
 #include "olib/http_client.h"
+#include "olib/log.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 
 namespace quenlow::app {
@@ -32,8 +34,9 @@ struct upload_t {
     int frames_before_start = 0;  // confirmed: frames to draw before the request starts
     std::thread worker;
     std::atomic<bool> done{false};
-    bool ok = false;    // read after the join
-    std::string reply;  // written by the worker
+    std::atomic<bool> stop{false};  // the game is ending: the request ends at once
+    bool ok = false;                // read after the join
+    std::string reply;              // written by the worker
 };
 
 pw::DialogPage UploadPage(const std::string& rules) {
@@ -56,7 +59,7 @@ void StartUpload(const std::string& path, const pw::DialogPage& page, upload_t& 
         {{"comment", AnsiFromUtf8(page.Text(kTitle))}, {"secret", page.IsChecked(kSpoiler) ? "1" : "0"}},
         {{"ss", path, ""}}};
     upload.worker = std::thread([form, &upload] {
-        upload.ok = WebPostForm(form, &upload.reply);
+        upload.ok = WebPostForm(form, &upload.reply, [&upload] { return upload.stop.load(); });
         upload.done = true;
     });
 }
@@ -89,6 +92,12 @@ void OnCommand(pw::Window* owner, const std::string& path, pw::DialogPage& page,
         upload.frames_before_start = 2;
     else
         StartUpload(path, page, upload);
+}
+
+// The session asked the game to end (SIGTERM, Ctrl+C) or its window is gone: nobody
+// waits for the server's answer any more.
+bool GameEnding(pw::Window* owner) {
+    return pw::SessionEnding() || (owner && pw::NativeWindowLost(owner));
 }
 
 }  // namespace screenshot_upload_local
@@ -136,6 +145,7 @@ void RunScreenshotUpload(platform::window::Window* owner, const std::string& pat
         caption.caption = "スクリーンショットの投稿";
         for (;;) {
             pw::RunDialogPage(page, events, owner, &caption);
+            if (l::GameEnding(owner)) break;
             // Once confirmed the upload goes on, even when the page closed before its frame.
             if (upload.frames_before_start > 0) {
                 upload.frames_before_start = 0;
@@ -146,9 +156,13 @@ void RunScreenshotUpload(platform::window::Window* owner, const std::string& pat
             if (upload.done || !upload.drawn || !pw::SomeoneAnswersPages()) break;
         }
         if (upload.worker.joinable()) {
+            const bool ending = l::GameEnding(owner);
+            upload.stop = ending;
             upload.worker.join();
             // The page is gone before the answer is shown.
-            if (!upload.ok) {
+            if (ending) {
+                WriteLogLine("Screenshot upload: stopped, the game is ending");
+            } else if (!upload.ok) {
                 pw::MessageBox(owner, l::kConnectFailed, "エラー", pw::kMbOk);
             } else {
                 const upload_outcome_t outcome = ParseUploadReply(upload.reply);

@@ -150,11 +150,23 @@ bool AskOnline() {
                           "確認", pw::kMbYesNo | pw::kMbIconInformation | pw::kMbDefButton2) == pw::kIdYes;
 }
 
-// A start-up failure that ends the program: one line in the log and on stderr.
-void ReportFatal(const std::string& what) {
+// The heading of the start-up failure's box; the reason follows as stderr has it.
+constexpr const char* kFatalHeading = "ゲームを起動できませんでした。";
+
+// A start-up failure that ends the program: one line in the log and on stderr, and,
+// where a display exists, the same text in a box the player closes (a player who
+// started the game from the desktop's menu sees no stderr). `shown`: the failure
+// already had its own box.
+void ReportFatal(const std::string& what, bool shown = false) {
     WriteLogLine("Fatal: %s", what.c_str());
     std::fprintf(stderr, "quenlow: %s\n", what.c_str());
     std::fflush(stderr);
+    if (shown || !pw::WindowingStarted()) return;
+    // The game's window has nothing to draw under the box before its loop runs: it
+    // goes, and the box stands in a window of its own.
+    if (g_main_window) pw::ShowWindow(g_main_window, pw::kSwHide);
+    pw::MessageBox(g_main_window, std::string(kFatalHeading) + "\n\n" + what, "エラー",
+                   pw::kMbOk | pw::kMbIconError);
 }
 
 // After a failed start the damaged archives are named on stderr too (the log has
@@ -299,7 +311,8 @@ start_result_t StartUp() {
                        "起動設定を変えてもだめな場合は動作基準を満たしていない可能性があります。",
                        "エラー", pw::kMbOk | pw::kMbIconError);
         ReportFatal(std::string("video cannot start: the OpenGL device cannot be created (") +
-                    HResultText(created) + ")");
+                        HResultText(created) + ")",
+                    true);
         return start_result_t::fatal;
     }
     if (!(g_d3d_app->caps.texture_caps & d3d::kTextureCapsMipMap)) graphic::settings::mip_map = 0;
@@ -461,7 +474,10 @@ int RunGame() {
     if (!instance.Acquire(NativeUserPath(kInstanceLockName))) {
         // The running copy's log gets the line appended; it is not made anew.
         GetLogPath();
+        // Started for the box alone: without a display there is none.
+        const bool windowing = pw::StartWindowing();
         ReportFatal("another copy of the game is running");
+        if (windowing) pw::StopWindowing();
         return 1;
     }
     if (!pw::StartWindowing()) {

@@ -43,6 +43,7 @@ std::string WithQuery(std::string url, std::string_view extra) {
 
 bool Finish(http_result_t result, const HttpClient& client, const std::string& url) {
     if (result == http_result_t::ok) return true;
+    if (client.error() == "stopped") return false;  // the caller ended it
     WriteLogLine("Connect failed(%d) : %s", static_cast<int>(client.status()), UrlForLog(url).c_str());
     return false;
 }
@@ -74,7 +75,7 @@ std::string NewsPageUrl(std::string_view path, std::string_view extra) {
 
 http_policy_t WebPolicy(const std::string& server) {
     std::lock_guard lock(web_queries_local::g_trust_mutex);
-    return http_policy_t{server, web_queries_local::g_trust_file, 20};
+    return http_policy_t{server, web_queries_local::g_trust_file, 20, {}};
 }
 
 void SetWebTrustFile(std::string path) {
@@ -91,12 +92,14 @@ bool WebQuery(std::string_view path, std::string_view extra, std::string* reply)
     return l::Finish(client.Get(url, reply, l::kQueryReplyLimit), client, url);
 }
 
-bool WebPostForm(const http_form_t& form, std::string* reply) {
+bool WebPostForm(const http_form_t& form, std::string* reply, std::function<bool()> stop) {
     namespace l = web_queries_local;
     reply->clear();
     if (!l::MaySend()) return false;
     const std::string url = NewsPageUrl("../ss_upload.php", {});
-    HttpClient client(WebPolicy(settings::NewsServer));
+    http_policy_t policy = WebPolicy(settings::NewsServer);
+    policy.stop = std::move(stop);
+    HttpClient client(std::move(policy));
     return l::Finish(client.Post(url, form, reply, l::kUploadReplyLimit), client, url);
 }
 

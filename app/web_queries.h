@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,9 @@ void SetWebTrustFile(std::string path);
 // nothing sent, without network permission, a server or an account.
 bool WebQuery(std::string_view path, std::string_view extra, std::string* reply);
 // POST of the screenshot form to "../ss_upload.php"; the reply, at most 4095 bytes.
-bool WebPostForm(const http_form_t& form, std::string* reply);
+// `stop`, asked on the calling thread while the request runs, ends it as a failure
+// when it answers true (nothing is logged then: it was not the connection).
+bool WebPostForm(const http_form_t& form, std::string* reply, std::function<bool()> stop = {});
 // POST of the account form to "../login.html".
 bool WebLogin(std::string_view account_form, std::string* reply, size_t limit);
 

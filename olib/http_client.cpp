@@ -84,6 +84,15 @@ struct HttpClient::sink_t {
     }
 };
 
+namespace http_client_local {
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* stop = static_cast<const std::function<bool()>*>(user);
+    return (*stop)() ? 1 : 0;  // non-zero aborts the transfer
+}
+
+}  // namespace http_client_local
+
 struct HttpClient::request_t {
     enum class kind_t { get, head, body, form } kind = kind_t::get;
     std::string_view body;
@@ -205,6 +214,11 @@ http_result_t HttpClient::Run(std::string_view url, const request_t& request, si
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &sink_t::Write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     if (!policy_.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, policy_.ca_file.c_str());
+    if (policy_.stop) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &http_client_local::Progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &policy_.stop);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
 
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
     for (const char* header : {"Accept: */*", "Accept-Language: ja-JP", "Cache-Control: no-cache"})
@@ -252,6 +266,10 @@ http_result_t HttpClient::Run(std::string_view url, const request_t& request, si
     }
     if (sink.truncated)
         return status_ >= 200 && status_ < 300 ? http_result_t::truncated : http_result_t::failed;
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        error_ = "stopped";
+        return http_result_t::failed;
+    }
     if (code != CURLE_OK) {
         error_ = error_text[0] ? error_text : curl_easy_strerror(code);
         return http_result_t::failed;

@@ -21,6 +21,10 @@ struct http_policy_t {
     // A certificate file trusted in place of the system's (tests); empty: the system's.
     std::string ca_file;
     long timeout_seconds = 20;
+    // Asked on the request's thread while it runs (often, and at least about once a
+    // second while it waits for the server): true ends it at once as a failure, so
+    // that a program that is ending need not wait for the timeout.
+    std::function<bool()> stop;
 };
 
 struct form_field_t {

@@ -18,6 +18,7 @@
 #include "app/settings.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
+#include "app/sound_link.h"
 #include "app/toplevel_link.h"
 #include "app/ui_text.h"
 #include "app/version_info.h"
@@ -40,6 +41,7 @@
 #include "platform/window/window.h"
 #include "scenario/scene_services.h"
 #include "sound/direct_sound.h"
+#include "sound/music_window.h"
 #include "system/messagebox.h"
 #include "system/system_services.h"
 #include "system/toplevel_actions.h"
@@ -486,6 +488,41 @@ TEST_F(MainWindowTest, F1HidesTheGameBehindTheChosenDisguiseUntilThePlayerGoesBa
     EXPECT_EQ(asked, (std::vector<std::string>{"終了しますか？|", "終了しますか？|"}));
     EndDisguise();
     EXPECT_EQ(::DirectSound::GetMasterVolume(), -500);
+}
+
+// A disguise pauses the music and shows its own icon; going back resumes the music
+// and gives the game's own icon back, as does a quit from inside it (the disguise
+// ended without a question).
+TEST_F(MainWindowTest, EndingADisguiseResumesTheMusicAndGivesTheGamesIconBack) {
+    g_shell.windowed = 1;
+    StartSoundDevice();
+    ASSERT_TRUE(quenlow::app::CreateMusicWindow(1)) << "no sound device (SDL_AUDIODRIVER=dummy)";
+    const pw::IconPicture own{2, 1, {0xFF102030u, 0xFF405060u}};
+    pw::SetWindowIcon(window_, own);
+    const auto is_own = [&] {
+        const pw::IconPicture shown = pw::WindowIcon(window_);
+        return shown.width == own.width && shown.height == own.height && shown.argb == own.argb;
+    };
+    int answer = pw::kIdYes;
+    pw::SetDialogAnswerHook([&](const pw::DialogRequest&) { return answer; });
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "F1 and Yes" : "ended at once");
+        settings::WindowDisguiseType = 1;
+        Send(pw::kWmCommand, kCommandDisguise);
+        ASSERT_TRUE(DisguiseActive());
+        EXPECT_TRUE(GetMusicStatus().paused);
+        EXPECT_FALSE(is_own());
+        EXPECT_FALSE(pw::WindowIcon(window_).argb.empty());
+        if (asked)
+            Send(pw::kWmCommand, kCommandDisguise);
+        else
+            EndDisguise();
+        EXPECT_FALSE(DisguiseActive());
+        EXPECT_FALSE(GetMusicStatus().paused) << "the music stayed paused";
+        EXPECT_TRUE(is_own()) << "the disguise's icon stayed";
+    }
+    quenlow::app::DestroyMusicWindow();
+    StopSoundDevice();
 }
 
 // The editor: the memo (UTF-16 with its mark) in its box, the title and the silence;

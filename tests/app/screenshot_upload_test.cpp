@@ -18,9 +18,13 @@
 #include "app/web_queries.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "platform/os/files.h"
+#include "platform/os/text.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/window_internal.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tls_test_server.h"
 
@@ -135,6 +139,121 @@ TEST(UploadReplyTest, TheWholeDialogPostsThePictureByItsBaseName) {
     app::ClearAccount();
     st::ResetSettingsToDefaults();
     ResetLogPathForTests();
+}
+
+// The dialog against a local server whose answers each test gives; the player's
+// boxes as "caption: text".
+class UploadServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallFileIdTables();
+        ResetLogPathForTests();
+        // The log of this run, made as start-up makes it.
+        const std::string log = platform::os::NativePath(platform::os::Utf8FromWide(GetLogPath()));
+        ASSERT_EQ(log.rfind(sandbox_.root(), 0), 0u) << log;
+        log_ = log.substr(sandbox_.root().size());
+        sandbox_.WriteFile(log_, "");
+        app::InstallVersionInfo();
+        st::ResetSettingsToDefaults();
+        st::ConnectNetwork = 1;
+        st::NewsServer = server_.origin();
+        app::SetWebTrustFile(server_.cert_file());
+        app::SetAccount("player", "secret");
+        sandbox_.WriteFile("ss/260101_000000.png", "PNG");
+        pw::SetDialogAnswerHook([this](pw::DialogRequest& r) {
+            told_.push_back(r.caption + ": " + r.text);
+            return r.caption == "確認" ? pw::kIdYes : pw::kIdOk;
+        });
+    }
+    void TearDown() override {
+        pw::SetDialogPageHook({});
+        pw::SetDialogAnswerHook({});
+        pw::ResetMessageQueue();
+        app::SetWebTrustFile({});
+        app::ClearAccount();
+        st::ResetSettingsToDefaults();
+        ResetLogPathForTests();
+    }
+    // Names the picture and sends it, then `after` (the request may still run).
+    void Upload(const std::function<void(pw::DialogPage&)>& after = {}) {
+        pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& press) {
+            page.SetText(1305, "cave");
+            press(1);
+            if (after) after(page);
+        });
+        app::RunScreenshotUpload(nullptr, sandbox_.root() + "ss/260101_000000.png");
+    }
+    std::string Log() const { return sandbox_.ReadFile(log_); }
+
+    testing_support::Sandbox sandbox_;
+    std::function<std::string(const testing_support::tls_request_t&)> answer_;
+    testing_support::TlsTestServer server_{
+        sandbox_.root(), [this](const testing_support::tls_request_t& r) { return answer_(r); }};
+    std::vector<std::string> told_;
+    std::string log_;  // below the sandbox
+};
+
+// A failed request tells the player, once the page is gone: the rules that cannot be
+// fetched or that the server refuses, and an upload the server does not take.
+TEST_F(UploadServerTest, AFailedRequestTellsThePlayerWhy) {
+    const std::string question =
+        "確認: cave\r\nネタバレ属性：なし\r\nこの内容でアップロードしてもよろしいですか？";
+    const struct {
+        const char* rules;   // the answer to the rules' GET
+        const char* upload;  // to the upload's POST
+        std::vector<std::string> told;
+    } cases[] = {
+        {"500 Internal Server Error\r\n\r\n", "", {"エラー: " + kFailed}},
+        {"200 OK\r\n\r\nclosed for today", "", {"エラー: closed for today"}},
+        {"200 OK\r\n\r\n*rules", "500 Internal Server Error\r\n\r\n", {question, "エラー: " + kFailed}},
+        {"200 OK\r\n\r\n*rules", "200 OK\r\n\r\n42 busy", {question, "エラー: " + kFailed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rules + std::string(" / ") + c.upload);
+        told_.clear();
+        answer_ = [&](const testing_support::tls_request_t& r) {
+            return std::string(r.method == "GET" ? c.rules : c.upload);
+        };
+        bool paged = false;
+        Upload([&](pw::DialogPage&) { paged = true; });
+        EXPECT_EQ(told_, c.told);
+        EXPECT_EQ(paged, c.told.size() > 1) << "the page opened without its rules";
+    }
+}
+
+// The session ends (SIGTERM, Ctrl+C) while the server holds its answer to the upload:
+// the request ends then, not at its timeout or the server's answer, and nobody is
+// asked to read an answer.
+TEST_F(UploadServerTest, AnEndingGameStopsTheUploadAtOnce) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, released = false, answered = false;
+    answer_ = [&](const testing_support::tls_request_t& r) {
+        if (r.method == "GET") return std::string("200 OK\r\n\r\n*rules");
+        std::unique_lock lock(mutex);
+        arrived = true;
+        changed.notify_all();
+        // Beyond the request's own timeout of 20 s: released once the dialog ended.
+        changed.wait_for(lock, std::chrono::seconds(40), [&] { return released; });
+        answered = true;
+        return std::string("200 OK\r\n\r\n100 posted");
+    };
+    Upload([&](pw::DialogPage&) {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return arrived; }));
+        pw::detail::EndSession();
+    });
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(answered) << "the dialog waited for the server";
+        released = true;
+    }
+    changed.notify_all();
+    const std::string question =
+        "確認: cave\r\nネタバレ属性：なし\r\nこの内容でアップロードしてもよろしいですか？";
+    EXPECT_EQ(told_, std::vector<std::string>{question});
+    EXPECT_NE(Log().find("Screenshot upload: stopped, the game is ending"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Connect failed"), std::string::npos) << Log();
 }
 
 }  // namespace screenshot_upload_test

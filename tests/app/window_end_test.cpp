@@ -5,9 +5,11 @@
 // by another program (a window manager's kill). Each ends as a confirmed quit does:
 // exit status 0, "SafetyQuit" 0, and the log saying why.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 
+#include "platform/d3d/image.h"
 #include "tests/app/game_program_fixture.h"
 #include "tests/app/x_input.h"
 
@@ -46,6 +48,7 @@ public:
         ASSERT_GT(game_, 0);
     }
     using GameProgramTest::Stderr;
+    using GameProgramTest::Wait;
     std::string Log() const { return sandbox_.ReadFile(game_program_test::kLog); }
     bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
     // How often the program said the text, on stderr and in its log.
@@ -230,6 +233,139 @@ TEST_F(WindowEndTest, AWindowDestroyedFromOutsideEndsTheGameCleanly) {
         EXPECT_EQ(LastLogLine(), kDestroyed) << Log();
         EXPECT_TRUE(platform::os::RegistryQueryValue(game_program_test::kMainKey, "WindowRect").has_value());
     }
+}
+
+// ---- a signal while a disguise is shown -------------------------------------------------------------
+
+struct disguise_case_t {
+    const char* name;
+    uint32_t kind;  // "WindowDisguiseType"
+    bool tray;      // a notification area takes the icon in
+    int signal_number;
+    const char* shown;  // the trace line of the disguise shown
+};
+
+void PrintTo(const disguise_case_t& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const disguise_case_t kDisguiseCases[] = {
+    {"BlackScreen", 1, false, SIGINT, "trace: disguise shown: the black screen"},
+    {"TextEditor", 2, false, SIGTERM, "trace: disguise shown: the text editor"},
+    {"TextEditorCtrlC", 2, false, SIGINT, "trace: disguise shown: the text editor"},
+    {"NotificationAreaIcon", 3, true, SIGTERM, "trace: disguise shown: the notification area's icon"},
+};
+
+class SignalInADisguiseTest : public WindowEndTest, public ::testing::WithParamInterface<disguise_case_t> {};
+
+// Each kind of disguise, F1 over the title, then the signal: the game ends at once as
+// a close does, asking nothing (the editor's quit question was answered No for ever),
+// and the editor's memo stays whole.
+TEST_P(SignalInADisguiseTest, EndsAsACloseDoes) {
+    const disguise_case_t& c = GetParam();
+    constexpr const char* kMemo = "documents/HalvessaWorks/ostralim_20_trial/memo.txt";
+    const std::string memo = "a line of the memo\r\nand another\r\n";
+    sandbox_.WriteFile(kMemo, memo);
+    SetDword("WindowDisguiseType", c.kind);
+    x_input::TestTray tray;
+    if (c.tray) {
+        ASSERT_TRUE(tray.Start(display_name_)) << "the test cannot be the notification area";
+    }
+    StartGame();
+    ToTheTitle();
+    if (HasFatalFailure()) return;
+    // Pressed again only when a loaded game did not take the first press in a minute.
+    if (c.tray) {
+        person_.Focus(kGameWindow);
+        person_.Tap("F1");
+        EXPECT_NE(tray.WaitForDock(120000), 0u) << "no dock request\n" << Stderr();
+    } else {
+        PressUntil(
+            "F1", [&] { return Count(c.shown) > 0; }, 2, 60s);
+    }
+    ASSERT_TRUE(UntilSaid(c.shown)) << Log();
+    // The editor's page waits for the player.
+    if (c.kind == 2) {
+        ASSERT_TRUE(UntilSaid("Page 123: open")) << Stderr();
+    }
+    kill(game_, c.signal_number);
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr().substr(0, 4000);
+    EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(0));
+    EXPECT_EQ(LastLogLine(), kSignalled) << Log();
+    const std::string log = Log();
+    EXPECT_EQ(log.find(kSignalled), log.rfind(kSignalled)) << "logged more than once";
+    EXPECT_EQ(Count("終了しますか？"), 0u) << "a question nobody could answer";
+    EXPECT_LE(Count("Page 123: open"), 1u);
+    EXPECT_EQ(sandbox_.ReadFile(kMemo), memo);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, SignalInADisguiseTest, ::testing::ValuesIn(kDisguiseCases),
+                         [](const ::testing::TestParamInfo<disguise_case_t>& info) {
+                             return info.param.name;
+                         });
+
+// ---- a failed start seen on the screen ---------------------------------------------------------------
+
+// What the failure's box says on stderr (QUENLOW_DEBUG_OUTPUT) when it waits.
+constexpr const char* kFailureBox = "Dialog \"エラー\": ゲームを起動できませんでした。";
+
+// The screen as it is now, kept beside the test program for a look ("<name>.bmp").
+void KeepScreen(x_input::XPerson& person, const std::string& name) {
+    const platform::d3d::ArgbImage screen = person.Screen();
+    if (screen.pixels.empty()) return;
+    const std::vector<uint8_t> bytes = platform::d3d::EncodeBmp(screen, false);
+    std::ofstream(name + ".bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The box of a failed start is open on the screen: it shows the reason, and Enter
+// closes it; the game then ends with status 1, the reason on stderr and in the log.
+void AnswerTheFailureBox(WindowEndTest& t, const std::string& reason, const std::string& picture) {
+    const std::string open = std::string(kFailureBox) + "\n\n" + reason;
+    ASSERT_TRUE(t.Until([&] { return t.Count(open) > 0 && t.Count("(open, Enter gives this)") > 0; }))
+        << t.Stderr();
+    // Drawn once it stands on the screen; its picture is kept for a look.
+    ASSERT_TRUE(t.Until([&] { return !t.person_.WindowNames().empty() && t.person_.Focus("エラー"); }, 60s));
+    std::this_thread::sleep_for(1500ms);
+    KeepScreen(t.person_, picture);
+    ASSERT_TRUE(t.person_.Focus("エラー"));
+    t.person_.Tap("Return");
+    EXPECT_EQ(t.Wait(t.game_), std::optional<int>(1)) << t.Stderr();
+    EXPECT_GT(t.Count(std::string(kFailureBox) + "\n\n" + reason), 0u);
+    EXPECT_GT(t.Count(open + " -> 1 (answered)"), 0u) << t.Stderr();
+    EXPECT_NE(t.Stderr().find("quenlow: " + reason + "\n"), std::string::npos) << t.Stderr();
+    EXPECT_TRUE(t.Logged("Fatal: " + reason)) << t.Log();
+}
+
+// A data file the game cannot be played without is missing: the launcher, Enter, and
+// the reason in a box the player closes (not a window that just vanishes).
+TEST_F(WindowEndTest, AMissingDataFileIsShownInABoxThePlayerCloses) {
+    sandbox_.WriteFile("nodata/script/trial.lua", "function trial_top() end\n");
+    StartGame({{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "nodata"}});
+    ASSERT_TRUE(UntilSaid("Page 128: open")) << "no launcher\n" << Stderr();
+    // Enter until the launcher has ended: a press more could answer the box.
+    ASSERT_TRUE(PressUntil(
+        "Return", [&] { return Logged("trace: the launcher ends: start"); }, 10, 5000ms))
+        << Log();
+    ASSERT_TRUE(Until([&] { return Count(kFailureBox) > 0; })) << Stderr();
+    const std::string err = Stderr();
+    const size_t at = err.find("quenlow: the data file ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::string reason = err.substr(at + 9, err.find('\n', at) - at - 9);
+    AnswerTheFailureBox(*this, reason, "failed_start_missing_data");
+}
+
+// A second copy started while the first runs: the reason in a box, the first copy
+// untouched.
+TEST_F(WindowEndTest, ASecondCopyShowsWhyItEndsInABox) {
+    StartGame();
+    const pid_t first = game_;
+    ToTheTitle();
+    if (HasFatalFailure()) return;
+    StartGame();
+    AnswerTheFailureBox(*this, "another copy of the game is running", "failed_start_second_copy");
+    kill(first, SIGTERM);
+    EXPECT_EQ(Wait(first), std::optional<int>(0));
 }
 
 }  // namespace window_end_test

@@ -72,7 +72,8 @@ std::string VirtualDisplay::Start(int width, int height) {
     close(fds[1]);
     std::string number;
     if (pid_ > 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // A machine loaded many times over can take far longer than an idle one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (number.find('\n') == std::string::npos) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());

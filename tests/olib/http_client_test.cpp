@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "tests/support/sandbox.h"
 #include "tests/support/tls_test_server.h"
@@ -45,7 +50,7 @@ protected:
                                                               : std::string("200 OK\r\n\r\nfine");
                                            }};
     std::function<std::string(const testing_support::tls_request_t&)> answer_;
-    HttpClient client_{http_policy_t{server_.origin(), server_.cert_file(), 10}};
+    HttpClient client_{http_policy_t{server_.origin(), server_.cert_file(), 10, {}}};
 };
 
 TEST_F(HttpClientServerTest, GetAndPostReachTheServer) {
@@ -117,7 +122,7 @@ TEST_F(HttpClientServerTest, AnUntrustedCertificateSendsNothing) {
     testing_support::TlsTestServer other(
         sandbox_.root(), [](const testing_support::tls_request_t&) { return std::string("200 OK\r\n\r\n"); });
     // The client trusts only the other server's certificate.
-    HttpClient client(http_policy_t{server_.origin(), other.cert_file(), 10});
+    HttpClient client(http_policy_t{server_.origin(), other.cert_file(), 10, {}});
     std::string reply;
     EXPECT_EQ(client.PostBody(server_.origin() + "login", "username=a&password=b", &reply, 4096),
               http_result_t::failed);
@@ -125,6 +130,47 @@ TEST_F(HttpClientServerTest, AnUntrustedCertificateSendsNothing) {
     // No policy origin: nothing may go anywhere.
     HttpClient closed(http_policy_t{});
     EXPECT_EQ(closed.Get(server_.origin(), &reply, 4096), http_result_t::refused);
+}
+
+// A request whose caller stops it while the server holds its answer ends then, as a
+// failure, without waiting for the answer or the timeout (a program that is ending).
+TEST_F(HttpClientServerTest, AStoppedRequestEndsWhileTheServerHoldsItsAnswer) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, released = false, answered = false;
+    answer_ = [&](const testing_support::tls_request_t&) {
+        std::unique_lock lock(mutex);
+        arrived = true;
+        changed.notify_all();
+        // Far beyond the stop: the test releases it once the request has ended.
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+        answered = true;
+        return std::string("200 OK\r\n\r\nheld");
+    };
+    std::atomic<bool> stop{false};
+    http_policy_t policy{server_.origin(), server_.cert_file(), 60, {}};
+    policy.stop = [&] { return stop.load(); };
+    HttpClient client(std::move(policy));
+    std::thread stopper([&] {
+        std::unique_lock lock(mutex);
+        if (changed.wait_for(lock, std::chrono::seconds(60), [&] { return arrived; })) stop = true;
+    });
+    sandbox_.WriteFile("shots/held.png", "PNGDATA");
+    std::string reply;
+    const http_result_t result =
+        client.Post(server_.origin() + "up",
+                    {{{"comment", "t"}}, {{"ss", sandbox_.root() + "shots/held.png", ""}}}, &reply, 4096);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(arrived);
+        EXPECT_FALSE(answered) << "the request waited for the server's answer";
+        released = true;
+    }
+    changed.notify_all();
+    stopper.join();
+    EXPECT_EQ(result, http_result_t::failed);
+    EXPECT_EQ(client.error(), "stopped");
+    EXPECT_TRUE(reply.empty());
 }
 
 }  // namespace http_client_test

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,6 +55,9 @@ bool WriteCertificate(const std::string& cert_file, const std::string& key_file)
 }  // namespace tls_test_server_local
 
 TlsTestServer::TlsTestServer(const std::string& folder, handler_t handler) : handler_(std::move(handler)) {
+    // A client that hangs up before the answer (a request the client stopped) must not
+    // end the test program: the answer's write then fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
     static std::atomic<int> serial{0};
     const std::string stem = folder + "/tls" + std::to_string(serial++);
     cert_file_ = stem + "-cert.pem";
