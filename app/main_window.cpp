@@ -526,7 +526,9 @@ bool LateHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intptr
             // destroyed from outside, or when a test run has played its frames: that
             // close quits as a confirmed question would.
             if (g_close_without_asking || pw::SessionEnding() || pw::NativeWindowLost(window)) {
-                if (pw::NativeWindowLost(window))
+                if (pw::DisplayConnectionLost())
+                    WriteLogLine("Shell: the connection to the display was lost; the game ends");
+                else if (pw::NativeWindowLost(window))
                     WriteLogLine("Shell: the window was destroyed from outside; the game ends");
                 else if (pw::SessionEnding())
                     WriteLogLine("Shell: the session asked the game to end; it ends");

@@ -78,6 +78,9 @@ bool IsWindow(Window* window);
 // `xdotool windowclose`): it shows nothing any more, and its record has been sent
 // kWmClose, which should end it without a question nobody could see.
 bool NativeWindowLost(Window* window);
+// The connection to the X display was lost (the server went away, or closed the
+// game's connection, as `xkill` has it do): every window on it is lost with it.
+bool DisplayConnectionLost();
 // Asks the window system (a round trip) whether the native window still exists:
 // false only when it was destroyed from outside (and NativeWindowLost holds from
 // then on). Before each picture is shown: a picture shown into a destroyed window
