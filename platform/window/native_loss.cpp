@@ -82,8 +82,10 @@ void WatchNative(SDL_Window* native) {
 void ForgetNative(SDL_Window* native) {
     std::lock_guard lock(g_mutex);
     NoteLostDisplays();
-    if (const watched_t* w = Find(native); w && w->lost && !x11::DisplayLost(w->x.display))
-        x11::PutBackUnmapped(w->x);
+    // SDL hides a window before destroying it and waits for the window system to report
+    // it unmapped, which it never does for a window that is gone (nor on a display whose
+    // connection is lost): the report it waits for is put in its way.
+    if (const watched_t* w = Find(native); w && w->lost) x11::PutBackUnmapped(w->x);
     // A lost window's id stays watched: errors of the calls that destroy what is left
     // of it arrive later.
     std::erase_if(g_watched, [native](const watched_t& w) { return w.native == native && !w.lost; });

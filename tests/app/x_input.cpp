@@ -587,3 +587,12 @@ platform::d3d::ArgbImage TestTray::Picture() {
 }
 
 }  // namespace x_input
+
+// The test files of this folder are compiled in batches: Xlib's macros end here, before
+// the next file of a batch (GoogleTest has its own None and Bool).
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Success

@@ -71,8 +71,8 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             pw::Message m;
-            while (pw::PeekMessage(&m, true)) {
-            }
+            // A paint stays due until the window's procedure has painted.
+            for (int i = 0; i < 100 && pw::PeekMessage(&m, true); ++i) pw::DispatchMessage(m);
             if (view_) view_->RunEvents();
             std::this_thread::sleep_for(10ms);
         }

@@ -94,6 +94,7 @@ public:
         Connect(view_, "button-press-event", &OnButtonPress, this);
         Connect(window_, "key-press-event", &OnKeyPress, this);
         Connect(window_, "destroy", &OnWindowDestroyed, this);
+        Connect(window_, "destroy-event", &OnWindowGone, this);
         return true;
     }
 
@@ -197,18 +198,27 @@ private:
         if (view_) webkit_web_view_terminate_web_process(web_view());
     }
 
-    // The window was destroyed under the view: with the X window it stood in (the
-    // page's window destroyed from outside), or by the toolkit. The view and its window
-    // are never touched again; its web process ends now, while the view still exists.
-    static void OnWindowDestroyed(GtkWidget*, gpointer data) {
-        auto* self = static_cast<gtk_web_view_t*>(data);
-        g_signal_handlers_disconnect_matched(self->view_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self);
-        g_signal_handlers_disconnect_matched(self->window_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                             self);
-        self->EndWebProcess();
-        self->window_ = self->view_ = nullptr;
-        self->shown_ = self->focused_ = false;
-        self->parent_xid_ = 0;
+    // The view and its window are never touched again; its web process ends now,
+    // while the view still exists.
+    void Forget() {
+        g_signal_handlers_disconnect_matched(view_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+        g_signal_handlers_disconnect_matched(window_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+        EndWebProcess();
+        window_ = view_ = nullptr;
+        shown_ = focused_ = false;
+        parent_xid_ = 0;
+    }
+
+    // The window is being destroyed (by the toolkit at its end).
+    static void OnWindowDestroyed(GtkWidget*, gpointer data) { static_cast<gtk_web_view_t*>(data)->Forget(); }
+
+    // The window's X window was destroyed from outside, with the page's window it stood
+    // in: the toolkit would take the widgets apart over windows that are gone (its
+    // criticals on the terminal); the view forgets them instead, and they stay as they
+    // are until the process ends.
+    static gboolean OnWindowGone(GtkWidget*, GdkEvent*, gpointer data) {
+        static_cast<gtk_web_view_t*>(data)->Forget();
+        return TRUE;
     }
 
     // The keyboard goes back to the page's window when the view took it.
