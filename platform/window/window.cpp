@@ -297,6 +297,10 @@ bool DisplayConnectionLost() {
     return x11::DisplayLost();
 }
 
+void SetDisplayLostEnd(void (*end)(bool first)) {
+    x11::SetUnknownLossEnd(end);
+}
+
 bool ConfirmNativeWindow(Window* window) {
     return !window || detail::ConfirmNative(window->native);
 }

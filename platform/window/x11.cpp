@@ -41,6 +41,7 @@ bool g_installed = false;
 error_handler_t g_before = nullptr;
 error_handler_t g_library = nullptr;
 io_handler_t g_io_before = nullptr;
+void (*g_unknown_end)(bool first) = nullptr;
 
 // The innermost scope; scopes live on the main thread.
 error_scope_t* g_innermost = nullptr;
@@ -80,13 +81,21 @@ int OnScopedError(Display* display, XErrorEvent* error) {
 // (OnConnectionEnd) is ours: then the call that met the loss returns, and so does
 // every later call on that display.
 int OnConnectionLost(Display* display) {
-    bool ours = false;
+    bool ours = false, game = false;
     {
         std::lock_guard lock(g_mutex);
         ours = Listed(g_loss_displays, display);
+        game = !g_game_displays.empty();
         if (ours && !Listed(g_lost, display)) g_lost.push_back(display);
     }
-    if (!ours) return g_io_before ? g_io_before(display) : 0;
+    if (!ours) {
+        if (game && g_unknown_end) {
+            const bool first = !g_any_lost.exchange(true);
+            if (first) os::DebugOutput("X11: the display's connection was lost\n");
+            g_unknown_end(first);
+        }
+        return g_io_before ? g_io_before(display) : 0;
+    }
     if (!g_any_lost.exchange(true))
         os::DebugOutput("X11: the display's connection was lost; the game ends as a close does\n");
     return 0;
@@ -236,6 +245,10 @@ void EndOnLoss(display_t* display) {
 
 bool DisplayLost() {
     return g_any_lost.load();
+}
+
+void SetUnknownLossEnd(void (*end)(bool first)) {
+    g_unknown_end = end;
 }
 
 bool DisplayLost(display_t* display) {

@@ -98,5 +98,9 @@ void EndOnLoss(display_t* display);
 // program had the server close it): from then on every call on it returns at once.
 bool DisplayLost();
 bool DisplayLost(display_t* display);
+// What runs when the connection lost is one nobody named here (a library's own, such as
+// SDL's second one) while a game display exists: Xlib lets the program go no further,
+// so `end` must end it (`first`: no loss was met before, on any connection).
+void SetUnknownLossEnd(void (*end)(bool first));
 
 }  // namespace platform::window::x11
