@@ -80,16 +80,29 @@ void AddLauncherControls(pw::DialogPage& page) {
 struct news_page_t {
     std::shared_ptr<pw::WebView> view;
     std::unique_ptr<CWebEvent> sink;
+    bool engine_loading = false;  // the page opens once the engine is loaded
 };
 
-// The page's web view over the tab; without a page to show or a web engine that can
-// run here, the tab stays empty and the log says why.
-void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
-    const std::string address = NewsPageAddress();
-    if (address.empty()) {
+void OpenNewsPage(pw::DialogPage& page, news_page_t& news);
+
+// The engine takes a while to load: it loads while the launcher's window draws and
+// answers, and the page opens at the first tick after.
+void PrepareNewsPage(pw::DialogPage& page, news_page_t& news) {
+    if (NewsPageAddress().empty()) {
         WriteLogLine("Launcher: no news page to show (no doc/index.html, no news server)");
         return;
     }
+    pw::PrepareWebEngine();
+    news.engine_loading = true;
+    // Nothing to wait for (no display to show it on): said at once.
+    if (!pw::WebEngineLoading()) OpenNewsPage(page, news);
+}
+
+// The page's web view over the tab; without a web engine that can run here, the tab
+// stays empty and the log says why.
+void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
+    news.engine_loading = false;
+    const std::string address = NewsPageAddress();
     pw::WebViewSettings settings;
     // The engine's cache and cookies stay in the game's own folder.
     settings.data_folder =
@@ -180,9 +193,12 @@ int RunTab(pw::Window* owner, launcher_state_t& state) {
         tab_events = ScreenSettingsPageEvents();
     } else {
         // The engine takes a while to start: the launcher's window does not wait for it.
-        tab_events.shown = [&](pw::DialogPage& p) { OpenNewsPage(p, news); };
-        // The launcher's loop is the only one running: the sink's timers run from it.
-        tab_events.tick = [](pw::DialogPage&) { RunDueTimerCallbacks(GetTimeSeconds()); };
+        tab_events.shown = [&](pw::DialogPage& p) { PrepareNewsPage(p, news); };
+        tab_events.tick = [&](pw::DialogPage& p) {
+            if (news.engine_loading && !pw::WebEngineLoading()) OpenNewsPage(p, news);
+            // The launcher's loop is the only one running: the sink's timers run from it.
+            RunDueTimerCallbacks(GetTimeSeconds());
+        };
         tab_events.destroy = [&](pw::DialogPage& p) { CloseNewsPage(p, news); };
     }
     AddLauncherControls(page);

@@ -6,13 +6,11 @@
 // that are still in use.
 //
 // The layer watches the X window of every SDL window it makes: its DestroyNotify,
-// and the errors that name it (BadWindow, BadDrawable, and the GLX errors of its
-// drawable), mark it lost and are not errors of the program. The loops see the
-// loss: a modal loop in the window ends with its cancel answer, and the window's
-// record gets kWmClose, which its procedure takes as a close that asks nothing
-// (NativeWindowLost). Every other X error goes to the handler that was there before.
-//
-// Xlib's names (Window, Bool, None) stay in this file.
+// and the errors that name it (x11.h's handler passes them here), mark it lost and
+// are not errors of the program. A display whose connection was lost (`xkill`, the
+// server gone) loses every window on it. The loops see the loss: a modal loop in the
+// window ends with its cancel answer, and the window's record gets kWmClose, which
+// its procedure takes as a close that asks nothing (NativeWindowLost).
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "platform/window/window_internal.h"
+#include "platform/window/x11.h"
 
 namespace platform::window {
 
@@ -28,8 +27,7 @@ namespace {
 
 struct watched_t {
     SDL_Window* native = nullptr;  // null once the layer destroyed it itself
-    Display* display = nullptr;
-    unsigned long x_window = 0;
+    x11::native_t x;
     bool lost = false;
     bool told = false;  // its loss was passed on to the loops
 };
@@ -37,25 +35,23 @@ struct watched_t {
 // The error handler runs on whichever thread met the error inside Xlib.
 std::mutex g_mutex;
 std::vector<watched_t> g_watched;
-bool g_handler_installed = false;
-int (*g_previous_handler)(Display*, XErrorEvent*) = nullptr;
 
 // Marks the watched window with that X id lost; false when it is none of ours.
 bool MarkLost(unsigned long x_window) {
     std::lock_guard lock(g_mutex);
     for (watched_t& w : g_watched) {
-        if (w.x_window != x_window) continue;
+        if (w.x.window != x_window) continue;
         w.lost = true;
         return true;
     }
     return false;
 }
 
-int OnXError(Display* display, XErrorEvent* error) {
-    const bool names_a_window = error->error_code == BadWindow || error->error_code == BadDrawable ||
-                                error->error_code >= FirstExtensionError;
-    if (names_a_window && MarkLost(error->resourceid)) return 0;
-    return g_previous_handler ? g_previous_handler(display, error) : 0;
+// A window on a display whose connection is gone is lost with it.
+void NoteLostDisplays() {
+    if (!x11::DisplayLost()) return;
+    for (watched_t& w : g_watched)
+        if (x11::DisplayLost(w.x.display)) w.lost = true;
 }
 
 watched_t* Find(SDL_Window* native) {
@@ -69,36 +65,27 @@ watched_t* Find(SDL_Window* native) {
 namespace detail {
 
 void WatchNativeLoss() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || SDL_strcmp(driver, "x11") != 0) return;
+    if (!x11::VideoIsX11()) return;
     // The events of the X windows themselves, for their DestroyNotify.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    if (g_handler_installed) return;
-    g_previous_handler = XSetErrorHandler(OnXError);
-    g_handler_installed = true;
+    x11::KeepHandlers(MarkLost);
 }
 
 void WatchNative(SDL_Window* native) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!native || !SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    const x11::native_t x = x11::NativeOf(native);
+    if (!x) return;
+    x11::AddGameDisplay(x.display);
     std::lock_guard lock(g_mutex);
-    g_watched.push_back({native, info.info.x11.display, info.info.x11.window});
+    g_watched.push_back({native, x});
 }
 
 void ForgetNative(SDL_Window* native) {
     std::lock_guard lock(g_mutex);
-    if (const watched_t* w = Find(native); w && w->lost) {
-        // SDL hides a window before destroying it and waits for the window system to
-        // report it unmapped, which it never does for a window that is gone: the
-        // report it waits for is put in its way.
-        XEvent unmapped{};
-        unmapped.xunmap.type = UnmapNotify;
-        unmapped.xunmap.display = w->display;
-        unmapped.xunmap.event = w->x_window;
-        unmapped.xunmap.window = w->x_window;
-        XPutBackEvent(w->display, &unmapped);
-    }
+    NoteLostDisplays();
+    // SDL hides a window before destroying it and waits for the window system to report
+    // it unmapped, which it never does for a window that is gone (nor on a display whose
+    // connection is lost): the report it waits for is put in its way.
+    if (const watched_t* w = Find(native); w && w->lost) x11::PutBackUnmapped(w->x);
     // A lost window's id stays watched: errors of the calls that destroy what is left
     // of it arrive later.
     std::erase_if(g_watched, [native](const watched_t& w) { return w.native == native && !w.lost; });
@@ -107,60 +94,38 @@ void ForgetNative(SDL_Window* native) {
 }
 
 void SettleNativeLoss() {
-    std::vector<Display*> displays;
+    std::vector<x11::display_t*> displays;
     {
         std::lock_guard lock(g_mutex);
         for (const watched_t& w : g_watched)
-            if (w.lost && std::find(displays.begin(), displays.end(), w.display) == displays.end())
-                displays.push_back(w.display);
+            if (w.lost && std::find(displays.begin(), displays.end(), w.x.display) == displays.end())
+                displays.push_back(w.x.display);
     }
     // SDL puts the default handler back before it closes the display, and the close
     // would meet the errors of the last calls on a lost window there.
-    for (Display* display : displays) XSync(display, False);
-}
-
-bool NativeScreenOrigin(SDL_Window* native, int* x, int* y) {
-    Display* display = nullptr;
-    unsigned long x_window = 0;
-    {
-        std::lock_guard lock(g_mutex);
-        if (const watched_t* w = Find(native); w && !w->lost) {
-            display = w->display;
-            x_window = w->x_window;
-        }
-    }
-    if (display == nullptr) {
-        if (!native) return false;
-        SDL_GetWindowPosition(native, x, y);
-        return true;
-    }
-    ::Window child = 0;
-    return XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, x, y, &child) != 0;
+    for (x11::display_t* display : displays) x11::Sync(display);
 }
 
 bool NativeLost(SDL_Window* native) {
     if (!native) return false;
     std::lock_guard lock(g_mutex);
+    NoteLostDisplays();
     const watched_t* w = Find(native);
     return w && w->lost;
 }
 
 bool ConfirmNative(SDL_Window* native) {
-    Display* display = nullptr;
-    unsigned long x_window = 0;
+    x11::native_t x;
     {
         std::lock_guard lock(g_mutex);
+        NoteLostDisplays();
         const watched_t* w = Find(native);
         if (!w) return true;  // no X window: nothing destroys it under us
         if (w->lost) return false;
-        display = w->display;
-        x_window = w->x_window;
+        x = w->x;
     }
-    // One round trip; the error of a window that is gone marks it lost.
-    ::Window root = 0;
-    int x = 0, y = 0;
-    unsigned int width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(display, x_window, &root, &x, &y, &width, &height, &border, &depth)) MarkLost(x_window);
+    // One round trip; a window that is gone is lost.
+    if (!x11::WindowExists(x)) MarkLost(x.window);
     return !NativeLost(native);
 }
 
@@ -175,6 +140,7 @@ bool NoteNativeEvent(const SDL_Event& event) {
 std::vector<SDL_Window*> TakeNewlyLost() {
     std::vector<SDL_Window*> out;
     std::lock_guard lock(g_mutex);
+    NoteLostDisplays();
     for (watched_t& w : g_watched) {
         if (!w.lost || w.told || !w.native) continue;
         w.told = true;

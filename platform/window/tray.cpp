@@ -1,7 +1,5 @@
 #include "platform/window/tray.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/window_internal.h"
+#include "platform/window/x11.h"
 
 namespace platform::window {
 
@@ -27,24 +25,6 @@ constexpr long kRequestDock = 0;
 constexpr long kXembedMapped = 1;
 // Until the area gives the icon its size.
 constexpr unsigned kFirstSize = 22;
-
-// Errors on our connection (a window of the area that went between two calls) are
-// expected; Xlib's default handler would end the program. The handler is ours only
-// while our calls run, and every entry point syncs before it gives it back.
-int g_errors = 0;
-int CountError(Display*, XErrorEvent*) {
-    ++g_errors;
-    return 0;
-}
-struct error_scope_t {
-    explicit error_scope_t(Display* d) : display(d), previous(XSetErrorHandler(CountError)) {}
-    ~error_scope_t() {
-        XSync(display, False);
-        XSetErrorHandler(previous);
-    }
-    Display* display;
-    int (*previous)(Display*, XErrorEvent*);
-};
 
 void TraySay(const std::string& text) {
     os::DebugOutput(("Tray: " + text + "\n").c_str());
@@ -62,10 +42,10 @@ struct icon_t {
     ~icon_t() {
         if (!display) return;
         {
-            error_scope_t scope(display);
+            x11::error_scope_t scope(display);
             if (window) XDestroyWindow(display, window);
         }
-        XCloseDisplay(display);
+        x11::CloseDisplay(display);
     }
 };
 
@@ -86,9 +66,9 @@ icon_t* FindIcon(Window* owner, uint32_t id) {
 void DrawIcon(icon_t& icon) {
     if (!icon.window) return;
     Display* d = icon.display;
-    const IconPicture& p = icon.spec.picture;
     const unsigned w = icon.width, h = icon.height, side = std::min(w, h);
-    if (side == 0 || p.width == 0 || p.height == 0) return;
+    const std::vector<uint32_t> square = detail::TrayIconSquare(icon.spec.picture, side);
+    if (square.empty()) return;
     const unsigned left = (w - side) / 2, top = (h - side) / 2;
     Visual* visual = DefaultVisual(d, DefaultScreen(d));
     const int depth = DefaultDepth(d, DefaultScreen(d));
@@ -114,15 +94,16 @@ void DrawIcon(icon_t& icon) {
         return bits >= 8 ? static_cast<unsigned long>(channel) << (shift + bits - 8)
                          : static_cast<unsigned long>(channel >> (8 - bits)) << shift;
     };
-    for (unsigned y = 0; y < side; ++y)
-        for (unsigned x = 0; x < side; ++x) {
-            const uint32_t c = p.argb[size_t{y * p.height / side} * p.width + x * p.width / side];
-            if ((c >> 24) < 0x80) continue;
-            XPutPixel(image, static_cast<int>(x), static_cast<int>(y),
-                      place((c >> 16) & 0xFF, visual->red_mask) | place((c >> 8) & 0xFF, visual->green_mask) |
-                          place(c & 0xFF, visual->blue_mask));
-            mask[y * mask_line + x / 8] = static_cast<char>(mask[y * mask_line + x / 8] | (1 << (x % 8)));
-        }
+    // The image's pixels are the square's, no more.
+    for (size_t i = 0; i < square.size(); ++i) {
+        const unsigned x = static_cast<unsigned>(i % side), y = static_cast<unsigned>(i / side);
+        const uint32_t c = square[i];
+        if ((c >> 24) < 0x80) continue;
+        XPutPixel(image, static_cast<int>(x), static_cast<int>(y),
+                  place((c >> 16) & 0xFF, visual->red_mask) | place((c >> 8) & 0xFF, visual->green_mask) |
+                      place(c & 0xFF, visual->blue_mask));
+        mask[y * mask_line + x / 8] = static_cast<char>(mask[y * mask_line + x / 8] | (1 << (x % 8)));
+    }
     const Pixmap clip = XCreateBitmapFromData(d, icon.window, mask.data(), side, side);
     GC gc = XCreateGC(d, icon.window, 0, nullptr);
     XSetClipMask(d, gc, clip);
@@ -170,7 +151,7 @@ bool DockIcon(icon_t& icon) {
     icon.manager = XGetSelectionOwner(d, icon.selection);
     if (!icon.manager) return false;
     // Its end is heard as the destruction of its window.
-    g_errors = 0;
+    x11::error_scope_t scope(d);
     XSelectInput(d, icon.manager, StructureNotifyMask);
     MakeIconWindow(icon);
     XEvent e{};
@@ -182,8 +163,7 @@ bool DockIcon(icon_t& icon) {
     e.xclient.data.l[1] = kRequestDock;
     e.xclient.data.l[2] = static_cast<long>(icon.window);
     XSendEvent(d, icon.manager, False, NoEventMask, &e);
-    XSync(d, False);
-    if (g_errors) {
+    if (scope.Errors()) {
         icon.manager = 0;
         return false;
     }
@@ -260,14 +240,13 @@ using namespace tray_local;
 bool AddTrayIcon(const TrayIcon& spec) {
     RemoveTrayIcon(spec.owner, spec.id);
     // Only a desktop the game's windows are on has an area the player sees.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!spec.owner || !driver || std::strcmp(driver, "x11") != 0) return false;
+    if (!spec.owner || !x11::VideoIsX11()) return false;
     auto icon = std::make_unique<icon_t>();
     icon->spec = spec;
-    icon->display = XOpenDisplay(nullptr);
+    icon->display = x11::OpenDisplay();
     if (!icon->display) return false;
     Display* d = icon->display;
-    error_scope_t scope(d);
+    x11::error_scope_t scope(d);
     const int screen = DefaultScreen(d);
     icon->root = RootWindow(d, screen);
     const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
@@ -303,13 +282,17 @@ bool TrayIconDocked(Window* owner, uint32_t id) {
 
 namespace detail {
 
-void ClearNativeIcon(SDL_Window* native) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!native || !SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
-    XDeleteProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False));
-    XFlush(display);
+std::vector<uint32_t> TrayIconSquare(const IconPicture& picture, unsigned side) {
+    const IconPicture& p = picture;
+    if (side == 0 || p.width == 0 || p.height == 0 || p.argb.size() != size_t{p.width} * p.height) return {};
+    std::vector<uint32_t> square(size_t{side} * side);
+    // Each row of the square from one row of the picture, each column from one column:
+    // never a pixel of the next row.
+    for (unsigned y = 0; y < side; ++y) {
+        const uint32_t* row = p.argb.data() + size_t{y * p.height / side} * p.width;
+        for (unsigned x = 0; x < side; ++x) square[size_t{y} * side + x] = row[x * p.width / side];
+    }
+    return square;
 }
 
 void PumpTrayIcons() {
@@ -319,7 +302,7 @@ void PumpTrayIcons() {
     for (icon_t* icon : icons) {
         const auto& all = TrayIconList();
         if (std::none_of(all.begin(), all.end(), [icon](const auto& p) { return p.get() == icon; })) continue;
-        error_scope_t scope(icon->display);
+        x11::error_scope_t scope(icon->display);
         while (XPending(icon->display)) {
             XEvent e;
             XNextEvent(icon->display, &e);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window/window.h"
 
@@ -46,6 +47,9 @@ namespace detail {
 void PumpTrayIcons();
 // True while icons are shown: the queue's wait must come back to read them.
 bool TrayIconsShown();
+// The icon's picture scaled (nearest pixel) into a square of that side, row by row, as
+// the area shows it; empty when the picture's pixels do not fill its size.
+std::vector<uint32_t> TrayIconSquare(const IconPicture& picture, unsigned side);
 }  // namespace detail
 
 }  // namespace platform::window

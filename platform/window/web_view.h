@@ -1,6 +1,6 @@
 // A web page inside one of our windows, through the system's web engine (WebKitGTK,
-// loaded when the first view is made, so that a program that shows no page never
-// loads it and a machine without it still runs).
+// in a module of its own that is loaded when a page is about to be shown, so that a
+// program that shows no page never loads it and a machine without it still runs).
 //
 // A view is a hosted child (hosted_view.h): the page that shows it places it over its
 // area and runs its events. Its owner drives it through `WebBrowser` and hears it
@@ -59,8 +59,13 @@ public:
     virtual void SetEvents(WebBrowserEvents* events) = 0;
 };
 
+// Starts loading the engine off the caller's loop (once; nothing without an X display).
+void PrepareWebEngine();
+// The load started by PrepareWebEngine is still running: CreateWebView would wait for it.
+bool WebEngineLoading();
 // Null, with the reason in `why`, when the engine is missing or cannot start here
-// (no X display, the library absent, the view not made).
+// (no X display, the engine or its module absent, the view not made). Prepares the
+// engine and waits for its load when that has not been done.
 std::shared_ptr<WebView> CreateWebView(const WebViewSettings& settings, std::string* why);
 
 // The addresses a view navigates to: http, https, "about:blank", and "file:" below

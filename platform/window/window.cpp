@@ -11,6 +11,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/overlay.h"
 #include "platform/window/window_internal.h"
+#include "platform/window/x11.h"
 
 namespace platform::window {
 
@@ -76,6 +77,17 @@ void ShowNative(Window* window) {
 // How long a window that regained its frame waits for the window manager to frame
 // it; without one it never is.
 constexpr uint32_t kFrameWaitMs = 3000;
+
+// Where the native window's inside stands on the screen, as the window system has it
+// now (a round trip for an X window: SDL's own figure misses a window manager's moves
+// of the frame, such as its putting a window back after full screen).
+bool NativeScreenOrigin(SDL_Window* native, int* x, int* y) {
+    if (!native) return false;
+    if (const x11::native_t own = x11::NativeOf(native); own && !detail::NativeLost(native))
+        return x11::ScreenOrigin(own, x, y);
+    SDL_GetWindowPosition(native, x, y);
+    return true;
+}
 
 void DestroyNative(SDL_Window* native) {
     if (!native) return;
@@ -283,6 +295,14 @@ bool NativeWindowLost(Window* window) {
     return window && detail::NativeLost(window->native);
 }
 
+bool DisplayConnectionLost() {
+    return x11::DisplayLost();
+}
+
+void SetDisplayLostEnd(void (*end)(bool first)) {
+    x11::SetUnknownLossEnd(end);
+}
+
 bool ConfirmNativeWindow(Window* window) {
     return !window || detail::ConfirmNative(window->native);
 }
@@ -442,7 +462,8 @@ void SetWindowIcon(Window* window, const IconPicture& picture) {
     window->icon = empty ? IconPicture{} : picture;
     if (!window->native) return;
     if (empty) {
-        detail::ClearNativeIcon(window->native);
+        // SDL can only set one: on X11 the window's property goes.
+        if (!detail::NativeLost(window->native)) x11::ClearIcon(x11::NativeOf(window->native));
         return;
     }
     // SDL copies the pixels: the surface only lends them for the call.

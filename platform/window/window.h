@@ -78,6 +78,15 @@ bool IsWindow(Window* window);
 // `xdotool windowclose`): it shows nothing any more, and its record has been sent
 // kWmClose, which should end it without a question nobody could see.
 bool NativeWindowLost(Window* window);
+// The connection to the X display was lost (the server went away, or closed the
+// game's connection, as `xkill` has it do): every window on it is lost with it.
+bool DisplayConnectionLost();
+// Xlib lets no program go on whose connection to the display breaks, except on the
+// connections this layer knows (its own, the tray's, the web toolkit's); on one that a
+// library opened for itself it ends the program from inside the call that met the loss.
+// There `end` runs instead (on whichever thread met it), and must end the program;
+// `first` when no loss was met before (else the game is already ending as a close).
+void SetDisplayLostEnd(void (*end)(bool first));
 // Asks the window system (a round trip) whether the native window still exists:
 // false only when it was destroyed from outside (and NativeWindowLost holds from
 // then on). Before each picture is shown: a picture shown into a destroyed window

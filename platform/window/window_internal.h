@@ -70,10 +70,6 @@ void WatchNativeLoss();
 void WatchNative(SDL_Window* native);
 void ForgetNative(SDL_Window* native);
 bool NativeLost(SDL_Window* native);
-// Where the native window's inside stands on the screen, as the window system has it
-// now (a round trip for an X window: SDL's own figure misses a window manager's
-// moves of the frame, such as its putting a window back after full screen).
-bool NativeScreenOrigin(SDL_Window* native, int* x, int* y);
 // Before the video stops: the errors still due for lost windows are taken now.
 void SettleNativeLoss();
 // Asks the window system whether the native window still exists (a round trip for
@@ -97,8 +93,6 @@ void NoteFocus(Window* window, bool gained);
 // The overlay sees every mouse event first; true when it was meant for the menu
 // bar and not for the game.
 bool OverlayTakesEvent(const SDL_Event& event);
-// Takes the native window's icon away (SDL cannot): on X11 its property goes.
-void ClearNativeIcon(SDL_Window* native);
 
 }  // namespace detail
 }  // namespace platform::window

@@ -8,10 +8,12 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/app/game_program_fixture.h"
 #include "tests/app/x_input.h"
@@ -24,6 +26,8 @@ using game_program_test::GameProgramTest;
 namespace d3d = platform::d3d;
 
 constexpr const char* kLauncher = "ostralim_20 trial";
+// The web engine's cache and cookies, in the sandbox.
+constexpr const char* kWebFolder = "documents/HalvessaWorks/ostralim_20_trial/web";
 // A white page with a magenta block.
 constexpr const char* kBlockPage =
     "<html><body style='margin:0;background:#fff'><div style='position:absolute;left:40px;"
@@ -172,14 +176,14 @@ protected:
         return window;
     }
     // Processes of the web engine started for this test's game (their environment
-    // names this sandbox).
-    int EngineProcesses() const {
+    // names this sandbox), of one kind ("WebKitWebProcess") or any.
+    int EngineProcesses(const char* kind = "WebKit") const {
         int count = 0;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
             std::ifstream cmd(entry.path() / "cmdline");
             std::string name;
             std::getline(cmd, name, '\0');
-            if (name.find("WebKit") == std::string::npos) continue;
+            if (name.find(kind) == std::string::npos) continue;
             std::ifstream env(entry.path() / "environ", std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(env)), std::istreambuf_iterator<char>());
             if (text.find(sandbox_.root()) != std::string::npos) ++count;
@@ -222,6 +226,9 @@ TEST_F(NewsPageXTest, ThePageIsDrawnInsideTheNewsTab) {
         return inside >= 100 * 50;
     };
     ASSERT_TRUE(WaitUntil(game, drawn, 120s, 200ms)) << "the page's block never showed";
+    // The engine's cache and cookies stay in the game's own folder.
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox_.root() + kWebFolder + "/data"));
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox_.root() + kWebFolder + "/cache"));
     EXPECT_EQ(outside, 0u);
     EXPECT_GT(min_y, 60) << "the block stands over the launcher's tabs or buttons";
     ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
@@ -250,6 +257,9 @@ TEST_F(NewsPageXTest, ThePageIsDrawnInsideTheNewsTab) {
     ASSERT_TRUE(WaitForTab(sample, 0)) << Stderr();
     Press("Escape");
     EXPECT_EQ(Wait(sample), std::optional<int>(0)) << Stderr();
+    // No accessibility bus runs here, as on most players' desktops: the toolkit and the
+    // web process keep that to themselves.
+    EXPECT_EQ(Stderr().find("a11y"), std::string::npos) << Stderr();
 }
 
 // Online with a news server that refuses the connection: the error's four lines; the
@@ -432,6 +442,79 @@ TEST_F(NewsPageXTest, ANewWindowOpensInTheDesktopBrowser) {
     Press("Escape");
     EXPECT_EQ(LauncherEnd(game), "quit");
     EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+}
+
+// Without the engine's module (a machine without the engine), the launcher runs with
+// its news tab empty and says why.
+TEST_F(NewsPageXTest, WithoutTheEnginesModuleTheLauncherRunsWithoutItsPage) {
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    const pid_t game = StartLauncher({{"QUENLOW_WEB_MODULE", sandbox_.root() + "no_such_module.so"}});
+    ASSERT_TRUE(WaitForLog(game, "Launcher: the news page is not shown: the web engine is not installed ("))
+        << sandbox_.ReadFile(game_program_test::kLog);
+    ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+    EXPECT_EQ(person_.ChildWindows(kLauncher), 0);
+    EXPECT_EQ(EngineProcesses(), 0);
+    Press("Escape");
+    EXPECT_EQ(LauncherEnd(game), "quit");
+    EXPECT_EQ(Wait(game), std::optional<int>(0)) << Stderr();
+}
+
+// A news server on this machine that serves one large page, whose script keeps the web
+// process busy for as long as it runs.
+struct busy_page_server_t {
+    port_t port{true};
+    std::atomic<bool> served{false};
+    std::atomic<int> client{-1};
+    std::thread thread;
+    busy_page_server_t() {
+        thread = std::thread([this] {
+            const int taken = accept(port.fd, nullptr, nullptr);
+            if (taken < 0) return;
+            client = taken;
+            char request[4096];
+            (void)!recv(client, request, sizeof request, 0);
+            std::string body = "<html><body style='background:#fff'><script>for (;;) {}</script>";
+            for (int row = 0; body.size() < (8u << 20); ++row)
+                body += "<p>row " + std::to_string(row) + "</p>";
+            body += "</body></html>";
+            const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n" + body;
+            served = true;
+            // The engine reads what it can; the rest is dropped when the test ends.
+            for (size_t at = 0; at < reply.size();) {
+                const ssize_t n = send(taken, reply.data() + at, reply.size() - at, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                at += static_cast<size_t>(n);
+            }
+        });
+    }
+    ~busy_page_server_t() {
+        shutdown(port.fd, SHUT_RDWR);
+        if (client >= 0) shutdown(client, SHUT_RDWR);
+        thread.join();
+        if (client >= 0) close(client);
+    }
+};
+
+// The launcher started the game while its page keeps the web process busy: the page's
+// web process ends with the launcher, while the game goes on.
+TEST_F(NewsPageXTest, ABusyPagesWebProcessEndsWithTheLauncher) {
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    SetDword("ConnectNetwork", 1);
+    busy_page_server_t server;
+    SetString("NewsServer", "http://127.0.0.1:" + std::to_string(server.port.number) + "/");
+    const pid_t game = StartLauncher({{"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
+    ASSERT_TRUE(WaitUntil(
+        game, [&] { return server.served && EngineProcesses("WebKitWebProcess") > 0; }, 120s, 50ms))
+        << "the page never came";
+    Press("Return");
+    EXPECT_EQ(LauncherEnd(game), "start") << Stderr();
+    EXPECT_TRUE(WaitUntil(
+        game, [&] { return EngineProcesses("WebKitWebProcess") == 0; }, 60s, 100ms))
+        << "the page's web process outlived the launcher";
+    kill(game, SIGKILL);
+    Wait(game);
 }
 
 }  // namespace news_page_x_test

@@ -68,6 +68,15 @@ protected:
     bool SaysAgain(const std::string& text, size_t before, std::chrono::milliseconds limit = 60s) {
         return Until([&] { return Said(text) > before; }, limit);
     }
+    // The game's open sockets: its connections to the display among them.
+    size_t Sockets() const {
+        size_t n = 0;
+        std::error_code error;
+        for (const auto& fd :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(game_) + "/fd", error))
+            if (std::filesystem::read_symlink(fd.path(), error).string().rfind("socket:", 0) == 0) ++n;
+        return n;
+    }
     bool WindowOpen(const std::string& name) {
         const std::vector<std::string> names = person_.WindowNames();
         return std::find(names.begin(), names.end(), name) != names.end();
@@ -186,9 +195,12 @@ TEST_F(TrayDisguiseTest, TheIconsClicksAndMenuBringTheGameBackOrEndIt) {
     ASSERT_TRUE(tray_.Start(display_name_)) << "the test cannot be the notification area";
     StartGame();
     if (HasFatalFailure()) return;
+    // Each disguise's icon has a connection to the display of its own, closed with it.
+    const size_t sockets = Sockets();
 
     HideBehindTheIcon();
     EXPECT_EQ(tray_.IconCount(), 1);
+    EXPECT_GT(Sockets(), sockets);
     // The icon as the area shows it: icon 102 at the area's size on its background.
     EXPECT_TRUE(graphics_test::MatchesGolden(Still([&] { return tray_.Picture(); }), "tray_icon.png", 8, 0));
 
@@ -202,6 +214,7 @@ TEST_F(TrayDisguiseTest, TheIconsClicksAndMenuBringTheGameBackOrEndIt) {
     Answer("戻しますか？", true);
     ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "Yes did not show the window";
     EXPECT_TRUE(Until([&] { return tray_.IconCount() == 0; }, 30s)) << "the icon stayed";
+    EXPECT_TRUE(Until([&] { return Sockets() == sockets; }, 30s)) << "the icon's connection stayed open";
 
     // The menu: 元に戻す by its key, then the question.
     HideBehindTheIcon();
@@ -211,6 +224,7 @@ TEST_F(TrayDisguiseTest, TheIconsClicksAndMenuBringTheGameBackOrEndIt) {
     Answer("戻しますか？", true);
     ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "元に戻す did not show the window";
     EXPECT_TRUE(Until([&] { return tray_.IconCount() == 0; }, 30s)) << "the icon stayed";
+    EXPECT_TRUE(Until([&] { return Sockets() == sockets; }, 30s)) << "the icon's connection stayed open";
 
     // 終了 by its key: asked, and Yes ends the game while it is hidden.
     HideBehindTheIcon();

@@ -2,8 +2,10 @@
 // in every kind of loop the program can wait in (a dialog before the game's window,
 // the launcher's page, the frames of the title, the settings sheet over the game, a
 // full-screen switch with a menu open, the credits), and the game's window destroyed
-// by another program (a window manager's kill). Each ends as a confirmed quit does:
-// exit status 0, "SafetyQuit" 0, and the log saying why.
+// by another program (a window manager's kill), the display's connection lost (`xkill`
+// on the window, the server gone). Each ends as a confirmed quit does: exit status 0,
+// "SafetyQuit" 0, and the log saying why. The launcher's window destroyed while its
+// page is shown ends the launcher without a word from the web toolkit.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +24,7 @@ constexpr const char* kGameWindow = "ostralim_20 trial";
 constexpr int kScreenWidth = 1280, kScreenHeight = 900;
 constexpr const char* kSignalled = "Shell: the session asked the game to end; it ends";
 constexpr const char* kDestroyed = "Shell: the window was destroyed from outside; the game ends";
+constexpr const char* kDisplayLost = "Shell: the connection to the display was lost; the game ends";
 // What the program says on stderr (QUENLOW_DEBUG_OUTPUT) when a dialog or a page waits.
 constexpr const char* kDialogOpen = "(open, Enter gives this)";
 
@@ -366,6 +369,44 @@ TEST_F(WindowEndTest, ASecondCopyShowsWhyItEndsInABox) {
     AnswerTheFailureBox(*this, "another copy of the game is running", "failed_start_second_copy");
     kill(first, SIGTERM);
     EXPECT_EQ(Wait(first), std::optional<int>(0));
+
+// The launcher's window destroyed while its news page stands in it: the page's window
+// goes with it, and the view touches neither again (the toolkit's criticals on stderr
+// told of freed widgets used by the view); the launcher ends as its close does.
+TEST_F(WindowEndTest, TheLaunchersWindowDestroyedUnderItsPageEndsItQuietly) {
+    StartGame();
+    ASSERT_TRUE(UntilSaid("Launcher: the news page is shown")) << Stderr();
+    ASSERT_TRUE(Until([&] { return person_.ChildWindows(kGameWindow) > 0; })) << "the page never stood in it";
+    ASSERT_TRUE(person_.DestroyWindow(kGameWindow));
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+    EXPECT_EQ(Stderr().find("CRITICAL"), std::string::npos) << Stderr();
+    EXPECT_FALSE(Logged("trial: top")) << Log();
+}
+
+// ---- the display's connection lost ---------------------------------------------------------------
+
+// At the title: the server closes the game's connection (`xkill -id` on its window),
+// and the server itself goes away (after the web toolkit too has a connection to it,
+// from the launcher's page). Xlib would end the program at once, exit status 1 and
+// nothing said: the game ends as a close does, as far as it still can.
+TEST_F(WindowEndTest, TheDisplaysConnectionLostEndsTheGameAsACloseDoes) {
+    for (const bool server_gone : {false, true}) {
+        SCOPED_TRACE(server_gone ? "the server gone" : "xkill on the window");
+        StartGame();
+        ToTheTitle();
+        if (HasFatalFailure()) return;
+        if (server_gone) {
+            person_.Close();  // the test's own connection would end the test program
+            display_.Stop();
+        } else {
+            ASSERT_TRUE(person_.KillClient(kGameWindow));
+        }
+        EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+        EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(0));
+        EXPECT_EQ(LastLogLine(), kDisplayLost) << Log();
+        const std::string log = Log();
+        EXPECT_EQ(log.find(kDisplayLost), log.rfind(kDisplayLost)) << "said more than once";
+    }
 }
 
 }  // namespace window_end_test

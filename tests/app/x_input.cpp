@@ -45,10 +45,14 @@ pid_t SpawnQuietly(std::vector<std::string> args, std::vector<std::string> env, 
 }  // namespace
 
 VirtualDisplay::~VirtualDisplay() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    Stop();
+}
+
+void VirtualDisplay::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
 }
 
 std::string VirtualDisplay::Start(int width, int height) {
@@ -148,7 +152,12 @@ bool WindowManager::Start(const std::string& display) {
 }
 
 XPerson::~XPerson() {
+    Close();
+}
+
+void XPerson::Close() {
     if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
 }
 
 bool XPerson::Open(const std::string& display) {
@@ -319,6 +328,16 @@ bool XPerson::DestroyWindow(const std::string& name) {
     for (const named_window_t& w : MappedWindows(display_))
         if (w.name == name) {
             XDestroyWindow(display_, w.window);
+            XSync(display_, False);
+            return true;
+        }
+    return false;
+}
+
+bool XPerson::KillClient(const std::string& name) {
+    for (const named_window_t& w : MappedWindows(display_))
+        if (w.name == name) {
+            XKillClient(display_, w.window);
             XSync(display_, False);
             return true;
         }
@@ -583,3 +602,12 @@ platform::d3d::ArgbImage TestTray::Picture() {
 }
 
 }  // namespace x_input
+
+// The test files of this folder are compiled in batches: Xlib's macros end here, before
+// the next file of a batch (GoogleTest has its own None and Bool).
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Success

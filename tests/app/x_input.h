@@ -30,6 +30,8 @@ public:
     // Starts the server with one screen of that size; the display's name (":91"),
     // empty when it did not start.
     std::string Start(int width, int height);
+    // Ends the server (the display's connections end with it).
+    void Stop();
 
 private:
     int pid_ = 0;
@@ -91,6 +93,9 @@ public:
 
     // Connects to the display (":91"); false when it cannot be reached or has no XTest.
     bool Open(const std::string& display);
+    // Disconnects (before the display's server ends: Xlib ends a program whose
+    // connection breaks).
+    void Close();
     // A key by its X name ("Return", "Escape", "F6", "Down", "y"): down, held for
     // `hold_ms`, up. False for a name X does not know.
     bool Tap(const std::string& key, int hold_ms = 60);
@@ -108,6 +113,9 @@ public:
     // Destroys the topmost mapped window of that name from outside, as a window
     // manager's kill or `xdotool windowclose` does; false when there is none.
     bool DestroyWindow(const std::string& name);
+    // Has the server close the connection of the program that made the topmost mapped
+    // window of that name, as `xkill -id` does; false when there is none.
+    bool KillClient(const std::string& name);
     // Asks the topmost mapped window of that name to close, as a window manager does
     // for a click on its close button (WM_DELETE_WINDOW); false when there is none.
     bool AskToClose(const std::string& name);

@@ -1,0 +1,260 @@
+// Xlib's names (Window, Bool, None) stay in this file.
+#include "platform/window/x11.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/os/debug_output.h"
+
+namespace platform::window::x11 {
+
+using error_handler_t = int (*)(Display*, XErrorEvent*);
+using io_handler_t = int (*)(Display*);
+
+struct scope_access_t {
+    static display_t* display(const error_scope_t& s) { return s.display_; }
+    static error_scope_t* outer(const error_scope_t& s) { return s.outer_; }
+    static void count(error_scope_t& s) { ++s.errors_; }
+};
+
+namespace {
+
+// The handlers run on whichever thread met the error inside Xlib.
+std::mutex g_mutex;
+std::vector<Display*> g_game_displays;  // errors and loss handled by the game
+std::vector<Display*> g_loss_displays;  // loss handled by the game (the game's included)
+std::vector<Display*> g_lost;
+std::atomic<bool> g_any_lost{false};
+std::atomic<int> g_open{0};
+
+lost_resource_t g_filter = nullptr;
+bool g_installed = false;
+// The error handler in force before the game's first one (SDL's, which ends in
+// Xlib's), for the game's displays; the one a library put in since, for the rest.
+error_handler_t g_before = nullptr;
+error_handler_t g_library = nullptr;
+io_handler_t g_io_before = nullptr;
+void (*g_unknown_end)(bool first) = nullptr;
+
+// The innermost scope; scopes live on the main thread.
+error_scope_t* g_innermost = nullptr;
+
+bool Listed(const std::vector<Display*>& list, Display* display) {
+    return std::find(list.begin(), list.end(), display) != list.end();
+}
+
+int OnScopedError(Display* display, XErrorEvent* error);
+
+int OnError(Display* display, XErrorEvent* error) {
+    bool game = false;
+    {
+        std::lock_guard lock(g_mutex);
+        game = Listed(g_game_displays, display);
+    }
+    if (game) {
+        const bool names_a_resource = error->error_code == BadWindow || error->error_code == BadDrawable ||
+                                      error->error_code >= FirstExtensionError;
+        if (names_a_resource && g_filter && g_filter(error->resourceid)) return 0;
+        return g_before ? g_before(display, error) : 0;
+    }
+    if (g_library) return g_library(display, error);
+    return g_before ? g_before(display, error) : 0;
+}
+
+int OnScopedError(Display* display, XErrorEvent* error) {
+    for (error_scope_t* s = g_innermost; s; s = scope_access_t::outer(*s))
+        if (scope_access_t::display(*s) == display) {
+            scope_access_t::count(*s);
+            return 0;
+        }
+    return OnError(display, error);
+}
+
+// Xlib ends the process when this returns, unless the display's exit handler
+// (OnConnectionEnd) is ours: then the call that met the loss returns, and so does
+// every later call on that display.
+int OnConnectionLost(Display* display) {
+    bool ours = false, game = false;
+    {
+        std::lock_guard lock(g_mutex);
+        ours = Listed(g_loss_displays, display);
+        game = !g_game_displays.empty();
+        if (ours && !Listed(g_lost, display)) g_lost.push_back(display);
+    }
+    if (!ours) {
+        if (game && g_unknown_end) {
+            const bool first = !g_any_lost.exchange(true);
+            if (first) os::DebugOutput("X11: the display's connection was lost\n");
+            g_unknown_end(first);
+        }
+        return g_io_before ? g_io_before(display) : 0;
+    }
+    if (!g_any_lost.exchange(true))
+        os::DebugOutput("X11: the display's connection was lost; the game ends as a close does\n");
+    return 0;
+}
+
+void OnConnectionEnd(Display*, void*) {}
+
+void WatchLoss(Display* display) {
+    std::lock_guard lock(g_mutex);
+    if (Listed(g_loss_displays, display)) return;
+    g_loss_displays.push_back(display);
+    XSetIOErrorExitHandler(display, OnConnectionEnd, nullptr);
+}
+
+}  // namespace
+
+// ---- displays and windows ----------------------------------------------------------------------
+
+bool VideoIsX11() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
+native_t NativeOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+display_t* OpenDisplay() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    ++g_open;
+    // The server gone ends the game as a close does, whichever connection meets it first.
+    WatchLoss(display);
+    return display;
+}
+
+void CloseDisplay(display_t* display) {
+    if (!display) return;
+    {
+        // A later connection may get the same address.
+        std::lock_guard lock(g_mutex);
+        std::erase(g_loss_displays, display);
+        std::erase(g_lost, display);
+    }
+    XCloseDisplay(display);
+    --g_open;
+}
+
+int OpenDisplays() {
+    return g_open.load();
+}
+
+bool ScreenOrigin(const native_t& window, int* x, int* y) {
+    if (!window || DisplayLost(window.display)) return false;
+    ::Window child = 0;
+    return XTranslateCoordinates(window.display, window.window, DefaultRootWindow(window.display), 0, 0, x, y,
+                                 &child) != 0;
+}
+
+bool WindowExists(const native_t& window) {
+    if (!window || DisplayLost(window.display)) return false;
+    error_scope_t scope(window.display);
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    const bool answered =
+        XGetGeometry(window.display, window.window, &root, &x, &y, &width, &height, &border, &depth) != 0;
+    return answered && scope.Errors() == 0 && !DisplayLost(window.display);
+}
+
+void ClearIcon(const native_t& window) {
+    if (!window || DisplayLost(window.display)) return;
+    XDeleteProperty(window.display, window.window, XInternAtom(window.display, "_NET_WM_ICON", False));
+    XFlush(window.display);
+}
+
+void PutBackUnmapped(const native_t& window) {
+    if (!window) return;
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = window.display;
+    unmapped.xunmap.event = window.window;
+    unmapped.xunmap.window = window.window;
+    XPutBackEvent(window.display, &unmapped);
+}
+
+void Sync(display_t* display) {
+    if (display && !DisplayLost(display)) XSync(display, False);
+}
+
+// ---- errors in a scope -------------------------------------------------------------------------
+
+error_scope_t::error_scope_t(display_t* display) : display_(display), outer_(g_innermost) {
+    // Errors of earlier calls are not this scope's.
+    if (display_ && !DisplayLost(display_)) XSync(display_, False);
+    previous_ = reinterpret_cast<void*>(XSetErrorHandler(OnScopedError));
+    g_innermost = this;
+}
+
+error_scope_t::~error_scope_t() {
+    if (display_ && !DisplayLost(display_)) XSync(display_, False);
+    g_innermost = outer_;
+    XSetErrorHandler(reinterpret_cast<error_handler_t>(previous_));
+}
+
+int error_scope_t::Errors() {
+    if (display_ && !DisplayLost(display_)) XSync(display_, False);
+    return errors_;
+}
+
+void error_scope_t::Reset() {
+    if (display_ && !DisplayLost(display_)) XSync(display_, False);
+    errors_ = 0;
+}
+
+// ---- the game's handlers -----------------------------------------------------------------------
+
+void KeepHandlers(lost_resource_t filter) {
+    if (filter) g_filter = filter;
+    const error_handler_t found = XSetErrorHandler(OnError);
+    const io_handler_t io_found = XSetIOErrorHandler(OnConnectionLost);
+    if (!g_installed) {
+        g_before = found;
+        g_io_before = io_found;
+        g_installed = true;
+        return;
+    }
+    // A library's own, for its own displays.
+    if (found != OnError && found != OnScopedError) g_library = found;
+}
+
+void AddGameDisplay(display_t* display) {
+    if (!display) return;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!Listed(g_game_displays, display)) g_game_displays.push_back(display);
+    }
+    WatchLoss(display);
+}
+
+void EndOnLoss(display_t* display) {
+    if (display) WatchLoss(display);
+}
+
+bool DisplayLost() {
+    return g_any_lost.load();
+}
+
+void SetUnknownLossEnd(void (*end)(bool first)) {
+    g_unknown_end = end;
+}
+
+bool DisplayLost(display_t* display) {
+    if (!g_any_lost.load()) return false;
+    std::lock_guard lock(g_mutex);
+    return Listed(g_lost, display);
+}
+
+}  // namespace platform::window::x11

@@ -1,0 +1,106 @@
+// The game's own calls to the X window system, in one place: the X display and
+// window under an SDL window, that window's place on the screen and its icon, X errors
+// met inside a scope, the game's handler for the errors of its windows' loss, and the
+// end of a display's connection.
+//
+// X errors are handled in scopes, as SDL's own X11 code does: a scope syncs (earlier
+// errors go to whoever handled them before), puts its own handler in, and on leaving
+// syncs again and puts the previous one back. Besides the scopes the game keeps one
+// handler of its own for the whole process, since SDL's and the GL driver's calls on
+// a window destroyed by another program meet errors anywhere: it takes the errors that
+// name a watched resource of a game display, passes the rest of a game display's
+// errors to the handler found before it (SDL's), and those of another display (the web
+// toolkit's) to the handler the toolkit put in. A library that installs its own
+// handlers at its start is followed by `KeepHandlers`, which puts the game's back.
+//
+// Xlib's names stay in x11.cpp: callers hold the display as an opaque pointer. Main
+// thread only, except that the handlers run on whichever thread met the error.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+struct _XDisplay;
+
+namespace platform::window::x11 {
+
+using display_t = _XDisplay;
+
+// ---- displays and windows ----------------------------------------------------------------------
+// SDL's current video driver is X11.
+bool VideoIsX11();
+
+// The X display and window under an SDL window; empty for another video driver.
+struct native_t {
+    display_t* display = nullptr;
+    unsigned long window = 0;
+    explicit operator bool() const { return display && window; }
+};
+native_t NativeOf(SDL_Window* window);
+
+// A connection of its own to the default display (the tray's); null when none. Its
+// loss, too, ends the game as a close does.
+display_t* OpenDisplay();
+void CloseDisplay(display_t* display);
+// Connections opened by OpenDisplay and not closed yet.
+int OpenDisplays();
+
+// Where the window's inside stands on the screen now (a round trip: SDL's own figure
+// misses a window manager's moves of the frame); false when it cannot be told.
+bool ScreenOrigin(const native_t& window, int* x, int* y);
+// The window still exists (a round trip; its error stays inside this call).
+bool WindowExists(const native_t& window);
+// The window manager's icon of the window goes (SDL can only set one).
+void ClearIcon(const native_t& window);
+// Puts a report that the window was unmapped at the head of its display's queue: SDL
+// waits for one when it hides a window, which never comes for a window that is gone.
+void PutBackUnmapped(const native_t& window);
+// Waits until the server has taken every request sent so far, and their errors.
+void Sync(display_t* display);
+
+// ---- errors in a scope -------------------------------------------------------------------------
+// While it lives, the errors of its display are counted instead of handled; errors of
+// another display go to the handler that was in force. Scopes nest.
+class error_scope_t {
+public:
+    explicit error_scope_t(display_t* display);
+    ~error_scope_t();
+    error_scope_t(const error_scope_t&) = delete;
+    error_scope_t& operator=(const error_scope_t&) = delete;
+    // Syncs and answers the errors counted since the scope began (or the last Reset).
+    int Errors();
+    void Reset();
+
+private:
+    friend struct scope_access_t;
+    display_t* display_;
+    int errors_ = 0;
+    error_scope_t* outer_;
+    void* previous_;  // the handler in force before the scope
+};
+
+// ---- the game's handlers -----------------------------------------------------------------------
+// Told of an error that names a resource (a window, a drawable, an extension's
+// resource such as a GL drawable) of a game display; true when it was the loss of a
+// watched window and so no error of the program.
+using lost_resource_t = bool (*)(unsigned long resource);
+// Puts the game's error and connection-loss handlers in force for the whole process,
+// the first time with the filter; again (filter null: the one given before) after a
+// library replaced them. Handlers found in their place then serve the displays that
+// are not the game's.
+void KeepHandlers(lost_resource_t filter);
+// A display whose errors the game handles (SDL's); its connection's loss ends the game.
+void AddGameDisplay(display_t* display);
+// A display of a library (the web toolkit's) whose connection's loss, too, ends the
+// game as a close does instead of ending the process on the spot.
+void EndOnLoss(display_t* display);
+// The connection of a display named above was lost (the server went away, or another
+// program had the server close it): from then on every call on it returns at once.
+bool DisplayLost();
+bool DisplayLost(display_t* display);
+// What runs when the connection lost is one nobody named here (a library's own, such as
+// SDL's second one) while a game display exists: Xlib lets the program go no further,
+// so `end` must end it (`first`: no loss was met before, on any connection).
+void SetUnknownLossEnd(void (*end)(bool first));
+
+}  // namespace platform::window::x11
