@@ -369,6 +369,7 @@ TEST_F(WindowEndTest, ASecondCopyShowsWhyItEndsInABox) {
     AnswerTheFailureBox(*this, "another copy of the game is running", "failed_start_second_copy");
     kill(first, SIGTERM);
     EXPECT_EQ(Wait(first), std::optional<int>(0));
+}
 
 // The launcher's window destroyed while its news page stands in it: the page's window
 // goes with it, and the view touches neither again (the toolkit's criticals on stderr
