@@ -50,6 +50,8 @@ bool Listed(const std::vector<Display*>& list, Display* display) {
     return std::find(list.begin(), list.end(), display) != list.end();
 }
 
+std::atomic<bool> g_gone_said{false};
+
 int OnScopedError(Display* display, XErrorEvent* error);
 
 int OnError(Display* display, XErrorEvent* error) {
@@ -58,11 +60,28 @@ int OnError(Display* display, XErrorEvent* error) {
         std::lock_guard lock(g_mutex);
         game = Listed(g_game_displays, display);
     }
+    // A watched window's loss is taken whichever connection met it (X ids are unique on
+    // the server): SDL's calls may meet it on a connection not yet listed as the game's.
+    const bool names_a_resource = error->error_code == BadWindow || error->error_code == BadDrawable ||
+                                  error->error_code >= FirstExtensionError;
+    if (names_a_resource && g_filter && g_filter(error->resourceid)) return 0;
     if (game) {
-        const bool names_a_resource = error->error_code == BadWindow || error->error_code == BadDrawable ||
-                                      error->error_code >= FirstExtensionError;
-        if (names_a_resource && g_filter && g_filter(error->resourceid)) return 0;
+        // A window destroyed by another program is met by SDL's own calls on windows
+        // around it (its frame, a parent) before the loss is seen: Xlib's default would end
+        // the process there, with nothing saved. The loss itself is found by its events.
+        if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+            if (!g_gone_said.exchange(true))
+                os::DebugOutput("X11: a call met a window that is gone; it is passed over\n");
+            return 0;
+        }
         return g_before ? g_before(display, error) : 0;
+    }
+    // The toolkit ends the process on an error outside its traps; a launcher's window
+    // destroyed from outside is met so, and must end the launcher as its close does.
+    if (g_library && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        if (!g_gone_said.exchange(true))
+            os::DebugOutput("X11: a call met a window that is gone; it is passed over\n");
+        return 0;
     }
     if (g_library) return g_library(display, error);
     return g_before ? g_before(display, error) : 0;
