@@ -65,24 +65,17 @@ int OnError(Display* display, XErrorEvent* error) {
     const bool names_a_resource = error->error_code == BadWindow || error->error_code == BadDrawable ||
                                   error->error_code >= FirstExtensionError;
     if (names_a_resource && g_filter && g_filter(error->resourceid)) return 0;
-    if (game) {
-        // A window destroyed by another program is met by SDL's own calls on windows
-        // around it (its frame, a parent) before the loss is seen: Xlib's default would end
-        // the process there, with nothing saved. The loss itself is found by its events.
-        if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-            if (!g_gone_said.exchange(true))
-                os::DebugOutput("X11: a call met a window that is gone; it is passed over\n");
-            return 0;
-        }
-        return g_before ? g_before(display, error) : 0;
-    }
-    // The toolkit ends the process on an error outside its traps; a launcher's window
-    // destroyed from outside is met so, and must end the launcher as its close does.
-    if (g_library && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    // A window destroyed by another program is met by SDL's calls on windows around it
+    // (its frame, a parent) and by the toolkit's on the launcher's, before the loss is
+    // seen; Xlib's default handler and the toolkit's would end the process there, with
+    // nothing saved. The loss itself is found by its events.
+    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (gone && (game || g_library)) {
         if (!g_gone_said.exchange(true))
             os::DebugOutput("X11: a call met a window that is gone; it is passed over\n");
         return 0;
     }
+    if (game) return g_before ? g_before(display, error) : 0;
     if (g_library) return g_library(display, error);
     return g_before ? g_before(display, error) : 0;
 }
