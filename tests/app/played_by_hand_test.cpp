@@ -6,6 +6,7 @@
 // then by the system menu back to the title, into the load screen and out of it, and
 // into a new game once more; each step is checked by the log and by pictures of the screen, which are kept
 // beside the test program ("played_<step>.bmp").
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -252,13 +253,16 @@ protected:
     bool Settled(d3d::ArgbImage* picture, std::chrono::milliseconds limit, double still_share = 0.01) {
         d3d::ArgbImage before = Window();
         int still_pairs = 0;
-        return Until(
+        double lit = 0, off = 0;
+        const bool settled = Until(
             [&] {
                 std::this_thread::sleep_for(500ms);
                 d3d::ArgbImage now = Window();
-                const bool still =
-                    LitShare(now) > 0.3 && static_cast<double>(PixelsOff(now, before)) <
-                                               still_share * static_cast<double>(now.pixels.size());
+                lit = LitShare(now);
+                off = now.pixels.empty() ? 1.0
+                                         : static_cast<double>(PixelsOff(now, before)) /
+                                               static_cast<double>(now.pixels.size());
+                const bool still = lit > 0.3 && off < still_share;
                 before = std::move(now);
                 still_pairs = still ? still_pairs + 1 : 0;
                 if (still_pairs < 3) return false;
@@ -266,6 +270,13 @@ protected:
                 return true;
             },
             limit);
+        // What the last look saw, for a failure's message and its picture.
+        if (!settled) {
+            std::fprintf(stderr, "not settled: lit share %.3f, changed share %.4f, window %ux%u\n", lit, off,
+                         before.width, before.height);
+            KeepScreen("not_settled");
+        }
+        return settled;
     }
 
     // The game in a window of half its size on a virtual display, the network question
@@ -648,7 +659,9 @@ TEST_F(PlayedByHandTest, UnderADecimalCommaLanguageTheFirstFloorIsBuiltWhole) {
     KeepScreen("comma_launcher");
     ASSERT_NO_FATAL_FAILURE(PlayToTheFirstFloor());
     d3d::ArgbImage floor;
-    ASSERT_TRUE(Settled(&floor, 120s)) << "the floor does not hold still";
+    // The party's idle sway alone changes about 1 % of the window between two looks (a
+    // fade step changes most of it), so a floor that holds still may differ by a few.
+    ASSERT_TRUE(Settled(&floor, 120s, 0.04)) << "the floor does not hold still";
     KeepScreen("comma_floor");
     // The walls stand around the party (a quarter of the picture as it is built).
     EXPECT_GT(WallShare(floor), 0.05) << "the cave is drawn without its walls";
