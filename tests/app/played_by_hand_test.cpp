@@ -6,6 +6,7 @@
 // then by the system menu back to the title, into the load screen and out of it, and
 // into a new game once more; each step is checked by the log and by pictures of the screen, which are kept
 // beside the test program ("played_<step>.bmp").
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +278,33 @@ protected:
             KeepScreen("not_settled");
         }
         return settled;
+    }
+
+    // The window once it is lit and `share` of it stays within half a percent over four
+    // pictures half a second apart: for a scene that moves somewhere all the time.
+    bool SteadyShare(d3d::ArgbImage* picture, double (*share)(const d3d::ArgbImage&),
+                     std::chrono::milliseconds limit) {
+        double before = -1, lit = 0, now_share = 0;
+        int steady_pairs = 0;
+        const bool steady = Until(
+            [&] {
+                std::this_thread::sleep_for(500ms);
+                d3d::ArgbImage now = Window();
+                lit = LitShare(now);
+                now_share = share(now);
+                const bool still = lit > 0.3 && before >= 0 && std::abs(now_share - before) < 0.005;
+                before = now_share;
+                steady_pairs = still ? steady_pairs + 1 : 0;
+                if (steady_pairs < 3) return false;
+                *picture = std::move(now);
+                return true;
+            },
+            limit);
+        if (!steady) {
+            std::fprintf(stderr, "not steady: lit share %.3f, last share %.4f\n", lit, now_share);
+            KeepScreen("not_steady");
+        }
+        return steady;
     }
 
     // The game in a window of half its size on a virtual display, the network question
@@ -659,9 +687,10 @@ TEST_F(PlayedByHandTest, UnderADecimalCommaLanguageTheFirstFloorIsBuiltWhole) {
     KeepScreen("comma_launcher");
     ASSERT_NO_FATAL_FAILURE(PlayToTheFirstFloor());
     d3d::ArgbImage floor;
-    // The party's idle sway alone changes about 1 % of the window between two looks (a
-    // fade step changes most of it), so a floor that holds still may differ by a few.
-    ASSERT_TRUE(Settled(&floor, 120s, 0.04)) << "the floor does not hold still";
+    // The floor never holds still (the party sways, the stairs' light turns, and the floor
+    // is laid out anew each time): it has faded in once the share of wall pixels stays
+    // put, which a fade of the whole picture does not let it do.
+    ASSERT_TRUE(SteadyShare(&floor, WallShare, 120s)) << "the floor does not fade in";
     KeepScreen("comma_floor");
     // The walls stand around the party (a quarter of the picture as it is built).
     EXPECT_GT(WallShare(floor), 0.05) << "the cave is drawn without its walls";
