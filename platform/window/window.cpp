@@ -1,6 +1,7 @@
 #include "platform/window/window.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -18,6 +19,27 @@ namespace platform::window {
 namespace {
 
 bool g_started = false;
+
+// SDL turns SIGINT and SIGTERM into a quit; a closed terminal (SIGHUP) should end the
+// game the same way, not kill it with its settings half kept. raise() may be called
+// from a handler.
+void HangUpAsTerm(int) {
+    std::raise(SIGTERM);
+}
+
+void HearHangUps() {
+    struct sigaction now {};
+    if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;  // the player's own choice
+    struct sigaction ours {};
+    ours.sa_handler = HangUpAsTerm;
+    sigemptyset(&ours.sa_mask);
+    sigaction(SIGHUP, &ours, nullptr);
+}
+
+void StopHearingHangUps() {
+    struct sigaction now {};
+    if (sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == HangUpAsTerm) std::signal(SIGHUP, SIG_DFL);
+}
 bool g_unattended = false;
 std::string g_start_error;
 Window* g_active = nullptr;
@@ -170,6 +192,7 @@ bool StartWindowing() {
     }
     g_start_error.clear();
     g_started = true;
+    HearHangUps();
     detail::WatchNativeLoss();
     return true;
 }
@@ -185,7 +208,10 @@ void StopWindowing() {
     g_active = nullptr;
     ResetMessageQueue();
     detail::SettleNativeLoss();
-    if (g_started) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (g_started) {
+        StopHearingHangUps();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
     g_started = false;
 }
 

@@ -42,6 +42,7 @@ pid_t SpawnProgram(const std::map<std::string, std::string>& env, const std::str
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGHUP);  // (nohup leaves it ignored)
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     char* argv[] = {const_cast<char*>(QUENLOW_GAME_PROGRAM), nullptr};

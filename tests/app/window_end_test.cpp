@@ -256,6 +256,8 @@ const disguise_case_t kDisguiseCases[] = {
     {"BlackScreen", 1, false, SIGINT, "trace: disguise shown: the black screen"},
     {"TextEditor", 2, false, SIGTERM, "trace: disguise shown: the text editor"},
     {"TextEditorCtrlC", 2, false, SIGINT, "trace: disguise shown: the text editor"},
+    // The terminal the game was started from closed.
+    {"TextEditorHangUp", 2, false, SIGHUP, "trace: disguise shown: the text editor"},
     {"NotificationAreaIcon", 3, true, SIGTERM, "trace: disguise shown: the notification area's icon"},
 };
 
