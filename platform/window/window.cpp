@@ -29,7 +29,8 @@ void HangUpAsTerm(int) {
 
 void HearHangUps() {
     struct sigaction now {};
-    if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;  // the player's own choice
+    if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+        return;  // the player's own choice
     struct sigaction ours {};
     ours.sa_handler = HangUpAsTerm;
     sigemptyset(&ours.sa_mask);
