@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -304,8 +305,9 @@ TEST(TaggedParseTest, CloneCopiesContainersAndKeepsViewsAndPool) {
 }
 
 TEST(TaggedParseTest, NestingUpToTheLimitParses) {
-    std::vector<uint8_t> bytes(kTaggedMaxDepth, 0x08);
-    bytes.insert(bytes.end(), kTaggedMaxDepth, 0x80);
+    // As many opens as the limit allows, then as many closes.
+    std::vector<uint8_t> bytes(2 * kTaggedMaxDepth, 0x80);
+    std::fill_n(bytes.begin(), kTaggedMaxDepth, 0x08);
     LogCapture log;
     const Parsed p = Parse(bytes);
     ASSERT_TRUE(p.root.is_array());
