@@ -65,6 +65,8 @@ inline constexpr int32_t kNoRowSaved = static_cast<int32_t>(0x80000000u);
 inline constexpr int32_t kWindowDrawPriority = 0x7FFFFF81;
 // How far inside a window's right edge the windows opened from it start.
 inline constexpr float kCascadeInset = 7.0f;
+// How much further in the youkon sub-menu opens over the youkon list's rows.
+inline constexpr int32_t kYoukonSubMenuInset = 40;
 inline constexpr int32_t kWindowInputPriority = static_cast<int32_t>(0x80000006u);
 inline constexpr double kLastMenuInputRest = 0.25;
 

@@ -260,7 +260,9 @@ void itemlike_menu_t::on_cursor(menu2::CMenu2Item* item, parts_t& parts) {
 }
 
 void itemlike_menu_t::on_window_created(menu_node_t&, widget::menu::menu_t& window) {
-    if (plugin) plugin->on_window_created(*this, window);
+    if (!plugin) return;
+    window.right_column_clear_of = plugin->sub_window_inset();
+    plugin->on_window_created(*this, window);
 }
 
 void itemlike_menu_t::on_switch_player(int32_t) {

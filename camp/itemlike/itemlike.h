@@ -92,6 +92,9 @@ public:
     virtual int32_t visible_rows() { return 15; }
     virtual int32_t window_width() { return 337; }
     virtual void window_position(point_t&) {}
+    // How far inside the list's right edge the window its rows open starts (design
+    // units; 0: its rows open none there): the counts end before that window.
+    virtual float sub_window_inset() { return 0.0f; }
     virtual void on_window_created(itemlike_menu_t&, widget::menu::menu_t&) {}
     virtual void title(std::string& out) = 0;
     virtual void header(std::string& out) { out.clear(); }

@@ -20,6 +20,13 @@ namespace quenlow::camp {
 inline constexpr uint32_t kHeaderColour = 0xFF00FFFFu;
 inline constexpr uint32_t kGreyColour = 0xFF808080u;
 inline constexpr int32_t kQuantityVisibleRows = 10;
+
+// The rows a quantity, level or rank window shows for `rows` rows (its choices and
+// its back row): all of them up to ten, a longer list scrolling. A short list keeps a
+// short window, clear of the balloon and the blocks below it.
+inline int32_t quantity_window_rows(int32_t rows) {
+    return rows < 1 ? 1 : rows < kQuantityVisibleRows ? rows : kQuantityVisibleRows;
+}
 inline constexpr int32_t kBuyQuantityLabel = 161;
 
 // A command row: the text of the id; data +id when enabled, -id (drawn grey) when not.

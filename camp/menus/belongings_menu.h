@@ -31,6 +31,8 @@ public:
         plugin_t(system_t* camp, int32_t title) : belongings_plugin_t(camp), title_id(title) {}
         void title(std::string& out) override;
         bool has_back_row() override { return title_id != 47; }
+        // The commands of a row open over the list's right edge.
+        float sub_window_inset() override { return kCascadeInset; }
         std::shared_ptr<const itemlike_data_t> make_row(const data::item_t& item, int32_t index) override {
             return std::make_shared<data_t>(system, item, index);
         }

@@ -4,6 +4,7 @@
 
 #include "camp/core/screen_flash.h"
 #include "camp/core/texts.h"
+#include "camp/itemlike/menu_fills.h"
 #include "camp/menus/belongings_menu.h"
 #include "camp/menus/shop_menus.h"
 #include "camp/places/places.h"
@@ -168,7 +169,9 @@ void refine_menu_t::open() {
         window.add_item(camp_text(kCommandBack), any::CAny(true));
         if (!options.empty()) select_row_now(window, static_cast<int32_t>(options.size()) - 1);
     };
-    open_window_at(20, message ? point_t{} : position, message ? 1 : kRefineVisibleRows, -1, false, fill);
+    open_window_at(20, message ? point_t{} : position,
+                   message ? 1 : quantity_window_rows(static_cast<int32_t>(options.size()) + 1), -1, false,
+                   fill);
 }
 
 int32_t refine_menu_t::translate_input(int32_t id, bool, bool) {

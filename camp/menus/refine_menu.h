@@ -18,8 +18,6 @@
 
 namespace quenlow::camp {
 
-inline constexpr int32_t kRefineVisibleRows = 10;
-
 // Steps -> money change (minus the total price) for raising an item at plus value
 // `plus` with `money`; every level when `all_levels`. False when the item cannot be
 // raised at all (no record, no table, at the top level).
@@ -49,6 +47,8 @@ public:
         void window_position(point_t& out) override;
         void title(std::string& out) override;
         bool has_back_row() override { return true; }
+        // The levels of a row open over the list's right edge.
+        float sub_window_inset() override { return kCascadeInset; }
         std::shared_ptr<const itemlike_data_t> make_row(const data::item_t& item, int32_t index) override {
             return std::make_shared<data_t>(system, item, index);
         }

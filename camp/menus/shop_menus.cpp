@@ -143,10 +143,6 @@ void trade_menu_t::plugin_t::window_position(point_t& out) {
     out = {trade_window_x(window_width()), 133};
 }
 
-void trade_menu_t::plugin_t::on_window_created(itemlike_menu_t&, widget::menu::menu_t& window) {
-    window.right_column_clear_of = kCascadeInset;
-}
-
 sell_menu_t::plugin_t::plugin_t(system_t* camp, int32_t currency_mode)
     : trade_menu_t::plugin_t(camp), mode(currency_mode) {
     if (auto* shop = camp ? dynamic_cast<shop_t*>(camp->place_raw) : nullptr) mode = shop->trade_mode;
@@ -270,8 +266,8 @@ void sell_menu_t::open() {
     options.customise = [message, most, row_text](widget::menu::menu_t& window) {
         fill_trade_quantity(window, false, message, most, row_text);
     };
-    open_window_at(20, message ? point_t{} : position, message ? -1 : kQuantityVisibleRows, -1, false,
-                   options);
+    open_window_at(20, message ? point_t{} : position, message ? -1 : quantity_window_rows(most + 1), -1,
+                   false, options);
 }
 
 void sell_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny*, bool) {
@@ -346,8 +342,8 @@ void buy_menu_t::open() {
     options.customise = [message, most, single](widget::menu::menu_t& window) {
         fill_trade_quantity(window, true, message, most, single);
     };
-    open_window_at(25, message ? point_t{} : position, message ? -1 : (single ? 2 : kQuantityVisibleRows), -1,
-                   false, options);
+    open_window_at(25, message ? point_t{} : position,
+                   message ? -1 : (single ? 2 : quantity_window_rows(most + 1)), -1, false, options);
 }
 
 void buy_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* item, any::CAny*, bool) {

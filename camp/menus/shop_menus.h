@@ -44,9 +44,8 @@ public:
         void window_position(point_t& out) override;
         void row_prefix(std::string& out) override { out = "{00}{00}"; }
         bool has_back_row() override { return true; }
-        // The counts and prices end before the quantity window that opens over the
-        // list's right edge.
-        void on_window_created(itemlike_menu_t& menu, widget::menu::menu_t& window) override;
+        // The quantity window opens over the list's right edge.
+        float sub_window_inset() override { return kCascadeInset; }
         system_t* system;
     };
 

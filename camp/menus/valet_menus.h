@@ -130,6 +130,8 @@ public:
         // shows one.
         explicit plugin_t(system_t* camp);
 
+        // A row's youkon sub-menu opens further inside the list's right edge.
+        float sub_window_inset() override { return kCascadeInset + static_cast<float>(kYoukonSubMenuInset); }
         void title(std::string& out) override;
         void header(std::string& out) override;
         int32_t empty_text_id() override { return 175; }

@@ -55,7 +55,7 @@ int32_t return_valet_youkon(int32_t valet) {
 youkon_sub_menu_t::youkon_sub_menu_t(const std::shared_ptr<camp::node_t>& self, system_t* camp,
                                      const node_path_t& parent_path, int32_t valet_id)
     : menu_node_t(self, camp, parent_path), valet(valet_id) {
-    anchor = row_position(-40, 0);
+    anchor = row_position(-kYoukonSubMenuInset, 0);
     if (camp)
         if (auto* youkon = dynamic_cast<dynamic_youkon_viewer_t*>(camp->place_part.get()))
             pool_target = youkon->add_target(std::make_shared<int32_t>(kPoolTarget), true);

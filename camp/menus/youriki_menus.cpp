@@ -5,6 +5,7 @@
 #include "camp/core/screen_flash.h"
 #include "camp/core/system.h"
 #include "camp/core/texts.h"
+#include "camp/itemlike/menu_fills.h"
 #include "camp/itemlike/menu_helpers.h"
 #include "camp/menus/belongings_menu.h"
 #include "camp/menus/shop_menus.h"
@@ -31,7 +32,6 @@ constexpr int32_t kBuildUpTitle = 67;
 constexpr int32_t kBuildUpHeader = 191;
 constexpr int32_t kRanksLabel = 164;
 constexpr int32_t kLevelsLabel = 162;
-constexpr int32_t kRaiseVisibleRows = 10;
 constexpr std::size_t kUnitYourikiFlags = 73;
 
 dynamic_youkon_viewer_t* youkon_block_of(system_t* camp) {
@@ -55,7 +55,8 @@ void open_raise_window(menu_node_t& node, point_t anchor, int32_t message, int32
         window.add_item(camp_text(kCommandClose), any::CAny(true));
         select_row_now(window, raises - 1);
     };
-    node.open_window_at(20, message ? point_t{} : anchor, message ? 1 : kRaiseVisibleRows, -1, false, fill);
+    node.open_window_at(20, message ? point_t{} : anchor, message ? 1 : quantity_window_rows(raises + 1), -1,
+                        false, fill);
 }
 
 // The raise a window line stands for: 1 or more, 0 for the back line, -1 for none.

@@ -82,6 +82,8 @@ public:
     class plugin_t : public base_valets_menu_t::plugin_t {
     public:
         using base_valets_menu_t::plugin_t::plugin_t;
+        // The ranks of a row open over the list's right edge.
+        float sub_window_inset() override { return kCascadeInset; }
         void title(std::string& out) override;
         void header(std::string& out) override;
         std::shared_ptr<const itemlike_data_t> make_row(itemlike_menu_t& menu, int32_t valet) override;
@@ -122,6 +124,8 @@ public:
         // Registers its flag with the build-up flags: while the list lives, the valet
         // sheet shows the valet at the level build-up raises.
         explicit plugin_t(system_t* camp);
+        // The levels of a row open over the list's right edge.
+        float sub_window_inset() override { return kCascadeInset; }
         void title(std::string& out) override;
         void header(std::string& out) override;
         std::shared_ptr<const itemlike_data_t> make_row(itemlike_menu_t& menu, int32_t valet) override;

@@ -517,9 +517,11 @@ std::shared_ptr<void> describe_valet(balloon_viewer_t& balloon, io_t* io, int32_
     const std::string resist_caption = kGreen + camp_text(0xFC);
     sheet.left(17, values_at, resist_caption);
     const double resist_width = sheet.width(resist_caption);
+    // The caption stands as far from the first name as the graded pairs stand apart,
+    // so that it is not read as part of that name.
     add_resistances(
         sheet, valet,
-        static_cast<float>(resist_width > 0.0 ? std::max(values_at + 5.5, values_at + resist_width + kGap)
+        static_cast<float>(resist_width > 0.0 ? std::max(values_at + 5.5, values_at + resist_width + 2 * kGap)
                                               : values_at + 5.5));
     if (const std::string specials = valet_specials(valet); !specials.empty()) sheet.right(17, 89, specials);
 

@@ -36,7 +36,7 @@
 -- its command list with the money and youkon block, saving allowed (system flag 1)
 -- at a save point whose label is "descend": its "Save" writes the game to the next
 -- automatic slot and closes the camp ("Result" 1; 0 closed, 2 load chosen, which
--- opens the load screen). Loading that save starts this script at "descend", which
+-- opens the load screen); after a save a message box says where it was kept. Loading that save starts this script at "descend", which
 -- goes down to the floor the visit was made before. A replay opens only the camps
 -- asked for: the shop with QUENLOW_SAMPLE_SHOP=1, the storage and the refinery with
 -- QUENLOW_SAMPLE_GEAR=1, the barn with QUENLOW_SAMPLE_BARN=1 and the rest camp with
@@ -224,6 +224,13 @@ local visit_stages = {
     closed = function()
       local result = GetVar("Result")
       print("trial: the rest camp closed with Result " .. result)
+      -- The camp closes on "Save" with no word of its own: the script says where the
+      -- journey was kept. The box holds the script until it is closed.
+      if result == 1 then
+        _Message("*Saved/The journey is kept on the load screen's Auto page.", true, 0.25)
+        print("trial: the camp's save is told")
+        return true
+      end
       -- "Load" leaves the loading to the script: the load screen holds the script
       -- until it closes, and a game loaded from it replaces this one.
       return result == 2 and _LoadMenu()

@@ -369,7 +369,7 @@ TEST_F(ReplayRunTest, TheWholeRoadFromTheTitleToTheTitleAndTheCampsSaveLoadedBac
         stages.push_back(log.substr(from, log.find(' ', from) - from));
     }
     EXPECT_EQ(stages, (std::vector<std::string>{"title", "opening", "field", "cave_mouth", "1F", "2F", "3F",
-                                                "shop", "storage", "barn", "refinery", "rest", "4F", "5F",
+                                                "shop", "storage", "barn", "refinery", "rest", "saved", "4F", "5F",
                                                 "closing", "staffroll", "title_again", "load", "loaded"}));
     ExpectLinesInOrder(log, {"trial: stage title",
                              "title: New game",
@@ -385,6 +385,7 @@ TEST_F(ReplayRunTest, TheWholeRoadFromTheTitleToTheTitleAndTheCampsSaveLoadedBac
                              "trial: stage camp",
                              "trial: the shop closed with Result 2",
                              "trial: the rest camp closed with Result 1",
+                             "trial: the camp's save is told",
                              "dungeon: floor Quiet Cave 4F",
                              "dungeon: the goblin chief guards the last floor",
                              "dungeon: floor Quiet Cave 5F",

@@ -9,6 +9,7 @@
 #include "olib/zf_block.h"
 #include "system/save_slot_files.h"
 #include "tests/app/game_program_fixture.h"
+#include "tests/graphics/golden.h"
 #include "tests/support/battle_document_text.h"
 
 namespace replay_save_test {
@@ -80,9 +81,10 @@ namespace replay_save_test {
 
 constexpr const char* kFirstAutoSlot = "documents/HalvessaWorks/ostralim_20_trial/save/save101.dat";
 
-// The camp visit's rest camp allows saving: its "Save" writes the automatic slot and
-// the fourth floor follows. In the next run the title's "Continue" opens the load
-// screen, and loading that slot goes on at the fourth floor, past the opening.
+// The camp visit's rest camp allows saving: its "Save" writes the automatic slot, a
+// message box says where the journey was kept (and holds the way down until it is
+// closed), and the fourth floor follows. In the next run the title's "Continue" opens
+// the load screen, and loading that slot goes on at the fourth floor, past the opening.
 TEST_F(ReplaySaveTest, TheCampVisitsSaveIsLoadedFromTheTitleIntoTheFourthFloor) {
     const std::string fixtures = std::string(QUENLOW_GRAPHICS_FIXTURES) + "/";
     sandbox_.WriteFile("visit/.keep", "");
@@ -96,8 +98,14 @@ TEST_F(ReplaySaveTest, TheCampVisitsSaveIsLoadedFromTheTitleIntoTheFourthFloor) 
     const size_t saved = log.find("trial: the rest camp closed with Result 1");
     ASSERT_NE(saved, std::string::npos) << log;
     EXPECT_LT(log.find("trial: stage camp"), saved);
-    EXPECT_NE(log.find("dungeon: floor Quiet Cave 4F", saved), std::string::npos) << log;
+    const size_t told = log.find("trial: the camp's save is told", saved);
+    ASSERT_NE(told, std::string::npos) << log;
+    EXPECT_NE(log.find("dungeon: floor Quiet Cave 4F", told), std::string::npos) << log;
     ASSERT_TRUE(sandbox_.Exists(kFirstAutoSlot)) << log;
+    // The box over the camp's picture, before its Enter.
+    EXPECT_TRUE(
+        graphics_test::MatchesGolden(game_program_test::LoadPng(sandbox_.root() + "visit/visit_saved.png"),
+                                     "visit_saved.png", 24, 320 * 180 / 100));
 
     // The next run writes its own log.
     sandbox_.WriteFile("load/.keep", "");

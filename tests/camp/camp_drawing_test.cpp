@@ -344,6 +344,30 @@ TEST_F(CampDrawing, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAnd
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "shop_goods_quantity.png", 24, 120));
 }
 
+// The belongings at the shop, the commands of a stack of herbs opened over the list's
+// right edge: the stacks' counts end before that window, so the herbs' "x3" and the
+// buns' "x2" below stay in sight.
+TEST_F(CampDrawingAtGameSize, TheBelongingsCommandsOpenClearOfTheStacksCounts) {
+    constexpr int32_t kHerb = 0x06000001, kBun = 0x06000002;
+    UsePlaceData(
+        {{59, "Buy"}, {65, "Organize"}, {96, "Use"}}, {{kHerb, "Healing Herb"}, {kBun, "Sweet Bun"}},
+        {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9, .price = 3}),
+         data_testing::ItemRecord({.id = kBun, .kind = 10, .flags = 1, .stack_limit = 9, .price = 5})},
+        250);
+    data::item_t herbs = data::item_t::make(kHerb, 2), buns = data::item_t::make(kBun, 2);
+    herbs.stack = 3;
+    buns.stack = 2;
+    data::items_list().modify_entries() = {herbs, buns};
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_script(2, {kHerb, kBun}));
+    Frame();
+    Command(48);
+    Frame();
+    DecideNewestList(1);  // the herbs, below the organize row
+    EXPECT_TRUE(graphics_test::MatchesGolden(graphics_test::Crop(Settled(), 200, 110, 620, 240),
+                                             "belongings_commands_counts.png", 24, 60));
+}
+
 // The refinery: the belongings with the sword green beside the command menu, the
 // levels window with the money for two (the cursor on two), and the money block with
 // the price under the cursor and what is left.

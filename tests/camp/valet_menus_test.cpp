@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,6 +23,7 @@
 #include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/valet_description.h"
+#include "camp/viewers/valet_panels.h"
 #include "data/companions.h"
 #include "data/game_data.h"
 #include "data/io.h"
@@ -406,6 +410,58 @@ TEST_F(ValetSheet, ResistancesGradeTheConditionsWithShortNamesThenTheElements) {
     for (const auto& [column, text] : row) texts.push_back(text);
     EXPECT_EQ(texts, (std::vector<std::string>{"[3f7f3f]Resist", "[3f7f3f]Psn", "-", "[3f7f3f]Slp", "Resists",
                                                "[3f7f3f]Fir", "Very weak"}));
+}
+
+// Ruri as the sample game gives her, read from the sample's own tables: her youriki
+// panel lists the skill each rank teaches with the points it asks (a panel with its
+// heading alone would offer ranks that bring nothing), her sheet names those skills
+// not learned yet as "???", and her resistance row grades each condition in a word
+// after its name.
+class SampleRuri : public ValetSheet {
+protected:
+    static constexpr int32_t kSampleRuri = 600;
+    void SetUp() override {
+        ValetSheet::SetUp();
+        for (const char* table :
+             {"btText", "btMaster", "btConfig", "btCondition", "btPassive", "btSkill", "btUnit", "btLevel"}) {
+            const std::filesystem::path file =
+                std::filesystem::path(QUENLOW_SAMPLE_GAME) / "data" / (std::string(table) + ".dat");
+            std::ifstream in(file, std::ios::binary);
+            ASSERT_TRUE(in) << file;
+            WriteData(table,
+                      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        reset_record_tables();
+        btConfig.reset();
+        battle::reset_bt_text();
+        data::valet_record_t record;
+        record.id = kSampleRuri;
+        record.level.level = 1;
+        data::game_data().dvalet.modify()[kSampleRuri] = record;
+    }
+};
+
+TEST_F(SampleRuri, HerRanksTeachNamedSkillsAndHerResistancesReadAsWords) {
+    using cells_t = std::vector<std::pair<std::string, std::string>>;
+    cells_t panel;
+    for (const panel_row_t& row : youriki_rank_rows(kSampleRuri, 0, 24))
+        panel.emplace_back(row.cells[0].text, row.cells.size() > 1 ? row.cells[1].text : std::string());
+    EXPECT_EQ(panel, (cells_t{{"Youriki", ""},
+                              {"10", "[a0a0a0]First Aid"},
+                              {"30", "[a0a0a0]Whirlwind"},
+                              {"60", "[a0a0a0]Wind Cut"}}));
+
+    const texts_t sheet = Sheet(kSampleRuri, valet_sheet_plain(0));
+    for (const int32_t row : {5, 9, 13})
+        EXPECT_EQ(At(sheet, row, 69.5), std::vector<std::string>{"???"}) << row;
+    std::vector<std::pair<double, std::string>> resist;
+    for (const auto& [r, column, text] : sheet)
+        if (r == 17 && column >= 18 && column < 89) resist.emplace_back(column, text);
+    std::sort(resist.begin(), resist.end());
+    std::vector<std::string> texts;
+    for (const auto& [column, text] : resist) texts.push_back(text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"[3f7f3f]Resistance", "[3f7f3f]Poison", "none",
+                                               "[3f7f3f]Sleep", "partial"}));
 }
 
 }  // namespace valet_menus_test

@@ -180,6 +180,27 @@ TEST_F(YourikiMenus, MoneyForExactlyOneLevelListsOneRaiseAndTheBuildUpTakesIt) {
     EXPECT_EQ(Lines(*window), std::vector<std::string>{"Not enough money"});
 }
 
+// A raise window is as tall as its lines, ten at most (more scroll): a short one stays
+// clear of the balloon and the blocks below it.
+TEST_F(YourikiMenus, ARaiseWindowIsAsTallAsItsLinesUpToTen) {
+    const std::vector<int32_t> prices = data::valet_build_up_costs(kValet, false);
+    ASSERT_GE(prices.size(), 12u) << "the valet must be able to rise by more than ten levels";
+    struct case_t {
+        int32_t money;
+        int32_t rows;
+    };
+    for (const case_t c : {case_t{prices[2] - 1, 2}, case_t{prices[3], 4}, case_t{prices.back(), 10}}) {
+        data::set_ivalue(3, c.money);
+        auto window = Raise<buildup_menu_t>(kCommandBuildUp, kValet);
+        ASSERT_TRUE(window && window->window);
+        EXPECT_EQ(window->window->rows, c.rows) << Lines(*window).size() << " lines";
+        // Back to the command menu for the next case.
+        inputter::state_t state;
+        window->on_cancel(state, false);
+        list->on_cancel(state, false);
+    }
+}
+
 // Build-up buys the level the valet starts from (its best build-up experience): its
 // own record is put back, and the report tells the level bought.
 TEST_F(YourikiMenus, ABuildUpReportsTheLevelItRaised) {
