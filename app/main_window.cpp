@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "app/cursor.h"
 #include "app/dialog_mode.h"
 #include "app/disguise.h"
+#include "app/display_loss.h"
 #include "app/frame.h"
 #include "app/input_link.h"
 #include "app/screenshot.h"
@@ -140,18 +140,6 @@ void OnQuestion(intptr_t lparam) {
     if (!question) return;
     const int answer = AskInDialogMode(question->owner, question->text, question->caption, question->style);
     if (answer == question->quit_answer) pw::PostMessage(g_main_window, kMsgQuitNow, 0, 0);
-}
-
-constexpr const char* kDisplayLostLine = "Shell: the connection to the display was lost; the game ends";
-
-// The display's server gone, met on a connection a library opened for itself: Xlib
-// lets the program go no further, so the game says why (unless its close for the loss
-// already did) and leaves "SafetyQuit" as a close does, and ends there.
-std::atomic<bool> g_display_loss_told{false};
-[[noreturn]] void EndOnLostDisplay(bool) {
-    if (!g_display_loss_told.exchange(true)) WriteLogLine("%s", kDisplayLostLine);
-    WriteRegistryDword(0, "main", "SafetyQuit");
-    std::_Exit(0);
 }
 
 void QuitNow(pw::Window* window) {
@@ -432,7 +420,6 @@ bool EarlyHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intpt
     switch (message) {
         case pw::kWmCreate:
             g_shell.closing = false;
-            pw::SetDisplayLostEnd(EndOnLostDisplay);
             return false;
         case pw::kWmDestroy:
             g_shell.closing = true;
@@ -541,9 +528,9 @@ bool LateHandlers(pw::Window* window, uint32_t message, uintptr_t wparam, intptr
             // destroyed from outside, or when a test run has played its frames: that
             // close quits as a confirmed question would.
             if (g_close_without_asking || pw::SessionEnding() || pw::NativeWindowLost(window)) {
-                if (pw::DisplayConnectionLost()) {
-                    if (!g_display_loss_told.exchange(true)) WriteLogLine("%s", kDisplayLostLine);
-                } else if (pw::NativeWindowLost(window))
+                if (pw::DisplayConnectionLost())
+                    TellDisplayLost();
+                else if (pw::NativeWindowLost(window))
                     WriteLogLine("Shell: the window was destroyed from outside; the game ends");
                 else if (pw::SessionEnding())
                     WriteLogLine("Shell: the session asked the game to end; it ends");

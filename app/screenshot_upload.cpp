@@ -1,7 +1,10 @@
 #include "app/screenshot_upload.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "app/dialog_mode.h"
@@ -100,6 +103,32 @@ bool GameEnding(pw::Window* owner) {
     return pw::SessionEnding() || (owner && pw::NativeWindowLost(owner));
 }
 
+// The rules are fetched on a thread of their own while this one goes on hearing the
+// session and the window (their events are read, nothing is dispatched): a game that
+// is ending ends the request at once instead of waiting for the server's answer.
+bool FetchRules(pw::Window* owner, std::string* reply) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false, ok = false;
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        const bool fetched = WebQuery("../ss_regulation.php", {}, reply, [&stop] { return stop.load(); });
+        std::lock_guard lock(mutex);
+        ok = fetched;
+        done = true;
+        finished.notify_all();
+    });
+    for (;;) {
+        std::unique_lock lock(mutex);
+        if (finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; })) break;
+        lock.unlock();
+        pw::PeekMessage(nullptr, false);
+        if (GameEnding(owner)) stop = true;
+    }
+    worker.join();
+    return ok;
+}
+
 }  // namespace screenshot_upload_local
 
 upload_outcome_t ParseUploadReply(std::string_view reply) {
@@ -125,7 +154,10 @@ void RunScreenshotUpload(platform::window::Window* owner, const std::string& pat
     namespace l = screenshot_upload_local;
     EnableDialogBox(true);
     std::string reply;
-    if (!WebQuery("../ss_regulation.php", {}, &reply)) {
+    const bool fetched = l::FetchRules(owner, &reply);
+    if (l::GameEnding(owner)) {
+        WriteLogLine("Screenshot upload: stopped, the game is ending");
+    } else if (!fetched) {
         pw::MessageBox(owner, l::kConnectFailed, "エラー", pw::kMbOk);
     } else if (reply.empty() || reply[0] != '*') {
         pw::MessageBox(owner, Utf8FromAnsi(reply), "エラー", pw::kMbOk);

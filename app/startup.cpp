@@ -11,6 +11,7 @@
 #include "app/cursor.h"
 #include "app/debug_overlay.h"
 #include "app/dialog_mode.h"
+#include "app/display_loss.h"
 #include "app/effect_test_link.h"
 #include "app/field_link.h"
 #include "app/frame.h"
@@ -231,6 +232,7 @@ start_result_t StartUp() {
     RemoveStaleSafeWriteFiles();
     system::RemoveSlotWorkFiles();
     StartLog();
+    SetDisplayLossPhase(loss_phase_t::launcher);
     // A replay starts once its failure can reach the new log, and before the input
     // devices start.
     if (!StartReplayFromEnvironment()) return start_result_t::replay_failed;
@@ -289,11 +291,14 @@ start_result_t StartUp() {
     settings::ReadMessageFontSetting();
 
     WriteRegistryDword(1, "main", "SafetyQuit");
+    SetDisplayLossPhase(loss_phase_t::starting);
     g_main_window = CreateMainWindow();
     if (!g_main_window) {
         ReportFatal("video cannot start: the main window cannot be created");
         return start_result_t::fatal;
     }
+    // From here the window's close ends the game in order.
+    SetDisplayLossPhase(loss_phase_t::game);
     ApplyWindowMode(g_present_template.windowed ? 0 : 1);
     PlaceWindowOnSavedMonitor();
 
@@ -485,6 +490,7 @@ int RunGame() {
         ReportFatal("video cannot start: " + pw::WindowingError());
         return 1;
     }
+    SetDisplayLossPhase(loss_phase_t::before_log);
     InstallShellServices();
     InstallShellScriptFunctions();
     InstallSystemScriptLink();

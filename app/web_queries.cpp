@@ -83,12 +83,14 @@ void SetWebTrustFile(std::string path) {
     web_queries_local::g_trust_file = std::move(path);
 }
 
-bool WebQuery(std::string_view path, std::string_view extra, std::string* reply) {
+bool WebQuery(std::string_view path, std::string_view extra, std::string* reply, std::function<bool()> stop) {
     namespace l = web_queries_local;
     reply->clear();
     if (!l::MaySend()) return false;
     const std::string url = NewsPageUrl(path, extra);
-    HttpClient client(WebPolicy(settings::NewsServer));
+    http_policy_t policy = WebPolicy(settings::NewsServer);
+    policy.stop = std::move(stop);
+    HttpClient client(std::move(policy));
     return l::Finish(client.Get(url, reply, l::kQueryReplyLimit), client, url);
 }
 

@@ -32,8 +32,10 @@ http_policy_t WebPolicy(const std::string& server);
 void SetWebTrustFile(std::string path);
 
 // GET of `path` under the product folder; the reply, at most 4096 bytes. False,
-// nothing sent, without network permission, a server or an account.
-bool WebQuery(std::string_view path, std::string_view extra, std::string* reply);
+// nothing sent, without network permission, a server or an account. `stop` as for
+// WebPostForm.
+bool WebQuery(std::string_view path, std::string_view extra, std::string* reply,
+              std::function<bool()> stop = {});
 // POST of the screenshot form to "../ss_upload.php"; the reply, at most 4095 bytes.
 // `stop`, asked on the calling thread while the request runs, ends it as a failure
 // when it answers true (nothing is logged then: it was not the connection).

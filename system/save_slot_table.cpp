@@ -6,6 +6,7 @@
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "olib/logged_path.h"
 #include "olib/text_convert.h"
 #include "olib/zf_block.h"
 #include "platform/os/clock.h"
@@ -38,7 +39,7 @@ bool ScanSlot(int32_t slot, SaveSlotRecord& record) {
         // The player made this save: its slot says it is damaged, and the log says why.
         if (!file) fault = "it cannot be read";
         if (fault.empty()) return false;
-        WriteLogLineW(L"Save: %ls: %ls; the slot shows it as damaged", path.c_str(),
+        WriteLogLineW(L"Save: %ls: %ls; the slot shows it as damaged", LoggedPathW(path.c_str()).c_str(),
                       ToWide(fault, CP_UTF8).c_str());
         std::memset(static_cast<void*>(&record), 0, sizeof record);
         record.damaged = 1;

@@ -256,7 +256,7 @@ void Translate(const SDL_Event& e) {
 void PumpNative() {
     if (!WindowingStarted()) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e);
+    while (detail::PollNativeEvent(&e)) Translate(e);
     detail::KeepRegainedFramesOnFreeArea();
     detail::PostLossCloses();
     detail::PumpTrayIcons();
@@ -382,7 +382,7 @@ int GetMessage(Message* out) {
         // Tray icons speak over a connection of their own, which wakes no wait here.
         if (detail::TrayIconsShown()) wait_ms = std::min(wait_ms, 30);
         if (WindowingStarted()) {
-            SDL_WaitEventTimeout(nullptr, std::max(1, wait_ms));
+            detail::WaitNativeEvent(std::max(1, wait_ms));
         } else {
             std::unique_lock lock(q.mutex);
             q.posted_cond.wait_for(lock, std::chrono::milliseconds(std::max(1, wait_ms)),

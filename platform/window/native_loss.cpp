@@ -137,6 +137,22 @@ bool NoteNativeEvent(const SDL_Event& event) {
     return true;
 }
 
+bool PollNativeEvent(SDL_Event* event) {
+    if (!x11::DisplayLost()) return SDL_PollEvent(event) == 1;
+    return SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+}
+
+void PumpNativeEvents() {
+    if (!x11::DisplayLost()) SDL_PumpEvents();
+}
+
+void WaitNativeEvent(int timeout_ms) {
+    if (!x11::DisplayLost())
+        SDL_WaitEventTimeout(nullptr, timeout_ms);
+    else
+        SDL_Delay(static_cast<uint32_t>(std::max(0, timeout_ms)));
+}
+
 std::vector<SDL_Window*> TakeNewlyLost() {
     std::vector<SDL_Window*> out;
     std::lock_guard lock(g_mutex);

@@ -68,7 +68,7 @@ void ModalPass(overlay_t* o, modal_ui_t& ui) {
     kept.swap(o->next_pass);
     for (const SDL_Event& k : kept) TakeModalEvent(o, k, later);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (detail::PollNativeEvent(&e)) {
         if (detail::NoteNativeEvent(e)) continue;
         if (e.type == SDL_QUIT) {
             // The program's own loop closes its windows once this loop has ended.
@@ -172,7 +172,7 @@ bool own_window_t::Open(const std::string& title, uint32_t flags, int x, int y) 
 }
 
 SDL_Rect own_window_t::Room() {
-    SDL_PumpEvents();
+    detail::PumpNativeEvents();
     return detail::ClientRoom(window);
 }
 

@@ -89,7 +89,7 @@ void ShowNative(Window* window) {
     SDL_ShowWindow(native);
     if (window->shown_once) return;
     window->shown_once = true;
-    SDL_PumpEvents();
+    detail::PumpNativeEvents();
     KeepFrameOnFreeArea(window);
     int x = 0, y = 0;
     SDL_GetWindowPosition(native, &x, &y);
@@ -328,6 +328,10 @@ bool DisplayConnectionLost() {
 
 void SetDisplayLostEnd(void (*end)(bool first)) {
     x11::SetUnknownLossEnd(end);
+}
+
+void EndAtOnceOnDisplayLoss(bool at_once) {
+    x11::EndAtOnceOnLoss(at_once);
 }
 
 bool ConfirmNativeWindow(Window* window) {

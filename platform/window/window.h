@@ -87,6 +87,10 @@ bool DisplayConnectionLost();
 // There `end` runs instead (on whichever thread met it), and must end the program;
 // `first` when no loss was met before (else the game is already ending as a close).
 void SetDisplayLostEnd(void (*end)(bool first));
+// While set, `end` runs on the loss of any connection, this layer's own too: nothing
+// is left for the program to close in order (no window of its own that a close could
+// end). Off, the program learns of a known connection's loss by its windows' closes.
+void EndAtOnceOnDisplayLoss(bool at_once);
 // Asks the window system (a round trip) whether the native window still exists:
 // false only when it was destroyed from outside (and NativeWindowLost holds from
 // then on). Before each picture is shown: a picture shown into a destroyed window

@@ -79,6 +79,14 @@ bool ConfirmNative(SDL_Window* native);
 // True for an event of the native window system (SDL_SYSWMEVENT), which tells the
 // destruction of a watched window and is nothing else to the layer.
 bool NoteNativeEvent(const SDL_Event& event);
+// SDL_PollEvent and SDL_PumpEvents, until a display's connection is lost; from then
+// on only the events SDL already holds are taken, and the window system is not read:
+// SDL's handling of the events Xlib still queues would ask the gone server about them
+// (an atom's name) and take a lost connection's empty answer for a text.
+bool PollNativeEvent(SDL_Event* event);
+void PumpNativeEvents();
+// SDL_WaitEventTimeout with the same care (a plain wait once the display is lost).
+void WaitNativeEvent(int timeout_ms);
 // The watched windows found lost since the last call, each once.
 std::vector<SDL_Window*> TakeNewlyLost();
 // Posts kWmClose to every window record whose native window was found lost since

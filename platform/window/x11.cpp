@@ -42,6 +42,7 @@ error_handler_t g_before = nullptr;
 error_handler_t g_library = nullptr;
 io_handler_t g_io_before = nullptr;
 void (*g_unknown_end)(bool first) = nullptr;
+std::atomic<bool> g_end_at_once{false};
 
 // The innermost scope; scopes live on the main thread.
 error_scope_t* g_innermost = nullptr;
@@ -100,14 +101,14 @@ int OnConnectionLost(Display* display) {
         game = !g_game_displays.empty();
         if (ours && !Listed(g_lost, display)) g_lost.push_back(display);
     }
-    if (!ours) {
-        if (game && g_unknown_end) {
-            const bool first = !g_any_lost.exchange(true);
-            if (first) os::DebugOutput("X11: the display's connection was lost\n");
-            g_unknown_end(first);
-        }
-        return g_io_before ? g_io_before(display) : 0;
+    // Where the program cannot close itself in order (a connection nobody named here, or
+    // any while the end is asked for at once), the end ends it from here.
+    if (g_unknown_end && ((!ours && game) || g_end_at_once)) {
+        const bool first = !g_any_lost.exchange(true);
+        if (first) os::DebugOutput("X11: the display's connection was lost\n");
+        g_unknown_end(first);
     }
+    if (!ours) return g_io_before ? g_io_before(display) : 0;
     if (!g_any_lost.exchange(true))
         os::DebugOutput("X11: the display's connection was lost; the game ends as a close does\n");
     return 0;
@@ -261,6 +262,10 @@ bool DisplayLost() {
 
 void SetUnknownLossEnd(void (*end)(bool first)) {
     g_unknown_end = end;
+}
+
+void EndAtOnceOnLoss(bool at_once) {
+    g_end_at_once = at_once;
 }
 
 bool DisplayLost(display_t* display) {

@@ -102,5 +102,10 @@ bool DisplayLost(display_t* display);
 // SDL's second one) while a game display exists: Xlib lets the program go no further,
 // so `end` must end it (`first`: no loss was met before, on any connection).
 void SetUnknownLossEnd(void (*end)(bool first));
+// While set, `end` runs on every connection's loss (none is left for the game to close
+// itself in order): before the game's window exists, where the loops of dialogs and of
+// the web toolkit would go on over a gone connection, whose calls answer with whatever
+// their replies' memory held.
+void EndAtOnceOnLoss(bool at_once);
 
 }  // namespace platform::window::x11

@@ -1,15 +1,19 @@
 // The screenshot upload: what each server answer tells the player, and the whole
 // dialog against a local HTTPS server (rules, title, spoiler mark, confirmation, the
-// progress while the request runs, the picture by its base name).
+// progress while the request runs, the picture by its base name), and an ending game
+// that waits for neither request.
 #include "app/screenshot_upload.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/online_account.h"
@@ -141,6 +145,39 @@ TEST(UploadReplyTest, TheWholeDialogPostsThePictureByItsBaseName) {
     ResetLogPathForTests();
 }
 
+// A server's answer held until the test releases it, beyond the request's own timeout
+// of 20 s: a dialog that waits for it is seen waiting.
+struct held_answer_t {
+    std::string Hold(std::string reply) {
+        std::unique_lock lock(mutex);
+        arrived = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(40), [&] { return released; });
+        answered = true;
+        return reply;
+    }
+    // The request reached the server (false after a minute without it).
+    bool Arrived() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return arrived; });
+    }
+    // Lets the answer go; whether it had gone before (its request was waited for).
+    bool Release() {
+        bool before = false;
+        {
+            std::lock_guard lock(mutex);
+            before = answered;
+            released = true;
+        }
+        changed.notify_all();
+        return before;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, released = false, answered = false;
+};
+
 // The dialog against a local server whose answers each test gives; the player's
 // boxes as "caption: text".
 class UploadServerTest : public ::testing::Test {
@@ -225,35 +262,47 @@ TEST_F(UploadServerTest, AFailedRequestTellsThePlayerWhy) {
 // the request ends then, not at its timeout or the server's answer, and nobody is
 // asked to read an answer.
 TEST_F(UploadServerTest, AnEndingGameStopsTheUploadAtOnce) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool arrived = false, released = false, answered = false;
+    held_answer_t held;
     answer_ = [&](const testing_support::tls_request_t& r) {
         if (r.method == "GET") return std::string("200 OK\r\n\r\n*rules");
-        std::unique_lock lock(mutex);
-        arrived = true;
-        changed.notify_all();
-        // Beyond the request's own timeout of 20 s: released once the dialog ended.
-        changed.wait_for(lock, std::chrono::seconds(40), [&] { return released; });
-        answered = true;
-        return std::string("200 OK\r\n\r\n100 posted");
+        return held.Hold("200 OK\r\n\r\n100 posted");
     };
     Upload([&](pw::DialogPage&) {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return arrived; }));
+        ASSERT_TRUE(held.Arrived());
         pw::detail::EndSession();
     });
-    {
-        std::lock_guard lock(mutex);
-        EXPECT_FALSE(answered) << "the dialog waited for the server";
-        released = true;
-    }
-    changed.notify_all();
+    EXPECT_FALSE(held.Release()) << "the dialog waited for the server";
     const std::string question =
         "確認: cave\r\nネタバレ属性：なし\r\nこの内容でアップロードしてもよろしいですか？";
     EXPECT_EQ(told_, std::vector<std::string>{question});
     EXPECT_NE(Log().find("Screenshot upload: stopped, the game is ending"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Connect failed"), std::string::npos) << Log();
+}
+
+// SIGTERM while the server holds its answer to the rules' request, made before the
+// dialog shows anything: the request ends then, not at its timeout or the server's
+// answer, and no box or page is shown.
+TEST_F(UploadServerTest, AnEndingGameDoesNotWaitForTheRules) {
+    // SDL's handlers take the signal, as in the game.
+    ASSERT_TRUE(pw::StartWindowing());
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
+    ASSERT_NE(now.sa_handler, SIG_DFL) << "SIGTERM would end the test program";
+    held_answer_t held;
+    answer_ = [&](const testing_support::tls_request_t&) { return held.Hold("200 OK\r\n\r\n*rules"); };
+    std::thread signaller([&] {
+        if (held.Arrived()) kill(getpid(), SIGTERM);
+    });
+    bool paged = false;
+    Upload([&](pw::DialogPage&) { paged = true; });
+    EXPECT_FALSE(held.Release()) << "the dialog waited for the server";
+    signaller.join();
+    EXPECT_TRUE(pw::SessionEnding());
+    EXPECT_FALSE(paged);
+    EXPECT_TRUE(told_.empty()) << told_.front();
+    EXPECT_NE(Log().find("Screenshot upload: stopped, the game is ending"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Connect failed"), std::string::npos) << Log();
+    pw::StopWindowing();
 }
 
 }  // namespace screenshot_upload_test

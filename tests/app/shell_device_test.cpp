@@ -540,6 +540,48 @@ TEST_F(ShellDeviceTest, TheTextDialogIsDrawnInTheWindowAndAnsweredByKeysOrMouse)
     PushKey(SDL_SCANCODE_ESCAPE, false);
 }
 
+// Ctrl+C and Ctrl+X in the text dialog's field put its selected text on the desktop's
+// clipboard (SDL's), which another program pastes from; the cut leaves the field empty.
+TEST_F(ShellDeviceTest, CopyAndCutInTheTextDialogReachTheClipboard) {
+    namespace script = quenlow::script;
+    pw::SetDialogAnswerHook({});
+    pw::SetDialogsWaitHeadless(true);
+    const struct {
+        const char* name;
+        SDL_Scancode key;
+        const char* left;  // what the field holds when Enter accepts it
+    } cases[] = {{"勇者ヨシヒコ", SDL_SCANCODE_C, "勇者ヨシヒコ"}, {"cave bat", SDL_SCANCODE_X, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_SetClipboardText("before");
+        script::StartTextInputRequest(AnsiFromUtf8("名前"), AnsiFromUtf8(c.name));
+        const SDL_Scancode key = c.key;
+        pw::SetOverlayFrameHook([key](int frame) {
+            // Ctrl held over two presses: A selects the whole field, then the copy or cut.
+            if (frame == 3) SDL_SetModState(KMOD_LCTRL);
+            const SDL_Scancode press = frame == 3 ? SDL_SCANCODE_A : frame == 5 ? key : SDL_SCANCODE_UNKNOWN;
+            if (press != SDL_SCANCODE_UNKNOWN) {
+                PushKey(press, true, 0, KMOD_LCTRL);
+                PushKey(press, false, 0, KMOD_LCTRL);
+            }
+            if (frame == 7) SDL_SetModState(KMOD_NONE);
+            if (frame == 9) PushKey(SDL_SCANCODE_RETURN, true);
+            if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+        });
+        ASSERT_TRUE(DispatchPosted(kMsgInputText));
+        SDL_SetModState(KMOD_NONE);
+        PushKey(SDL_SCANCODE_RETURN, false);
+        Drain();
+        const auto request = script::TakePendingTextInput();
+        ASSERT_TRUE(request);
+        EXPECT_TRUE(request->accepted);
+        EXPECT_EQ(request->text, AnsiFromUtf8(c.left));
+        char* clipboard = SDL_GetClipboardText();
+        EXPECT_STREQ(clipboard, c.name);
+        SDL_free(clipboard);
+    }
+}
+
 // The menu bar appears over the picture while the mouse rests on the top edge; a
 // click on a title opens the menu loop, which prepares the menu and posts the
 // command of the item clicked.

@@ -412,4 +412,67 @@ TEST_F(WindowEndTest, TheDisplaysConnectionLostEndsTheGameAsACloseDoes) {
     }
 }
 
+// Before the game's window exists: the connection lost while the previous run's notice
+// or the launcher waits ends each as its close does. The notice's close is "back to
+// the desktop" (nothing written, the previous run's log kept for the support mail);
+// the launcher's is its quit (the game does not start). Neither ends through Xlib's
+// default handler with status 1.
+struct early_loss_case_t {
+    const char* name;
+    bool notice;       // "SafetyQuit" 1 at the start: the notice is shown
+    bool server_gone;  // else `xkill -id` on the window
+};
+
+void PrintTo(const early_loss_case_t& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const early_loss_case_t kEarlyLossCases[] = {
+    {"NoticeKilled", true, false},
+    {"NoticeServerGone", true, true},
+    {"LauncherKilled", false, false},
+    {"LauncherServerGone", false, true},
+};
+
+class EarlyLossTest : public WindowEndTest, public ::testing::WithParamInterface<early_loss_case_t> {};
+
+TEST_P(EarlyLossTest, EndsAsItsCloseDoes) {
+    const early_loss_case_t& c = GetParam();
+    constexpr const char* kPreviousLog = "the previous run's log\r\n";
+    if (c.notice) {
+        SetDword("SafetyQuit", 1);
+        sandbox_.WriteFile(game_program_test::kLog, kPreviousLog);
+    }
+    StartGame();
+    if (c.notice) {
+        ASSERT_TRUE(UntilSaid(kDialogOpen)) << Stderr();
+    } else {
+        ASSERT_TRUE(UntilSaid("Launcher: the news page is shown")) << Stderr();
+    }
+    // The window stands on the display before its connection goes.
+    ASSERT_TRUE(Until([&] { return !person_.WindowNames().empty(); })) << Stderr();
+    if (c.server_gone) {
+        person_.Close();
+        display_.Stop();
+    } else {
+        ASSERT_TRUE(person_.KillClient(kGameWindow));
+    }
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+    if (c.notice) {
+        EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(1));
+        EXPECT_EQ(Log(), kPreviousLog);
+    } else {
+        EXPECT_EQ(Dword("SafetyQuit"), std::nullopt);
+        EXPECT_EQ(LastLogLine(), kDisplayLost) << Log();
+        const std::string log = Log();
+        EXPECT_EQ(log.find(kDisplayLost), log.rfind(kDisplayLost)) << "said more than once";
+        EXPECT_FALSE(Logged("trial: top")) << Log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeTheGamesWindow, EarlyLossTest, ::testing::ValuesIn(kEarlyLossCases),
+                         [](const ::testing::TestParamInfo<early_loss_case_t>& info) {
+                             return info.param.name;
+                         });
+
 }  // namespace window_end_test

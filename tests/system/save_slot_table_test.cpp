@@ -78,6 +78,9 @@ TEST_F(SaveSlotTableTest, AnEmptiedOrHalvedSaveSaysItIsDamaged) {
     }
     EXPECT_EQ(utf8(sys::AbsentSlotText(*sys::SlotRecord(1))), "データ破損");
     EXPECT_EQ(log.count("the slot shows it as damaged"), 2u) << log.text();
+    // The files are named as the log names every path, with this system's separator.
+    EXPECT_EQ(log.text().find('\\'), std::string::npos) << log.text();
+    EXPECT_TRUE(log.contains("/save002.dat: ")) << log.text();
 }
 
 TEST_F(SaveSlotTableTest, TheNewestSlotIsTheLatestTimeAndTheLowerOnATie) {

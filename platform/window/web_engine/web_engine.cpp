@@ -115,6 +115,12 @@ public:
             if (!foreign) return;
             parents_.push_back(foreign);
             gdk_window_reparent(own, foreign, area.left, area.top);
+            // Should the page window's connection end (`xkill` of the page's window),
+            // the server takes the view's window out to the root instead of destroying
+            // it under the toolkit, whose calls on it would then fail, and the program
+            // ends by the loss of its own connection.
+            XAddToSaveSet(info.info.x11.display, gdk_x11_window_get_xid(own));
+            XFlush(info.info.x11.display);
             parent_xid_ = parent;
             placed_ = {};
         }
