@@ -66,6 +66,15 @@ bool BoolText(const char* t, bool fallback) {
 bool BoolOf(const XMLElement* parent, const char* name, bool fallback) {
     return BoolText(TextOf(parent, name), fallback);
 }
+// The number of an element's own text, read with the C rules (tinyxml2's own reader
+// follows the process's locale); `fallback` without one.
+float FloatText(const XMLElement* e, float fallback) {
+    const char* t = e ? e->GetText() : nullptr;
+    if (!t) return fallback;
+    char* end = nullptr;
+    const float v = platform::os::ReadCFloat(t, &end);
+    return end == t ? fallback : v;
+}
 // Up to `count` blank-separated numbers; missing ones stay as they are.
 void FloatsOf(const XMLElement* parent, const char* name, float* out, int count) {
     const char* t = TextOf(parent, name);
@@ -140,7 +149,7 @@ Part ReadPart(const XMLElement* e) {
     if (!rates) rates = e->FirstChildElement("ineheritRates");
     for (const XMLElement* r = rates ? rates->FirstChildElement() : nullptr; r; r = r->NextSiblingElement()) {
         const int32_t k = KindOfTag(r->Name());
-        if (k >= 0) p.inherit_rates[static_cast<size_t>(k)] = r->FloatText(0.0f);
+        if (k >= 0) p.inherit_rates[static_cast<size_t>(k)] = FloatText(r, 0.0f);
     }
     return p;
 }

@@ -59,14 +59,39 @@ int TabbedFocus(int at, int count) {
     return (at + (back ? count - 1 : 1)) % count;
 }
 
-// Keeps an edit text to its limit in characters.
+// An edit's limit and its text as the last frame left it (the callback is asked before
+// the edit reaches the caller's buffer).
+struct edit_limit_t {
+    int32_t limit = 0;
+    const std::vector<char>* before = nullptr;
+};
+
+// Keeps an edit text to its limit in characters, as a text box refuses what would
+// pass it. Asked after each frame's edits, when the text is there to count (a
+// character filter is told the character alone): the characters just typed end at the
+// cursor, and those past the limit are taken back; a text that was longer from the
+// start stays as it is, and shortens as the player deletes.
 int LimitCharacters(ImGuiInputTextCallbackData* data) {
-    const auto* request = static_cast<const DialogRequest*>(data->UserData);
-    if (request->edit_limit <= 0) return 0;
-    int count = 0;
-    for (int i = 0; i < data->BufTextLen; ++i)
-        if ((static_cast<unsigned char>(data->Buf[i]) & 0xC0) != 0x80) ++count;
-    return count >= request->edit_limit ? 1 : 0;
+    const auto* limit = static_cast<const edit_limit_t*>(data->UserData);
+    if (limit->limit <= 0 || data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
+    const auto characters = [](const char* text, int bytes) {
+        int count = 0;
+        for (int i = 0; i < bytes; ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
+        return count;
+    };
+    const int now = characters(data->Buf, data->BufTextLen);
+    const int before = limit->before ? characters(limit->before->data(),
+                                                  static_cast<int>(std::strlen(limit->before->data())))
+                                     : 0;
+    int start = std::clamp(data->CursorPos, 0, data->BufTextLen);
+    const int end = start;
+    for (int excess = std::min(now - limit->limit, now - before); excess > 0 && start > 0; --excess) {
+        --start;
+        while (start > 0 && (static_cast<unsigned char>(data->Buf[start]) & 0xC0) == 0x80) --start;
+    }
+    if (start < end) data->DeleteChars(start, end - start);
+    return 0;
 }
 
 // Where a dialog stands. Over its owner's picture it is a box centred in the window;
@@ -122,10 +147,10 @@ void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, i
     if (request.edit) {
         if (first) ImGui::SetKeyboardFocusHere();
         ImGui::SetNextItemWidth(std::min(size.x * 0.6f, 420.0f));
-        entered =
-            ImGui::InputText("##edit", buffer.data(), buffer.size(),
-                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackCharFilter,
-                             LimitCharacters, &request);
+        edit_limit_t limit{request.edit_limit, &buffer};
+        entered = ImGui::InputText("##edit", buffer.data(), buffer.size(),
+                                   ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit,
+                                   LimitCharacters, &limit);
         KeepItemRect("edit");
     }
     ImGui::Spacing();

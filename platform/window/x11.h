@@ -6,12 +6,15 @@
 // X errors are handled in scopes, as SDL's own X11 code does: a scope syncs (earlier
 // errors go to whoever handled them before), puts its own handler in, and on leaving
 // syncs again and puts the previous one back. Besides the scopes the game keeps one
-// handler of its own for the whole process, since SDL's and the GL driver's calls on
-// a window destroyed by another program meet errors anywhere: it takes the errors that
-// name a watched resource of a game display, passes the rest of a game display's
-// errors to the handler found before it (SDL's), and those of another display (the web
-// toolkit's) to the handler the toolkit put in. A library that installs its own
-// handlers at its start is followed by `KeepHandlers`, which puts the game's back.
+// handler of its own for the whole process, since SDL's and the GL driver's calls on a
+// window destroyed by another program meet errors anywhere: it takes the errors that
+// name a watched resource, on whichever connection met them; passes over the other
+// errors of a window or drawable that is gone (BadWindow, BadDrawable) on a game
+// display, and on every other one once the toolkit has its handler in (that handler,
+// like Xlib's, would end the process); and gives the rest of a game display's errors to
+// the handler found before it (SDL's), those of another display to the handler the
+// toolkit put in (SDL's while there is none). A library that installs its own handlers
+// at its start is followed by `KeepHandlers`, which puts the game's back.
 //
 // Xlib's names stay in x11.cpp: callers hold the display as an opaque pointer. Main
 // thread only, except that the handlers run on whichever thread met the error.

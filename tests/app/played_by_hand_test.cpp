@@ -325,8 +325,6 @@ protected:
         game_ = Start(0, all);
         ASSERT_GT(game_, 0);
     }
-    // From the launcher (Enter) by New game, the opening, the glade and the cave mouth
-    // down to the first floor, until the dungeon waits for the player's command.
     // From the launcher (Enter) by New game up to the opening's first page.
     void PlayToTheOpening() {
         ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
@@ -336,6 +334,8 @@ protected:
         ASSERT_TRUE(Until([&] { return Logged("trial: the opening scene shows its first page"); }, 120s))
             << Log();
     }
+    // From the launcher (Enter) by New game, the opening, the glade and the cave mouth
+    // down to the first floor, until the dungeon waits for the player's command.
     void PlayToTheFirstFloor() {
         ASSERT_NO_FATAL_FAILURE(PlayToTheOpening());
         ASSERT_TRUE(PressUntilLogged("Return", "trial: stage field", 60, 1500ms)) << Log();

@@ -582,6 +582,51 @@ TEST_F(ShellDeviceTest, CopyAndCutInTheTextDialogReachTheClipboard) {
     }
 }
 
+// An edit with a limit takes that many characters and no more, whether they come one
+// by one or in one piece (an input method's word); the text then goes back as typed. A
+// text given longer than the limit stays as it was given, and takes nothing more.
+TEST_F(ShellDeviceTest, AnEditWithALimitTakesNoMoreCharactersThanItsLimit) {
+    pw::SetDialogAnswerHook({});
+    pw::SetDialogsWaitHeadless(true);
+    struct case_t {
+        int32_t limit;
+        const char* given;
+        std::vector<const char*> typed;  // one text event a frame
+        const char* kept;
+    };
+    const case_t cases[] = {
+        {3, "", {"abcdef"}, "abc"},        {3, "", {"a", "b", "c", "d"}, "abc"},
+        {2, "", {"勇者ヨシヒコ"}, "勇者"}, {4, "", {"ab", "勇者ヨシ"}, "ab勇者"},
+        {3, "ab", {"cd"}, "abc"},          {3, "abcdef", {"g"}, "abcdef"},
+        {0, "", {"abcdef"}, "abcdef"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.kept);
+        pw::DialogRequest dialog;
+        dialog.resource = 118;
+        dialog.owner = g_main_window;
+        dialog.caption = "limit";
+        dialog.text = "名前";
+        dialog.buttons = {{pw::kIdOk, "OK"}, {pw::kIdCancel, "キャンセル"}};
+        dialog.default_result = pw::kIdOk;
+        dialog.cancel_result = pw::kIdCancel;
+        dialog.edit = true;
+        dialog.edit_text = c.given;
+        dialog.edit_limit = c.limit;
+        const size_t pieces = c.typed.size();
+        pw::SetOverlayFrameHook([&](int frame) {
+            if (frame >= 3 && static_cast<size_t>(frame - 3) < pieces) PushText(c.typed[frame - 3]);
+            if (static_cast<size_t>(frame) == 3 + pieces + 2) PushKey(SDL_SCANCODE_RETURN, true);
+            if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+        });
+        EXPECT_EQ(pw::ShowEditDialog(dialog), pw::kIdOk);
+        PushKey(SDL_SCANCODE_RETURN, false);
+        Drain();
+        EXPECT_EQ(dialog.edit_text, c.kept);
+    }
+    pw::SetOverlayFrameHook({});
+}
+
 // The menu bar appears over the picture while the mouse rests on the top edge; a
 // click on a title opens the menu loop, which prepares the menu and posts the
 // command of the item clicked.

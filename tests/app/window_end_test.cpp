@@ -6,10 +6,13 @@
 // on the window, the server gone). Each ends as a confirmed quit does: exit status 0,
 // "SafetyQuit" 0, and the log saying why. The launcher's window destroyed while its
 // page is shown ends the launcher without a word from the web toolkit.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <thread>
 
 #include "platform/d3d/image.h"
 #include "tests/app/game_program_fixture.h"
@@ -329,9 +332,23 @@ void AnswerTheFailureBox(WindowEndTest& t, const std::string& reason, const std:
     const std::string open = std::string(kFailureBox) + "\n\n" + reason;
     ASSERT_TRUE(t.Until([&] { return t.Count(open) > 0 && t.Count("(open, Enter gives this)") > 0; }))
         << t.Stderr();
-    // Drawn once it stands on the screen; its picture is kept for a look.
+    // Enter reaches it once it says it holds the keyboard (at its first frame with it).
     ASSERT_TRUE(t.Until([&] { return !t.person_.WindowNames().empty() && t.person_.Focus("エラー"); }, 60s));
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(t.Until([&] { return t.Count(open + ": the keyboard is here") > 0; }, 60s)) << t.Stderr();
+    // Its picture is kept for a look once the box has taken its size and holds still
+    // (two pictures half a second apart alike, something drawn).
+    platform::d3d::ArgbImage before = t.person_.Screen();
+    ASSERT_TRUE(t.Until(
+        [&] {
+            std::this_thread::sleep_for(500ms);
+            platform::d3d::ArgbImage now = t.person_.Screen();
+            const bool drawn = std::any_of(now.pixels.begin(), now.pixels.end(),
+                                           [](uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+            const bool still = drawn && x_input::PixelsOff(now, before) == 0;
+            before = std::move(now);
+            return still;
+        },
+        60s));
     KeepScreen(t.person_, picture);
     ASSERT_TRUE(t.person_.Focus("エラー"));
     t.person_.Tap("Return");

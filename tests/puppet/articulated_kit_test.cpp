@@ -5,6 +5,7 @@
 
 #include "platform/articulated/project.h"
 #include "tests/puppet/articulated_fixture.h"
+#include "tests/support/decimal_comma_locale.h"
 
 namespace puppet_test {
 namespace articulated_kit_test {
@@ -97,6 +98,46 @@ TEST(ArticulatedKit, ReadsTheFieldsThePlayerUses) {
     EXPECT_EQ(attrs[1].keys[0].value.members[1].second.members[0].second.text, "FF00FF00");
 }
 
+// A desktop language that writes "1,5": the fractions of a project read as they are
+// written, a part's inherited rates as well as a cell's pivot and a key's curve.
+TEST(ArticulatedKit, ReadsFractionsUnderADecimalCommaLocale) {
+    testing_support::DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << comma.why();
+    const std::string pack =
+        Pack("Hero", Part("arm", 0, -1, "<inheritRates><ALPH>0.25</ALPH><HIDE>0.5</HIDE></inheritRates>"),
+             Values({"body.ssce"}),
+             Anime("walk", 24, 12,
+                   PartAnime("arm", Attr("POSX",
+                                         "<key time=\"4\" ipType=\"bezier\"><curve>1.5 2 3 "
+                                         "4.75</curve><value>3</value></key>"))),
+             "z");
+    const std::string cells = "<SpriteStudioCellMap><imagePath>body.png</imagePath><cells>" +
+                              Cell("head", "1 2", "3 4", "<pivot>0.25 -0.5</pivot>") +
+                              "</cells></SpriteStudioCellMap>";
+    std::string error;
+    auto project = kit::LoadProject("data/hero.sspj",
+                                    Files({{"data/hero.sspj", ProjectXml({"body.ssce"}, {"hero.ssae"})},
+                                           {"data/body.ssce", cells},
+                                           {"data/hero.ssae", pack}}),
+                                    &error);
+    ASSERT_TRUE(project) << error;
+    ASSERT_EQ(project->anime_packs.size(), 1u);
+    const kit::AnimePack& p = project->anime_packs[0];
+    ASSERT_EQ(p.parts.size(), 1u);
+    EXPECT_EQ(p.parts[0].inherit_rates[kit::kAlph], 0.25f);
+    EXPECT_EQ(p.parts[0].inherit_rates[kit::kHide], 0.5f);
+    ASSERT_EQ(p.animations.size(), 1u);
+    ASSERT_EQ(p.animations[0].part_animes.size(), 1u);
+    ASSERT_EQ(p.animations[0].part_animes[0].attributes.size(), 1u);
+    const kit::Keyframe& key = p.animations[0].part_animes[0].attributes[0].keys.at(0);
+    EXPECT_EQ(key.curve.start_time, 1.5f);
+    EXPECT_EQ(key.curve.end_value, 4.75f);
+    ASSERT_EQ(project->cell_maps.size(), 1u);
+    ASSERT_EQ(project->cell_maps[0].cells.size(), 1u);
+    EXPECT_EQ(project->cell_maps[0].cells[0].pivot_x, 0.25f);
+    EXPECT_EQ(project->cell_maps[0].cells[0].pivot_y, -0.5f);
+}
+
 TEST(ArticulatedKit, FailsOnMissingOrWrongFilesAndNamesOutsideTheProject) {
     const std::string pack = Pack("p", "", "", "");
     struct Case {
@@ -142,5 +183,5 @@ TEST(ArticulatedKit, Curves) {
     }
 }
 
-}  // namespace
+}  // namespace articulated_kit_test
 }  // namespace puppet_test
