@@ -104,6 +104,12 @@ bool LoadEffectTexture(TextureRef& out, const char* name) {
     return true;
 }
 
+bool LoadEffectTexture(EffectTexture& out, const char* name) {
+    const bool loaded = LoadEffectTexture(static_cast<TextureRef&>(out), name);
+    out.missing = !loaded && name != nullptr && *name != '\0';
+    return loaded;
+}
+
 d3d::Format ChooseEffectTextureFormatFor(d3d::Format display, d3d::Format image) {
     using F = d3d::Format;
     auto in = [image](std::initializer_list<F> set) {
