@@ -65,6 +65,9 @@ bool LoadEffectTexture(TextureRef& out, const char* name);
 // The same into a primitive's texture, which is marked missing when a name was given
 // and nothing loaded (the load's "File not found" line says which).
 bool LoadEffectTexture(EffectTexture& out, const char* name);
+// A picture that did not load is not looked for again (nor logged again) until the
+// effects are all destroyed, which forgets them.
+void ForgetMissingEffectPictures();
 
 // The texture format for an image file on the current display (0 when unreadable).
 d3d::Format ChooseEffectTextureFormat(const char* path);

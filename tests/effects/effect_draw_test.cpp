@@ -250,9 +250,9 @@ TEST_F(EffectDrawTest, BillboardsInThePasses) {
 
 // A picture the game lacks must not show as a bare square in the billboard's colour
 // (the bat's drain trail once drew pink squares so): a billboard, a plane drawn at
-// once and a beam with its glow whose pictures are missing draw nothing, with the
-// load's one "File not found" line each; the same with their picture, and a
-// billboard made without a picture on purpose, draw.
+// once and a beam with its glow whose pictures are missing draw nothing, and the
+// picture is named in one "File not found" line however often it is asked for; the
+// same with their picture, and a billboard made without a picture on purpose, draw.
 TEST_F(EffectDrawTest, APrimitiveWhosePictureIsMissingDrawsNothing) {
     WriteEffectPicture("soft", 4, 4, 0xFFFFFFFF);
     D3D_SetView({0, 0, -10}, {0, 0, 0}, {0, 1, 0});
@@ -319,7 +319,9 @@ TEST_F(EffectDrawTest, APrimitiveWhosePictureIsMissingDrawsNothing) {
         if (c.drawn)
             EXPECT_EQ(log.count_containing("File not found"), 0u);
         else
-            EXPECT_GE(log.count_containing("no_such_picture"), 1u) << "the missing picture is not named";
+            EXPECT_EQ(log.count_containing("File not found. \"" + sandbox_.root() +
+                                           "program/bmp/effect/no_such_picture.png"),
+                      1u);
     }
 }
 
