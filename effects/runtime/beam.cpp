@@ -94,7 +94,7 @@ uint32_t CEffectBeam::PointColour(int32_t i) const {
 
 bool CEffectBeam::Draw() {
     if (last < 0) return true;
-    if (last > 0) {
+    if (last > 0 && !texture.missing) {
         SetStripTexture(texture.get());
         // The whole ribbon, every run of it, keeps the beam's own depth test.
         RenderStateGuard depth(d3d::rs::kZEnable, depth_test ? 1 : 0);

@@ -18,6 +18,7 @@
 
 #include "effects/runtime/billboard.h"
 #include "effects/runtime/effect.h"
+#include "effects/runtime/effect_texture.h"
 #include "graphics/d3d_texture.h"
 #include "platform/d3d/math.h"
 
@@ -48,7 +49,7 @@ public:
     uint32_t colour = 0;
     float v[kMaxPoints] = {};
     std::vector<std::unique_ptr<CBillboard>> children;  // null where a child ended
-    TextureRef texture;
+    EffectTexture texture;
     float u0 = 0, u1 = 1;
     float half_width = 0;
     double fade_time = 0;

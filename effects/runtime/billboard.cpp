@@ -177,7 +177,7 @@ int32_t CBillboard::WriteVertices(void* destination) {
 
 bool CBillboard::DrawImmediate() {
     alignas(16) uint8_t vertices[4 * 32];
-    if (WriteVertices(vertices) == 0) return false;
+    if (texture.missing || WriteVertices(vertices) == 0) return false;
     IEffectDevice& device = EffectDevice();
     device.SetFVF(GetFVF());
     SetEffectTexture(texture.get());
@@ -288,7 +288,11 @@ bool CVertexMgr::Draw() {
     EffectDevice().SetTransform(d::ts::kWorld, d::Matrix::Identity());
     g_batch_count = 0;
     size_t first = 0;
-    while (first < list_.size() && !(list_[first] && (list_[first]->layer_mask & EffectPassMask))) ++first;
+    // A billboard whose picture is missing runs its life but is never drawn.
+    const auto drawn = [](const std::shared_ptr<CBillboard>& p) {
+        return p && (p->layer_mask & EffectPassMask) && !p->texture.missing;
+    };
+    while (first < list_.size() && !drawn(list_[first])) ++first;
     if (first == list_.size()) return held_ > 0;
     {
         const CBillboard& p = *list_[first];
@@ -299,7 +303,7 @@ bool CVertexMgr::Draw() {
     }
     for (size_t i = first; i < list_.size(); ++i) {
         std::shared_ptr<CBillboard> p = list_[i];
-        if (!p || p->time < 0 || !(p->layer_mask & EffectPassMask)) continue;
+        if (!drawn(p) || p->time < 0) continue;
         if (!(p->flags & CBillboard::kStarted)) {
             if (!p->Update(0)) {
                 Remove(i);

@@ -19,6 +19,7 @@
 
 #include "effects/runtime/easing.h"
 #include "effects/runtime/effect.h"
+#include "effects/runtime/effect_texture.h"
 #include "graphics/d3d_texture.h"
 
 struct BillboardDesc {
@@ -82,7 +83,7 @@ public:
     uint32_t layer_mask = 1;
     double time = 0;
     double speed = 1.0;
-    TextureRef texture;
+    EffectTexture texture;
     bool depth_test = true;
     BillboardDesc current;
     BillboardChannel channels[kChannelCount];

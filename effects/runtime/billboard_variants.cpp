@@ -155,7 +155,7 @@ int32_t CTriangle::WriteVertices(void* destination) {
 
 bool CTriangle::DrawImmediate() {
     alignas(16) uint8_t vertices[4 * 32];
-    if (WriteVertices(vertices) == 0) return false;
+    if (texture.missing || WriteVertices(vertices) == 0) return false;
     IEffectDevice& device = EffectDevice();
     device.SetFVF(GetFVF());
     SetEffectTexture(texture.get());

@@ -255,6 +255,7 @@ void CEffect::DestroyAll() {
     }
     ClearList();
     EffectResourceCache::Global().Clear();
+    ForgetMissingEffectPictures();
     EffectSoundReset();
     EffectSEVolume = 100;
     EffectCamera::Get().Clear();

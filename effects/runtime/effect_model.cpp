@@ -340,6 +340,7 @@ void CEffectModel::WorldMatrix(d3d::Matrix* out) const {
 }
 
 bool CEffectModel::Draw() {
+    if (texture.missing) return true;  // no bare shape where the picture is missing
     namespace d = platform::d3d;
     IEffectDevice& device = EffectDevice();
     d3d::Matrix world;

@@ -18,6 +18,7 @@
 
 #include "effects/runtime/easing.h"
 #include "effects/runtime/effect.h"
+#include "effects/runtime/effect_texture.h"
 #include "effects/runtime/mesh_buffers.h"
 #include "graphics/d3d_texture.h"
 
@@ -87,7 +88,7 @@ public:
     ModelDesc start;
     double life;
     C3DModel model;
-    TextureRef texture;
+    EffectTexture texture;
     // Current state.
     float position[3];
     float scale[3];

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "graphics/d3d_object.h"
 #include "olib/file.h"
@@ -47,6 +49,13 @@ bool FileFound(const char* path) {
     DataFindRecordA record;
     int where = 0;
     return FileExistsA(path, &record, &where) != 0;
+}
+
+// Pictures that did not load: an effect spawns its pieces many times a second, and
+// each would look for the file again and log it again.
+std::set<std::string>& MissingPictures() {
+    static std::set<std::string> paths;
+    return paths;
 }
 
 }  // namespace
@@ -95,13 +104,23 @@ bool LoadEffectTexture(TextureRef& out, const char* name) {
         out = TextureRef::Share(found);
         return true;
     }
+    if (MissingPictures().count(path)) return false;
     ReductionScope scope;
     D3DTexture* made = nullptr;
     const HRESULT r =
         D3DTexture::NewFromFile(path.c_str(), 0, 0, d3d::Format::Unknown, d3d::Pool::Managed, &made);
-    if (r != S_OK || !made) return false;
+    if (r != S_OK || !made) {
+        MissingPictures().insert(path);
+        return false;
+    }
     out = TextureRef::Adopt(made);
     return true;
+}
+
+bool LoadEffectTexture(EffectTexture& out, const char* name) {
+    const bool loaded = LoadEffectTexture(static_cast<TextureRef&>(out), name);
+    out.missing = !loaded && name != nullptr && *name != '\0';
+    return loaded;
 }
 
 d3d::Format ChooseEffectTextureFormatFor(d3d::Format display, d3d::Format image) {
@@ -151,11 +170,14 @@ d3d::Format ChooseEffectTextureFormat(const char* path) {
 bool EffectResourceCache::PreloadTexture(const char* name) {
     const std::string path = EffectTexturePath(name);
     if (path.empty()) return false;
+    if (MissingPictures().count(path)) return false;
     const d3d::Format format = ChooseEffectTextureFormat(path.c_str());
     ReductionScope scope;
     D3DTexture* made = nullptr;
-    if (D3DTexture::NewFromFile(path.c_str(), 0, 0, format, d3d::Pool::Managed, &made) != S_OK || !made)
+    if (D3DTexture::NewFromFile(path.c_str(), 0, 0, format, d3d::Pool::Managed, &made) != S_OK || !made) {
+        MissingPictures().insert(path);
         return false;
+    }
     textures.push_back(TextureRef::Adopt(made));
     return true;
 }
@@ -163,6 +185,10 @@ bool EffectResourceCache::PreloadTexture(const char* name) {
 void EffectResourceCache::Clear() {
     textures.clear();
     meshes.clear();
+}
+
+void ForgetMissingEffectPictures() {
+    MissingPictures().clear();
 }
 
 EffectResourceCache& EffectResourceCache::Global() {

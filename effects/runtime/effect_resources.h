@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "effects/runtime/easing.h"
+#include "effects/runtime/effect_texture.h"
 #include "graphics/d3d_texture.h"
 
 class D3DObject;
@@ -61,6 +62,12 @@ std::string EffectTexturePath(const char* name);
 // The texture of that name, shared when the graphics layer holds it already, else
 // loaded at the reduction divisor. False (reference empty) on failure.
 bool LoadEffectTexture(TextureRef& out, const char* name);
+// The same into a primitive's texture, which is marked missing when a name was given
+// and nothing loaded (the load's "File not found" line says which).
+bool LoadEffectTexture(EffectTexture& out, const char* name);
+// A picture that did not load is not looked for again (nor logged again) until the
+// effects are all destroyed, which forgets them.
+void ForgetMissingEffectPictures();
 
 // The texture format for an image file on the current display (0 when unreadable).
 d3d::Format ChooseEffectTextureFormat(const char* path);

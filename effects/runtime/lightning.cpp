@@ -100,7 +100,7 @@ bool CEffectThunder::Draw() {
         return true;
     }
     last_drawn = std::min(last_drawn, n);
-    if (last_drawn <= first_drawn) return true;
+    if (last_drawn <= first_drawn || texture.missing) return true;
 
     SetStripTexture(texture.get());
     RenderStateGuard depth(d3d::rs::kZEnable, depth_test ? 1 : 0);

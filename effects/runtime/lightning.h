@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "effects/runtime/effect.h"
+#include "effects/runtime/effect_texture.h"
 #include "graphics/d3d_texture.h"
 #include "platform/d3d/math.h"
 
@@ -34,7 +35,7 @@ public:
     int32_t built_count = -1;
     platform::d3d::Vector3 base_points[kMaxSegments + 1];
     platform::d3d::Vector3 jittered[kMaxSegments + 1];
-    TextureRef texture;
+    EffectTexture texture;
     platform::d3d::Vector3 start, middle, end;
     float half_width = 0;
     float jitter = 0;

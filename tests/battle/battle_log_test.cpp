@@ -104,6 +104,36 @@ TEST_F(BattleLog, ALateLineOfAnEarlierStepGoesAboveTheLaterOnes) {
     EXPECT_EQ(Window()->lines.back().text->text, "late");
 }
 
+// The first battle on the first floor as the game logs it: each turn's lines come at
+// once, and the next turn's a few seconds later. By then the earlier lines have
+// expired and risen towards the top, and the new one enters at the bottom row: the
+// rows between stay empty (one, then two, as they rise on), with every line that is
+// shown in the history and no line without text.
+TEST_F(BattleLog, TheNextTurnsLineEntersBelowTheRisenLinesOfTheLastTurn) {
+    Log(237, "[80ffff]Aya[] attacks.");
+    Log(237, "[ff8000]Cave Bat[] takes 8 damage.");
+    Run(3.75, 0.25);  // shown for two seconds, then rising a row a second from the last of them
+    EXPECT_EQ(Rows(), (std::vector<double>{2, 3}));
+    Log(254, "[80ffff]Aya[] attacks.");
+    EXPECT_EQ(Rows(), (std::vector<double>{2, 3, 5}));
+    // The risen lines stay expired: only live lines get their two seconds back.
+    EXPECT_LE(Window()->lines[0].life, 0.0);
+    EXPECT_LE(Window()->lines[1].life, 0.0);
+    Run(1.0, 0.25);
+    EXPECT_EQ(Rows(), (std::vector<double>{1, 2, 5}));
+    for (const auto& line : Window()->lines) EXPECT_FALSE(line.text->text.empty());
+    EXPECT_EQ(cockpit->history.size(), 3u);
+
+    // The turn that beats the bat: five lines at once fill the window from row 1 to 5,
+    // the oldest lines giving way.
+    for (const char* text : {"[ff8000]Cave Bat[] takes 8 damage.", "[ff8000]Cave Bat[] is defeated.",
+                             "[80ffff]Aya[] gains 2 experience.", "[80ffff]Ruri[] gains 2 experience."})
+        Log(254, text);
+    EXPECT_EQ(Rows(), (std::vector<double>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Window()->lines.front().text->text, "[80ffff]Aya[] attacks.");
+    EXPECT_EQ(cockpit->history.size(), 7u);
+}
+
 TEST_F(BattleLog, HistoryIsSortedBySerialAndDumpedAsPlainText) {
     Log(7, "  [FF4040]Slime[] was beaten.  ");
     Log(5, "<0:-4>Hero{3} attacks.");

@@ -184,5 +184,5 @@ TEST_F(ArrowTest, InstalledHitsReachTheEffectClassesService) {
     EXPECT_EQ(service.calls[1].name, "SpawnSlashHit");
 }
 
-}  // namespace
+}  // namespace arrows_test
 }  // namespace effects_test

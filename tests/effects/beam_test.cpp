@@ -165,5 +165,5 @@ TEST_F(BeamTest, OwnerDrivenBeamStaysWithItsOwner) {
     EXPECT_EQ(steps, 3);  // ages 0.05, 0.1, then counted expired
 }
 
-}  // namespace
+}  // namespace beam_test
 }  // namespace effects_test

@@ -222,5 +222,5 @@ TEST_F(BillboardTest, FailedTextureBindingIsLogged) {
     EXPECT_EQ(log.count_containing("D3D_SetTexture: "), 1u);
 }
 
-}  // namespace
+}  // namespace billboard_test
 }  // namespace effects_test

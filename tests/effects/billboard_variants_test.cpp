@@ -279,5 +279,5 @@ TEST_F(VariantTest, SpritesShowThePartOfTheCurrentCell) {
     }
 }
 
-}  // namespace
+}  // namespace billboard_variants_test
 }  // namespace effects_test

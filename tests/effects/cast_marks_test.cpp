@@ -244,5 +244,5 @@ TEST_F(MarksTest, AriaColoursByElementAndRequest) {
     EXPECT_FLOAT_EQ(aria->base_scale, 1.5f);
 }
 
-}  // namespace
+}  // namespace cast_marks_test
 }  // namespace effects_test

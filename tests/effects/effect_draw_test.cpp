@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "effects/runtime/beam.h"
 #include "effects/runtime/billboard.h"
 #include "effects/runtime/effect_device.h"
 #include "effects/runtime/effect_resources.h"
@@ -247,5 +248,82 @@ TEST_F(EffectDrawTest, BillboardsInThePasses) {
     EXPECT_NEAR(static_cast<int>((fogged >> 16) & 0xFF), (0xFF + 2 * 0xC0) / 3, 4);
 }
 
-}  // namespace
+// A picture the game lacks must not show as a bare square in the billboard's colour
+// (the bat's drain trail once drew pink squares so): a billboard, a plane drawn at
+// once and a beam with its glow whose pictures are missing draw nothing, and the
+// picture is named in one "File not found" line however often it is asked for; the
+// same with their picture, and a billboard made without a picture on purpose, draw.
+TEST_F(EffectDrawTest, APrimitiveWhosePictureIsMissingDrawsNothing) {
+    WriteEffectPicture("soft", 4, 4, 0xFFFFFFFF);
+    D3D_SetView({0, 0, -10}, {0, 0, 0}, {0, 1, 0});
+    D3D_SetProjection(d3d::kPi / 4, 64.0f / 48.0f, 1.0f, 100.0f);
+    const auto desc = [] {
+        BillboardDesc d;
+        const float uv[4] = {0, 0, 1, 1};
+        d.Set({0, 0, 0}, 1.5f, 1.5f, 0xFFFF60C0, uv, 0);
+        return d;
+    };
+    struct Case {
+        const char* what;
+        const char* picture;  // null: none asked for
+        std::function<void(const char*)> draw;
+        bool drawn;
+    };
+    const auto batched = [&](const char* picture) {
+        auto quad = std::make_shared<CBillboard>(10.0, desc(), 5);
+        if (picture)
+            AddPrimitiveWithTexture(picture, quad);
+        else
+            CVertexMgr::AddPrimitive(quad);
+        CEffect::UpdateAll(1.0 / 30);
+        CEffect::DrawPass(5, 0xFFFFFFFF);
+    };
+    const auto at_once = [&](const char* picture) {
+        CBillboard plane(10.0, desc(), 5);
+        LoadEffectTexture(plane.texture, picture);
+        plane.DrawImmediate();
+    };
+    const auto beam = [&](const char* picture) {
+        auto trail = NewEffect<CEffectBeam>(0xFFFF60C0u, true, 0.2, 0.8f, 0.0f);
+        LoadEffectTexture(trail->texture, picture);
+        auto glow = std::make_unique<CBillboard>(1.0, desc(), 5);
+        LoadEffectTexture(glow->texture, picture);
+        trail->AddChild(std::move(glow));
+        for (float x : {-2.0f, 0.0f, 2.0f}) trail->AddPoint({x, 1.0f, 0});
+        trail->Draw();
+    };
+    const Case cases[] = {
+        {"batched, missing", "no_such_picture", batched, false},
+        {"at once, missing", "no_such_picture", at_once, false},
+        {"beam and glow, missing", "no_such_picture", beam, false},
+        {"batched", "soft", batched, true},
+        {"at once", "soft", at_once, true},
+        {"beam and glow", "soft", beam, true},
+        {"batched, no picture asked for", nullptr, batched, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetEffectRuntime();
+        EffectView::Refresh();
+        Prepare2D();
+        device()->Clear(0, nullptr, d3d::kClearTarget | d3d::kClearZBuffer, 0xFF202020, 1.0f, 0);
+        graphics_test::LogCapture log;
+        c.draw(c.picture);
+        const auto image = BackBuffer();
+        size_t lit = 0;
+        for (uint32_t argb : image.pixels) lit += (argb & 0xFFFFFF) != 0x202020;
+        if (c.drawn)
+            EXPECT_GT(lit, 50u);
+        else
+            EXPECT_EQ(lit, 0u);
+        if (c.drawn)
+            EXPECT_EQ(log.count_containing("File not found"), 0u);
+        else
+            EXPECT_EQ(log.count_containing("File not found. \"" + sandbox_.root() +
+                                           "program/bmp/effect/no_such_picture.png"),
+                      1u);
+    }
+}
+
+}  // namespace effect_draw_test
 }  // namespace effects_test

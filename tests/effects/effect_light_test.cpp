@@ -132,5 +132,5 @@ TEST_F(EffectLightTest, SceneLinkAppliesTheLightsOnceInstalled) {
     quenlow::effects::RemoveSceneLink();
 }
 
-}  // namespace
+}  // namespace effect_light_test
 }  // namespace effects_test

@@ -241,5 +241,5 @@ TEST_F(EffectListTest, DestroyAllLetsGoOfEverythingButHeldKeptEffects) {
     EXPECT_EQ(EffectSEVolume, 100);
 }
 
-}  // namespace
+}  // namespace effect_list_test
 }  // namespace effects_test

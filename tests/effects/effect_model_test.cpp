@@ -250,8 +250,8 @@ TEST_F(ModelEffectTest, AShatteredGridFliesApartOneTrianglePerFace) {
     C3DModel model;
     ASSERT_TRUE(model.BuildCylinder(6, 1, 2));
     d3d::Matrix squash;
-    d3d::MatrixScaling(&squash, 1, 0, 1);  // a flat ring in the ground plane
-    ASSERT_TRUE(model.Shatter("shard", 2, &squash, nullptr, 2.0, 5));
+    d3d::MatrixScaling(&squash, 1, 0, 1);                              // a flat ring in the ground plane
+    ASSERT_TRUE(model.Shatter(nullptr, 2, &squash, nullptr, 2.0, 5));  // no picture to miss
     ASSERT_NE(CVertexMgr::ForLayer(2), nullptr);
     EXPECT_EQ(CVertexMgr::ForLayer(2)->held(), 12u);
     const auto spread = [&] {
@@ -290,5 +290,5 @@ TEST_F(ModelTest, ResizingKeepsWhatFits) {
     EXPECT_FALSE(b.Resize(3, 6));
 }
 
-}  // namespace
+}  // namespace effect_model_test
 }  // namespace effects_test

@@ -110,5 +110,5 @@ TEST_F(EffectSoundTest, SoundTasksFadeInAndOut) {
     EXPECT_EQ(EffectSoundTaskCount(), 0u);
 }
 
-}  // namespace
+}  // namespace effect_sound_test
 }  // namespace effects_test

@@ -126,5 +126,5 @@ TEST_F(EffectViewTest, CameraAppliesOnlyWithUsersAndKeys) {
     EXPECT_TRUE(cam.keys.empty());
 }
 
-}  // namespace
+}  // namespace effect_view_test
 }  // namespace effects_test

@@ -32,5 +32,5 @@ TEST_F(ElementsDrawTest, ChargedHeal) {
     EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.8), "charged_heal.png", 3, 24));
 }
 
-}  // namespace
+}  // namespace elements_draw_test
 }  // namespace effects_test

@@ -296,5 +296,5 @@ TEST_F(FireTest, FireBurstFallsBurstsIntoEightAndEnds) {
     EXPECT_EQ(RunOut(*level, 1.0 / 32), 0);
 }
 
-}  // namespace
+}  // namespace fire_effects_test
 }  // namespace effects_test

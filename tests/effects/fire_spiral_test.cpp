@@ -282,6 +282,8 @@ TEST_F(FireSpiralDrawTest, DestroyAllGivesBackEveryTextureOfAnyNumberAtAnyMoment
 }
 
 TEST_F(FireSpiralDrawTest, FireSpiralAtItsCentreFire) {
+    WriteTexture("circle_18", true);
+    WriteTexture("effect09", false);
     D3D_SetView({0, 40, -50}, {0, 0, 0}, {0, 1, 0});
     Play(428, 0.5f);
     EXPECT_TRUE(graphics_test::MatchesGolden(Run(2.3), "fire_spiral_428.png", 3, 24));

@@ -139,5 +139,5 @@ TEST_F(HealTest, EnchantFlashAndElementCharge) {
     }
 }
 
-}  // namespace
+}  // namespace heal_enchant_test
 }  // namespace effects_test

@@ -277,5 +277,5 @@ TEST_F(HitRecipeTest, BloodSpritesPlayTheirSheets) {
     EXPECT_EQ(last.time, 0);
 }
 
-}  // namespace
+}  // namespace hit_recipes_test
 }  // namespace effects_test

@@ -329,5 +329,5 @@ TEST_F(IceTest, IciclesFallAndOrbsGrowFromNothing) {
     EXPECT_EQ(orbs[0]->start.scale[0], 0.0f);
 }
 
-}  // namespace
+}  // namespace ice_effects_test
 }  // namespace effects_test

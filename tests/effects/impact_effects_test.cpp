@@ -458,6 +458,8 @@ TEST_F(HitDrawTest, CrushAtOneSecond) {
 }
 
 TEST_F(HitDrawTest, RotateHit) {
+    WriteTexture("circle_30", true);
+    for (const char* name : {"hit1", "hit2", "shine_00"}) WriteTexture(name, false);
     Play(84, 8);
     EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.25), "rotate_hit_84.png", 3, 24));
 }

@@ -195,7 +195,7 @@ TEST_F(LightningTest, VoltFadesFreezesAndEnds) {
 }
 
 TEST_F(LightningTest, RunShowsAWindowThatTravelsAlongTheBolt) {
-    auto run = CLightningRun::Create("none", Vector3{-5, 0, 0}, 0.5f, Vector3{0, 0, 0}, Vector3{5, 0, 0},
+    auto run = CLightningRun::Create(nullptr, Vector3{-5, 0, 0}, 0.5f, Vector3{0, 0, 0}, Vector3{5, 0, 0},
                                      0.5f, 0.0f, 10, 1.0);
     EXPECT_TRUE(run->tapered_ends);
     CEffect::UpdateAll(0);
@@ -283,5 +283,5 @@ TEST_F(LightningTest, BallThrowsABoltATickUntilItsCount) {
     EXPECT_EQ(Volts().size(), 35u);
 }
 
-}  // namespace
+}  // namespace lightning_test
 }  // namespace effects_test

@@ -109,5 +109,5 @@ TEST_F(ModelDrawTest, ModelsAndVariants) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "models_and_variants.png", 3, 24));
 }
 
-}  // namespace
+}  // namespace model_draw_test
 }  // namespace effects_test

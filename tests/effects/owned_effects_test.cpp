@@ -177,6 +177,8 @@ TEST_F(OwnedEffectsTest, ALaidTrapStandsUntilItsOwnerFadesIt) {
     EXPECT_TRUE(handle->registered());
     auto* trap = static_cast<efEffect::CSetTrap*>(handle.get());
     ASSERT_EQ(trap->quads.size(), 3u);
+    // The recording device loads no pictures: the quads draw as if theirs had loaded.
+    for (auto& quad : trap->quads) quad->texture.missing = false;
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"ef109b", "ef075"}));
     Frame(0);
     for (int i = 0; i < 300; ++i) Frame(1.0 / 30);

@@ -52,8 +52,8 @@ TEST_F(ParticleSceneTest, ScriptInformationSetsTheBoxAndTextureByKind) {
         float top;
         std::string texture;
     };
-    for (const Case& c : {Case{0, "", 50, "ball_02"}, Case{1, "*x", 20, "firefly"}, Case{1, "snow", 20, "snow"},
-                          Case{3, "*", 50, "ball_02"}}) {
+    for (const Case& c : {Case{0, "", 50, "ball_02"}, Case{1, "*x", 20, "firefly"},
+                          Case{1, "snow", 20, "snow"}, Case{3, "*", 50, "ball_02"}}) {
         SCOPED_TRACE(c.kind);
         SceneSettings& s = SceneSettings::Get();
         ASSERT_TRUE(s.SetInfo(c.kind, 2, 3, 0.5, c.name));
@@ -78,9 +78,8 @@ TEST_F(ParticleSceneTest, ScriptValuesThatWouldRunAwayAreRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {1, 1, 0, "a"},     {1, 1, -1, "a"},    {1, 1, nan, "a"},        {1, 1, inf, "a"},
-        {1, 0, 1, "a"},     {0, 1, 1, "a"},     {1, 1, 1, "../x"},       {1, 1, 1, "bmp/x"},
-        {1, 1, 1, "a\\b"},  {1, 1, 1, "c:x"},
+        {1, 1, 0, "a"}, {1, 1, -1, "a"},   {1, 1, nan, "a"},   {1, 1, inf, "a"},  {1, 0, 1, "a"},
+        {0, 1, 1, "a"}, {1, 1, 1, "../x"}, {1, 1, 1, "bmp/x"}, {1, 1, 1, "a\\b"}, {1, 1, 1, "c:x"},
     };
     ASSERT_TRUE(SceneSettings::Get().SetInfo(2, 1.5f, 2, 3, "spark"));
     for (const Case& c : cases) {
@@ -99,8 +98,8 @@ TEST_F(ParticleSceneTest, EachKindEmitsAtItsRate) {
         double rate;
         size_t per_second;
     };
-    for (const Case c : {Case{0, 1, 20}, Case{1, 1, 10}, Case{2, 1, 20}, Case{3, 1, 200}, Case{1, 2.5, 25},
-                         Case{4, 1, 0}}) {
+    for (const Case c :
+         {Case{0, 1, 20}, Case{1, 1, 10}, Case{2, 1, 20}, Case{3, 1, 200}, Case{1, 2.5, 25}, Case{4, 1, 0}}) {
         SCOPED_TRACE(c.kind);
         CEffect::DestroyAll();
         ASSERT_TRUE(SceneSettings::Get().SetInfo(c.kind, 1, 1, c.rate, ""));
@@ -326,5 +325,5 @@ TEST_F(ParticleSceneTest, ScriptsHoldTheSceneByAWeakHandle) {
     EffectRunMask = 0xFFFFFFFFu;
 }
 
-}  // namespace
+}  // namespace particle_scene_test
 }  // namespace effects_test

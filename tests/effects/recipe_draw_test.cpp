@@ -79,5 +79,5 @@ TEST_F(RecipeDrawTest, HitBurstRingFlashAndExplosion) {
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "recipes.png", 3, 24));
 }
 
-}  // namespace
+}  // namespace recipe_draw_test
 }  // namespace effects_test

@@ -13,7 +13,8 @@ class SceneDrawTest : public ElementsDrawTest {
 protected:
     void SetUp() override {
         ElementsDrawTest::SetUp();
-        for (const char* name : {"ball_02", "ball_03", "circle_02", "circle_11", "explo_00"}) WriteTexture(name, false);
+        for (const char* name : {"ball_02", "ball_03", "circle_02", "circle_11", "explo_00"})
+            WriteTexture(name, false);
         for (const char* name : {"circle_04", "circle_19"}) WriteTexture(name, true);
         SceneSettings::Get() = SceneSettings{};
         SceneCamera::Get() = SceneCamera{};
@@ -69,5 +70,5 @@ TEST_F(SceneDrawTest, BlackHoleOfNumber107) {
     EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.6), "effect_107.png", 3, 24));
 }
 
-}  // namespace
+}  // namespace scene_draw_test
 }  // namespace effects_test

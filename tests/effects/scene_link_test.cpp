@@ -71,5 +71,5 @@ TEST_F(SceneLinkTest, StoredViewIsKeptForTheFrame) {
     EXPECT_FLOAT_EQ(quenlow::effects::LastSceneView().axis, 0.25f);
 }
 
-}  // namespace
+}  // namespace scene_link_test
 }  // namespace effects_test

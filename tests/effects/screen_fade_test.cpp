@@ -78,5 +78,5 @@ TEST_F(ScreenFadeTest, FieldFadesLiveForTheirDelayAndDuration) {
     }
 }
 
-}  // namespace
+}  // namespace screen_fade_test
 }  // namespace effects_test

@@ -74,5 +74,5 @@ TEST_F(SparkleTest, DebrisAndImpactsBuildTheirPieces) {
     EXPECT_EQ(Live<efEffect::CExplode>()[0]->colour, 0x00C85032u);
 }
 
-}  // namespace
+}  // namespace sparkle_recipes_test
 }  // namespace effects_test

@@ -227,5 +227,5 @@ TEST_F(SpawnRecipeTest, WaveCylinderIsARegisteredRingOrNothing) {
     EXPECT_EQ(EffectCategoryCount(5), 0);
 }
 
-}  // namespace
+}  // namespace spawn_recipes_test
 }  // namespace effects_test

@@ -113,5 +113,5 @@ TEST_F(SpecialFireTest, CatastropheStoneFallsWithTheSquareOfItsLife) {
     EXPECT_EQ(RunOut(*missing, 1.0 / 32), 0) << "no mesh: it ends at its first update";
 }
 
-}  // namespace
+}  // namespace special_fire_test
 }  // namespace effects_test

@@ -91,5 +91,5 @@ TEST_F(StatusTest, SkillRingBuildsFourRingsAtItsSpeedAndEnds) {
     EXPECT_FALSE(held->registered());
 }
 
-}  // namespace
+}  // namespace status_effects_test
 }  // namespace effects_test

@@ -460,6 +460,8 @@ TEST_F(StrikeBombDrawTest, Laser) {
 }
 
 TEST_F(StrikeBombDrawTest, LimeBombAtItsBurst) {
+    WriteTexture("circle_17", true);
+    WriteTexture("spark_ball", false);
     D3D_SetView({0, 60, -70}, {0, 0, 0}, {0, 1, 0});  // far enough to see its 33 fires
     Play(211, 1);
     EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.95), "lime_bomb_211.png", 3, 24));

@@ -120,5 +120,5 @@ TEST_F(StripDrawTest, ScreenFadeHalfWayIn) {
     EXPECT_NEAR(static_cast<int>(r & 0xFF), (0x18 * 128 + 0x80 * 127) / 255, 2);
 }
 
-}  // namespace
+}  // namespace strip_draw_test
 }  // namespace effects_test

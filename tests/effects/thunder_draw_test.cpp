@@ -31,9 +31,11 @@ TEST_F(IceThunderDrawTest, Glaciation) {
 }
 
 TEST_F(IceThunderDrawTest, ArrowWithItsTrail) {
+    WriteTexture("circle_04", true);
+    WriteTexture("hit1", false);
     LaunchArrowShot2(d3d::Vector3{-8, 2, 0}, d3d::Vector3{8, 4, 0}, 0.5f, false, 0.6);
     EXPECT_TRUE(graphics_test::MatchesGolden(Run(0.35), "arrow_trail.png", 3, 24));
 }
 
-}  // namespace
+}  // namespace thunder_draw_test
 }  // namespace effects_test

@@ -236,5 +236,5 @@ TEST_F(ThunderTest, PlanetThunderSparkConductsByTime) {
     EXPECT_NEAR(RunOut(*spark, 0.1), 3.2, 0.1001);
 }
 
-}  // namespace
+}  // namespace thunder_effects_test
 }  // namespace effects_test

@@ -157,5 +157,5 @@ TEST_F(WindTest, DelayedWindSonicSchedulesItsSoundsBehindTheDelay) {
     EXPECT_TRUE(With("wind_03").empty()) << "no vortices during the delay";
 }
 
-}  // namespace
+}  // namespace wind_effects_test
 }  // namespace effects_test
