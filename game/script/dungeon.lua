@@ -68,10 +68,12 @@ function _dungeon_jump_(label)
 end
 
 -- The battle's seed words: a fresh floor each time (a recorded replay gives its own
--- seed, so that it meets the same floors).
+-- seed, so that it meets the same floors; QUENLOW_SAMPLE_SEED gives one to a game
+-- played by hand, whose test looks at a floor it knows).
 local function new_seeds()
   if not seeded then
-    math.randomseed(tonumber(os.getenv("QUENLOW_REPLAY_SEED")) or os.time())
+    math.randomseed(tonumber(os.getenv("QUENLOW_REPLAY_SEED")) or tonumber(os.getenv("QUENLOW_SAMPLE_SEED"))
+                    or os.time())
     seeded = true
   end
   for i = 0, 3 do

@@ -680,7 +680,10 @@ TEST_F(PlayedByHandTest, UnderADecimalCommaLanguageTheFirstFloorIsBuiltWhole) {
         testing_support::DecimalCommaLocale comma;
         if (!comma.active()) GTEST_SKIP() << comma.why();
     }
-    ASSERT_NO_FATAL_FAILURE(StartInAWindow({{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_NUMERIC", ""}}));
+    // The floor is drawn from a seed whose first floor has walls in sight of the party
+    // (a floor of the clock's may put it in a room larger than the picture).
+    ASSERT_NO_FATAL_FAILURE(StartInAWindow(
+        {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_NUMERIC", ""}, {"QUENLOW_SAMPLE_SEED", "1"}}));
     ASSERT_TRUE(Until([&] { return Logged("Launcher: the news page is shown"); }, 120s))
         << "the launcher's page (and with it the web toolkit) did not start\n"
         << Log();
