@@ -690,9 +690,9 @@ TEST_F(PlayedByHandTest, UnderADecimalCommaLanguageTheFirstFloorIsBuiltWhole) {
     KeepScreen("comma_launcher");
     ASSERT_NO_FATAL_FAILURE(PlayToTheFirstFloor());
     d3d::ArgbImage floor;
-    // The floor never holds still (the party sways, the stairs' light turns, and the floor
-    // is laid out anew each time): it has faded in once the share of wall pixels stays
-    // put, which a fade of the whole picture does not let it do.
+    // The floor never holds still (the party sways, the stairs' light turns): it has
+    // faded in once the share of wall pixels stays put, which a fade of the whole
+    // picture does not let it do.
     ASSERT_TRUE(SteadyShare(&floor, WallShare, 120s)) << "the floor does not fade in";
     KeepScreen("comma_floor");
     // The walls stand around the party (a quarter of the picture as it is built).
