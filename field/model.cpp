@@ -332,7 +332,7 @@ void CModel::ReleaseMesh() {
     mesh_ = nullptr;
     fades_.clear();
     // The next mesh may be made where this one was: what was found of this one goes with it.
-    fade_rays_.clear();
+    ForgetFadeAnswers();
 }
 
 float CModel::SubsetFade(const SSubset& s) const {
@@ -409,34 +409,37 @@ const d3d::Matrix& CModel::World() const {
         world_local_ = local;
         world_ = base * local;
         world_known_ = true;
-        fade_rays_.clear();
+        ForgetFadeAnswers();
     }
     return world_;
 }
 
+void CModel::ForgetFadeAnswers() const {
+    fade_box_known_ = false;
+    fade_clear_generation_ = 0;
+}
+
 bool CModel::FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const {
+    return FadeRaysClearOfMesh(FadeRays(), minimum, maximum);
+}
+
+bool CModel::FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& minimum,
+                                 const d3d::Vector3& maximum) const {
     const d3d::Matrix& world = World();
-    const size_t rays = FadeRayCount();
-    const d3d::Vector3 eye = FadeRayEye();
-    const uint32_t asked = ++fade_asked_;
-    bool clear = true;
-    for (size_t ray = 0; ray < rays && clear; ++ray) {
-        const d3d::Vector3 from = FadeRayStart(ray);
-        const auto same = [&](const fade_ray_answer_t& a) {
-            return std::memcmp(&a.from, &from, sizeof from) == 0 && std::memcmp(&a.to, &eye, sizeof eye) == 0;
-        };
-        auto known = std::find_if(fade_rays_.begin(), fade_rays_.end(), same);
-        if (known == fade_rays_.end()) {
-            fade_rays_.push_back({from, eye, FadeRayClearOf(ray, world, minimum, maximum), asked});
-            known = fade_rays_.end() - 1;
-        }
-        known->asked = asked;
-        clear = known->clear;
+    if (!fade_box_known_ || std::memcmp(&fade_minimum_, &minimum, sizeof minimum) != 0 ||
+        std::memcmp(&fade_maximum_, &maximum, sizeof maximum) != 0) {
+        const float lo[3] = {minimum.x, minimum.y, minimum.z}, hi[3] = {maximum.x, maximum.y, maximum.z};
+        fade_box_ = FadeWorldBox(world, lo, hi);
+        fade_minimum_ = minimum;
+        fade_maximum_ = maximum;
+        fade_box_known_ = true;
+        fade_clear_generation_ = 0;
     }
-    // The rays of figures that moved on are forgotten once they outnumber the rays.
-    if (fade_rays_.size() > 2 * rays + 2)
-        std::erase_if(fade_rays_, [asked](const fade_ray_answer_t& a) { return a.asked != asked; });
-    return clear;
+    if (rays.generation != 0 && rays.generation == fade_clear_generation_) return true;
+    for (const d3d::Vector3& from : rays.starts)
+        if (!RayClearOfWorldBox(from, rays.eye, fade_box_)) return false;
+    fade_clear_generation_ = rays.generation;
+    return true;
 }
 
 void CModel::SetMatrix(const d3d::Matrix& m) {
@@ -494,9 +497,8 @@ bool is_still(D3DObject* mesh, SMeshLayers* layers) {
            !(mesh->flags & D3DObject::kPlacementChanged);
 }
 
-}  // namespace
-
-HRESULT AdvanceModel(CModel& model, double step, void* argument) {
+// The fade's rays are taken once by the caller: a walk over every model hands them on.
+HRESULT advance_model(CModel& model, double step, void* argument, const fade_rays_t& rays) {
     step = advance_time(model, step);
     D3DObject* mesh = model.mesh();
     if (!mesh) return S_OK;
@@ -508,7 +510,7 @@ HRESULT AdvanceModel(CModel& model, double step, void* argument) {
     // they are read).
     if (layers && layers->walked_only_to_fade && !mesh->controller &&
         !(mesh->flags & D3DObject::kPlacementChanged) && !model.Fading() &&
-        model.FadeRayClearOfMesh(layers->minimum, layers->maximum))
+        model.FadeRaysClearOfMesh(rays, layers->minimum, layers->maximum))
         return S_OK;
     const bool walked = !layers || layers->walked_on_advance;
     mesh->UpdateTransform(step);
@@ -535,6 +537,12 @@ HRESULT AdvanceModel(CModel& model, double step, void* argument) {
     });
 }
 
+}  // namespace
+
+HRESULT AdvanceModel(CModel& model, double step, void* argument) {
+    return advance_model(model, step, argument, FadeRays());
+}
+
 void UpdateModels(double step, void* argument) {
     models_t& m = models();
     m.time += step;
@@ -556,6 +564,7 @@ void UpdateModels(double step, void* argument) {
     };
     std::vector<still_t> still;
     still.reserve(list.size());
+    const fade_rays_t& rays = FadeRays();
     for (size_t i = 0; i < list.size(); ++i) {
         // The models lie apart in memory, and a floor has thousands: ask for the next
         // ones' fields while this one is advanced.
@@ -572,7 +581,7 @@ void UpdateModels(double step, void* argument) {
             advance_time(*model, step);
             still.push_back({model, mesh, layers});
         } else {
-            AdvanceModel(*model, step, argument);
+            advance_model(*model, step, argument, rays);
         }
     }
     const uint64_t update = ++m.updates;
