@@ -38,20 +38,31 @@ fade_world_box_t FadeWorldBox(const d3d::Matrix& world, const float box_min[3], 
     return box;
 }
 
-bool RayClearOfWorldBox(const d3d::Vector3& from, const d3d::Vector3& to, const fade_world_box_t& box) {
-    if (!box.usable) return false;
+fade_ray_t FadeRay(const d3d::Vector3& from, const d3d::Vector3& to) {
+    fade_ray_t ray;
     const float o[3] = {from.x, from.y, from.z}, d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
-    const float scale = std::max({box.scale, std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2])});
+    for (int k = 0; k < 3; ++k) {
+        ray.origin[k] = o[k];
+        ray.direction[k] = d[k];
+        ray.inverse[k] = d[k] == 0 ? 0 : 1 / d[k];
+        ray.scale = std::max(ray.scale, std::fabs(o[k]));
+    }
+    return ray;
+}
+
+bool RayClearOfWorldBox(const fade_ray_t& ray, const fade_world_box_t& box) {
+    if (!box.usable) return false;
+    const float scale = std::max(box.scale, ray.scale);
     float t_lower = 0, t_upper = std::numeric_limits<float>::infinity();
     for (int k = 0; k < 3; ++k) {
         const float margin = box.extent[k] * 1e-3f + scale * 1e-4f;
         const float lo = box.centre[k] - box.extent[k] - margin, hi = box.centre[k] + box.extent[k] + margin;
-        if (d[k] == 0) {
-            if (o[k] < lo || o[k] > hi) return true;
+        const float o = ray.origin[k];
+        if (ray.direction[k] == 0) {
+            if (o < lo || o > hi) return true;
             continue;
         }
-        const float inverse = 1 / d[k];
-        float t0 = (lo - o[k]) * inverse, t1 = (hi - o[k]) * inverse;
+        float t0 = (lo - o) * ray.inverse[k], t1 = (hi - o) * ray.inverse[k];
         if (t0 > t1) std::swap(t0, t1);
         t_lower = std::max(t_lower, t0);
         t_upper = std::min(t_upper, t1);

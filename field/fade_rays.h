@@ -19,10 +19,15 @@ struct fade_world_box_t {
 };
 fade_world_box_t FadeWorldBox(const platform::d3d::Matrix& world, const float box_min[3],
                               const float box_max[3]);
-// True when the half-line from `from` through `to` passes clear of the box by a margin
-// far above rounding, so that the test in the mesh's own space would find no hit.
-bool RayClearOfWorldBox(const platform::d3d::Vector3& from, const platform::d3d::Vector3& to,
-                        const fade_world_box_t& box);
+// A half-line from `from` through `to`, made ready for many boxes.
+struct fade_ray_t {
+    float origin[3] = {}, direction[3] = {}, inverse[3] = {};
+    float scale = 0;  // the largest of the origin's coordinates, in magnitude
+};
+fade_ray_t FadeRay(const platform::d3d::Vector3& from, const platform::d3d::Vector3& to);
+// True when the ray passes clear of the box by a margin far above rounding, so that
+// the test in the mesh's own space would find no hit.
+bool RayClearOfWorldBox(const fade_ray_t& ray, const fade_world_box_t& box);
 
 // The fade's rays: their starts (the focus first, then the figures), the eye, and a
 // number that changes whenever one of them does (0 without a camera).
@@ -30,6 +35,7 @@ struct fade_rays_t {
     uint64_t generation = 0;
     platform::d3d::Vector3 eye{};
     std::vector<platform::d3d::Vector3> starts;
+    std::vector<fade_ray_t> rays;  // from each start through the eye
 };
 
 }  // namespace quenlow::field

@@ -32,6 +32,9 @@ struct models_t {
     // The meshes whose subsets changed since the last update (their layer records are
     // held, the mesh need not be: a mesh gone since is passed over).
     std::vector<std::pair<D3DObject*, std::weak_ptr<void>>> changed;
+    // The models that fade a piece (few: those between the eye and the focus or a
+    // figure), kept as they start and stop, so no update walks every model for them.
+    std::vector<const CModel*> fading;
     models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
 };
 
@@ -72,6 +75,14 @@ void mark_subsets_changed(D3DObject* mesh, SMeshLayers& layers) {
     if (layers.subsets_changed) return;  // listed already
     layers.subsets_changed = true;
     models().changed.emplace_back(mesh, mesh->owner_buffer);
+}
+
+void note_fading(const CModel* model, bool fading) {
+    std::vector<const CModel*>& list = models().fading;
+    if (fading)
+        list.push_back(model);
+    else
+        std::erase(list, model);
 }
 
 // Rebuilds a mesh's highest layer per blend mode from its subsets, and "alpha" where
@@ -172,11 +183,7 @@ void refresh_layers() {
     bool moved = false;
     const auto changed = std::move(m.changed);
     m.changed.clear();
-    // The models that fade a piece (few: those between the eye and its target).
-    std::vector<const CModel*> fading;
-    if (!changed.empty())
-        for (const CModel* model : m.list)
-            if (model->Fading()) fading.push_back(model);
+    const std::vector<const CModel*>& fading = m.fading;
     for (const auto& [mesh, record] : changed) {
         const std::shared_ptr<void> held = record.lock();
         if (!held || !static_cast<SMeshLayers*>(held.get())->subsets_changed) continue;
@@ -330,6 +337,7 @@ CModel::~CModel() {
 void CModel::ReleaseMesh() {
     if (mesh_) mesh_->Release();
     mesh_ = nullptr;
+    if (Fading()) note_fading(this, false);
     fades_.clear();
     // The next mesh may be made where this one was: what was found of this one goes with it.
     ForgetFadeAnswers();
@@ -342,6 +350,7 @@ float CModel::SubsetFade(const SSubset& s) const {
 }
 
 void CModel::SetSubsetFade(const SSubset& s, float alpha) {
+    const bool was_fading = Fading();
     const auto it = std::find_if(fades_.begin(), fades_.end(), [&s](const auto& f) { return f.first == &s; });
     if (alpha >= 1.0f) {
         if (it != fades_.end()) fades_.erase(it);
@@ -350,6 +359,7 @@ void CModel::SetSubsetFade(const SSubset& s, float alpha) {
     } else {
         fades_.emplace_back(&s, alpha);
     }
+    if (Fading() != was_fading) note_fading(this, Fading());
 }
 
 int32_t CModel::SubsetBlend(const SSubset& s) const {
@@ -436,8 +446,8 @@ bool CModel::FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& mi
         fade_clear_generation_ = 0;
     }
     if (rays.generation != 0 && rays.generation == fade_clear_generation_) return true;
-    for (const d3d::Vector3& from : rays.starts)
-        if (!RayClearOfWorldBox(from, rays.eye, fade_box_)) return false;
+    for (const fade_ray_t& ray : rays.rays)
+        if (!RayClearOfWorldBox(ray, fade_box_)) return false;
     fade_clear_generation_ = rays.generation;
     return true;
 }

@@ -412,7 +412,7 @@ bool ClipDraw(CModel&, MeshFrame*, MeshContainer* c, SSubset& s, void*) {
 
 bool RayClearOfBox(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::Matrix& world,
                    const float box_min[3], const float box_max[3]) {
-    return RayClearOfWorldBox(from, to, FadeWorldBox(world, box_min, box_max));
+    return RayClearOfWorldBox(FadeRay(from, to), FadeWorldBox(world, box_min, box_max));
 }
 
 namespace {
@@ -497,6 +497,8 @@ const fade_rays_t& FadeRays() {
         rays.starts.assign(1, focus);
         rays.starts.insert(rays.starts.end(), figures.begin(), figures.end());
         rays.eye = eye;
+        rays.rays.clear();
+        for (const d3d::Vector3& start : rays.starts) rays.rays.push_back(FadeRay(start, eye));
         rays.generation = ++generations;
     }
     return rays;
