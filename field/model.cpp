@@ -35,12 +35,15 @@ struct models_t {
     // The models that fade a piece (few: those between the eye and the focus or a
     // figure), kept as they start and stop, so no update walks every model for them.
     std::vector<const CModel*> fading;
-    models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
+    constexpr models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
 };
 
+// Made before any code runs (no guard at every ask: the update asks for every model)
+// and gone after every model of the process.
+constinit models_t g_models;
+
 models_t& models() {
-    static models_t m;
-    return m;
+    return g_models;
 }
 
 // Visits the containers of a frame tree: a frame's containers, its children, then its siblings.
@@ -501,8 +504,10 @@ double advance_time(CModel& model, double step) {
 // A model whose mesh neither animates nor has anything to walk: advancing it only
 // moves its time and places its mesh, whose frames are recombined where they are read
 // (and only when it stood elsewhere).
-bool is_still(D3DObject* mesh, SMeshLayers* layers) {
-    if (layers && layers->walks_at_callbacks != models().callbacks_set) work_out_walks(mesh, *layers);
+// Asked of every model at every update: the models' record comes from the caller.
+inline bool is_still(const models_t& m, D3DObject* mesh, SMeshLayers* layers) {
+    if (layers && layers->walks_at_callbacks != m.callbacks_set) [[unlikely]]
+        work_out_walks(mesh, *layers);
     return layers && !layers->walked_on_advance && !mesh->controller &&
            !(mesh->flags & D3DObject::kPlacementChanged);
 }
@@ -514,7 +519,7 @@ HRESULT advance_model(CModel& model, double step, void* argument, const fade_ray
     if (!mesh) return S_OK;
     mesh->world_matrix = model.World();
     SMeshLayers* layers = MeshLayers(mesh);
-    if (is_still(mesh, layers)) return S_OK;
+    if (is_still(models(), mesh, layers)) return S_OK;
     // Every piece at full opacity and the fade's ray clear of the whole mesh: each fade
     // would find no hit and leave its piece as it is (the frames are recombined where
     // they are read).
@@ -587,7 +592,7 @@ void UpdateModels(double step, void* argument) {
         if (!listed(model) || !(model->flags & CModel::kAnimated)) continue;
         D3DObject* mesh = model->mesh();
         SMeshLayers* layers = mesh ? MeshLayers(mesh) : nullptr;
-        if (is_still(mesh, layers)) {
+        if (is_still(m, mesh, layers)) {
             advance_time(*model, step);
             still.push_back({model, mesh, layers});
         } else {
