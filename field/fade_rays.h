@@ -29,13 +29,16 @@ fade_ray_t FadeRay(const platform::d3d::Vector3& from, const platform::d3d::Vect
 // the test in the mesh's own space would find no hit.
 bool RayClearOfWorldBox(const fade_ray_t& ray, const fade_world_box_t& box);
 
-// The fade's rays: their starts (the focus first, then the figures), the eye, and a
-// number that changes whenever one of them does (0 without a camera).
+// The fade's rays: their starts (the focus first, then the figures), the eye, a number
+// that changes whenever one of them does (0 without a camera), and for each ray an id
+// that changes only when that ray does, so an answer found for a figure that stood
+// still is kept while another moves.
 struct fade_rays_t {
     uint64_t generation = 0;
     platform::d3d::Vector3 eye{};
     std::vector<platform::d3d::Vector3> starts;
     std::vector<fade_ray_t> rays;  // from each start through the eye
+    std::vector<uint64_t> ids;     // never 0
 };
 
 }  // namespace quenlow::field

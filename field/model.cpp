@@ -415,9 +415,24 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
     return S_OK;
 }
 
+namespace {
+
+// Byte for byte, as memcmp would (0 and -0 differ, a NaN is itself), without a call:
+// the world of every model that moves or fades is asked this at every update.
+bool same_bytes(const d3d::Matrix& a, const d3d::Matrix& b) {
+    uint64_t x[sizeof a / 8], y[sizeof b / 8];
+    static_assert(sizeof x == sizeof a);
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    uint64_t differ = 0;
+    for (size_t i = 0; i < std::size(x); ++i) differ |= x[i] ^ y[i];
+    return differ == 0;
+}
+
+}  // namespace
+
 const d3d::Matrix& CModel::World() const {
-    if (!world_known_ || std::memcmp(&world_base_, &base, sizeof base) != 0 ||
-        std::memcmp(&world_local_, &local, sizeof local) != 0) {
+    if (!world_known_ || !same_bytes(world_base_, base) || !same_bytes(world_local_, local)) {
         world_base_ = base;
         world_local_ = local;
         world_ = base * local;
@@ -430,6 +445,7 @@ const d3d::Matrix& CModel::World() const {
 void CModel::ForgetFadeAnswers() const {
     fade_box_known_ = false;
     fade_clear_generation_ = 0;
+    std::fill(std::begin(fade_clear_rays_), std::end(fade_clear_rays_), 0);
 }
 
 bool CModel::FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const {
@@ -445,12 +461,15 @@ bool CModel::FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& mi
         fade_box_ = FadeWorldBox(world, lo, hi);
         fade_minimum_ = minimum;
         fade_maximum_ = maximum;
+        ForgetFadeAnswers();
         fade_box_known_ = true;
-        fade_clear_generation_ = 0;
     }
     if (rays.generation != 0 && rays.generation == fade_clear_generation_) return true;
-    for (const fade_ray_t& ray : rays.rays)
-        if (!RayClearOfWorldBox(ray, fade_box_)) return false;
+    for (size_t k = 0; k < rays.rays.size(); ++k) {
+        if (k < kFadeRaysKept && fade_clear_rays_[k] == rays.ids[k]) continue;
+        if (!RayClearOfWorldBox(rays.rays[k], fade_box_)) return false;
+        if (k < kFadeRaysKept) fade_clear_rays_[k] = rays.ids[k];
+    }
     fade_clear_generation_ = rays.generation;
     return true;
 }

@@ -153,6 +153,9 @@ private:
     mutable d3d::Vector3 fade_minimum_{}, fade_maximum_{};
     mutable bool fade_box_known_ = false;
     mutable uint64_t fade_clear_generation_ = 0;
+    // The ids of the first rays found clear of it (0: none): the focus's and a few figures'.
+    static constexpr size_t kFadeRaysKept = 4;
+    mutable uint64_t fade_clear_rays_[kFadeRaysKept] = {};
 };
 
 // ---- the process's models -------------------------------------------------------------------

@@ -481,26 +481,30 @@ std::vector<d3d::Vector3>& FadeFigures() {
 
 const fade_rays_t& FadeRays() {
     static fade_rays_t rays;
-    static uint64_t generations = 0;
+    static uint64_t numbers = 0;  // the last generation or ray id given
     if (!g_d3d_app) {
         if (rays.generation != 0) rays = {};
         return rays;
     }
-    const d3d::Vector3 focus = FadeFocus(), eye = g_d3d_app->eye;
+    const d3d::Vector3 eye = g_d3d_app->eye;
     const std::vector<d3d::Vector3>& figures = FadeFigures();
-    const bool same = rays.generation != 0 && rays.starts.size() == 1 + figures.size() &&
-                      std::memcmp(&rays.eye, &eye, sizeof eye) == 0 &&
-                      std::memcmp(&rays.starts[0], &focus, sizeof focus) == 0 &&
-                      (figures.empty() ||
-                       std::memcmp(&rays.starts[1], figures.data(), figures.size() * sizeof figures[0]) == 0);
-    if (!same) {
-        rays.starts.assign(1, focus);
-        rays.starts.insert(rays.starts.end(), figures.begin(), figures.end());
-        rays.eye = eye;
-        rays.rays.clear();
-        for (const d3d::Vector3& start : rays.starts) rays.rays.push_back(FadeRay(start, eye));
-        rays.generation = ++generations;
+    const size_t count = 1 + figures.size();
+    const bool same_eye = rays.generation != 0 && std::memcmp(&rays.eye, &eye, sizeof eye) == 0;
+    bool changed = !same_eye || rays.starts.size() != count;
+    rays.starts.resize(count);
+    rays.rays.resize(count);
+    rays.ids.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const d3d::Vector3 start = k == 0 ? FadeFocus() : figures[k - 1];
+        // A ray that stays where it was keeps its id, whatever the others do.
+        if (same_eye && rays.ids[k] != 0 && std::memcmp(&rays.starts[k], &start, sizeof start) == 0) continue;
+        rays.starts[k] = start;
+        rays.rays[k] = FadeRay(start, eye);
+        rays.ids[k] = ++numbers;
+        changed = true;
     }
+    rays.eye = eye;
+    if (changed) rays.generation = ++numbers;
     return rays;
 }
 

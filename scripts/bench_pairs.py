@@ -11,7 +11,7 @@ with the load average at each round.
     taskset -c 13,14 scripts/bench_pairs.py --rounds 6 --filter BM_TitleCursorLinks \\
         base=/other/build/bench/title_bench main=build/bench/title_bench
 
---counter NAME takes a user counter in place of the real time (--higher-is-better for
+--counter NAME[,NAME...] takes user counters in place of the real time (--higher-is-better for
 a rate, whose ratio is then first / build, so that above 1 is still slower).
 """
 import argparse
@@ -42,9 +42,10 @@ def run(program, args):
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
             continue
         name = b.get("run_name", b["name"])
-        value = b.get(args.counter) if args.counter else b["real_time"]
-        if value is not None:
-            values.setdefault(name, []).append(float(value))
+        for counter in args.counter.split(",") if args.counter else [""]:
+            value = b.get(counter) if counter else b["real_time"]
+            if value is not None:
+                values.setdefault(f"{name} {counter}".strip(), []).append(float(value))
     return {name: statistics.median(v) for name, v in values.items()}
 
 
