@@ -415,24 +415,9 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
     return S_OK;
 }
 
-namespace {
-
-// Byte for byte, as memcmp would (0 and -0 differ, a NaN is itself), without a call:
-// the world of every model that moves or fades is asked this at every update.
-bool same_bytes(const d3d::Matrix& a, const d3d::Matrix& b) {
-    uint64_t x[sizeof a / 8], y[sizeof b / 8];
-    static_assert(sizeof x == sizeof a);
-    std::memcpy(x, &a, sizeof x);
-    std::memcpy(y, &b, sizeof y);
-    uint64_t differ = 0;
-    for (size_t i = 0; i < std::size(x); ++i) differ |= x[i] ^ y[i];
-    return differ == 0;
-}
-
-}  // namespace
-
 const d3d::Matrix& CModel::World() const {
-    if (!world_known_ || !same_bytes(world_base_, base) || !same_bytes(world_local_, local)) {
+    if (!world_known_ || std::memcmp(&world_base_, &base, sizeof base) != 0 ||
+        std::memcmp(&world_local_, &local, sizeof local) != 0) {
         world_base_ = base;
         world_local_ = local;
         world_ = base * local;
@@ -454,7 +439,13 @@ bool CModel::FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3&
 
 bool CModel::FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& minimum,
                                  const d3d::Vector3& maximum) const {
-    const d3d::Matrix& world = World();
+    World();
+    return FadeRaysClearOfMeshAsPlaced(rays, minimum, maximum);
+}
+
+bool CModel::FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vector3& minimum,
+                                         const d3d::Vector3& maximum) const {
+    const d3d::Matrix& world = world_;
     if (!fade_box_known_ || std::memcmp(&fade_minimum_, &minimum, sizeof minimum) != 0 ||
         std::memcmp(&fade_maximum_, &maximum, sizeof maximum) != 0) {
         const float lo[3] = {minimum.x, minimum.y, minimum.z}, hi[3] = {maximum.x, maximum.y, maximum.z};
@@ -544,7 +535,7 @@ HRESULT advance_model(CModel& model, double step, void* argument, const fade_ray
     // they are read).
     if (layers && layers->walked_only_to_fade && !mesh->controller &&
         !(mesh->flags & D3DObject::kPlacementChanged) && !model.Fading() &&
-        model.FadeRaysClearOfMesh(rays, layers->minimum, layers->maximum))
+        model.FadeRaysClearOfMeshAsPlaced(rays, layers->minimum, layers->maximum))
         return S_OK;
     const bool walked = !layers || layers->walked_on_advance;
     mesh->UpdateTransform(step);

@@ -131,6 +131,9 @@ public:
     // The same for rays already taken (FadeRays()), as a walk over every model asks.
     bool FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& minimum,
                              const d3d::Vector3& maximum) const;
+    // The same for a caller that has just asked World() (the world is not compared again).
+    bool FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vector3& minimum,
+                                     const d3d::Vector3& maximum) const;
 
     d3d::Matrix local = d3d::Matrix::Identity();
     d3d::Matrix base = d3d::Matrix::Identity();
