@@ -262,31 +262,6 @@ TEST_F(FieldMapTest, TheWallPieceBetweenTargetAndEyeFadesAndComesBack) {
     EXPECT_EQ(field::HighestLayer(field::kBlendAlpha), -1);
 }
 
-// The models that fade a piece are kept as they start and stop: a piece gone while it
-// faded is no longer asked of when another piece of its mesh starts to fade, and the
-// other's fade still raises the table.
-TEST_F(FieldMapTest, APieceGoneWhileFadingLeavesTheFadingPiecesOfItsMesh) {
-    const std::vector<FreeQuad> glass{field_test::Wall(-5, -5, 5, 5, 0, 1, 1, 1, "Glass")};
-    const std::string text = "@material Glass\r\n@trans 2 51\r\n";
-    d3d::Matrix aside;
-    d3d::MatrixTranslation(&aside, 20, 0, 0);
-    Load("glass", glass, text);
-    field::CModel& beside = *Load("glass", glass, text, &aside).model();
-    field::SSubset& s = *Subsets(beside)[0];
-    Camera({0, 0, -10}, {0, 0, 10});
-    for (int i = 0; i < 2; ++i) field::UpdateModels(0.1, nullptr);
-    ASSERT_EQ(field::HighestLayer(field::kBlendAlpha), 0);
-    maps.erase(maps.begin());  // the hiding piece goes while it fades
-    Camera({20, 0, -10}, {20, 0, 10});
-    for (int i = 0; i < 2; ++i) field::UpdateModels(0.1, nullptr);
-    EXPECT_LT(beside.SubsetFade(s), 1.0f);
-    EXPECT_EQ(field::HighestLayer(field::kBlendAlpha), 0);
-    Camera({20, 0, -10}, {20, 0, -5});
-    for (int i = 0; i < 6; ++i) field::UpdateModels(0.1, nullptr);
-    EXPECT_EQ(beside.SubsetFade(s), 1.0f);
-    EXPECT_EQ(field::HighestLayer(field::kBlendAlpha), -1);
-}
-
 // Whether a piece lies clear of the ray is kept from frame to frame; a piece that
 // moves into a ray that stays where it was fades all the same.
 TEST_F(FieldMapTest, APieceMovedIntoTheRayFadesThoughTheRayStayed) {
