@@ -32,12 +32,18 @@ struct models_t {
     // The meshes whose subsets changed since the last update (their layer records are
     // held, the mesh need not be: a mesh gone since is passed over).
     std::vector<std::pair<D3DObject*, std::weak_ptr<void>>> changed;
-    models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
+    // The models that fade a piece (few: those between the eye and the focus or a
+    // figure), kept as they start and stop, so no update walks every model for them.
+    std::vector<const CModel*> fading;
+    constexpr models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
 };
 
+// Made before any code runs (no guard at every ask: the update asks for every model)
+// and gone after every model of the process.
+constinit models_t g_models;
+
 models_t& models() {
-    static models_t m;
-    return m;
+    return g_models;
 }
 
 // Visits the containers of a frame tree: a frame's containers, its children, then its siblings.
@@ -72,6 +78,14 @@ void mark_subsets_changed(D3DObject* mesh, SMeshLayers& layers) {
     if (layers.subsets_changed) return;  // listed already
     layers.subsets_changed = true;
     models().changed.emplace_back(mesh, mesh->owner_buffer);
+}
+
+void note_fading(const CModel* model, bool fading) {
+    std::vector<const CModel*>& list = models().fading;
+    if (fading)
+        list.push_back(model);
+    else
+        std::erase(list, model);
 }
 
 // Rebuilds a mesh's highest layer per blend mode from its subsets, and "alpha" where
@@ -172,11 +186,7 @@ void refresh_layers() {
     bool moved = false;
     const auto changed = std::move(m.changed);
     m.changed.clear();
-    // The models that fade a piece (few: those between the eye and its target).
-    std::vector<const CModel*> fading;
-    if (!changed.empty())
-        for (const CModel* model : m.list)
-            if (model->Fading()) fading.push_back(model);
+    const std::vector<const CModel*>& fading = m.fading;
     for (const auto& [mesh, record] : changed) {
         const std::shared_ptr<void> held = record.lock();
         if (!held || !static_cast<SMeshLayers*>(held.get())->subsets_changed) continue;
@@ -330,9 +340,10 @@ CModel::~CModel() {
 void CModel::ReleaseMesh() {
     if (mesh_) mesh_->Release();
     mesh_ = nullptr;
+    if (Fading()) note_fading(this, false);
     fades_.clear();
     // The next mesh may be made where this one was: what was found of this one goes with it.
-    fade_rays_.clear();
+    ForgetFadeAnswers();
 }
 
 float CModel::SubsetFade(const SSubset& s) const {
@@ -342,6 +353,7 @@ float CModel::SubsetFade(const SSubset& s) const {
 }
 
 void CModel::SetSubsetFade(const SSubset& s, float alpha) {
+    const bool was_fading = Fading();
     const auto it = std::find_if(fades_.begin(), fades_.end(), [&s](const auto& f) { return f.first == &s; });
     if (alpha >= 1.0f) {
         if (it != fades_.end()) fades_.erase(it);
@@ -350,6 +362,7 @@ void CModel::SetSubsetFade(const SSubset& s, float alpha) {
     } else {
         fades_.emplace_back(&s, alpha);
     }
+    if (Fading() != was_fading) note_fading(this, Fading());
 }
 
 int32_t CModel::SubsetBlend(const SSubset& s) const {
@@ -409,34 +422,47 @@ const d3d::Matrix& CModel::World() const {
         world_local_ = local;
         world_ = base * local;
         world_known_ = true;
-        fade_rays_.clear();
+        ForgetFadeAnswers();
     }
     return world_;
 }
 
+void CModel::ForgetFadeAnswers() const {
+    fade_box_known_ = false;
+    fade_clear_generation_ = 0;
+    std::fill(std::begin(fade_clear_rays_), std::end(fade_clear_rays_), 0);
+}
+
 bool CModel::FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const {
-    const d3d::Matrix& world = World();
-    const size_t rays = FadeRayCount();
-    const d3d::Vector3 eye = FadeRayEye();
-    const uint32_t asked = ++fade_asked_;
-    bool clear = true;
-    for (size_t ray = 0; ray < rays && clear; ++ray) {
-        const d3d::Vector3 from = FadeRayStart(ray);
-        const auto same = [&](const fade_ray_answer_t& a) {
-            return std::memcmp(&a.from, &from, sizeof from) == 0 && std::memcmp(&a.to, &eye, sizeof eye) == 0;
-        };
-        auto known = std::find_if(fade_rays_.begin(), fade_rays_.end(), same);
-        if (known == fade_rays_.end()) {
-            fade_rays_.push_back({from, eye, FadeRayClearOf(ray, world, minimum, maximum), asked});
-            known = fade_rays_.end() - 1;
-        }
-        known->asked = asked;
-        clear = known->clear;
+    return FadeRaysClearOfMesh(FadeRays(), minimum, maximum);
+}
+
+bool CModel::FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& minimum,
+                                 const d3d::Vector3& maximum) const {
+    World();
+    return FadeRaysClearOfMeshAsPlaced(rays, minimum, maximum);
+}
+
+bool CModel::FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vector3& minimum,
+                                         const d3d::Vector3& maximum) const {
+    const d3d::Matrix& world = world_;
+    if (!fade_box_known_ || std::memcmp(&fade_minimum_, &minimum, sizeof minimum) != 0 ||
+        std::memcmp(&fade_maximum_, &maximum, sizeof maximum) != 0) {
+        const float lo[3] = {minimum.x, minimum.y, minimum.z}, hi[3] = {maximum.x, maximum.y, maximum.z};
+        fade_box_ = FadeWorldBox(world, lo, hi);
+        fade_minimum_ = minimum;
+        fade_maximum_ = maximum;
+        ForgetFadeAnswers();
+        fade_box_known_ = true;
     }
-    // The rays of figures that moved on are forgotten once they outnumber the rays.
-    if (fade_rays_.size() > 2 * rays + 2)
-        std::erase_if(fade_rays_, [asked](const fade_ray_answer_t& a) { return a.asked != asked; });
-    return clear;
+    if (rays.generation != 0 && rays.generation == fade_clear_generation_) return true;
+    for (size_t k = 0; k < rays.rays.size(); ++k) {
+        if (k < kFadeRaysKept && fade_clear_rays_[k] == rays.ids[k]) continue;
+        if (!RayClearOfWorldBox(rays.rays[k], fade_box_)) return false;
+        if (k < kFadeRaysKept) fade_clear_rays_[k] = rays.ids[k];
+    }
+    fade_clear_generation_ = rays.generation;
+    return true;
 }
 
 void CModel::SetMatrix(const d3d::Matrix& m) {
@@ -488,27 +514,28 @@ double advance_time(CModel& model, double step) {
 // A model whose mesh neither animates nor has anything to walk: advancing it only
 // moves its time and places its mesh, whose frames are recombined where they are read
 // (and only when it stood elsewhere).
-bool is_still(D3DObject* mesh, SMeshLayers* layers) {
-    if (layers && layers->walks_at_callbacks != models().callbacks_set) work_out_walks(mesh, *layers);
+// Asked of every model at every update: the models' record comes from the caller.
+inline bool is_still(const models_t& m, D3DObject* mesh, SMeshLayers* layers) {
+    if (layers && layers->walks_at_callbacks != m.callbacks_set) [[unlikely]]
+        work_out_walks(mesh, *layers);
     return layers && !layers->walked_on_advance && !mesh->controller &&
            !(mesh->flags & D3DObject::kPlacementChanged);
 }
 
-}  // namespace
-
-HRESULT AdvanceModel(CModel& model, double step, void* argument) {
+// The fade's rays are taken once by the caller: a walk over every model hands them on.
+HRESULT advance_model(CModel& model, double step, void* argument, const fade_rays_t& rays) {
     step = advance_time(model, step);
     D3DObject* mesh = model.mesh();
     if (!mesh) return S_OK;
     mesh->world_matrix = model.World();
     SMeshLayers* layers = MeshLayers(mesh);
-    if (is_still(mesh, layers)) return S_OK;
+    if (is_still(models(), mesh, layers)) return S_OK;
     // Every piece at full opacity and the fade's ray clear of the whole mesh: each fade
     // would find no hit and leave its piece as it is (the frames are recombined where
     // they are read).
     if (layers && layers->walked_only_to_fade && !mesh->controller &&
         !(mesh->flags & D3DObject::kPlacementChanged) && !model.Fading() &&
-        model.FadeRayClearOfMesh(layers->minimum, layers->maximum))
+        model.FadeRaysClearOfMeshAsPlaced(rays, layers->minimum, layers->maximum))
         return S_OK;
     const bool walked = !layers || layers->walked_on_advance;
     mesh->UpdateTransform(step);
@@ -535,6 +562,12 @@ HRESULT AdvanceModel(CModel& model, double step, void* argument) {
     });
 }
 
+}  // namespace
+
+HRESULT AdvanceModel(CModel& model, double step, void* argument) {
+    return advance_model(model, step, argument, FadeRays());
+}
+
 void UpdateModels(double step, void* argument) {
     models_t& m = models();
     m.time += step;
@@ -556,6 +589,7 @@ void UpdateModels(double step, void* argument) {
     };
     std::vector<still_t> still;
     still.reserve(list.size());
+    const fade_rays_t& rays = FadeRays();
     for (size_t i = 0; i < list.size(); ++i) {
         // The models lie apart in memory, and a floor has thousands: ask for the next
         // ones' fields while this one is advanced.
@@ -568,11 +602,11 @@ void UpdateModels(double step, void* argument) {
         if (!listed(model) || !(model->flags & CModel::kAnimated)) continue;
         D3DObject* mesh = model->mesh();
         SMeshLayers* layers = mesh ? MeshLayers(mesh) : nullptr;
-        if (is_still(mesh, layers)) {
+        if (is_still(m, mesh, layers)) {
             advance_time(*model, step);
             still.push_back({model, mesh, layers});
         } else {
-            AdvanceModel(*model, step, argument);
+            advance_model(*model, step, argument, rays);
         }
     }
     const uint64_t update = ++m.updates;

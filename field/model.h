@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "field/fade_rays.h"
 #include "field/xfile_extend.h"
 #include "graphics/d3d_object.h"
 
@@ -122,10 +123,17 @@ public:
     int32_t SubsetBlend(const SSubset& s) const;
     bool Fading() const { return !fades_.empty(); }
     // Whether the fade's rays pass clear of the box of the whole mesh (`minimum` to
-    // `maximum`, in the mesh's space) where the model stands. The answer of each ray is
-    // kept while its start, the eye, the model's world and the mesh held stay as they
-    // were: a figure that did not move costs nothing, wherever it stands in the list.
+    // `maximum`, in the mesh's space) where the model stands. A clear answer is kept
+    // while the rays, the model's world and the mesh held stay as they were; the box
+    // placed in the world is kept while the world, the mesh and the box do, so a ray
+    // that moved costs each model one comparison per axis.
     bool FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const;
+    // The same for rays already taken (FadeRays()), as a walk over every model asks.
+    bool FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& minimum,
+                             const d3d::Vector3& maximum) const;
+    // The same for a caller that has just asked World() (the world is not compared again).
+    bool FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vector3& minimum,
+                                     const d3d::Vector3& maximum) const;
 
     d3d::Matrix local = d3d::Matrix::Identity();
     d3d::Matrix base = d3d::Matrix::Identity();
@@ -140,14 +148,17 @@ private:
     std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
     mutable d3d::Matrix world_base_, world_local_, world_;
     mutable bool world_known_ = false;
-    // The answers of the fade's rays for the mesh held where the model stands.
-    struct fade_ray_answer_t {
-        d3d::Vector3 from, to;
-        bool clear;
-        uint32_t asked;  // the last FadeRayClearOfMesh that used it
-    };
-    mutable std::vector<fade_ray_answer_t> fade_rays_;
-    mutable uint32_t fade_asked_ = 0;
+    // What the fade found of the mesh held where the model stands: its box placed in
+    // the world (for the box `fade_minimum_`..`fade_maximum_`) and the rays' generation
+    // found clear of it (0: none).
+    void ForgetFadeAnswers() const;
+    mutable fade_world_box_t fade_box_;
+    mutable d3d::Vector3 fade_minimum_{}, fade_maximum_{};
+    mutable bool fade_box_known_ = false;
+    mutable uint64_t fade_clear_generation_ = 0;
+    // The ids of the first rays found clear of it (0: none): the focus's and a few figures'.
+    static constexpr size_t kFadeRaysKept = 4;
+    mutable uint64_t fade_clear_rays_[kFadeRaysKept] = {};
 };
 
 // ---- the process's models -------------------------------------------------------------------

@@ -412,48 +412,7 @@ bool ClipDraw(CModel&, MeshFrame*, MeshContainer* c, SSubset& s, void*) {
 
 bool RayClearOfBox(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::Matrix& world,
                    const float box_min[3], const float box_max[3]) {
-    const auto& w = world.m;
-    if (w[0][3] != 0 || w[1][3] != 0 || w[2][3] != 0 || w[3][3] != 1) return false;
-    // Single precision throughout: a floor asks this of every piece every frame, and
-    // the margins below are far above its rounding.
-    float stretch2 = 0;  // the linear part's Frobenius norm, squared: no direction grows more
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k) stretch2 += w[r][k] * w[r][k];
-    const float det = w[0][0] * (w[1][1] * w[2][2] - w[1][2] * w[2][1]) -
-                      w[0][1] * (w[1][0] * w[2][2] - w[1][2] * w[2][0]) +
-                      w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
-    // A well-conditioned matrix only: the mesh-space test's rounding then stays far
-    // inside the margin below.
-    if (!std::isfinite(stretch2) || !(det * det > 1e-6f * stretch2 * stretch2 * stretch2)) return false;
-    // The box in world space lies inside this axis-aligned one.
-    const float half[3] = {(box_max[0] - box_min[0]) * 0.5f, (box_max[1] - box_min[1]) * 0.5f,
-                           (box_max[2] - box_min[2]) * 0.5f};
-    const float mid[3] = {(box_max[0] + box_min[0]) * 0.5f, (box_max[1] + box_min[1]) * 0.5f,
-                          (box_max[2] + box_min[2]) * 0.5f};
-    const float o[3] = {from.x, from.y, from.z}, d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
-    float centre[3], extent[3], scale = 1;
-    for (int k = 0; k < 3; ++k) {
-        centre[k] = mid[0] * w[0][k] + mid[1] * w[1][k] + mid[2] * w[2][k] + w[3][k];
-        extent[k] =
-            half[0] * std::fabs(w[0][k]) + half[1] * std::fabs(w[1][k]) + half[2] * std::fabs(w[2][k]);
-        scale = std::max({scale, extent[k], std::fabs(centre[k]), std::fabs(o[k])});
-    }
-    float t_lower = 0, t_upper = std::numeric_limits<float>::infinity();
-    for (int k = 0; k < 3; ++k) {
-        const float margin = extent[k] * 1e-3f + scale * 1e-4f;
-        const float lo = centre[k] - extent[k] - margin, hi = centre[k] + extent[k] + margin;
-        if (d[k] == 0) {
-            if (o[k] < lo || o[k] > hi) return true;
-            continue;
-        }
-        const float inverse = 1 / d[k];
-        float t0 = (lo - o[k]) * inverse, t1 = (hi - o[k]) * inverse;
-        if (t0 > t1) std::swap(t0, t1);
-        t_lower = std::max(t_lower, t0);
-        t_upper = std::min(t_upper, t1);
-        if (!(t_lower <= t_upper)) return true;
-    }
-    return false;
+    return RayClearOfWorldBox(FadeRay(from, to), FadeWorldBox(world, box_min, box_max));
 }
 
 namespace {
@@ -518,6 +477,35 @@ bool MeetsInOwnSpace(const d3d::Vector3& from, const d3d::Vector3& to, const d3d
 std::vector<d3d::Vector3>& FadeFigures() {
     static std::vector<d3d::Vector3> figures;
     return figures;
+}
+
+const fade_rays_t& FadeRays() {
+    static fade_rays_t rays;
+    static uint64_t numbers = 0;  // the last generation or ray id given
+    if (!g_d3d_app) {
+        if (rays.generation != 0) rays = {};
+        return rays;
+    }
+    const d3d::Vector3 eye = g_d3d_app->eye;
+    const std::vector<d3d::Vector3>& figures = FadeFigures();
+    const size_t count = 1 + figures.size();
+    const bool same_eye = rays.generation != 0 && std::memcmp(&rays.eye, &eye, sizeof eye) == 0;
+    bool changed = !same_eye || rays.starts.size() != count;
+    rays.starts.resize(count);
+    rays.rays.resize(count);
+    rays.ids.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const d3d::Vector3 start = k == 0 ? FadeFocus() : figures[k - 1];
+        // A ray that stays where it was keeps its id, whatever the others do.
+        if (same_eye && rays.ids[k] != 0 && std::memcmp(&rays.starts[k], &start, sizeof start) == 0) continue;
+        rays.starts[k] = start;
+        rays.rays[k] = FadeRay(start, eye);
+        rays.ids[k] = ++numbers;
+        changed = true;
+    }
+    rays.eye = eye;
+    if (changed) rays.generation = ++numbers;
+    return rays;
 }
 
 size_t FadeRayCount() {

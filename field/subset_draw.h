@@ -34,6 +34,10 @@ bool TranslucentDraw(CModel& model, MeshFrame* frame, MeshContainer* container, 
 // on a matrix it cannot invert).
 bool RayClearOfBox(const d3d::Vector3& from, const d3d::Vector3& to, const d3d::Matrix& world,
                    const float box_min[3], const float box_max[3]);
+// The fade's rays as they stand. A list refilled with the same figures changes nothing;
+// the figures are compared at each call, so a walk over many models takes it once
+// and hands it on.
+const fade_rays_t& FadeRays();
 // The fade's rays run from the focus (ray 0) and from each figure through the eye;
 // none without a camera (the fade then does nothing).
 size_t FadeRayCount();

@@ -34,7 +34,11 @@ Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/n
 xvfb=$!
 while [ ! -s "$work/display" ]; do sleep 0.1; done
 home="$work/home"
-mkdir -p "$home"
+# The network question of a first start is answered beforehand (no network): the
+# launcher opens at once, as on every later start, and it is the launcher that is timed.
+settings="$home/config/HalvessaWorks/ostralim_20_trial"
+mkdir -p "$settings"
+printf '%s\n' '"ConnectNetwork"=dword:00000000' '"AutoUpdate"=dword:00000000' > "$settings/main.reg"
 start=$(date +%s.%N)
 env -i PATH="$PATH" HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
   DISPLAY=":$(cat "$work/display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy QUENLOW_TRACE=1 \

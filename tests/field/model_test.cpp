@@ -389,4 +389,33 @@ TEST_F(FieldModelTest, AnUpdateRecombinesOnlyWhatMovedOrAnimated) {
     EXPECT_EQ(quenlow::field::HighestLayer(5), -1);
 }
 
+// The models that fade a piece are kept as they start and stop: one gone while it
+// faded is not asked of again when its mesh's layers are next rebuilt, and the
+// "alpha" group it raised goes with it.
+TEST_F(FieldModelTest, AModelGoneWhileItFadedIsNotAskedOfAgain) {
+    namespace field = quenlow::field;
+    sandbox_.WriteFile("program/mesh/shared.x", kFramedMesh);
+    // Every update walks the mesh, and so rebuilds its layers.
+    const auto prepare = [](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
+        s.blend = 5;
+        s.SetUpdate([](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) {});
+        return S_OK;
+    };
+    auto fading = std::make_shared<CModel>(), other = std::make_shared<CModel>();
+    ASSERT_EQ(fading->Load("mesh\\shared.x", prepare, nullptr, false), S_OK);
+    ASSERT_EQ(other->Load("mesh\\shared.x", prepare, nullptr, false), S_OK);
+    ASSERT_EQ(fading->mesh(), other->mesh());
+    MeshContainer* container = fading->mesh()->root_frame()->container();
+    if (!container) container = fading->mesh()->root_frame()->child_frame()->container();
+    ASSERT_NE(container, nullptr);
+    const SSubset& s = field::SubsetTable(container)->subsets[0];
+    fading->SetSubsetFade(s, 0.5f);
+    field::UpdateModels(0.1, nullptr);
+    EXPECT_EQ(field::HighestLayer(field::kBlendAlpha), 0);
+    fading.reset();
+    field::UpdateModels(0.1, nullptr);
+    EXPECT_EQ(field::HighestLayer(field::kBlendAlpha), -1);
+    EXPECT_EQ(field::HighestLayer(5), 0);
+}
+
 }  // namespace model_test
