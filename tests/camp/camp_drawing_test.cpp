@@ -25,6 +25,7 @@
 #include "engine/core.h"
 #include "engine/process.h"
 #include "engine/process_body.h"
+#include "graphics/settings.h"
 #include "menu/widget/menu.h"
 #include "menu/widgets.h"
 #include "olib/any.h"
@@ -132,6 +133,9 @@ protected:
         width_ = game_size_ ? 1280 : 640;
         height_ = game_size_ ? 720 : 360;
         MenuDeviceTest::SetUp();
+        // The screen scale of a game drawn at this size, as its shell sets it: the
+        // camp places the windows it opens beside a row by it.
+        graphic::settings::screen_scale = static_cast<float>(width_) / 1280.0f;
         core::reset_design_space();
         reset_record_tables();
     }
