@@ -15,7 +15,6 @@ constexpr const char* kDisplayLostLine = "Shell: the connection to the display w
 
 std::atomic<loss_phase_t> g_loss_phase{loss_phase_t::before_log};
 std::atomic<bool> g_loss_told{false};
-bool g_loss_end_installed = false;
 
 // Xlib lets the program go no further (or nothing is left to close in order): it ends
 // here as a close in this phase would end it.
@@ -32,8 +31,6 @@ bool g_loss_end_installed = false;
 void SetDisplayLossPhase(loss_phase_t phase) {
     g_loss_phase = phase;
     platform::window::EndAtOnceOnDisplayLoss(phase != loss_phase_t::game);
-    if (g_loss_end_installed) return;
-    g_loss_end_installed = true;
     platform::window::SetDisplayLostEnd(EndOnLostDisplay);
 }
 

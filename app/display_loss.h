@@ -13,8 +13,8 @@ namespace quenlow::app {
 
 enum class loss_phase_t { before_log, launcher, starting, game };
 
-// Where start-up stands, so that the end fits it; the first call installs the end
-// with the window layer.
+// Where start-up stands, so that the end fits it; installs the end with the window
+// layer.
 void SetDisplayLossPhase(loss_phase_t phase);
 // The log's line of the loss, once whichever way the loss is met.
 void TellDisplayLost();

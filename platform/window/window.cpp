@@ -19,6 +19,9 @@ namespace platform::window {
 namespace {
 
 bool g_started = false;
+bool g_unattended = false;
+std::string g_start_error;
+Window* g_active = nullptr;
 
 // SDL turns SIGINT and SIGTERM into a quit; a closed terminal (SIGHUP) should end the
 // game the same way, not kill it with its settings half kept. raise() may be called
@@ -41,9 +44,7 @@ void StopHearingHangUps() {
     struct sigaction now {};
     if (sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == HangUpAsTerm) std::signal(SIGHUP, SIG_DFL);
 }
-bool g_unattended = false;
-std::string g_start_error;
-Window* g_active = nullptr;
+
 // What the screen is taken to be while no video runs (tests of placement rules).
 constexpr Rect kScreenWithoutVideo{0, 0, 1920, 1080};
 
