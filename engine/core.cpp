@@ -80,6 +80,10 @@ struct registry_t {
     float rest_y = std::numeric_limits<float>::quiet_NaN();
     int32_t kind = -1;  // the kind last set, -1 before the first
     std::vector<std::weak_ptr<cursor_request_t>> requests;
+    bool mouse_mode = false;
+    // Where the mouse stood when mouse mode went off (NaN: taken at the next look).
+    float mode_x = std::numeric_limits<float>::quiet_NaN();
+    float mode_y = std::numeric_limits<float>::quiet_NaN();
 };
 
 registry_t& registry() {
@@ -561,16 +565,54 @@ std::shared_ptr<cursor_request_t> request_cursor(int32_t kind) {
     return request;
 }
 
+namespace {
+
+void drop_ended_requests() {
+    auto& requests = registry().requests;
+    requests.erase(
+        std::remove_if(requests.begin(), requests.end(), [](const auto& q) { return q.expired(); }),
+        requests.end());
+}
+
+// A mouse moved in the window, however slowly, since mouse mode went off turns it on.
+void note_mouse_use(registry_t& r, const mouse_position_t& mouse) {
+    if (r.mouse_mode || !mouse.inside) return;
+    if (std::isnan(r.mode_x) || std::isnan(r.mode_y)) {
+        r.mode_x = mouse.x;
+        r.mode_y = mouse.y;
+        return;
+    }
+    const float dx = mouse.x - r.mode_x, dy = mouse.y - r.mode_y;
+    if (dx * dx + dy * dy >= 16.0f) r.mouse_mode = true;
+}
+
+}  // namespace
+
+void enter_mouse_mode() {
+    drop_ended_requests();
+    registry().mouse_mode = true;
+}
+
+void leave_mouse_mode() {
+    drop_ended_requests();
+    registry_t& r = registry();
+    r.mouse_mode = false;
+    r.mode_x = r.mode_y = std::numeric_limits<float>::quiet_NaN();
+}
+
+bool in_mouse_mode() {
+    return registry().mouse_mode;
+}
+
 void track_mouse(const inputter::state_t& record) {
     if (!record.is_top) return;
     registry_t& r = registry();
     const mouse_position_t mouse = game_mouse_position();
+    note_mouse_use(r, mouse);
     const bool has_rest = !std::isnan(r.rest_x) && !std::isnan(r.rest_y);
     if (record.accepts_input) {
         if (!r.requests.empty()) {
-            r.requests.erase(std::remove_if(r.requests.begin(), r.requests.end(),
-                                            [](const auto& q) { return q.expired(); }),
-                             r.requests.end());
+            drop_ended_requests();
             if (auto newest = r.requests.empty() ? nullptr : r.requests.back().lock()) {
                 set_cursor_kind(newest->kind);
                 r.kind = newest->kind;

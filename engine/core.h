@@ -204,8 +204,16 @@ void register_core(const std::shared_ptr<core_t>& core);
 // The newest live core's cursor position, else the system cursor's.
 mouse_position_t game_mouse_position();
 std::shared_ptr<cursor_request_t> request_cursor(int32_t kind);
-// The per-sub-step mouse tracker of the registry.
+// The per-sub-step mouse tracker of the registry. A mouse moved in the window turns
+// mouse mode on.
 void track_mouse(const inputter::state_t& record);
+// Mouse mode: the dungeon's mouse target and mouse turning work only while it is on,
+// so that a pointer left resting on the floor does not mark what lies under it while
+// the player plays with keys. A step taken by the mouse (or the mouse moved) turns it
+// on, a step or turn by key or pad turns it off; both drop the ended cursor requests.
+void enter_mouse_mode();
+void leave_mouse_mode();
+bool in_mouse_mode();
 // Forgets every registered core and request and the tracker's state (tests).
 void reset_registry();
 

@@ -55,7 +55,9 @@ bool inside(const stratum::both_edge_t& r, const stratum::cell_t& c) {
 }
 
 // A value as "%g" writes it in the C locale, whatever the process's locale.
-std::string number_text(float v) { return platform::os::WriteCNumber(static_cast<double>(v)); }
+std::string number_text(float v) {
+    return platform::os::WriteCNumber(static_cast<double>(v));
+}
 
 // Appended piece by piece: GCC 12 at -O3 warns of an overlapping copy in the
 // operator+ chains that cannot happen.
@@ -148,8 +150,9 @@ void update_cursor(main_t& controller, const inputter::state_t& frame) {
 
 void update_mouse_target(main_t& controller) {
     const cursor_t& cursor = controller.cursor;
-    // The mouse is out of use while the cursor is outside the window: keys and pads drive.
-    if (!cursor.in_window) {
+    // The mouse is out of use while keys and pads drive, and while the cursor is
+    // outside the window.
+    if (!cursor.in_window || !core::in_mouse_mode()) {
         controller.target_valid = false;
         return;
     }

@@ -19,6 +19,7 @@
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
 #include "data/record_tables.h"
+#include "engine/core.h"
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 
@@ -222,6 +223,7 @@ command_t main_t::read_command(inputter::state_t& frame) {
         request = &*taken;
         const int32_t dir = logic::resolve_move_direction(*walker, request->dir8, request->angle);
         if (dir != -1 && diagonal_allowed(diagonal_held, dir)) {
+            core::leave_mouse_mode();
             target_cursor_cell.x = stratum::kUnsetCoord;
             return {kCommandStep, dir};
         }
@@ -229,6 +231,7 @@ command_t main_t::read_command(inputter::state_t& frame) {
             key_config->binding_of(3)->set_overlap_state(-1, 2);
             key_config->binding1.set_overlap_state(-1, 2);
             pending_request.reset();
+            core::leave_mouse_mode();
             target_cursor_cell.x = stratum::kUnsetCoord;
             return {kCommandStay, request->dir8};
         }
@@ -255,7 +258,10 @@ command_t main_t::read_command(inputter::state_t& frame) {
     if (cursor.direction == -1 || turn_held) return {};
     if (last_turn_kind == kTurnNone || last_turn_kind == kCommandStep || last_turn_kind == kTurnRequested) {
         const int32_t dir = logic::resolve_move_direction(*walker, cursor.direction, cursor.angle);
-        if (dir != -1 && diagonal_allowed(diagonal_held, dir)) return {kCommandStep, dir};
+        if (dir != -1 && diagonal_allowed(diagonal_held, dir)) {
+            core::enter_mouse_mode();
+            return {kCommandStep, dir};
+        }
         if (hidden_unit_ahead(*walker, cursor.direction)) return {kCommandStay, -1};
         return {};
     }
@@ -278,6 +284,7 @@ std::pair<int32_t, bool> main_t::read_direction(inputter::state_t& frame) {
         if (request->event != input_info::kEventPressed && !(now - last_input_time > kHeldRequestDelay))
             return -1;
         if (!ignore_lock && !diagonal_allowed(diagonal_held, request->dir8)) return -1;
+        core::leave_mouse_mode();
         target_cursor_cell.x = stratum::kUnsetCoord;
         return request->dir8;
     };
@@ -303,6 +310,7 @@ std::pair<int32_t, bool> main_t::read_direction(inputter::state_t& frame) {
         if (turner && !turner->has_passive(kNoFaceNextPassive)) {
             const int32_t dir = next_target_direction(*turner);
             if (dir != -1) {
+                core::leave_mouse_mode();
                 target_cursor_cell.x = stratum::kUnsetCoord;
                 return {dir, false};
             }
@@ -310,7 +318,7 @@ std::pair<int32_t, bool> main_t::read_direction(inputter::state_t& frame) {
     }
 
     const bool moved = !(cursor.screen[0] == previous[0]) || !(cursor.screen[1] == previous[1]);
-    if (cursor.direction != -1 && moved && no_target_look &&
+    if (cursor.direction != -1 && moved && core::in_mouse_mode() && no_target_look &&
         diagonal_allowed(diagonal_held, cursor.direction))
         return {cursor.direction, true};
     return {-1, false};

@@ -187,6 +187,16 @@ uint32_t RunMenuLoop(overlay_t* o, Window* window, uintptr_t popup,
     return loop.chosen;
 }
 
+// Keeps the current window whole on the picture: a menu opened at the pointer may
+// start in a letterbox bar (full screen on a screen of another shape) or at an edge.
+void KeepOnDisplay() {
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ImVec2 kept(std::clamp(pos.x, 0.0f, std::max(0.0f, display.x - size.x)),
+                      std::clamp(pos.y, 0.0f, std::max(0.0f, display.y - size.y)));
+    if (kept.x != pos.x || kept.y != pos.y) ImGui::SetWindowPos(kept);
+}
+
 }  // namespace overlay_menu_local
 
 using namespace overlay_menu_local;
@@ -203,6 +213,7 @@ uint32_t TrackPopupMenu(Window* window, Menu* menu, int32_t x, int32_t y) {
         }
         std::vector<Menu*> open_now{menu};
         if (ImGui::BeginPopup("##popup")) {
+            KeepOnDisplay();
             loop.chosen = DrawMenuItems(window, menu, open_now);
             ImGui::EndPopup();
         } else if (loop.frame > 0) {

@@ -733,6 +733,39 @@ TEST_F(ShellDeviceTest, TheFullScreenPopUpReachesTheMenuBarsCommands) {
     EXPECT_EQ(PostedCommands(), std::vector<uint32_t>{kCommandSettingsSheet});
 }
 
+// A pop-up opened at a pointer off the picture (in the bar above a letterboxed full
+// screen, or past its corner) stands whole on the picture.
+TEST_F(ShellDeviceTest, APopUpAtAPointerOffThePictureStandsWholeOnIt) {
+    pw::Menu menu;
+    menu.AppendItem(40200, "ファイル(&F)");
+    menu.AppendItem(40201, "表示(&V)");
+    menu.AppendItem(40202, "戻る(&R)");
+    const struct { int32_t x, y; } points[] = {{-30, 100}, {200, -40}, {5000, 5000}};
+    for (const auto& at : points) {
+        SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+        pw::Rect first{}, last{};
+        uint32_t width = 0, height = 0;
+        pw::SetOverlayFrameHook([&](int frame) {
+            if (frame == 4) {
+                const d3d::ArgbImage image = OverlayPicture();
+                width = image.width;
+                height = image.height;
+                EXPECT_TRUE(pw::OverlayItemRect("cmd:40200", &first));
+                EXPECT_TRUE(pw::OverlayItemRect("cmd:40202", &last));
+                Click(last);
+            }
+            if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+        });
+        EXPECT_EQ(pw::TrackPopupMenu(g_main_window, &menu, at.x, at.y), 40202u);
+        Drain();
+        ASSERT_GT(width, 0u);
+        EXPECT_GE(first.top, 0);
+        EXPECT_GE(first.left, 0);
+        EXPECT_LE(last.bottom, static_cast<int32_t>(height));
+        EXPECT_LE(last.right, static_cast<int32_t>(width));
+    }
+}
+
 // The keyboard in the dialogs drawn in the window: Enter presses the framed button
 // (a box's default, the launcher's Start), Tab and Shift+Tab (and a box's arrow keys)
 // move the focus over the buttons, the space bar presses the focused one, and Enter

@@ -144,6 +144,7 @@ protected:
         main = battle::make_main(*bs);
         bs->main = main;
         main->cursor.in_window = true;
+        core::enter_mouse_mode();
     }
     void TearDown() override {
         main.reset();
@@ -152,6 +153,7 @@ protected:
         bs->floor = nullptr;
         battle::btl_release();
         battle::screen_services() = {};
+        core::reset_registry();
         RangeTest::TearDown();
     }
     void Point(cell_t cell) {
@@ -203,6 +205,26 @@ TEST_F(MouseTargetTest, TheCursorCellPicksTheTargetAndTheMarkerTurnsThePlayer) {
     main->cursor.in_window = false;
     Point({4, 2});
     EXPECT_FALSE(main->target_valid);
+}
+
+TEST_F(MouseTargetTest, AKeyStepEndsTheMouseTargetUntilTheMouseIsUsedAgain) {
+    main->ready = true;
+    main->no_result = true;
+    Point({3, 2});  // resting on the player: the frame around it
+    battle::refresh_target_markers(*main);
+    EXPECT_FALSE(main->target_markers.empty());
+
+    // The player steps by key; the pointer that still rests there marks nothing.
+    core::leave_mouse_mode();
+    main->target_cursor_cell.x = stratum::kUnsetCoord;
+    Point({3, 2});
+    EXPECT_FALSE(main->target_valid);
+    battle::refresh_target_markers(*main);
+    EXPECT_TRUE(main->target_markers.empty());
+
+    core::enter_mouse_mode();
+    Point({3, 2});
+    EXPECT_TRUE(main->target_valid);
 }
 
 TEST_F(MouseTargetTest, OverlayLinesShowCellsWithoutTheBorder) {

@@ -21,6 +21,7 @@
 #include "battle/unit/create.h"
 #include "battle/unit/hidden.h"
 #include "data/game_data.h"
+#include "engine/core.h"
 #include "engine/process.h"
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
@@ -192,6 +193,34 @@ TEST_F(ScreenMainTest, OneArrowPressRunsExactlyOneStepTurn) {
     Request(-1, input_info::kEventNone);
     Step(1.2);
     EXPECT_EQ(turns, 1);
+}
+
+TEST_F(ScreenMainTest, AStepOrTurnByKeyEndsMouseMode) {
+    core::enter_mouse_mode();
+    Request(2, input_info::kEventPressed);
+    Step(1.0);
+    EXPECT_TRUE(core::in_mouse_mode()) << "not yet stepped";
+    Request(2, input_info::kEventHeld);
+    Step(1.1);
+    ASSERT_EQ(turns, 1);
+    EXPECT_FALSE(core::in_mouse_mode());
+
+    // Against a wall the key turns the player without a step.
+    Request(-1, input_info::kEventNone);
+    Step(2.0);
+    player->place_at({3, 1});
+    player->set_dir(4);
+    core::enter_mouse_mode();
+    Request(0, input_info::kEventPressed);
+    Step(3.0);
+    Request(0, input_info::kEventHeld);
+    Step(3.1);
+    Request(-1, input_info::kEventNone);
+    Step(3.2);
+    EXPECT_EQ(player->dir(), 0);
+    EXPECT_EQ(turns, 1);
+    EXPECT_FALSE(core::in_mouse_mode());
+    core::reset_registry();
 }
 
 TEST_F(ScreenMainTest, TwoDirectionKeysCloseTogetherMakeOneDiagonalStep) {

@@ -483,6 +483,35 @@ TEST_F(CoreTest, MouseTrackerHidesARestingCursorAndShowsAMovingOne) {
     EXPECT_EQ(shell.kinds.back(), 0);
 }
 
+TEST_F(CoreTest, MouseModeComesWithAMovedMouseAndGoesWhenKeysTakeOver) {
+    auto& cursor = core->cursor->cursor;
+    const auto at = [&](float x, float y, bool inside) {
+        cursor = {x, y, inside};
+        core->step(&process, false, 0.02);
+    };
+    at(640.0f, 360.0f, true);
+    at(641.0f, 361.0f, true);
+    EXPECT_FALSE(core::in_mouse_mode()) << "a resting pointer is not mouse use";
+    // A slow drag counts from where the mouse was, not from frame to frame.
+    for (float x = 642.0f; x <= 645.0f; x += 1.0f) at(x, 360.0f, true);
+    EXPECT_TRUE(core::in_mouse_mode());
+
+    core::leave_mouse_mode();
+    at(645.0f, 360.0f, true);
+    at(647.0f, 361.0f, true);
+    EXPECT_FALSE(core::in_mouse_mode()) << "measured again from where the keys took over";
+    at(700.0f, 300.0f, false);
+    EXPECT_FALSE(core::in_mouse_mode()) << "outside the picture";
+    at(660.0f, 360.0f, true);
+    EXPECT_TRUE(core::in_mouse_mode());
+
+    core::leave_mouse_mode();
+    core::enter_mouse_mode();  // a step taken by the mouse
+    EXPECT_TRUE(core::in_mouse_mode());
+    core::reset_registry();
+    EXPECT_FALSE(core::in_mouse_mode());
+}
+
 TEST_F(CoreTest, TheNewestLiveCoreGivesTheGameMousePosition) {
     core->cursor->cursor = {10.0f, 20.0f, true};
     auto newer = make_pre_shared<core::core_t>();
@@ -513,5 +542,5 @@ TEST_F(CoreTest, DestructionTellsOwnedNodesInReverseOrder) {
     EXPECT_TRUE(a.expired());
 }
 
-}  // namespace
+}  // namespace core_test
 }  // namespace quenlow
