@@ -87,7 +87,7 @@ struct news_page_t {
     std::unique_ptr<CWebEvent> sink;
     int pictures = -1;            // pictures drawn while the load waits (-1: it does not)
     bool engine_loading = false;  // the page opens once the engine is loaded and started
-    bool navigate = false;        // the view is made; it navigates at the next tick
+    int navigate_in = 0;          // ticks until the made view navigates (0: none)
 };
 
 void OpenNewsPage(pw::DialogPage& page, news_page_t& news);
@@ -108,8 +108,8 @@ void PrepareNewsPage(pw::DialogPage& page, news_page_t& news) {
 
 // Once a frame: the page's next step.
 void TickNewsPage(pw::DialogPage& page, news_page_t& news) {
-    if (news.navigate) {
-        NavigateNewsPage(news);
+    if (news.navigate_in > 0) {
+        if (--news.navigate_in == 0) NavigateNewsPage(news);
     } else if (news.pictures >= 0) {
         if (++news.pictures < kPicturesBeforeLoad) return;
         news.pictures = -1;
@@ -140,12 +140,12 @@ void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     news.sink = std::make_unique<CWebEvent>(news.view.get(), pw::OpenWebAddress);
     news.view->SetEvents(news.sink.get());
     page.Add(kNewsArea, pw::HostedControl(news.view));
-    // Starting the engine's processes takes a while of its own: at the next tick.
-    news.navigate = true;
+    // The view is placed and first drawn after the next frame, and starting the
+    // engine's processes takes a while of its own: the navigation waits a tick more.
+    news.navigate_in = 2;
 }
 
 void NavigateNewsPage(news_page_t& news) {
-    news.navigate = false;
     news.view->Navigate(NewsPageAddress());
     WriteLogLine("Launcher: the news page is shown");
 }

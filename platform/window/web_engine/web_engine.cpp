@@ -386,7 +386,19 @@ bool WarmUp(int piece) {
             // which the engine's first context would otherwise ask for.
             gtk_settings_get_default();
             return true;
-        case 1:
+        case 1: {
+            // The toolkit's GL on its own connection (the GL driver's start for that
+            // display), which the engine's first context probes.
+            GError* error = nullptr;
+            GdkGLContext* gl = gdk_window_create_gl_context(gdk_get_default_root_window(), &error);
+            if (gl) {
+                gdk_gl_context_realize(gl, nullptr);
+                g_object_unref(gl);
+            }
+            if (error) g_error_free(error);
+            return true;
+        }
+        case 2:
             // The engine's process-wide start (its display connection and GL probe) is
             // made by its first context: one that keeps nothing on disk and starts no
             // process, let go at once. The view's own context is then quickly made.
