@@ -76,33 +76,54 @@ void AddLauncherControls(pw::DialogPage& page) {
     page.SetDefaultButton(kStartButton);
 }
 
+// The engine's load waits for the launcher's first pictures: the GL driver compiles the
+// shaders they need while they are drawn, and a compile waits for the dynamic linker's
+// lock, which the load takes (the window would stop drawing).
+constexpr int kPicturesBeforeLoad = 3;
+
 // The news tab's page, from its opening to its end.
 struct news_page_t {
     std::shared_ptr<pw::WebView> view;
     std::unique_ptr<CWebEvent> sink;
-    bool engine_loading = false;  // the page opens once the engine is loaded
+    int pictures = -1;            // pictures drawn while the load waits (-1: it does not)
+    bool engine_loading = false;  // the page opens once the engine is loaded and started
+    int navigate_in = 0;          // ticks until the made view navigates (0: none)
 };
 
 void OpenNewsPage(pw::DialogPage& page, news_page_t& news);
+void NavigateNewsPage(news_page_t& news);
 
-// The engine takes a while to load: it loads while the launcher's window draws and
-// answers, and the page opens at the first tick after.
+// The engine takes a while to load and start: it loads while the launcher's window
+// draws and answers, starts a short piece a tick, and the page opens at the tick after.
 void PrepareNewsPage(pw::DialogPage& page, news_page_t& news) {
     if (NewsPageAddress().empty()) {
         WriteLogLine("Launcher: no news page to show (no doc/index.html, no news server)");
         return;
     }
-    pw::PrepareWebEngine();
-    news.engine_loading = true;
-    // Nothing to wait for (no display to show it on): said at once.
-    if (!pw::WebEngineLoading()) OpenNewsPage(page, news);
+    if (pw::WebEngineCanStart())
+        news.pictures = 0;
+    else
+        OpenNewsPage(page, news);  // nothing to wait for (no display to show it on): said at once
+}
+
+// Once a frame: the page's next step.
+void TickNewsPage(pw::DialogPage& page, news_page_t& news) {
+    if (news.navigate_in > 0) {
+        if (--news.navigate_in == 0) NavigateNewsPage(news);
+    } else if (news.pictures >= 0) {
+        if (++news.pictures < kPicturesBeforeLoad) return;
+        news.pictures = -1;
+        news.engine_loading = true;
+        pw::PrepareWebEngine();
+    } else if (news.engine_loading && !pw::ContinueWebEngineStart()) {
+        OpenNewsPage(page, news);
+    }
 }
 
 // The page's web view over the tab; without a web engine that can run here, the tab
 // stays empty and the log says why.
 void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     news.engine_loading = false;
-    const std::string address = NewsPageAddress();
     pw::WebViewSettings settings;
     // The engine's cache and cookies stay in the game's own folder.
     settings.data_folder =
@@ -119,7 +140,13 @@ void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     news.sink = std::make_unique<CWebEvent>(news.view.get(), pw::OpenWebAddress);
     news.view->SetEvents(news.sink.get());
     page.Add(kNewsArea, pw::HostedControl(news.view));
-    news.view->Navigate(address);
+    // The view is placed and first drawn after the next frame, and starting the
+    // engine's processes takes a while of its own: the navigation waits a tick more.
+    news.navigate_in = 2;
+}
+
+void NavigateNewsPage(news_page_t& news) {
+    news.view->Navigate(NewsPageAddress());
     WriteLogLine("Launcher: the news page is shown");
 }
 
@@ -195,7 +222,7 @@ int RunTab(pw::Window* owner, launcher_state_t& state) {
         // The engine takes a while to start: the launcher's window does not wait for it.
         tab_events.shown = [&](pw::DialogPage& p) { PrepareNewsPage(p, news); };
         tab_events.tick = [&](pw::DialogPage& p) {
-            if (news.engine_loading && !pw::WebEngineLoading()) OpenNewsPage(p, news);
+            TickNewsPage(p, news);
             // The launcher's loop is the only one running: the sink's timers run from it.
             RunDueTimerCallbacks(GetTimeSeconds());
         };

@@ -10,7 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$root/build/app/quenlow_game}
 seconds=${2:-2.5}
 work=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+poller=
+trap 'kill $xvfb $poller 2>/dev/null || true; rm -rf "$work"' EXIT
 cat > "$work/swaps.c" <<'C'
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -40,12 +41,26 @@ settings="$home/config/HalvessaWorks/ostralim_20_trial"
 mkdir -p "$settings"
 printf '%s\n' '"ConnectNetwork"=dword:00000000' '"AutoUpdate"=dword:00000000' > "$settings/main.reg"
 start=$(date +%s.%N)
+log="$home/data/HalvessaWorks/ostralim_20_trial/ostralim_20.log"
+# When the page is shown, on the clock of the pictures' times (the log has no times).
+python3 -c '
+import sys, time
+log, out, end = sys.argv[1], sys.argv[2], time.monotonic() + 120
+while time.monotonic() < end:
+    try:
+        if "news page is shown" in open(log, errors="replace").read():
+            open(out, "w").write("%.6f\n" % time.monotonic())
+            break
+    except OSError:
+        pass
+    time.sleep(0.005)
+' "$log" "$work/page" &
+poller=$!
 env -i PATH="$PATH" HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
   DISPLAY=":$(cat "$work/display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy QUENLOW_TRACE=1 \
   QUENLOW_PROGRAM_DIR="$(dirname "$(dirname "$program")")/game" SWAP_TIMES="$work/swaps" LD_PRELOAD="$work/swaps.so" \
   "$program" >/dev/null 2>&1 &
 game=$!
-log="$home/data/HalvessaWorks/ostralim_20_trial/ostralim_20.log"
 deadline=$(( $(date +%s) + 120 ))
 until grep -q "news page is" "$log" 2>/dev/null && [ "$(wc -l < "$work/swaps" 2>/dev/null || echo 0)" -gt 2 ] &&
   awk -v s="$seconds" 'NR==1{a=$1} END{exit !($1-a > s)}' "$work/swaps"; do
@@ -55,4 +70,6 @@ done
 kill $game 2>/dev/null || true
 wait $game 2>/dev/null || true
 awk -v s="$seconds" 'NR==1{first=$1; last=$1; next} $1-first<=s {gap=$1-last; if (gap>max) {max=gap; at=last-first} last=$1}
-  END {printf "pictures in %.1f s: %d; longest pause %.3f s, from %.3f s\n", s, NR, max, at}' "$work/swaps"
+  END {printf "pictures in %.1f s: %d; longest pause %.3f s, from %.3f s", s, NR, max, at}' "$work/swaps"
+awk -v page="$(cat "$work/page" 2>/dev/null)" 'NR==1 {first=$1}
+  END {if (page != "") printf "; the page shown at %.3f s\n", page-first; else print "; no page shown"}' "$work/swaps"

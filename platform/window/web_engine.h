@@ -12,7 +12,7 @@ struct _XDisplay;
 
 namespace platform::window::web_engine {
 
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 // The module's one exported name: a function answering the table below.
 inline constexpr const char* kEntryPoint = "quenlow_web_engine";
 // Its file, beside the program; QUENLOW_WEB_MODULE names another.
@@ -23,6 +23,10 @@ struct api_t {
     // Starts the toolkit on the default X display (main thread, once) and answers the
     // toolkit's own connection to it; null, with the reason, when it cannot.
     _XDisplay* (*start)(std::string* why) = nullptr;
+    // One piece of the toolkit's first-use work (main thread, after start), so that
+    // the caller can spread it over its frames: pieces 0, 1, ... in turn; false when
+    // there is no such piece. A view can be made at any point: it does what is left.
+    bool (*warm_up)(int piece) = nullptr;
     // A view that the caller owns; null, with the reason, when it cannot be made.
     WebView* (*make_view)(const WebViewSettings& settings, std::string* why) = nullptr;
 };

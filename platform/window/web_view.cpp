@@ -2,8 +2,10 @@
 // module (web_engine/), linked to WebKitGTK; it is loaded on a thread of its own when
 // a page is about to be shown, as the dynamic linker's work on the engine and its
 // libraries takes a good part of a second that the page's window would otherwise not
-// draw in. The toolkit then starts on the main thread (GTK stays on the thread that
-// started it), and the game's X handlers are put back over the ones it installs.
+// draw in; its libraries are loaded one at a time, so that the dynamic linker's lock
+// is never held for long. The toolkit then starts on the main thread (GTK stays on the
+// thread that started it), a short piece a frame, and the game's X handlers are put
+// back over the ones it installs.
 #include "platform/window/web_view.h"
 
 #include <dlfcn.h>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -29,6 +32,7 @@ struct engine_t {
     std::string why;  // why there is no engine
     bool started = false;
     bool ready = false;
+    int warmed = 0;  // the next piece of the toolkit's first use; -1 when all are done
 
     ~engine_t() {
         if (loader.joinable()) loader.join();
@@ -49,10 +53,28 @@ std::string ModulePath() {
     return program.substr(0, program.rfind('/') + 1) + web_engine::kModuleFile;
 }
 
+// The module's libraries one at a time, each after the ones it needs (the list the
+// build writes beside the module): a load holds the dynamic linker's lock, and the
+// module's whole tree in one load held it for a quarter of a second, in which the
+// caller's loop stopped drawing (the GL driver takes that lock whenever it compiles a
+// shader). One at a time, each holds it for a few milliseconds. A library that does not
+// load alone is left to the module's own load, which says what is really missing.
+void LoadNeededLibraries(const std::string& module) {
+    std::ifstream list(module + ".order");
+    std::string name;
+    while (std::getline(list, name)) {
+        // Names only, found as the module's own would be: the list names no file.
+        if (name.empty() || name.find('/') != std::string::npos) continue;
+        // Kept for the process, as the module is.
+        static_cast<void>(dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL));
+    }
+}
+
 // On the loader thread. The module stays loaded for the process: GTK cannot be
 // unloaded once started.
 void Load(engine_t& e) {
     const std::string path = ModulePath();
+    if (access(path.c_str(), R_OK) == 0) LoadNeededLibraries(path);
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* error = dlerror();
@@ -60,7 +82,7 @@ void Load(engine_t& e) {
     } else {
         const auto entry = reinterpret_cast<web_engine::entry_t>(dlsym(module, web_engine::kEntryPoint));
         const web_engine::api_t* api = entry ? entry() : nullptr;
-        if (api && api->version == web_engine::kVersion && api->start && api->make_view) {
+        if (api && api->version == web_engine::kVersion && api->start && api->warm_up && api->make_view) {
             e.api = api;
         } else {
             e.why = "the web engine's module " + path + " has no " + web_engine::kEntryPoint;
@@ -70,27 +92,44 @@ void Load(engine_t& e) {
     e.loaded = true;
 }
 
+// One piece of the engine's start on the main thread, once the loader is done: the
+// toolkit's start, then its first-use work piece by piece, each short enough for the
+// caller to draw between them. False once nothing is left (ready, or failed with the
+// reason in `why`).
+bool StartStep(engine_t& e) {
+    if (!e.api) return false;
+    if (!e.started) {
+        e.started = true;
+        x11::display_t* toolkit = e.api->start(&e.why);
+        if (!toolkit) return false;
+        // The toolkit put its own X handlers in: the game's go back in force, the
+        // toolkit's kept for its own connection, whose loss ends the game as a close.
+        x11::EndOnLoss(toolkit);
+        x11::KeepHandlers(nullptr);
+        e.ready = true;
+        return true;
+    }
+    if (!e.ready || e.warmed < 0) return false;
+    const bool more = e.api->warm_up(e.warmed);
+    e.warmed = more ? e.warmed + 1 : -1;
+    return more;
+}
+
 // The module loaded and the toolkit started, waiting for the loader when it still
 // runs; false with the reason in `why`.
 bool Ready(engine_t& e) {
     PrepareWebEngine();
     if (e.loader.joinable()) e.loader.join();
-    if (!e.api) return false;
-    if (!e.started) {
-        e.started = true;
-        x11::display_t* toolkit = e.api->start(&e.why);
-        if (toolkit) {
-            // The toolkit put its own X handlers in: the game's go back in force, the
-            // toolkit's kept for its own connection, whose loss ends the game as a close.
-            x11::EndOnLoss(toolkit);
-            x11::KeepHandlers(nullptr);
-            e.ready = true;
-        }
+    while (StartStep(e)) {
     }
     return e.ready;
 }
 
 }  // namespace web_view_local
+
+bool WebEngineCanStart() {
+    return x11::VideoIsX11();
+}
 
 void PrepareWebEngine() {
     web_view_local::engine_t& e = web_view_local::Engine();
@@ -103,9 +142,11 @@ void PrepareWebEngine() {
     e.loader = std::thread([&e] { web_view_local::Load(e); });
 }
 
-bool WebEngineLoading() {
-    const web_view_local::engine_t& e = web_view_local::Engine();
-    return e.loader.joinable() && !e.loaded;
+bool ContinueWebEngineStart() {
+    web_view_local::engine_t& e = web_view_local::Engine();
+    if (!e.loaded) return e.loader.joinable();
+    if (e.loader.joinable()) e.loader.join();
+    return web_view_local::StartStep(e);
 }
 
 std::shared_ptr<WebView> CreateWebView(const WebViewSettings& settings, std::string* why) {

@@ -59,10 +59,17 @@ public:
     virtual void SetEvents(WebBrowserEvents* events) = 0;
 };
 
+// False where no view can be shown at all (no X display): CreateWebView says why at once.
+bool WebEngineCanStart();
 // Starts loading the engine off the caller's loop (once; nothing without an X display).
+// The load holds the dynamic linker's lock now and then, which the GL driver also takes
+// when it compiles a shader: a caller that draws lets its first frames go by first.
 void PrepareWebEngine();
-// The load started by PrepareWebEngine is still running: CreateWebView would wait for it.
-bool WebEngineLoading();
+// Goes on with the start that PrepareWebEngine began: once the load off the loop is
+// done, each call runs one short piece of the start that must run on the caller's
+// thread (the toolkit's start, its first-use work). True while more remains (call
+// again on a later frame), false once CreateWebView would not wait.
+bool ContinueWebEngineStart();
 // Null, with the reason in `why`, when the engine is missing or cannot start here
 // (no X display, the engine or its module absent, the view not made). Prepares the
 // engine and waits for its load when that has not been done.

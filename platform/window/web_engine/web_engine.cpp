@@ -377,13 +377,45 @@ _XDisplay* Start(std::string* why) {
     return started ? display : nullptr;
 }
 
+// What the first view would do all at once, a piece a call (each some tens of
+// milliseconds in software GL), so that the caller draws between them.
+bool WarmUp(int piece) {
+    switch (piece) {
+        case 0:
+            // The toolkit's settings, and with them its theme (its style sheets parsed),
+            // which the engine's first context would otherwise ask for.
+            gtk_settings_get_default();
+            return true;
+        case 1: {
+            // The toolkit's GL on its own connection (the GL driver's start for that
+            // display), which the engine's first context probes.
+            GError* error = nullptr;
+            GdkGLContext* gl = gdk_window_create_gl_context(gdk_get_default_root_window(), &error);
+            if (gl) {
+                gdk_gl_context_realize(gl, nullptr);
+                g_object_unref(gl);
+            }
+            if (error) g_error_free(error);
+            return true;
+        }
+        case 2:
+            // The engine's process-wide start (its display connection and GL probe) is
+            // made by its first context: one that keeps nothing on disk and starts no
+            // process, let go at once. The view's own context is then quickly made.
+            g_object_unref(webkit_web_context_new_ephemeral());
+            return true;
+        default:
+            return false;
+    }
+}
+
 WebView* MakeView(const WebViewSettings& settings, std::string* why) {
     auto view = std::make_unique<gtk_web_view_t>();
     if (!view->Make(settings, why)) return nullptr;
     return view.release();
 }
 
-const web_engine::api_t kApi{web_engine::kVersion, Start, MakeView};
+const web_engine::api_t kApi{web_engine::kVersion, Start, WarmUp, MakeView};
 
 }  // namespace web_engine_local
 
