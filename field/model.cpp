@@ -390,7 +390,8 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
         if (d3d::Failed(r) || !loaded) return d3d::Failed(r) ? r : E_FAIL;
         mesh_ = loaded;
     }
-    base = matrix ? mesh_->base_matrix * *matrix : mesh_->base_matrix;
+    base_ = matrix ? mesh_->base_matrix * *matrix : mesh_->base_matrix;
+    world_known_ = false;
     if (!mesh_->owner_buffer) {
         auto layers = std::make_shared<SMeshLayers>();
         mesh_->owner_buffer = layers;
@@ -416,11 +417,8 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
 }
 
 const d3d::Matrix& CModel::World() const {
-    if (!world_known_ || std::memcmp(&world_base_, &base, sizeof base) != 0 ||
-        std::memcmp(&world_local_, &local, sizeof local) != 0) {
-        world_base_ = base;
-        world_local_ = local;
-        world_ = base * local;
+    if (!world_known_) {
+        world_ = base_ * local_;
         world_known_ = true;
         ForgetFadeAnswers();
     }
@@ -466,7 +464,11 @@ bool CModel::FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vec
 }
 
 void CModel::SetMatrix(const d3d::Matrix& m) {
-    local = m;
+    // Owners that place a still piece again where it stood keep what was found of it.
+    if (std::memcmp(&local_, &m, sizeof m) != 0) {
+        local_ = m;
+        world_known_ = false;
+    }
     if (mesh_) {
         mesh_->world_matrix = World();
         mesh_->flags |= D3DObject::kFramesChanged;
@@ -592,12 +594,8 @@ void UpdateModels(double step, void* argument) {
     const fade_rays_t& rays = FadeRays();
     for (size_t i = 0; i < list.size(); ++i) {
         // The models lie apart in memory, and a floor has thousands: ask for the next
-        // ones' fields while this one is advanced.
-        if (i + 8 < list.size()) {
-            const char* ahead = reinterpret_cast<const char*>(&list[i + 8]->time);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);  // the mesh
-        }
+        // ones' first lines (all a still model's update reads) while this one is advanced.
+        if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
         CModel* model = list[i];
         if (!listed(model) || !(model->flags & CModel::kAnimated)) continue;
         D3DObject* mesh = model->mesh();

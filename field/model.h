@@ -93,7 +93,7 @@ struct SMeshLayers {
     SMeshLayers();
 };
 
-class CModel {
+class alignas(64) CModel {
 public:
     static constexpr uint8_t kVisible = 0x1;
     static constexpr uint8_t kAnimated = 0x2;
@@ -110,9 +110,12 @@ public:
     // then empty.
     HRESULT Load(const char* path, const subset_preparer_t& prepare, const d3d::Matrix* matrix,
                  bool private_copy);
+    // Sets the local matrix (the base one is set by Load only).
     void SetMatrix(const d3d::Matrix& m);
-    // base × local; kept from the last call while neither changed (every draw of every
-    // blend group asks each model's visibility, and so its world, again).
+    const d3d::Matrix& Local() const { return local_; }
+    const d3d::Matrix& Base() const { return base_; }
+    // base × local, worked out once after either was set (every update asks it of each
+    // piece that may fade, and every draw of every blend group of each model).
     const d3d::Matrix& World() const;
     D3DObject* mesh() const { return mesh_; }
     // A translucent subset fades piece by piece: the pieces of a floor share their
@@ -135,26 +138,33 @@ public:
     bool FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vector3& minimum,
                                      const d3d::Vector3& maximum) const;
 
-    d3d::Matrix local = d3d::Matrix::Identity();
-    d3d::Matrix base = d3d::Matrix::Identity();
+    // What every update reads of every model (a floor has thousands, lying apart in
+    // memory) shares the object's first line with its vtable: its time, speed, flags and
+    // mesh.
     double time = 0;
     double speed = 1;
     uint8_t flags = kVisible | kAnimated;
+
+private:
+    mutable bool world_known_ = false;
+    mutable bool fade_box_known_ = false;
+    D3DObject* mesh_ = nullptr;                            // one reference
+    std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
+
+public:
     subset_hook_t hook;
 
 private:
     void ReleaseMesh();
-    D3DObject* mesh_ = nullptr;                            // one reference
-    std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
-    mutable d3d::Matrix world_base_, world_local_, world_;
-    mutable bool world_known_ = false;
+    d3d::Matrix local_ = d3d::Matrix::Identity();
+    d3d::Matrix base_ = d3d::Matrix::Identity();
+    mutable d3d::Matrix world_;
     // What the fade found of the mesh held where the model stands: its box placed in
     // the world (for the box `fade_minimum_`..`fade_maximum_`) and the rays' generation
     // found clear of it (0: none).
     void ForgetFadeAnswers() const;
     mutable fade_world_box_t fade_box_;
     mutable d3d::Vector3 fade_minimum_{}, fade_maximum_{};
-    mutable bool fade_box_known_ = false;
     mutable uint64_t fade_clear_generation_ = 0;
     // The ids of the first rays found clear of it (0: none): the focus's and a few figures'.
     static constexpr size_t kFadeRaysKept = 4;
