@@ -26,6 +26,7 @@ struct models_t {
     uint64_t removals = 0;       // models destroyed so far: a walk over a copy checks only after one
     bool layers_stale = false;   // a model went: the table is rebuilt when next asked
     uint64_t updates = 0;        // calls of UpdateModels so far
+    uint64_t walks = 0;          // walks of UpdateModels begun so far (one may run inside another)
     uint64_t callbacks_set = 0;  // subset update callbacks set so far (SSubset::SetUpdate)
     uint64_t loads = 0;          // calls of CModel::Load so far
     bool mesh_replaced = false;  // a model let its mesh go for another: the next update rebuilds the table
@@ -342,6 +343,7 @@ void CModel::ReleaseMesh() {
     mesh_ = nullptr;
     if (Fading()) note_fading(this, false);
     fades_.clear();
+    fading_ = false;
     // The next mesh may be made where this one was: what was found of this one goes with it.
     ForgetFadeAnswers();
 }
@@ -362,7 +364,8 @@ void CModel::SetSubsetFade(const SSubset& s, float alpha) {
     } else {
         fades_.emplace_back(&s, alpha);
     }
-    if (Fading() != was_fading) note_fading(this, Fading());
+    fading_ = !fades_.empty();
+    if (fading_ != was_fading) note_fading(this, fading_);
 }
 
 int32_t CModel::SubsetBlend(const SSubset& s) const {
@@ -583,14 +586,16 @@ void UpdateModels(double step, void* argument) {
     };
     // The still models (most of a floor's pieces, sharing a few meshes) only move their
     // time here; each mesh is placed once, at the last of its models, as advancing
-    // them one by one would have left it.
-    struct still_t {
-        CModel* model;
-        D3DObject* mesh;
+    // them one by one would have left it. The walk notes the last still model of each
+    // mesh (and on each still model that it was found so, for the rare walk during
+    // which a model went or loaded).
+    const uint64_t walk = ++m.walks;
+    struct placing_t {
         SMeshLayers* layers;
+        D3DObject* mesh;
+        CModel* model;
     };
-    std::vector<still_t> still;
-    still.reserve(list.size());
+    std::vector<placing_t> placings;
     const fade_rays_t& rays = FadeRays();
     for (size_t i = 0; i < list.size(); ++i) {
         // The models lie apart in memory, and a floor has thousands: ask for the next
@@ -602,21 +607,39 @@ void UpdateModels(double step, void* argument) {
         SMeshLayers* layers = mesh ? MeshLayers(mesh) : nullptr;
         if (is_still(m, mesh, layers)) {
             advance_time(*model, step);
-            still.push_back({model, mesh, layers});
+            model->still_walk_ = walk;
+            model->still_mesh_ = mesh;
+            // A walk inside a model's update may have taken the mesh's note meanwhile:
+            // the mesh is then listed again, and its later entry is the one placed.
+            if (layers->still_walk == walk) {
+                placings[layers->still_entry].model = model;
+            } else {
+                layers->still_walk = walk;
+                layers->still_entry = placings.size();
+                placings.push_back({layers, mesh, model});
+            }
         } else {
             advance_model(*model, step, argument, rays);
         }
     }
     const uint64_t update = ++m.updates;
-    // Unless a model went or loaded meanwhile, each still model holds the mesh it was listed with.
-    const bool kept = m.removals == removals && m.loads == loads;
-    for (auto it = still.rbegin(); it != still.rend(); ++it) {
-        if (!kept && (!listed(it->model) || it->model->mesh() != it->mesh)) continue;
-        // A mesh that went meanwhile took its layers along.
-        SMeshLayers* layers = kept ? it->layers : MeshLayers(it->mesh);
-        if (!layers || layers->placed_update == update) continue;
+    const auto place = [update](SMeshLayers* layers, D3DObject* mesh, CModel* model) {
+        if (!layers || layers->placed_update == update) return;
         layers->placed_update = update;
-        it->mesh->world_matrix = it->model->World();
+        mesh->world_matrix = model->World();
+    };
+    if (m.removals == removals && m.loads == loads) {
+        // Each still model holds the mesh it was found still with.
+        for (auto it = placings.rbegin(); it != placings.rend(); ++it) place(it->layers, it->mesh, it->model);
+    } else {
+        // The last still model of a mesh may have gone or let it go: the last of those
+        // that still hold it is placed.
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            CModel* model = *it;
+            if (!listed(model) || model->still_walk_ != walk || model->mesh() != model->still_mesh_) continue;
+            // A mesh that went meanwhile took its layers along.
+            place(MeshLayers(model->mesh()), model->mesh(), model);
+        }
     }
     if (--m.depth == 0) wait_for_jobs();
     refresh_layers();

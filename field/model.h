@@ -90,6 +90,10 @@ struct SMeshLayers {
     // update callbacks ran): the highest layers are rebuilt at the end of the next update.
     bool subsets_changed = false;
     uint64_t placed_update = 0;  // the update that last placed the mesh at one of its still models
+    // The walk of UpdateModels that last found one of its models still, and where in
+    // that walk's list of meshes to place it stands.
+    uint64_t still_walk = 0;
+    size_t still_entry = 0;
     SMeshLayers();
 };
 
@@ -124,7 +128,7 @@ public:
     void SetSubsetFade(const SSubset& s, float alpha);
     // The blend group the subset is drawn in on this model: "alpha" while it fades.
     int32_t SubsetBlend(const SSubset& s) const;
-    bool Fading() const { return !fades_.empty(); }
+    bool Fading() const { return fading_; }
     // Whether the fade's rays pass clear of the box of the whole mesh (`minimum` to
     // `maximum`, in the mesh's space) where the model stands. A clear answer is kept
     // while the rays, the model's world and the mesh held stay as they were; the box
@@ -138,37 +142,46 @@ public:
     bool FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vector3& minimum,
                                      const d3d::Vector3& maximum) const;
 
-    // What every update reads of every model (a floor has thousands, lying apart in
-    // memory) shares the object's first line with its vtable: its time, speed, flags and
-    // mesh.
+    // A piece of a floor is read line by line (a floor has thousands, lying apart in
+    // memory): every update reads the first (its time, speed, flags and mesh, beside the
+    // vtable, and which walk last found it still); a piece that may fade, the next two
+    // (its world, and what the fade found of it); a ray that moved, the fourth (its box
+    // in the world).
     double time = 0;
     double speed = 1;
     uint8_t flags = kVisible | kAnimated;
 
 private:
+    friend void UpdateModels(double step, void* argument);
+    void ReleaseMesh();
+    void ForgetFadeAnswers() const;
+
     mutable bool world_known_ = false;
     mutable bool fade_box_known_ = false;
-    D3DObject* mesh_ = nullptr;                            // one reference
+    bool fading_ = false;        // `fades_` holds a subset
+    D3DObject* mesh_ = nullptr;  // one reference
+    // The walk of UpdateModels that last found the model still, and the mesh it held then.
+    uint64_t still_walk_ = 0;
+    const D3DObject* still_mesh_ = nullptr;
+
+    alignas(64) mutable d3d::Matrix world_;
+    // What the fade found of the mesh held where the model stands: its box placed in
+    // the world (for the box `fade_minimum_`..`fade_maximum_`), the rays' generation
+    // found clear of it (0: none) and the ids of the first rays found clear of it (0:
+    // none): the focus's and a few figures'.
+    mutable d3d::Vector3 fade_minimum_{}, fade_maximum_{};
+    mutable uint64_t fade_clear_generation_ = 0;
+    static constexpr size_t kFadeRaysKept = 4;
+    mutable uint64_t fade_clear_rays_[kFadeRaysKept] = {};
+    mutable fade_world_box_t fade_box_;
     std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
 
 public:
     subset_hook_t hook;
 
 private:
-    void ReleaseMesh();
     d3d::Matrix local_ = d3d::Matrix::Identity();
     d3d::Matrix base_ = d3d::Matrix::Identity();
-    mutable d3d::Matrix world_;
-    // What the fade found of the mesh held where the model stands: its box placed in
-    // the world (for the box `fade_minimum_`..`fade_maximum_`) and the rays' generation
-    // found clear of it (0: none).
-    void ForgetFadeAnswers() const;
-    mutable fade_world_box_t fade_box_;
-    mutable d3d::Vector3 fade_minimum_{}, fade_maximum_{};
-    mutable uint64_t fade_clear_generation_ = 0;
-    // The ids of the first rays found clear of it (0: none): the focus's and a few figures'.
-    static constexpr size_t kFadeRaysKept = 4;
-    mutable uint64_t fade_clear_rays_[kFadeRaysKept] = {};
 };
 
 // ---- the process's models -------------------------------------------------------------------
