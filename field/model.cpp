@@ -1,6 +1,7 @@
 #include "field/model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -17,6 +18,19 @@ namespace quenlow::field {
 namespace {
 
 namespace d3d = platform::d3d;
+
+// What the fade found of the pieces that may fade, one slot a model, side by side: a
+// ray that moved is asked of every piece in one pass over a few pages at the start of
+// an update, instead of one line of each model as the walk reaches it.
+struct fade_slots_t {
+    static constexpr size_t kRaysKept = 4;  // the focus's and a few figures'
+    fade_box_columns_t boxes;               // placed in the world; unusable until found
+    std::vector<uint8_t> answers;           // of the last pass
+    // The ids of the first rays found clear of the box (0: none).
+    std::vector<std::array<uint64_t, kRaysKept>> clear;
+    std::vector<uint32_t> free;
+    uint64_t asked[kRaysKept] = {};  // the ray ids the last pass asked of every box
+};
 
 struct models_t {
     std::vector<CModel*> list;
@@ -36,6 +50,7 @@ struct models_t {
     // The models that fade a piece (few: those between the eye and the focus or a
     // figure), kept as they start and stop, so no update walks every model for them.
     std::vector<const CModel*> fading;
+    fade_slots_t fade;
     constexpr models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
 };
 
@@ -290,6 +305,33 @@ void wait_for_jobs() {
     if (MeshJobsRunning()) WaitMeshJobs();
 }
 
+// Asks each ray that moved since the last pass of every piece's box at once (the
+// answers are those the pieces would find one by one).
+void ask_moved_rays(const fade_rays_t& rays) {
+    fade_slots_t& t = models().fade;
+    for (size_t k = 0; k < rays.rays.size() && k < fade_slots_t::kRaysKept; ++k) {
+        const uint64_t id = rays.ids[k];
+        if (t.asked[k] == id) continue;
+        t.asked[k] = id;
+        t.answers.resize(t.boxes.size());
+        RayClearOfWorldBoxes(rays.rays[k], t.boxes, t.answers.data());
+        for (size_t slot = 0; slot < t.boxes.size(); ++slot)
+            if (t.answers[slot]) t.clear[slot][k] = id;
+    }
+}
+
+uint32_t take_fade_slot() {
+    fade_slots_t& t = models().fade;
+    if (!t.free.empty()) {
+        const uint32_t slot = t.free.back();
+        t.free.pop_back();
+        return slot;
+    }
+    t.boxes.push_back({});
+    t.clear.emplace_back();
+    return static_cast<uint32_t>(t.boxes.size() - 1);
+}
+
 // Walked for a skin or an update callback; only to fade when every callback only fades.
 void work_out_walks(D3DObject* mesh, SMeshLayers& layers) {
     bool walked = false, other_walk = false;
@@ -334,6 +376,7 @@ CModel::~CModel() {
     if (it != list.end()) list.erase(it);
     ++models().removals;
     ReleaseMesh();
+    if (fade_slot_ != kNoFadeSlot) models().fade.free.push_back(fade_slot_);
     // Rebuilt when next asked, not once per model: a floor's teardown stays linear.
     models().layers_stale = true;
 }
@@ -431,7 +474,10 @@ const d3d::Matrix& CModel::World() const {
 void CModel::ForgetFadeAnswers() const {
     fade_box_known_ = false;
     fade_clear_generation_ = 0;
-    std::fill(std::begin(fade_clear_rays_), std::end(fade_clear_rays_), 0);
+    if (fade_slot_ == kNoFadeSlot) return;
+    fade_slots_t& t = models().fade;
+    t.boxes.set(fade_slot_, {});
+    t.clear[fade_slot_] = {};
 }
 
 bool CModel::FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const {
@@ -449,18 +495,22 @@ bool CModel::FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vec
     const d3d::Matrix& world = world_;
     if (!fade_box_known_ || std::memcmp(&fade_minimum_, &minimum, sizeof minimum) != 0 ||
         std::memcmp(&fade_maximum_, &maximum, sizeof maximum) != 0) {
+        if (fade_slot_ == kNoFadeSlot) fade_slot_ = take_fade_slot();
+        ForgetFadeAnswers();
         const float lo[3] = {minimum.x, minimum.y, minimum.z}, hi[3] = {maximum.x, maximum.y, maximum.z};
-        fade_box_ = FadeWorldBox(world, lo, hi);
+        models().fade.boxes.set(fade_slot_, FadeWorldBox(world, lo, hi));
         fade_minimum_ = minimum;
         fade_maximum_ = maximum;
-        ForgetFadeAnswers();
         fade_box_known_ = true;
     }
     if (rays.generation != 0 && rays.generation == fade_clear_generation_) return true;
+    fade_slots_t& t = models().fade;
+    std::array<uint64_t, fade_slots_t::kRaysKept>& clear = t.clear[fade_slot_];
     for (size_t k = 0; k < rays.rays.size(); ++k) {
-        if (k < kFadeRaysKept && fade_clear_rays_[k] == rays.ids[k]) continue;
-        if (!RayClearOfWorldBox(rays.rays[k], fade_box_)) return false;
-        if (k < kFadeRaysKept) fade_clear_rays_[k] = rays.ids[k];
+        const bool kept = k < fade_slots_t::kRaysKept;
+        if (kept && clear[k] == rays.ids[k]) continue;
+        if (!RayClearOfWorldBox(rays.rays[k], t.boxes.get(fade_slot_))) return false;
+        if (kept) clear[k] = rays.ids[k];
     }
     fade_clear_generation_ = rays.generation;
     return true;
@@ -597,6 +647,7 @@ void UpdateModels(double step, void* argument) {
     };
     std::vector<placing_t> placings;
     const fade_rays_t& rays = FadeRays();
+    ask_moved_rays(rays);
     for (size_t i = 0; i < list.size(); ++i) {
         // The models lie apart in memory, and a floor has thousands: ask for the next
         // ones' first lines (all a still model's update reads) while this one is advanced.

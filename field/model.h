@@ -145,8 +145,7 @@ public:
     // A piece of a floor is read line by line (a floor has thousands, lying apart in
     // memory): every update reads the first (its time, speed, flags and mesh, beside the
     // vtable, and which walk last found it still); a piece that may fade, the next two
-    // (its world, and what the fade found of it); a ray that moved, the fourth (its box
-    // in the world).
+    // (its world, and what the fade found of it).
     double time = 0;
     double speed = 1;
     uint8_t flags = kVisible | kAnimated;
@@ -165,15 +164,14 @@ private:
     const D3DObject* still_mesh_ = nullptr;
 
     alignas(64) mutable d3d::Matrix world_;
-    // What the fade found of the mesh held where the model stands: its box placed in
-    // the world (for the box `fade_minimum_`..`fade_maximum_`), the rays' generation
-    // found clear of it (0: none) and the ids of the first rays found clear of it (0:
-    // none): the focus's and a few figures'.
+    // What the fade found of the mesh held where the model stands: the box it was found
+    // for (`fade_minimum_`..`fade_maximum_`, in the mesh's space), the rays' generation
+    // found clear of it (0: none), and its slot among the fading pieces' records, which
+    // hold its box placed in the world and the rays found clear of it.
     mutable d3d::Vector3 fade_minimum_{}, fade_maximum_{};
     mutable uint64_t fade_clear_generation_ = 0;
-    static constexpr size_t kFadeRaysKept = 4;
-    mutable uint64_t fade_clear_rays_[kFadeRaysKept] = {};
-    mutable fade_world_box_t fade_box_;
+    static constexpr uint32_t kNoFadeSlot = ~0u;
+    mutable uint32_t fade_slot_ = kNoFadeSlot;
     std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
 
 public:
