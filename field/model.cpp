@@ -19,6 +19,23 @@ namespace {
 
 namespace d3d = platform::d3d;
 
+}  // namespace
+
+// What every update reads of a model, in a record of its own: a floor's records stand
+// side by side in the order of its models.
+struct model_hot_t {
+    double time = 0;
+    double speed = 1;
+    D3DObject* mesh = nullptr;
+    CModel* model = nullptr;  // none once the model went
+    // The walk of UpdateModels that last found the model still, and the mesh it held then.
+    uint64_t still_walk = 0;
+    const D3DObject* still_mesh = nullptr;
+    uint8_t flags = CModel::kVisible | CModel::kAnimated;
+};
+
+namespace {
+
 // What the fade found of the pieces that may fade, one slot a model, side by side: a
 // ray that moved is asked of every piece in one pass over a few pages at the start of
 // an update, instead of one line of each model as the walk reaches it.
@@ -32,8 +49,21 @@ struct fade_slots_t {
     uint64_t asked[kRaysKept] = {};  // the ray ids the last pass asked of every box
 };
 
+// The models' records, made in blocks so that they keep their places.
+struct model_records_t {
+    static constexpr size_t kBlock = 256;
+    std::vector<std::unique_ptr<model_hot_t[]>> blocks;
+    std::vector<model_hot_t*> free;
+    // Let go during a walk of UpdateModels: kept out of use until the walks end, so
+    // that a walk's copy of the list never finds another model in a record it holds.
+    std::vector<model_hot_t*> parked;
+    size_t used_in_last_block = kBlock;
+};
+
 struct models_t {
     std::vector<CModel*> list;
+    std::vector<model_hot_t*> hot;  // the records of `list`, in its order
+    model_records_t records;
     int32_t layers[kBlendModes];
     double time = 0;
     int32_t depth = 0;
@@ -365,18 +395,47 @@ void SSubset::SetUpdate(subset_update_t update, bool only_fades) {
 
 // ---- the model ------------------------------------------------------------------------------------
 
-CModel::CModel() {
+namespace {
+
+model_hot_t* take_record() {
+    model_records_t& r = models().records;
+    model_hot_t* record;
+    if (!r.free.empty()) {
+        record = r.free.back();
+        r.free.pop_back();
+    } else {
+        if (r.used_in_last_block == model_records_t::kBlock) {
+            r.blocks.push_back(std::make_unique<model_hot_t[]>(model_records_t::kBlock));
+            r.used_in_last_block = 0;
+        }
+        record = &r.blocks.back()[r.used_in_last_block++];
+    }
+    *record = {};
+    return record;
+}
+
+}  // namespace
+
+CModel::CModel()
+    : hot_(take_record()), time(hot_->time), speed(hot_->speed), flags(hot_->flags), mesh_(hot_->mesh) {
+    hot_->model = this;
     models().list.push_back(this);
+    models().hot.push_back(hot_);
 }
 
 CModel::~CModel() {
-    auto& list = models().list;
+    models_t& m = models();
     // Listed once; a floor's pieces go first to last, so the search ends at once.
-    const auto it = std::find(list.begin(), list.end(), this);
-    if (it != list.end()) list.erase(it);
-    ++models().removals;
+    const auto it = std::find(m.list.begin(), m.list.end(), this);
+    if (it != m.list.end()) {
+        m.hot.erase(m.hot.begin() + (it - m.list.begin()));
+        m.list.erase(it);
+    }
+    ++m.removals;
     ReleaseMesh();
-    if (fade_slot_ != kNoFadeSlot) models().fade.free.push_back(fade_slot_);
+    if (fade_slot_ != kNoFadeSlot) m.fade.free.push_back(fade_slot_);
+    hot_->model = nullptr;
+    (m.depth > 0 ? m.records.parked : m.records.free).push_back(hot_);
     // Rebuilt when next asked, not once per model: a floor's teardown stays linear.
     models().layers_stale = true;
 }
@@ -555,8 +614,10 @@ SMeshLayers* MeshLayers(D3DObject* mesh) {
 
 namespace {
 
-// Advances the model's time; the step its mesh's animation takes.
-double advance_time(CModel& model, double step) {
+// Advances the model's time (in the model or in its record); the step its mesh's
+// animation takes.
+template <class Holder>
+double advance_time(Holder& model, double step) {
     if (model.flags & CModel::kGlobalTime) {
         const double previous = model.time;
         model.time = FieldTime();
@@ -627,18 +688,16 @@ void UpdateModels(double step, void* argument) {
     models_t& m = models();
     m.time += step;
     ++m.depth;
-    // A model's update may add or remove models: walk a copy, and once one has been
-    // destroyed, skip those no longer listed (searching always made a frame quadratic).
-    const std::vector<CModel*> list = m.list;
+    // A model's update may add or remove models: walk a copy of the records. A model
+    // destroyed meanwhile leaves its record empty, and no record is taken again before
+    // the walks end.
+    const std::vector<model_hot_t*> list = m.hot;
     const uint64_t removals = m.removals, loads = m.loads;
-    const auto listed = [&](CModel* model) {
-        return m.removals == removals || std::find(m.list.begin(), m.list.end(), model) != m.list.end();
-    };
     // The still models (most of a floor's pieces, sharing a few meshes) only move their
     // time here; each mesh is placed once, at the last of its models, as advancing
     // them one by one would have left it. The walk notes the last still model of each
-    // mesh (and on each still model that it was found so, for the rare walk during
-    // which a model went or loaded).
+    // mesh (and in each still model's record that it was found so, for the rare walk
+    // during which a model went or loaded).
     const uint64_t walk = ++m.walks;
     struct placing_t {
         SMeshLayers* layers;
@@ -649,28 +708,25 @@ void UpdateModels(double step, void* argument) {
     const fade_rays_t& rays = FadeRays();
     ask_moved_rays(rays);
     for (size_t i = 0; i < list.size(); ++i) {
-        // The models lie apart in memory, and a floor has thousands: ask for the next
-        // ones' first lines (all a still model's update reads) while this one is advanced.
-        if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
-        CModel* model = list[i];
-        if (!listed(model) || !(model->flags & CModel::kAnimated)) continue;
-        D3DObject* mesh = model->mesh();
+        model_hot_t& record = *list[i];
+        if (!record.model || !(record.flags & CModel::kAnimated)) continue;
+        D3DObject* mesh = record.mesh;
         SMeshLayers* layers = mesh ? MeshLayers(mesh) : nullptr;
         if (is_still(m, mesh, layers)) {
-            advance_time(*model, step);
-            model->still_walk_ = walk;
-            model->still_mesh_ = mesh;
+            advance_time(record, step);
+            record.still_walk = walk;
+            record.still_mesh = mesh;
             // A walk inside a model's update may have taken the mesh's note meanwhile:
             // the mesh is then listed again, and its later entry is the one placed.
             if (layers->still_walk == walk) {
-                placings[layers->still_entry].model = model;
+                placings[layers->still_entry].model = record.model;
             } else {
                 layers->still_walk = walk;
                 layers->still_entry = placings.size();
-                placings.push_back({layers, mesh, model});
+                placings.push_back({layers, mesh, record.model});
             }
         } else {
-            advance_model(*model, step, argument, rays);
+            advance_model(*record.model, step, argument, rays);
         }
     }
     const uint64_t update = ++m.updates;
@@ -686,11 +742,16 @@ void UpdateModels(double step, void* argument) {
         // The last still model of a mesh may have gone or let it go: the last of those
         // that still hold it is placed.
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            CModel* model = *it;
-            if (!listed(model) || model->still_walk_ != walk || model->mesh() != model->still_mesh_) continue;
+            const model_hot_t& record = **it;
+            if (!record.model || record.still_walk != walk || record.mesh != record.still_mesh) continue;
             // A mesh that went meanwhile took its layers along.
-            place(MeshLayers(model->mesh()), model->mesh(), model);
+            place(MeshLayers(record.mesh), record.mesh, record.model);
         }
+    }
+    if (m.depth == 1) {
+        // The walks are over: the records of the models that went are free again.
+        m.records.free.insert(m.records.free.end(), m.records.parked.begin(), m.records.parked.end());
+        m.records.parked.clear();
     }
     if (--m.depth == 0) wait_for_jobs();
     refresh_layers();

@@ -29,6 +29,7 @@ namespace quenlow::field {
 
 class CModel;
 struct SSubset;
+struct model_hot_t;
 
 // (model, frame, container, subset, draw context, scaled step)
 using subset_update_t = std::function<void(CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double)>;
@@ -142,26 +143,28 @@ public:
     bool FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vector3& minimum,
                                      const d3d::Vector3& maximum) const;
 
-    // A piece of a floor is read line by line (a floor has thousands, lying apart in
-    // memory): every update reads the first (its time, speed, flags and mesh, beside the
-    // vtable, and which walk last found it still); a piece that may fade, the next two
-    // (its world, and what the fade found of it).
-    double time = 0;
-    double speed = 1;
-    uint8_t flags = kVisible | kAnimated;
+private:
+    // What every update reads of every model stands in a record of its own, the records
+    // of a floor side by side in the order of the models (a floor has thousands of
+    // models, lying apart in memory): a still model's update reads nothing else.
+    model_hot_t* hot_;
+
+public:
+    // The owners set these directly.
+    double& time;
+    double& speed;
+    uint8_t& flags;
 
 private:
-    friend void UpdateModels(double step, void* argument);
     void ReleaseMesh();
     void ForgetFadeAnswers() const;
 
+    D3DObject*& mesh_;  // one reference
+    // A piece that may fade reads its first lines too: this one, its world, and what
+    // the fade found of it.
     mutable bool world_known_ = false;
     mutable bool fade_box_known_ = false;
-    bool fading_ = false;        // `fades_` holds a subset
-    D3DObject* mesh_ = nullptr;  // one reference
-    // The walk of UpdateModels that last found the model still, and the mesh it held then.
-    uint64_t still_walk_ = 0;
-    const D3DObject* still_mesh_ = nullptr;
+    bool fading_ = false;  // `fades_` holds a subset
 
     alignas(64) mutable d3d::Matrix world_;
     // What the fade found of the mesh held where the model stands: the box it was found

@@ -425,6 +425,39 @@ TEST_F(FieldModelTest, AStillMeshIsLeftAtTheLastOfItsModelsThatStillHoldsIt) {
     }
 }
 
+// An update walks the models as they stood when it began: one that went during it
+// is not advanced, and one made during it (even in the room of one that went) waits
+// for the next update.
+TEST_F(FieldModelTest, AModelMadeDuringAnUpdateWaitsForTheNext) {
+    namespace field = quenlow::field;
+    sandbox_.WriteFile("program/mesh/walked.x", kFramedMesh);
+    const auto preparer = Preparer({0, 0});
+    std::shared_ptr<CModel> made, going;
+    auto walked = std::make_shared<CModel>();
+    ASSERT_EQ(walked->Load(
+                  "mesh\\walked.x",
+                  [&](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
+                      s.SetUpdate([&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) {
+                          if (!going) return;
+                          going.reset();
+                          made = Place(preparer, 2, false);
+                      });
+                      return S_OK;
+                  },
+                  nullptr, false),
+              S_OK);
+    going = Place(preparer, 1, false);
+    const std::shared_ptr<CModel> stays = Place(preparer, 3, false);
+    field::UpdateModels(0.5, nullptr);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->time, 0.0);
+    EXPECT_EQ(stays->time, 0.5);
+    EXPECT_EQ(stays->mesh()->world_matrix.m[3][2], 3.0f);
+    field::UpdateModels(0.25, nullptr);
+    EXPECT_EQ(made->time, 0.25);
+    EXPECT_EQ(stays->time, 0.75);
+}
+
 // The models that fade a piece are kept as they start and stop: one gone while it
 // faded is not asked of again when its mesh's layers are next rebuilt, and the
 // "alpha" group it raised goes with it.
