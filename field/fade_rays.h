@@ -29,6 +29,26 @@ fade_ray_t FadeRay(const platform::d3d::Vector3& from, const platform::d3d::Vect
 // the test in the mesh's own space would find no hit.
 bool RayClearOfWorldBox(const fade_ray_t& ray, const fade_world_box_t& box);
 
+// Many boxes placed in the world, column by column, for one ray asked of all of them
+// in one pass: each box also as the reach of the quick test's margins around it, and
+// the space all of them take, so that the pass finds the few boxes near the ray's part
+// inside that space (one comparison per axis each, no branch) and tests only those.
+struct fade_box_columns_t {
+    std::vector<float> centre[3], extent[3], scale;
+    std::vector<uint8_t> usable;
+    std::vector<float> reach_lo[3], reach_hi[3];
+    // Around every usable box's reach (it only grows: a box that went may still be inside).
+    float space_lo[3] = {}, space_hi[3] = {};
+    bool space_known = false;
+    bool unbounded = false;  // a usable box reaches past what a float holds
+    size_t size() const { return scale.size(); }
+    void push_back(const fade_world_box_t& box);
+    void set(size_t i, const fade_world_box_t& box);
+    fade_world_box_t get(size_t i) const;
+};
+// clear[i]: whether the ray passes clear of box i, as RayClearOfWorldBox answers it.
+void RayClearOfWorldBoxes(const fade_ray_t& ray, const fade_box_columns_t& boxes, uint8_t* clear);
+
 // The fade's rays: their starts (the focus first, then the figures), the eye, a number
 // that changes whenever one of them does (0 without a camera), and for each ray an id
 // that changes only when that ray does, so an answer found for a figure that stood

@@ -1,6 +1,7 @@
 #include "field/model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -18,14 +19,58 @@ namespace {
 
 namespace d3d = platform::d3d;
 
+}  // namespace
+
+// What every update reads of a model, in a record of its own: a floor's records stand
+// side by side in the order of its models.
+struct model_hot_t {
+    double time = 0;
+    double speed = 1;
+    D3DObject* mesh = nullptr;
+    CModel* model = nullptr;  // none once the model went
+    // The walk of UpdateModels that last found the model still, and the mesh it held then.
+    uint64_t still_walk = 0;
+    const D3DObject* still_mesh = nullptr;
+    uint8_t flags = CModel::kVisible | CModel::kAnimated;
+};
+
+namespace {
+
+// What the fade found of the pieces that may fade, one slot a model, side by side: a
+// ray that moved is asked of every piece in one pass over a few pages at the start of
+// an update, instead of one line of each model as the walk reaches it.
+struct fade_slots_t {
+    static constexpr size_t kRaysKept = 4;  // the focus's and a few figures'
+    fade_box_columns_t boxes;               // placed in the world; unusable until found
+    std::vector<uint8_t> answers;           // of the last pass
+    // The ids of the first rays found clear of the box (0: none).
+    std::vector<std::array<uint64_t, kRaysKept>> clear;
+    std::vector<uint32_t> free;
+    uint64_t asked[kRaysKept] = {};  // the ray ids the last pass asked of every box
+};
+
+// The models' records, made in blocks so that they keep their places.
+struct model_records_t {
+    static constexpr size_t kBlock = 256;
+    std::vector<std::unique_ptr<model_hot_t[]>> blocks;
+    std::vector<model_hot_t*> free;
+    // Let go during a walk of UpdateModels: kept out of use until the walks end, so
+    // that a walk's copy of the list never finds another model in a record it holds.
+    std::vector<model_hot_t*> parked;
+    size_t used_in_last_block = kBlock;
+};
+
 struct models_t {
     std::vector<CModel*> list;
+    std::vector<model_hot_t*> hot;  // the records of `list`, in its order
+    model_records_t records;
     int32_t layers[kBlendModes];
     double time = 0;
     int32_t depth = 0;
     uint64_t removals = 0;       // models destroyed so far: a walk over a copy checks only after one
     bool layers_stale = false;   // a model went: the table is rebuilt when next asked
     uint64_t updates = 0;        // calls of UpdateModels so far
+    uint64_t walks = 0;          // walks of UpdateModels begun so far (one may run inside another)
     uint64_t callbacks_set = 0;  // subset update callbacks set so far (SSubset::SetUpdate)
     uint64_t loads = 0;          // calls of CModel::Load so far
     bool mesh_replaced = false;  // a model let its mesh go for another: the next update rebuilds the table
@@ -35,6 +80,7 @@ struct models_t {
     // The models that fade a piece (few: those between the eye and the focus or a
     // figure), kept as they start and stop, so no update walks every model for them.
     std::vector<const CModel*> fading;
+    fade_slots_t fade;
     constexpr models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
 };
 
@@ -289,6 +335,33 @@ void wait_for_jobs() {
     if (MeshJobsRunning()) WaitMeshJobs();
 }
 
+// Asks each ray that moved since the last pass of every piece's box at once (the
+// answers are those the pieces would find one by one).
+void ask_moved_rays(const fade_rays_t& rays) {
+    fade_slots_t& t = models().fade;
+    for (size_t k = 0; k < rays.rays.size() && k < fade_slots_t::kRaysKept; ++k) {
+        const uint64_t id = rays.ids[k];
+        if (t.asked[k] == id) continue;
+        t.asked[k] = id;
+        t.answers.resize(t.boxes.size());
+        RayClearOfWorldBoxes(rays.rays[k], t.boxes, t.answers.data());
+        for (size_t slot = 0; slot < t.boxes.size(); ++slot)
+            if (t.answers[slot]) t.clear[slot][k] = id;
+    }
+}
+
+uint32_t take_fade_slot() {
+    fade_slots_t& t = models().fade;
+    if (!t.free.empty()) {
+        const uint32_t slot = t.free.back();
+        t.free.pop_back();
+        return slot;
+    }
+    t.boxes.push_back({});
+    t.clear.emplace_back();
+    return static_cast<uint32_t>(t.boxes.size() - 1);
+}
+
 // Walked for a skin or an update callback; only to fade when every callback only fades.
 void work_out_walks(D3DObject* mesh, SMeshLayers& layers) {
     bool walked = false, other_walk = false;
@@ -322,17 +395,47 @@ void SSubset::SetUpdate(subset_update_t update, bool only_fades) {
 
 // ---- the model ------------------------------------------------------------------------------------
 
-CModel::CModel() {
+namespace {
+
+model_hot_t* take_record() {
+    model_records_t& r = models().records;
+    model_hot_t* record;
+    if (!r.free.empty()) {
+        record = r.free.back();
+        r.free.pop_back();
+    } else {
+        if (r.used_in_last_block == model_records_t::kBlock) {
+            r.blocks.push_back(std::make_unique<model_hot_t[]>(model_records_t::kBlock));
+            r.used_in_last_block = 0;
+        }
+        record = &r.blocks.back()[r.used_in_last_block++];
+    }
+    *record = {};
+    return record;
+}
+
+}  // namespace
+
+CModel::CModel()
+    : hot_(take_record()), time(hot_->time), speed(hot_->speed), flags(hot_->flags), mesh_(hot_->mesh) {
+    hot_->model = this;
     models().list.push_back(this);
+    models().hot.push_back(hot_);
 }
 
 CModel::~CModel() {
-    auto& list = models().list;
+    models_t& m = models();
     // Listed once; a floor's pieces go first to last, so the search ends at once.
-    const auto it = std::find(list.begin(), list.end(), this);
-    if (it != list.end()) list.erase(it);
-    ++models().removals;
+    const auto it = std::find(m.list.begin(), m.list.end(), this);
+    if (it != m.list.end()) {
+        m.hot.erase(m.hot.begin() + (it - m.list.begin()));
+        m.list.erase(it);
+    }
+    ++m.removals;
     ReleaseMesh();
+    if (fade_slot_ != kNoFadeSlot) m.fade.free.push_back(fade_slot_);
+    hot_->model = nullptr;
+    (m.depth > 0 ? m.records.parked : m.records.free).push_back(hot_);
     // Rebuilt when next asked, not once per model: a floor's teardown stays linear.
     models().layers_stale = true;
 }
@@ -342,6 +445,7 @@ void CModel::ReleaseMesh() {
     mesh_ = nullptr;
     if (Fading()) note_fading(this, false);
     fades_.clear();
+    fading_ = false;
     // The next mesh may be made where this one was: what was found of this one goes with it.
     ForgetFadeAnswers();
 }
@@ -362,7 +466,8 @@ void CModel::SetSubsetFade(const SSubset& s, float alpha) {
     } else {
         fades_.emplace_back(&s, alpha);
     }
-    if (Fading() != was_fading) note_fading(this, Fading());
+    fading_ = !fades_.empty();
+    if (fading_ != was_fading) note_fading(this, fading_);
 }
 
 int32_t CModel::SubsetBlend(const SSubset& s) const {
@@ -390,7 +495,8 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
         if (d3d::Failed(r) || !loaded) return d3d::Failed(r) ? r : E_FAIL;
         mesh_ = loaded;
     }
-    base = matrix ? mesh_->base_matrix * *matrix : mesh_->base_matrix;
+    base_ = matrix ? mesh_->base_matrix * *matrix : mesh_->base_matrix;
+    world_known_ = false;
     if (!mesh_->owner_buffer) {
         auto layers = std::make_shared<SMeshLayers>();
         mesh_->owner_buffer = layers;
@@ -416,11 +522,8 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
 }
 
 const d3d::Matrix& CModel::World() const {
-    if (!world_known_ || std::memcmp(&world_base_, &base, sizeof base) != 0 ||
-        std::memcmp(&world_local_, &local, sizeof local) != 0) {
-        world_base_ = base;
-        world_local_ = local;
-        world_ = base * local;
+    if (!world_known_) {
+        world_ = base_ * local_;
         world_known_ = true;
         ForgetFadeAnswers();
     }
@@ -430,7 +533,10 @@ const d3d::Matrix& CModel::World() const {
 void CModel::ForgetFadeAnswers() const {
     fade_box_known_ = false;
     fade_clear_generation_ = 0;
-    std::fill(std::begin(fade_clear_rays_), std::end(fade_clear_rays_), 0);
+    if (fade_slot_ == kNoFadeSlot) return;
+    fade_slots_t& t = models().fade;
+    t.boxes.set(fade_slot_, {});
+    t.clear[fade_slot_] = {};
 }
 
 bool CModel::FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const {
@@ -448,25 +554,33 @@ bool CModel::FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vec
     const d3d::Matrix& world = world_;
     if (!fade_box_known_ || std::memcmp(&fade_minimum_, &minimum, sizeof minimum) != 0 ||
         std::memcmp(&fade_maximum_, &maximum, sizeof maximum) != 0) {
+        if (fade_slot_ == kNoFadeSlot) fade_slot_ = take_fade_slot();
+        ForgetFadeAnswers();
         const float lo[3] = {minimum.x, minimum.y, minimum.z}, hi[3] = {maximum.x, maximum.y, maximum.z};
-        fade_box_ = FadeWorldBox(world, lo, hi);
+        models().fade.boxes.set(fade_slot_, FadeWorldBox(world, lo, hi));
         fade_minimum_ = minimum;
         fade_maximum_ = maximum;
-        ForgetFadeAnswers();
         fade_box_known_ = true;
     }
     if (rays.generation != 0 && rays.generation == fade_clear_generation_) return true;
+    fade_slots_t& t = models().fade;
+    std::array<uint64_t, fade_slots_t::kRaysKept>& clear = t.clear[fade_slot_];
     for (size_t k = 0; k < rays.rays.size(); ++k) {
-        if (k < kFadeRaysKept && fade_clear_rays_[k] == rays.ids[k]) continue;
-        if (!RayClearOfWorldBox(rays.rays[k], fade_box_)) return false;
-        if (k < kFadeRaysKept) fade_clear_rays_[k] = rays.ids[k];
+        const bool kept = k < fade_slots_t::kRaysKept;
+        if (kept && clear[k] == rays.ids[k]) continue;
+        if (!RayClearOfWorldBox(rays.rays[k], t.boxes.get(fade_slot_))) return false;
+        if (kept) clear[k] = rays.ids[k];
     }
     fade_clear_generation_ = rays.generation;
     return true;
 }
 
 void CModel::SetMatrix(const d3d::Matrix& m) {
-    local = m;
+    // Owners that place a still piece again where it stood keep what was found of it.
+    if (std::memcmp(&local_, &m, sizeof m) != 0) {
+        local_ = m;
+        world_known_ = false;
+    }
     if (mesh_) {
         mesh_->world_matrix = World();
         mesh_->flags |= D3DObject::kFramesChanged;
@@ -500,8 +614,10 @@ SMeshLayers* MeshLayers(D3DObject* mesh) {
 
 namespace {
 
-// Advances the model's time; the step its mesh's animation takes.
-double advance_time(CModel& model, double step) {
+// Advances the model's time (in the model or in its record); the step its mesh's
+// animation takes.
+template <class Holder>
+double advance_time(Holder& model, double step) {
     if (model.flags & CModel::kGlobalTime) {
         const double previous = model.time;
         model.time = FieldTime();
@@ -572,53 +688,70 @@ void UpdateModels(double step, void* argument) {
     models_t& m = models();
     m.time += step;
     ++m.depth;
-    // A model's update may add or remove models: walk a copy, and once one has been
-    // destroyed, skip those no longer listed (searching always made a frame quadratic).
-    const std::vector<CModel*> list = m.list;
+    // A model's update may add or remove models: walk a copy of the records. A model
+    // destroyed meanwhile leaves its record empty, and no record is taken again before
+    // the walks end.
+    const std::vector<model_hot_t*> list = m.hot;
     const uint64_t removals = m.removals, loads = m.loads;
-    const auto listed = [&](CModel* model) {
-        return m.removals == removals || std::find(m.list.begin(), m.list.end(), model) != m.list.end();
-    };
     // The still models (most of a floor's pieces, sharing a few meshes) only move their
     // time here; each mesh is placed once, at the last of its models, as advancing
-    // them one by one would have left it.
-    struct still_t {
-        CModel* model;
-        D3DObject* mesh;
+    // them one by one would have left it. The walk notes the last still model of each
+    // mesh (and in each still model's record that it was found so, for the rare walk
+    // during which a model went or loaded).
+    const uint64_t walk = ++m.walks;
+    struct placing_t {
         SMeshLayers* layers;
+        D3DObject* mesh;
+        CModel* model;
     };
-    std::vector<still_t> still;
-    still.reserve(list.size());
+    std::vector<placing_t> placings;
     const fade_rays_t& rays = FadeRays();
+    ask_moved_rays(rays);
     for (size_t i = 0; i < list.size(); ++i) {
-        // The models lie apart in memory, and a floor has thousands: ask for the next
-        // ones' fields while this one is advanced.
-        if (i + 8 < list.size()) {
-            const char* ahead = reinterpret_cast<const char*>(&list[i + 8]->time);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);  // the mesh
-        }
-        CModel* model = list[i];
-        if (!listed(model) || !(model->flags & CModel::kAnimated)) continue;
-        D3DObject* mesh = model->mesh();
+        model_hot_t& record = *list[i];
+        if (!record.model || !(record.flags & CModel::kAnimated)) continue;
+        D3DObject* mesh = record.mesh;
         SMeshLayers* layers = mesh ? MeshLayers(mesh) : nullptr;
         if (is_still(m, mesh, layers)) {
-            advance_time(*model, step);
-            still.push_back({model, mesh, layers});
+            advance_time(record, step);
+            record.still_walk = walk;
+            record.still_mesh = mesh;
+            // A walk inside a model's update may have taken the mesh's note meanwhile:
+            // the mesh is then listed again, and its later entry is the one placed.
+            if (layers->still_walk == walk) {
+                placings[layers->still_entry].model = record.model;
+            } else {
+                layers->still_walk = walk;
+                layers->still_entry = placings.size();
+                placings.push_back({layers, mesh, record.model});
+            }
         } else {
-            advance_model(*model, step, argument, rays);
+            advance_model(*record.model, step, argument, rays);
         }
     }
     const uint64_t update = ++m.updates;
-    // Unless a model went or loaded meanwhile, each still model holds the mesh it was listed with.
-    const bool kept = m.removals == removals && m.loads == loads;
-    for (auto it = still.rbegin(); it != still.rend(); ++it) {
-        if (!kept && (!listed(it->model) || it->model->mesh() != it->mesh)) continue;
-        // A mesh that went meanwhile took its layers along.
-        SMeshLayers* layers = kept ? it->layers : MeshLayers(it->mesh);
-        if (!layers || layers->placed_update == update) continue;
+    const auto place = [update](SMeshLayers* layers, D3DObject* mesh, CModel* model) {
+        if (!layers || layers->placed_update == update) return;
         layers->placed_update = update;
-        it->mesh->world_matrix = it->model->World();
+        mesh->world_matrix = model->World();
+    };
+    if (m.removals == removals && m.loads == loads) {
+        // Each still model holds the mesh it was found still with.
+        for (auto it = placings.rbegin(); it != placings.rend(); ++it) place(it->layers, it->mesh, it->model);
+    } else {
+        // The last still model of a mesh may have gone or let it go: the last of those
+        // that still hold it is placed.
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            const model_hot_t& record = **it;
+            if (!record.model || record.still_walk != walk || record.mesh != record.still_mesh) continue;
+            // A mesh that went meanwhile took its layers along.
+            place(MeshLayers(record.mesh), record.mesh, record.model);
+        }
+    }
+    if (m.depth == 1) {
+        // The walks are over: the records of the models that went are free again.
+        m.records.free.insert(m.records.free.end(), m.records.parked.begin(), m.records.parked.end());
+        m.records.parked.clear();
     }
     if (--m.depth == 0) wait_for_jobs();
     refresh_layers();

@@ -29,6 +29,7 @@ namespace quenlow::field {
 
 class CModel;
 struct SSubset;
+struct model_hot_t;
 
 // (model, frame, container, subset, draw context, scaled step)
 using subset_update_t = std::function<void(CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double)>;
@@ -90,10 +91,14 @@ struct SMeshLayers {
     // update callbacks ran): the highest layers are rebuilt at the end of the next update.
     bool subsets_changed = false;
     uint64_t placed_update = 0;  // the update that last placed the mesh at one of its still models
+    // The walk of UpdateModels that last found one of its models still, and where in
+    // that walk's list of meshes to place it stands.
+    uint64_t still_walk = 0;
+    size_t still_entry = 0;
     SMeshLayers();
 };
 
-class CModel {
+class alignas(64) CModel {
 public:
     static constexpr uint8_t kVisible = 0x1;
     static constexpr uint8_t kAnimated = 0x2;
@@ -110,9 +115,12 @@ public:
     // then empty.
     HRESULT Load(const char* path, const subset_preparer_t& prepare, const d3d::Matrix* matrix,
                  bool private_copy);
+    // Sets the local matrix (the base one is set by Load only).
     void SetMatrix(const d3d::Matrix& m);
-    // base × local; kept from the last call while neither changed (every draw of every
-    // blend group asks each model's visibility, and so its world, again).
+    const d3d::Matrix& Local() const { return local_; }
+    const d3d::Matrix& Base() const { return base_; }
+    // base × local, worked out once after either was set (every update asks it of each
+    // piece that may fade, and every draw of every blend group of each model).
     const d3d::Matrix& World() const;
     D3DObject* mesh() const { return mesh_; }
     // A translucent subset fades piece by piece: the pieces of a floor share their
@@ -121,7 +129,7 @@ public:
     void SetSubsetFade(const SSubset& s, float alpha);
     // The blend group the subset is drawn in on this model: "alpha" while it fades.
     int32_t SubsetBlend(const SSubset& s) const;
-    bool Fading() const { return !fades_.empty(); }
+    bool Fading() const { return fading_; }
     // Whether the fade's rays pass clear of the box of the whole mesh (`minimum` to
     // `maximum`, in the mesh's space) where the model stands. A clear answer is kept
     // while the rays, the model's world and the mesh held stay as they were; the box
@@ -135,30 +143,46 @@ public:
     bool FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vector3& minimum,
                                      const d3d::Vector3& maximum) const;
 
-    d3d::Matrix local = d3d::Matrix::Identity();
-    d3d::Matrix base = d3d::Matrix::Identity();
-    double time = 0;
-    double speed = 1;
-    uint8_t flags = kVisible | kAnimated;
-    subset_hook_t hook;
+private:
+    // What every update reads of every model stands in a record of its own, the records
+    // of a floor side by side in the order of the models (a floor has thousands of
+    // models, lying apart in memory): a still model's update reads nothing else.
+    model_hot_t* hot_;
+
+public:
+    // The owners set these directly.
+    double& time;
+    double& speed;
+    uint8_t& flags;
 
 private:
     void ReleaseMesh();
-    D3DObject* mesh_ = nullptr;                            // one reference
-    std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
-    mutable d3d::Matrix world_base_, world_local_, world_;
-    mutable bool world_known_ = false;
-    // What the fade found of the mesh held where the model stands: its box placed in
-    // the world (for the box `fade_minimum_`..`fade_maximum_`) and the rays' generation
-    // found clear of it (0: none).
     void ForgetFadeAnswers() const;
-    mutable fade_world_box_t fade_box_;
-    mutable d3d::Vector3 fade_minimum_{}, fade_maximum_{};
+
+    D3DObject*& mesh_;  // one reference
+    // A piece that may fade reads its first lines too: this one, its world, and what
+    // the fade found of it.
+    mutable bool world_known_ = false;
     mutable bool fade_box_known_ = false;
+    bool fading_ = false;  // `fades_` holds a subset
+
+    alignas(64) mutable d3d::Matrix world_;
+    // What the fade found of the mesh held where the model stands: the box it was found
+    // for (`fade_minimum_`..`fade_maximum_`, in the mesh's space), the rays' generation
+    // found clear of it (0: none), and its slot among the fading pieces' records, which
+    // hold its box placed in the world and the rays found clear of it.
+    mutable d3d::Vector3 fade_minimum_{}, fade_maximum_{};
     mutable uint64_t fade_clear_generation_ = 0;
-    // The ids of the first rays found clear of it (0: none): the focus's and a few figures'.
-    static constexpr size_t kFadeRaysKept = 4;
-    mutable uint64_t fade_clear_rays_[kFadeRaysKept] = {};
+    static constexpr uint32_t kNoFadeSlot = ~0u;
+    mutable uint32_t fade_slot_ = kNoFadeSlot;
+    std::vector<std::pair<const SSubset*, float>> fades_;  // only the subsets below 1
+
+public:
+    subset_hook_t hook;
+
+private:
+    d3d::Matrix local_ = d3d::Matrix::Identity();
+    d3d::Matrix base_ = d3d::Matrix::Identity();
 };
 
 // ---- the process's models -------------------------------------------------------------------

@@ -273,8 +273,9 @@ TEST_F(FieldMapTest, APieceMovedIntoTheRayFadesThoughTheRayStayed) {
     Camera({0, 0, -10}, {0, 0, 10});
     for (int i = 0; i < 3; ++i) field::UpdateModels(0.1, nullptr);
     EXPECT_EQ(piece.SubsetFade(s), 1.0f);
-    piece.base = d3d::Matrix::Identity();
-    piece.SetMatrix(d3d::Matrix::Identity());
+    d3d::Matrix back;
+    d3d::MatrixTranslation(&back, -20, 0, 0);
+    piece.SetMatrix(back);
     for (int i = 0; i < 3; ++i) field::UpdateModels(0.1, nullptr);
     EXPECT_NEAR(piece.SubsetFade(s), 0.4f, 1e-5f);
 }

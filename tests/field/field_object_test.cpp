@@ -319,7 +319,7 @@ TEST_F(FieldObjectTest, TheMeshCharacterPlacesItsModelAndFadesAsAWhole) {
     doll->Update(0.1);
     d3d::Vector3 at;
     // (1, 0, 0) is the pivot: scaled to (2, 0, 0), turned about (1, 0, 0) to (1, 0, -1), then moved.
-    d3d::Vec3TransformCoord(&at, {1, 0, 0}, model.local);
+    d3d::Vec3TransformCoord(&at, {1, 0, 0}, model.Local());
     EXPECT_NEAR(at.x, 11, 1e-4);
     EXPECT_NEAR(at.y, 1, 1e-4);
     EXPECT_NEAR(at.z, -1, 1e-4);

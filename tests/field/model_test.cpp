@@ -389,6 +389,75 @@ TEST_F(FieldModelTest, AnUpdateRecombinesOnlyWhatMovedOrAnimated) {
     EXPECT_EQ(quenlow::field::HighestLayer(5), -1);
 }
 
+// Still models only move their time, and each shared mesh is left placed at the last
+// of them that holds it: also when a model's update takes that one away (it goes, or
+// loads another mesh) after it was found still.
+TEST_F(FieldModelTest, AStillMeshIsLeftAtTheLastOfItsModelsThatStillHoldsIt) {
+    namespace field = quenlow::field;
+    sandbox_.WriteFile("program/mesh/walked.x", kFramedMesh);
+    enum class Then { kNothing, kGoes, kLoadsAnother };
+    for (const Then then : {Then::kNothing, Then::kGoes, Then::kLoadsAnother}) {
+        const auto preparer = Preparer({0, 0});
+        std::shared_ptr<CModel> first = Place(preparer, 1, false), second = Place(preparer, 2, false),
+                                last = Place(preparer, 3, false);
+        D3DObject* shared = first->mesh();
+        ASSERT_EQ(last->mesh(), shared);
+        // Walked after the three: its update takes the last one away.
+        auto walked = std::make_shared<CModel>();
+        ASSERT_EQ(walked->Load(
+                      "mesh\\walked.x",
+                      [&](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
+                          s.SetUpdate([&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) {
+                              if (then == Then::kGoes) last.reset();
+                              if (then == Then::kLoadsAnother && last)
+                                  last->Load("mesh\\walked.x", nullptr, nullptr, false);
+                          });
+                          return S_OK;
+                      },
+                      nullptr, false),
+                  S_OK);
+        first->SetMatrix(first->Local());  // the mesh stands at the first
+        ASSERT_EQ(shared->world_matrix.m[3][2], 1.0f);
+        field::UpdateModels(0.5, nullptr);
+        EXPECT_EQ(shared->world_matrix.m[3][2], then == Then::kNothing ? 3.0f : 2.0f) << int(then);
+        EXPECT_EQ(first->time, 0.5) << int(then);
+        EXPECT_EQ(second->time, 0.5) << int(then);
+    }
+}
+
+// An update walks the models as they stood when it began: one that went during it
+// is not advanced, and one made during it (even in the room of one that went) waits
+// for the next update.
+TEST_F(FieldModelTest, AModelMadeDuringAnUpdateWaitsForTheNext) {
+    namespace field = quenlow::field;
+    sandbox_.WriteFile("program/mesh/walked.x", kFramedMesh);
+    const auto preparer = Preparer({0, 0});
+    std::shared_ptr<CModel> made, going;
+    auto walked = std::make_shared<CModel>();
+    ASSERT_EQ(walked->Load(
+                  "mesh\\walked.x",
+                  [&](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
+                      s.SetUpdate([&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) {
+                          if (!going) return;
+                          going.reset();
+                          made = Place(preparer, 2, false);
+                      });
+                      return S_OK;
+                  },
+                  nullptr, false),
+              S_OK);
+    going = Place(preparer, 1, false);
+    const std::shared_ptr<CModel> stays = Place(preparer, 3, false);
+    field::UpdateModels(0.5, nullptr);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->time, 0.0);
+    EXPECT_EQ(stays->time, 0.5);
+    EXPECT_EQ(stays->mesh()->world_matrix.m[3][2], 3.0f);
+    field::UpdateModels(0.25, nullptr);
+    EXPECT_EQ(made->time, 0.25);
+    EXPECT_EQ(stays->time, 0.75);
+}
+
 // The models that fade a piece are kept as they start and stop: one gone while it
 // faded is not asked of again when its mesh's layers are next rebuilt, and the
 // "alpha" group it raised goes with it.
