@@ -242,6 +242,9 @@ public:
     command_t read_command(inputter::state_t& frame);
     // {direction or -1, from the mouse}.
     std::pair<int32_t, bool> read_direction(inputter::state_t& frame);
+    // A step or turn by key or pad: the mouse is out of use, and its target is found
+    // anew once it is used again.
+    void keys_take_over();
 
     // ---- fields ----
     data::KEYCFG::key_config_t* key_config;

@@ -223,16 +223,14 @@ command_t main_t::read_command(inputter::state_t& frame) {
         request = &*taken;
         const int32_t dir = logic::resolve_move_direction(*walker, request->dir8, request->angle);
         if (dir != -1 && diagonal_allowed(diagonal_held, dir)) {
-            core::leave_mouse_mode();
-            target_cursor_cell.x = stratum::kUnsetCoord;
+            keys_take_over();
             return {kCommandStep, dir};
         }
         if (hidden_unit_ahead(*walker, request->dir8)) {
             key_config->binding_of(3)->set_overlap_state(-1, 2);
             key_config->binding1.set_overlap_state(-1, 2);
             pending_request.reset();
-            core::leave_mouse_mode();
-            target_cursor_cell.x = stratum::kUnsetCoord;
+            keys_take_over();
             return {kCommandStay, request->dir8};
         }
         if (diagonal_allowed(diagonal_held, request->dir8))
@@ -270,6 +268,11 @@ command_t main_t::read_command(inputter::state_t& frame) {
     return {};
 }
 
+void main_t::keys_take_over() {
+    core::leave_mouse_mode();
+    target_cursor_cell.x = stratum::kUnsetCoord;
+}
+
 // ---- a direction to turn to ---------------------------------------------------------------------
 
 std::pair<int32_t, bool> main_t::read_direction(inputter::state_t& frame) {
@@ -284,8 +287,7 @@ std::pair<int32_t, bool> main_t::read_direction(inputter::state_t& frame) {
         if (request->event != input_info::kEventPressed && !(now - last_input_time > kHeldRequestDelay))
             return -1;
         if (!ignore_lock && !diagonal_allowed(diagonal_held, request->dir8)) return -1;
-        core::leave_mouse_mode();
-        target_cursor_cell.x = stratum::kUnsetCoord;
+        keys_take_over();
         return request->dir8;
     };
     if (frame.input_allowed) {
@@ -310,8 +312,7 @@ std::pair<int32_t, bool> main_t::read_direction(inputter::state_t& frame) {
         if (turner && !turner->has_passive(kNoFaceNextPassive)) {
             const int32_t dir = next_target_direction(*turner);
             if (dir != -1) {
-                core::leave_mouse_mode();
-                target_cursor_cell.x = stratum::kUnsetCoord;
+                keys_take_over();
                 return {dir, false};
             }
         }
