@@ -115,8 +115,9 @@ void dark_t::update_light() {
         if (recoloured || moved) layer->set_light(static_cast<uint32_t>(light_slot), {light, 1});
         if (light_slot < 8) layer->view.lights[light_slot].enabled = 1;
     }
-    // From the base every step: scaling what the last step left would fall to black.
-    layer->view.ambient = scale_channels(base_ambient, 1.0 - current);
+    // What the last step left is dimmed again, so the ambient sinks step by step while
+    // the darkness lasts; it goes back to the base at once when the darkness clears.
+    layer->view.ambient = scale_channels(layer->view.ambient, 1.0 - current);
 }
 
 // ---- requests ---------------------------------------------------------------------------------

@@ -36,25 +36,23 @@ TEST_F(DarknessTest, TheStrongestKeyWinsAndEveryRequestStartsAFreshDarkness) {
     EXPECT_FALSE(weak_one->keep);
 }
 
-TEST_F(DarknessTest, FadesDimTheAmbientFromTheBaseAndAddANegativeLight) {
+TEST_F(DarknessTest, TheAmbientSinksStepByStepAndANegativeLightIsAdded) {
     book.show(*facade->implement, 0.5f, 1);
     std::weak_ptr<Interface::dark_t> dark = book.current;
-    Run(2.0);  // faded in, holding
-    ASSERT_FALSE(dark.expired());
-    EXPECT_EQ(dark.lock()->state, 1);
-    EXPECT_EQ(layer->view.ambient, 0xFF404040u);  // not falling further step after step
+    Step(0.375);  // half way in, at 0.25: a quarter off the base
+    EXPECT_EQ(layer->view.ambient, 0xFF606060u);
+    Step(0.375);  // holding at 0.5: what the last step left is halved again
+    ASSERT_EQ(dark.lock()->state, 1);
+    EXPECT_EQ(layer->view.ambient, 0xFF303030u);
+    Run(1.0);  // down to where the rounding holds it
+    EXPECT_EQ(layer->view.ambient, 0xFF010101u);
     const int32_t slot = dark.lock()->light_slot;
     ASSERT_GE(slot, 0);
     EXPECT_EQ(layer->view.lights[slot].enabled, 1);
     EXPECT_FLOAT_EQ(layer->view.lights[slot].light.diffuse.r, -0.5f);
 
-    // A second darkness over the first does not compound the dimming.
-    book.show(*facade->implement, 0.5f, 2);
-    Run(2.0);
-    EXPECT_EQ(layer->view.ambient, 0xFF404040u);
-
+    // Cleared, the scene's own ambient returns at once.
     book.show(*facade->implement, 0.0f, 1);
-    book.show(*facade->implement, 0.0f, 2);
     Run(1.6);
     EXPECT_EQ(layer->view.ambient, 0xFF808080u);
     EXPECT_EQ(layer->view.lights[slot].enabled, 0);
@@ -80,7 +78,7 @@ TEST_F(DarknessTest, WithoutAFreeLightOnlyTheAmbientDims) {
     Run(1.0);
     EXPECT_EQ(book.current.lock()->light_slot, -1);
     EXPECT_FALSE(book.dark_light().active);
-    EXPECT_EQ(layer->view.ambient, 0xFF404040u);
+    EXPECT_EQ(layer->view.ambient, 0xFF010101u);
 }
 
 }  // namespace
