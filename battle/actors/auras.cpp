@@ -76,7 +76,8 @@ int32_t base_aura_t::locate(vec3& position, float& scale, float& alpha) const {
     alpha = static_cast<float>(actor->figure->alpha());
     if (alpha <= 0.25f) return -1;
     position = actor->drawn_position;
-    scale = actor->figure->horizontal * size / 1.75f;
+    // The actor's resizing is already in `size`; only the figure's own factor is added.
+    scale = actor->figure->size * size / 1.75f;
     auto implement = actor->implement.lock();
     if (implement && implement->layer_3d()) {
         const vec3 eye = core::camera_eye(implement->layer_3d()->second_camera);

@@ -13,10 +13,11 @@ namespace auras_test {
 
 using Interface::vec3;
 
-std::string SinglyRecord(int32_t id, int32_t effect, float power) {
+// An absolute size (power), or one relative to the actor's size when `relative`.
+std::string SinglyRecord(int32_t id, int32_t effect, float power, bool relative = false) {
     std::string b(32, '\0');
     const float nan = std::nanf("");
-    const float f[] = {nan, power, nan, nan, 0.0f};
+    const float f[] = {nan, relative ? nan : power, nan, relative ? power : nan, 0.0f};
     std::memcpy(b.data(), &id, 4);
     std::memcpy(b.data() + 4, &effect, 4);
     std::memcpy(b.data() + 8, f, sizeof f);
@@ -47,7 +48,8 @@ protected:
             spawns.push_back({c, r, InterfaceEffectFlag});
         };
         WriteData("btSingly",
-                  data_testing::Fld1(32, {SinglyRecord(33, 0, 1.0f), SinglyRecord(38, 653, 2.0f)}));
+                  data_testing::Fld1(32, {SinglyRecord(33, 0, 1.0f), SinglyRecord(37, 0, 1.0f, true),
+                                          SinglyRecord(38, 653, 2.0f)}));
         SetEffectRecipe(653, [this](const EffectRequest&) -> std::shared_ptr<CEffect> {
             auto e = NewEffect<ProbeEffect>(registered_effect ? 3 : 0);
             effect = e;
@@ -154,6 +156,35 @@ TEST_F(AurasTest, PulseAurasSpawnOnTheirRhythmOnlyWhileTheActorShows) {
     a.reset();
     aura->tick(1.0);
     EXPECT_TRUE(std::isinf(aura->timer));
+}
+
+// The burst's radius: the aura's size (relative here: it holds the actor's resizing) by
+// the figure's own scale, over 1.75; a resized actor's burst grows once, not twice.
+TEST_F(AurasTest, ABurstGrowsWithTheActorsSizeOnce) {
+    struct Case {
+        float base_size, resize, radius;
+    };
+    const Case cases[] = {{1, 1, 5 / 1.75f}, {1, 2, 10 / 1.75f}, {1.5f, 1, 1.5f * 5 / 1.75f}};
+    std::vector<ActorRecordSpec> records;
+    for (int32_t i = 0; i < 3; ++i)
+        records.push_back(With([&](ActorRecordSpec& s) {
+            s.id = i + 1;
+            s.base_size = cases[i].base_size;
+            s.width_factor = 1;
+        }));
+    Records(records);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto a = Add(7 + i, i + 1);
+        ASSERT_TRUE(a);
+        auto resized = a->add_scale_factor(cases[i].resize);
+        Main(facade->change_aura(7 + i, 3, 1.0f, true));
+        spawns.clear();
+        Step(0.01);
+        ASSERT_EQ(spawns.size(), 1u);
+        EXPECT_FLOAT_EQ(spawns[0].radius, cases[i].radius);
+        a->auras[3].reset();
+    }
 }
 
 TEST_F(AurasTest, FastForwardTicksOnlyPauseGroupAurasThirtyTimes) {
