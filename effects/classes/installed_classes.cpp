@@ -288,11 +288,6 @@ std::shared_ptr<CEffect> InstalledEffectClasses::NewCEncount(const Vec3& positio
     return NewEffect<efEffect::CEncount>(position, scale);
 }
 
-// Nobody holds it: the effect list keeps it until the scene ends.
-void InstalledEffectClasses::NewCSmokeTest(const Vec3& position, float scale) {
-    NewEffect<efEffect::CSmokeTest>(position, scale);
-}
-
 // Built unregistered; the dispatcher runs it ahead before handing it over.
 std::shared_ptr<CEffect> InstalledEffectClasses::NewCGroundFire(const Vec3& position, float size,
                                                                 float height, uint32_t colour, int32_t fire) {

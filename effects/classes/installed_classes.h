@@ -69,7 +69,6 @@ public:
     std::shared_ptr<CEffect> NewCCircleTrap(const Vec3& position, float scale) override;
     std::shared_ptr<CEffect> NewCMagicBarrier(const Vec3& position, float scale) override;
     std::shared_ptr<CEffect> NewCEncount(const Vec3& position, float scale) override;
-    void NewCSmokeTest(const Vec3& position, float scale) override;
     // ---- ground fire and ring columns ----
     std::shared_ptr<CEffect> NewCGroundFire(const Vec3& position, float size, float height, uint32_t colour,
                                             int32_t fire) override;

@@ -517,8 +517,6 @@ public:
     virtual void NewCCatastrophe(const Vec3& position, float size) = 0;
     // numbers 89, 366-371, 616-617; a spread above 1 is the wide form
     virtual void NewCCureBadStatus(const Vec3& position, float power, uint32_t colour, float spread) = 0;
-    // numbers below 1, above 711 and 106, 108, 109: the smoke that stands for them
-    virtual void NewCSmokeTest(const Vec3& position, float power) = 0;
     // numbers 422
     virtual void NewCCurseRain(const Vec3& position, float power) = 0;
     // numbers 4: the smoke-ball emitter and its disc of puffs

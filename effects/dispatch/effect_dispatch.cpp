@@ -47,12 +47,8 @@ bool IsReturningEffectNumber(int32_t id) {
 }
 
 std::shared_ptr<CEffect> PlayEffect(const EffectRequest& request) {
-    // Numbers outside the table smoke where they were asked for, until the scene ends;
-    // the caller gets nothing to hold.
-    if (HasNoRecipe(request.id)) {
-        EffectClasses().NewCSmokeTest(request.position, request.power);
-        return nullptr;
-    }
+    // A number without a recipe shows and plays nothing: a puppet part that replays its
+    // request at each reappearance must not leave anything behind.
     if (!HasEffectRecipe(request.id)) return nullptr;
     std::shared_ptr<CEffect> main = Table()[static_cast<size_t>(request.id - 1)](request);
     return IsReturningEffectNumber(request.id) ? main : nullptr;

@@ -7,10 +7,8 @@
 // numbers it hands back the recipe's main object as an owning handle: the caller keeps
 // it to move, rescale and fade it, registers it when it is not registered yet, and
 // unregisters it when it lets go; a handle the caller drops frees an object that was
-// never registered. For every other number the result is null. Numbers outside 1..711
-// and 106, 108, 109 start a steady smoke at the position (the effect-classes service's
-// `NewCSmokeTest`) that lasts until the scene ends; a number of the table whose recipe
-// is missing shows nothing.
+// never registered. For every other number the result is null. Numbers outside 1..711,
+// 106, 108, 109 and a number of the table whose recipe is missing show nothing.
 //
 // Callers that want interface effects set `InterfaceEffectFlag` around the call and
 // restore their own value afterwards: some recipes clear it.

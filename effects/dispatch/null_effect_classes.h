@@ -243,7 +243,6 @@ public:
     void NewCBatPoison(const Vec3&, float, float, uint32_t, uint32_t, int32_t) override {}
     void NewCCatastrophe(const Vec3&, float) override {}
     void NewCCureBadStatus(const Vec3&, float, uint32_t, float) override {}
-    void NewCSmokeTest(const Vec3&, float) override {}
     void NewCCurseRain(const Vec3&, float) override {}
     void SpawnSmokeBall(const Vec3&) override {}
     void NewCDarkMagic(const Vec3&, float, int32_t, int32_t, int32_t, float) override {}

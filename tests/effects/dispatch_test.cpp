@@ -56,8 +56,8 @@ protected:
 TEST_F(DispatchTest, NumbersWithoutARecipeShowAndPlayNothing) {
     for (int32_t id : {0, 106, 108, 109, 712, -3})
         EXPECT_FALSE(SetEffectRecipe(id, [](const EffectRequest&) { return nullptr; })) << id;
-    // Numbers outside the table ask the service for their stand-in smoke; a number of
-    // the table without a recipe shows nothing.
+    // Neither the numbers outside the table nor a number of the table without a recipe
+    // build anything.
     for (int32_t id : {0, 712, -3, 106, 108, 109, 5}) {
         EffectRequest request;
         request.id = id;
@@ -65,13 +65,7 @@ TEST_F(DispatchTest, NumbersWithoutARecipeShowAndPlayNothing) {
         request.power = 4;
         classes_.calls.clear();
         EXPECT_EQ(PlayEffect(request), nullptr) << id;
-        if (id == 5) {
-            EXPECT_TRUE(classes_.calls.empty());
-        } else {
-            ASSERT_EQ(classes_.calls.size(), 1u) << id;
-            EXPECT_EQ(classes_.calls[0].name, "NewCSmokeTest");
-            EXPECT_EQ(classes_.calls[0].values, (std::vector<std::string>{"(1, 2, 3)", "4"}));
-        }
+        EXPECT_TRUE(classes_.calls.empty()) << id;
     }
     EXPECT_TRUE(EffectList().empty());
     EXPECT_TRUE(sound_.plays.empty());

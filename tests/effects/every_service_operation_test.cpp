@@ -318,7 +318,6 @@ const std::vector<OperationRow>& Operations() {
         Op("NewCBatPoison", 34, &S::NewCBatPoison),
         Op("NewCCatastrophe", 426, &S::NewCCatastrophe),
         Op("NewCCureBadStatus", 89, &S::NewCCureBadStatus),
-        Op("NewCSmokeTest", 89, &S::NewCSmokeTest),
         Op("NewCCurseRain", 422, &S::NewCCurseRain),
         Op("SpawnSmokeBall", 4, &S::SpawnSmokeBall),
         Op("NewCDarkMagic", 345, &S::NewCDarkMagic),

@@ -274,13 +274,14 @@ TEST_F(OwnedEffectsTest, ResidentAurasStopAtAlphaZeroExceptTheEncounterSmoke) {
     EXPECT_EQ(survivors, 6);
 }
 
-TEST_F(OwnedEffectsTest, UnknownNumbersSmokeUntilTheSceneEnds) {
-    for (const int32_t id : {0, 712, 106}) EXPECT_EQ(Play(id, 1), nullptr) << id;
+// A puppet part replays its request at each reappearance: an unknown number must leave
+// nothing behind, however often it is asked for.
+TEST_F(OwnedEffectsTest, UnknownNumbersShowNothing) {
+    for (int replay = 0; replay < 3; ++replay)
+        for (const int32_t id : {0, 712, 106}) EXPECT_EQ(Play(id, 1), nullptr) << id;
     for (int i = 0; i < 60; ++i) Frame(1.0 / 30);
-    EXPECT_EQ(Live<efEffect::CSmokeTest>().size(), 3u);
-    EXPECT_GT(With("smoke_00").size(), 0u);
-    CEffect::DestroyAll();
-    EXPECT_TRUE(Live<efEffect::CSmokeTest>().empty());
+    EXPECT_TRUE(EffectList().empty());
+    EXPECT_TRUE(pieces_.empty());
 }
 
 TEST_F(OwnedEffectsTest, CuresTakeTheirLayerFromTheColourAndTheirDensityFromTheSpread) {

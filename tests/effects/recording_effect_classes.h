@@ -719,9 +719,6 @@ public:
     void NewCCureBadStatus(const Vec3& position, float power, uint32_t colour, float spread) override {
         Record("NewCCureBadStatus", position, power, colour, spread);
     }
-    void NewCSmokeTest(const Vec3& position, float power) override {
-        Record("NewCSmokeTest", position, power);
-    }
     void NewCCurseRain(const Vec3& position, float power) override {
         Record("NewCCurseRain", position, power);
     }
