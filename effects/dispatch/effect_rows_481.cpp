@@ -295,7 +295,7 @@ void InstallSingleRows() {
         SpawnPrimitiveMoving("circle_11", r.position, 0.4, 4 * r.power, 0x64FFFFFF, nullptr);
         Stagger(SpawnPrimitiveMoving("circle_11", r.position, 0.4, 4 * r.power, 0x64FFFFFF, nullptr).get(),
                 0.08);
-        PlaySounds({"ef109", "ef805", "se910", "se911", "ef060"});
+        PlaySounds({"ef109", "ef805", "se910", "se911", "ef060", "ef073"});
     });
     PutRow({584}, [](Req r) {
         S().EffectRecipe584(r.position, r.power, 0);

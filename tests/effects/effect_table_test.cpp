@@ -256,7 +256,7 @@ TEST_F(EffectTableTest, RowsPlayTheirSoundsInOrder) {
         {533, 3, {"ef063", "ef064", "ef704", "ef703"}},
         {528, 3, {"ef063", "ef064"}},
         {539, 3, {"ef153", "ef931", "ef930", "ef803"}},
-        {583, 3, {"ef109", "ef805", "se910", "se911", "ef060"}},
+        {583, 3, {"ef109", "ef805", "se910", "se911", "ef060", "ef073"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
