@@ -1,8 +1,10 @@
 // Animation requests on actors and the replacement of an actor's figure: the facade's
 // play, stop and modify commands, and the preloaded figures of the implement object.
+#include <array>
 #include <cmath>
 #include <limits>
 
+#include "battle/actors/auras.h"
 #include "battle/actors/facade.h"
 #include "battle/actors/implement.h"
 #include "battle/actors/markers.h"
@@ -17,6 +19,8 @@ void actor_t::replace_anime_keep(std::shared_ptr<void> kept) {
 }
 
 void actor_t::modify(int32_t key, float size, int32_t kind, marker_book_t* book) {
+    std::array<bool, kAuraCodeCount> had_aura{};
+    for (size_t code = 0; code < had_aura.size(); ++code) had_aura[code] = auras[code] != nullptr;
     const actorinf_t* found = find_actorinf(key);
     if (!found) return;
     const actor_record_t next_record{found};
@@ -25,11 +29,17 @@ void actor_t::modify(int32_t key, float size, int32_t kind, marker_book_t* book)
                                                        owner ? owner->puppet_scene : nullptr);
     if (!next) return;
 
-    // A running time stop keeps its hold: the held tokens are made again on the new figure.
+    // A running time stop keeps its hold: the held tokens are made again on the new figure,
+    // and the entries of requesters already gone are dropped.
+    const auto renew = [](take_along_holder_t& holder, const auto& make_token) {
+        std::erase_if(holder.entries,
+                      [](const take_along_holder_t::entry_t& e) { return e.requester.expired(); });
+        for (auto& entry : holder.entries) entry.token = make_token(entry);
+    };
     if (auto holder = invert_holder.lock())
-        for (auto& entry : holder->entries) entry.token = next->add_invert_token(entry.flag);
+        renew(*holder, [&next](const auto& entry) { return next->add_invert_token(entry.flag); });
     if (auto holder = stop_passive_holder.lock())
-        for (auto& entry : holder->entries) entry.token = next->request_passive(anime_state_name(3), 3, 0);
+        renew(*holder, [&next](const auto&) { return next->request_passive(anime_state_name(3), 3, 0); });
 
     next->position = figure->position;
     next->facing = figure->facing;
@@ -52,6 +62,10 @@ void actor_t::modify(int32_t key, float size, int32_t kind, marker_book_t* book)
     height_factor = size_at_creation != 0.0f ? size / size_at_creation : 1.0f;
     apply_scale();  // applies the placement too
     figure->refresh();
+
+    // The auras follow the new figure: those present are built again, at its size.
+    for (int32_t code = 0; code < kAuraCodeCount; ++code)
+        set_aura_code(*this, code, had_aura[static_cast<size_t>(code)]);
 
     set_floating(record_.has(kFloating));
     marker_kind = kind != 0 ? kind : creation_marker_kind;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "battle/actors/auras.h"
 #include "battle/actors/markers.h"
 #include "tests/battle/actors_fixture.h"
 
@@ -91,8 +92,17 @@ TEST_F(AnimeRequests, ModifyBuildsTheNewRecordsFigureAndCarriesTheOldOnesStateOv
     facade->implement->markers.remember(1);
     a->marker_remembered = true;
 
+    Main(facade->change_aura(1, 1, 0.5f, true));
+    const std::shared_ptr<Interface::aura_t> old_aura = a->auras[1];
+    // Two inversion holds; the older one's requester is gone, the newer keeps it listed.
+    auto gone = std::make_shared<int>(0), live = std::make_shared<int>(0);
+    a->hold_parts(gone, false);
+    a->hold_parts(live, false);
+    gone.reset();
+
     Main(facade->modify_actor(1, 99, 1.0f, 0));  // no such record: nothing changes
     EXPECT_EQ(a->figure, old_figure);
+    EXPECT_EQ(a->auras[1], old_aura);
 
     Main(facade->modify_actor(1, 2, 2.0f, 0));
     ASSERT_NE(a->figure, old_figure);
@@ -104,6 +114,16 @@ TEST_F(AnimeRequests, ModifyBuildsTheNewRecordsFigureAndCarriesTheOldOnesStateOv
     EXPECT_FLOAT_EQ(a->figure->camera_pull, 1.5f);
     EXPECT_FLOAT_EQ(a->height_factor, 2.0f);
     EXPECT_TRUE(a->floating);
+    // The aura is built again for the new figure, at the strength last given; the
+    // empty slots stay empty.
+    ASSERT_TRUE(a->auras[1]);
+    EXPECT_NE(a->auras[1], old_aura);
+    EXPECT_FLOAT_EQ(a->auras[1]->strength, 0.5f);
+    for (size_t code = 2; code < a->auras.size(); ++code) EXPECT_FALSE(a->auras[code]) << code;
+    // Only the live requester's hold is renewed.
+    auto holder = a->invert_holder.lock();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->entries.size(), 1u);
     EXPECT_EQ(a->marker_kind, 0);  // kind 0: the creation kind
     // A kind outside 1..6 is no longer remembered.
     EXPECT_EQ(facade->implement->markers.remembered.count(1), 0u);
