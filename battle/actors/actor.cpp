@@ -158,7 +158,7 @@ actor_t::~actor_t() {
             r.drawn_ = drawn_position;
             r.ground_ = ground;
             r.scale_ = {figure->horizontal, figure->vertical};
-            r.pull_ = figure->camera_pull;
+            r.pull_ = figure->effective_pull();
             map.emplace(unit, r);
         }
     }

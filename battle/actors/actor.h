@@ -125,7 +125,7 @@ public:
     const vec3* position2() const override { return &drawn_position; }
     const vec3* ground_position() const override { return &ground; }
     const float* scale() const override;
-    float camera_pull() const override { return figure->camera_pull; }
+    float camera_pull() const override { return figure->effective_pull(); }
 
     // ---- what the units ask of their actor
     void remove_attachment(const std::shared_ptr<void>& attachment) override;
@@ -208,7 +208,6 @@ public:
     int32_t marker_kind;
     int32_t creation_marker_kind;
     std::vector<std::weak_ptr<void>> marker_concealers;
-    int32_t marker_resets = 0;
     bool marker_shown = false;
     bool marker_in_view = false;
     bool marker_remembered = false;

@@ -6,6 +6,7 @@
 
 #include "battle/actors/actor.h"
 #include "battle/actors/implement.h"
+#include "battle/actors/markers.h"
 #include "engine/core.h"
 
 namespace quenlow::Interface {
@@ -137,8 +138,20 @@ void actor_t::time_alpha(double alpha, double total, double fade_in, double fade
 }
 
 void actor_t::set_visible(bool show, bool immediate) {
+    const std::shared_ptr<implement_t> owner = implement.lock();
+    marker_book_t* book = owner ? &owner->markers : nullptr;
+    // A change at once starts the marker afresh: a remembered one is forgotten.
+    const auto reset_own_marker = [&] {
+        if (immediate && book) reset_marker(*this, *book);
+    };
+    const auto conceal_by_token = [&] {
+        if (book)
+            conceal_marker(*this, *book, hide_token);
+        else
+            marker_concealers.push_back(hide_token);
+    };
     if (show) {
-        if (immediate) ++marker_resets;
+        reset_own_marker();
         if (!hide_token) return;
         if (immediate) {
             hide_token.reset();
@@ -151,15 +164,15 @@ void actor_t::set_visible(bool show, bool immediate) {
         return;
     }
     if (!can_hide) return;
-    if (immediate) ++marker_resets;
+    reset_own_marker();
     if (immediate) {
         hide_token = make_alpha_token(0.0);
-        marker_concealers.push_back(hide_token);
+        conceal_by_token();
         return;
     }
     if (!hide_token) hide_token = make_alpha_token(1.0);
     end_fade(fade_node);
-    marker_concealers.push_back(hide_token);
+    conceal_by_token();
     fade_node = adopt_in_core(core, std::make_shared<fade_t>(hide_token, -2.0));
 }
 

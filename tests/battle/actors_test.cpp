@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "battle/actors/markers.h"
 #include "tests/battle/actors_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -41,6 +42,11 @@ TEST_F(Actors, RegistryMakesFindsErasesAndLeavesResidua) {
     }
     EXPECT_EQ(facade->implement->registry_searches, searches);
 
+    // Effects ask for the pull in effect: a live pull request outranks the record's.
+    auto pulled = a->figure->add_pull_request(a->figure->camera_pull + 3.0f);
+    const float pull = *pulled;
+    EXPECT_FLOAT_EQ(facade->implement->find_informer(1)->camera_pull(), pull);
+
     // Erased while a command still holds it: neither actor nor residuum, and hidden.
     const Interface::vec3 where = a->drawn_position;
     facade->implement->erase_actor(1);
@@ -51,6 +57,7 @@ TEST_F(Actors, RegistryMakesFindsErasesAndLeavesResidua) {
     const Interface::action_informer_t* left = facade->implement->find_informer(1);
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->position()->x, where.x);
+    EXPECT_FLOAT_EQ(left->camera_pull(), pull);
 
     // A later actor of the same unit does not overwrite the first residuum.
     auto again = Add(1, 1, {8, 8});
@@ -218,16 +225,30 @@ TEST_F(Actors, HidingByTokenFadesAndRespectsCanHide) {
     EXPECT_EQ(a->hide_token, nullptr);
     Step(0.125);
     EXPECT_NEAR(a->figure->alpha(), 1.0, 1e-9);
+
+    // A hide at once forgets a remembered marker and conceals it: in view, it no
+    // longer shows, and the faded hide's spent token has left the concealers.
+    Interface::marker_book_t& book = facade->implement->markers;
+    a->marker_kind = 2;
+    a->marker_in_view = true;
+    Interface::evaluate_marker(*a, book);
+    ASSERT_TRUE(a->marker_shown && a->marker_remembered);
     a->set_visible(false, true);
     EXPECT_EQ(a->figure->alpha(), 0.0);
-    EXPECT_EQ(a->marker_concealers.size(), 2u);
+    EXPECT_FALSE(a->marker_remembered);
+    EXPECT_EQ(book.remembered.count(1), 0u);
+    EXPECT_FALSE(a->marker_shown);
+    EXPECT_EQ(a->marker_concealers.size(), 1u);
     a->set_visible(true, true);
     EXPECT_EQ(a->figure->alpha(), 1.0);
 
+    // Without can-hide, a hide touches neither the figure nor the marker.
     a->can_hide = false;
+    Interface::evaluate_marker(*a, book);
+    ASSERT_TRUE(a->marker_remembered);
     a->set_visible(false, true);
     EXPECT_EQ(a->figure->alpha(), 1.0);
-    EXPECT_EQ(a->marker_resets, 2);
+    EXPECT_TRUE(a->marker_remembered);
 }
 
 TEST_F(Actors, ShowAndHideRequestsQueueByPriority) {
