@@ -7,6 +7,7 @@
 #include "app/settings_sheet.h"
 #include "app/update_check.h"
 #include "app/web_queries.h"
+#include "app/web_sites.h"
 #include "battle/system/script_api.h"
 #include "platform/window/shell.h"
 #include "scenario/script_api/online_services.h"
@@ -46,6 +47,11 @@ void InstallShellScriptFunctions() {
     battle::add_script_functions(functions);
     static l::online_link_t online;
     scenario::InstallOnlineServices(&online);
+    // The scripts' page numbers: 4 and everything above 9 open nothing.
+    namespace w = web_sites;
+    scenario::WebSiteAddresses() = {
+        "",           w::kMakerSite, w::kProductPage, w::kAddOnPage, "",
+        w::kShopList, w::kShopList,  w::kSecondShop,  w::kThirdShop, w::kMakerShop};
 }
 
 }  // namespace quenlow::app

@@ -1,7 +1,7 @@
 // The page "ボイス" (dialog 131): each speaker's voice and the male and female casts
 // on and off, each speaker's volume in a small pop-up, and whether advancing a
 // message stops the voice. Speaker changes are stored at once under "voice" and in
-// the message window's voice table, so they apply to the next voice played.
+// the speaker table the scene's voices read, so they apply to the next voice played.
 #include <array>
 #include <cstdio>
 
@@ -43,11 +43,6 @@ uint32_t& RuntimeWord(size_t row) {
 void StoreWord(size_t row) {
     WriteRegistryDword(RuntimeWord(row), "voice", kSpeakers[row].value_name);
     SpeakerVoiceTable[row].noStoredValue = 0;
-}
-
-void SetSpeakerVoice(size_t row, int32_t volume, bool on) {
-    uint32_t& word = RuntimeWord(row);
-    word = (word & kCastOff) | (static_cast<uint32_t>(volume) & 0xFFFF) | (on ? 0 : kSpeakerOff);
 }
 
 void RefreshSpeakerRow(pw::DialogPage& page, size_t row, bool female_on, bool male_on) {
@@ -198,9 +193,7 @@ void Command(pw::DialogPage& page, int id) {
     }
     for (size_t row = 0; row < kSpeakers.size(); ++row) {
         if (id == kSpeakers[row].check_box) {
-            bool stored = false;
-            const uint32_t word = StoredSpeakerWord(row, &stored);
-            SetSpeakerVoice(row, static_cast<int16_t>(word & 0xFFFF), page.IsChecked(id));
+            scenario::ApplyVoiceSwitch(id, page.IsChecked(id));
             StoreWord(row);
             RefreshAll(page);
             return;
@@ -210,7 +203,7 @@ void Command(pw::DialogPage& page, int id) {
             const uint32_t word = StoredSpeakerWord(row, &stored);
             int32_t volume = static_cast<int16_t>(word & 0xFFFF);
             if (!AskSpeakerVolume(row, &volume)) return;
-            SetSpeakerVoice(row, volume, (word & kSpeakerOff) == 0);
+            scenario::SetSpeakerVoice(kSpeakers[row].check_box, volume, (word & kSpeakerOff) == 0);
             StoreWord(row);
             RefreshAll(page);
             return;
@@ -225,7 +218,7 @@ void Command(pw::DialogPage& page, int id) {
         page.SetCheck(1307, true);
         page.SetCheck(1308, true);
         for (size_t row = 0; row < kSpeakers.size(); ++row) {
-            RuntimeWord(row) = 100;
+            scenario::SetSpeakerVoice(kSpeakers[row].check_box, 100, true);
             if (RegValueExists("voice", kSpeakers[row].value_name)) StoreWord(row);
         }
         RefreshAll(page);

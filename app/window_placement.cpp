@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/shell_state.h"
 #include "app/ui_text.h"
+#include "app/web_sites.h"
 #include "graphics/d3d_app.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
@@ -36,13 +37,7 @@ namespace {
 
 constexpr uint32_t kExStyle = pw::kWsExAppWindow;
 
-// The maker's pages; addresses of our own choosing.
-constexpr const char* kMakerSite = "https://halvessaworks.example/";
-constexpr const char* kProductPage = "https://halvessaworks.example/halv/game/ostralim_20/";
-constexpr const char* kShopList = "https://shop-one.example/products/halvessaworks";
-constexpr const char* kSecondShop = "https://shop-two.example/brand/halvessaworks";
-constexpr const char* kThirdShop = "https://shop-three.example/item/ostralim_20";
-constexpr const char* kMakerShop = "https://halvessaworks.example/shop/";
+using namespace web_sites;
 
 std::unique_ptr<pw::Menu>& MenuBarStorage() {
     static std::unique_ptr<pw::Menu> menu;

@@ -7,6 +7,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/settings.h"
 #include "menu/draw_scopes.h"
 #include "platform/os/clock.h"
 #include "system/save_slot_files.h"
@@ -227,6 +228,10 @@ void DrawSlotCell(const slot_entry_t& entry, float x, float y, const slot_draw_t
         if (how.dragged) colour = (colour & 0x00FFFFFFu) | 0x80000000u;
         const uint32_t filter = entry.point_sampling ? d3d::filter::kPoint : d3d::filter::kLinear;
         menu2::filter_scope_t filtering(filter);
+        // A smoothly drawn picture blends its mip levels when the player wants mip-maps.
+        const bool mips = !entry.point_sampling && graphic::settings::mip_map != 0;
+        menu2::sampler_scope_t mip_filtering(d3d::ss::kMipFilter,
+                                             mips ? d3d::filter::kLinear : d3d::filter::kNone);
         const float left = x + a - static_cast<float>(m.thumb_width) - mm, top = y + mm;
         const RectF dest{left, top, left + static_cast<float>(m.thumb_width),
                          top + static_cast<float>(m.thumb_height)};

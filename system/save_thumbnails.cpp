@@ -146,7 +146,15 @@ int32_t ReadSlotThumbnail(int32_t slot, D3DTexture** texture, uint32_t* flag, st
     if (caption != nullptr) *caption = content.caption;
     if (flag != nullptr) *flag = content.flag;
     if (texture == nullptr) return 0;
-    for (d3d::Format format : {d3d::Format::R8G8B8, d3d::Format::Unknown}) {
+    d3d::DisplayMode mode;
+    d3d::Device* device = D3DDevice();
+    if (device == nullptr || d3d::Failed(device->GetDisplayMode(0, &mode)))
+        mode.format = d3d::Format::Unknown;
+    // Thumbnails are made with three mip levels, whatever the caller had set.
+    const uint32_t saved_levels = texture_mip_levels;
+    texture_mip_levels = 3;
+    int32_t result = 1;
+    for (d3d::Format format : ThumbnailTextureFormats(mode.format)) {
         D3DTexture* made = nullptr;
         if (d3d::Succeeded(D3DTexture::NewFromMemory(
                 content.bitmap.data(), static_cast<uint32_t>(content.bitmap.size()), format, &made)) &&
@@ -154,12 +162,22 @@ int32_t ReadSlotThumbnail(int32_t slot, D3DTexture** texture, uint32_t* flag, st
             // Drawn at most 16:9 high.
             made->image_height = std::min(made->image_height, made->image_width * 720 / 1280);
             *texture = made;
-            return 0;
+            result = 0;
+            break;
         }
         if (made != nullptr) made->Release();
         *texture = nullptr;
     }
-    return 1;
+    texture_mip_levels = saved_levels;
+    return result;
+}
+
+std::vector<d3d::Format> ThumbnailTextureFormats(d3d::Format display) {
+    // A 16-bit display takes the picture in 16 bits first.
+    if (display == d3d::Format::R5G6B5 || display == d3d::Format::X1R5G5B5 ||
+        display == d3d::Format::A1R5G5B5)
+        return {d3d::Format::X1R5G5B5, d3d::Format::R8G8B8, d3d::Format::Unknown};
+    return {d3d::Format::R8G8B8, d3d::Format::Unknown};
 }
 
 bool RenumberThumbnail(const std::wstring& path, int32_t new_slot, int32_t old_slot) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d/types.h"
+
 class D3DTexture;
 
 namespace quenlow::system {
@@ -41,7 +43,11 @@ struct ThumbnailContent {
 bool ParseThumbnail(std::span<const uint8_t> file, int32_t slot, ThumbnailContent& out);
 // 0 read (the texture holds the picture, drawn at most 16:9 high), 1 no usable
 // thumbnail (the caption is emptied, the texture untouched).
+// The texture is made with three mip levels.
 int32_t ReadSlotThumbnail(int32_t slot, D3DTexture** texture, uint32_t* flag, std::string* caption);
+// The formats a thumbnail's texture is tried in, on a display of that format
+// (Unknown: the file's own).
+std::vector<platform::d3d::Format> ThumbnailTextureFormats(platform::d3d::Format display);
 // The picture at the path, checked for the old slot, restamped for the new one
 // and written back flushed. A picture that fails its checks is deleted (true); a
 // file of 54 bytes or fewer is false; a missing one is true.

@@ -283,11 +283,7 @@ void sort_items(std::vector<data::item_t>& items, int32_t key, int32_t player, c
             });
             break;
         }
-        case 117:
-            stable_sort_range(items, all, [](const item_t& a, const item_t& b) {
-                return keyed_less(a, b, [](const item_t& x, const item_t& y) { return effect_cmp(y, x); });
-            });
-            break;
+        case 117:  // both effect keys put the smaller effect first
         case 118:
             stable_sort_range(items, all, [](const item_t& a, const item_t& b) {
                 return keyed_less(a, b, [](const item_t& x, const item_t& y) { return effect_cmp(x, y); });

@@ -10,6 +10,7 @@
 #include "camp/menus/belongings_menu.h"
 #include "camp/menus/skill_menus.h"
 #include "camp/menus/tool_menus.h"
+#include "camp/menus/valet_menus.h"
 #include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/descriptions.h"
@@ -262,6 +263,10 @@ void shortcuts_menu_t::plugin_t::fill_rows(widget::menu::menu_t& window, itemlik
             } else if (is_repos_skill(record)) {
                 row = std::make_shared<shortcut_skill_row_t<repos_menu_t::data_t>>(
                     n, !data::game_data().avalet.get().empty(), system, id);
+            } else if (data::game_data().dvalet.get().count(extra) != 0) {
+                // A summon kept with the valet it calls.
+                row = std::make_shared<shortcut_skill_row_t<summon2_menu_t::data_t>>(
+                    n, in_skill_list(skills, id), system, extra, record);
             } else {
                 row = std::make_shared<shortcut_skill_row_t<skill_menu_t::data_t>>(
                     n, in_skill_list(skills, id), system, id);

@@ -209,8 +209,10 @@ std::string main_value_line(const data::item_t& item, int32_t comparison, io_t* 
         const info::passiveinf_t* p = it->second.first.record;
         if (p == nullptr || p->parameter(1) != 1) continue;
         const int32_t target = p->parameter(0);
+        // A record counted n times (a stack of a carried passive item) counts n times.
         if (target >= 0 && target < 3)
-            element[static_cast<std::size_t>(target)] += static_cast<int32_t>(p->rate() * 100.0f);
+            for (uint32_t n = 0; n < it->second.second; ++n)
+                element[static_cast<std::size_t>(target)] += static_cast<int32_t>(p->rate() * 100.0f);
     }
     auto element_part = [](const std::string& name, int32_t v) {
         return name + camp_text(0x104) + (v >= 0 ? "+" : "") + std::to_string(v) + "% ";
@@ -231,8 +233,10 @@ std::vector<std::pair<std::string, int32_t>> passive_lines(const data::item_t& i
     const data::passive_map_t passives = item.record_passives();
     tally_t tally;
     auto each = [&](int32_t kind, auto&& visit) {
+        // A record counted n times (a stack of a carried passive item) is visited n times.
         for (auto [it, end] = passives.equal_range(kind); it != end; ++it)
-            if (const info::passiveinf_t* p = it->second.first.record) visit(*p);
+            if (const info::passiveinf_t* p = it->second.first.record)
+                for (uint32_t n = 0; n < it->second.second; ++n) visit(*p);
     };
     auto once = [&](int32_t kind, int32_t text) {
         if (passives.count(kind) != 0) tally.add(camp_text(text));

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <tuple>
 
 #include "olib/checked_format.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
 #include "olib/registry_settings.h"
+#include "olib/start_globals.h"
 #include "olib/xorshift.h"
 #include "platform/sound/types.h"
 #include "scenario/layers/scene_settings.h"
@@ -44,13 +47,11 @@ constexpr speaker_class_t kClasses[] = {
 };
 constexpr int kClassCount = 3;
 
-struct class_state_t {
-    bool needs_load = true;
-    uint32_t value = 100;
-};
+// The class state is the process-wide speaker table, shared with the settings
+// sheet's voice page: what the player changes there applies to the next voice.
+static_assert(std::size(kClasses) == std::tuple_size_v<decltype(SpeakerVoiceTable)>);
 
 struct voices_state_t {
-    class_state_t classes[kClassCount + 1];
     std::map<int32_t, std::string> remembered;
     bool remembered_read = false;
     std::vector<std::shared_ptr<DSSound>> playing;
@@ -160,45 +161,51 @@ int32_t GetSpeakerVoiceVolume(const char* name, bool remember) {
         ReadRememberedNames(v);
         v.remembered[index] = name;
     }
-    class_state_t& c = v.classes[index];
-    if (c.needs_load) {
-        c.needs_load = false;
-        c.value = 100;
-        if (ReadVoiceDword(kClasses[index].female ? "female" : "male", 1) == 0) c.value |= kSexOff;
-        WriteRegistryDword(c.value, kVoiceKey, kClasses[index].name ? kClasses[index].name : "");
+    speaker_voice_entry_t& c = SpeakerVoiceTable[index];
+    if (c.noStoredValue) {
+        c.noStoredValue = 0;
+        c.voiceWord = 100;
+        if (ReadVoiceDword(kClasses[index].female ? "female" : "male", 1) == 0) c.voiceWord |= kSexOff;
+        WriteRegistryDword(c.voiceWord, kVoiceKey, kClasses[index].name ? kClasses[index].name : "");
     }
-    if (sound::volume_settings().voice_level == 0 || name[0] == '*' || (c.value & (kClassOff | kSexOff)))
+    if (sound::volume_settings().voice_level == 0 || name[0] == '*' || (c.voiceWord & (kClassOff | kSexOff)))
         return 0;
-    return static_cast<int16_t>(c.value & 0xFFFFu);
+    return static_cast<int16_t>(c.voiceWord & 0xFFFFu);
 }
 
 void LoadVoiceSwitches() {
-    voices_state_t& v = Voices();
     const bool male = ReadVoiceDword("male", 1) != 0, female = ReadVoiceDword("female", 1) != 0;
     for (int i = 0; i < kClassCount; ++i) {
-        class_state_t& c = v.classes[i];
+        speaker_voice_entry_t& c = SpeakerVoiceTable[i];
         uint32_t value = 0;
         if (ReadStrictDword(kVoiceKey, kClasses[i].name, &value)) {
-            c.value = value;
-            c.needs_load = false;
+            c.voiceWord = value;
+            c.noStoredValue = 0;
         } else {
-            c.needs_load = true;
+            c.noStoredValue = 1;
         }
         const bool on = kClasses[i].female ? female : male;
-        c.value = on ? (c.value & ~kSexOff) : (c.value | kSexOff);
+        c.voiceWord = on ? (c.voiceWord & ~kSexOff) : (c.voiceWord | kSexOff);
+    }
+}
+
+void SetSpeakerVoice(int32_t control_id, int32_t volume, bool on) {
+    const bool male = ReadVoiceDword("male", 1) != 0, female = ReadVoiceDword("female", 1) != 0;
+    for (int i = 0; i < kClassCount; ++i) {
+        if (kClasses[i].number != control_id) continue;
+        uint32_t& word = SpeakerVoiceTable[i].voiceWord;
+        word = (word & ~0xFFFFu & ~(kClassOff | kSexOff)) | static_cast<uint32_t>(std::clamp(volume, 0, 100));
+        if (!on) word |= kClassOff;
+        if (!(kClasses[i].female ? female : male)) word |= kSexOff;
     }
 }
 
 void ApplyVoiceSwitch(int32_t control_id, bool ticked) {
-    voices_state_t& v = Voices();
-    const bool male = ReadVoiceDword("male", 1) != 0, female = ReadVoiceDword("female", 1) != 0;
-    for (int i = 0; i < kClassCount; ++i) {
-        if (kClasses[i].number != control_id) continue;
-        uint32_t value = (v.classes[i].value & ~0xFFFFu & ~(kClassOff | kSexOff)) | 100u;
-        if (!ticked) value |= kClassOff;
-        if (!(kClasses[i].female ? female : male)) value |= kSexOff;
-        v.classes[i].value = value;
-    }
+    // The volume the player set for the class stays when it is switched.
+    for (int i = 0; i < kClassCount; ++i)
+        if (kClasses[i].number == control_id)
+            SetSpeakerVoice(control_id, static_cast<int16_t>(SpeakerVoiceTable[i].voiceWord & 0xFFFFu),
+                            ticked);
 }
 
 std::string RememberedVoiceName(int32_t class_index) {
@@ -210,7 +217,7 @@ std::string RememberedVoiceName(int32_t class_index) {
 
 void ResetVoiceClasses() {
     voices_state_t& v = Voices();
-    for (class_state_t& c : v.classes) c = {};
+    for (speaker_voice_entry_t& c : SpeakerVoiceTable) c = {1, 100};
     v.remembered.clear();
     v.remembered_read = false;
 }

@@ -30,8 +30,12 @@ namespace quenlow::scenario {
 int32_t GetSpeakerVoiceVolume(const char* name, bool remember);
 // The registry's switches and class values, read at start-up.
 void LoadVoiceSwitches();
-// The settings page's class check box (by the class's control id) changed.
+// The settings page's class check box (by the class's control id) changed; the
+// class keeps its volume.
 void ApplyVoiceSwitch(int32_t control_id, bool ticked);
+// The settings page's volume and switch of a class (volume clamped to 0..100); the
+// cast bit follows the stored "male" or "female" switch.
+void SetSpeakerVoice(int32_t control_id, int32_t volume, bool on);
 // The last voice name remembered for a class (0..3); empty when none.
 std::string RememberedVoiceName(int32_t class_index);
 // Every class back to "not read yet" and the remembered names forgotten (tests).

@@ -42,6 +42,7 @@
 #include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
 #include "scenario/message/message_fonts.h"
+#include "scenario/message/speaker_voices.h"
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
 #include "sound/timer_window.h"
@@ -572,6 +573,48 @@ TEST_F(SettingsPagesTest, AnUnstoredSpeakerShowsFullVolumeAndStoresItsSwitch) {
     EXPECT_EQ(Stored("voice", "female"), 0u);
     EXPECT_EQ(SpeakerVoiceTable[1].voiceWord & 0x20000u, 0x20000u);
     for (speaker_voice_entry_t& entry : SpeakerVoiceTable) entry = {1, 100};
+}
+
+TEST_F(SettingsPagesTest, TheVoicePagesChangesReachTheNextScenarioVoiceAtOnce) {
+    namespace sc = quenlow::scenario;
+    sc::ResetVoiceClasses();
+    ASSERT_TRUE(WriteRegistryDword(50, "voice", "LADIES"));
+    sc::LoadVoiceSwitches();
+    struct step_t {
+        int control;     // what the player clicks
+        bool checked;    // the box's state after the click
+        int32_t volume;  // the pop-up's answer, when the click opens it
+        int32_t men, heroine, ladies;
+    };
+    // The first step also shows that the first voice of a class with no stored value
+    // keeps the player's choice.
+    const step_t steps[] = {
+        {1191, false, 0, 0, 100, 50},                                  // the other men off
+        {1191, true, 0, 100, 100, 50},                                 // on again
+        {1102, true, 30, 100, 100, 30},                                // the other women's volume
+        {1192, false, 0, 100, 100, 0},                                 // and off: the volume stays
+        {1192, true, 0, 100, 100, 30},  {1308, false, 0, 100, 0, 0},   // the female cast off
+        {1308, true, 0, 100, 100, 30},  {1307, false, 0, 0, 100, 30},  // the male cast off
+    };
+    for (const step_t& step : steps) {
+        RunPage(app::MakeVoicePage(), [&](pw::DialogPage& page, const std::function<void(int)>& notify) {
+            if (page.resource() == 132) {
+                page.SetValue(1244, step.volume);
+                notify(1244);
+                notify(1);
+                return;
+            }
+            if (page.find(step.control)->kind == pw::ControlKind::check_box)
+                page.SetCheck(step.control, step.checked);
+            notify(step.control);
+        });
+        SCOPED_TRACE(step.control);
+        EXPECT_EQ(sc::GetSpeakerVoiceVolume("Me_001", false), step.men);
+        EXPECT_EQ(sc::GetSpeakerVoiceVolume("Mi_001", false), step.heroine);
+        EXPECT_EQ(sc::GetSpeakerVoiceVolume("La_001", false), step.ladies);
+    }
+    EXPECT_EQ(Stored("voice", "LADIES"), 30u);
+    sc::ResetVoiceClasses();
 }
 
 // ---- the sheet

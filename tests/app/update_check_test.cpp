@@ -17,6 +17,7 @@
 #include "app/shell_script_functions.h"
 #include "app/version_info.h"
 #include "app/web_queries.h"
+#include "app/web_sites.h"
 #include "battle/system/script_api.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
@@ -295,6 +296,33 @@ TEST_F(ShellScriptTest, CheckUpdateAnswersTheServersStatusAndSendsNothingWithout
     st::UpdateServer.clear();
     EXPECT_EQ(Run("assert(CheckUpdate() == false)"), "");
     EXPECT_EQ(server_.requests().size(), sent);
+}
+
+TEST_F(ShellScriptTest, TheScriptsPageNumbersOpenTheMakersPages) {
+    // The shell's table behind the numbers; the opener itself is replaced by a recorder.
+    struct recorder_t final : quenlow::scenario::online_services_i {
+        bool logged_in() override { return false; }
+        const char* find_login_param(const char*) override { return nullptr; }
+        bool query_game_server(const std::string&, const std::string&, std::string*) override {
+            return false;
+        }
+        bool check_update() override { return false; }
+        bool open_web_page(const std::string& address) override {
+            opened = address;
+            return true;
+        }
+        std::string opened;
+    } recorder;
+    quenlow::scenario::InstallOnlineServices(&recorder);
+    namespace w = app::web_sites;
+    const std::string expected[] = {
+        "https://own.example/", w::kMakerSite,  w::kProductPage, w::kAddOnPage, "", w::kShopList,
+        w::kShopList,           w::kSecondShop, w::kThirdShop,   w::kMakerShop, ""};
+    for (int number = 0; number <= 10; ++number) {
+        recorder.opened.clear();
+        ASSERT_EQ(Run("_ShowWebSite(" + std::to_string(number) + ", 'https://own.example/')"), "");
+        EXPECT_EQ(recorder.opened, expected[number]) << number;
+    }
 }
 
 }  // namespace update_check_test

@@ -659,5 +659,18 @@ TEST_F(CampCompanions, PassiveLinesCountRepeatsAndSkipWhatSaysNothing) {
     EXPECT_EQ(passive_lines(ring), (lines_t{{"Sturdy", 2}, {"Steady", 1}}));
 }
 
+TEST_F(CampCompanions, AStackOfACarriedPassiveItemCountsEveryPiece) {
+    constexpr int32_t kCharm = 0x0A000020;
+    WriteTable("btUnit", 76,
+               {data_testing::ItemRecord(
+                   {.id = kCharm, .kind = 10, .flags = data::kUnitIsPassive, .stack_limit = 9})});
+    WriteTexts({{0, {{280, {"Sturdy"}}}}});
+    WriteTable("btPassive", 48, {data_testing::PassiveRecord({.id = kCharm, .kind = 15, .value = 1})});
+    data::item_t charms = data::item_t::make(kCharm, 2);
+    charms.stack = 3;
+    using lines_t = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(passive_lines(charms), (lines_t{{"Sturdy", 3}}));
+}
+
 }  // namespace camp_options_test
 }  // namespace quenlow::camp

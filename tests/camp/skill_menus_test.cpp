@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/system/battle_texts.h"
@@ -46,6 +47,8 @@ constexpr int32_t kCurse = 0x12000001;    // devil, shown by text 181
 constexpr int32_t kHex = 0x12000002;      // devil, value 12
 constexpr int32_t kHerb = 0x06000001;
 constexpr int32_t kSword = 0x07000001;
+constexpr int32_t kRaise = 0x10000070;  // a summon
+constexpr int32_t kRuri = 0x191;        // a valet
 
 using data_testing::RecordBytes;
 
@@ -104,6 +107,11 @@ public:
         used.push_back(100 + index);
         return item_answer;
     }
+    bool can_summon_valet(int32_t valet) override { return valet != 0; }
+    result_id summon(const info::skillinf_t* skill, int32_t valet, inputter::state_t&) override {
+        summoned.push_back({skill ? skill->skill_id() : 0, valet});
+        return 6;
+    }
 
     void Learn(std::vector<int32_t> ids) {
         skills.clear();
@@ -131,6 +139,7 @@ public:
     std::vector<bool> devil_flags;
     std::vector<int32_t> used;
     std::vector<info::skillinf_t> previewed;
+    std::vector<std::pair<int32_t, int32_t>> summoned;
 };
 
 class ListingPlace : public command_facilitator_t {
@@ -155,7 +164,7 @@ protected:
                    {SkillRecord(kSlash, 0, 0, 0, 0x80), SkillRecord(kJab, 0, 0, 0, 0x80),
                     SkillRecord(kWhirl, 5), SkillRecord(kFree, 0x7F),
                     SkillRecord(kSwap, 0, 0, 0x20, 0, 0, 55, 4), SkillRecord(kCall, 0, 0, 0x20, 0, 0, 3, 4),
-                    SkillRecord(kCurse, 0, 0x20), SkillRecord(kHex, 0, 0, 0, 0, 12)});
+                    SkillRecord(kCurse, 0, 0x20), SkillRecord(kHex, 0, 0, 0, 0, 12), SkillRecord(kRaise, 3)});
         WriteTable("btUnit", 76,
                    {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9}),
                     data_testing::ItemRecord({.id = kSword, .kind = 7, .flags = 1})});
@@ -167,6 +176,8 @@ protected:
                                    {kWhirl, {"Whirlwind"}},
                                    {kSwap, {"Swap"}},
                                    {kSword, {"Sword"}},
+                                   {kRaise, {"Raise"}},
+                                   {kRuri, {"Ruri"}},
                                    {kHerb, {"Herb"}}}}}));
         battle::reset_bt_text();
         // The items' display names come through the data's text hook.
@@ -408,6 +419,30 @@ TEST_F(SkillMenus, AUsedShortcutItemEndsTheCampOnlyWhenTheUseDidSomething) {
         EXPECT_EQ(sounds.back(), answer == -1 ? "se003" : "se001");
         EXPECT_EQ(camp_testing::LastNode<itemlike_menu_t>() != nullptr, answer == -1);
     }
+}
+
+TEST_F(SkillMenus, ASummonShortcutIsTheSummonRowOfItsValet) {
+    data::valet_record_t ruri;
+    ruri.id = kRuri;
+    data::game_data().dvalet.modify()[kRuri] = ruri;
+    data::modify_shortcut_section() = {};
+    data::modify_shortcut_section()[0] = {kRaise, kRuri};
+    data::modify_shortcut_section()[1] = {kRaise, 0x199};  // a valet no longer kept: the plain skill
+    // Without the skill in the list the summon row stays grey.
+    std::vector<shown_row_t> rows = Open(kCommandShortcuts);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "1 {00}Ruri");
+    EXPECT_FALSE(rows[0].enabled);
+    io->Learn({kRaise});
+    rows = Open(kCommandShortcuts);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "1 {00}Ruri");
+    EXPECT_EQ(rows[0].count, "");
+    EXPECT_TRUE(rows[0].enabled);
+    EXPECT_EQ(rows[1].name, "2 {00}Raise");
+    DecideRow(0);
+    EXPECT_EQ(io->summoned, (std::vector<std::pair<int32_t, int32_t>>{{kRaise, kRuri}}));
+    data::game_data().dvalet.modify().clear();
 }
 
 }  // namespace skill_menus_test

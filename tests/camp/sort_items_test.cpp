@@ -135,8 +135,8 @@ TEST_F(SortItems, NamesSortByTheProperNameWithoutIconOrLevel) {
 }
 
 // Consumables whose effects (skill records under the item's id) differ only in the
-// fields one effect formula reads; the list is sorted by key 118 (smaller effect first)
-// and 117 (larger first) against `kStatus`.
+// fields one effect formula reads; the list is sorted by keys 117 and 118 (both put the
+// smaller effect first) against `kStatus`.
 class SortItemsByEffect : public SortItems {
 protected:
     struct effect_t {
@@ -181,14 +181,13 @@ protected:
                   [&](std::size_t a, std::size_t b) { return cases[a].value < cases[b].value; });
         std::vector<int32_t> up;
         for (std::size_t i : order) up.push_back(IdOf(i));
-        const std::vector<int32_t> down(up.rbegin(), up.rend());
-        for (const auto& [key, want] : {std::pair{118, up}, std::pair{117, down}}) {
+        for (const int32_t key : {117, 118}) {
             SCOPED_TRACE(key);
             std::vector<item_t> sorted = items;
             sort_items(sorted, key, kPlayer, kStatus);
             std::vector<int32_t> ids;
             for (const item_t& i : sorted) ids.push_back(i.id);
-            EXPECT_EQ(ids, want);
+            EXPECT_EQ(ids, up);
         }
     }
 };

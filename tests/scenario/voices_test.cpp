@@ -110,8 +110,8 @@ TEST_F(VoicesTest, StoredClassValuesAndTheSettingsCheckBox) {
     EXPECT_EQ(sc::GetSpeakerVoiceVolume("Me_1", false), 50);
     sc::ApplyVoiceSwitch(1191, false);
     EXPECT_EQ(sc::GetSpeakerVoiceVolume("Me_1", false), 0);
-    sc::ApplyVoiceSwitch(1191, true);
-    EXPECT_EQ(sc::GetSpeakerVoiceVolume("Me_1", false), 100);
+    sc::ApplyVoiceSwitch(1191, true);  // the class keeps its volume
+    EXPECT_EQ(sc::GetSpeakerVoiceVolume("Me_1", false), 50);
     // The last voice heard of a class is remembered.
     sc::GetSpeakerVoiceVolume("La_0042", true);
     EXPECT_EQ(sc::RememberedVoiceName(2), "La_0042");

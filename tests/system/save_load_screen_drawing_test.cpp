@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "camp/places/places.h"
+#include "graphics/d3d_texture.h"
+#include "graphics/settings.h"
 #include "menu/menu2.h"
 #include "menu/widgets.h"
 #include "platform/d3d/image.h"
@@ -20,6 +22,7 @@
 #include "scenario/windows/window_buttons.h"
 #include "system/save_load_actions.h"
 #include "system/save_load_menu.h"
+#include "system/save_menu_layout.h"
 #include "system/save_slot_files.h"
 #include "system/save_slot_table.h"
 #include "system/save_thumbnails.h"
@@ -105,6 +108,48 @@ TEST_F(LoadScreenTest, TwoSavesWithTheirThumbnails) {
     menu2::CWidgets::GetInstance().DrawAll();
     const platform::d3d::ArgbImage image = EndFrame();
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "load_screen.png", 24, 200));
+}
+
+// A picture of one-pixel squares drawn at a third of its size: blended over its mip
+// levels it comes out an even grey, from its full-size level alone it stays speckled.
+TEST_F(LoadScreenTest, AThumbnailDrawnSmallerBlendsItsMipLevelsWhenMipMapsAreWanted) {
+    MakeSlot(2, "Squares", 0xFF000000u, 0xFF000000u);
+    platform::d3d::ArgbImage squares;
+    squares.width = 256;
+    squares.height = 144;
+    for (uint32_t y = 0; y < squares.height; ++y)
+        for (uint32_t x = 0; x < squares.width; ++x)
+            squares.pixels.push_back((x + y) % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+    const std::vector<uint8_t> bmp = platform::d3d::EncodeBmp(squares, false);
+    ASSERT_TRUE(sys::WriteSnapshotBmp(sys::SlotFilePath(2, L".bmp"), 2, "", bmp.data(), bmp.size(), 0));
+    sys::ScanSaveSlots(true);
+    const sys::save_menu_measures_t m = sys::MeasureSaveMenu(0.5f, 0, 0, 12);
+    const sys::slot_fonts_t fonts = sys::MakeSlotFonts(m);
+    texture_mip_levels = 1;
+    sys::slot_entry_t entry;
+    sys::FillSlotEntry(entry, 2, sys::kSlotKindNormal, true, m, fonts, {});
+    ASSERT_TRUE(entry.thumbnail);
+    EXPECT_EQ(texture_mip_levels, 1u) << "put back after the read";
+    const int32_t left = m.cell_width - m.thumb_width - m.margin, top = m.margin;
+    for (const int32_t mip_map : {1, 0}) {
+        SCOPED_TRACE(mip_map);
+        quenlow::graphic::settings::mip_map = mip_map;
+        BeginFrame(0xFF203040u);
+        sys::DrawSlotCell(entry, 0, 0, {}, m, fonts);
+        const platform::d3d::ArgbImage image = EndFrame();
+        uint32_t low = 255, high = 0;
+        for (int32_t y = top + 4; y < top + m.thumb_height - 4; ++y)
+            for (int32_t x = left + 4; x < left + m.thumb_width - 4; ++x) {
+                const uint32_t green = (image.pixels[static_cast<size_t>(y) * image.width + x] >> 8) & 0xFF;
+                low = std::min(low, green);
+                high = std::max(high, green);
+            }
+        if (mip_map != 0)
+            EXPECT_LT(high - low, 48u);
+        else
+            EXPECT_GT(high - low, 96u);
+    }
+    quenlow::graphic::settings::mip_map = 1;
 }
 
 TEST_F(LoadScreenTest, OpeningRulesAndTheNewestPage) {

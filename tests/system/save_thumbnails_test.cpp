@@ -148,6 +148,22 @@ TEST_F(SaveThumbnailsTest, RenumberingRestampsOrDropsThePicture) {
     EXPECT_FALSE(SaveExists("save112.snap.wrk"));
 }
 
+TEST(SaveThumbnailFormats, ASixteenBitDisplayTriesSixteenBitsFirst) {
+    using F = platform::d3d::Format;
+    const struct {
+        F display;
+        std::vector<F> tried;
+    } cases[] = {
+        {F::R5G6B5, {F::X1R5G5B5, F::R8G8B8, F::Unknown}},
+        {F::X1R5G5B5, {F::X1R5G5B5, F::R8G8B8, F::Unknown}},
+        {F::A1R5G5B5, {F::X1R5G5B5, F::R8G8B8, F::Unknown}},
+        {F::X8R8G8B8, {F::R8G8B8, F::Unknown}},
+        {F::Unknown, {F::R8G8B8, F::Unknown}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::ThumbnailTextureFormats(c.display), c.tried) << static_cast<uint32_t>(c.display);
+}
+
 TEST_F(SaveThumbnailsTest, CaptionsAreShownWithoutMarkUp) {
     const struct {
         const char* caption;
