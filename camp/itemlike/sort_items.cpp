@@ -262,12 +262,15 @@ void sort_items(std::vector<data::item_t>& items, int32_t key, int32_t player, c
         case 114:
             // The names are built once per item, not once per comparison.
             {
+                const bool up = key == 113;
                 std::vector<std::pair<std::wstring, item_t>> named;
                 named.reserve(all);
                 for (item_t& item : items) named.emplace_back(plain_name(item), item);
-                std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+                std::stable_sort(named.begin(), named.end(), [up](const auto& a, const auto& b) {
                     return keyed_less(a.second, b.second, [&](const item_t&, const item_t&) {
-                        return a.first.compare(b.first) < 0 ? -1 : (b.first.compare(a.first) < 0 ? 1 : 0);
+                        const int order =
+                            a.first.compare(b.first) < 0 ? -1 : (b.first.compare(a.first) < 0 ? 1 : 0);
+                        return up ? order : -order;
                     });
                 });
                 for (std::size_t i = 0; i < all; ++i) items[i] = named[i].second;

@@ -96,7 +96,8 @@ TEST_F(SortItems, AnUnidentifiedItemOfAnotherClassSortsByNumber) {
                               {kSword, 1}, {kShield, 1}, {kPotion, 2}, {kHerb, 7}}));
 }
 
-TEST_F(SortItems, NamesSortTheSameWayForBothNameKeysAndUnidentifiedGoLast) {
+// Key 113 in name order, key 114 in the reverse one; unidentified items last under both.
+TEST_F(SortItems, NameKeysSortInReverseOrdersAndUnidentifiedGoLast) {
     for (int32_t key : {113, 114}) {
         SCOPED_TRACE(key);
         std::vector<item_t> items = {Item(kStone, 1), Unidentified(kPotion, 1), Item(kHerb, 1),
@@ -105,7 +106,8 @@ TEST_F(SortItems, NamesSortTheSameWayForBothNameKeysAndUnidentifiedGoLast) {
         std::vector<int32_t> ids;
         for (const item_t& i : items) ids.push_back(i.id);
         // Upper case before lower case, as wide text compares.
-        EXPECT_EQ(ids, (std::vector<int32_t>{kBomb, kStone, kSword, kHerb, kPotion}));
+        EXPECT_EQ(ids, key == 113 ? (std::vector<int32_t>{kBomb, kStone, kSword, kHerb, kPotion})
+                                  : (std::vector<int32_t>{kHerb, kSword, kStone, kBomb, kPotion}));
     }
 }
 
@@ -124,14 +126,11 @@ TEST_F(SortItems, NamesSortByTheProperNameWithoutIconOrLevel) {
     texts[{1, kBomb, 2}] = "Aegis";
     item_t raised = Item(kSword);
     raised.plus_value = 9;
-    for (int32_t key : {113, 114}) {
-        SCOPED_TRACE(key);
-        std::vector<item_t> items = {raised, Item(kShield), Item(kStone), Item(kBomb)};
-        Sort(items, key);
-        std::vector<int32_t> ids;
-        for (const item_t& i : items) ids.push_back(i.id);
-        EXPECT_EQ(ids, (std::vector<int32_t>{kBomb, kStone, kShield, kSword}));
-    }
+    std::vector<item_t> items = {raised, Item(kShield), Item(kStone), Item(kBomb)};
+    Sort(items, 113);
+    std::vector<int32_t> ids;
+    for (const item_t& i : items) ids.push_back(i.id);
+    EXPECT_EQ(ids, (std::vector<int32_t>{kBomb, kStone, kShield, kSword}));
 }
 
 // Consumables whose effects (skill records under the item's id) differ only in the
