@@ -105,11 +105,18 @@ unit::lower_list_t objects_at_feet(battle_system_t& system, const unit::unit_t& 
     return system.lowers_index.objects_in_area(player.area());
 }
 
-void hide_actor(main_t* controller, int32_t id) {
+// The controller keeps no chain of its own between turns: the actor is hidden from
+// the main container, before the throw that shows it again.
+void hide_actor(int32_t id) {
     const Interface::interface_t* f = screen_facade();
     if (f == nullptr) return;
-    (void)controller;
     f->get_main_container()->push(f->make_hide_actor_command(id, {}));
+}
+
+// What a pick-up or a device at the feet said, as the pass after a turn plays it:
+// the lines behind the handler's chain, then the pause that lets them be read.
+void play_notes(lower_notes_t& notes, const lower_result_t& result) {
+    notes.pause_after(notes.flush(result.chain, nullptr));
 }
 
 // The equip result's presentation; then the player's turn passes as a stay turn.
@@ -152,9 +159,8 @@ int32_t pick_up_from_feet(main_t& controller, const data::item_t& item, bool qui
     lower_notes_t notes(system);
     const lower_result_t result = controller.pick_up_item(*lying, notes);
     if (result.index < 0) return kMenuRefused;
-    if (!quiet)
-        for (const std::string& line : notes.lines)
-            if (screen_services().log) screen_services().log(logic_serial, line);
+    if (quiet) notes.lines.clear();
+    play_notes(notes, result);
     if (new_index != nullptr) *new_index = result.index;
     return kItemsChanged;
 }
@@ -334,7 +340,7 @@ bool prepare_throw(battle_system_t& system, int32_t index, throw_record_t& out, 
     if (!lying) return false;
     items.modify();
     items.use_one(index, one.is_equipment());
-    hide_actor(nullptr, lying->id);
+    hide_actor(lying->id);
     out.user = player;
     out.item = std::move(lying);
     out.direction = direction;
@@ -368,7 +374,7 @@ int32_t throw_foot_item(main_t& controller, const data::item_t& item, inputter::
             thrown = btl_add_select_item(system, *one.info, lying->cell(), one, false);
             if (!thrown) continue;
             --lying->item.stack;
-            hide_actor(&controller, thrown->id);
+            hide_actor(thrown->id);
         }
         auto use = logic::skill_use_t::for_item(thrown, direction, effect, nullptr);
         run_menu_skill(controller, *player, frame, *use);
@@ -563,9 +569,8 @@ int32_t use_foot_trap(main_t& controller, const info::unitinf_t* record) {
     lower_notes_t notes(system);
     notes.add(*trap);
     const lower_result_t result = controller.activate_device(*trap, player.get(), notes);
-    for (const std::string& line : notes.lines)
-        if (screen_services().log) screen_services().log(logic_serial, line);
-    return result.sealed ? kMenuRefused : kMenuCommandStarted;
+    play_notes(notes, result);
+    return result.acted ? kMenuCommandStarted : kMenuRefused;
 }
 
 void install_dungeon_items() {
