@@ -51,6 +51,15 @@ void log_line(const bt_text_message_t& message) {
     if (screen_services().log) screen_services().log(logic_serial, std::string(line.c_str(), line.length()));
 }
 
+// A line of a change made without a turn: it stands in the second container, beside
+// the change's sound, not behind the actors' motions.
+void log_line_beside(const bt_text_message_t& message) {
+    const Interface::interface_t* f = screen_facade();
+    if (f == nullptr) return log_line(message);
+    if (Interface::node_ptr line = f->log(logic_serial, message.to_narrow()))
+        f->get_sub_container()->push(line);
+}
+
 bt_text_message_t item_message(int32_t id, const data::item_t& item, const data::item_t* second = nullptr) {
     bt_text_message_t message = get_bt_plain_text(id);
     message.fill(2, item.short_name(true).c_str(), nullptr);
@@ -445,7 +454,7 @@ int32_t unequip_item(battle_system_t& system, int32_t index) {
         data::invalidate_party_passives();
     }
     refresh_player_hp_gauge(system);
-    log_line(item_message(kUnequippedMessage, *items.at(index)));
+    log_line_beside(item_message(kUnequippedMessage, *items.at(index)));
     return kItemsChanged;
 }
 
@@ -498,7 +507,7 @@ int32_t put_item(battle_system_t& system, int32_t index, uint8_t& done) {
     if (!lying) return kMenuRefused;
     if (const Interface::interface_t* f = system.interface ? system.interface->commands() : nullptr)
         queue_drop_fall(system, f->push_after_actor(lying->id), lying->id, {}, 0.0);
-    log_line(item_message(kPutDownMessage, whole));
+    log_line_beside(item_message(kPutDownMessage, whole));
     if (const Interface::interface_t* f = screen_facade())
         f->get_sub_container()->push(f->play_se_cstr("sb050", 1.0f));
     done = 0;
