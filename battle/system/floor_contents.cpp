@@ -38,8 +38,7 @@ void enter_lower(battle_system_t& system, const std::shared_ptr<unit::lower_t>& 
 }
 
 void present_lower(battle_system_t& system, unit::lower_t& object, const std::shared_ptr<int32_t>& chain) {
-    queue_lower_actor(system, object);
-    if (chain && system.interface) system.interface->hide_actor_while(object.id, chain, 0);
+    queue_lower_actor(system, object, chain);
 }
 
 int32_t floor_level(const battle_system_t& system, const info::floorinf_t* record) {

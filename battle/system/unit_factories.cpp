@@ -135,10 +135,13 @@ void queue_enemy_actor(battle_system_t& system, unit::unit_t& enemy, const std::
     after_unit_actor(system, enemy, flag);
 }
 
-void queue_lower_actor(battle_system_t& system, unit::lower_t& object) {
+void queue_lower_actor(battle_system_t& system, unit::lower_t& object, const std::shared_ptr<void>& chain) {
     if (!system.interface) return;
     const int32_t flag = actor_flag_now(system);
-    system.interface->add_actor(describe_lower_actor(system, object), flag);
+    if (chain)
+        system.interface->add_hidden_actor(describe_lower_actor(system, object), flag, chain, 0, false);
+    else
+        system.interface->add_actor(describe_lower_actor(system, object), flag);
     after_lower_actor(system, object, flag);
 }
 

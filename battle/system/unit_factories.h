@@ -45,7 +45,9 @@ void queue_unit_actor(battle_system_t& system, unit::unit_t& unit);
 // has been set up such an actor goes to the second container.
 void queue_enemy_actor(battle_system_t& system, unit::unit_t& enemy, const std::shared_ptr<void>& chain,
                        uint8_t hide_detail);
-void queue_lower_actor(battle_system_t& system, unit::lower_t& object);
+// A floor object's actor, hidden while the chain lives when one is given.
+void queue_lower_actor(battle_system_t& system, unit::lower_t& object,
+                       const std::shared_ptr<void>& chain = nullptr);
 
 // ---- the player ----
 // The node behind everything queued for a new unit so far (null without a facade).

@@ -481,7 +481,7 @@ TEST_F(PopulationTest, FloorObjectsAndItemsEnterTheFloorWithTheirActors) {
     ASSERT_TRUE(zone);
     EXPECT_EQ(zone->cell(), (cell_t{2, 2}));
     EXPECT_EQ(bs->lowers_index.entries.size(), 1u);
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 1 flag 2", "footer", "hide"}));
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"hidden actor 1 flag 2 first", "footer"}));
     // Items are never made as plain floor objects.
     EXPECT_FALSE(bt::add_floor_object(*bs, *UnitInfo(kItem), {3, 2}, 0, 0));
     data::item_t item = data::item_t::make(kItem, 0);
@@ -834,6 +834,32 @@ TEST_F(PopulationTest, TheSetUpsConditionsReachTheActorItAddedBeforeThem) {
     EndTheRealPresentation();
 }
 
+// On the screen an enemy or a trap called in behind a chain is hidden, and kept off
+// the radar, by that chain.
+TEST_F(PopulationTest, AChainedNewcomerStaysHiddenAndOffTheRadarWhileItsChainLives) {
+    Interface::facade_t* facade = StartOnTheRealPresentation();
+    ASSERT_NE(facade, nullptr);
+    ASSERT_TRUE(PlacePlayer({2, 2}));
+    auto chain = std::make_shared<int32_t>(0);
+    bt::enemy_options_t options;
+    options.record = UnitInfo(kEnemy);
+    options.cell = {7, 2};
+    options.chain = chain;
+    const auto enemy = bt::spawn_enemy(*bs, options);
+    ASSERT_TRUE(enemy);
+    const auto trap = bt::add_floor_object(*bs, *UnitInfo(kTrap), {12, 2}, 0, 0, chain);
+    ASSERT_TRUE(trap);
+    for (int i = 0; i < 100 && !bs->interface->driver_empty(); ++i) bs->interface->advance_driver(0.1);
+    for (const int32_t id : {enemy->id, trap->id}) {
+        const auto actor = facade->implement->find_actor(id);
+        ASSERT_NE(actor, nullptr) << id;
+        EXPECT_TRUE(actor->hidden_by_requests()) << id;
+        ASSERT_EQ(actor->radar_suppressors.size(), 1u) << id;
+        EXPECT_EQ(actor->radar_suppressors.front().lock(), chain) << id;
+    }
+    EndTheRealPresentation();
+}
+
 // The facade's own commands behind the set-up's nodes.
 class ConditionFacade : public battle_testing::FakeFacade {
 public:
@@ -982,7 +1008,9 @@ TEST_F(PopulationTest, ADefeatedUnitsItemLandsBesideItAndShowsWithItsThrow) {
     const cell_t first = items[0]->cell();
     EXPECT_LE(std::abs(first.x - 2), 1);
     EXPECT_LE(std::abs(first.z - 1), 1);
-    EXPECT_EQ(recorder->calls.back(), "hide");  // until the order that holds it plays
+    // Hidden until the order that holds it plays.
+    EXPECT_NE(std::find(recorder->calls.begin(), recorder->calls.end(), "hidden actor 2 flag 2 first"),
+              recorder->calls.end());
     ASSERT_EQ(orders.size(), 1u);
     const auto* shown = dynamic_cast<const bt::act::discard_t*>(orders[0].get());
     ASSERT_NE(shown, nullptr);
