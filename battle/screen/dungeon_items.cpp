@@ -135,9 +135,15 @@ int32_t finish_equipment_change(main_t& controller, data::result_id result, inpu
     const auto player = system.get_active_player();
     if (player) {
         const Interface::interface_t* f = screen_facade();
+        // The change's commands run one after another: the gauge, then the binding's
+        // look, held for its wait before the tracked state is let go.
+        Interface::node_ptr chain = f != nullptr ? f->get_main_container()->after_all() : nullptr;
+        auto then = [&chain](Interface::node_ptr node) {
+            if (chain && node) chain = chain->push(std::move(node));
+        };
         if (result > 0 && f != nullptr) {
             const double raw = player->raw_hp(), max = player->max_hp();
-            f->get_main_container()->push(f->set_pc_hp(raw < 1.0 ? 0.0 : std::min(raw, max), max, false));
+            then(f->set_pc_hp(raw < 1.0 ? 0.0 : std::min(raw, max), max, false));
         }
         if (result == data::item_result::kDoneStaysBound) {
             bt_text_message_t message = get_bt_plain_text(kBoundMessage);
@@ -145,11 +151,10 @@ int32_t finish_equipment_change(main_t& controller, data::result_id result, inpu
             log_line(message);
             if (f != nullptr) {
                 auto slot = std::make_shared<int>(0);
-                const auto& main = f->get_main_container();
-                main->push(f->play_singly(kBindingPresentation, player->area(), player->id, player->area()));
-                main->push(f->play_anime_state_tracked(player->id, kTrackedState, slot, nullptr));
-                main->push(f->wait_time(kBindingWait));
-                main->push(f->discard_all({slot}));
+                then(f->play_singly(kBindingPresentation, player->area(), player->id, player->area()));
+                then(f->play_anime_state_tracked(player->id, kTrackedState, slot, nullptr));
+                then(f->wait_time(kBindingWait));
+                then(f->discard_all({slot}));
             }
         }
         if (!controller.ended()) controller.run_stay_turn(*player, player->kind27_flag(), frame, -1);

@@ -167,6 +167,37 @@ TEST_F(DungeonItemsTest, TheLinesOfChangesWithoutATurnStandInTheSecondContainer)
     screen_services().facade = nullptr;
 }
 
+// The binding's look plays after the gauge and holds its tracked state for the
+// wait before letting it go, one command after another.
+class BindingFacade : public FakeFacade {
+public:
+    Interface::node_ptr discard_all(std::vector<std::shared_ptr<void>>) const override {
+        return cmd("discard_all");
+    }
+};
+
+TEST_F(DungeonItemsTest, TheBindingsLookHoldsItsStateForTheWait) {
+    BindingFacade facade;
+    screen_services().facade = [&facade]() -> const Interface::interface_t* { return &facade; };
+    facade.get_main_container()->push(facade.wait("earlier motion", 0.5));
+    EXPECT_EQ(bt::equip_item(*main, Give(kBindingArmour), frame), bt::kMenuCommandStarted);
+    facade.RunAll();
+    // The start time of the first command whose text begins so (-1: none).
+    auto start = [&facade](const std::string& prefix) {
+        for (const std::string& line : facade.log) {
+            const size_t space = line.find(' ');
+            if (line.compare(space + 1, prefix.size(), prefix) == 0) return std::stod(line.substr(0, space));
+        }
+        return -1.0;
+    };
+    const double gauge = start("set_pc_hp"), singly = start("play_singly 34 ");
+    EXPECT_GE(gauge, 0.5);
+    EXPECT_GE(singly, gauge);
+    EXPECT_GE(start("play_anime " + std::to_string(player->id) + " 8"), singly);
+    EXPECT_GE(start("discard_all"), singly + 0.75 - 1e-9);
+    screen_services().facade = nullptr;
+}
+
 TEST_F(DungeonItemsTest, AFailedExchangeOrPutDownLeavesTheBelongings) {
     Give(kStone, 3);
     Give(kArmour);
