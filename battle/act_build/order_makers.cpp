@@ -2,139 +2,14 @@
 
 #include "battle/base/logic_serial.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/snapshot.h"
 #include "battle/unit/unit.h"
 
 namespace quenlow::battle::act_build {
 
-namespace {
-
-template <class Order>
-void reset_chaining(Order& order) {
-    order.follows_last = false;
-    order.barrier_scope = 0;
-    order.context = nullptr;
-    order.pending = true;
-}
-
-// No addressing; waits as asked.
-void address_none(act::toppable_t& order, bool waits) {
-    reset_chaining(order);
-    order.subject = 0;
-    order.targets.clear();
-    order.waits_for_units = waits;
-}
-
-void address_single(act::toppable_t& order, const unit::unit_t& unit, bool waits) {
-    reset_chaining(order);
-    order.subject = unit.id;
-    order.targets.clear();
-    order.waits_for_units = waits;
-}
-
-template <class Log>
-void fill_log(Log& order, const std::string& text) {
-    order.logic_serial = logic_serial;
-    order.text = text;
-    order.owner.reset();
-    order.delay = 0.0;
-}
-
-}  // namespace
-
-// The logic's addressing rule, the one the whole battle uses.
-void address_pair(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* second) {
-    reset_chaining(order);
-    logic::address_order(order, unit, second);
-}
-
-void address_pair_no_wait(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* second) {
-    if (second == nullptr) return address_single(order, unit, false);
-    address_pair(order, unit, second);
-}
-
-std::shared_ptr<act::log_t> make_log_order(const unit::unit_t& unit, const unit::unit_t* second,
-                                           const std::string& text) {
-    return logic::make_unit_log_order(unit, second, text);
-}
-
-std::shared_ptr<act::log_t> make_delayed_log_order(const unit::unit_t& unit, const unit::unit_t* second,
-                                                   const std::string& text, double delay) {
-    auto order = make_log_order(unit, second, text);
-    order->delay = delay;
-    return order;
-}
-
-std::unique_ptr<act::log_t> new_log_order(const std::string& text) {
-    auto order = std::make_unique<act::log_t>();
-    address_none(*order, false);
-    fill_log(*order, text);
-    return order;
-}
-
-std::unique_ptr<act::log_t> new_unit_log_order(const unit::unit_t& unit, const std::string& text) {
-    auto order = std::make_unique<act::log_t>();
-    address_single(*order, unit, false);
-    fill_log(*order, text);
-    return order;
-}
-
-std::unique_ptr<act::log_t> new_text_log_order(const std::string& text) {
-    auto order = std::make_unique<act::log_t>();
-    address_none(*order, true);
-    fill_log(*order, text);
-    return order;
-}
-
-std::shared_ptr<act::change_lv_t> make_change_lv_order(const unit::unit_t& unit, const unit::unit_t* second,
-                                                       const unit::unit_t& changed, int32_t level, double hp,
-                                                       double max_hp, int32_t footer_kind, bool pop_flag) {
-    // The logic's level display record, with the level and maximum as given.
-    auto order = logic::new_change_lv_order(changed, footer_kind, hp, pop_flag, 0);
-    address_pair(*order, unit, second);
-    order->level = level;
-    order->max_hp = max_hp;
-    return order;
-}
-
-std::shared_ptr<act::change_valet_turn_t> make_change_valet_turn_order(const unit::unit_t& unit,
-                                                                       const unit::unit_t* second,
-                                                                       int32_t unit_id, int32_t value_a,
-                                                                       int32_t value_b) {
-    auto order = std::make_shared<act::change_valet_turn_t>();
-    address_pair(*order, unit, second);
-    order->unit = unit_id;
-    order->value_a = value_a;
-    order->value_b = value_b;
-    return order;
-}
-
-std::shared_ptr<act::singly_od> make_singly_order(const unit::unit_t& unit, const unit::unit_t* second,
-                                                  int32_t singly_id, const stratum::both_edge_t& rect) {
-    auto order = std::make_shared<act::singly_od>();
-    address_pair_no_wait(*order, unit, second);
-    order->effect = singly_id;
-    order->rect = rect;
-    order->value = second == nullptr ? 1.0 : 0.0;
-    return order;
-}
-
-std::unique_ptr<act::singly_od> new_singly_order(const unit::unit_t& unit, int32_t singly_id,
-                                                 const stratum::both_edge_t& rect, double delay) {
-    auto order = std::make_unique<act::singly_od>();
-    address_single(*order, unit, true);
-    order->effect = singly_id;
-    order->rect = rect;
-    order->value = delay;
-    return order;
-}
-
-std::unique_ptr<act::discard_t> new_discard_order(const unit::unit_t& unit, std::shared_ptr<void> token) {
-    auto order = std::make_unique<act::discard_t>();
-    address_single(*order, unit, true);
-    order->tokens.push_back(std::move(token));
-    return order;
-}
+using logic::address_pair;
+using logic::address_single;
 
 std::shared_ptr<act::footer_t> make_footer_order(const unit::unit_t& unit, const unit::unit_t* second,
                                                  int32_t object_id, const std::string& text) {

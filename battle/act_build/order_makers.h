@@ -25,6 +25,7 @@
 #include "battle/base/sight_records.h"
 #include "battle/base/suborder_records.h"
 #include "battle/base/turn_records.h"
+#include "battle/logic/order_makers.h"
 
 namespace quenlow::battle::unit {
 class unit_t;
@@ -32,43 +33,20 @@ class unit_t;
 
 namespace quenlow::battle::act_build {
 
-// ---- addressing ----
-// Pair form with a second unit, else the single form.
-void address_pair(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* second);
-// Pair form with a second unit, else the single form without waiting.
-void address_pair_no_wait(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* second);
+// The makers of the orders the logic builds too: one maker each, the logic's.
+using logic::address_pair;
+using logic::address_pair_no_wait;
+using logic::make_change_lv_order;
+using logic::make_change_valet_turn_order;
+using logic::make_delayed_log_order;
+using logic::make_log_order;
+using logic::make_singly_order;
+using logic::new_discard_order;
+using logic::new_log_order;
+using logic::new_singly_order;
+using logic::new_text_log_order;
+using logic::new_unit_log_order;
 
-// ---- log orders ----
-std::shared_ptr<act::log_t> make_log_order(const unit::unit_t& unit, const unit::unit_t* second,
-                                           const std::string& text);
-std::shared_ptr<act::log_t> make_delayed_log_order(const unit::unit_t& unit, const unit::unit_t* second,
-                                                   const std::string& text, double delay);
-// No addressing, no wait.
-std::unique_ptr<act::log_t> new_log_order(const std::string& text);
-// The unit's own line that does not wait for it.
-std::unique_ptr<act::log_t> new_unit_log_order(const unit::unit_t& unit, const std::string& text);
-// No addressing, waiting (for nobody in particular).
-std::unique_ptr<act::log_t> new_text_log_order(const std::string& text);
-
-// ---- gauges, effects and tokens ----
-// The level change of `changed`, shown for the unit pair: its level, HP and maximum
-// as given, its rectangle, its player and companion bits, the footer kind as the
-// change's code and the pop flag as its first-time flag.
-std::shared_ptr<act::change_lv_t> make_change_lv_order(const unit::unit_t& unit, const unit::unit_t* second,
-                                                       const unit::unit_t& changed, int32_t level, double hp,
-                                                       double max_hp, int32_t footer_kind, bool pop_flag);
-std::shared_ptr<act::change_valet_turn_t> make_change_valet_turn_order(const unit::unit_t& unit,
-                                                                       const unit::unit_t* second,
-                                                                       int32_t unit_id, int32_t value_a,
-                                                                       int32_t value_b);
-// A single effect over a rectangle: the pair form without delay, or the single form
-// without waiting and a delay of 1 s.
-std::shared_ptr<act::singly_od> make_singly_order(const unit::unit_t& unit, const unit::unit_t* second,
-                                                  int32_t singly_id, const stratum::both_edge_t& rect);
-// The single form with the caller's delay.
-std::unique_ptr<act::singly_od> new_singly_order(const unit::unit_t& unit, int32_t singly_id,
-                                                 const stratum::both_edge_t& rect, double delay);
-std::unique_ptr<act::discard_t> new_discard_order(const unit::unit_t& unit, std::shared_ptr<void> token);
 std::shared_ptr<act::footer_t> make_footer_order(const unit::unit_t& unit, const unit::unit_t* second,
                                                  int32_t object_id, const std::string& text);
 std::shared_ptr<act::actor_condition_t> make_actor_condition_order(

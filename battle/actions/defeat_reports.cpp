@@ -5,6 +5,7 @@
 #include "battle/base/system.h"
 #include "battle/logic/battle_states.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/texts.h"
 #include "battle/unit/unit.h"
@@ -27,7 +28,7 @@ void report_sink_t::log(std::string text) const {
     if (action != nullptr)
         logic::add_show_log(*action, std::move(text), kLogTiming);
     else if (orders != nullptr)
-        orders->push_back(logic::new_log_order(std::move(text)));
+        orders->push_back(logic::new_text_log_order(std::move(text)));
 }
 
 void unit_count_report_t::operator()(const unit::unit_t& unit, int32_t n) const {

@@ -15,6 +15,7 @@
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/skill_reactions.h"
 #include "battle/logic/skill_use.h"
@@ -305,13 +306,7 @@ std::shared_ptr<unit::valet_unit_t> place_pending_summon(system_t& system, act::
     if (made.held) discard->tokens.push_back(made.held);
     orders.push_back(discard);
 
-    auto arrival = std::make_shared<act::singly_od>();
-    arrival->follows_last = false;
-    arrival->waits_for_units = false;
-    arrival->effect = kEffectArrival;
-    arrival->targets = {c.id, c.id};
-    arrival->rect = c.area();
-    orders.push_back(arrival);
+    orders.push_back(logic::make_singly_order(c, &c, kEffectArrival, c.area()));
 
     auto panel = std::make_shared<act::add_valet_cockpit_t>();
     panel->follows_last = false;
@@ -319,7 +314,7 @@ std::shared_ptr<unit::valet_unit_t> place_pending_summon(system_t& system, act::
     fill_cockpit(*panel, c);
     orders.push_back(panel);
 
-    orders.push_back(logic::new_log_order(summon_log_text(2, c, replaced)));
+    orders.push_back(logic::new_text_log_order(summon_log_text(2, c, replaced)));
     return made.companion;
 }
 

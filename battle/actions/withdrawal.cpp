@@ -11,6 +11,7 @@
 #include "battle/logic/battle_states.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/texts.h"
 #include "battle/logic/unit_outcome.h"
@@ -66,7 +67,7 @@ void leave_orders(act::order_list_t& orders, unit::unit_t* concerned, unit::unit
     u.set_hp(0.0, false);
     erase_from_map(u.system, u);
     reveal_in_orders(orders, u, concerned);
-    orders.push_back(logic::make_unit_log_order(u, concerned, logic::unit_line(text, u)));
+    orders.push_back(logic::make_log_order(u, concerned, logic::unit_line(text, u)));
     auto effect = std::make_shared<act::singly_od>();
     if (concerned != nullptr) effect->subject = concerned->id;
     effect->effect = kEffectLeave;

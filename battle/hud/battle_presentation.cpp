@@ -95,6 +95,14 @@ public:
     void add_actor(const battle::actor_description_t& description, int32_t) override {
         main(facade_->add_actor(make_unit_actor_init(description)));
     }
+    void add_hidden_actor(const battle::actor_description_t& description, int32_t, std::weak_ptr<void> holder,
+                          uint8_t detail, bool second) override {
+        const auto& container = second ? facade_->get_sub_container() : facade_->get_main_container();
+        // Hidden, and kept off the radar, while the holder lives.
+        container->push(facade_->add_actor(make_unit_actor_init(description)))
+            ->push(facade_->hide_actor(description.unit_id, holder, true, detail != 0, -1))
+            ->push(facade_->attach_to_actor(description.unit_id, holder));
+    }
     void erase_actor(int32_t unit_id) override { main(facade_->erase_actor(unit_id)); }
     void hide_actor_while(int32_t unit_id, std::weak_ptr<void> holder, uint8_t detail) override {
         main(facade_->hide_actor(unit_id, std::move(holder), true, detail != 0, -1));

@@ -2,6 +2,7 @@
 
 #include "battle/base/system.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/texts.h"
 #include "battle/unit/unit.h"
 
@@ -21,7 +22,7 @@ void append_end(act::order_list_t& orders, std::shared_ptr<act::toppable_t> orde
     order->follows_last = 0;
     order->waits_for_units = 1;
     orders.push_back(std::move(order));
-    auto log = new_log_order(line);
+    auto log = new_text_log_order(line);
     log->subject = subject != nullptr ? subject->id : 0;
     orders.push_back(std::move(log));
 }

@@ -6,6 +6,7 @@
 #include "battle/base/turn_records.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/unit_outcome.h"
@@ -47,7 +48,7 @@ void report_marker_end(act::order_list_t& orders, const unit::unit_t& unit, int3
         text = kTextMarkerBEnded;
     if (text != 0)
         if (const auto message = plain_text(text))
-            orders.push_back(make_unit_log_order(unit, subject, narrow_text(*message)));
+            orders.push_back(make_log_order(unit, subject, narrow_text(*message)));
     auto marker = std::make_shared<act::upd_marker_t>();
     address_order(*marker, unit, subject);
     marker->flag = true;
@@ -66,7 +67,7 @@ void report_vanished_traps(act::order_list_t& orders, const unit::unit_t& unit,
         orders.push_back(std::move(removal));
         if (const auto message = plain_text(kTextTrapVanished)) {
             unit::append_lower_name(*message, *trap);
-            orders.push_back(make_unit_log_order(unit, subject, narrow_text(*message)));
+            orders.push_back(make_log_order(unit, subject, narrow_text(*message)));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "battle/logic/battle_states.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
@@ -488,7 +489,7 @@ void handle_unit_defeat(act::order_list_t& orders, unit::unit_t* killer, unit::u
     const unit::unit_t* by = subject.get();
     system_t* system = defeated.system;
     const auto log = [&](std::string text) {
-        if (!text.empty()) orders.push_back(make_unit_log_order(defeated, by, std::move(text)));
+        if (!text.empty()) orders.push_back(make_log_order(defeated, by, std::move(text)));
     };
     defeat_callbacks_t c;
     c.experience = [&](unit::unit_t& gainer, unit::unit_t&, int32_t amount) {

@@ -5,6 +5,7 @@
 
 #include "battle/base/logic_serial.h"
 #include "battle/base/system.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/texts.h"
@@ -54,20 +55,6 @@ act::show_log_t& add_show_log(act::action_t& order, std::string text, int32_t ti
     line.timing = timing;
     line.logic_serial = logic_serial;
     return line;
-}
-
-std::shared_ptr<act::log_t> new_log_order(std::string text) {
-    auto order = std::make_shared<act::log_t>();
-    order->text = std::move(text);
-    order->logic_serial = logic_serial;
-    return order;
-}
-
-std::shared_ptr<act::log_t> make_unit_log_order(const unit::object_t& unit, const unit::object_t* subject,
-                                                std::string text) {
-    auto order = new_log_order(std::move(text));
-    address_order(*order, unit, subject);
-    return order;
 }
 
 // ---- DP --------------------------------------------------------------------------------------------
@@ -136,7 +123,7 @@ void apply_dp_change(unit::player_unit_t& player, act::order_list_t& orders, int
     const dp_change_result_t result = player_dp_change(player, amount);
     if (!result.changed) return;
     add_change_dp_order(orders, player, result.dp, subject);
-    for (int32_t skill : result.ids) orders.push_back(new_log_order(usable_line(skill)));
+    for (int32_t skill : result.ids) orders.push_back(new_text_log_order(usable_line(skill)));
     if (result.ids.empty() || player.system == nullptr) return;
     for (const auto& [id, u] : player.system->units) {
         if (!u) continue;
@@ -227,22 +214,6 @@ act::show_levelup_t& add_show_levelup(act::action_t& order, const unit::unit_t& 
     return shown;
 }
 
-std::shared_ptr<act::change_lv_t> new_change_lv_order(const unit::unit_t& gainer, int32_t code, double hp,
-                                                      bool first, int32_t player_id) {
-    auto change = std::make_shared<act::change_lv_t>();
-    change->target = gainer.id;
-    change->level = gainer.level();
-    change->raw_hp = hp;
-    change->max_hp = gainer.max_hp();
-    change->code = code;
-    change->area = gainer.area();
-    change->hp_low = gainer.is_hp_low() ? 1 : 0;
-    change->type_bits = gainer.flags() & (unit::kTypePlayer | unit::kTypeValet);
-    change->first = first ? 1 : 0;
-    change->player_id = player_id;
-    return change;
-}
-
 void report_level_to_action(act::action_t& order, const unit::unit_t& unit,
                             const info::level_result_t& result, int32_t old_level, bool first,
                             std::optional<stratum::cell_t> effect_position) {
@@ -263,15 +234,11 @@ void report_level_to_orders(act::order_list_t& orders, const unit::unit_t& gaine
                             const unit::object_t& addressee, const info::level_result_t& result,
                             const unit::object_t* subject, int32_t old_level, bool first) {
     if (result.code == info::level_unchanged) return;
-    auto change = new_change_lv_order(gainer, result.code, gainer.raw_hp(), first, 0);
-    address_order(*change, addressee, subject);
-    orders.push_back(std::move(change));
+    orders.push_back(make_change_lv_order(addressee, subject, gainer, gainer.level(), gainer.raw_hp(),
+                                          gainer.max_hp(), gainer.is_hp_low() ? 1 : 0, first, result.code));
     level_messages_t messages = level_change_messages(gainer, result, old_level, std::nullopt);
-    for (std::string& line : messages.messages) {
-        auto log = new_log_order(std::move(line));
-        address_order(*log, addressee, subject);
-        orders.push_back(std::move(log));
-    }
+    for (std::string& line : messages.messages)
+        orders.push_back(make_log_order(addressee, subject, std::move(line)));
     for (const auto& [id, rect] : messages.effects) {
         auto effect = std::make_shared<act::singly_od>();
         effect->effect = kLearnEffect;

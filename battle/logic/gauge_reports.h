@@ -50,8 +50,6 @@ level_messages_t level_change_messages(const unit::unit_t& unit, const info::lev
 // The level display of a unit (its HP as given) as a sub-order, and as an order.
 act::show_levelup_t& add_show_levelup(act::action_t& order, const unit::unit_t& unit, int32_t code, double hp,
                                       bool first);
-std::shared_ptr<act::change_lv_t> new_change_lv_order(const unit::unit_t& gainer, int32_t code, double hp,
-                                                      bool first, int32_t player_id);
 void report_level_to_action(act::action_t& order, const unit::unit_t& unit,
                             const info::level_result_t& result, int32_t old_level, bool first,
                             std::optional<stratum::cell_t> effect_position);
@@ -62,11 +60,5 @@ void report_level_to_orders(act::order_list_t& orders, const unit::unit_t& gaine
 // A log line at a timing point of the action's motion (0: at once), stamped with
 // the current logic serial.
 act::show_log_t& add_show_log(act::action_t& order, std::string text, int32_t timing);
-// A plain log order stamped with the current logic serial.
-std::shared_ptr<act::log_t> new_log_order(std::string text);
-// A log order made for the unit: over [unit, subject] with a subject, else the
-// unit's own.
-std::shared_ptr<act::log_t> make_unit_log_order(const unit::object_t& unit, const unit::object_t* subject,
-                                                std::string text);
 
 }  // namespace quenlow::battle::logic

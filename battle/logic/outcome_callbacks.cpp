@@ -6,6 +6,7 @@
 #include "battle/base/system.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
@@ -72,14 +73,14 @@ void apply_unit_outcome_to_order_list(act::order_list_t& orders, unit::unit_t& u
     callbacks.message = [&](std::string& text, CL_TIMING, bool emphasis) {
         if (emphasis && unit.hostile_flags() != 0 && by != nullptr && by->party_flags() != 0) {
             // Addressed to the pair but still chained to the unit's commands.
-            auto log = new_log_order(text);
+            auto log = new_text_log_order(text);
             log->targets = make_unit_id_list(unit, *by);
             log->subject = 0;
             log->waits_for_units = 1;
             orders.push_back(std::move(log));
             return;
         }
-        push(new_log_order(text));
+        push(new_text_log_order(text));
     };
     callbacks.spare = ignore_spare;
     callbacks.footer = [&](int32_t race_id, float scale, bool in_form, bool disguise_only,
@@ -134,8 +135,11 @@ void apply_unit_outcome_to_order_list(act::order_list_t& orders, unit::unit_t& u
     };
     callbacks.level = [&](info::level_result_t result, std::string& text) {
         const auto player = unit.system != nullptr ? unit.system->get_active_player() : nullptr;
-        push(new_change_lv_order(unit, result.code, unit.current_hp(), true, player ? player->id : 0));
-        push(new_log_order(text));
+        auto change = make_change_lv_order(unit, by, unit, unit.level(), unit.current_hp(), unit.max_hp(),
+                                           unit.is_hp_low() ? 1 : 0, true, result.code);
+        change->player_id = player ? player->id : 0;  // the camera returns to the player afterwards
+        orders.push_back(std::move(change));
+        push(new_text_log_order(text));
     };
     apply_unit_outcome(unit, before, after, excluded, 0, callbacks);
 }

@@ -30,7 +30,6 @@ namespace quenlow::battle::logic {
 namespace {
 
 constexpr int32_t kAttackType = 2;
-constexpr int32_t kItemUseType = 1;
 constexpr int32_t kOwnPresentation = 0x23FFFFFF;
 constexpr int32_t kDeflectionCharge = 0x24000015;
 constexpr int32_t kTextDeflected = 260;

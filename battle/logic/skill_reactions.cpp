@@ -32,7 +32,6 @@ namespace quenlow::battle::logic {
 
 namespace {
 
-constexpr int32_t kItemUseType = 1;
 constexpr int32_t kUnsetDoa = INT32_MIN;  // a defeat without any reward
 constexpr int32_t kSkillWithoutRewards = 0x1000002B;
 constexpr int32_t kCounterKind = 90;

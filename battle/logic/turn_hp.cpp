@@ -13,6 +13,7 @@
 #include "battle/logic/damage.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
 #include "battle/stratum/grid.h"
@@ -142,9 +143,9 @@ void add_turn_heal(const hp_change_target_t& t, double amount, int32_t message) 
         std::string text = trim_trailing_blanks(amount_line(message, line, t.unit, healed));
         if (text.empty()) break;
         if (t.subject) {
-            t.orders.push_back(make_unit_log_order(t.unit, t.subject.get(), std::move(text)));
+            t.orders.push_back(make_log_order(t.unit, t.subject.get(), std::move(text)));
         } else {
-            auto log = make_unit_log_order(t.unit, nullptr, std::move(text));
+            auto log = make_log_order(t.unit, nullptr, std::move(text));
             log->delay = t.record.delay;
             t.orders.push_back(std::move(log));
         }
@@ -162,7 +163,7 @@ void add_turn_damage(const hp_change_target_t& t, double amount, int32_t message
     const int32_t n = std::min(-1, float_to_i32(round_half_even(amount)));
     t.record.delta += n;
     t.record.amounts.push_back(n);
-    t.orders.push_back(make_unit_log_order(t.unit, t.subject.get(), amount_line(message, 0, t.unit, -n)));
+    t.orders.push_back(make_log_order(t.unit, t.subject.get(), amount_line(message, 0, t.unit, -n)));
 }
 
 // ---- applying ----
@@ -213,7 +214,7 @@ bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pend
                                                                   : kTextDies;
         if (const auto text = plain_text(id)) {
             unit::append_unit_name(*text, unit);
-            orders.push_back(make_unit_log_order(unit, by, narrow_text(*text)));
+            orders.push_back(make_log_order(unit, by, narrow_text(*text)));
         }
     }
     if ((data_flags & unit::kEventFlag) != 0) {

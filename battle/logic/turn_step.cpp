@@ -10,6 +10,7 @@
 #include "battle/base/system.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/player_commands.h"
 #include "battle/logic/skill_executor.h"
 #include "battle/logic/skill_use.h"
@@ -758,7 +759,7 @@ void count_down_alert(turn_state_t& s) {
     auto text = plain_text(187);
     std::string line = text ? narrow_text(*text) : std::string();
     if (line.empty()) return;
-    auto log = new_log_order(std::move(line));
+    auto log = new_text_log_order(std::move(line));
     log->subject = s.current_actor_id();
     s.orders.push_back(std::move(log));
 }
@@ -822,10 +823,10 @@ bool report_arrival_at_cell(act::order_list_t& orders, unit::unit_t& unit) {
         address_order(*speak, unit, nullptr);
         speak->cue = "sb050";
         orders.push_back(std::move(speak));
-        orders.push_back(new_log_order(item_line(15, *item)));
+        orders.push_back(new_text_log_order(item_line(15, *item)));
     }
     for (const auto& item : result.left)
-        if (item) orders.push_back(new_log_order(item_line(143, *item)));
+        if (item) orders.push_back(new_text_log_order(item_line(143, *item)));
     return result.stop;
 }
 

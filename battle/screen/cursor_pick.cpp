@@ -194,9 +194,7 @@ void refresh_target_markers(main_t& controller) {
         controller.target_markers.push_back(controller.system->floor->grid_frame(controller.target_rect));
     const auto player = controller.system->get_active_player();
     if (player && !(player->area() == controller.target_rect)) {
-        const stratum::float2_t from = stratum::grid_area_center(player->area());
-        const stratum::float2_t to = stratum::grid_area_center(controller.target_rect);
-        const int32_t dir = stratum::angle_to_direction(stratum::vector2_angle(to.x - from.x, to.z - from.z));
+        const int32_t dir = direction_to_target(player->area(), controller.target_rect);
         if (dir != -1) {
             const auto& screen = controller.cursor.screen;
             const auto& saved = controller.saved_cursor_position;
@@ -207,6 +205,12 @@ void refresh_target_markers(main_t& controller) {
         }
     }
     controller.target_markers.push_back(core::request_cursor(kSelfCursor));
+}
+
+int32_t direction_to_target(const stratum::both_edge_t& player_area, const stratum::both_edge_t& target) {
+    const stratum::float2_t from = stratum::grid_area_center(player_area);
+    const stratum::float2_t to = stratum::grid_area_center(target);
+    return stratum::angle_to_direction(stratum::vector2_angle(to.x - from.x, to.z - from.z));
 }
 
 std::vector<std::shared_ptr<void>> register_cursor_texts(main_t& controller) {

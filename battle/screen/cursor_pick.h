@@ -55,6 +55,9 @@ void update_mouse_target(main_t& controller);
 // Rebuilds the target's floor frame and the cursor kind; may turn the player toward
 // the target when the mouse moved.
 void refresh_target_markers(main_t& controller);
+// The direction from the centre of the player's rectangle to the centre of the
+// target's (-1 when they share it).
+int32_t direction_to_target(const stratum::both_edge_t& player_area, const stratum::both_edge_t& target);
 
 // Registers the three overlay lines of the record with the battle core's developer
 // overlay; they show while the returned handles live.

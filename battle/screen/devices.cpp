@@ -145,6 +145,7 @@ lower_result_t main_t::activate_device(unit::ltrap_t& device, unit::unit_t* unit
         result.sealed = true;
         return result;
     }
+    result.acted = true;
 
     bool acts = true;
     int32_t balloon = 0;

@@ -51,6 +51,15 @@ void log_line(const bt_text_message_t& message) {
     if (screen_services().log) screen_services().log(logic_serial, std::string(line.c_str(), line.length()));
 }
 
+// A line of a change made without a turn: it stands in the second container, beside
+// the change's sound, not behind the actors' motions.
+void log_line_beside(const bt_text_message_t& message) {
+    const Interface::interface_t* f = screen_facade();
+    if (f == nullptr) return log_line(message);
+    if (Interface::node_ptr line = f->log(logic_serial, message.to_narrow()))
+        f->get_sub_container()->push(line);
+}
+
 bt_text_message_t item_message(int32_t id, const data::item_t& item, const data::item_t* second = nullptr) {
     bt_text_message_t message = get_bt_plain_text(id);
     message.fill(2, item.short_name(true).c_str(), nullptr);
@@ -105,11 +114,18 @@ unit::lower_list_t objects_at_feet(battle_system_t& system, const unit::unit_t& 
     return system.lowers_index.objects_in_area(player.area());
 }
 
-void hide_actor(main_t* controller, int32_t id) {
+// The controller keeps no chain of its own between turns: the actor is hidden from
+// the main container, before the throw that shows it again.
+void hide_actor(int32_t id) {
     const Interface::interface_t* f = screen_facade();
     if (f == nullptr) return;
-    (void)controller;
     f->get_main_container()->push(f->make_hide_actor_command(id, {}));
+}
+
+// What a pick-up or a device at the feet said, as the pass after a turn plays it:
+// the lines behind the handler's chain, then the pause that lets them be read.
+void play_notes(lower_notes_t& notes, const lower_result_t& result) {
+    notes.pause_after(notes.flush(result.chain, nullptr));
 }
 
 // The equip result's presentation; then the player's turn passes as a stay turn.
@@ -119,9 +135,15 @@ int32_t finish_equipment_change(main_t& controller, data::result_id result, inpu
     const auto player = system.get_active_player();
     if (player) {
         const Interface::interface_t* f = screen_facade();
+        // The change's commands run one after another: the gauge, then the binding's
+        // look, held for its wait before the tracked state is let go.
+        Interface::node_ptr chain = f != nullptr ? f->get_main_container()->after_all() : nullptr;
+        auto then = [&chain](Interface::node_ptr node) {
+            if (chain && node) chain = chain->push(std::move(node));
+        };
         if (result > 0 && f != nullptr) {
             const double raw = player->raw_hp(), max = player->max_hp();
-            f->get_main_container()->push(f->set_pc_hp(raw < 1.0 ? 0.0 : std::min(raw, max), max, false));
+            then(f->set_pc_hp(raw < 1.0 ? 0.0 : std::min(raw, max), max, false));
         }
         if (result == data::item_result::kDoneStaysBound) {
             bt_text_message_t message = get_bt_plain_text(kBoundMessage);
@@ -129,11 +151,10 @@ int32_t finish_equipment_change(main_t& controller, data::result_id result, inpu
             log_line(message);
             if (f != nullptr) {
                 auto slot = std::make_shared<int>(0);
-                const auto& main = f->get_main_container();
-                main->push(f->play_singly(kBindingPresentation, player->area(), player->id, player->area()));
-                main->push(f->play_anime_state_tracked(player->id, kTrackedState, slot, nullptr));
-                main->push(f->wait_time(kBindingWait));
-                main->push(f->discard_all({slot}));
+                then(f->play_singly(kBindingPresentation, player->area(), player->id, player->area()));
+                then(f->play_anime_state_tracked(player->id, kTrackedState, slot, nullptr));
+                then(f->wait_time(kBindingWait));
+                then(f->discard_all({slot}));
             }
         }
         if (!controller.ended()) controller.run_stay_turn(*player, player->kind27_flag(), frame, -1);
@@ -152,9 +173,8 @@ int32_t pick_up_from_feet(main_t& controller, const data::item_t& item, bool qui
     lower_notes_t notes(system);
     const lower_result_t result = controller.pick_up_item(*lying, notes);
     if (result.index < 0) return kMenuRefused;
-    if (!quiet)
-        for (const std::string& line : notes.lines)
-            if (screen_services().log) screen_services().log(logic_serial, line);
+    if (quiet) notes.lines.clear();
+    play_notes(notes, result);
     if (new_index != nullptr) *new_index = result.index;
     return kItemsChanged;
 }
@@ -334,7 +354,7 @@ bool prepare_throw(battle_system_t& system, int32_t index, throw_record_t& out, 
     if (!lying) return false;
     items.modify();
     items.use_one(index, one.is_equipment());
-    hide_actor(nullptr, lying->id);
+    hide_actor(lying->id);
     out.user = player;
     out.item = std::move(lying);
     out.direction = direction;
@@ -368,7 +388,7 @@ int32_t throw_foot_item(main_t& controller, const data::item_t& item, inputter::
             thrown = btl_add_select_item(system, *one.info, lying->cell(), one, false);
             if (!thrown) continue;
             --lying->item.stack;
-            hide_actor(&controller, thrown->id);
+            hide_actor(thrown->id);
         }
         auto use = logic::skill_use_t::for_item(thrown, direction, effect, nullptr);
         run_menu_skill(controller, *player, frame, *use);
@@ -439,7 +459,7 @@ int32_t unequip_item(battle_system_t& system, int32_t index) {
         data::invalidate_party_passives();
     }
     refresh_player_hp_gauge(system);
-    log_line(item_message(kUnequippedMessage, *items.at(index)));
+    log_line_beside(item_message(kUnequippedMessage, *items.at(index)));
     return kItemsChanged;
 }
 
@@ -492,7 +512,7 @@ int32_t put_item(battle_system_t& system, int32_t index, uint8_t& done) {
     if (!lying) return kMenuRefused;
     if (const Interface::interface_t* f = system.interface ? system.interface->commands() : nullptr)
         queue_drop_fall(system, f->push_after_actor(lying->id), lying->id, {}, 0.0);
-    log_line(item_message(kPutDownMessage, whole));
+    log_line_beside(item_message(kPutDownMessage, whole));
     if (const Interface::interface_t* f = screen_facade())
         f->get_sub_container()->push(f->play_se_cstr("sb050", 1.0f));
     done = 0;
@@ -563,9 +583,8 @@ int32_t use_foot_trap(main_t& controller, const info::unitinf_t* record) {
     lower_notes_t notes(system);
     notes.add(*trap);
     const lower_result_t result = controller.activate_device(*trap, player.get(), notes);
-    for (const std::string& line : notes.lines)
-        if (screen_services().log) screen_services().log(logic_serial, line);
-    return result.sealed ? kMenuRefused : kMenuCommandStarted;
+    play_notes(notes, result);
+    return result.acted ? kMenuCommandStarted : kMenuRefused;
 }
 
 void install_dungeon_items() {

@@ -38,6 +38,7 @@ struct lowers_t {
 struct lower_result_t {
     bool sealed = false;  // a device held back by stopped time
     bool stop = false;    // a skill trap reported a negative result: collect again
+    bool acted = false;   // the device went off (an inert one, or one sealed, did not)
     int32_t index = -1;   // a picked-up item's position in the inventory, else -1
     std::weak_ptr<void> window;
     Interface::node_ptr chain;

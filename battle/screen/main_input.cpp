@@ -8,8 +8,10 @@
 #include "battle/ai/usability.h"
 #include "battle/base/logic_serial.h"
 #include "battle/logic/skill_use.h"
+#include "battle/screen/cursor_pick.h"
 #include "battle/screen/key_config.h"
 #include "battle/screen/main.h"
+#include "battle/screen/menu_commands.h"
 #include "battle/screen/screen_services.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/battle_system.h"
@@ -31,7 +33,6 @@ constexpr double kHoverWindow = 0.05;  // two direction keys pressed within it m
 constexpr double kHeldRequestDelay = 0.1;
 constexpr int32_t kBumpAnyUnitPassive = 133;
 constexpr int32_t kSkillShortcutIds[3] = {0x10000050, 0x10000051, 0x10000052};
-constexpr int32_t kPartySkill = 0x1000002C;
 constexpr int32_t kNoFaceNextPassive = 0x24000006;
 
 // Shared by every controller: when a direction request may first step.
@@ -240,6 +241,11 @@ command_t main_t::read_command(inputter::state_t& frame) {
     const press_t click = latch_click.take(now);
     if (click.fired && (last_turn_kind == kTurnNone || last_turn_kind == kCommandAttack) && walker &&
         ((target_valid && !target_is_player) || (!target_valid && turn_held))) {
+        // The blow goes where the target look points, not where the player faced.
+        if (!no_target_look && !target_markers.empty() && !(target_rect == walker->area())) {
+            const int32_t dir = direction_to_target(walker->area(), target_rect);
+            if (dir != -1) turn_in_place(dir, true);
+        }
         return {kCommandAttack, -1};
     }
 
@@ -385,9 +391,8 @@ bool main_t::use_skill_shortcut(inputter::state_t& frame, int32_t skill_id) {
         // The dungeon data interface made for the use advances the serial.
         ++logic_serial;
         const auto user = player();
-        const bool usable =
-            user && logic::can_use_with_mp(*user, *record) && (skill_id != kPartySkill || user);
-        if (usable) {
+        // The same test as the skill menu's inside the dungeon.
+        if (user && can_use_skill(*system, record)) {
             if (screen_services().run_menu_skill) {
                 screen_services().run_menu_skill(*this, *user, *record, frame);
             } else {

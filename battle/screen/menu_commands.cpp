@@ -7,6 +7,7 @@
 #include "battle/base/act_records.h"
 #include "battle/base/logic_serial.h"
 #include "battle/base/suborder_records.h"
+#include "battle/logic/action_helpers.h"
 #include "battle/logic/player_commands.h"
 #include "battle/logic/skill_executor.h"
 #include "battle/logic/skill_use.h"
@@ -36,6 +37,12 @@ constexpr int32_t kActOnItemUse = 6;
 constexpr int32_t kIdentifiedMessage = 130;
 constexpr int32_t kCombinedMessage = 134;
 constexpr int32_t kPartySkill = 0x1000002C;
+// The companion repositioning that sends the party back to its remembered formation.
+constexpr int32_t kRepositionAction = 55;
+constexpr int32_t kReturnToFormation = 0x220000FB;
+// The toggle summon, named by its own text while its companion stands on the floor.
+constexpr int32_t kToggleSummonAction = 75;
+constexpr int32_t kSummonedNameVariant = 3;
 constexpr int32_t kDeviltryCostText = 180;
 constexpr size_t kDeviltryCostOffset = 8;  // 16 bits of the btDeviltry record
 constexpr uint32_t kTraitKnown = 0x10;
@@ -117,6 +124,14 @@ void apply_item_effect(battle_system_t& system, const data::item_t& used, logic:
 
 std::shared_ptr<unit::player_unit_t> active_player(main_t& controller) {
     return controller.system != nullptr ? controller.system->get_active_player() : nullptr;
+}
+
+// Whether a companion that the skill brought stands on the floor.
+bool summoned_by(const battle_system_t& system, int32_t skill) {
+    for (const auto& [id, unit] : system.units)
+        if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(unit.get()))
+            if (valet->spare == skill) return true;
+    return false;
 }
 
 }  // namespace
@@ -230,6 +245,16 @@ bool can_use_skill(battle_system_t& system, const info::skillinf_t* skill) {
     if (skill == nullptr || !player) return false;
     if (!logic::can_use_with_mp(*player, *skill)) return false;
     if (skill->skill_id() == kPartySkill && !system.get_active_player()) return false;
+    // Back to the formation only while the one remembered is this party's.
+    const std::vector<const info::skillinf_t*> actions = logic::skill_action_records(*skill);
+    if (!actions.empty() && actions.front()->word28() == kRepositionAction &&
+        actions.front()->read_i32(32) == kReturnToFormation) {
+        const data::dungeon_record_t& run = data::get_dungeon_section().get();
+        const std::set<int32_t>& party = data::game_data().avalet.get();
+        if (!run.per_turn_flag || run.key_map.size() != party.size()) return false;
+        for (const int32_t id : party)
+            if (run.key_map.count(id) == 0) return false;
+    }
     return true;
 }
 
@@ -256,6 +281,13 @@ std::string get_skill_name(battle_system_t& system, int32_t id, const info::skil
             const counted_string_t& text = get_bt_text(8, entry.item_id);
             if (text.length() != 0) return std::string(text.c_str(), text.length());
         }
+    }
+    if (const counted_string_t& summoned = get_bt_text_variant(1, id, kSummonedNameVariant);
+        summoned.length() != 0 && skill != nullptr && summoned_by(system, id)) {
+        bool toggles = false;
+        for (const info::skillinf_t* action : logic::skill_action_records(*skill))
+            toggles = toggles || action->word28() == kToggleSummonAction;
+        if (toggles) return std::string(summoned.c_str(), summoned.length());
     }
     const counted_string_t& text = get_bt_text_variant(1, id, 1);
     return std::string(text.c_str(), text.length());

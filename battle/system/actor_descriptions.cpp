@@ -87,21 +87,24 @@ actor_description_t describe_lower_actor(const battle_system_t& system, const un
     return d;
 }
 
+valet_panel_t valet_panel_of(const unit::valet_unit_t& valet) {
+    valet_panel_t panel;
+    panel.unit_id = valet.id;
+    panel.record_id = valet.race_id();
+    panel.level = valet.level();
+    panel.hp = valet.raw_hp();
+    panel.hp_max = valet.max_hp();
+    panel.order = valet.cockpit;
+    panel.order_flag = valet.cockpit_flag;
+    return panel;
+}
+
 void after_unit_actor(battle_system_t& system, unit::unit_t& unit, int32_t flag) {
     presentation_t* p = system.interface.get();
     if (p == nullptr) return;
     if (flag != 2) {
-        if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&unit)) {
-            valet_panel_t panel;
-            panel.unit_id = valet->id;
-            panel.record_id = valet->race_id();
-            panel.level = valet->level();
-            panel.hp = valet->raw_hp();
-            panel.hp_max = valet->max_hp();
-            panel.order = valet->cockpit;
-            panel.order_flag = valet->cockpit_flag;
-            p->add_valet_cockpit(panel);
-        }
+        if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&unit))
+            p->add_valet_cockpit(valet_panel_of(*valet));
     }
     std::vector<int32_t> ids = unit.display_condition_ids();
     std::vector<int32_t> raw;

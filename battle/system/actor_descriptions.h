@@ -15,6 +15,7 @@ class battle_system_t;
 namespace unit {
 class unit_t;
 class lower_t;
+class valet_unit_t;
 }  // namespace unit
 
 // The actor kind of a unit by its party byte and enemy kind byte (and record).
@@ -24,6 +25,9 @@ int32_t lower_actor_kind(const info::unitinf_t* record);
 
 actor_description_t describe_unit_actor(const battle_system_t& system, const unit::unit_t& unit);
 actor_description_t describe_lower_actor(const battle_system_t& system, const unit::lower_t& object);
+
+// A companion's HUD panel: its HP, level and place in the party.
+valet_panel_t valet_panel_of(const unit::valet_unit_t& valet);
 
 // flag: 0 while the battle is being set up, 1 in a restore, 2 afterwards.
 void after_unit_actor(battle_system_t& system, unit::unit_t& unit, int32_t flag);

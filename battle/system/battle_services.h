@@ -123,6 +123,14 @@ public:
     // A new actor; flag 0 while the battle is being set up (the root container), 1 in
     // a restore, 2 afterwards (the container of the moment).
     virtual void add_actor(const actor_description_t&, int32_t /*flag*/) {}
+    // A new actor hidden at once, and kept off the radar, while the holder lives
+    // (detail: the hide command's byte), both following the actor's own command;
+    // `second` queues them in "sub" instead.
+    virtual void add_hidden_actor(const actor_description_t& description, int32_t flag,
+                                  std::weak_ptr<void> holder, uint8_t detail, bool /*second*/) {
+        add_actor(description, flag);
+        hide_actor_while(description.unit_id, std::move(holder), detail);
+    }
     virtual void erase_actor(int32_t /*unit_id*/) {}
     virtual void preload_actor(int32_t /*race*/) {}
     // Hides the actor while the holder lives (detail: the hide command's byte).

@@ -5,6 +5,7 @@
 #include "battle/actions/action_services.h"
 #include "battle/base/act_records.h"
 #include "battle/base/suborder_records.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/system/battle_service_install.h"
 #include "battle/system/battle_system.h"
@@ -46,11 +47,7 @@ void drop_into_orders(act::order_list_t& orders, unit::unit_t& defeated, const d
     const std::shared_ptr<unit::litem_t> dropped = place_drop(defeated, item, token);
     if (!dropped) return;
     // The item shows when the order of the defeated unit that holds it is played.
-    auto shown = std::make_shared<act::discard_t>();
-    shown->subject = defeated.id;
-    shown->waits_for_units = 1;
-    shown->tokens.push_back(std::move(token));
-    orders.push_back(std::move(shown));
+    orders.push_back(logic::new_discard_order(defeated, std::move(token)));
 }
 
 void drop_into_action(act::action_t& order, unit::unit_t& defeated, const data::item_t& item, double) {

@@ -18,6 +18,7 @@
 #include "battle/ai/usability.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/gauge_reports.h"
+#include "battle/logic/order_makers.h"
 #include "battle/logic/services.h"
 #include "battle/logic/texts.h"
 #include "battle/system/battle_service_install.h"
@@ -79,7 +80,7 @@ bool companion_doom_ended(act::order_list_t& orders, unit::unit_t& companion, un
     companion.set_hp(0.0, false);
     erase_unit(companion);
     orders.push_back(
-        logic::make_unit_log_order(companion, subject, logic::unit_line(kTextCompanionLeaves, companion)));
+        logic::make_log_order(companion, subject, logic::unit_line(kTextCompanionLeaves, companion)));
     logic::reveal_unit(orders, companion);
     logic::emit_dead_to_hide(orders, companion, subject, 0);
     return true;

@@ -76,11 +76,7 @@ std::shared_ptr<unit::enemy_unit_t> make_enemy(battle_system_t& system, const en
             return false;
         });
     }
-    if (!o.silent) {
-        queue_unit_actor(system, *enemy);
-        if (o.chain && system.interface)
-            system.interface->hide_actor_while(enemy->id, o.chain, o.hide_detail);
-    }
+    if (!o.silent) queue_enemy_actor(system, *enemy, o.chain, o.hide_detail);
     if ((kind & 0x02u) != 0) system.state.boss_list.push_back(enemy);
     return enemy;
 }

@@ -16,6 +16,7 @@
 #include "data/drop_tables.h"
 #include "data/formulas.h"
 #include "data/game_data.h"
+#include "data/item_ops.h"
 #include "data/record_tables.h"
 
 namespace quenlow::battle {
@@ -37,8 +38,7 @@ void enter_lower(battle_system_t& system, const std::shared_ptr<unit::lower_t>& 
 }
 
 void present_lower(battle_system_t& system, unit::lower_t& object, const std::shared_ptr<int32_t>& chain) {
-    queue_lower_actor(system, object);
-    if (chain && system.interface) system.interface->hide_actor_while(object.id, chain, 0);
+    queue_lower_actor(system, object, chain);
 }
 
 int32_t floor_level(const battle_system_t& system, const info::floorinf_t* record) {
@@ -265,9 +265,11 @@ data::item_t roll_floor_item(battle_system_t& system, const info::unitinf_t& rec
     data::item_t item;
     item.init_from_info(&record, 0);
     const int32_t kind = record.kind();
-    if (kind == 6 || kind == 10 || kind == 11)
+    if (kind == 6 || kind == 10 || kind == 11) {
+        // The record's own count; a record that gives none still makes one piece.
+        item.stack = std::max(1, data::item_stack_init(record));
         item.roll_identified(system.state.rng_acquire);
-    else
+    } else
         item.roll_new_equipment(drop_context(system, floor_record), system.state.rng_acquire);
     return item;
 }

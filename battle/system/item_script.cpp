@@ -364,8 +364,9 @@ int can_equip(lua_State* L) {
 int equip(lua_State* L) {
     const int32_t unit = script_int(L, 1);
     if (!entry_selected() || ref().list != &data::items_list()) return push_script_bool(L, false);
-    // Only equipment has an owner: anything else is left as it is.
-    if (!ref().get()->is_equipment()) return push_script_bool(L, false);
+    // Only equipment has an owner: anything else is left as it is, and the call
+    // still counts as done.
+    if (!ref().get()->is_equipment()) return push_script_bool(L, true);
     item_list_t& items = data::items_list();
     items.modify();
     items.equip(ref().index, unit, false, {});

@@ -145,8 +145,9 @@ bool btl_set_player_script(int32_t x, int32_t z, int32_t dir) {
     }
     battle_system_t* system = battle_system();
     if (system == nullptr) return false;
-    if (!set_player(*system, id, {from_script(x), from_script(z)}, dir).ok) return false;
-    finish_player_setup(*system);
+    const set_player_result_t setup = set_player(*system, id, {from_script(x), from_script(z)}, dir);
+    if (!setup.ok) return false;
+    finish_player_setup(*system, setup);
     return true;
 }
 

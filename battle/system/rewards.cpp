@@ -16,6 +16,7 @@
 #include "battle/unit/object.h"
 #include "data/drop_tables.h"
 #include "data/game_data.h"
+#include "data/item_ops.h"
 #include "data/items.h"
 #include "data/record_tables.h"
 #include "data/run_state.h"
@@ -158,8 +159,8 @@ std::optional<stratum::cell_t> reward_cell(battle_system_t& system, const info::
     return found.cell;
 }
 
-// The new item's attributes: a stack of one with its trait roll, or equipment rolled
-// for the current floor and never bound; then identified.
+// The new item's attributes: the record's count with its trait roll, or equipment
+// rolled for the current floor and never bound; then identified.
 data::item_t rolled_item(battle_system_t& system, data::item_t item) {
     if (item.is_equipment()) {
         data::floor_drop_context_t context;
@@ -173,7 +174,7 @@ data::item_t rolled_item(battle_system_t& system, data::item_t item) {
         item.roll_new_equipment(context, system.state.rng_acquire);
         item.flags &= ~data::kItemBound;
     } else {
-        item.stack = 1;
+        item.stack = std::max(1, data::item_stack_init(*item.info));
         item.roll_identified(system.state.rng_acquire);
     }
     item.set_identified(true);

@@ -6,8 +6,8 @@
 
 #include "battle/actions/action_services.h"
 #include "battle/actions/call_variant_services.h"
-#include "battle/ai/range_resolution.h"
 #include "battle/ai/placement.h"
+#include "battle/ai/range_resolution.h"
 #include "battle/logic/sight_scope.h"
 #include "battle/system/battle_service_install.h"
 #include "battle/system/battle_system.h"
@@ -29,7 +29,8 @@ namespace {
 // the system they are given, so tests use them on their own battle.
 void install_call_variant_placement() {
     actions::call_variant_services_t& v = actions::call_variant_services();
-    v.kind_fits = [](const system_t* system, const info::unitinf_t& record, stratum::cell_t cell, int32_t kind) {
+    v.kind_fits = [](const system_t* system, const info::unitinf_t& record, stratum::cell_t cell,
+                     int32_t kind) {
         return system != nullptr &&
                logic::can_place_rect(system, cell, record.read_i32(0), record.read_i32(16), kind, false, 0);
     };
@@ -73,14 +74,22 @@ void install_summon_services() {
                            std::shared_ptr<void>& held) -> std::shared_ptr<unit::valet_unit_t> {
         battle_system_t* system = battle_system();
         if (system == nullptr) return nullptr;
+        // A summoned companion faces as the player does and appears when the summon
+        // is played: its actor stays hidden while the handle the action keeps lives.
+        // The action adds its panel itself.
         add_companion_options_t options;
         options.value = skill;
+        options.player_direction = true;
         if (anchor) options.centre = anchor->begin;
         options.cell = position;
         options.key_flag = called_mark != 0;
-        auto valet = add_companion(*system, kind, options);
-        if (valet) held = std::make_shared<int32_t>(valet->id);
-        return valet;
+        auto handle = std::make_shared<int32_t>(0);
+        options.hidden_while = handle;
+        const added_companion_t added = add_companion(*system, kind, options);
+        if (!added) return nullptr;
+        *handle = added->id;
+        held = std::move(handle);
+        return added.valet;
     };
     a.lay_trap = [](const info::unitinf_t& record, stratum::cell_t cell, bool ignited,
                     std::shared_ptr<int32_t> token, int32_t) -> std::shared_ptr<unit::lower_t> {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "battle/ai/placement.h"
+#include "battle/base/interface.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/conditions.h"
 #include "battle/logic/moved_units.h"
@@ -20,6 +21,7 @@
 #include "data/game_data.h"
 #include "data/record_tables.h"
 #include "data/run_state.h"
+#include "engine/driver.h"
 
 namespace quenlow::battle {
 
@@ -84,6 +86,13 @@ std::optional<stratum::cell_t> find_cell_toward(battle_system_t& system, const i
     return std::nullopt;
 }
 
+// Behind everything the first container holds now: what was just queued for a unit
+// runs before whatever is chained here.
+command_node_t node_behind_queue(const battle_system_t& system) {
+    const Interface::interface_t* f = system.interface ? system.interface->commands() : nullptr;
+    return f != nullptr ? f->get_main_container()->after_all() : nullptr;
+}
+
 void drop_player_units_but(battle_system_t& system, int32_t keep) {
     for (auto it = system.units.begin(); it != system.units.end();) {
         const auto& unit = it->second;
@@ -116,10 +125,23 @@ void queue_unit_actor(battle_system_t& system, unit::unit_t& unit) {
     after_unit_actor(system, unit, flag);
 }
 
-void queue_lower_actor(battle_system_t& system, unit::lower_t& object) {
+void queue_enemy_actor(battle_system_t& system, unit::unit_t& enemy, const std::shared_ptr<void>& chain,
+                       uint8_t hide_detail) {
+    if (!chain) return queue_unit_actor(system, enemy);
     if (!system.interface) return;
     const int32_t flag = actor_flag_now(system);
-    system.interface->add_actor(describe_lower_actor(system, object), flag);
+    system.interface->add_hidden_actor(describe_unit_actor(system, enemy), flag, chain, hide_detail,
+                                       flag == 2);
+    after_unit_actor(system, enemy, flag);
+}
+
+void queue_lower_actor(battle_system_t& system, unit::lower_t& object, const std::shared_ptr<void>& chain) {
+    if (!system.interface) return;
+    const int32_t flag = actor_flag_now(system);
+    if (chain)
+        system.interface->add_hidden_actor(describe_lower_actor(system, object), flag, chain, 0, false);
+    else
+        system.interface->add_actor(describe_lower_actor(system, object), flag);
     after_lower_actor(system, object, flag);
 }
 
@@ -138,6 +160,7 @@ set_player_result_t set_player(battle_system_t& system, int32_t race, stratum::c
     set_player_result_t result;
     result.player = make_player_from_save(system, race, cell, dir, true);
     if (!result.player) return {};
+    result.player_node = node_behind_queue(system);
     system.state.reference_cell = index_of_cell(system, result.player->area().begin);
 
     // The roster's order first, then the rest of the active set by id.
@@ -150,7 +173,10 @@ set_player_result_t set_player(battle_system_t& system, int32_t race, stratum::c
     for (const int32_t id : ids) {
         add_companion_options_t options;
         options.centre = result.player->area().begin;
-        if (auto valet = add_companion(system, id, options)) result.companions[valet->id] = valet;
+        if (const added_companion_t added = add_companion(system, id, options)) {
+            result.companions[added->id] = added.valet;
+            result.companion_nodes[added->id] = added.node;
+        }
     }
 
     if (system.floor_start_pending) {
@@ -207,7 +233,8 @@ std::shared_ptr<unit::player_unit_t> make_player_from_save(battle_system_t& syst
     return player;
 }
 
-void refresh_player_actor(battle_system_t& system, unit::unit_t& unit, int32_t flag) {
+void refresh_player_actor(battle_system_t& system, unit::unit_t& unit, const command_node_t& node,
+                          int32_t flag) {
     bool changed = false;
     const unit::passive_list_t* list = unit.passive_list();
     if (list != nullptr && !list->empty()) {
@@ -235,13 +262,22 @@ void refresh_player_actor(battle_system_t& system, unit::unit_t& unit, int32_t f
         std::sort(ids.begin(), ids.end());
         std::vector<int32_t> raw;
         unit.display_condition_ids_raw(raw);
-        system.interface->set_conditions(unit.id, ids, raw);
+        const Interface::interface_t* f = system.interface->commands();
+        if (node && f != nullptr)
+            node->push(f->set_conditions(unit.id, ids, {}));
+        else
+            system.interface->set_conditions(unit.id, ids, raw);
     }
 }
 
-void finish_player_setup(battle_system_t& system) {
-    if (auto player = find_active_player(system)) refresh_player_actor(system, *player, 1);
-    for (const auto& valet : live_companions(system)) refresh_player_actor(system, *valet, 0);
+void finish_player_setup(battle_system_t& system, const set_player_result_t& setup) {
+    if (auto player = find_active_player(system)) refresh_player_actor(system, *player, setup.player_node, 1);
+    for (const auto& valet : live_companions(system)) {
+        const auto it = setup.companion_nodes.find(valet->id);
+        refresh_player_actor(system, *valet, it != setup.companion_nodes.end() ? it->second : nullptr, 0);
+    }
+    // The set-up changed what the entries hold: each is written afresh at the next save.
+    for (auto& [id, entry] : data::get_status_section().modify().units) entry.mark_changed();
 }
 
 // ---- companions ----
@@ -266,10 +302,10 @@ bool can_add_companion(battle_system_t& system, int32_t valet_id) {
     return companion_candidate(system, valet_id).has_value();
 }
 
-std::shared_ptr<unit::valet_unit_t> add_companion(battle_system_t& system, int32_t valet_id,
-                                                  const add_companion_options_t& options) {
+added_companion_t add_companion(battle_system_t& system, int32_t valet_id,
+                                const add_companion_options_t& options) {
     const auto candidate = companion_candidate(system, valet_id);
-    if (!candidate) return nullptr;
+    if (!candidate) return {};
     const unit::player_unit_t& player = *candidate->player;
     int32_t dir = player.dir() >= 0 && player.dir() <= 7 ? (player.dir() + 2) % 8 : -1;
     if (options.player_direction) dir = player.dir();
@@ -281,7 +317,7 @@ std::shared_ptr<unit::valet_unit_t> add_companion(battle_system_t& system, int32
         const auto found =
             find_cell_toward(system, *candidate->record, options.centre.value_or(player.area().begin), dir,
                              player.area().begin);
-        if (!found) return nullptr;
+        if (!found) return {};
         cell = *found;
     }
 
@@ -291,7 +327,7 @@ std::shared_ptr<unit::valet_unit_t> add_companion(battle_system_t& system, int32
     extension.cockpit_flag = options.key_flag;
     extension.spare = options.value;
     auto valet = unit::create_valet(system, candidate->record, cell, dir, extension);
-    if (!valet) return nullptr;
+    if (!valet) return {};
     valet->store_hp(DBL_MAX);
     valet->passive_list_for_write()->clear();
     register_valet(system, valet);
@@ -299,7 +335,11 @@ std::shared_ptr<unit::valet_unit_t> add_companion(battle_system_t& system, int32
     system.units.insert_or_assign(valet->id, valet);
     unit::watch_npc(valet);
     queue_unit_actor(system, *valet);
-    return valet;
+    if (system.interface) {
+        if (options.add_panel) system.interface->add_valet_cockpit(valet_panel_of(*valet));
+        if (options.hidden_while) system.interface->hide_actor_while(valet->id, options.hidden_while, 0);
+    }
+    return {valet, node_behind_queue(system)};
 }
 
 // ---- questions ----

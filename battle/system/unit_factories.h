@@ -21,6 +21,9 @@
 namespace quenlow::info {
 struct unitinf_t;
 }
+namespace quenlow::driver {
+class node_t;
+}
 
 namespace quenlow::battle {
 
@@ -38,13 +41,24 @@ int32_t appearance_race(const info::unitinf_t& record);
 int32_t actor_flag_now(const battle_system_t& system);
 // Queues a new unit's actor and its after-creation commands.
 void queue_unit_actor(battle_system_t& system, unit::unit_t& unit);
-void queue_lower_actor(battle_system_t& system, unit::lower_t& object);
+// An enemy's actor, hidden while the chain lives when one is given; once the battle
+// has been set up such an actor goes to the second container.
+void queue_enemy_actor(battle_system_t& system, unit::unit_t& enemy, const std::shared_ptr<void>& chain,
+                       uint8_t hide_detail);
+// A floor object's actor, hidden while the chain lives when one is given.
+void queue_lower_actor(battle_system_t& system, unit::lower_t& object,
+                       const std::shared_ptr<void>& chain = nullptr);
 
 // ---- the player ----
+// The node behind everything queued for a new unit so far (null without a facade).
+using command_node_t = std::shared_ptr<driver::node_t>;
+
 struct set_player_result_t {
     bool ok = false;
     std::map<int32_t, std::shared_ptr<unit::valet_unit_t>> companions;  // by unit id
+    std::map<int32_t, command_node_t> companion_nodes;                  // by unit id
     std::shared_ptr<unit::player_unit_t> player;
+    command_node_t player_node;
 };
 // Without a cell: the centre of the room the next locate value points to (the
 // generator is not advanced). A direction of -1 faces 4. The party's companions
@@ -55,10 +69,13 @@ set_player_result_t set_player(battle_system_t& system, int32_t race, stratum::c
 std::shared_ptr<unit::player_unit_t> make_player_from_save(battle_system_t& system, int32_t race,
                                                            stratum::cell_t cell, int32_t dir, bool silent);
 
-// Refreshes the player (flag 1) and every companion (flag 0) after a set-up: an
-// emptied passive list shows its displayed conditions again.
-void finish_player_setup(battle_system_t& system);
-void refresh_player_actor(battle_system_t& system, unit::unit_t& unit, int32_t flag);
+// Refreshes the player (flag 1) and every companion (flag 0) after a set-up, each
+// behind the node the set-up queued for it (the container of the moment when it
+// has none): an emptied passive list shows its displayed conditions again. Then
+// every unit's status entry is saved afresh.
+void finish_player_setup(battle_system_t& system, const set_player_result_t& setup);
+void refresh_player_actor(battle_system_t& system, unit::unit_t& unit, const command_node_t& node,
+                          int32_t flag);
 
 // ---- companions ----
 struct add_companion_options_t {
@@ -67,11 +84,22 @@ struct add_companion_options_t {
     std::optional<stratum::cell_t> centre;  // the search centre (default: the player's cell)
     std::optional<stratum::cell_t> cell;    // an exact cell
     bool key_flag = false;                  // the flag of the companion's order key
+    // Presentation on request: the actor stays hidden while this lives and shows
+    // again once it is released; the HUD panel is added with the companion's HP.
+    std::shared_ptr<void> hidden_while;
+    bool add_panel = false;
 };
-// Null when the valet is on the floor already, there is no player or no record, or
+struct added_companion_t {
+    std::shared_ptr<unit::valet_unit_t> valet;
+    command_node_t node;  // behind everything queued for it
+
+    explicit operator bool() const { return valet != nullptr; }
+    unit::valet_unit_t* operator->() const { return valet.get(); }
+};
+// Empty when the valet is on the floor already, there is no player or no record, or
 // no cell is found.
-std::shared_ptr<unit::valet_unit_t> add_companion(battle_system_t& system, int32_t valet_id,
-                                                  const add_companion_options_t& options = {});
+added_companion_t add_companion(battle_system_t& system, int32_t valet_id,
+                                const add_companion_options_t& options = {});
 bool can_add_companion(battle_system_t& system, int32_t valet_id);
 
 // ---- questions about the units ----

@@ -9,17 +9,21 @@
 #include <vector>
 
 #include "battle/base/logic_serial.h"
+#include "battle/screen/dungeon_items.h"
 #include "battle/screen/io/dungeon_io.h"
 #include "battle/screen/lower_notes.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/battle_texts.h"
 #include "battle/unit/create.h"
 #include "battle/unit/object.h"
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
 #include "data/items.h"
+#include "tests/battle/act_fixture.h"
+#include "tests/battle/bt_text_fixture.h"
 #include "tests/battle/range_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -32,7 +36,7 @@ using data_testing::RecordBytes;
 
 constexpr int32_t kHerb = 0x06000001, kStone = 0x06000002, kInertItem = 0x06000003;
 constexpr int32_t kSkillTrap = 0x01000010, kStickyTrap = 0x01000011, kAvoidable = 0x01000012;
-constexpr int32_t kPortal = 0x01000013, kExit = 0x01000014;
+constexpr int32_t kPortal = 0x01000013, kExit = 0x01000014, kInertDevice = 0x01000015;
 constexpr int32_t kNextCode = static_cast<int32_t>(0x80000001u);
 constexpr int32_t kExitCode = static_cast<int32_t>(0x80000003u);
 
@@ -50,7 +54,7 @@ protected:
         WriteUnits({data_testing::ItemRecord({kHerb, 6}), data_testing::ItemRecord({kStone, 6}),
                     data_testing::ItemRecord({kInertItem, 6, bt::kLowerInert}), Device(kSkillTrap, 3, 1),
                     Device(kStickyTrap, 5, 1), Device(kAvoidable, 4, 1), Device(kPortal, 3, 2),
-                    Device(kExit, 3, 3, bt::kDeviceRemove | bt::kDeviceReveal)});
+                    Device(kExit, 3, 3, bt::kDeviceRemove | bt::kDeviceReveal), Device(kInertDevice, 3, 5)});
         // Tables first: the units point into them.
         Table("btSkill", 88,
               {SkillRecord(kSkillTrap, 2), SkillRecord(kStickyTrap, 2), SkillRecord(kAvoidable, 2)});
@@ -377,6 +381,57 @@ TEST_F(AfterTurnTest, TheDungeonInterfaceListsWhatLiesAtThePlayersFeet) {
     EXPECT_FALSE(io->can_act_on_trap(shown->data()));
     io->show_notice(counted_string_t::from_cstr("gone"), 0);
     EXPECT_EQ(window, nullptr);
+}
+
+// What a menu does at the feet is played as the pass after a turn plays it: a
+// pick-up's line, then the pause that lets it be read; a device that does nothing
+// is refused, one that goes off starts the command.
+TEST_F(AfterTurnTest, AMenuPickUpPausesForItsLineAndAnInertDeviceIsRefused) {
+    WriteData("btText", BtTextDocument({{2, {{15, "picked up"}}}}));
+    bt::reset_bt_text();
+    std::vector<std::string> events;
+    screen_services().log_guarded = [&events](const Interface::node_ptr& head, uint64_t,
+                                              const std::string& line, std::weak_ptr<bool>) {
+        events.push_back("log " + line);
+        return head;
+    };
+    screen_services().wait_after = [&events](const Interface::node_ptr& head, double seconds) {
+        events.push_back("wait " + Num(seconds));
+        return head;
+    };
+    auto herb = Item(kHerb, {3, 2});
+    uint8_t done = 1;
+    EXPECT_EQ(bt::pick_up(*main, herb->item, done), 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"log picked up", "wait 0.5"}));
+
+    struct Case {
+        int32_t device;
+        int32_t result;
+    } cases[] = {{kInertDevice, -1}, {kSkillTrap, 6}};
+    for (const Case& c : cases) {
+        Trap(c.device, {3, 2});
+        EXPECT_EQ(bt::use_foot_trap(*main, UnitInfo(c.device)), c.result) << std::hex << c.device;
+    }
+    bt::reset_bt_text();
+}
+
+// A menu's log line waits for everything the first container still shows, even
+// with no chain to follow.
+TEST_F(AfterTurnTest, AMenusLogLineWaitsForTheFirstContainer) {
+    FakeFacade facade;
+    facade.get_main_container()->push(facade.wait("motion", 0.5));
+    screen_services().facade = [&facade]() -> const Interface::interface_t* { return &facade; };
+    screen_services().log_guarded = [&facade](const Interface::node_ptr& head, uint64_t,
+                                              const std::string& line, std::weak_ptr<bool>) {
+        const Interface::node_ptr node = facade.cmd("log " + line);
+        return head ? head->push(node) : facade.get_main_container()->push(node);
+    };
+    std::shared_ptr<bt::io_t> io = bt::make_dungeon_io();
+    ASSERT_NE(io, nullptr);
+    io->show_message(counted_string_t::from_cstr("line"));
+    facade.RunAll();
+    EXPECT_EQ(StartOf(facade.log, "motion"), 0.0);
+    EXPECT_GE(StartOf(facade.log, "log line"), 0.5);
 }
 
 }  // namespace after_turn_test

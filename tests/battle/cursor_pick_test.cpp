@@ -207,6 +207,33 @@ TEST_F(MouseTargetTest, TheCursorCellPicksTheTargetAndTheMarkerTurnsThePlayer) {
     EXPECT_FALSE(main->target_valid);
 }
 
+// An enemy that came under the resting pointer is shown as the target without
+// turning the player; the click turns the player to it first, so the blow hits it.
+TEST_F(MouseTargetTest, AClickTurnsThePlayerToTheShownTargetBeforeItAttacks) {
+    main->ready = true;
+    main->no_result = true;
+    main->cursor.screen = {10.0f, 10.0f};
+    main->saved_cursor_position = main->cursor.screen;  // the pointer rests
+    Point({4, 2});
+    battle::refresh_target_markers(*main);
+    ASSERT_FALSE(main->no_target_look);
+    ASSERT_EQ(player->dir(), 0);
+
+    inputter::state_t frame;
+    frame.input_allowed = true;
+    main->latch_click.store({0, true, false}, 1.0);
+    const battle::command_t command = main->read_command(frame);
+    EXPECT_EQ(command.kind, battle::kCommandAttack);
+    EXPECT_EQ(player->dir(), 2);
+
+    // A click on an enemy with no target look shown attacks where the player faces.
+    player->set_dir(0);
+    main->no_target_look = true;
+    main->latch_click.store({0, true, false}, 1.0);
+    EXPECT_EQ(main->read_command(frame).kind, battle::kCommandAttack);
+    EXPECT_EQ(player->dir(), 0);
+}
+
 TEST_F(MouseTargetTest, AKeyStepEndsTheMouseTargetUntilTheMouseIsUsedAgain) {
     main->ready = true;
     main->no_result = true;

@@ -38,8 +38,17 @@ private:
     const FallFacade* facade_;
 };
 
+// A skill that sends the companions back to their remembered formation, and a
+// toggle summon.
+constexpr int32_t kFormationSkill = 0x10000200, kToggleSkill = 0x10000201;
+
 class DungeonIoTest : public DungeonItemsTest {
 protected:
+    std::vector<std::string> MoreSkills() const override {
+        return {data_testing::RecordBytes(88).i32(0, kFormationSkill).i32(0x1C, 55).i32(32, 0x220000FB),
+                SkillRecord(kToggleSkill, 75)};
+    }
+
     void SetUp() override {
         DungeonItemsTest::SetUp();
         WriteData("btText", BtTextDocument({{0, {{180, "DP %d"}}}}));
@@ -234,6 +243,63 @@ TEST_F(DungeonIoTest, SkillTextsListsAndPreviewsComeFromTheBattle) {
     // Without a companion the deviltry cannot be used.
     bs->companions.clear();
     EXPECT_FALSE(io->can_use_devil_skill(free_skill));
+}
+
+// Back to the formation only while the remembered one is the party's own: the
+// clear-request flag set and exactly the active companions remembered.
+TEST_F(DungeonIoTest, ReturningToTheFormationNeedsTheFormationOfThisParty) {
+    const info::skillinf_t* formation = bt::find_skill_record(kFormationSkill);
+    ASSERT_NE(formation, nullptr);
+    data::game_data().avalet.modify() = {600, 601};
+    struct Case {
+        const char* what;
+        bool flag;
+        std::vector<int32_t> remembered;
+        bool usable;
+    } cases[] = {
+        {"the party's formation", true, {600, 601}, true},
+        {"no formation remembered", false, {600, 601}, false},
+        {"a companion missing", true, {600}, false},
+        {"another party's", true, {600, 602}, false},
+        {"a companion more", true, {600, 601, 602}, false},
+    };
+    for (const Case& c : cases) {
+        data::dungeon_record_t& run = data::get_dungeon_section().modify();
+        run.per_turn_flag = c.flag;
+        run.key_map.clear();
+        for (const int32_t id : c.remembered) run.key_map[id] = {0u, 4};
+        EXPECT_EQ(io->can_use_skill(formation), c.usable) << c.what;
+    }
+    // Any other skill is not held to it.
+    EXPECT_TRUE(io->can_use_skill(bt::find_skill_record(kTurnSkill)));
+    data::game_data().avalet.modify().clear();
+    data::get_dungeon_section().modify() = {};
+}
+
+// A toggle summon is named by its third variant while its companion stands on the
+// floor, by its first otherwise.
+TEST_F(DungeonIoTest, AToggleSummonIsNamedByWhatItDoesNow) {
+    tagged_writer_t root = tagged_writer_t::open_root_object();
+    root.put_string("1");
+    {
+        tagged_writer_t group = root.open_child_object();
+        for (const int32_t id : {kToggleSkill, kTurnSkill}) {
+            group.put_string(std::to_string(id));
+            tagged_writer_t variants = group.open_child_array();
+            for (const char* text : {"plain", "summon", "second", "dismiss"}) variants.put_string(text);
+        }
+    }
+    WriteData("btText", root.close_scope());
+    bt::reset_bt_text();
+    const info::skillinf_t* toggle = bt::find_skill_record(kToggleSkill);
+    const info::skillinf_t* other = bt::find_skill_record(kTurnSkill);
+    counted_string_t text;
+    EXPECT_EQ(io->skill_text(text, kToggleSkill, toggle).to_std_string(), "summon");
+    valet->spare = kToggleSkill;  // the companion this skill brought
+    EXPECT_EQ(io->skill_text(text, kToggleSkill, toggle).to_std_string(), "dismiss");
+    // A skill without the toggle keeps its name.
+    valet->spare = kTurnSkill;
+    EXPECT_EQ(io->skill_text(text, kTurnSkill, other).to_std_string(), "summon");
 }
 
 TEST_F(DungeonIoTest, ReleasedBattleAnswersFailureEverywhere) {

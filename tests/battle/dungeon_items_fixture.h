@@ -71,11 +71,17 @@ protected:
             data_testing::RecordBytes(76).i32(0, kSkillTrap).i32(12, 3).i32(20, 1)};
         for (std::string& record : MoreUnits()) units.push_back(std::move(record));
         WriteUnits(units);
-        Table("btSkill", 88,
-              {SkillRecord({kFreeSkill, 2, 0, 0, 0, {{87, 0x02}}}), SkillRecord(kTurnSkill, 2),
-               SkillRecord(kThrowStraight, 2), SkillRecord(kThrowEffect, 2), SkillRecord(kScroll, 2),
-               SkillRecord(kHerb, 2), SkillRecord(kCharm, 2), SkillRecord(kNoRecord, 2),
-               SkillRecord(kSkillTrap, 2)});
+        std::vector<std::string> skills = {SkillRecord({kFreeSkill, 2, 0, 0, 0, {{87, 0x02}}}),
+                                           SkillRecord(kTurnSkill, 2),
+                                           SkillRecord(kThrowStraight, 2),
+                                           SkillRecord(kThrowEffect, 2),
+                                           SkillRecord(kScroll, 2),
+                                           SkillRecord(kHerb, 2),
+                                           SkillRecord(kCharm, 2),
+                                           SkillRecord(kNoRecord, 2),
+                                           SkillRecord(kSkillTrap, 2)};
+        for (std::string& record : MoreSkills()) skills.push_back(std::move(record));
+        Table("btSkill", 88, skills);
         // The no-turn skill is also a deviltry of the given cost.
         Table("btDeviltry", 28,
               {data_testing::RecordBytes(28).i32(0, kFreeSkill).u16(8, kDeviltryCost).i32(12, 1)});
@@ -143,6 +149,8 @@ protected:
 
     // Further unit records of a derived fixture, written with the others.
     virtual std::vector<std::string> MoreUnits() const { return {}; }
+    // Further skill records of a derived fixture, in id order after the others.
+    virtual std::vector<std::string> MoreSkills() const { return {}; }
 
     data::item_list_t& Items() { return data::game_data().items; }
     int32_t Give(int32_t id, int32_t stack = 1) {

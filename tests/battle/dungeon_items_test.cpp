@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/logic/snapshot.h"
+#include "tests/battle/act_fixture.h"
 #include "tests/battle/dungeon_items_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -121,6 +124,78 @@ TEST_F(DungeonItemsTest, EquippingABindingItemLogsTwoLinesAndPassesTheTurn) {
     EXPECT_EQ(bt::unequip_item(*bs, plain), bt::kItemsChanged);
     EXPECT_EQ(Items().at(plain)->owner, 0);
     EXPECT_EQ(stay_turns, 2);
+}
+
+// The facade's log lines as commands of their own.
+class LineFacade : public FakeFacade {
+public:
+    Interface::node_ptr log(uint64_t, counted_string_t text) const override {
+        return wait("log " + text.to_std_string(), 1.0);
+    }
+};
+
+// Taking equipment off and putting an item down change the lists without a turn:
+// their lines stand in the second container, beside the put-down's sound, not
+// behind the actors' motions of the first.
+TEST_F(DungeonItemsTest, TheLinesOfChangesWithoutATurnStandInTheSecondContainer) {
+    LineFacade facade;
+    std::vector<std::string>& started = static_cast<FakeFacade&>(facade).log;  // hidden by the line maker
+    screen_services().facade = [&facade]() -> const Interface::interface_t* { return &facade; };
+    struct Case {
+        const char* what;
+        std::function<int32_t()> run;
+    } cases[] = {
+        {"unequip_item", [&] { return bt::unequip_item(*bs, Give(kArmour)); }},
+        {"put_item",
+         [&] {
+             uint8_t done = 1;
+             return bt::put_item(*bs, Give(kStone, 3), done);
+         }},
+    };
+    for (const Case& c : cases) {
+        Items().modify_entries().clear();
+        facade.RunAll();
+        started.clear();
+        EXPECT_EQ(c.run(), bt::kItemsChanged) << c.what;
+        EXPECT_FALSE(facade.get_sub_container()->detail->empty()) << c.what;
+        EXPECT_EQ(log_lines, 0) << c.what;
+        facade.RunAll();
+        EXPECT_TRUE(std::any_of(started.begin(), started.end(), [](const std::string& line) {
+            return line.find(" log") != std::string::npos;
+        })) << c.what;
+    }
+    screen_services().facade = nullptr;
+}
+
+// The binding's look plays after the gauge and holds its tracked state for the
+// wait before letting it go, one command after another.
+class BindingFacade : public FakeFacade {
+public:
+    Interface::node_ptr discard_all(std::vector<std::shared_ptr<void>>) const override {
+        return cmd("discard_all");
+    }
+};
+
+TEST_F(DungeonItemsTest, TheBindingsLookHoldsItsStateForTheWait) {
+    BindingFacade facade;
+    screen_services().facade = [&facade]() -> const Interface::interface_t* { return &facade; };
+    facade.get_main_container()->push(facade.wait("earlier motion", 0.5));
+    EXPECT_EQ(bt::equip_item(*main, Give(kBindingArmour), frame), bt::kMenuCommandStarted);
+    facade.RunAll();
+    // The start time of the first command whose text begins so (-1: none).
+    auto start = [&facade](const std::string& prefix) {
+        for (const std::string& line : facade.log) {
+            const size_t space = line.find(' ');
+            if (line.compare(space + 1, prefix.size(), prefix) == 0) return std::stod(line.substr(0, space));
+        }
+        return -1.0;
+    };
+    const double gauge = start("set_pc_hp"), singly = start("play_singly 34 ");
+    EXPECT_GE(gauge, 0.5);
+    EXPECT_GE(singly, gauge);
+    EXPECT_GE(start("play_anime " + std::to_string(player->id) + " 8"), singly);
+    EXPECT_GE(start("discard_all"), singly + 0.75 - 1e-9);
+    screen_services().facade = nullptr;
 }
 
 TEST_F(DungeonItemsTest, AFailedExchangeOrPutDownLeavesTheBelongings) {

@@ -17,6 +17,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
 #include "battle/system/enemy_spawning.h"
+#include "battle/system/floor_contents.h"
 #include "battle/system/presentation_script.h"
 #include "battle/system/record_layout.h"
 #include "battle/system/rewards.h"
@@ -178,7 +179,9 @@ protected:
             ItemRecord({kProtection + 1, 8}),
             ItemRecord({kAccessory, 9}),
             ItemRecord({kLoot, 10, 0, 1, 0x21000060}),
-            ItemRecord({kLoot + 1, 10, 0, 1, 0x21000061}),
+            // Made three at a time.
+            ItemRecord(
+                {.id = kLoot + 1, .kind = 10, .stack_limit = 5, .item_class = 0x21000061, .stack_init = 3}),
             ItemRecord({kLoot + 2, 10, 0, 1, 0x21000062}),
         };
         for (int32_t i = 0; i < 8; ++i) units.push_back(ItemRecord({0x06300001 + i, 6}));
@@ -289,6 +292,16 @@ TEST_F(GainsTest, RankOneFillsItsSlotsInOrderAroundTheFirstRoomsCentre) {
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(item->item.is_identified()) << item->item.id;
     }
+    // A stackable find comes in the record's own count.
+    for (const auto& o : bs->lowers_index.objects_in_rect({{0, 0}, {14, 8}})) {
+        const auto* item = dynamic_cast<const bt::unit::litem_t*>(o.get());
+        if (item != nullptr && !item->item.is_equipment()) {
+            EXPECT_EQ(item->item.stack, item->item.id == kLoot + 1 ? 3 : 1) << item->item.id;
+        }
+    }
+    // So does an item laid on the floor at its start.
+    EXPECT_EQ(bt::roll_floor_item(*bs, *find_unitinf(kLoot + 1), nullptr).stack, 3);
+    EXPECT_EQ(bt::roll_floor_item(*bs, *find_unitinf(kLoot), nullptr).stack, 1);
     // Each item shows its name, rises and sinks back.
     facade.RunAll();
     const auto lines = facade.Lines();
@@ -513,5 +526,5 @@ TEST_F(GainsTest, NothingPendingQueuesNothing) {
     EXPECT_TRUE(facade.sub->detail->empty());
 }
 
-}  // namespace
+}  // namespace gains_test
 }  // namespace quenlow

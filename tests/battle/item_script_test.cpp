@@ -194,8 +194,9 @@ TEST_F(ItemScriptTest, EquippingAndTheChecks) {
         "DAT_CanUnequip() == 0 and DAT_SetSelectItemFlags(32)",
         "DAT_CanUnequip() == 9 and DAT_CanEraseItem() == 9 and DAT_CanAddStorage() == 9",
         "DAT_Unequip() and DAT_GetSelectItemOwner() == 0",
-        // A stack never gets an owner.
-        "DAT_SelectItem(2) and DAT_Equip(401) == false and DAT_GetSelectItemStack() == 2",
+        // A stack never gets an owner: equipping it is done and leaves it as it is.
+        "DAT_SelectItem(2) and DAT_Equip(401) == true and DAT_GetSelectItemStack() == 2 and "
+        "DAT_GetSelectItemOwner() == 0",
         "DAT_CanUnequip() == 7",
         "_DAT_MakeItem(0x07000001, 1, 0, 0) and DAT_CanEquip(401) == 3 and DAT_Unequip() == false",
         "DAT_SelectItem(3) and DAT_CanAddItem() == 6 and DAT_CanAddDelivery() == 0",
@@ -235,5 +236,5 @@ TEST_F(ItemScriptTest, RollingLevelAndAppendsForAFloor) {
     EXPECT_EQ(items.at(0)->flags & data::kItemSpecialSeal, 0u);
 }
 
-}  // namespace
+}  // namespace item_script_test
 }  // namespace quenlow::battle_testing

@@ -37,6 +37,7 @@
 #include "battle/unit/unit.h"
 #include "data/companions.h"
 #include "data/game_data.h"
+#include "tests/battle/act_fixture.h"
 #include "tests/battle/actors_fixture.h"
 #include "tests/battle/drawn_map.h"
 #include "tests/battle/logic_fixture.h"
@@ -69,6 +70,12 @@ public:
         calls.push_back("actor " + std::to_string(d.actor_kind) + " flag " + std::to_string(flag));
     }
     void hide_actor_while(int32_t, std::weak_ptr<void>, uint8_t) override { calls.push_back("hide"); }
+    void add_hidden_actor(const bt::actor_description_t& d, int32_t flag, std::weak_ptr<void>, uint8_t,
+                          bool second) override {
+        actors.push_back(d);
+        calls.push_back("hidden actor " + std::to_string(d.actor_kind) + " flag " + std::to_string(flag) +
+                        (second ? " second" : " first"));
+    }
     void add_valet_cockpit(const bt::valet_panel_t&) override { calls.push_back("cockpit"); }
     void set_footer(int32_t, const std::string&) override { calls.push_back("footer"); }
     void set_actor_visible(int32_t, bool shown) override { calls.push_back(shown ? "visible" : "invisible"); }
@@ -474,7 +481,7 @@ TEST_F(PopulationTest, FloorObjectsAndItemsEnterTheFloorWithTheirActors) {
     ASSERT_TRUE(zone);
     EXPECT_EQ(zone->cell(), (cell_t{2, 2}));
     EXPECT_EQ(bs->lowers_index.entries.size(), 1u);
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 1 flag 2", "footer", "hide"}));
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"hidden actor 1 flag 2 first", "footer"}));
     // Items are never made as plain floor objects.
     EXPECT_FALSE(bt::add_floor_object(*bs, *UnitInfo(kItem), {3, 2}, 0, 0));
     data::item_t item = data::item_t::make(kItem, 0);
@@ -748,10 +755,10 @@ TEST_F(PopulationTest, ANewPlayerSeesAfreshAndTheEntryBlessingComesOnce) {
 
     data::set_ivalue(22, 1);
     recorder->calls.clear();
-    bt::refresh_player_actor(*bs, *player, 0);  // a companion's refresh leaves it pending
+    bt::refresh_player_actor(*bs, *player, nullptr, 0);  // a companion's refresh leaves it pending
     EXPECT_EQ(data::get_ivalue(22), 1);
     EXPECT_TRUE(recorder->calls.empty());
-    bt::refresh_player_actor(*bs, *player, 1);
+    bt::refresh_player_actor(*bs, *player, nullptr, 1);
     EXPECT_EQ(data::get_ivalue(22), -1);
     EXPECT_TRUE(player->has_passive(kBlessed));
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"conditions"}));
@@ -814,8 +821,10 @@ TEST_F(PopulationTest, TheSetUpsConditionsReachTheActorItAddedBeforeThem) {
     data::set_ivalue(22, 1);
     const auto result = bt::set_player(*bs, kPlayer, {2, 2}, 4);
     ASSERT_TRUE(result.ok);
-    bt::finish_player_setup(*bs);
+    bt::finish_player_setup(*bs, result);
     EXPECT_TRUE(result.player->has_passive(kBlessed));
+    // The refresh follows the set-up's own commands.
+    for (int i = 0; i < 100 && !bs->interface->driver_empty(); ++i) bs->interface->advance_driver(0.1);
     const auto actor = facade->implement->find_actor(result.player->id);
     ASSERT_NE(actor, nullptr);
     ASSERT_NE(actor->conditions, nullptr);
@@ -823,6 +832,130 @@ TEST_F(PopulationTest, TheSetUpsConditionsReachTheActorItAddedBeforeThem) {
     ASSERT_EQ(result.companions.size(), 1u);
     EXPECT_NE(facade->implement->find_actor(result.companions.begin()->first), nullptr);
     EndTheRealPresentation();
+}
+
+// On the screen an enemy or a trap called in behind a chain is hidden, and kept off
+// the radar, by that chain.
+TEST_F(PopulationTest, AChainedNewcomerStaysHiddenAndOffTheRadarWhileItsChainLives) {
+    Interface::facade_t* facade = StartOnTheRealPresentation();
+    ASSERT_NE(facade, nullptr);
+    ASSERT_TRUE(PlacePlayer({2, 2}));
+    auto chain = std::make_shared<int32_t>(0);
+    bt::enemy_options_t options;
+    options.record = UnitInfo(kEnemy);
+    options.cell = {7, 2};
+    options.chain = chain;
+    const auto enemy = bt::spawn_enemy(*bs, options);
+    ASSERT_TRUE(enemy);
+    const auto trap = bt::add_floor_object(*bs, *UnitInfo(kTrap), {12, 2}, 0, 0, chain);
+    ASSERT_TRUE(trap);
+    for (int i = 0; i < 100 && !bs->interface->driver_empty(); ++i) bs->interface->advance_driver(0.1);
+    for (const int32_t id : {enemy->id, trap->id}) {
+        const auto actor = facade->implement->find_actor(id);
+        ASSERT_NE(actor, nullptr) << id;
+        EXPECT_TRUE(actor->hidden_by_requests()) << id;
+        ASSERT_EQ(actor->radar_suppressors.size(), 1u) << id;
+        EXPECT_EQ(actor->radar_suppressors.front().lock(), chain) << id;
+    }
+    EndTheRealPresentation();
+}
+
+// The facade's own commands behind the set-up's nodes.
+class ConditionFacade : public battle_testing::FakeFacade {
+public:
+    Interface::node_ptr set_conditions(int32_t unit, std::vector<int32_t>,
+                                       std::vector<std::pair<int32_t, float>>) const override {
+        return cmd("conditions " + std::to_string(unit));
+    }
+};
+class NodeRecorder : public Recorder {
+public:
+    explicit NodeRecorder(const ConditionFacade* facade) : facade_(facade) {}
+    const Interface::interface_t* commands() const override { return facade_; }
+
+private:
+    const ConditionFacade* facade_;
+};
+
+// The refresh after a set-up waits behind what the set-up queued for the player,
+// not beside it; and every unit's status entry is written afresh at the next save.
+TEST_F(PopulationTest, TheSetUpsRefreshFollowsWhatTheSetUpQueuedForThePlayer) {
+    ConditionFacade facade;
+    auto presentation = std::make_unique<NodeRecorder>(&facade);
+    recorder = presentation.get();
+    bs->interface = std::move(presentation);
+    facade.get_main_container()->push(facade.wait("arrival", 0.5));  // the player's own commands
+    data::status_set_unit_hp(77, 5.0);
+    data::status_entry_t& entry = data::get_status_section().entry(77);
+    entry.stored_bytes();
+    ASSERT_EQ(entry.has_bytes, 1);
+
+    data::game_data().avalet.modify() = {kValet};
+    data::set_ivalue(22, 1);
+    const auto result = bt::set_player(*bs, kPlayer, {2, 2}, 4);
+    ASSERT_TRUE(result.ok);
+    ASSERT_NE(result.player_node, nullptr);
+    ASSERT_EQ(result.companion_nodes.size(), 1u);
+    bt::finish_player_setup(*bs, result);
+    EXPECT_EQ(std::count(recorder->calls.begin(), recorder->calls.end(), "conditions"), 0);
+    facade.RunAll();
+    EXPECT_GE(battle_testing::StartOf(facade.log, "conditions " + std::to_string(result.player->id)), 0.5);
+    EXPECT_EQ(entry.has_bytes, 0);
+    EXPECT_EQ(data::status_unit_hp(77), 5.0);
+}
+
+// A summoned companion faces as the player does and stays hidden until the summon
+// is played (while the handle the action keeps lives); its panel is the action's.
+// A party member joining at the set-up faces two steps on from the player; a panel
+// asked for comes with the companion.
+TEST_F(PopulationTest, ASummonedCompanionFacesAsThePlayerAndWaitsForItsSummon) {
+    const auto player = PlacePlayer({2, 2});
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(bt::actions::action_services().spawn_companion);
+    recorder->calls.clear();
+    std::shared_ptr<void> held;
+    const auto summoned = bt::actions::action_services().spawn_companion(kValet, 0x10000077, std::nullopt,
+                                                                         std::nullopt, 0, held);
+    ASSERT_TRUE(summoned);
+    EXPECT_EQ(summoned->dir(), player->dir());
+    EXPECT_EQ(summoned->spare, 0x10000077);
+    EXPECT_NE(held, nullptr);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 12 flag 2", "visibility", "hide"}));
+
+    recorder->calls.clear();
+    bt::add_companion_options_t options;
+    options.add_panel = true;
+    const bt::added_companion_t joined = bt::add_companion(*bs, kValet2, options);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->dir(), (player->dir() + 2) % 8);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"actor 12 flag 2", "visibility", "cockpit"}));
+}
+
+// An enemy called in behind a chain is hidden at once; once the battle runs it
+// enters through the second container, during the set-up through the first.
+TEST_F(PopulationTest, AnEnemyCalledBehindAChainEntersThroughTheSecondContainer) {
+    ASSERT_TRUE(PlacePlayer({2, 2}));
+    struct Case {
+        bool setting_up;
+        bool chained;
+        const char* call;
+    } cases[] = {{false, true, "hidden actor 7 flag 2 second"},
+                 {true, true, "hidden actor 7 flag 0 first"},
+                 {false, false, "actor 7 flag 2"}};
+    int32_t x = 7;
+    for (const Case& c : cases) {
+        if (c.setting_up) bs->init_token = std::make_shared<int32_t>(0);
+        recorder->calls.clear();
+        bt::enemy_options_t options;
+        options.record = UnitInfo(kEnemy);
+        options.cell = {x++, 2};
+        if (c.chained) options.chain = std::make_shared<int32_t>(0);
+        ASSERT_TRUE(bt::spawn_enemy(*bs, options));
+        ASSERT_FALSE(recorder->calls.empty());
+        EXPECT_EQ(recorder->calls.front(), c.call);
+        EXPECT_EQ(std::count(recorder->calls.begin(), recorder->calls.end(), "hide"), 0);
+        bs->init_token.reset();
+    }
 }
 
 // A fallen companion that holds a passive of kind 131 stays too: its leave clean-up,
@@ -875,7 +1008,9 @@ TEST_F(PopulationTest, ADefeatedUnitsItemLandsBesideItAndShowsWithItsThrow) {
     const cell_t first = items[0]->cell();
     EXPECT_LE(std::abs(first.x - 2), 1);
     EXPECT_LE(std::abs(first.z - 1), 1);
-    EXPECT_EQ(recorder->calls.back(), "hide");  // until the order that holds it plays
+    // Hidden until the order that holds it plays.
+    EXPECT_NE(std::find(recorder->calls.begin(), recorder->calls.end(), "hidden actor 2 flag 2 first"),
+              recorder->calls.end());
     ASSERT_EQ(orders.size(), 1u);
     const auto* shown = dynamic_cast<const bt::act::discard_t*>(orders[0].get());
     ASSERT_NE(shown, nullptr);

@@ -59,11 +59,16 @@ struct ItemSpec {
     float descriptor[4] = {0, 0, 0, 0};  // bytes 48 to 60
     int32_t use_type = 0;                // byte 32
     int32_t consumable = 0;              // byte 36
+    int32_t stack_init = 0;              // byte 28
 };
 inline std::string ItemRecord(const ItemSpec& s) {
     RecordBytes r(76);
     r.i32(0, s.id).i32(8, s.item_class).i32(12, s.kind).i32(20, s.price).i32(24, s.stack_limit);
-    r.i32(32, s.use_type).i32(36, s.consumable).u32(40, s.descriptors).f32(44, s.base_value);
+    r.i32(28, s.stack_init)
+        .i32(32, s.use_type)
+        .i32(36, s.consumable)
+        .u32(40, s.descriptors)
+        .f32(44, s.base_value);
     for (int i = 0; i < 4; ++i) r.f32(48 + 4 * static_cast<size_t>(i), s.descriptor[i]);
     r.u32(68, s.flags);
     return r;

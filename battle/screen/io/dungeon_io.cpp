@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/base/interface.h"
 #include "battle/base/logic_serial.h"
 #include "battle/screen/dungeon_items.h"
 #include "battle/screen/main.h"
@@ -18,6 +19,7 @@
 #include "data/companions.h"
 #include "data/game_data.h"
 #include "data/record_tables.h"
+#include "engine/driver.h"
 #include "engine/process_body.h"
 
 namespace quenlow::battle {
@@ -390,7 +392,10 @@ void io_t::show_notice(const counted_string_t& text, int32_t) {
 
 void io_t::show_message(const counted_string_t& text) {
     if (battle() == nullptr || !screen_services().log_guarded) return;
-    screen_services().log_guarded(nullptr, logic_serial, text.to_std_string(), {});
+    // A menu's line comes after everything the screen is still showing.
+    const Interface::interface_t* facade = screen_facade();
+    Interface::node_ptr head = facade != nullptr ? facade->get_main_container()->after_all() : nullptr;
+    screen_services().log_guarded(head, logic_serial, text.to_std_string(), {});
 }
 
 camp::io_t::stat_quad_t& io_t::passive_totals(stat_quad_t& out, const stat_quad_t& base) {

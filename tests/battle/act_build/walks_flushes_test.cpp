@@ -154,12 +154,20 @@ TEST_F(ActBuildWalkTest, MakersAddressSinglesAndPairs) {
     EXPECT_DOUBLE_EQ(ab::make_singly_order(*u, nullptr, 9, u->area())->value, 1.0);
     EXPECT_FALSE(ab::make_singly_order(*u, nullptr, 9, u->area())->waits_for_units);
     EXPECT_DOUBLE_EQ(ab::make_singly_order(*u, v.get(), 9, u->area())->value, 0.0);
-    auto level = ab::make_change_lv_order(*u, nullptr, *v, 7, 30.0, 40.0, 2, true);
+    // The footer kind and the levels gained fill fields of their own: the pop-up
+    // shows for the gain only, the footer as the caller says.
+    auto level = ab::make_change_lv_order(*u, nullptr, *v, 7, 30.0, 40.0, 1, true, 2);
     EXPECT_EQ(level->target, v->id);
     EXPECT_EQ(level->level, 7);
+    EXPECT_DOUBLE_EQ(level->raw_hp, 30.0);
+    EXPECT_DOUBLE_EQ(level->max_hp, 40.0);
+    EXPECT_EQ(level->code, 2);
+    EXPECT_EQ(level->hp_low, 1);
     EXPECT_EQ(level->area, v->area());
     EXPECT_EQ(level->first, 1);
     EXPECT_EQ(level->type_bits, 0u);
+    EXPECT_EQ(level->player_id, 0);
+    EXPECT_EQ(ab::make_change_lv_order(*u, nullptr, *v, 7, 30.0, 40.0, 0, false, 0)->code, 0);
     EXPECT_EQ(ab::make_se_speak_order(*u, nullptr, *v, {}, nullptr)->cue, "");
 
     std::shared_ptr<void> token = std::make_shared<int32_t>(0);
