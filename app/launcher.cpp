@@ -114,6 +114,9 @@ void TickNewsPage(pw::DialogPage& page, news_page_t& news) {
         if (++news.pictures < kPicturesBeforeLoad) return;
         news.pictures = -1;
         news.engine_loading = true;
+        // The toolkit's and the engine's warnings are for the log, not the player's
+        // terminal (QUENLOW_DEBUG_OUTPUT shows the log's lines there too).
+        pw::SetToolkitLog([](const char* line) { WriteLogLine("%s", line); });
         pw::PrepareWebEngine();
     } else if (news.engine_loading && !pw::ContinueWebEngineStart()) {
         OpenNewsPage(page, news);

@@ -17,6 +17,8 @@ namespace system_info_page_local {
 
 namespace pw = platform::window;
 
+constexpr const char* kNone = "none";
+
 constexpr int kInfoControls[] = {1217, 1220, 1218, 1219, 1356, 1221, 1222, 1223, 1224, 1225, 1226, 1227};
 
 // The log of this run; false when it cannot be loaded.
@@ -65,6 +67,15 @@ void Layout(pw::DialogPage& page) {
     page.Add(1230, pw::LabelControl(""));
 }
 
+std::string KnownOrNone(const std::string& text) {
+    return text.empty() ? kNone : text;
+}
+
+// A version of 0 is one the driver did not give.
+std::string KnownDriverVersion(uint64_t version) {
+    return version == 0 ? std::string() : FormatDriverVersion(version);
+}
+
 void ShowDrive(pw::DialogPage& page) {
     const int selection = page.Selection(1356);
     if (selection < 0 || static_cast<size_t>(selection) >= g_drives.size() || g_drives[selection] >= 26) {
@@ -109,18 +120,22 @@ void Init(pw::DialogPage& page) {
         page.Select(1356, selected >= 0 ? selected : 0);
     }
     ShowDrive(page);
+    // What is known, and "none" where nothing is: a blank card or a version of noughts
+    // would read as a device that is there.
+    std::string video, video_version, sound_card, sound_version;
     if (g_d3d_app) {
-        page.SetText(1224, Utf8FromAnsi(g_d3d_app->identifier.description));
-        page.SetText(1225, FormatDriverVersion(g_d3d_app->identifier.driver_version));
+        video = Utf8FromAnsi(g_d3d_app->identifier.description);
+        video_version = KnownDriverVersion(g_d3d_app->identifier.driver_version);
     }
     if (!sound_driver_list.empty()) {
         const sound_driver_info_t& sound = sound_driver_list.front();
-        page.SetText(1226, Utf8FromAnsi(sound.description));
-        page.SetText(1227, FormatDriverVersion(uint64_t{sound.version_high} << 32 | sound.version_low));
-    } else {
-        page.SetText(1226, "");
-        page.SetText(1227, "0.00.00.0000");
+        sound_card = Utf8FromAnsi(sound.description);
+        sound_version = KnownDriverVersion(uint64_t{sound.version_high} << 32 | sound.version_low);
     }
+    page.SetText(1224, KnownOrNone(video));
+    page.SetText(1225, KnownOrNone(video_version));
+    page.SetText(1226, KnownOrNone(sound_card));
+    page.SetText(1227, KnownOrNone(sound_version));
     AttachHelpTexts(page,
                     {{1228, "動作環境の表示方法を変更します。"},
                      {1229,

@@ -539,7 +539,9 @@ const char* FormatName(d3d::Format format, uint32_t* bits) {
 void ReportVideoMemory(uint32_t caps, const char* label) {
     uint64_t total = 0, free = 0;
     const d3d::Result r = D3DDevice() ? D3DDevice()->GetVideoMemory(caps, &total, &free) : d3d::kNotAvailable;
-    if (d3d::Failed(r)) WriteLogLine("%s: %s", "", "the driver reports no figures for this memory");
+    // Named like every failed call, with the memory it was asked about.
+    if (d3d::Failed(r))
+        WriteLogLine("%s: the driver reports no figures for %s", "D3DApplication::ReportVideoMemory", label);
     WriteLogLine("%-24s: %s(free: %s)", label, FormatByteSizeTemp(static_cast<int64_t>(total)),
                  FormatByteSizeTemp(static_cast<int64_t>(free)));
 }

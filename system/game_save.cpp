@@ -19,6 +19,7 @@
 #include "platform/window/messages.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/save_resume.h"
+#include "scenario/scene_reset.h"
 #include "scenario/scene_services.h"
 #include "scenario/script_api/script_api.h"
 #include "sound/music_window.h"
@@ -408,8 +409,15 @@ void InstallSaveServices() {
         BuildGameSave(title, label, false, true, false, 0);
     };
     // A battle's save point renews the thumbnail request as a page end does: the
-    // scripts' snapshot lock and the thumbnail hold are honoured.
-    services.request_save_snapshot = [] { scenario::RenewThumbnailRequest(); };
+    // scripts' snapshot lock and the thumbnail hold are honoured. The scene that would
+    // say whether the screen stands still is not updated under the dungeon: the
+    // dungeon says it here (shown and running, it stands still), so that the
+    // automatic saves made meanwhile get its picture instead of waiting for a scene
+    // that may never come.
+    services.request_save_snapshot = [] {
+        scenario::UpdateSnapshotReadiness(false);
+        scenario::RenewThumbnailRequest();
+    };
     services.save_point_label = [] { return HeaderText(NormalSaveImage().header.label); };
     services.save_point_flag = [] { return systemFlags[1]; };
     services.set_save_point_flag = [](bool on) { systemFlags[1] = on; };

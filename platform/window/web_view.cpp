@@ -39,6 +39,8 @@ struct engine_t {
     }
 };
 
+ToolkitLogSink g_toolkit_log = nullptr;
+
 engine_t& Engine() {
     static engine_t engine;
     return engine;
@@ -100,7 +102,7 @@ bool StartStep(engine_t& e) {
     if (!e.api) return false;
     if (!e.started) {
         e.started = true;
-        x11::display_t* toolkit = e.api->start(&e.why);
+        x11::display_t* toolkit = e.api->start(&e.why, g_toolkit_log);
         if (!toolkit) return false;
         // The toolkit put its own X handlers in: the game's go back in force, the
         // toolkit's kept for its own connection, whose loss ends the game as a close.
@@ -126,6 +128,10 @@ bool Ready(engine_t& e) {
 }
 
 }  // namespace web_view_local
+
+void SetToolkitLog(ToolkitLogSink sink) {
+    web_view_local::g_toolkit_log = sink;
+}
 
 bool WebEngineCanStart() {
     return x11::VideoIsX11();

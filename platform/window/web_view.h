@@ -59,6 +59,13 @@ public:
     virtual void SetEvents(WebBrowserEvents* events) = 0;
 };
 
+// Where the toolkit's and the web engine's own messages go (GLib's log, which GTK,
+// GDK and WebKit write to), each as one line with its domain and level, such as
+// "Gdk-WARNING: ...": set before the engine starts. Without one they go to stderr,
+// as the toolkit sends them. The messages of the engine's own processes are theirs.
+using ToolkitLogSink = void (*)(const char* line);
+void SetToolkitLog(ToolkitLogSink sink);
+
 // False where no view can be shown at all (no X display): CreateWebView says why at once.
 bool WebEngineCanStart();
 // Starts loading the engine off the caller's loop (once; nothing without an X display).

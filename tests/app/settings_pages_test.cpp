@@ -210,6 +210,34 @@ TEST_F(SettingsPagesTest, SystemInformationFormatsClocksAndCopiesTheLog) {
     EXPECT_NE(copied.find("log text"), std::string::npos);
 }
 
+// The cards as far as they are known, and "none" for what is not: no sound device,
+// or a driver that gives no version, is not shown as a blank or as noughts.
+TEST_F(SettingsPagesTest, SystemInformationSaysNoneForWhatIsNotKnown) {
+    const std::vector<sound_driver_info_t> saved = sound_driver_list;
+    struct Case {
+        std::vector<sound_driver_info_t> devices;
+        const char *card, *version;
+    };
+    const Case cases[] = {
+        {{}, "none", "none"},
+        {{{"SDL audio (pulseaudio)", "", 2u << 16 | 26u, 5u << 16}},
+         "SDL audio (pulseaudio)",
+         "2.26.05.0000"},
+        {{{"SDL audio (alsa)", "", 0, 0}}, "SDL audio (alsa)", "none"},
+    };
+    for (const Case& c : cases) {
+        sound_driver_list = c.devices;
+        RunPage(app::MakeSystemInfoPage(), [&](pw::DialogPage& page, const std::function<void(int)>&) {
+            EXPECT_EQ(page.Text(1226), c.card);
+            EXPECT_EQ(page.Text(1227), c.version);
+            // The video card is there or named "none", never blank.
+            EXPECT_FALSE(page.Text(1224).empty());
+            EXPECT_FALSE(page.Text(1225).empty());
+        });
+    }
+    sound_driver_list = saved;
+}
+
 // ---- the message page ------------------------------------------------------------------------------------
 
 TEST_F(SettingsPagesTest, AutoSpeedRowsFollowTheUnit) {

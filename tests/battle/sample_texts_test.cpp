@@ -119,6 +119,18 @@ TEST_F(SampleTextsTest, TheStairsAskAWholeQuestion) {
     EXPECT_NE(Shown(notes.lines[0]).find("Stairs"), std::string::npos) << notes.lines[0];
 }
 
+// What lies at the feet is offered by one command (135) whether it is a trap or the
+// stairs: its name and its help fit both, so the stairs are not called a trap.
+TEST_F(SampleTextsTest, TheCommandAtTheFeetFitsTheStairsToo) {
+    const std::string name = bt::get_bt_text(0, 135).to_std_string();
+    const std::string help = bt::get_bt_text_variant(0, 135, 1).to_std_string();
+    for (const std::string& text : {name, help}) {
+        EXPECT_TRUE(Whole(text));
+        EXPECT_EQ(Shown(text).find("the trap"), std::string::npos) << text;
+    }
+    EXPECT_NE(Shown(help).find("stairs"), std::string::npos) << help;
+}
+
 // A herb picked up is named in the log; a herb not known yet has a name too.
 TEST_F(SampleTextsTest, APickUpNamesTheItem) {
     data::item_t unknown = data::item_t::make(kSampleHerb, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -422,8 +423,8 @@ protected:
     static constexpr int32_t kSampleRuri = 600;
     void SetUp() override {
         ValetSheet::SetUp();
-        for (const char* table :
-             {"btText", "btMaster", "btConfig", "btCondition", "btPassive", "btSkill", "btUnit", "btLevel"}) {
+        for (const char* table : {"btText", "btMaster", "btConfig", "btCondition", "btPassive", "btSkill",
+                                  "btUnit", "btLevel", "btGrow"}) {
             const std::filesystem::path file =
                 std::filesystem::path(QUENLOW_SAMPLE_GAME) / "data" / (std::string(table) + ".dat");
             std::ifstream in(file, std::ios::binary);
@@ -440,6 +441,18 @@ protected:
         data::game_data().dvalet.modify()[kSampleRuri] = record;
     }
 };
+
+// The barn's build-up sells levels: each one shows on her sheet, her HP, attack and
+// defence a point or more higher a level.
+TEST_F(SampleRuri, EachLevelBuildUpSellsRaisesHerValues) {
+    for (int32_t level = 1; level < 4; ++level) {
+        const std::array<double, 4> now = data::valet_values(kSampleRuri, level, 0, nullptr);
+        const std::array<double, 4> next = data::valet_values(kSampleRuri, level + 1, 0, nullptr);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GE(static_cast<int>(next[i]), static_cast<int>(now[i]) + 1)
+                << "value " << i << " at " << level;
+    }
+}
 
 TEST_F(SampleRuri, HerRanksTeachNamedSkillsAndHerResistancesReadAsWords) {
     using cells_t = std::vector<std::pair<std::string, std::string>>;

@@ -131,7 +131,8 @@ TEST_F(GraphicsTest, ResetOfALostDeviceCallsNothing) {
 }
 
 // The report asks the driver for the kind it is given; llvmpipe tells no figures,
-// which is said once and reported as zeros, not as made-up sizes.
+// which is said once, by the report's name and of the memory asked about, and
+// reported as zeros, not as made-up sizes.
 TEST_F(GraphicsTest, VideoMemoryReportSaysWhatTheDriverTells) {
     uint64_t total = 1, free = 1;
     const d3d::Result known = device()->GetVideoMemory(d3d::kVideoMemoryLocal, &total, &free);
@@ -140,7 +141,10 @@ TEST_F(GraphicsTest, VideoMemoryReportSaysWhatTheDriverTells) {
     if (d3d::Failed(known)) {
         EXPECT_EQ(total, 0u);
         EXPECT_EQ(free, 0u);
-        EXPECT_EQ(log.count_containing(": the driver reports no figures for this memory"), 1u);
+        EXPECT_EQ(
+            log.count_containing(
+                "D3DApplication::ReportVideoMemory: the driver reports no figures for Local Video Memory"),
+            1u);
     }
     const std::string total_text = FormatByteSizeTemp(static_cast<int64_t>(total));
     const std::string free_text = FormatByteSizeTemp(static_cast<int64_t>(free));

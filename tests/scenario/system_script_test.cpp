@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <lua.hpp>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,6 +262,31 @@ TEST_F(SystemScriptTest, ASnapshotForTheSaveIgnoresTheHold) {
     sc::save_resume().snapshot.reset();
     sc::snapshot_lock = false;
     sc::request_scene_snapshot = saved;
+}
+
+// The sample gives the viewer something to show: its definition file lists every
+// game variable its scripts read or set.
+TEST(VariableViewerTest, TheSampleNamesEveryVariableItsScriptsUse) {
+    namespace fs = std::filesystem;
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::set<std::string> listed;
+    for (const sc::viewer_variable_t& v :
+         sc::ParseVariableDefinitions(read(fs::path(QUENLOW_SAMPLE_SCRIPTS) / "_variable.esc")))
+        listed.insert(v.name);
+    const std::regex use(R"re([GS]etVar\("([A-Za-z_][A-Za-z0-9_]*)")re");
+    int uses = 0;
+    for (const auto& entry : fs::directory_iterator(QUENLOW_SAMPLE_SCRIPTS)) {
+        if (entry.path().extension() != ".lua") continue;
+        const std::string script = read(entry.path());
+        for (auto it = std::sregex_iterator(script.begin(), script.end(), use); it != std::sregex_iterator();
+             ++it, ++uses)
+            EXPECT_EQ(listed.count((*it)[1].str()), 1u)
+                << (*it)[1].str() << " in " << entry.path().filename();
+    }
+    EXPECT_GT(uses, 0);
 }
 
 TEST(VariableViewerTest, DefinitionsAfterTheIndexLine) {

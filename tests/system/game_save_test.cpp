@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_services.h"
@@ -23,6 +25,7 @@
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/save_resume.h"
+#include "scenario/scene_reset.h"
 #include "scenario/scene_services.h"
 #include "scenario/system_script.h"
 #include "system/interrupt_save.h"
@@ -338,6 +341,33 @@ TEST_F(GameSaveTest, TheBattlesSavePointSnapshotHonoursTheSnapshotLock) {
     quenlow::scenario::request_scene_snapshot = saved;
     EXPECT_EQ(requests, 1);
     EXPECT_FALSE(saveSnapshotPending);
+}
+
+// An automatic save made in the dungeon (the camp's "Save") waits for the screen to
+// stand still, which the scene beneath cannot tell while the dungeon is on top: the
+// dungeon's next save point tells it, and the waiting slot gets that picture.
+TEST_F(GameSaveTest, TheBattlesSavePointGivesTheWaitingAutoSavesTheirPictures) {
+    sys::InstallSaveServices();
+    std::vector<int32_t> written;
+    quenlow::scenario::write_slot_thumbnail = [&written](int32_t slot, D3DTexture*, uint32_t,
+                                                         const std::string&) {
+        written.push_back(slot);
+        return 0;
+    };
+    quenlow::scenario::save_resume_t& resume = quenlow::scenario::save_resume();
+    resume.thumbnails_due = false;  // as the scene left it when the dungeon came on top
+    resume.pending_thumbnails = {103};
+    auto* const saved_request = quenlow::scenario::request_scene_snapshot;
+    quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };
+    saveSnapshotPending = false;
+    quenlow::battle::battle_services().request_save_snapshot();
+    EXPECT_TRUE(saveSnapshotPending);
+    quenlow::scenario::TakeSaveSnapshot();  // the frame takes the asked-for snapshot
+    EXPECT_EQ(written, (std::vector<int32_t>{103}));
+    EXPECT_TRUE(resume.pending_thumbnails.empty());
+    quenlow::scenario::request_scene_snapshot = saved_request;
+    saveSnapshotPending = false;
+    sys::InstallSaveServices();
 }
 
 TEST_F(GameSaveTest, TheCampsInterruptSaveWritesTheInterruptSlotUnderTheBattlesLabel) {

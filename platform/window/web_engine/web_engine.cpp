@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/window/messages.h"
+#include "platform/window/web_engine/toolkit_log.h"
 
 // After our own headers: these bring X11's macros.
 #include <SDL.h>
@@ -350,10 +351,12 @@ private:
 };
 
 // Once for the process: GTK keeps the display it opened until the process ends.
-_XDisplay* Start(std::string* why) {
+_XDisplay* Start(std::string* why, ToolkitLogSink log) {
     static _XDisplay* display = nullptr;
     static std::string failure;
-    static const bool started = [] {
+    static const bool started = [log] {
+        // The toolkit's warnings are the game's log's, not the player's terminal's.
+        web_engine::RouteToolkitLog(log);
         // The process's locale is the game's: the toolkit must not take it from the
         // environment (numbers in text would follow it).
         gtk_disable_setlocale();
