@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
@@ -317,6 +318,10 @@ int Select(lua_State* state) {
         SceneState().auto_mode = 0;
         app::skip_mode = 0;
     }
+    // The question written before the choice goes on the page above it.
+    std::vector<std::string> lines;
+    lines.swap(CurrentWindow().text_lines);
+    for (const std::string& line : lines) AddPageText(line);
     return 0;
 }
 
