@@ -430,6 +430,8 @@ void StepSceneLayers(double step) {
             alive = RunPlaneProgram(layer->plane, step);
         else if (layer->sprite)
             alive = RunSpriteProgram(layer->sprite.get(), step);
+        else if (layer->model)
+            alive = RunModelProgram(layer->model, step);
         if (!alive) RemoveLayer(layer.get());
     }
     SyncLive2DView();
