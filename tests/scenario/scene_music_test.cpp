@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/script/game_variables.h"
+#include "graphics/shell_services.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/fast_forward.h"
 #include "scenario/layers/scene_settings.h"
@@ -53,6 +54,9 @@ protected:
         sc::FastForward() = {};
         sc::ForceMusicReplay() = false;
         sc::ResetMessageWindows();
+        sc::ResetVoiceClasses();
+        sc::ForgetNameEntries();
+        quenlow::app::skip_mode = 0;
         sc::settings::msg_auto_interval = 1000;
         sc::settings::msg_auto_no_voice_to_skip = 0;
         ClearNamedVariables();
@@ -102,6 +106,7 @@ TEST_F(SceneMusicTest, AutoModeWaitsTheIntervalAfterAVoiceStillPlaying) {
         sc::StopAllVoices();
         if (c.voice) {
             ASSERT_TRUE(sc::PlayVoice("Me_1", false));
+            ASSERT_TRUE(sc::AnyVoicePlaying());
         }
         sc::SceneState().auto_mode = 1;
         sc::MessagePage().auto_accum_ms = 5000;
