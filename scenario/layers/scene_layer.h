@@ -132,7 +132,9 @@ HRESULT CaptureLayer(const char* name, const char* source, float scale, int32_t 
 // A sprite file of file id 6, or with "#name" a copy of that sprite layer; null on failure.
 CSprite* CreateSpriteLayer(const char* name, const char* file);
 // An animated figure from a model description (a path of file id 17), centred on the
-// visual area; null when it does not load.
+// visual area, or with "#name" a copy of that layer's figure where it stands; null
+// when it does not load or there is no such layer. A figure layer (kind 4) without a
+// name is "BG".
 CL2DModel* CreateL2DLayer(const char* name, int32_t kind, const char* file, int32_t priority);
 
 // Hands the scene's screen to the animated figures (they read no scene header).

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
+#include "battle/system/script_api.h"
 #include "graphics/shell_services.h"
 #include "platform/d3d/counters.h"
 #include "scenario/layers/l2d_layer.h"
@@ -18,10 +20,12 @@
 #include "scenario/live2d/live2d_runtime.h"
 #include "scenario/live2d/live2d_target.h"
 #include "scenario/script_api/script_api.h"
+#include "scenario/script_api/title_services.h"
 #include "scenario/stand_pictures.h"
 #include "scenario/windows/face_picture.h"
 #include "scenario/windows/message_window.h"
 #include "tests/graphics/golden.h"
+#include "tests/scenario/fake_title.h"
 #include "tests/scenario/live2d_fixture.h"
 
 namespace stands_test {
@@ -192,6 +196,41 @@ TEST_F(StandTest, ATouchAreaAnswersAClickWhileItsSwitchIsOn) {
         EXPECT_EQ(!model->Motions().IsFinished(), on);
         sc::RemoveLayers(nullptr);
     }
+}
+
+// `_l2d_layer` loads "<name>\\<name>" into the layer "BG" unless named (priority 0, or 1
+// when named), makes the layer current and marks the model seen; motions and
+// expressions are marked under the model's name; "#" copies a figure where it stands.
+TEST_F(StandTest, ScriptFiguresLoadFromTheirFolderAndAreMarkedSeen) {
+    scenario_test::FakeTitle title;
+    sc::InstallTitleServices(&title);
+    quenlow::battle::add_script_functions(sc::StandScriptFunctions());
+    lua_State* L = luaL_newstate();
+    OpenScriptApi(L);
+    const auto run = [L](const char* chunk) {
+        if (luaL_dostring(L, chunk) == 0) return std::string();
+        std::string error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return error;
+    };
+    ASSERT_EQ(run("_l2d_layer('hero', '', -1)"), "");
+    sc::SceneLayer* bg = sc::FindLayer("BG");
+    ASSERT_TRUE(bg && bg->model);
+    EXPECT_EQ(bg->priority, 0);
+    EXPECT_EQ(sc::CurrentLayerName(), "BG");
+    ASSERT_EQ(run("_l2d_motion('Wave', '', 2) _l2d_express('smile', '')"), "");
+    EXPECT_EQ(title.seen, (std::vector<std::string>{"hero", "hero_Wave", "hero_smile"}));
+    bg->model->position_x = 5.0f;
+    ASSERT_EQ(run("_l2d_layer('#', 'copy', -1) _l2d_layer('#missing', 'none', 3)"), "");
+    CL2DModel* copy = sc::FindLayerModel("copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(sc::FindLayer("copy")->priority, 1);
+    EXPECT_FLOAT_EQ(copy->position_x, 5.0f);
+    EXPECT_EQ(sc::FindLayerModel("none"), nullptr);
+    EXPECT_EQ(title.seen.size(), 3u) << "a copy is not marked again";
+    lua_close(L);
+    quenlow::battle::clear_script_functions();
+    sc::InstallTitleServices(nullptr);
 }
 
 TEST_F(StandTest, PictureOfACrossFadeHalfWay) {
