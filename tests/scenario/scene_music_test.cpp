@@ -1,6 +1,6 @@
 // The scene's music and voices against a real sound device: the music a load's
-// replay starts (its force mark, the volume a fade left), and the auto wait of a
-// page whose voice still plays.
+// replay starts (its force mark, the volume a fade left), the auto wait of a page
+// whose voice still plays, and the voices a hidden page stops.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "scenario/process/script_process.h"
 #include "scenario/windows/message_window.h"
 #include "sound/music_window.h"
+#include "tests/scenario/state_input.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace scene_music_test {
@@ -113,6 +114,30 @@ TEST_F(SceneMusicTest, AutoModeWaitsTheIntervalAfterAVoiceStillPlaying) {
         sc::EndPage(1, 0.0, false);
         EXPECT_EQ(sc::SceneState().auto_wait_ms, c.wait_ms);
     }
+}
+
+// Hiding the windows of a waiting page stops the voices when "VoiceSkip" says so.
+TEST_F(SceneMusicTest, HidingTheWindowsStopsTheVoicesWithVoiceSkip) {
+    constexpr uint32_t kSpace = 0x39;
+    Put("voice/Me_1.wav",
+        sound_testing::MakeWav(2, 44100, 16,
+                               sound_testing::Samples16(sound_testing::PatternFrames(44100, 1))));
+    for (const int32_t voice_skip : {0, 1}) {
+        SCOPED_TRACE(voice_skip);
+        sc::settings::voice_skip = voice_skip;
+        ASSERT_TRUE(sc::PlayVoice("Me_1", false));
+        scenario_test::StateInput input;
+        sc::CScriptProcess process;
+        sc::SceneState().page_wait = 1;
+        sc::CurrentWindow().state = 2;
+        sc::CurrentWindow().line_index = 1;
+        input.state.keys[kSpace] = 0x80;
+        process.Update(1.0 / 60.0);
+        EXPECT_NE(sc::CurrentWindow().state, 2) << "the windows hide";
+        EXPECT_EQ(sc::AnyVoicePlaying(), voice_skip == 0);
+        sc::StopAllVoices();
+    }
+    sc::settings::voice_skip = 0;
 }
 
 }  // namespace scene_music_test
