@@ -14,6 +14,7 @@
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 #include "graphics/shell_services.h"
+#include "olib/file_ids.h"
 #include "olib/time_utils.h"
 #include "platform/window/messages.h"
 #include "scenario/layers/scene_draw.h"
@@ -263,12 +264,18 @@ TEST_F(ProcessTest, KeysHeldWhenABattleStartedAreIgnoredUntilReleased) {
 // The pad's skip button switches skipping as the SKIP button does: not over an unread
 // page unless unread pages may be skipped.
 TEST_F(ProcessTest, ThePadsSkipButtonLeavesAnUnreadPageUnskipped) {
+    // The marks stay in memory: no save folder to read or write them.
+    const FileIdEntryW* const saved_paths = g_save_path_table;
+    g_save_path_table = nullptr;
+    settings::msg_skip_unseen = 0;
     StateInput input;
     CScriptProcess process;
     for (const bool unread : {true, false}) {
         SCOPED_TRACE(unread);
         ClearReadMarks();
-        if (unread) MarkTextRead("ep01", 1);
+        if (unread) {
+            EXPECT_TRUE(MarkTextRead("ep01", 1));
+        }
         SceneState().skip_requested = 0;
         input.state.previous_pad = input.state.pad;
         input.state.pad.joy.buttons[3] = 0x80;
@@ -279,6 +286,7 @@ TEST_F(ProcessTest, ThePadsSkipButtonLeavesAnUnreadPageUnskipped) {
         process.Update(1.0 / 60.0);
     }
     ClearReadMarks();
+    g_save_path_table = saved_paths;
 }
 
 // An advance switches skipping off; "MsgSkipLowCancel" keeps it on only while a choice
