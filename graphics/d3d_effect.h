@@ -4,7 +4,7 @@
 // registered so that a device reset can tell the effect before and after. At most
 // one effect is begun at a time: `Current` names it between its Begin and its End.
 // The device layer runs no compiled effect file (platform/d3d/effect.h): a load
-// succeeds only for a file with a program of our own ("NormalMap", "ShadowMap");
+// succeeds only for a file with a program of our own ("NormalMap", "ShadowMap", "transition");
 // other loads fail with their log line and callers take their fixed-function paths.
 //
 // Lifecycle: New (count 1, registered, loaded) → (Begin → passes through `effect`

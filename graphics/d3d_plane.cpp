@@ -244,8 +244,11 @@ HRESULT D3DPlane::Transform(bool full) {
             }
             std::memcpy(d, &out, 12);
         }
-        if (flags & kDirtyColour) std::memcpy(d + 16, &colour, 4);
-        if (flags & kDirtyAlpha) {
+        // A full rebuild copies the shadow vertices, which hold the colour the plane was
+        // made with: the plane's colour goes on them again.
+        if (full || (flags & kDirtyColour)) {
+            std::memcpy(d + 16, &colour, 4);
+        } else if (flags & kDirtyAlpha) {
             uint32_t c;
             std::memcpy(&c, s + 16, 4);
             c = (colour & 0xFF000000u) | (c & 0x00FFFFFFu);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/script/LuaScript.h"
 #include "engine/script/game_variables.h"
@@ -120,12 +121,18 @@ void Decide(size_t index) {
     CloseMenu();
 }
 
+// The wheel where the input device says a new turn starts.
+int32_t WheelRest() {
+    const DIApplicationState* in = DIApplication::current ? DIApplication::current->DeviceState() : nullptr;
+    return in ? in->wheel_start : 0;
+}
+
 void Cancel() {
     if (!Choice().cancel_allowed) return;
     Answer(-1, -1, kCancelText);
     PlayWindowSound("se002");
     CloseMenu();
-    SceneState().wheel_accumulator = 0;
+    SceneState().wheel_accumulator = WheelRest();
     if (DIApplication::current) DIApplication::current->Refresh();
 }
 
@@ -181,7 +188,7 @@ int32_t SelectMenuCallback(ScriptWindow* window, int32_t code, intptr_t paramete
             SceneState().choice_active = 0;
             CurrentWindow().line_index = -1;
             CurrentWindow().speaker_name.clear();
-            SceneState().wheel_accumulator = 0;
+            SceneState().wheel_accumulator = WheelRest();
             if (DIApplication::current) DIApplication::current->Refresh();
             return 0;
         }
@@ -317,6 +324,10 @@ int Select(lua_State* state) {
         SceneState().auto_mode = 0;
         app::skip_mode = 0;
     }
+    // The question written before the choice goes on the page above it.
+    std::vector<std::string> lines;
+    lines.swap(CurrentWindow().text_lines);
+    for (const std::string& line : lines) AddPageText(line);
     return 0;
 }
 

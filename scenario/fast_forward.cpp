@@ -6,6 +6,7 @@
 
 #include "engine/process.h"
 #include "engine/script/LuaScript.h"
+#include "engine/script/scene_command.h"
 #include "olib/log.h"
 #include "scenario/choice_menu.h"
 #include "scenario/commands/scene_commands.h"
@@ -96,8 +97,11 @@ void FastStep() {
     s.skip_requested = 0;
     s.wheel_accumulator = 0;
     FastForward().fast_forward_time = 0.0;
+    // Every layer action the step makes adds its duration, unless flag 20 says not.
+    script::g_scene_command_total = 0.0;
     const scene_hooks_t& hooks = SceneHooks();
     if (hooks.run_script && !hooks.run_script()) FastForward().stop = true;  // the script ended
+    if (!GetSystemFlag(20)) FastForward().fast_forward_time += script::g_scene_command_total;
     const double n = std::trunc(FastForward().fast_forward_time / 0.1);
     if (n >= 0.0)
         for (int32_t i = 0; i <= static_cast<int32_t>(std::min(n, 10000.0)); ++i) StepSceneLayers(0.1);

@@ -1,6 +1,6 @@
 // What saving and loading use of the scene player: the resume state that a save
-// stores and a load restores, the music request's force flag, and the screen
-// snapshot that becomes a slot's thumbnail.
+// stores and a load restores, and the screen snapshot that becomes a slot's
+// thumbnail.
 //
 // The resume state: the scenario steps taken since a save point that had no label,
 // and what those steps decided (8-byte records); after a load the scene replays
@@ -29,8 +29,6 @@ struct save_resume_t {
     bool unlabeled_save_point = false;
     // The scene is replaying its steps after a load, or skipping ahead.
     bool fast_forwarding = false;
-    // The next music request plays even when its number is unchanged.
-    bool force_music = false;
     // Auto-save slots whose thumbnail the next screen snapshot becomes, once the scene
     // stands still (`thumbnails_due`, renewed each frame).
     std::vector<int32_t> pending_thumbnails;

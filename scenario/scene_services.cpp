@@ -23,6 +23,7 @@
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_state.h"
+#include "scenario/layers/transition_program.h"
 #include "scenario/live2d/live2d_runtime.h"
 #include "scenario/live2d/live2d_target.h"
 #include "scenario/message/speaker_voices.h"
@@ -134,6 +135,7 @@ void StartScenePlayer() {
     quenlow::battle::add_script_functions(quenlow::scenario::EffectTestScriptFunctions());
     quenlow::scenario::InstallSceneMusicService();
     quenlow::scenario::InstallFastForward();
+    quenlow::scenario::RegisterTransitionProgram();
     quenlow::scenario::request_scene_snapshot = [] { saveSnapshotPending = true; };
     quenlow::scenario::voice_output_level = [](const std::string& voice) {
         return quenlow::scenario::VoiceOutputLevel(voice);

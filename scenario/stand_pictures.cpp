@@ -96,6 +96,28 @@ LayerAction FadeAction(int32_t alpha, double seconds) {
     return a;
 }
 
+// A stand gliding to a place: the move and the zoom together over the time, then back
+// to the alpha the old program's last fade aimed at, within 0.3 s.
+action_program_t GlideProgram(const action_program_t& old, const target_t& to, float zoom, double time,
+                              int32_t ease) {
+    int32_t last_fade = -1;
+    for (const LayerAction& a : old)
+        if (a.code == kActionFade) last_fade = static_cast<int32_t>(a.first);
+    action_program_t program;
+    program.push_back(Action(kActionMoveTo, to.x, to.y, time, ease, true));
+    program.push_back(Action(kActionZoom, zoom, zoom, time, ease, false));
+    if (last_fade >= 0) program.push_back(FadeAction(last_fade, std::min(time, 0.3)));
+    return program;
+}
+
+action_program_t FadeOutProgram(double time) {
+    return {FadeAction(0, time), Action(kActionEnd, 0, 0, 0.0, 0, false)};
+}
+
+action_program_t FadeInProgram(double time) {
+    return {FadeAction(0, 0.0), FadeAction(255, time)};
+}
+
 struct stand_search_t {
     SceneLayer* same = nullptr;   // the stand itself (its name starts with the given one)
     SceneLayer* other = nullptr;  // another pose, or whatever stands at the place
@@ -154,15 +176,9 @@ CLayer* ShowStand(const char* name_text, int32_t code, double time, int32_t ease
         CLayer* plane = same->plane;
         const stand_place_t* to = StandPlace(code);
         if (code == 1 || plane->stand_position == code || !to) return plane;
-        int32_t last_fade = -1;
-        for (const LayerAction& a : plane->program)
-            if (a.code == kActionFade) last_fade = static_cast<int32_t>(a.first);
+        const action_program_t program =
+            GlideProgram(plane->program, PlaceTarget(code, true), to->scale, time, ease);
         if (!plane->program.empty()) RunPlaneProgram(plane, -1.0);
-        const target_t t = PlaceTarget(code, true);
-        action_program_t program;
-        program.push_back(Action(kActionMoveTo, t.x, t.y, time, ease, true));
-        program.push_back(Action(kActionZoom, to->scale, to->scale, time, ease, false));
-        if (last_fade >= 0) program.push_back(FadeAction(last_fade, std::min(time, 0.3)));
         AttachPlaneActions(plane, program, 0);
         plane->stand_position = code;
         plane->base_scale = layout;
@@ -182,8 +198,7 @@ CLayer* ShowStand(const char* name_text, int32_t code, double time, int32_t ease
     if (other) {
         if (name.empty()) {
             if (time > 0.0) {
-                action_program_t out{FadeAction(0, time), Action(kActionEnd, 0, 0, 0.0, 0, false)};
-                AttachPlaneActions(other->plane, out, 0);
+                AttachPlaneActions(other->plane, FadeOutProgram(time), 0);
             } else {
                 RemoveLayer(other);
             }
@@ -193,7 +208,7 @@ CLayer* ShowStand(const char* name_text, int32_t code, double time, int32_t ease
         RemoveLayer(other);
     } else {
         if (name.empty()) return nullptr;
-        if (time > 0.0) fades = {FadeAction(0, 0.0), FadeAction(255, time)};
+        if (time > 0.0) fades = FadeInProgram(time);
     }
 
     const std::string file = SideVariant("stand\\" + name, t.x, 18);
@@ -218,7 +233,7 @@ CLayer* ShowStand(const char* name_text, int32_t code, double time, int32_t ease
     return plane;
 }
 
-CL2DModel* ShowL2DStand(const char* name_text, int32_t code, double time, int32_t) {
+CL2DModel* ShowL2DStand(const char* name_text, int32_t code, double time, int32_t ease) {
     if (!settings::adv_effect_enable) time = 0.0;
     const std::string name = name_text ? name_text : "";
     const stand_search_t found = FindStand(
@@ -228,17 +243,17 @@ CL2DModel* ShowL2DStand(const char* name_text, int32_t code, double time, int32_
     SceneLayer* other = found.other;
     const bool pose = found.pose;
     const int32_t place = code == 1 ? 3 : code;
-    // Figures take their places at once: their programs do not move them.
+    // Figures take the table's scale as it stands: they have no base scale.
     if (same) {
         CL2DModel* model = same->model;
         const stand_place_t* to = StandPlace(code);
         if (code == 1 || model->stand_position == code || !to) return model;
-        const target_t t = PlaceTarget(code, false);
-        model->position_x = model->base_x = t.x;
-        model->position_y = model->base_y = t.y;
-        model->scale_x = model->scale_y = t.scale;
+        const action_program_t program =
+            GlideProgram(model->program, PlaceTarget(code, false), to->scale, time, ease);
+        if (!model->program.empty()) RunModelProgram(model, -1.0);
+        AttachModelActions(model, program, 0);
         model->stand_position = code;
-        same->priority = t.priority;
+        same->priority = to->priority;
         return model;
     }
     target_t t = PlaceTarget(place, false);
@@ -249,15 +264,20 @@ CL2DModel* ShowL2DStand(const char* name_text, int32_t code, double time, int32_
         t.priority = other->priority;
         t.code = other->model->stand_position;
     }
+    action_program_t fades;
     if (other) {
         if (name.empty()) {
-            RemoveLayer(other);
+            if (time > 0.0)
+                AttachModelActions(other->model, FadeOutProgram(time), 0);
+            else
+                RemoveLayer(other);
             return nullptr;
         }
         FadeScreen(time);
         RemoveLayer(other);
-    } else if (name.empty()) {
-        return nullptr;
+    } else {
+        if (name.empty()) return nullptr;
+        if (time > 0.0) fades = FadeInProgram(time);
     }
     const std::string file = SideVariant(name + "\\" + name, t.x, 17);
     CL2DModel* model = CreateL2DLayer(name.c_str(), kLayerL2DStand, file.c_str(), t.priority);
@@ -266,6 +286,10 @@ CL2DModel* ShowL2DStand(const char* name_text, int32_t code, double time, int32_
     model->position_y = model->base_y = t.y;
     model->scale_x = model->scale_y = t.scale;
     model->stand_position = t.code;
+    if (!fades.empty()) {
+        AttachModelActions(model, fades, 0);
+        RunModelProgram(model, 0.0);
+    }
     return model;
 }
 
@@ -339,7 +363,8 @@ void UpdateL2DReactions(double step, const reaction_input_t& in) {
                 model->drag_weight = 0.4 * std::min(r.countdown, 5.0) / 5.0;
             }
         } else if (r.kind == 2) {
-            if (in.left_pressed && !playing && inside && model->HitTest(r.area, in.cursor_x, in.cursor_y))
+            if (r.enabled && in.left_pressed && !playing && inside &&
+                model->HitTest(r.area, in.cursor_x, in.cursor_y))
                 React(model, r);
         } else if (r.kind == 3) {
             if (playing || in.active) {

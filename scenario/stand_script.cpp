@@ -3,6 +3,7 @@
 #include <string>
 
 #include "battle/system/script_api.h"
+#include "engine/script/script_name.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/scene_draw.h"
@@ -60,18 +61,44 @@ int FaceFn(lua_State* state) {
     return 0;
 }
 
-// _l2d_layer(model, layer, priority)
+// _l2d_layer(model, layer, priority): the model "<model>\\<model>" (each in a folder of
+// its own name) or a copy "#<layer>" ("#" alone copies "BG"); the layer "BG" by
+// default, at priority 1 when named and 0 otherwise unless one is given.
 int L2DLayer(lua_State* state) {
     const std::string model = ArgText(state, 1);
-    const std::string layer = ResolveLayerName(ArgText(state, 2).c_str());
-    MarkSeenForTitle(model);
-    CreateL2DLayer(layer.c_str(), kLayerL2D, model.c_str(), battle::script_int(state, 3));
+    const std::string given = ArgText(state, 2);
+    const std::string layer = given.empty() ? "BG" : given;
+    int32_t priority = battle::script_int(state, 3);
+    if (priority < 0) priority = given.empty() ? 0 : 1;
+    std::string file;
+    if (!model.empty() && model[0] == '#') {
+        file = model.size() > 1 ? model : "#BG";
+    } else {
+        MarkSeenForTitle(model);
+        file = model + "\\" + model;
+    }
+    CreateL2DLayer(layer.c_str(), kLayerL2D, file.c_str(), priority);
+    CurrentLayerName() = layer;
     return 0;
+}
+
+// The name a figure's motions and expressions are marked seen under: its model file's
+// name without ".model3.json".
+std::string ModelName(const CL2DModel& model) {
+    std::string name = model.model_path;
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const std::string suffix = ".model3.json";
+    if (name.size() > suffix.size() &&
+        script::equal_ignoring_case(name.substr(name.size() - suffix.size()), suffix))
+        name.erase(name.size() - suffix.size());
+    return name;
 }
 
 // _l2d_motion(motion, layer, mode)
 int L2DMotion(lua_State* state) {
     if (CL2DModel* model = FindLayerModel(ResolveLayerName(ArgText(state, 2).c_str()).c_str())) {
+        MarkSeenForTitle(ModelName(*model) + "_" + ArgText(state, 1));
         model->StartMotionGroup(ArgText(state, 1), battle::script_int(state, 3));
         model->stand_position = 0;
     }
@@ -81,6 +108,7 @@ int L2DMotion(lua_State* state) {
 // _l2d_express(expression, layer)
 int L2DExpress(lua_State* state) {
     if (CL2DModel* model = FindLayerModel(ResolveLayerName(ArgText(state, 2).c_str()).c_str())) {
+        MarkSeenForTitle(ModelName(*model) + "_" + ArgText(state, 1));
         model->SetExpression(ArgText(state, 1));
         model->stand_position = 0;
     }

@@ -365,7 +365,7 @@ int32_t LoadGameData(uint32_t command, bool notify) {
         PlaySystemSound("se001");
         systemFlags.set(0).set(1).set(2).reset(13);
         StopMusic();
-        scenario::save_resume().force_music = true;
+        scenario::ForceMusicReplay() = true;
         const uint8_t* chunk_end = image.body.data() + ReadLe32(image.body.data() + 8);
         if (!data::game_data_read(chunk_end, image.body.data() + image.body.size())) {
             WriteLogLine("%s:%s: error. LoadScriptData", "saveload", "LoadGameData");

@@ -660,6 +660,12 @@ void Device::ApplyStages(bool pretransformed, uint32_t fvf) {
             glDisable(GL_TEXTURE_GEN_S);
             glDisable(GL_TEXTURE_GEN_T);
             glDisable(GL_TEXTURE_GEN_R);
+            // A program samples a stage's texture whatever the stage's operation says.
+            BaseTexture* tex = textures_[s].get();
+            if (core_->program_in_use && tex && tex->gl_name()) {
+                glBindTexture(tex->is_cube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, tex->gl_name());
+                ApplySampler(*tex, sampler_states_[s], *core_);
+            }
             continue;
         }
         active_units_ = s + 1;

@@ -249,6 +249,12 @@ private:
                 }
             }
         }
+        // The stages' textures are bound by the draw itself, each at its own unit.
+        for (const GlslStageSampler& stage : program_.stage_samplers) {
+            const GLint at = glGetUniformLocation(program, stage.name.c_str());
+            if (at >= 0 && static_cast<int>(stage.stage) < core_->max_units)
+                glUniform1i(at, static_cast<GLint>(stage.stage));
+        }
         const int first = core_->max_units;
         for (size_t i = 0; i < program_.samplers.size(); ++i) {
             const GlslSampler& sampler = program_.samplers[i];

@@ -3,11 +3,11 @@
 // A program description names its techniques (one pass each: a vertex and a
 // fragment shader over the fixed-function inputs, so positions come from
 // `ftransform()` with the device's transforms), its texture parameters with the
-// device sampler whose filter and addressing states they sample with, and its
-// structured parameters: a byte record (`SetValue`) spread over uniform arrays.
-// Matrices keep the game's row-vector layout and are uploaded as they are, so that
-// in GLSL `m * v` is the game's `v × m`; floats and vectors go to uniforms of their
-// name; a parameter the technique does not use is ignored.
+// device sampler whose filter and addressing states they sample with, the samplers
+// that read the textures set at the device's stages, and its structured parameters: a byte record
+// (`SetValue`) spread over uniform arrays. Matrices keep the game's row-vector layout and are uploaded as
+// they are, so that in GLSL `m * v` is the game's `v × m`; floats and vectors go to uniforms of their name; a
+// parameter the technique does not use is ignored.
 //
 // Lifecycle: SetTechnique → Begin → BeginPass(0) (the program is used, every
 // parameter uploaded, textures bound above the fixed-function units) → draws
@@ -54,10 +54,18 @@ struct GlslBlock {
     std::vector<GlslBlockField> fields;
 };
 
+// A sampler uniform that reads the texture the device has set at a stage, with that
+// stage's sampler states, as a shader's sampler register does.
+struct GlslStageSampler {
+    std::string name;
+    uint32_t stage = 0;
+};
+
 struct GlslProgram {
     std::vector<GlslTechnique> techniques;
     std::vector<GlslSampler> samplers;
     std::vector<GlslBlock> blocks;
+    std::vector<GlslStageSampler> stage_samplers;
 };
 
 // An effect of the program for a device; null without a device.

@@ -56,6 +56,13 @@ commands_state_t& State() {
     return state;
 }
 
+// The first voice of the playing-voice list still plays.
+bool FirstVoicePlays() {
+    const auto& voices = PlayingVoices();
+    if (voices.empty() || !voices.front() || voices.front()->destroyed()) return false;
+    return (voices.front()->GetStatus() & platform::sound::kStatusPlaying) != 0;
+}
+
 // Auto mode's begin or end mark, once the window buttons arrive; the wait mark shows.
 void UpdateModeMark() {
     ShowWaitMark(true);
@@ -110,6 +117,7 @@ bool AddPageText(const std::string& raw) {
     if (!PrepareMessageTextLayers()) {
         WriteLogText("\r\n");
         WriteLogLine("%s:%s: warning. %s", "script", "_text", text.c_str());
+        backlog.Dump();
         WriteLogText("\r\n");
         return false;
     }
@@ -163,6 +171,9 @@ void EndPage(int32_t number, double delay, bool mark_read) {
     if (delay > 0.0) {
         State().page_delay = delay;
         s.auto_wait_ms = r + static_cast<uint32_t>(delay * 1000.0);
+    } else if (s.auto_mode && FirstVoicePlays()) {
+        // The voice's end is waited for by the process; the interval follows it.
+        s.auto_wait_ms = static_cast<uint32_t>(std::max(0, settings::msg_auto_interval));
     } else if (s.auto_mode) {
         const uint32_t interval =
             settings::msg_auto_no_voice_to_skip ? 0u : static_cast<uint32_t>(settings::msg_auto_interval);
@@ -250,15 +261,24 @@ void ShowSprite(const char* layer, const char* file, const char* animation, int3
 
 // ---- music and sounds -------------------------------------------------------------------------------------
 
+bool& ForceMusicReplay() {
+    static bool force = false;
+    return force;
+}
+
 void PlayMusicNumber(int32_t number, int32_t option, int32_t volume) {
     using namespace scene_commands_local;
+    // The mark outlives a fast-forward, so the request its end replays takes it.
+    const bool force = ForceMusicReplay();
     if (FastForwardActive()) {
-        // Only the last request counts: it starts when the fast-forward ends.
+        // Only the last request counts: it starts when the fast-forward ends. Recorded
+        // even when it repeats the music playing: a skip that passes it keeps that music.
         fast_forward_t& f = FastForward();
         f.music_number = number, f.music_option = option, f.music_volume = volume;
         return;
     }
-    if (number != 0 && number == GetNamedVarInt("MusicNo")) return;
+    ForceMusicReplay() = false;
+    if (number != 0 && number == GetNamedVarInt("MusicNo") && !force) return;
     if (number == 0) {
         StopMusic();
         SetNamedVar("MusicNo", 0);
@@ -287,7 +307,11 @@ void StopScenarioMusic() {
 }
 
 void FadeMusicVolume(int32_t percent, double seconds) {
-    if (FastForwardActive()) return;
+    if (FastForwardActive()) {
+        // The music the fast-forward starts at its end plays at this volume.
+        FastForward().music_volume = percent;
+        return;
+    }
     const int32_t target = static_cast<int32_t>(
         std::clamp<int64_t>(static_cast<int64_t>(percent) * settings::music_level / 100, 0, 10000));
     const double ms = SkipEffective() ? 0.0 : std::clamp(seconds * 1000.0, 0.0, 4.0e9);

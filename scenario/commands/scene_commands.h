@@ -57,8 +57,13 @@ void PatchPicture(const char* picture, int32_t x, int32_t y);
 void ShowSprite(const char* layer, const char* file, const char* animation, int32_t loops, float x, float y);
 
 // ---- music and sounds --------------------------------------------------------------------
+// A number equal to "MusicNo" plays again only with the force mark set; a request
+// outside a fast-forward takes the mark.
 void PlayMusicNumber(int32_t number, int32_t option, int32_t volume);
+// The force mark: a load sets it, since it stops the music "MusicNo" still names.
+bool& ForceMusicReplay();
 void StopScenarioMusic();
+// While fast-forwarding only the percent is kept, for the music started at its end.
 void FadeMusicVolume(int32_t percent, double seconds);
 void PlaySceneSound(const char* file, const char* name, int32_t volume, int32_t loop);
 // An empty name stops every scene sound.

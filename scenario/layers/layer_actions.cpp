@@ -9,6 +9,7 @@
 #include "olib/float_utils.h"
 #include "olib/log.h"
 #include "olib/xorshift.h"
+#include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/scene_layer.h"
 #include "scenario/layers/scene_screen.h"
 #include "sound/direct_sound.h"
@@ -421,6 +422,99 @@ int32_t RunSpriteProgram(CSprite* owner, double step) {
     return 1;
 }
 
+int32_t RunModelProgram(CL2DModel* m, double step) {
+    auto capture = [m](LayerAction& a) {
+        switch (a.code) {
+            case kActionPivot:
+                a.start1 = Bits(m->pivot_x), a.start2 = Bits(m->pivot_y);
+                break;
+            case kActionMoveTo:
+            case kActionMoveBy:
+                a.start1 = Bits(m->position_x), a.start2 = Bits(m->position_y);
+                break;
+            case kActionFade:
+            case kActionColour:
+                a.start1 =
+                    static_cast<uint32_t>(std::clamp(float_to_i32(std::round(m->opacity * 255.0f)), 0, 255));
+                break;
+            case kActionZoom:
+                a.start1 = Bits(m->scale_x), a.start2 = Bits(m->scale_y);
+                break;
+            case kActionRotate:
+                a.start1 = Bits(m->rotation * kDegrees);
+                break;
+            case kActionShake:
+                a.start1 = Bits(m->shake_x), a.start2 = Bits(m->shake_y);
+                break;
+            default:
+                break;
+        }
+    };
+    auto apply = [m](const LayerAction& a, float g) {
+        const float x = Lerp(F(a.start1), F(a.first), g), y = Lerp(F(a.start2), F(a.second), g);
+        // The figure has only an opacity: a colour acts through its alpha byte.
+        const auto opacity = [m, &a, g](int32_t target) {
+            m->opacity =
+                static_cast<float>(std::clamp(LerpInt(static_cast<int32_t>(a.start1), target, g), 0, 255)) /
+                255.0f;
+        };
+        switch (a.code) {
+            case kActionPivot:
+                if (a.duration == 0.0) {
+                    // The figure stays where it is.
+                    const float dx = F(a.first) - F(a.start1), dy = F(a.second) - F(a.start2);
+                    m->position_x += dx, m->position_y += dy;
+                    m->base_x += dx, m->base_y += dy;
+                }
+                m->pivot_x = x, m->pivot_y = y;
+                break;
+            case kActionMoveTo:
+                m->position_x = m->base_x = x;
+                m->position_y = m->base_y = y;
+                break;
+            case kActionMoveBy:
+                m->position_x = m->base_x = F(a.start1) + F(a.first) * g;
+                m->position_y = m->base_y = F(a.start2) + F(a.second) * g;
+                break;
+            case kActionFade:
+                opacity(static_cast<int32_t>(a.first));
+                break;
+            case kActionColour:
+                opacity(static_cast<int32_t>(a.first >> 24));
+                break;
+            case kActionZoom:
+                m->scale_x = x, m->scale_y = y;
+                break;
+            case kActionRotate:
+                m->rotation = x / kDegrees;
+                break;
+            case kActionShake:
+                m->shake_x = x, m->shake_y = y;
+                if (x == 0.0f && y == 0.0f) m->position_x = m->base_x, m->position_y = m->base_y;
+                break;
+            case kActionAnimate:
+                m->StartMotionGroup(a.name, static_cast<int32_t>(a.first));
+                m->finished = false;
+                break;
+            case kActionPriority:
+                SetLayerPriority(FindLayer(m->layer_name.c_str()), static_cast<int32_t>(a.first));
+                break;
+            case kActionSoundVolume:
+                SetSoundVolume(a);
+                break;
+            default:
+                break;
+        }
+    };
+    const walk_result_t walk = WalkProgram(m->program, step, capture, apply);
+    if (walk.ended) return 0;
+    if (walk.rewound) return 1;
+    float dx = 0.0f, dy = 0.0f;
+    if (StepShake(m->shake_clock, walk.carried, m->shake_x, m->shake_y, 100.0f, &dx, &dy))
+        m->position_x = m->base_x + dx, m->position_y = m->base_y + dy;
+    return 1;
+}
+
 void AttachLayerActions(action_program_t& program, const action_program_t& actions, int32_t mode) {
     if (mode == 0)
         program = actions;
@@ -430,12 +524,27 @@ void AttachLayerActions(action_program_t& program, const action_program_t& actio
         program.insert(program.end(), actions.begin(), actions.end());
 }
 
+namespace {
+
+// A program holding a move places its stand by script (code 1).
+bool HoldsMove(const action_program_t& program) {
+    return std::any_of(program.begin(), program.end(), [](const LayerAction& a) {
+        return a.code == kActionMoveTo || a.code == kActionMoveBy;
+    });
+}
+
+}  // namespace
+
 size_t AttachPlaneActions(CLayer* plane, const action_program_t& actions, int32_t mode) {
     AttachLayerActions(plane->program, actions, mode);
-    if (std::any_of(plane->program.begin(), plane->program.end(),
-                    [](const LayerAction& a) { return a.code == kActionMoveTo || a.code == kActionMoveBy; }))
-        plane->stand_position = 1;
+    if (HoldsMove(plane->program)) plane->stand_position = 1;
     return plane->program.size();
+}
+
+size_t AttachModelActions(CL2DModel* model, const action_program_t& actions, int32_t mode) {
+    AttachLayerActions(model->program, actions, mode);
+    if (HoldsMove(model->program)) model->stand_position = 1;
+    return model->program.size();
 }
 
 }  // namespace quenlow::scenario

@@ -85,7 +85,7 @@ void HandOver(const char* name, float x) {
     // Held for the run: its end action takes it out of the list.
     std::shared_ptr<SceneLayer> layer;
     for (const auto& l : SceneLayers())
-        if (script::equal_ignoring_case(l->name, layer_name) && (l->plane || l->sprite)) {
+        if (script::equal_ignoring_case(l->name, layer_name) && (l->plane || l->sprite || l->model)) {
             layer = l;
             break;
         }
@@ -94,6 +94,9 @@ void HandOver(const char* name, float x) {
     if (layer->plane) {
         AttachPlaneActions(layer->plane, actions, 2);
         alive = RunPlaneProgram(layer->plane, 0.0);
+    } else if (layer->model) {
+        AttachModelActions(layer->model, actions, 2);
+        alive = RunModelProgram(layer->model, 0.0);
     } else {
         CSprite* sprite = layer->sprite.get();
         AttachLayerActions(sprite->program, actions, 2);

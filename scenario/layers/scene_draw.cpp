@@ -11,6 +11,8 @@
 #include "effects/runtime/scene_link.h"
 #include "engine/process.h"
 #include "engine/script/script_name.h"
+#include "graphics/d3d_app.h"
+#include "graphics/d3d_effect.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/sprite.h"
 #include "olib/file_ids.h"
@@ -30,6 +32,7 @@ namespace rs = d3d::rs;
 namespace tss = d3d::tss;
 
 constexpr uint32_t kSceneEffectMask = 0x80000000u;
+constexpr int kShaderFileId = 13;  // "shader\%s" with ".fxo", falling back to ".fx"
 constexpr int32_t kSceneEffectCategory = 5;
 // One frame's step for the pose of a figure about to be drawn for the first time.
 constexpr double kPoseStep = 1.0 / 60.0;
@@ -107,8 +110,25 @@ void BuildRuleCoordinates(CLayer* plane, const D3DTexture* rule) {
 struct transition_t {
     bool active = false;
     bool alpha_test = false;
+    bool effect = false;
     uint32_t colour = 0;
 };
+
+// The technique set, the effect begun with its first pass and "Smooth" given.
+bool BeginTransitionEffect(SceneLayer& layer) {
+    D3DEffect* holder = layer.effect.get();
+    d3d::Effect* effect = holder ? holder->effect.get() : nullptr;
+    if (!effect || layer.technique.empty() || d3d::Failed(effect->SetTechnique(layer.technique.c_str())))
+        return false;
+    if (d3d::Failed(holder->Begin())) return false;
+    if (d3d::Failed(effect->BeginPass(0))) {
+        holder->End();
+        return false;
+    }
+    effect->SetFloat("Smooth", layer.smoothness);
+    effect->CommitChanges();
+    return true;
+}
 
 // Stage 1 takes the rule image: a mask for a negative smoothness, else the alpha test.
 transition_t BeginTransition(d3d::Device* device, SceneLayer& layer, uint32_t alpha) {
@@ -117,7 +137,9 @@ transition_t BeginTransition(d3d::Device* device, SceneLayer& layer, uint32_t al
     if (!layer.rule || !plane) return t;
     if (plane->rule_state == 1) BuildRuleCoordinates(plane, layer.rule.get());
     t.active = true;
-    if (layer.smoothness < 0.0f) {
+    if (BeginTransitionEffect(layer)) {
+        t.effect = true;
+    } else if (layer.smoothness < 0.0f) {
         device->SetTextureStageState(1, tss::kColorOp, d3d::top::kModulate);
         device->SetTextureStageState(1, tss::kColorArg1, d3d::ta::kTexture);
         device->SetTextureStageState(1, tss::kColorArg2, d3d::ta::kCurrent);
@@ -148,6 +170,10 @@ transition_t BeginTransition(d3d::Device* device, SceneLayer& layer, uint32_t al
 
 void EndTransition(d3d::Device* device, SceneLayer& layer, const transition_t& t) {
     if (!t.active) return;
+    if (t.effect) {
+        layer.effect->effect->EndPass();
+        layer.effect->End();
+    }
     if (t.alpha_test) {
         device->SetRenderState(rs::kAlphaTestEnable, 0);
         layer.plane->colour = t.colour;
@@ -215,7 +241,7 @@ void DrawLayer(d3d::Device* device, SceneLayer& layer) {
     if (layer.plane) {
         const uint32_t alpha = layer.plane->colour >> 24;
         // The alpha test's reference would leave 0..255 at alpha 0: nothing shows.
-        if (layer.rule && layer.smoothness >= 0.0f && alpha == 0) return;
+        if (layer.rule && !layer.effect && layer.smoothness >= 0.0f && alpha == 0) return;
         const transition_t t = BeginTransition(device, layer, alpha);
         if (layer.plane->mosaic > 1)
             DrawMosaic(device, layer.plane);
@@ -272,6 +298,18 @@ void DrawCurtain() {
     }
     D3D_ColorFill(&first, argb);
     D3D_ColorFill(&second, argb);
+}
+
+// The shared "transition" effect, one more reference on it; null when it cannot load.
+std::shared_ptr<D3DEffect> SharedTransitionEffect() {
+    const char* path = GetDataPathA(g_data_file_table, kShaderFileId, "transition");
+    if (!path) return nullptr;
+    D3DEffect* effect = D3DEffect::Find(path);
+    if (effect)
+        effect->AddRef();
+    else if (d3d::Failed(D3DEffect::New(&effect, path)) || !effect)
+        return nullptr;
+    return std::shared_ptr<D3DEffect>(effect, [](D3DEffect* e) { e->Release(); });
 }
 
 }  // namespace
@@ -358,6 +396,10 @@ void SetLayerTransition(const char* name, const char* rule, float smoothness) {
             break;
         }
     if (!layer) return;
+    const bool wanted_effect = rule && *rule && smoothness > 0.0f && g_d3d_app &&
+                               g_d3d_app->caps.pixel_shader_version >= d3d::PixelShaderVersion(2, 0);
+    layer->effect = wanted_effect ? SharedTransitionEffect() : nullptr;
+    layer->technique = layer->effect ? "universal" : "";
     layer->rule.reset();
     if (rule && *rule) {
         D3DTexture* texture = nullptr;

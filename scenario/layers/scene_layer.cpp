@@ -379,15 +379,24 @@ void SyncLive2DView() {
 CL2DModel* CreateL2DLayer(const char* name, int32_t kind, const char* file, int32_t priority) {
     if (!file || !*file) return nullptr;
     SyncLive2DView();
-    const char* path = g_data_file_table ? GetDataPathA(g_data_file_table, 17, file) : file;
-    if (!path) return nullptr;
     auto model = std::make_unique<CL2DModel>();
-    if (!model->LoadModel(path, false)) return nullptr;
-    const std::string layer_name = name ? name : "";
+    const bool copy = file[0] == '#';
+    if (copy) {
+        // The copy is made before a layer of its own name goes, which may be its source.
+        CL2DModel* source = FindLayerModel(file + 1);
+        if (!source || !model->DuplicateModel(*source)) return nullptr;
+    } else {
+        const char* path = g_data_file_table ? GetDataPathA(g_data_file_table, 17, file) : file;
+        if (!path || !model->LoadModel(path, false)) return nullptr;
+    }
+    const std::string layer_name = name && *name ? name : kind == kLayerL2D ? "BG" : "";
     RemoveLayers(layer_name.c_str());
     const scene_screen_t& screen = scene_screen;
-    model->position_x = model->base_x = static_cast<float>(screen.left + screen.width() / 2.0);
-    model->position_y = model->base_y = static_cast<float>(screen.top + screen.height() / 2.0);
+    if (!copy) {
+        model->position_x = static_cast<float>(screen.left + screen.width() / 2.0);
+        model->position_y = static_cast<float>(screen.top + screen.height() / 2.0);
+    }
+    model->base_x = model->position_x, model->base_y = model->position_y;
     model->layer_name = layer_name;
     CL2DModel* raw = model.release();  // the live list owns it from here
     AppendLayer(layer_name.c_str(), kind, priority).model = raw;
@@ -430,6 +439,8 @@ void StepSceneLayers(double step) {
             alive = RunPlaneProgram(layer->plane, step);
         else if (layer->sprite)
             alive = RunSpriteProgram(layer->sprite.get(), step);
+        else if (layer->model)
+            alive = RunModelProgram(layer->model, step);
         if (!alive) RemoveLayer(layer.get());
     }
     SyncLive2DView();

@@ -8,7 +8,7 @@
 // (scene_draw.h), sorting it by priority first.
 //
 // Ownership: the list holds every layer by a shared reference; a layer releases its
-// plane, sprite and rule texture when its last holder lets go. The step walks a copy
+// plane, sprite, transition effect and rule texture when its last holder lets go. The step walks a copy
 // of the list, so a layer removed while the layers are stepped (by its own end action
 // or by another layer's program) stays alive until the walk has passed it and is not
 // stepped again. Main thread only.
@@ -24,6 +24,7 @@
 #include "scenario/layers/layer_action.h"
 
 class ISprite;
+class D3DEffect;
 // The animated figure of a layer (scenario/live2d).
 class CL2DModel;
 
@@ -81,9 +82,12 @@ struct SceneLayer {
     std::unique_ptr<CSprite> sprite;
     CL2DModel* model = nullptr;  // owned by the Live2D model manager
     uint8_t thumbnail = 0;       // 0: running actions hold back the save thumbnail
-    // The rule image of a transition and the softness of its edge. The "transition"
-    // shader is not available, so every transition takes the drawing paths without
-    // an effect: a negative smoothness masks, any other runs the alpha test.
+    // The rule image of a transition and the softness of its edge. With the shared
+    // "transition" effect (a positive smoothness on a device that runs shaders) the
+    // wipe is soft-edged; without it a negative smoothness masks and any other runs
+    // the alpha test.
+    std::shared_ptr<D3DEffect> effect;  // one reference held
+    std::string technique;
     TextureRef rule;
     float smoothness = 0.0f;
     bool removed = false;  // taken out of the list; a walk holding it passes it by
@@ -128,7 +132,9 @@ HRESULT CaptureLayer(const char* name, const char* source, float scale, int32_t 
 // A sprite file of file id 6, or with "#name" a copy of that sprite layer; null on failure.
 CSprite* CreateSpriteLayer(const char* name, const char* file);
 // An animated figure from a model description (a path of file id 17), centred on the
-// visual area; null when it does not load.
+// visual area, or with "#name" a copy of that layer's figure where it stands; null
+// when it does not load or there is no such layer. A figure layer (kind 4) without a
+// name is "BG".
 CL2DModel* CreateL2DLayer(const char* name, int32_t kind, const char* file, int32_t priority);
 
 // Hands the scene's screen to the animated figures (they read no scene header).

@@ -367,8 +367,8 @@ int32_t CScriptProcess::Update(double step) {
     if (s.links_active) PadToLinkKeys(in, step);
     // 11, 12. Skip mode: the pad's button 3 toggles it; skipping turns auto mode off.
     if (!used && !s.system_menu_open && in.pad_pressed(3)) {
-        s.skip_requested = s.skip_requested ? 0 : 1;
-        app::skip_mode = s.skip_requested;
+        // As the SKIP button does: an unread page is skipped only where the settings allow.
+        ToggleSkipMode();
         used = true;
     }
     // 12. Whether the scene skips this frame.
@@ -398,10 +398,12 @@ int32_t CScriptProcess::Update(double step) {
     }
     if (backlog.lock_time > 0.0) used = true;
     // 16. Cancel.
-    const bool cancel = in.pressed(kKeyEscape) || in.pressed(kKeyBackspace) || in.pressed(kKeySpace) ||
+    const bool cancel = (in.mouse_pressed(1) && inside) || in.pressed(kKeyEscape) ||
+                        in.pressed(kKeyBackspace) || in.pressed(kKeySpace) ||
                         in.custom_pressed(kRoleCancel) || in.pad_pressed(1) || in.pad_pressed(2);
     if (!blocked && !s.input_locked && s.page_wait && !cancel_label.empty() && cancel && !used) {
         cancel_input = 1;
+        PlayWindowSound("se002");
         used = true;
         s.page_wait = 0;
         s.wheel_accumulator = WheelRest();
@@ -431,7 +433,8 @@ int32_t CScriptProcess::Update(double step) {
             MoveCursorOffButtons();
             s.advance_carry = false;
             if (s.page_wait) AdvancePage(s, wheel);
-            if (!settings::msg_skip_low_cancel) SkipAndAutoOff(s);
+            // "MsgSkipLowCancel" lets skip and auto run on over a choice only.
+            if (!(settings::msg_skip_low_cancel && s.choice_active)) SkipAndAutoOff(s);
             used = true;
             s.wheel_accumulator = WheelRest();
             if (s.timed_wait_state == 1 && s.timed_wait_until != 0.0) CutTimedWait(s);
@@ -461,6 +464,7 @@ int32_t CScriptProcess::Update(double step) {
                 ShowMessageWindow();
                 ShowWaitMark(true);
             }
+            if (settings::voice_skip && AnyVoicePlaying()) StopAllVoices();
         }
         SkipAndAutoOff(s);
         used = true;

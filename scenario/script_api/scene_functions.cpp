@@ -218,7 +218,11 @@ int Skip(lua_State* state) {
     }
     EffectView::Refresh();
     effects::RunEffectLightStep();
+    // Only the scene's own effects run ahead, as in the scene's frame.
+    const uint32_t saved_mask = EffectRunMask;
+    EffectRunMask = CEffect::kGroupParticle;
     CEffect::UpdateAll(seconds);
+    EffectRunMask = saved_mask;
     for (CProcess* p : [] {
              auto stack = ProcessStack();
              std::reverse(stack.begin(), stack.end());

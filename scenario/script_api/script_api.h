@@ -27,7 +27,8 @@ inline std::function<bool(const char* name)> store_memory_variables;
 struct L2DReaction {
     std::string layer;
     int32_t kind = 0;
-    double value = 0.0;  // kind 1
+    bool enabled = true;  // a touch area answers clicks only while it is on
+    double value = 0.0;   // kind 1
     std::string area, motion, voices;
     double countdown = 0.0, period = 0.0;  // kind 3
 };

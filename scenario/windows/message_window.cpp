@@ -496,11 +496,18 @@ void DrawWaitMark() {
     if (w.state != 2 || !w.text_texture) return;
     const scene_screen_t& sc = scene_screen;
     const message_page_t& page = MessagePage();
-    const int32_t x = page.anchor_x + sc.left;
-    const int32_t y = page.anchor_y + w.text_top;
+    // Behind the last piece while it follows the text (not while skipping), else at the
+    // window's own wait-mark point.
+    const bool follows = page.mark_follows && !SkipEffective();
+    int32_t x = w.text_points[0].x, y = w.text_points[0].y;
+    if (follows) {
+        x = page.anchor_x + sc.left;
+        y = page.anchor_y + w.text_top;
+        if (mark.sprite) y -= static_cast<int32_t>(LineHeight() * 0.35);
+    }
     if (mark.sprite) {
         mark.sprite->x = static_cast<float>(x);
-        mark.sprite->y = static_cast<float>(y - static_cast<int32_t>(LineHeight() * 0.35));
+        mark.sprite->y = static_cast<float>(y);
         mark.sprite->Draw(true);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -116,6 +117,23 @@ TEST_F(ProgramTest, ThePlaneFilterFollowsItsTransform) {
     plane->program = {sc::LayerAction(sc::kActionRotate, 1.0f, 0.0f, 0.0, 0)};
     sc::RunPlaneProgram(plane, 0.1);
     EXPECT_EQ(plane->filter, d3d::filter::kLinear);
+}
+
+// A scrolling plane's vertices are rebuilt each frame; its colour stays on them.
+TEST_F(ProgramTest, AScrollingPlaneKeepsItsColour) {
+    CLayer* plane = Plane();
+    plane->program = {Fade(128, 0.0)};
+    sc::RunPlaneProgram(plane, 0.0);
+    ASSERT_EQ(plane->Transform(false), S_OK);
+    plane->scroll_u = 0.5f;
+    sc::RunPlaneProgram(plane, 0.1);
+    void* locked = nullptr;
+    ASSERT_EQ(plane->vertex_buffer->Lock(0, 0, &locked, 0), S_OK);
+    D3DPlane::Vertex1 first;
+    std::memcpy(&first, locked, sizeof first);
+    plane->vertex_buffer->Unlock();
+    EXPECT_FLOAT_EQ(first.u, 0.05f);
+    EXPECT_EQ(first.colour, 0x80FFFFFFu);
 }
 
 TEST_F(ProgramTest, ShakeWithoutAUsableAmplitudeGivesNoOffset) {

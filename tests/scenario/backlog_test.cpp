@@ -10,12 +10,14 @@
 #include "olib/time_utils.h"
 #include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_draw.h"
+#include "scenario/layers/scene_screen.h"
 #include "scenario/message/speaker_voices.h"
 #include "scenario/windows/script_window.h"
 #include "sound/volume_settings.h"
 #include "tests/graphics/golden.h"
 #include "tests/scenario/message_fixture.h"
 #include "tests/scenario/state_input.h"
+#include "tests/support/log_capture.h"
 
 namespace backlog_test {
 
@@ -70,6 +72,17 @@ TEST_F(BacklogTest, WhatAPageLeaves) {
     ASSERT_EQ(b.entries().size(), 2u);
     EXPECT_EQ(b.entries().back().name, "Aya");
     EXPECT_EQ(b.entries().back().lines, std::vector<std::string>{"The cave lies open."});
+}
+
+// A page that cannot be laid out writes the backlog to the log beside its text.
+TEST_F(BacklogTest, APageThatCannotBeLaidOutDumpsTheBacklog) {
+    Record(1);
+    // A window wider than any texture cannot be laid out.
+    sc::scene_screen.right = sc::scene_screen.client_width = 1 << 16;
+    testing_support::LogCapture log;
+    ASSERT_EQ(Run("_text('Too wide.') _page(2, 0, false)"), "");
+    EXPECT_TRUE(log.contains("script:_text: warning. Too wide."));
+    EXPECT_TRUE(log.contains(" msg   : line 0")) << "the newest entry";
 }
 
 TEST_F(BacklogTest, TenEntriesOpenAtTheNewestAndPageUpward) {

@@ -148,6 +148,27 @@ TEST_F(ChoiceTest, CancelOnlyWhereTheScriptAllowsIt) {
     EXPECT_EQ(sc::ScriptWindow::Active()->cursor, 1);
 }
 
+// A question written with `_text` right before the choice shows on the page with it.
+TEST_F(ChoiceTest, TheTextQueuedBeforeAChoiceGoesOnThePage) {
+    ASSERT_EQ(Run("_text('Which way?') _select(5, false, 0, 'Left', 'Right'" + Nils(14) + ")"), "");
+    ASSERT_TRUE(sc::ChoiceActive());
+    EXPECT_TRUE(sc::CurrentWindow().text_lines.empty());
+    EXPECT_GT(sc::CurrentWindow().line_index, 0) << "the page holds the question";
+    EXPECT_EQ(sc::GetBacklog().current().lines, std::vector<std::string>{"Which way?"});
+}
+
+// A choice that closes leaves the wheel where a new turn starts, so that the turn that
+// chose does not also advance the page.
+TEST_F(ChoiceTest, AClosedChoiceLeavesTheWheelAtRest) {
+    ASSERT_EQ(Run("_select(2, true, 0, 'Go', 'Stay'" + Nils(14) + ")"), "");
+    ASSERT_TRUE(Step()) << "the opening's key hold";
+    sc::SceneState().wheel_accumulator = -500;
+    input.Key(0x01, true);  // Escape
+    EXPECT_FALSE(Step());
+    EXPECT_EQ(sc::SceneState().wheel_accumulator, input.state.wheel_start);
+    input.Key(0x01, false);
+}
+
 TEST_F(ChoiceTest, AChoiceAboveTheWindow) {
     WriteFrame();
     ASSERT_EQ(sc::ShowPicture("", "", 0xFF405868u, -1, 480.0f, 270.0f), S_OK);

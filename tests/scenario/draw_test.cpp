@@ -7,6 +7,7 @@
 
 #include "engine/process.h"
 #include "graphics/sprite.h"
+#include "scenario/layers/transition_program.h"
 #include "tests/graphics/golden.h"
 #include "tests/scenario/scene_fixture.h"
 
@@ -18,6 +19,17 @@ namespace sc = quenlow::scenario;
 class WideSceneTest : public SceneTest {
 protected:
     WideSceneTest() { height_ = 36; }
+    // A red layer "top" over blue, with the rule "wipe" whose alpha rises from left to
+    // right: the right shows first.
+    void RedOverBlueWithAWipe() {
+        ASSERT_EQ(sc::ShowPicture("", "", 0xFF0000FFu, -1, 64.0f, 36.0f), S_OK);
+        WriteFlat("visual", "red", 64, 36, 0xFFFF0000u);
+        ASSERT_EQ(sc::ShowPicture("red", "top", 0, -1, -1.0f, -1.0f), S_OK);
+        std::vector<uint32_t> rule(64 * 36);
+        for (uint32_t y = 0; y < 36; ++y)
+            for (uint32_t x = 0; x < 64; ++x) rule[y * 64 + x] = (x * 4 + 2) << 24 | 0xFFFFFFu;
+        WritePicture("trans/wipe", 64, 36, rule);
+    }
 };
 
 TEST_F(WideSceneTest, AColourLayerUnderASprite) {
@@ -34,14 +46,7 @@ TEST_F(WideSceneTest, AColourLayerUnderASprite) {
 }
 
 TEST_F(WideSceneTest, ARuleImageTransitionHalfWay) {
-    ASSERT_EQ(sc::ShowPicture("", "", 0xFF0000FFu, -1, 64.0f, 36.0f), S_OK);
-    WriteFlat("visual", "red", 64, 36, 0xFFFF0000u);
-    ASSERT_EQ(sc::ShowPicture("red", "top", 0, -1, -1.0f, -1.0f), S_OK);
-    // The rule's alpha rises from left to right: the right half shows first.
-    std::vector<uint32_t> rule(64 * 36);
-    for (uint32_t y = 0; y < 36; ++y)
-        for (uint32_t x = 0; x < 64; ++x) rule[y * 64 + x] = (x * 4 + 2) << 24 | 0xFFFFFFu;
-    WritePicture("trans/wipe", 64, 36, rule);
+    RedOverBlueWithAWipe();
     sc::SetLayerTransition("top", "wipe", 0.0f);
     sc::FindLayerPlane("top")->SetAlpha(128);
     sc::DrawScene(1.0f);
@@ -53,6 +58,33 @@ TEST_F(WideSceneTest, ARuleImageTransitionHalfWay) {
     sc::FindLayerPlane("top")->SetAlpha(0);
     sc::DrawScene(1.0f);
     EXPECT_EQ(At(BackBuffer(), 60, 18) & 0xFFFFFFu, 0x0000FFu);
+}
+
+// With the "transition" effect the same wipe has a soft edge: a rule value shows over
+// the last "Smooth" of the progress before it, so the layer fades in across a band.
+TEST_F(WideSceneTest, ARuleImageTransitionWithItsEffectHasASoftEdge) {
+    sc::RegisterTransitionProgram();
+    sandbox_.WriteFile("program/shader/transition.fx", "// built in\n");
+    RedOverBlueWithAWipe();
+    sc::SetLayerTransition("top", "wipe", 0.5f);
+    ASSERT_NE(sc::FindLayer("top")->effect, nullptr);
+    sc::FindLayerPlane("top")->SetAlpha(128);
+    sc::DrawScene(1.0f);
+    const d3d::ArgbImage image = BackBuffer();
+    const auto red = [&](int32_t x) { return static_cast<int32_t>((At(image, x, 18) >> 16) & 0xFF); };
+    EXPECT_EQ(At(image, 4, 18) & 0xFFFFFFu, 0x0000FFu) << "rule values below 1 - 0.5 × 1.5 stay hidden";
+    EXPECT_EQ(At(image, 60, 18) & 0xFFFFFFu, 0xFF0000u) << "values past the edge show whole";
+    // Between them the layer grows in step by step.
+    EXPECT_GT(red(28), 40);
+    EXPECT_LT(red(32), 215);
+    EXPECT_LT(red(24), red(32));
+    EXPECT_LT(red(32), red(40));
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "rule_soft_edge.png", 2, 0));
+    // No smoothness: the hard edge again, without the effect.
+    sc::SetLayerTransition("top", "wipe", 0.0f);
+    EXPECT_EQ(sc::FindLayer("top")->effect, nullptr);
+    sc::DrawScene(1.0f);
+    EXPECT_EQ(At(BackBuffer(), 28, 18) & 0xFFFFFFu, 0x0000FFu) << "where the soft edge shows some";
 }
 
 TEST_F(WideSceneTest, AMosaicLayerPixelatesWhatLiesBehindIt) {

@@ -15,6 +15,7 @@
 #include "scenario/choice_menu.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/layer_actions.h"
+#include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_state.h"
 #include "scenario/process/script_process.h"
 #include "scenario/save_resume.h"
@@ -132,6 +133,32 @@ TEST_F(FastForwardTest, AStepRunsTheLayersThroughItsTimeInTenthsOfASecond) {
         sc::FastStep();
         EXPECT_NEAR(static_cast<int32_t>(sc::FindLayerPlane("L")->colour >> 24), row.alpha, 2) << row.time;
     }
+}
+
+// The layer actions a step makes count their time, so that a replayed fade has ended
+// when the step does; system flag 20 keeps actions out of the count.
+TEST_F(FastForwardTest, AStepsLayerActionsRunThroughTheirTimeUnlessFlagTwentyIsSet) {
+    struct row_t {
+        int32_t flag20;
+        bool faded;
+    };
+    for (const row_t& row : {row_t{0, true}, row_t{1, false}}) {
+        SCOPED_TRACE(row.flag20);
+        sc::SetSystemFlag(20, row.flag20);
+        ASSERT_EQ(sc::CreateColorLayer("L", 0x00FFFFFFu, 0, 8, 8), S_OK);
+        g_step = [] {
+            sc::AddLayerAction(4, 0, 0, 0, 0, "", 0, 1.0f, 0.0f, 0.35);
+            sc::AddLayerAction(0, 0, 0, 0, 0, "L", 0, 0.0f, 0.0f, 0.0);
+        };
+        sc::FastStep();
+        const uint32_t alpha = sc::FindLayerPlane("L")->colour >> 24;
+        if (row.faded) {
+            EXPECT_EQ(alpha, 255u);
+        } else {
+            EXPECT_LT(alpha, 255u);
+        }
+    }
+    sc::SetSystemFlag(20, 0);
 }
 
 TEST_F(FastForwardTest, MusicStartedAndStoppedDuringAReplayLeavesNone) {

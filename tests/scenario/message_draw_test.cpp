@@ -54,6 +54,37 @@ TEST_F(WindowDrawTest, TheLowerWindowWithANameRubyAndColour) {
     EXPECT_TRUE(graphics_test::MatchesGolden(Frame(), "message_lower_window.png", 2, 40));
 }
 
+// The wait mark stands behind the text while it follows the text, else at the window's
+// own wait-mark point.
+TEST_F(WindowDrawTest, TheWaitMarkFollowsTheTextOnlyWhenTold) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF000000u, -1, 480.0f, 270.0f), S_OK);
+    const auto white_near_mark_point = [this] {
+        const d3d::ArgbImage image = BackBuffer();
+        const sc::MessageWindow& w = sc::CurrentWindow();
+        const int32_t l = 13, x0 = w.text_points[0].x, y0 = w.text_points[0].y;
+        int count = 0;
+        for (int32_t y = y0 - l; y < y0 + 2 * l; ++y)
+            for (int32_t x = x0 - 2 * l; x < x0 + l; ++x)
+                if (x >= 0 && y >= 0 && x < 480 && y < 270 && (At(image, x, y) & 0xFFFFFFu) == 0xFFFFFFu)
+                    ++count;
+        return count;
+    };
+    for (const bool follows : {true, false}) {
+        SCOPED_TRACE(follows);
+        sc::ResetMessageWindows();
+        sc::MessagePage().mark_follows = follows;  // as `_SetEnterCursor` sets it
+        Call("_text", "「あ」");
+        ASSERT_EQ(Run("_page(1, 0, false)"), "");
+        Frame();
+        if (follows) {
+            EXPECT_EQ(white_near_mark_point(), 0);
+        } else {
+            EXPECT_GT(white_near_mark_point(), 4);
+        }
+    }
+    sc::MessagePage().mark_follows = true;
+}
+
 TEST_F(WindowDrawTest, TwoWindowsTakeTurns) {
     ASSERT_EQ(sc::ShowPicture("", "", 0xFF405060u, -1, 480.0f, 270.0f), S_OK);
     ASSERT_EQ(Run("_SetSystemFlag(19, true)"), "");

@@ -1,6 +1,8 @@
 // The "Script" process with a fake script engine: its waits hold the script step, it
 // keeps the process beneath it running, turns wheel messages into keys, drops the
 // curtain while skipping and ignores input held over from the battle it started.
+#include "engine/process.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,15 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/script/script_events.h"
 #include "graphics/di_application.h"
 #include "graphics/input_state.h"
 #include "graphics/shell_services.h"
-#include "engine/process.h"
-#include "engine/script/script_events.h"
+#include "olib/file_ids.h"
 #include "olib/time_utils.h"
 #include "platform/window/messages.h"
 #include "scenario/layers/scene_draw.h"
+#include "scenario/layers/scene_settings.h"
 #include "scenario/layers/scene_state.h"
+#include "scenario/message/read_marks.h"
 #include "scenario/process/script_process.h"
 #include "scenario/windows/backlog.h"
 #include "scenario/windows/message_window.h"
@@ -254,6 +258,75 @@ TEST_F(ProcessTest, KeysHeldWhenABattleStartedAreIgnoredUntilReleased) {
     input.Next();
     input.state.keys[kReturn] = 0x80;
     process.Update(1.0 / 60.0);
+    EXPECT_EQ(SceneState().page_wait, 0);
+}
+
+// The pad's skip button switches skipping as the SKIP button does: not over an unread
+// page unless unread pages may be skipped.
+TEST_F(ProcessTest, ThePadsSkipButtonLeavesAnUnreadPageUnskipped) {
+    // The marks stay in memory: no save folder to read or write them.
+    const FileIdEntryW* const saved_paths = g_save_path_table;
+    g_save_path_table = nullptr;
+    settings::msg_skip_unseen = 0;
+    StateInput input;
+    CScriptProcess process;
+    for (const bool unread : {true, false}) {
+        SCOPED_TRACE(unread);
+        ClearReadMarks();
+        if (unread) {
+            EXPECT_TRUE(MarkTextRead("ep01", 1));
+        }
+        SceneState().skip_requested = 0;
+        input.state.previous_pad = input.state.pad;
+        input.state.pad.joy.buttons[3] = 0x80;
+        process.Update(1.0 / 60.0);
+        EXPECT_EQ(SceneState().skip_requested, unread ? 0 : 1);
+        input.state.previous_pad = input.state.pad;
+        input.state.pad.joy.buttons[3] = 0;
+        process.Update(1.0 / 60.0);
+    }
+    ClearReadMarks();
+    g_save_path_table = saved_paths;
+}
+
+// An advance switches skipping off; "MsgSkipLowCancel" keeps it on only while a choice
+// is shown.
+TEST_F(ProcessTest, AnAdvanceEndsSkippingUnlessTheSettingKeepsItOverAChoice) {
+    constexpr uint32_t kReturn = 0x1C;
+    StateInput input;
+    CScriptProcess process;
+    settings::msg_skip_low_cancel = 1;
+    for (const int32_t choice : {0, 1}) {
+        SCOPED_TRACE(choice);
+        SceneState().skip_requested = 1;
+        SceneState().choice_active = choice;
+        process.Update(1.0 / 60.0);  // skipping starts: that frame's input is used
+        input.Next();
+        input.state.keys[kReturn] = 0x80;
+        process.Update(1.0 / 60.0);
+        EXPECT_EQ(SceneState().skip_requested, choice);
+        input.Next();
+        input.state.keys[kReturn] = 0;
+    }
+    settings::msg_skip_low_cancel = 0;
+}
+
+// With a cancel label a right click inside the window cancels the waiting page.
+TEST_F(ProcessTest, ARightClickInsideCancelsAPageWithACancelLabel) {
+    class InsideShell : public Shell {
+    public:
+        void GetClientCursor(float* x, float* y, bool* inside) const override {
+            *x = *y = 10, *inside = true;
+        }
+    } shell;
+    StateInput input;
+    CScriptProcess process;
+    process.cancel_label = "back";
+    SceneState().page_wait = 1;
+    input.state.previous_mouse = input.state.mouse;
+    input.state.mouse.buttons[1] = 0x80;
+    process.Update(1.0 / 60.0);
+    EXPECT_EQ(process.cancel_input, 1);
     EXPECT_EQ(SceneState().page_wait, 0);
 }
 

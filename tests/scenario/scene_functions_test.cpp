@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/actors/camera.h"
+#include "effects/runtime/effect.h"
 #include "engine/script/game_variables.h"
 #include "graphics/d3d_font.h"
 #include "graphics/shell_services.h"
@@ -129,7 +130,8 @@ TEST_F(FunctionsTest, SystemFlags) {
         bool second;  // and the second time
     };
     // Loading, saving and going back to the title are allowed from the start.
-    for (int allowed : {0, 1, 2}) EXPECT_TRUE(Bool("_GetSystemFlag(" + std::to_string(allowed) + ")")) << allowed;
+    for (int allowed : {0, 1, 2})
+        EXPECT_TRUE(Bool("_GetSystemFlag(" + std::to_string(allowed) + ")")) << allowed;
     // The result tells whether the old value was 1; 14 and flags without storage give false.
     for (const flag_case_t& c : {flag_case_t{1, true, true},
                                  {3, false, true},
@@ -170,6 +172,26 @@ TEST_F(FunctionsTest, SystemFlags) {
     quitting = false;
     EXPECT_FALSE(Bool("_GetSystemFlag(7)"));
     sc::SceneHooks().quitting = nullptr;
+}
+
+// `_skip` runs the scene's effects ahead by its time; the others stand still.
+TEST_F(FunctionsTest, SkipRunsOnlyTheScenesEffectsAhead) {
+    class Probe : public CEffect {
+    public:
+        explicit Probe(uint32_t group) : CEffect(kCategoryNoDraw, group, 1, 0.0, 3) {}
+        bool Update(double dt) override {
+            total += dt;
+            return true;
+        }
+        double total = 0.0;
+    };
+    const auto scene = NewEffect<Probe>(CEffect::kGroupParticle);
+    const auto world = NewEffect<Probe>(CEffect::kGroupWorld);
+    ASSERT_EQ(Run("_skip(0.1) _skip(0.5)"), "");  // the first step starts them
+    EXPECT_DOUBLE_EQ(scene->total, 0.5);
+    EXPECT_EQ(world->total, 0.0);
+    EXPECT_EQ(EffectRunMask, CEffect::kGroupAlways) << "the mask comes back";
+    CEffect::DestroyAll();
 }
 
 TEST_F(FunctionsTest, MusicCommandsKeepTheMusicNumber) {

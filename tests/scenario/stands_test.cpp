@@ -5,22 +5,27 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
+#include "battle/system/script_api.h"
 #include "graphics/shell_services.h"
 #include "platform/d3d/counters.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
+#include "scenario/layers/layer_commands.h"
 #include "scenario/layers/scene_draw.h"
 #include "scenario/live2d/live2d_model.h"
 #include "scenario/live2d/live2d_runtime.h"
 #include "scenario/live2d/live2d_target.h"
 #include "scenario/script_api/script_api.h"
+#include "scenario/script_api/title_services.h"
 #include "scenario/stand_pictures.h"
 #include "scenario/windows/face_picture.h"
 #include "scenario/windows/message_window.h"
 #include "tests/graphics/golden.h"
+#include "tests/scenario/fake_title.h"
 #include "tests/scenario/live2d_fixture.h"
 
 namespace stands_test {
@@ -135,6 +140,97 @@ TEST_F(StandTest, EyesFollowTheCursorAndReturnEightSecondsAfterTheLastMove) {
     sc::RemoveLayers(nullptr);
     sc::UpdateL2DReactions(1.0, input);
     EXPECT_TRUE(sc::L2DReactions().empty());
+}
+
+// A figure follows the stand pictures' steps: a new one fades in, one sent to another
+// place glides and zooms there with the ease, the scene's own actions run as its
+// program, and an empty name at its place fades it out and takes it away.
+TEST_F(StandTest, AFigureFadesInGlidesWithItsEaseAndFadesOut) {
+    WriteHero("s_hero");
+    CL2DModel* model = sc::ShowL2DStand("s_hero", 4, 0.5, 0);
+    ASSERT_NE(model, nullptr);
+    EXPECT_FLOAT_EQ(model->opacity, 0.0f);
+    Step(0.6);
+    EXPECT_FLOAT_EQ(model->opacity, 1.0f);
+    const float from = 64 * 0.25f, to = 64 * 0.75f;
+    EXPECT_EQ(sc::ShowL2DStand("s_hero", 5, 1.0, 2), model);  // an ease that starts slowly
+    EXPECT_EQ(model->stand_position, 5);
+    EXPECT_EQ(sc::FindLayer("s_hero")->priority, 109);
+    EXPECT_FLOAT_EQ(model->position_x, from);
+    Step(0.5);
+    EXPECT_GT(model->position_x, from);
+    EXPECT_LT(model->position_x, (from + to) / 2) << "half the time, less than half the way";
+    Step(0.6);
+    EXPECT_FLOAT_EQ(model->position_x, to);
+    EXPECT_FLOAT_EQ(model->scale_x, 0.8f);
+    EXPECT_EQ(sc::ShowL2DStand("", 5, 0.3, 0), nullptr);
+    EXPECT_TRUE(Has("s_hero"));
+    Step(0.5);
+    EXPECT_FALSE(Has("s_hero"));
+    // A move given by the scene: the figure stands where the script put it.
+    model = sc::ShowL2DStand("s_hero", 4, 0.0, 0);
+    ASSERT_NE(model, nullptr);
+    sc::AddLayerAction(3, 0, 0, 0, 0, "", 0, 0.01f, 0.0f, 0.0);
+    sc::AddLayerAction(0, 0, 0, 0, 0, "s_hero", 0, 0.0f, 0.0f, 0.0);
+    EXPECT_FLOAT_EQ(model->position_x, from + 12.8f);
+    EXPECT_EQ(model->stand_position, 1);
+}
+
+// A touch area answers a click on it with its motion only while its switch is on.
+TEST_F(StandTest, ATouchAreaAnswersAClickWhileItsSwitchIsOn) {
+    WriteHero("s_hero");
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        CL2DModel* model = sc::ShowL2DStand("s_hero", 3, 0.0, 0);
+        ASSERT_NE(model, nullptr);
+        sc::L2DReaction touch;
+        touch.layer = "s_hero";
+        touch.kind = 2;
+        touch.area = "Head";
+        touch.motion = "Tap";
+        touch.enabled = on;
+        sc::L2DReactions() = {touch};
+        float l, t, r, b;
+        ASSERT_TRUE(model->GetHitAreaRect("Head", l, t, r, b));
+        sc::UpdateL2DReactions(0.0, {(l + r) / 2, (t + b) / 2, true, true});
+        EXPECT_EQ(!model->Motions().IsFinished(), on);
+        sc::RemoveLayers(nullptr);
+    }
+}
+
+// `_l2d_layer` loads "<name>\\<name>" into the layer "BG" unless named (priority 0, or 1
+// when named), makes the layer current and marks the model seen; motions and
+// expressions are marked under the model's name; "#" copies a figure where it stands.
+TEST_F(StandTest, ScriptFiguresLoadFromTheirFolderAndAreMarkedSeen) {
+    scenario_test::FakeTitle title;
+    sc::InstallTitleServices(&title);
+    quenlow::battle::add_script_functions(sc::StandScriptFunctions());
+    lua_State* L = luaL_newstate();
+    OpenScriptApi(L);
+    const auto run = [L](const char* chunk) {
+        if (luaL_dostring(L, chunk) == 0) return std::string();
+        std::string error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return error;
+    };
+    ASSERT_EQ(run("_l2d_layer('hero', '', -1)"), "");
+    sc::SceneLayer* bg = sc::FindLayer("BG");
+    ASSERT_TRUE(bg && bg->model);
+    EXPECT_EQ(bg->priority, 0);
+    EXPECT_EQ(sc::CurrentLayerName(), "BG");
+    ASSERT_EQ(run("_l2d_motion('Wave', '', 2) _l2d_express('smile', '')"), "");
+    EXPECT_EQ(title.seen, (std::vector<std::string>{"hero", "hero_Wave", "hero_smile"}));
+    bg->model->position_x = 5.0f;
+    ASSERT_EQ(run("_l2d_layer('#', 'copy', -1) _l2d_layer('#missing', 'none', 3)"), "");
+    CL2DModel* copy = sc::FindLayerModel("copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(sc::FindLayer("copy")->priority, 1);
+    EXPECT_FLOAT_EQ(copy->position_x, 5.0f);
+    EXPECT_EQ(sc::FindLayerModel("none"), nullptr);
+    EXPECT_EQ(title.seen.size(), 3u) << "a copy is not marked again";
+    lua_close(L);
+    quenlow::battle::clear_script_functions();
+    sc::InstallTitleServices(nullptr);
 }
 
 TEST_F(StandTest, PictureOfACrossFadeHalfWay) {
