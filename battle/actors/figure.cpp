@@ -150,7 +150,6 @@ std::shared_ptr<figure_t> make_figure(const figure_request_t& request) {
     figure->kind = request.kind;
     figure->path = request.path;
     figure->model_number = request.model_number;
-    figure->size = request.size;
     return figure;
 }
 

@@ -36,8 +36,8 @@ public:
     float facing = 0.0f;
     float tilt = 0.0f;
     float horizontal = 1.0f, vertical = 1.0f;
-    // The scale the figure was made at (the record's size): the drawing part's own
-    // factor under the horizontal and vertical scales.
+    // A factor of the figure's own under the horizontal and vertical scales, 1 unless
+    // set: not the size it was made at, which the sprites give in world units.
     float size = 1.0f;
     float camera_pull = 0.0f;
     float shadow_size = 0.0f, shadow_value = 0.0f;

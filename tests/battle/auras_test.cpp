@@ -164,7 +164,8 @@ TEST_F(AurasTest, ABurstGrowsWithTheActorsSizeOnce) {
     struct Case {
         float base_size, resize, radius;
     };
-    const Case cases[] = {{1, 1, 5 / 1.75f}, {1, 2, 10 / 1.75f}, {1.5f, 1, 1.5f * 5 / 1.75f}};
+    // The record's size draws the figure larger and leaves its bursts as they are.
+    const Case cases[] = {{1, 1, 5 / 1.75f}, {1, 2, 10 / 1.75f}, {1.5f, 1, 5 / 1.75f}};
     std::vector<ActorRecordSpec> records;
     for (int32_t i = 0; i < 3; ++i)
         records.push_back(With([&](ActorRecordSpec& s) {
