@@ -115,7 +115,7 @@ TEST_F(LauncherTest, ThePadToolStartsOrIsReported) {
 
 // Without an X display the news tab says it cannot show the page there and offers it
 // in the desktop's browser, the log says why once, and Start still starts.
-TEST_F(LauncherTest, WithoutAWebEngineTheNewsTabIsEmptyAndTheLauncherWorks) {
+TEST_F(LauncherTest, WithoutAWebEngineTheNewsTabSaysSoAndOffersTheBrowser) {
     sandbox_.WriteFile("program/doc/index.html", "<html></html>");
     pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });  // no display modes here
     // The log of this run, made as start-up makes it.
