@@ -4,8 +4,6 @@
 #include "app/memo.h"
 #include "app/replay.h"
 #include "app/shell_state.h"
-#include "app/ui_text.h"
-#include "platform/os/text.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
@@ -21,27 +19,19 @@ constexpr const char* kEditorCaption = "メモ帳";
 
 // The box edits lines ending in LF; the memo keeps CR LF.
 std::string ShownText(const std::string& memo) {
-    std::string text = Utf8FromAnsi(memo), out;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    std::string out;
+    for (size_t i = 0; i < memo.size(); ++i)
+        if (!(memo[i] == '\r' && i + 1 < memo.size() && memo[i + 1] == '\n')) out += memo[i];
     return out;
 }
 
-// A character the game's narrow text cannot hold becomes "?": the rest of the memo
-// must not be lost with it.
 std::string StoredText(const std::string& shown) {
     std::string lines;
     for (const char c : shown) {
         if (c == '\n') lines += '\r';
         lines += c;
     }
-    std::string out = AnsiFromUtf8(lines);
-    if (!out.empty() || lines.empty()) return out;
-    for (const wchar_t c : platform::os::WideFromUtf8(lines)) {
-        const std::string one = ToMultiByte(std::wstring(1, c), CP_THREAD_ACP);
-        out += one.empty() ? "?" : one;
-    }
-    return out;
+    return lines;
 }
 
 void BuildEditorMenu(platform::window::Menu& menu) {

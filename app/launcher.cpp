@@ -21,6 +21,7 @@
 #include "olib/url_codec.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/files.h"
+#include "platform/os/folders.h"
 #include "platform/os/programs.h"
 #include "platform/os/text.h"
 #include "platform/window/dialog_page.h"
@@ -39,6 +40,8 @@ namespace pw = platform::window;
 // The launcher's own controls, and the news tab's.
 constexpr int kStartButton = 1, kQuitButton = 2, kPadTool = 1271, kManualLink = 41028;
 constexpr int kNewsArea = 1297;  // the page's web view
+// Where the view cannot be made: the words saying so, and the page in the browser.
+constexpr int kNewsNotShown = 1298, kNewsInBrowser = 1299;
 constexpr int kNewsTab = 0, kSettingsTab = 1;
 
 struct launcher_state_t {
@@ -47,10 +50,13 @@ struct launcher_state_t {
     int64_t pad_tool = -1;  // the pad tool's process while it runs
 };
 
+// The path is handed to other programs (the web engine, the desktop, the pad tool):
+// its real one.
 std::string LocalPath(int id, const char* name) {
     const char* path = GetDataPathA(g_data_file_table, id, name);
     if (!path || !FileExistsA(path, nullptr, nullptr)) return {};
-    return platform::os::NativePath(platform::os::Utf8FromWide(ToWide(path, CP_THREAD_ACP)));
+    return platform::os::RealPath(
+        platform::os::NativePath(platform::os::Utf8FromWide(ToWide(path, CP_THREAD_ACP))));
 }
 
 void RefreshStartButton(pw::DialogPage& page) {
@@ -138,6 +144,8 @@ void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     KeepCLocaleAfter("the web engine");
     if (!news.view) {
         WriteLogLine("Launcher: the news page is not shown: %s", why.c_str());
+        page.Add(kNewsNotShown, pw::LabelControl("お知らせはここには表示できません（" + why + "）。"));
+        page.Add(kNewsInBrowser, pw::ButtonControl("ブラウザで開く"));
         return;
     }
     news.sink = std::make_unique<CWebEvent>(news.view.get(), pw::OpenWebAddress);
@@ -202,6 +210,14 @@ bool LauncherCommand(pw::DialogPage& page, launcher_state_t& state, int id) {
         case kPadTool:
             StartPadTool(state);
             return true;
+        case kNewsInBrowser: {
+            const std::string address = NewsPageAddress();
+            if (address.rfind("http", 0) == 0)
+                pw::OpenWebAddress(address);
+            else
+                pw::OpenWithShell(address);
+            return true;
+        }
         case kManualLink: {
             const std::string manual = LocalPath(4, "manual.pdf");
             if (!manual.empty()) pw::OpenWithShell(manual);

@@ -18,6 +18,7 @@ std::string g_held;
 bool g_held_valid = false;
 bool g_load_failed = false;
 constexpr uint32_t kMemoLimit = 16u << 20;
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 bool Starts(std::string_view bytes, std::string_view mark) {
     return bytes.substr(0, mark.size()) == mark;
@@ -62,7 +63,7 @@ std::string DecodeMemo(std::string_view bytes) {
         wide = l::DecodeUnits(bytes.substr(4), 4, false);
     else if (l::Starts(bytes, std::string_view("\0\0\xFE\xFF", 4)))
         wide = l::DecodeUnits(bytes.substr(4), 4, true);
-    else if (l::Starts(bytes, "\xEF\xBB\xBF"))
+    else if (l::Starts(bytes, l::kUtf8Mark))
         wide = ToWide(std::string(bytes.substr(3)), CP_UTF8);
     else if (l::Starts(bytes, "\xFF\xFE"))
         wide = l::DecodeUnits(bytes.substr(2), 2, false);
@@ -70,8 +71,7 @@ std::string DecodeMemo(std::string_view bytes) {
         wide = l::DecodeUnits(bytes.substr(2), 2, true);
     else
         wide = ToWide(std::string(bytes), CP_THREAD_ACP);
-    const std::wstring lines = NormalizeLineEndsW(wide.c_str(), static_cast<int>(wide.size()));
-    return ToMultiByte(lines, CP_THREAD_ACP);
+    return platform::os::Utf8FromWide(NormalizeLineEndsW(wide.c_str(), static_cast<int>(wide.size())));
 }
 
 bool LoadMemo(std::string* text) {
@@ -99,13 +99,15 @@ bool LoadMemo(std::string* text) {
 
 bool SaveMemo(const std::string& text) {
     namespace l = memo_local;
-    const std::wstring wide = ToWide(text, CP_THREAD_ACP);
-    l::g_held = ToMultiByte(NormalizeLineEndsW(wide.c_str(), static_cast<int>(wide.size())), CP_THREAD_ACP);
+    const std::wstring wide = platform::os::WideFromUtf8(text);
+    l::g_held = platform::os::Utf8FromWide(NormalizeLineEndsW(wide.c_str(), static_cast<int>(wide.size())));
     l::g_held_valid = true;
     if (l::g_load_failed) return false;
+    // The mark says UTF-8 to the reader: a memo without one is the game's narrow text.
+    const std::string bytes = std::string(l::kUtf8Mark) + l::g_held;
     const std::string path = l::MemoPath();
-    if (path.empty() || !WriteBufferSafely(platform::os::WideFromUtf8(path).c_str(), l::g_held.data(),
-                                           static_cast<uint32_t>(l::g_held.size()), false)) {
+    if (path.empty() || !WriteBufferSafely(platform::os::WideFromUtf8(path).c_str(), bytes.data(),
+                                           static_cast<uint32_t>(bytes.size()), false)) {
         WriteLogLine("Error: TDISGUISE_NOTEPAD: %s", "The memo cannot be written.");
         return false;
     }

@@ -1,10 +1,11 @@
 // The text editor disguise's memo: what the player types there is kept for the run
 // and in "memo.txt" of the per-user folder.
 //
+// The memo holds whatever the player types, in any language, so it is kept as UTF-8.
 // The file may be UTF-32 or UTF-16 in either byte order (with a mark), UTF-8 with a
-// mark, or the game's narrow text; it is always saved as narrow text with CR LF line
-// ends and no mark. A memo file that exists but could not be read is never saved
-// over: the player's text there stays as it was.
+// mark, or, as older runs saved it, the game's narrow text without a mark; it is
+// always saved as UTF-8 with its mark and CR LF line ends. A memo file that exists but
+// could not be read is never saved over: the player's text there stays as it was.
 #pragma once
 
 #include <string>
@@ -12,13 +13,13 @@
 
 namespace quenlow::app {
 
-// The file's bytes as the game's narrow text with CR LF line ends.
+// The file's bytes as UTF-8 with CR LF line ends.
 std::string DecodeMemo(std::string_view bytes);
 
 // The memo of this run, or the file's; false (text emptied) when a file exists but
 // cannot be read.
 bool LoadMemo(std::string* text);
-// Keeps the text for the run and writes the file; false when it was not written
+// Keeps the text (UTF-8) for the run and writes the file; false when it was not written
 // (also when the last load failed: then nothing is written).
 bool SaveMemo(const std::string& text);
 // Forgets the run's memo (tests).

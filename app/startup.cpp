@@ -137,7 +137,7 @@ void LogProductHeader() {
         WriteLogLine("Time:            %04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     }
-    WriteLogLine("ExecutePath:     %s", GetModulePathA().c_str());
+    WriteLogLine("ExecutePath:     %s", LoggedPath(GetModulePathA().c_str()).c_str());
     WriteLogLineW(L"WritePath:       %ls", LoggedPathW(GetDataPathW(g_save_path_table, 0, L"")).c_str());
     WriteLogLineW(L"LogPath:         %ls", LoggedPathW(GetLogPath()).c_str());
 }
@@ -154,11 +154,27 @@ bool AskOnline() {
 // The heading of the start-up failure's box; the reason follows as stderr has it.
 constexpr const char* kFatalHeading = "ゲームを起動できませんでした。";
 
+// The running copy's lock while this copy holds it; "SafetyQuit" raised by this run.
+pw::InstanceLock* g_instance_lock = nullptr;
+bool g_safety_quit_raised = false;
+
+// Before a start-up failure's box waits: a failure told in order is no crash, so the
+// next start shows no notice of one; and the player who reads the box may well start
+// the game again before closing it, so this copy no longer counts as the running one.
+void EndingInOrder() {
+    if (g_safety_quit_raised) {
+        WriteRegistryDword(0, "main", "SafetyQuit");
+        g_safety_quit_raised = false;
+    }
+    if (g_instance_lock) g_instance_lock->Release();
+}
+
 // A start-up failure that ends the program: one line in the log and on stderr, and,
 // where a display exists, the same text in a box the player closes (a player who
 // started the game from the desktop's menu sees no stderr). `shown`: the failure
 // already had its own box.
 void ReportFatal(const std::string& what, bool shown = false) {
+    EndingInOrder();
     WriteLogLine("Fatal: %s", what.c_str());
     std::fprintf(stderr, "quenlow: %s\n", what.c_str());
     std::fflush(stderr);
@@ -263,6 +279,7 @@ start_result_t StartUp() {
         PakMountAll(ToWide(pattern, -1, CP_THREAD_ACP).c_str());
     CollectSystemReport();
     LogProductHeader();
+    if (!pw::WindowingNote().empty()) WriteLogLine("Window: %s", pw::WindowingNote().c_str());
 
     g_d3d_app = D3DApplication::Create();
     if (!g_d3d_app) {
@@ -291,6 +308,7 @@ start_result_t StartUp() {
     settings::ReadMessageFontSetting();
 
     WriteRegistryDword(1, "main", "SafetyQuit");
+    g_safety_quit_raised = true;
     SetDisplayLossPhase(loss_phase_t::starting);
     g_main_window = CreateMainWindow();
     if (!g_main_window) {
@@ -311,6 +329,7 @@ start_result_t StartUp() {
         g_d3d_app->SetDevice(&g_present_template, static_cast<d3d::DeviceType>(settings::DevType),
                              pw::NativeWindow(g_main_window));
     if (d3d::Failed(created)) {
+        EndingInOrder();
         pw::MessageBox(g_main_window,
                        "Direct3Dの初期化に失敗しました。ビデオカードのドライバを更新するか、\r\n"
                        "起動設定を変えてもだめな場合は動作基準を満たしていない可能性があります。",
@@ -485,6 +504,10 @@ int RunGame() {
         if (windowing) pw::StopWindowing();
         return 1;
     }
+    g_instance_lock = &instance;
+    const struct forget_lock_t {
+        ~forget_lock_t() { g_instance_lock = nullptr; }
+    } forget_lock;
     if (!pw::StartWindowing()) {
         StartLog();
         ReportFatal("video cannot start: " + pw::WindowingError());

@@ -53,18 +53,6 @@ void AppendToLogFile(const char* text, size_t size) {
     file.Close();
 }
 
-// Wide line to the thread's code page. A character the code page lacks becomes
-// '?' rather than costing the whole line.
-std::string LineToMultiByte(const std::wstring& line) {
-    std::string out = ToMultiByte(line, CP_THREAD_ACP);
-    if (!out.empty() || line.empty()) return out;
-    for (wchar_t c : line) {
-        std::string one = ToMultiByte(&c, 1, CP_THREAD_ACP);
-        out += one.empty() ? std::string("?") : one;
-    }
-    return out;
-}
-
 // vsnprintf into a buffer of `size` characters: returns the characters written,
 // or -1 when formatting failed or the text was cut. The buffer always ends in NUL.
 int FormatBounded(char* buffer, size_t size, const char* format, va_list args) {
@@ -84,6 +72,24 @@ int FormatBounded(char* buffer, size_t size, const char* format, va_list args) {
 }
 
 }  // namespace
+
+// A character the code page lacks is escaped rather than costing the whole line.
+std::string LogTextFromWide(const std::wstring& text) {
+    std::string out = ToMultiByte(text, CP_THREAD_ACP);
+    if (!out.empty() || text.empty()) return out;
+    for (const wchar_t c : text) {
+        const std::string one = ToMultiByte(&c, 1, CP_THREAD_ACP);
+        if (!one.empty()) {
+            out += one;
+            continue;
+        }
+        char escaped[16];
+        const auto code = static_cast<unsigned long>(static_cast<uint32_t>(c));
+        std::snprintf(escaped, sizeof escaped, code > 0xFFFF ? "\\U%08lX" : "\\u%04lX", code);
+        out += escaped;
+    }
+    return out;
+}
 
 const wchar_t* GetLogPath() {
     if (g_log_path_ready.load(std::memory_order_acquire)) return g_log_path;
@@ -178,7 +184,7 @@ void WriteLogLineW(const wchar_t* format, ...) {
     }
     va_end(again);
     text += L"\r\n";
-    std::string line = LineToMultiByte(text);
+    std::string line = LogTextFromWide(text);
     if (line.size() > 65535) line.resize(65535);
     WriteLogText(line.c_str());
 }

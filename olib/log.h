@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 // Process-wide switch, initially 1. While 0 the line writers and the log stream
 // write nothing (WriteLogText itself does not look at it).
@@ -25,6 +26,10 @@ void WriteLogText(const char* text);
 void WriteLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same with a wide format (use %ls for wide string arguments).
 void WriteLogLineW(const wchar_t* format, ...);
+// Wide text as the log holds it: the thread's code page, where a character the code
+// page lacks is written "\uXXXX" (above U+FFFF "\UXXXXXXXX"), so that a name in the
+// player's own letters (a path) can still be read back from the log.
+std::string LogTextFromWide(const std::wstring& text);
 // WriteLogText while logging is enabled.
 void WriteLogRaw(const char* text);
 // Formats into 4096 characters (cut when longer) and logs the result as text.

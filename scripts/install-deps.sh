@@ -15,6 +15,7 @@ packages=(
   libwebkit2gtk-4.1-dev
   clang libclang-rt-14-dev
   xvfb x11-apps xdotool libx11-dev libxtst-dev openbox
+  libwayland-dev weston xwayland pulseaudio
   locales
 )
 missing=()

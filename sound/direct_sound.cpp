@@ -68,6 +68,17 @@ uint32_t DirectSound::Initialize(quenlow::sound::timer_window_t* window, platfor
         return result;
     }
     object->device_->RefuseFlags(g_refused_flags);
+    // A sound server that restarts takes the output with it for a while: the player is
+    // told once in the log, and the game plays on silently until it is back.
+    object->device_->SetOutputEvents([](bool back, const std::string& what) {
+        if (back)
+            WriteLogLine("DirectSound: the sound output is back: %s", what.c_str());
+        else
+            WriteLogLine(
+                "DirectSound: the sound output %s was lost; the game plays on silently until an "
+                "output comes back",
+                what.c_str());
+    });
 
     const platform::sound::DeviceDescription& d = object->device_->description();
     sound_driver_list.push_back({d.description, std::string(), d.version_high, d.version_low});

@@ -67,12 +67,22 @@ std::string EnvFolder(const char* name, const char* fallback_below_home) {
 // kept open for the life of the process: "/proc/self/fd/N/" holds only ASCII and
 // leads to the same folder, as a short name would on the system the game was made
 // for. A folder that does not exist (yet) keeps its own path. `create` makes it first.
+// The folders named through a handle, by their own path, and the names they go by.
+struct aliases_t {
+    std::mutex mutex;
+    std::map<std::string, std::string> by_folder;
+};
+
+aliases_t& Aliases() {
+    static aliases_t aliases;
+    return aliases;
+}
+
 std::string NarrowSafe(const std::string& folder, bool create = false) {
     std::string narrow;
     if (WideToMultiByte(kCodePageShiftJis, WideFromUtf8(folder), narrow)) return folder;
-    static std::mutex mutex;
-    static std::map<std::string, std::string> aliases;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(Aliases().mutex);
+    std::map<std::string, std::string>& aliases = Aliases().by_folder;
     if (auto it = aliases.find(folder); it != aliases.end()) return it->second;
     if (create) CreateFolders(folder);
     const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -95,6 +105,17 @@ std::string RealProgramFolder() {
 }
 
 }  // namespace
+
+std::string RealPath(const std::string& path) {
+    std::lock_guard lock(Aliases().mutex);
+    for (const auto& [folder, alias] : Aliases().by_folder) {
+        if (path.compare(0, alias.size(), alias) == 0) return folder + path.substr(alias.size());
+        // The name of the folder itself, without its last slash.
+        if (path.size() + 1 == alias.size() && alias.compare(0, path.size(), path) == 0)
+            return folder.substr(0, folder.size() - 1);
+    }
+    return path;
+}
 
 std::string ModuleFilePath() {
     std::string exe = ExecutablePath();

@@ -9,7 +9,8 @@
 // The game names its files in Shift-JIS: a program, documents or temporary folder
 // whose path holds characters Shift-JIS lacks (an accented letter, say) is returned
 // as "/proc/self/fd/N/", a name of the same folder through a handle kept open for
-// the life of the process.
+// the life of the process. That name holds inside this process only: a path shown to
+// the player or handed to another program goes through RealPath first.
 #pragma once
 
 #include <string>
@@ -23,5 +24,9 @@ std::string ProgramFolder();
 std::string DocumentsFolder();
 std::string TempFolder();
 std::string ConfigFolder();
+
+// `path` (UTF-8, '/' separators) with a folder named through a kept handle written as
+// its own path again; any other path unchanged.
+std::string RealPath(const std::string& path);
 
 }  // namespace platform::os

@@ -1,5 +1,7 @@
 #include "platform/sound/device.h"
 
+#include <utility>
+
 #include "platform/sound/mixer.h"
 
 namespace platform::sound {
@@ -48,6 +50,10 @@ bool Device::Pull(int16_t* out, size_t frames) {
     if (kind_ != OutputKind::Null || out == nullptr) return false;
     mixer_->Mix(out, frames);
     return true;
+}
+
+void Device::SetOutputEvents(OutputEvents events) {
+    if (output_stream_) output_stream_->SetEvents(std::move(events));
 }
 
 uint64_t Device::FramesMixed() const {

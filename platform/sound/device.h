@@ -6,12 +6,17 @@
 // buffers advance only by what was pulled. The mixer produces 16-bit stereo at the
 // output rate given to Open.
 //
+// The SDL output survives the loss of its device (a sound server restarted): it plays
+// on silently and opens an output again when one comes back (SetOutputEvents hears of
+// both).
+//
 // Lifecycle: Open → CreateBuffer / play → drop. Buffers may outlive their device;
 // they then simply no longer sound. Every operation may be called from any thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,9 +36,15 @@ struct DeviceDescription {
     uint32_t version_low = 0;   // patch << 16 | build
 };
 
+// What becomes of an output while it runs: `back` false when it was lost (the mixer
+// then runs on silently in real time), true when one was opened again; `what` names
+// the output. Told on the output's own thread.
+using OutputEvents = std::function<void(bool back, const std::string& what)>;
+
 class Output {
 public:
     virtual ~Output() = default;
+    virtual void SetEvents(OutputEvents) {}
 };
 
 class Device {
@@ -61,6 +72,9 @@ public:
     // Frames mixed since the device opened: the null output's clock.
     uint64_t FramesMixed() const;
     size_t PlayingCount() const;
+
+    // Who hears of the output's loss and return (the null output is never lost).
+    void SetOutputEvents(OutputEvents events);
 
     // Tests: creation with any of these flags fails with kErrInvalidParam, as on a
     // device without that capability.

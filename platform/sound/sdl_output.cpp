@@ -2,11 +2,15 @@
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/sound/device.h"
 #include "platform/sound/mixer.h"
@@ -48,10 +52,20 @@ std::string TakeLastAlsaMessage() {
     return std::exchange(m.last, std::string());
 }
 
+// The SDL device, watched on a thread of its own: a sound server that goes away
+// (killed, restarted, the desktop switching outputs) stops the device for good, so
+// the output then runs the mixer silently in real time, as a device would, and opens
+// the output again as soon as one can be opened.
 class SdlOutput final : public Output {
 public:
     explicit SdlOutput(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {}
     ~SdlOutput() override {
+        {
+            std::lock_guard guard(watch_lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (watcher_.joinable()) watcher_.join();
         if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
         if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -60,8 +74,28 @@ public:
         TakeLastAlsaMessage();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(error_text);
         subsystem_started_ = true;
+        rate_ = rate;
+        if (!OpenDevice()) return Fail(error_text);
+        SDL_version version;
+        SDL_GetVersion(&version);
+        description->description = DriverText();
+        description->version_high = static_cast<uint32_t>(version.major) << 16 | version.minor;
+        description->version_low = static_cast<uint32_t>(version.patch) << 16;
+        watcher_ = std::thread([this] { Watch(); });
+        return true;
+    }
+
+    void SetEvents(OutputEvents events) override {
+        std::lock_guard guard(watch_lock_);
+        events_ = std::move(events);
+    }
+
+private:
+    static constexpr auto kWatchEvery = std::chrono::milliseconds(200);
+
+    bool OpenDevice() {
         SDL_AudioSpec want{};
-        want.freq = static_cast<int>(rate);
+        want.freq = static_cast<int>(rate_);
         want.format = AUDIO_S16SYS;
         want.channels = 2;
         want.samples = 1024;
@@ -69,18 +103,56 @@ public:
         want.userdata = this;
         SDL_AudioSpec have{};
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the device needs
-        if (device_ == 0) return Fail(error_text);
-        const char* driver = SDL_GetCurrentAudioDriver();
-        SDL_version version;
-        SDL_GetVersion(&version);
-        description->description = std::string("SDL audio (") + (driver != nullptr ? driver : "?") + ")";
-        description->version_high = static_cast<uint32_t>(version.major) << 16 | version.minor;
-        description->version_low = static_cast<uint32_t>(version.patch) << 16;
+        if (device_ == 0) return false;
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
 
-private:
+    static std::string DriverText() {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        return std::string("SDL audio (") + (driver != nullptr ? driver : "?") + ")";
+    }
+
+    void Tell(bool back, const std::string& what) {
+        OutputEvents events;
+        {
+            std::lock_guard guard(watch_lock_);
+            events = events_;
+        }
+        if (events) events(back, what);
+    }
+
+    // A lost device is closed, and the whole audio driver started anew before each
+    // attempt to open another: a sound server's connection does not come back by itself.
+    void Watch() {
+        std::unique_lock guard(watch_lock_);
+        auto silent_since = std::chrono::steady_clock::now();
+        std::vector<int16_t> silence;
+        while (!wake_.wait_for(guard, kWatchEvery, [this] { return stopping_; })) {
+            guard.unlock();
+            if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+                SDL_CloseAudioDevice(device_);
+                device_ = 0;
+                silent_since = std::chrono::steady_clock::now();
+                Tell(false, DriverText());
+            }
+            if (device_ == 0) {
+                // Sounds go on as if heard, so that whatever waits for one to end goes on.
+                const auto now = std::chrono::steady_clock::now();
+                const auto frames = static_cast<size_t>(
+                    std::chrono::duration<double>(now - silent_since).count() * static_cast<double>(rate_));
+                silent_since = now;
+                silence.resize(frames * 2);
+                if (frames > 0) mixer_->Mix(silence.data(), frames);
+                TakeLastAlsaMessage();
+                SDL_AudioQuit();
+                if (SDL_AudioInit(nullptr) == 0 && OpenDevice()) Tell(true, DriverText());
+                TakeLastAlsaMessage();
+            }
+            guard.lock();
+        }
+    }
+
     static void Callback(void* user, Uint8* stream, int length) {
         auto* self = static_cast<SdlOutput*>(user);
         self->mixer_->Mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
@@ -95,8 +167,15 @@ private:
     }
 
     std::shared_ptr<Mixer> mixer_;
+    uint32_t rate_ = 0;
+    // Written by Start, then by the watcher only (the destructor joins it first).
     SDL_AudioDeviceID device_ = 0;
     bool subsystem_started_ = false;
+    std::mutex watch_lock_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    OutputEvents events_;
+    std::thread watcher_;
 };
 
 }  // namespace

@@ -4,15 +4,38 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "platform/os/debug_output.h"
+#include "platform/os/folders.h"
 #include "platform/window/window.h"
 
 extern char** environ;
 
 namespace platform::window {
+
+std::string DesktopAddress(const std::string& target) {
+    if (target.find(':') != std::string::npos && target[0] != '/') return target;
+    // The desktop's opener is another program: it gets the folder's own path, in a
+    // file address whose bytes outside the plain letters are escaped.
+    const std::string path = os::RealPath(target);
+    std::string url = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            url += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            url += escaped;
+        }
+    }
+    return url;
+}
 
 bool OpenWithShell(const std::string& target) {
     if (target.empty()) return false;
@@ -20,8 +43,7 @@ bool OpenWithShell(const std::string& target) {
         os::DebugOutput(("OpenWithShell: not opened without a display: " + target + "\n").c_str());
         return false;
     }
-    std::string url = target;
-    if (url.find(':') == std::string::npos || url[0] == '/') url = "file://" + url;
+    const std::string url = DesktopAddress(target);
     if (SDL_OpenURL(url.c_str()) != 0) {
         os::DebugOutput(("OpenWithShell: " + target + ": " + SDL_GetError() + "\n").c_str());
         return false;

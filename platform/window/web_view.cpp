@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/os/folders.h"
 #include "platform/window/web_engine.h"
 #include "platform/window/x11.h"
 
@@ -159,8 +160,14 @@ std::shared_ptr<WebView> CreateWebView(const WebViewSettings& settings, std::str
     web_view_local::engine_t& e = web_view_local::Engine();
     std::string reason;
     std::shared_ptr<WebView> made;
+    // The engine's own processes keep its data and read the local pages: they get the
+    // folders' real paths, since a name through one of our handles holds in this
+    // process only.
+    WebViewSettings real = settings;
+    if (!real.data_folder.empty()) real.data_folder = os::RealPath(real.data_folder);
+    if (!real.local_folder.empty()) real.local_folder = os::RealPath(real.local_folder);
     if (web_view_local::Ready(e))
-        made.reset(e.api->make_view(settings, &reason));
+        made.reset(e.api->make_view(real, &reason));
     else
         reason = e.why;
     if (why) *why = reason;

@@ -11,6 +11,7 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/overlay.h"
+#include "platform/window/video_driver.h"
 #include "platform/window/window_internal.h"
 #include "platform/window/x11.h"
 
@@ -21,6 +22,7 @@ namespace {
 bool g_started = false;
 bool g_unattended = false;
 std::string g_start_error;
+std::string g_video_note;
 Window* g_active = nullptr;
 
 // SDL turns SIGINT and SIGTERM into a quit; a closed terminal (SIGHUP) should end the
@@ -185,6 +187,11 @@ std::vector<Window*> TopLevelWindows() {
 
 bool StartWindowing() {
     if (g_started) return true;
+    if (!detail::ChooseVideoDriver(&g_video_note, &g_start_error)) {
+        Say("StartWindowing: video cannot start: " + g_start_error);
+        return false;
+    }
+    if (!g_video_note.empty()) Say("StartWindowing: " + g_video_note);
     // The game decides itself when to end; closing its last window only asks it to.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -219,6 +226,10 @@ void StopWindowing() {
 
 const std::string& WindowingError() {
     return g_start_error;
+}
+
+const std::string& WindowingNote() {
+    return g_video_note;
 }
 
 bool WindowingStarted() {

@@ -40,6 +40,9 @@ void StopWindowing();
 bool WindowingStarted();
 // Why the last StartWindowing failed (empty after a success).
 const std::string& WindowingError();
+// What start-up decided about the video driver (the Wayland driver asked for: see
+// video_driver.h), for the log; empty when the driver is the one asked for.
+const std::string& WindowingNote();
 // True with SDL's offscreen or dummy video driver: nothing can be shown to a person.
 bool IsHeadless();
 // A run that no person plays although a display may show it (a recorded replay):

@@ -47,6 +47,9 @@ display_t* OpenDisplay();
 void CloseDisplay(display_t* display);
 // Connections opened by OpenDisplay and not closed yet.
 int OpenDisplays();
+// An X display can be reached at $DISPLAY (a connection opened and closed at once,
+// before any video runs).
+bool DisplayReachable();
 
 // Where the window's inside stands on the screen now (a round trip: SDL's own figure
 // misses a window manager's moves of the frame); false when it cannot be told.

@@ -112,6 +112,9 @@ TEST_F(GameProgramTest, FatalStartUpFailuresAreReportedOnStderrAndInTheLog) {
     sandbox_.WriteFile("broken/script/trial.lua", "function trial_top(\n");
     CopyRequiredData(sandbox_.root() + "broken");
     sandbox_.WriteFile("empty/readme.txt", "no game here");
+    CopyRequiredData(sandbox_.root() + "nounit");
+    std::filesystem::remove(sandbox_.root() + "nounit/data/btUnit.dat");
+    sandbox_.WriteFile("nounit/script/trial.lua", "function trial_top() end\n");
     struct failure_t {
         std::map<std::string, std::string> env;
         const char* line;
@@ -121,6 +124,7 @@ TEST_F(GameProgramTest, FatalStartUpFailuresAreReportedOnStderrAndInTheLog) {
         {{{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "missing"}}, "quenlow: no game folder: "},
         {{{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "empty"}}, "quenlow: no game folder: "},
         {{{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "broken"}}, "quenlow: the start-up script \"trial\""},
+        {{{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "nounit"}}, "quenlow: the data file \""},
     };
     for (const failure_t& f : failures) {
         SCOPED_TRACE(f.line);
@@ -132,7 +136,27 @@ TEST_F(GameProgramTest, FatalStartUpFailuresAreReportedOnStderrAndInTheLog) {
         const std::string said =
             err.substr(std::strlen("quenlow: "), err.size() - std::strlen("quenlow: ") - 1);
         EXPECT_NE(sandbox_.ReadFile(kLog).find("Fatal: " + said), std::string::npos);
+        // A failure told in order is no crash: the next start shows no notice.
+        EXPECT_NE(Dword("SafetyQuit"), std::optional<uint32_t>(1));
     }
+}
+
+// While the failure's box waits for its OK, the failed copy no longer counts as the
+// running one: a second start runs the game.
+TEST_F(GameProgramTest, AFailureWaitingForItsOkHoldsNoPlaceOfTheRunningCopy) {
+    const pid_t failed = Start(0, {{"QUENLOW_PROGRAM_DIR", sandbox_.root() + "missing"},
+                                   {"QUENLOW_DIALOGS_WAIT", "1"},
+                                   {"QUENLOW_DEBUG_OUTPUT", "1"}});
+    ASSERT_TRUE(WaitUntil(failed, [&] {
+        const std::string err = Stderr();
+        const size_t fatal = err.find("quenlow: no game folder: ");
+        return fatal != std::string::npos && err.find("(open, Enter gives this)", fatal) != std::string::npos;
+    })) << Stderr();
+    const pid_t second = Start(30);
+    EXPECT_EQ(Wait(second), std::optional<int>(0)) << Stderr();
+    EXPECT_EQ(Stderr().find("another copy"), std::string::npos) << Stderr();
+    kill(failed, SIGTERM);
+    EXPECT_EQ(Wait(failed), std::optional<int>(1));
 }
 
 // A start that fails after a damaged archive was mounted names the archive on stderr
@@ -170,6 +194,13 @@ TEST_F(GameProgramTest, RunsFromFoldersWhoseNamesShiftJisCannotHold) {
     // Outside a replay the start-up script shows the title first: its layout and
     // pictures came from the folder too.
     EXPECT_NE(log.find("trial: the title is shown"), std::string::npos) << log;
+    // The log names the folders as the player knows them (the letters its Shift-JIS
+    // lacks escaped), never by the handle the game reaches them through.
+    EXPECT_NE(log.find("ExecutePath:     " + sandbox_.root() + "gam\\u00E9/"), std::string::npos) << log;
+    EXPECT_NE(log.find("WritePath:       " + sandbox_.root() + "donn\\u00E9\\u00E9s/HalvessaWorks/"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("/proc/self/fd/"), std::string::npos) << log;
 }
 
 // A stored screen size smaller than the game is laid out for (a window of 1 x 1) is

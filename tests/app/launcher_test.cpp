@@ -113,8 +113,9 @@ TEST_F(LauncherTest, ThePadToolStartsOrIsReported) {
     pw::SetDialogPageHook({});
 }
 
-// Without an X display the news tab stays empty, says why once, and Start still starts.
-TEST_F(LauncherTest, WithoutAWebEngineTheNewsTabIsEmptyAndTheLauncherWorks) {
+// Without an X display the news tab says it cannot show the page there and offers it
+// in the desktop's browser, the log says why once, and Start still starts.
+TEST_F(LauncherTest, WithoutAWebEngineTheNewsTabSaysSoAndOffersTheBrowser) {
     sandbox_.WriteFile("program/doc/index.html", "<html></html>");
     pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });  // no display modes here
     // The log of this run, made as start-up makes it.
@@ -122,13 +123,20 @@ TEST_F(LauncherTest, WithoutAWebEngineTheNewsTabIsEmptyAndTheLauncherWorks) {
     ASSERT_EQ(log_path.rfind(sandbox_.root(), 0), 0u) << log_path;
     sandbox_.WriteFile(log_path.substr(sandbox_.root().size()), "");
     std::vector<int> news_controls;
+    std::string said, offered;
     pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
-        if (page.resource() == 128) news_controls = page.order();
+        if (page.resource() == 128) {
+            news_controls = page.order();
+            if (const pw::PageControl* label = page.find(1298)) said = label->text;
+            if (const pw::PageControl* button = page.find(1299)) offered = button->label;
+        }
         notify(1);
     });
     EXPECT_EQ(app::RunLauncher(), app::kLauncherStart);
     pw::SetDialogPageHook({});
-    EXPECT_EQ(news_controls, (std::vector<int>{1, 2, 41028, 1271}));  // the launcher's own only
+    EXPECT_EQ(news_controls, (std::vector<int>{1, 2, 41028, 1271, 1298, 1299}));
+    EXPECT_EQ(said, "お知らせはここには表示できません（no X11 display to show it on）。");
+    EXPECT_EQ(offered, "ブラウザで開く");
     std::ifstream in(log_path, std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string line = "Launcher: the news page is not shown: no X11 display to show it on\r\n";

@@ -527,7 +527,7 @@ TEST_F(MainWindowTest, EndingADisguiseResumesTheMusicAndGivesTheGamesIconBack) {
 
 // The editor: the memo (UTF-16 with its mark) in its box, the title and the silence;
 // F1 with No stays and keeps the typing, 元に戻す with Yes goes back and saves the
-// memo as narrow text with CR LF; 終了 with Yes quits the game.
+// memo with every letter (UTF-8 with its mark, CR LF); 終了 with Yes quits the game.
 TEST_F(MainWindowTest, TheEditorDisguiseEditsTheMemoUntilThePlayerGoesBackOrQuits) {
     g_shell.windowed = 1;
     settings::WindowDisguiseType = 2;
@@ -556,7 +556,7 @@ TEST_F(MainWindowTest, TheEditorDisguiseEditsTheMemoUntilThePlayerGoesBackOrQuit
         EXPECT_NE(page.menu_bar()->FindItem(41003), nullptr);
         seen.push_back(page.Text(1300));
         if (seen.size() == 1) {
-            page.SetText(1300, "milk\neggs \xF0\x9F\xA5\x9A");  // the egg has no narrow form
+            page.SetText(1300, "milk\neggs \xF0\x9F\xA5\x9A");  // the egg has no narrow form: kept
             notify(41027);                                      // F1: asked, No
             answer = pw::kIdNo;
         } else {
@@ -571,7 +571,8 @@ TEST_F(MainWindowTest, TheEditorDisguiseEditsTheMemoUntilThePlayerGoesBackOrQuit
     EXPECT_EQ(pw::WindowTitle(window_), "main");
     EXPECT_EQ(::DirectSound::GetMasterVolume(), -500);
     std::ifstream in(memo, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "milk\r\neggs ?");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "\xEF\xBB\xBFmilk\r\neggs \xF0\x9F\xA5\x9A");
 
     // 終了: Yes quits at once; the memo of the run comes back.
     seen.clear();
@@ -583,7 +584,7 @@ TEST_F(MainWindowTest, TheEditorDisguiseEditsTheMemoUntilThePlayerGoesBackOrQuit
     });
     Drain();
     Send(pw::kWmCommand, kCommandDisguise);
-    EXPECT_EQ(seen, std::vector<std::string>{"milk\neggs ?"});
+    EXPECT_EQ(seen, std::vector<std::string>{"milk\neggs \xF0\x9F\xA5\x9A"});
     EXPECT_EQ(asked, std::vector<std::string>{"終了しますか？|メモ帳"});
     const auto posted = Drain();
     ASSERT_FALSE(posted.empty());

@@ -1,6 +1,6 @@
 // The editor disguise's memo: every encoding the file may be in reads as the same
-// text, saving writes narrow text with CR LF, and a file that could not be read is
-// never saved over.
+// text, saving keeps every letter typed (UTF-8 with its mark, CR LF), and a file that
+// could not be read is never saved over.
 #include "app/memo.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +30,11 @@ void WriteMemoFile(const std::string& bytes) {
     std::ofstream(MemoFile(), std::ios::binary) << bytes;
 }
 
-TEST(MemoTest, EveryEncodingReadsAsTheSameNarrowText) {
+TEST(MemoTest, EveryEncodingReadsAsTheSameText) {
     using s = std::string;
-    const s expected = "a\r\n\x82\xa0\r\nb\r\n";  // "a", "あ", "b" in Shift-JIS
+    const s expected = "a\r\n\xE3\x81\x82\r\nb\r\n";  // "a", "あ", "b"
     const s cases[] = {
-        "a\n\x82\xa0\rb\r\n",  // narrow, mixed line ends
+        "a\n\x82\xa0\rb\r\n",  // the narrow text of older runs, mixed line ends
         "\xEF\xBB\xBF"
         "a\n\xE3\x81\x82\nb\n",  // UTF-8 with mark
         s("\xFF\xFE"
@@ -49,7 +49,7 @@ TEST(MemoTest, EveryEncodingReadsAsTheSameNarrowText) {
     EXPECT_EQ(app::DecodeMemo("x"), "x");
 }
 
-TEST(MemoTest, SavedAsNarrowTextAndNeverOverAnUnreadableFile) {
+TEST(MemoTest, SavedWithEveryLetterAndNeverOverAnUnreadableFile) {
     testing_support::Sandbox sandbox;
     InstallFileIdTables();
     ResetLogPathForTests();
@@ -58,16 +58,23 @@ TEST(MemoTest, SavedAsNarrowTextAndNeverOverAnUnreadableFile) {
     std::string text;
     ASSERT_TRUE(app::LoadMemo(&text));
     EXPECT_EQ(text, "x\r\ny");
-    ASSERT_TRUE(app::SaveMemo("x\ny\rz"));
+    // Letters the game's own narrow text lacks are kept, in the run and in the file.
+    const std::string typed = "Grüße\ncrème brûlée\rΩ 買い物";
+    const std::string kept = "Grüße\r\ncrème brûlée\r\nΩ 買い物";
+    ASSERT_TRUE(app::SaveMemo(typed));
     std::ifstream in(MemoFile(), std::ios::binary);
     std::stringstream saved;
     saved << in.rdbuf();
-    EXPECT_EQ(saved.str(), "x\r\ny\r\nz");
+    EXPECT_EQ(saved.str(), "\xEF\xBB\xBF" + kept);
+    app::ResetMemoForTests();  // the next start reads the file
+    ASSERT_TRUE(app::LoadMemo(&text));
+    EXPECT_EQ(text, kept);
 
     // The run keeps the text even when the file goes away.
+    ASSERT_TRUE(app::SaveMemo(text));
     std::filesystem::remove(MemoFile());
     ASSERT_TRUE(app::LoadMemo(&text));
-    EXPECT_EQ(text, "x\r\ny\r\nz");
+    EXPECT_EQ(text, kept);
 
     // A memo that exists but cannot be read stays as it is.
     app::ResetMemoForTests();

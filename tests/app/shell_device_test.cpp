@@ -858,7 +858,7 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
          [] {
              pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });
              ResetMemoForTests();
-             SaveMemo(AnsiFromUtf8("To do:\r\n- feed the cat\r\n- 買い物"));
+             SaveMemo("To do:\r\n- feed the cat\r\n- 買い物");
              settings::WindowDisguiseType = 2;
              g_shell.windowed = 1;
              BeginDisguise();

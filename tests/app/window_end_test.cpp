@@ -304,7 +304,8 @@ TEST_P(SignalInADisguiseTest, EndsAsACloseDoes) {
     EXPECT_EQ(log.find(kSignalled), log.rfind(kSignalled)) << "logged more than once";
     EXPECT_EQ(Count("終了しますか？"), 0u) << "a question nobody could answer";
     EXPECT_LE(Count("Page 123: open"), 1u);
-    EXPECT_EQ(sandbox_.ReadFile(kMemo), memo);
+    // The editor saves it again, in UTF-8 with its mark.
+    EXPECT_EQ(sandbox_.ReadFile(kMemo), c.kind == 2 ? "\xEF\xBB\xBF" + memo : memo);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, SignalInADisguiseTest, ::testing::ValuesIn(kDisguiseCases),

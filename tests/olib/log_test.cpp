@@ -87,10 +87,13 @@ TEST_F(LogTest, LinesAreAppendedWithCrLf) {
     EXPECT_EQ(Debug(), LogFile());
 }
 
-TEST_F(LogTest, WideCharacterOutsideTheCodePageDoesNotLoseTheLine) {
+// A letter the code page lacks (a folder in the player's own letters) is written so
+// that it can be read back, and the rest of the line is kept.
+TEST_F(LogTest, WideCharacterOutsideTheCodePageIsEscapedAndTheLineKept) {
     GetLogPath();
     WriteLogLineW(L"a%lsb", L"\U0001F600");
-    EXPECT_EQ(LogFile(), "a?b\r\n");
+    WriteLogLineW(L"/home/%ls/", L"J\u00f6se \u65e5");
+    EXPECT_EQ(LogFile(), "a\\U0001F600b\r\n/home/J\\u00F6se \x93\xfa/\r\n");
 }
 
 TEST_F(LogTest, DisabledLoggingWritesNowhere) {

@@ -9,37 +9,19 @@
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
+#include "platform/window/shell.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 namespace folders_clock_test {
 
 using namespace platform::os;
 
-// Sets or clears one environment variable for the life of a test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing_support::ScopedEnv;
 
 // A folder whose path Shift-JIS cannot hold is named through a handle: the name is
 // Shift-JIS-safe and leads to the same files; a folder Shift-JIS can hold (Japanese
-// included) keeps its own path.
+// included) keeps its own path. Other programs and the player get the real path.
 TEST(Folders, NamesShiftJisCannotHoldAreReachedThroughAShiftJisSafeName) {
     testing_support::Sandbox sandbox;
     struct case_t {
@@ -52,6 +34,8 @@ TEST(Folders, NamesShiftJisCannotHoldAreReachedThroughAShiftJisSafeName) {
         {"QUENLOW_PROGRAM_DIR", "gamé", ProgramFolder, true},
         {"XDG_DATA_HOME", "données", DocumentsFolder, true},
         {"TMPDIR", "tmp_ü", TempFolder, true},
+        {"XDG_DATA_HOME", "Jöse Ünal", DocumentsFolder, true},
+        {"QUENLOW_PROGRAM_DIR", "游戏 Ελληνικά", ProgramFolder, true},
         {"QUENLOW_PROGRAM_DIR", "ゲーム", ProgramFolder, false},
     };
     for (const case_t& c : cases) {
@@ -68,7 +52,22 @@ TEST(Folders, NamesShiftJisCannotHoldAreReachedThroughAShiftJisSafeName) {
         EXPECT_TRUE(GetFileInfo(named + "probe.txt", info)) << named;
         EXPECT_EQ(info.size, 4u);
         EXPECT_EQ(c.get(), named);  // the same name on every call
+        EXPECT_EQ(RealPath(named + "ss/shot.png"), real + "ss/shot.png");
+        EXPECT_EQ(RealPath(named.substr(0, named.size() - 1)), real.substr(0, real.size() - 1));
     }
+    EXPECT_EQ(RealPath("/proc/self/fd/999/x"), "/proc/self/fd/999/x");  // no handle of ours
+}
+
+// The desktop's opener (a folder of screenshots, a manual) is another program: it
+// gets the real path as a file address; an address stays as it is.
+TEST(Folders, TheDesktopGetsTheRealPathAsAFileAddress) {
+    testing_support::Sandbox sandbox;
+    sandbox.WriteFile("Jöse Ünal/ss/probe.txt", "here");
+    ScopedEnv env("XDG_DATA_HOME", sandbox.root() + "Jöse Ünal");
+    const std::string address = platform::window::DesktopAddress(DocumentsFolder() + "ss");
+    EXPECT_EQ(address, "file://" + sandbox.root() + "J%C3%B6se%20%C3%9Cnal/ss");
+    for (const char* kept : {"mailto:support@example.com?subject=x", "https://example.com/a b"})
+        EXPECT_EQ(platform::window::DesktopAddress(kept), kept);
 }
 
 TEST(Folders, FollowTheEnvironmentOnEveryCall) {
@@ -131,4 +130,4 @@ TEST(DebugOutput, HookSeesTextAndCanBeRestored) {
     EXPECT_EQ(seen, "line one\n");
 }
 
-}  // namespace
+}  // namespace folders_clock_test

@@ -1,0 +1,14 @@
+// The choice of SDL's video driver before its video starts (video_driver.cpp says why).
+#pragma once
+
+#include <string>
+
+namespace platform::window::detail {
+
+// Leaves the driver as asked unless the Wayland driver was asked for: then the run goes
+// on X11 where an X display is at hand, or on Wayland without the desktop's window
+// frames. `note`: what was decided, for the log (empty when nothing changed). False,
+// with `error`, when video cannot run at all.
+bool ChooseVideoDriver(std::string* note, std::string* error);
+
+}  // namespace platform::window::detail
