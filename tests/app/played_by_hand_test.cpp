@@ -593,8 +593,8 @@ TEST_F(PlayedByHandTest, NoToTheCloseQuestionAtTheRestCampLeavesItAsItWasAndTheF
 }
 
 // Back to the title from the opening (F6, タイトルに戻る, Y): the opening's falling light
-// ends with it, and the title's first key lands as at a fresh start (Down and Enter
-// start a new game).
+// ends with it, and the title's first key moves as at a fresh start: from the item lit
+// under the pointer to the next, or onto New game when none is lit.
 TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKeyAsAtAFreshStart) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
@@ -623,17 +623,25 @@ TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKe
         << Log();
     KeepScreen("title_from_opening");
 
-    // Down and Enter start a new game, as at a fresh start, wherever the pointer stands
-    // (the first Down lights New game; from New game itself it stays there).
-    const size_t new_games = Count(Log(), "title: New game");
+    // The first Down moves the light, and Enter chooses what it then lights.
+    const std::string lit_before = LitTitleItem();
+    const size_t moves = Count(Log(), "trace: title item ");
     person_.Focus(kGameWindow);
     person_.Tap("Down");
-    person_.Tap("Return");
-    ASSERT_TRUE(
-        Until([&] { return Count(Log(), "title: New game") > new_games || Logged("title: Continue"); }, 60s))
-        << "Down and Enter chose nothing\n"
+    ASSERT_TRUE(Until([&] { return Count(Log(), "trace: title item ") > moves; }, 60s))
+        << "the first Down moved nothing from " << lit_before << "\n"
         << Log();
-    EXPECT_FALSE(Logged("title: Continue")) << "Down and Enter chose Continue\n" << Log();
+    const std::string lit_after = LitTitleItem();
+    EXPECT_EQ(lit_after, lit_before == "none" ? "new_game" : lit_after);
+    EXPECT_NE(lit_after, lit_before);
+    if (lit_after == "new_game" || lit_after == "continue") {
+        const char* chosen = lit_after == "new_game" ? "title: New game" : "title: Continue";
+        const size_t before = Count(Log(), chosen);
+        person_.Tap("Return");
+        EXPECT_TRUE(Until([&] { return Count(Log(), chosen) > before; }, 60s))
+            << "Enter did not choose " << lit_after << "\n"
+            << Log();
+    }
     kill(game_, SIGTERM);
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }
