@@ -646,6 +646,50 @@ TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKe
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
 }
 
+// A player with a German keyboard (the desktop's layout "de", where Y and Z trade
+// places): the quit question's Z does nothing, its N says no, and its Y quits.
+TEST_F(PlayedByHandTest, OnAGermanKeyboardTheQuitQuestionTakesTheKeyThatPrintsY) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!std::filesystem::exists("/usr/bin/setxkbmap")) GTEST_SKIP() << "no setxkbmap (x11-xkb-utils)";
+    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
+    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+    ASSERT_EQ(std::system(("/usr/bin/setxkbmap -display " + display + " de").c_str()), 0);
+    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
+    SetDword("ScreenWidth", kWindowWidth);
+    SetDword("ScreenHeight", kWindowHeight);
+    SetDword("ConnectNetwork", 0);
+    SetDword("AutoUpdate", 0);
+    game_ = Start(0, {{"DISPLAY", display},
+                      {"SDL_VIDEODRIVER", "x11"},
+                      {"SDL_AUDIODRIVER", "no-such-device"},
+                      {"QUENLOW_TRACE", "1"}});
+    ASSERT_GT(game_, 0);
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+
+    const auto ask = [&] {
+        ASSERT_TRUE(person_.AskToClose(kGameWindow));
+        ASSERT_TRUE(Until([&] { return NewestMenu() == "end_messagebox_t"; }, 60s)) << "no quit question\n"
+                                                                                    << Log();
+    };
+    ask();
+    if (HasFatalFailure()) return;
+    // Keys go in order: had Z said yes, the game would have ended before the N.
+    person_.Focus(kGameWindow);
+    person_.Tap("z");
+    person_.Tap("n");
+    ASSERT_TRUE(UntilMenusOpen(0)) << "N did not close the question\n" << Log();
+    int status = 0;
+    ASSERT_EQ(waitpid(game_, &status, WNOHANG), 0) << "Z quit the game\n" << Stderr();
+    ask();
+    if (HasFatalFailure()) return;
+    person_.Focus(kGameWindow);
+    person_.Tap("y");
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << "Y did not quit\n" << Stderr();
+}
+
 // A close asked for while the save screen writes a save is not lost: once the save is
 // written, the game asks whether to quit.
 TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {

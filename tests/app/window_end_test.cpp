@@ -241,6 +241,43 @@ TEST_F(WindowEndTest, AWindowDestroyedFromOutsideEndsTheGameCleanly) {
     }
 }
 
+// The window destroyed from outside while the black screen or the notification area's
+// icon stands in for the game (its window hidden): the game ends as a close does, with
+// no X error.
+TEST_F(WindowEndTest, AWindowDestroyedFromOutsideUnderADisguiseEndsTheGameCleanly) {
+    const struct {
+        const char* name;
+        uint32_t kind;  // "WindowDisguiseType"
+        const char* shown;
+    } cases[] = {{"black screen", 1, "trace: disguise shown: the black screen"},
+                 {"notification area's icon", 3, "trace: disguise shown: the notification area's icon"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDword("WindowDisguiseType", c.kind);
+        x_input::TestTray tray;
+        if (c.kind == 3) {
+            ASSERT_TRUE(tray.Start(display_name_)) << "the test cannot be the notification area";
+        }
+        StartGame();
+        ToTheTitle();
+        if (HasFatalFailure()) return;
+        if (c.kind == 3) {
+            person_.Focus(kGameWindow);
+            person_.Tap("F1");
+            EXPECT_NE(tray.WaitForDock(120000), 0u) << "no dock request\n" << Stderr();
+        } else {
+            PressUntil(
+                "F1", [&] { return Count(c.shown) > 0; }, 2, 60s);
+        }
+        ASSERT_TRUE(UntilSaid(c.shown)) << Log();
+        ASSERT_TRUE(person_.DestroyWindow(kGameWindow, true));
+        EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+        EXPECT_EQ(Stderr().find("X Error"), std::string::npos) << Stderr();
+        EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(0));
+        EXPECT_EQ(LastLogLine(), kDestroyed) << Log();
+    }
+}
+
 // ---- a signal while a disguise is shown -------------------------------------------------------------
 
 struct disguise_case_t {

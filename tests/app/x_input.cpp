@@ -270,7 +270,7 @@ Window NamedWithin(Display* display, Window window, std::string* name) {
 
 // The mapped top-level windows with a name, the topmost first (the tree lists them
 // bottom to top).
-std::vector<named_window_t> MappedWindows(Display* display) {
+std::vector<named_window_t> MappedWindows(Display* display, bool hidden_too = false) {
     std::vector<named_window_t> windows;
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -278,7 +278,8 @@ std::vector<named_window_t> MappedWindows(Display* display) {
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return windows;
     for (unsigned i = count; i-- > 0;) {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            (attributes.map_state != IsViewable && !hidden_too))
             continue;
         std::string name;
         if (const Window named = NamedWithin(display, children[i], &name); named != 0)
@@ -324,8 +325,8 @@ bool XPerson::AskToClose(const std::string& name) {
     return false;
 }
 
-bool XPerson::DestroyWindow(const std::string& name) {
-    for (const named_window_t& w : MappedWindows(display_))
+bool XPerson::DestroyWindow(const std::string& name, bool hidden_too) {
+    for (const named_window_t& w : MappedWindows(display_, hidden_too))
         if (w.name == name) {
             XDestroyWindow(display_, w.window);
             XSync(display_, False);
