@@ -308,10 +308,13 @@ protected:
     }
 
     // The game in a window of half its size on a virtual display, the network question
-    // answered before, with the environment changed by `env` as well.
-    void StartInAWindow(const std::map<std::string, std::string>& env) {
+    // answered before, with the environment changed by `env` as well, and the desktop's
+    // keyboard layout `layout` when one is given.
+    void StartInAWindow(const std::map<std::string, std::string>& env, const std::string& layout = "") {
         const std::string display = display_.Start(kScreenWidth, kScreenHeight);
         ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+        if (!layout.empty())
+            ASSERT_EQ(std::system(("/usr/bin/setxkbmap -display " + display + " " + layout).c_str()), 0);
         ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
         SetDword("ScreenWidth", kWindowWidth);
         SetDword("ScreenHeight", kWindowHeight);
@@ -652,19 +655,7 @@ TEST_F(PlayedByHandTest, OnAGermanKeyboardTheQuitQuestionTakesTheKeyThatPrintsY)
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
     if (!std::filesystem::exists("/usr/bin/setxkbmap")) GTEST_SKIP() << "no setxkbmap (x11-xkb-utils)";
-    const std::string display = display_.Start(kScreenWidth, kScreenHeight);
-    ASSERT_FALSE(display.empty()) << "the virtual display did not start";
-    ASSERT_EQ(std::system(("/usr/bin/setxkbmap -display " + display + " de").c_str()), 0);
-    ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
-    SetDword("ScreenWidth", kWindowWidth);
-    SetDword("ScreenHeight", kWindowHeight);
-    SetDword("ConnectNetwork", 0);
-    SetDword("AutoUpdate", 0);
-    game_ = Start(0, {{"DISPLAY", display},
-                      {"SDL_VIDEODRIVER", "x11"},
-                      {"SDL_AUDIODRIVER", "no-such-device"},
-                      {"QUENLOW_TRACE", "1"}});
-    ASSERT_GT(game_, 0);
+    ASSERT_NO_FATAL_FAILURE(StartInAWindow({}, "de"));
     ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
     ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
     ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();

@@ -87,6 +87,27 @@ public:
             "Return", [&] { return Logged("trial: the title is shown"); }, 30))
             << Log();
     }
+    // The game at the title with the disguise of that kind ("WindowDisguiseType") shown
+    // by F1, until it says `shown`; the notification area's icon docks into `tray`.
+    void ToADisguise(uint32_t kind, x_input::TestTray* tray, const char* shown) {
+        SetDword("WindowDisguiseType", kind);
+        if (tray) {
+            ASSERT_TRUE(tray->Start(display_name_)) << "the test cannot be the notification area";
+        }
+        StartGame();
+        ToTheTitle();
+        if (HasFatalFailure()) return;
+        // Pressed again only when a loaded game did not take the first press in a minute.
+        if (tray) {
+            person_.Focus(kGameWindow);
+            person_.Tap("F1");
+            EXPECT_NE(tray->WaitForDock(120000), 0u) << "no dock request\n" << Stderr();
+        } else {
+            PressUntil(
+                "F1", [&] { return Count(shown) > 0; }, 2, 60s);
+        }
+        ASSERT_TRUE(UntilSaid(shown)) << Log();
+    }
     // The settings sheet over the title, opened with F7.
     void ToTheSettingsSheet() {
         ToTheTitle();
@@ -253,23 +274,8 @@ TEST_F(WindowEndTest, AWindowDestroyedFromOutsideUnderADisguiseEndsTheGameCleanl
                  {"notification area's icon", 3, "trace: disguise shown: the notification area's icon"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetDword("WindowDisguiseType", c.kind);
         x_input::TestTray tray;
-        if (c.kind == 3) {
-            ASSERT_TRUE(tray.Start(display_name_)) << "the test cannot be the notification area";
-        }
-        StartGame();
-        ToTheTitle();
-        if (HasFatalFailure()) return;
-        if (c.kind == 3) {
-            person_.Focus(kGameWindow);
-            person_.Tap("F1");
-            EXPECT_NE(tray.WaitForDock(120000), 0u) << "no dock request\n" << Stderr();
-        } else {
-            PressUntil(
-                "F1", [&] { return Count(c.shown) > 0; }, 2, 60s);
-        }
-        ASSERT_TRUE(UntilSaid(c.shown)) << Log();
+        ASSERT_NO_FATAL_FAILURE(ToADisguise(c.kind, c.kind == 3 ? &tray : nullptr, c.shown));
         ASSERT_TRUE(person_.DestroyWindow(kGameWindow, true));
         EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
         EXPECT_EQ(Stderr().find("X Error"), std::string::npos) << Stderr();
@@ -311,24 +317,8 @@ TEST_P(SignalInADisguiseTest, EndsAsACloseDoes) {
     constexpr const char* kMemo = "documents/HalvessaWorks/ostralim_20_trial/memo.txt";
     const std::string memo = "a line of the memo\r\nand another\r\n";
     sandbox_.WriteFile(kMemo, memo);
-    SetDword("WindowDisguiseType", c.kind);
     x_input::TestTray tray;
-    if (c.tray) {
-        ASSERT_TRUE(tray.Start(display_name_)) << "the test cannot be the notification area";
-    }
-    StartGame();
-    ToTheTitle();
-    if (HasFatalFailure()) return;
-    // Pressed again only when a loaded game did not take the first press in a minute.
-    if (c.tray) {
-        person_.Focus(kGameWindow);
-        person_.Tap("F1");
-        EXPECT_NE(tray.WaitForDock(120000), 0u) << "no dock request\n" << Stderr();
-    } else {
-        PressUntil(
-            "F1", [&] { return Count(c.shown) > 0; }, 2, 60s);
-    }
-    ASSERT_TRUE(UntilSaid(c.shown)) << Log();
+    ASSERT_NO_FATAL_FAILURE(ToADisguise(c.kind, c.tray ? &tray : nullptr, c.shown));
     // The editor's page waits for the player.
     if (c.kind == 2) {
         ASSERT_TRUE(UntilSaid("Page 123: open")) << Stderr();
