@@ -313,8 +313,9 @@ protected:
     void StartInAWindow(const std::map<std::string, std::string>& env, const std::string& layout = "") {
         const std::string display = display_.Start(kScreenWidth, kScreenHeight);
         ASSERT_FALSE(display.empty()) << "the virtual display did not start";
-        if (!layout.empty())
+        if (!layout.empty()) {
             ASSERT_EQ(std::system(("/usr/bin/setxkbmap -display " + display + " " + layout).c_str()), 0);
+        }
         ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
         SetDword("ScreenWidth", kWindowWidth);
         SetDword("ScreenHeight", kWindowHeight);
