@@ -89,7 +89,9 @@ public:
     }
     // The game at the title with the disguise of that kind ("WindowDisguiseType") shown
     // by F1, until it says `shown`; the notification area's icon docks into `tray`.
-    void ToADisguise(uint32_t kind, x_input::TestTray* tray, const char* shown) {
+    // The game's window is `window` (the disguise may rename or hide it).
+    void ToADisguise(uint32_t kind, x_input::TestTray* tray, const char* shown,
+                     unsigned long* window = nullptr) {
         SetDword("WindowDisguiseType", kind);
         if (tray) {
             ASSERT_TRUE(tray->Start(display_name_)) << "the test cannot be the notification area";
@@ -97,6 +99,7 @@ public:
         StartGame();
         ToTheTitle();
         if (HasFatalFailure()) return;
+        if (window) *window = person_.WindowId(kGameWindow);
         // Pressed again only when a loaded game did not take the first press in a minute.
         if (tray) {
             person_.Focus(kGameWindow);
@@ -275,8 +278,10 @@ TEST_F(WindowEndTest, AWindowDestroyedFromOutsideUnderADisguiseEndsTheGameCleanl
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         x_input::TestTray tray;
-        ASSERT_NO_FATAL_FAILURE(ToADisguise(c.kind, c.kind == 3 ? &tray : nullptr, c.shown));
-        ASSERT_TRUE(person_.DestroyWindow(kGameWindow, true));
+        unsigned long window = 0;
+        ASSERT_NO_FATAL_FAILURE(ToADisguise(c.kind, c.kind == 3 ? &tray : nullptr, c.shown, &window));
+        ASSERT_NE(window, 0u);
+        person_.DestroyWindowById(window);
         EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
         EXPECT_EQ(Stderr().find("X Error"), std::string::npos) << Stderr();
         EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(0));

@@ -270,7 +270,7 @@ Window NamedWithin(Display* display, Window window, std::string* name) {
 
 // The mapped top-level windows with a name, the topmost first (the tree lists them
 // bottom to top).
-std::vector<named_window_t> MappedWindows(Display* display, bool hidden_too = false) {
+std::vector<named_window_t> MappedWindows(Display* display) {
     std::vector<named_window_t> windows;
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -278,8 +278,7 @@ std::vector<named_window_t> MappedWindows(Display* display, bool hidden_too = fa
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return windows;
     for (unsigned i = count; i-- > 0;) {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) ||
-            (attributes.map_state != IsViewable && !hidden_too))
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
             continue;
         std::string name;
         if (const Window named = NamedWithin(display, children[i], &name); named != 0)
@@ -325,14 +324,21 @@ bool XPerson::AskToClose(const std::string& name) {
     return false;
 }
 
-bool XPerson::DestroyWindow(const std::string& name, bool hidden_too) {
-    for (const named_window_t& w : MappedWindows(display_, hidden_too))
-        if (w.name == name) {
-            XDestroyWindow(display_, w.window);
-            XSync(display_, False);
-            return true;
-        }
-    return false;
+bool XPerson::DestroyWindow(const std::string& name) {
+    const unsigned long window = WindowId(name);
+    if (window != 0) DestroyWindowById(window);
+    return window != 0;
+}
+
+unsigned long XPerson::WindowId(const std::string& name) {
+    for (const named_window_t& w : MappedWindows(display_))
+        if (w.name == name) return w.window;
+    return 0;
+}
+
+void XPerson::DestroyWindowById(unsigned long window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
 }
 
 bool XPerson::KillClient(const std::string& name) {
