@@ -37,6 +37,7 @@ public:
             *inside = known && cx >= g_letterbox.left && cx < g_letterbox.right && cy >= g_letterbox.top &&
                       cy < g_letterbox.bottom;
     }
+    uint32_t CursorMovesByGame() const override { return pw::CursorMovesByProgram(); }
     const char* TypedKeys() const override { return app::TypedKeys(); }
     void ClearTypedKeys() override { TestTypedWord(nullptr); }
     void PlaySoundEffect(const char* name, float volume) override { sound::play(name, volume, 0.0f); }

@@ -84,6 +84,7 @@ struct registry_t {
     // Where the mouse stood when mouse mode went off (NaN: taken at the next look).
     float mode_x = std::numeric_limits<float>::quiet_NaN();
     float mode_y = std::numeric_limits<float>::quiet_NaN();
+    uint32_t game_moves = 0;  // the shell's count of the game's own cursor moves, last seen
 };
 
 registry_t& registry() {
@@ -575,9 +576,16 @@ void drop_ended_requests() {
 }
 
 // A mouse moved in the window, however slowly, since mouse mode went off turns it on.
+// A move the game made (a menu putting the pointer on its cursor) is not the user's:
+// it only moves the point the next move is measured from.
 void note_mouse_use(registry_t& r, const mouse_position_t& mouse) {
-    if (r.mouse_mode || !mouse.inside) return;
-    if (std::isnan(r.mode_x) || std::isnan(r.mode_y)) {
+    const uint32_t game_moves = app::shell_services ? app::shell_services->CursorMovesByGame() : 0;
+    const bool moved_by_game = game_moves != r.game_moves;
+    r.game_moves = game_moves;
+    if (r.mouse_mode) return;
+    if (moved_by_game && !mouse.inside) r.mode_x = r.mode_y = std::numeric_limits<float>::quiet_NaN();
+    if (!mouse.inside) return;
+    if (moved_by_game || std::isnan(r.mode_x) || std::isnan(r.mode_y)) {
         r.mode_x = mouse.x;
         r.mode_y = mouse.y;
         return;

@@ -49,6 +49,9 @@ public:
     virtual void SetCursorKind(int32_t kind) = 0;
     // The system cursor in client pixels, and whether it lies within the viewport.
     virtual void GetClientCursor(float* x, float* y, bool* inside) const = 0;
+    // A count of the cursor moves the game made itself (menus putting the pointer on
+    // their cursor): a change means the last move was not the user's.
+    virtual uint32_t CursorMovesByGame() const { return 0; }
     // The last characters typed in the main window (at most 79, oldest first), and
     // emptying them; the debug overlay reads words typed there.
     virtual const char* TypedKeys() const { return ""; }

@@ -18,6 +18,7 @@
 #include "graphics/shell_services.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "platform/input/key_layout.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"
@@ -86,14 +87,11 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The DirectInput key of a hotkey's virtual key (upper-case letters and digits).
+// The DirectInput key of a hotkey's virtual key (upper-case letters and digits): a
+// letter is the key that prints it under the player's layout.
 uint32_t KeyOfHotkey(int32_t vk) {
-    static const char kRows[][11] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static const uint32_t kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
-    for (int r = 0; r < 4; ++r)
-        for (int i = 0; kRows[r][i]; ++i)
-            if (kRows[r][i] == vk) return kFirst[r] + static_cast<uint32_t>(i);
-    return 0;
+    const bool letter = vk >= 'A' && vk <= 'Z', digit = vk >= '0' && vk <= '9';
+    return letter || digit ? platform::input::ScanCodeOfLetter(static_cast<char>(vk)) : 0;
 }
 
 // Destroys the shown menu; its closing (code 20) resets the choice's state.

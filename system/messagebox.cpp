@@ -9,6 +9,8 @@
 #include "menu/lock.h"
 #include "menu/menu2.h"
 #include "olib/module_info.h"
+#include "platform/input/key_codes.h"
+#include "platform/input/key_layout.h"
 #include "platform/os/text.h"
 #include "scenario/commands/scene_commands.h"
 
@@ -201,7 +203,9 @@ void messagebox_t::update_keys() {
     DIApplication* input = DIApplication::current;
     uint8_t(&states)[kKeyCount] = KeyStates();
     for (int i = 0; i < kKeyCount; ++i) {
-        const bool down = input && input->IsKeyDown(kKeys[i]);
+        const uint8_t key = kKeyLetters[i] == ' ' ? platform::input::dik::kSpace
+                                                  : platform::input::ScanCodeOfLetter(kKeyLetters[i]);
+        const bool down = input && input->IsKeyDown(key);
         uint8_t& s = states[i];
         if (down)
             s = (s == kJustPressed || s == kHeld || s == kBlocked) ? kHeld : kJustPressed;

@@ -50,10 +50,11 @@ public:
 
     // The longest line a box shows, in bytes.
     static constexpr size_t kLongestLine = 4095;
-    // The DirectInput keys a box reads and the answers they give (0: the space bar,
-    // which answers the button under the cursor).
+    // The keys a box reads, by the letter the player's keyboard prints on them, and the
+    // answers they give (0: the space bar, last, which answers the button under the
+    // cursor).
     static constexpr int kKeyCount = 9;
-    static constexpr uint8_t kKeys[kKeyCount] = {30, 19, 23, 21, 49, 35, 20, 46, 57};
+    static constexpr char kKeyLetters[kKeyCount] = {'A', 'R', 'I', 'Y', 'N', 'H', 'T', 'C', ' '};
     static constexpr int kKeyAnswers[kKeyCount] = {3, 4, 5, 6, 7, 9, 10, 11, 0};
 
 private:

@@ -15,6 +15,7 @@
 #include "menu/lock.h"
 #include "menu/menu2.h"
 #include "menu/widgets.h"
+#include "platform/input/key_layout.h"
 #include "scenario/scene_services.h"
 #include "system/game_save.h"
 #include "system/save_load_actions.h"
@@ -36,7 +37,8 @@ constexpr uint32_t kSourceBacking = 0x64C0FF00u;
 constexpr uint32_t kPendingBacking = 0xA0FF0000u;
 constexpr uint32_t kPromptColour = 0xFFC8FFFFu;
 constexpr uint8_t kKeyDelete = 211;
-constexpr uint8_t kKeyMinus = 12;
+constexpr uint8_t kKeyOne = 2;
+constexpr int32_t kDigitPages = 10;
 
 constexpr const char* kTabTexts[kLoadMenuPages] = {"1", "2", "3", "4",  "5",    "6",
                                                    "7", "8", "9", "10", "Auto", "中断"};
@@ -611,10 +613,12 @@ void save_load_menu_t::read_input(const uint8_t* keys, bool left_button, float x
     }
     mouse_x_ = x;
     mouse_y_ = y;
-    // "1" to "0" and "-" show the pages while the tab row or a page has the focus.
-    for (uint8_t key = 2; key <= kKeyMinus; ++key) {
+    // "1" to "0" (by their place) and "-" (the key that prints it) show the pages while
+    // the tab row or a page has the focus.
+    const uint8_t minus = platform::input::ScanCodeOfLetter('-');
+    for (int32_t page = 0; page <= kDigitPages; ++page) {
+        const uint8_t key = page < kDigitPages ? static_cast<uint8_t>(kKeyOne + page) : minus;
         if (!pressed[key] || dragging()) continue;
-        const int32_t page = key - 2;
         if (page >= page_count) continue;
         show_page_at(page, cursor_index(), true);
         focus(page_menu(current_page), false);

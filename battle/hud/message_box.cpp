@@ -11,6 +11,7 @@
 #include "graphics/input_state.h"
 #include "menu/widgets.h"
 #include "olib/float_utils.h"
+#include "platform/input/key_layout.h"
 
 namespace quenlow::Interface {
 
@@ -21,7 +22,6 @@ constexpr int32_t kBoxDrawPriority = 0x7FFFFF83;
 constexpr int32_t kFontSize = 25;
 constexpr uint32_t kRowFlags = 0x1A, kWrappingRowFlags = 0x41A;
 constexpr uint32_t kQuestionColour = 0xFF00FFFFu;
-constexpr uint32_t kKeyY = 0x15, kKeyN = 0x31;
 constexpr double kCloseLock = 0.25;
 constexpr const char* kIconSheet = "battle\\bt_icons16";
 
@@ -161,8 +161,9 @@ void query_msgbox_t::on_input(inputter::state_t& state) {
     const DIApplication* input = DIApplication::current;
     const DIApplicationState* keys = input ? input->DeviceState() : nullptr;
     if (!keys || menu2::CWidgets::GetInstance().GetFocused() != &menu->grid()) return;
-    const bool yes = keys->key_triggered(kKeyY);
-    const bool no = !yes && keys->key_triggered(kKeyN);
+    // The keys that print Y and N under the player's layout, wherever they stand.
+    const bool yes = keys->key_triggered(platform::input::ScanCodeOfLetter('Y'));
+    const bool no = !yes && keys->key_triggered(platform::input::ScanCodeOfLetter('N'));
     if (!yes && !no) return;
     if (yes)
         menu->queue_decide();  // the cursor goes to yes first, the decision follows

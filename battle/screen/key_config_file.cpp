@@ -1,6 +1,8 @@
 // The process-wide key configuration, its file (save 910) and the names of keys.
+#include <cctype>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "battle/screen/key_config.h"
 #include "battle/system/battle_texts.h"
@@ -8,6 +10,8 @@
 #include "olib/file_ids.h"
 #include "olib/tagged_convert.h"
 #include "olib/tagged_writer.h"
+#include "platform/input/key_layout.h"
+#include "platform/os/text.h"
 
 namespace quenlow::data::KEYCFG {
 
@@ -123,16 +127,36 @@ key_config_t& get_key_config() {
     return global_record();
 }
 
+namespace {
+
+// A key's name as the player's keyboard prints it: a main-block key whose letter under
+// the desktop's layout is not a US keyboard's (Z where a US keyboard has Y) is named
+// by that letter, where the game's text can hold it; every other key by the texts.
+counted_string_t keyboard_key_text(uint8_t key) {
+    const std::string printed = platform::input::KeyLetterName(key);
+    const char us = platform::input::UsLetterOfScanCode(key);
+    const std::string us_name(1, static_cast<char>(std::toupper(static_cast<unsigned char>(us))));
+    if (!printed.empty() && us != '\0' && printed != us_name) {
+        std::string narrow;
+        if (platform::os::WideToMultiByte(platform::os::kCodePageShiftJis,
+                                          platform::os::WideFromUtf8(printed), narrow))
+            return counted_string_t::from_std_string(narrow);
+    }
+    return battle::get_bt_text(5, key);
+}
+
+}  // namespace
+
 counted_string_t key_config_text(int32_t device, int32_t action) {
     if (action == 0) return {};
     const key_config_t& c = get_key_config();
     if (device == kDeviceKeyboard && action >= 50 && action <= 57) {
         const int i = action - 50;
-        return battle::get_bt_text(5, i < 4 ? c.directions1[i] : c.directions2[i - 4]);
+        return keyboard_key_text(i < 4 ? c.directions1[i] : c.directions2[i - 4]);
     }
     const overlapable_t* binding = c.binding_of(action);
     if (binding == nullptr) return {};
-    if (device == kDeviceKeyboard) return battle::get_bt_text(5, binding->key);
+    if (device == kDeviceKeyboard) return keyboard_key_text(binding->key);
     if (device == kDevicePad) return battle::get_bt_text(6, binding->code(kDevicePad) - 1);
     return {};
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/input/input_system.h"
@@ -40,6 +41,8 @@ struct fake_input_state_t {
     std::array<bool, 5> mouse_buttons{};
     mouse_info_t mouse{5, true, false};
     keyboard_repeat_t repeat;
+    // The layout's characters by scan code where they differ from a US keyboard's.
+    std::array<char32_t, 256> layout{};
     std::array<fake_gamepad_port_t, kGamepadPorts> ports{};
     std::vector<fake_joystick_t> joysticks;
 
@@ -96,6 +99,19 @@ public:
     mouse_info_t mouse_info() override { return state_->mouse; }
     std::array<bool, 5> mouse_buttons() override { return state_->mouse_buttons; }
     keyboard_repeat_t keyboard_repeat() override { return state_->repeat; }
+    char32_t layout_character(uint8_t scan_code) override {
+        const char32_t c = state_->layout[scan_code];
+        return c != 0 ? c : input_system_i::layout_character(scan_code);
+    }
+    // A German keyboard: Y and Z trade places, "-" stands where a US "/" is, "ß"
+    // where a US "-" is.
+    void use_german_layout() {
+        static const std::pair<uint8_t, char32_t> kGerman[] = {
+            {0x15, U'z'},      {0x2C, U'y'},      {0x35, U'-'}, {0x0C, U'\u00DF'},
+            {0x0D, U'\u00B4'}, {0x1A, U'\u00FC'}, {0x1B, U'+'}, {0x27, U'\u00F6'},
+            {0x28, U'\u00E4'}, {0x29, U'^'},      {0x2B, U'#'}};
+        for (const auto& [key, c] : kGerman) state_->layout[key] = c;
+    }
 
 private:
     std::shared_ptr<fake_input_state_t> state_;

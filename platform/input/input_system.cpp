@@ -1,8 +1,13 @@
 #include "platform/input/input_system.h"
 
+#include "platform/input/key_layout.h"
 #include "platform/input/sdl_input.h"
 
 namespace platform::input {
+
+char32_t input_system_i::layout_character(uint8_t scan_code) {
+    return static_cast<unsigned char>(UsLetterOfScanCode(scan_code));
+}
 
 namespace {
 

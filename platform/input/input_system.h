@@ -78,6 +78,10 @@ public:
 
     // ---- system -------------------------------------------------------------------------
     virtual keyboard_repeat_t keyboard_repeat() = 0;
+    // The character the desktop's keyboard layout prints on a key (by scan code) when
+    // no modifier is held, lower case; 0 for a key that prints none or an unknown
+    // layout. By default a US keyboard's.
+    virtual char32_t layout_character(uint8_t scan_code);
 };
 
 // The process-wide system: the installed one, else the SDL back end.

@@ -204,6 +204,13 @@ uint8_t ScanCodeFromSdl(int sdl_scancode) {
     return in_range(sdl_scancode) ? tables().scan[sdl_scancode] : 0;
 }
 
+int SdlScanCodeOfScanCode(uint8_t scan_code) {
+    if (scan_code == 0) return 0;
+    for (const key_row_t& row : kKeys)
+        if (row.scan == scan_code) return row.sdl;
+    return 0;
+}
+
 uint8_t VirtualKeyFromSdl(int sdl_scancode, int sdl_keycode) {
     if (sdl_keycode >= SDLK_a && sdl_keycode <= SDLK_z)
         return static_cast<uint8_t>('A' + (sdl_keycode - SDLK_a));

@@ -66,6 +66,8 @@ inline constexpr uint8_t kF12 = 0x7B;
 
 // The scan code of an SDL scan code; 0 for keys without one.
 uint8_t ScanCodeFromSdl(int sdl_scancode);
+// The SDL scan code of a scan code (the first SDL key that has it); 0 for none.
+int SdlScanCodeOfScanCode(uint8_t scan_code);
 // The virtual key a key message reports for a key: letters and digits of the main
 // block from the key code (the layout's letter), everything else from the scan
 // code's US-layout key. Modifiers give their generic codes (Shift, Control, Alt);

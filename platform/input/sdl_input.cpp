@@ -389,6 +389,15 @@ std::array<bool, 5> sdl_input_system_t::mouse_buttons() {
     return held;
 }
 
+char32_t sdl_input_system_t::layout_character(uint8_t scan_code) {
+    // SDL follows the desktop's layout (and its changes) in its key map.
+    const int sdl = SdlScanCodeOfScanCode(scan_code);
+    const SDL_Keycode key = sdl != 0 ? SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdl)) : SDLK_UNKNOWN;
+    if (key == SDLK_UNKNOWN || (key & SDLK_SCANCODE_MASK) != 0)
+        return input_system_i::layout_character(scan_code);
+    return static_cast<char32_t>(key);
+}
+
 keyboard_repeat_t sdl_input_system_t::keyboard_repeat() {
     // The desktop's own repeat settings are not reachable through SDL: the common
     // defaults (half a second, then about 25 per second).

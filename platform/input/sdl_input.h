@@ -44,6 +44,7 @@ public:
     std::array<bool, 5> mouse_buttons() override;
 
     keyboard_repeat_t keyboard_repeat() override;
+    char32_t layout_character(uint8_t scan_code) override;
 
 private:
     struct open_controller_t {

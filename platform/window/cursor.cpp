@@ -40,8 +40,18 @@ bool GetCursorScreenPos(int32_t* x, int32_t* y) {
     return true;
 }
 
+namespace {
+uint32_t g_program_moves = 0;
+}
+
+uint32_t CursorMovesByProgram() {
+    return g_program_moves;
+}
+
 void SetCursorScreenPos(int32_t x, int32_t y) {
-    if (!VideoRuns() || Unattended()) return;
+    if (!VideoRuns()) return;
+    ++g_program_moves;
+    if (Unattended()) return;
     if (SDL_WarpMouseGlobal(x, y) == 0) return;
     // Drivers that cannot move the cursor on the screen may still move it in the focused window.
     if (SDL_Window* focus = SDL_GetMouseFocus()) {

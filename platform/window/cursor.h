@@ -19,6 +19,9 @@ void SetSystemCursor(SystemCursor cursor);
 bool GetCursorScreenPos(int32_t* x, int32_t* y);
 // Moves the cursor to a point of the screen.
 void SetCursorScreenPos(int32_t x, int32_t y);
+// How many times the program has moved the cursor (SetCursorScreenPos), so that a
+// move it made is told from one the user made.
+uint32_t CursorMovesByProgram();
 // Client points of a window (in its picture, window.h) to screen points and back;
 // false for a window that is gone.
 bool ClientToScreen(Window* window, int32_t* x, int32_t* y);

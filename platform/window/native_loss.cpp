@@ -104,6 +104,14 @@ void SettleNativeLoss() {
     // SDL puts the default handler back before it closes the display, and the close
     // would meet the errors of the last calls on a lost window there.
     for (x11::display_t* display : displays) x11::Sync(display);
+    // SDL wakes its event wait, when another thread posts, with an event sent to a
+    // window of the game's over a connection of its own, which the game cannot reach;
+    // one sent to the lost window before its loss was seen leaves an error there, met
+    // only when SDL closes that connection, under Xlib's handler, which ends the
+    // process. After a loss SDL's video stays open to the end of the process, which
+    // closes the connections unread.
+    static bool kept_open = false;
+    if (!displays.empty() && !kept_open && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) kept_open = true;
 }
 
 bool NativeLost(SDL_Window* native) {

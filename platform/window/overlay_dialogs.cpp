@@ -247,10 +247,12 @@ int RunDialogInWindow(DialogRequest& request) {
                                      WithoutAccessMarks(request.buttons[static_cast<size_t>(focus)].label));
     };
     // A window of its own takes the box's size, within the screen it stands on.
+    // Shown once it has that size and place (a first frame measures it).
     if (own)
         ui.after_frame = [&] {
             if (place.wanted.x >= 1.0f)
                 own->Refit(static_cast<int>(place.wanted.x), static_cast<int>(place.wanted.y));
+            own->Show();
         };
     RunModal(o, ui);
     if (request.edit) request.edit_text = buffer.data();

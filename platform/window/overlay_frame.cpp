@@ -163,7 +163,11 @@ void Feed(overlay_t* o, const SDL_Event& e) {
             const int code = e.key.keysym.scancode;
             // A key pressed with Alt is the window's (Alt+Enter), not the page's: its
             // Enter would press the page's default button.
-            if (input::IsPressWithAlt(e)) break;
+            if (input::IsPressWithAlt(e)) {
+                if (e.type == SDL_KEYDOWN && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))
+                    o->alt_enter_pressed = true;
+                break;
+            }
             if (code >= 0 && code < 512) Latch(o->keys[code], o->keys_pressed[code], e.type == SDL_KEYDOWN);
             break;
         }

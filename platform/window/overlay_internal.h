@@ -65,6 +65,9 @@ struct overlay_t {
     bool pressed[3] = {};
     bool keys[512] = {};
     bool keys_pressed[512] = {};
+    // Alt+Enter went down since a menu loop last looked: the window's key, which the
+    // overlay's own widgets never see.
+    bool alt_enter_pressed = false;
     int wheel = 0;
     std::string text;
     uint64_t last_ticks = 0;
@@ -150,13 +153,17 @@ struct own_window_t {
     SDL_GLContext previous_context = nullptr;
     overlay_t* overlay = nullptr;
     SDL_Rect fitted{-1, -1, 0, 0};  // the room's corner and the size of the last fit
+    bool show_when_fitted = false;  // made hidden, to be shown at its first fit
 
     bool Open(const std::string& title, uint32_t flags = 0, int x = SDL_WINDOWPOS_CENTERED,
               int y = SDL_WINDOWPOS_CENTERED);
     // The screen's free area the window may take.
     SDL_Rect Room();
-    // Takes the size, or as much of it as the room holds, and stands centred in it.
+    // Takes the size, or as much of it as the room holds, and stands centred in it;
+    // the first fit shows a window opened without SDL_WINDOW_HIDDEN.
     void Fit(int width, int height);
+    // Shows it where it stands (once), if it was to be shown and is not yet.
+    void Show();
     // Fits again when the size asked for or the room changed (the frame came).
     void Refit(int width, int height);
     ~own_window_t();

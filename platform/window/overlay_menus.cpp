@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/input/key_codes.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
@@ -175,15 +177,28 @@ uint32_t RunMenuLoop(overlay_t* o, Window* window, uintptr_t popup,
     menu_loop_t loop;
     modal_ui_t ui;
     ui.cancel = [&ui] { ui.done = true; };
+    bool alt_enter = false;
+    o->alt_enter_pressed = false;
     ui.draw = [&] {
         draw(loop);
         ++loop.frame;
+        // Escape closes the menu, as a desktop's menus close; Alt+Enter closes it and
+        // goes on to the window as the key it is (its accelerator, the screen mode).
+        if (KeyPressed(ImGuiKey_Escape)) loop.done = true;
+        if (std::exchange(o->alt_enter_pressed, false)) {
+            alt_enter = true;
+            loop.done = true;
+        }
         ui.done = loop.done || loop.chosen != 0;
     };
     SendMessage(window, kWmEnterMenuLoop, popup, 0);
     RunModal(o, ui);
     SendMessage(window, kWmExitMenuLoop, popup, 0);
     if (loop.chosen) PostMessage(window, kWmCommand, loop.chosen, 0);
+    if (alt_enter && !loop.chosen)
+        PostMessage(
+            window, kWmSysKeyDown, input::vk::kReturn,
+            static_cast<intptr_t>(input::KeyMessageLParam(input::dik::kReturn, 1, true, false, false)));
     return loop.chosen;
 }
 

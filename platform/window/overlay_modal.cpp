@@ -158,7 +158,10 @@ void RunModal(overlay_t* o, modal_ui_t& ui) {
 bool own_window_t::Open(const std::string& title, uint32_t flags, int x, int y) {
     previous_window = SDL_GL_GetCurrentWindow();
     previous_context = SDL_GL_GetCurrentContext();
-    window = SDL_CreateWindow(title.c_str(), x, y, 520, 220, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | flags);
+    // Made hidden and shown once it has its place and size: a window manager (or a
+    // compositor) may take a window's first place for good and ignore later moves.
+    show_when_fitted = (flags & SDL_WINDOW_HIDDEN) == 0;
+    window = SDL_CreateWindow(title.c_str(), x, y, 520, 220, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | flags);
     if (!window) return false;
     detail::WatchNative(window);
     context = SDL_GL_CreateContext(window);
@@ -182,6 +185,14 @@ void own_window_t::Fit(int width, int height) {
     SDL_SetWindowSize(window, w, h);
     SDL_SetWindowPosition(window, room.x + (room.w - w) / 2, room.y + (room.h - h) / 2);
     fitted = {room.x, room.y, width, height};
+    Show();
+}
+
+void own_window_t::Show() {
+    if (!show_when_fitted) return;
+    show_when_fitted = false;
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
 }
 
 void own_window_t::Refit(int width, int height) {

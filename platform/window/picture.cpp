@@ -31,6 +31,11 @@ bool PictureFitOf(Window* window, d3d::PictureFit* fit) {
     return true;
 }
 
+bool SameFit(const Window& window, const d3d::PictureFit& fit) {
+    return window.told_fit_x == fit.x && window.told_fit_y == fit.y && window.told_fit_width == fit.width &&
+           window.told_fit_height == fit.height;
+}
+
 }  // namespace
 
 void SetPictureSize(Window* window, int32_t width, int32_t height) {
@@ -59,8 +64,9 @@ void WindowToPicture(Window* window, int32_t* x, int32_t* y) {
     // A point the game put the pointer at reads back as itself, though a smaller
     // window has fewer pixels than the picture: a cursor glide would take the
     // difference for a move of the mouse.
-    const bool x_told = window->told_known && x && *x == window->told_window_x;
-    const bool y_told = window->told_known && y && *y == window->told_window_y;
+    const bool told = window->told_known && SameFit(*window, fit);
+    const bool x_told = told && x && *x == window->told_window_x;
+    const bool y_told = told && y && *y == window->told_window_y;
     d3d::AreaToPicture(fit, window->picture_width, window->picture_height, x, y);
     if (x_told) *x = window->told_picture_x;
     if (y_told) *y = window->told_picture_y;
@@ -74,6 +80,10 @@ void PictureToWindow(Window* window, int32_t* x, int32_t* y) {
     d3d::PictureToArea(fit, window->picture_width, window->picture_height, x, y);
     window->told_window_x = *x;
     window->told_window_y = *y;
+    window->told_fit_x = fit.x;
+    window->told_fit_y = fit.y;
+    window->told_fit_width = fit.width;
+    window->told_fit_height = fit.height;
     window->told_known = true;
 }
 

@@ -38,6 +38,9 @@ public:
     int32_t picture_width = 0, picture_height = 0;
     bool told_known = false;
     int32_t told_picture_x = 0, told_picture_y = 0, told_window_x = 0, told_window_y = 0;
+    // The fit the told point was mapped with: after a resize or another picture size
+    // the told window point stands for another picture point.
+    int32_t told_fit_x = 0, told_fit_y = 0, told_fit_width = 0, told_fit_height = 0;
 };
 
 namespace detail {

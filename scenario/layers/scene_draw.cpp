@@ -324,6 +324,26 @@ uint32_t& SceneBackgroundColour() {
     return colour;
 }
 
+namespace {
+
+// The scene's effects, inside the picture: screen quads that reach past it (the falling
+// flakes of a particle scene near its edges) stay off the bars beside it.
+void DrawSceneEffects(d3d::Device* device, const d3d::Viewport& picture) {
+    uint32_t kept_test = 0;
+    d3d::Rect kept{};
+    device->GetRenderState(rs::kScissorTestEnable, &kept_test);
+    device->GetScissorRect(&kept);
+    device->SetScissorRect({static_cast<int32_t>(picture.x), static_cast<int32_t>(picture.y),
+                            static_cast<int32_t>(picture.x + picture.width),
+                            static_cast<int32_t>(picture.y + picture.height)});
+    device->SetRenderState(rs::kScissorTestEnable, 1);
+    CEffect::DrawPass(kSceneEffectCategory, kSceneEffectMask);
+    device->SetRenderState(rs::kScissorTestEnable, kept_test);
+    device->SetScissorRect(kept);
+}
+
+}  // namespace
+
 void DrawScene(float scale) {
     d3d::Device* device = D3DDevice();
     if (!device) return;
@@ -331,12 +351,15 @@ void DrawScene(float scale) {
     // Apart: without a depth buffer the depth clear fails alone.
     device->Clear(0, nullptr, d3d::kClearTarget, 0xFF000000u, 0.0f, 0);
     device->Clear(0, nullptr, d3d::kClearZBuffer, 0, 1.0f, 0);
+    const scene_screen_t& s = scene_screen;
+    const d3d::Viewport picture{static_cast<uint32_t>(std::max(0.0f, s.left * scale)),
+                                static_cast<uint32_t>(std::max(0.0f, s.top * scale)),
+                                static_cast<uint32_t>(std::max(0.0f, s.width() * scale)),
+                                static_cast<uint32_t>(std::max(0.0f, s.height() * scale)),
+                                0.0f,
+                                1.0f};
     if (!DrawProcessBeneath()) {
-        const scene_screen_t& s = scene_screen;
-        D3D_SetViewport({static_cast<uint32_t>(std::max(0.0f, s.left * scale)),
-                         static_cast<uint32_t>(std::max(0.0f, s.top * scale)),
-                         static_cast<uint32_t>(std::max(0.0f, s.width() * scale)),
-                         static_cast<uint32_t>(std::max(0.0f, s.height() * scale)), 0.0f, 1.0f});
+        D3D_SetViewport(picture);
         device->Clear(0, nullptr, d3d::kClearTarget, SceneBackgroundColour(), 1.0f, 0);
     }
     SetFixedStates(device);
@@ -352,7 +375,7 @@ void DrawScene(float scale) {
     effects::RunEffectLightStep();
     device->SetRenderState(rs::kSrcBlend, d3d::blend::kSrcAlpha);
     device->SetRenderState(rs::kDestBlend, d3d::blend::kOne);
-    CEffect::DrawPass(kSceneEffectCategory, kSceneEffectMask);
+    DrawSceneEffects(device, picture);
     device->SetRenderState(rs::kSrcBlend, d3d::blend::kSrcAlpha);
     device->SetRenderState(rs::kDestBlend, d3d::blend::kInvSrcAlpha);
 

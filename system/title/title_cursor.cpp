@@ -190,12 +190,15 @@ bool CCursor::OnKey(int32_t x, int32_t y, uint32_t key) {
         return true;
     }
     const int d = static_cast<int>(which);
-    int32_t target = first ? 0 : -1;
+    // From the item the pointer rests on (the lit one) to its neighbour; over none, a
+    // title just shown starts at its first item.
+    int32_t target = -1;
     for (const CursorEntry& e : entries)
-        if (target == -1 && e.rect.contains(x, y)) {
+        if (e.rect.contains(x, y)) {
             target = e.links[which];
             break;
         }
+    if (target == -1 && first) target = 0;
     if (target == -1) {
         // Over no item: the nearest beyond the pointer that way, else the nearest at all.
         double best_beyond = 0.0, best_any = 0.0;

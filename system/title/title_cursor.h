@@ -53,8 +53,9 @@ public:
     bool BuildLinks(const CTitleState& state);
     // One key press with the pointer at (x, y); false when the key does nothing.
     bool OnKey(int32_t x, int32_t y, uint32_t key);
-    // A title just shown, the pointer at (x, y): its first direction key lights the
-    // first entry, as at a fresh start, wherever the pointer was left (by the scene
+    // A title just shown, the pointer at (x, y): its first direction key moves as at a
+    // fresh start: from the entry the pointer rests on (the lit one) to its neighbour,
+    // and over none to the first entry, wherever the pointer was left (by the scene
     // before or a menu's glide); a pointer the player moved since counts as it stands.
     void StartFromFirst(int32_t x, int32_t y);
     // The pointer to the bottom centre of the rectangle (inside it).

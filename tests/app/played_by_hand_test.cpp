@@ -308,10 +308,14 @@ protected:
     }
 
     // The game in a window of half its size on a virtual display, the network question
-    // answered before, with the environment changed by `env` as well.
-    void StartInAWindow(const std::map<std::string, std::string>& env) {
+    // answered before, with the environment changed by `env` as well, and the desktop's
+    // keyboard layout `layout` when one is given.
+    void StartInAWindow(const std::map<std::string, std::string>& env, const std::string& layout = "") {
         const std::string display = display_.Start(kScreenWidth, kScreenHeight);
         ASSERT_FALSE(display.empty()) << "the virtual display did not start";
+        if (!layout.empty()) {
+            ASSERT_EQ(std::system(("/usr/bin/setxkbmap -display " + display + " " + layout).c_str()), 0);
+        }
         ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
         SetDword("ScreenWidth", kWindowWidth);
         SetDword("ScreenHeight", kWindowHeight);
@@ -593,8 +597,8 @@ TEST_F(PlayedByHandTest, NoToTheCloseQuestionAtTheRestCampLeavesItAsItWasAndTheF
 }
 
 // Back to the title from the opening (F6, タイトルに戻る, Y): the opening's falling light
-// ends with it, and the title's first key lands as at a fresh start (Down and Enter
-// start a new game).
+// ends with it, and the title's first key moves as at a fresh start: from the item lit
+// under the pointer to the next, or onto New game when none is lit.
 TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKeyAsAtAFreshStart) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
@@ -623,19 +627,59 @@ TEST_F(PlayedByHandTest, BackToTheTitleFromTheOpeningLeavesNoFlakesAndTheFirstKe
         << Log();
     KeepScreen("title_from_opening");
 
-    // Down and Enter start a new game, as at a fresh start, wherever the pointer stands
-    // (the first Down lights New game; from New game itself it stays there).
-    const size_t new_games = Count(Log(), "title: New game");
+    // The first Down moves the light, and Enter chooses what it then lights.
+    const std::string lit_before = LitTitleItem();
+    const size_t moves = Count(Log(), "trace: title item ");
     person_.Focus(kGameWindow);
     person_.Tap("Down");
-    person_.Tap("Return");
-    ASSERT_TRUE(
-        Until([&] { return Count(Log(), "title: New game") > new_games || Logged("title: Continue"); }, 60s))
-        << "Down and Enter chose nothing\n"
+    ASSERT_TRUE(Until([&] { return Count(Log(), "trace: title item ") > moves; }, 60s))
+        << "the first Down moved nothing from " << lit_before << "\n"
         << Log();
-    EXPECT_FALSE(Logged("title: Continue")) << "Down and Enter chose Continue\n" << Log();
+    const std::string lit_after = LitTitleItem();
+    EXPECT_EQ(lit_after, lit_before == "none" ? "new_game" : lit_after);
+    EXPECT_NE(lit_after, lit_before);
+    if (lit_after == "new_game" || lit_after == "continue") {
+        const char* chosen = lit_after == "new_game" ? "title: New game" : "title: Continue";
+        const size_t before = Count(Log(), chosen);
+        person_.Tap("Return");
+        EXPECT_TRUE(Until([&] { return Count(Log(), chosen) > before; }, 60s))
+            << "Enter did not choose " << lit_after << "\n"
+            << Log();
+    }
     kill(game_, SIGTERM);
     EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+}
+
+// A player with a German keyboard (the desktop's layout "de", where Y and Z trade
+// places): the quit question's Z does nothing, its N says no, and its Y quits.
+TEST_F(PlayedByHandTest, OnAGermanKeyboardTheQuitQuestionTakesTheKeyThatPrintsY) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
+        GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!std::filesystem::exists("/usr/bin/setxkbmap")) GTEST_SKIP() << "no setxkbmap (x11-xkb-utils)";
+    ASSERT_NO_FATAL_FAILURE(StartInAWindow({}, "de"));
+    ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 120s)) << "no launcher\n" << Log();
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+
+    const auto ask = [&] {
+        ASSERT_TRUE(person_.AskToClose(kGameWindow));
+        ASSERT_TRUE(Until([&] { return NewestMenu() == "end_messagebox_t"; }, 60s)) << "no quit question\n"
+                                                                                    << Log();
+    };
+    ask();
+    if (HasFatalFailure()) return;
+    // Keys go in order: had Z said yes, the game would have ended before the N.
+    person_.Focus(kGameWindow);
+    person_.Tap("z");
+    person_.Tap("n");
+    ASSERT_TRUE(UntilMenusOpen(0)) << "N did not close the question\n" << Log();
+    int status = 0;
+    ASSERT_EQ(waitpid(game_, &status, WNOHANG), 0) << "Z quit the game\n" << Stderr();
+    ask();
+    if (HasFatalFailure()) return;
+    person_.Focus(kGameWindow);
+    person_.Tap("y");
+    EXPECT_EQ(Wait(game_), std::optional<int>(0)) << "Y did not quit\n" << Stderr();
 }
 
 // A close asked for while the save screen writes a save is not lost: once the save is

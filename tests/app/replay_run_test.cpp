@@ -425,8 +425,9 @@ TEST_F(ReplayRunTest, TheWholeRoadFromTheTitleToTheTitleAndTheCampsSaveLoadedBac
 }
 
 // The same road at the game's own size, 1280 x 720, as the docs' whole-road command
-// plays it: the title after the credits answers its first key as at a fresh start,
-// wherever the road left the pointer, so its "Continue" opens the load screen at any size.
+// plays it: the title after the credits moves its light from the item lit under the
+// pointer, or onto its first item when none is, wherever the road left the pointer,
+// so its "Continue" opens the load screen at any size.
 TEST_F(ReplayRunTest, TheWholeRoadAtTheGamesOwnSizeReachesTheLoadScreenFromTheTitleAgain) {
     SetDword("ScreenWidth", 1280);
     SetDword("ScreenHeight", 720);

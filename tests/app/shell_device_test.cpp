@@ -733,6 +733,45 @@ TEST_F(ShellDeviceTest, TheFullScreenPopUpReachesTheMenuBarsCommands) {
     EXPECT_EQ(PostedCommands(), std::vector<uint32_t>{kCommandSettingsSheet});
 }
 
+// The full-screen pop-up closes with Escape, as a desktop's menus do, and with
+// Alt+Enter, which then reaches the window as that key (its accelerator switches the
+// screen mode) as it does with no menu open.
+TEST_F(ShellDeviceTest, EscapeClosesTheFullScreenPopUpAndAltEnterGoesThrough) {
+    const struct {
+        const char* what;
+        SDL_Scancode key;
+        uint16_t mod;
+        bool passed_on;
+    } cases[] = {{"Escape", SDL_SCANCODE_ESCAPE, KMOD_NONE, false},
+                 {"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drain();
+        g_shell.windowed = false;
+        int last_frame = 0;
+        pw::SetOverlayFrameHook([&](int frame) {
+            last_frame = frame;
+            if (frame == 3) {
+                SDL_SetModState(static_cast<SDL_Keymod>(c.mod));
+                PushKey(c.key, true, 0, c.mod);
+            }
+            if (frame == 300) Click({0, 690, 20, 710});  // beside the menu: never waits for ever
+        });
+        pw::SendMessage(g_main_window, pw::kWmMouseMove, 0, pw::MakePointLParam(500, 0));
+        ASSERT_TRUE(DispatchPosted(pw::kWmCommand));
+        pw::SetOverlayFrameHook({});
+        PushKey(c.key, false, 0, c.mod);
+        SDL_SetModState(KMOD_NONE);
+        g_shell.windowed = true;
+        EXPECT_LT(last_frame, 100) << "the menu stayed open";
+        bool alt_enter = false;
+        for (const pw::Message& m : Drain())
+            if (m.message == pw::kWmSysKeyDown && m.wparam == 0x0D && (m.lparam & (1 << 29)) != 0)
+                alt_enter = true;
+        EXPECT_EQ(alt_enter, c.passed_on);
+    }
+}
+
 // A pop-up opened at a pointer off the picture (in the bar above a letterboxed full
 // screen, or past its corner) stands whole on the picture.
 TEST_F(ShellDeviceTest, APopUpAtAPointerOffThePictureStandsWholeOnIt) {

@@ -87,6 +87,30 @@ public:
             "Return", [&] { return Logged("trial: the title is shown"); }, 30))
             << Log();
     }
+    // The game at the title with the disguise of that kind ("WindowDisguiseType") shown
+    // by F1, until it says `shown`; the notification area's icon docks into `tray`.
+    // The game's window is `window` (the disguise may rename or hide it).
+    void ToADisguise(uint32_t kind, x_input::TestTray* tray, const char* shown,
+                     unsigned long* window = nullptr) {
+        SetDword("WindowDisguiseType", kind);
+        if (tray) {
+            ASSERT_TRUE(tray->Start(display_name_)) << "the test cannot be the notification area";
+        }
+        StartGame();
+        ToTheTitle();
+        if (HasFatalFailure()) return;
+        if (window) *window = person_.WindowId(kGameWindow);
+        // Pressed again only when a loaded game did not take the first press in a minute.
+        if (tray) {
+            person_.Focus(kGameWindow);
+            person_.Tap("F1");
+            EXPECT_NE(tray->WaitForDock(120000), 0u) << "no dock request\n" << Stderr();
+        } else {
+            PressUntil(
+                "F1", [&] { return Count(shown) > 0; }, 2, 60s);
+        }
+        ASSERT_TRUE(UntilSaid(shown)) << Log();
+    }
     // The settings sheet over the title, opened with F7.
     void ToTheSettingsSheet() {
         ToTheTitle();
@@ -241,6 +265,30 @@ TEST_F(WindowEndTest, AWindowDestroyedFromOutsideEndsTheGameCleanly) {
     }
 }
 
+// The window destroyed from outside while the black screen or the notification area's
+// icon stands in for the game (its window hidden): the game ends as a close does, with
+// no X error.
+TEST_F(WindowEndTest, AWindowDestroyedFromOutsideUnderADisguiseEndsTheGameCleanly) {
+    const struct {
+        const char* name;
+        uint32_t kind;  // "WindowDisguiseType"
+        const char* shown;
+    } cases[] = {{"black screen", 1, "trace: disguise shown: the black screen"},
+                 {"notification area's icon", 3, "trace: disguise shown: the notification area's icon"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        x_input::TestTray tray;
+        unsigned long window = 0;
+        ASSERT_NO_FATAL_FAILURE(ToADisguise(c.kind, c.kind == 3 ? &tray : nullptr, c.shown, &window));
+        ASSERT_NE(window, 0u);
+        person_.DestroyWindowById(window);
+        EXPECT_EQ(Wait(game_), std::optional<int>(0)) << Stderr();
+        EXPECT_EQ(Stderr().find("X Error"), std::string::npos) << Stderr();
+        EXPECT_EQ(Dword("SafetyQuit"), std::optional<uint32_t>(0));
+        EXPECT_EQ(LastLogLine(), kDestroyed) << Log();
+    }
+}
+
 // ---- a signal while a disguise is shown -------------------------------------------------------------
 
 struct disguise_case_t {
@@ -274,24 +322,8 @@ TEST_P(SignalInADisguiseTest, EndsAsACloseDoes) {
     constexpr const char* kMemo = "documents/HalvessaWorks/ostralim_20_trial/memo.txt";
     const std::string memo = "a line of the memo\r\nand another\r\n";
     sandbox_.WriteFile(kMemo, memo);
-    SetDword("WindowDisguiseType", c.kind);
     x_input::TestTray tray;
-    if (c.tray) {
-        ASSERT_TRUE(tray.Start(display_name_)) << "the test cannot be the notification area";
-    }
-    StartGame();
-    ToTheTitle();
-    if (HasFatalFailure()) return;
-    // Pressed again only when a loaded game did not take the first press in a minute.
-    if (c.tray) {
-        person_.Focus(kGameWindow);
-        person_.Tap("F1");
-        EXPECT_NE(tray.WaitForDock(120000), 0u) << "no dock request\n" << Stderr();
-    } else {
-        PressUntil(
-            "F1", [&] { return Count(c.shown) > 0; }, 2, 60s);
-    }
-    ASSERT_TRUE(UntilSaid(c.shown)) << Log();
+    ASSERT_NO_FATAL_FAILURE(ToADisguise(c.kind, c.tray ? &tray : nullptr, c.shown));
     // The editor's page waits for the player.
     if (c.kind == 2) {
         ASSERT_TRUE(UntilSaid("Page 123: open")) << Stderr();

@@ -325,13 +325,20 @@ bool XPerson::AskToClose(const std::string& name) {
 }
 
 bool XPerson::DestroyWindow(const std::string& name) {
+    const unsigned long window = WindowId(name);
+    if (window != 0) DestroyWindowById(window);
+    return window != 0;
+}
+
+unsigned long XPerson::WindowId(const std::string& name) {
     for (const named_window_t& w : MappedWindows(display_))
-        if (w.name == name) {
-            XDestroyWindow(display_, w.window);
-            XSync(display_, False);
-            return true;
-        }
-    return false;
+        if (w.name == name) return w.window;
+    return 0;
+}
+
+void XPerson::DestroyWindowById(unsigned long window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
 }
 
 bool XPerson::KillClient(const std::string& name) {

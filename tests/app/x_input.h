@@ -113,6 +113,10 @@ public:
     // Destroys the topmost mapped window of that name from outside, as a window
     // manager's kill or `xdotool windowclose` does; false when there is none.
     bool DestroyWindow(const std::string& name);
+    // The topmost mapped window of that name (0: none), and that window destroyed from
+    // outside later, whatever its name and whether it is shown then.
+    unsigned long WindowId(const std::string& name);
+    void DestroyWindowById(unsigned long window);
     // Has the server close the connection of the program that made the topmost mapped
     // window of that name, as `xkill -id` does; false when there is none.
     bool KillClient(const std::string& name);

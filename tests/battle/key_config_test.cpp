@@ -13,6 +13,7 @@
 #include "graphics/input_state.h"
 #include "olib/file.h"
 #include "olib/file_ids.h"
+#include "platform/input/fake_input.h"
 #include "tests/battle/bt_text_fixture.h"
 #include "tests/battle/fake_keys.h"
 
@@ -283,6 +284,28 @@ TEST_F(KeyTextTest, KeyNamesComeFromTheBattleTexts) {
         EXPECT_STREQ(key_config_text(c.device, c.action).c_str(), c.text) << c.device << "/" << c.action;
 }
 
+// On a German keyboard the key a US keyboard calls Y prints Z: the name shown is what
+// the player's key prints; a letter the game's text cannot hold (ß) and the keys no
+// layout moves keep the texts' names.
+TEST_F(KeyTextTest, KeyNamesShowWhatThePlayersKeyboardPrints) {
+    WriteBtText(Document({{5, {{0x15, "Y"}, {0x2C, "Z"}, {0x0C, "-"}, {0x1C, "Enter"}}}}));
+    platform::input::fake_input_system_t input;
+    input.use_german_layout();
+    key_config_t& c = get_key_config();
+    const key_config_t saved = c;
+    const struct {
+        uint8_t key;
+        const char* text;
+    } cases[] = {{0x15, "Z"}, {0x2C, "Y"}, {0x0C, "-"}, {0x1C, "Enter"}};
+    for (const auto& k : cases) {
+        c.directions2[0] = k.key;  // target 54
+        ASSERT_TRUE(c.assign_key(2, k.key));
+        EXPECT_STREQ(key_config_text(kDeviceKeyboard, 54).c_str(), k.text) << static_cast<int>(k.key);
+        EXPECT_STREQ(key_config_text(kDeviceKeyboard, 2).c_str(), k.text) << static_cast<int>(k.key);
+    }
+    c = saved;
+}
+
 // ---- the binding tests -------------------------------------------------------------------------
 
 using battle_testing::FakeKeys;
@@ -335,5 +358,5 @@ TEST(KeyBindings, ATailFiresOnPressAloneAndOnReleaseWhenItSharesTheKey) {
     EXPECT_FALSE(c.settle_all(true));
 }
 
-}  // namespace
+}  // namespace key_config_test
 }  // namespace quenlow::data::KEYCFG

@@ -16,6 +16,7 @@
 #include "menu/input_event.h"
 #include "menu/widget/menu.h"
 #include "menu/widgets.h"
+#include "platform/input/fake_input.h"
 #include "platform/input/key_codes.h"
 #include "tests/battle/bt_text_fixture.h"
 #include "tests/battle/fake_keys.h"
@@ -122,6 +123,40 @@ TEST_F(MessageBox, QueryAnswersByKeysDecideAndCancelWithTheirSounds) {
         // The closing press goes no further, and input stays locked a moment.
         EXPECT_EQ(frame.input_allowed, 0);
         EXPECT_DOUBLE_EQ(core->state->freeze, 0.25);
+        core->state->freeze = 0.0;
+    }
+}
+
+// On a German keyboard Y and Z trade places: the question's Y is the key that prints
+// Y (a US Z's place), and the key that prints Z answers nothing.
+TEST_F(MessageBox, QueryAnswersTheKeyThatPrintsYUnderThePlayersLayout) {
+    platform::input::fake_input_system_t input;
+    input.use_german_layout();
+    constexpr uint32_t kGermanY = 0x2C, kGermanZ = 0x15;
+    struct row_t {
+        const char* what;
+        uint32_t key;
+        bool closes;
+    } rows[] = {{"the key that prints Y answers yes", kGermanY, true},
+                {"the key that prints Z", kGermanZ, false}};
+    for (const row_t& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<bool> answers;
+        keys.frame({});
+        auto box = make_query_msgbox(
+            *core, "Leave the floor?", "", [&](bool yes) { answers.push_back(yes); }, false);
+        auto menu = box.lock()->menu;
+        Pass(menu);
+        keys.frame({r.key});
+        if (r.closes) {
+            EXPECT_GT(PassUntilClosed(box), 0);
+            EXPECT_EQ(answers, std::vector<bool>{true});
+        } else {
+            EXPECT_EQ(PassUntilClosed(box), 0);
+            EXPECT_TRUE(answers.empty());
+            keys.frame({kKeyN});
+            EXPECT_GT(PassUntilClosed(box), 0);
+        }
         core->state->freeze = 0.0;
     }
 }
@@ -378,5 +413,5 @@ TEST_F(MessageBoxDrawing, QueryBoxWithItsQuestionAndChoices) {
     battle::logic::logic_services().plain_text = saved_plain_text;
 }
 
-}  // namespace
+}  // namespace message_box_test
 }  // namespace quenlow::battle_testing

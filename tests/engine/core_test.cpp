@@ -512,6 +512,39 @@ TEST_F(CoreTest, MouseModeComesWithAMovedMouseAndGoesWhenKeysTakeOver) {
     EXPECT_FALSE(core::in_mouse_mode());
 }
 
+// After a step by key, a menu puts the pointer on its cursor (once at once, then as a
+// glide over frames, then out of the picture and back) and closes: none of these is
+// the player's, so the pointer resting where the menu left it frames and turns
+// nothing; the player's own move afterwards is.
+TEST_F(CoreTest, TheGamesOwnPointerMovesLeaveMouseModeOff) {
+    auto& cursor = core->cursor->cursor;
+    const auto at = [&](float x, float y, bool inside, bool by_game) {
+        if (by_game) ++shell.game_moves;
+        cursor = {x, y, inside};
+        core->step(&process, false, 0.02);
+    };
+    at(640.0f, 360.0f, true, false);
+    core::leave_mouse_mode();  // the step by key
+    at(640.0f, 360.0f, true, false);
+    const struct {
+        float x, y;
+        bool inside;
+    } menu_moves[] = {{900.0f, 500.0f, true},
+                      {950.0f, 520.0f, true},
+                      {980.0f, 530.0f, true},
+                      {100.0f, 750.0f, false},
+                      {300.0f, 200.0f, true}};
+    for (const auto& m : menu_moves) {
+        at(m.x, m.y, m.inside, true);
+        EXPECT_FALSE(core::in_mouse_mode()) << m.x << ", " << m.y;
+    }
+    at(300.0f, 200.0f, true, false);  // the menu closed; the pointer rests
+    at(301.0f, 201.0f, true, false);
+    EXPECT_FALSE(core::in_mouse_mode());
+    at(320.0f, 200.0f, true, false);  // the player moves it
+    EXPECT_TRUE(core::in_mouse_mode());
+}
+
 TEST_F(CoreTest, TheNewestLiveCoreGivesTheGameMousePosition) {
     core->cursor->cursor = {10.0f, 20.0f, true};
     auto newer = make_pre_shared<core::core_t>();

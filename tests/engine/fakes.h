@@ -57,6 +57,7 @@ public:
         *y = mouse_y;
         *inside = mouse_inside;
     }
+    uint32_t CursorMovesByGame() const override { return game_moves; }
 
     const char* TypedKeys() const override { return typed.c_str(); }
     void ClearTypedKeys() override { typed.clear(); }
@@ -72,6 +73,7 @@ public:
     std::vector<int32_t> kinds;
     float mouse_x = 100, mouse_y = 100;
     bool mouse_inside = true;
+    uint32_t game_moves = 0;
 };
 
 // Keeps render and sampler states like a device does and records the calls.

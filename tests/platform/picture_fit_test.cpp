@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
 
@@ -153,6 +155,21 @@ TEST(PictureFitTest, TheWindowMapsItsPointerIntoItsPicture) {
         pw::detail::PictureToWindow(window, &tx, &ty);
         pw::detail::WindowToPicture(window, &tx, &ty);
         EXPECT_EQ(std::pair(tx, ty), std::pair(p, p % 720));
+    }
+
+    // After the window changes size, a pointer resting where the game put it reads as
+    // any other point of the new fit: beside its neighbours, not as the point told.
+    const struct { int32_t width, height; } resizes[] = {{1280, 800}, {800, 600}, {1024, 768}};
+    for (const auto& size : resizes) {
+        int32_t tx = 640, ty = 360;
+        pw::detail::PictureToWindow(window, &tx, &ty);
+        ASSERT_TRUE(pw::SetWindowPos(window, 0, 0, size.width, size.height,
+                                     pw::kSwpNoMove | pw::kSwpNoZOrder | pw::kSwpNoActivate));
+        int32_t x0 = tx, y0 = ty, x1 = tx + 1, y1 = ty + 1;
+        pw::detail::WindowToPicture(window, &x0, &y0);
+        pw::detail::WindowToPicture(window, &x1, &y1);
+        EXPECT_LE(std::abs(x1 - x0), 2) << size.width << " x " << size.height;
+        EXPECT_LE(std::abs(y1 - y0), 2) << size.width << " x " << size.height;
     }
     pw::DestroyWindow(window);
     pw::FreeDestroyedWindows();

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "effects/runtime/effect.h"
 #include "engine/process.h"
+#include "graphics/d3d_app.h"
 #include "graphics/sprite.h"
 #include "scenario/layers/transition_program.h"
 #include "tests/graphics/golden.h"
@@ -129,6 +131,34 @@ TEST_F(SceneTest, CurtainBarsOnAFourToThreeClient) {
     sc::Curtain() = {0.0, 0};
     sc::DrawScene(1.0f);
     EXPECT_EQ(At(BackBuffer(), 10, 1) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+// A scene effect whose screen quad reaches past the picture, as a particle scene's
+// flakes do near its edges: on a 4:3 client it covers the picture and nothing of the
+// bars above and below it.
+class CoveringEffect : public CEffect {
+public:
+    CoveringEffect() : CEffect(5, kGroupParticle, 0x80000000u, 0.0, 1) {}
+    bool Update(double) override { return true; }
+    bool Draw() override {
+        D3D_ColorFill(nullptr, 0xFFFFFFFFu);
+        return true;
+    }
+};
+
+TEST_F(SceneTest, TheScenesEffectsStayOffTheBarsOfAFourToThreeClient) {
+    sc::scene_screen = {0, 6, 64, 42, 64, 48, 0.05};
+    auto effect = NewEffect<CoveringEffect>();
+    CEffect::UpdateAll(0.01);  // started
+    sc::DrawScene(1.0f);
+    effect->Unregister();
+    const d3d::ArgbImage image = BackBuffer();
+    const struct {
+        int32_t y;
+        uint32_t colour;
+    } rows[] = {{0, 0}, {5, 0}, {6, 0xFFFFFFu}, {41, 0xFFFFFFu}, {42, 0}, {47, 0}};
+    for (const auto& r : rows)
+        for (int32_t x : {0, 31, 63}) EXPECT_EQ(At(image, x, r.y) & 0xFFFFFFu, r.colour) << x << ", " << r.y;
 }
 
 }  // namespace draw_test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "menu/menu2.h"
+#include "platform/input/fake_input.h"
 #include "system/messagebox.h"
 #include "tests/graphics/golden.h"
 #include "tests/system/toplevel_fixture.h"
@@ -102,6 +103,24 @@ TEST_F(MessageBoxTest, HotKeysAnswerOnlyWhenPressedAfterTheBoxOpened) {
     EXPECT_EQ(answers, std::vector<int>{6});
     input.Key(21, false);
     input.Key(30, false);
+}
+
+// On a German keyboard the key that prints Y stands where a US Z does: it answers Yes
+// (the quit question's Y quits), and the key that prints Z answers nothing.
+TEST_F(MessageBoxTest, HotKeysAreTheKeysThatPrintTheirLettersUnderThePlayersLayout) {
+    platform::input::fake_input_system_t layout;
+    layout.use_german_layout();
+    constexpr uint8_t kGermanY = 0x2C, kGermanZ = 0x15;
+    auto box = Open(4);
+    ASSERT_TRUE(Tick());
+    input.Key(kGermanZ, true);
+    EXPECT_TRUE(Tick());
+    EXPECT_TRUE(answers.empty());
+    input.Key(kGermanZ, false);
+    input.Key(kGermanY, true);
+    EXPECT_FALSE(Tick());
+    EXPECT_EQ(answers, std::vector<int>{6});
+    input.Key(kGermanY, false);
 }
 
 TEST_F(MessageBoxTest, TheSpaceBarAnswersOnlyWhereItWentDown) {

@@ -17,6 +17,7 @@
 #include "menu/menu2.h"
 #include "menu/widgets.h"
 #include "platform/d3d/image.h"
+#include "platform/input/fake_input.h"
 #include "scenario/scene_services.h"
 #include "scenario/system_script.h"
 #include "scenario/windows/window_buttons.h"
@@ -214,6 +215,23 @@ TEST_F(LoadScreenTest, NumberKeysTurnPagesAndADragMovesASlot) {
     screen->read_input(keys, false, 0, 0, false, false);
     keys[2] = 0;
     ASSERT_EQ(screen->current_page, 0);
+    {
+        // On a German keyboard "-" stands where a US "/" is, and "ß" where a US "-" is;
+        // the digits keep their places.
+        platform::input::fake_input_system_t input;
+        input.use_german_layout();
+        const struct {
+            uint8_t key;
+            int32_t page;
+        } presses[] = {{0x0C, 0}, {0x35, 10}, {0x02, 0}};
+        for (const auto& p : presses) {
+            keys[p.key] = 1;
+            screen->read_input(keys, false, 0, 0, false, false);
+            keys[p.key] = 0;
+            screen->read_input(keys, false, 0, 0, false, false);
+            EXPECT_EQ(screen->current_page, p.page) << static_cast<int>(p.key);
+        }
+    }
     menu2::CWidgets::GetInstance().RefreshFocus();
 
     // Slot 1 (first column, second row) dragged onto slot 7 (second column, third row).

@@ -297,22 +297,26 @@ TEST(TitleRealWindowTest, KeysMoveThePointerThroughThePointerServiceAndReadItFro
     t::ResetTitleWindow();
 }
 
-// A title shown again (after a way back from a scene): wherever the scene left the
-// pointer, over an item or not, the first direction key lights the first item, as at a
-// fresh start; the next keys go on from there. A pointer the player moved counts.
-TEST_F(TitleCursorTest, ANewTitlesFirstKeyLightsTheFirstItemWhereverThePointerWasLeft) {
+// A title shown again (after a way back from a scene or the credits): the first
+// direction key moves as at a fresh start. Over no item it lights the first item,
+// wherever the pointer was left; from the item that is lit (the pointer rests on it)
+// it moves on to that item's neighbour. The next keys go on from there. A pointer the
+// player moved counts.
+TEST_F(TitleCursorTest, ANewTitlesFirstKeyMovesFromTheLitItemOrLightsTheFirst) {
     ASSERT_TRUE(state.BuildCursorLinks());
     struct case_t {
         int32_t x, y;
         uint32_t key;
+        int32_t to_x, to_y;
     };
-    for (const case_t& c : {case_t{250, 200, t::kVkDown}, case_t{350, 140, t::kVkDown},
-                            case_t{150, 330, t::kVkRight}, case_t{700, 700, t::kVkLeft}}) {
+    for (const case_t& c : {case_t{250, 200, t::kVkDown, 150, 149}, case_t{350, 140, t::kVkDown, 150, 349},
+                            case_t{150, 149, t::kVkDown, 150, 349}, case_t{150, 330, t::kVkRight, 350, 149},
+                            case_t{700, 700, t::kVkLeft, 150, 149}}) {
         real_x = c.x, real_y = c.y;
         state.cursor.StartFromFirst(c.x, c.y);
         EXPECT_TRUE(Key(c.key));
-        EXPECT_EQ(real_x, 150) << c.x << "," << c.y;
-        EXPECT_EQ(real_y, 149) << c.x << "," << c.y;
+        EXPECT_EQ(real_x, c.to_x) << c.x << "," << c.y;
+        EXPECT_EQ(real_y, c.to_y) << c.x << "," << c.y;
         EXPECT_TRUE(Key(t::kVkDown));
         EXPECT_EQ(real_y, 349) << "the second key goes on from the first item";
     }

@@ -1,0 +1,39 @@
+// Keys named by their letter under the player's keyboard layout: on a German keyboard
+// Y and Z trade places and "-" stands where a US "/" is; a key's name is what the
+// keyboard prints on it.
+#include "platform/input/key_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/input/fake_input.h"
+
+namespace key_layout_test {
+
+namespace in = platform::input;
+
+TEST(KeyLayoutTest, ALetterIsTheKeyThatPrintsItAndItsNameWhatTheKeyPrints) {
+    in::fake_input_system_t input;
+    const struct {
+        char letter;
+        uint8_t us, german;
+    } letters[] = {{'Y', 0x15, 0x2C}, {'z', 0x2C, 0x15}, {'N', 0x31, 0x31}, {'-', 0x0C, 0x35},
+                   {'1', 0x02, 0x02}, {'/', 0x35, 0x35}, {'~', 0, 0}};
+    for (const auto& l : letters) EXPECT_EQ(in::ScanCodeOfLetter(l.letter), l.us) << l.letter;
+    EXPECT_EQ(in::KeyLetterName(0x15), "Y");
+    EXPECT_EQ(in::KeyLetterName(0x1C), "") << "Enter is named by the texts";
+
+    input.use_german_layout();
+    for (const auto& l : letters) EXPECT_EQ(in::ScanCodeOfLetter(l.letter), l.german) << l.letter;
+    const struct {
+        uint8_t key;
+        const char* name;
+    } names[] = {{0x15, "Z"}, {0x2C, "Y"}, {0x1A, "\u00DC"}, {0x0C, "\u00DF"}, {0x35, "-"}, {0x39, ""}};
+    for (const auto& n : names) EXPECT_EQ(in::KeyLetterName(n.key), n.name) << static_cast<int>(n.key);
+
+    // A layout whose "-" is on a digit key (as a French one has it on the 6): the digit
+    // keeps its page, "-" stays where a US keyboard has it.
+    input.state().layout[0x07] = U'-';
+    EXPECT_EQ(in::ScanCodeOfLetter('-'), 0x0C);
+}
+
+}  // namespace key_layout_test
