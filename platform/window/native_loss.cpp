@@ -106,6 +106,11 @@ void SettleNativeLoss() {
     for (x11::display_t* display : displays) x11::Sync(display);
 }
 
+void ForgetAllNatives() {
+    std::lock_guard lock(g_mutex);
+    g_watched.clear();
+}
+
 bool NativeLost(SDL_Window* native) {
     if (!native) return false;
     std::lock_guard lock(g_mutex);
