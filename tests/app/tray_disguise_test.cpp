@@ -4,6 +4,7 @@
 // window behind the icon; the icon's clicks, its menu and the questions bring it back
 // or end the game; an area that ends gives the icon to the next one, or the window
 // back; with no area the black screen stands in.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -143,10 +144,12 @@ protected:
     }
     // Asks by a left click on the icon and answers the question: Enter gives its
     // default, No; Left moves to Yes first.
-    void Answer(const std::string& question, bool yes) {
+    // `when_asked` runs once the question is open, before it is answered.
+    void Answer(const std::string& question, bool yes, const std::function<void()>& when_asked = {}) {
         const std::string open = question + " -> 7 (open";
         ASSERT_TRUE(Until([&] { return Said(open) > opened_[question]; }, 60s)) << "not asked\n" << Stderr();
         ++opened_[question];
+        if (when_asked) when_asked();
         // The question's window is the one the person sees: the game's is hidden.
         ASSERT_TRUE(Until([&] { return !person_.WindowNames().empty(); }, 30s));
         GiveTheQuestionTheKeys(question, opened_[question],
@@ -206,12 +209,15 @@ TEST_F(TrayDisguiseTest, TheIconsClicksAndMenuBringTheGameBackOrEndIt) {
 
     ClickTheIcon(1);
     Answer("戻しますか？", false);
-    std::this_thread::sleep_for(1000ms);
-    EXPECT_FALSE(WindowOpen(kGameWindow)) << "No showed the window";
-    EXPECT_EQ(tray_.IconCount(), 1) << "No took the icon away";
-
+    // Asked again by the next click: the disguise held through the No, and its window
+    // stayed hidden all along.
     ClickTheIcon(1);
-    Answer("戻しますか？", true);
+    Answer("戻しますか？", true, [&] {
+        // The question bears the game's name too: it alone has it.
+        const std::vector<std::string> names = person_.WindowNames();
+        EXPECT_EQ(std::count(names.begin(), names.end(), kGameWindow), 1) << "No showed the window";
+        EXPECT_EQ(tray_.IconCount(), 1) << "No took the icon away";
+    });
     ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "Yes did not show the window";
     EXPECT_TRUE(Until([&] { return tray_.IconCount() == 0; }, 30s)) << "the icon stayed";
     EXPECT_TRUE(Until([&] { return Sockets() == sockets; }, 30s)) << "the icon's connection stayed open";
