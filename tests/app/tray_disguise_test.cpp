@@ -144,14 +144,14 @@ protected:
     }
     // Asks by a left click on the icon and answers the question: Enter gives its
     // default, No; Left moves to Yes first.
-    // `when_asked` runs once the question is open, before it is answered.
+    // `when_asked` runs once the question's window is shown, before it is answered.
     void Answer(const std::string& question, bool yes, const std::function<void()>& when_asked = {}) {
         const std::string open = question + " -> 7 (open";
         ASSERT_TRUE(Until([&] { return Said(open) > opened_[question]; }, 60s)) << "not asked\n" << Stderr();
         ++opened_[question];
-        if (when_asked) when_asked();
         // The question's window is the one the person sees: the game's is hidden.
         ASSERT_TRUE(Until([&] { return !person_.WindowNames().empty(); }, 30s));
+        if (when_asked) when_asked();
         GiveTheQuestionTheKeys(question, opened_[question],
                                [&] { person_.Focus(person_.WindowNames().front()); });
         if (yes) MoveTheFocusToYes(question);
@@ -162,10 +162,11 @@ protected:
     }
     // A right click on the icon: its menu opens on the screen; the menu's picture.
     d3d::ArgbImage OpenTheMenu() {
-        const size_t before = Said("Menu: shown on the screen");
+        const size_t before = Said("Menu: drawn on the screen");
         ClickTheIcon(3);
-        EXPECT_TRUE(SaysAgain("Menu: shown on the screen", before)) << Stderr();
-        // Drawn once it stands still at its place.
+        // Shown before its items are drawn: the picture is taken after the game says
+        // they are, once it stands still.
+        EXPECT_TRUE(SaysAgain("Menu: drawn on the screen", before)) << Stderr();
         return Still([&] {
             d3d::ArgbImage picture;
             int x = 0, y = 0, w = 0, h = 0;
