@@ -257,9 +257,9 @@ TEST_F(TrayDisguiseTest, AnAreaThatEndsGivesTheIconToTheNextOrTheWindowBack) {
     ASSERT_TRUE(tray_.Start(display_name_));
     EXPECT_NE(tray_.WaitForDock(60000), 0u) << "the icon did not go into the new area\n" << Stderr();
     EXPECT_EQ(tray_.IconCount(), 1);
-    // Well beyond the wait for an area: the window stays hidden while the icon is shown.
-    std::this_thread::sleep_for(8s);
-    EXPECT_FALSE(WindowOpen(kGameWindow));
+    // Well beyond the wait for an area: the window stays hidden while the icon is shown
+    // (the poll ends early, and fails, at the window's return).
+    EXPECT_FALSE(Until([&] { return WindowOpen(kGameWindow); }, 8s)) << "the window came back";
 
     // Gone for good: the window comes back, and F1 works as before (no area now: black).
     tray_.Stop();
