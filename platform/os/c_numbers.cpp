@@ -30,7 +30,10 @@ float ReadCFloat(const char* text, char** end) {
 }
 
 std::string WriteCNumber(double value, int precision) {
-    char buffer[64];
+    // The longest text %g writes for a double, at any precision, is the 767 significant
+    // digits of the smallest ones with a sign, a point and an exponent (trailing zeros
+    // are dropped), so this holds every answer.
+    char buffer[1024];
     // %g with no precision given is 6; a precision of 0 counts as 1, as in printf.
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);

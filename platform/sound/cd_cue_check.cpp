@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -51,6 +52,10 @@ std::string CueSheetProblem(const std::string& path) {
 
     std::vector<std::string> data_files;
     bool has_track = false;
+    // The disc library keeps a FILE that no TRACK follows (before the next FILE or the
+    // end) and never frees it: such a sheet is refused here, before the library reads it.
+    bool file_without_track = false;
+    std::optional<std::string> orphan;
     std::string_view rest(text);
     while (!rest.empty()) {
         const size_t end = rest.find('\n');
@@ -58,11 +63,20 @@ std::string CueSheetProblem(const std::string& path) {
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-        if (StartsWithWord(line, "FILE")) data_files.push_back(FileName(line));
-        if (StartsWithWord(line, "TRACK")) has_track = true;
+        if (StartsWithWord(line, "FILE")) {
+            if (file_without_track && !orphan) orphan = data_files.back();
+            data_files.push_back(FileName(line));
+            file_without_track = true;
+        }
+        if (StartsWithWord(line, "TRACK")) {
+            has_track = true;
+            file_without_track = false;
+        }
     }
+    if (file_without_track && !orphan && !data_files.empty()) orphan = data_files.back();
     if (data_files.empty()) return "is not a cue sheet (no FILE line names its data)";
     if (!has_track) return "is not a cue sheet (no TRACK line)";
+    if (orphan) return "is not a cue sheet (the FILE line of " + *orphan + " has no TRACK after it)";
     for (const std::string& name : data_files) {
         fs::path data(name);
         if (data.is_relative()) data = fs::path(path).parent_path() / data;

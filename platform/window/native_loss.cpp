@@ -114,6 +114,11 @@ void SettleNativeLoss() {
     if (!displays.empty() && !kept_open && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) kept_open = true;
 }
 
+void ForgetAllNatives() {
+    std::lock_guard lock(g_mutex);
+    g_watched.clear();
+}
+
 bool NativeLost(SDL_Window* native) {
     if (!native) return false;
     std::lock_guard lock(g_mutex);

@@ -317,7 +317,7 @@ uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y)
     }
     if (owner) SendMessage(owner, kWmInitMenuPopup, reinterpret_cast<uintptr_t>(menu), 0);
     uint32_t chosen = 0;
-    int frame = 0, shown_w = 0, shown_h = 0;
+    int frame = 0, shown_w = 0, shown_h = 0, shown_frame = 0;
     modal_ui_t ui;
     ui.ends_without_focus = true;
     ui.cancel = [&ui] { ui.done = true; };
@@ -349,8 +349,12 @@ uint32_t TrackPopupMenuOnScreen(Window* owner, Menu* menu, int32_t x, int32_t y)
                 SDL_RaiseWindow(own.window);
                 OverlaySay("Menu: shown on the screen at " + std::to_string(left) + "," +
                            std::to_string(top));
+                shown_frame = frame;
             }
         }
+        // The frame that showed the window and the next one, at its new size, have been
+        // presented by now: the items stand in it.
+        if (shown_frame != 0 && frame == shown_frame + 2) OverlaySay("Menu: drawn on the screen");
         // The keyboard comes to a pop-up only once it is on the screen, which may take
         // a few frames; asked again until it has it (a short while at most).
         constexpr int kFocusFrames = 60;

@@ -221,6 +221,7 @@ void StopWindowing() {
         StopHearingHangUps();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
+    detail::ForgetAllNatives();
     g_started = false;
 }
 

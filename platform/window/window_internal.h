@@ -75,6 +75,9 @@ void ForgetNative(SDL_Window* native);
 bool NativeLost(SDL_Window* native);
 // Before the video stops: the errors still due for lost windows are taken now.
 void SettleNativeLoss();
+// Once the windowing stopped and its displays are closed: nothing of them is watched
+// any more (a lost window's entry would name a display that no longer exists).
+void ForgetAllNatives();
 // Asks the window system whether the native window still exists (a round trip for
 // an X window); false, and the window is lost, when it does not. Before a swap: a
 // swap into a destroyed X window reads past the renderer's buffers.

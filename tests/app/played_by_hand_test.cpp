@@ -464,10 +464,10 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
         << "the dungeon does not wait for a command again\n"
         << Log();
     EXPECT_EQ(WaitingTurn(), turn) << "a turn went by behind the save";
-    // The Enter would have been read by now had it gone on to the floor; the game is
-    // given a while to show it did not.
-    std::this_thread::sleep_for(2s);
-    EXPECT_EQ(Count(Log(), "trace: the player's turn"), turns_before) << "Aya acted on the notice's Enter";
+    // An Enter gone on to the floor is read in the first frames the dungeon waits: a
+    // turn within a while after it is the fault, so the poll ends at the first one.
+    EXPECT_FALSE(Until([&] { return Count(Log(), "trace: the player's turn") != turns_before; }, 2s))
+        << "Aya acted on the notice's Enter";
     EXPECT_EQ(WaitingTurn(), turn);
     // The menus' frozen picture is gone: the floor is drawn again, as it stood (its
     // figures breathe, the menus' darkened backdrop changes nearly everything).

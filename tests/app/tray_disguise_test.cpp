@@ -4,6 +4,7 @@
 // window behind the icon; the icon's clicks, its menu and the questions bring it back
 // or end the game; an area that ends gives the icon to the next one, or the window
 // back; with no area the black screen stands in.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -143,12 +144,14 @@ protected:
     }
     // Asks by a left click on the icon and answers the question: Enter gives its
     // default, No; Left moves to Yes first.
-    void Answer(const std::string& question, bool yes) {
+    // `when_asked` runs once the question's window is shown, before it is answered.
+    void Answer(const std::string& question, bool yes, const std::function<void()>& when_asked = {}) {
         const std::string open = question + " -> 7 (open";
         ASSERT_TRUE(Until([&] { return Said(open) > opened_[question]; }, 60s)) << "not asked\n" << Stderr();
         ++opened_[question];
         // The question's window is the one the person sees: the game's is hidden.
         ASSERT_TRUE(Until([&] { return !person_.WindowNames().empty(); }, 30s));
+        if (when_asked) when_asked();
         GiveTheQuestionTheKeys(question, opened_[question],
                                [&] { person_.Focus(person_.WindowNames().front()); });
         if (yes) MoveTheFocusToYes(question);
@@ -159,10 +162,11 @@ protected:
     }
     // A right click on the icon: its menu opens on the screen; the menu's picture.
     d3d::ArgbImage OpenTheMenu() {
-        const size_t before = Said("Menu: shown on the screen");
+        const size_t before = Said("Menu: drawn on the screen");
         ClickTheIcon(3);
-        EXPECT_TRUE(SaysAgain("Menu: shown on the screen", before)) << Stderr();
-        // Drawn once it stands still at its place.
+        // Shown before its items are drawn: the picture is taken after the game says
+        // they are, once it stands still.
+        EXPECT_TRUE(SaysAgain("Menu: drawn on the screen", before)) << Stderr();
         return Still([&] {
             d3d::ArgbImage picture;
             int x = 0, y = 0, w = 0, h = 0;
@@ -206,12 +210,15 @@ TEST_F(TrayDisguiseTest, TheIconsClicksAndMenuBringTheGameBackOrEndIt) {
 
     ClickTheIcon(1);
     Answer("戻しますか？", false);
-    std::this_thread::sleep_for(1000ms);
-    EXPECT_FALSE(WindowOpen(kGameWindow)) << "No showed the window";
-    EXPECT_EQ(tray_.IconCount(), 1) << "No took the icon away";
-
+    // Asked again by the next click: the disguise held through the No, and its window
+    // stayed hidden all along.
     ClickTheIcon(1);
-    Answer("戻しますか？", true);
+    Answer("戻しますか？", true, [&] {
+        // The question bears the game's name too: it alone has it.
+        const std::vector<std::string> names = person_.WindowNames();
+        EXPECT_EQ(std::count(names.begin(), names.end(), kGameWindow), 1) << "No showed the window";
+        EXPECT_EQ(tray_.IconCount(), 1) << "No took the icon away";
+    });
     ASSERT_TRUE(Until([&] { return WindowOpen(kGameWindow); }, 60s)) << "Yes did not show the window";
     EXPECT_TRUE(Until([&] { return tray_.IconCount() == 0; }, 30s)) << "the icon stayed";
     EXPECT_TRUE(Until([&] { return Sockets() == sockets; }, 30s)) << "the icon's connection stayed open";
@@ -250,9 +257,9 @@ TEST_F(TrayDisguiseTest, AnAreaThatEndsGivesTheIconToTheNextOrTheWindowBack) {
     ASSERT_TRUE(tray_.Start(display_name_));
     EXPECT_NE(tray_.WaitForDock(60000), 0u) << "the icon did not go into the new area\n" << Stderr();
     EXPECT_EQ(tray_.IconCount(), 1);
-    // Well beyond the wait for an area: the window stays hidden while the icon is shown.
-    std::this_thread::sleep_for(8s);
-    EXPECT_FALSE(WindowOpen(kGameWindow));
+    // Well beyond the wait for an area: the window stays hidden while the icon is shown
+    // (the poll ends early, and fails, at the window's return).
+    EXPECT_FALSE(Until([&] { return WindowOpen(kGameWindow); }, 8s)) << "the window came back";
 
     // Gone for good: the window comes back, and F1 works as before (no area now: black).
     tray_.Stop();

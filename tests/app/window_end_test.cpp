@@ -67,6 +67,15 @@ public:
     bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit = 120s) {
         return WaitUntil(game_, done, limit, 50ms);
     }
+    // The window layer's own line of a lost connection: said once, at the first loss,
+    // whichever connection met it.
+    size_t LossesSaid() const {
+        const std::string err = Stderr();
+        const std::string line = "X11: the display's connection was lost";
+        size_t n = 0;
+        for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
+        return n;
+    }
     bool UntilSaid(const std::string& text) {
         return Until([&] { return Count(text) > 0; });
     }
@@ -459,6 +468,7 @@ TEST_F(WindowEndTest, TheDisplaysConnectionLostEndsTheGameAsACloseDoes) {
         EXPECT_EQ(LastLogLine(), kDisplayLost) << Log();
         const std::string log = Log();
         EXPECT_EQ(log.find(kDisplayLost), log.rfind(kDisplayLost)) << "said more than once";
+        EXPECT_EQ(LossesSaid(), 1u) << Stderr();
     }
 }
 
@@ -518,6 +528,7 @@ TEST_P(EarlyLossTest, EndsAsItsCloseDoes) {
         EXPECT_EQ(log.find(kDisplayLost), log.rfind(kDisplayLost)) << "said more than once";
         EXPECT_FALSE(Logged("trial: top")) << Log();
     }
+    EXPECT_EQ(LossesSaid(), 1u) << Stderr();
 }
 
 INSTANTIATE_TEST_SUITE_P(BeforeTheGamesWindow, EarlyLossTest, ::testing::ValuesIn(kEarlyLossCases),

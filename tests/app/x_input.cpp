@@ -453,6 +453,15 @@ bool XPerson::FocusIsInside(const std::string& name) {
     return false;
 }
 
+bool XPerson::FocusIsOn(const std::string& name) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    for (const named_window_t& w : MappedWindows(display_))
+        if (w.name == name) return focus == w.window;
+    return false;
+}
+
 bool XPerson::Framed(const std::string& name) {
     for (const named_window_t& w : MappedWindows(display_)) {
         if (w.name != name) continue;

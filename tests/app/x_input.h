@@ -137,6 +137,8 @@ public:
     // The keyboard is held by a window inside the topmost mapped window of that name
     // (not by that window itself).
     bool FocusIsInside(const std::string& name);
+    // The keyboard is held by the topmost mapped window of that name itself.
+    bool FocusIsOn(const std::string& name);
     // A window manager has taken the display (it names its check window on the root).
     bool WindowManagerRunning();
     // The window manager frames the topmost mapped window of that name with a title

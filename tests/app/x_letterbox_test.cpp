@@ -97,16 +97,19 @@ protected:
         person_.Up("Alt_L");
         return Until([&] { return Count(mode) > before; });
     }
-    // The screen once it holds still (two pictures half a second apart alike).
+    // The screen once it holds still: three pictures in a row, each a poll apart, alike
+    // (one still pair can fall between two pictures of a fade). Fails the test when the
+    // screen never settles.
     d3d::ArgbImage StillScreen() {
         d3d::ArgbImage before = person_.Screen(), now;
-        Until([&] {
+        int still_pairs = 0;
+        EXPECT_TRUE(Until([&] {
             std::this_thread::sleep_for(500ms);
             now = person_.Screen();
-            const bool still = x_input::PixelsOff(now, before) < now.pixels.size() / 500;
+            still_pairs = x_input::PixelsOff(now, before) < now.pixels.size() / 500 ? still_pairs + 1 : 0;
             before = now;
-            return still;
-        });
+            return still_pairs >= 2;
+        })) << "the screen never held still";
         return now;
     }
     // The centre of an item the settings sheet's trace line names, on the screen.

@@ -1,7 +1,8 @@
 // The web view in this test program, under a virtual X display of its own: the game's
 // handler for its windows' loss after the web toolkit started, and the keyboard a
-// page gives back when it hides. Each test runs in a process of its own (the toolkit
-// stays started for the process). Skipped where no virtual X server is installed.
+// page gives back when it hides. The toolkit stays started, on its first display, for
+// the rest of the process, so the tests share one display. Skipped where no virtual X
+// server is installed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,9 +32,18 @@ intptr_t Procedure(pw::Window* window, uint32_t message, uintptr_t wparam, intpt
 
 class XWebViewTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        if (!std::filesystem::exists(x_input::VirtualDisplay::kServer)) return;
+        display_ = new x_input::VirtualDisplay;
+        display_name_ = display_->Start(kWidth + 100, kHeight + 100);
+    }
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+    }
     void SetUp() override {
         if (!std::filesystem::exists(x_input::VirtualDisplay::kServer)) GTEST_SKIP() << "no virtual X server";
-        const std::string name = display_.Start(kWidth + 100, kHeight + 100);
+        const std::string& name = display_name_;
         ASSERT_FALSE(name.empty());
         ASSERT_TRUE(person_.Open(name));
         setenv("DISPLAY", name.c_str(), 1);
@@ -86,7 +96,8 @@ protected:
         person_.Click();
     }
 
-    x_input::VirtualDisplay display_;
+    static inline x_input::VirtualDisplay* display_ = nullptr;
+    static inline std::string display_name_;
     x_input::XPerson person_;
     pw::Window* window_ = nullptr;
     std::shared_ptr<pw::WebView> view_;
@@ -116,7 +127,8 @@ TEST_F(XWebViewTest, AHiddenPageGivesTheKeyboardBack) {
     ClickIntoView();
     ASSERT_TRUE(Until([&] { return person_.FocusIsInside(kTitle); })) << "the click gave the page nothing";
     view_->Hide();
-    EXPECT_TRUE(Until([&] { return !person_.FocusIsInside(kTitle); }));
+    // Back on the window itself: a keyboard given to nobody would leave the game deaf.
+    EXPECT_TRUE(Until([&] { return person_.FocusIsOn(kTitle); }));
     PlaceView();
     ASSERT_TRUE(Until([&] { return person_.ChildWindows(kTitle) > 0; }));
     ClickIntoView();

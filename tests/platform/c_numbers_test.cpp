@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <locale>
 #include <string>
 
@@ -57,6 +58,21 @@ TEST(CNumbers, WriteAsPrintfDoesInTheCLocale) {
         SCOPED_TRACE(want[i][1]);
         EXPECT_EQ(WriteCNumber(values[i]), want[i][0]);
         EXPECT_EQ(WriteCNumber(values[i], 14), want[i][1]);
+    }
+}
+
+// The longest texts: every digit of the smallest double and of the largest.
+TEST(CNumbers, WriteAsPrintfDoesAtEveryPrecision) {
+    const double values[] = {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+                             -0.1, 1.0 / 3.0};
+    const int precisions[] = {-1, 0, 57, 58, 100, 767, 1000, 100000};
+    for (double value : values) {
+        for (int precision : precisions) {
+            char text[2048];
+            std::snprintf(text, sizeof text, "%.*g", precision, value);
+            SCOPED_TRACE(std::to_string(precision) + ": " + text);
+            EXPECT_EQ(WriteCNumber(value, precision), text);
+        }
     }
 }
 

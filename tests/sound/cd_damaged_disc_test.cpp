@@ -83,7 +83,17 @@ TEST_F(CdDamagedDiscTest, AnImageThatCannotBeReadIsNamedOnceInTheLog) {
         {"random bytes", true, random, true, "is not a cue sheet (it holds binary data)"},
         {"text without tracks", true, "REM nothing here\r\nFILE \"disc.bin\" BINARY\r\n", true,
          "is not a cue sheet (no TRACK line)"},
+        // The disc library would keep the first FILE's name and never free it.
+        {"a file without tracks before one with them", true,
+         "FILE \"disc.bin\" BINARY\r\n" + CueSheet("disc.bin"), true,
+         "is not a cue sheet (the FILE line of disc.bin has no TRACK after it)"},
+        {"a file without tracks at the end", true, CueSheet("disc.bin") + "FILE \"disc.bin\" BINARY\r\n",
+         true, "is not a cue sheet (the FILE line of disc.bin has no TRACK after it)"},
         {"a missing cue sheet", false, "", true, "no such file"},
+        {"tracks out of order", true,
+         "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:02:00\r\n"
+         "  TRACK 02 AUDIO\r\n    INDEX 01 00:01:00\r\n",
+         true, "its table of contents makes no sense (track 2)"},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +111,36 @@ TEST_F(CdDamagedDiscTest, AnImageThatCannotBeReadIsNamedOnceInTheLog) {
         EXPECT_FALSE(GetMusicStatus().playing);
         EXPECT_EQ(log.count("CD audio: " + cue + ": " + c.problem), 1u) << log.text();
         EXPECT_EQ(log.count("CD audio:"), 1u) << log.text();
+        DestroyMusicWindow();
+        platform::sound::set_cd_audio(nullptr);
+    }
+}
+
+// A drive named in the settings: one that is there without a disc is no fault and
+// says nothing; one that does not exist is named once in the log.
+TEST_F(CdDamagedDiscTest, AnEmptyDriveSaysNothingAndAMissingOneIsNamed) {
+    struct case_t {
+        const char* device;
+        const char* problem;  // empty: no line at all
+    };
+    const case_t cases[] = {
+        {"/dev/null", ""},
+        {"/dev/no-such-cd-drive", "no such device"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.device);
+        log.clear();
+        Install(c.device);
+        Create();
+        EXPECT_EQ(GetCdMusicStatus().drive, "");
+        SearchAgainAndAgain();
+        EXPECT_FALSE(GetMusicStatus().playing);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(log.count("CD audio:"), 0u) << log.text();
+        } else {
+            EXPECT_EQ(log.count(std::string("CD audio: ") + c.device + ": " + c.problem), 1u) << log.text();
+            EXPECT_EQ(log.count("CD audio:"), 1u) << log.text();
+        }
         DestroyMusicWindow();
         platform::sound::set_cd_audio(nullptr);
     }

@@ -98,14 +98,39 @@ protected:
         t::ReadTitlePointer(&x, &y);
         return state.cursor.OnKey(x, y, key);
     }
+    // The layout's own rule, apart from the game's code: the nearest other entry whose
+    // centre lies strictly beyond in direction d (left, up, right, down), among those
+    // whose spans across d overlap (edges touching count) when `in_band`, else among
+    // all; the first in list order on a tie; -1 when none.
+    static int32_t Nearest(const std::vector<t::CursorEntry>& e, size_t i, int d, bool in_band) {
+        int32_t best = -1;
+        double best_distance = 0;
+        for (size_t j = 0; j < e.size(); ++j) {
+            if (j == i) continue;
+            const int64_t dx = int64_t{e[j].centre_x} - e[i].centre_x,
+                          dy = int64_t{e[j].centre_y} - e[i].centre_y;
+            const bool beyond = d == 0 ? dx < 0 : d == 1 ? dy < 0 : d == 2 ? dx > 0 : dy > 0;
+            if (!beyond) continue;
+            const t::title_rect_t &a = e[i].rect, &b = e[j].rect;
+            const bool overlaps = d == 1 || d == 3 ? a.left <= b.right && b.left <= a.right
+                                                   : a.top <= b.bottom && b.top <= a.bottom;
+            if (in_band && !overlaps) continue;
+            // In floating point: centres of far-flung layouts are 2^32 apart.
+            const double distance = static_cast<double>(dx) * static_cast<double>(dx) +
+                                    static_cast<double>(dy) * static_cast<double>(dy);
+            if (best < 0 || distance < best_distance)
+                best = static_cast<int32_t>(j), best_distance = distance;
+        }
+        return best;
+    }
     // Every link is the nearest entry beyond in the band across its direction, else in
-    // the half plane, else the entry itself, as the search over all entries finds it.
+    // the half plane, else the entry itself, as the rule's search over all entries finds it.
     void ExpectNearestLinks(const std::string& layout) const {
         const t::CCursor& cursor = state.cursor;
         for (size_t i = 0; i < cursor.entries.size(); ++i)
             for (int d = 0; d < 4; ++d) {
-                int32_t expected = cursor.NeighbourInBand(i, d);
-                if (expected < 0) expected = cursor.NeighbourInHalfPlane(i, d);
+                int32_t expected = Nearest(cursor.entries, i, d, true);
+                if (expected < 0) expected = Nearest(cursor.entries, i, d, false);
                 if (expected < 0) expected = static_cast<int32_t>(i);
                 ASSERT_EQ(cursor.entries[i].links[static_cast<size_t>(d)], expected)
                     << layout << ", entry " << i << ", direction " << d;
