@@ -209,10 +209,8 @@ void grow_vertex_format(MeshContainer* c, bool second_layer, bool normal_map) {
     const uint32_t source_sets = texture_sets(fvf);
     const bool add_colour = !(fvf & d3d::fvf::kDiffuse);
     const bool add_normals = normal_map && !(fvf & d3d::fvf::kNormal);
-    SSubsetTable* table = SubsetTable(c);
-    const bool frame_made = table && table->tangent_frame_made;
     const bool add_frame =
-        normal_map && (!frame_made || source_sets <= kBinormalSet || (fvf & kFrameSizeMask) != kFrameSizes);
+        normal_map && (source_sets <= kBinormalSet || (fvf & kFrameSizeMask) != kFrameSizes);
     fvf |= d3d::fvf::kDiffuse;
     if (add_normals) fvf |= d3d::fvf::kNormal;
     uint32_t sets = source_sets;
@@ -222,7 +220,7 @@ void grow_vertex_format(MeshContainer* c, bool second_layer, bool normal_map) {
         fvf = (fvf & ~kFrameSizeMask) | kFrameSizes;
     }
     fvf = (fvf & ~d3d::fvf::kTexCountMask) | d3d::fvf::Tex(sets);
-    if (!add_frame && fvf == source->fvf() && (!skinned || (c->mesh && c->mesh->fvf() == fvf))) return;
+    if (fvf == source->fvf() && (!skinned || (c->mesh && c->mesh->fvf() == fvf))) return;
     std::shared_ptr<d3d::Mesh> clone, drawn;
     if (d3d::Failed(source->CloneFvf(source->options(), fvf, &clone)) || !clone) {
         WriteLogLine("CFieldMap::Load: the mesh of \"%s\" cannot be cloned.", c->name.c_str());
@@ -238,7 +236,6 @@ void grow_vertex_format(MeshContainer* c, bool second_layer, bool normal_map) {
     // A mesh without texture coordinates has no direction for the frame.
     if (add_frame && (source_sets == 0 || !compute_tangent_frame(*clone)))
         WriteLogLine("D3DXComputeTangent: error.");
-    if (add_frame && table) table->tangent_frame_made = true;
     if (skinned) {
         if (d3d::Failed(clone->CloneFvf(clone->options(), fvf, &drawn)) || !drawn) {
             WriteLogLine("CFieldMap::Load: the mesh of \"%s\" cannot be cloned.", c->name.c_str());

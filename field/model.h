@@ -66,9 +66,6 @@ private:
 
 struct SSubsetTable {
     std::vector<SSubset> subsets;  // one per material
-    // The container's tangent frame is the one normal mapping made (a frame the file
-    // brought is made again: the program reads it in a form of its own).
-    bool tangent_frame_made = false;
 };
 
 inline constexpr int32_t kBlendModes = 32;

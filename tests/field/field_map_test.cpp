@@ -509,8 +509,9 @@ TEST_F(FieldMapTest, NormalMappedVerticesHoldTheRewrittenTangentFrame) {
     }
 }
 
-// A tangent frame the file brings is made again, in the form the program reads.
-TEST_F(FieldMapTest, ANormalMappedMeshMakesTheFilesTangentFrameAgain) {
+// A normal-mapped mesh whose file brings a tangent frame keeps it: only a missing frame
+// is made.
+TEST_F(FieldMapTest, ANormalMappedMeshKeepsTheFilesTangentFrame) {
     Picture("bumps.png", 0xFF8080FFu);
     std::string mesh = field_test::FreeQuadMesh({field_test::Floor(-2, -2, 2, 2, 0, 1, 1, 1, "bumps.png")});
     const size_t at = mesh.find("MeshTextureCoords");
@@ -534,8 +535,7 @@ TEST_F(FieldMapTest, ANormalMappedMeshMakesTheFilesTangentFrameAgain) {
     for (uint32_t v = 0; v < m.vertex_count(); ++v) {
         float t[6];
         std::memcpy(t, m.vertices() + size_t{v} * m.stride() + tangent, sizeof t);
-        EXPECT_NEAR(t[2], 1.0f, 1e-5f) << v;  // T × N of the floor, as the floor case above
-        EXPECT_NEAR(t[3], 1.0f, 1e-5f) << v;
+        for (const float f : t) EXPECT_EQ(f, 9.0f) << v;
     }
 }
 
