@@ -1,9 +1,11 @@
 #include "app/editor_disguise.h"
 
+#include "app/control_font.h"
 #include "app/main_window.h"
 #include "app/memo.h"
 #include "app/replay.h"
 #include "app/shell_state.h"
+#include "graphics/font_faces.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
@@ -16,6 +18,9 @@ namespace editor_disguise_local {
 constexpr int kTextBox = 1300;
 constexpr int kQuitCommand = 41003, kDisguiseCommand = 41027, kRestoreCommand = 41032;
 constexpr const char* kEditorCaption = "メモ帳";
+// The box's own font: the Gothic face's regular record, a little larger than the page's.
+constexpr int kTextFacePreset = 1, kTextFontSize = 14;
+ControlFont g_text_font;
 
 // The box edits lines ending in LF; the memo keeps CR LF.
 std::string ShownText(const std::string& memo) {
@@ -54,6 +59,7 @@ bool RunEditorDisguise() {
     LoadMemo(&memo);  // an unreadable file leaves the box empty and is never saved over
     pw::DialogPage page(123, {});
     page.Add(l::kTextBox, pw::TextBoxControl()).text = l::ShownText(memo);
+    l::g_text_font.Apply(&page, l::kTextBox, FacePresets()[l::kTextFacePreset].records[0], l::kTextFontSize);
     pw::Menu menu;
     l::BuildEditorMenu(menu);
     page.SetMenuBar(&menu);
@@ -87,6 +93,7 @@ bool RunEditorDisguise() {
         if (!pw::SomeoneAnswersPages()) break;
     }
     SaveMemo(l::StoredText(page.Text(l::kTextBox)));
+    l::g_text_font.Release();
     return quit;
 }
 

@@ -10,12 +10,13 @@
 #pragma once
 
 #include "app/disguise.h"
+#include "app/disguise_icons.h"
 
 namespace quenlow::app {
 
 class editor_disguise_t final : public disguise_t {
 public:
-    editor_disguise_t() : disguise_t("無題 - メモ帳") {}
+    editor_disguise_t() : disguise_t("無題 - メモ帳", kIconNotepad) {}
 };
 
 // Someone can use the editor now.

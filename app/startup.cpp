@@ -42,6 +42,7 @@
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_backup.h"
 #include "battle/system/battle_lifecycle.h"
+#include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
 #include "battle/system/plain_globals.h"
 #include "camp/core/system.h"
@@ -534,6 +535,7 @@ int RunGame() {
     Interface::install_operation_guide();
     Interface::install_puppet_figures();
     battle::install_battle_backup();
+    battle::install_battle_running_hook();
     battle::install_plain_globals();
     camp::install_camp();
     camp::install_figure_puppets();

@@ -113,7 +113,7 @@ void compute_normals(d3d::Mesh& mesh) {
 
 // A normal-mapped mesh keeps its tangent frame in two sets of three texture coordinates
 // past the second layer's set 1.
-constexpr uint32_t kTangentSet = 2, kBinormalSet = 3;
+constexpr uint32_t kTangentSet = d3d::kTangentTexSet, kBinormalSet = d3d::kBinormalTexSet;
 constexpr uint32_t kFrameSizeMask =
     d3d::fvf::TexCoordSizeMask(kTangentSet) | d3d::fvf::TexCoordSizeMask(kBinormalSet);
 constexpr uint32_t kFrameSizes = d3d::fvf::TexCoordSize3(kTangentSet) | d3d::fvf::TexCoordSize3(kBinormalSet);

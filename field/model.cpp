@@ -81,6 +81,9 @@ struct models_t {
     // figure), kept as they start and stop, so no update walks every model for them.
     std::vector<const CModel*> fading;
     fade_slots_t fade;
+    // The meshes whose skinning is queued in the open batch: their frames must not move
+    // again, and their working meshes not be read, until the workers are done.
+    std::vector<const D3DObject*> skinning;
     constexpr models_t() { std::fill(std::begin(layers), std::end(layers), -1); }
 };
 
@@ -333,6 +336,7 @@ HRESULT draw_model_layer(CModel& model, int32_t blend, int32_t layer, uint32_t k
 
 void wait_for_jobs() {
     if (MeshJobsRunning()) WaitMeshJobs();
+    models().skinning.clear();
 }
 
 // Asks each ray that moved since the last pass of every piece's box at once (the
@@ -643,9 +647,13 @@ HRESULT advance_model(CModel& model, double step, void* argument, const fade_ray
     step = advance_time(model, step);
     D3DObject* mesh = model.mesh();
     if (!mesh) return S_OK;
+    models_t& m = models();
+    // Another model of the same mesh was skinned in this batch: its workers read the
+    // frames this one is about to move.
+    if (std::find(m.skinning.begin(), m.skinning.end(), mesh) != m.skinning.end()) wait_for_jobs();
     mesh->world_matrix = model.World();
     SMeshLayers* layers = MeshLayers(mesh);
-    if (is_still(models(), mesh, layers)) return S_OK;
+    if (is_still(m, mesh, layers)) return S_OK;
     // Every piece at full opacity and the fade's ray clear of the whole mesh: each fade
     // would find no hit and leave its piece as it is (the frames are recombined where
     // they are read).
@@ -658,11 +666,19 @@ HRESULT advance_model(CModel& model, double step, void* argument, const fade_ray
     if (!walked) return S_OK;
     const double scaled = step * model.speed;
     return each_container(mesh->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
+        SSubsetTable* table = SubsetTable(c);
         if (c->skin_info) {
             const HRESULT r = QueueMeshJob(mesh, c);
             if (d3d::Failed(r)) return r;
+            if (mesh_job_batch_depth > 0) {
+                if (std::find(m.skinning.begin(), m.skinning.end(), mesh) == m.skinning.end())
+                    m.skinning.push_back(mesh);
+                // The pieces' own updates read the skinned vertices (the fade's ray test).
+                if (table && std::any_of(table->subsets.begin(), table->subsets.end(),
+                                         [](const SSubset& s) { return !s.indices.empty() && s.update(); }))
+                    wait_for_jobs();
+            }
         }
-        SSubsetTable* table = SubsetTable(c);
         if (!table) return S_OK;
         bool placed = false;
         for (SSubset& s : table->subsets) {
@@ -693,6 +709,8 @@ void UpdateModels(double step, void* argument) {
     // the walks end.
     const std::vector<model_hot_t*> list = m.hot;
     const uint64_t removals = m.removals, loads = m.loads;
+    // The pass queues its skinning for the workers; the last pass to end waits for them.
+    ++mesh_job_batch_depth;
     // The still models (most of a floor's pieces, sharing a few meshes) only move their
     // time here; each mesh is placed once, at the last of its models, as advancing
     // them one by one would have left it. The walk notes the last still model of each
@@ -753,7 +771,8 @@ void UpdateModels(double step, void* argument) {
         m.records.free.insert(m.records.free.end(), m.records.parked.begin(), m.records.parked.end());
         m.records.parked.clear();
     }
-    if (--m.depth == 0) wait_for_jobs();
+    --m.depth;
+    if (--mesh_job_batch_depth == 0) wait_for_jobs();
     refresh_layers();
 }
 

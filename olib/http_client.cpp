@@ -151,6 +151,11 @@ http_result_t HttpClient::Fetch(std::string_view url, const std::string& path, u
 
 http_result_t HttpClient::PostBody(std::string_view url, std::string_view body, std::string* reply,
                                    size_t limit) {
+    // The services read a form body of at most this size; a longer one is not sent cut.
+    if (body.size() >= kFormBodyRoom) {
+        error_ = "form too long";
+        return http_result_t::refused;
+    }
     request_t request;
     request.kind = request_t::kind_t::body;
     request.body = body;
@@ -221,7 +226,8 @@ http_result_t HttpClient::Run(std::string_view url, const request_t& request, si
     }
 
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
-    for (const char* header : {"Accept: */*", "Accept-Language: ja-JP", "Cache-Control: no-cache"})
+    for (const char* header :
+         {"Accept: */*", "Accept-Language: ja-JP", "Connection: Keep-Alive", "Cache-Control: no-cache"})
         headers.reset(curl_slist_append(headers.release(), header));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
@@ -243,7 +249,7 @@ http_result_t HttpClient::Run(std::string_view url, const request_t& request, si
                 curl_mime_filename(part, std::filesystem::path(file.path).filename().string().c_str());
             } else {
                 curl_mime_data(part, file.data.data(), file.data.size());
-                curl_mime_filename(part, file.name.c_str());
+                curl_mime_filename(part, InMemoryFileName(file.data).c_str());
             }
             curl_mime_type(part, "application/octet-stream");
         }
@@ -285,14 +291,22 @@ std::string Base64Encode(const void* data, size_t length, bool escape) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const auto* bytes = static_cast<const uint8_t*>(data);
     std::string out;
-    size_t written = 0;  // characters on the current line, for the breaks
-    size_t symbols = 0;
+    // The servers split lines where the count of everything written so far, escapes and
+    // earlier breaks included, reaches a multiple of 76: lines of 76, then 74 characters.
+    size_t written = 0;
+    size_t symbols = 0;  // Base64 characters, an escape counting once: for the padding
+    auto emit = [&](char c) {
+        out += c;
+        if (++written % 76 == 0) {
+            out += "\r\n";
+            written += 2;
+        }
+    };
     auto put = [&](char c) {
         if (escape && (c == '+' || c == '/')) {
-            out += c == '+' ? "%2b" : "%2f";
+            for (char e : std::string_view(c == '+' ? "%2b" : "%2f")) emit(e);
         } else {
-            out += c;
-            if (!escape && ++written % 76 == 0) out += "\r\n";
+            emit(c);
         }
         ++symbols;
     };
@@ -306,6 +320,16 @@ std::string Base64Encode(const void* data, size_t length, bool escape) {
     }
     while (symbols % 4 != 0) put('=');
     return out;
+}
+
+std::string InMemoryFileName(std::string_view data) {
+    // Named in lower-case hexadecimal like a buffer's address, but from the bytes
+    // themselves (FNV-1a), so that no address of this process leaves the machine.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : data) hash = (hash ^ c) * 16777619u;
+    char text[12];
+    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(hash));
+    return text;
 }
 
 std::string FormBody(const std::vector<form_field_t>& fields) {

@@ -31,7 +31,7 @@ struct form_field_t {
     std::string name, value;
 };
 // A file part: `path` names the file to send (its base name is the part's file name),
-// or, with `path` empty, `data` holds the bytes.
+// or, with `path` empty, `data` holds the bytes (sent under InMemoryFileName).
 struct form_file_t {
     std::string name, path, data;
 };
@@ -57,7 +57,8 @@ public:
     http_result_t Get(std::string_view url, std::string* reply, size_t limit);
     // POST of a form: URL-encoded without file parts, multipart with them.
     http_result_t Post(std::string_view url, const http_form_t& form, std::string* reply, size_t limit);
-    // POST of a ready URL-encoded body (the caller wipes its own copy).
+    // POST of a ready URL-encoded body (the caller wipes its own copy); a body that
+    // does not fit kFormBodyRoom is refused.
     http_result_t PostBody(std::string_view url, std::string_view body, std::string* reply, size_t limit);
 
     // HEAD: the answer's declared size in `size` (0 when it declares none).
@@ -87,9 +88,17 @@ private:
     std::string error_;
 };
 
-// Base64 of the bytes, a CR LF after every 76 characters; with `escape`, "+" and "/"
-// are written "%2b" and "%2f" and no line breaks are made (an address's query).
+// Room for a URL-encoded form body, its terminating NUL included: a longer body is
+// refused, never sent.
+inline constexpr size_t kFormBodyRoom = 2084;
+
+// Base64 of the bytes; with `escape`, "+" and "/" are written "%2b" and "%2f". A CR LF
+// follows each character that brings the output so far (escapes and breaks included)
+// to a multiple of 76, so lines hold 76, then 74 characters; the "=" padding counts
+// Base64 characters (an escape once, breaks not at all).
 std::string Base64Encode(const void* data, size_t length, bool escape);
+// The file name an in-memory file part is sent under: lower-case hexadecimal.
+std::string InMemoryFileName(std::string_view data);
 // The URL-encoded form body "name=value&…" (both percent-encoded).
 std::string FormBody(const std::vector<form_field_t>& fields);
 // The address without its query and fragment, for log lines.

@@ -14,6 +14,7 @@
 #include "data/companions.h"
 #include "data/drop_tables.h"
 #include "data/game_data.h"
+#include "data/items.h"
 #include "data/passives.h"
 #include "engine/process_body.h"
 #include "engine/script/LuaScript.h"
@@ -177,6 +178,15 @@ battle_system_t* battle_system() {
     const auto& body = battle_process().body;
     if (!body) return nullptr;
     return dynamic_cast<battle_system_t*>(body->stepping_core);
+}
+
+bool battle_body_running() {
+    const auto& body = battle_process().body;
+    return body && body->run_state != 0;
+}
+
+void install_battle_running_hook() {
+    data::item_hooks::battle_running = &battle_body_running;
 }
 
 std::shared_ptr<battle_system_t> make_battle_system(bool script_flag, bool mp_raised) {

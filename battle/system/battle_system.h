@@ -218,6 +218,10 @@ private:
 process::stepping::process_t& battle_process_object();
 // The battle of the current "Battle" body, or null.
 battle_system_t* battle_system();
+// A "Battle" body exists and runs (between its run and its suspension).
+bool battle_body_running();
+// Tells the game data's item rolls whether a battle runs (battle_body_running).
+void install_battle_running_hook();
 // Builds a battle (the core factory of the process starter calls it).
 std::shared_ptr<battle_system_t> make_battle_system(bool script_flag, bool mp_raised);
 

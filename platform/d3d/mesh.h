@@ -38,8 +38,15 @@ enum class DeclUsage : uint8_t {
     Normal = 3,
     PSize = 4,
     TexCoord = 5,
+    Tangent = 6,
+    Binormal = 7,
     Color = 10
 };
+
+// A fixed-format vertex has no place of its own for a tangent frame: a file's tangent
+// and binormal are kept in these texture-coordinate sets, three floats each, where the
+// normal-mapping programs read their frame.
+inline constexpr uint32_t kTangentTexSet = 2, kBinormalTexSet = 3;
 
 inline constexpr uint32_t kMeshManaged = 0x220;  // the option set models are loaded with
 

@@ -43,6 +43,44 @@ bool ReadMaterial(const XObject& o, MeshMaterial* out) {
     return true;
 }
 
+// One element of a file's own vertex layout, its values per vertex of the file.
+struct FileElement {
+    DeclUsage usage;
+    uint32_t index;
+    uint32_t floats;  // 1 to 4; a colour is one 32-bit value
+    std::vector<uint32_t> values;
+};
+
+// Bytes per value of each declaration type (D3DDECLTYPE order); 0: not a type.
+uint32_t DeclTypeSize(uint32_t type) {
+    static constexpr uint32_t kSizes[17] = {4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8};
+    return type < 17 ? kSizes[type] : 0;
+}
+
+// Floats of texture-coordinate set `set` in a vertex format.
+uint32_t TexFloats(uint32_t fvf, uint32_t set) {
+    static constexpr uint32_t kDims[4] = {2, 3, 4, 1};
+    return kDims[(fvf >> (16 + 2 * set)) & 3];
+}
+
+uint32_t TexSizeBits(uint32_t set, uint32_t floats) {
+    static constexpr uint32_t kBits[5] = {0, 3, 0, 1, 2};
+    return kBits[floats] << (16 + 2 * set);
+}
+
+// Adds (or replaces) an element whose values sit at `offset` of every record of
+// `record` 32-bit values in `data`.
+void KeepFileElement(std::vector<FileElement>* kept, DeclUsage usage, uint32_t index, uint32_t floats,
+                     const std::vector<uint32_t>& data, uint32_t record, uint32_t offset, uint32_t vertices) {
+    FileElement e{usage, index, floats, {}};
+    e.values.reserve(size_t{vertices} * floats);
+    for (uint32_t v = 0; v < vertices; ++v)
+        for (uint32_t k = 0; k < floats; ++k) e.values.push_back(data[size_t{v} * record + offset + k]);
+    auto same = [&](const FileElement& o) { return o.usage == usage && o.index == index; };
+    kept->erase(std::remove_if(kept->begin(), kept->end(), same), kept->end());
+    kept->push_back(std::move(e));
+}
+
 // One mesh as the device draws it: vertices split where a position has several
 // normals, faces fanned into triangles and sorted by material.
 struct BuiltMesh {
@@ -62,6 +100,110 @@ public:
     Result Fail(const std::string& why, Result r = kInvalidData) {
         if (error_->empty()) *error_ = why;
         return r;
+    }
+
+    // The values of a DWORD array that must hold `record` values for each vertex.
+    bool ReadRecords(XValueReader* r, uint32_t vertices, uint32_t record, std::vector<uint32_t>* data) {
+        uint32_t n;
+        if (!r->Count(1, &n) || uint64_t{n} != uint64_t{vertices} * record) return false;
+        data->resize(n);
+        for (uint32_t& d : *data)
+            if (!r->Uint(&d)) return false;
+        return true;
+    }
+
+    // FVFData: the vertices in a fixed format, less their position.
+    Result ReadFvfData(const XObject& c, uint32_t vertices, std::vector<FileElement>* kept) {
+        XValueReader r(c);
+        uint32_t format;
+        if (!r.Uint(&format)) return Fail("bad vertex format data");
+        const uint32_t sets = std::min((format & fvf::kTexCountMask) >> fvf::kTexCountShift, 8u);
+        uint32_t record = 0;
+        if (format & fvf::kNormal) record += 3;
+        if (format & fvf::kPSize) record += 1;
+        if (format & fvf::kDiffuse) record += 1;
+        if (format & fvf::kSpecular) record += 1;
+        for (uint32_t t = 0; t < sets; ++t) record += TexFloats(format, t);
+        std::vector<uint32_t> data;
+        if (record == 0 || !ReadRecords(&r, vertices, record, &data))
+            return Fail("vertex format data do not match the vertices");
+        uint32_t at = 0;
+        auto keep = [&](DeclUsage usage, uint32_t index, uint32_t floats) {
+            KeepFileElement(kept, usage, index, floats, data, record, at, vertices);
+            at += floats;
+        };
+        if (format & fvf::kNormal) keep(DeclUsage::Normal, 0, 3);
+        if (format & fvf::kPSize) keep(DeclUsage::PSize, 0, 1);
+        if (format & fvf::kDiffuse) keep(DeclUsage::Color, 0, 1);
+        if (format & fvf::kSpecular) keep(DeclUsage::Color, 1, 1);
+        for (uint32_t t = 0; t < sets; ++t) keep(DeclUsage::TexCoord, t, TexFloats(format, t));
+        return kOk;
+    }
+
+    // DeclData: a vertex declaration and the vertices in it. What a fixed-format vertex
+    // can hold is kept; other elements (blend weights, packed types) are passed over.
+    Result ReadDeclData(const XObject& c, uint32_t vertices, std::vector<FileElement>* kept) {
+        XValueReader r(c);
+        uint32_t n;
+        if (!r.Count(4, &n)) return Fail("bad vertex declaration");
+        struct declared_t {
+            uint32_t type, usage, index, at;
+        };
+        std::vector<declared_t> declared(n);
+        uint32_t record = 0;
+        for (declared_t& d : declared) {
+            uint32_t method;
+            if (!r.Uint(&d.type) || !r.Uint(&method) || !r.Uint(&d.usage) || !r.Uint(&d.index))
+                return Fail("bad vertex declaration");
+            const uint32_t size = DeclTypeSize(d.type);
+            if (size == 0) return Fail("bad vertex declaration type");
+            d.at = record;
+            record += size / 4;
+        }
+        std::vector<uint32_t> data;
+        if (record == 0 || !ReadRecords(&r, vertices, record, &data))
+            return Fail("vertex declaration data do not match the vertices");
+        constexpr uint32_t kFloat1 = 0, kFloat4 = 3, kColour = 4;
+        const auto declares_set = [&](uint32_t set) {
+            return std::any_of(declared.begin(), declared.end(), [&](const declared_t& d) {
+                return d.usage == static_cast<uint32_t>(DeclUsage::TexCoord) && d.index == set;
+            });
+        };
+        for (const declared_t& d : declared) {
+            const bool floats = d.type >= kFloat1 && d.type <= kFloat4;
+            const uint32_t count = d.type + 1;
+            switch (static_cast<DeclUsage>(d.usage)) {
+                case DeclUsage::Normal:
+                    if (d.index == 0 && count == 3 && floats)
+                        KeepFileElement(kept, DeclUsage::Normal, 0, 3, data, record, d.at, vertices);
+                    break;
+                case DeclUsage::PSize:
+                    if (d.index == 0 && d.type == kFloat1)
+                        KeepFileElement(kept, DeclUsage::PSize, 0, 1, data, record, d.at, vertices);
+                    break;
+                case DeclUsage::Color:
+                    if (d.index <= 1 && d.type == kColour)
+                        KeepFileElement(kept, DeclUsage::Color, d.index, 1, data, record, d.at, vertices);
+                    break;
+                case DeclUsage::TexCoord:
+                    if (d.index < 8 && floats)
+                        KeepFileElement(kept, DeclUsage::TexCoord, d.index, count, data, record, d.at,
+                                        vertices);
+                    break;
+                case DeclUsage::Tangent:
+                case DeclUsage::Binormal: {
+                    const uint32_t set = static_cast<DeclUsage>(d.usage) == DeclUsage::Tangent
+                                             ? kTangentTexSet
+                                             : kBinormalTexSet;
+                    if (d.index == 0 && count == 3 && floats && !declares_set(set))
+                        KeepFileElement(kept, DeclUsage::TexCoord, set, 3, data, record, d.at, vertices);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        return kOk;
     }
 
     Result BuildMesh(const XObject& o, BuiltMesh* out) {
@@ -94,6 +236,7 @@ public:
         std::vector<uint32_t> colours;
         std::vector<uint32_t> face_material(n_faces, 0);
         std::vector<SkinInfo::Bone> bones;
+        std::vector<FileElement> layout;  // the file's own vertex layout, per file vertex
         for (const auto& child : o.children()) {
             const XObject& c = *child;
             const std::string& t = c.template_name();
@@ -170,6 +313,12 @@ public:
                     if (!cr.Float(&w)) return Fail("bad skin weights");
                 if (!ReadMatrix(&cr, &bone.offset)) return Fail("bad skin offset");
                 bones.push_back(std::move(bone));
+            } else if (t == "FVFData") {
+                const Result fr = ReadFvfData(c, n_vertices, &layout);
+                if (Failed(fr)) return fr;
+            } else if (t == "DeclData") {
+                const Result dr = ReadDeclData(c, n_vertices, &layout);
+                if (Failed(dr)) return dr;
             } else if (t == "XSkinMeshHeader") {
                 // The counts it gives follow from the weights themselves.
             } else {
@@ -191,10 +340,26 @@ public:
             if (added) source_of.push_back(corners[i]);
             index_of_corner[i] = it->second;
         }
+        // The templates of their own (normals, colours, the first texture set) go before
+        // what the file's vertex layout gives for the same element.
+        const auto from_layout = [&](DeclUsage usage, uint32_t index) -> const FileElement* {
+            for (const FileElement& e : layout)
+                if (e.usage == usage && e.index == index) return &e;
+            return nullptr;
+        };
         uint32_t fvf = fvf::kXyz;
-        if (!normals.empty()) fvf |= fvf::kNormal;
-        if (!colours.empty()) fvf |= fvf::kDiffuse;
-        if (!uvs.empty()) fvf |= fvf::Tex(1);
+        if (!normals.empty() || from_layout(DeclUsage::Normal, 0)) fvf |= fvf::kNormal;
+        if (from_layout(DeclUsage::PSize, 0)) fvf |= fvf::kPSize;
+        if (!colours.empty() || from_layout(DeclUsage::Color, 0)) fvf |= fvf::kDiffuse;
+        if (from_layout(DeclUsage::Color, 1)) fvf |= fvf::kSpecular;
+        uint32_t sets = uvs.empty() ? 0 : 1;
+        for (const FileElement& e : layout)
+            if (e.usage == DeclUsage::TexCoord) sets = std::max(sets, e.index + 1);
+        for (uint32_t t = 0; t < sets; ++t) {
+            const FileElement* e = t == 0 && !uvs.empty() ? nullptr : from_layout(DeclUsage::TexCoord, t);
+            fvf |= TexSizeBits(t, e ? e->floats : 2);
+        }
+        fvf |= fvf::Tex(sets);
         const uint32_t out_vertices = static_cast<uint32_t>(source_of.size());
         Result res = Mesh::Create(static_cast<uint32_t>(triangles), out_vertices, options_, fvf, &out->mesh);
         if (Failed(res)) return Fail("mesh too large", res);
@@ -205,12 +370,28 @@ public:
         std::vector<uint32_t> normal_of_vertex(out_vertices, 0);
         for (size_t i = 0; i < corners.size(); ++i)
             if (!normal_of_corner.empty()) normal_of_vertex[index_of_corner[i]] = normal_of_corner[i];
+        // The layout's elements that no template of their own replaces.
+        struct copied_t {
+            const FileElement* element;
+            int32_t at;
+        };
+        std::vector<copied_t> copied;
+        for (const FileElement& e : layout) {
+            const bool replaced = (e.usage == DeclUsage::Normal && !normals.empty()) ||
+                                  (e.usage == DeclUsage::Color && e.index == 0 && !colours.empty()) ||
+                                  (e.usage == DeclUsage::TexCoord && e.index == 0 && !uvs.empty());
+            const int32_t at = FvfElementOffset(fvf, e.usage, e.index);
+            if (!replaced && at >= 0) copied.push_back({&e, at});
+        }
         for (uint32_t v = 0; v < out_vertices; ++v) {
             uint8_t* dst = mesh.vertices() + size_t{v} * mesh.stride();
             std::memcpy(dst, &positions[source_of[v]], 12);
-            if (off_n >= 0) std::memcpy(dst + off_n, &normals[normal_of_vertex[v]], 12);
-            if (off_c >= 0) std::memcpy(dst + off_c, &colours[source_of[v]], 4);
-            if (off_t >= 0) std::memcpy(dst + off_t, &uvs[source_of[v]], 8);
+            for (const copied_t& c : copied)
+                std::memcpy(dst + c.at, c.element->values.data() + size_t{source_of[v]} * c.element->floats,
+                            size_t{c.element->floats} * 4);
+            if (off_n >= 0 && !normals.empty()) std::memcpy(dst + off_n, &normals[normal_of_vertex[v]], 12);
+            if (off_c >= 0 && !colours.empty()) std::memcpy(dst + off_c, &colours[source_of[v]], 4);
+            if (off_t >= 0 && !uvs.empty()) std::memcpy(dst + off_t, &uvs[source_of[v]], 8);
         }
         uint32_t tri = 0;
         for (uint32_t f = 0; f < n_faces; ++f) {

@@ -14,6 +14,7 @@
 
 #include "app/dialog_mode.h"
 #include "app/disguise.h"
+#include "app/disguise_icons.h"
 #include "app/memo.h"
 #include "app/settings.h"
 #include "app/shell_services_impl.h"
@@ -25,6 +26,7 @@
 #include "app/window_placement.h"
 #include "battle/system/battle_options.h"
 #include "engine/process.h"
+#include "olib/dpi.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/module_info.h"
@@ -554,6 +556,14 @@ TEST_F(MainWindowTest, TheEditorDisguiseEditsTheMemoUntilThePlayerGoesBackOrQuit
         EXPECT_TRUE(page.fills_window());
         ASSERT_NE(page.menu_bar(), nullptr);
         EXPECT_NE(page.menu_bar()->FindItem(41003), nullptr);
+        // The editor's own icon, and its box in the Gothic face at 14.
+        EXPECT_EQ(pw::WindowIcon(window_).argb, DisguiseIcon(kIconNotepad).argb);
+        float scale_x = 1.0f, scale_y = 1.0f;
+        GetWindowDpiScale(nullptr, &scale_x, &scale_y);
+        const pw::PageControl* box = page.find(1300);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->font_file.empty());
+        EXPECT_EQ(box->font_size, static_cast<float>(static_cast<int32_t>(14.0f * scale_y)));
         seen.push_back(page.Text(1300));
         if (seen.size() == 1) {
             page.SetText(1300, "milk\neggs \xF0\x9F\xA5\x9A");  // the egg has no narrow form: kept

@@ -28,6 +28,7 @@
 #include "battle/unit/create.h"
 #include "data/bt_text_hooks.h"
 #include "data/game_data.h"
+#include "data/items.h"
 #include "effects/runtime/effect.h"
 #include "engine/process.h"
 #include "engine/script/LuaScript.h"
@@ -217,6 +218,31 @@ TEST_F(BattleSystemTest, ABattleWithoutAPlayerOpensWithNothingButAnEmptyWait) {
     EXPECT_EQ(presentation->calls, std::vector<std::string>{"drive"});
     presentation->RunDrives();
     EXPECT_EQ(controllers_made, 0);
+}
+
+// A new item's identification rolls only while a battle runs: before the first run
+// and after the release an item without a record of its own comes identified, during
+// the run it follows the chance (0 without a setting).
+TEST_F(BattleSystemTest, TheItemRollKnowsWhetherABattleRuns) {
+    battle::install_battle_running_hook();
+    CProcess scene("Script");
+    Xorshift::xorshift_t<64> engine(7);
+    const auto roll = [&] {
+        data::item_t item;
+        item.id = 4321;
+        item.roll_identified(engine);
+        return item.is_identified();
+    };
+    EXPECT_TRUE(roll());
+    ASSERT_TRUE(battle::btl_initialize(false, true));
+    EXPECT_FALSE(battle::battle_body_running());
+    EXPECT_TRUE(roll());
+    ASSERT_TRUE(battle::btl_run());
+    EXPECT_TRUE(battle::battle_body_running());
+    EXPECT_FALSE(roll());
+    battle::btl_release();
+    EXPECT_TRUE(roll());
+    data::item_hooks::battle_running = nullptr;
 }
 
 TEST_F(BattleSystemTest, ANewBattleIsPlacedUnderTheMenusAboveTheScene) {

@@ -509,6 +509,36 @@ TEST_F(FieldMapTest, NormalMappedVerticesHoldTheRewrittenTangentFrame) {
     }
 }
 
+// A normal-mapped mesh whose file brings a tangent frame keeps it: only a missing frame
+// is made.
+TEST_F(FieldMapTest, ANormalMappedMeshKeepsTheFilesTangentFrame) {
+    Picture("bumps.png", 0xFF8080FFu);
+    std::string mesh = field_test::FreeQuadMesh({field_test::Floor(-2, -2, 2, 2, 0, 1, 1, 1, "bumps.png")});
+    const size_t at = mesh.find("MeshTextureCoords");
+    ASSERT_NE(at, std::string::npos);
+    // A tangent and a binormal of (9, 9, 9) at each of the four corners.
+    std::string frame = "DeclData { 2; 2;0;6;0;, 2;0;7;0;; 24; ";
+    for (int i = 0; i < 24; ++i) frame += (i ? "," : "") + std::to_string(0x41100000);
+    mesh.insert(at, frame + "; }\n");
+    sandbox_.WriteFile("program/mesh/map/framed.x", mesh);
+    sandbox_.WriteFile("program/mesh/map/framed.txt", "@texture bumps.png\r\n@normalmap bumps.png\r\n");
+    auto extension = field::LoadMaterialExtension("mesh\\map\\framed.x");
+    maps.push_back(std::make_unique<field::CFieldMap>());
+    auto model = maps.back()->Load("mesh\\map\\framed.x", extension.get(), nullptr, nullptr, false);
+    ASSERT_NE(model, nullptr);
+    MeshContainer* c = model->mesh()->root_frame()->container();
+    if (!c) c = model->mesh()->root_frame()->child_frame()->container();
+    ASSERT_TRUE(c && c->mesh);
+    const d3d::Mesh& m = *c->mesh;
+    const int32_t tangent = d3d::FvfElementOffset(m.fvf(), d3d::DeclUsage::TexCoord, 2);
+    ASSERT_GE(tangent, 0);
+    for (uint32_t v = 0; v < m.vertex_count(); ++v) {
+        float t[6];
+        std::memcpy(t, m.vertices() + size_t{v} * m.stride() + tangent, sizeof t);
+        for (const float f : t) EXPECT_EQ(f, 9.0f) << v;
+    }
+}
+
 // A mesh without texture coordinates has no direction for the frame: the failure is
 // logged and the mesh still loads (the program derives a frame where none is stored).
 TEST_F(FieldMapTest, AMeshWithoutTextureCoordinatesLogsTheTangentFailure) {
@@ -600,14 +630,17 @@ TEST_F(FieldMapTest, TheStoredTangentFrameLightsLikeTheDerivedOne) {
     EXPECT_GE(std::unique(seen.begin(), seen.end()) - seen.begin(), 5);
 }
 
-// A skinned mesh grows in its bind pose: the skin reads the grown mesh and writes the
-// drawn one in the same format, so the colour added stays and the bones still move it.
-TEST_F(FieldMapTest, ASkinnedMeshGrowsInItsBindPoseAndStillMoves) {
+namespace {
+
+// The sample's skinned model as a map, and its skinned container.
+std::shared_ptr<field::CModel> LoadSkinnedMap(testing_support::Sandbox& sandbox,
+                                              std::vector<std::unique_ptr<field::CFieldMap>>& maps,
+                                              MeshContainer** skinned) {
     const std::vector<uint8_t> bytes = xwriter::SampleModel().Write(xwriter::Encoding::Text, false);
-    sandbox_.WriteFile("program/mesh/map/skinned.x", std::string(bytes.begin(), bytes.end()));
+    sandbox.WriteFile("program/mesh/map/skinned.x", std::string(bytes.begin(), bytes.end()));
     maps.push_back(std::make_unique<field::CFieldMap>());
     auto model = maps.back()->Load("mesh\\map\\skinned.x", nullptr, nullptr, nullptr, false);
-    ASSERT_NE(model, nullptr);
+    if (!model) return nullptr;
     MeshContainer* c = nullptr;
     std::function<void(MeshFrame*)> find = [&](MeshFrame* f) {
         for (; f && !c; f = f->sibling_frame()) {
@@ -616,6 +649,29 @@ TEST_F(FieldMapTest, ASkinnedMeshGrowsInItsBindPoseAndStillMoves) {
         }
     };
     find(model->mesh()->root_frame());
+    *skinned = c;
+    return model;
+}
+
+// The height of the top of the arm's quad in the drawn mesh.
+float ArmTop(const MeshContainer* c) {
+    float top_y = -10;
+    for (uint32_t v = 4; v < 8; ++v) {
+        float p[3];
+        std::memcpy(p, c->mesh->vertices() + size_t{v} * c->mesh->stride(), sizeof p);
+        top_y = std::max(top_y, p[1]);
+    }
+    return top_y;
+}
+
+}  // namespace
+
+// A skinned mesh grows in its bind pose: the skin reads the grown mesh and writes the
+// drawn one in the same format, so the colour added stays and the bones still move it.
+TEST_F(FieldMapTest, ASkinnedMeshGrowsInItsBindPoseAndStillMoves) {
+    MeshContainer* c = nullptr;
+    auto model = LoadSkinnedMap(sandbox_, maps, &c);
+    ASSERT_NE(model, nullptr);
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(c->bind_mesh && c->mesh);
     EXPECT_TRUE(c->bind_mesh->fvf() & d3d::fvf::kDiffuse);
@@ -629,13 +685,24 @@ TEST_F(FieldMapTest, ASkinnedMeshGrowsInItsBindPoseAndStillMoves) {
     ASSERT_EQ(model->mesh()->SetAnimation(model->mesh()->FindAnimation("Walk"), 0), S_OK);
     ASSERT_EQ(field::AdvanceModel(*model, 0.5, nullptr), S_OK);
     WaitMeshJobs();
-    float top_y = -10;
-    for (uint32_t v = 4; v < 8; ++v) {
-        float p[3];
-        std::memcpy(p, c->mesh->vertices() + size_t{v} * c->mesh->stride(), sizeof p);
-        top_y = std::max(top_y, p[1]);
-    }
-    EXPECT_NEAR(top_y, 1.5f, 0.05f);
+    EXPECT_NEAR(ArmTop(c), 1.5f, 0.05f);
+}
+
+// The update of every model hands the skinning to the workers, and has waited for them
+// when it returns: the arm stands where skinning at once puts it.
+TEST_F(FieldMapTest, TheUpdateOfTheModelsSkinsOnTheWorkers) {
+    MeshContainer* c = nullptr;
+    auto model = LoadSkinnedMap(sandbox_, maps, &c);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(c, nullptr);
+    StopMeshJobs();
+    ASSERT_EQ(MeshWorkerCount(), 0u);
+    ASSERT_EQ(model->mesh()->SetAnimation(model->mesh()->FindAnimation("Walk"), 0), S_OK);
+    field::UpdateModels(0.5, nullptr);
+    EXPECT_GT(MeshWorkerCount(), 0u) << "skinned on the main thread";
+    EXPECT_FALSE(MeshJobsRunning());
+    EXPECT_EQ(mesh_job_batch_depth, 0);
+    EXPECT_NEAR(ArmTop(c), 1.5f, 0.05f);
 }
 
 // ---- the landscape background ----------------------------------------------------------------------

@@ -16,6 +16,12 @@
 
 namespace http_client_test {
 
+std::string repeat(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST(Base64Test, EncodesPadsBreaksAndEscapes) {
     const std::string zeros(60, '\0');
     const struct {
@@ -28,7 +34,12 @@ TEST(Base64Test, EncodesPadsBreaksAndEscapes) {
         {"a", false, "YQ=="},
         {"", false, ""},
         {zeros, false, std::string(76, 'A') + "\r\n" + std::string(4, 'A')},
-        {zeros, true, std::string(80, 'A')},  // an escaped text goes into an address: no breaks
+        {zeros, true, std::string(76, 'A') + "\r\n" + std::string(4, 'A')},
+        // The breaks count themselves: the second line holds 74 characters.
+        {std::string(114, '\0'), false,
+         std::string(76, 'A') + "\r\n" + std::string(74, 'A') + "\r\n" + std::string(2, 'A')},
+        // A break may fall inside an escape; the padding counts the escape once.
+        {std::string(20, '\xff'), true, repeat("%2f", 25) + "%\r\n2f8="},
         {"\xfb\xff\xbf", true, "%2b%2f%2b%2f"},
         {"\xfb\xff\xbf", false, "+/+/"},
         {"\xfb\xff", true, "%2b%2f8="},
@@ -70,11 +81,41 @@ TEST_F(HttpClientServerTest, GetAndPostReachTheServer) {
     EXPECT_EQ(requests[1].method, "POST");
     EXPECT_EQ(requests[1].body, "a=1&b=x%20y");
     EXPECT_NE(requests[1].headers.find("application/x-www-form-urlencoded"), std::string::npos);
+    EXPECT_NE(requests[1].headers.find("Connection: Keep-Alive"), std::string::npos);
     // The picture goes by its base name, before the fields, with its bytes.
     const std::string& body = requests[2].body;
     EXPECT_NE(body.find("name=\"ss\"; filename=\"2026-01-01.png\""), std::string::npos);
     EXPECT_EQ(body.find(sandbox_.root()), std::string::npos);
     EXPECT_LT(body.find("PNGDATA"), body.find("name=\"comment\""));
+}
+
+TEST_F(HttpClientServerTest, AnInMemoryPartGoesUnderAHexadecimalName) {
+    std::string reply;
+    http_form_t upload{{}, {{"ss", "", "BYTES"}}};
+    ASSERT_EQ(client_.Post(server_.origin() + "up", upload, &reply, 4096), http_result_t::ok);
+    const std::string name = InMemoryFileName("BYTES");
+    EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), std::string::npos) << name;
+    EXPECT_NE(InMemoryFileName("OTHER"), name);
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].body.find("name=\"ss\"; filename=\"" + name + "\""), std::string::npos);
+}
+
+// A URL-encoded body that does not fit the services' form buffer is not sent at all.
+TEST_F(HttpClientServerTest, AFormBodyTooLongIsNotSent) {
+    std::string reply;
+    const struct {
+        size_t value_size;
+        http_result_t result;
+    } cases[] = {{kFormBodyRoom - 3, http_result_t::ok}, {kFormBodyRoom - 2, http_result_t::refused}};
+    for (const auto& c : cases) {
+        // "a=" and the value: the body's size is the value's plus two.
+        const http_form_t form{{{"a", std::string(c.value_size, 'x')}}, {}};
+        EXPECT_EQ(client_.Post(server_.origin() + "form", form, &reply, 4096), c.result) << c.value_size;
+    }
+    EXPECT_EQ(client_.PostBody(server_.origin() + "form", std::string(kFormBodyRoom, 'x'), &reply, 4096),
+              http_result_t::refused);
+    EXPECT_EQ(server_.requests().size(), 1u);
 }
 
 TEST_F(HttpClientServerTest, ALongReplyIsCutAndReported) {

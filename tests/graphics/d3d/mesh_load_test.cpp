@@ -111,4 +111,68 @@ TEST(MeshLoad, HierarchyContainersGetTheirEdgeNeighbours) {
     d3d::DestroyMeshHierarchy(std::move(root), &keeper);
 }
 
+// The bit patterns of floats, as a file's vertex data holds them.
+std::string Bits(std::initializer_list<float> values) {
+    std::string out;
+    for (const float f : values) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        out += (out.empty() ? "" : ",") + std::to_string(u);
+    }
+    return out;
+}
+
+std::vector<float> Floats(const d3d::Mesh& m, uint32_t v, int32_t at, size_t n) {
+    std::vector<float> out(n);
+    std::memcpy(out.data(), m.vertices() + size_t{v} * m.stride() + at, n * sizeof(float));
+    return out;
+}
+
+// A triangle's own vertex layout: the fixed-format data (a second texture set, the first
+// given by its own template, which goes first) and a declaration (normals, a second set,
+// a tangent frame; blend indices passed over).
+TEST(MeshLoad, AMeshKeepsItsOwnVertexLayout) {
+    const std::string head = "xof 0303txt 0032\nMesh Tri {\n 3; 0;0;0;, 0;0;1;, 1;0;0;;\n 1; 3;0,1,2;;\n";
+    const struct {
+        std::string what, body;
+        uint32_t fvf;
+        std::vector<std::pair<int32_t, std::vector<float>>> vertex2;  // offset, floats
+    } cases[] = {
+        {"vertex format data",
+         " MeshTextureCoords { 3; 0;0;, 0;1;, 1;0;; }\n FVFData { 512; 12; " +
+             Bits({9, 9, 0.5f, 0.5f, 9, 9, 0.5f, 1, 9, 9, 0.25f, 0.75f}) + "; }\n",
+         d3d::fvf::kXyz | d3d::fvf::Tex(2),
+         {{12, {1, 0, 0.25f, 0.75f}}}},
+        {"declaration data",
+         " DeclData { 4; 2;0;3;0;, 1;0;5;1;, 2;0;6;0;, 5;0;2;0;; 27; " +
+             Bits({0, 1, 0, 0.1f, 0.2f, 1, 0, 0}) + ",7," + Bits({0, 1, 0, 0.3f, 0.4f, 1, 0, 0}) + ",7," +
+             Bits({0, 0, 1, 0.5f, 0.6f, 0, 0, 1}) + ",7; }\n",
+         d3d::fvf::kXyz | d3d::fvf::kNormal | d3d::fvf::Tex(3) | d3d::fvf::TexCoordSize3(2),
+         {{12, {0, 0, 1}}, {24, {0, 0}}, {32, {0.5f, 0.6f}}, {40, {0, 0, 1}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = head + c.body + "}\n";
+        std::shared_ptr<d3d::Mesh> mesh;
+        std::vector<d3d::MeshMaterial> materials;
+        std::string why;
+        ASSERT_EQ(d3d::LoadMeshFromX(file.data(), file.size(), 0, &mesh, &materials, &why), d3d::kOk) << why;
+        EXPECT_EQ(mesh->fvf(), c.fvf);
+        ASSERT_EQ(mesh->vertex_count(), 3u);
+        for (const auto& [at, values] : c.vertex2)
+            EXPECT_EQ(Floats(*mesh, 2, at, values.size()), values) << at;
+    }
+    // Data that do not fill every vertex are a bad file.
+    for (const std::string bad :
+         {" FVFData { 512; 11; 1,2,3,4,5,6,7,8,9,10,11; }\n",
+          " DeclData { 1; 2;0;3;0;; 8; 1,2,3,4,5,6,7,8; }\n", " DeclData { 1; 99;0;3;0;; 3; 1,2,3; }\n"}) {
+        const std::string file = head + bad + "}\n";
+        std::shared_ptr<d3d::Mesh> mesh;
+        std::vector<d3d::MeshMaterial> materials;
+        EXPECT_EQ(d3d::LoadMeshFromX(file.data(), file.size(), 0, &mesh, &materials, nullptr),
+                  d3d::kInvalidData)
+            << bad;
+    }
+}
+
 }  // namespace mesh_load_test
