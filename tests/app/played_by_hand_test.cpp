@@ -358,8 +358,10 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
     SetDword("ScreenWidth", kWindowWidth);
     SetDword("ScreenHeight", kWindowHeight);
-    // The first start: nothing is known of the network yet, so the game asks.
-    game_ = Start(0, {{"DISPLAY", display},
+    // The first start: nothing is known of the network yet, so the game asks. The
+    // credits are a short roll of their own (their timing has tests of its own).
+    game_ = Start(0, {{"QUENLOW_PROGRAM_DIR", SampleGameWith(QUENLOW_SHORT_CREDITS)},
+                      {"DISPLAY", display},
                       {"SDL_VIDEODRIVER", "x11"},
                       // No sound device opens: the credits and every wait on a sound keep time.
                       {"SDL_AUDIODRIVER", "no-such-device"},
