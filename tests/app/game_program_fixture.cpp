@@ -2,6 +2,8 @@
 
 #include <stb_image.h>
 
+#include <filesystem>
+
 namespace game_program_test {
 
 platform::d3d::ArgbImage LoadPng(const std::string& path) {
@@ -51,6 +53,23 @@ pid_t SpawnProgram(const std::map<std::string, std::string>& env, const std::str
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
+}
+
+bool LinkSampleGame(const std::string& to, const std::string& stand_in) {
+    namespace fs = std::filesystem;
+    const fs::path sample = QUENLOW_SAMPLE_GAME;
+    std::error_code error;
+    fs::create_directories(to, error);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sample)) {
+        const fs::path relative = fs::relative(entry.path(), sample);
+        const fs::path target = fs::path(to) / relative, own = fs::path(stand_in) / relative;
+        if (entry.is_directory())
+            fs::create_directories(target, error);
+        else
+            fs::create_symlink(fs::exists(own) ? own : entry.path(), target, error);
+        if (error) return false;
+    }
+    return true;
 }
 
 }  // namespace game_program_test

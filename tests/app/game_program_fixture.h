@@ -34,6 +34,10 @@ platform::d3d::ArgbImage LoadPng(const std::string& path);
 // it cannot start.
 pid_t SpawnProgram(const std::map<std::string, std::string>& env, const std::string& err);
 
+// Makes `to` the sample game folder with each file linked, from `stand_in` where that
+// folder holds a file of the same path; false when a link cannot be made.
+bool LinkSampleGame(const std::string& to, const std::string& stand_in);
+
 using namespace std::chrono_literals;
 
 constexpr const char* kMainKey = "Software\\HalvessaWorks\\ostralim_20_trial\\main";
@@ -86,6 +90,13 @@ protected:
         return pid;
     }
     std::string Stderr() const { return sandbox_.ReadFile("stderr.txt"); }
+    // The sample game with the files below `stand_in` in place of its own, in the
+    // sandbox's folder "program": the folder to start.
+    std::string SampleGameWith(const std::string& stand_in) {
+        const std::string program = sandbox_.root() + "program";
+        EXPECT_TRUE(LinkSampleGame(program, stand_in));
+        return program;
+    }
     // Waits until `done` holds, asking every `every`; false after `limit` or when the
     // program ended first.
     template <typename Done>

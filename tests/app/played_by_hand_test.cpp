@@ -52,18 +52,6 @@ double GreenShare(const d3d::ArgbImage& image) {
     return static_cast<double>(green) / static_cast<double>(image.pixels.size());
 }
 
-// The share of pixels of the cave's walls: a dull brown, redder than green than blue
-// (the floor's sand is lighter, its water green-blue).
-double WallShare(const d3d::ArgbImage& image) {
-    if (image.pixels.empty()) return 0;
-    size_t wall = 0;
-    for (uint32_t p : image.pixels) {
-        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        if (r > g && g > b && r >= 90 && r <= 175 && r - b >= 30 && r - b <= 90) ++wall;
-    }
-    return static_cast<double>(wall) / static_cast<double>(image.pixels.size());
-}
-
 class PlayedByHandTest : public GameProgramTest {
 protected:
     // Whatever step failed, the screen it left is kept for looking at.
@@ -280,33 +268,6 @@ protected:
         return settled;
     }
 
-    // The window once it is lit and `share` of it stays within half a percent over four
-    // pictures half a second apart: for a scene that moves somewhere all the time.
-    bool SteadyShare(d3d::ArgbImage* picture, double (*share)(const d3d::ArgbImage&),
-                     std::chrono::milliseconds limit) {
-        double before = -1, lit = 0, now_share = 0;
-        int steady_pairs = 0;
-        const bool steady = Until(
-            [&] {
-                std::this_thread::sleep_for(500ms);
-                d3d::ArgbImage now = Window();
-                lit = LitShare(now);
-                now_share = share(now);
-                const bool still = lit > 0.3 && before >= 0 && std::abs(now_share - before) < 0.005;
-                before = now_share;
-                steady_pairs = still ? steady_pairs + 1 : 0;
-                if (steady_pairs < 3) return false;
-                *picture = std::move(now);
-                return true;
-            },
-            limit);
-        if (!steady) {
-            std::fprintf(stderr, "not steady: lit share %.3f, last share %.4f\n", lit, now_share);
-            KeepScreen("not_steady");
-        }
-        return steady;
-    }
-
     // The game in a window of half its size on a virtual display, the network question
     // answered before, with the environment changed by `env` as well, and the desktop's
     // keyboard layout `layout` when one is given.
@@ -362,8 +323,10 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
     ASSERT_TRUE(person_.Open(display)) << "no XTest on the virtual display";
     SetDword("ScreenWidth", kWindowWidth);
     SetDword("ScreenHeight", kWindowHeight);
-    // The first start: nothing is known of the network yet, so the game asks.
-    game_ = Start(0, {{"DISPLAY", display},
+    // The first start: nothing is known of the network yet, so the game asks. The
+    // credits are a short roll of their own (their timing has tests of its own).
+    game_ = Start(0, {{"QUENLOW_PROGRAM_DIR", SampleGameWith(QUENLOW_SHORT_CREDITS)},
+                      {"DISPLAY", display},
                       {"SDL_VIDEODRIVER", "x11"},
                       // No sound device opens: the credits and every wait on a sound keep time.
                       {"SDL_AUDIODRIVER", "no-such-device"},
@@ -393,13 +356,24 @@ TEST_F(PlayedByHandTest, FromTheFirstStartThroughTheCreditsToASaveOnTheFirstFloo
         << Log();
 
     // The closing scene, read on with Enter, then the credits with no sound device:
-    // they roll (something is drawn) and come to their end by the game's clock.
+    // they roll (black, then lines rise on it) and come to their end by the game's clock.
     ASSERT_TRUE(PressUntilLogged("Return", "trial: stage staffroll", 80, 1500ms)) << Log();
-    ASSERT_TRUE(Until([&] { return LitShare(Window()) > 0.002; }, 60s)) << "the credits show nothing";
+    ASSERT_TRUE(Until([&] { return LitShare(Window()) < 0.002; }, 60s)) << "the credits' black never shows";
+    // Lines are seen in a picture taken before the log says the roll is over (the
+    // title that follows it is lit too).
+    bool lines = false;
     // (A frame's step is clamped, so on a starved machine the game's clock runs slow.)
-    ASSERT_TRUE(Until([&] { return Logged("ending: the credits have rolled"); }, 180s))
+    ASSERT_TRUE(Until(
+        [&] {
+            const bool lit = LitShare(Window()) > 0.002;
+            const bool over = Logged("ending: the credits have rolled");
+            lines = lines || (lit && !over);
+            return over;
+        },
+        180s))
         << "the credits did not come to their end\n"
         << Log();
+    EXPECT_TRUE(lines) << "the credits show nothing";
 
     // Back at the title after the credits: the first Down lights New game, Enter chooses it.
     ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 60s)) << Log();
@@ -715,36 +689,28 @@ TEST_F(PlayedByHandTest, ACloseDuringASaveIsAskedOnceTheSaveIsWritten) {
 }
 
 // A desktop in a language that writes a decimal comma: the launcher's page starts the
-// web toolkit, which must leave the process's locale alone, and the meshes and
-// collision files of the road down to the first floor read their reals as ever.
-TEST_F(PlayedByHandTest, UnderADecimalCommaLanguageTheFirstFloorIsBuiltWhole) {
+// web toolkit, which must leave the process's locale alone. The game's readers and
+// writers of numbers keep to the C rules under any locale (their own tests run under
+// this one), so what a toolkit that took the locale would leave is the log's line that
+// it was put back: the run ends at the title, once the launcher is done with.
+TEST_F(PlayedByHandTest, UnderADecimalCommaLanguageTheLauncherLeavesTheLocaleAlone) {
     if (!std::filesystem::exists(x_input::VirtualDisplay::kServer))
         GTEST_SKIP() << "no virtual X server (xvfb)";
     {
         testing_support::DecimalCommaLocale comma;
         if (!comma.active()) GTEST_SKIP() << comma.why();
     }
-    // The floor is drawn from a seed whose first floor has walls in sight of the party
-    // (a floor of the clock's may put it in a room larger than the picture).
-    ASSERT_NO_FATAL_FAILURE(StartInAWindow(
-        {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_NUMERIC", ""}, {"QUENLOW_SAMPLE_SEED", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(StartInAWindow({{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}, {"LC_NUMERIC", ""}}));
     ASSERT_TRUE(Until([&] { return Logged("Launcher: the news page is shown"); }, 120s))
         << "the launcher's page (and with it the web toolkit) did not start\n"
         << Log();
     KeepScreen("comma_launcher");
-    ASSERT_NO_FATAL_FAILURE(PlayToTheFirstFloor());
-    d3d::ArgbImage floor;
-    // The floor never holds still (the party sways, the stairs' light turns): it has
-    // faded in once the share of wall pixels stays put, which a fade of the whole
-    // picture does not let it do.
-    ASSERT_TRUE(SteadyShare(&floor, WallShare, 120s)) << "the floor does not fade in";
-    KeepScreen("comma_floor");
-    // The walls stand around the party (a quarter of the picture as it is built).
-    EXPECT_GT(WallShare(floor), 0.05) << "the cave is drawn without its walls";
+    ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10, 5000ms)) << Log();
+    ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }, 120s)) << Log();
+    KeepScreen("comma_title");
 
     const std::string log = Log();
     EXPECT_EQ(log.find("bad number"), std::string::npos) << log;
-    EXPECT_EQ(log.find("D3DObject::LoadObject:"), std::string::npos) << log;
     EXPECT_EQ(log.find("set the process's locale"), std::string::npos) << "a library changed the locale\n"
                                                                        << log;
     kill(game_, SIGTERM);
