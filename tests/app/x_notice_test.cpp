@@ -22,32 +22,12 @@
 #include "tests/app/x_input.h"
 #include "tests/graphics/golden.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scoped_env.h"
 
 namespace x_notice_test {
 
 namespace pw = platform::window;
 namespace d3d = platform::d3d;
-
-// An environment variable set for the scope and put back after it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 d3d::ArgbImage Crop(const d3d::ArgbImage& image, int x, int y, int width, int height) {
     d3d::ArgbImage out;
@@ -133,8 +113,8 @@ TEST_F(XNoticeTest, TheNoticeFitsTheScreenItIsShownOnAndItsButtonsCanBeClicked) 
         sandbox_.WriteFile("program/doc/emergency.txt", Document(c.long_document));
         ASSERT_EQ(WriteRegistryDword(1, "main", "SafetyQuit"), 1);
 
-        ScopedVariable driver("SDL_VIDEODRIVER", "x11");
-        ScopedVariable x_display("DISPLAY", name);
+        testing_support::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+        testing_support::ScopedEnv x_display("DISPLAY", name);
         ASSERT_TRUE(pw::StartWindowing());
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
         seen_t seen;
