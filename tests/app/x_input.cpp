@@ -617,6 +617,19 @@ platform::d3d::ArgbImage TestTray::Picture() {
     return out;
 }
 
+namespace {
+void (*g_connection_loss)() = nullptr;
+int OnConnectionLoss(Display*) {
+    if (g_connection_loss) g_connection_loss();
+    return 0;
+}
+}  // namespace
+
+void SetConnectionLossHandler(void (*handler)()) {
+    g_connection_loss = handler;
+    XSetIOErrorHandler(OnConnectionLoss);
+}
+
 }  // namespace x_input
 
 // The test files of this folder are compiled in batches: Xlib's macros end here, before

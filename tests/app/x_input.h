@@ -153,4 +153,8 @@ private:
     _XDisplay* display_ = nullptr;
 };
 
+// Puts an X connection-loss handler in force for the process, as a library's would be
+// before the game's came in; `handler` must end the process.
+void SetConnectionLossHandler(void (*handler)());
+
 }  // namespace x_input
