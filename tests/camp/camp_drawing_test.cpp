@@ -203,6 +203,20 @@ protected:
         data::modify_valet_record(kRuri)->level = {3, 3, 0};
         data::set_ivalue(4, 120);
     }
+    // The barn's build-up window and Ruri's sheet in the balloon.
+    static battle_testing::bt_text_entries_t BuildUpTexts() {
+        return {{67, "Build-up"}, {191, "Level"},  {162, "+%d"},   {0xDC, "Youriki"}, {0xF2, "Level"},
+                {0xF3, "Peak"},   {0xF5, "Next"},  {0xF6, "HP"},   {0xF7, "Attack"},  {0xF8, "Defence"},
+                {0xF9, "Speed"},  {205, "Youkon"}, {207, "Youkon"}};
+    }
+    // The barn opened, its build-up list and the levels window of its first row.
+    void OpenBuildUpLevels() {
+        ASSERT_TRUE(open_from_script(7, {}));
+        Frame();
+        Command(67);
+        Frame();
+        DecideNewestList(0);
+    }
     // Decides the command `wanted` of the place's command menu.
     static void Command(int64_t wanted) {
         for (const auto& node : running_camp()->nodes)
@@ -486,31 +500,15 @@ TEST_F(CampDrawing, TheDistributeGridWithPendingPointsBesideTheYoukonSubMenu) {
 // cursor on one level and the level it brings on her sheet.
 TEST_F(CampDrawing, TheBarnsBuildUpWindowOverRurisRowWithTheLevelItBrings) {
     constexpr int32_t kRuri = 0x191;
-    UsePlaceData({{67, "Build-up"},
-                  {191, "Level"},
-                  {162, "+%d"},
-                  {0xDC, "Youriki"},
-                  {0xF2, "Level"},
-                  {0xF3, "Peak"},
-                  {0xF5, "Next"},
-                  {0xF6, "HP"},
-                  {0xF7, "Attack"},
-                  {0xF8, "Defence"},
-                  {0xF9, "Speed"},
-                  {205, "Youkon"},
-                  {207, "Youkon"}},
-                 {{kRuri, "Ruri"}}, {data_testing::UnitRecord(kRuri, 0, 0, {30, 8, 6, 5})}, 0);
+    UsePlaceData(BuildUpTexts(), {{kRuri, "Ruri"}}, {data_testing::UnitRecord(kRuri, 0, 0, {30, 8, 6, 5})},
+                 0);
     data::add_valet_record(kRuri, 1);
     data::modify_valet_record(kRuri)->level = {1, 1, 0};
     const std::vector<int32_t> prices = data::valet_build_up_costs(kRuri, false);
     ASSERT_GE(prices.size(), 4u);
     data::set_ivalue(3, prices[2]);
     StillDungeon dungeon(device());
-    ASSERT_TRUE(open_from_script(7, {}));
-    Frame();
-    Command(67);
-    Frame();
-    DecideNewestList(0);
+    OpenBuildUpLevels();
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "barn_build_up.png", 24, 120));
 }
 
@@ -519,20 +517,7 @@ TEST_F(CampDrawing, TheBarnsBuildUpWindowOverRurisRowWithTheLevelItBrings) {
 // defence.
 TEST_F(CampDrawing, RurisSheetAfterABuildUpShowsHerRaisedValues) {
     constexpr int32_t kSampleRuri = 600;
-    UsePlaceData({{67, "Build-up"},
-                  {191, "Level"},
-                  {162, "+%d"},
-                  {0xDC, "Youriki"},
-                  {0xF2, "Level"},
-                  {0xF3, "Peak"},
-                  {0xF5, "Next"},
-                  {0xF6, "HP"},
-                  {0xF7, "Attack"},
-                  {0xF8, "Defence"},
-                  {0xF9, "Speed"},
-                  {205, "Youkon"},
-                  {207, "Youkon"}},
-                 {{kSampleRuri, "Ruri"}}, {}, 0);
+    UsePlaceData(BuildUpTexts(), {{kSampleRuri, "Ruri"}}, {}, 0);
     for (const char* table : {"btUnit", "btLevel", "btGrow"}) {
         std::ifstream in(std::filesystem::path(QUENLOW_SAMPLE_GAME) / "data" / (std::string(table) + ".dat"),
                          std::ios::binary);
@@ -547,11 +532,7 @@ TEST_F(CampDrawing, RurisSheetAfterABuildUpShowsHerRaisedValues) {
     ASSERT_GE(prices.size(), 2u);
     data::set_ivalue(3, prices[1]);
     StillDungeon dungeon(device());
-    ASSERT_TRUE(open_from_script(7, {}));
-    Frame();
-    Command(67);
-    Frame();
-    DecideNewestList(0);
+    OpenBuildUpLevels();
     Frame();
     std::shared_ptr<buildup_menu_t> window;
     for (const auto& node : running_camp()->nodes)
