@@ -3,6 +3,9 @@
 // picture.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "camp/menus/menu_makers.h"
 #include "camp/menus/shop_menus.h"
 #include "camp/menus/youkon_sub_menu.h"
+#include "camp/menus/youriki_menus.h"
 #include "camp/places/camp_start.h"
 #include "camp/places/places.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -198,6 +202,20 @@ protected:
         data::modify_valet_record(kRuri)->counters = {0, 4, 2, 1};
         data::modify_valet_record(kRuri)->level = {3, 3, 0};
         data::set_ivalue(4, 120);
+    }
+    // The barn's build-up window and Ruri's sheet in the balloon.
+    static battle_testing::bt_text_entries_t BuildUpTexts() {
+        return {{67, "Build-up"}, {191, "Level"},  {162, "+%d"},   {0xDC, "Youriki"}, {0xF2, "Level"},
+                {0xF3, "Peak"},   {0xF5, "Next"},  {0xF6, "HP"},   {0xF7, "Attack"},  {0xF8, "Defence"},
+                {0xF9, "Speed"},  {205, "Youkon"}, {207, "Youkon"}};
+    }
+    // The barn opened, its build-up list and the levels window of its first row.
+    void OpenBuildUpLevels() {
+        ASSERT_TRUE(open_from_script(7, {}));
+        Frame();
+        Command(67);
+        Frame();
+        DecideNewestList(0);
     }
     // Decides the command `wanted` of the place's command menu.
     static void Command(int64_t wanted) {
@@ -482,32 +500,56 @@ TEST_F(CampDrawing, TheDistributeGridWithPendingPointsBesideTheYoukonSubMenu) {
 // cursor on one level and the level it brings on her sheet.
 TEST_F(CampDrawing, TheBarnsBuildUpWindowOverRurisRowWithTheLevelItBrings) {
     constexpr int32_t kRuri = 0x191;
-    UsePlaceData({{67, "Build-up"},
-                  {191, "Level"},
-                  {162, "+%d"},
-                  {0xDC, "Youriki"},
-                  {0xF2, "Level"},
-                  {0xF3, "Peak"},
-                  {0xF5, "Next"},
-                  {0xF6, "HP"},
-                  {0xF7, "Attack"},
-                  {0xF8, "Defence"},
-                  {0xF9, "Speed"},
-                  {205, "Youkon"},
-                  {207, "Youkon"}},
-                 {{kRuri, "Ruri"}}, {data_testing::UnitRecord(kRuri, 0, 0, {30, 8, 6, 5})}, 0);
+    UsePlaceData(BuildUpTexts(), {{kRuri, "Ruri"}}, {data_testing::UnitRecord(kRuri, 0, 0, {30, 8, 6, 5})},
+                 0);
     data::add_valet_record(kRuri, 1);
     data::modify_valet_record(kRuri)->level = {1, 1, 0};
     const std::vector<int32_t> prices = data::valet_build_up_costs(kRuri, false);
     ASSERT_GE(prices.size(), 4u);
     data::set_ivalue(3, prices[2]);
     StillDungeon dungeon(device());
-    ASSERT_TRUE(open_from_script(7, {}));
-    Frame();
-    Command(67);
-    Frame();
-    DecideNewestList(0);
+    OpenBuildUpLevels();
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "barn_build_up.png", 24, 120));
+}
+
+// A level bought at the barn for Ruri as the sample game gives her (her own growth):
+// the sheet shown after the purchase carries her raised level, HP, attack and
+// defence.
+TEST_F(CampDrawing, RurisSheetAfterABuildUpShowsHerRaisedValues) {
+    constexpr int32_t kSampleRuri = 600;
+    UsePlaceData(BuildUpTexts(), {{kSampleRuri, "Ruri"}}, {}, 0);
+    for (const char* table : {"btUnit", "btLevel", "btGrow"}) {
+        std::ifstream in(std::filesystem::path(QUENLOW_SAMPLE_GAME) / "data" / (std::string(table) + ".dat"),
+                         std::ios::binary);
+        ASSERT_TRUE(in) << table;
+        sandbox_.WriteFile(std::string("program/data/") + table + ".dat",
+                           std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    reset_record_tables();
+    data::add_valet_record(kSampleRuri, 1);
+    data::modify_valet_record(kSampleRuri)->level = {1, 1, 0};
+    const std::vector<int32_t> prices = data::valet_build_up_costs(kSampleRuri, false);
+    ASSERT_GE(prices.size(), 2u);
+    data::set_ivalue(3, prices[1]);
+    StillDungeon dungeon(device());
+    OpenBuildUpLevels();
+    Frame();
+    std::shared_ptr<buildup_menu_t> window;
+    for (const auto& node : running_camp()->nodes)
+        if (auto found = std::dynamic_pointer_cast<buildup_menu_t>(node)) window = found;
+    ASSERT_TRUE(window && window->window);
+    menu2::CMenu2Item* one = nullptr;
+    for (int32_t row = 0; menu2::CMenu2Item* item = window->current_item(row); ++row)
+        if (const any::CAny* value = window->window->data_of_item(item);
+            value && value->GetInt64() && *value->GetInt64() == 1)
+            one = item;
+    ASSERT_NE(one, nullptr);
+    inputter::state_t state;
+    window->on_decide(state, one, nullptr, false);
+    ASSERT_EQ(data::valet_build_up_level(*data::find_valet_record(kSampleRuri)), 2);
+    // The sheet alone, so that a few digits weigh.
+    EXPECT_TRUE(graphics_test::MatchesGolden(graphics_test::Crop(Settled(), 84, 268, 472, 92),
+                                             "barn_build_up_sheet.png", 24, 12));
 }
 
 // Ruri's sheet at the game's size with captions longer than the sheet's columns were

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/system/battle_services.h"
 #include "camp/places/places.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/settings.h"
@@ -18,9 +19,14 @@
 #include "menu/widgets.h"
 #include "platform/d3d/image.h"
 #include "platform/input/fake_input.h"
+#include "scenario/commands/scene_commands.h"
+#include "scenario/layers/scene_screen.h"
+#include "scenario/save_resume.h"
+#include "scenario/scene_reset.h"
 #include "scenario/scene_services.h"
 #include "scenario/system_script.h"
 #include "scenario/windows/window_buttons.h"
+#include "system/game_save.h"
 #include "system/save_load_actions.h"
 #include "system/save_load_menu.h"
 #include "system/save_menu_layout.h"
@@ -340,6 +346,59 @@ TEST_F(LoadScreenTest, ArrowsAndPageInputsWalkThePages) {
     EXPECT_EQ(screen->current_page, 11);
     EXPECT_EQ(page->filter_before(*page, 13, false, true, false), -1);
     EXPECT_EQ(screen->current_page, 0);
+}
+
+}  // namespace save_load_screen_drawing_test
+
+namespace save_load_screen_drawing_test {
+
+// An automatic save made under the dungeon waits for a picture; the battle's save
+// point takes one from the screen, and the auto-save page shows it in the slot.
+TEST_F(LoadScreenTest, AnAutoSaveMadeInTheDungeonShowsTheScreenOfItsSavePoint) {
+    namespace scn = quenlow::scenario;
+    const scn::scene_screen_t saved_screen = scn::scene_screen;
+    const auto w = static_cast<int32_t>(width_), h = static_cast<int32_t>(height_);
+    scn::scene_screen = {0, 0, w, h, w, h, 0.5};
+    auto* const saved_request = scn::request_scene_snapshot;
+    scn::request_scene_snapshot = [] { saveSnapshotPending = true; };
+    saveSnapshotPending = false;
+    sys::InstallSaveServices();
+    {
+        sys::SaveImage image;
+        image.header.mark = -1;
+        sys::SetHeaderText(image.header.title, "Auto save");
+        image.body = {'b'};
+        ASSERT_TRUE(sys::WriteSaveImage(sys::SlotFilePath(103, L".dat"), image));
+        const auto when =
+            std::chrono::file_clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{1'800'000'000}});
+        std::wstring path = sys::SlotFilePath(103, L".dat");
+        std::replace(path.begin(), path.end(), L'\\', L'/');
+        std::filesystem::last_write_time(std::filesystem::path(path), when);
+    }
+    scn::save_resume_t& resume = scn::save_resume();
+    resume.thumbnails_due = false;
+    resume.pending_thumbnails = {103};
+    quenlow::battle::battle_services().request_save_snapshot();
+    // The frame after the request: the dungeon's screen, then the asked-for snapshot.
+    BeginFrame(0xFFC06020u);
+    if (saveSnapshotPending) scn::TakeSaveSnapshot();
+    EndFrame();
+    resume.snapshot.reset();  // held by the device, which the fixture ends
+    saveSnapshotPending = false;
+    scn::request_scene_snapshot = saved_request;
+    scn::scene_screen = saved_screen;
+
+    ASSERT_TRUE(sys::OpenLoadMenu(true));
+    sys::save_load_menu_t* screen = Screen();
+    ASSERT_NE(screen, nullptr);
+    uint8_t keys[256] = {};
+    keys[12] = 1;  // "-": the auto-save page
+    screen->read_input(keys, false, 0, 0, false, false);
+    ASSERT_EQ(screen->current_page, 10);
+    BeginFrame(0xFF203040u);
+    menu2::CWidgets::GetInstance().DrawAll();
+    const platform::d3d::ArgbImage image = EndFrame();
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "load_screen_auto_save.png", 24, 200));
 }
 
 }  // namespace save_load_screen_drawing_test
