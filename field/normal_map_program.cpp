@@ -196,11 +196,7 @@ const d3d::GlslProgram& NormalMapProgram() {
 }
 
 void RegisterNormalMapProgram() {
-    const auto make = [](d3d::Device* device, const void*, size_t) {
-        return d3d::CreateGlslEffect(device, NormalMapProgram());
-    };
-    d3d::RegisterEffectProgram("NormalMap.fx", make);
-    d3d::RegisterEffectProgram("NormalMap.fxo", make);
+    d3d::RegisterGlslProgram("NormalMap", NormalMapProgram());
 }
 
 }  // namespace quenlow::field

@@ -613,11 +613,7 @@ const d3d::GlslProgram& ShadowMapProgram() {
 }
 
 void RegisterShadowMapProgram() {
-    const auto make = [](d3d::Device* device, const void*, size_t) {
-        return d3d::CreateGlslEffect(device, ShadowMapProgram());
-    };
-    d3d::RegisterEffectProgram("ShadowMap.fx", make);
-    d3d::RegisterEffectProgram("ShadowMap.fxo", make);
+    d3d::RegisterGlslProgram("ShadowMap", ShadowMapProgram());
 }
 
 }  // namespace quenlow::field

@@ -299,6 +299,14 @@ std::shared_ptr<Effect> CreateGlslEffect(Device* device, const GlslProgram& prog
     return std::make_shared<GlslEffect>(device, program);
 }
 
+void RegisterGlslProgram(const std::string& name, const GlslProgram& program) {
+    const auto make = [&program](Device* device, const void*, size_t) {
+        return CreateGlslEffect(device, program);
+    };
+    RegisterEffectProgram(name + ".fx", make);
+    RegisterEffectProgram(name + ".fxo", make);
+}
+
 bool CheckGlslTechnique(Device* device, const GlslTechnique& technique, std::string* errors) {
     if (!device || !device->core() || !device->core()->alive) return false;
     const GLuint program = Link(technique, errors);

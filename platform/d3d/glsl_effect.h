@@ -71,6 +71,11 @@ struct GlslProgram {
 // An effect of the program for a device; null without a device.
 std::shared_ptr<Effect> CreateGlslEffect(Device* device, const GlslProgram& program);
 
+// Registers the program under the effect's source and compiled file names
+// ("<name>.fx", "<name>.fxo"): whichever the game loads gets it. `program` must
+// live as long as the registration (a function-local static).
+void RegisterGlslProgram(const std::string& name, const GlslProgram& program);
+
 // Compiles and links one technique on the current context; false with the
 // compiler's text in `errors`. Tests use it to check a program's sources.
 bool CheckGlslTechnique(Device* device, const GlslTechnique& technique, std::string* errors);

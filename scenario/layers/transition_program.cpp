@@ -54,11 +54,7 @@ const d3d::GlslProgram& TransitionProgram() {
 }
 
 void RegisterTransitionProgram() {
-    const auto make = [](d3d::Device* device, const void*, size_t) {
-        return d3d::CreateGlslEffect(device, TransitionProgram());
-    };
-    d3d::RegisterEffectProgram("transition.fx", make);
-    d3d::RegisterEffectProgram("transition.fxo", make);
+    d3d::RegisterGlslProgram("transition", TransitionProgram());
 }
 
 }  // namespace quenlow::scenario
