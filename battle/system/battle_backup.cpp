@@ -242,9 +242,11 @@ int btl_restore_data_script(lua_State* L) {
 }
 
 void install_battle_backup() {
+    // Only a battle that runs is saved with the game: one set up but not yet run, or
+    // one whose core has finished and is waiting to be released, is not continued.
     data::game_data_hooks::write_battle_backup = [](tagged_writer_t& root) {
         battle_system_t* system = battle_system();
-        return system != nullptr && btl_backup_data(*system, root);
+        return system != nullptr && battle_body_running() && btl_backup_data(*system, root);
     };
 }
 

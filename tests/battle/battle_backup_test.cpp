@@ -119,11 +119,22 @@ protected:
         LogicTest::TearDown();
     }
 
+    // A battle set up and running (as the script's run makes it: only a running
+    // battle is saved with the game).
     bt::battle_system_t& Start() {
         EXPECT_TRUE(bt::btl_initialize(false, false));
         bt::battle_system_t* s = bt::battle_system();
         EXPECT_TRUE(s->load_raw_stratum(0, 1, counted_string_t::from_cstr("cave"), 2, false));
+        bt::btl_set_active(true, false);
         return *s;
+    }
+    static bool SavedWithABattle() {
+        std::vector<uint8_t> saved;
+        EXPECT_TRUE(data::game_data_write(saved));
+        tagged_node_t root;
+        const uint8_t* cursor = saved.data();
+        tagged_parse(root, cursor, saved.data() + saved.size(), false);
+        return root.find("battle") != nullptr;
     }
 
     // A battle with something in every section of the document.
@@ -281,6 +292,21 @@ TEST_F(BattleBackupTest, ARestoredBattleBacksUpAsItWasSaved) {
          {"actor " + n(1) + " 1", "actor " + n(4) + " 1", "actor " + n(5) + " 1", "actor " + n(6) + " 1",
           "focus " + n(1), "hug " + n(3) + " " + n(4), std::string("world"), std::string("orders 2")})
         EXPECT_NE(std::find(c.begin(), c.end(), call), c.end()) << call;
+}
+
+// The game is saved with the battle only while one runs: not while it is being set
+// up, not once its core has finished; held, it still counts as running.
+TEST_F(BattleBackupTest, OnlyARunningBattleIsSavedWithTheGame) {
+    EXPECT_FALSE(SavedWithABattle());
+    ASSERT_TRUE(bt::btl_initialize(false, false));
+    EXPECT_FALSE(SavedWithABattle());
+    bt::battle_process_object().run();
+    EXPECT_TRUE(SavedWithABattle());
+    bt::btl_set_active(false, true);
+    EXPECT_TRUE(SavedWithABattle());
+    bt::battle_process_object().suspend();
+    ASSERT_NE(bt::battle_system(), nullptr);
+    EXPECT_FALSE(SavedWithABattle());
 }
 
 // Objects come back under the ids they were saved with, whatever order made them and
