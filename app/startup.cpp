@@ -536,6 +536,7 @@ int RunGame() {
     Interface::install_puppet_figures();
     battle::install_battle_backup();
     battle::install_battle_running_hook();
+    battle::release_battle_on_reset();
     battle::install_plain_globals();
     camp::install_camp();
     camp::install_figure_puppets();

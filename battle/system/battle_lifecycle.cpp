@@ -143,6 +143,16 @@ void btl_release() {
     inf.floor_flag = false;
 }
 
+void release_battle_on_reset() {
+    auto& release = data::game_data_hooks::release_game_bodies;
+    release = [previous = std::move(release)] {
+        // The reset sets the floor globals itself; only the body (and the effects
+        // of its scene) go here.
+        end_battle_scene();
+        if (previous) previous();
+    };
+}
+
 // ---- the battle's own steps ---------------------------------------------------------------------
 
 void battle_system_t::opening() {

@@ -26,6 +26,9 @@ bool btl_is_active();
 void btl_initialized();
 // Ends the battle and resets the floor globals.
 void btl_release();
+// Makes the new-game reset of the game data release the battle's body too (it keeps
+// whatever the reset already releases).
+void release_battle_on_reset();
 
 // Set when a battle save point is due (the battle screen takes it).
 inline bool autosave_pending = false;

@@ -245,6 +245,28 @@ TEST_F(BattleSystemTest, TheItemRollKnowsWhetherABattleRuns) {
     data::item_hooks::battle_running = nullptr;
 }
 
+// A new game (the game data's reset) ends the battle that stood, and keeps whatever
+// else the reset releases.
+TEST_F(BattleSystemTest, TheGameDataResetReleasesTheBattle) {
+    auto& release = data::game_data_hooks::release_game_bodies;
+    const auto saved = release;
+    int others = 0;
+    release = [&others] { ++others; };
+    battle::release_battle_on_reset();
+    CProcess scene("Script");
+    ASSERT_TRUE(battle::btl_initialize(false, true));
+    ASSERT_TRUE(battle::btl_run());
+    std::weak_ptr<process::common::process_t::body_t> body = battle::battle_process_object().body;
+    data::game_data_reset();
+    EXPECT_TRUE(body.expired());
+    EXPECT_EQ(battle::battle_system(), nullptr);
+    EXPECT_FALSE(OnStack("Battle"));
+    EXPECT_EQ(others, 1);
+    data::game_data_reset();  // without a battle
+    EXPECT_EQ(others, 2);
+    release = saved;
+}
+
 TEST_F(BattleSystemTest, ANewBattleIsPlacedUnderTheMenusAboveTheScene) {
     CProcess scene("Script");
     CProcess camp("Camp");
