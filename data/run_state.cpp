@@ -470,7 +470,11 @@ void install_run_state_hooks() {
         return status ? &status->get().temporary : nullptr;
     };
     passive_hooks::reset_status_derived = [] {
-        if (auto& status = game_data().status) status->form().derived = {0, -1, 0};
+        auto& status = game_data().status;
+        if (!status) return;
+        // The section is marked modified only when the values change.
+        constexpr std::array<int32_t, 3> kReset{0, -1, 0};
+        if (status->get().derived != kReset) status->modify().derived = kReset;
     };
     item_hooks::identification_state = [](int32_t id) {
         auto& dungeon = game_data().dungeon;

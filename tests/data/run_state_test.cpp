@@ -152,10 +152,21 @@ TEST_F(RunStateTest, StatusReadingKeepsDefaultsForBadElements) {
     EXPECT_EQ(form.derived, (std::array<int32_t, 3>{0, -1, 0}));
 }
 
+// The reset marks the section modified only when it changes the values: a status
+// saved and loaded again keeps its bytes through an invalidation.
 TEST_F(RunStateTest, InvalidationResetsDerivedValues) {
     get_status_section().modify().derived = {5, 6, 7};
+    ASSERT_TRUE(Reload(Save()));
+    get_status_section().form().derived = {5, 6, 7};
+    ASSERT_EQ(get_status_section().has_bytes, 1);
     invalidate_party_passives();
     EXPECT_EQ(get_status_section().get().derived, (std::array<int32_t, 3>{0, -1, 0}));
+    EXPECT_EQ(get_status_section().has_bytes, 0);
+
+    ASSERT_TRUE(Reload(Save()));
+    get_status_section().get();
+    invalidate_party_passives();
+    EXPECT_EQ(get_status_section().has_bytes, 1);
 }
 
 // ---- dungeon
