@@ -20,6 +20,7 @@
 #include "battle/stratum/floor.h"
 #include "battle/system/battle_texts.h"
 #include "engine/core.h"
+#include "menu/widget/shapes.h"
 #include "olib/checked_format.h"
 
 namespace quenlow::Interface {
@@ -29,7 +30,11 @@ std::function<std::string()>& history_header_format() {
     return format;
 }
 
-cockpit_t::cockpit_t(implement_t* owner, core::core_t* scene_core) : implement(owner), core(scene_core) {}
+cockpit_t::cockpit_t(implement_t* owner, core::core_t* scene_core) : implement(owner), core(scene_core) {
+    // From the first dungeon screen on, as from the first camp, menu windows frost
+    // what lies behind them.
+    widget::game_scene_flag = true;
+}
 
 std::shared_ptr<const std::string> cockpit_t::intern(const std::string& text) {
     auto it = text_pool_.find(text);

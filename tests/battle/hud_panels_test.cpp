@@ -102,6 +102,16 @@ protected:
     Interface::dp_drawer_maker_t saved_dp_;
 };
 
+// The dungeon screen's HUD, like the camp, makes the menu windows made from then on
+// frost what lies behind them.
+TEST_F(HudPanels, TheHudTurnsOnTheFrostedWindows) {
+    const bool saved = widget::game_scene_flag;
+    widget::game_scene_flag = false;
+    const auto made = Interface::cockpit_maker()(*facade->implement);
+    EXPECT_TRUE(widget::game_scene_flag);
+    widget::game_scene_flag = saved;
+}
+
 TEST_F(HudPanels, PlayerHpShowsFirstAtOnceThenRollsOrJumps) {
     pc_drawer_t& pc = Pc(80, 100);
     EXPECT_EQ(Number(*pc.hp_text), 80);
