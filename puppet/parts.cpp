@@ -540,9 +540,14 @@ void articulated_t::draw_pass(const render::pass_t& pass, int32_t drawn_alpha, r
             if (param && param->has_override()) {
                 placement_t alt;
                 param->get_override(&alt);
+                // The alternative placement holds for this one call only.
+                const d3d::Vector3 anchor = instance_->world_anchor();
+                const float ex = instance_->world_extent_x(), ey = instance_->world_extent_y();
                 instance_->SetWorldAnchor(alt.position);
                 instance_->SetWorldExtent(alt.horizontal, alt.vertical);
                 main_draw({2});
+                instance_->SetWorldAnchor(anchor);
+                instance_->SetWorldExtent(ex, ey);
             } else {
                 main_draw({2});
             }
