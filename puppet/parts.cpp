@@ -458,10 +458,14 @@ bool articulated_t::begin(const counted_string_t& name, double at, bool loop, bo
             stop();
         };
     }
-    if (!instance_->Play(reference_, loop, at)) {
+    // A counted run does not loop: its end calls back, and the callback plays it again.
+    if (!instance_->Play(reference_, loop && !counted, at)) {
         stop();
         return false;
     }
+    // Started at its end, the run is over before any step could call back: the last
+    // frame shows and the part stops at once.
+    if (counted && !instance_->playing()) stop();
     return true;
 }
 
