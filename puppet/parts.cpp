@@ -458,10 +458,14 @@ bool articulated_t::begin(const counted_string_t& name, double at, bool loop, bo
             stop();
         };
     }
-    if (!instance_->Play(reference_, loop, at)) {
+    // A counted run does not loop: its end calls back, and the callback plays it again.
+    if (!instance_->Play(reference_, loop && !counted, at)) {
         stop();
         return false;
     }
+    // Started at its end, the run is over before any step could call back: the last
+    // frame shows and the part stops at once.
+    if (counted && !instance_->playing()) stop();
     return true;
 }
 
@@ -540,9 +544,14 @@ void articulated_t::draw_pass(const render::pass_t& pass, int32_t drawn_alpha, r
             if (param && param->has_override()) {
                 placement_t alt;
                 param->get_override(&alt);
+                // The alternative placement holds for this one call only.
+                const d3d::Vector3 anchor = instance_->world_anchor();
+                const float ex = instance_->world_extent_x(), ey = instance_->world_extent_y();
                 instance_->SetWorldAnchor(alt.position);
                 instance_->SetWorldExtent(alt.horizontal, alt.vertical);
                 main_draw({2});
+                instance_->SetWorldAnchor(anchor);
+                instance_->SetWorldExtent(ex, ey);
             } else {
                 main_draw({2});
             }

@@ -120,16 +120,18 @@ void compile_anime(anime_inf_t& anime, const variant_length_fn& variant_length) 
     }
     if (!parts.empty()) {
         const anime_part_t& p = parts.back();
-        const double key = put_strictly_after(anime.timeline, t, p);
+        put_strictly_after(anime.timeline, t, p);
+        // The end counts from the running time, not from the key the part was
+        // nudged to when that time was already taken.
         double end;
         if (p.flags & anime_part_t::kDuration)
-            end = key + p.duration();
+            end = t + p.duration();
         else if (!(p.flags & anime_part_t::kCount))
             end = kInfinity;  // the last part holds until something else plays
         else if (p.flags & anime_part_t::kName)
-            end = key + plays_length(length_of(p), p.start, p.count(), p.flags & anime_part_t::kStart);
+            end = t + plays_length(length_of(p), p.start, p.count(), p.flags & anime_part_t::kStart);
         else
-            end = key;
+            end = t;
         anime_part_t marker;
         marker.flags = anime_part_t::kEndMarker;
         put_strictly_after(anime.timeline, end, std::move(marker));

@@ -151,6 +151,9 @@ public:
 
     bool visible() const { return visible_; }
     bool world_anchored() const { return world_anchored_; }
+    const platform::d3d::Vector3& world_anchor() const { return world_anchor_; }
+    float world_extent_x() const { return world_extent_[0]; }
+    float world_extent_y() const { return world_extent_[1]; }
     const platform::d3d::Vector3& position() const { return position_; }
     float scale_x() const { return scale_[0]; }
     float scale_y() const { return scale_[1]; }

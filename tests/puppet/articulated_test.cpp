@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "puppet/holder.h"
 #include "tests/puppet/articulated_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -224,6 +225,28 @@ TEST_F(PlayerTest, ACallbackThatDropsTheLastOwnerEndsTheStep) {
     raw->Update(1.0);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(watch.expired());
+}
+
+// A counted play of an articulated part runs the animation that many times, each run
+// ending in the callback that starts the next one, and then stops the part.
+TEST_F(PlayerTest, ACountedPlayOfTheFigureRunsThatManyTimesAndStops) {
+    auto a = Make(MainPack(Part("p", 0, -1), Anime("hit", 10, 10, "")));  // 1 s
+    quenlow::puppet::articulated_t part(a, 0);
+    const auto hit = quenlow::counted_string_t::from_cstr("hit");
+    ASSERT_TRUE(part.play_count(hit, 0.5, 2));
+    part.update(1.0);  // the first run ends after 0.5 s; the second starts from 0
+    EXPECT_TRUE(part.playing);
+    EXPECT_TRUE(a->playing());
+    EXPECT_GT(a->time(), 0.4);  // the rest of the step, slice by slice
+    EXPECT_LT(a->time(), 0.5);
+    part.update(1.1);
+    EXPECT_FALSE(part.playing);
+    EXPECT_FALSE(a->playing());
+
+    ASSERT_TRUE(part.play_count(hit, 0, 0));  // no run left: the last frame, stopped
+    part.update(0.01);
+    EXPECT_FALSE(part.playing);
+    EXPECT_EQ(a->current_frame(), 9);
 }
 
 TEST_F(PlayerTest, FindAnimationSearchOrder) {

@@ -380,6 +380,35 @@ TEST_F(PuppetDrawTest, ColoursAlphaPullAndShadowOpacity) {
     EXPECT_GT(scene->list.size(), 1u);
 }
 
+// The late pass draws an articulated figure at the alternative placement for that call
+// only: the instance keeps its own anchor and extent for the next pass and frame.
+TEST_F(PuppetDrawTest, TheAlternativePlacementHoldsForTheLatePassOnly) {
+    std::vector<uint32_t> pixels(16 * 8, 0xFFFF8000u);
+    WriteTwoCellProject("solo", pixels);
+    WriteArticulated("solo/pack.ssae", Pack("pack", Part("root", 0, -1, "<type>null</type>") + Part("a", 1, 0),
+                                            Values({"parts.ssce"}),
+                                            Anime("stand_0", 10, 10, Shown("a", "a", 0, 0, 0))));
+    Scene(0xFF000000);
+    auto scene = std::make_shared<ListScene>();
+    puppet_t h = implement_t::create(&h, scene, 'A', N("solo"), 1.0f, false, false);
+    auto* part = dynamic_cast<articulated_t*>(&h->part());
+    ASSERT_TRUE(part && part->instance());
+    h->base_position = {0, 0, 0};
+    h->set_front_offset(NAN, 2);  // an extra front offset: the override exists
+    art::ViewSnapshot view;
+    view.Capture();
+    h->draw({&view});
+    ASSERT_TRUE(h->has_override());
+    const d3d::Vector3 anchor = part->instance()->world_anchor();
+    const float ex = part->instance()->world_extent_x();
+    placement_t alt;
+    h->get_override(&alt);
+    ASSERT_NE(alt.position.z, anchor.z);
+    h->draw_pass({5, false});
+    EXPECT_EQ(part->instance()->world_anchor().z, anchor.z);
+    EXPECT_EQ(part->instance()->world_extent_x(), ex);
+}
+
 }  // namespace puppet_draw_test
 }  // namespace puppet_test
 

@@ -19,6 +19,7 @@ using namespace quenlow::puppet;
 using quenlow::counted_string_t;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kUp = std::nextafter(0.0, 1.0);
 
 counted_string_t N(const char* text) {
     return counted_string_t::from_cstr(text);
@@ -92,6 +93,9 @@ TEST(PuppetTable, CompilesTimelinesAndLengths) {
         {"counted", Arr({Arr({10, 2, "long"})}), {0, 6.0}, 6.0},
         {"count without name", Arr({Arr({2, 5})}), {0, std::nextafter(0.0, 1.0)}, std::nextafter(0.0, 1.0)},
         {"start offset", Arr({Arr({14, 2, 0.25, "x"}), Arr({0})}), {0, 1.75, kInf}, kInf},
+        // The last step's end counts from the running time (-1), not from its nudged key.
+        {"step back", Arr({Arr({1, -1.0}), Arr({1, 0.5})}), {0, kUp, std::nextafter(kUp, 1.0)},
+         std::nextafter(kUp, 1.0)},
     };
     for (const Case& c : cases) {
         auto table = Table(Obj({{"S", Obj({{"U", Obj({{"ANIM", Obj({{"_A", c.parts}})}})}})}}));
