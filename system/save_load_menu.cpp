@@ -783,10 +783,11 @@ bool IsSaveLoadMenuActive() {
 
 namespace save_load_menu_local {
 
+// The option asks for the switch to the other mode whatever the screen's nesting (the
+// switch itself still refuses a mode the system flags forbid).
 bool OpenScreen(bool save_mode, bool from_script, int32_t option_value) {
     if (IsSaveLoadMenuActive()) return false;
-    auto menu = std::make_shared<save_load_menu_t>(!from_script, save_mode, false, -1, -1, 0);
-    menu->option_value = option_value;
+    auto menu = std::make_shared<save_load_menu_t>(!from_script, save_mode, option_value != 0, -1, -1, 0);
     menu->attach();
     PushToplevelMenu(menu);
     return true;

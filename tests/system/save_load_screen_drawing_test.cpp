@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,50 @@ TEST_F(LoadScreenTest, AnAutoSaveMadeInTheDungeonShowsTheScreenOfItsSavePoint) {
     menu2::CWidgets::GetInstance().DrawAll();
     const platform::d3d::ArgbImage image = EndFrame();
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "load_screen_auto_save.png", 24, 200));
+}
+
+}  // namespace save_load_screen_drawing_test
+
+namespace save_load_screen_drawing_test {
+
+// A script's save screen is not nested: only its option offers the switch to loading,
+// and the switch still refuses while the system flags forbid loading.
+TEST_F(LoadScreenTest, AScriptsOptionOffersTheSwitchToLoading) {
+    std::vector<std::string> notices;
+    sys::SaveActionHooks().open_box = [&](bool, const std::string& text, const std::string&, uint32_t,
+                                          std::function<void(int32_t)>) { notices.push_back(text); };
+    struct case_t {
+        bool option;
+        bool offered;
+    };
+    for (const case_t c : {case_t{false, false}, case_t{true, true}}) {
+        SCOPED_TRACE(c.option);
+        ASSERT_TRUE(sys::OpenSaveMenu(true, c.option ? 1 : 0));
+        ASSERT_NE(Screen(), nullptr);
+        EXPECT_TRUE(sys::IsSaveLoadMenuActive());
+        EXPECT_EQ(Screen()->switch_offered, c.offered);
+        menu2::CMenu2* side = Screen()->side_menu();
+        ASSERT_NE(side, nullptr);
+        EXPECT_EQ(side->GetItem({0, 1})->colours[0], c.offered ? 0xFFFFFFFFu : 0xFF808080u);
+        sounds.clear();
+        notices.clear();
+        side->on_choice(*side, true, menu2::grid_t{0, 1}, false);
+        // Offered, the entry asks to switch; loading is forbidden here, so a notice says so.
+        EXPECT_EQ(sounds, std::vector<std::string>{c.offered ? "se001" : "se003"});
+        EXPECT_EQ(notices.size(), c.offered ? 1u : 0u);
+        ASSERT_NE(Screen(), nullptr);
+        EXPECT_TRUE(Screen()->is_save);
+        Screen()->cancel();
+        ASSERT_FALSE(sys::IsSaveLoadMenuOpen());
+    }
+    // With loading allowed the offered switch replaces the screen by the load screen.
+    systemFlags.set(0);
+    ASSERT_TRUE(sys::OpenSaveMenu(true, 1));
+    menu2::CMenu2* side = Screen()->side_menu();
+    side->on_choice(*side, true, menu2::grid_t{0, 1}, false);
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_FALSE(Screen()->is_save);
+    EXPECT_TRUE(Screen()->switch_forced);
 }
 
 }  // namespace save_load_screen_drawing_test
