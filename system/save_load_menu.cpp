@@ -618,7 +618,7 @@ void save_load_menu_t::read_input(const uint8_t* keys, bool left_button, float x
     const uint8_t minus = platform::input::ScanCodeOfLetter('-');
     for (int32_t page = 0; page <= kDigitPages; ++page) {
         const uint8_t key = page < kDigitPages ? static_cast<uint8_t>(kKeyOne + page) : minus;
-        if (!pressed[key] || dragging()) continue;
+        if (!pressed[key]) continue;
         if (page >= page_count) continue;
         show_page_at(page, cursor_index(), true);
         focus(page_menu(current_page), false);

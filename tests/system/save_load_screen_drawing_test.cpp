@@ -252,6 +252,12 @@ TEST_F(LoadScreenTest, NumberKeysTurnPagesAndADragMovesASlot) {
     screen->read_input(keys, true, fx + 30, fy, false, false);
     ASSERT_TRUE(screen->dragging());
     EXPECT_EQ(screen->state, 5);
+    // A number key turns the page while the slot is carried.
+    keys[5] = 1;  // "4"
+    screen->read_input(keys, true, fx + 30, fy, false, false);
+    keys[5] = 0;
+    EXPECT_EQ(screen->current_page, 3);
+    EXPECT_TRUE(screen->dragging());
     // Over the third tab the third page shows; back over the first tab, the first.
     const menu2::rect4_t third = screen->list().GetCellRect({2, 0});
     screen->read_input(keys, true, (third.left + third.right) / 2, (third.top + third.bottom) / 2, false,
