@@ -579,7 +579,7 @@ int32_t save_load_menu_t::filter_tabs(int32_t id, bool repeated, bool from_point
                 target = id == 3 ? page_count - 1 : 0;
             }
             show_page_at(target, cursor_index(), false);
-            list_->BringToFront();
+            focus(list_.get(), from_pointer);
             return -1;
         }
         case 1:

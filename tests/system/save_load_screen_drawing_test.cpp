@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/system/battle_services.h"
@@ -353,6 +354,25 @@ TEST_F(LoadScreenTest, ArrowsAndPageInputsWalkThePages) {
     EXPECT_EQ(screen->current_page, 11);
     EXPECT_EQ(page->filter_before(*page, 13, false, true, false), -1);
     EXPECT_EQ(screen->current_page, 0);
+
+    // Right on the tab row shows the next page and, made with a key, puts the pointer
+    // on the new tab; made with the mouse it leaves the pointer alone.
+    std::vector<std::pair<int32_t, int32_t>> moves;
+    const auto note = [&](int32_t x, int32_t y) { moves.emplace_back(x, y); };
+    menu2::pointer::glide_to = note;
+    menu2::pointer::set_at_once = note;
+    menu2::CMenu2& tabs = screen->list();
+    EXPECT_EQ(tabs.filter_before(tabs, 4, false, false, false), -1);
+    EXPECT_EQ(screen->current_page, 1);
+    ASSERT_EQ(moves.size(), 1u);
+    const menu2::rect4_t second = tabs.GetCellRect({1, 0});
+    EXPECT_GE(moves[0].first, second.left);
+    EXPECT_LT(moves[0].first, second.right);
+    EXPECT_EQ(tabs.filter_before(tabs, 4, false, true, false), -1);
+    EXPECT_EQ(screen->current_page, 2);
+    EXPECT_EQ(moves.size(), 1u);
+    menu2::pointer::glide_to = nullptr;
+    menu2::pointer::set_at_once = nullptr;
 }
 
 }  // namespace save_load_screen_drawing_test
