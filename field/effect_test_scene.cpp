@@ -247,9 +247,8 @@ bool CEffTest::Setup(const char* field_name, const char* character_name) {
     if (!field_text.empty() && field::IsSafeDataName(field_text, "EffTest collision")) {
         const std::string path = GetDataPathA(g_data_file_table, 21, (field_text + "wayB").c_str());
         field::Collision* loaded = nullptr;
-        DataFindRecordA found;
-        if (FileExistsA(path.c_str(), &found, nullptr) &&
-            platform::d3d::Succeeded(field::Collision_Load(&loaded, path.c_str())) && loaded) {
+        // A field without one logs its loading error and the character walks freely.
+        if (platform::d3d::Succeeded(field::Collision_Load(&loaded, path.c_str())) && loaded) {
             collision = loaded;
             walker = field::GroundWalker{};
             walker.radius = 0.1f;

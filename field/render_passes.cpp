@@ -523,16 +523,14 @@ void PrepareTargets(const core::field_description_t& d) {
         if (!make_target(state.reflect, sizes.reflect, sizes.reflect, "REFLECT"))
             flags &= ~field_flag::kReflect;
     } else {
+        // The bit stays: the setting may come back while the field is shown.
         state.sky.reset();
         state.reflect.reset();
-        // Switched off by the setting: the subsets draw as plain ones.
-        if (!sizes.reflect) flags &= ~field_flag::kReflect;
     }
     if (sizes.under && (flags & field_flag::kRefraction)) {
         if (!make_target(state.under, sizes.under, sizes.under, "UNDER")) flags &= ~field_flag::kRefraction;
     } else {
         state.under.reset();
-        if (!sizes.under) flags &= ~field_flag::kRefraction;
     }
     if (d.glare.streaks != 0 && d.glare.steps != 0 && settings.glare_enable && g_d3d_app) {
         if (!make_target(state.scene, g_d3d_app->present.back_buffer_width,

@@ -197,9 +197,13 @@ D3DTexture* normal_map(MeshContainer* c, SSubset& s, D3DTexture* texture) {
         const size_t cut = folder.find_last_of("\\/");
         folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
         D3DTexture* t = nullptr;
-        if (d3d::Succeeded(D3DTexture::NewFromFile((folder + s.material->normal_map).c_str(), 0, 0,
-                                                   d3d::Format::Unknown, d3d::Pool::Managed, &t)))
-            slot = TextureRef::Adopt(t);
+        // The normal maps are reduced as the field's targets are.
+        const uint32_t saved_reduction = texture_reduction;
+        texture_reduction = FieldReduceDivisor(FieldSettings());
+        const HRESULT r = D3DTexture::NewFromFile((folder + s.material->normal_map).c_str(), 0, 0,
+                                                  d3d::Format::Unknown, d3d::Pool::Managed, &t);
+        texture_reduction = saved_reduction;
+        if (d3d::Succeeded(r)) slot = TextureRef::Adopt(t);
     }
     if (!slot) s.flags &= ~mf::kNormalMap;
     return slot.get();
@@ -318,8 +322,8 @@ bool StandardDraw(CModel& model, MeshFrame*, MeshContainer* c, SSubset& s, void*
     const bool reflection = (pass & pass_flag::kReflection) != 0;
     const bool refraction = (pass & pass_flag::kRefraction) != 0;
     const bool shadow_pass = (pass & (pass_flag::kShadowMap | pass_flag::kShadowReceive)) != 0;
-    // Water and reflecting surfaces are what the mirrored and under-water views are for.
-    if ((reflection || refraction) && (s.flags & (mf::kReflect | mf::kWater))) return true;
+    // The surfaces that show the mirrored or the under-water view are left out of them.
+    if ((reflection || refraction) && (s.flags & (mf::kReflect | mf::kRefraction))) return true;
     if (reflection && (s.flags & mf::kNoReflection)) return true;
     if (!reflection && (s.flags & mf::kReflectionOnly)) return true;
     const bool mirrored = mirrored_now(model);

@@ -579,7 +579,7 @@ int32_t save_load_menu_t::filter_tabs(int32_t id, bool repeated, bool from_point
                 target = id == 3 ? page_count - 1 : 0;
             }
             show_page_at(target, cursor_index(), false);
-            list_->BringToFront();
+            focus(list_.get(), from_pointer);
             return -1;
         }
         case 1:
@@ -618,7 +618,7 @@ void save_load_menu_t::read_input(const uint8_t* keys, bool left_button, float x
     const uint8_t minus = platform::input::ScanCodeOfLetter('-');
     for (int32_t page = 0; page <= kDigitPages; ++page) {
         const uint8_t key = page < kDigitPages ? static_cast<uint8_t>(kKeyOne + page) : minus;
-        if (!pressed[key] || dragging()) continue;
+        if (!pressed[key]) continue;
         if (page >= page_count) continue;
         show_page_at(page, cursor_index(), true);
         focus(page_menu(current_page), false);
@@ -783,10 +783,11 @@ bool IsSaveLoadMenuActive() {
 
 namespace save_load_menu_local {
 
+// The option asks for the switch to the other mode whatever the screen's nesting (the
+// switch itself still refuses a mode the system flags forbid).
 bool OpenScreen(bool save_mode, bool from_script, int32_t option_value) {
     if (IsSaveLoadMenuActive()) return false;
-    auto menu = std::make_shared<save_load_menu_t>(!from_script, save_mode, false, -1, -1, 0);
-    menu->option_value = option_value;
+    auto menu = std::make_shared<save_load_menu_t>(!from_script, save_mode, option_value != 0, -1, -1, 0);
     menu->attach();
     PushToplevelMenu(menu);
     return true;

@@ -55,7 +55,6 @@ public:
                     bool control);
 
     bool switch_forced;
-    int32_t option_value = 0;
 
     void pick(int32_t slot) override;
     bool slot_allowed(int32_t slot) const override;
@@ -109,7 +108,8 @@ private:
 };
 
 // ---- opening and querying the screens ----------------------------------------------------------
-// Opens the save screen (false while a script-opened save or load screen is open).
+// Opens the save screen (false while a script-opened save or load screen is open); a
+// non-zero option offers the switch to loading even on a screen not nested.
 bool OpenSaveMenu(bool from_script, int32_t option_value);
 bool OpenLoadMenu(bool from_script);
 // Some save or load screen is open.

@@ -122,9 +122,10 @@ int LoadTitlePageData(lua_State* state) {
         WriteLogLine("Title: LoadPage error.");
         return battle::push_script_bool(state, false);
     }
-    t.page_counts.clear();
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
-        t.page_counts.push_back(static_cast<int32_t>(Le32(bytes, at)));
+    // Each entry sets its mode's count; modes past the file keep theirs.
+    const size_t entries = bytes.size() / 4;
+    if (t.page_counts.size() < entries) t.page_counts.resize(entries, 0);
+    for (size_t m = 0; m < entries; ++m) t.page_counts[m] = static_cast<int32_t>(Le32(bytes, m * 4));
     t.mode = -1;
     return battle::push_script_bool(state, true);
 }

@@ -214,6 +214,9 @@ TEST_F(EffTestSceneTest, ASceneWithoutItsCharacterStillHandsBack) {
     EXPECT_EQ(TopProcessName(), "Script");
     EXPECT_FALSE(mirabek::EffectTestCreate("nowhere", "hero"));
     EXPECT_TRUE(log.contains("error: is not 3d-data. -10 0")) << log.text();
+    // A field without its walking mesh says so, and its character walks freely.
+    EXPECT_TRUE(log.contains("Collision: Collision_Load: loading error.")) << log.text();
+    EXPECT_EQ(mirabek::EffectTestInstance()->scene->collision, nullptr);
 }
 
 TEST_F(EffTestSceneTest, TheWalkerKeepsToTheMeshUnlessCIsHeld) {

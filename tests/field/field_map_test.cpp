@@ -280,9 +280,20 @@ TEST_F(FieldMapTest, APieceMovedIntoTheRayFadesThoughTheRayStayed) {
     EXPECT_NEAR(piece.SubsetFade(s), 0.4f, 1e-5f);
 }
 
-TEST_F(FieldMapTest, WaterIsNotDrawnIntoTheReflectionOrTheRefraction) {
-    field::CFieldMap& map = Load("lake", {field_test::Wall(-5, -5, 5, 5, 0, 1, 0, 0, "Lake")},
-                                 "@material Lake\r\n@water 0.1 0\r\n");
+// What shows the mirrored or the under-water view is left out of those passes; a water
+// without an under-water view is drawn into them as any surface is.
+TEST_F(FieldMapTest, OnlyTheSurfacesShowingTheViewsAreLeftOutOfThem) {
+    struct case_t {
+        const char* name;
+        const char* text;
+        bool in_views;  // drawn into the reflection and the refraction
+    };
+    const case_t cases[] = {
+        {"refracting water", "@material Lake\r\n@water 0.1\r\n", false},
+        {"mirror", "@material Lake\r\n@reflect\r\n", false},
+        {"still water", "@material Lake\r\n@water 0.1 0\r\n", true},
+        {"plain", "@material Lake\r\n", true},
+    };
     Camera({0, 0, -10}, {0, 0, 0});
     device()->SetRenderState(d3d::rs::kLighting, 0);
     device()->SetRenderState(d3d::rs::kCullMode, d3d::cull::kNone);
@@ -293,12 +304,18 @@ TEST_F(FieldMapTest, WaterIsNotDrawnIntoTheReflectionOrTheRefraction) {
         field::DrawModels(field::kBlendCopy, field::kAllLayers, ~0u, nullptr);
         device()->EndScene();
         field::FieldState().pass_flags = 0;
-        return At(BackBuffer(), width_ / 2, height_ / 2);
+        return At(BackBuffer(), width_ / 2, height_ / 2) != 0xFF000000u;
     };
-    (void)map;
-    EXPECT_EQ(centre_after(field::pass_flag::kReflection), 0xFF000000u);
-    EXPECT_EQ(centre_after(field::pass_flag::kRefraction), 0xFF000000u);
-    EXPECT_NE(centre_after(field::pass_flag::kMain), 0xFF000000u);
+    int n = 0;
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("lake" + std::to_string(n++), {field_test::Wall(-5, -5, 5, 5, 0, 1, 0, 0, "Lake")}, c.text);
+        EXPECT_EQ(centre_after(field::pass_flag::kReflection), c.in_views);
+        EXPECT_EQ(centre_after(field::pass_flag::kRefraction), c.in_views);
+        EXPECT_TRUE(centre_after(field::pass_flag::kMain));
+        maps.clear();
+        models.clear();
+    }
 }
 
 // ---- the passes ---------------------------------------------------------------------------------
@@ -349,17 +366,20 @@ TEST_F(FieldMapTest, SwitchedOffFeaturesClearTheirBitsAndDrawingGoesOn) {
         const char* name;
         void (*change)(field::field_settings_t&, quenlow::core::field_description_t&);
         uint32_t cleared;
+        bool reflect;  // whether "REFLECT" is made
     };
     const case_t cases[] = {
         {"ShaderEnable", [](auto& s, auto&) { s.pixel_shaders = s.vertex_shaders = false; },
-         field::field_flag::kReflect | field::field_flag::kShadowCast},
-        {"ReflectLevel", [](auto& s, auto&) { s.reflect_level = 0; }, field::field_flag::kReflect},
-        {"GlareEnable", [](auto& s, auto&) { s.glare_enable = 0; }, field::field_flag::kGlare},
+         field::field_flag::kReflect | field::field_flag::kShadowCast, false},
+        // The setting releases the target and keeps the bit, so that it can come back.
+        {"ReflectLevel", [](auto& s, auto&) { s.reflect_level = 0; }, 0, false},
+        {"BumpEnable", [](auto& s, auto&) { s.bump_enable = 0; }, 0, false},
+        {"GlareEnable", [](auto& s, auto&) { s.glare_enable = 0; }, field::field_flag::kGlare, true},
         {"glare integers", [](auto&, auto& desc) { desc.glare.streaks = desc.glare.steps = 0; },
-         field::field_flag::kGlare},
-        {"ShadowEnable", [](auto& s, auto&) { s.shadow_enable = 0; }, 0},
+         field::field_flag::kGlare, true},
+        {"ShadowEnable", [](auto& s, auto&) { s.shadow_enable = 0; }, 0, true},
         {"shadow strength", [](auto&, auto& desc) { desc.shadow.map_strength = 0; },
-         field::field_flag::kShadowCast},
+         field::field_flag::kShadowCast, true},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,12 +390,19 @@ TEST_F(FieldMapTest, SwitchedOffFeaturesClearTheirBitsAndDrawingGoesOn) {
         EXPECT_EQ(DrawStages(changed).back(), 15);
         EXPECT_EQ(field::FieldState().field_flags & c.cleared, 0u);
         EXPECT_EQ(field::FieldState().field_flags & (all & ~c.cleared), all & ~c.cleared);
-        const bool reflect = (all & ~c.cleared) & field::field_flag::kReflect;
-        EXPECT_EQ(static_cast<bool>(field::FieldState().reflect), reflect);
-        EXPECT_EQ(field::ShadowMap() != nullptr,
-                  c.cleared == 0 ? false : !(c.cleared & field::field_flag::kShadowCast));
+        EXPECT_EQ(static_cast<bool>(field::FieldState().reflect), c.reflect);
+        EXPECT_EQ(field::ShadowMap() != nullptr, std::string(c.name) != "ShaderEnable" &&
+                                                     std::string(c.name) != "ShadowEnable" &&
+                                                     std::string(c.name) != "shadow strength");
         settings = saved;
     }
+    // The reflection switched off and on again while the field is shown comes back.
+    settings.reflect_level = 0;
+    DrawStages(d);
+    EXPECT_FALSE(field::FieldState().reflect);
+    settings.reflect_level = 1;
+    DrawStages(d);
+    EXPECT_TRUE(field::FieldState().reflect);
 }
 
 TEST_F(FieldMapScreenTest, TargetSizesFollowTheScreenAndTheReduction) {
@@ -554,6 +581,29 @@ TEST_F(FieldMapTest, AMeshWithoutTextureCoordinatesLogsTheTangentFailure) {
     maps.push_back(std::make_unique<field::CFieldMap>());
     EXPECT_NE(maps.back()->Load("mesh\\map\\flat.x", extension.get(), nullptr, nullptr, false), nullptr);
     EXPECT_EQ(log.count("D3DXComputeTangent: error."), 1u) << log.text();
+}
+
+// The normal map is loaded on its first draw at the reduction of the field's targets.
+TEST_F(FieldMapTest, TheNormalMapIsLoadedAtTheFieldsReduction) {
+    Picture("plain.png", 0xFFC0C0C0u);
+    const std::vector<uint8_t> png = Png(8, 8, std::vector<uint32_t>(64, 0xFF8080FFu), true);
+    sandbox_.WriteFile("program/mesh/map/flat8.png", std::string(png.begin(), png.end()));
+    settings.field_reduce = 1;
+    field::CFieldMap& map = Load("reduced", {field_test::Floor(-4, -4, 4, 4, 0, 1, 1, 1, "plain.png")},
+                                 "@texture plain.png\r\n@normalmap flat8.png\r\n");
+    ASSERT_NE(map.model(), nullptr);
+    Camera({0, 4, -6}, {0, 0, 0});
+    quenlow::core::field_description_t d;
+    device()->BeginScene();
+    EXPECT_EQ(field::DrawField(nullptr, &d, nullptr, nullptr), S_OK);
+    device()->EndScene();
+    MeshContainer* c = map.model()->mesh()->root_frame()->container();
+    if (!c) c = map.model()->mesh()->root_frame()->child_frame()->container();
+    const uint32_t attribute = Subsets(*map.model()).front()->attribute;
+    ASSERT_TRUE(c && attribute < c->second_textures.size() && c->second_textures[attribute]);
+    EXPECT_EQ(c->second_textures[attribute]->image_width, 8u);
+    EXPECT_EQ(c->second_textures[attribute]->width, 4u);
+    EXPECT_EQ(texture_reduction, 1u);
 }
 
 // The stored frame lights a normal map as the frame the program derives per pixel

@@ -365,6 +365,9 @@ TEST_F(FamiliesTest, TitleTablesLoadFromTheirFiles) {
     ASSERT_EQ(Run("SetTitleMode(2) SetTitlePage(4) SetTitlePageMax(9)"), "");
     EXPECT_EQ(Number("GetTitlePage()"), 4);
     EXPECT_EQ(t.page_counts[2], 9);
+    // A page file read again sets the counts it holds; a mode past it keeps its own.
+    EXPECT_TRUE(Bool("LoadTitlePageData('pages')"));
+    EXPECT_EQ(t.page_counts, (std::vector<int32_t>{5, 2, 9}));
     // The flags need the scramble code; without a flag file every item starts unseen.
     EXPECT_FALSE(Bool("LoadTitleFlagData(950)"));
     ASSERT_TRUE(Bool("LoadTitleScranbleData('code')"));

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/system/battle_services.h"
@@ -251,6 +253,12 @@ TEST_F(LoadScreenTest, NumberKeysTurnPagesAndADragMovesASlot) {
     screen->read_input(keys, true, fx + 30, fy, false, false);
     ASSERT_TRUE(screen->dragging());
     EXPECT_EQ(screen->state, 5);
+    // A number key turns the page while the slot is carried.
+    keys[5] = 1;  // "4"
+    screen->read_input(keys, true, fx + 30, fy, false, false);
+    keys[5] = 0;
+    EXPECT_EQ(screen->current_page, 3);
+    EXPECT_TRUE(screen->dragging());
     // Over the third tab the third page shows; back over the first tab, the first.
     const menu2::rect4_t third = screen->list().GetCellRect({2, 0});
     screen->read_input(keys, true, (third.left + third.right) / 2, (third.top + third.bottom) / 2, false,
@@ -346,6 +354,25 @@ TEST_F(LoadScreenTest, ArrowsAndPageInputsWalkThePages) {
     EXPECT_EQ(screen->current_page, 11);
     EXPECT_EQ(page->filter_before(*page, 13, false, true, false), -1);
     EXPECT_EQ(screen->current_page, 0);
+
+    // Right on the tab row shows the next page and, made with a key, puts the pointer
+    // on the new tab; made with the mouse it leaves the pointer alone.
+    std::vector<std::pair<int32_t, int32_t>> moves;
+    const auto note = [&](int32_t x, int32_t y) { moves.emplace_back(x, y); };
+    menu2::pointer::glide_to = note;
+    menu2::pointer::set_at_once = note;
+    menu2::CMenu2& tabs = screen->list();
+    EXPECT_EQ(tabs.filter_before(tabs, 4, false, false, false), -1);
+    EXPECT_EQ(screen->current_page, 1);
+    ASSERT_EQ(moves.size(), 1u);
+    const menu2::rect4_t second = tabs.GetCellRect({1, 0});
+    EXPECT_GE(moves[0].first, second.left);
+    EXPECT_LT(moves[0].first, second.right);
+    EXPECT_EQ(tabs.filter_before(tabs, 4, false, true, false), -1);
+    EXPECT_EQ(screen->current_page, 2);
+    EXPECT_EQ(moves.size(), 1u);
+    menu2::pointer::glide_to = nullptr;
+    menu2::pointer::set_at_once = nullptr;
 }
 
 }  // namespace save_load_screen_drawing_test
@@ -399,6 +426,50 @@ TEST_F(LoadScreenTest, AnAutoSaveMadeInTheDungeonShowsTheScreenOfItsSavePoint) {
     menu2::CWidgets::GetInstance().DrawAll();
     const platform::d3d::ArgbImage image = EndFrame();
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "load_screen_auto_save.png", 24, 200));
+}
+
+}  // namespace save_load_screen_drawing_test
+
+namespace save_load_screen_drawing_test {
+
+// A script's save screen is not nested: only its option offers the switch to loading,
+// and the switch still refuses while the system flags forbid loading.
+TEST_F(LoadScreenTest, AScriptsOptionOffersTheSwitchToLoading) {
+    std::vector<std::string> notices;
+    sys::SaveActionHooks().open_box = [&](bool, const std::string& text, const std::string&, uint32_t,
+                                          std::function<void(int32_t)>) { notices.push_back(text); };
+    struct case_t {
+        bool option;
+        bool offered;
+    };
+    for (const case_t c : {case_t{false, false}, case_t{true, true}}) {
+        SCOPED_TRACE(c.option);
+        ASSERT_TRUE(sys::OpenSaveMenu(true, c.option ? 1 : 0));
+        ASSERT_NE(Screen(), nullptr);
+        EXPECT_TRUE(sys::IsSaveLoadMenuActive());
+        EXPECT_EQ(Screen()->switch_offered, c.offered);
+        menu2::CMenu2* side = Screen()->side_menu();
+        ASSERT_NE(side, nullptr);
+        EXPECT_EQ(side->GetItem({0, 1})->colours[0], c.offered ? 0xFFFFFFFFu : 0xFF808080u);
+        sounds.clear();
+        notices.clear();
+        side->on_choice(*side, true, menu2::grid_t{0, 1}, false);
+        // Offered, the entry asks to switch; loading is forbidden here, so a notice says so.
+        EXPECT_EQ(sounds, std::vector<std::string>{c.offered ? "se001" : "se003"});
+        EXPECT_EQ(notices.size(), c.offered ? 1u : 0u);
+        ASSERT_NE(Screen(), nullptr);
+        EXPECT_TRUE(Screen()->is_save);
+        Screen()->cancel();
+        ASSERT_FALSE(sys::IsSaveLoadMenuOpen());
+    }
+    // With loading allowed the offered switch replaces the screen by the load screen.
+    systemFlags.set(0);
+    ASSERT_TRUE(sys::OpenSaveMenu(true, 1));
+    menu2::CMenu2* side = Screen()->side_menu();
+    side->on_choice(*side, true, menu2::grid_t{0, 1}, false);
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_FALSE(Screen()->is_save);
+    EXPECT_TRUE(Screen()->switch_forced);
 }
 
 }  // namespace save_load_screen_drawing_test
