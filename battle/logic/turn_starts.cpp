@@ -248,7 +248,9 @@ void player_turn_start(unit::player_unit_t& p, act::order_list_t& orders,
     }
     if (apply_pending_hp_change(orders, p, h, subject)) {
         reveal_unit(orders, p);
-        record_player_defeat(nullptr, p, h.cause, nullptr);
+        // The first damage's cause record names who gave the condition that killed.
+        const killer_descriptor_t giver{h.cause_data[0], static_cast<uint16_t>(h.cause_data[1])};
+        record_player_defeat(nullptr, p, h.cause, &giver);
     }
 }
 
