@@ -15,6 +15,7 @@
 #include "olib/tagged_convert.h"
 #include "olib/tagged_value.h"
 #include "olib/tagged_writer.h"
+#include "olib/time_utils.h"
 #include "tests/battle/battle_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -141,6 +142,30 @@ TEST_F(UnitTest, OnlyRankEnemiesReseed) {
     EXPECT_NE(rank->seeds.x, rank_before);
     EXPECT_NE(rank->get_ai()->engine_a.x, engine_before);
     EXPECT_LT(reseed_steps(), 13u);
+}
+
+// A new rank enemy reseeds as it is made: its own engine, then each engine of its AI
+// record, every one by the next step count of the game's clock.
+TEST_F(UnitTest, ANewRankEnemyReseedsByTheGamesClock) {
+    static double now = 0.0;
+    SetClockOverride([] { return now; });
+    system.seed = {5, 6, 7, 8};
+    for (const double at : {0.0, 1.234}) {
+        now = at;
+        system.next_object_id = 40;
+        const uint64_t first = reseed_steps();  // the steps the next reseeds take follow this one
+        const auto rank = Enemy({1, 1}, kTypeRankEnemy);
+        Xorshift::xorshift_t<64> expected(unit_seed(enemy_seed_words(system.seed, {1, 1}), rank->id));
+        expected.discard((first + 1) % 13);
+        EXPECT_EQ(rank->seeds.x, expected.x) << at;
+        Xorshift::xorshift_t<64> engine_a(expected);
+        engine_a.discard((first + 2) % 13);
+        EXPECT_EQ(rank->get_ai()->engine_a.x, engine_a.x) << at;
+        // An ordinary enemy keeps the seed it was made with.
+        system.next_object_id = 40;
+        EXPECT_EQ(Enemy({1, 1})->seeds.x, unit_seed(enemy_seed_words(system.seed, {1, 1}), 0x20000028));
+    }
+    SetClockOverride(nullptr);
 }
 
 // ---- shape and records ----
