@@ -453,8 +453,9 @@ enemy_unit_t::enemy_unit_t(const object_params_t& params) : npc_unit_t(params) {
         s.level_record = {1, 1, 0};
         level_record_set_level(s.level_record, 0x7FFF, level, false);
         s.spawn_level = level;
-        // Full at the unit's own maximum (the enemy rule would take the full marker).
-        s.hp = unit_t::max_hp();
+        // Full at its maximum: a thing that does not act has its own rule; any other
+        // unit takes its own maximum, since the enemy rule would take the full marker.
+        s.hp = unit_t::is_inert() ? max_hp() : unit_t::max_hp();
     } else {
         s.saved_document = params.enemy.document;
         s.document_current = true;

@@ -280,6 +280,7 @@ TEST_F(UnitTest, EventKindsAUnitAccepts) {
 TEST_F(UnitTest, InertnessFollowsTheRecordAndTheCondition) {
     info::unitinf_t inert = UnitRecord(510, 0, 1, kInertFlag);
     info::unitinf_t fragile_inert = UnitRecord(511, 0, 1, kInertFlag | kFragileFlag);
+    fragile_inert.write_f32(44, 30.0f);  // its base HP: the fragile thing still has 1
     const auto a = create_enemy(system, &inert, {1, 1}, 0, kTypeEnemy, 1);
     const auto b = create_enemy(system, &fragile_inert, {1, 1}, 0, kTypeEnemy, 1);
     const auto c = Enemy({1, 1});
@@ -289,6 +290,7 @@ TEST_F(UnitTest, InertnessFollowsTheRecordAndTheCondition) {
     c->passive_list_for_write()->insert({0, {0x24000019, 0, nullptr, nullptr, 1.0}});
     EXPECT_TRUE(c->is_inert() && c->has_inert_condition() && c->is_inert_ordinary());
     EXPECT_EQ(b->max_hp(), 1.0);
+    EXPECT_EQ(b->raw_hp(), 1.0);  // made full at that maximum
 }
 
 // ---- the party chain ----
