@@ -32,15 +32,33 @@ protected:
 
 TEST_F(TurnStartsTest, BeginTurnKeepsASkipStateWhileTheSpeedStateIsZero) {
     auto player = Player();
-    player->get_log()->skip_state = 1;
+    player->get_log()->set_extra_action(1);
     const uint64_t serial = battle::logic_serial;
     const act::order_list_t orders = begin_turn(system);
     EXPECT_EQ(battle::logic_serial, serial + 1);
     EXPECT_TRUE(orders.empty());
-    EXPECT_EQ(player->get_log()->skip_state, 1);
+    EXPECT_EQ(player->get_log()->extra_action(), 1);
     EXPECT_EQ(player->get_log()->turn_seen, 0);
     EXPECT_EQ(system.valet_turn_start_due, 1);
     EXPECT_EQ(system.enemy_turn_start_due, 1);
+}
+
+// A slow player's condition advance sets its skip state every other time: the turn
+// after such an advance opens without the player's turn start, the next one with it.
+TEST_F(TurnStartsTest, ASlowPlayerSkipsEveryOtherTurnStart) {
+    Table("btPassive", 48, {Passive(kLurkCondition, 250), Passive(0x24100028, 28, {0})});
+    auto player = Player();
+    player->grant_passive(0x24100028, 1);
+    ASSERT_EQ(player->kind28_tri_state(), -1);
+    const auto advances = [&] { return system.condition_advance_count; };
+    begin_turn(system);  // a turn start: its advance sets the skip state
+    EXPECT_EQ(advances(), 1u);
+    EXPECT_EQ(player->get_log()->extra_action(), -1);
+    begin_turn(system);  // skipped, and the state cleared
+    EXPECT_EQ(advances(), 1u);
+    EXPECT_EQ(player->get_log()->extra_action(), 0);
+    begin_turn(system);
+    EXPECT_EQ(advances(), 2u);
 }
 
 TEST_F(TurnStartsTest, ThePlayersTpRunsDownByTheCounterAfterTheFirstTurnStart) {
