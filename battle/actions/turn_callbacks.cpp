@@ -50,10 +50,10 @@ bool follow_up_visitor_t::operator()(const info::passiveinf_t& passive) const {
             found = true;
             break;
         }
-        if ((asked & 0x3) == 0 || unit.system == nullptr) continue;
-        const auto it = unit.system->units.find(subject.id);
-        if (it == unit.system->units.end() || !it->second) continue;
-        const bool same = party_side(*it->second) == own_side;
+        if ((asked & 0x3) == 0) continue;
+        // The side the target had when the use took it in: a target the use defeated
+        // has left the map by now and still counts.
+        const bool same = ((subject.kind_flags & 0xFFu) != 0) == own_side;
         if (((asked & 0x1) != 0 && same) || ((asked & 0x2) != 0 && !same)) {
             found = true;
             break;

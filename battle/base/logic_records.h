@@ -90,8 +90,9 @@ public:
     // Clears the per-turn state.
     virtual void reset() { moved = false; }
 
-    // 0, or the unit's alternating extra-action value. The to-act list reads it:
-    // written through set_extra_action, which marks the record.
+    // 0, or the unit's alternating extra-action value (its turn-skip state: a slow
+    // unit skips every other turn, the player its turn start). The to-act list reads
+    // it: written through set_extra_action, which marks the record.
     int32_t extra_action() const { return extra_action_; }
     void set_extra_action(int32_t value) { set_turn_byte(extra_action_, value); }
 
@@ -110,8 +111,6 @@ public:
     cell_memory_t alert_queue;
     // Set by the unit's first turn start; natural regeneration waits for it.
     uint8_t turn_seen = 0;
-    // Non-zero: the player skips its next turn start.
-    int32_t skip_state = 0;
 
 protected:
     template <class T>

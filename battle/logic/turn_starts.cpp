@@ -179,10 +179,10 @@ act::order_list_t begin_turn(system_t& system) {
         if (unit) unit->get_log()->reset();
     if (const auto player = system.get_active_player()) {
         const std::shared_ptr<log_t> log = player->get_log();
-        if (log->skip_state == 0)
+        if (log->extra_action() == 0)
             player_turn_start(*player, orders, nullptr);
         else if (player->kind28_tri_state() != 0)
-            log->skip_state = 0;
+            log->set_extra_action(0);
     }
     system.valet_turn_start_due = 1;
     system.enemy_turn_start_due = 1;
@@ -248,7 +248,9 @@ void player_turn_start(unit::player_unit_t& p, act::order_list_t& orders,
     }
     if (apply_pending_hp_change(orders, p, h, subject)) {
         reveal_unit(orders, p);
-        record_player_defeat(nullptr, p, h.cause, nullptr);
+        // The first damage's cause record names who gave the condition that killed.
+        const killer_descriptor_t giver{h.cause_data[0], static_cast<uint16_t>(h.cause_data[1])};
+        record_player_defeat(nullptr, p, h.cause, &giver);
     }
 }
 

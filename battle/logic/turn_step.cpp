@@ -197,18 +197,20 @@ void serve_counters(turn_state_t& s, int32_t stage) {
     }
 }
 
+// The queue is drained in place: a priority turn that sights another fragile NPC
+// queues it here, and it takes its turn in this same drain.
 void run_priority_turns(turn_state_t& s) {
     if (!s.system.priority_turns) return;
-    auto queue = std::move(s.system.priority_turns);
     const auto& services = turn_services();
-    while (!queue->empty()) {
-        const int32_t id = queue->front();
-        queue->pop_front();
+    while (s.system.priority_turns && !s.system.priority_turns->empty()) {
+        const int32_t id = s.system.priority_turns->front();
+        s.system.priority_turns->pop_front();
         const auto it = s.system.units.find(id);
         if (it == s.system.units.end() || !it->second || !is_npc(*it->second)) continue;
         if ((data_flags(*it->second) & kFragile) == 0 || !services.act_in_stage) continue;
         npc_turn(s, *it->second, 0, 1, true);
     }
+    s.system.priority_turns.reset();
 }
 
 // Pass 4 of a fast stage: the units it resets may act once more. False when none was.

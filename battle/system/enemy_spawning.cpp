@@ -6,6 +6,7 @@
 #include "battle/ai/alternate_form.h"
 #include "battle/ai/placement.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/floor_contents.h"
 #include "battle/system/record_layout.h"
 #include "battle/system/unit_factories.h"
 #include "battle/unit/create.h"
@@ -31,6 +32,7 @@ constexpr int32_t kPreloads = 41;   // passive effect kind: units whose figures 
 constexpr int32_t kNoUnit = static_cast<int32_t>(0x80000000u);
 constexpr int32_t kDisguises = 84;  // passive effect kind: the unit may pass for another kind
 constexpr int32_t kDisguised = 0x24000019;
+constexpr uint32_t kCarriesNothing = 0x00800000;  // btUnit flag word: no starting item
 
 int32_t difficulty_bonus(const battle_system_t& system, bool boss, int32_t floor_number) {
     if (system.difficulty == nullptr) return 0;
@@ -54,6 +56,24 @@ const info::unitinf_t* mutant_substitute(const info::unitinf_t& record) {
     return found;
 }
 
+// A new ordinary enemy may carry an item of the floor's lottery from the start; a
+// boss, a unit in a form or of a record that carries nothing, and a thing that does
+// not act never do.
+void give_starting_item(battle_system_t& system, unit::enemy_unit_t& enemy) {
+    if ((enemy.flags() &
+         (unit::kTypeRankEnemy | unit::kTypeEnemyForm | unit::kTypePlayerForm | unit::kTypeValetForm)) != 0)
+        return;
+    if (enemy.race != nullptr && (enemy.race->unit_flags() & kCarriesNothing) != 0) return;
+    if (enemy.data() != nullptr && (enemy.data()->unit_flags() & unit::kInertFlag) != 0) return;
+    if (!data::xorshift64_chance(system.state.rng_item, config_table_get_double(110, 0.0))) return;
+    data::weighted_list_t lottery;
+    for (const auto& entry : item_lottery_for_floor(floor_level(system, system.floor_info.record)).candidates)
+        lottery.push_back({entry.weight, entry.id});
+    if (lottery.empty()) return;
+    const int32_t id = data::pick_weighted_entry(system.state.rng_item, lottery);
+    if (find_unitinf(id) != nullptr) enemy.status().carried.push_back(data::item_t::make(id, 0));
+}
+
 std::shared_ptr<unit::enemy_unit_t> make_enemy(battle_system_t& system, const enemy_options_t& o) {
     int32_t level = o.level == INT_MIN ? system.floor_info.floor_word : o.level;
     if (o.level_mode == 1) level += difficulty_bonus(system, o.boss, system.floor_info.floor_word);
@@ -65,6 +85,7 @@ std::shared_ptr<unit::enemy_unit_t> make_enemy(battle_system_t& system, const en
     level = std::max(level, INT_MIN + 1);
     auto enemy = unit::create_enemy(system, o.record, o.cell, o.dir, kind << 8, level);
     if (!enemy) return nullptr;
+    give_starting_item(system, *enemy);
     system.units.insert_or_assign(enemy->id, enemy);
     unit::watch_npc(enemy);
     if ((o.record->raw[70] & 0x02) != 0) system.floor_object_list_a.reset();

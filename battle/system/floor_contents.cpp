@@ -41,10 +41,6 @@ void present_lower(battle_system_t& system, unit::lower_t& object, const std::sh
     queue_lower_actor(system, object, chain);
 }
 
-int32_t floor_level(const battle_system_t& system, const info::floorinf_t* record) {
-    return record != nullptr ? record->second_word() : system.floor_info.floor_word;
-}
-
 // A random placement among the candidates; none when no cell fits.
 std::optional<stratum::cell_t> random_cell(battle_system_t& system, const info::unitinf_t& record,
                                            const std::vector<int32_t>& candidates) {
@@ -196,6 +192,10 @@ bool add_stops(battle_system_t& system, int32_t selector, std::pair<int32_t, int
 }
 
 }  // namespace
+
+int32_t floor_level(const battle_system_t& system, const info::floorinf_t* record) {
+    return record != nullptr ? record->second_word() : system.floor_info.floor_word;
+}
 
 std::shared_ptr<unit::lower_t> add_floor_object(battle_system_t& system, const info::unitinf_t& record,
                                                 stratum::cell_t cell, int32_t extension, int32_t shown,

@@ -41,6 +41,8 @@ std::shared_ptr<unit::litem_t> btl_add_select_item(battle_system_t& system, cons
                                                    stratum::cell_t cell, data::item_t item, bool identify,
                                                    std::shared_ptr<int32_t> chain = nullptr);
 
+// The level the floor's tables are read at: the record's, else the battle's floor word.
+int32_t floor_level(const battle_system_t& system, const info::floorinf_t* record);
 // The floor record whose counts are used (shifted by the difficulty's floor shift
 // of the first or second half); the current floor's when there is no other.
 const info::floorinf_t* stop_source_floor_record(const battle_system_t& system, bool second_half);

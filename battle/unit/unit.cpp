@@ -17,7 +17,7 @@
 #include "data/record_tables.h"
 #include "data/run_state.h"
 #include "olib/tagged_writer.h"
-#include "platform/os/clock.h"
+#include "olib/time_utils.h"
 
 namespace quenlow::battle::unit {
 
@@ -45,10 +45,13 @@ int32_t size_of(const info::unitinf_t* record) {
 
 // ---- has_seeds_t, has_area_t ------------------------------------------------------------------------
 
+// The game's clock, not the machine's: a recorded replay sets it, and so draws the
+// same steps every run.
 uint64_t reseed_steps() {
     static uint32_t counter = 0;
     const uint32_t c = counter++;
-    return (platform::os::MonotonicMilliseconds() / 55u + c) % 13u;
+    const auto ms = static_cast<uint32_t>(static_cast<uint64_t>(GetTimeSeconds() * 1000.0));
+    return (ms / 55u + c) % 13u;
 }
 
 void has_seeds_t::reseed() {
@@ -444,13 +447,15 @@ bool npc_unit_t::is_actor_hidden() const {
 enemy_unit_t::enemy_unit_t(const object_params_t& params) : npc_unit_t(params) {
     enemy_status_t& s = status();
     if (params.enemy.is_new) {
+        reseed();
         const int32_t level =
             params.enemy.level == INT_MIN || params.enemy.level < 1 ? 1 : params.enemy.level;
         s.level_record = {1, 1, 0};
         level_record_set_level(s.level_record, 0x7FFF, level, false);
         s.spawn_level = level;
-        // Full at the unit's own maximum (the enemy rule would take the full marker).
-        s.hp = unit_t::max_hp();
+        // Full at its maximum: a thing that does not act has its own rule; any other
+        // unit takes its own maximum, since the enemy rule would take the full marker.
+        s.hp = unit_t::is_inert() ? max_hp() : unit_t::max_hp();
     } else {
         s.saved_document = params.enemy.document;
         s.document_current = true;

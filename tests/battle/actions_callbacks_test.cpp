@@ -153,7 +153,11 @@ TEST_F(ActionsTest, FollowUpAsksForTargetsOfTheSideAndTheSkill) {
     auto order = [&](const info::skillinf_t& skill, std::vector<int32_t> targets) {
         act::action_t a;
         a.display_record = &skill;
-        for (int32_t id : targets) a.subjects.emplace_back().id = id;
+        for (int32_t id : targets) {
+            act::subject_t& subject = a.subjects.emplace_back();
+            subject.id = id;
+            subject.kind_flags = system.units.at(id)->flags();
+        }
         return a;
     };
     // 0x24300001: a target of the other side, skills 0x10000010 to 12.
@@ -161,6 +165,11 @@ TEST_F(ActionsTest, FollowUpAsksForTargetsOfTheSideAndTheSkill) {
     EXPECT_TRUE(follows(*valet, order(skill11, {enemy->id})));
     EXPECT_FALSE(follows(*valet, order(skill11, {player->id})));
     EXPECT_FALSE(follows(*valet, order(other, {enemy->id})));
+    // A target the use defeated has left the map; its side is the one it was taken in with.
+    const auto defeated = order(skill11, {enemy->id});
+    system.units.erase(enemy->id);
+    EXPECT_TRUE(follows(*valet, defeated));
+    system.units.insert_or_assign(enemy->id, enemy);
     // 0x24300002: the unit itself, skill 0x10000020; the unset slots match nothing.
     enemy->grant_passive(0x24300002, 5);
     EXPECT_TRUE(follows(*enemy, order(skill20, {player->id, enemy->id})));

@@ -397,6 +397,51 @@ TEST_F(PopulationTest, EnemyKindBytesAndLevels) {
     }
 }
 
+// A new ordinary enemy carries an item of the floor's lottery when the chance holds;
+// equipment comes as one piece, anything else with a count of 1. A boss carries none.
+TEST_F(PopulationTest, ANewEnemyMayCarryAnItemOfTheFloorsLottery) {
+    const auto lottery_of = [](int32_t id) {
+        RecordBytes r(32);
+        r.i32(0, id).i16(16, 1).i16(18, 99).i16(20, 100).i16(22, 100);
+        return std::string(r);
+    };
+    const struct {
+        const char* what;
+        double chance;
+        int32_t item;
+        bool boss;
+        int32_t carried;  // 0: nothing
+    } rows[] = {
+        {"an ordinary enemy", 1.0, kItem, false, kItem},
+        {"equipment", 1.0, kSword, false, kSword},
+        {"no chance", 0.0, kItem, false, 0},
+        {"a boss", 1.0, kItem, true, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        WriteConfig({{110, r.chance}});
+        Table("btDropped", 32, {lottery_of(r.item)});
+        bs->floor_info.record = find_floorinf(kFloor);  // the tables were read anew
+        bt::enemy_options_t o;
+        o.record = UnitInfo(kEnemy);
+        o.cell = {1, 1};
+        o.boss = r.boss;
+        o.silent = true;
+        const auto enemy = bt::spawn_enemy(*bs, o);
+        ASSERT_TRUE(enemy);
+        const auto& carried = enemy->status().carried;
+        if (r.carried == 0) {
+            EXPECT_TRUE(carried.empty());
+        } else {
+            ASSERT_EQ(carried.size(), 1u);
+            EXPECT_EQ(carried.front().id, r.carried);
+            EXPECT_EQ(carried.front().is_equipment(), r.item == kSword);
+            EXPECT_EQ(carried.front().count(), 1);
+        }
+        bs->units.erase(enemy->id);
+    }
+}
+
 TEST_F(PopulationTest, AMutantTurnsIntoItsRaceOnceEvenThroughACycle) {
     bt::enemy_options_t o;
     o.record = UnitInfo(kMutant);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "battle/base/gauge_records.h"
 #include "battle/base/logic_serial.h"
 #include "battle/base/turn_records.h"
@@ -30,15 +32,33 @@ protected:
 
 TEST_F(TurnStartsTest, BeginTurnKeepsASkipStateWhileTheSpeedStateIsZero) {
     auto player = Player();
-    player->get_log()->skip_state = 1;
+    player->get_log()->set_extra_action(1);
     const uint64_t serial = battle::logic_serial;
     const act::order_list_t orders = begin_turn(system);
     EXPECT_EQ(battle::logic_serial, serial + 1);
     EXPECT_TRUE(orders.empty());
-    EXPECT_EQ(player->get_log()->skip_state, 1);
+    EXPECT_EQ(player->get_log()->extra_action(), 1);
     EXPECT_EQ(player->get_log()->turn_seen, 0);
     EXPECT_EQ(system.valet_turn_start_due, 1);
     EXPECT_EQ(system.enemy_turn_start_due, 1);
+}
+
+// A slow player's condition advance sets its skip state every other time: the turn
+// after such an advance opens without the player's turn start, the next one with it.
+TEST_F(TurnStartsTest, ASlowPlayerSkipsEveryOtherTurnStart) {
+    Table("btPassive", 48, {Passive(kLurkCondition, 250), Passive(0x24100028, 28, {0})});
+    auto player = Player();
+    player->grant_passive(0x24100028, 1);
+    ASSERT_EQ(player->kind28_tri_state(), -1);
+    const auto advances = [&] { return system.condition_advance_count; };
+    begin_turn(system);  // a turn start: its advance sets the skip state
+    EXPECT_EQ(advances(), 1u);
+    EXPECT_EQ(player->get_log()->extra_action(), -1);
+    begin_turn(system);  // skipped, and the state cleared
+    EXPECT_EQ(advances(), 1u);
+    EXPECT_EQ(player->get_log()->extra_action(), 0);
+    begin_turn(system);
+    EXPECT_EQ(advances(), 2u);
 }
 
 TEST_F(TurnStartsTest, ThePlayersTpRunsDownByTheCounterAfterTheFirstTurnStart) {
@@ -139,6 +159,27 @@ TEST_F(TurnStartsTest, ALurkerWakesWhenThePlayerStandsDiagonallyNextToIt) {
     enemy->place_at({9, 9});
     EXPECT_TRUE(lurk_or_wake(*enemy, orders, nullptr));
     EXPECT_TRUE(enemy->has_passive(kLurkCondition));
+}
+
+// A player killed at its turn start by a condition's damage names the unit that gave
+// the condition: its kind and its party side from the run's cause record.
+TEST_F(TurnStartsTest, APlayerKilledByAGivenConditionNamesItsGiver) {
+    constexpr int32_t kPoison = 0x24000001;
+    Table("btPassive", 48, {Passive(kPoison, 250), Passive(0x24100006, 22, {kPoison}, {-10, -10, -10})});
+    logic_services().condition_cause = [](int32_t slot) {
+        return slot == 0 ? std::array<int32_t, 2>{600, 0x02} : std::array<int32_t, 2>{};
+    };
+    auto player = Player();
+    player->grant_passive(kPoison, 5);
+    player->grant_passive(0x24100006, 1);
+    player->set_hp(3, true);
+    act::order_list_t orders;
+    player_turn_start(*player, orders, nullptr);
+    const data::battle_result_t& result = data::get_result_section();
+    EXPECT_EQ(result.result, 3);
+    EXPECT_EQ(result.value, 600);
+    EXPECT_EQ(result.flags & 0xFFu, 0x20u | 0x02u);  // the condition's cause; a companion's gift
+    data::modify_result_section() = {};
 }
 
 }  // namespace

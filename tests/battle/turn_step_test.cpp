@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -320,6 +322,35 @@ TEST_F(TurnStepTest, PassFourGivesFastEnemiesASecondTurn) {
         EXPECT_EQ(turns, r.expected);
         EXPECT_EQ(starts.size(), r.starts);
     }
+}
+
+// A fragile enemy queued for a priority turn takes it before any candidate; one its
+// turn queues takes its turn in the same drain, still before the candidates.
+TEST_F(TurnStepTest, PriorityTurnsQueuedDuringTheDrainRunBeforeTheCandidates) {
+    // A fragile kind: the table is written anew, and the units with it.
+    system.units.clear();
+    WriteUnits({BattleUnitRecord(502, {80, 10, 10, 10}, 0x4000)});
+    player = Player();
+    valet = Valet();
+    enemy = Enemy();
+    auto first = Enemy({10, 10}, 1, battle::unit::kTypeEnemy, 502);
+    auto second = Enemy({12, 10}, 1, battle::unit::kTypeEnemy, 502);
+    auto plain = turn_services().act_in_stage;
+    turn_services().act_in_stage = [&](act::order_list_t& orders, battle::unit::unit_t& npc, int32_t mode,
+                                       int32_t pass, bool flag, bool countered, battle::act::action_t* a) {
+        if (npc.id == first->id) {
+            if (!system.priority_turns) system.priority_turns = std::make_unique<std::deque<int32_t>>();
+            system.priority_turns->push_back(second->id);
+        }
+        return plain(orders, npc, mode, pass, flag, countered, a);
+    };
+    system.priority_turns = std::make_unique<std::deque<int32_t>>(std::deque<int32_t>{first->id});
+    battle_turn_step(*player, nullptr, false, false);
+    ASSERT_GE(turns.size(), 3u);
+    EXPECT_EQ(turns[0], std::make_tuple(first->id, 1, 0));
+    EXPECT_EQ(turns[1], std::make_tuple(second->id, 1, 0));
+    EXPECT_EQ(std::get<0>(turns[2]), valet->id);
+    EXPECT_FALSE(system.priority_turns);
 }
 
 TEST_F(TurnStepTest, ACounterTriesTheNearFacingsFirstAndNeverTheOpposite) {

@@ -15,6 +15,7 @@
 #include "olib/tagged_convert.h"
 #include "olib/tagged_value.h"
 #include "olib/tagged_writer.h"
+#include "olib/time_utils.h"
 #include "tests/battle/battle_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -143,6 +144,30 @@ TEST_F(UnitTest, OnlyRankEnemiesReseed) {
     EXPECT_LT(reseed_steps(), 13u);
 }
 
+// A new rank enemy reseeds as it is made: its own engine, then each engine of its AI
+// record, every one by the next step count of the game's clock.
+TEST_F(UnitTest, ANewRankEnemyReseedsByTheGamesClock) {
+    static double now = 0.0;
+    SetClockOverride([] { return now; });
+    system.seed = {5, 6, 7, 8};
+    for (const double at : {0.0, 1.234}) {
+        now = at;
+        system.next_object_id = 40;
+        const uint64_t first = reseed_steps();  // the steps the next reseeds take follow this one
+        const auto rank = Enemy({1, 1}, kTypeRankEnemy);
+        Xorshift::xorshift_t<64> expected(unit_seed(enemy_seed_words(system.seed, {1, 1}), rank->id));
+        expected.discard((first + 1) % 13);
+        EXPECT_EQ(rank->seeds.x, expected.x) << at;
+        Xorshift::xorshift_t<64> engine_a(expected);
+        engine_a.discard((first + 2) % 13);
+        EXPECT_EQ(rank->get_ai()->engine_a.x, engine_a.x) << at;
+        // An ordinary enemy keeps the seed it was made with.
+        system.next_object_id = 40;
+        EXPECT_EQ(Enemy({1, 1})->seeds.x, unit_seed(enemy_seed_words(system.seed, {1, 1}), 0x20000028));
+    }
+    SetClockOverride(nullptr);
+}
+
 // ---- shape and records ----
 
 TEST_F(UnitTest, UnitsCoverTheirSizeInCells) {
@@ -255,6 +280,7 @@ TEST_F(UnitTest, EventKindsAUnitAccepts) {
 TEST_F(UnitTest, InertnessFollowsTheRecordAndTheCondition) {
     info::unitinf_t inert = UnitRecord(510, 0, 1, kInertFlag);
     info::unitinf_t fragile_inert = UnitRecord(511, 0, 1, kInertFlag | kFragileFlag);
+    fragile_inert.write_f32(44, 30.0f);  // its base HP: the fragile thing still has 1
     const auto a = create_enemy(system, &inert, {1, 1}, 0, kTypeEnemy, 1);
     const auto b = create_enemy(system, &fragile_inert, {1, 1}, 0, kTypeEnemy, 1);
     const auto c = Enemy({1, 1});
@@ -264,6 +290,7 @@ TEST_F(UnitTest, InertnessFollowsTheRecordAndTheCondition) {
     c->passive_list_for_write()->insert({0, {0x24000019, 0, nullptr, nullptr, 1.0}});
     EXPECT_TRUE(c->is_inert() && c->has_inert_condition() && c->is_inert_ordinary());
     EXPECT_EQ(b->max_hp(), 1.0);
+    EXPECT_EQ(b->raw_hp(), 1.0);  // made full at that maximum
 }
 
 // ---- the party chain ----
