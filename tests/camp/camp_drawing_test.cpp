@@ -131,6 +131,17 @@ public:
     bool saving_allowed() override { return false; }
 };
 
+// The stairs lie at the player's feet on that floor, and they can be taken.
+class StairsAtTheFeetIo : public LockedFloorIo {
+public:
+    static constexpr int32_t kSampleStairs = 0x01000011;
+    foot_info_t& object_at_feet(foot_info_t& out) override {
+        out.objects = {find_unitinf(kSampleStairs)};
+        return out;
+    }
+    bool can_act_on_trap(const info::unitinf_t*) override { return true; }
+};
+
 class CampDrawing : public menu_test::MenuDeviceTest {
 protected:
     void SetUp() override {
@@ -343,6 +354,32 @@ TEST_F(CampDrawing, TheRestCampsListWithGreyRowsAndTheYoukonBlockOverAStillDunge
     EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "rest_camp_youkon.png", 24, 120));
     camp_process().release();
     data::game_data_reset();
+    battle::reset_bt_text();
+}
+
+// "At your feet" on the stairs, in the sample's own words: the stairs' name, the one
+// command that sets off what lies there, and its help in the balloon, which fits the
+// stairs as well as a trap.
+TEST_F(CampDrawing, TheStairsAtTheFeetOfferTheirCommandWithAHelpThatFitsThem) {
+    for (const char* table : {"btText", "btUnit"}) {
+        std::ifstream in(std::filesystem::path(QUENLOW_SAMPLE_GAME) / "data" / (std::string(table) + ".dat"),
+                         std::ios::binary);
+        ASSERT_TRUE(in) << table;
+        sandbox_.WriteFile(std::string("program/data/") + table + ".dat",
+                           std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    battle::reset_bt_text();
+    reset_record_tables();
+    ASSERT_NE(find_unitinf(StairsAtTheFeetIo::kSampleStairs), nullptr);
+    systemFlags.reset(1);
+    install_menu_makers();
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_dungeon(std::make_shared<StairsAtTheFeetIo>(), kDungeonCampMenu, 0));
+    Frame();
+    Command(49);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "stairs_at_the_feet.png", 24, 120));
+    camp_process().release();
+    place_makers() = {};
     battle::reset_bt_text();
 }
 
