@@ -51,8 +51,10 @@ public:
     explicit StillDungeon(d3d::Device* device) : CProcess("Battle"), device_(device) {}
     int32_t Update(double) override { return 1; }
     int32_t Draw() override {
-        for (int32_t y = 0; y < 360; y += 40)
-            for (int32_t x = 0; x < 640; x += 40) {
+        d3d::Viewport screen{};
+        device_->GetViewport(&screen);
+        for (int32_t y = 0; y < static_cast<int32_t>(screen.height); y += 40)
+            for (int32_t x = 0; x < static_cast<int32_t>(screen.width); x += 40) {
                 const d3d::Rect tile{x, y, x + 40, y + 40};
                 const uint32_t shade = ((x + y) / 40) % 2 ? 0xFF305038u : 0xFF406848u;
                 device_->Clear(1, &tile, d3d::kClearTarget, shade, 1.0f, 0);
@@ -145,12 +147,13 @@ public:
 class CampDrawing : public menu_test::MenuDeviceTest {
 protected:
     void SetUp() override {
-        width_ = game_size_ ? 1280 : 640;
-        height_ = game_size_ ? 720 : 360;
+        width_ = screen_width_ ? screen_width_ : game_size_ ? 1280 : 640;
+        height_ = screen_height_ ? screen_height_ : game_size_ ? 720 : 360;
         MenuDeviceTest::SetUp();
         // The screen scale of a game drawn at this size, as its shell sets it: the
         // camp places the windows it opens beside a row by it.
-        graphic::settings::screen_scale = static_cast<float>(width_) / 1280.0f;
+        graphic::settings::screen_scale =
+            static_cast<float>(graphic::settings::place_design_area(width_, height_).scale);
         core::reset_design_space();
         reset_record_tables();
     }
@@ -273,8 +276,9 @@ protected:
 
     decltype(bt_text_hooks::get_text) saved_text_;
     decltype(bt_text_hooks::get_text_variant) saved_variant_;
-    bool game_size_ = false;   // the game's own 1280 x 720 instead of half of it
-    bool place_data_ = false;  // UsePlaceData's data and hooks are in place
+    bool game_size_ = false;                         // the game's own 1280 x 720 instead of half of it
+    uint32_t screen_width_ = 0, screen_height_ = 0;  // another screen, when set
+    bool place_data_ = false;                        // UsePlaceData's data and hooks are in place
 };
 
 // The camp drawn at the game's own size, where the fonts are the game's.
@@ -283,7 +287,28 @@ protected:
     CampDrawingAtGameSize() { game_size_ = true; }
 };
 
-TEST_F(CampDrawing, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
+// The camp on screens of two shapes: half the game's size, and a 4:3 screen whose
+// picture stands between black bars above and below, where every window, text and
+// line keeps its place in the picture as on the wide screen.
+struct screen_t {
+    uint32_t width, height;
+};
+class CampDrawingOnScreens : public CampDrawing, public ::testing::WithParamInterface<screen_t> {
+protected:
+    CampDrawingOnScreens() {
+        screen_width_ = GetParam().width;
+        screen_height_ = GetParam().height;
+    }
+    // The golden picture of this screen: the name as it stands at half the game's size,
+    // the screen's size added for another.
+    static std::string Golden(const std::string& name) {
+        if (GetParam().width == 640) return name;
+        return name.substr(0, name.size() - 4) + "_" + std::to_string(GetParam().width) + "x" +
+               std::to_string(GetParam().height) + ".png";
+    }
+};
+
+TEST_P(CampDrawingOnScreens, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
     StillDungeon dungeon(device());
     auto place = std::make_shared<Place>();
     ASSERT_EQ(start(nullptr, place), 1);
@@ -307,7 +332,7 @@ TEST_F(CampDrawing, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
     // The frame draws the menu windows after the process.
     menu2::CWidgets::GetInstance().Update(0.0);
     menu2::CWidgets::GetInstance().DrawAll();
-    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "camp_menus_balloon.png", 24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), Golden("camp_menus_balloon.png"), 24, 120));
     place->list.reset();
     place->commands.reset();
 }
@@ -386,7 +411,7 @@ TEST_F(CampDrawing, TheStairsAtTheFeetOfferTheirCommandWithAHelpThatFitsThem) {
 // The shop: its goods beside the command menu, the quantity window of a herb, the money
 // block with the price of the row under the cursor, the status block and the balloon
 // describing the herb.
-TEST_F(CampDrawing, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAndTheBalloon) {
+TEST_P(CampDrawingOnScreens, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAndTheBalloon) {
     constexpr int32_t kHerb = 0x06000001, kBun = 0x06000002;
     UsePlaceData(
         {{59, "Buy"}, {176, "Goods        Have  Price"}, {160, "%d pieces"}, {0xFD, "Stacks up to %d"}},
@@ -400,7 +425,7 @@ TEST_F(CampDrawing, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAnd
     Command(59);
     Frame();
     DecideNewestList(0);
-    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "shop_goods_quantity.png", 24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), Golden("shop_goods_quantity.png"), 24, 120));
 }
 
 // The belongings at the shop, the commands of a stack of herbs opened over the list's
@@ -430,7 +455,7 @@ TEST_F(CampDrawingAtGameSize, TheBelongingsCommandsOpenClearOfTheStacksCounts) {
 // The refinery: the belongings with the sword green beside the command menu, the
 // levels window with the money for two (the cursor on two), and the money block with
 // the price under the cursor and what is left.
-TEST_F(CampDrawing, TheRefineryWithTheLevelsWindowTheMoneyAndStatusBlocks) {
+TEST_P(CampDrawingOnScreens, TheRefineryWithTheLevelsWindowTheMoneyAndStatusBlocks) {
     constexpr int32_t kSword = 0x07000001, kHerb = 0x06000001;
     UsePlaceData(
         {{58, "Refine"}, {65, "Organize"}, {162, "+%d levels"}},
@@ -450,13 +475,13 @@ TEST_F(CampDrawing, TheRefineryWithTheLevelsWindowTheMoneyAndStatusBlocks) {
     Command(58);
     Frame();
     DecideNewestList(1);  // the sword, below the organize row
-    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "refinery_levels.png", 24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), Golden("refinery_levels.png"), 24, 120));
 }
 
 // The barn's youkon list with the cursor on Ruri, and her sheet in the balloon: the
 // youkon total and youriki points at the top right, level and values at the left,
 // the resistance row, two specials and her skills.
-TEST_F(CampDrawing, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
+TEST_P(CampDrawingOnScreens, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
     constexpr int32_t kRuri = 0x191, kGust = 0x10000071, kStorm = 0x10000072;
     // Text 205 (0xCD) is both the list's header and the sheet's youkon caption.
     UsePlaceData({{72, "Youkon"},
@@ -487,8 +512,14 @@ TEST_F(CampDrawing, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
     ASSERT_TRUE(open_from_script(7, {}));
     Frame();
     Command(72);
-    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "barn_youkon_sheet.png", 24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), Golden("barn_youkon_sheet.png"), 24, 120));
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, CampDrawingOnScreens,
+                         ::testing::Values(screen_t{640, 360}, screen_t{1024, 768}), [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 // The barn's distribute grid: the companion's name and total, the stat rows with their
 // values and buttons (the take-back of a stat without pending points grey), the decide
