@@ -19,7 +19,8 @@ double g_letterbox_aspect = 1280.0 / 720.0;
 int32_t g_text_size_unit = 25;
 
 void ComputeLetterbox(uint32_t width, uint32_t height) {
-    const graphic::settings::design_area_t area = graphic::settings::place_design_area(width, height);
+    graphic::settings::place_letterbox(width, height);
+    const graphic::settings::design_area_t area = graphic::settings::design_area_of(width, height);
     const double scale = area.scale;
     const int32_t left = area.left, top = area.top, w = area.right - area.left, h = area.bottom - area.top;
     g_letterbox = {left, top, left + w, top + h};

@@ -34,8 +34,9 @@ public:
     virtual void end_flat_draw() = 0;
 
     // ---- screen values ------------------------------------------------------------------
-    // The design area in back-buffer pixels (the letterbox rectangle): where the 2D
-    // output stands, whatever viewport a pass has set.
+    // The design area in back-buffer pixels (the letterbox rectangle the shell placed;
+    // the whole back buffer before it did): where the 2D output stands, whatever
+    // viewport a pass has set.
     virtual platform::d3d::Rect design_area_rect() const = 0;
     // The back buffer's size (the configured screen size before a device exists).
     virtual uint32_t screen_width() const = 0;

@@ -59,7 +59,7 @@ public:
     }
 
     d3d::Rect design_area_rect() const override {
-        const settings::design_area_t area = settings::place_design_area(screen_width(), screen_height());
+        const settings::design_area_t area = settings::design_area_of(screen_width(), screen_height());
         return {area.left, area.top, area.right, area.bottom};
     }
     uint32_t screen_width() const override {

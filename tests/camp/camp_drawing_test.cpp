@@ -152,8 +152,9 @@ protected:
         MenuDeviceTest::SetUp();
         // The screen scale of a game drawn at this size, as its shell sets it: the
         // camp places the windows it opens beside a row by it.
+        graphic::settings::place_letterbox(width_, height_);
         graphic::settings::screen_scale =
-            static_cast<float>(graphic::settings::place_design_area(width_, height_).scale);
+            static_cast<float>(graphic::settings::design_area_of(width_, height_).scale);
         core::reset_design_space();
         reset_record_tables();
     }
@@ -161,6 +162,7 @@ protected:
         // A test that stops early leaves no companions, texts or hooks to the next.
         if (place_data_) ReleasePlaceData();
         camp_process().release();
+        graphic::settings::forget_letterbox();
         core::reset_design_space();
         reset_record_tables();
         MenuDeviceTest::TearDown();
@@ -414,7 +416,7 @@ TEST_F(CampDrawing, TheStairsAtTheFeetOfferTheirCommandWithAHelpThatFitsThem) {
 TEST_P(CampDrawingOnScreens, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAndTheBalloon) {
     constexpr int32_t kHerb = 0x06000001, kBun = 0x06000002;
     UsePlaceData(
-        {{59, "Buy"}, {176, "Goods        Have  Price"}, {160, "%d pieces"}, {0xFD, "Stacks up to %d"}},
+        {{59, "Buy"}, {176, "Goods        Have  Price"}, {160, "Buy %d"}, {0xFD, "Stacks up to %d"}},
         {{kHerb, "Healing Herb"}, {kBun, "Sweet Bun"}},
         {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9, .price = 3}),
          data_testing::ItemRecord({.id = kBun, .kind = 10, .flags = 1, .stack_limit = 9, .price = 5})},

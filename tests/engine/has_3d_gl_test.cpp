@@ -136,8 +136,6 @@ TEST_F(Has3dOnDevice, DrawsALitFoggedFloorWithAShadowThroughTheGlidingCamera) {
     scene->step(&process, false, 1.0 / 60.0);
     EXPECT_NEAR(layer.view.camera.yaw, 0.1f, 1e-5);
 
-    // The floor fills the picture; the bars above and below it on this 4:3 screen stay
-    // black.
     const d3d::ArgbImage image = frame(*scene, process);
     EXPECT_TRUE(MatchesGolden(image, "has_3d_floor.png", 3, 8));
     EXPECT_EQ(shadow->draw_counter, 1u);
@@ -176,8 +174,7 @@ TEST_F(Has3dOnDevice, DebugOverlayDrawsItsBandAndLinesWhenSwitchedOn) {
     overlay->controller->on = true;
     overlay->controller->evaluate_all();
     EXPECT_TRUE(overlay->text->shown);
-    // Over a white screen: the band darkens the bottom 15 rows of the picture (a 64 x 36
-    // design area between bars of 6 rows on this 64 x 48 screen), the text is green.
+    // Over a white screen: the band darkens the bottom 15 rows, the text is green.
     device()->Clear(0, nullptr, d3d::kClearTarget, 0xFFFFFFFFu, 1.0f, 0);
     Prepare2D();  // the scene core's 2D state
     EXPECT_EQ(device()->BeginScene(), S_OK);
@@ -185,11 +182,10 @@ TEST_F(Has3dOnDevice, DebugOverlayDrawsItsBandAndLinesWhenSwitchedOn) {
     EXPECT_EQ(device()->EndScene(), S_OK);
     const d3d::ArgbImage on = BackBuffer();
     EXPECT_EQ(At(on, 60, 10), 0xFFFFFFFFu);
-    EXPECT_EQ(At(on, 60, 46), 0xFFFFFFFFu);  // below the picture
-    const uint32_t band = At(on, 60, 40);
+    const uint32_t band = At(on, 60, 46);
     EXPECT_NEAR(static_cast<int>(band & 0xFF), 0x7F, 2);
     int green = 0;
-    for (uint32_t y = 27; y < 42; ++y)
+    for (uint32_t y = 33; y < 48; ++y)
         for (uint32_t x = 0; x < 30; ++x) {
             const uint32_t p = At(on, x, y);
             if (((p >> 8) & 0xFF) > 0xA0 && ((p >> 16) & 0xFF) < 0x90) ++green;
