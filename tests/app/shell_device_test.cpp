@@ -194,6 +194,18 @@ protected:
         return image;
     }
 
+    // The next modal loop's picture at its fourth frame into `image`, then Escape.
+    static void PictureAtTheFourthFrameThenEscape(d3d::ArgbImage* image) {
+        pw::SetOverlayFrameHook([image](int frame) {
+            if (frame == 4) {
+                *image = OverlayPicture();
+                PushKey(SDL_SCANCODE_ESCAPE, true);
+                PushKey(SDL_SCANCODE_ESCAPE, false);
+            }
+            if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+        });
+    }
+
     testing_support::Sandbox sandbox_;
 };
 
@@ -971,14 +983,7 @@ TEST_F(ShellDeviceTest, TheSystemInformationPageShowsTheMachineAndNoneForWhatIsN
     sound_driver_list.clear();
 
     d3d::ArgbImage image;
-    pw::SetOverlayFrameHook([&](int frame) {
-        if (frame == 4) {
-            image = OverlayPicture();
-            PushKey(SDL_SCANCODE_ESCAPE, true);
-            PushKey(SDL_SCANCODE_ESCAPE, false);
-        }
-        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
-    });
+    PictureAtTheFourthFrameThenEscape(&image);
     sheet_page_t page = MakeSystemInfoPage(machine);
     pw::PageTabs caption;
     caption.caption = "環境設定";
@@ -1184,14 +1189,7 @@ TEST_F(ShellDeviceTest, AfterADialogInItsOwnWindowClosesThePagesTextIsDrawnAsBef
     pw::RunPageInWindow(own_page, {}, nullptr, nullptr);
 
     d3d::ArgbImage image;
-    pw::SetOverlayFrameHook([&](int frame) {
-        if (frame == 4) {
-            image = OverlayPicture();
-            PushKey(SDL_SCANCODE_ESCAPE, true);
-            PushKey(SDL_SCANCODE_ESCAPE, false);
-        }
-        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);
-    });
+    PictureAtTheFourthFrameThenEscape(&image);
     OpenSettingsSheet(41012);
     ASSERT_GT(image.width, 0u);
     EXPECT_TRUE(
