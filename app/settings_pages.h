@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "olib/system_report.h"
 #include "platform/window/dialog_page.h"
 
 namespace quenlow::app {
@@ -23,11 +25,17 @@ struct sheet_page_t {
 };
 
 // The pages by their dialog resource.
-sheet_page_t MakeVolumePage();      // 126 "サウンド"
-sheet_page_t MakeMessagePage();     // 119 "メッセージ"
-sheet_page_t MakeVoicePage();       // 131 "ボイス"
-sheet_page_t MakeGamePage();        // 115 "その他"
-sheet_page_t MakeSystemInfoPage();  // 117 "動作環境"
+sheet_page_t MakeVolumePage();   // 126 "サウンド"
+sheet_page_t MakeMessagePage();  // 119 "メッセージ"
+sheet_page_t MakeVoicePage();    // 131 "ボイス"
+sheet_page_t MakeGamePage();     // 115 "その他"
+// Where the system information page reads the machine: the report gathered once at
+// the start, and a drive's figures, read afresh each time the drive is chosen.
+struct machine_reader_t {
+    std::function<const SystemReport*()> report = CollectSystemReport;
+    std::function<DriveInfo(int drive)> drive = [](int drive) { return DriveInfo(drive); };
+};
+sheet_page_t MakeSystemInfoPage(machine_reader_t machine = {});  // 117 "動作環境"
 
 // A page of the resource laid out by `layout`, with its events.
 sheet_page_t BuildSheetPage(int resource, void (*layout)(platform::window::DialogPage&),

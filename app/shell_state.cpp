@@ -19,11 +19,10 @@ double g_letterbox_aspect = 1280.0 / 720.0;
 int32_t g_text_size_unit = 25;
 
 void ComputeLetterbox(uint32_t width, uint32_t height) {
-    const double scale = std::min(width / 1280.0, height / 720.0);
-    const auto w = static_cast<int32_t>(1280.0 * scale);
-    const auto h = static_cast<int32_t>(720.0 * scale);
-    const int32_t left = (static_cast<int32_t>(width) - w) / 2;
-    const int32_t top = (static_cast<int32_t>(height) - h) / 2;
+    graphic::settings::place_letterbox(width, height);
+    const graphic::settings::design_area_t area = graphic::settings::design_area_of(width, height);
+    const double scale = area.scale;
+    const int32_t left = area.left, top = area.top, w = area.right - area.left, h = area.bottom - area.top;
     g_letterbox = {left, top, left + w, top + h};
     g_ui_scale = scale;
     g_letterbox_aspect = h > 0 ? static_cast<double>(w) / h : 1280.0 / 720.0;

@@ -1,6 +1,8 @@
 // The page "動作環境" (dialog 117): the machine the game runs on, for support
 // requests; a detail view shows the whole log of this run and a button copies it.
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "app/settings_pages.h"
 #include "app/ui_text.h"
@@ -76,13 +78,13 @@ std::string KnownDriverVersion(uint64_t version) {
     return version == 0 ? std::string() : FormatDriverVersion(version);
 }
 
-void ShowDrive(pw::DialogPage& page) {
+void ShowDrive(pw::DialogPage& page, const machine_reader_t& machine) {
     const int selection = page.Selection(1356);
     if (selection < 0 || static_cast<size_t>(selection) >= g_drives.size() || g_drives[selection] >= 26) {
         for (int id : {1221, 1222, 1223}) page.SetText(id, "");
         return;
     }
-    const DriveInfo info(g_drives[static_cast<size_t>(selection)]);
+    const DriveInfo info = machine.drive(g_drives[static_cast<size_t>(selection)]);
     page.SetText(1221, Utf8FromAnsi(info.volumeLabel));
     page.SetText(1222, ByteSize(info.freeBytes));
     page.SetText(1223, ByteSize(info.totalBytes));
@@ -94,13 +96,13 @@ void ShowDetail(pw::DialogPage& page, bool detail) {
     page.Show(1230, detail);
 }
 
-void Init(pw::DialogPage& page) {
+void Init(pw::DialogPage& page, const machine_reader_t& machine) {
     page.SetCheck(1228, false);
     ShowDetail(page, false);
     std::string log;
     LoadLogText(&log);
     page.SetText(1230, Utf8FromAnsi(log));
-    if (const SystemReport* report = CollectSystemReport()) {
+    if (const SystemReport* report = machine.report()) {
         page.SetText(1217, Utf8FromAnsi(report->cpuName));
         page.SetText(1220, Utf8FromAnsi(report->osName));
         page.SetText(1218, FormatProcessorClock(report->cpuClock));
@@ -119,7 +121,7 @@ void Init(pw::DialogPage& page) {
         page.SetEntries(1356, items);
         page.Select(1356, selected >= 0 ? selected : 0);
     }
-    ShowDrive(page);
+    ShowDrive(page, machine);
     // What is known, and "none" where nothing is: a blank card or a version of noughts
     // would read as a device that is there.
     std::string video, video_version, sound_card, sound_version;
@@ -143,7 +145,7 @@ void Init(pw::DialogPage& page) {
                       "Vで貼り付けます。"}});
 }
 
-void Command(pw::DialogPage& page, int id) {
+void Command(pw::DialogPage& page, int id, const machine_reader_t& machine) {
     if (id == 1228) {
         ShowDetail(page, page.IsChecked(1228));
     } else if (id == 1229) {
@@ -152,7 +154,7 @@ void Command(pw::DialogPage& page, int id) {
         log.push_back('\0');
         pw::SetClipboardBytes(log);
     } else if (id == 1356) {
-        ShowDrive(page);
+        ShowDrive(page, machine);
     }
 }
 
@@ -175,9 +177,16 @@ std::string FormatDriverVersion(uint64_t version) {
     return text;
 }
 
-sheet_page_t MakeSystemInfoPage() {
+sheet_page_t MakeSystemInfoPage(machine_reader_t machine) {
     namespace l = system_info_page_local;
-    return BuildSheetPage(117, l::Layout, {l::Init, l::Command, {}, {}, {}});
+    auto shared = std::make_shared<const machine_reader_t>(std::move(machine));
+    return BuildSheetPage(
+        117, l::Layout,
+        {[shared](platform::window::DialogPage& page) { l::Init(page, *shared); },
+         [shared](platform::window::DialogPage& page, int id) { l::Command(page, id, *shared); },
+         {},
+         {},
+         {}});
 }
 
 }  // namespace quenlow::app

@@ -49,7 +49,7 @@ public:
     void draw(const draw::context_t&) override {
         graphic::draw_device_i* device = graphic::draw_device;
         if (!device) return;
-        const d3d::Rect vp = device->viewport_rect();
+        const d3d::Rect vp = device->design_area_rect();
         const int32_t w = static_cast<int32_t>(device->screen_width());
         const int32_t h = static_cast<int32_t>(device->screen_height());
         d3d::Rect rects[2];
@@ -109,8 +109,13 @@ void set_tracked_kind(int32_t kind) {
     r.kind = kind;
 }
 
-draw::matrix_ptr& design_space_cache() {
-    static draw::matrix_ptr cache;
+// The design space's transform and the area it was made for.
+struct design_space_t {
+    draw::matrix_ptr matrix;
+    d3d::Rect area{};
+};
+design_space_t& design_space_cache() {
+    static design_space_t cache;
     return cache;
 }
 
@@ -164,7 +169,7 @@ core_t::core_t(const std::shared_ptr<core_t>& self, layer_3d_i* layer, script_qu
     if (input_info::input_inf_t::make) cursor = input_info::input_inf_t::make();
 
     graphic::draw_device_i* device = graphic::draw_device;
-    const d3d::Rect vp = device ? device->viewport_rect() : d3d::Rect{0, 0, 1280, 720};
+    const d3d::Rect vp = device ? device->design_area_rect() : d3d::Rect{0, 0, 1280, 720};
     const int32_t w = device ? static_cast<int32_t>(device->screen_width()) : 1280;
     const int32_t h = device ? static_cast<int32_t>(device->screen_height()) : 720;
     const bool beyond_screen = vp.left <= 0 && vp.top <= 0 && vp.right > w && vp.bottom > h;
@@ -657,11 +662,14 @@ void reset_registry() {
 }
 
 draw::matrix_ptr design_space_matrix() {
-    draw::matrix_ptr& cache = design_space_cache();
-    if (cache) return cache;
     graphic::draw_device_i* device = graphic::draw_device;
     if (!device) return draw::identity_matrix();
-    const d3d::Rect vp = device->viewport_rect();
+    const d3d::Rect vp = device->design_area_rect();
+    design_space_t& cache = design_space_cache();
+    const d3d::Rect& was = cache.area;
+    if (cache.matrix && was.left == vp.left && was.top == vp.top && was.right == vp.right &&
+        was.bottom == vp.bottom)
+        return cache.matrix;
     draw::matrix_ptr m = draw::identity_matrix();
     const float sx = static_cast<float>(vp.right - vp.left) / 1280.0f;
     const float sy = static_cast<float>(vp.bottom - vp.top) / 720.0f;
@@ -677,12 +685,12 @@ draw::matrix_ptr design_space_matrix() {
         d3d::MatrixMultiply(moved.get(), *m, translation);
         m = moved;
     }
-    cache = m;
-    return cache;
+    cache = {m, vp};
+    return m;
 }
 
 void reset_design_space() {
-    design_space_cache().reset();
+    design_space_cache() = {};
 }
 
 }  // namespace quenlow::core

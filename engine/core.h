@@ -217,9 +217,9 @@ bool in_mouse_mode();
 // Forgets every registered core and request and the tracker's state (tests).
 void reset_registry();
 
-// The transform from the 1280×720 design space to the viewport, made once for the
-// program at the first draw with a device (the shared identity for a 1280×720
-// viewport at the origin). `reset_design_space` makes the next draw make it again.
+// The transform from the 1280×720 design space to the design area in the back buffer
+// (the shared identity for a 1280×720 area at the origin), made again when the area
+// moves or changes its size. `reset_design_space` makes the next draw make it again.
 draw::matrix_ptr design_space_matrix();
 void reset_design_space();
 

@@ -98,7 +98,7 @@ void text_draw_t::draw(const draw::context_t&) {
     graphic::draw_device_i* device = graphic::draw_device;
     d3d::Device* d3d_device = D3DDevice();
     if (lines_.empty() || !device || !d3d_device) return;
-    const d3d::Rect vp = device->viewport_rect();
+    const d3d::Rect vp = device->design_area_rect();
     const int32_t count = static_cast<int32_t>(lines_.size());
 
     const float left = static_cast<float>(vp.left) - 0.5f, right = static_cast<float>(vp.right) - 0.5f;

@@ -34,8 +34,10 @@ public:
     virtual void end_flat_draw() = 0;
 
     // ---- screen values ------------------------------------------------------------------
-    // The viewport rectangle in window pixels.
-    virtual platform::d3d::Rect viewport_rect() const = 0;
+    // The design area in back-buffer pixels (the letterbox rectangle the shell placed;
+    // the whole back buffer before it did): where the 2D output stands, whatever
+    // viewport a pass has set.
+    virtual platform::d3d::Rect design_area_rect() const = 0;
     // The back buffer's size (the configured screen size before a device exists).
     virtual uint32_t screen_width() const = 0;
     virtual uint32_t screen_height() const = 0;

@@ -6,6 +6,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/draw_device.h"
 #include "graphics/render_scopes.h"
+#include "graphics/settings.h"
 
 namespace quenlow::graphic {
 
@@ -57,11 +58,9 @@ public:
         scopes_.pop_back();
     }
 
-    d3d::Rect viewport_rect() const override {
-        if (!g_d3d_app) return {};
-        const d3d::Viewport& v = g_d3d_app->viewport;
-        return {static_cast<int32_t>(v.x), static_cast<int32_t>(v.y), static_cast<int32_t>(v.x + v.width),
-                static_cast<int32_t>(v.y + v.height)};
+    d3d::Rect design_area_rect() const override {
+        const settings::design_area_t area = settings::design_area_of(screen_width(), screen_height());
+        return {area.left, area.top, area.right, area.bottom};
     }
     uint32_t screen_width() const override {
         return g_d3d_app && g_d3d_app->device ? g_d3d_app->present.back_buffer_width

@@ -25,4 +25,19 @@ extern int32_t texture_filter_mag;
 // The scale of the 1280 × 720 design area in the back buffer.
 extern float screen_scale;
 
+// The 1280 × 720 design area placed in a back buffer of that size (the letterbox
+// rectangle, where every 2D output stands): scaled by min(width / 1280, height / 720),
+// its size truncated, centred with integer halves of the free width and height.
+struct design_area_t {
+    int32_t left = 0, top = 0, right = 1280, bottom = 720;
+    double scale = 1.0;
+};
+design_area_t place_design_area(uint32_t width, uint32_t height);
+// The letterbox the shell placed for its back buffer (`place_letterbox`, with the
+// back buffer's size), and the design area of a back buffer of that size: the
+// letterbox, or the whole back buffer while none was placed for that size.
+void place_letterbox(uint32_t width, uint32_t height);
+void forget_letterbox();
+design_area_t design_area_of(uint32_t width, uint32_t height);
+
 }  // namespace quenlow::graphic::settings

@@ -32,7 +32,7 @@ screen_layout_t current_screen_layout() {
     const float k = graphic::settings::screen_scale;
     if (k > 0.0f && std::isfinite(k)) layout.k = k;
     if (graphic::draw_device) {
-        const d3d::Rect view = graphic::draw_device->viewport_rect();
+        const d3d::Rect view = graphic::draw_device->design_area_rect();
         layout.origin_x = static_cast<float>(view.left);
         layout.origin_y = static_cast<float>(view.top);
     }

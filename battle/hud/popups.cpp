@@ -45,7 +45,7 @@ d3d::Vector2 layout_point(core::core_t& core, const d3d::Vector3& world) {
     d3d::Vec3Project(&screen, world, &projection.viewport, nullptr, nullptr, &projection.view_projection);
     float left = 0.0f, top = 0.0f;
     if (graphic::draw_device) {
-        const d3d::Rect view = graphic::draw_device->viewport_rect();
+        const d3d::Rect view = graphic::draw_device->design_area_rect();
         left = static_cast<float>(view.left);
         top = static_cast<float>(view.top);
     }

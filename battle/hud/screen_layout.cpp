@@ -13,7 +13,7 @@ double ui_scale() {
 }
 
 platform::d3d::Rect view_rect() {
-    if (graphic::draw_device) return graphic::draw_device->viewport_rect();
+    if (graphic::draw_device) return graphic::draw_device->design_area_rect();
     const double s = ui_scale();
     return {0, 0, float_to_i32(1280.0 * s), float_to_i32(720.0 * s)};
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/camp_io.h"
+#include "graphics/draw_device.h"
 #include "graphics/settings.h"
 #include "menu/frame_appearance.h"
 #include "menu/widget/menu.h"
@@ -260,11 +261,13 @@ point_t menu_node_t::row_position(int32_t dx, int32_t drow) {
         if (!entry || entry.get() == this || !entry->window) continue;
         widget::menu::menu_t& w = *entry->window;
         const float x = w.position.x + w.current_width() - kCascadeInset + static_cast<float>(dx);
-        // The grid sits in back-buffer pixels; the anchor, like the window's x and
-        // width, is in design units.
+        // The grid sits in back-buffer pixels, below the design area's top; the anchor,
+        // like the window's x and width, is in design units.
         const float screen_scale =
             graphic::settings::screen_scale > 0 ? graphic::settings::screen_scale : 1.0f;
-        const float top = w.grid().GetPosition().y / screen_scale;
+        const float area_top =
+            graphic::draw_device ? static_cast<float>(graphic::draw_device->design_area_rect().top) : 0.0f;
+        const float top = (w.grid().GetPosition().y - area_top) / screen_scale;
         // A header of more than one line pushes the rows down by its further lines.
         const int32_t header_extra = w.grid().HasColumnHeaders() ? w.header_lines() - 1 : 0;
         const float y =

@@ -117,15 +117,15 @@ double balloon_viewer_t::text_columns(const std::string& text) const {
 
 void under_line_part_t::build(draw::has_children_t& root, std::vector<std::shared_ptr<void>>& out,
                               balloon_viewer_t&) {
+    // In design pixels, as the row's texts: the design space's transform already places
+    // both inside the letterbox, so its offset is not taken off again here.
     const double s = balloon_viewer_local::view_scale();
-    const platform::d3d::Rect view = Interface::view_rect();
-    const double left = view.left / s, top = view.top / s;
-    const float x1 = round_half_even_f(static_cast<float>(first_column * 20.0 * 0.5 - left));
-    const float x2 = round_half_even_f(static_cast<float>(last_column * 20.0 * 0.5 - left));
+    const float x1 = round_half_even_f(static_cast<float>(first_column * 20.0 * 0.5));
+    const float x2 = round_half_even_f(static_cast<float>(last_column * 20.0 * 0.5));
     // The texts of a row are drawn lower by the shift of the face that draws them: the
     // line follows them, so that it stays under their baseline.
     const double shift = widget::font_text_shift(balloon_viewer_local::kTextSize, s);
-    const float y = round_half_even_f(static_cast<float>(row * 7 + 16.25 - top + 4 + shift));
+    const float y = round_half_even_f(static_cast<float>(row * 7 + 16.25 + 4 + shift));
     auto line =
         std::make_shared<widget::line_segment_t>(platform::d3d::Vector2{x1, y}, platform::d3d::Vector2{x2, y},
                                                  colour, static_cast<float>(width * s), 1.0);

@@ -178,13 +178,12 @@ void status_viewer_t::refresh_values() {
         else
             add_bt_label_right(0x1F, 110.0f, y);
         if (i == remarked) {
+            // In design pixels, as the row's texts: the design space's transform places
+            // both inside the letterbox.
             const double s = Interface::ui_scale() > 0.0 ? Interface::ui_scale() : 1.0;
-            const platform::d3d::Rect view = Interface::view_rect();
-            const auto left = static_cast<float>(view.left / s), top = static_cast<float>(view.top / s);
-            auto underline =
-                std::make_shared<widget::line_segment_t>(platform::d3d::Vector2{0.0f - left, y + 10.0f - top},
-                                                         platform::d3d::Vector2{w - left, y + 10.0f - top},
-                                                         kRemarkColour, static_cast<float>(1.75 * s), 1.0);
+            auto underline = std::make_shared<widget::line_segment_t>(
+                platform::d3d::Vector2{0.0f, y + 10.0f}, platform::d3d::Vector2{w, y + 10.0f}, kRemarkColour,
+                static_cast<float>(1.75 * s), 1.0);
             if (root) root->add(underline);
             value_widgets.push_back(underline);
         }

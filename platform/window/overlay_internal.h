@@ -155,8 +155,10 @@ struct own_window_t {
     SDL_Rect fitted{-1, -1, 0, 0};  // the room's corner and the size of the last fit
     bool show_when_fitted = false;  // made hidden, to be shown at its first fit
 
+    // Made at the size given (as much of it as the screen's free area holds) and, unless
+    // placed, centred in that area, hidden until its first fit.
     bool Open(const std::string& title, uint32_t flags = 0, int x = SDL_WINDOWPOS_CENTERED,
-              int y = SDL_WINDOWPOS_CENTERED);
+              int y = SDL_WINDOWPOS_CENTERED, int width = 520, int height = 220);
     // The screen's free area the window may take.
     SDL_Rect Room();
     // Takes the size, or as much of it as the room holds, and stands centred in it;

@@ -155,13 +155,21 @@ void RunModal(overlay_t* o, modal_ui_t& ui) {
     o->modal = outer;
 }
 
-bool own_window_t::Open(const std::string& title, uint32_t flags, int x, int y) {
+bool own_window_t::Open(const std::string& title, uint32_t flags, int x, int y, int width, int height) {
     previous_window = SDL_GL_GetCurrentWindow();
     previous_context = SDL_GL_GetCurrentContext();
-    // Made hidden and shown once it has its place and size: a window manager (or a
-    // compositor) may take a window's first place for good and ignore later moves.
+    // Made at its place and size, hidden, and shown once fitted: a window manager (or a
+    // compositor) may take a window's first place and size for good and ignore later
+    // moves and resizes.
     show_when_fitted = (flags & SDL_WINDOW_HIDDEN) == 0;
-    window = SDL_CreateWindow(title.c_str(), x, y, 520, 220, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | flags);
+    SDL_Rect room{0, 0, width, height};
+    if (SDL_GetDisplayUsableBounds(0, &room) != 0) room = {0, 0, width, height};
+    width = std::max(1, std::min(width, room.w));
+    height = std::max(1, std::min(height, room.h));
+    if (x == SDL_WINDOWPOS_CENTERED) x = room.x + (room.w - width) / 2;
+    if (y == SDL_WINDOWPOS_CENTERED) y = room.y + (room.h - height) / 2;
+    window =
+        SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | flags);
     if (!window) return false;
     detail::WatchNative(window);
     context = SDL_GL_CreateContext(window);

@@ -513,7 +513,8 @@ int RunPageInWindow(DialogPage& page, const PageEvents& events, Window* owner, c
         own_window_t* window = shared.users > 0 ? shared.window.get() : nullptr;
         if (!window) {
             own = std::make_unique<own_window_t>();
-            if (!own->Open(tabs ? tabs->caption : std::string(" "))) {
+            if (!own->Open(tabs ? tabs->caption : std::string(" "), 0, SDL_WINDOWPOS_CENTERED,
+                           SDL_WINDOWPOS_CENTERED, 680, 600)) {
                 OverlaySay(std::string("Page: no window can show it: ") + SDL_GetError());
                 return -1;
             }

@@ -129,6 +129,58 @@ TEST_F(ReplayRunTest, TheSkillListCastsTheWhirlwindAndKeyOneOpensTheShortcutList
     PlayAndCompare("skill_replay.txt", "skill", {"skill_a.png", "skill_b.png", "skill_c.png", "skill_d.png"});
 }
 
+// Full screen on a 4:3 screen, with a 1024 x 768 back buffer: the camp's shop and the
+// dungeon's skill list stand in the picture between black bars as they do at
+// 1280 x 720, their headings, names, prices and costs whole and apart.
+TEST_F(ReplayRunTest, InFullScreenOnAFourByThreeScreenTheCampsWindowsKeepTheirLayout) {
+    SetDword("ScreenWidth", 1024);
+    SetDword("ScreenHeight", 768);
+    SetDword("Fullscreen", 1);
+    const struct {
+        const char* script;
+        std::map<std::string, std::string> env;
+        const char *shot, *golden;
+        uint32_t x, y, w, h;  // a part worth comparing at the game's own pixels
+        const char* part;
+    } cases[] = {
+        {"shop_replay.txt",
+         {{"QUENLOW_SAMPLE_SHOP", "1"}, {"QUENLOW_SAMPLE_VISIT", "1"}},
+         "shop_a.png",
+         "shop_a_1024x768.png",
+         280,
+         192,
+         390,
+         110,
+         "shop_goods_1024x768.png"},
+        {"skill_replay.txt",
+         {},
+         "skill_a.png",
+         "skill_a_1024x768.png",
+         200,
+         192,
+         152,
+         156,
+         "skill_list_1024x768.png"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = std::string("four_by_three_") + c.shot;
+        sandbox_.WriteFile(out + "/.keep", "");
+        std::map<std::string, std::string> env = c.env;
+        env["QUENLOW_REPLAY"] = Fixture(c.script);
+        env["QUENLOW_REPLAY_OUT"] = sandbox_.root() + out;
+        ASSERT_EQ(Wait(Start(0, env)), std::optional<int>(0)) << Stderr();
+        EXPECT_NE(sandbox_.ReadFile(game_program_test::kLog).find("Changed fullscreen mode: 1024x768"),
+                  std::string::npos)
+            << c.script;
+        const d3d::ArgbImage whole = game_program_test::LoadPng(sandbox_.root() + out + "/" + c.shot);
+        ASSERT_EQ(whole.width, 1024u) << c.shot << " was not written";
+        const d3d::ArgbImage quarter = d3d::ResampleArgb(whole, 256, 192, d3d::imgfilter::kBox);
+        EXPECT_TRUE(graphics_test::MatchesGolden(quarter, c.golden, 24, 256 * 192 / 100));
+        EXPECT_TRUE(
+            graphics_test::MatchesGolden(graphics_test::Crop(whole, c.x, c.y, c.w, c.h), c.part, 24, 60));
+    }
+}
+
 TEST_F(ReplayRunTest, F6OpensTheSystemMenuOverTheOpeningAndTheDungeon) {
     PlayAndCompare("system_menu_replay.txt", "menu",
                    {"system_menu_a.png", "system_menu_b.png", "system_menu_c.png"});
@@ -368,9 +420,10 @@ TEST_F(ReplayRunTest, TheWholeRoadFromTheTitleToTheTitleAndTheCampsSaveLoadedBac
         const size_t from = at + 14;
         stages.push_back(log.substr(from, log.find(' ', from) - from));
     }
-    EXPECT_EQ(stages, (std::vector<std::string>{"title", "opening", "field", "cave_mouth", "1F", "2F", "3F",
-                                                "shop", "storage", "barn", "refinery", "rest", "saved", "4F", "5F",
-                                                "closing", "staffroll", "title_again", "load", "loaded"}));
+    EXPECT_EQ(stages,
+              (std::vector<std::string>{"title", "opening", "field",     "cave_mouth",  "1F",   "2F",    "3F",
+                                        "shop",  "storage", "barn",      "refinery",    "rest", "saved", "4F",
+                                        "5F",    "closing", "staffroll", "title_again", "load", "loaded"}));
     ExpectLinesInOrder(log, {"trial: stage title",
                              "title: New game",
                              "trial: stage opening",

@@ -21,6 +21,7 @@
 #include "app/replay.h"
 #include "app/screen_page.h"
 #include "app/settings.h"
+#include "app/settings_pages.h"
 #include "app/settings_sheet.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
@@ -35,10 +36,12 @@
 #include "menu/widgets.h"
 #include "olib/file_ids.h"
 #include "olib/log.h"
+#include "olib/system_report.h"
 #include "olib/time_utils.h"
 #include "olib/timer_callbacks.h"
 #include "platform/d3d/image.h"
 #include "platform/input/key_codes.h"
+#include "platform/os/system_info.h"
 #include "platform/text/font.h"
 #include "platform/window/dialog_page.h"
 #include "platform/window/dialogs.h"
@@ -48,6 +51,7 @@
 #include "platform/window/overlay.h"
 #include "platform/window/window.h"
 #include "scenario/windows/variable_viewer.h"
+#include "sound/direct_sound.h"
 #include "tests/app/posted_messages.h"
 #include "tests/graphics/golden.h"
 #include "tests/menu/fake_input.h"
@@ -188,6 +192,18 @@ protected:
         d3d::ArgbImage image;
         d3d::ReadSurfacePixels(back.get(), &image);
         return image;
+    }
+
+    // The next modal loop's picture at its fourth frame into `image`, then Escape.
+    static void PictureAtTheFourthFrameThenEscape(d3d::ArgbImage* image) {
+        pw::SetOverlayFrameHook([image](int frame) {
+            if (frame == 4) {
+                *image = OverlayPicture();
+                PushKey(SDL_SCANCODE_ESCAPE, true);
+                PushKey(SDL_SCANCODE_ESCAPE, false);
+            }
+            if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+        });
     }
 
     testing_support::Sandbox sandbox_;
@@ -925,6 +941,59 @@ TEST_F(ShellDeviceTest, TheSettingsPagesAreDrawnInTheWindow) {
     }
 }
 
+// The system information page of a machine given to it: the processor, its clock, the
+// memory and the system, the drive of the temporary files with its label and sizes,
+// the video card with its driver's version, and "none" for the sound card and its
+// version, of which nothing is known.
+TEST_F(ShellDeviceTest, TheSystemInformationPageShowsTheMachineAndNoneForWhatIsNotKnown) {
+    pw::SetDialogsWaitHeadless(true);
+    constexpr uint64_t kGB = uint64_t{1} << 30;
+    system_facts_t facts;
+    facts.cpu.hasCpuid = true;
+    std::memcpy(facts.cpu.vendor, "GenuineIntel", 13);
+    facts.cpu.leaf1Edx = 1u << 4;  // a time-stamp counter: the clock was measured
+    facts.cpu.extMax = 0x80000004u;
+    facts.cpu.brand = "Intel(R) Core(TM) i5-4590 CPU @ 3.30GHz";
+    facts.cpu.clock = 329987;
+    facts.osProperties = {{"Caption", "Debian GNU/Linux 12 (bookworm)"}, {"OSArchitecture", "x86_64"}};
+    facts.memory.totalPhys = 8 * kGB;
+    facts.drives = {
+        {2, platform::os::kDriveFixed, 100 * kGB, 40 * kGB + kGB / 2, "/", "ext4", true, false, false},
+        {3, platform::os::kDriveRamDisk, 2 * kGB, 2 * kGB - kGB / 4, "/tmp", "tmpfs", false, true, false}};
+    SystemReport report{};
+    BuildSystemReport(facts, report);
+    machine_reader_t machine;
+    machine.report = [&report] { return &report; };
+    machine.drive = [&facts](int letter) {
+        DriveInfo info(-1);  // none of this machine's own
+        for (const system_drive_fact_t& d : facts.drives)
+            if (d.drive == letter) {
+                info.type = d.type;
+                info.totalBytes = d.totalBytes;
+                info.freeBytes = d.freeBytes;
+                info.volumeLabel = d.label;
+                info.fileSystemName = d.fileSystem;
+            }
+        return info;
+    };
+    std::snprintf(g_d3d_app->identifier.description, sizeof g_d3d_app->identifier.description, "%s",
+                  "Mesa Intel(R) HD Graphics 4600 (HSW GT2)");
+    g_d3d_app->identifier.driver_version = uint64_t{23} << 48 | uint64_t{2} << 32 | uint64_t{1} << 16;
+    const std::vector<sound_driver_info_t> saved_sound = sound_driver_list;
+    sound_driver_list.clear();
+
+    d3d::ArgbImage image;
+    PictureAtTheFourthFrameThenEscape(&image);
+    sheet_page_t page = MakeSystemInfoPage(machine);
+    pw::PageTabs caption;
+    caption.caption = "環境設定";
+    pw::RunDialogPage(page.page, page.events, g_main_window, &caption);
+    sound_driver_list = saved_sound;
+    ASSERT_GT(image.width, 0u);
+    // Few pixels may differ: a "none" is a word.
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "system_information_page.png", 24, 40));
+}
+
 // A page's slow work waits for its first frame: `shown` comes once, after a frame has
 // been drawn; a page answered without a window hears it right after init.
 TEST_F(ShellDeviceTest, APageHearsItIsShownOnceAfterItsFirstFrame) {
@@ -1120,14 +1189,7 @@ TEST_F(ShellDeviceTest, AfterADialogInItsOwnWindowClosesThePagesTextIsDrawnAsBef
     pw::RunPageInWindow(own_page, {}, nullptr, nullptr);
 
     d3d::ArgbImage image;
-    pw::SetOverlayFrameHook([&](int frame) {
-        if (frame == 4) {
-            image = OverlayPicture();
-            PushKey(SDL_SCANCODE_ESCAPE, true);
-            PushKey(SDL_SCANCODE_ESCAPE, false);
-        }
-        if (frame == 300) PushKey(SDL_SCANCODE_ESCAPE, true);
-    });
+    PictureAtTheFourthFrameThenEscape(&image);
     OpenSettingsSheet(41012);
     ASSERT_GT(image.width, 0u);
     EXPECT_TRUE(

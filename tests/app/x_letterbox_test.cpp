@@ -1,11 +1,13 @@
 // Full screen on screens that are not 16:9, played by hand under a window manager on
-// a virtual X display: the picture keeps its shape between black bars (a golden
-// picture of the title), the pointer lands where the picture shows a button (the
-// title's "Continue", the settings sheet's tab and its 閉じる), and back in a window
-// the window stands where it stood. Skipped where no virtual X server or window
+// a virtual X display: the launcher opens at its size, centred on the screen; the
+// picture keeps its shape between black bars (a golden picture of the title), the
+// pointer lands where the picture shows a button (the title's "Continue", the
+// settings sheet's tab and its 閉じる), and back in a window the window stands where
+// it stood. Skipped where no virtual X server or window
 // manager is installed.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/app/game_program_fixture.h"
@@ -159,6 +161,18 @@ TEST_P(XLetterboxTest, FullScreenKeepsThePicturesShapeAndThePointerLandsOnItsBut
                       {"QUENLOW_TRACE", "1"}});
     ASSERT_GT(game_, 0);
     ASSERT_TRUE(Until([&] { return !person_.WindowNames().empty(); })) << "no launcher";
+    // The launcher was made at its size and place before it was shown: read back once
+    // mapped and framed, it has its size, stands centred and wholly on the screen.
+    {
+        ASSERT_TRUE(Until([&] { return person_.Framed(kGameWindow); }, 60s)) << "no frame on the launcher";
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_TRUE(person_.WindowRect(kGameWindow, &left, &top, &width, &height));
+        EXPECT_EQ(width, 680);
+        EXPECT_EQ(height, 600);
+        EXPECT_LE(std::abs(left + width / 2 - screen.width / 2), 8) << "the launcher stands at " << left;
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top + height, screen.height) << "the launcher's bottom is off the screen";
+    }
     ASSERT_TRUE(PressUntilLogged("Return", "trial: top", 10));
     ASSERT_TRUE(Until([&] { return Logged("trial: the title is shown"); }));
     ASSERT_TRUE(Until([&] { return person_.Framed(kGameWindow); }, 60s)) << "no frame at the start";

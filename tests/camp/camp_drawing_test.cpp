@@ -51,8 +51,10 @@ public:
     explicit StillDungeon(d3d::Device* device) : CProcess("Battle"), device_(device) {}
     int32_t Update(double) override { return 1; }
     int32_t Draw() override {
-        for (int32_t y = 0; y < 360; y += 40)
-            for (int32_t x = 0; x < 640; x += 40) {
+        d3d::Viewport screen{};
+        device_->GetViewport(&screen);
+        for (int32_t y = 0; y < static_cast<int32_t>(screen.height); y += 40)
+            for (int32_t x = 0; x < static_cast<int32_t>(screen.width); x += 40) {
                 const d3d::Rect tile{x, y, x + 40, y + 40};
                 const uint32_t shade = ((x + y) / 40) % 2 ? 0xFF305038u : 0xFF406848u;
                 device_->Clear(1, &tile, d3d::kClearTarget, shade, 1.0f, 0);
@@ -131,15 +133,28 @@ public:
     bool saving_allowed() override { return false; }
 };
 
+// The stairs lie at the player's feet on that floor, and they can be taken.
+class StairsAtTheFeetIo : public LockedFloorIo {
+public:
+    static constexpr int32_t kSampleStairs = 0x01000011;
+    foot_info_t& object_at_feet(foot_info_t& out) override {
+        out.objects = {find_unitinf(kSampleStairs)};
+        return out;
+    }
+    bool can_act_on_trap(const info::unitinf_t*) override { return true; }
+};
+
 class CampDrawing : public menu_test::MenuDeviceTest {
 protected:
     void SetUp() override {
-        width_ = game_size_ ? 1280 : 640;
-        height_ = game_size_ ? 720 : 360;
+        width_ = screen_width_ ? screen_width_ : game_size_ ? 1280 : 640;
+        height_ = screen_height_ ? screen_height_ : game_size_ ? 720 : 360;
         MenuDeviceTest::SetUp();
         // The screen scale of a game drawn at this size, as its shell sets it: the
         // camp places the windows it opens beside a row by it.
-        graphic::settings::screen_scale = static_cast<float>(width_) / 1280.0f;
+        graphic::settings::place_letterbox(width_, height_);
+        graphic::settings::screen_scale =
+            static_cast<float>(graphic::settings::design_area_of(width_, height_).scale);
         core::reset_design_space();
         reset_record_tables();
     }
@@ -147,6 +162,7 @@ protected:
         // A test that stops early leaves no companions, texts or hooks to the next.
         if (place_data_) ReleasePlaceData();
         camp_process().release();
+        graphic::settings::forget_letterbox();
         core::reset_design_space();
         reset_record_tables();
         MenuDeviceTest::TearDown();
@@ -262,8 +278,9 @@ protected:
 
     decltype(bt_text_hooks::get_text) saved_text_;
     decltype(bt_text_hooks::get_text_variant) saved_variant_;
-    bool game_size_ = false;   // the game's own 1280 x 720 instead of half of it
-    bool place_data_ = false;  // UsePlaceData's data and hooks are in place
+    bool game_size_ = false;                         // the game's own 1280 x 720 instead of half of it
+    uint32_t screen_width_ = 0, screen_height_ = 0;  // another screen, when set
+    bool place_data_ = false;                        // UsePlaceData's data and hooks are in place
 };
 
 // The camp drawn at the game's own size, where the fonts are the game's.
@@ -272,7 +289,28 @@ protected:
     CampDrawingAtGameSize() { game_size_ = true; }
 };
 
-TEST_F(CampDrawing, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
+// The camp on screens of two shapes: half the game's size, and a 4:3 screen whose
+// picture stands between black bars above and below, where every window, text and
+// line keeps its place in the picture as on the wide screen.
+struct screen_t {
+    uint32_t width, height;
+};
+class CampDrawingOnScreens : public CampDrawing, public ::testing::WithParamInterface<screen_t> {
+protected:
+    CampDrawingOnScreens() {
+        screen_width_ = GetParam().width;
+        screen_height_ = GetParam().height;
+    }
+    // The golden picture of this screen: the name as it stands at half the game's size,
+    // the screen's size added for another.
+    static std::string Golden(const std::string& name) {
+        if (GetParam().width == 640) return name;
+        return name.substr(0, name.size() - 4) + "_" + std::to_string(GetParam().width) + "x" +
+               std::to_string(GetParam().height) + ".png";
+    }
+};
+
+TEST_P(CampDrawingOnScreens, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
     StillDungeon dungeon(device());
     auto place = std::make_shared<Place>();
     ASSERT_EQ(start(nullptr, place), 1);
@@ -296,7 +334,7 @@ TEST_F(CampDrawing, TwoCascadedMenusAndTheBalloonOverAStillDungeon) {
     // The frame draws the menu windows after the process.
     menu2::CWidgets::GetInstance().Update(0.0);
     menu2::CWidgets::GetInstance().DrawAll();
-    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), "camp_menus_balloon.png", 24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(EndFrame(), Golden("camp_menus_balloon.png"), 24, 120));
     place->list.reset();
     place->commands.reset();
 }
@@ -346,13 +384,39 @@ TEST_F(CampDrawing, TheRestCampsListWithGreyRowsAndTheYoukonBlockOverAStillDunge
     battle::reset_bt_text();
 }
 
+// "At your feet" on the stairs, in the sample's own words: the stairs' name, the one
+// command that sets off what lies there, and its help in the balloon, which fits the
+// stairs as well as a trap.
+TEST_F(CampDrawing, TheStairsAtTheFeetOfferTheirCommandWithAHelpThatFitsThem) {
+    for (const char* table : {"btText", "btUnit"}) {
+        std::ifstream in(std::filesystem::path(QUENLOW_SAMPLE_GAME) / "data" / (std::string(table) + ".dat"),
+                         std::ios::binary);
+        ASSERT_TRUE(in) << table;
+        sandbox_.WriteFile(std::string("program/data/") + table + ".dat",
+                           std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    battle::reset_bt_text();
+    reset_record_tables();
+    ASSERT_NE(find_unitinf(StairsAtTheFeetIo::kSampleStairs), nullptr);
+    systemFlags.reset(1);
+    install_menu_makers();
+    StillDungeon dungeon(device());
+    ASSERT_TRUE(open_from_dungeon(std::make_shared<StairsAtTheFeetIo>(), kDungeonCampMenu, 0));
+    Frame();
+    Command(49);
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "stairs_at_the_feet.png", 24, 120));
+    camp_process().release();
+    place_makers() = {};
+    battle::reset_bt_text();
+}
+
 // The shop: its goods beside the command menu, the quantity window of a herb, the money
 // block with the price of the row under the cursor, the status block and the balloon
 // describing the herb.
-TEST_F(CampDrawing, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAndTheBalloon) {
+TEST_P(CampDrawingOnScreens, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAndTheBalloon) {
     constexpr int32_t kHerb = 0x06000001, kBun = 0x06000002;
     UsePlaceData(
-        {{59, "Buy"}, {176, "Goods        Have  Price"}, {160, "%d pieces"}, {0xFD, "Stacks up to %d"}},
+        {{59, "Buy"}, {176, "Goods        Have  Price"}, {160, "Buy %d"}, {0xFD, "Stacks up to %d"}},
         {{kHerb, "Healing Herb"}, {kBun, "Sweet Bun"}},
         {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9, .price = 3}),
          data_testing::ItemRecord({.id = kBun, .kind = 10, .flags = 1, .stack_limit = 9, .price = 5})},
@@ -363,7 +427,7 @@ TEST_F(CampDrawing, TheShopsGoodsWithTheQuantityWindowTheMoneyAndStatusBlocksAnd
     Command(59);
     Frame();
     DecideNewestList(0);
-    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "shop_goods_quantity.png", 24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), Golden("shop_goods_quantity.png"), 24, 120));
 }
 
 // The belongings at the shop, the commands of a stack of herbs opened over the list's
@@ -393,7 +457,7 @@ TEST_F(CampDrawingAtGameSize, TheBelongingsCommandsOpenClearOfTheStacksCounts) {
 // The refinery: the belongings with the sword green beside the command menu, the
 // levels window with the money for two (the cursor on two), and the money block with
 // the price under the cursor and what is left.
-TEST_F(CampDrawing, TheRefineryWithTheLevelsWindowTheMoneyAndStatusBlocks) {
+TEST_P(CampDrawingOnScreens, TheRefineryWithTheLevelsWindowTheMoneyAndStatusBlocks) {
     constexpr int32_t kSword = 0x07000001, kHerb = 0x06000001;
     UsePlaceData(
         {{58, "Refine"}, {65, "Organize"}, {162, "+%d levels"}},
@@ -413,13 +477,13 @@ TEST_F(CampDrawing, TheRefineryWithTheLevelsWindowTheMoneyAndStatusBlocks) {
     Command(58);
     Frame();
     DecideNewestList(1);  // the sword, below the organize row
-    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "refinery_levels.png", 24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), Golden("refinery_levels.png"), 24, 120));
 }
 
 // The barn's youkon list with the cursor on Ruri, and her sheet in the balloon: the
 // youkon total and youriki points at the top right, level and values at the left,
 // the resistance row, two specials and her skills.
-TEST_F(CampDrawing, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
+TEST_P(CampDrawingOnScreens, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
     constexpr int32_t kRuri = 0x191, kGust = 0x10000071, kStorm = 0x10000072;
     // Text 205 (0xCD) is both the list's header and the sheet's youkon caption.
     UsePlaceData({{72, "Youkon"},
@@ -450,8 +514,14 @@ TEST_F(CampDrawing, TheBarnsYoukonListAndTheValetsSheetInTheBalloon) {
     ASSERT_TRUE(open_from_script(7, {}));
     Frame();
     Command(72);
-    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), "barn_youkon_sheet.png", 24, 120));
+    EXPECT_TRUE(graphics_test::MatchesGolden(Settled(), Golden("barn_youkon_sheet.png"), 24, 120));
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, CampDrawingOnScreens,
+                         ::testing::Values(screen_t{640, 360}, screen_t{1024, 768}), [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 // The barn's distribute grid: the companion's name and total, the stat rows with their
 // values and buttons (the take-back of a stat without pending points grey), the decide

@@ -408,7 +408,7 @@ TEST_F(CoreTest, DrawClearsPreparesThenDrawsByPriorityWithLetterboxLast) {
     std::vector<std::string> nodes;
     auto high = core->adopt(core->draw_nodes.add(std::make_shared<draw_node>(nodes, "high", 10, 0.0f)));
     auto low = core->adopt(core->draw_nodes.add(std::make_shared<draw_node>(nodes, "low", -5, 0.0f)));
-    device.viewport = {160, 0, 1120, 720};  // a narrower viewport: pillars left and right
+    device.design_area = {160, 0, 1120, 720};  // a narrower design area: pillars left and right
     core->draw(&process);
     EXPECT_EQ(nodes, (std::vector<std::string>{"prepare high", "prepare low", "draw low", "draw high"}));
     ASSERT_GE(device.log.size(), 3u);

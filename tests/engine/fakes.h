@@ -117,7 +117,7 @@ public:
     }
     void begin_flat_draw() override { log.push_back("begin flat"); }
     void end_flat_draw() override { log.push_back("end flat"); }
-    platform::d3d::Rect viewport_rect() const override { return viewport; }
+    platform::d3d::Rect design_area_rect() const override { return design_area; }
     uint32_t screen_width() const override { return width; }
     uint32_t screen_height() const override { return height; }
     uint32_t default_texture_filter() const override { return filter; }
@@ -137,7 +137,7 @@ public:
     std::vector<std::string> log;
     std::map<uint32_t, uint32_t> render, sampler;
     std::set<uint32_t> failing_reads;
-    platform::d3d::Rect viewport{0, 0, 1280, 720};
+    platform::d3d::Rect design_area{0, 0, 1280, 720};
     uint32_t width = 1280, height = 720, filter = 1;
     uint32_t interval = platform::d3d::kPresentIntervalImmediate;
     std::map<int32_t, std::function<void(bool)>> callbacks;
