@@ -31,6 +31,13 @@ struct model_hot_t {
     // The walk of UpdateModels that last found the model still, and the mesh it held then.
     uint64_t still_walk = 0;
     const D3DObject* still_mesh = nullptr;
+    // The rays' generation in which the model's update last found every piece at full
+    // opacity and the rays clear of its whole mesh (0: none since its world, mesh, box
+    // or fades changed), and the model's slot among the fading pieces' records: while
+    // the rays stay, or those that moved were found clear of its box, the update
+    // places the mesh from here.
+    uint64_t clear_generation = 0;
+    uint32_t fade_slot = 0;
     uint8_t flags = CModel::kVisible | CModel::kAnimated;
 };
 
@@ -461,6 +468,7 @@ float CModel::SubsetFade(const SSubset& s) const {
 }
 
 void CModel::SetSubsetFade(const SSubset& s, float alpha) {
+    hot_->clear_generation = 0;
     const bool was_fading = Fading();
     const auto it = std::find_if(fades_.begin(), fades_.end(), [&s](const auto& f) { return f.first == &s; });
     if (alpha >= 1.0f) {
@@ -501,6 +509,7 @@ HRESULT CModel::Load(const char* path, const subset_preparer_t& prepare, const d
     }
     base_ = matrix ? mesh_->base_matrix * *matrix : mesh_->base_matrix;
     world_known_ = false;
+    hot_->clear_generation = 0;
     if (!mesh_->owner_buffer) {
         auto layers = std::make_shared<SMeshLayers>();
         mesh_->owner_buffer = layers;
@@ -537,6 +546,7 @@ const d3d::Matrix& CModel::World() const {
 void CModel::ForgetFadeAnswers() const {
     fade_box_known_ = false;
     fade_clear_generation_ = 0;
+    hot_->clear_generation = 0;
     if (fade_slot_ == kNoFadeSlot) return;
     fade_slots_t& t = models().fade;
     t.boxes.set(fade_slot_, {});
@@ -584,6 +594,7 @@ void CModel::SetMatrix(const d3d::Matrix& m) {
     if (std::memcmp(&local_, &m, sizeof m) != 0) {
         local_ = m;
         world_known_ = false;
+        hot_->clear_generation = 0;
     }
     if (mesh_) {
         mesh_->world_matrix = World();
@@ -642,8 +653,26 @@ inline bool is_still(const models_t& m, D3DObject* mesh, SMeshLayers* layers) {
            !(mesh->flags & D3DObject::kPlacementChanged);
 }
 
-// The fade's rays are taken once by the caller: a walk over every model hands them on.
-HRESULT advance_model(CModel& model, double step, void* argument, const fade_rays_t& rays) {
+// Whether advance_model would find the model of the record opaque and the rays clear of
+// its mesh where it stands, as it last did, from the record and the pieces' answers alone
+// (false where it cannot tell).
+bool still_clear_of_rays(const model_hot_t& record, const D3DObject* mesh, const SMeshLayers* layers,
+                         const fade_rays_t& rays) {
+    if (record.clear_generation == 0 || rays.generation == 0 || !layers || !layers->walked_only_to_fade ||
+        mesh->controller || (mesh->flags & D3DObject::kPlacementChanged))
+        return false;
+    if (record.clear_generation == rays.generation) return true;
+    if (rays.rays.size() > fade_slots_t::kRaysKept) return false;
+    const std::array<uint64_t, fade_slots_t::kRaysKept>& clear = models().fade.clear[record.fade_slot];
+    for (size_t k = 0; k < rays.rays.size(); ++k)
+        if (clear[k] != rays.ids[k]) return false;
+    return true;
+}
+
+// The fade's rays are taken once by the caller: a walk over every model hands them on,
+// and hears in `clear` whether every piece stayed opaque and the rays clear of the mesh.
+HRESULT advance_model(CModel& model, double step, void* argument, const fade_rays_t& rays,
+                      bool* clear = nullptr) {
     step = advance_time(model, step);
     D3DObject* mesh = model.mesh();
     if (!mesh) return S_OK;
@@ -659,8 +688,10 @@ HRESULT advance_model(CModel& model, double step, void* argument, const fade_ray
     // they are read).
     if (layers && layers->walked_only_to_fade && !mesh->controller &&
         !(mesh->flags & D3DObject::kPlacementChanged) && !model.Fading() &&
-        model.FadeRaysClearOfMeshAsPlaced(rays, layers->minimum, layers->maximum))
+        model.FadeRaysClearOfMeshAsPlaced(rays, layers->minimum, layers->maximum)) {
+        if (clear) *clear = true;
         return S_OK;
+    }
     const bool walked = !layers || layers->walked_on_advance;
     mesh->UpdateTransform(step);
     if (!walked) return S_OK;
@@ -725,10 +756,22 @@ void UpdateModels(double step, void* argument) {
     std::vector<placing_t> placings;
     const fade_rays_t& rays = FadeRays();
     ask_moved_rays(rays);
+    // The mesh of the last model found still, and its entry: most still models follow
+    // another of their mesh, which nothing but a model's own update can have changed
+    // since (it ran none).
+    const D3DObject* last_still = nullptr;
+    size_t last_entry = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         model_hot_t& record = *list[i];
         if (!record.model || !(record.flags & CModel::kAnimated)) continue;
         D3DObject* mesh = record.mesh;
+        if (mesh == last_still && mesh != nullptr) {
+            advance_time(record, step);
+            record.still_walk = walk;
+            record.still_mesh = mesh;
+            placings[last_entry].model = record.model;
+            continue;
+        }
         SMeshLayers* layers = mesh ? MeshLayers(mesh) : nullptr;
         if (is_still(m, mesh, layers)) {
             advance_time(record, step);
@@ -743,8 +786,23 @@ void UpdateModels(double step, void* argument) {
                 layers->still_entry = placings.size();
                 placings.push_back({layers, mesh, record.model});
             }
+            last_still = mesh;
+            last_entry = layers->still_entry;
+        } else if (still_clear_of_rays(record, mesh, layers, rays)) {
+            // As advance_model would find it again: its mesh is placed from its world,
+            // the one line of the model read here.
+            advance_time(record, step);
+            mesh->world_matrix = record.model->world_;
+            record.clear_generation = rays.generation;
         } else {
-            advance_model(*record.model, step, argument, rays);
+            last_still = nullptr;
+            bool clear = false;
+            CModel& model = *record.model;
+            advance_model(model, step, argument, rays, &clear);
+            if (clear) {
+                record.clear_generation = rays.generation;
+                record.fade_slot = model.fade_slot_;
+            }
         }
     }
     const uint64_t update = ++m.updates;

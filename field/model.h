@@ -156,6 +156,8 @@ public:
     uint8_t& flags;
 
 private:
+    // The update places a mesh from its world where the model's record tells it may.
+    friend void UpdateModels(double step, void* argument);
     void ReleaseMesh();
     void ForgetFadeAnswers() const;
 

@@ -280,6 +280,35 @@ TEST_F(FieldMapTest, APieceMovedIntoTheRayFadesThoughTheRayStayed) {
     EXPECT_NEAR(piece.SubsetFade(s), 0.4f, 1e-5f);
 }
 
+// A piece found clear of every ray for updates on end fades as soon as a figure's ray
+// comes to meet it, the focus and the eye staying where they were, and comes back once
+// the figure steps out again; the piece beside it, which no ray meets, stays opaque.
+TEST_F(FieldMapTest, APieceAFiguresRayComesToMeetFadesThoughTheFocusStayed) {
+    const std::vector<FreeQuad> glass{field_test::Wall(-5, -5, 5, 5, 0, 1, 1, 1, "Glass")};
+    const std::string text = "@material Glass\r\n@trans 2 51\r\n";
+    d3d::Matrix aside, beyond;
+    d3d::MatrixTranslation(&aside, 20, 0, 0);
+    d3d::MatrixTranslation(&beyond, 60, 0, 0);
+    field::CModel& piece = *Load("glass", glass, text, &aside).model();
+    field::CModel& other = *Load("glass", glass, text, &beyond).model();
+    field::SSubset& s = *Subsets(piece)[0];
+    Camera({0, 0, -10}, {0, 0, 10});
+    // The figure's ray to the eye crosses the pieces' plane at x = 10, then at x = 20.
+    const d3d::Vector3 clear_of_it{20, 0, 10}, behind_it{40, 0, 10};
+    field::FadeFigures() = {clear_of_it};
+    for (int i = 0; i < 3; ++i) field::UpdateModels(0.1, nullptr);
+    EXPECT_EQ(piece.SubsetFade(s), 1.0f);
+    field::FadeFigures() = {behind_it};
+    for (int i = 0; i < 3; ++i) field::UpdateModels(0.1, nullptr);
+    EXPECT_NEAR(piece.SubsetFade(s), 0.4f, 1e-5f);
+    EXPECT_EQ(other.SubsetFade(s), 1.0f);
+    field::FadeFigures() = {clear_of_it};
+    for (int i = 0; i < 3; ++i) field::UpdateModels(0.1, nullptr);
+    EXPECT_NEAR(piece.SubsetFade(s), 1.0f, 1e-5f);
+    EXPECT_EQ(other.SubsetFade(s), 1.0f);
+    field::FadeFigures().clear();
+}
+
 // What shows the mirrored or the under-water view is left out of those passes; a water
 // without an under-water view is drawn into them as any surface is.
 TEST_F(FieldMapTest, OnlyTheSurfacesShowingTheViewsAreLeftOutOfThem) {

@@ -231,6 +231,41 @@ TEST_F(FieldModelTest, ACallbackSetAfterLoadingRunsAtTheNextUpdate) {
     EXPECT_EQ(runs, 1);
 }
 
+// A callback that one model's update gives a shared mesh runs in that same update for
+// the models of the mesh after it in the list, and from the next on for all of them.
+TEST_F(FieldModelTest, ACallbackSetDuringAnUpdateRunsForTheLaterModelsOfItsMesh) {
+    sandbox_.WriteFile("program/mesh/setter.x", field_test::QuadMesh({{-1, -1, 1, 1, 0, 1, 1, 1, ""}}));
+    auto before = Place(Preparer({0, 0}), 0, false);
+    auto also_before = Place(nullptr, 1, false);
+    MeshContainer* container = before->mesh()->root_frame()->container();
+    if (!container) container = before->mesh()->root_frame()->child_frame()->container();
+    ASSERT_NE(container, nullptr);
+    SSubset& shared = quenlow::field::SubsetTable(container)->subsets[0];
+    std::vector<CModel*> ran;
+    bool given = false;
+    auto setter = std::make_shared<CModel>();
+    ASSERT_EQ(setter->Load(
+                  "mesh\\setter.x",
+                  [&](MeshFrame*, MeshContainer*, SSubset& s) -> HRESULT {
+                      s.SetUpdate([&](CModel&, MeshFrame*, MeshContainer*, SSubset&, void*, double) {
+                          if (given) return;
+                          given = true;
+                          shared.SetUpdate([&](CModel& model, MeshFrame*, MeshContainer*, SSubset&, void*,
+                                               double) { ran.push_back(&model); });
+                      });
+                      return S_OK;
+                  },
+                  nullptr, false),
+              S_OK);
+    auto after = Place(nullptr, 2, false);
+    auto also_after = Place(nullptr, 3, false);
+    quenlow::field::UpdateModels(0.1, nullptr);
+    EXPECT_EQ(ran, (std::vector<CModel*>{after.get(), also_after.get()}));
+    ran.clear();
+    quenlow::field::UpdateModels(0.1, nullptr);
+    EXPECT_EQ(ran, (std::vector<CModel*>{before.get(), also_before.get(), after.get(), also_after.get()}));
+}
+
 TEST_F(FieldModelTest, AdvanceMovesTimeAndCallsUpdates) {
     std::vector<double> steps;
     auto model = Place(
