@@ -24,10 +24,10 @@
 #include "platform/os/folders.h"
 #include "platform/os/programs.h"
 #include "platform/os/text.h"
-#include "platform/window/dialog_page.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
-#include "platform/window/overlay.h"
+#include "platform/window/overlay/dialog_page.h"
+#include "platform/window/overlay/dialogs.h"
+#include "platform/window/overlay/overlay.h"
 #include "platform/window/shell.h"
 #include "platform/window/web_view.h"
 

@@ -12,10 +12,10 @@
 #include "app/web_queries.h"
 #include "olib/http_client.h"
 #include "olib/log.h"
-#include "platform/window/dialog_page.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialog_page.h"
+#include "platform/window/overlay/dialogs.h"
 
 namespace quenlow::app {
 

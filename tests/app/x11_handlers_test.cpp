@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/window/x11.h"
+#include "platform/window/desktop/x11.h"
 #include "tests/app/x_input.h"
 
 namespace x11_handlers_test {

@@ -11,11 +11,12 @@
 #include <functional>
 #include <thread>
 
+#include "platform/window/desktop/x11.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/web_view.h"
 #include "platform/window/window.h"
-#include "platform/window/x11.h"
+#include "platform/window/windowing.h"
 #include "tests/app/x_input.h"
 
 namespace x_web_view_test {

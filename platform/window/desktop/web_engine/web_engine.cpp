@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window/desktop/web_engine/toolkit_log.h"
 #include "platform/window/messages.h"
-#include "platform/window/web_engine/toolkit_log.h"
 
 // After our own headers: these bring X11's macros.
 #include <SDL.h>

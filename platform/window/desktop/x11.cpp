@@ -1,5 +1,5 @@
 // Xlib's names (Window, Bool, None) stay in this file.
-#include "platform/window/x11.h"
+#include "platform/window/desktop/x11.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -138,6 +138,12 @@ native_t NativeOf(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
     return {info.info.x11.display, info.info.x11.window};
+}
+
+unsigned long DestroyedWindow(const SDL_SysWMmsg* message) {
+    if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != DestroyNotify)
+        return 0;
+    return message->msg.x11.event.xdestroywindow.window;
 }
 
 bool DisplayReachable() {

@@ -16,13 +16,15 @@
 // toolkit put in (SDL's while there is none). A library that installs its own handlers
 // at its start is followed by `KeepHandlers`, which puts the game's back.
 //
-// Xlib's names stay in x11.cpp: callers hold the display as an opaque pointer. Main
+// Xlib's names stay in this folder (x11.cpp, tray_x11.cpp): callers hold the display as
+// an opaque pointer. Main
 // thread only, except that the handlers run on whichever thread met the error.
 #pragma once
 
 #include <cstdint>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 struct _XDisplay;
 
 namespace platform::window::x11 {
@@ -40,6 +42,8 @@ struct native_t {
     explicit operator bool() const { return display && window; }
 };
 native_t NativeOf(SDL_Window* window);
+// The X window whose destruction the window system's event reports; 0 for any other event.
+unsigned long DestroyedWindow(const SDL_SysWMmsg* message);
 
 // A connection of its own to the default display (the tray's); null when none. Its
 // loss, too, ends the game as a close does.
