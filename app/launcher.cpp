@@ -141,7 +141,7 @@ void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     if (!local_page.empty()) settings.local_folder = std::filesystem::path(local_page).parent_path().string();
     std::string why;
     news.view = pw::CreateWebView(settings, &why);
-    KeepCLocaleAfter("the web engine");
+    CheckCLocaleAfter("the web engine");
     if (!news.view) {
         WriteLogLine("Launcher: the news page is not shown: %s", why.c_str());
         page.Add(kNewsNotShown, pw::LabelControl("お知らせはここには表示できません（" + why + "）。"));

@@ -301,8 +301,9 @@ start_result_t StartUp() {
     PrepareScreenSettings();
     // A replay plays unattended: nobody is there to press the launcher's buttons.
     if (!ReplayActive() && RunLauncher() != kLauncherStart) return start_result_t::end;
-    // The launcher's web engine is the one library that sets the locale at its start.
-    KeepCLocaleAfter("the launcher");
+    // The launcher's web toolkit is told to leave the locale alone; one that set it
+    // anyway is named in the log.
+    CheckCLocaleAfter("the launcher");
     // Asked to end while the update or the launcher ran (before any window of the
     // game's own could be closed): nothing more starts.
     if (pw::SessionEnding()) return start_result_t::end;
