@@ -53,21 +53,6 @@ void SetError(uint32_t* error, uint32_t code) {
     if (error) *error = code;
 }
 
-// The tests' redirection of writes (RedirectWritesForTesting).
-struct write_redirect_t {
-    std::string folder, device;
-};
-write_redirect_t& Redirect() {
-    static write_redirect_t redirect;
-    return redirect;
-}
-
-std::string WriteRedirect(std::string native, bool writing) {
-    const write_redirect_t& r = Redirect();
-    if (writing && !r.folder.empty() && native.compare(0, r.folder.size(), r.folder) == 0) return r.device;
-    return native;
-}
-
 // Reads the names of a folder ("" is the current folder), "." and ".." left out.
 bool ListFolder(const std::string& folder, std::vector<std::string>& names) {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -459,7 +444,7 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
         error_ = kErrorInvalidParameter;
         return false;
     }
-    const std::string native = WriteRedirect(NativePath(path), writing);
+    const std::string native = NativePath(path);
 
     int fd = -1;
     bool existed = false;
@@ -599,10 +584,6 @@ bool File::Flush() {
 void File::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-}
-
-void RedirectWritesForTesting(const std::string& folder, const std::string& device) {
-    Redirect() = {NativePath(folder), device};
 }
 
 }  // namespace platform::os

@@ -110,9 +110,4 @@ private:
     int system_error_ = 0;
 };
 
-// Tests: files opened for writing whose path starts with `folder` are opened as
-// `device` instead, so that a test meets what the device answers (a full disk is
-// "/dev/full"). An empty folder ends it.
-void RedirectWritesForTesting(const std::string& folder, const std::string& device);
-
 }  // namespace platform::os
