@@ -44,6 +44,7 @@ protected:
     }
     void SetUp() override {
         if (!std::filesystem::exists(x_input::VirtualDisplay::kServer)) GTEST_SKIP() << "no virtual X server";
+        if (!*QUENLOW_WEB_MODULE_FILE) GTEST_SKIP() << "built without the web engine";
         const std::string& name = display_name_;
         ASSERT_FALSE(name.empty());
         ASSERT_TRUE(person_.Open(name));
