@@ -327,32 +327,27 @@ bool DeleteFileAt(const std::string& path) {
     return unlink(NativePath(path).c_str()) == 0;
 }
 
-bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through, uint32_t* error,
+bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through,
                        int* system_error) {
     std::string source = NativePath(from);
     std::string target = NativePath(to);
-    if (system_error) *system_error = 0;
+    int err = 0;
     if (IsFolder(target)) {
-        SetError(error, kErrorAccessDenied);
-        if (system_error) *system_error = EISDIR;
-        return false;
-    }
-    if (write_through) {
-        int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            fsync(fd);
-            close(fd);
+        err = EISDIR;
+    } else {
+        if (write_through) {
+            int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                fsync(fd);
+                close(fd);
+            }
         }
+        err = rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+        if (err == EXDEV) err = CopyReplacing(source, target, write_through);
     }
-    int err = rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
-    if (err == EXDEV) err = CopyReplacing(source, target, write_through);
-    if (err != 0) {
-        SetError(error, ErrorFromErrno(err));
-        if (system_error) *system_error = err;
-        return false;
-    }
+    if (system_error) *system_error = err;
+    if (err != 0) return false;
     if (write_through) SyncFolder(FolderOf(target));
-    SetError(error, kErrorSuccess);
     return true;
 }
 

@@ -57,10 +57,11 @@ bool FindFiles(const std::string& pattern, std::vector<FindData>& out, uint32_t*
 bool GetFileInfo(const std::string& path, FindData& out);
 bool CreateFolders(const std::string& path, uint32_t* error = nullptr);  // every missing parent too
 bool DeleteFileAt(const std::string& path);
-// Replaces `to` with `from` (rename; copies across file systems).
-// `system_error` (may be null) receives the errno of a failure.
+// Replaces `to` with `from` (rename; copies across file systems). `system_error` (may
+// be null) receives the errno of a failure, 0 after a success; ErrorFromErrno
+// (errors.h) gives its error code (a folder in the target's place: access denied).
 bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through,
-                       uint32_t* error = nullptr, int* system_error = nullptr);
+                       int* system_error = nullptr);
 // Creates a new empty file named prefix + up to four hex digits + ".TMP" in the
 // folder and returns its path; empty on failure, with the errno in `system_error`
 // (may be null).

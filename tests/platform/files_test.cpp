@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
@@ -255,14 +256,20 @@ TEST_F(FilesTest, CreateTempFileInMakesNewFiles) {
 TEST_F(FilesTest, MoveFileReplacingReplacesTheTarget) {
     sandbox_.WriteFile("program/new.dat", "new");
     sandbox_.WriteFile("program/Save.dat", "old");
-    uint32_t error = 1;
+    int error = 1;
     ASSERT_TRUE(MoveFileReplacing(Root() + "program/new.dat", Root() + "program\\SAVE.DAT", true, &error));
-    EXPECT_EQ(error, kErrorSuccess);
+    EXPECT_EQ(error, 0);
     EXPECT_EQ(sandbox_.List("program"), std::vector<std::string>{"Save.dat"});
     EXPECT_EQ(sandbox_.ReadFile("program/Save.dat"), "new");
 
     EXPECT_FALSE(MoveFileReplacing(Root() + "program/gone.dat", Root() + "program/Save.dat", false, &error));
-    EXPECT_EQ(error, kErrorFileNotFound);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(ErrorFromErrno(error), kErrorFileNotFound);
+    EXPECT_EQ(sandbox_.ReadFile("program/Save.dat"), "new");
+    // A folder in the target's place is refused as Windows refuses it.
+    sandbox_.WriteFile("program/folder/inside", "");
+    EXPECT_FALSE(MoveFileReplacing(Root() + "program/Save.dat", Root() + "program/folder", false, &error));
+    EXPECT_EQ(ErrorFromErrno(error), kErrorAccessDenied);
     EXPECT_EQ(sandbox_.ReadFile("program/Save.dat"), "new");
 }
 
@@ -293,4 +300,4 @@ TEST_F(FilesTest, DeleteFileAtRemovesFilesOnly) {
     EXPECT_FALSE(DeleteFileAt(Root() + "program"));
 }
 
-}  // namespace
+}  // namespace files_test
