@@ -486,10 +486,14 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
     return true;
 }
 
+void File::FailWithErrno(int err) {
+    Fail(ErrorFromErrno(err), err);
+}
+
 bool File::Read(void* data, uint32_t size, uint32_t* read) {
     if (read) *read = 0;
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Fail(kErrorInvalidHandle, 0);
         return false;
     }
     auto* bytes = static_cast<char*>(data);
@@ -498,7 +502,7 @@ bool File::Read(void* data, uint32_t size, uint32_t* read) {
         ssize_t n = ::read(fd_, bytes + total, size - total);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error_ = ErrorFromErrno(errno);
+            FailWithErrno(errno);
             if (read) *read = total;
             return false;
         }
@@ -506,14 +510,14 @@ bool File::Read(void* data, uint32_t size, uint32_t* read) {
         total += static_cast<uint32_t>(n);
     }
     if (read) *read = total;
-    error_ = kErrorSuccess;
+    Fail(kErrorSuccess, 0);
     return true;
 }
 
 bool File::Write(const void* data, uint32_t size, uint32_t* written) {
     if (written) *written = 0;
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Fail(kErrorInvalidHandle, 0);
         return false;
     }
     const auto* bytes = static_cast<const char*>(data);
@@ -537,21 +541,21 @@ bool File::Write(const void* data, uint32_t size, uint32_t* written) {
 
 bool File::Seek(int64_t offset, int origin, uint64_t* new_position) {
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Fail(kErrorInvalidHandle, 0);
         return false;
     }
     static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin < 0 || origin > 2) {
-        error_ = kErrorInvalidParameter;
+        Fail(kErrorInvalidParameter, 0);
         return false;
     }
     off_t position = lseek(fd_, static_cast<off_t>(offset), kWhence[origin]);
     if (position < 0) {
-        error_ = ErrorFromErrno(errno);
+        FailWithErrno(errno);
         return false;
     }
     if (new_position) *new_position = static_cast<uint64_t>(position);
-    error_ = kErrorSuccess;
+    Fail(kErrorSuccess, 0);
     return true;
 }
 
@@ -564,12 +568,11 @@ bool File::Size(uint64_t& size) const {
 
 bool File::Flush() {
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Fail(kErrorInvalidHandle, 0);
         return false;
     }
     if (fsync(fd_) != 0 && errno != EINVAL) {  // EINVAL: a special file that cannot sync
-        const int err = errno;
-        Fail(ErrorFromErrno(err), err);
+        FailWithErrno(errno);
         return false;
     }
     Fail(kErrorSuccess, 0);

@@ -101,10 +101,14 @@ public:
     int LastSystemError() const { return system_error_; }
 
 private:
+    // Every outcome sets both: the code, and the errno behind it (0 when the system gave
+    // none), so that no errno of an earlier failure stays behind a later one.
     void Fail(uint32_t code, int system_error) {
         error_ = code;
         system_error_ = system_error;
     }
+    // A failure whose code is the errno's own.
+    void FailWithErrno(int err);
 
     int fd_ = -1;
     uint32_t error_ = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/os/errors.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/sandbox.h"
 
 namespace files_test {
@@ -221,6 +222,28 @@ TEST_F(FilesTest, ReadWriteSeekAndSize) {
     EXPECT_FALSE(reader.Write("x", 1, &count));
     EXPECT_EQ(reader.LastError(), kErrorAccessDenied);
     EXPECT_EQ(sandbox_.ReadFile("program/data.bin"), "hello world");
+}
+
+// Each failure tells its own reason: the system's errno with it, none for a failure of
+// the call's own, never the reason of an earlier failure.
+TEST_F(FilesTest, EachFailureTellsItsOwnSystemReason) {
+    sandbox_.WriteFile("program/w.dat", "");
+    File f;
+    ASSERT_TRUE(f.Open(Root() + "program/w.dat", kGenericWrite, 0, kOpenExisting, 0));
+    {
+        testing_support::FileSizeLimit limit(4);
+        EXPECT_FALSE(f.Write("too long", 8, nullptr));
+    }
+    EXPECT_EQ(f.LastSystemError(), EFBIG);
+    EXPECT_EQ(f.LastError(), ErrorFromErrno(EFBIG));
+    char byte = 0;
+    EXPECT_FALSE(f.Read(&byte, 1, nullptr));  // opened for writing only
+    EXPECT_EQ(f.LastSystemError(), EBADF);
+    EXPECT_FALSE(f.Seek(0, 7));
+    EXPECT_EQ(f.LastError(), kErrorInvalidParameter);
+    EXPECT_EQ(f.LastSystemError(), 0);
+    EXPECT_TRUE(f.Seek(0, 0));
+    EXPECT_EQ(f.LastError(), kErrorSuccess);
 }
 
 TEST_F(FilesTest, CreateFoldersMakesEveryParent) {
