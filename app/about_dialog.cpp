@@ -7,8 +7,8 @@
 #include "app/login_params.h"
 #include "app/ui_text.h"
 #include "olib/module_info.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialogs.h"
 
 namespace quenlow::app {
 

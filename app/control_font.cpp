@@ -6,7 +6,7 @@
 #include "graphics/font_desc.h"
 #include "olib/dpi.h"
 #include "platform/text/font.h"
-#include "platform/window/dialog_page.h"
+#include "platform/window/overlay/dialog_page.h"
 
 namespace quenlow::app {
 

@@ -15,6 +15,7 @@
 #include "olib/float_utils.h"
 #include "olib/log.h"
 #include "platform/d3d/cursor.h"
+#include "platform/window/placement.h"
 #include "platform/window/window.h"
 
 namespace quenlow::app {

@@ -14,6 +14,7 @@
 #include "graphics/d3d_font.h"
 #include "platform/d3d/counters.h"
 #include "platform/os/c_numbers.h"
+#include "platform/window/cursor.h"
 #include "platform/window/window.h"
 
 namespace quenlow::app {

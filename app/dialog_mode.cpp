@@ -11,8 +11,8 @@
 #include "olib/log.h"
 #include "olib/module_info.h"
 #include "olib/registry_settings.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialogs.h"
 
 namespace quenlow::app {
 

@@ -6,6 +6,7 @@
 #include "olib/log.h"
 #include "olib/registry_settings.h"
 #include "platform/window/window.h"
+#include "platform/window/windowing.h"
 
 namespace quenlow::app {
 

@@ -6,10 +6,10 @@
 #include "app/replay.h"
 #include "app/shell_state.h"
 #include "graphics/font_faces.h"
-#include "platform/window/dialog_page.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialog_page.h"
 
 namespace quenlow::app {
 

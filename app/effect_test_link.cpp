@@ -4,6 +4,7 @@
 #include "app/shell_state.h"
 #include "effects/runtime/effect.h"
 #include "field/effect_test_scene.h"
+#include "platform/window/placement.h"
 #include "platform/window/window.h"
 #include "scenario/script_api/effect_test_services.h"
 

@@ -13,8 +13,8 @@
 #include "graphics/font_desc.h"
 #include "olib/registry_settings.h"
 #include "platform/text/font.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialogs.h"
 #include "scenario/message/message_fonts.h"
 
 namespace quenlow::app {

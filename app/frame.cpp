@@ -34,7 +34,9 @@
 #include "platform/os/clock.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
-#include "platform/window/overlay.h"
+#include "platform/window/monitors.h"
+#include "platform/window/overlay/overlay.h"
+#include "platform/window/windowing.h"
 #include "scenario/scene_services.h"
 #include "system/system_services.h"
 

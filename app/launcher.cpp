@@ -24,10 +24,10 @@
 #include "platform/os/folders.h"
 #include "platform/os/programs.h"
 #include "platform/os/text.h"
-#include "platform/window/dialog_page.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
-#include "platform/window/overlay.h"
+#include "platform/window/overlay/dialog_page.h"
+#include "platform/window/overlay/dialogs.h"
+#include "platform/window/overlay/overlay.h"
 #include "platform/window/shell.h"
 #include "platform/window/web_view.h"
 
@@ -141,7 +141,7 @@ void OpenNewsPage(pw::DialogPage& page, news_page_t& news) {
     if (!local_page.empty()) settings.local_folder = std::filesystem::path(local_page).parent_path().string();
     std::string why;
     news.view = pw::CreateWebView(settings, &why);
-    KeepCLocaleAfter("the web engine");
+    CheckCLocaleAfter("the web engine");
     if (!news.view) {
         WriteLogLine("Launcher: the news page is not shown: %s", why.c_str());
         page.Add(kNewsNotShown, pw::LabelControl("お知らせはここには表示できません（" + why + "）。"));

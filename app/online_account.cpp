@@ -11,8 +11,8 @@
 #include "olib/registry_settings.h"
 #include "olib/url_codec.h"
 #include "olib/zf_block.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialogs.h"
 
 namespace quenlow::app {
 

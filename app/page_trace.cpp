@@ -1,7 +1,7 @@
 #include "app/page_trace.h"
 
 #include "olib/trace.h"
-#include "platform/window/overlay.h"
+#include "platform/window/overlay/overlay.h"
 
 namespace quenlow::app {
 

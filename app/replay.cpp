@@ -32,6 +32,7 @@
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "platform/window/windowing.h"
 #include "scenario/scene_services.h"
 #include "sound/direct_sound.h"
 

@@ -20,8 +20,8 @@
 #include "olib/system_report.h"
 #include "olib/url_codec.h"
 #include "platform/input/input_system.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialogs.h"
 
 namespace quenlow::app {
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -12,10 +13,10 @@
 #include "app/web_queries.h"
 #include "olib/http_client.h"
 #include "olib/log.h"
-#include "platform/window/dialog_page.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialog_page.h"
+#include "platform/window/overlay/dialogs.h"
 
 namespace quenlow::app {
 
@@ -30,16 +31,65 @@ constexpr int kSend = 1, kCancel = 2;
 constexpr int kRules = 1303, kTitleLabel = 1304, kTitle = 1305, kSpoiler = 1306;
 constexpr int32_t kTitleLimit = 140;
 
+// The session asked the game to end (SIGTERM, Ctrl+C) or its window is gone: nobody
+// waits for the server's answer any more.
+bool GameEnding(pw::Window* owner) {
+    return pw::SessionEnding() || (owner && pw::NativeWindowLost(owner));
+}
+
+// A request on a thread of its own. Its end is waited for while this thread goes on
+// hearing the session and the window (their events are read, nothing is dispatched):
+// a game that is ending ends the request at once instead of waiting for the server's
+// answer.
+class request_thread_t {
+public:
+    ~request_thread_t() {
+        if (worker_.joinable()) worker_.join();
+    }
+    // `run` is asked, while it waits for the server, whether to stop.
+    void Start(std::function<void(const std::function<bool()>& stop)> run) {
+        worker_ = std::thread([this, run = std::move(run)] {
+            run([this] { return stop_.load(); });
+            std::lock_guard lock(mutex_);
+            done_ = true;
+            finished_.notify_all();
+        });
+    }
+    bool Started() const { return worker_.joinable(); }
+    bool Done() {
+        std::lock_guard lock(mutex_);
+        return done_;
+    }
+    // Waits for the request's end; true when the game's end stopped it.
+    bool Join(pw::Window* owner) {
+        if (GameEnding(owner)) stop_ = true;
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            if (finished_.wait_for(lock, std::chrono::milliseconds(20), [&] { return done_; })) break;
+            lock.unlock();
+            pw::PeekMessage(nullptr, false);
+            if (GameEnding(owner)) stop_ = true;
+        }
+        worker_.join();
+        return stop_;
+    }
+
+private:
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    std::atomic<bool> stop_{false};
+};
+
 // The post runs on a thread of its own, so that the page goes on being drawn with its
 // progress text until the server answers; the page alone touches its controls.
 struct upload_t {
     bool drawn = false;           // the page is drawn in a window (else a hook answers it)
     int frames_before_start = 0;  // confirmed: frames to draw before the request starts
-    std::thread worker;
-    std::atomic<bool> done{false};
-    std::atomic<bool> stop{false};  // the game is ending: the request ends at once
-    bool ok = false;                // read after the join
-    std::string reply;              // written by the worker
+    request_thread_t request;
+    bool ok = false;    // read after the join
+    std::string reply;  // written by the request's thread
 };
 
 pw::DialogPage UploadPage(const std::string& rules) {
@@ -61,15 +111,14 @@ void StartUpload(const std::string& path, const pw::DialogPage& page, upload_t& 
     const http_form_t form{
         {{"comment", AnsiFromUtf8(page.Text(kTitle))}, {"secret", page.IsChecked(kSpoiler) ? "1" : "0"}},
         {{"ss", path, ""}}};
-    upload.worker = std::thread([form, &upload] {
-        upload.ok = WebPostForm(form, &upload.reply, [&upload] { return upload.stop.load(); });
-        upload.done = true;
+    upload.request.Start([form, &upload](const std::function<bool()>& stop) {
+        upload.ok = WebPostForm(form, &upload.reply, stop);
     });
 }
 
 void OnCommand(pw::Window* owner, const std::string& path, pw::DialogPage& page, int id, upload_t& upload) {
     // Once confirmed, nothing on the page answers any more.
-    if (upload.frames_before_start > 0 || upload.worker.joinable()) return;
+    if (upload.frames_before_start > 0 || upload.request.Started()) return;
     if (id == kCancel) {
         page.RequestClose();
         return;
@@ -97,35 +146,14 @@ void OnCommand(pw::Window* owner, const std::string& path, pw::DialogPage& page,
         StartUpload(path, page, upload);
 }
 
-// The session asked the game to end (SIGTERM, Ctrl+C) or its window is gone: nobody
-// waits for the server's answer any more.
-bool GameEnding(pw::Window* owner) {
-    return pw::SessionEnding() || (owner && pw::NativeWindowLost(owner));
-}
-
 // The rules are fetched on a thread of their own while this one goes on hearing the
-// session and the window (their events are read, nothing is dispatched): a game that
-// is ending ends the request at once instead of waiting for the server's answer.
+// session and the window.
 bool FetchRules(pw::Window* owner, std::string* reply) {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false, ok = false;
-    std::atomic<bool> stop{false};
-    std::thread worker([&] {
-        const bool fetched = WebQuery("../ss_regulation.php", {}, reply, [&stop] { return stop.load(); });
-        std::lock_guard lock(mutex);
-        ok = fetched;
-        done = true;
-        finished.notify_all();
-    });
-    for (;;) {
-        std::unique_lock lock(mutex);
-        if (finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; })) break;
-        lock.unlock();
-        pw::PeekMessage(nullptr, false);
-        if (GameEnding(owner)) stop = true;
-    }
-    worker.join();
+    bool ok = false;
+    request_thread_t request;
+    request.Start(
+        [&](const std::function<bool()>& stop) { ok = WebQuery("../ss_regulation.php", {}, reply, stop); });
+    request.Join(owner);
     return ok;
 }
 
@@ -171,7 +199,7 @@ void RunScreenshotUpload(platform::window::Window* owner, const std::string& pat
             // The progress text has been drawn once when the request starts.
             if (upload.frames_before_start > 0 && --upload.frames_before_start == 0)
                 l::StartUpload(path, p, upload);
-            if (upload.done) p.RequestClose();
+            if (upload.request.Done()) p.RequestClose();
         };
         pw::PageTabs caption;
         caption.caption = "スクリーンショットの投稿";
@@ -183,14 +211,12 @@ void RunScreenshotUpload(platform::window::Window* owner, const std::string& pat
                 upload.frames_before_start = 0;
                 l::StartUpload(path, page, upload);
             }
-            if (!upload.worker.joinable()) break;
+            if (!upload.request.Started()) break;
             // The page stays up while the request runs, where someone watches it.
-            if (upload.done || !upload.drawn || !pw::SomeoneAnswersPages()) break;
+            if (upload.request.Done() || !upload.drawn || !pw::SomeoneAnswersPages()) break;
         }
-        if (upload.worker.joinable()) {
-            const bool ending = l::GameEnding(owner);
-            upload.stop = ending;
-            upload.worker.join();
+        if (upload.request.Started()) {
+            const bool ending = upload.request.Join(owner);
             // The page is gone before the answer is shown.
             if (ending) {
                 WriteLogLine("Screenshot upload: stopped, the game is ending");

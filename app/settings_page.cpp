@@ -22,7 +22,7 @@
 #include "graphics/shell_services.h"
 #include "olib/registry_settings.h"
 #include "olib/system_report.h"
-#include "platform/window/dialog_page.h"
+#include "platform/window/overlay/dialog_page.h"
 
 namespace quenlow::app {
 

@@ -1,6 +1,6 @@
 // The pages of the in-game settings sheet and their small helpers.
 //
-// Each page is a set of controls by id (platform/window/dialog_page.h) with the
+// Each page is a set of controls by id (platform/window/overlay/dialog_page.h) with the
 // events of its dialog procedure. Pages edit the process-wide settings directly, so
 // a change takes effect at once; each writes its registry values as its own rules
 // say (mostly when it closes, each only when it differs from the page's default or
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "olib/system_report.h"
-#include "platform/window/dialog_page.h"
+#include "platform/window/overlay/dialog_page.h"
 
 namespace quenlow::app {
 

@@ -11,10 +11,10 @@
 #include "app/shell_state.h"
 #include "olib/registry_settings.h"
 #include "olib/trace.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
-#include "platform/window/overlay.h"
+#include "platform/window/overlay/dialogs.h"
+#include "platform/window/overlay/overlay.h"
 
 namespace quenlow::app {
 

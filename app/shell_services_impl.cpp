@@ -9,6 +9,7 @@
 #include "engine/script/text_input_request.h"
 #include "graphics/shell_services.h"
 #include "olib/module_info.h"
+#include "platform/window/cursor.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "sound/sound_cache.h"

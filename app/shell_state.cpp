@@ -5,6 +5,7 @@
 
 #include "app/disguise.h"
 #include "graphics/settings.h"
+#include "platform/window/picture.h"
 #include "platform/window/window.h"
 #include "scenario/layers/scene_screen.h"
 #include "scenario/layers/scene_settings.h"

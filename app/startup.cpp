@@ -82,13 +82,15 @@
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "platform/os/text.h"
-#include "platform/window/dialogs.h"
+#include "platform/window/cursor.h"
 #include "platform/window/instance_lock.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
-#include "platform/window/overlay.h"
+#include "platform/window/overlay/dialogs.h"
+#include "platform/window/overlay/overlay.h"
 #include "platform/window/window.h"
+#include "platform/window/windowing.h"
 #include "scenario/process/script_process.h"
 #include "scenario/scene_services.h"
 #include "scenario/windows/window_buttons.h"
@@ -299,8 +301,9 @@ start_result_t StartUp() {
     PrepareScreenSettings();
     // A replay plays unattended: nobody is there to press the launcher's buttons.
     if (!ReplayActive() && RunLauncher() != kLauncherStart) return start_result_t::end;
-    // The launcher's web engine is the one library that sets the locale at its start.
-    KeepCLocaleAfter("the launcher");
+    // The launcher's web toolkit is told to leave the locale alone; one that set it
+    // anyway is named in the log.
+    CheckCLocaleAfter("the launcher");
     // Asked to end while the update or the launcher ran (before any window of the
     // game's own could be closed): nothing more starts.
     if (pw::SessionEnding()) return start_result_t::end;

@@ -4,7 +4,7 @@
 #include "app/shell_state.h"
 #include "app/window_placement.h"
 #include "graphics/d3d_app.h"
-#include "platform/window/overlay.h"
+#include "platform/window/overlay/overlay.h"
 #include "scenario/system_script.h"
 #include "scenario/windows/variable_viewer.h"
 #include "system/game_save.h"

@@ -12,8 +12,8 @@
 #include "olib/module_info.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialogs.h"
 
 namespace quenlow::app {
 

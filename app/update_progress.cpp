@@ -6,10 +6,10 @@
 
 #include "app/update_check.h"
 #include "olib/system_report.h"
-#include "platform/window/dialog_page.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialog_page.h"
+#include "platform/window/overlay/dialogs.h"
 
 namespace quenlow::app {
 

@@ -21,10 +21,13 @@
 #include "olib/module_info.h"
 #include "olib/registry_settings.h"
 #include "platform/os/registry.h"
-#include "platform/window/dialogs.h"
+#include "platform/window/keys.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/monitors.h"
+#include "platform/window/overlay/dialogs.h"
+#include "platform/window/placement.h"
 #include "platform/window/shell.h"
 
 namespace quenlow::app {

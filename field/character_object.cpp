@@ -251,7 +251,7 @@ bool CModelObj::Load(const char* path) {
     }
     if (!model) return false;
     // The object advances its model itself.
-    model->flags &= static_cast<uint8_t>(~quenlow::field::CModel::kAnimated);
+    model->SetFlags(model->flags() & static_cast<uint8_t>(~quenlow::field::CModel::kAnimated));
     map_ = std::move(map);
     return true;
 }

@@ -82,7 +82,8 @@ ObjectRef CreateFieldObject(int32_t kind, const char* path) {
         // The mesh character keeps a time of its own, not the field's.
         const auto& map = static_cast<CModelObj&>(*object).map();
         if (map && map->model())
-            map->model()->flags &= static_cast<uint8_t>(~quenlow::field::CModel::kGlobalTime);
+            map->model()->SetFlags(map->model()->flags() &
+                                   static_cast<uint8_t>(~quenlow::field::CModel::kGlobalTime));
     }
     FieldObjectList().push_back(object);
     return object;

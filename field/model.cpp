@@ -41,6 +41,11 @@ struct model_hot_t {
     uint8_t flags = CModel::kVisible | CModel::kAnimated;
 };
 
+// The record of a model that model.cpp's walks read directly.
+struct model_access_t {
+    static model_hot_t& record(CModel& model) { return *model.hot_; }
+};
+
 namespace {
 
 // What the fade found of the pieces that may fade, one slot a model, side by side: a
@@ -319,7 +324,7 @@ HRESULT draw_model_layer(CModel& model, int32_t blend, int32_t layer, uint32_t k
     if (model.hook && model.hook(model, 1, blend, layer, kinds, context) != 0) return S_OK;
     HRESULT result;
     {
-        mirror_guard_t mirror((model.flags & CModel::kMirrored) != 0);
+        mirror_guard_t mirror((model.flags() & CModel::kMirrored) != 0);
         result =
             each_container(model.mesh()->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
                 SSubsetTable* table = SubsetTable(c);
@@ -427,8 +432,7 @@ model_hot_t* take_record() {
 
 }  // namespace
 
-CModel::CModel()
-    : hot_(take_record()), time(hot_->time), speed(hot_->speed), flags(hot_->flags), mesh_(hot_->mesh) {
+CModel::CModel() : hot_(take_record()), mesh_(hot_->mesh) {
     hot_->model = this;
     models().list.push_back(this);
     models().hot.push_back(hot_);
@@ -553,19 +557,33 @@ void CModel::ForgetFadeAnswers() const {
     t.clear[fade_slot_] = {};
 }
 
-bool CModel::FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const {
-    return FadeRaysClearOfMesh(FadeRays(), minimum, maximum);
+double CModel::time() const {
+    return hot_->time;
+}
+
+void CModel::SetTime(double time) {
+    hot_->time = time;
+}
+
+double CModel::speed() const {
+    return hot_->speed;
+}
+
+void CModel::SetSpeed(double speed) {
+    hot_->speed = speed;
+}
+
+uint8_t CModel::flags() const {
+    return hot_->flags;
+}
+
+void CModel::SetFlags(uint8_t flags) {
+    hot_->flags = flags;
 }
 
 bool CModel::FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& minimum,
                                  const d3d::Vector3& maximum) const {
-    World();
-    return FadeRaysClearOfMeshAsPlaced(rays, minimum, maximum);
-}
-
-bool CModel::FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vector3& minimum,
-                                         const d3d::Vector3& maximum) const {
-    const d3d::Matrix& world = world_;
+    const d3d::Matrix& world = World();
     if (!fade_box_known_ || std::memcmp(&fade_minimum_, &minimum, sizeof minimum) != 0 ||
         std::memcmp(&fade_maximum_, &maximum, sizeof maximum) != 0) {
         if (fade_slot_ == kNoFadeSlot) fade_slot_ = take_fade_slot();
@@ -629,16 +647,14 @@ SMeshLayers* MeshLayers(D3DObject* mesh) {
 
 namespace {
 
-// Advances the model's time (in the model or in its record); the step its mesh's
-// animation takes.
-template <class Holder>
-double advance_time(Holder& model, double step) {
-    if (model.flags & CModel::kGlobalTime) {
-        const double previous = model.time;
-        model.time = FieldTime();
-        return std::max(0.0, model.time - previous);
+// Advances the time in the model's record; the step its mesh's animation takes.
+double advance_time(model_hot_t& record, double step) {
+    if (record.flags & CModel::kGlobalTime) {
+        const double previous = record.time;
+        record.time = FieldTime();
+        return std::max(0.0, record.time - previous);
     }
-    model.time += step * model.speed;
+    record.time += step * record.speed;
     return step;
 }
 
@@ -673,7 +689,7 @@ bool still_clear_of_rays(const model_hot_t& record, const D3DObject* mesh, const
 // and hears in `clear` whether every piece stayed opaque and the rays clear of the mesh.
 HRESULT advance_model(CModel& model, double step, void* argument, const fade_rays_t& rays,
                       bool* clear = nullptr) {
-    step = advance_time(model, step);
+    step = advance_time(model_access_t::record(model), step);
     D3DObject* mesh = model.mesh();
     if (!mesh) return S_OK;
     models_t& m = models();
@@ -688,14 +704,14 @@ HRESULT advance_model(CModel& model, double step, void* argument, const fade_ray
     // they are read).
     if (layers && layers->walked_only_to_fade && !mesh->controller &&
         !(mesh->flags & D3DObject::kPlacementChanged) && !model.Fading() &&
-        model.FadeRaysClearOfMeshAsPlaced(rays, layers->minimum, layers->maximum)) {
+        model.FadeRaysClearOfMesh(rays, layers->minimum, layers->maximum)) {
         if (clear) *clear = true;
         return S_OK;
     }
     const bool walked = !layers || layers->walked_on_advance;
     mesh->UpdateTransform(step);
     if (!walked) return S_OK;
-    const double scaled = step * model.speed;
+    const double scaled = step * model.speed();
     return each_container(mesh->root_frame(), [&](MeshFrame* frame, MeshContainer* c) -> HRESULT {
         SSubsetTable* table = SubsetTable(c);
         if (c->skin_info) {
@@ -873,7 +889,7 @@ HRESULT DrawModels(int32_t blend, int32_t layer, uint32_t kinds, void* context) 
     HRESULT result = S_OK;
     for (int32_t l = first; l <= last; ++l)
         for (CModel* model : list)
-            if (model->flags & CModel::kVisible) {
+            if (model->flags() & CModel::kVisible) {
                 const HRESULT r = draw_model_layer(*model, blend, l, kinds, context);
                 if (d3d::Failed(r)) result = r;
             }
@@ -892,7 +908,7 @@ HRESULT DrawSorted(int32_t blend, int32_t layer, uint32_t kinds, void* context) 
     std::vector<entry_t> entries;
     const d3d::Matrix view = g_d3d_app ? g_d3d_app->view : d3d::Matrix::Identity();
     for (CModel* model : models().list) {
-        if (!(model->flags & CModel::kVisible) || !model->mesh() || lacks_blend(*model, blend, layer) ||
+        if (!(model->flags() & CModel::kVisible) || !model->mesh() || lacks_blend(*model, blend, layer) ||
             !IsModelVisible(*model))
             continue;
         place_frames(*model);
@@ -928,7 +944,7 @@ HRESULT DrawSorted(int32_t blend, int32_t layer, uint32_t kinds, void* context) 
             placed_container = e.container;
         }
         {
-            mirror_guard_t mirror((model.flags & CModel::kMirrored) != 0);
+            mirror_guard_t mirror((model.flags() & CModel::kMirrored) != 0);
             const HRESULT r = draw_subset(model, e.frame, e.container, *e.subset, context);
             if (d3d::Failed(r)) result = r;
         }

@@ -130,32 +130,31 @@ public:
     // The blend group the subset is drawn in on this model: "alpha" while it fades.
     int32_t SubsetBlend(const SSubset& s) const;
     bool Fading() const { return fading_; }
-    // Whether the fade's rays pass clear of the box of the whole mesh (`minimum` to
-    // `maximum`, in the mesh's space) where the model stands. A clear answer is kept
-    // while the rays, the model's world and the mesh held stay as they were; the box
-    // placed in the world is kept while the world, the mesh and the box do, so a ray
-    // that moved costs each model one comparison per axis.
-    bool FadeRayClearOfMesh(const d3d::Vector3& minimum, const d3d::Vector3& maximum) const;
-    // The same for rays already taken (FadeRays()), as a walk over every model asks.
+    // Whether the fade's rays (FadeRays(), taken once by a walk over every model) pass
+    // clear of the box of the whole mesh (`minimum` to `maximum`, in the mesh's space)
+    // where the model stands. A clear answer is kept while the rays, the model's world
+    // and the mesh held stay as they were; the box placed in the world is kept while the
+    // world, the mesh and the box do, so a ray that moved costs each model one comparison
+    // per axis.
     bool FadeRaysClearOfMesh(const fade_rays_t& rays, const d3d::Vector3& minimum,
                              const d3d::Vector3& maximum) const;
-    // The same for a caller that has just asked World() (the world is not compared again).
-    bool FadeRaysClearOfMeshAsPlaced(const fade_rays_t& rays, const d3d::Vector3& minimum,
-                                     const d3d::Vector3& maximum) const;
+
+    // The model's clock in seconds (the field's own with kGlobalTime), the rate it runs
+    // at, and its k* flags; the owners set them.
+    double time() const;
+    void SetTime(double time);
+    double speed() const;
+    void SetSpeed(double speed);
+    uint8_t flags() const;
+    void SetFlags(uint8_t flags);
 
 private:
+    friend struct model_access_t;
     // What every update reads of every model stands in a record of its own, the records
     // of a floor side by side in the order of the models (a floor has thousands of
     // models, lying apart in memory): a still model's update reads nothing else.
     model_hot_t* hot_;
 
-public:
-    // The owners set these directly.
-    double& time;
-    double& speed;
-    uint8_t& flags;
-
-private:
     // The update places a mesh from its world where the model's record tells it may.
     friend void UpdateModels(double step, void* argument);
     void ReleaseMesh();

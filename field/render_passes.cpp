@@ -239,7 +239,7 @@ void sky_plane(const core::field_description_t& d, CModel* model, uint32_t colou
         float u, v;
     };
     const float w = d.sky.half_width, h = d.sky.height, z = d.sky.half_depth, n = d.sky.repeat;
-    const float t = static_cast<float>(model ? model->time : FieldTime());
+    const float t = static_cast<float>(model ? model->time() : FieldTime());
     const float su = d.sky.scroll_u * t, sv = d.sky.scroll_v * t;
     vertex_t quad[4] = {{-w, h, -z, colour, su, sv + n},
                         {-w, h, z, colour, su, sv},

@@ -28,7 +28,7 @@ uint32_t float_bits(float f) {
 
 bool mirrored_now(const CModel& model) {
     const bool reflection = FieldStateExists() && (FieldState().pass_flags & pass_flag::kReflection) != 0;
-    return reflection != ((model.flags & CModel::kMirrored) != 0);
+    return reflection != ((model.flags() & CModel::kMirrored) != 0);
 }
 
 uint32_t swap_cull(uint32_t cull, bool mirrored) {
@@ -64,7 +64,7 @@ D3DTexture* subset_texture(const CModel& model, MeshContainer* c, const SSubset&
     const SFieldMaterialExtend* m = s.material.get();
     if (m && !m->frames.empty()) {
         const uint32_t k =
-            AnimationFrame(static_cast<uint32_t>(m->frames.size()), m->anime_period, model.time);
+            AnimationFrame(static_cast<uint32_t>(m->frames.size()), m->anime_period, model.time());
         if (m->frames[k]) return m->frames[k].get();
     }
     return s.attribute < c->textures.size() ? c->textures[s.attribute].get() : nullptr;
@@ -98,7 +98,7 @@ void turn_normals(MeshContainer* c, SSubset& s) {
 }
 
 void set_scroll(d3d::Device* device, const CModel& model, const SFieldMaterialExtend& m, bool animated) {
-    const double phase = ScrollPhase(m.scroll[2], model.time);
+    const double phase = ScrollPhase(m.scroll[2], model.time());
     const float du = ScrollOffset(m.scroll[0], phase), dv = ScrollOffset(m.scroll[1], phase);
     for (int32_t stage = 0; stage < m.scroll_mode && stage < 2; ++stage) {
         d3d::Matrix t = d3d::Matrix::Identity();

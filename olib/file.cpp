@@ -286,7 +286,7 @@ int WriteFileSafely(const wchar_t* path, const FileWriter& writer, bool flush, i
     if (flush) file.Flush();
     file.Close();
 
-    if (result != 0 && os::MoveFileReplacing(temp, target, flush, nullptr, &failure)) return 1;
+    if (result != 0 && os::MoveFileReplacing(temp, target, flush, &failure)) return 1;
     os::DeleteFileAt(temp);
     return failed(failure);
 }

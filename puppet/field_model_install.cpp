@@ -36,12 +36,12 @@ public:
         if (model()) model()->SetMatrix(matrix);
     }
     void advance(double step) override {
-        if (model() && (model()->flags & field::CModel::kAnimated) != 0)
+        if (model() && (model()->flags() & field::CModel::kAnimated) != 0)
             field::AdvanceModel(*model(), step, nullptr);
     }
-    uint8_t model_flags() const override { return model() ? model()->flags : 0; }
+    uint8_t model_flags() const override { return model() ? model()->flags() : 0; }
     void set_model_flags(uint8_t flags) override {
-        if (model()) model()->flags = flags;
+        if (model()) model()->SetFlags(flags);
     }
     field::CModel* model() const { return map->model().get(); }
 

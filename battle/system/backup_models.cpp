@@ -23,7 +23,8 @@ void btl_store_backup_resource(battle_system_t& system) {
     // Kept models stay in the process's model list: hidden and still, so that no later
     // field draws or animates what the ended battle left.
     for (const auto& model : models)
-        model->flags &= static_cast<uint8_t>(~(field::CModel::kVisible | field::CModel::kAnimated));
+        model->SetFlags(model->flags() &
+                        static_cast<uint8_t>(~(field::CModel::kVisible | field::CModel::kAnimated)));
     lua_State* state = GetScriptState();
     if (state == nullptr || models.empty()) return;
     auto kept = std::make_shared<backed_up_models_t>(std::move(models));

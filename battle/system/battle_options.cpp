@@ -5,7 +5,7 @@
 
 #include "olib/registry_settings.h"
 #include "olib/unreadable_setting.h"
-#include "platform/window/dialog_page.h"
+#include "platform/window/overlay/dialog_page.h"
 
 namespace quenlow::battle {
 

@@ -50,20 +50,4 @@ scoped_c_locale_t::~scoped_c_locale_t() {
     if (previous_ != nullptr) uselocale(static_cast<locale_t>(previous_));
 }
 
-std::string KeepCLocale() {
-    std::string found;
-    const char* current = std::setlocale(LC_ALL, nullptr);
-    if (current == nullptr || std::string_view(current) != "C") {
-        found = current ? current : "(unknown)";
-        std::setlocale(LC_ALL, "C");
-    }
-    const std::string cpp = std::locale().name();
-    if (cpp != "C") {
-        if (!found.empty()) found += ", ";
-        found += "C++ " + cpp;
-        std::locale::global(std::locale::classic());
-    }
-    return found;
-}
-
 }  // namespace platform::os

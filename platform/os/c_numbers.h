@@ -5,8 +5,7 @@
 // write "1,5" for 1.5. Every reader and writer of numbers in the game's text (data
 // files, meshes, settings, scripts, the log) goes through here instead, and
 // `scoped_c_locale_t` runs a printf-style formatter or a script with the C rules on
-// the calling thread. `KeepCLocale` puts the process's own locale back to "C" after
-// a library changed it.
+// the calling thread.
 #pragma once
 
 #include <string>
@@ -35,10 +34,5 @@ public:
 private:
     void* previous_;
 };
-
-// Puts the process's C locale (setlocale) and the C++ global locale back to "C"
-// when something changed them. Returns what was found instead (for the caller's
-// log line), empty when both were still "C".
-std::string KeepCLocale();
 
 }  // namespace platform::os

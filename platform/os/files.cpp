@@ -53,21 +53,6 @@ void SetError(uint32_t* error, uint32_t code) {
     if (error) *error = code;
 }
 
-// The tests' redirection of writes (RedirectWritesForTesting).
-struct write_redirect_t {
-    std::string folder, device;
-};
-write_redirect_t& Redirect() {
-    static write_redirect_t redirect;
-    return redirect;
-}
-
-std::string WriteRedirect(std::string native, bool writing) {
-    const write_redirect_t& r = Redirect();
-    if (writing && !r.folder.empty() && native.compare(0, r.folder.size(), r.folder) == 0) return r.device;
-    return native;
-}
-
 // Reads the names of a folder ("" is the current folder), "." and ".." left out.
 bool ListFolder(const std::string& folder, std::vector<std::string>& names) {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -342,32 +327,27 @@ bool DeleteFileAt(const std::string& path) {
     return unlink(NativePath(path).c_str()) == 0;
 }
 
-bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through, uint32_t* error,
+bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through,
                        int* system_error) {
     std::string source = NativePath(from);
     std::string target = NativePath(to);
-    if (system_error) *system_error = 0;
+    int err = 0;
     if (IsFolder(target)) {
-        SetError(error, kErrorAccessDenied);
-        if (system_error) *system_error = EISDIR;
-        return false;
-    }
-    if (write_through) {
-        int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            fsync(fd);
-            close(fd);
+        err = EISDIR;
+    } else {
+        if (write_through) {
+            int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                fsync(fd);
+                close(fd);
+            }
         }
+        err = rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+        if (err == EXDEV) err = CopyReplacing(source, target, write_through);
     }
-    int err = rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
-    if (err == EXDEV) err = CopyReplacing(source, target, write_through);
-    if (err != 0) {
-        SetError(error, ErrorFromErrno(err));
-        if (system_error) *system_error = err;
-        return false;
-    }
+    if (system_error) *system_error = err;
+    if (err != 0) return false;
     if (write_through) SyncFolder(FolderOf(target));
-    SetError(error, kErrorSuccess);
     return true;
 }
 
@@ -459,7 +439,7 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
         error_ = kErrorInvalidParameter;
         return false;
     }
-    const std::string native = WriteRedirect(NativePath(path), writing);
+    const std::string native = NativePath(path);
 
     int fd = -1;
     bool existed = false;
@@ -506,10 +486,14 @@ bool File::Open(const std::string& path, uint32_t access, uint32_t /*share*/, ui
     return true;
 }
 
+void File::FailWithErrno(int err) {
+    Fail(ErrorFromErrno(err), err);
+}
+
 bool File::Read(void* data, uint32_t size, uint32_t* read) {
     if (read) *read = 0;
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Fail(kErrorInvalidHandle, 0);
         return false;
     }
     auto* bytes = static_cast<char*>(data);
@@ -518,7 +502,7 @@ bool File::Read(void* data, uint32_t size, uint32_t* read) {
         ssize_t n = ::read(fd_, bytes + total, size - total);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error_ = ErrorFromErrno(errno);
+            FailWithErrno(errno);
             if (read) *read = total;
             return false;
         }
@@ -526,14 +510,14 @@ bool File::Read(void* data, uint32_t size, uint32_t* read) {
         total += static_cast<uint32_t>(n);
     }
     if (read) *read = total;
-    error_ = kErrorSuccess;
+    Fail(kErrorSuccess, 0);
     return true;
 }
 
 bool File::Write(const void* data, uint32_t size, uint32_t* written) {
     if (written) *written = 0;
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Fail(kErrorInvalidHandle, 0);
         return false;
     }
     const auto* bytes = static_cast<const char*>(data);
@@ -557,21 +541,21 @@ bool File::Write(const void* data, uint32_t size, uint32_t* written) {
 
 bool File::Seek(int64_t offset, int origin, uint64_t* new_position) {
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Fail(kErrorInvalidHandle, 0);
         return false;
     }
     static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin < 0 || origin > 2) {
-        error_ = kErrorInvalidParameter;
+        Fail(kErrorInvalidParameter, 0);
         return false;
     }
     off_t position = lseek(fd_, static_cast<off_t>(offset), kWhence[origin]);
     if (position < 0) {
-        error_ = ErrorFromErrno(errno);
+        FailWithErrno(errno);
         return false;
     }
     if (new_position) *new_position = static_cast<uint64_t>(position);
-    error_ = kErrorSuccess;
+    Fail(kErrorSuccess, 0);
     return true;
 }
 
@@ -584,12 +568,11 @@ bool File::Size(uint64_t& size) const {
 
 bool File::Flush() {
     if (fd_ < 0) {
-        error_ = kErrorInvalidHandle;
+        Fail(kErrorInvalidHandle, 0);
         return false;
     }
     if (fsync(fd_) != 0 && errno != EINVAL) {  // EINVAL: a special file that cannot sync
-        const int err = errno;
-        Fail(ErrorFromErrno(err), err);
+        FailWithErrno(errno);
         return false;
     }
     Fail(kErrorSuccess, 0);
@@ -599,10 +582,6 @@ bool File::Flush() {
 void File::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-}
-
-void RedirectWritesForTesting(const std::string& folder, const std::string& device) {
-    Redirect() = {NativePath(folder), device};
 }
 
 }  // namespace platform::os

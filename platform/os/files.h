@@ -57,10 +57,11 @@ bool FindFiles(const std::string& pattern, std::vector<FindData>& out, uint32_t*
 bool GetFileInfo(const std::string& path, FindData& out);
 bool CreateFolders(const std::string& path, uint32_t* error = nullptr);  // every missing parent too
 bool DeleteFileAt(const std::string& path);
-// Replaces `to` with `from` (rename; copies across file systems).
-// `system_error` (may be null) receives the errno of a failure.
+// Replaces `to` with `from` (rename; copies across file systems). `system_error` (may
+// be null) receives the errno of a failure, 0 after a success; ErrorFromErrno
+// (errors.h) gives its error code (a folder in the target's place: access denied).
 bool MoveFileReplacing(const std::string& from, const std::string& to, bool write_through,
-                       uint32_t* error = nullptr, int* system_error = nullptr);
+                       int* system_error = nullptr);
 // Creates a new empty file named prefix + up to four hex digits + ".TMP" in the
 // folder and returns its path; empty on failure, with the errno in `system_error`
 // (may be null).
@@ -100,19 +101,18 @@ public:
     int LastSystemError() const { return system_error_; }
 
 private:
+    // Every outcome sets both: the code, and the errno behind it (0 when the system gave
+    // none), so that no errno of an earlier failure stays behind a later one.
     void Fail(uint32_t code, int system_error) {
         error_ = code;
         system_error_ = system_error;
     }
+    // A failure whose code is the errno's own.
+    void FailWithErrno(int err);
 
     int fd_ = -1;
     uint32_t error_ = 0;
     int system_error_ = 0;
 };
-
-// Tests: files opened for writing whose path starts with `folder` are opened as
-// `device` instead, so that a test meets what the device answers (a full disk is
-// "/dev/full"). An empty folder ends it.
-void RedirectWritesForTesting(const std::string& folder, const std::string& device);
 
 }  // namespace platform::os

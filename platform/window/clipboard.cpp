@@ -6,6 +6,7 @@
 
 #include "platform/os/text.h"
 #include "platform/window/window.h"
+#include "platform/window/windowing.h"
 
 namespace platform::window {
 

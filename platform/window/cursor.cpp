@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include "platform/window/picture.h"
 #include "platform/window/window_internal.h"
+#include "platform/window/windowing.h"
 
 namespace platform::window {
 
@@ -13,10 +15,7 @@ bool VideoRuns() {
 }
 
 SDL_Window* Native(Window* window) {
-    if (!window) return nullptr;
-    for (const auto& w : detail::Windows())
-        if (w.get() == window) return w->alive ? w->native : nullptr;
-    return nullptr;
+    return IsWindow(window) ? window->native : nullptr;
 }
 
 }  // namespace
@@ -59,6 +58,34 @@ void SetCursorScreenPos(int32_t x, int32_t y) {
         SDL_GetWindowPosition(focus, &wx, &wy);
         SDL_WarpMouseInWindow(focus, x - wx, y - wy);
     }
+}
+
+void ShowSystemCursor(bool show) {
+    if (WindowingStarted()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y) {
+    if (!IsWindow(window) || !window->native || !WindowingStarted()) return false;
+    int mx = 0, my = 0;
+    if (Unattended()) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window->native, &wx, &wy);
+        mx = -wx;
+        my = -wy;
+    } else if (SDL_GetMouseFocus() == window->native) {
+        SDL_GetMouseState(&mx, &my);
+    } else {
+        int wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&mx, &my);
+        SDL_GetWindowPosition(window->native, &wx, &wy);
+        mx -= wx;
+        my -= wy;
+    }
+    int32_t px = mx, py = my;
+    detail::WindowToPicture(window, &px, &py);
+    if (x) *x = px;
+    if (y) *y = py;
+    return true;
 }
 
 bool ClientToScreen(Window* window, int32_t* x, int32_t* y) {

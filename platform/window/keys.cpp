@@ -7,6 +7,7 @@
 #include "platform/input/key_codes.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "platform/window/windowing.h"
 
 namespace platform::window {
 
@@ -64,6 +65,10 @@ void SetHeldKeysInjectedOnly(bool only) {
 
 bool HeldKeysInjectedOnly() {
     return g_injected_only;
+}
+
+void CloseIme(Window*) {
+    if (WindowingStarted()) SDL_ClearComposition();
 }
 
 }  // namespace platform::window

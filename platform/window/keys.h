@@ -9,6 +9,8 @@
 
 namespace platform::window {
 
+class Window;
+
 // Whether a key is held now, by virtual key. Shift, Ctrl and Alt (either side) come
 // from the keyboard's modifier state, the right mouse button from the mouse's, other
 // keys from the keyboard's key state. Tests may set
@@ -22,5 +24,8 @@ void ClearInjectedKey(uint16_t virtual_key);
 // states count: the real keyboard's keys and mouse buttons read as not held.
 void SetHeldKeysInjectedOnly(bool only);
 bool HeldKeysInjectedOnly();
+
+// Drops an unfinished composition of the input method.
+void CloseIme(Window* window);
 
 }  // namespace platform::window

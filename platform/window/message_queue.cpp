@@ -14,8 +14,12 @@
 #include "platform/input/sdl_events.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
+#include "platform/window/native_loss.h"
+#include "platform/window/picture.h"
+#include "platform/window/placement.h"
 #include "platform/window/tray.h"
 #include "platform/window/window_internal.h"
+#include "platform/window/windowing.h"
 
 namespace platform::window {
 
@@ -58,10 +62,6 @@ uint32_t WakeEvent() {
 uint32_t NowMs() {
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
-}
-
-bool Live(Window* window) {
-    return window && IsWindow(window);
 }
 
 void Push(Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -131,7 +131,7 @@ bool PersonEvent(const SDL_Event& e) {
 void Translate(const SDL_Event& e) {
     if (detail::NoteNativeEvent(e)) return;
     if (Unattended() && PersonEvent(e)) return;
-    if (detail::OverlayTakesEvent(e)) return;
+    if (detail::Overlay().takes_event && detail::Overlay().takes_event(e)) return;
     switch (e.type) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
@@ -269,7 +269,7 @@ bool Next(Message* out, bool remove) {
         std::lock_guard lock(q.mutex);
         while (!q.posted.empty()) {
             Message m = q.posted.front();
-            if (m.window && !Live(m.window)) {
+            if (m.window && !IsWindow(m.window)) {
                 q.posted.pop_front();  // its window went meanwhile
                 continue;
             }
@@ -333,7 +333,7 @@ void ForgetWindowMessages(Window* window) {
 bool PostMessage(Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     Queue& q = TheQueue();
     if (std::this_thread::get_id() == q.main_thread) {
-        if (window && !Live(window)) return false;
+        if (window && !IsWindow(window)) return false;
         Push(window, message, wparam, lparam);
         return true;
     }
@@ -440,7 +440,7 @@ void ResetMessageQueue() {
 // ---- timers --------------------------------------------------------------------------------------------
 
 uintptr_t SetTimer(Window* window, uintptr_t id, uint32_t interval_ms, TimerProc procedure) {
-    if (window && !Live(window)) return 0;
+    if (window && !IsWindow(window)) return 0;
     Queue& q = TheQueue();
     if (!window) id = ++q.next_thread_timer;
     const Clock::time_point due = Clock::now() + std::chrono::milliseconds(interval_ms);
@@ -465,7 +465,7 @@ bool KillTimer(Window* window, uintptr_t id) {
 
 bool TranslateAccelerator(Window* window, std::span<const Accelerator> table, const Message& message) {
     if (message.message != kWmKeyDown && message.message != kWmSysKeyDown) return false;
-    if (!Live(window)) return false;
+    if (!IsWindow(window)) return false;
     // Alt as the key message has it (its context bit): the keys' state now may be
     // later than the message, when a slow frame reads a whole burst of keys at once.
     const bool shift = IsKeyHeld(kVkShift), control = IsKeyHeld(kVkControl);

@@ -11,15 +11,16 @@
 // server gone) loses every window on it. The loops see the loss: a modal loop in the
 // window ends with its cancel answer, and the window's record gets kWmClose, which
 // its procedure takes as a close that asks nothing (NativeWindowLost).
+#include "platform/window/native_loss.h"
+
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
+#include "platform/window/desktop/x11.h"
 #include "platform/window/window_internal.h"
-#include "platform/window/x11.h"
 
 namespace platform::window {
 
@@ -144,9 +145,7 @@ bool ConfirmNative(SDL_Window* native) {
 
 bool NoteNativeEvent(const SDL_Event& event) {
     if (event.type != SDL_SYSWMEVENT) return false;
-    const SDL_SysWMmsg* message = event.syswm.msg;
-    if (message && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify)
-        MarkLost(message->msg.x11.event.xdestroywindow.window);
+    if (const unsigned long x_window = x11::DestroyedWindow(event.syswm.msg)) MarkLost(x_window);
     return true;
 }
 

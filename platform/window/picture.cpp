@@ -1,18 +1,11 @@
-// The picture in the window: where the device's picture stands inside a window of
-// another shape, and the pointer's positions mapped into that picture.
+#include "platform/window/picture.h"
+
 #include "platform/d3d/picture_fit.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
 
 namespace {
-
-bool LivePictureWindow(Window* window) {
-    if (!window) return false;
-    for (const auto& w : detail::Windows())
-        if (w.get() == window) return w->alive;
-    return false;
-}
 
 void PictureWindowInside(Window* window, int32_t* width, int32_t* height) {
     int w = window->placement.width(), h = window->placement.height();
@@ -23,7 +16,7 @@ void PictureWindowInside(Window* window, int32_t* width, int32_t* height) {
 
 // The fit of the window's picture, false when the picture is the window's own size.
 bool PictureFitOf(Window* window, d3d::PictureFit* fit) {
-    if (!LivePictureWindow(window) || window->picture_width <= 0 || window->picture_height <= 0) return false;
+    if (!IsWindow(window) || window->picture_width <= 0 || window->picture_height <= 0) return false;
     int32_t w = 0, h = 0;
     PictureWindowInside(window, &w, &h);
     if (w == window->picture_width && h == window->picture_height) return false;
@@ -39,14 +32,14 @@ bool SameFit(const Window& window, const d3d::PictureFit& fit) {
 }  // namespace
 
 void SetPictureSize(Window* window, int32_t width, int32_t height) {
-    if (!LivePictureWindow(window)) return;
+    if (!IsWindow(window)) return;
     window->picture_width = width > 0 && height > 0 ? width : 0;
     window->picture_height = width > 0 && height > 0 ? height : 0;
     window->told_known = false;
 }
 
 Rect PictureRect(Window* window) {
-    if (!LivePictureWindow(window)) return {};
+    if (!IsWindow(window)) return {};
     d3d::PictureFit fit;
     if (!PictureFitOf(window, &fit)) {
         int32_t w = 0, h = 0;

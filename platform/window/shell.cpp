@@ -11,6 +11,7 @@
 #include "platform/os/debug_output.h"
 #include "platform/os/folders.h"
 #include "platform/window/window.h"
+#include "platform/window/windowing.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-// Between the window layer and the web engine's module (web_engine/): the module is
+// Between the window layer and the web engine's module (desktop/web_engine/): the module is
 // linked to WebKitGTK as any library is, and the layer loads it at run time, off the
 // loop, through one entry point, so that a program that shows no page never loads the
 // engine and a machine without it still runs.

@@ -1,5 +1,5 @@
 // The window layer's side of the web view. The view itself lives in the web engine's
-// module (web_engine/), linked to WebKitGTK; it is loaded on a thread of its own when
+// module (desktop/web_engine/), linked to WebKitGTK; it is loaded on a thread of its own when
 // a page is about to be shown, as the dynamic linker's work on the engine and its
 // libraries takes a good part of a second that the page's window would otherwise not
 // draw in; its libraries are loaded one at a time, so that the dynamic linker's lock
@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "platform/os/folders.h"
+#include "platform/window/desktop/x11.h"
 #include "platform/window/web_engine.h"
-#include "platform/window/x11.h"
 
 namespace platform::window {
 

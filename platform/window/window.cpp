@@ -1,54 +1,23 @@
 #include "platform/window/window.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 
 #include "platform/os/debug_output.h"
-#include "platform/window/menu.h"
+#include "platform/window/desktop/x11.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
-#include "platform/window/overlay.h"
-#include "platform/window/video_driver.h"
+#include "platform/window/native_loss.h"
+#include "platform/window/placement.h"
 #include "platform/window/window_internal.h"
-#include "platform/window/x11.h"
+#include "platform/window/windowing.h"
 
 namespace platform::window {
 
 namespace {
 
-bool g_started = false;
-bool g_unattended = false;
-std::string g_start_error;
-std::string g_video_note;
 Window* g_active = nullptr;
-
-// SDL turns SIGINT and SIGTERM into a quit; a closed terminal (SIGHUP) should end the
-// game the same way, not kill it with its settings half kept. raise() may be called
-// from a handler.
-void HangUpAsTerm(int) {
-    std::raise(SIGTERM);
-}
-
-void HearHangUps() {
-    struct sigaction now {};
-    if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
-        return;  // the player's own choice
-    struct sigaction ours {};
-    ours.sa_handler = HangUpAsTerm;
-    sigemptyset(&ours.sa_mask);
-    sigaction(SIGHUP, &ours, nullptr);
-}
-
-void StopHearingHangUps() {
-    struct sigaction now {};
-    if (sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == HangUpAsTerm) std::signal(SIGHUP, SIG_DFL);
-}
-
-// What the screen is taken to be while no video runs (tests of placement rules).
-constexpr Rect kScreenWithoutVideo{0, 0, 1920, 1080};
+detail::overlay_link_t g_overlay;
 
 std::map<std::string, WindowProc>& Classes() {
     static std::map<std::string, WindowProc> classes;
@@ -57,25 +26,6 @@ std::map<std::string, WindowProc>& Classes() {
 
 void Say(const std::string& text) {
     os::DebugOutput((text + "\n").c_str());
-}
-
-bool Live(Window* window) {
-    if (!window) return false;
-    for (const auto& w : detail::Windows())
-        if (w.get() == window) return w->alive;
-    return false;
-}
-
-// A captioned window shown once (its frame known) is kept where its frame stands on
-// the screen's free area; one too large for it keeps its top left corner there.
-void KeepFrameOnFreeArea(Window* window) {
-    if (!window->native || !window->shown_once || (window->style & kWsPopup)) return;
-    const SDL_Rect room = detail::ClientRoom(window->native);
-    Rect& p = window->placement;
-    const int32_t w = p.width(), h = p.height();
-    const int32_t left = std::max(room.x, std::min(p.left, room.x + room.w - w));
-    const int32_t top = std::max(room.y, std::min(p.top, room.y + room.h - h));
-    p = {left, top, left + w, top + h};
 }
 
 // Shows the native window; the first time, its client area is put where it was asked
@@ -93,26 +43,11 @@ void ShowNative(Window* window) {
     if (window->shown_once) return;
     window->shown_once = true;
     detail::PumpNativeEvents();
-    KeepFrameOnFreeArea(window);
+    detail::KeepFrameOnFreeArea(window);
     int x = 0, y = 0;
     SDL_GetWindowPosition(native, &x, &y);
     if (x != window->placement.left || y != window->placement.top)
         SDL_SetWindowPosition(native, window->placement.left, window->placement.top);
-}
-
-// How long a window that regained its frame waits for the window manager to frame
-// it; without one it never is.
-constexpr uint32_t kFrameWaitMs = 3000;
-
-// Where the native window's inside stands on the screen, as the window system has it
-// now (a round trip for an X window: SDL's own figure misses a window manager's moves
-// of the frame, such as its putting a window back after full screen).
-bool NativeScreenOrigin(SDL_Window* native, int* x, int* y) {
-    if (!native) return false;
-    if (const x11::native_t own = x11::NativeOf(native); own && !detail::NativeLost(native))
-        return x11::ScreenOrigin(own, x, y);
-    SDL_GetWindowPosition(native, x, y);
-    return true;
 }
 
 void DestroyNative(SDL_Window* native) {
@@ -125,47 +60,35 @@ void DestroyNative(SDL_Window* native) {
 
 namespace detail {
 
-SDL_Rect ClientRoom(SDL_Window* native) {
-    SDL_Rect area{0, 0, 0, 0};
-    const int display = SDL_GetWindowDisplayIndex(native);
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0)
-        SDL_GetWindowSize(native, &area.w, &area.h);
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(native, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
-    return {area.x + left, area.y + top, std::max(1, area.w - left - right),
-            std::max(1, area.h - top - bottom)};
-}
-
-void KeepRegainedFramesOnFreeArea() {
-    for (const auto& w : Windows()) {
-        if (!w->alive || w->framed_at == 0 || !w->native) continue;
-        // The window manager frames the window, and may put it back where it stood
-        // before full screen, in its own time; a move asked before the frame was known
-        // placed the frame where the inside was meant to stand, a title bar too high.
-        // Until the wait is over, a window whose frame is known is kept where it was
-        // asked to stand (its frame on the free area): each round trip through full
-        // screen would otherwise move it down by its title bar.
-        if (SDL_GetTicks() - w->framed_at > kFrameWaitMs) {
-            w->framed_at = 0;
-            continue;
-        }
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(w->native, &top, &left, &bottom, &right) != 0 || top <= 0) continue;
-        int x = 0, y = 0;
-        if (!NativeScreenOrigin(w->native, &x, &y)) continue;
-        KeepFrameOnFreeArea(w.get());
-        if (w->placement.left == x && w->placement.top == y) continue;
-        // A move asks for the frame's place; a window manager may take a frame asked
-        // to stand where the inside stands now as no move at all: a step aside first.
-        if (w->placement.left - left == x && w->placement.top - top == y)
-            SDL_SetWindowPosition(w->native, w->placement.left + 1, w->placement.top + 1);
-        SDL_SetWindowPosition(w->native, w->placement.left, w->placement.top);
-    }
-}
-
 std::vector<std::unique_ptr<Window>>& Windows() {
     static std::vector<std::unique_ptr<Window>> windows;
     return windows;
+}
+
+Window* Record(Window* window) {
+    if (!window) return nullptr;
+    for (const auto& w : Windows())
+        if (w.get() == window) return window;
+    return nullptr;
+}
+
+void LinkOverlay(const overlay_link_t& link) {
+    g_overlay = link;
+}
+
+const overlay_link_t& Overlay() {
+    return g_overlay;
+}
+
+void FreeAllWindows() {
+    for (auto& w : Windows()) {
+        if (g_overlay.detach) g_overlay.detach(w.get());
+        DestroyNative(w->native);
+        w->native = nullptr;
+        w->alive = false;
+    }
+    Windows().clear();
+    g_active = nullptr;
 }
 
 Window* WindowFromNativeId(uint32_t id) {
@@ -182,75 +105,6 @@ std::vector<Window*> TopLevelWindows() {
 }
 
 }  // namespace detail
-
-// ---- the windowing system ---------------------------------------------------------------------
-
-bool StartWindowing() {
-    if (g_started) return true;
-    if (!detail::ChooseVideoDriver(&g_video_note, &g_start_error)) {
-        Say("StartWindowing: video cannot start: " + g_start_error);
-        return false;
-    }
-    if (!g_video_note.empty()) Say("StartWindowing: " + g_video_note);
-    // The game decides itself when to end; closing its last window only asks it to.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        g_start_error = SDL_GetError();
-        Say("StartWindowing: video cannot start: " + g_start_error);
-        return false;
-    }
-    g_start_error.clear();
-    g_started = true;
-    HearHangUps();
-    detail::WatchNativeLoss();
-    return true;
-}
-
-void StopWindowing() {
-    for (auto& w : detail::Windows()) {
-        DetachOverlay(w.get());
-        DestroyNative(w->native);
-        w->native = nullptr;
-        w->alive = false;
-    }
-    detail::Windows().clear();
-    g_active = nullptr;
-    ResetMessageQueue();
-    detail::SettleNativeLoss();
-    if (g_started) {
-        StopHearingHangUps();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    }
-    detail::ForgetAllNatives();
-    g_started = false;
-}
-
-const std::string& WindowingError() {
-    return g_start_error;
-}
-
-const std::string& WindowingNote() {
-    return g_video_note;
-}
-
-bool WindowingStarted() {
-    return g_started;
-}
-
-bool IsHeadless() {
-    const char* driver = g_started ? SDL_GetCurrentVideoDriver() : nullptr;
-    if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver) return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
-}
-
-void SetUnattended(bool unattended) {
-    g_unattended = unattended;
-}
-
-bool Unattended() {
-    return g_unattended;
-}
 
 // ---- classes and windows ------------------------------------------------------------------------
 
@@ -277,11 +131,11 @@ Window* CreateWindow(const CreateParams& params) {
     record->ex_style = params.ex_style;
     record->owner = params.owner;
     record->placement = {params.x, params.y, params.x + params.width, params.y + params.height};
-    if (params.opengl && !g_started) {
+    if (params.opengl && !WindowingStarted()) {
         Say("CreateWindow: no video for a window of " + params.class_name);
         return nullptr;
     }
-    if (g_started) {
+    if (WindowingStarted()) {
         uint32_t flags = SDL_WINDOW_HIDDEN;
         if (params.opengl) flags |= SDL_WINDOW_OPENGL;
         if (params.style & kWsPopup) flags |= SDL_WINDOW_BORDERLESS;
@@ -298,8 +152,8 @@ Window* CreateWindow(const CreateParams& params) {
     Window* window = record.get();
     detail::Windows().push_back(std::move(record));
     SendMessage(window, kWmCreate, 0, 0);
-    if (Live(window) && (params.style & kWsVisible)) ShowWindow(window, kSwShow);
-    return Live(window) ? window : nullptr;
+    if (IsWindow(window) && (params.style & kWsVisible)) ShowWindow(window, kSwShow);
+    return IsWindow(window) ? window : nullptr;
 }
 
 Window* FindWindow(const std::string& class_name, const std::string& title) {
@@ -309,7 +163,7 @@ Window* FindWindow(const std::string& class_name, const std::string& title) {
 }
 
 void DestroyWindow(Window* window) {
-    if (!Live(window)) return;
+    if (!IsWindow(window)) return;
     if (window->native && !detail::NativeLost(window->native)) SDL_HideWindow(window->native);
     window->visible = false;
     SendMessage(window, kWmDestroy, 0, 0);
@@ -325,7 +179,7 @@ void FreeDestroyedWindows() {
             ++it;
             continue;
         }
-        DetachOverlay(it->get());
+        if (detail::Overlay().detach) detail::Overlay().detach(it->get());
         DestroyNative((*it)->native);
         it = windows.erase(it);
     }
@@ -335,34 +189,22 @@ bool NativeWindowLost(Window* window) {
     return window && detail::NativeLost(window->native);
 }
 
-bool DisplayConnectionLost() {
-    return x11::DisplayLost();
-}
-
-void SetDisplayLostEnd(void (*end)(bool first)) {
-    x11::SetUnknownLossEnd(end);
-}
-
-void EndAtOnceOnDisplayLoss(bool at_once) {
-    x11::EndAtOnceOnLoss(at_once);
-}
-
 bool ConfirmNativeWindow(Window* window) {
     return !window || detail::ConfirmNative(window->native);
 }
 
 bool IsWindow(Window* window) {
-    return Live(window);
+    const Window* record = detail::Record(window);
+    return record && record->alive;
 }
 
 void* NativeWindow(Window* window) {
-    for (const auto& w : detail::Windows())
-        if (w.get() == window) return w->native;
-    return nullptr;
+    const Window* record = detail::Record(window);
+    return record ? record->native : nullptr;
 }
 
 intptr_t CallWindowProcedure(Window* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    if (!Live(window) || !window->procedure) return 0;
+    if (!IsWindow(window) || !window->procedure) return 0;
     return window->procedure(window, message, wparam, lparam);
 }
 
@@ -377,7 +219,8 @@ intptr_t DefWindowProc(Window* window, uint32_t message, uintptr_t wparam, intpt
             return 0;
         case kWmSysCommand:
             if ((wparam & 0xFFF0) == kScClose) SendMessage(window, kWmClose, 0, 0);
-            if ((wparam & 0xFFF0) == kScMouseMenu) TrackMenuBar(window);
+            if ((wparam & 0xFFF0) == kScMouseMenu && detail::Overlay().track_menu_bar)
+                detail::Overlay().track_menu_bar(window);
             return 0;
         case kWmPaint:
             ValidateWindow(window);
@@ -390,7 +233,7 @@ intptr_t DefWindowProc(Window* window, uint32_t message, uintptr_t wparam, intpt
 // ---- state ------------------------------------------------------------------------------------------
 
 bool ShowWindow(Window* window, int command) {
-    if (!Live(window)) return false;
+    if (!IsWindow(window)) return false;
     const bool was_visible = window->visible;
     // A window destroyed from outside keeps only its record's state: SDL would wait
     // for the window system to map or unmap it, which never happens.
@@ -438,42 +281,42 @@ bool ShowWindow(Window* window, int command) {
 }
 
 bool IsVisible(Window* window) {
-    return Live(window) && window->visible;
+    return IsWindow(window) && window->visible;
 }
 
 bool IsMinimized(Window* window) {
-    return Live(window) && window->minimized;
+    return IsWindow(window) && window->minimized;
 }
 
 bool IsActive(Window* window) {
-    if (!Live(window)) return false;
+    if (!IsWindow(window)) return false;
     if (g_active == window) return true;
     return window->native && (SDL_GetWindowFlags(window->native) & SDL_WINDOW_INPUT_FOCUS);
 }
 
 Window* ActiveWindow() {
-    if (Live(g_active)) return g_active;
+    if (IsWindow(g_active)) return g_active;
     for (const auto& w : detail::Windows())
         if (w->alive && w->native && (SDL_GetWindowFlags(w->native) & SDL_WINDOW_INPUT_FOCUS)) return w.get();
     return nullptr;
 }
 
 void BringToForeground(Window* window) {
-    if (!Live(window)) return;
+    if (!IsWindow(window)) return;
     if (window->native) SDL_RaiseWindow(window->native);
     g_active = window;
 }
 
 uint32_t GetStyle(Window* window) {
-    return Live(window) ? window->style | (window->visible ? kWsVisible : 0) : 0;
+    return IsWindow(window) ? window->style | (window->visible ? kWsVisible : 0) : 0;
 }
 
 uint32_t GetExStyle(Window* window) {
-    return Live(window) ? window->ex_style : 0;
+    return IsWindow(window) ? window->ex_style : 0;
 }
 
 void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
-    if (!Live(window)) return;
+    if (!IsWindow(window)) return;
     window->style = style & ~kWsVisible;
     // A window with a frame is not full screen; and SDL keeps the frame and the
     // stacking of a full-screen window as they were, so that it would come back
@@ -490,17 +333,17 @@ void SetStyle(Window* window, uint32_t style, uint32_t ex_style) {
 }
 
 void SetTitle(Window* window, const std::string& title) {
-    if (!Live(window)) return;
+    if (!IsWindow(window)) return;
     window->title = title;
     if (window->native) SDL_SetWindowTitle(window->native, title.c_str());
 }
 
 std::string WindowTitle(Window* window) {
-    return Live(window) ? window->title : std::string();
+    return IsWindow(window) ? window->title : std::string();
 }
 
 void SetWindowIcon(Window* window, const IconPicture& picture) {
-    if (!Live(window)) return;
+    if (!IsWindow(window)) return;
     const bool empty = picture.width == 0 || picture.height == 0 ||
                        picture.argb.size() != size_t{picture.width} * picture.height;
     window->icon = empty ? IconPicture{} : picture;
@@ -520,185 +363,40 @@ void SetWindowIcon(Window* window, const IconPicture& picture) {
 }
 
 IconPicture WindowIcon(Window* window) {
-    return Live(window) ? window->icon : IconPicture{};
+    return IsWindow(window) ? window->icon : IconPicture{};
 }
 
 void SetUserData(Window* window, intptr_t value) {
-    if (Live(window)) window->user_data = value;
+    if (IsWindow(window)) window->user_data = value;
 }
 
 intptr_t GetUserData(Window* window) {
-    return Live(window) ? window->user_data : 0;
-}
-
-// ---- placement ----------------------------------------------------------------------------------------
-
-Rect GetWindowRect(Window* window) {
-    if (!Live(window)) return {};
-    if (!window->native) return window->placement;
-    int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window->native, &x, &y);
-    SDL_GetWindowSize(window->native, &w, &h);
-    return {x, y, x + w, y + h};
-}
-
-Rect GetClientRect(Window* window) {
-    const Rect r = GetWindowRect(window);
-    return {0, 0, r.width(), r.height()};
-}
-
-bool SetWindowPos(Window* window, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) {
-    if (!Live(window)) return false;
-    Rect& p = window->placement;
-    if (!(flags & kSwpNoSize)) {
-        p.right = p.left + width;
-        p.bottom = p.top + height;
-        if (window->native) SDL_SetWindowSize(window->native, std::max(1, width), std::max(1, height));
-    }
-    if (!(flags & kSwpNoMove)) {
-        const int32_t w = p.width(), h = p.height();
-        p = {x, y, x + w, y + h};
-        KeepFrameOnFreeArea(window);
-        if (window->native) SDL_SetWindowPosition(window->native, p.left, p.top);
-    }
-    if (flags & kSwpFrameChanged) window->needs_paint = true;
-    return true;
-}
-
-void SetTopmost(Window* window, bool topmost) {
-    if (!Live(window)) return;
-    window->ex_style = topmost ? (window->ex_style | kWsExTopmost) : (window->ex_style & ~kWsExTopmost);
-    if (window->native) SDL_SetWindowAlwaysOnTop(window->native, topmost ? SDL_TRUE : SDL_FALSE);
-}
-
-bool AdjustWindowRect(Rect* rect, uint32_t, bool, uint32_t, uint32_t) {
-    (void)rect;
-    return true;
-}
-
-uint32_t WindowDpi(Window*) {
-    // The window manager scales whole windows; the game lays out in pixels.
-    return 96;
-}
-
-// ---- monitors -------------------------------------------------------------------------------------------
-
-int MonitorCount() {
-    if (!g_started) return 1;
-    return std::max(1, SDL_GetNumVideoDisplays());
-}
-
-Rect MonitorRect(int index) {
-    if (!g_started) return kScreenWithoutVideo;
-    SDL_Rect r;
-    if (SDL_GetDisplayBounds(index, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0) return kScreenWithoutVideo;
-    return {r.x, r.y, r.x + r.w, r.y + r.h};
-}
-
-Rect PrimaryScreenRect() {
-    return MonitorRect(0);
-}
-
-int MonitorNearest(const Rect& rect) {
-    const int count = MonitorCount();
-    int best = 0;
-    int64_t best_area = -1;
-    int64_t best_distance = INT64_MAX;
-    const int64_t cx = (int64_t{rect.left} + rect.right) / 2, cy = (int64_t{rect.top} + rect.bottom) / 2;
-    for (int i = 0; i < count; ++i) {
-        const Rect m = MonitorRect(i);
-        const int64_t w = std::max<int64_t>(0, std::min(rect.right, m.right) - std::max(rect.left, m.left));
-        const int64_t h = std::max<int64_t>(0, std::min(rect.bottom, m.bottom) - std::max(rect.top, m.top));
-        const int64_t area = w * h;
-        const int64_t dx = std::max<int64_t>({m.left - cx, 0, cx - m.right});
-        const int64_t dy = std::max<int64_t>({m.top - cy, 0, cy - m.bottom});
-        const int64_t distance = dx * dx + dy * dy;
-        if (area > best_area || (area == 0 && best_area == 0 && distance < best_distance)) {
-            best = i;
-            best_area = area;
-            best_distance = distance;
-        }
-    }
-    return best;
-}
-
-int DisplayRefreshRate(Window* window) {
-    constexpr int kWithoutDisplay = 60;
-    if (!g_started || IsHeadless()) return kWithoutDisplay;
-    SDL_Window* native = Live(window) ? window->native : nullptr;
-    const int index = native ? SDL_GetWindowDisplayIndex(native) : 0;
-    SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) != 0 || mode.refresh_rate <= 0)
-        return kWithoutDisplay;
-    return mode.refresh_rate;
-}
-
-int MonitorOfWindow(Window* window) {
-    if (Live(window) && window->native) {
-        const int index = SDL_GetWindowDisplayIndex(window->native);
-        if (index >= 0) return index;
-    }
-    return MonitorNearest(GetWindowRect(window));
+    return IsWindow(window) ? window->user_data : 0;
 }
 
 // ---- painting ---------------------------------------------------------------------------------------------
 
 void InvalidateWindow(Window* window) {
-    if (Live(window)) window->needs_paint = true;
+    if (IsWindow(window)) window->needs_paint = true;
 }
 
 void ValidateWindow(Window* window) {
-    if (Live(window)) window->needs_paint = false;
+    if (IsWindow(window)) window->needs_paint = false;
 }
 
 bool NeedsPaint(Window* window) {
-    return Live(window) && window->needs_paint && window->visible;
+    return IsWindow(window) && window->needs_paint && window->visible;
 }
 
 // ---- menu
 // ----------------------------------------------------------------------------------------------------
 
 void SetMenu(Window* window, Menu* menu) {
-    if (Live(window)) window->menu = menu;
+    if (IsWindow(window)) window->menu = menu;
 }
 
 Menu* GetMenu(Window* window) {
-    return Live(window) ? window->menu : nullptr;
-}
-
-// ---- cursor and text input
-// ---------------------------------------------------------------------------------
-
-void ShowSystemCursor(bool show) {
-    if (g_started) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-}
-
-bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y) {
-    if (!Live(window) || !window->native || !g_started) return false;
-    int mx = 0, my = 0;
-    if (g_unattended) {
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(window->native, &wx, &wy);
-        mx = -wx;
-        my = -wy;
-    } else if (SDL_GetMouseFocus() == window->native) {
-        SDL_GetMouseState(&mx, &my);
-    } else {
-        int wx = 0, wy = 0;
-        SDL_GetGlobalMouseState(&mx, &my);
-        SDL_GetWindowPosition(window->native, &wx, &wy);
-        mx -= wx;
-        my -= wy;
-    }
-    int32_t px = mx, py = my;
-    detail::WindowToPicture(window, &px, &py);
-    if (x) *x = px;
-    if (y) *y = py;
-    return true;
-}
-
-void CloseIme(Window*) {
-    if (g_started) SDL_ClearComposition();
+    return IsWindow(window) ? window->menu : nullptr;
 }
 
 namespace detail {

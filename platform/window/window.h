@@ -32,27 +32,6 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-// ---- the windowing system -----------------------------------------------------------------
-// Starts SDL's video; false (logged to the debug output) when it cannot start.
-bool StartWindowing();
-// Frees every window and stops the video started by StartWindowing.
-void StopWindowing();
-bool WindowingStarted();
-// Why the last StartWindowing failed (empty after a success).
-const std::string& WindowingError();
-// What start-up decided about the video driver (the Wayland driver asked for: see
-// video_driver.h), for the log; empty when the driver is the one asked for.
-const std::string& WindowingNote();
-// True with SDL's offscreen or dummy video driver: nothing can be shown to a person.
-bool IsHeadless();
-// A run that no person plays although a display may show it (a recorded replay):
-// dialogs and pages take the answers they give without a person, the real keyboard's
-// keys and the pointer's moves, buttons and wheel reach no window, and the pointer
-// reads as resting at the screen's origin, where the game cannot move it (as without
-// a display).
-void SetUnattended(bool unattended);
-bool Unattended();
-
 // ---- classes and windows --------------------------------------------------------------------
 // False when the name is taken or the procedure is null.
 bool RegisterWindowClass(const std::string& name, WindowProc procedure);
@@ -81,19 +60,6 @@ bool IsWindow(Window* window);
 // `xdotool windowclose`): it shows nothing any more, and its record has been sent
 // kWmClose, which should end it without a question nobody could see.
 bool NativeWindowLost(Window* window);
-// The connection to the X display was lost (the server went away, or closed the
-// game's connection, as `xkill` has it do): every window on it is lost with it.
-bool DisplayConnectionLost();
-// Xlib lets no program go on whose connection to the display breaks, except on the
-// connections this layer knows (its own, the tray's, the web toolkit's); on one that a
-// library opened for itself it ends the program from inside the call that met the loss.
-// There `end` runs instead (on whichever thread met it), and must end the program;
-// `first` when no loss was met before (else the game is already ending as a close).
-void SetDisplayLostEnd(void (*end)(bool first));
-// While set, `end` runs on the loss of any connection, this layer's own too: nothing
-// is left for the program to close in order (no window of its own that a close could
-// end). Off, the program learns of a known connection's loss by its windows' closes.
-void EndAtOnceOnDisplayLoss(bool at_once);
 // Asks the window system (a round trip) whether the native window still exists:
 // false only when it was destroyed from outside (and NativeWindowLost holds from
 // then on). Before each picture is shown: a picture shown into a destroyed window
@@ -134,34 +100,6 @@ IconPicture WindowIcon(Window* window);
 void SetUserData(Window* window, intptr_t value);
 intptr_t GetUserData(Window* window);
 
-// ---- placement --------------------------------------------------------------------------------------
-Rect GetWindowRect(Window* window);  // on the screen
-Rect GetClientRect(Window* window);  // (0, 0, width, height)
-inline constexpr uint32_t kSwpNoSize = 0x0001;
-inline constexpr uint32_t kSwpNoMove = 0x0002;
-inline constexpr uint32_t kSwpNoZOrder = 0x0004;
-inline constexpr uint32_t kSwpNoActivate = 0x0010;
-inline constexpr uint32_t kSwpFrameChanged = 0x0020;
-bool SetWindowPos(Window* window, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
-void SetTopmost(Window* window, bool topmost);
-// The window rectangle for a client rectangle: unchanged here, the window manager
-// draws the frame outside it. Always true.
-bool AdjustWindowRect(Rect* rect, uint32_t style, bool has_menu, uint32_t ex_style, uint32_t dpi);
-// 96 × the display's scale.
-uint32_t WindowDpi(Window* window);
-
-// ---- monitors ----------------------------------------------------------------------------------------
-int MonitorCount();
-// The display's bounds; the primary screen for an unknown index.
-Rect MonitorRect(int index);
-Rect PrimaryScreenRect();
-// The monitor that holds most of the rectangle, else the nearest one.
-int MonitorNearest(const Rect& rect);
-int MonitorOfWindow(Window* window);
-// The refresh rate of the window's display in Hz; 60 without a display or when it
-// does not say.
-int DisplayRefreshRate(Window* window);
-
 // ---- painting ------------------------------------------------------------------------------------------
 // A window that needs painting gets kWmPaint when its queue is empty.
 void InvalidateWindow(Window* window);
@@ -172,22 +110,5 @@ bool NeedsPaint(Window* window);
 // The window's menu bar (not owned), null for none.
 void SetMenu(Window* window, Menu* menu);
 Menu* GetMenu(Window* window);
-
-// ---- the picture in the window -------------------------------------------------------------------------
-// The size of the picture drawn into the window (the device's back buffer; 0 × 0: the
-// window's own size). A window of another shape shows it whole, centred between black
-// bars, and every pointer position of the window (its mouse messages, the client
-// cursor, client points) is in the picture's pixels: a point in a bar lies outside
-// the picture.
-void SetPictureSize(Window* window, int32_t width, int32_t height);
-// Where the picture stands inside the window, in the window's pixels.
-Rect PictureRect(Window* window);
-
-// ---- cursor and text input ---------------------------------------------------------------------------
-void ShowSystemCursor(bool show);
-// The mouse position in the window's picture; false without a position.
-bool GetCursorClientPos(Window* window, int32_t* x, int32_t* y);
-// Drops an unfinished composition of the input method.
-void CloseIme(Window* window);
 
 }  // namespace platform::window

@@ -45,68 +45,38 @@ public:
 
 namespace detail {
 
-// A point of the window's inside (its own pixels) to the picture's pixel under it,
-// and back: the picture stands fitted in the window (platform/d3d/picture_fit.h).
-void WindowToPicture(Window* window, int32_t* x, int32_t* y);
-void PictureToWindow(Window* window, int32_t* x, int32_t* y);
-
 // Every window record, live or destroyed, in creation order.
 std::vector<std::unique_ptr<Window>>& Windows();
+// The record of that handle, live or destroyed; null for a handle that names none
+// (never made, or freed).
+Window* Record(Window* window);
+// Frees every window record and its native window (the windowing stops).
+void FreeAllWindows();
 Window* WindowFromNativeId(uint32_t id);
 // Live windows without an owner, for messages meant for the whole program.
 std::vector<Window*> TopLevelWindows();
 // Drops the queue's timers and messages of a destroyed window.
 void ForgetWindowMessages(Window* window);
-// The screen's free area (the display's bounds less panels and docks) less the
-// window's frame: where the inside of a window may stand with its frame on the
-// screen. The frame is known once a window manager has framed the window.
-SDL_Rect ClientRoom(SDL_Window* native);
-// Keeps on the screen's free area the frame of each window that regained its frame
-// (a switch back from full screen), once the window manager has framed it.
-void KeepRegainedFramesOnFreeArea();
-// ---- native windows destroyed by another program (native_loss.cpp) ----
-// Starts watching for them (the X video driver only); after the video started.
-void WatchNativeLoss();
-// Every SDL window the layer makes is watched from its creation until just before
-// the layer destroys it (ForgetNative, which also readies a lost one for SDL's
-// SDL_DestroyWindow).
-void WatchNative(SDL_Window* native);
-void ForgetNative(SDL_Window* native);
-bool NativeLost(SDL_Window* native);
-// Before the video stops: the errors still due for lost windows are taken now.
-void SettleNativeLoss();
-// Once the windowing stopped and its displays are closed: nothing of them is watched
-// any more (a lost window's entry would name a display that no longer exists).
-void ForgetAllNatives();
-// Asks the window system whether the native window still exists (a round trip for
-// an X window); false, and the window is lost, when it does not. Before a swap: a
-// swap into a destroyed X window reads past the renderer's buffers.
-bool ConfirmNative(SDL_Window* native);
-// True for an event of the native window system (SDL_SYSWMEVENT), which tells the
-// destruction of a watched window and is nothing else to the layer.
-bool NoteNativeEvent(const SDL_Event& event);
-// SDL_PollEvent and SDL_PumpEvents, until a display's connection is lost; from then
-// on only the events SDL already holds are taken, and the window system is not read:
-// SDL's handling of the events Xlib still queues would ask the gone server about them
-// (an atom's name) and take a lost connection's empty answer for a text.
-bool PollNativeEvent(SDL_Event* event);
-void PumpNativeEvents();
-// SDL_WaitEventTimeout with the same care (a plain wait once the display is lost).
-void WaitNativeEvent(int timeout_ms);
-// The watched windows found lost since the last call, each once.
-std::vector<SDL_Window*> TakeNewlyLost();
-// Posts kWmClose to every window record whose native window was found lost since
-// the last call. Main thread only.
-void PostLossCloses();
-
 // The session asked the program to end: SessionEnding() holds from now on and every
 // top-level window gets kWmClose once. Main thread only.
 void EndSession();
 // Focus changes reported by SDL.
 void NoteFocus(Window* window, bool gained);
-// The overlay sees every mouse event first; true when it was meant for the menu
-// bar and not for the game.
-bool OverlayTakesEvent(const SDL_Event& event);
+// ---- what draws over the windows (the overlay, overlay/overlay.h) ----
+// The layer tells it of the windows' events, of the native windows it frees and of the
+// menu bar's loop a window asks for. The overlay links itself in when it makes its first
+// drawing; before, no window has anything drawn over it.
+struct overlay_link_t {
+    // Sees every mouse and window event first; true when it was meant for the menu bar
+    // and not for the game.
+    bool (*takes_event)(const SDL_Event& event) = nullptr;
+    // Before the window's native window is destroyed.
+    void (*detach)(Window* window) = nullptr;
+    // The menu loop of the window's menu bar; answers the command chosen, 0 for none.
+    uint32_t (*track_menu_bar)(Window* window) = nullptr;
+};
+void LinkOverlay(const overlay_link_t& link);
+const overlay_link_t& Overlay();
 
 }  // namespace detail
 }  // namespace platform::window

@@ -12,9 +12,9 @@
 #include "app/settings_page.h"
 #include "olib/registry_settings.h"
 #include "platform/os/registry.h"
-#include "platform/window/dialog_page.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialog_page.h"
+#include "platform/window/overlay/dialogs.h"
 #include "tests/support/sandbox.h"
 
 namespace battle_options_test {

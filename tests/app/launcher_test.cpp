@@ -20,8 +20,8 @@
 #include "olib/log.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
-#include "platform/window/dialog_page.h"
-#include "platform/window/dialogs.h"
+#include "platform/window/overlay/dialog_page.h"
+#include "platform/window/overlay/dialogs.h"
 #include "tests/support/sandbox.h"
 
 namespace launcher_test {

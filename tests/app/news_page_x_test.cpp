@@ -76,8 +76,10 @@ protected:
         SetDword("AutoUpdate", 0);
         SetDword("ConnectNetwork", 0);
     }
+    // False (the test skips) without a virtual X server or without the web engine's
+    // module (a build without WebKitGTK).
     bool Ready() {
-        if (!std::filesystem::exists(x_input::VirtualDisplay::kServer)) return false;
+        if (!std::filesystem::exists(x_input::VirtualDisplay::kServer) || !*QUENLOW_WEB_MODULE_FILE) return false;
         display_name_ = display_.Start(1280, 1000);
         return !display_name_.empty() && person_.Open(display_name_);
     }
@@ -200,7 +202,7 @@ protected:
 // tabs and buttons, and nowhere else on the screen. Then the sample's own page, kept
 // as a golden picture.
 TEST_F(NewsPageXTest, ThePageIsDrawnInsideTheNewsTab) {
-    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb) or no web engine";
     const std::string program = ProgramWithPage(kBlockPage);
     const pid_t game = StartLauncher({{"QUENLOW_PROGRAM_DIR", program}});
     ASSERT_TRUE(WaitForLog(game, "Launcher: the news page is shown")) << Stderr();
@@ -265,7 +267,7 @@ TEST_F(NewsPageXTest, ThePageIsDrawnInsideTheNewsTab) {
 // Online with a news server that refuses the connection: the error's four lines; the
 // launcher then quits with Escape and no process of the engine is left.
 TEST_F(NewsPageXTest, AFailedNavigationIsLogged) {
-    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb) or no web engine";
     SetDword("ConnectNetwork", 1);
     {
         const port_t closed(false);
@@ -294,7 +296,7 @@ TEST_F(NewsPageXTest, AFailedNavigationIsLogged) {
 // makes it anew, and then Escape, or the quit button, ends the launcher at once with
 // no process of the engine left.
 TEST_F(NewsPageXTest, TheLauncherEndsWhileThePageLoads) {
-    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb) or no web engine";
     SetDword("ConnectNetwork", 1);
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "the quit button");
@@ -327,7 +329,7 @@ TEST_F(NewsPageXTest, TheLauncherEndsWhileThePageLoads) {
 // The local page with a block: the settings tab shows without it (and the page's
 // window is gone from the launcher's), the news tab shows it again.
 TEST_F(NewsPageXTest, ATabChangeDestroysThePageAndBackShowsItAgain) {
-    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb) or no web engine";
     const pid_t game = StartLauncher({{"QUENLOW_PROGRAM_DIR", ProgramWithPage(kBlockPage)}});
     ASSERT_TRUE(WaitForTab(game, 0)) << Stderr();
     ASSERT_TRUE(WaitUntil(
@@ -360,7 +362,7 @@ TEST_F(NewsPageXTest, ATabChangeDestroysThePageAndBackShowsItAgain) {
 // Enter starts the game while the page does not hold the keyboard. Once a click in
 // the page gives it the keyboard, Enter is the page's and Escape still quits.
 TEST_F(NewsPageXTest, EnterStartsTheGameUnlessThePageHoldsTheKeyboard) {
-    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb) or no web engine";
     const std::string program = ProgramWithPage(kBlockPage);
     {
         const pid_t game = StartLauncher({{"QUENLOW_PROGRAM_DIR", program}});
@@ -395,7 +397,7 @@ TEST_F(NewsPageXTest, EnterStartsTheGameUnlessThePageHoldsTheKeyboard) {
 // desktop's opener (a stand-in on the PATH that writes what it was given) and no
 // window opens; an ftp: or javascript: new window reaches nothing.
 TEST_F(NewsPageXTest, ANewWindowOpensInTheDesktopBrowser) {
-    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb) or no web engine";
     const std::string opened = sandbox_.root() + "opened.txt";
     sandbox_.WriteFile("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
     std::filesystem::permissions(sandbox_.root() + "bin/xdg-open", std::filesystem::perms::owner_all);
@@ -447,7 +449,7 @@ TEST_F(NewsPageXTest, ANewWindowOpensInTheDesktopBrowser) {
 // Without the engine's module (a machine without the engine), the launcher runs with
 // its news tab empty and says why.
 TEST_F(NewsPageXTest, WithoutTheEnginesModuleTheLauncherRunsWithoutItsPage) {
-    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb) or no web engine";
     const pid_t game = StartLauncher({{"QUENLOW_WEB_MODULE", sandbox_.root() + "no_such_module.so"}});
     ASSERT_TRUE(WaitForLog(game, "Launcher: the news page is not shown: the web engine is not installed ("))
         << sandbox_.ReadFile(game_program_test::kLog);
@@ -499,7 +501,7 @@ struct busy_page_server_t {
 // The launcher started the game while its page keeps the web process busy: the page's
 // web process ends with the launcher, while the game goes on.
 TEST_F(NewsPageXTest, ABusyPagesWebProcessEndsWithTheLauncher) {
-    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb)";
+    if (!Ready()) GTEST_SKIP() << "no virtual X server (xvfb) or no web engine";
     SetDword("ConnectNetwork", 1);
     busy_page_server_t server;
     SetString("NewsServer", "http://127.0.0.1:" + std::to_string(server.port.number) + "/");

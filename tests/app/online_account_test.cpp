@@ -16,9 +16,9 @@
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/registry_settings.h"
-#include "platform/window/dialog_page.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialog_page.h"
+#include "platform/window/overlay/dialogs.h"
 #include "tests/support/sandbox.h"
 
 namespace online_account_test {

@@ -24,11 +24,12 @@
 #include "olib/log.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
-#include "platform/window/dialog_page.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialog_page.h"
+#include "platform/window/overlay/dialogs.h"
 #include "platform/window/window_internal.h"
+#include "platform/window/windowing.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tls_test_server.h"
 
@@ -148,12 +149,21 @@ TEST(UploadReplyTest, TheWholeDialogPostsThePictureByItsBaseName) {
 // A server's answer held until the test releases it, beyond the request's own timeout
 // of 20 s: a dialog that waits for it is seen waiting.
 struct held_answer_t {
+    // The server's thread may still be inside Hold when the test ends: it leaves first.
+    ~held_answer_t() {
+        Release();
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding == 0; });
+    }
     std::string Hold(std::string reply) {
         std::unique_lock lock(mutex);
+        ++holding;
         arrived = true;
         changed.notify_all();
         changed.wait_for(lock, std::chrono::seconds(40), [&] { return released; });
         answered = true;
+        --holding;
+        changed.notify_all();
         return reply;
     }
     // The request reached the server (false after a minute without it).
@@ -176,6 +186,7 @@ struct held_answer_t {
     std::mutex mutex;
     std::condition_variable changed;
     bool arrived = false, released = false, answered = false;
+    int holding = 0;
 };
 
 // The dialog against a local server whose answers each test gives; the player's
@@ -279,29 +290,50 @@ TEST_F(UploadServerTest, AnEndingGameStopsTheUploadAtOnce) {
     EXPECT_EQ(Log().find("Connect failed"), std::string::npos) << Log();
 }
 
-// SIGTERM while the server holds its answer to the rules' request, made before the
-// dialog shows anything: the request ends then, not at its timeout or the server's
-// answer, and no box or page is shown.
-TEST_F(UploadServerTest, AnEndingGameDoesNotWaitForTheRules) {
+// SIGTERM while the server holds its answer: to the rules' request, made before the
+// dialog shows anything (no box or page is shown then), or to the upload, once the page
+// is gone and only the request is waited for. The request ends then, not at its timeout
+// or the server's answer.
+TEST_F(UploadServerTest, AnEndingGameDoesNotWaitForTheServer) {
     // SDL's handlers take the signal, as in the game.
     ASSERT_TRUE(pw::StartWindowing());
     struct sigaction now {};
     ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
     ASSERT_NE(now.sa_handler, SIG_DFL) << "SIGTERM would end the test program";
-    held_answer_t held;
-    answer_ = [&](const testing_support::tls_request_t&) { return held.Hold("200 OK\r\n\r\n*rules"); };
-    std::thread signaller([&] {
-        if (held.Arrived()) kill(getpid(), SIGTERM);
-    });
-    bool paged = false;
-    Upload([&](pw::DialogPage&) { paged = true; });
-    EXPECT_FALSE(held.Release()) << "the dialog waited for the server";
-    signaller.join();
-    EXPECT_TRUE(pw::SessionEnding());
-    EXPECT_FALSE(paged);
-    EXPECT_TRUE(told_.empty()) << told_.front();
-    EXPECT_NE(Log().find("Screenshot upload: stopped, the game is ending"), std::string::npos) << Log();
-    EXPECT_EQ(Log().find("Connect failed"), std::string::npos) << Log();
+    const std::string question =
+        "確認: cave\r\nネタバレ属性：なし\r\nこの内容でアップロードしてもよろしいですか？";
+    const struct {
+        const char* held;  // the method whose answer the server holds
+        bool paged;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"GET", false, {}},
+        {"POST", true, {question}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        told_.clear();
+        sandbox_.WriteFile(log_, "");
+        held_answer_t held;
+        answer_ = [&](const testing_support::tls_request_t& r) {
+            if (r.method != c.held) return std::string("200 OK\r\n\r\n*rules");
+            return held.Hold(r.method == "GET" ? "200 OK\r\n\r\n*rules" : "200 OK\r\n\r\n100 posted");
+        };
+        std::thread signaller([&] {
+            if (held.Arrived()) kill(getpid(), SIGTERM);
+        });
+        bool paged = false;
+        Upload([&](pw::DialogPage&) { paged = true; });
+        EXPECT_FALSE(held.Release()) << "the dialog waited for the server";
+        signaller.join();
+        EXPECT_TRUE(pw::SessionEnding());
+        EXPECT_EQ(paged, c.paged);
+        EXPECT_EQ(told_, c.told);
+        EXPECT_NE(Log().find("Screenshot upload: stopped, the game is ending"), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("Connect failed"), std::string::npos) << Log();
+        pw::StopWindowing();
+        ASSERT_TRUE(pw::StartWindowing());
+    }
     pw::StopWindowing();
 }
 

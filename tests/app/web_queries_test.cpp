@@ -15,8 +15,8 @@
 #include "olib/file_ids.h"
 #include "olib/http_client.h"
 #include "olib/log.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialogs.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/tls_test_server.h"
 

@@ -6,13 +6,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/dialogs.h"
 #include "platform/window/instance_lock.h"
 #include "platform/window/keys.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
+#include "platform/window/overlay/dialogs.h"
+#include "platform/window/placement.h"
 #include "platform/window/window.h"
+#include "platform/window/windowing.h"
 #include "tests/support/sandbox.h"
 
 namespace window_layer_test {

@@ -11,11 +11,12 @@
 #include <functional>
 #include <thread>
 
+#include "platform/window/desktop/x11.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
 #include "platform/window/web_view.h"
 #include "platform/window/window.h"
-#include "platform/window/x11.h"
+#include "platform/window/windowing.h"
 #include "tests/app/x_input.h"
 
 namespace x_web_view_test {
@@ -43,6 +44,7 @@ protected:
     }
     void SetUp() override {
         if (!std::filesystem::exists(x_input::VirtualDisplay::kServer)) GTEST_SKIP() << "no virtual X server";
+        if (!*QUENLOW_WEB_MODULE_FILE) GTEST_SKIP() << "built without the web engine";
         const std::string& name = display_name_;
         ASSERT_FALSE(name.empty());
         ASSERT_TRUE(person_.Open(name));

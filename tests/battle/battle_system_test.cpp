@@ -653,7 +653,7 @@ TEST_F(BattleSystemTest, AnEndedBattleLeavesItsFloorModelsToTheScripts) {
     model = lay_floor();
     battle::battle_process_object().release();
     ASSERT_FALSE(model.expired());
-    EXPECT_EQ(model.lock()->flags & (quenlow::field::CModel::kVisible | quenlow::field::CModel::kAnimated),
+    EXPECT_EQ(model.lock()->flags() & (quenlow::field::CModel::kVisible | quenlow::field::CModel::kAnimated),
               0);
     lua_getglobal(L, "btl_backuped_resource");
     auto* kept = dynamic_cast<battle::backed_up_models_t*>(lua::to_full_userdata(L, -1));

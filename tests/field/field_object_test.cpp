@@ -304,8 +304,8 @@ TEST_F(FieldObjectTest, TheMeshCharacterPlacesItsModelAndFadesAsAWhole) {
     ASSERT_TRUE(doll);
     ASSERT_TRUE(doll->map() && doll->map()->model());
     quenlow::field::CModel& model = *doll->map()->model();
-    EXPECT_FALSE(model.flags & quenlow::field::CModel::kAnimated);
-    EXPECT_FALSE(model.flags & quenlow::field::CModel::kGlobalTime);
+    EXPECT_FALSE(model.flags() & quenlow::field::CModel::kAnimated);
+    EXPECT_FALSE(model.flags() & quenlow::field::CModel::kGlobalTime);
     EXPECT_EQ(mirabek::FieldObjectList().size(), 1u);
 
     mirabek::ObjectDescription d = doll->description();
@@ -323,7 +323,7 @@ TEST_F(FieldObjectTest, TheMeshCharacterPlacesItsModelAndFadesAsAWhole) {
     EXPECT_NEAR(at.x, 11, 1e-4);
     EXPECT_NEAR(at.y, 1, 1e-4);
     EXPECT_NEAR(at.z, -1, 1e-4);
-    EXPECT_NEAR(model.time, 0.1, 1e-9);
+    EXPECT_NEAR(model.time(), 0.1, 1e-9);
 
     // Only the alpha reaches the mesh: its vertex colours take 128, their RGB stay.
     MeshContainer* c = model.mesh()->root_frame()->container();

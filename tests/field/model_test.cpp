@@ -77,7 +77,7 @@ TEST_F(FieldModelTest, LayersRunAcrossModelsLowestFirst) {
     auto a = Place(Preparer({0, 3}), 0, false);
     auto b = Place(nullptr, 5, false);  // shares a's mesh and its subsets
     auto hidden = Place(nullptr, 2, false);
-    hidden->flags &= static_cast<uint8_t>(~CModel::kVisible);
+    hidden->SetFlags(hidden->flags() & static_cast<uint8_t>(~CModel::kVisible));
     EXPECT_EQ(quenlow::field::HighestLayer(1), 3);
     EXPECT_EQ(quenlow::field::HighestLayer(9), -1);
     std::vector<int32_t> hooked;
@@ -104,7 +104,7 @@ TEST_F(FieldModelTest, SortedDrawsLayerByLayerFarToNear) {
     auto far_model = Place(nullptr, 20, false);
     auto middle = Place(nullptr, 10, false);
     auto hidden = Place(nullptr, 15, false);
-    hidden->flags &= static_cast<uint8_t>(~CModel::kVisible);
+    hidden->SetFlags(hidden->flags() & static_cast<uint8_t>(~CModel::kVisible));
     ASSERT_EQ(quenlow::field::DrawSorted(1, quenlow::field::kAllLayers, ~0u, nullptr), S_OK);
     const std::vector<std::pair<CModel*, int32_t>> expected = {{far_model.get(), 0},  {middle.get(), 0},
                                                                {near_model.get(), 0}, {far_model.get(), 1},
@@ -151,11 +151,11 @@ TEST_F(FieldModelTest, ARayClearOfAMeshLetGoIsNotTakenForItsSuccessor) {
         SCOPED_TRACE(attempt);
         ASSERT_EQ(model->Load("mesh\\aside.x", nullptr, nullptr, true), S_OK);
         const auto [lo, hi] = box(*model);
-        ASSERT_TRUE(model->FadeRayClearOfMesh(lo, hi));
+        ASSERT_TRUE(model->FadeRaysClearOfMesh(quenlow::field::FadeRays(), lo, hi));
         const D3DObject* let_go = model->mesh();
         ASSERT_EQ(model->Load("mesh\\between.x", nullptr, nullptr, true), S_OK);
         const auto [near_lo, near_hi] = box(*model);
-        EXPECT_FALSE(model->FadeRayClearOfMesh(near_lo, near_hi));
+        EXPECT_FALSE(model->FadeRaysClearOfMesh(quenlow::field::FadeRays(), near_lo, near_hi));
         if (model->mesh() == let_go) break;  // the case the answer could have outlived its mesh
     }
 }
@@ -202,14 +202,15 @@ TEST_F(FieldModelTest, TheFadeRaysAnswersKeptPerFigureAreThoseFoundAfresh) {
         field::FadeFigures() = step.figures;
         model->SetMatrix(*step.place);
         EXPECT_EQ(afresh(), step.clear);
-        EXPECT_EQ(model->FadeRayClearOfMesh(layers->minimum, layers->maximum), step.clear);
+        EXPECT_EQ(model->FadeRaysClearOfMesh(quenlow::field::FadeRays(), layers->minimum, layers->maximum),
+                  step.clear);
     }
     // The eye moves: the figure whose ray passed now looks through the quad.
     field::FadeFigures() = {far};
-    ASSERT_TRUE(model->FadeRayClearOfMesh(layers->minimum, layers->maximum));
+    ASSERT_TRUE(model->FadeRaysClearOfMesh(quenlow::field::FadeRays(), layers->minimum, layers->maximum));
     D3D_SetView({41, 0, -10}, {0, 0, 0}, {0, 1, 0});
     EXPECT_FALSE(afresh());
-    EXPECT_FALSE(model->FadeRayClearOfMesh(layers->minimum, layers->maximum));
+    EXPECT_FALSE(model->FadeRaysClearOfMesh(quenlow::field::FadeRays(), layers->minimum, layers->maximum));
     field::FadeFigures().clear();
 }
 
@@ -277,17 +278,17 @@ TEST_F(FieldModelTest, AdvanceMovesTimeAndCallsUpdates) {
             return S_OK;
         },
         0, false);
-    model->speed = 2;
+    model->SetSpeed(2);
     auto global = Place(nullptr, 0, true);
-    global->flags |= CModel::kGlobalTime;
+    global->SetFlags(global->flags() | CModel::kGlobalTime);
     const double start = quenlow::field::FieldTime();
     quenlow::field::UpdateModels(0.5, nullptr);
-    EXPECT_DOUBLE_EQ(model->time, 1.0);
-    EXPECT_DOUBLE_EQ(global->time, start + 0.5);
+    EXPECT_DOUBLE_EQ(model->time(), 1.0);
+    EXPECT_DOUBLE_EQ(global->time(), start + 0.5);
     EXPECT_EQ(steps, (std::vector<double>{1.0}));
-    model->flags &= static_cast<uint8_t>(~CModel::kAnimated);
+    model->SetFlags(model->flags() & static_cast<uint8_t>(~CModel::kAnimated));
     quenlow::field::UpdateModels(0.5, nullptr);
-    EXPECT_DOUBLE_EQ(model->time, 1.0);
+    EXPECT_DOUBLE_EQ(model->time(), 1.0);
 }
 
 TEST_F(FieldModelTest, BoundingBoxOfTheMeshInWorldSpace) {
@@ -455,8 +456,8 @@ TEST_F(FieldModelTest, AStillMeshIsLeftAtTheLastOfItsModelsThatStillHoldsIt) {
         ASSERT_EQ(shared->world_matrix.m[3][2], 1.0f);
         field::UpdateModels(0.5, nullptr);
         EXPECT_EQ(shared->world_matrix.m[3][2], then == Then::kNothing ? 3.0f : 2.0f) << int(then);
-        EXPECT_EQ(first->time, 0.5) << int(then);
-        EXPECT_EQ(second->time, 0.5) << int(then);
+        EXPECT_EQ(first->time(), 0.5) << int(then);
+        EXPECT_EQ(second->time(), 0.5) << int(then);
     }
 }
 
@@ -485,12 +486,12 @@ TEST_F(FieldModelTest, AModelMadeDuringAnUpdateWaitsForTheNext) {
     const std::shared_ptr<CModel> stays = Place(preparer, 3, false);
     field::UpdateModels(0.5, nullptr);
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->time, 0.0);
-    EXPECT_EQ(stays->time, 0.5);
+    EXPECT_EQ(made->time(), 0.0);
+    EXPECT_EQ(stays->time(), 0.5);
     EXPECT_EQ(stays->mesh()->world_matrix.m[3][2], 3.0f);
     field::UpdateModels(0.25, nullptr);
-    EXPECT_EQ(made->time, 0.25);
-    EXPECT_EQ(stays->time, 0.75);
+    EXPECT_EQ(made->time(), 0.25);
+    EXPECT_EQ(stays->time(), 0.75);
 }
 
 // The models that fade a piece are kept as they start and stop: one gone while it

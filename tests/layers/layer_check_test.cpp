@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,40 @@ TEST(LayerCheck, ProjectFollowsItsLayers) {
     ASSERT_GT(table.layers.size(), 20u);
     const auto violations = check_tree(root, table);
     EXPECT_TRUE(violations.empty()) << "the layer rule is broken:\n" << Lines(violations);
+}
+
+// The game's own calls to the X window system (Xlib, and the window system's events that
+// SDL and the toolkit hand over in Xlib's terms) live in the desktop glue's folder only.
+TEST(LayerCheck, XlibIsIncludedOnlyByTheDesktopGlue) {
+    const std::filesystem::path root = QUENLOW_SOURCE_DIR;
+    const std::regex xlib(R"(^\s*#\s*include\s*[<"](X11/|SDL_syswm\.h|gdk/gdkx\.h))");
+    const std::string glue = "platform/window/desktop/";
+    std::vector<std::string> errors;
+    std::set<std::string> tops;  // every top folder of the layers
+    for (const auto& layer : read_table(root / "cmake/layers.txt", errors).layers)
+        for (const std::string& folder : layer) tops.insert(folder.substr(0, folder.find('/')));
+    ASSERT_GT(tops.size(), 10u);
+    std::vector<std::string> outside;
+    int inside = 0;
+    for (const std::string& top : tops) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+            const std::string path = std::filesystem::relative(entry.path(), root).generic_string();
+            std::ifstream in(entry.path());
+            int line_number = 0;
+            for (std::string line; std::getline(in, line);) {
+                ++line_number;
+                if (!std::regex_search(line, xlib)) continue;
+                if (path.rfind(glue, 0) == 0)
+                    ++inside;
+                else
+                    outside.push_back(path + ":" + std::to_string(line_number) + ": " + line);
+            }
+        }
+    }
+    EXPECT_GT(inside, 0) << "the desktop glue includes no Xlib header: is the folder still " << glue << "?";
+    EXPECT_TRUE(outside.empty()) << "Xlib outside " << glue << ":\n" << Lines(outside);
 }
 
 // A small tree of three layers: low, mid (two folders) and high.

@@ -2,8 +2,11 @@
 // language that writes a decimal comma: every one gives what it gives in "C".
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,20 +85,34 @@ TEST(DecimalComma, LogLinesAndFormattedTextWriteAPoint) {
     EXPECT_EQ(std::string(text.c_str()), "3.5 0.75");
 }
 
-TEST(DecimalComma, TheGuardRestoresCAndSaysWhoChangedIt) {
+// A library that set the locale is named with what it set, the C library's and the C++
+// global one alike; the locale is left as it is (the numbers keep their rules anyway).
+TEST(DecimalComma, TheLocaleCheckSaysWhoChangedItAndChangesNothing) {
     testing_support::LogCapture log;
     {
         DecimalCommaLocale comma;
         if (!comma.active()) GTEST_SKIP() << comma.why();
-        KeepCLocaleAfter("the toolkit");
-        EXPECT_EQ(log.count("Locale: the toolkit set the process's locale to "), 1u) << log.text();
-        char printed[16];
-        std::snprintf(printed, sizeof printed, "%g", 1.5);
-        EXPECT_STREQ(printed, "1.5");
+        const std::string set = std::setlocale(LC_ALL, nullptr);
+        CheckCLocaleAfter("the toolkit");
+        EXPECT_EQ(log.count("Locale: the toolkit set the process's locale to " + set + ";"), 1u)
+            << log.text();
+        EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), set) << "the check wrote the locale";
+        WriteLogLine("speed %g", 1.5);
+        EXPECT_TRUE(log.contains("speed 1.5\r\n")) << log.text();
     }
     log.clear();
-    KeepCLocaleAfter("the toolkit");
+    CheckCLocaleAfter("the toolkit");
     EXPECT_FALSE(log.contains("Locale:")) << "nothing changed, nothing said";
+    try {
+        std::locale::global(std::locale("de_DE.UTF-8"));
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    }
+    CheckCLocaleAfter(nullptr);
+    EXPECT_TRUE(log.contains("Locale: a library set the process's locale to ")) << log.text();
+    EXPECT_TRUE(log.contains("C++ de_DE.UTF-8;")) << log.text();
+    EXPECT_EQ(std::locale().name(), "de_DE.UTF-8");
+    std::locale::global(std::locale::classic());
 }
 
 }  // namespace decimal_comma_test

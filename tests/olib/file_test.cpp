@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/os/files.h"
 #include "platform/os/sync.h"
 #include "platform/os/text.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pak_writer.h"
 #include "tests/support/sandbox.h"
@@ -273,26 +275,29 @@ TEST_F(FileTest, AFailedSafeWriteGivesTheSystemsReason) {
         const char* name;
         const char* target;
         FileWriter writer;
+        bool limited;  // no file may grow past 4 bytes
         int reason;
     } cases[] = {
-        {"a full disk", "documents/save/slot.dat", bytes, ENOSPC},
-        {"a file in place of the folder", "documents/plain/slot.dat", bytes, ENOTDIR},
-        {"a writer that gives up", "documents/save/slot.dat", [](_CFile&) { return 0; }, 0},
+        {"a file larger than the system allows", "documents/save/slot.dat", bytes, true, EFBIG},
+        {"a file in place of the folder", "documents/plain/slot.dat", bytes, false, ENOTDIR},
+        {"a writer that gives up", "documents/save/slot.dat", [](_CFile&) { return 0; }, false, 0},
     };
     sandbox.WriteFile("documents/save/slot.dat", "precious");
     sandbox.WriteFile("documents/plain", "a file, not a folder");
-    os::RedirectWritesForTesting(sandbox.root() + "documents/save/", "/dev/full");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int reason = -1;
-        EXPECT_EQ(WriteFileSafely(Path(c.target).c_str(), c.writer, true, &reason), 0);
+        {
+            std::optional<testing_support::FileSizeLimit> limit;
+            if (c.limited) limit.emplace(4);
+            EXPECT_EQ(WriteFileSafely(Path(c.target).c_str(), c.writer, true, &reason), 0);
+        }
         EXPECT_EQ(reason, c.reason);
     }
-    os::RedirectWritesForTesting("", "");
     EXPECT_EQ(sandbox.ReadFile("documents/save/slot.dat"), "precious");
     EXPECT_EQ(sandbox.List("documents/save"), std::vector<std::string>{"slot.dat"});
     EXPECT_EQ(sandbox.ReadFile("documents/plain"), "a file, not a folder");
-    EXPECT_EQ(os::ErrnoText(ENOSPC), "No space left on device");
+    EXPECT_EQ(os::ErrnoText(EFBIG), "File too large");
 }
 
 TEST_F(FileTest, WriteFileSafelyWritesInPlaceOnlyWhenNothingIsLost) {

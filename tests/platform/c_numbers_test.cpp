@@ -90,24 +90,4 @@ TEST(CNumbers, ScopeGivesTheThreadTheCRulesAndPutsTheLocaleBack) {
     EXPECT_STREQ(text, "2,75");
 }
 
-TEST(CNumbers, KeepCLocaleRestoresWhatALibraryChangedAndSaysWhat) {
-    {
-        DecimalCommaLocale comma;
-        if (!comma.active()) GTEST_SKIP() << comma.why();
-        const std::string found = KeepCLocale();
-        EXPECT_NE(found, "");
-        EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", 1.5);
-        EXPECT_STREQ(text, "1.5");
-        EXPECT_EQ(KeepCLocale(), "") << "nothing to restore the second time";
-    }
-    // The C++ global locale too.
-    std::locale::global(std::locale("de_DE.UTF-8"));
-    const std::string found = KeepCLocale();
-    EXPECT_NE(found.find("C++ de_DE.UTF-8"), std::string::npos) << found;
-    EXPECT_EQ(std::locale().name(), "C");
-    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
-}
-
 }  // namespace c_numbers_test

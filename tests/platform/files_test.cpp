@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/os/errors.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/sandbox.h"
 
 namespace files_test {
@@ -222,6 +224,28 @@ TEST_F(FilesTest, ReadWriteSeekAndSize) {
     EXPECT_EQ(sandbox_.ReadFile("program/data.bin"), "hello world");
 }
 
+// Each failure tells its own reason: the system's errno with it, none for a failure of
+// the call's own, never the reason of an earlier failure.
+TEST_F(FilesTest, EachFailureTellsItsOwnSystemReason) {
+    sandbox_.WriteFile("program/w.dat", "");
+    File f;
+    ASSERT_TRUE(f.Open(Root() + "program/w.dat", kGenericWrite, 0, kOpenExisting, 0));
+    {
+        testing_support::FileSizeLimit limit(4);
+        EXPECT_FALSE(f.Write("too long", 8, nullptr));
+    }
+    EXPECT_EQ(f.LastSystemError(), EFBIG);
+    EXPECT_EQ(f.LastError(), ErrorFromErrno(EFBIG));
+    char byte = 0;
+    EXPECT_FALSE(f.Read(&byte, 1, nullptr));  // opened for writing only
+    EXPECT_EQ(f.LastSystemError(), EBADF);
+    EXPECT_FALSE(f.Seek(0, 7));
+    EXPECT_EQ(f.LastError(), kErrorInvalidParameter);
+    EXPECT_EQ(f.LastSystemError(), 0);
+    EXPECT_TRUE(f.Seek(0, 0));
+    EXPECT_EQ(f.LastError(), kErrorSuccess);
+}
+
 TEST_F(FilesTest, CreateFoldersMakesEveryParent) {
     uint32_t error = 1;
     ASSERT_TRUE(CreateFolders(Root() + "program\\a\\b\\c", &error));
@@ -255,14 +279,20 @@ TEST_F(FilesTest, CreateTempFileInMakesNewFiles) {
 TEST_F(FilesTest, MoveFileReplacingReplacesTheTarget) {
     sandbox_.WriteFile("program/new.dat", "new");
     sandbox_.WriteFile("program/Save.dat", "old");
-    uint32_t error = 1;
+    int error = 1;
     ASSERT_TRUE(MoveFileReplacing(Root() + "program/new.dat", Root() + "program\\SAVE.DAT", true, &error));
-    EXPECT_EQ(error, kErrorSuccess);
+    EXPECT_EQ(error, 0);
     EXPECT_EQ(sandbox_.List("program"), std::vector<std::string>{"Save.dat"});
     EXPECT_EQ(sandbox_.ReadFile("program/Save.dat"), "new");
 
     EXPECT_FALSE(MoveFileReplacing(Root() + "program/gone.dat", Root() + "program/Save.dat", false, &error));
-    EXPECT_EQ(error, kErrorFileNotFound);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(ErrorFromErrno(error), kErrorFileNotFound);
+    EXPECT_EQ(sandbox_.ReadFile("program/Save.dat"), "new");
+    // A folder in the target's place is refused as Windows refuses it.
+    sandbox_.WriteFile("program/folder/inside", "");
+    EXPECT_FALSE(MoveFileReplacing(Root() + "program/Save.dat", Root() + "program/folder", false, &error));
+    EXPECT_EQ(ErrorFromErrno(error), kErrorAccessDenied);
     EXPECT_EQ(sandbox_.ReadFile("program/Save.dat"), "new");
 }
 
@@ -293,4 +323,4 @@ TEST_F(FilesTest, DeleteFileAtRemovesFilesOnly) {
     EXPECT_FALSE(DeleteFileAt(Root() + "program"));
 }
 
-}  // namespace
+}  // namespace files_test

@@ -1,7 +1,5 @@
 // The faces the menus and dialogs in the window draw their text with: every character
 // of the game's texts, and a character the first face lacks taken from a face that has it.
-#include "platform/window/overlay_faces.h"
-
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +7,8 @@
 #include <map>
 #include <string>
 
-#include "platform/window/overlay.h"
+#include "platform/window/overlay/faces.h"
+#include "platform/window/overlay/overlay.h"
 
 namespace overlay_faces_test {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/window/overlay_internal.h"
+#include "platform/window/overlay/internal.h"
 
 namespace own_window_test {
 

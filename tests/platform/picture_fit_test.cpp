@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "platform/window/picture.h"
+#include "platform/window/placement.h"
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
 

@@ -1,6 +1,6 @@
 // The toolkit's messages reach the game's log with their domain and level, and not
 // the terminal.
-#include "platform/window/web_engine/toolkit_log.h"
+#include "platform/window/desktop/web_engine/toolkit_log.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -50,7 +50,7 @@ TEST_F(FieldModelServiceTest, LoadsOnceFindsWhileHeldAndPlaces) {
     // Effects freeze a model by clearing its animation bit.
     map->set_model_flags(puppet::field_map_i::kDrawn);
     EXPECT_EQ(map->model_flags(), puppet::field_map_i::kDrawn);
-    EXPECT_EQ(quenlow::field::FieldModels()[0]->flags, quenlow::field::CModel::kVisible);
+    EXPECT_EQ(quenlow::field::FieldModels()[0]->flags(), quenlow::field::CModel::kVisible);
     d3d::Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
     map->compute_bounding_box(&lo, &hi);
     EXPECT_FLOAT_EQ(lo.x, 9.0f);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "scenario/system_script.h"
 #include "system/interrupt_save.h"
 #include "system/save_slot_table.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/system/save_fixture.h"
 
@@ -185,16 +187,16 @@ TEST_F(GameSaveTest, AFailedSaveLogsTheFileAndTheSystemsReasonAndLeavesEveryFile
     const struct {
         const char* name;
         std::function<void()> fail;
+        bool limited;  // no file may grow past 4 bytes while the game saves
         const char* reason;
     } cases[] = {
-        {"a full disk", [&] { platform::os::RedirectWritesForTesting(folder, "/dev/full"); },
-         "No space left on device"},
+        {"a file larger than the system allows", [] {}, true, "File too large"},
         {"a file in place of the folder",
          [&] {
              std::filesystem::remove_all(in_place);
              sandbox.WriteFile(in_place.substr(sandbox.root().size()), "not a folder");
          },
-         "Not a directory"},
+         false, "Not a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,8 +217,11 @@ TEST_F(GameSaveTest, AFailedSaveLogsTheFileAndTheSystemsReasonAndLeavesEveryFile
         const auto before = files();
         boxes.clear();
         testing_support::LogCapture log;
-        EXPECT_EQ(sys::SaveGameData(40403, true, true), sys::kSaveUnwritable);
-        platform::os::RedirectWritesForTesting("", "");
+        {
+            std::optional<testing_support::FileSizeLimit> limit;
+            if (c.limited) limit.emplace(4);
+            EXPECT_EQ(sys::SaveGameData(40403, true, true), sys::kSaveUnwritable);
+        }
         EXPECT_TRUE(log.contains("saveload:SaveGameData: error. Normal game data save error.")) << log.text();
         EXPECT_TRUE(log.contains("saveload:SaveGameData: error. \"" + folder + "save004.dat\": " + c.reason))
             << log.text();

@@ -15,7 +15,8 @@
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
-#include "platform/window/overlay_internal.h"
+#include "platform/window/overlay/internal.h"
+#include "platform/window/placement.h"
 
 namespace platform::window {
 

@@ -1,15 +1,17 @@
 // Inside the overlay (overlay.h): what its parts share. Each part has a file of its
 // own:
-//   overlay_frame.cpp          the overlays of the windows, the events they are fed,
-//                              the frame's render and the drawing over the game;
-//   overlay_fonts.cpp          the font atlas every overlay shares, with its fallbacks
-//                              and the controls' own fonts;
-//   overlay_menus.cpp          the menu bar, the list panel and the pop-up menus;
-//   overlay_modal.cpp          the modal loop, and the window of its own a loop gets
-//                              before its owner can draw;
-//   overlay_dialogs.cpp        the dialogs, and the looks and keys of their buttons;
-//   overlay_dialog_layout.cpp  where a dialog's text breaks and its buttons stand;
-//   overlay_pages.cpp          the settings pages, with their hosted views.
+//   frame.cpp          the overlays of the windows, the events they are fed, the
+//                      frame's render and the drawing over the game;
+//   fonts.cpp          the font atlas every overlay shares, with its fallbacks and the
+//                      controls' own fonts (faces.h: the faces found for it);
+//   menus.cpp          the menu bar, the list panel and the pop-up menus;
+//   modal.cpp          the modal loop, and the window of its own a loop gets before
+//                      its owner can draw;
+//   dialog_drawing.cpp the dialogs, and the looks and keys of their buttons;
+//   dialog_layout.cpp  where a dialog's text breaks and its buttons stand;
+//   pages.cpp          the settings pages, with their hosted views.
+// The dialogs' and pages' fronts (dialogs.h, dialog_page.h) answer without a person or
+// hand the question to these.
 // Main thread only.
 #pragma once
 
@@ -23,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/overlay.h"
+#include "platform/window/overlay/overlay.h"
 
 namespace platform::window {
 
@@ -86,7 +88,7 @@ struct overlay_t {
     std::vector<SDL_Event> next_pass;
 };
 
-// ---- overlay_frame.cpp ----
+// ---- frame.cpp ----
 std::vector<std::unique_ptr<overlay_t>>& Overlays();
 overlay_t* Find(Window* window);
 overlay_t* FindNative(uint32_t window_id);
@@ -105,6 +107,9 @@ struct context_scope_t {
 
 overlay_t* Create(Window* window, SDL_Window* native);
 void Destroy(overlay_t* o);
+// Sees every mouse and window event before the window layer does; true when it was
+// meant for the menu bar and not for the game.
+bool OverlayTakesEvent(const SDL_Event& e);
 // The window an input or window event is meant for; 0 for other events.
 uint32_t EventWindowId(const SDL_Event& e);
 // Events of the overlay's window, as ImGui sees them.
@@ -118,7 +123,7 @@ ImVec2 MouseInPicture(const overlay_t* o);
 // the device's state.
 void RenderFrame(overlay_t* o, const std::function<void()>& draw);
 
-// ---- overlay_fonts.cpp ----
+// ---- fonts.cpp ----
 // One atlas for every overlay: its glyphs are rasterised once per process.
 ImFontAtlas* SharedAtlas();
 // Adds the fonts asked for since the last frame (outside any frame).
@@ -128,7 +133,7 @@ ImFont* ControlFont(const std::string& file, float size);
 // Counts the atlas's builds: an overlay uploads it again when this changed.
 extern int g_font_generation;
 
-// ---- overlay_menus.cpp ----
+// ---- menus.cpp ----
 // Draws the items of an open menu; a submenu that opens is prepared by its window
 // first (kWmInitMenuPopup). Returns the chosen command, 0 for none.
 uint32_t DrawMenuItems(Window* window, Menu* menu, std::vector<Menu*>& open_now);
@@ -138,7 +143,7 @@ void DrawIdleBar(overlay_t* o);
 // The list window: its title bar closes it; the rows are asked for anew each frame.
 void DrawListPanel(overlay_t* o);
 
-// ---- overlay_modal.cpp ----
+// ---- modal.cpp ----
 // A loop's frame: the pages of the loops it runs inside, then its own.
 void DrawModalChain(modal_ui_t* ui);
 bool AnyPopupOpen();
@@ -171,7 +176,7 @@ struct own_window_t {
     ~own_window_t();
 };
 
-// ---- overlay_dialogs.cpp ----
+// ---- dialog_drawing.cpp ----
 // "&X" marks the access key of a label; ImGui shows none, so the marks go. A tab
 // separates the key name, which becomes the shortcut column.
 std::string WithoutAccessMarks(const std::string& label);
@@ -184,7 +189,7 @@ void PopEnterButtonLook();
 // round; -1 when Tab was not pressed.
 int TabbedFocus(int at, int count);
 
-// ---- overlay_dialog_layout.cpp ----
+// ---- dialog_layout.cpp ----
 // The text broken into lines that fit `width` pixels in the current font
 // (platform/text/line_breaks.h); a word longer than a line is cut where it must.
 std::string WrapToWidth(const std::string& text, float width);

@@ -1,5 +1,5 @@
 // The toolkit's messages to the caller's sink (see toolkit_log.h).
-#include "platform/window/web_engine/toolkit_log.h"
+#include "platform/window/desktop/web_engine/toolkit_log.h"
 
 #include <glib.h>
 

@@ -8,7 +8,7 @@
 // So, with an X display at hand (Xwayland on every Wayland desktop), the whole run
 // goes on X11; without one the windows go without the desktop's frames, and a
 // compositor without a seat is refused in words.
-#include "platform/window/video_driver.h"
+#include "platform/window/desktop/video_driver.h"
 
 #include <SDL.h>
 #include <wayland-client.h>
@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window/x11.h"
+#include "platform/window/desktop/x11.h"
 
 namespace platform::window::detail {
 

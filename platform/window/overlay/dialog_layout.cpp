@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/text/line_breaks.h"
-#include "platform/window/dialogs.h"
-#include "platform/window/overlay_internal.h"
+#include "platform/window/overlay/dialogs.h"
+#include "platform/window/overlay/internal.h"
 
 namespace platform::window {
 

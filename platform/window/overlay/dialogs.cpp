@@ -1,9 +1,10 @@
-#include "platform/window/dialogs.h"
+#include "platform/window/overlay/dialogs.h"
 
 #include "platform/os/debug_output.h"
 #include "platform/window/messages.h"
-#include "platform/window/overlay.h"
+#include "platform/window/overlay/overlay.h"
 #include "platform/window/window.h"
+#include "platform/window/windowing.h"
 
 namespace platform::window {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/dialogs.h"
-#include "platform/window/overlay_internal.h"
+#include "platform/window/overlay/dialogs.h"
+#include "platform/window/overlay/internal.h"
 
 namespace platform::window {
 

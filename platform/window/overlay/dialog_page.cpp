@@ -1,4 +1,4 @@
-#include "platform/window/dialog_page.h"
+#include "platform/window/overlay/dialog_page.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,8 +7,9 @@
 
 #include "platform/os/debug_output.h"
 #include "platform/window/hosted_view.h"
-#include "platform/window/overlay.h"
+#include "platform/window/overlay/overlay.h"
 #include "platform/window/window.h"
+#include "platform/window/windowing.h"
 
 namespace platform::window {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/overlay_faces.h"
-#include "platform/window/overlay_internal.h"
+#include "platform/window/overlay/faces.h"
+#include "platform/window/overlay/internal.h"
 
 namespace platform::window {
 

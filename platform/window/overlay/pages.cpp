@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/dialog_page.h"
-#include "platform/window/dialogs.h"
 #include "platform/window/hosted_view.h"
 #include "platform/window/menu.h"
 #include "platform/window/messages.h"
-#include "platform/window/overlay_internal.h"
+#include "platform/window/overlay/dialog_page.h"
+#include "platform/window/overlay/dialogs.h"
+#include "platform/window/overlay/internal.h"
 
 namespace platform::window {
 

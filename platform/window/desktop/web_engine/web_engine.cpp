@@ -12,12 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window/desktop/web_engine/toolkit_log.h"
 #include "platform/window/messages.h"
-#include "platform/window/web_engine/toolkit_log.h"
 
 // After our own headers: these bring X11's macros.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xproto.h>
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -26,6 +27,33 @@
 namespace platform::window {
 
 namespace web_engine_local {
+
+// The save-set request's error, looked for on its own; every other error goes to the
+// handler in force (the game's).
+int (*g_handler_before_save_set)(Display*, XErrorEvent*) = nullptr;
+bool g_save_set_refused = false;
+
+int OnSaveSetError(Display* display, XErrorEvent* error) {
+    if (error->request_code == X_ChangeSaveSet) {
+        g_save_set_refused = true;
+        return 0;
+    }
+    return g_handler_before_save_set ? g_handler_before_save_set(display, error) : 0;
+}
+
+// Puts the toolkit's window into the save-set of another connection (SDL's); false when
+// the server refused it. The toolkit's requests go first: its window must stand under
+// the page's window on the server when SDL's connection names it.
+bool AddToSaveSet(Display* display, unsigned long window) {
+    gdk_display_sync(gdk_display_get_default());
+    XSync(display, False);  // the errors of earlier calls are not this request's
+    g_save_set_refused = false;
+    g_handler_before_save_set = XSetErrorHandler(OnSaveSetError);
+    XAddToSaveSet(display, window);
+    XSync(display, False);
+    XSetErrorHandler(g_handler_before_save_set);
+    return !g_save_set_refused;
+}
 
 template <typename F>
 void Connect(void* instance, const char* signal, F* handler, void* data) {
@@ -120,8 +148,10 @@ public:
             // the server takes the view's window out to the root instead of destroying
             // it under the toolkit, whose calls on it would then fail, and the program
             // ends by the loss of its own connection.
-            XAddToSaveSet(info.info.x11.display, gdk_x11_window_get_xid(own));
-            XFlush(info.info.x11.display);
+            if (!AddToSaveSet(info.info.x11.display, gdk_x11_window_get_xid(own)))
+                g_log("WebView", G_LOG_LEVEL_MESSAGE,
+                      "the view's window is not in the page window's save-set: an end of the page window's "
+                      "connection destroys it");
             parent_xid_ = parent;
             placed_ = {};
         }

@@ -13,7 +13,8 @@
 #include "platform/os/debug_output.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
-#include "platform/window/overlay_internal.h"
+#include "platform/window/overlay/internal.h"
+#include "platform/window/picture.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {
@@ -52,6 +53,12 @@ void OverlaySay(const std::string& text) {
 }
 
 overlay_t* Create(Window* window, SDL_Window* native) {
+    // From the first overlay on, the window layer tells the overlays of its events.
+    static const bool linked = [] {
+        detail::LinkOverlay({OverlayTakesEvent, DetachOverlay, TrackMenuBar});
+        return true;
+    }();
+    (void)linked;
     auto o = std::make_unique<overlay_t>();
     o->window = window;
     o->native = native;
@@ -335,7 +342,7 @@ bool HasOverlay(Window* window) {
     return Find(window) != nullptr;
 }
 
-namespace detail {
+namespace overlay_detail {
 
 bool OverlayTakesEvent(const SDL_Event& e) {
     if (e.type != SDL_MOUSEMOTION && e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP &&
@@ -354,7 +361,7 @@ bool OverlayTakesEvent(const SDL_Event& e) {
            MouseInPicture(o).y <= BarHeight();
 }
 
-}  // namespace detail
+}  // namespace overlay_detail
 
 // ---- drawing -------------------------------------------------------------------------------------------
 

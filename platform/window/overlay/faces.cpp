@@ -1,4 +1,4 @@
-#include "platform/window/overlay_faces.h"
+#include "platform/window/overlay/faces.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,7 +1,7 @@
-// The game's own calls to the X window system, in one place: the X display and
-// window under an SDL window, that window's place on the screen and its icon, X errors
-// met inside a scope, the game's handler for the errors of its windows' loss, and the
-// end of a display's connection.
+// The game's own calls to the X window system (with tray_x11.h, the only ones): the X
+// display and window under an SDL window, that window's place on the screen and its
+// icon, X errors met inside a scope, the game's handler for the errors of its windows'
+// loss, and the end of a display's connection.
 //
 // X errors are handled in scopes, as SDL's own X11 code does: a scope syncs (earlier
 // errors go to whoever handled them before), puts its own handler in, and on leaving
@@ -9,20 +9,23 @@
 // handler of its own for the whole process, since SDL's and the GL driver's calls on a
 // window destroyed by another program meet errors anywhere: it takes the errors that
 // name a watched resource, on whichever connection met them; passes over the other
-// errors of a window or drawable that is gone (BadWindow, BadDrawable) on a game
+// errors of a window or drawable that does not exist (BadWindow, BadDrawable) on a game
 // display, and on every other one once the toolkit has its handler in (that handler,
-// like Xlib's, would end the process); and gives the rest of a game display's errors to
-// the handler found before it (SDL's), those of another display to the handler the
-// toolkit put in (SDL's while there is none). A library that installs its own handlers
+// like Xlib's, would end the process), telling each request and id once in the log
+// unless the id is a watched window known to be gone; and gives the rest of a game
+// display's errors to the handler found before it (SDL's), those of another display to
+// the handler the toolkit put in (SDL's while there is none). A library that installs its own handlers
 // at its start is followed by `KeepHandlers`, which puts the game's back.
 //
-// Xlib's names stay in x11.cpp: callers hold the display as an opaque pointer. Main
-// thread only, except that the handlers run on whichever thread met the error.
+// Xlib's names stay in this folder (x11.cpp, tray_x11.cpp): callers hold the display as
+// an opaque pointer. Main thread only, except that the handlers run on whichever thread
+// met the error.
 #pragma once
 
 #include <cstdint>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 struct _XDisplay;
 
 namespace platform::window::x11 {
@@ -40,6 +43,8 @@ struct native_t {
     explicit operator bool() const { return display && window; }
 };
 native_t NativeOf(SDL_Window* window);
+// The X window whose destruction the window system's event reports; 0 for any other event.
+unsigned long DestroyedWindow(const SDL_SysWMmsg* message);
 
 // A connection of its own to the default display (the tray's); null when none. Its
 // loss, too, ends the game as a close does.

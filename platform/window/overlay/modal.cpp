@@ -13,7 +13,9 @@
 #include "platform/os/loaded_libraries.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/messages.h"
-#include "platform/window/overlay_internal.h"
+#include "platform/window/native_loss.h"
+#include "platform/window/overlay/internal.h"
+#include "platform/window/placement.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::window {

@@ -1,5 +1,5 @@
 // Xlib's names (Window, Bool, None) stay in this file.
-#include "platform/window/x11.h"
+#include "platform/window/desktop/x11.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -52,7 +53,30 @@ bool Listed(const std::vector<Display*>& list, Display* display) {
     return std::find(list.begin(), list.end(), display) != list.end();
 }
 
-std::atomic<bool> g_gone_said{false};
+// The gone-window errors told so far, by request code and resource: each is told once
+// (a loop of calls on one window would fill the log), up to a bound.
+std::vector<std::pair<int, unsigned long>> g_told;  // under g_mutex
+constexpr size_t kMostTold = 64;
+
+void TellGone(const XErrorEvent& error) {
+    const std::pair<int, unsigned long> key{error.request_code, error.resourceid};
+    size_t told = 0;
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_told.size() > kMostTold || std::find(g_told.begin(), g_told.end(), key) != g_told.end()) return;
+        g_told.push_back(key);
+        told = g_told.size();
+    }
+    if (told > kMostTold) {
+        os::DebugOutput("X11: more calls met windows that do not exist; no more are told\n");
+        return;
+    }
+    char line[160];
+    std::snprintf(
+        line, sizeof line, "X11: %s from request %d.%d on 0x%lx, which does not exist; passed over\n",
+        error.error_code == BadWindow ? "BadWindow" : "BadDrawable", key.first, error.minor_code, key.second);
+    os::DebugOutput(line);
+}
 
 int OnScopedError(Display* display, XErrorEvent* error);
 
@@ -70,11 +94,11 @@ int OnError(Display* display, XErrorEvent* error) {
     // A window destroyed by another program is met by SDL's calls on windows around it
     // (its frame, a parent) and by the toolkit's on the launcher's, before the loss is
     // seen; Xlib's default handler and the toolkit's would end the process there, with
-    // nothing saved. The loss itself is found by its events.
+    // nothing saved. The loss itself is found by its events. An id that is not known to
+    // be gone may as well be a wrong one in the game's own calls: each is told once.
     const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
     if (gone && (game || g_library)) {
-        if (!g_gone_said.exchange(true))
-            os::DebugOutput("X11: a call met a window that is gone; it is passed over\n");
+        TellGone(*error);
         return 0;
     }
     if (game) return g_before ? g_before(display, error) : 0;
@@ -138,6 +162,12 @@ native_t NativeOf(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
     return {info.info.x11.display, info.info.x11.window};
+}
+
+unsigned long DestroyedWindow(const SDL_SysWMmsg* message) {
+    if (!message || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != DestroyNotify)
+        return 0;
+    return message->msg.x11.event.xdestroywindow.window;
 }
 
 bool DisplayReachable() {
