@@ -28,7 +28,7 @@ constexpr uint32_t kPlayOnceFlags = 0x80;
 }  // namespace
 
 void StartSoundDevice() {
-    quenlow::sound::register_sound_cache_reset();
+    quenlow::sound::register_sound_cache_hooks();
     ApplyVolumeSettings();
     // A replay's sounds play by its clock: mixed a frame's worth every frame, unheard,
     // so that what has finished playing never depends on how fast the frames come.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "data/game_data.h"
+#include "engine/core.h"
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"
 #include "olib/log.h"
@@ -207,7 +208,10 @@ std::shared_ptr<buffer_t> play_voice_file(int32_t kind, const char* name, int32_
 void on_settings_changed() {
     critical_section_guard_t guard(&soundCacheLock);
     for (auto& [key, entry] : soundBufferCache)
-        if (entry.buffer) entry.buffer->effective_volume = std::numeric_limits<float>::quiet_NaN();
+        if (entry.buffer) {
+            entry.buffer->effective_volume = std::numeric_limits<float>::quiet_NaN();
+            entry.buffer->requested_volume = 1.0f;
+        }
 }
 
 void reset_sound_cache() {
@@ -218,7 +222,8 @@ void reset_sound_cache() {
     voiceShuffleOrder.clear();
 }
 
-void register_sound_cache_reset() {
+void register_sound_cache_hooks() {
+    core::settings_changed = &on_settings_changed;
     auto& hooks = data::game_data_hooks::clear_game_caches;
     const bool registered = std::any_of(hooks.begin(), hooks.end(), [](const std::function<void()>& hook) {
         const auto* target = hook.target<void (*)()>();

@@ -66,15 +66,17 @@ std::shared_ptr<buffer_t> play_voice_file(int32_t kind, const char* name, int32_
 // Pan -1 (left) .. 1 (right) to the device's pan in hundredths of a decibel.
 int32_t pan_to_attenuation(float pan);
 
-// Marks every cached buffer's volume for recomputing at its next play (after the
-// settings changed). The shell calls it from the settings-changed message.
+// Marks every cached buffer's volume for recomputing at its next play and sets its
+// requested volume back to 1.0 (after the settings changed). The scene cores call it
+// from the settings-changed message.
 void on_settings_changed();
 
 // Empties the cache, then the voice category priorities (the game-data reset).
 void reset_sound_cache();
-// Makes the game-data reset empty the cache (once, however often it is called); the
-// shell calls it when sound starts.
-void register_sound_cache_reset();
+// Makes the game-data reset empty the cache (once, however often it is called) and
+// the scene cores' settings-changed message recompute the volumes; the shell calls it
+// when sound starts.
+void register_sound_cache_hooks();
 
 // True when a name from data may become a sound path: no drive, no leading
 // separator, no ".." component (separators found Shift-JIS aware).

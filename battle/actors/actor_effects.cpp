@@ -23,6 +23,7 @@
 #include "olib/float_utils.h"
 #include "olib/xorshift.h"
 #include "sound/sound_cache.h"
+#include "sound/voices.h"
 #include "sound/volume_settings.h"
 
 namespace quenlow::Interface {
@@ -66,11 +67,10 @@ void play_interface_effect_toward(int32_t id, const vec3& position, float power)
 }
 
 muted_start_t::muted_start_t(double factor) {
-    sound::volume_settings_t& v = sound::volume_settings();
-    sound_level_ = v.sound_effect_level;
-    voice_level_ = v.voice_level;
-    v.sound_effect_level = float_to_i32(sound_level_ * factor);
-    v.voice_level = float_to_i32(voice_level_ * factor);
+    // The levels a fraction of the configured loudness plays at, as the settings make them.
+    const sound::saved_levels_t saved = sound::scale_volume_levels(static_cast<float>(factor));
+    sound_level_ = saved.sound_effect_level;
+    voice_level_ = saved.voice_level;
 }
 
 muted_start_t::~muted_start_t() {

@@ -69,7 +69,7 @@ void play_interface_effect_at(int32_t id, const vec3& position);
 void play_interface_effect_toward(int32_t id, const vec3& position, float power);
 
 // Several copies starting together: while it lives the sound-effect and voice levels
-// are scaled by `factor` (0 mutes); at its end the new effects get one zero-length
+// are those of `factor` times the configured loudness (0 mutes); at its end the new effects get one zero-length
 // update, so that their first sounds fire while still muted, then the levels return.
 class muted_start_t {
 public:

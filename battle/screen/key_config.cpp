@@ -297,12 +297,10 @@ std::pair<bool, uint8_t> key_config_t::key_of(int32_t id) const {
 }
 
 bool key_config_t::assign_key(int32_t id, uint8_t code) {
-    bool found = false;
-    for (int32_t i = 0; i < 8; ++i) {
-        if (50 + i != id) continue;
-        (i < 4 ? directions1[i] : directions2[i - 4]) = code;
-        found = true;
-    }
+    uint8_t assigned = 0;
+    const assign_captured_key assign{id, code, assigned};
+    for (int32_t i = 0; i < 8; ++i) assign(i < 4 ? directions1[i] : directions2[i - 4], 50 + i);
+    bool found = assigned != 0;
     for_each_slot(*this, [&](key_slot_t& slot, int32_t slot_id) {
         uint8_t key = slot.key;
         if (slot_id == id) {
@@ -335,26 +333,6 @@ bool key_config_t::is_key_bound(int32_t id) const {
         return false;
     });
     return bound;
-}
-
-void key_config_t::copy_keys_from(const key_config_t& source) {
-    for (int32_t i = 0; i < 4; ++i) {
-        directions1[i] = source.directions1[i];
-        directions2[i] = source.directions2[i];
-    }
-    for_each_slot(*this, [&](key_slot_t& slot, int32_t id) {
-        uint8_t key = source.key_of(id).second;
-        FoldRightModifierKey(&key);
-        slot.key = key;
-        return false;
-    });
-}
-
-void key_config_t::copy_buttons_from(const key_config_t& source) {
-    for_each_fixed_slot(*this, [&](key_slot_t& slot, int32_t id) {
-        if (const overlapable_t* from = source.binding_of(id)) slot.pad = from->pad;
-        return false;
-    });
 }
 
 }  // namespace quenlow::data::KEYCFG

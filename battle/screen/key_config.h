@@ -126,10 +126,6 @@ struct key_config_t {
     bool assign_button(int32_t id, int32_t button);
     // A slot with the id (1 to 13, 100 to 109) holds a key.
     bool is_key_bound(int32_t id) const;
-    // Every key (directions as they are, slots folded) or every pad button of ids 1
-    // to 13 becomes the source's; the other device's bindings stay.
-    void copy_keys_from(const key_config_t& source);
-    void copy_buttons_from(const key_config_t& source);
 };
 
 // Keys that can never be bound (Escape, Alt, the function and media keys...).

@@ -16,6 +16,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/unit/unit.h"
 #include "data/game_data.h"
+#include "engine/debugdraw.h"
 #include "engine/pre_shared.h"
 #include "engine/process.h"
 #include "graphics/di_application.h"
@@ -103,7 +104,11 @@ std::shared_ptr<unit::player_unit_t> main_t::player() const {
 }
 
 device_mask_t main_t::device_mask() const {
-    return device_mask_t::from(true);
+    // While the debug overlay's text shows and its key is held, typed keys are the
+    // overlay's words, not the player's commands.
+    const auto overlay =
+        std::static_pointer_cast<debugdraw::debug_t>(static_cast<core::core_t*>(system)->debug);
+    return device_mask_t::from(!(overlay && overlay->text_showing()));
 }
 
 bool main_t::waiting_for_command() {

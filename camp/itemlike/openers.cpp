@@ -31,9 +31,9 @@ public:
         options.decide = [](itemlike_menu_t& menu, menu2::CMenu2Item* item, const itemlike_data_t& row,
                             inputter::state_t& state,
                             bool repeat) { return row.act(menu, item, state, repeat); };
-        return make_pre_shared<itemlike_menu_t>(camp, parent ? parent->path : node_path_t{},
-                                                std::unique_ptr<itemlike_plugin_t>(std::move(plugin)),
-                                                std::move(options));
+        return opened_or_closed(make_pre_shared<itemlike_menu_t>(
+            camp, parent ? parent->path : node_path_t{},
+            std::unique_ptr<itemlike_plugin_t>(std::move(plugin)), std::move(options)));
     }
     std::shared_ptr<suicider::node_t> make_config_menu(system_t* camp, const menu_chain_t& chain) override {
         std::shared_ptr<menu_node_t> parent = chain_parent(chain);

@@ -190,12 +190,11 @@ void kc_targets_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item* i
         ask_restore();
         return;
     }
-    save_cursor();
-    const int32_t row = saved_row;
-    const float scroll = saved_scroll;
-    saved_row = kNoRowSaved;
-    auto child = make_menu<kc_reception_node_t>(system, path, kind, static_cast<int32_t>(*datum));
-    keep_child(*this, child, state, row, scroll);
+    if (open_key_reception(*this, state, kind, static_cast<int32_t>(*datum))) {
+        play_sound("se001");
+        return;
+    }
+    play_sound("se003");
 }
 
 void kc_targets_menu_t::on_cursor(menu2::CMenu2Item* item, parts_t& parts) {
@@ -238,9 +237,9 @@ void kc_targets_menu_t::restore_defaults() {
     using namespace key_config_menus_local;
     const key_config_t defaults = data::KEYCFG::make_default_key_config();
     if (kind == kKindKeyboard) {
-        record->copy_keys_from(defaults);
+        data::KEYCFG::for_each_key_byte(*record, data::KEYCFG::reset_slot_key{defaults});
     } else if (kind == kKindPad) {
-        record->copy_buttons_from(defaults);
+        data::KEYCFG::reset_pad_bindings(*record, defaults);
     } else {
         play_sound("se003");
         return;

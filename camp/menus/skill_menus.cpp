@@ -121,7 +121,8 @@ int32_t skill_menu_t::data_t::act(itemlike_menu_t& menu, menu2::CMenu2Item*, inp
                                   bool) const {
     if (!is_summon) return data_io() ? data_io()->use_skill(record, input) : -1;
     // The companions this skill can call, below the skill list.
-    open_item_menu(menu, std::make_unique<summon2_menu_t::plugin_t>(system, record), input);
+    std::unique_ptr<camp::plugin_t> plugin = std::make_unique<summon2_menu_t::plugin_t>(system, record);
+    play_sound(open_itemlike_menu(menu, input, plugin) ? "se001" : "se003");
     return 0;
 }
 

@@ -173,7 +173,7 @@ public:
         const info::skillinf_t* skill = nullptr;
     };
 
-    class plugin_t : public itemlike_plugin_t {
+    class plugin_t : public camp::plugin_t {
     public:
         // `record`: the summoning skill's record, or null.
         plugin_t(system_t* camp, const info::skillinf_t* record);

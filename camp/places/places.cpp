@@ -267,15 +267,10 @@ void place_command_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item
             if (!place_makers().underfoot_menu) break;
             place_makers().underfoot_menu(*this, state);
             return;
-        case kCommandOptions: {
-            std::shared_ptr<suicider::node_t> child;
-            if (camp_services && system) child = camp_services->make_config_menu(system, menu_chain);
-            if (!child) break;
-            save_cursor();
+        case kCommandOptions:
+            if (!open_config_menu(*this, state)) break;
             play_sound("se001");
-            state.input_allowed = 0;
             return;
-        }
         default: {
             std::unique_ptr<itemlike_plugin_t> plugin;
             if (place_makers().command_plugin && system)

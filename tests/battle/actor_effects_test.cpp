@@ -287,8 +287,16 @@ TEST_F(ActorEffectsTest, SingleEffectFlagsMuteOrHalveAllCopies) {
     WriteData("btSingly", data_testing::Fld1(32, {SinglyRecord(1, 600, 1.0f, nan, nan, nan, 1),
                                                   SinglyRecord(2, 600, 1.0f, nan, nan, nan, 2),
                                                   SinglyRecord(3, 600, 1.0f, nan, nan, nan, 3)}));
-    const int32_t level = sound::volume_settings().sound_effect_level;
-    const int32_t expected[] = {0, level / 2, 0};
+    // Half volume is the level the settings give for half the configured loudness.
+    sound::volume_settings_t& v = sound::volume_settings();
+    const sound::volume_settings_t kept = v;
+    v.master_percent = 100;
+    v.sound_percent = 80;
+    v.sound_effect_level = sound::level_for_percentage(100, 80, false, 100.0);
+    const int32_t level = v.sound_effect_level;
+    const int32_t expected[] = {0, sound::level_for_percentage(100, 80, false, 50.0), 0};
+    ASSERT_EQ(level, 9679);        // 80 % of full: -3.21 dB
+    ASSERT_EQ(expected[1], 8679);  // 40 %: -13.21 dB, not half the level
     for (int32_t id = 1; id <= 3; ++id) {
         seen.clear();
         Interface::make_singly_work(core.get(), id, {}, {{0, {{1, 1}, {2, 2}}}, {0, {{3, 3}, {4, 4}}}}, {})();
@@ -296,6 +304,7 @@ TEST_F(ActorEffectsTest, SingleEffectFlagsMuteOrHalveAllCopies) {
         for (const Seen& s : seen) EXPECT_EQ(s.sound_level, expected[id - 1]) << id;
         EXPECT_EQ(sound::volume_settings().sound_effect_level, level);
     }
+    v = kept;
 }
 
 TEST_F(ActorEffectsTest, FlashUnitPlaysAtTheActorWithTheRecordsHeight) {

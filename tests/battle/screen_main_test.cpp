@@ -13,6 +13,7 @@
 #include "battle/base/logic_serial.h"
 #include "battle/screen/floor_turn_state.h"
 #include "battle/screen/key_config.h"
+#include "engine/debugdraw.h"
 #include "battle/screen/main.h"
 #include "battle/screen/screen_services.h"
 #include "battle/system/battle_lifecycle.h"
@@ -337,6 +338,27 @@ TEST_F(ScreenMainTest, AHeldActKeyAttacksOnEveryReadyStepAndAStayModifierStays) 
     EXPECT_EQ(turns, 1);
     EXPECT_EQ(main->last_turn_kind, battle::kCommandStay);
     EXPECT_EQ(player->dir(), 4);
+}
+
+// Words typed for the debug overlay while its text shows (the Application key held)
+// are no commands; with the overlay off, or the key released, the act key acts.
+TEST_F(ScreenMainTest, KeysTypedForTheShownDebugTextAreNoCommands) {
+    const auto overlay = debugdraw::debug_t::of(*bs);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "text shown" : "overlay off");
+        attacks = 0;
+        overlay->controller->on = on;
+        overlay->controller->evaluate_all();
+        Step(now + 0.5, {kEnter, debugdraw::kApplicationKey});
+        EXPECT_EQ(attacks, on ? 0 : 1);
+    }
+    overlay->controller->on = true;
+    overlay->controller->evaluate_all();
+    Step(now + 0.5);
+    Step(now + 0.5, {kEnter});
+    EXPECT_EQ(attacks, 2) << "the text shows, but its key is not held";
+    overlay->controller->on = false;
+    overlay->controller->evaluate_all();
 }
 
 TEST_F(ScreenMainTest, AnActKeyReboundWhileTheCampIsOpenActsAtOnceAndTheOldKeyNoLonger) {

@@ -434,10 +434,11 @@ TEST_F(CampOptions, SingleBindingsOfTheKeyRecord) {
     EXPECT_FALSE(c.is_key_bound(13));
     EXPECT_TRUE(c.is_key_bound(100));
     const key_config_t defaults = data::KEYCFG::make_default_key_config();
-    c.copy_buttons_from(defaults);
+    // The resets of the targets menu: the pad buttons of the fixed slots, then every key.
+    data::KEYCFG::reset_pad_bindings(c, defaults);
     EXPECT_EQ(c.fixed[3].pad, 4);
     EXPECT_EQ(c.fixed[3].key, 0x1D);
-    c.copy_keys_from(defaults);
+    data::KEYCFG::for_each_key_byte(c, data::KEYCFG::reset_slot_key{defaults});
     EXPECT_EQ(c.fixed[3].key, 0x0F);
     EXPECT_EQ(c.directions1[0], 0xCB);
 }

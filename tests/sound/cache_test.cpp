@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/game_data.h"
+#include "engine/core.h"
 #include "olib/start_globals.h"
 #include "sound/direct_sound.h"
 #include "sound/ds_sound.h"
@@ -245,8 +246,14 @@ TEST_F(SoundCacheTest, VolumesAreRecomputedAfterTheSettingsChanged) {
     speaker = 50;
     snd::play_voice_file(snd::kKindVoice, "cat01", 0, 0.8f, 0.0f);
     EXPECT_FLOAT_EQ(buffer->effective_volume, 0.8f);  // kept while nothing changed
-    snd::on_settings_changed();
+    // The scene cores call the hook the sound start-up installs on the settings message.
+    quenlow::core::settings_changed = nullptr;
+    snd::register_sound_cache_hooks();
+    ASSERT_TRUE(quenlow::core::settings_changed);
+    quenlow::core::settings_changed();
+    quenlow::core::settings_changed = nullptr;
     EXPECT_TRUE(std::isnan(buffer->effective_volume));
+    EXPECT_FLOAT_EQ(buffer->requested_volume, 1.0f);
     snd::play_voice_file(snd::kKindVoice, "cat01", 0, 0.8f, 0.0f);
     EXPECT_FLOAT_EQ(buffer->effective_volume, 0.4f);
     snd::play_voice_file(snd::kKindVoice, "cat01", 0, 1.0f, 0.0f);  // a new volume recomputes too
@@ -276,8 +283,9 @@ TEST_F(SoundCacheTest, APannedSoundAttenuatesTheOtherChannel) {
 TEST_F(SoundCacheTest, TheGameDataResetEmptiesTheCacheAndTheVoicePriorities) {
     quenlow::data::game_data_hooks::clear_game_caches.clear();
     // Registered twice, as a restarted sound device would: the reset still runs once.
-    snd::register_sound_cache_reset();
-    snd::register_sound_cache_reset();
+    snd::register_sound_cache_hooks();
+    snd::register_sound_cache_hooks();
+    quenlow::core::settings_changed = nullptr;
     EXPECT_EQ(quenlow::data::game_data_hooks::clear_game_caches.size(), 1u);
     PutSound("sound/se.wav");
     snd::get_buffer(snd::kKindSound, "se", 0);
