@@ -30,8 +30,9 @@ endfunction()
 # batch, not once a file. That halves a cold build. The batch files name their
 # sources relative to the source tree, so a clone in another folder hits the same
 # compiler-cache entries. A test file therefore keeps its file-local names distinct
-# from those of the other files of its folder.
-set(QUENLOW_TEST_BATCH 16 CACHE STRING "Test sources compiled as one translation unit (1: each alone)")
+# from those of the other files of its folder. Batches of 32 rather than 16: a cold
+# sanitized build on two cores, 1,945 CPU s and 982 s against 2,081 and 1,044.
+set(QUENLOW_TEST_BATCH 32 CACHE STRING "Test sources compiled as one translation unit (1: each alone)")
 # The libraries' sources are batched the same way; a library source keeps its
 # file-local names distinct from those of the other files of its folder, and shares
 # a helper through the folder's header rather than copying it.

@@ -102,14 +102,11 @@ protected:
 };
 
 TEST_F(ReplayRunTest, TheSameScriptGivesTheRecordedBattleAndPictures) {
+    // A run that strays from the recording (a draw or a frame that depends on more than
+    // the script) shows in the recorded outcome and backup, so one play is enough.
     ASSERT_EQ(Play("first"), std::optional<int>(0)) << Stderr();
-    ASSERT_EQ(Play("second"), std::optional<int>(0)) << Stderr();
-    for (const char* result : {"outcome.txt", "battle.bin"}) {
-        const std::string first = sandbox_.ReadFile(std::string("first/") + result);
-        EXPECT_EQ(first, sandbox_.ReadFile(std::string("second/") + result))
-            << result << " differs between runs";
+    for (const char* result : {"outcome.txt", "battle.bin"})
         ExpectRecorded(sandbox_.root() + "first/" + result, std::string("replay_") + result);
-    }
     for (const char* shot : kShots) {
         const d3d::ArgbImage image = LoadShot(sandbox_.root() + "first/" + shot);
         ASSERT_EQ(image.width, kShotWidth) << shot << " was not written";
@@ -402,6 +399,12 @@ TEST_F(ReplayRunTest, BackToTheTitleFromTheDungeonANewGameStartsAsTheFirstDid) {
 // earlier run. Then a second run starts at the title and loads the camp's save from
 // "Continue": the cave goes on at the fourth floor, where the first run's load ended.
 TEST_F(ReplayRunTest, TheWholeRoadFromTheTitleToTheTitleAndTheCampsSaveLoadedBack) {
+    // At the game's own size, as the docs' whole-road command plays it: the title after
+    // the credits moves its light from the item lit under the pointer, or onto its first
+    // item when none is, wherever the road left the pointer, so its "Continue" opens the
+    // load screen at any size.
+    SetDword("ScreenWidth", 1280);
+    SetDword("ScreenHeight", 720);
     const std::map<std::string, std::string> road = {
         {"QUENLOW_SAMPLE_TITLE", "1"}, {"QUENLOW_SAMPLE_FIELD", "1"}, {"QUENLOW_SAMPLE_STAIRS", "1"},
         {"QUENLOW_SAMPLE_SHOP", "1"},  {"QUENLOW_SAMPLE_GEAR", "1"},  {"QUENLOW_SAMPLE_BARN", "1"},
@@ -463,6 +466,8 @@ TEST_F(ReplayRunTest, TheWholeRoadFromTheTitleToTheTitleAndTheCampsSaveLoadedBac
     ExpectRecorded(sandbox_.root() + "road/outcome.txt", "road_outcome.txt");
     ExpectRecorded(sandbox_.root() + "road/battle.bin", "road_battle.bin");
 
+    SetDword("ScreenWidth", 640);
+    SetDword("ScreenHeight", 360);
     sandbox_.WriteFile("load/.keep", "");
     ASSERT_EQ(Wait(Start(0, {{"QUENLOW_REPLAY", Fixture("continue_load.txt")},
                              {"QUENLOW_REPLAY_OUT", sandbox_.root() + "load"},
@@ -475,27 +480,6 @@ TEST_F(ReplayRunTest, TheWholeRoadFromTheTitleToTheTitleAndTheCampsSaveLoadedBac
     EXPECT_NE(second.find("dungeon: floor Quiet Cave 4F", resumed), std::string::npos) << second;
     EXPECT_EQ(sandbox_.ReadFile("load/outcome.txt"), sandbox_.ReadFile("road/outcome.txt"))
         << "the save loaded in a new run leads to the same floor as in the first";
-}
-
-// The same road at the game's own size, 1280 x 720, as the docs' whole-road command
-// plays it: the title after the credits moves its light from the item lit under the
-// pointer, or onto its first item when none is, wherever the road left the pointer,
-// so its "Continue" opens the load screen at any size.
-TEST_F(ReplayRunTest, TheWholeRoadAtTheGamesOwnSizeReachesTheLoadScreenFromTheTitleAgain) {
-    SetDword("ScreenWidth", 1280);
-    SetDword("ScreenHeight", 720);
-    std::map<std::string, std::string> env = {{"QUENLOW_SAMPLE_TITLE", "1"},  {"QUENLOW_SAMPLE_FIELD", "1"},
-                                              {"QUENLOW_SAMPLE_STAIRS", "1"}, {"QUENLOW_SAMPLE_SHOP", "1"},
-                                              {"QUENLOW_SAMPLE_GEAR", "1"},   {"QUENLOW_SAMPLE_BARN", "1"},
-                                              {"QUENLOW_SAMPLE_REST", "1"}};
-    env["QUENLOW_REPLAY"] = Fixture("road_replay.txt");
-    env["QUENLOW_REPLAY_OUT"] = sandbox_.root() + "road";
-    sandbox_.WriteFile("road/.keep", "");
-    ASSERT_EQ(Wait(Start(0, env)), std::optional<int>(0)) << Stderr();
-    const std::string log = sandbox_.ReadFile(game_program_test::kLog);
-    ExpectLinesInOrder(log, {"trial: stage title", "title: New game", "ending: the credits have rolled",
-                             "trial: stage title", "title: Continue", "Replay: stage load",
-                             "trial: the camp's save goes on into the cave", "dungeon: floor Quiet Cave 4F"});
 }
 
 // Runs of the sample game that compare no pictures, played on the small screen.

@@ -69,7 +69,11 @@ std::string VirtualDisplay::Start(int width, int height) {
     std::vector<std::string> args = {
         kServer,     "-displayfd", "3",
         "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-        "-nolisten", "tcp"};
+        "-nolisten", "tcp",
+        // Without it the server starts over when its last client leaves (a one-shot
+        // tool such as setxkbmap), dropping that client's settings and refusing the
+        // connections made meanwhile.
+        "-noreset"};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     pid_ = SpawnQuietly(args, env, fds[1]);
