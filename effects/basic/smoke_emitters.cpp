@@ -50,8 +50,10 @@ bool CSmoke::Update(double dt) {
         Vec3 v{c * speed, 0, s * speed};
         if (has_drift) v = v + drift;
         const Vec3 a{-c * rise, lift, -s * rise};
-        const float p = (1.2f * end_size + 0.25f * ring) * (0.6f + 0.4f * EffectRandomFloat()) * spread *
-                        (0.2f + 0.1f * EffectRandomFloat());
+        // Two draws in this order (operands of one expression would be unsequenced).
+        const float spread_draw = 0.6f + 0.4f * EffectRandomFloat();
+        const float scale_draw = 0.2f + 0.1f * EffectRandomFloat();
+        const float p = (1.2f * end_size + 0.25f * ring) * spread_draw * spread * scale_draw;
         const uint32_t alpha = std::min<uint32_t>(
             255, static_cast<uint32_t>(static_cast<float>(base_alpha) * (0.8f + 0.4f * EffectRandomFloat())));
         const double life = 0.7 + 0.2 * EffectRandomFloat();

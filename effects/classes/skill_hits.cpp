@@ -390,8 +390,22 @@ bool CHoumeizan::Update(double dt) {
     }
     const int64_t n = ec::Ticks(time, dt, 0.02);
     if (n == 0) return true;
-    // The plane facing the camera: the ground turned onto the viewing direction.
-    const platform::d3d::Matrix m = ec::RotationBetween(sh::kUp, TheEffectView().forward);
+    // The plane facing the camera: the ground turned onto the viewing direction. A view
+    // straight up or down keeps the ground as it is (no half turn), so the bolts run the
+    // same way as the sparks below them.
+    const Vec3& v = TheEffectView().forward;
+    Vec3 axis;
+    platform::d3d::Vec3Cross(&axis, sh::kUp, v);
+    const float sine = platform::d3d::Vec3Length(axis);
+    float angle = 0;
+    if (sine < 1e-06f) {
+        axis = {-1, 0, 0};
+    } else {
+        angle = std::asin(std::min(sine, 1.0f));
+        if (platform::d3d::Vec3Dot(sh::kUp, v) < 0) angle = ec::kPi - angle;
+    }
+    platform::d3d::Matrix m;
+    platform::d3d::MatrixRotationAxis(&m, axis, angle);
     for (int64_t k = 0; k < n; ++k) {
         const float rho = 40 + 20 * ec::U(0, 1);
         const float phi = ec::UPrime() * ec::kTwoPi;

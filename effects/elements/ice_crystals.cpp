@@ -100,9 +100,7 @@ void ShatterCrystalMesh(CEffectModel& model) {
 void SpawnShatterStreaks(CEffectModel& model, int32_t radius, bool raised) {
     const Vec3 from = ModelPosition(model);
     for (int i = 0; i < 2; ++i) {
-        const float azimuth = r() * kTwoPi;
-        const float elevation = r() * kTwoPi;
-        const Vec3 direction = DirectionFromAngles(azimuth, elevation);
+        const Vec3 direction = RandomUnitDirection();  // elevation drawn first
         const float d = (0.7f + 0.6f * r()) * static_cast<float>(radius);
         Vec3 to = from + direction * d;
         if (raised) to.y += d;
@@ -185,9 +183,7 @@ bool CGlaciation::Update(double dt) {
                 for (const uint32_t colour : {0xA0643296u, 0xA06464C8u})
                     IceGlow(position + d * (length * std::sqrt(r())), 0.8f * w, colour, life - t);
             }
-            const float azimuth = r() * kTwoPi;
-            const float elevation = r() * kTwoPi;
-            const Vec3 dir = DirectionFromAngles(azimuth, elevation);
+            const Vec3 dir = RandomUnitDirection();  // elevation drawn first
             const float reach = 8.5f * scale * (1 + 0.5f * r());
             const Vec3 at = position + Vec3{0, 8.5f * scale, 0} + dir * (reach * std::sqrt(r()));
             const double sparkle_life = 1.5 + 0.7 * r();

@@ -208,9 +208,8 @@ void SpawnIceOrb(const Vec3& position, float s) {
             model->Unregister();
         }
         for (const uint32_t colour : {0xA0643296u, 0xA03232C8u}) {
-            const float azimuth = r() * kTwoPi;
-            const float elevation = r() * kTwoPi;
-            const Vec3 at = position + DirectionFromAngles(azimuth, elevation) * (std::sqrt(r()) * s);
+            const Vec3 d = RandomUnitDirection();  // elevation drawn first
+            const Vec3 at = position + d * (std::sqrt(r()) * s);
             auto glow = AddBillboard("ball_02", 1.3, Desc(at, 0.5f * s, 0.5f * s, colour), 5);
             if (!glow) continue;
             Fade(*glow, 0.1f, 0.9f);
@@ -218,9 +217,8 @@ void SpawnIceOrb(const Vec3& position, float s) {
             glow->time = -0.1;
         }
         for (int k = 0; k < 2; ++k) {
-            const float azimuth = r() * kTwoPi;
-            const float elevation = r() * kTwoPi;
-            const Vec3 at = position + DirectionFromAngles(azimuth, elevation) * (1.5f * std::sqrt(r()) * s);
+            const Vec3 d = RandomUnitDirection();
+            const Vec3 at = position + d * (1.5f * std::sqrt(r()) * s);
             SpawnHealSparkle(at, 0xFF6464C8u, 1.3, (0.5f + 0.5f * r()) * s, kPi / 4, 0.1);
         }
     }

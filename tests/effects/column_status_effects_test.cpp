@@ -24,6 +24,7 @@
 #include "effects/dispatch/effect_table.h"
 #include "effects/runtime/effect_model.h"
 #include "effects/runtime/effect_sound.h"
+#include "effects/runtime/effect_view.h"
 #include "effects/runtime/lightning.h"
 #include "tests/effects/elements_draw_fixture.h"
 #include "tests/effects/installed_classes_fixture.h"
@@ -311,6 +312,36 @@ TEST_F(ColumnStatusTest, PillarsRiseHoldAndFall) {
     EXPECT_FALSE(pillar->registered());
     EXPECT_EQ(pillar->count, 20);
     EXPECT_EQ(AliveEffects<CLightningVolt>().size(), 4u + 40u);
+    CEffect::DestroyAll();
+    pieces_.clear();
+
+    // Seen from straight above or below, the bolts of an emission run out the way its
+    // sparks fly, in the ground plane.
+    for (const float look : {-1.0f, 1.0f}) {
+        auto seen = NewEffect<efEffect::CHoumeizan>(2.0f, &at);
+        TheEffectView().forward = {0, look, 0};
+        Frame(0);
+        Frame(0.02);
+        std::vector<Vector3> bolts;
+        for (const auto* bolt : AliveEffects<CLightningVolt>())
+            if (bolt->start.y == at.y) bolts.push_back(bolt->end);
+        ASSERT_EQ(bolts.size(), 2u) << look;
+        size_t sparks = 0;
+        for (const auto& p : pieces_) {
+            const auto& motion = p.piece->channels[CBillboard::kPosition];
+            if (p.texture != "ball_02" || !motion.is_set()) continue;
+            ++sparks;
+            const float bx = bolts[0].x, bz = bolts[0].z;
+            const float sx = motion.a[0], sz = motion.a[2];
+            EXPECT_NEAR(bolts[0].y, 0.0f, 1e-4) << look;
+            // Same direction: no cross product, a positive dot product.
+            EXPECT_NEAR(bx * sz - bz * sx, 0.0f, 1e-2f * std::hypot(bx, bz) * std::hypot(sx, sz)) << look;
+            EXPECT_GT(bx * sx + bz * sz, 0.0f) << look;
+        }
+        EXPECT_EQ(sparks, 6u) << look;
+        CEffect::DestroyAll();
+        pieces_.clear();
+    }
 }
 
 TEST_F(ColumnStatusTest, SwordSkillsOutlineStreakAndEnd) {

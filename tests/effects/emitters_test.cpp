@@ -7,6 +7,7 @@
 
 #include "effects/basic/explode_emitters.h"
 #include "effects/basic/smoke_emitters.h"
+#include "effects/runtime/effect_random.h"
 #include "tests/effects/recipe_fixture.h"
 
 namespace effects_test {
@@ -96,9 +97,20 @@ TEST_F(EmitterTest, SmokePuffsFlyOutFromTheRingAndSlow) {
     auto smoke = NewEffect<CSmoke>(Vector3{1, 0, 0}, 4.0f, 0xFFC0C0C0, nullptr, 0.1, 1.0f, 0.0f);
     Frame(0);
     smoke->time = 0.25;
+    const xorshift128_state_t before = xorshift128_state();
     Frame(0.07);  // passes 0.3 s
     ASSERT_EQ(pieces_.size(), 1u);
     const auto h = static_cast<float>(smoke->time / 0.6);
+    {
+        // The angle, then the two size draws in their order.
+        const xorshift128_state_t after = xorshift128_state();
+        xorshift128_state() = before;
+        EffectRandomFloat();
+        const float first = EffectRandomFloat(), second = EffectRandomFloat();
+        xorshift128_state() = after;
+        const float p = (1.2f * 4 + 0.25f * 4 * h) * (0.6f + 0.4f * first) * (0.2f + 0.1f * second);
+        EXPECT_FLOAT_EQ(pieces_[0].piece->start.size[0], p);
+    }
     const CBillboard& puff = *pieces_[0].piece;
     EXPECT_EQ(pieces_[0].texture, "smoke");
     EXPECT_EQ(puff.layer, 2);

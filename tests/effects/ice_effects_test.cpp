@@ -6,6 +6,7 @@
 #include "effects/elements/ice_field.h"
 #include "effects/elements/ice_needles.h"
 #include "effects/runtime/billboard_variants.h"
+#include "effects/runtime/effect_random.h"
 #include "effects/runtime/effect_view.h"
 #include "tests/effects/elements_fixture.h"
 
@@ -320,9 +321,26 @@ TEST_F(IceTest, IciclesFallAndOrbsGrowFromNothing) {
     EXPECT_NEAR(glows[3].piece->time, -(1.6 - 0.1) / 2, 1e-12);
     CEffect::DestroyAll();
 
+    const size_t earlier_glows = With("ball_02").size();
+    const xorshift128_state_t before = xorshift128_state();
     SpawnIceOrb(Vector3{0, 0, 0}, 2.0f);
     const auto orbs = Crystals();
     ASSERT_EQ(orbs.size(), 2u);
+    {
+        // The first glow's random direction draws its elevation first, then its azimuth.
+        const xorshift128_state_t after = xorshift128_state();
+        xorshift128_state() = before;
+        for (int i = 0; i < 3; ++i) EffectRandomFloat();  // the turn and the two sizes
+        const float elevation = EffectRandomFloat() * 2 * platform::d3d::kPi;
+        const float azimuth = EffectRandomFloat() * 2 * platform::d3d::kPi;
+        const float reach = std::sqrt(EffectRandomFloat()) * 2;
+        xorshift128_state() = after;
+        const Vector3 expected = DirectionFromAngles(azimuth, elevation) * reach;
+        const auto& glow = *With("ball_02").at(earlier_glows).piece;
+        EXPECT_NEAR(glow.start.position[0], expected.x, 1e-5);
+        EXPECT_NEAR(glow.start.position[1], expected.y, 1e-5);
+        EXPECT_NEAR(glow.start.position[2], expected.z, 1e-5);
+    }
     Frame(0);
     Frame(0.15);
     EXPECT_FLOAT_EQ(orbs[0]->scale[0], orbs[0]->channels[CEffectModel::kScale].a[0]);
