@@ -217,7 +217,9 @@ TEST_F(IoTest, PlusValuesStopAtTheLimit) {
         camp::io_t::result_id result;
         int32_t change;
         int32_t after;
-    } const cases[] = {{98, 5, 2, 1, 99}, {99, 1, 2, 0, 99}, {0, 0, -1, 0, 0}, {5, -2, 2, 0, 5}};
+    } const cases[] = {{98, 5, 2, 1, 99},    {99, 1, 2, 0, 99},     {0, 0, -1, 0, 0},
+                      {5, -2, 2, -2, 3},    {-98, -5, 2, -1, -99}, {-99, -1, 2, 0, -99},
+                      {-99, 3, 2, 3, -96}};
     for (const auto& c : cases) {
         items_list().modify_entries()[0].plus_value = c.before;
         camp::io_t::count_result_t out;
@@ -234,6 +236,9 @@ TEST_F(IoTest, PlusValuesStopAtTheLimit) {
     items_list().modify_entries()[0].plus_value = 99;
     EXPECT_FALSE(io.can_refine(items_list(), 0, 1));
     EXPECT_TRUE(io.can_refine(items_list(), 0, -1));
+    items_list().modify_entries()[0].plus_value = -99;
+    EXPECT_TRUE(io.can_refine(items_list(), 0, 1));
+    EXPECT_FALSE(io.can_refine(items_list(), 0, -1));
     EXPECT_FALSE(io.can_refine(items_list(), 1, 1));  // not kind 7 to 9
     EXPECT_FALSE(io.can_refine(items_list(), 2, 1));
 }
