@@ -226,7 +226,9 @@ camp::io_t::count_result_t& io_t::take_items(count_result_t& out, data::item_lis
             return out;
         }
     }
-    if (entry.is_equipment() && entry.owner != 0 && !entry.is_bound()) {
+    // A worn entry is taken off before it goes, bound or not (a sale takes it too): the
+    // party's passives must not keep counting it.
+    if (entry.is_equipment() && entry.owner != 0) {
         entry.owner = 0;
         invalidate_party_passives();
     }

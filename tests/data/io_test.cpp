@@ -207,6 +207,16 @@ TEST_F(IoTest, ConsumingEquippedEquipmentUnequipsAndErases) {
     EXPECT_EQ(out.count, 1);
     EXPECT_EQ(Stacks(), (std::vector<int32_t>{2}));
     EXPECT_NE(passive_generation(), generation);
+
+    // Bound equipment that is taken all the same (sold) stops counting as worn too.
+    Fill({{kSword, 1}});
+    items_list().modify_entries()[0].owner = kHero;
+    items_list().modify_entries()[0].flags |= kItemBound;
+    const uint32_t before = passive_generation();
+    io.take_items(out, items_list(), 0, 1);
+    EXPECT_EQ(out.count, 1);
+    EXPECT_TRUE(Stacks().empty());
+    EXPECT_NE(passive_generation(), before);
 }
 
 TEST_F(IoTest, PlusValuesStopAtTheLimit) {
