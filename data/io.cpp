@@ -226,7 +226,9 @@ camp::io_t::count_result_t& io_t::take_items(count_result_t& out, data::item_lis
             return out;
         }
     }
-    if (entry.is_equipment() && entry.owner != 0 && !entry.is_bound()) {
+    // A worn entry is taken off before it goes, bound or not (a sale takes it too): the
+    // party's passives must not keep counting it.
+    if (entry.is_equipment() && entry.owner != 0) {
         entry.owner = 0;
         invalidate_party_passives();
     }
@@ -241,9 +243,11 @@ bool io_t::can_refine(data::item_list_t& list, int32_t index, int32_t delta) {
     if (entry == nullptr || entry->info == nullptr) return false;
     const int32_t kind = entry->kind();
     if (kind < 7 || kind > 9) return false;
-    const int32_t limit = config_table_get_int(9, 99);
-    const int32_t v = entry->is_equipment() ? entry->plus_value : 0;
-    return delta < 0 ? int64_t{v} > -int64_t{limit} : v < limit;
+    const int64_t limit = config_table_get_int(9, 99);
+    // An item that is not equipment has no level of its own: only the maximum's sign decides.
+    if (!entry->is_equipment()) return delta < 0 ? limit < 0 : limit > 0;
+    const int64_t v = entry->plus_value;
+    return delta < 0 ? v > -limit : v < limit;
 }
 
 camp::io_t::count_result_t& io_t::refine(count_result_t& out, data::item_list_t& list, int32_t index,
@@ -256,13 +260,15 @@ camp::io_t::count_result_t& io_t::refine(count_result_t& out, data::item_list_t&
     item_t* entry = list.at(index);
     out = {2, 0};
     if (entry == nullptr) return out;
-    const int32_t limit = config_table_get_int(9, 99);
-    const int32_t v = entry->plus_value;
-    if (delta > 0 && v < limit) {
-        const auto now = static_cast<int32_t>(std::min<int64_t>(int64_t{v} + delta, limit));
-        entry->plus_value = now;
-        out.count = now - v;
-    }
+    const int64_t limit = config_table_get_int(9, 99);
+    const int64_t v = entry->plus_value;
+    // A raise stops at the maximum and a lowering (a tool of negative amount) at its
+    // negative; a level already past the bound in that direction stays as it is.
+    int64_t now = v;
+    if (delta > 0 && v < limit) now = std::min<int64_t>(v + delta, limit);
+    if (delta < 0 && v > -limit) now = std::max<int64_t>(v + delta, -limit);
+    entry->plus_value = static_cast<int32_t>(now);
+    out.count = static_cast<int32_t>(now - v);
     return out;
 }
 

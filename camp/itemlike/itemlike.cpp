@@ -357,8 +357,13 @@ bool open_item_menu(menu_node_t& parent, std::unique_ptr<itemlike_plugin_t> plug
     itemlike_menu_t::options_t options;
     options.decide = [](itemlike_menu_t& menu, menu2::CMenu2Item* item, const itemlike_data_t& row,
                         inputter::state_t& state, bool repeat) { return row.act(menu, item, state, repeat); };
-    auto child =
-        make_pre_shared<itemlike_menu_t>(parent.system, parent.path, std::move(plugin), std::move(options));
+    return adopt_item_menu(
+        parent, make_pre_shared<itemlike_menu_t>(parent.system, parent.path, std::move(plugin), std::move(options)),
+        input);
+}
+
+bool adopt_item_menu(menu_node_t& parent, const std::shared_ptr<itemlike_menu_t>& child,
+                     inputter::state_t& input) {
     if (child && child->window) {
         parent.save_cursor();
         input.input_allowed = 0;

@@ -199,6 +199,9 @@ public:
 // Opens a list below `parent` whose rows act when decided. True when it got a window
 // (the parent then reopens in place; "se001"), else "se003".
 bool open_item_menu(menu_node_t& parent, std::unique_ptr<itemlike_plugin_t> plugin, inputter::state_t& input);
+// The same for a list made already: kept under `parent` when it got a window.
+bool adopt_item_menu(menu_node_t& parent, const std::shared_ptr<itemlike_menu_t>& child,
+                     inputter::state_t& input);
 
 // The engine's openers reach the camp's makers through this (installed at start-up).
 void install_camp_openers();

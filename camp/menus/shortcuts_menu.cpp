@@ -7,6 +7,7 @@
 
 #include "camp/core/system.h"
 #include "camp/core/texts.h"
+#include "camp/itemlike/menu_helpers.h"
 #include "camp/menus/belongings_menu.h"
 #include "camp/menus/skill_menus.h"
 #include "camp/menus/tool_menus.h"
@@ -61,10 +62,13 @@ int32_t operation_result(int32_t result, inputter::state_t& input) {
     return 6;
 }
 
-// The act of a row that opens a tool's target list below the shortcuts.
+// The act of a row that opens a tool's target list below the shortcuts. A shortcut
+// acts at once: whatever the tool then did on its target closes every menu.
 int32_t open_tool_list(itemlike_menu_t& menu, std::unique_ptr<itemlike_plugin_t> plugin,
                        inputter::state_t& input) {
-    return open_item_menu(menu, std::move(plugin), input) ? 0 : -1;
+    return adopt_item_menu(menu, make_delegating_itemlike_menu(menu.system, menu.path, std::move(plugin)), input)
+               ? 0
+               : -1;
 }
 
 template <class Row>

@@ -4,6 +4,7 @@
 
 #include "battle/hud/message_box.h"
 #include "battle/system/battle_lifecycle.h"
+#include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
 #include "battle/system/floor_setup.h"
 #include "camp/itemlike/itemlike.h"
@@ -34,6 +35,13 @@ std::string variant_text(int32_t id, int32_t variant) {
 
 void write_result(int32_t value) {
     SetNamedVar("Result", value);
+}
+
+// A dungeon whose scripts turned its saving off takes neither the automatic save nor
+// the interrupt save, whatever the save switch says.
+bool dungeon_saves() {
+    const battle::battle_system_t* dungeon = battle::battle_system();
+    return dungeon == nullptr || !dungeon->state.save_disabled;
 }
 
 template <class Table>
@@ -287,7 +295,8 @@ void place_command_menu_t::on_decide(inputter::state_t& state, menu2::CMenu2Item
 void place_command_menu_t::save(inputter::state_t& state) {
     const bool in_dungeon = io && io->in_dungeon();
     const bool switch_on = static_cast<bool>(::systemFlags[1]);
-    if (((in_dungeon && io->saving_allowed()) || (!in_dungeon && switch_on)) && camp_system_link().auto_save)
+    if (((in_dungeon && places_local::dungeon_saves()) || (!in_dungeon && switch_on)) &&
+        camp_system_link().auto_save)
         camp_system_link().auto_save(in_dungeon && switch_on);
     battle::autosave_pending = false;
     auto* rest = dynamic_cast<camp_t*>(place);
@@ -317,7 +326,7 @@ void place_command_menu_t::load(inputter::state_t& state) {
 
 void place_command_menu_t::return_to_title(inputter::state_t& state) {
     state.input_allowed = 0;
-    const bool interrupt = io && io->in_dungeon() && io->saving_allowed();
+    const bool interrupt = io && io->in_dungeon() && places_local::dungeon_saves();
     // Leaving the dungeon without its interrupt save would lose the expedition.
     if (!system || (interrupt && !camp_system_link().interrupt_save)) {
         play_sound("se003");

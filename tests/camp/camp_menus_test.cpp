@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "battle/hud/message_box.h"
+#include "battle/system/battle_auto_save.h"
 #include "battle/system/battle_lifecycle.h"
 #include "battle/system/battle_services.h"
+#include "battle/system/battle_system.h"
 #include "battle/system/battle_texts.h"
 #include "camp/core/screen_flash.h"
 #include "camp/core/system.h"
@@ -342,6 +344,45 @@ TEST_F(CampMenus, ReturningToTheTitleWritesTheInterruptSaveOnlyFromTheDungeon) {
         EXPECT_NE(Node<Interface::notice_msgbox_t>(), nullptr);
         camp_process().release();
     }
+}
+
+TEST_F(CampMenus, SavingWritesTheAutomaticSaveOnlyWhereTheGameMaySave) {
+    WriteTexts({{0, {{55, {"Save"}}}}});
+    const struct {
+        bool dungeon;
+        bool save_switch;
+        bool scripts_forbid;  // the dungeon's scripts turned its saving off
+        std::vector<bool> saves;  // one entry per automatic save: whether it was named
+    } cases[] = {
+        {false, false, false, {}},     {false, true, false, {false}}, {true, false, false, {false}},
+        {true, true, false, {true}},   {true, true, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dungeon << c.save_switch << c.scripts_forbid);
+        systemFlags.set(1, c.save_switch);
+        if (c.scripts_forbid) {
+            ASSERT_TRUE(battle::btl_initialize(false, false));
+            ASSERT_NE(battle::battle_system(), nullptr);
+            battle::battle_system()->state.save_disabled = true;
+        }
+        auto io = StartPlace(std::make_shared<ListingPlace>(std::vector<int32_t>{55}));
+        io->dungeon = c.dungeon;
+        std::vector<bool> saves;
+        int32_t screens = 0;
+        camp_system_link().auto_save = [&saves](bool named) { saves.push_back(named); };
+        camp_system_link().open_save_menu = [&screens] { return ++screens > 0; };
+        battle::autosave_pending = true;
+        sounds.clear();
+        Decide(*Node<place_command_menu_t>(), 55);
+        EXPECT_EQ(saves, c.saves);
+        EXPECT_FALSE(battle::autosave_pending);
+        // The save screen opens all the same.
+        EXPECT_EQ(screens, 1);
+        EXPECT_EQ(sounds, std::vector<std::string>{"se001"});
+        camp_process().release();
+        battle::btl_release();
+    }
+    systemFlags.reset(1);
 }
 
 // ---- belongings ----------------------------------------------------------------------------------------

@@ -421,6 +421,48 @@ TEST_F(SkillMenus, AUsedShortcutItemEndsTheCampOnlyWhenTheUseDidSomething) {
     }
 }
 
+TEST_F(SkillMenus, AToolShortcutsTargetListClosesEveryMenuOnceTheToolDidSomething) {
+    constexpr int32_t kLens = 0x06000002, kStone = 0x06000003;
+    WriteTable("btUnit", 76,
+               {data_testing::ItemRecord({.id = kHerb, .kind = 10, .flags = 1, .stack_limit = 9}),
+                data_testing::ItemRecord({.id = kLens, .kind = 6, .flags = 1, .stack_limit = 9, .use_type = 1}),
+                data_testing::ItemRecord({.id = kStone, .kind = 6, .stack_limit = 9})});
+    // A stack of lenses shrinks when one is used (1, "reopen" from the belongings); the
+    // shortcut's list answers 6 all the same. Nothing done stays nothing done.
+    for (const int32_t answer : {1, -1}) {
+        SCOPED_TRACE(answer);
+        data::item_t lenses = data::item_t::make(kLens, 2);
+        lenses.stack = 2;
+        data::item_t stone = data::item_t::make(kStone, 1);
+        stone.stack = 1;
+        data::items_list().modify_entries() = {lenses, stone};
+        data::modify_shortcut_section() = {};
+        data::modify_shortcut_section()[0] = {kLens, 0};
+        io->item_answer = answer;
+        Open(kCommandShortcuts);
+        auto shortcuts = list;
+        DecideRow(0);
+        list = camp_testing::LastNode<itemlike_menu_t>();
+        ASSERT_TRUE(list && list != shortcuts && list->window);
+        ASSERT_NE(dynamic_cast<appraise_menu_t::plugin_t*>(list->plugin.get()), nullptr);
+        DecideRow(1);
+        EXPECT_EQ(io->used.back(), 0);
+        if (answer == -1) {
+            EXPECT_EQ(camp_testing::LastNode<itemlike_menu_t>(), list);
+            list->close();
+            shortcuts->close();
+        } else {
+            EXPECT_EQ(camp_testing::LastNode<itemlike_menu_t>(), nullptr);
+            EXPECT_EQ(camp_testing::LastNode<place_command_menu_t>(), nullptr);
+            // The camp has gone with its menus: start it again for the next case.
+            list.reset();
+            camp_process().release();
+            ASSERT_EQ(start(io, std::make_shared<ListingPlace>()), 1);
+            menu = camp_testing::LastNode<place_command_menu_t>();
+        }
+    }
+}
+
 TEST_F(SkillMenus, ASummonShortcutIsTheSummonRowOfItsValet) {
     data::valet_record_t ruri;
     ruri.id = kRuri;

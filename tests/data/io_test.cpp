@@ -207,6 +207,16 @@ TEST_F(IoTest, ConsumingEquippedEquipmentUnequipsAndErases) {
     EXPECT_EQ(out.count, 1);
     EXPECT_EQ(Stacks(), (std::vector<int32_t>{2}));
     EXPECT_NE(passive_generation(), generation);
+
+    // Bound equipment that is taken all the same (sold) stops counting as worn too.
+    Fill({{kSword, 1}});
+    items_list().modify_entries()[0].owner = kHero;
+    items_list().modify_entries()[0].flags |= kItemBound;
+    const uint32_t before = passive_generation();
+    io.take_items(out, items_list(), 0, 1);
+    EXPECT_EQ(out.count, 1);
+    EXPECT_TRUE(Stacks().empty());
+    EXPECT_NE(passive_generation(), before);
 }
 
 TEST_F(IoTest, PlusValuesStopAtTheLimit) {
@@ -217,7 +227,9 @@ TEST_F(IoTest, PlusValuesStopAtTheLimit) {
         camp::io_t::result_id result;
         int32_t change;
         int32_t after;
-    } const cases[] = {{98, 5, 2, 1, 99}, {99, 1, 2, 0, 99}, {0, 0, -1, 0, 0}, {5, -2, 2, 0, 5}};
+    } const cases[] = {{98, 5, 2, 1, 99},    {99, 1, 2, 0, 99},     {0, 0, -1, 0, 0},
+                      {5, -2, 2, -2, 3},    {-98, -5, 2, -1, -99}, {-99, -1, 2, 0, -99},
+                      {-99, 3, 2, 3, -96}};
     for (const auto& c : cases) {
         items_list().modify_entries()[0].plus_value = c.before;
         camp::io_t::count_result_t out;
@@ -234,6 +246,9 @@ TEST_F(IoTest, PlusValuesStopAtTheLimit) {
     items_list().modify_entries()[0].plus_value = 99;
     EXPECT_FALSE(io.can_refine(items_list(), 0, 1));
     EXPECT_TRUE(io.can_refine(items_list(), 0, -1));
+    items_list().modify_entries()[0].plus_value = -99;
+    EXPECT_TRUE(io.can_refine(items_list(), 0, 1));
+    EXPECT_FALSE(io.can_refine(items_list(), 0, -1));
     EXPECT_FALSE(io.can_refine(items_list(), 1, 1));  // not kind 7 to 9
     EXPECT_FALSE(io.can_refine(items_list(), 2, 1));
 }
