@@ -28,4 +28,22 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
-cd "$build" && ctest --output-on-failure -j"$(nproc)"
+# A command given in QUENLOW_BESIDE_TESTS (CI's clang check) runs beside the tests, from
+# when the build is done: the game's runs leave about a quarter of the cores idle while
+# they wait on their display and clock, which the check fills. Its output follows the
+# tests', and its failure fails the run.
+beside=""
+if [ -n "${QUENLOW_BESIDE_TESTS:-}" ]; then
+  beside_log=$(cd "$build" && pwd)/beside-tests.log
+  bash -c "$QUENLOW_BESIDE_TESTS" >"$beside_log" 2>&1 &
+  beside=$!
+fi
+status=0
+(cd "$build" && ctest --output-on-failure -j"$(nproc)") || status=$?
+if [ -n "$beside" ]; then
+  beside_status=0
+  wait "$beside" || beside_status=$?
+  cat "$beside_log"
+  [ "$beside_status" -eq 0 ] || { echo "beside the tests: '$QUENLOW_BESIDE_TESTS' failed ($beside_status)"; status=1; }
+fi
+exit "$status"
