@@ -259,6 +259,21 @@ void EnsureWindowFont() {
     w.font = NewMessageFont(WindowTextDesc(w));
 }
 
+void RefreshWindowFont() {
+    // Both windows: the one not current would otherwise keep the old font for good.
+    for (int i = 0; i < 2; ++i) {
+        MessageWindow& w = Window(i);
+        w.font.reset();
+        w.ruby_font.reset();
+        w.font = NewMessageFont(WindowTextDesc(w));
+        if (w.use_default_desc) {
+            const FontDesc* made = DescOf(w.font.get());
+            w.text_desc = made ? *made : UserMessageFontDesc();
+        }
+        if (w.text_desc.lf.lfHeight == 0) w.text_desc.lf.lfHeight = BaseTextHeight();
+    }
+}
+
 // ---- show and hide
 // --------------------------------------------------------------------------------------------
 

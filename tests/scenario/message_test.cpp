@@ -231,6 +231,36 @@ TEST_F(PageTest, ColourTagsRubyAndTextVariables) {
     EXPECT_EQ(log.count_containing("GetGlobalWord: error. no(9)"), 1u);
 }
 
+// A changed message font reaches both windows: a window on the default description
+// takes the new one; a window with its own description keeps it, a height of 0 made the
+// base height, and gets a font made anew.
+TEST_F(PageTest, AChangedMessageFontReachesBothWindows) {
+    sc::SceneState().message_window_index = 1;
+    sc::MessageWindow& upper = sc::CurrentWindow();
+    upper.use_default_desc = false;
+    upper.text_desc = sc::DefaultMessageFontDesc();
+    upper.text_desc.lf.lfHeight = 0;
+    sc::EnsureWindowFont();
+    sc::SceneState().message_window_index = 0;
+    sc::EnsureWindowFont();
+    sc::MessageWindow& lower = sc::CurrentWindow();
+    ASSERT_TRUE(lower.font && upper.font);
+    const std::shared_ptr<D3DFont> old_upper = upper.font;
+    const int32_t bold = sc::DefaultMessageFontDesc().lf.lfWeight + 300;
+    sc::UserMessageFont().lf = sc::DefaultMessageFontDesc().lf;
+    sc::UserMessageFont().lf.lfWeight = bold;
+    sc::UserMessageFont().stored = true;
+    sc::RefreshWindowFont();
+    sc::UserMessageFont() = {};
+    ASSERT_NE(sc::DescOf(lower.font.get()), nullptr);
+    EXPECT_EQ(sc::DescOf(lower.font.get())->lf.lfWeight, bold);
+    EXPECT_EQ(lower.text_desc.lf.lfWeight, bold);
+    ASSERT_NE(upper.font, nullptr);
+    EXPECT_NE(upper.font, old_upper);
+    EXPECT_EQ(upper.text_desc.lf.lfWeight, bold - 300);
+    EXPECT_EQ(upper.text_desc.lf.lfHeight, sc::BaseTextHeight());
+}
+
 TEST(TextVariables, ExpansionsNeverPassTheirLimit) {
     SetNamedVar("Code", -5);
     const std::string many(3000, '#');  // each "#" alone stands for "Result"
