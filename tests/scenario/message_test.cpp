@@ -150,6 +150,26 @@ TEST_F(PageTest, AnAdvanceShowsTheRestAndTheNextEndsThePage) {
     sc::SceneHooks() = saved;
 }
 
+// With a text draw point the lines start at the text texture's corner (the planes are
+// drawn at the point): x = int(scale / 4) and the first line at int(scale / 4) + 4L / 9;
+// without one at the window's text point.
+TEST_F(PageTest, ADrawPointPutsTheLinesAtTheTexturesCorner) {
+    for (const bool point : {true, false}) {
+        sc::ResetMessageWindows();
+        sc::MessagePage() = {};
+        sc::MessagePage().text_point_x = point ? 200 : INT_MAX;  // as `_SetTextDrawPoint` leaves it
+        sc::MessagePage().text_point_y = 100;
+        AddText("「あ」");
+        ASSERT_EQ(Run("_page(1, 0, false)"), "");
+        ASSERT_FALSE(Pieces().empty());
+        const sc::MessageWindow& w = sc::CurrentWindow();
+        const int32_t l = sc::LineHeight();
+        EXPECT_EQ(LineYs().front(), point ? 4 * l / 9 : l / 2 + std::max(0, w.text_points[2].y - w.text_points[1].y))
+            << point;
+        EXPECT_EQ(Pieces().front().x == 0, point) << Pieces().front().x;
+    }
+}
+
 TEST_F(PageTest, ClosingMarksHangAtTheEndOfALine) {
     // Four columns: the indentation and four characters fill ten of twelve bytes.
     ASSERT_EQ(Run("_SetTextColumn(4)"), "");
