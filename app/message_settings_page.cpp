@@ -15,6 +15,7 @@
 #include "scenario/layers/scene_settings.h"
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/message_page.h"
+#include "scenario/windows/message_window.h"
 
 namespace quenlow::app {
 
@@ -211,6 +212,7 @@ void ResetPage(pw::DialogPage& page) {
     ShowAutoRow(page, 2);
     DeleteRegistryValue(kRegCurrentUser, "main", "MessageFont");
     st::ReadMessageFontSetting();
+    scenario::RefreshWindowFont();
     ShowFont(page);
     for (const char* name :
          {"MsgSkipUnseen", "MsgSkipLowCancel", "MsgUseRuby", "TextSpeed", "MsgAutoInterval", "MsgAutoUnit",
@@ -268,7 +270,10 @@ void Command(pw::DialogPage& page, int id) {
             ShowFont(page);
             return;
         case 1347:
-            if (ShowFontAdjustDialog() == 1) ShowFont(page);
+            if (ShowFontAdjustDialog() == 1) {
+                scenario::RefreshWindowFont();
+                ShowFont(page);
+            }
             return;
         case 1265:
             if (AskResetPage()) ResetPage(page);
@@ -355,6 +360,8 @@ void ChooseMessageFont(const std::string& face, int32_t weight) {
         WriteRegistryValue(kRegCurrentUser, "main", "MessageFont", 3, &lf, sizeof lf);
     }
     settings::ReadMessageFontSetting();
+    // The message windows write the next page in the new font.
+    scenario::RefreshWindowFont();
 }
 
 sheet_page_t MakeMessagePage() {

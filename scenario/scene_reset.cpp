@@ -74,8 +74,8 @@ void ResetSceneAfterTeardown() {
     message_page_t& page = MessagePage();
     page.piece_delay_override = -1.0;
     page.line_chars = message_page_t{}.line_chars;
-    page.mark_x = message_page_t{}.mark_x;
-    page.mark_y = message_page_t{}.mark_y;
+    page.text_point_x = message_page_t{}.text_point_x;
+    page.text_point_y = message_page_t{}.text_point_y;
     ClearMessageText();
     FastForward() = {};
     save_resume().fast_forwarding = false;

@@ -7,6 +7,7 @@
 
 #include "graphics/d3d_app.h"
 #include "graphics/render_scopes.h"
+#include "graphics/settings.h"
 #include "olib/file.h"
 #include "olib/log.h"
 #include "olib/xorshift.h"
@@ -236,9 +237,10 @@ bool LAppModel::LoadModel(const std::string& path, bool premultiply) {
     if (auto it = layout.find("Y"); it != layout.end()) layout_y_ = it->second;
     parameters_.Save();
 
+    // A full mip chain while mip maps are on: a figure drawn small stays smooth.
     for (int32_t i = 0; i < s.GetTextureCount(); ++i) {
         const live2d_texture_t* t =
-            LoadLive2DTexture(FileUnder(home_folder, s.GetTextureFileName(i)).c_str(), premultiply, 1);
+            LoadLive2DTexture(FileUnder(home_folder, s.GetTextureFileName(i)).c_str(), premultiply, 0);
         texture_ids_.push_back(t ? t->id : 0);
     }
     initialized = true;
@@ -346,6 +348,8 @@ int32_t LAppModel::StartMotionAt(const std::string& group, int32_t at, int32_t w
             motion_manager_.SetFadeOutOfPlaying(v);
             motion->fade_out = v;
         }
+    } else {
+        motion->fade_out = 0.0;  // the first motion of a figure ends without a fade
     }
 
     if (eye_blink) eye_blink->enabled = false;
@@ -553,6 +557,19 @@ bool LAppModel::PartCorners(const live2d_part_t& part, float xy[4][2], float& al
 
 void LAppModel::DrawModel() {
     if (!initialized || updating || opacity <= 0.0f || released) return;
+    // The parts are sampled smoothly whatever the layer drawn before left behind: both
+    // stages linear, the mip chain of the first only while mip maps are on.
+    using graphic::scoped_sampler_state_t;
+    std::vector<scoped_sampler_state_t> samplers;
+    samplers.reserve(8);
+    for (uint32_t stage : {0u, 1u}) {
+        samplers.emplace_back(stage, d3d::ss::kMinFilter, d3d::filter::kLinear);
+        samplers.emplace_back(stage, d3d::ss::kMagFilter, d3d::filter::kLinear);
+        samplers.emplace_back(stage, d3d::ss::kMipFilter,
+                              stage == 0 && graphic::settings::mip_map ? d3d::filter::kLinear
+                                                                        : d3d::filter::kNone);
+        samplers.emplace_back(stage, d3d::ss::kMaxAnisotropy, 1u);
+    }
     // Into the offscreen target the parts go at full strength (the picture takes the
     // opacity when it is composed), keeping their coverage in the target's alpha.
     live2d_view_record_t& view = Live2DViewRecord();
@@ -561,13 +578,19 @@ void LAppModel::DrawModel() {
         // Premultiplied pictures add their colour as it stands and cover by their alpha;
         // the target keeps the parts' coverage in its alpha.
         const uint32_t src = premultiplied ? d3d::blend::kOne : d3d::blend::kSrcAlpha;
+        graphic::scoped_render_state_t blending(d3d::rs::kAlphaBlendEnable, 1u);
         graphic::scoped_render_state_t src_blend(d3d::rs::kSrcBlend, src);
+        graphic::scoped_render_state_t dest_blend(d3d::rs::kDestBlend, d3d::blend::kInvSrcAlpha);
         graphic::scoped_render_state_t separate(d3d::rs::kSeparateAlphaBlendEnable, offscreen ? 1u : 0u);
         graphic::scoped_render_state_t src_alpha(d3d::rs::kSrcBlendAlpha, d3d::blend::kOne);
         graphic::scoped_render_state_t dest_alpha(d3d::rs::kDestBlendAlpha, d3d::blend::kInvSrcAlpha);
         DrawParts(offscreen ? 1.0f : opacity);
     }
-    if (offscreen) FinishLive2DTargetDraw(view, *this);
+    if (offscreen) {
+        // The picture is one level at the screen's own size.
+        if (d3d::Device* device = D3DDevice()) device->SetSamplerState(0, d3d::ss::kMipFilter, d3d::filter::kNone);
+        FinishLive2DTargetDraw(view, *this);
+    }
 }
 
 void LAppModel::DrawParts(float base_alpha) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "graphics/d3d_app.h"
+#include "graphics/settings.h"
 #include "olib/log.h"
 #include "scenario/live2d/live2d_model.h"
 
@@ -182,18 +183,24 @@ uint32_t& NextTextureId() {
     return id;
 }
 
-void PremultiplyLevel0(D3DTexture& texture) {
+// Every level: a smaller level left straight would brighten the edges of a figure
+// drawn small under the premultiplied blending.
+void Premultiply(D3DTexture& texture) {
     d3d::Texture* plain = texture.plain();
     if (!plain || texture.format != d3d::Format::A8R8G8B8) return;
-    d3d::LockedRect locked;
-    const d3d::Rect all{0, 0, static_cast<int32_t>(texture.width), static_cast<int32_t>(texture.height)};
-    if (d3d::Failed(plain->LockRect(0, &locked, &all, 0))) return;
-    for (uint32_t y = 0; y < texture.height; ++y) {
-        auto* row =
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t{y} * locked.pitch);
-        for (uint32_t x = 0; x < texture.width; ++x) row[x] = PremultiplyPixel(row[x]);
+    for (uint32_t level = 0; level < plain->level_count(); ++level) {
+        d3d::SurfaceDesc desc{};
+        d3d::LockedRect locked;
+        if (d3d::Failed(plain->GetLevelDesc(level, &desc)) ||
+            d3d::Failed(plain->LockRect(level, &locked, nullptr, 0)))
+            continue;
+        for (uint32_t y = 0; y < desc.height; ++y) {
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t{y} * locked.pitch);
+            for (uint32_t x = 0; x < desc.width; ++x) row[x] = PremultiplyPixel(row[x]);
+        }
+        plain->UnlockRect(level);
     }
-    plain->UnlockRect(0);
 }
 
 }  // namespace live2d_runtime_local
@@ -208,17 +215,20 @@ uint32_t PremultiplyPixel(uint32_t argb) {
     return (a << 24) | channel(16) | channel(8) | channel(0);
 }
 
-const live2d_texture_t* LoadLive2DTexture(const char* path, bool premultiply, uint32_t) {
+const live2d_texture_t* LoadLive2DTexture(const char* path, bool premultiply, uint32_t mip_levels) {
     if (!path || !*path) return nullptr;
     TextureRef texture = TextureRef::Share(D3DTexture::Find(path, true, d3d::Format::Unknown));
     bool fresh = false;
     if (!texture) {
         D3DTexture* loaded = nullptr;
+        const uint32_t saved_levels = texture_mip_levels;
+        texture_mip_levels = graphic::settings::mip_map ? mip_levels : 1;
         if (d3d::Succeeded(
                 D3DTexture::NewFromFile(path, 0, 0, d3d::Format::A8R8G8B8, d3d::Pool::Managed, &loaded)))
             texture = TextureRef::Adopt(loaded);
         else if (loaded)
             loaded->Release();
+        texture_mip_levels = saved_levels;
         fresh = true;
     }
     if (!texture || !texture->plain()) {
@@ -227,7 +237,7 @@ const live2d_texture_t* LoadLive2DTexture(const char* path, bool premultiply, ui
     }
     // A shared texture was converted (or not) by its first load: converting it again
     // would darken it twice.
-    if (premultiply && fresh) live2d_runtime_local::PremultiplyLevel0(*texture.get());
+    if (premultiply && fresh) live2d_runtime_local::Premultiply(*texture.get());
     auto& list = live2d_runtime_local::Textures();
     live2d_texture_t record;
     record.id = live2d_runtime_local::NextTextureId()++;

@@ -110,7 +110,8 @@ struct live2d_texture_t {
     TextureRef texture;
 };
 // Loads a texture for a figure; an already loaded path shares its texture and makes a
-// record of its own. Null (logged) when the file does not load.
+// record of its own. While mip maps are on it gets `mip_levels` levels (0: a full
+// chain), else one. Null (logged) when the file does not load.
 const live2d_texture_t* LoadLive2DTexture(const char* path, bool premultiply, uint32_t mip_levels);
 void ReleaseLive2DTexture(uint32_t id);
 void ReleaseAllLive2DTextures();

@@ -39,7 +39,9 @@ struct message_page_t {
     double piece_delay_override = -1.0;  // negative: TextSpeed decides
     double page_wait_seconds = 0.0;
     int32_t anchor_x = 0, anchor_y = 0;
-    int32_t mark_x = INT_MAX, mark_y = INT_MAX;  // INT_MAX: no explicit position
+    // The script's text draw point (design pixels): the page's text is drawn from it
+    // while both are set; INT_MAX: unset.
+    int32_t text_point_x = INT_MAX, text_point_y = INT_MAX;
     int32_t line_chars = 28;
     int32_t auto_accum_ms = 0;
     // A voice was started since the voices were last stopped (the voices' own flag
@@ -50,6 +52,10 @@ struct message_page_t {
     bool mark_on = true, mark_follows = true, mark_hidden = false;
 };
 message_page_t& MessagePage();
+// The text draw point is set (both coordinates).
+inline bool TextDrawPointSet(const message_page_t& page) {
+    return page.text_point_x != INT_MAX && page.text_point_y != INT_MAX;
+}
 
 // The delay table's entry for a text speed (above 12 counts as 12).
 double TextSpeedDelay(int32_t text_speed);

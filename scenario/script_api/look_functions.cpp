@@ -83,8 +83,8 @@ int GetTextHeight(lua_State* state) {
 int SetTextDrawPoint(lua_State* state) {
     const int32_t x = battle::script_int(state, 1), y = battle::script_int(state, 2);
     message_page_t& page = MessagePage();
-    page.mark_x = x < -10000 ? INT_MAX : x;
-    page.mark_y = y < -10000 ? INT_MAX : y;
+    page.text_point_x = x < -10000 ? INT_MAX : x;
+    page.text_point_y = y < -10000 ? INT_MAX : y;
     return 0;
 }
 

@@ -28,6 +28,7 @@
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/message_page.h"
 #include "scenario/message/speaker_voices.h"
+#include "scenario/process/script_process.h"
 #include "scenario/script_api/script_api.h"
 #include "scenario/script_api/title_services.h"
 #include "scenario/windows/backlog.h"
@@ -231,6 +232,14 @@ int Skip(lua_State* state) {
         if (!p->active || p->name == "Script" || p->name == "SystemMenu") continue;
         p->Update(seconds);
         break;
+    }
+    // The figures' reactions take the skipped time as one step: the pointer stays
+    // where it is and no input counts.
+    if (const scene_hooks_t& hooks = SceneHooks(); hooks.figure_reactions) {
+        float fx = 0.0f, fy = 0.0f;
+        bool inside = false;
+        if (app::shell_services) app::shell_services->GetClientCursor(&fx, &fy, &inside);
+        hooks.figure_reactions(seconds, fx, fy, false, false);
     }
     StepSceneLayers(seconds);
     return 0;

@@ -229,7 +229,13 @@ void CBacklog::Open(bool to_oldest) {
     if (s.auto_mode || s.skip_requested) {
         s.auto_wait_ms = 0;
         s.auto_mode = 0;
-        if (!settings::msg_skip_low_cancel) s.skip_requested = 0;
+        if (!settings::msg_skip_low_cancel) {
+            s.skip_requested = 0;
+            app::skip_mode = 0;
+        }
+        // The buttons and the mark stop showing the mode that ended.
+        UpdateButtonEnables();
+        UpdateModeMark();
     }
     view_ = std::make_unique<CBacklogView>();
     ClearFontCache();

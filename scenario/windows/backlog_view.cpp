@@ -44,16 +44,28 @@ uint32_t Alpha(double a, double full) {
     return static_cast<uint32_t>(std::clamp(static_cast<int32_t>(a * full), 0, 255));
 }
 
-// A line of the entry keeps a leading full-width space, loses nothing before an opening
-// bracket, and gets one full-width space otherwise, so that lines start in one column.
-std::string IndentedLine(const std::string& line) {
+// A line as drawn: one full-width space before it unless it opens with one or with an
+// opening bracket. `shift` is how far right such a bracket stands in a proportional
+// font, so that the text begins at the column an indented line's does.
+std::string IndentedLine(const std::string& line, D3DFont* font, int32_t& shift) {
     static const char* const kOpening[] = {"\x81\x65", "\x81\x67", "\x81\x71", "\x81\x73",
                                            "\x81\x75", "\x81\x77", "\x81\x79", "\x81\x6B",
                                            "\x81\x69", "\x81\x6D", "\x81\x6F"};
-    if (line.compare(0, 2, "\x81\x40") == 0) return line;
-    for (const char* bracket : kOpening)
-        if (line.compare(0, 2, bracket) == 0) return line;
-    return "\x81\x40" + line;
+    static const char kFullSpace[] = "\x81\x40";
+    shift = 0;
+    if (line.compare(0, 2, kFullSpace) == 0) return line;
+    for (const char* bracket : kOpening) {
+        if (line.compare(0, 2, bracket) != 0) continue;
+        const FontDesc* desc = DescOf(font);
+        if (desc && (desc->flags & kFontProportional)) {
+            int32_t space = 0, mark = 0, h = 0;
+            font->Measure(kFullSpace, kFullSpace + 2, &space, &h);
+            font->Measure(bracket, bracket + 2, &mark, &h);
+            shift = space - mark;
+        }
+        return line;
+    }
+    return kFullSpace + line;
 }
 
 bool VoiceSpriteExists() {
@@ -134,10 +146,15 @@ void CBacklog::Draw() {
                              FormatSpeakerName(record, e.name), static_cast<uint32_t>(text_alpha));
         }
         int32_t y = y0 + static_cast<int32_t>(4 * sc.scale) + line_h;
+        // An entry in a larger font keeps its lines apart.
+        const FontDesc* desc = DescOf(font.get());
+        const int32_t advance = line_h + (desc ? desc->lf.lfHeight : -c) + c;
         for (const std::string& line : e.lines) {
-            DrawShadowedText(x0 + c, y, font.get(), 0xFFFFFFFFu, nullptr, IndentedLine(line),
+            int32_t shift = 0;
+            const std::string shown = IndentedLine(line, font.get(), shift);
+            DrawShadowedText(x0 + c + shift, y, font.get(), 0xFFFFFFFFu, nullptr, shown,
                              static_cast<uint32_t>(text_alpha));
-            y += line_h;
+            y += advance;
         }
         std::shared_ptr<ISprite>& mark = v->voice_marks[slot];
         if (e.voices.empty() || !SlotHasPlayableVoice(slot)) {

@@ -272,7 +272,13 @@ bool DrawPageLine(const std::string& text, size_t& position, bool new_page, bool
         const uint32_t line_colour = settings::msg_already_color && w.page_read ? 0xFF00C0FFu : w.text_colour;
         int32_t x = p2.x - l;
         if (w.face_shown && w.face_side == 1) x -= 2 * l;
-        const int32_t first_y = l / 2 + (p1.y < p2.y ? p2.y - p1.y : 0);
+        int32_t first_y = l / 2 + (p1.y < p2.y ? p2.y - p1.y : 0);
+        if (TextDrawPointSet(MessagePage())) {
+            // The planes go to the script's draw point: the text starts at the texture's corner.
+            const auto quarter = static_cast<int32_t>(scene_screen.scale * 0.25);
+            x = quarter;
+            first_y = quarter + 4 * l / 9;
+        }
         const int32_t font_height = DescOf(w.font.get()) ? DescOf(w.font.get())->lf.lfHeight : l;
         const int32_t advance = font_height + s - l;
         int32_t y = first_y;

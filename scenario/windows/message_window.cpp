@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_font.h"
@@ -168,6 +169,22 @@ void DrawBackground(MessageWindow& w, double x) {
     D3DTexture::DrawRectF(picture, {left, top, left + width, top + height}, nullptr, tint, 0.0f);
 }
 
+// Where a window's text planes stand (client pixels): at the script's text draw point
+// while it is set (the text then starts at the texture's corner), else at the visual
+// left and the message area's top.
+void TextPlaneOrigin(const MessageWindow& w, float& left, float& top) {
+    const scene_screen_t& sc = scene_screen;
+    const message_page_t& page = MessagePage();
+    left = static_cast<float>(sc.left);
+    top = static_cast<float>(w.text_top);
+    if (!TextDrawPointSet(page)) return;
+    const auto quarter = static_cast<int32_t>(sc.scale * 0.25);
+    const auto f = static_cast<int32_t>(settings::message_font_size * -1.1);
+    left = static_cast<float>(static_cast<int32_t>(page.text_point_x * sc.scale + sc.left) - quarter);
+    top = static_cast<float>(static_cast<int32_t>(page.text_point_y * sc.scale + sc.top) - 4 * std::abs(f) / 9 -
+                             quarter);
+}
+
 // Shadow and mask darken what lies beneath (zero, inverse source colour); the words add.
 void DrawTextPlanes(const MessageWindow& w, double x, bool current) {
     D3DTexture* t = w.text_texture.get();
@@ -178,7 +195,8 @@ void DrawTextPlanes(const MessageWindow& w, double x, bool current) {
     const uint32_t colour = 0xFF000000u | grey << 16 | grey << 8 | grey;
     const uint32_t half = (grey / 2) << 16 | (grey / 2) << 8 | (grey / 2);
     const float width = static_cast<float>(sc.client_width), height = static_cast<float>(w.text_half);
-    const float left = static_cast<float>(sc.left), top = static_cast<float>(w.text_top);
+    float left = 0.0f, top = 0.0f;
+    TextPlaneOrigin(w, left, top);
     const RectF upper{0, 0, width, height};
     const RectF lower{0, height, width, 2 * height};
     {
@@ -257,6 +275,21 @@ void EnsureWindowFont() {
     MessageWindow& w = CurrentWindow();
     if (w.font) return;
     w.font = NewMessageFont(WindowTextDesc(w));
+}
+
+void RefreshWindowFont() {
+    // Both windows: the one not current would otherwise keep the old font for good.
+    for (int i = 0; i < 2; ++i) {
+        MessageWindow& w = Window(i);
+        w.font.reset();
+        w.ruby_font.reset();
+        w.font = NewMessageFont(WindowTextDesc(w));
+        if (w.use_default_desc) {
+            const FontDesc* made = DescOf(w.font.get());
+            w.text_desc = made ? *made : UserMessageFontDesc();
+        }
+        if (w.text_desc.lf.lfHeight == 0) w.text_desc.lf.lfHeight = BaseTextHeight();
+    }
 }
 
 // ---- show and hide
@@ -501,8 +534,10 @@ void DrawWaitMark() {
     const bool follows = page.mark_follows && !SkipEffective();
     int32_t x = w.text_points[0].x, y = w.text_points[0].y;
     if (follows) {
-        x = page.anchor_x + sc.left;
-        y = page.anchor_y + w.text_top;
+        float left = 0.0f, top = 0.0f;
+        message_window_local::TextPlaneOrigin(w, left, top);
+        x = page.anchor_x + static_cast<int32_t>(left);
+        y = page.anchor_y + static_cast<int32_t>(top);
         if (mark.sprite) y -= static_cast<int32_t>(LineHeight() * 0.35);
     }
     if (mark.sprite) {

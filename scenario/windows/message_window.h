@@ -80,6 +80,10 @@ int32_t MessageAreaTop(const MessageWindow& window);
 // ---- font ----------------------------------------------------------------------------------------
 // Makes the current window's text font from its description (or the default).
 void EnsureWindowFont();
+// After the message font setting changed: both windows make their fonts again, a
+// window on the default description takes the new one, and a stored height of 0
+// becomes the base text height.
+void RefreshWindowFont();
 // The current window's text description (the default one while it uses that).
 FontDesc WindowTextDesc(const MessageWindow& window);
 

@@ -24,9 +24,13 @@ namespace quenlow::scenario {
 namespace script_window_local {
 
 // DirectInput keys in the order the windows scan them.
-constexpr uint32_t kKeyUp = 0xC8, kKeyPad8 = 0x48, kKeyDown = 0xD0, kKeyPad2 = 0x50, kKeyReturn = 0x1C,
-                   kKeyPadEnter = 0x9C, kKeyEscape = 0x01, kKeyBackspace = 0x0E, kKeySpace = 0x39;
-enum class key_t { none, up, down, decide, cancel };
+constexpr uint32_t kKeyUp = 0xC8, kKeyPad8 = 0x48, kKeyDown = 0xD0, kKeyPad2 = 0x50, kKeyLeft = 0xCB,
+                   kKeyPad4 = 0x4B, kKeyRight = 0xCD, kKeyPad6 = 0x4D, kKeyPageUp = 0xC9, kKeyPageDown = 0xD1,
+                   kKeyReturn = 0x1C, kKeyPadEnter = 0x9C, kKeyEscape = 0x01, kKeyBackspace = 0x0E,
+                   kKeySpace = 0x39;
+// The pad's buttons as the menus read them: confirm, cancel and the page buttons.
+constexpr uint32_t kPadConfirm[] = {0, 3}, kPadCancel[] = {1, 2}, kPadPageUp = 4, kPadPageDown = 5;
+enum class key_t { none, up, down, decide, cancel, left, right, page_up, page_down };
 
 struct windows_state_t {
     std::vector<ScriptWindow*> list;
@@ -44,6 +48,7 @@ struct windows_state_t {
     double help_countdown_ms = 500.0;
     std::unique_ptr<CBalloon> help;
     const ScriptWindow* help_owner = nullptr;
+    bool wheel_moved = false;  // this frame: Up and Down then tell the owner so
 };
 
 // Kept to the end of the process: the frame pictures must not be released after the
@@ -76,13 +81,54 @@ void UpdateHelp(const ScriptWindow& w) {
     if (s.help) s.help_owner = &w;
 }
 
-key_t FrameKey(const DIApplicationState& in) {
+// The keyboard's key of the frame: the moves while held, the decisions on the frame
+// they go down. `follow` tells that an arrow or page key was found.
+key_t KeyboardKey(const DIApplicationState& in, bool& follow) {
+    follow = true;
     if (in.key_down(kKeyUp) || in.key_down(kKeyPad8)) return key_t::up;
     if (in.key_down(kKeyDown) || in.key_down(kKeyPad2)) return key_t::down;
+    if (in.key_down(kKeyLeft) || in.key_down(kKeyPad4)) return key_t::left;
+    if (in.key_down(kKeyRight) || in.key_down(kKeyPad6)) return key_t::right;
+    if (in.key_down(kKeyPageUp)) return key_t::page_up;
+    if (in.key_down(kKeyPageDown)) return key_t::page_down;
+    follow = false;
     if (in.key_triggered(kKeyReturn) || in.key_triggered(kKeyPadEnter)) return key_t::decide;
     if (in.key_triggered(kKeyEscape) || in.key_triggered(kKeyBackspace) || in.key_triggered(kKeySpace))
         return key_t::cancel;
     return key_t::none;
+}
+
+// The pad over the keyboard's key: the left stick far over acts as an arrow (sideways
+// only when no key was found), then the buttons that went down, each later one in
+// place of an earlier one.
+key_t PadKey(const DIApplicationState& in, key_t key, bool& follow) {
+    if (!(in.devices & kInputPad)) return key;
+    const double range = (static_cast<double>(in.pad_max) - in.pad_min) / 2.0;
+    if (range > 0.0) {
+        const double centre = (static_cast<double>(in.pad_max) + in.pad_min) / 2.0;
+        double x = in.pad.joy.x - centre, y = in.pad.joy.y - centre;
+        if (std::fabs(x) < range * 0.45) x = 0.0;
+        if (std::fabs(y) < range * 0.45) y = 0.0;
+        if (x != 0.0 && y != 0.0) (std::fabs(x) >= std::fabs(y) ? y : x) = 0.0;
+        if (std::fabs(x) > range * 0.9 && key == key_t::none) key = x < 0.0 ? key_t::left : key_t::right;
+        if (std::fabs(y) > range * 0.9) {
+            key = y < 0.0 ? key_t::up : key_t::down;
+            follow = true;
+        }
+    }
+    for (uint32_t b : kPadConfirm)
+        if (in.pad_triggered(b)) key = key_t::decide;
+    for (uint32_t b : kPadCancel)
+        if (in.pad_triggered(b)) key = key_t::cancel;
+    if (in.pad_triggered(kPadPageUp)) {
+        key = key_t::page_up;
+        follow = true;
+    }
+    if (in.pad_triggered(kPadPageDown)) {
+        key = key_t::page_down;
+        follow = true;
+    }
+    return key;
 }
 
 bool Disabled(const ScriptWindow& w, int32_t index) {
@@ -299,7 +345,10 @@ void ScriptWindow::UpdateAll(double step) {
     const DIApplicationState* in = DIApplication::current ? DIApplication::current->DeviceState() : nullptr;
     // A hidden window (under the backlog view) takes no input.
     if (!w || !in || (w->flags & kHidden)) return;
-    key_t key = FrameKey(*in);
+    bool follow = false;
+    key_t key = PadKey(*in, KeyboardKey(*in, follow), follow);
+    if (follow) w->flags |= kKeyFollow;
+    s.wheel_moved = in->mouse.wheel != 0;
     // The pointer: a left click on the cursor's row decides it, a right click cancels.
     if (app::shell_services) {
         float fx = 0, fy = 0;
@@ -379,19 +428,31 @@ bool ScriptWindow::RunKey(ScriptWindow* w, int key_code) {
                 !(w->entries[static_cast<size_t>(w->cursor)].flags & (kEntryDisabled | kEntryNoReturn)))
                 w->CallCallback(1, w->cursor);
             return Listed(w);
+        case key_t::left:
+        case key_t::right:
+            w->CallCallback(key == key_t::left ? 7 : 8, w->cursor);
+            return Listed(w);
         case key_t::up:
-        case key_t::down: {
-            int32_t delta = key == key_t::up ? -1 : 1;
-            w->flags |= kKeyFollow;
-            if (w->CallCallback(key == key_t::up ? 9 : 10, w->cursor) != 0) return Listed(w);
+        case key_t::down:
+        case key_t::page_up:
+        case key_t::page_down: {
+            const bool upward = key == key_t::up || key == key_t::page_up;
+            const bool page = key == key_t::page_up || key == key_t::page_down;
+            const int32_t rows = page ? std::max(1, w->VisibleHeight() / std::max(1, w->item_height)) : 1;
+            int32_t delta = upward ? -rows : rows;
+            const int32_t code = page ? (upward ? 5 : 6)
+                                      : Windows().wheel_moved ? (upward ? 11 : 12) : (upward ? 9 : 10);
+            if (w->CallCallback(code, w->cursor) != 0) return Listed(w);
+            if (!Listed(w)) return false;
             const int32_t before = w->cursor;
-            if ((w->flags & kPageRelative) && w->item_height > 0) {
+            if (!page && (w->flags & kPageRelative) && w->item_height > 0) {
                 // From the visible page's edge: the row just above it or just below it.
                 const int32_t first = w->scroll / w->item_height;
                 const int32_t last = (w->scroll + w->VisibleHeight()) / w->item_height - 1;
-                delta = (key == key_t::up ? first - 1 : last + 1) - before;
+                delta = (upward ? first - 1 : last + 1) - before;
             }
             w->MoveCursor(delta);
+            if (!Listed(w)) return false;
             // At an end the list scrolls instead (a heading above comes back into view).
             if (w->cursor == before) {
                 const int32_t limit = std::max(0, w->content_height - w->VisibleHeight());

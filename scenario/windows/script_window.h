@@ -1,7 +1,9 @@
 // Script windows: a framed list of text entries with a cursor, scrolling and an
 // owner callback answering numbered events. All windows form one list; the active
-// one takes the keys. Every frame `UpdateAll` reads the keys, the pointer and the
-// wheel for the windows (before the processes run) and `DrawAll` draws them over
+// one takes the keys. Every frame `UpdateAll` reads the keys (arrows, page keys,
+// Return, Escape and their number-pad forms), the pad (its left stick and its confirm,
+// cancel and page buttons), the pointer and the wheel for the windows (before the
+// processes run) and `DrawAll` draws them over
 // everything the processes drew: the frame's five default pictures (background,
 // side edges, top and bottom edges, corners, scroll-bar cells) scaled by the row
 // height, the entries and the cursor's glow.

@@ -173,6 +173,39 @@ TEST_F(BacklogTest, TheViewOverTheScene) {
     EXPECT_FALSE(b.SlotHasPlayableVoice(0));
 }
 
+// An entry kept in a font twice the window's keeps its lines apart: each line goes
+// lower by the line height and the font's extra height.
+TEST_F(BacklogTest, AnEntryInALargerFontKeepsItsLinesApart) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF000000u, -1, 480.0f, 270.0f), S_OK);
+    sc::MessageWindow& w = sc::CurrentWindow();
+    w.use_default_desc = false;  // as `_font` leaves the window
+    w.text_desc = sc::DefaultMessageFontDesc();
+    w.text_desc.lf.lfHeight *= 2;
+    sc::CBacklog& b = sc::GetBacklog();
+    b.Commit();  // the next entry takes the window's font
+    b.AddLine("\x81\x79\x82\xA0\x82\xA0\x81\x7A");  // 「ああ」
+    b.AddLine("\x81\x79\x82\xA2\x82\xA2\x81\x7A");  // 「いい」
+    b.Commit();
+    sc::ResetMessageWindows();
+    b.Open(false);
+    const d3d::ArgbImage image = Frame();
+    const sc::scene_screen_t& screen = sc::scene_screen;
+    // Bands of rows holding the words' light grey and white (a gap of three rows or more
+    // between two), from the first slot down.
+    int32_t bands = 0, blank = 3;
+    for (int32_t y = screen.top; y < screen.bottom; ++y) {
+        bool ink = false;
+        for (int32_t x = screen.left; x < screen.right && !ink; ++x) {
+            const uint32_t p = At(image, x, y);
+            ink = (p & 0xFF) > 0xA0 && (p >> 8 & 0xFF) > 0xA0 && (p >> 16 & 0xFF) > 0xA0;
+        }
+        if (ink && blank >= 3) ++bands;
+        blank = ink ? 0 : blank + 1;
+    }
+    EXPECT_EQ(bands, 2) << "two lines, one above the other";
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "backlog_large_font.png", 2, 40));
+}
+
 TEST_F(BacklogTest, TheScrollPartsMoveTheView) {
     WritePicture("frame4", 32, 32, std::vector<uint32_t>(1024, 0xFFC0C0C0u));
     Record(10);

@@ -1,12 +1,15 @@
 // The animated figures: the description's own keys, automatic motion priorities,
 // chaining of main and overlay groups, lip-sync windows, blinking about a base
-// value, the offscreen size, shared textures and the deferred release.
+// value, fade-outs, the offscreen size, shared and mip-mapped textures and the deferred
+// release.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "graphics/settings.h"
+#include "platform/d3d/resources.h"
 #include "tests/scenario/live2d_fixture.h"
 
 namespace live2d_test {
@@ -178,6 +181,51 @@ TEST_F(Live2DTest, OneTexturePathMakesTwoRecordsOverOneTexture) {
     EXPECT_EQ(sc::LoadLive2DTexture((path + "x").c_str(), false, 1), nullptr);
     sc::ReleaseLive2DTexture(first_id);
     EXPECT_EQ(sc::Live2DTextures().size(), 1u);
+}
+
+// A figure's textures get their mip chain only while mip maps are on; premultiplying
+// reaches every level, so a figure drawn small keeps its colours.
+TEST_F(Live2DTest, TexturesTakeTheirMipChainFromTheSettingAndPremultiplyEveryLevel) {
+    const std::vector<uint8_t> png = Png(8, 8, std::vector<uint32_t>(64, 0x80FF8040u), true);
+    sandbox_.WriteFile("program/half.png", std::string(png.begin(), png.end()));
+    const std::string path = sandbox_.program() + "half.png";
+    const int32_t saved = quenlow::graphic::settings::mip_map;
+    for (const int32_t mip_map : {0, 1}) {
+        quenlow::graphic::settings::mip_map = mip_map;
+        const sc::live2d_texture_t* t = sc::LoadLive2DTexture(path.c_str(), true, 0);
+        ASSERT_NE(t, nullptr);
+        d3d::Texture* plain = t->texture->plain();
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->level_count(), mip_map ? 4u : 1u) << mip_map;
+        const uint32_t last = plain->level_count() - 1;
+        d3d::LockedRect locked;
+        ASSERT_TRUE(d3d::Succeeded(plain->LockRect(last, &locked, nullptr, 0)));
+        EXPECT_EQ(*static_cast<const uint32_t*>(locked.bits), 0x80804020u) << "level " << last;
+        plain->UnlockRect(last);
+        sc::ReleaseAllLive2DTextures();
+    }
+    quenlow::graphic::settings::mip_map = saved;
+}
+
+// The first motion of a figure ends without a fade; a later one takes its own fade-out
+// time from the description when it hands over.
+TEST_F(Live2DTest, TheFirstMotionEndsWithoutAFadeOutAndAHandOverGivesTheNewOnesFadeOut) {
+    struct row_t {
+        bool after_another;
+        float angle;  // ParamAngleX 0.1 s before the end: 9 at full weight
+    };
+    for (const row_t row : {row_t{false, 9.0f}, row_t{true, 4.5f}}) {
+        sc::LAppModel* hero = Load();
+        ASSERT_NE(hero, nullptr);
+        hero->breath.records.clear();
+        if (row.after_another) hero->StartMotionAt("Idle", 0, -1);
+        ASSERT_GT(hero->StartMotionAt("Idle", 1, -1), 0);
+        hero->UpdateModel(0.9);
+        EXPECT_NEAR(hero->Parameters().Get("ParamAngleX"), row.angle, 1e-3) << row.after_another;
+        sc::ReleaseAllModels();
+        sc::FlushReleasedModels(true);
+        sc::ReleaseAllLive2DTextures();
+    }
 }
 
 TEST(Live2DPremultiplyTest, ChannelsScaleByAlphaPlusOneOver256) {

@@ -3,6 +3,7 @@
 // page before dimmed in the window that is no longer current.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "olib/time_utils.h"
@@ -83,6 +84,31 @@ TEST_F(WindowDrawTest, TheWaitMarkFollowsTheTextOnlyWhenTold) {
         }
     }
     sc::MessagePage().mark_follows = true;
+}
+
+// With a text draw point the page's words (and the wait mark behind them) stand at that
+// point of the design screen, away from the window.
+TEST_F(WindowDrawTest, TheTextStandsAtTheScriptsDrawPoint) {
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFF000000u, -1, 480.0f, 270.0f), S_OK);
+    sc::MessagePage().text_point_x = 200;  // as `_SetTextDrawPoint(200, 100)` leaves it
+    sc::MessagePage().text_point_y = 100;
+    Call("_text", "「ここに」");
+    ASSERT_EQ(Run("_page(1, 0, false)"), "");
+    const d3d::ArgbImage image = Frame();
+    int32_t left = 480, top = 270, bottom = 0;
+    for (int32_t y = 0; y < 270; ++y)
+        for (int32_t x = 0; x < 480; ++x)
+            if ((At(image, x, y) & 0xFFu) > 0xC0u && (At(image, x, y) >> 8 & 0xFFu) > 0xC0u) {
+                left = std::min(left, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    const sc::scene_screen_t& screen = sc::scene_screen;
+    const auto x0 = static_cast<int32_t>(200 * screen.scale + screen.left);
+    const auto y0 = static_cast<int32_t>(100 * screen.scale + screen.top);
+    EXPECT_GE(left, x0);
+    EXPECT_LE(left, x0 + 13) << "the opening bracket inks the right of its cell";
+    EXPECT_GE(top, y0 - 2);
+    EXPECT_LE(bottom, y0 + 16) << "one line of 13 pixels, nothing in the window below";
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "message_text_at_draw_point.png", 2, 40));
 }
 
 TEST_F(WindowDrawTest, TwoWindowsTakeTurns) {

@@ -150,6 +150,26 @@ TEST_F(PageTest, AnAdvanceShowsTheRestAndTheNextEndsThePage) {
     sc::SceneHooks() = saved;
 }
 
+// With a text draw point the lines start at the text texture's corner (the planes are
+// drawn at the point): x = int(scale / 4) and the first line at int(scale / 4) + 4L / 9;
+// without one at the window's text point.
+TEST_F(PageTest, ADrawPointPutsTheLinesAtTheTexturesCorner) {
+    for (const bool point : {true, false}) {
+        sc::ResetMessageWindows();
+        sc::MessagePage() = {};
+        sc::MessagePage().text_point_x = point ? 200 : INT_MAX;  // as `_SetTextDrawPoint` leaves it
+        sc::MessagePage().text_point_y = 100;
+        AddText("「あ」");
+        ASSERT_EQ(Run("_page(1, 0, false)"), "");
+        ASSERT_FALSE(Pieces().empty());
+        const sc::MessageWindow& w = sc::CurrentWindow();
+        const int32_t l = sc::LineHeight();
+        EXPECT_EQ(LineYs().front(), point ? 4 * l / 9 : l / 2 + std::max(0, w.text_points[2].y - w.text_points[1].y))
+            << point;
+        EXPECT_EQ(Pieces().front().x == 0, point) << Pieces().front().x;
+    }
+}
+
 TEST_F(PageTest, ClosingMarksHangAtTheEndOfALine) {
     // Four columns: the indentation and four characters fill ten of twelve bytes.
     ASSERT_EQ(Run("_SetTextColumn(4)"), "");
@@ -229,6 +249,36 @@ TEST_F(PageTest, ColourTagsRubyAndTextVariables) {
     for (const auto& p : Pieces()) all += p.text;
     EXPECT_EQ(all, Sjis("「-5」4294967291"));
     EXPECT_EQ(log.count_containing("GetGlobalWord: error. no(9)"), 1u);
+}
+
+// A changed message font reaches both windows: a window on the default description
+// takes the new one; a window with its own description keeps it, a height of 0 made the
+// base height, and gets a font made anew.
+TEST_F(PageTest, AChangedMessageFontReachesBothWindows) {
+    sc::SceneState().message_window_index = 1;
+    sc::MessageWindow& upper = sc::CurrentWindow();
+    upper.use_default_desc = false;
+    upper.text_desc = sc::DefaultMessageFontDesc();
+    upper.text_desc.lf.lfHeight = 0;
+    sc::EnsureWindowFont();
+    sc::SceneState().message_window_index = 0;
+    sc::EnsureWindowFont();
+    sc::MessageWindow& lower = sc::CurrentWindow();
+    ASSERT_TRUE(lower.font && upper.font);
+    const std::shared_ptr<D3DFont> old_upper = upper.font;
+    const int32_t bold = sc::DefaultMessageFontDesc().lf.lfWeight + 300;
+    sc::UserMessageFont().lf = sc::DefaultMessageFontDesc().lf;
+    sc::UserMessageFont().lf.lfWeight = bold;
+    sc::UserMessageFont().stored = true;
+    sc::RefreshWindowFont();
+    sc::UserMessageFont() = {};
+    ASSERT_NE(sc::DescOf(lower.font.get()), nullptr);
+    EXPECT_EQ(sc::DescOf(lower.font.get())->lf.lfWeight, bold);
+    EXPECT_EQ(lower.text_desc.lf.lfWeight, bold);
+    ASSERT_NE(upper.font, nullptr);
+    EXPECT_NE(upper.font, old_upper);
+    EXPECT_EQ(upper.text_desc.lf.lfWeight, bold - 300);
+    EXPECT_EQ(upper.text_desc.lf.lfHeight, sc::BaseTextHeight());
 }
 
 TEST(TextVariables, ExpansionsNeverPassTheirLimit) {

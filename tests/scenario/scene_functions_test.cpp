@@ -194,6 +194,26 @@ TEST_F(FunctionsTest, SkipRunsOnlyTheScenesEffectsAhead) {
     CEffect::DestroyAll();
 }
 
+// `_skip` steps the figures' reactions by its time, with no input counted.
+TEST_F(FunctionsTest, SkipStepsTheFiguresReactions) {
+    struct call_t {
+        double step;
+        bool active, pressed;
+    };
+    static std::vector<call_t> calls;
+    calls.clear();
+    sc::scene_hooks_t& hooks = sc::SceneHooks();
+    const sc::scene_hooks_t saved = hooks;
+    hooks.figure_reactions = [](double step, float, float, bool active, bool pressed) {
+        calls.push_back({step, active, pressed});
+    };
+    ASSERT_EQ(Run("_skip(0.5)"), "");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_DOUBLE_EQ(calls[0].step, 0.5);
+    EXPECT_FALSE(calls[0].active || calls[0].pressed);
+    hooks = saved;
+}
+
 TEST_F(FunctionsTest, MusicCommandsKeepTheMusicNumber) {
     sc::InstallSceneMusicService();
     ASSERT_NE(quenlow::Interface::music_service(), nullptr);

@@ -155,8 +155,8 @@ TEST_F(FamiliesTest, TextSizesFollowTheMessageFontAndTheCurrentWindow) {
     ASSERT_EQ(Run("_SetTextColumn(40)"), "");
     EXPECT_EQ(Number("_GetTextColumn()"), 40);
     ASSERT_EQ(Run("_SetTextDrawPoint(-20000, 100)"), "");
-    EXPECT_EQ(sc::MessagePage().mark_x, INT_MAX);
-    EXPECT_EQ(sc::MessagePage().mark_y, 100);
+    EXPECT_EQ(sc::MessagePage().text_point_x, INT_MAX);
+    EXPECT_EQ(sc::MessagePage().text_point_y, 100);
     ASSERT_EQ(Run("_SetEnterCursor(true, false, true)"), "");
     EXPECT_TRUE(sc::MessagePage().mark_on);
     EXPECT_FALSE(sc::MessagePage().mark_follows);

@@ -1,9 +1,11 @@
 // The script windows' core: the frame layout file, the cursor rule past disabled
-// entries, scrolling a heading back, Return on a disabled entry and the key repeat.
+// entries, scrolling a heading back, Return on a disabled entry, the key repeat, and
+// the keys and pad inputs a window answers with its owner's codes.
 #include "scenario/windows/script_window.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,80 @@ TEST_F(ScriptWindowTest, PageRelativeUpAndDownLeaveTheVisiblePage) {
     input.Key(0xD0, true);  // Down
     Frame();
     EXPECT_EQ(w.cursor, last_visible + 1) << "the row below the last visible one";
+}
+
+// Each input of a frame reaches the owner as its code, then moves the cursor as
+// the code's key does: the arrows and page keys (and the pad's stick and buttons in
+// their place). Page moves go by the visible rows (two here); at an end the list
+// scrolls instead. Only the owner's move and decision codes are compared.
+TEST_F(ScriptWindowTest, KeysAndThePadReachTheOwnerAsTheirCodes) {
+    struct row_t {
+        const char* name;
+        std::function<void(DIApplicationState&)> press;
+        int32_t code;  // 0: none of the owner's move or decision codes
+        int32_t cursor_before, cursor_after, scroll_after = -1;
+        const char* entries = "abcdefgh";
+    };
+    auto key = [](uint8_t k) { return [k](DIApplicationState& s) { s.keys[k] = 0x80; }; };
+    auto stick = [](int32_t x, int32_t y) {
+        return [x, y](DIApplicationState& s) { s.pad.joy.x = x, s.pad.joy.y = y; };
+    };
+    auto button = [](uint32_t b) { return [b](DIApplicationState& s) { s.pad.joy.buttons[b] = 0x80; }; };
+    const row_t rows[] = {
+        {"page down", key(0xD1), 6, 0, 2},
+        {"page up", key(0xC9), 5, 4, 2},
+        {"page up onto a heading scrolls", key(0xC9), 5, 1, 1, 0, "-abcdefg"},
+        {"left", key(0xCB), 7, 3, 3},
+        {"right on the number pad", key(0x4D), 8, 3, 3},
+        {"stick far down", stick(0, 950), 10, 3, 4},
+        {"stick half down", stick(0, 600), 0, 3, 3},
+        {"stick down and farther right", stick(960, 950), 8, 3, 3},
+        {"stick far left", stick(-950, 0), 7, 3, 3},
+        {"stick sideways under a key",
+         [](DIApplicationState& s) {
+             s.keys[0xD0] = 0x80;
+             s.pad.joy.x = 950;
+         },
+         10, 3, 4},
+        {"stick up over a key",
+         [](DIApplicationState& s) {
+             s.keys[0xD0] = 0x80;
+             s.pad.joy.y = -950;
+         },
+         9, 3, 2},
+        {"pad confirm", button(3), 1, 3, 3},
+        {"pad cancel", button(1), 2, 3, 3},
+        {"pad page down", button(5), 6, 3, 5},
+    };
+    for (const row_t& row : rows) {
+        sc::ScriptWindow::ResetInput();
+        input.state = DIApplicationState{};
+        input.state.repeat_delay = 0.5, input.state.repeat_interval = 0.1;
+        input.state.devices = kInputPad;
+        input.state.pad_min = -1000, input.state.pad_max = 1000;
+        sc::ScriptWindow w;
+        ASSERT_TRUE(w.Open(30, 60, Record, &recorder, 0));
+        Fill(w, row.entries);
+        w.Activate();
+        Frame();
+        w.cursor = row.cursor_before;
+        w.scroll = std::max(0, (row.cursor_before - 1) * 30);
+        recorder.events.clear();
+        row.press(input.state);
+        Frame();
+        int32_t code = 0;
+        for (const auto& [c, parameter] : recorder.events)
+            if ((c >= 1 && c <= 2) || (c >= 5 && c <= 12)) {
+                EXPECT_EQ(code, 0) << row.name << ": one code a frame";
+                EXPECT_EQ(parameter, row.cursor_before) << row.name;
+                code = c;
+            }
+        EXPECT_EQ(code, row.code) << row.name;
+        EXPECT_EQ(w.cursor, row.cursor_after) << row.name;
+        if (row.scroll_after >= 0) {
+            EXPECT_EQ(w.scroll, row.scroll_after) << row.name;
+        }
+    }
 }
 
 }  // namespace script_window_test

@@ -272,10 +272,12 @@ TEST_F(StandTest, WhileSkippingANewFigureIsPosedBeforeItsFirstPicture) {
 }
 
 // A figure whose pictures are premultiplied on loading looks as the straight one does:
-// its colour is taken as it stands and covers by its alpha.
+// its colour is taken as it stands and covers by its alpha. (One colour under two
+// alphas: between texels of different colour and alpha the filtered straight picture
+// differs from the premultiplied one by its nature.)
 TEST_F(StandTest, APremultipliedFigureLooksAsTheStraightOne) {
     std::vector<uint32_t> pixels(64);
-    for (uint32_t i = 0; i < 64; ++i) pixels[i] = i / 8 < 4 ? 0x80FF8040u : 0x40FFE0C0u;
+    for (uint32_t i = 0; i < 64; ++i) pixels[i] = i / 8 < 4 ? 0x80FF8040u : 0x40FF8040u;
     const std::vector<uint8_t> png = Png(8, 8, pixels, true);
     sandbox_.WriteFile("program/model/hero/hero.png", std::string(png.begin(), png.end()));
     d3d::ArgbImage pictures[2];
@@ -364,6 +366,42 @@ TEST_F(StandTest, AFadedFigureFadesAsOnePictureThroughItsTarget) {
     EXPECT_LE(worst_own, 1u) << "a figure's own target composes as the shared one";
     EXPECT_GT(see_through, 0u) << "drawn part by part, the body shows through the face";
     EXPECT_TRUE(graphics_test::MatchesGolden(half, "figure_half_opacity.png", 4, 8));
+}
+
+// A figure's parts are sampled linearly whatever filter the layer drawn before left
+// (here a point filter): a black and white texel magnified show greys between them.
+// The samplers are put back afterwards.
+TEST_F(StandTest, AFiguresPartsAreSampledLinearlyWhateverTheFilterLeftBehind) {
+    d3d::Device* device = D3DDevice();
+    ASSERT_NE(device, nullptr);
+    const std::vector<uint8_t> png = Png(2, 1, {0xFF000000u, 0xFFFFFFFFu}, true);
+    sandbox_.WriteFile("program/model/hero/hero.png", std::string(png.begin(), png.end()));
+    sandbox_.WriteFile("program/model/hero/hero.parts.json",
+                       R"({"Parts": [{"Id": "body", "Texture": 0, "Rect": [-0.5, -0.5, 1.0, 1.0]}]})");
+    ASSERT_EQ(sc::ShowPicture("", "", 0xFFFF0000u, -1, 64.0f, 48.0f), S_OK);
+    auto* model = new sc::LAppModel;
+    ASSERT_TRUE(model->LoadModel(ModelPath("hero"), false));
+    model->UpdateModel(0.0);
+    model->position_x = 32.0f, model->position_y = 24.0f;
+    sc::DrawScene(1.0f);
+    for (uint32_t type : {d3d::ss::kMinFilter, d3d::ss::kMagFilter})
+        device->SetSamplerState(0, type, d3d::filter::kPoint);
+    model->DrawModel();
+    const d3d::ArgbImage picture = BackBuffer();
+    uint32_t greys = 0, figure = 0;
+    for (const uint32_t p : picture.pixels) {
+        const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        if (r != g || g != b) continue;  // the red ground
+        ++figure;
+        if (g > 0x20 && g < 0xE0) ++greys;
+    }
+    EXPECT_GT(figure, 100u) << "the figure is drawn";
+    EXPECT_GT(greys, 10u) << "linear filtering blends the two texels";
+    for (uint32_t type : {d3d::ss::kMinFilter, d3d::ss::kMagFilter}) {
+        uint32_t filter = 0;
+        device->GetSamplerState(0, type, &filter);
+        EXPECT_EQ(filter, d3d::filter::kPoint) << type;
+    }
 }
 
 // Ending a target's drawing: mode 0 touches nothing; a view without its sprite ends

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shell_services.h"
 #include "menu/menu2.h"
 #include "olib/time_utils.h"
 #include "scenario/process/script_process.h"
@@ -308,6 +309,34 @@ TEST_F(ButtonsTest, TheWaitMarkShowsTheMode) {
     EXPECT_EQ(sprite->animation_name, "AUTO_END");
     sprite->Advance(0.15);
     EXPECT_EQ(sprite->animation_name, "STANDARD");
+}
+
+// Opening the backlog ends auto mode and a requested skip: the mark stops showing
+// the mode that ended.
+TEST_F(ButtonsTest, OpeningTheBacklogEndsTheModesMark) {
+    graphics_test::SpriteFile mark = TwoCells({{"STANDARD", "s100 p1"},
+                                               {"AUTO_BEGIN", "s100 p2"},
+                                               {"AUTO_END", "s100 p2"},
+                                               {"SKIP_BEGIN", "s100 p2"},
+                                               {"SKIP_END", "s100 p2"}});
+    WriteSprite("dibo", mark);
+    sc::DrawWaitMark();
+    ISprite* sprite = sc::WaitMarkSprite();
+    ASSERT_NE(sprite, nullptr);
+    sc::GetBacklog().RecordEntry("a line", "", nullptr, "");
+    for (const bool autom : {true, false}) {
+        sc::ShowWaitMark(true);
+        if (autom)
+            sc::SceneState().auto_mode = 1;
+        else
+            sc::SceneState().skip_requested = 1, quenlow::app::skip_mode = 1;
+        sc::UpdateModeMark();
+        ASSERT_EQ(sprite->animation_name, autom ? "AUTO_BEGIN" : "SKIP_BEGIN");
+        sc::GetBacklog().Open(false);
+        EXPECT_EQ(sprite->animation_name, autom ? "AUTO_END" : "SKIP_END");
+        EXPECT_EQ(quenlow::app::skip_mode, 0);
+        sc::GetBacklog().Close();
+    }
 }
 
 TEST_F(ButtonsTest, TheWindowWithItsButtons) {
