@@ -262,6 +262,30 @@ TEST_F(ConditionTest, TheWeaponWearNamesTheWornWeaponAsShownBeforeLoweringIt) {
     data::items_list().reset();
 }
 
+TEST_F(ConditionTest, AConditionFromASourceNamesTheSourceInItsLine) {
+    constexpr int32_t kSnare = 0x01000005;
+    SetUpTables();
+    texts[{1, kSnare, -1}] = "Snare";
+    info::unitinf_t snare{};
+    snare.write_i32(0, kSnare);
+    auto user = Enemy({2, 2});
+    auto target = Enemy({3, 2});
+    unit_snapshot_t u(user), t(target);
+    info::skillinf_t record = ConditionAction(kSeen, 100);
+    record.write_f32(64, 300.0f);  // the line of a grant from a source
+    skill_use_t use(&record, 0, {}, 0);
+    use.source_id = 0x20000044;  // the floor object's own id
+    use.source_record = &snare;
+    condition_t action(&order, &u, &use, &record, nullptr);
+    act::subject_t& subject = action.subject_of(*target);
+    subject.hit_level = 2;
+    EXPECT_TRUE(action.compute(subject, t));
+    const auto lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("T300|", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("|4=[40ff40]Snare"), std::string::npos) << lines[0];
+}
+
 TEST_F(ConditionTest, BlindnessAndTheMarkReachTheNpcsRecord) {
     SetUpTables({}, {{.id = kBlind, .turns = Turns(3)}, {.id = kMark, .turns = Turns(3)}});
     auto user = Enemy({2, 2});
