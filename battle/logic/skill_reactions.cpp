@@ -329,6 +329,9 @@ void reaction_steps_t::report_user_defeat(skill_use_state_t& s) {
     unit::unit_t* defeater = s.user_defeater.get();
     order.user_dead_reason =
         dead_reason_of(s, defeater, order.user_dead_value, s.user_snapshot->defeated_by != nullptr);
+    // The user's own entry shows the fall: it carries the reason too.
+    if (act::subject_t* own = latest_subject(order, s.user->id); own != nullptr && own->fell != 0)
+        own->death_reason = order.user_dead_reason;
     on_unit_defeated(s, defeater, *s.user, order.user_dead_reason);
 }
 
