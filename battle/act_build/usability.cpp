@@ -25,18 +25,11 @@ bool ai_action_usable(unit::unit_t& user, unit::unit_t& candidate, const info::s
     }
     logic::usability_context_t context;
     context.key = user.dir();
-    switch (logic::evaluate_unit_memo(context, &candidate, record, memo, predicate, 0)) {
-        case 0:
-            worth = true;
-            return true;
-        case 1:
-            dirs.insert(context.key);
-            return true;
-        case logic::kUsabilityUntargetable:
-            return false;
-        default:
-            return true;
-    }
+    // A refused candidate is one the action is worth using on.
+    logic::usability_candidate_t entry{&candidate, 0};
+    const bool usable = logic::evaluate_unit(context, entry, record, memo, predicate, &dirs);
+    if (entry.refused != 0) worth = true;
+    return usable;
 }
 
 }  // namespace quenlow::battle::act_build

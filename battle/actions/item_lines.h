@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "battle/base/bt_message.h"
 #include "data/items.h"
 
 namespace quenlow::battle::actions {
 
 inline constexpr const char* kItemColour = "[ffff40]";
-inline constexpr int32_t kMessageItem = 2;
 inline constexpr int32_t kMessageItem2 = 3;
 
 // The item's name with its icon and plus value.

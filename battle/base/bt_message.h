@@ -41,6 +41,7 @@ public:
 // Placeholder kinds.
 inline constexpr int32_t kMessageUnit = 0;
 inline constexpr int32_t kMessageSkill = 1;
+inline constexpr int32_t kMessageItem = 2;
 inline constexpr int32_t kMessageNumber = 5;
 inline constexpr int32_t kMessageStr = 6;
 inline constexpr int32_t kMessageColour = 7;

@@ -168,8 +168,12 @@ bool attack_t::call(act::subject_t& subject, unit_snapshot_t& target, const targ
     if (reflected) {
         subject.reflected = 1;
         passive_view_t target_view(&t);
-        apply_damage(subject_of(*user->unit), *user, target, target_view, user_hp, total, weapon_hit,
-                     subject.lethal != 0, subject.hit_level >= 3, command_flag, true);
+        act::subject_t& own = subject_of(*user->unit);
+        apply_damage(own, *user, target, target_view, user_hp, total, weapon_hit, subject.lethal != 0,
+                     subject.hit_level >= 3, command_flag, true);
+        // The user's own record shows the blow; the use reports the user's defeat from
+        // the order, with this target as the one that defeated it.
+        if (own.fell != 0 && order != nullptr && order->user_dead_value == 0) order->user_dead_value = own.fell;
     } else {
         apply_damage(subject, target, *user, view, target_hp, total, weapon_hit, subject.lethal != 0,
                      subject.hit_level >= 3, command_flag, false);

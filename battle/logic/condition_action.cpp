@@ -144,7 +144,8 @@ bool condition_t::apply_conditions(act::subject_t& subject, unit_snapshot_t& rec
         if (from_source && line_id != 0)
             if (auto m = plain_text(line_id)) {
                 unit::append_unit_name(*m, *recipient.unit);
-                fill_name(*m, use->source_id);
+                // The source by its record: its id names an object, not a kind.
+                fill_name(*m, use->source_record->read_i32(0));
                 line = narrow_text(*m);
             }
         if (reflecting != nullptr) reflection_notice(*reflecting, *giver.unit);

@@ -269,7 +269,9 @@ give_result_t base_add_condition_t::give_condition(act::subject_t& subject, unit
             if (!wearable(item, u)) continue;
             if (order != nullptr)
                 if (auto m = plain_text(kTextWornItem)) {
-                    fill_name(*m, item.id);
+                    // The item as the player knows it, with the level it had before.
+                    m->fill_text(kMessageItem, data::item_display_name(item, 0, 5, 10, 3, 8, true, true, false),
+                                 "[ffff40]");
                     add_show_log(*order, narrow_text(*m), 4);
                 }
             item.plus_value -= 1;

@@ -161,7 +161,8 @@ int32_t manhattan(int64_t dx, int64_t dz) {
 }
 
 // A release of smaller units starts from the position inside the replaced area
-// whose found cell lies nearest to the former area, then to the acting unit.
+// whose found cell lies nearest to the former area, then to where the acting unit
+// stood when the use began.
 stratum::cell_t release_start(const act::action_t& order, const unit::unit_t& replaced,
                               const stratum::both_edge_t& former, const info::unitinf_t* first) {
     const stratum::cell_t origin = former.begin;
@@ -176,8 +177,8 @@ stratum::cell_t release_start(const act::action_t& order, const unit::unit_t& re
             if (!found) continue;
             const stratum::both_edge_t f{*found, {found->x + s, found->z + s}};
             const auto keys = std::make_tuple(corner_distance(former, f, chebyshev),
-                                              corner_distance(order.user.area_after, f, chebyshev),
-                                              corner_distance(order.user.area_after, f, manhattan));
+                                              corner_distance(order.user.area_before, f, chebyshev),
+                                              corner_distance(order.user.area_before, f, manhattan));
             if (!best_keys || keys < *best_keys) {
                 best_keys = keys;
                 best = {x, y};

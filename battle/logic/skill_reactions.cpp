@@ -329,6 +329,9 @@ void reaction_steps_t::report_user_defeat(skill_use_state_t& s) {
     unit::unit_t* defeater = s.user_defeater.get();
     order.user_dead_reason =
         dead_reason_of(s, defeater, order.user_dead_value, s.user_snapshot->defeated_by != nullptr);
+    // The user's own entry shows the fall: it carries the reason too.
+    if (act::subject_t* own = latest_subject(order, s.user->id); own != nullptr && own->fell != 0)
+        own->death_reason = order.user_dead_reason;
     on_unit_defeated(s, defeater, *s.user, order.user_dead_reason);
 }
 
@@ -337,7 +340,9 @@ void reaction_steps_t::report_user_defeat(skill_use_state_t& s) {
 void reaction_steps_t::react(skill_use_state_t& s, unit_snapshot_t& t) {
     unit::unit_t& target = *t.unit;
     const act::subject_t* subject = latest_subject(*s.order, target.id);
-    if (subject == nullptr || subject->area_after != target.area()) return;
+    // Where the hit step found it: a target moved by this use's compute never answers,
+    // however its move was recorded.
+    if (subject == nullptr || subject->area_before != target.area()) return;
     if (target.has_passive_effect(kCounterKind)) {
         const double p = passive_effect_total(target, kCounterKind);
         if (p >= 1.0 || (p > 0.0 && logic_uniform(run_engine::reaction) < p)) {
@@ -410,7 +415,7 @@ void reaction_steps_t::remember_cells(skill_use_state_t& s, unit_snapshot_t& t) 
 
 int32_t reaction_steps_t::wear_check(skill_use_state_t& s) {
     const unit::unit_t& user = *s.user_snapshot->unit;
-    if ((user.party_flags() & unit::kTypePlayer) == 0 || s.use->item_id != 0 || s.use->source_id != 0 ||
+    if ((user.party_flags() & unit::kTypePlayer) == 0 || s.use->carries_item() || s.use->source_id != 0 ||
         user.raw_hp() < 1.0 || user.has_passive_effect(kNoWearKind) || !bit(s.display, 0x53, 1))
         return 0;
     const int32_t index = data::items_list().find_equipped_weapon(user.data_id());

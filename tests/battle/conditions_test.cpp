@@ -12,6 +12,7 @@
 #include "battle/logic/action_classes.h"
 #include "battle/logic/skill_executor.h"
 #include "battle/logic/snapshot.h"
+#include "data/items.h"
 #include "tests/battle/logic_fixture.h"
 
 namespace quenlow::battle_testing {
@@ -233,6 +234,56 @@ TEST_F(ConditionTest, MessagesAndReactionCodesOfAGrant) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("T39|", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("T38|", 0), 0u) << lines[1];
+}
+
+TEST_F(ConditionTest, TheWeaponWearNamesTheWornWeaponAsShownBeforeLoweringIt) {
+    constexpr int32_t kWear = 0x24000014, kSword = 0x21000070;
+    SetUpTables({}, {{.id = kWear, .turns = Turns(3)}});
+    WriteUnits({std::string(RecordBytes(76).i32(0, kSword).i32(4, -1).i32(12, 7))});
+    const auto player = Player();
+    data::item_t sword = data::item_t::make(kSword, 1);
+    sword.flags |= data::kItemEquipment;
+    sword.owner = 400;
+    sword.plus_value = 3;
+    sword.set_identified(true);
+    data::items_list().modify_entries().push_back(sword);
+    unit_snapshot_t u(player), t(player);
+    const info::skillinf_t record = ConditionAction(kWear, 100);
+    condition_t action(&order, &u, nullptr, &record, nullptr);
+    const give_result_t worn =
+        action.give_condition_quiet(action.subject_of(*player), t, Record(kWear), kUnsetValue, 0, true);
+    EXPECT_TRUE(worn.given);
+    EXPECT_EQ(data::items_list().at(0)->plus_value, 2);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("T101|2=[ffff40]", 0), 0u) << lines[0];
+    // Shown with the level it had before.
+    EXPECT_NE(lines[0].find("+3"), std::string::npos) << lines[0];
+    data::items_list().reset();
+}
+
+TEST_F(ConditionTest, AConditionFromASourceNamesTheSourceInItsLine) {
+    constexpr int32_t kSnare = 0x01000005;
+    SetUpTables();
+    texts[{1, kSnare, -1}] = "Snare";
+    info::unitinf_t snare{};
+    snare.write_i32(0, kSnare);
+    auto user = Enemy({2, 2});
+    auto target = Enemy({3, 2});
+    unit_snapshot_t u(user), t(target);
+    info::skillinf_t record = ConditionAction(kSeen, 100);
+    record.write_f32(64, 300.0f);  // the line of a grant from a source
+    skill_use_t use(&record, 0, {}, 0);
+    use.source_id = 0x20000044;  // the floor object's own id
+    use.source_record = &snare;
+    condition_t action(&order, &u, &use, &record, nullptr);
+    act::subject_t& subject = action.subject_of(*target);
+    subject.hit_level = 2;
+    EXPECT_TRUE(action.compute(subject, t));
+    const auto lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("T300|", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("|4=[40ff40]Snare"), std::string::npos) << lines[0];
 }
 
 TEST_F(ConditionTest, BlindnessAndTheMarkReachTheNpcsRecord) {

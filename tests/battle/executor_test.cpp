@@ -17,6 +17,7 @@
 #include "battle/logic/action_factory.h"
 #include "battle/logic/action_helpers.h"
 #include "battle/logic/skill_executor.h"
+#include "battle/logic/skill_reactions.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/warp_follow.h"
@@ -192,6 +193,33 @@ TEST_F(ExecutorTest, AUseYieldsOneOrderWithItsSubjectsInDistanceOrder) {
                                         "hit 8", "call 8 state 2", "call 8 state 2", "react 8", "defeat 8",
                                         "after 2", "after defeats 6", "after defeats 8", "user defeat",
                                         "followups", "item line", "costs", "consume"}));
+}
+
+TEST_F(ExecutorTest, AUserFellByItsOwnReflectedBlowIsReportedAsTheUsesOwnDefeat) {
+    constexpr int32_t kMirror = 0x24000301;  // effect kind 101: reflects every blow
+    // A reflectable attack of class A.
+    Begin({std::string(RecordBytes(88)
+                           .i32(0, 0x10000030)
+                           .i32(0x1C, 2)
+                           .u8(32, 0x01)
+                           .f32(52, 1)
+                           .f32(56, 0)
+                           .f32(60, 1)
+                           .i32(68, -1)
+                           .u8(84, 0x20))},
+          {Passive(kMirror, 101)});
+    reset_action_makers();  // the attack's own class
+    install_reaction_steps();
+    near->grant_passive(kMirror, 1);
+    far->set_hp(1.0, false);
+    range.groups = {{near->area(), {}, {near}}};
+    const auto order = Use(*far, 0x10000030, 1);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->subjects.front().reflected, 1);
+    EXPECT_LT(far->raw_hp(), 1.0);
+    EXPECT_EQ(order->user_dead_value, 1);
+    EXPECT_EQ(system.units.count(far->id), 0u) << "a fallen user leaves the battle";
+    EXPECT_EQ(system.units.count(near->id), 1u);
 }
 
 // The use plays its presentation id as its motion: the record's own id for

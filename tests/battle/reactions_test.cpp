@@ -66,7 +66,7 @@ protected:
         s.display = s.skill;
         act::subject_t& subject = s.order->subjects.emplace_back();
         subject.id = target.id;
-        subject.area_after = target.area();
+        subject.area_before = subject.area_after = target.area();
         return s;
     }
     std::vector<battle::counter_request_t> Queue() {
@@ -93,8 +93,12 @@ TEST_F(ReactionsTest, ASureCounterIsQueuedWithoutADrawAndNeverAfterAKnockback) {
     EXPECT_EQ(queued[0].skill, nullptr);
     EXPECT_EQ(queued[0].message, 0);
 
-    // Knocked to another cell during the use: no counter.
+    // Moved to another cell during the use: no counter, also when the move recorded
+    // where the target now stands (as a warp or a swap of the compute does).
     enemy->place_at({7, 5});
+    steps.react(s, t);
+    EXPECT_TRUE(Queue().empty());
+    s.order->subjects.back().area_after = enemy->area();
     steps.react(s, t);
     EXPECT_TRUE(Queue().empty());
 }

@@ -66,7 +66,9 @@ protected:
     };
     Target Replaced(const std::shared_ptr<unit_t>& unit, stratum::both_edge_t user_rect = {{0, 0}, {1, 1}}) {
         Target t;
-        t.order->user.area_after = user_rect;
+        // Where the use began counts; where the user stands now does not.
+        t.order->user.area_before = user_rect;
+        t.order->user.area_after = {{18, 0}, {19, 1}};
         t.snapshot = std::make_unique<unit_snapshot_t>(unit);
         t.subject = &t.order->subjects.emplace_back();
         t.subject->id = unit->id;

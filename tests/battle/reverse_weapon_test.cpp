@@ -12,6 +12,7 @@
 #include "battle/logic/skill_use.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/turn_step.h"
+#include "battle/unit/object.h"
 #include "data/record_tables.h"
 #include "tests/battle/logic_fixture.h"
 
@@ -148,6 +149,33 @@ TEST_F(ReverseWeaponTest, NoReverseUseWithoutAWearingTargetOrAnAllowedWeapon) {
         EXPECT_EQ(used, std::vector<std::string>{"strike 2"});
         EXPECT_TRUE(prepared_dirs.empty());
         EXPECT_EQ(ActionOrdersOf(orders), 1u);
+    }
+}
+
+TEST_F(ReverseWeaponTest, AUseFromTheBagIsWornButAUseCarryingAnItemIsNot) {
+    enemy->grant_passive(kWears, 1);
+    battle::unit::object_params_t params;
+    params.system = &system;
+    params.record = UnitInfo(500);
+    params.id = 90;
+    const auto lying = std::make_shared<battle::unit::litem_t>(params);
+    struct Case {
+        const char* name;
+        std::unique_ptr<logic::skill_use_t> use;
+        std::vector<std::string> used;
+    } cases[] = {
+        // It names its item but carries none.
+        {"a use from the bag", logic::skill_use_t::for_bag_item(0, find_skillinf_by_value(kStrike), 0),
+         {"strike 2", "weapon 6"}},
+        {"a use carrying an item", logic::skill_use_t::for_item(lying, find_skillinf_by_value(kStrike), nullptr, {}),
+         {"strike 2"}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        used.clear();
+        battle::act_build::player_use_turn(*player, false, *c.use);
+        EXPECT_EQ(used, c.used);
+        EXPECT_EQ(player->dir(), 2);
     }
 }
 
