@@ -21,6 +21,7 @@
 #include "data/drop_tables.h"
 #include "data/formulas.h"
 #include "data/game_data.h"
+#include "data/item_ops.h"
 #include "data/items.h"
 #include "data/record_tables.h"
 
@@ -125,6 +126,7 @@ data::item_t make_floor_item(int32_t id, int32_t kind) {
         return item;
     }
     data::item_t item = data::item_t::make(id, 0);
+    if (item.info != nullptr) item.stack = std::max(1, data::item_stack_init(*item.info));
     item.roll_identified(logic::battle_generator());
     return item;
 }
