@@ -130,7 +130,7 @@ bool forget_map_action_t::before_compute(const logic::target_list_t&) {
     const bool is_linked = linked(*this);
     if (is_linked && use->source_tested == 0) return false;
     if (system->difficulty != nullptr && (system->difficulty->raw[120] & 0x01) != 0) {
-        if (is_linked && is_player(u) && order != nullptr) subject_of(u).voice_kinds.push_back(kCueRefused);
+        if (is_linked && is_player(u) && order != nullptr) order->user.voice_kinds.push_back(kCueRefused);
         return false;
     }
     floor_event_t& event = system->floor_event;
@@ -183,7 +183,7 @@ bool forget_map_action_t::before_compute(const logic::target_list_t&) {
     log(*this, kTextMapForgotten);
     if (a && !b) log(*this, kTextRadarLost);
     logic::note_moved_object(user->unit);
-    if (is_linked && is_player(u) && order != nullptr) subject_of(u).voice_kinds.push_back(kCueLinked);
+    if (is_linked && is_player(u) && order != nullptr) order->user.voice_kinds.push_back(kCueLinked);
     return true;
 }
 

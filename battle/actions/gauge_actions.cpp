@@ -112,8 +112,6 @@ bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
     if (t.raw_hp() < 1.0 || logic::has_inert_flag(t)) return false;
     const int32_t kind = record->read_i32(32);
     const int32_t stat = record->read_i32(36);
-    // A gauge that no write can change is no heal at all.
-    if (!gauge_writable(t, kind)) return false;
 
     double amount;
     if (stat != kFullGauge) {
@@ -141,8 +139,12 @@ bool repair_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
     if (!whole) amount = std::trunc(amount);
     const double old = stat_value_of_user(target, kind, 0.0);
     const double fresh = std::max(old + amount, whole ? amount : 0.0);
-    set_gauge(target, kind, fresh);
-    logic::note_gauge_change(subject, target, kind, old, fresh, amount, false);
+    // A gauge no write reaches (another unit's MP, a side's own value) changes nothing
+    // and shows no change, but the target still counts as reached.
+    if (gauge_writable(t, kind)) {
+        set_gauge(target, kind, fresh);
+        logic::note_gauge_change(subject, target, kind, old, fresh, amount, false);
+    }
 
     if (order != nullptr) {
         log_hp_display(*this, subject, t);
@@ -190,13 +192,13 @@ bool down_mtg_action_t::compute(act::subject_t& subject, unit_snapshot_t& target
         if (kind == 12 && is_player(u)) return false;
         if (kind == logic::kGaugeTp && is_player(t)) return false;
     }
-    // A gauge that no write can change is not lowered either.
-    if (!gauge_writable(t, kind)) return false;
     const double amount = record->read_f32(52);
     const double old = stat_value_of_user(target, kind, 0.0);
     const double fresh = old - amount;
-    set_gauge(target, kind, fresh);
-    logic::note_gauge_change(subject, target, kind, old, fresh, -amount, false);
+    if (gauge_writable(t, kind)) {
+        set_gauge(target, kind, fresh);
+        logic::note_gauge_change(subject, target, kind, old, fresh, -amount, false);
+    }
     log_hp_display(*this, subject, t);
 
     if (kind == logic::kGaugeTp && speaks(t)) {

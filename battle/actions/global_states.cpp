@@ -44,9 +44,10 @@ void log(logic::action_t& action, std::string text) {
         logic::add_show_log(*action.order, std::move(text), kStateTiming);
 }
 
+// The cue goes with the user's own record of the order: the user is no target.
 void cue_linked_player(logic::action_t& action) {
     if (action.order != nullptr && linked(action) && is_player(*action.user->unit))
-        action.subject_of(*action.user->unit).voice_kinds.push_back(kCueLinked);
+        action.order->user.voice_kinds.push_back(kCueLinked);
 }
 
 bool adjacent(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {

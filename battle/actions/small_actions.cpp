@@ -93,8 +93,11 @@ bool absorb_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
     const double old = logic::stat_value(*user, *user, 10, 0.0);
     const double fresh = old + amount;
     set_gauge(*user, logic::kGaugeHp, fresh);
-    logic::note_hp_change(subject_of(*user->unit), *user, old, fresh, amount);
-    if (order != nullptr) order->healed_total += amount;
+    // The heal shows on the user's own record of the use: the user is no target of it.
+    if (order != nullptr) {
+        order->user.note_hp(old, fresh, user->recorded_max_hp, amount, user->unit->is_hp_low() ? 1 : 0);
+        order->healed_total += amount;
+    }
     absorbed += amount;
     return true;
 }
@@ -102,7 +105,7 @@ bool absorb_action_t::compute(act::subject_t& subject, unit_snapshot_t& target) 
 void absorb_action_t::after_compute(const logic::target_list_t&, int32_t) {
     if (absorbed > 0 && order != nullptr) {
         const unit::unit_t& u = *user->unit;
-        if (subject_of(u).hp)
+        if (order->user.hp)
             logic::add_show_log(
                 *order,
                 logic::unit_number_line(kTextHealed, u, static_cast<int32_t>(std::trunc(absorbed)), "[]"), 4);

@@ -21,6 +21,7 @@
 #include "data/drop_tables.h"
 #include "data/formulas.h"
 #include "data/game_data.h"
+#include "data/item_ops.h"
 #include "data/items.h"
 #include "data/record_tables.h"
 
@@ -58,6 +59,11 @@ unit::enemy_unit_t* as_enemy(const unit::unit_t& u) {
 // The amount of the take record's cost rule at a level.
 int32_t take_rule(const info::skillinf_t& record, int32_t level) {
     return data::cost_rule_value({record.read_i32(32), record.read_i32(36), record.read_f32(52)}, level);
+}
+// Whether the thief takes the item: the loot filter of the thief's record (a thief
+// without one is no money thief).
+bool takes_item(const info::unitinf_t* thief, const data::item_t& item) {
+    return thief != nullptr ? loot_filter_t{*thief}(item) : item.info != nullptr;
 }
 void raise_cooldown(unit::unit_t& thief) {
     if (auto ai = thief.get_ai()) ai->steal_cooldown = std::max(ai->steal_cooldown, kCooldown);
@@ -125,6 +131,7 @@ data::item_t make_floor_item(int32_t id, int32_t kind) {
         return item;
     }
     data::item_t item = data::item_t::make(id, 0);
+    if (item.info != nullptr) item.stack = std::max(1, data::item_stack_init(*item.info));
     item.roll_identified(logic::battle_generator());
     return item;
 }
@@ -202,9 +209,7 @@ bool steal_can_hold(const unit::unit_t& user, const unit::unit_t& target) {
 
 bool steal_has_loot(const unit::unit_t& target, const info::unitinf_t* thief) {
     const bool money_thief = is_money_thief(thief);
-    auto acceptable = [&](const data::item_t& item) {
-        return item.info != nullptr && (!money_thief || item.info->item_class() == kMoneyClass);
-    };
+    const auto acceptable = [&](const data::item_t& item) { return takes_item(thief, item); };
     if (is_party(target)) {
         for (const data::item_t& item : data::items_list().entries())
             if (acceptable(item) && !item.is_equipped_and_bound()) return true;
@@ -374,7 +379,7 @@ bool steal_action_t::steal_from_enemy(logic::unit_snapshot_t& target) {
     data::item_t loot;
     bool refused = false;
     const auto found = std::find_if(carried.begin(), carried.end(), [&](const data::item_t& item) {
-        return item.info != nullptr && (!money_thief || item.info->item_class() == kMoneyClass);
+        return takes_item(thief, item);
     });
     if (found != carried.end()) {
         loot = *found;

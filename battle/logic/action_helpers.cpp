@@ -112,7 +112,10 @@ void carry_update(act::order_t* order, move_map_t& moves, unit::unit_t& carrier)
             reported = true;
         }
     }
-    if (!reported) moves[carried->id] = {old_rect, new_rect};
+    // A unit moved again keeps the area it had before its first move.
+    if (!reported)
+        if (const auto [it, fresh] = moves.try_emplace(carried->id, old_rect, new_rect); !fresh)
+            it->second.second = new_rect;
     note_moved_object(carried);
 }
 

@@ -136,6 +136,10 @@ TEST_F(DetectionTest, TheTrapThatSetOffTheForgettingStaysVisible) {
     const auto reset = SubordersOf<act::reset_marker_t>(*order);
     ASSERT_EQ(reset.size(), 1u);
     EXPECT_EQ(reset[0]->ids, (std::set<int32_t>{under->id, other->id, plain->id}));
+    // The linked use of the player cues the user's own record, not its target record.
+    EXPECT_EQ(order->user.voice_kinds, std::vector<int32_t>{13});
+    ASSERT_NE(SubjectOf(*order, player->id), nullptr);
+    EXPECT_TRUE(SubjectOf(*order, player->id)->voice_kinds.empty());
     // A linked use whose effects do not apply forgets nothing.
     other->ext = 0;
     UseWith(*player, 0x10000010, [&](battle::logic::skill_use_t& use) {

@@ -1,6 +1,6 @@
 // The gauge actions run through the factory and the executor: the heal's minimum
 // and truncation, the full gauge, the reduction, the lines and cues; the lowering of
-// TP; TP after damage only; gauges no write reaches; the heal's usability.
+// TP; TP after damage only; gauges no write reaches (reached, unchanged); the heal's usability.
 #include "battle/actions/gauge_actions.h"
 
 #include <gtest/gtest.h>
@@ -68,22 +68,30 @@ TEST_F(GaugeActionsTest, AFullHealRestoresTheRecordedMaximumAndAReductionScalesI
     EXPECT_DOUBLE_EQ(enemy->raw_hp(), 12.0);
 }
 
-TEST_F(GaugeActionsTest, ADownTargetAndAnUnwritableGaugeAreNotHealed) {
+TEST_F(GaugeActionsTest, ADownTargetIsNotHealedAndAnUnwritableGaugeIsReachedUnchanged) {
+    // The MP records turn their target toward the user once it is reached.
     Begin({ActionRecord(0x10000010, 3, {23, 1}, {0, 5.0f, 1.0f}),
-           ActionRecord(0x10000011, 3, {24, 1}, {0, 5.0f, 1.0f}),
-           ActionRecord(0x10000012, 26, {24}, {5.0f})});
+           ActionRecord(0x10000011, 3, {24, 1}, {0, 5.0f, 1.0f}, {{0x54, 0x08}}),
+           ActionRecord(0x10000012, 26, {24}, {5.0f}, {{0x54, 0x08}})});
     enemy->set_hp(0.5, false);
     aimed = {enemy};
     act::action_t* order = Use(*player);
     EXPECT_TRUE(LogIds(*order).empty());
     EXPECT_DOUBLE_EQ(enemy->raw_hp(), 0.5);
-    // The MP of an enemy cannot be written: neither action takes effect on it.
+    // The MP of an enemy cannot be written: it stays as it is and no change shows,
+    // but the enemy was reached (it turns to the user; the lowering marks its icons).
     enemy->set_hp(10.0, false);
-    order = Use(*player, 0x10000011);
-    EXPECT_EQ(SubjectOf(*order, enemy->id)->gauges, nullptr);
-    EXPECT_TRUE(LogIds(*order).empty());
-    order = Use(*player, 0x10000012);
-    EXPECT_EQ(SubjectOf(*order, enemy->id)->gauges, nullptr);
+    for (const int32_t skill : {0x10000011, 0x10000012}) {
+        const int32_t mp = battle::unit::get_player_mp();
+        enemy->set_dir(0);
+        order = Use(*player, skill);
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(SubjectOf(*order, enemy->id)->gauges, nullptr) << skill;
+        EXPECT_TRUE(LogIds(*order).empty()) << skill;
+        EXPECT_EQ(battle::unit::get_player_mp(), mp) << skill;
+        EXPECT_EQ(enemy->dir(), 6) << skill;
+    }
+    EXPECT_EQ(SubordersOf<act::actor_condition_so>(*order).size(), 1u);
 }
 
 TEST_F(GaugeActionsTest, LoweringTpCuesTheThresholdItCrosses) {

@@ -535,6 +535,11 @@ TEST_F(SkillLogicTest, ACarriedUnitFollowsItsCarrier) {
     EXPECT_EQ(moves[carried->id].first, (stratum::both_edge_t{{4, 4}, {5, 5}}));
     EXPECT_EQ(moves[carried->id].second, (stratum::both_edge_t{{7, 7}, {8, 8}}));
     EXPECT_EQ(moved_object_list.size(), 2u);
+    // Moved again: the area before stays the one before the first move.
+    carrier->place_at({9, 7});
+    carry_update(nullptr, moves, *carrier);
+    EXPECT_EQ(moves[carried->id].first, (stratum::both_edge_t{{4, 4}, {5, 5}}));
+    EXPECT_EQ(moves[carried->id].second, (stratum::both_edge_t{{9, 7}, {10, 8}}));
     moved_object_list.clear();
 }
 

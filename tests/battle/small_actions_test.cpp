@@ -98,6 +98,11 @@ TEST_F(SmallActionsTest, AbsorbedAmountsHealTheUserAndAreReportedOnce) {
         EXPECT_DOUBLE_EQ(player->raw_hp(), 5.0 + c.healed) << c.skill;
         EXPECT_DOUBLE_EQ(order->healed_total, c.healed) << c.skill;
         EXPECT_EQ(LogIds(*order), std::vector<int32_t>{26}) << c.skill;
+        // The heal shows on the user's own record; the user is no target of it.
+        ASSERT_NE(order->user.hp, nullptr) << c.skill;
+        EXPECT_DOUBLE_EQ(order->user.hp->total, c.healed) << c.skill;
+        EXPECT_DOUBLE_EQ(order->user.hp->after, 5.0 + c.healed) << c.skill;
+        EXPECT_EQ(SubjectOf(*order, player->id), nullptr) << c.skill;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "data/game_data.h"
 #include "data/items.h"
 #include "tests/battle/catalogue_fixture.h"
+#include "tests/data/rules_fixture.h"
 
 namespace quenlow::battle_testing {
 namespace steal_take_test {
@@ -113,6 +114,42 @@ TEST_F(StealTakeTest, ACompanionTakesAnEnemysItemUnlessTheBelongingsRefuseIt) {
     EXPECT_TRUE(enemy->status().carried.empty());
     ASSERT_EQ(data::items_list().entries().size(), 2u);
     EXPECT_EQ(data::items_list().entries()[1].id, kSword);
+    EXPECT_TRUE(enemy->get_ai()->stolen_from);
+}
+
+TEST_F(StealTakeTest, AnEnemyRobbedOfAllItCarriedMayGiveAStackOfTheFloorsDropTable) {
+    // Every class the drop may draw has one stackable item made three at a time, on
+    // the drop table of every floor; the drop always comes. The enemy carried an item
+    // when the steal tested it and has lost it by the time the steal takes.
+    std::vector<std::string> records, drops;
+    int32_t id = 0x02000100;
+    for (const int32_t item_class : {0x21000020, 0x21000021, 0x21000022, 0x21000023, 0x21000024, 0x21000030,
+                                     0x21000040, 0x21000060, 0x21000061, 0x21000062}) {
+        records.push_back(data_testing::ItemRecord(
+            {.id = id, .kind = 10, .stack_limit = 9, .item_class = item_class, .stack_init = 3}));
+        drops.push_back(RecordBytes(32).i32(0, id).i16(16, 1).i16(18, 99).i16(20, 100).i16(22, 100));
+        ++id;
+    }
+    WriteUnits(records);
+    Table("btDropped", 32, drops);
+    WriteConfig({{83, 1.0}});
+    battle::logic::logic_services().floor_level = [] { return 5; };
+    enemy = Enemy({6, 5});
+    enemy->status().carried.push_back(Item(0x02000100, 1));
+    auto valet = Valet({5, 6});
+    battle::logic::unit_snapshot_t thief(valet), robbed(enemy);
+    auto made = battle::actions::make_action<battle::actions::steal_action_t>(
+        nullptr, &thief, nullptr, find_skillinf_by_value(kSteal), nullptr);
+    auto* steal = static_cast<battle::actions::steal_action_t*>(made.get());
+    ASSERT_TRUE(steal->is_hit(robbed));
+    enemy->status().carried.clear();
+    act::subject_t subject;
+    subject.hit_level = 2;
+    EXPECT_TRUE(steal->compute(subject, robbed));
+    const auto& got = data::items_list().entries();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_GE(got[0].id, 0x02000100);
+    EXPECT_EQ(got[0].stack, 3);
     EXPECT_TRUE(enemy->get_ai()->stolen_from);
 }
 

@@ -107,6 +107,15 @@ TEST_F(ActionsTwoTest, StatesAreCreatedThenExtendedToTheLongerDuration) {
     order = Use(*enemy, kSecond);
     EXPECT_EQ(system.floor_event.loss, 4);
     EXPECT_EQ(LogIds(*order), std::vector<int32_t>{250});
+
+    // A linked use of the player cues the player's own record of the order; the player
+    // becomes no target of it.
+    aimed = {enemy};
+    order = UseWith(*player, kSecond,
+                    [&](battle::logic::skill_use_t& use) { use.source_record = player->data(); });
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->user.voice_kinds, std::vector<int32_t>{13});
+    EXPECT_EQ(SubjectOf(*order, player->id), nullptr);
 }
 
 TEST_F(ActionsTwoTest, AlertKeepsTheLongerDurationButTakesTheNewFactors) {
