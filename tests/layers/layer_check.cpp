@@ -60,7 +60,8 @@ bool is_source(const fs::path& file) {
 }
 
 // The tree's files, relative to the root in '/' form, outside the ignored folders,
-// hidden folders and build trees.
+// hidden folders and build trees. A build tree is known by its cache or, while CMake
+// is still configuring it (a check running beside the tests), by its CMakeFiles folder.
 std::vector<std::string> tree_files(const fs::path& root, const table_t& table) {
     const std::set<std::string> ignored(table.ignored.begin(), table.ignored.end());
     std::vector<std::string> files;
@@ -69,7 +70,8 @@ std::vector<std::string> tree_files(const fs::path& root, const table_t& table) 
         if (it->is_directory()) {
             const std::string name = it->path().filename().string();
             const bool top_ignored = it.depth() == 0 && ignored.count(name) != 0;
-            if (top_ignored || name.starts_with(".") || fs::exists(it->path() / "CMakeCache.txt"))
+            if (top_ignored || name.starts_with(".") || fs::exists(it->path() / "CMakeCache.txt") ||
+                fs::exists(it->path() / "CMakeFiles"))
                 it.disable_recursion_pending();
             continue;
         }

@@ -161,6 +161,9 @@ TEST_F(LayerFixture, IgnoredFoldersAndBuildTreesAreSkipped) {
     Write("tests/deep/u.cpp", "#include \"high/d.cpp\"\n");
     Write("build-x/CMakeCache.txt", "");
     Write("build-x/gen.cpp", "#include \"high/d.cpp\"\n");
+    // A tree CMake is configuring has no cache yet.
+    Write("build-y/CMakeFiles/3.25.1/CompilerIdC/id.c", "int id;\n");
+    Write("build-y/batches/batch_0.cpp", "#include \"high/d.cpp\"\n");
     Write(".hidden/h.cpp", "int h;\n");
     EXPECT_EQ(Lines(Check()), "");
 }
