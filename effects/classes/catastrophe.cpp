@@ -39,8 +39,6 @@ CCatastrophe::CCatastrophe(const Vec3& p, float z)
 
 CCatastrophe::~CCatastrophe() {
     ec::LetGoOfEffectCamera();
-    // The field comes back from the dark the blasts left it in.
-    CreateFieldFade(1.0, 1.0f, 0);
     holder.Clear();
 }
 
@@ -103,8 +101,6 @@ CTempest::CTempest(const Vec3& p, float z)
 
 CTempest::~CTempest() {
     ec::LetGoOfEffectCamera();
-    // The field faded out at u = 0.7 comes back, also when the mesh never loaded.
-    CreateFieldFade(1.0, 1.0f, 0);
     mesh.Release();
 }
 
