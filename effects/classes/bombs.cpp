@@ -330,7 +330,10 @@ bool CCrushIce::Update(double dt) {
         spec.life = r;
         spec.axis = &tilt;
         spec.shatter_radius = static_cast<int32_t>(std::floor(5 * s));
-        MakeIceCrystal(spec);
+        if (auto crystal = MakeIceCrystal(spec)) {
+            const float opaque = 1.0f;
+            crystal->SetChannel(CEffectModel::kAlpha, TweenScalarLerp, EaseOne, &opaque, nullptr);
+        }
         for (int pair = 0; pair < 2; ++pair) {
             const double swirl_life = 0.7 + 0.2 * ec::R01();
             const float reach = 3.5f * s * ec::U(0.8f, 1.2f);

@@ -63,7 +63,9 @@ void CCureBadStatus::Burst() {
         if (spread > 1) {
             const float theta = U(0, kTwoPi);
             const float rho = spread * std::sqrt(U(0, 1));
-            const float h = s * U(0, 1) * std::sqrt(U(0, 1));
+            // Drawn one after the other: the order of a product's operands is the compiler's.
+            const float lift = U(0, 1);
+            const float h = s * lift * std::sqrt(U(0, 1));
             offset = {rho * std::cos(theta), h, rho * std::sin(theta)};
         } else {
             const float e = U(0, kTwoPi), a = U(0, kTwoPi);

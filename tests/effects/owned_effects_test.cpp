@@ -20,6 +20,8 @@
 #include "effects/dispatch/effect_dispatch.h"
 #include "effects/dispatch/effect_table.h"
 #include "effects/runtime/effect_model.h"
+#include "effects/runtime/effect_random.h"
+#include "olib/xorshift.h"
 #include "platform/d3d/types.h"
 #include "tests/effects/installed_classes_fixture.h"
 
@@ -309,6 +311,34 @@ TEST_F(OwnedEffectsTest, CuresTakeTheirLayerFromTheColourAndTheirDensityFromTheS
     Frame(0);
     Frame(0.4 / 17 + 1e-9);
     EXPECT_EQ(pieces_.size(), 2u);
+}
+
+// The wide form's first burst, its draws replayed in their order: life, size, then for
+// each piece the angle, the distance and the lift's two factors.
+TEST_F(OwnedEffectsTest, AWideCureDrawsItsStartPointsInOrder) {
+    const Vector3 at{1, 0, 2};
+    auto cure = NewEffect<efEffect::CCureBadStatus>(at, 0x78FFFFFFu, 3.0f, 4.0f);
+    Frame(0);
+    pieces_.clear();
+    const xorshift128_state_t before = xorshift128_state();
+    Frame(0.4 / 17 + 1e-9);
+    ASSERT_EQ(pieces_.size(), 6u);
+    xorshift128_state() = before;
+    EffectRandomUnit();
+    EffectRandomFloat();
+    for (size_t k = 0; k < 2; ++k) {
+        const float theta = 2 * platform::d3d::kPi * EffectRandomFloat();
+        const float rho = 3.0f * std::sqrt(EffectRandomFloat());
+        const float lift = EffectRandomFloat();
+        const float h = 4.0f * lift * std::sqrt(EffectRandomFloat());
+        EffectRandomFloat();  // the rise, drawn after the texture
+        const float* q = pieces_[k].piece->start.position;
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(q[0], at.x + rho * std::cos(theta), 1e-5f);
+        EXPECT_NEAR(q[1], h + 0.7f * 4, 1e-5f);
+        EXPECT_NEAR(q[2], at.z + rho * std::sin(theta), 1e-5f);
+    }
+    cure->Unregister();
 }
 
 TEST_F(OwnedEffectsTest, ARevivalEndsWithItsTenthSwirlPair) {

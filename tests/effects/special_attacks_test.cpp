@@ -398,6 +398,40 @@ TEST_F(SpecialAttacksTest, TheCatastropheRaisesAStoneAStepAndAlternatesItsBlasts
     EXPECT_EQ(EffectCamera::Get().users, 1);
 }
 
+// The catastrophe and the tempest at their end: each lets go of the camera and leaves
+// exactly one fade that brings the field back to level 1 over a second.
+TEST_F(SpecialAttacksTest, TheCatastropheAndTheTempestLeaveOneFadeBackInWhenTheyGo) {
+    struct Case {
+        int32_t number;
+        double end;
+    };
+    for (const Case c : {Case{426, 7.5}, Case{427, 7.0}}) {
+        SCOPED_TRACE(c.number);
+        Play(c.number, 2);
+        Frame(0);
+        auto alive = []() -> CEffect* {
+            for (CEffect* e : AliveEffects<efEffect::CCatastrophe>()) return e;
+            for (CEffect* e : AliveEffects<efEffect::CTempest>()) return e;
+            return nullptr;
+        };
+        double last = 0;
+        for (CEffect* e = alive(); e; Frame(1.0 / 30), e = alive()) {
+            last = e->time;
+            for (efEffect::CFieldFade* fade : AliveEffects<efEffect::CFieldFade>())
+                ASSERT_FLOAT_EQ(fade->target_level, 0.0f);  // only the tempest's own fade-out
+        }
+        EXPECT_LT(last, c.end);
+        EXPECT_GE(last + 1.0 / 30, c.end - 1e-9);
+        EXPECT_EQ(EffectCamera::Get().users, 0);
+        const auto fades = AliveEffects<efEffect::CFieldFade>();
+        ASSERT_EQ(fades.size(), 1u);
+        EXPECT_DOUBLE_EQ(fades[0]->duration, 1.0);
+        EXPECT_FLOAT_EQ(fades[0]->target_level, 1.0f);
+        EXPECT_DOUBLE_EQ(fades[0]->delay, 0);
+        CEffect::DestroyAll();
+    }
+}
+
 TEST_F(SpecialAttacksTest, TheTempestShowsFromTheTopAndGoesWithItsMesh) {
     Play(427, 2);
     auto* tempest = AliveEffects<efEffect::CTempest>()[0];

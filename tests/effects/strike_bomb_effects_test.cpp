@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "effects/classes/azusa_thrust.h"
 #include "effects/classes/bombs.h"
+#include "effects/classes/crush_fields.h"
 #include "effects/classes/cut_in.h"
 #include "effects/classes/pillar_bursts.h"
 #include "effects/classes/spell_strikes.h"
@@ -422,6 +425,30 @@ TEST_F(StrikeBombTest, RuruvaCrystalsGrowOneAfterAnotherAndShatterTogether) {
     for (int i = 0; i < 70; ++i) Frame(0.05);  // 3.5 s after the burst
     EXPECT_TRUE(AliveEffects<efEffect::CCrushIce>().empty());
     EXPECT_EQ(Played("ef095"), 1u);  // the centre one only
+}
+
+// The ice bomb's crystals and the ice field's crystals both hold their model at full
+// alpha through a channel that jumps there at once.
+TEST_F(StrikeBombTest, IceCrystalsHoldTheirModelAtFullAlpha) {
+    const Vector3 tilt{0, 1, 0};
+    const std::function<void()> makers[] = {
+        [&] { NewEffect<efEffect::CCrushIce>(Vector3{0, 0, 0}, tilt, 1.0f, false, 1.0); },
+        [] { effect_classes::SpawnIceCrystalField(Vector3{0, 0, 0}, 0.6f, 0, 0, 1.0f, 4.0f, 0); }};
+    for (size_t m = 0; m < std::size(makers); ++m) {
+        SCOPED_TRACE(m);
+        makers[m]();
+        Frame(0);
+        Frame(0.02);  // the bomb's crystal comes at its first 0.01 s tick
+        const auto crystals = AliveEffects<CEffectModel>();
+        ASSERT_FALSE(crystals.empty());
+        for (CEffectModel* crystal : crystals) {
+            const BillboardChannel& alpha = crystal->channels[CEffectModel::kAlpha];
+            EXPECT_EQ(alpha.function, &TweenScalarLerp);
+            EXPECT_EQ(alpha.ease, &EaseOne);
+            EXPECT_FLOAT_EQ(alpha.a[0], 1.0f);
+        }
+        CEffect::DestroyAll();
+    }
 }
 
 class StrikeBombDrawTest : public InstalledDrawTest {
