@@ -331,8 +331,9 @@ bool can_throw_item(battle_system_t& system, int32_t index, int32_t type) {
 bool can_throw_item_clear(battle_system_t& system, int32_t index, int32_t type) {
     const throw_view_t view = view_throw(system, index, type);
     if (!view.ok || view.range.groups.empty()) return false;
+    // An enemy marks every throw; a throw at friends is marked by a friend as well.
     for (const auto& g : view.range.groups)
-        if (holds_side(g, view.friendly)) return true;
+        if (holds_side(g, false) || (view.friendly && holds_side(g, true))) return true;
     return false;
 }
 

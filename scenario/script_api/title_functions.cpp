@@ -46,13 +46,10 @@ int LoadUserIcon(lua_State* state) {
         battle::push_bool_box(state, 0);
         return 1;
     }
-    // Pictures come from the game's own "bmp" folder only.
-    if (!ConfinedTitleName(path)) {
-        WriteLogLine("_LoadUserIcon: refused path \"%s\"", path.c_str());
-        battle::push_bool_box(state, 0);
-        return 1;
-    }
-    const char* file = g_data_file_table ? GetDataPathA(g_data_file_table, 18, path.c_str()) : nullptr;
+    // A relative path names a picture of the "bmp" folder; an absolute one is used as it is.
+    const char* file = path.front() == '/'   ? path.c_str()
+                       : g_data_file_table ? GetDataPathA(g_data_file_table, 18, path.c_str())
+                                           : nullptr;
     const bool loaded = file && SetDefaultIconSheet(file, div_x, div_y, size);
     battle::push_bool_box(state, loaded ? 1 : 0);
     return 1;
@@ -134,7 +131,7 @@ bool LoadFlagFile(int32_t number) {
     title_tables_t& t = TitleTables();
     t.flag_file = g_save_path_table ? GetDataPathW(g_save_path_table, 1, number) : std::wstring();
     t.seen_names.clear();
-    if (t.names.empty() || t.scramble_code == 0) {
+    if (t.names.empty() || !t.has_scramble_code) {
         t.flags.clear();
         WriteLogLine("Title: LoadFlag error.");
         return false;

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/screen/dungeon_items.h"
 #include "battle/system/battle_texts.h"
 #include "tests/battle/act_fixture.h"
 #include "tests/battle/bt_text_fixture.h"
@@ -300,6 +302,52 @@ TEST_F(DungeonIoTest, AToggleSummonIsNamedByWhatItDoesNow) {
     // A skill without the toggle keeps its name.
     valet->spare = kTurnSkill;
     EXPECT_EQ(io->skill_text(text, kTurnSkill, other).to_std_string(), "summon");
+}
+
+// A throw at friends (its effect aims at them and the item does not come back) is
+// marked by a friend in its range and, as every throw, by an enemy there; the clear
+// check then passes whoever stands there.
+TEST_F(DungeonIoTest, AThrowAtFriendsIsMarkedByAFriendOrAnEnemyInItsRange) {
+    auto* effect = const_cast<info::skillinf_t*>(bt::find_skill_record(kThrowEffect));
+    ASSERT_NE(effect, nullptr);
+    const uint8_t saved = effect->raw[85];
+    // The throw's direction reaches the eight cells around the thrower and meets
+    // either side.
+    constexpr int32_t kAround = 77;
+    WriteRanges({{kAround, 1, Shape(0, {0, -1, 1, -1, 1, 0, 1, 1, 0, 1, -1, 1, -1, 0, -1, -1})}});
+    auto* direction = const_cast<info::skillinf_t*>(bt::throw_type_skill(0));
+    ASSERT_NE(direction, nullptr);
+    const info::skillinf_t kept = *direction;
+    std::memcpy(direction->raw + 16, &kAround, sizeof kAround);
+    direction->raw[84] = 0x30;
+    // The enemy stands where the companion stood, next to the player.
+    const auto enemy = bt::unit::create_enemy(*bs, UnitInfo(400), valet->area().begin, 2, bt::unit::kTypeEnemy, 1);
+    ASSERT_NE(enemy, nullptr);
+    const int32_t stone = Give(kStone);
+    const struct {
+        const char* what;
+        bool at_friends;
+        std::vector<std::shared_ptr<bt::unit::unit_t>> units;
+        bool clear, marked;
+    } cases[] = {
+        {"an enemy, a plain throw", false, {enemy}, true, true},
+        {"a friend, a plain throw", false, {valet}, false, false},
+        {"an enemy, a throw at friends", true, {enemy}, true, true},
+        {"a friend, a throw at friends", true, {valet}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        effect->raw[85] = c.at_friends ? 0x04 : 0x00;
+        bs->units.erase(valet->id);
+        bs->units.erase(enemy->id);
+        for (const auto& u : c.units) bs->units.insert_or_assign(u->id, u);
+        EXPECT_EQ(io->throw_range_clear(stone, 0), c.clear);
+        EXPECT_EQ(io->throw_range_marked(stone, 0), c.marked);
+    }
+    bs->units.erase(enemy->id);
+    bs->units.insert_or_assign(valet->id, valet);
+    effect->raw[85] = saved;
+    *direction = kept;
 }
 
 TEST_F(DungeonIoTest, ReleasedBattleAnswersFailureEverywhere) {

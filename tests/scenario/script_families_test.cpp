@@ -326,15 +326,18 @@ TEST_F(FamiliesTest, OnlyWebAddressesOpenAndTheGamesPagesStartEmpty) {
               (std::vector<std::string>{"http://a.example/x?y=1", "https://maker.example/game"}));
 }
 
-TEST_F(FamiliesTest, TheUserIconSheetLoadsOnlyFromThePictureFolder) {
+TEST_F(FamiliesTest, TheUserIconSheetLoadsFromThePictureFolderOrAnAbsolutePath) {
     WritePicture("icons", 64, 32, std::vector<uint32_t>(64 * 32, 0xFFFF0000u));
     EXPECT_EQ(Box("_LoadUserIcon('icons', 4, 2, 16)"), 1);
     EXPECT_NE(Text("_GetUserIconPath()").find("icons"), std::string::npos);
     EXPECT_TRUE(Bool("_GetUserIconInfo().div_x == 4 and _GetUserIconInfo().div_y == 2"));
-    for (const char* refused :
-         {"_LoadUserIcon('/tmp/icons.png', 4, 2, 16)", "_LoadUserIcon('../icons', 4, 2, 16)",
-          "_LoadUserIcon('a\\\\..\\\\..\\\\icons', 4, 2, 16)"})
-        EXPECT_EQ(Box(refused), 0) << refused;
+    // An absolute path is the picture's own.
+    WritePicture("../elsewhere", 32, 32, std::vector<uint32_t>(32 * 32, 0xFF00FF00u));
+    const std::string elsewhere = std::string(sandbox_.root()) + "/program/elsewhere.png";
+    ASSERT_EQ(elsewhere.front(), '/');
+    EXPECT_EQ(Box("_LoadUserIcon('" + elsewhere + "', 2, 2, 16)"), 1);
+    EXPECT_EQ(Text("_GetUserIconPath()"), elsewhere);
+    EXPECT_EQ(Box("_LoadUserIcon('/no/such/icons.png', 4, 2, 16)"), 0);
     EXPECT_EQ(Box("_LoadUserIcon('', 4, 2, 16)"), 0);
     EXPECT_EQ(Text("_GetUserIconPath()"), "");
     EXPECT_TRUE(
@@ -376,6 +379,10 @@ TEST_F(FamiliesTest, TitleTablesLoadFromTheirFiles) {
     EXPECT_EQ(t.flags, (std::vector<uint8_t>{0, 0}));
     ASSERT_EQ(Run("SetSave99Flag(1, 257) SetSave99Flag(5, 1)"), "");
     EXPECT_EQ(Number("GetSave99Flag(1) + GetSave99Flag(5)"), 1);
+    // A code file holding 0 still gives a code.
+    WriteData("zero", std::string(4, '\0'));
+    ASSERT_TRUE(Bool("LoadTitleScranbleData('zero')"));
+    EXPECT_TRUE(Bool("LoadTitleFlagData(950)"));
     // A failed page file empties the names.
     EXPECT_FALSE(Bool("LoadTitlePageData('none')"));
     EXPECT_TRUE(t.names.empty());

@@ -107,7 +107,8 @@ TEST_F(TitleExtrasTest, ShortUnknownOrMissingFlagFilesLoadAsTheirRulesSay) {
         }
     }
     // Without a scramble code nothing loads and the flag bytes are emptied.
-    UseItems({"a"}, 0);
+    UseItems({"a"});
+    sc::TitleTables().has_scramble_code = false;
     EXPECT_FALSE(CallTitleFunction("LoadTitleFlagData", {951}));
     EXPECT_TRUE(sc::TitleTables().flags.empty());
 }
