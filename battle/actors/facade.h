@@ -216,8 +216,11 @@ public:
     node_ptr set_footer_hp(int32_t unit, double hp, double max_hp, int32_t kind) const override;
     node_ptr set_footer_value(int32_t unit, counted_string_t text, int32_t low, double hp,
                               double max_hp) const;
-    // Holds the gauges of marker kinds 12 and 13 hidden while the holder lives.
-    node_ptr make_suppress_footer_gauges_command(std::weak_ptr<void> holder) const;
+    // Holds the gauges of marker kinds 12 and 13 hidden while the holder lives. `keep`,
+    // when given, is held until the command runs, so that a holder that lives only
+    // briefly (a one-step walk) still registers.
+    node_ptr make_suppress_footer_gauges_command(std::weak_ptr<void> holder,
+                                                 std::shared_ptr<void> keep = nullptr) const;
     // The hunger look of the unit's actor.
     node_ptr set_hungry(int32_t unit, bool on) const;
     // The time stop (time_stop.h): the callback gets the bundle; without one the stop

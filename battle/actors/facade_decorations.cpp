@@ -37,10 +37,12 @@ node_ptr facade_t::set_footer_value(int32_t unit, counted_string_t text, int32_t
     });
 }
 
-node_ptr facade_t::make_suppress_footer_gauges_command(std::weak_ptr<void> holder) const {
+node_ptr facade_t::make_suppress_footer_gauges_command(std::weak_ptr<void> holder,
+                                                       std::shared_ptr<void> keep) const {
     std::weak_ptr<implement_t> weak = owner;
-    return callback([weak, holder = std::move(holder)] {
+    return callback([weak, holder = std::move(holder), keep = std::move(keep)]() mutable {
         if (auto o = weak.lock()) suppress_footer_gauges(*o, holder);
+        keep.reset();
     });
 }
 

@@ -109,10 +109,8 @@ void install_controller_commands() {
     slots.register_walk_token = [](std::shared_ptr<int32_t> token) {
         facade_t* f = current_facade();
         if (f == nullptr) return;
-        std::weak_ptr<implement_t> weak = f->owner;
-        f->get_sub_container()->push(make_command<callback_t>(f->owner, [weak, token = std::move(token)] {
-            if (auto o = weak.lock()) suppress_footer_gauges(*o, token);
-        }));
+        std::weak_ptr<void> holder = token;
+        f->get_sub_container()->push(f->make_suppress_footer_gauges_command(std::move(holder), std::move(token)));
     };
     // The footers' texts show while the object lives.
     slots.register_input_indicator = [](std::weak_ptr<void> object) {

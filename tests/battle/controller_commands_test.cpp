@@ -186,6 +186,14 @@ TEST_F(ControllerCommandsTest, WalkTokensAndInputIndicatorsHoldFooters) {
     inputter::state_t input;
     target->footer->input->on_input(input);
     EXPECT_FALSE(target->footer->input->held);
+    // A walk over before its command runs still holds the gauges back once.
+    auto brief = std::make_shared<int32_t>(0);
+    s.register_walk_token(brief);
+    const std::weak_ptr<int32_t> gone = brief;
+    brief.reset();
+    Drive();
+    EXPECT_TRUE(target->footer->gauge_suppressed);
+    EXPECT_TRUE(gone.expired()) << "the command lets the token go once it ran";
     bt::BtlTextVisible = saved_visible;
 }
 
