@@ -17,6 +17,8 @@ namespace {
 // How long a window that regained its frame waits for the window manager to frame
 // it; without one it never is.
 constexpr uint32_t kFrameWaitMs = 3000;
+// How long a window about to be shown waits for the window manager to tell its frame.
+constexpr int kFrameAskMs = 500;
 
 // Where the native window's inside stands on the screen, as the window system has it
 // now (a round trip for an X window: SDL's own figure misses a window manager's moves
@@ -41,6 +43,26 @@ void KeepFrameOnFreeArea(Window* window) {
     const int32_t left = std::max(room.x, std::min(p.left, room.x + room.w - w));
     const int32_t top = std::max(room.y, std::min(p.top, room.y + room.h - h));
     p = {left, top, left + w, top + h};
+}
+
+void PlaceBeforeShowing(Window* window) {
+    if (!window->native || window->shown_once || (window->style & kWsPopup) || NativeLost(window->native)) return;
+    const x11::native_t own = x11::NativeOf(window->native);
+    x11::frame_extents_t frame;
+    if (!own || !x11::FrameExtentsBeforeMapping(own, &frame, kFrameAskMs)) return;
+    SDL_Rect area{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(window->native);
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0) return;
+    const SDL_Rect room{area.x + frame.left, area.y + frame.top,
+                        std::max(1, area.w - frame.left - frame.right), std::max(1, area.h - frame.top - frame.bottom)};
+    Rect& p = window->placement;
+    const int32_t w = p.width(), h = p.height();
+    const int32_t left = std::max(room.x, std::min(p.left, room.x + room.w - w));
+    const int32_t top = std::max(room.y, std::min(p.top, room.y + room.h - h));
+    p = {left, top, left + w, top + h};
+    // Not shown yet, SDL knows no frame and moves the window itself: the manager will
+    // put the frame where the window stands.
+    SDL_SetWindowPosition(window->native, left - frame.left, top - frame.top);
 }
 
 SDL_Rect ClientRoom(SDL_Window* native) {

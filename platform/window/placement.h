@@ -34,6 +34,12 @@ void KeepFrameOnFreeArea(Window* window);
 // window's frame: where the inside of a window may stand with its frame on the
 // screen. The frame is known once a window manager has framed the window.
 SDL_Rect ClientRoom(SDL_Window* native);
+// Before a captioned window is first shown: asks the window manager for the frame it
+// will put around the window and moves the window so that, mapped, its inside stands
+// at its placement with the frame on the screen's free area. A compositor that places
+// windows itself takes no move once a window is mapped. Nothing when the manager does
+// not tell its frame in time (the move after showing then places the window).
+void PlaceBeforeShowing(Window* window);
 // Keeps on the screen's free area the frame of each window that regained its frame
 // (a switch back from full screen), once the window manager has framed it.
 void KeepRegainedFramesOnFreeArea();

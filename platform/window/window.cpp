@@ -29,16 +29,18 @@ void Say(const std::string& text) {
 }
 
 // Shows the native window; the first time, its client area is put where it was asked
-// to stand. A window manager takes the position a window is created at as that of its
+// to stand. A window manager takes the position a window is mapped at as that of its
 // frame, so the client would land a title bar lower than asked, and a place saved from
-// it would creep down on every start. Once mapped, the frame's extents are known (the
-// events that tell them are read first) and a move places the client itself, kept
-// where its frame is on the screen's free area: a window as large as the screen (or
-// placed at its edge) would otherwise open with its title bar off the screen. One too
-// large for the room keeps its top left corner in it.
+// it would creep down on every start. So the frame is asked for before the window is
+// shown and the window mapped where the frame is to stand, kept on the screen's free
+// area (a window as large as the screen, or placed at its edge, would otherwise open
+// with its title bar off the screen; one too large for the room keeps its top left
+// corner in it). Where the manager does not tell its frame beforehand, the window is
+// moved once mapped, its frame then known.
 void ShowNative(Window* window) {
     SDL_Window* native = window->native;
     if (!native || detail::NativeLost(native)) return;
+    detail::PlaceBeforeShowing(window);
     SDL_ShowWindow(native);
     if (window->shown_once) return;
     window->shown_once = true;

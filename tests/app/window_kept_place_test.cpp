@@ -90,4 +90,37 @@ TEST_F(WindowPlaceTest, OnAScreenAsLargeAsTheWindowItsTitleBarIsOnTheScreen) {
     EXPECT_EQ(stored[1], stored[0]);
 }
 
+// Under a compositor that places windows where they are mapped and takes no move
+// afterwards, the window opens where it closed: it is put in its place, its frame
+// allowed for, before it is shown, and asks for no move once it is.
+TEST_F(WindowPlaceTest, UnderAManagerTakingNoMovesAfterMappingTheWindowOpensWhereItClosed) {
+    if (!std::filesystem::exists(x_input::VirtualDisplay::kServer)) GTEST_SKIP() << "no virtual X server (xvfb)";
+    x_input::VirtualDisplay display;
+    const std::string name = display.Start(1600, 1000);
+    ASSERT_FALSE(name.empty()) << "the virtual display did not start";
+    x_input::PlacingManager manager;
+    ASSERT_TRUE(manager.Start(name));
+    SetDword("ScreenWidth", 1280);
+    SetDword("ScreenHeight", 720);
+    const std::array<int32_t, 4> place{200, 150, 1480, 870};
+    ASSERT_TRUE(platform::os::RegistrySetValue(kMainKey, "WindowRect", platform::os::kRegBinary, place.data(),
+                                               sizeof place));
+    sandbox_.WriteFile("replay.txt", "seed 1\n");
+    const pid_t pid = Start(30, {{"DISPLAY", name},
+                                 {"SDL_VIDEODRIVER", "x11"},
+                                 {"SDL_AUDIODRIVER", "no-such-device"},
+                                 {"QUENLOW_REPLAY", sandbox_.root() + "replay.txt"}});
+    ASSERT_EQ(Wait(pid), std::optional<int>(0)) << Stderr();
+    const std::vector<x_input::PlacingManager::mapped_t> mapped = manager.Mapped();
+    ASSERT_FALSE(mapped.empty()) << "no window was mapped";
+    EXPECT_EQ(mapped.back().width, 1280);
+    EXPECT_EQ(mapped.back().height, 720);
+    EXPECT_EQ(mapped.back().x, place[0]);
+    EXPECT_EQ(mapped.back().y, place[1]);
+    EXPECT_EQ(StoredWindowRect(), place);
+    for (const x_input::PlacingManager::move_t& m : manager.RefusedMoves())
+        ADD_FAILURE() << "once mapped at " << m.from_x << "," << m.from_y << " the window asked to move to "
+                      << m.to_x << "," << m.to_y;
+}
+
 }  // namespace window_kept_place_test

@@ -1,6 +1,7 @@
 #include "tests/app/x_input.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -153,6 +154,138 @@ bool WindowManager::Start(const std::string& display) {
     }
     XCloseDisplay(connection);
     return ready;
+}
+
+// ---- a manager that takes no moves after mapping -------------------------------------------------
+
+namespace {
+
+void SetCardinals(Display* display, Window window, const char* name, std::vector<long> values) {
+    XChangeProperty(display, window, XInternAtom(display, name, False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+}
+
+void SetFrameExtents(Display* display, Window window) {
+    SetCardinals(display, window, "_NET_FRAME_EXTENTS",
+                 {PlacingManager::kFrameLeft, PlacingManager::kFrameRight, PlacingManager::kFrameTop,
+                  PlacingManager::kFrameBottom});
+}
+
+}  // namespace
+
+PlacingManager::~PlacingManager() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+bool PlacingManager::Start(const std::string& display) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection) return false;
+    const Window root = DefaultRootWindow(connection);
+    // Another manager holds the redirection already: the request fails.
+    XSelectInput(connection, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(connection, False);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(connection, root, &attributes);
+    if ((attributes.your_event_mask & SubstructureRedirectMask) == 0) {
+        XCloseDisplay(connection);
+        return false;
+    }
+    const Window check = XCreateSimpleWindow(connection, root, -10, -10, 1, 1, 0, 0, 0);
+    for (const Window w : {root, check})
+        XChangeProperty(connection, w, XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+    const Atom supported[] = {XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False),
+                              XInternAtom(connection, "_NET_FRAME_EXTENTS", False),
+                              XInternAtom(connection, "_NET_REQUEST_FRAME_EXTENTS", False),
+                              XInternAtom(connection, "_NET_WORKAREA", False)};
+    XChangeProperty(connection, root, XInternAtom(connection, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(supported), 4);
+    SetCardinals(connection, root, "_NET_WORKAREA", {0, 0, attributes.width, attributes.height});
+    XSync(connection, False);
+    thread_ = std::thread([this, connection] { Run(connection); });
+    return true;
+}
+
+std::vector<PlacingManager::mapped_t> PlacingManager::Mapped() const {
+    std::lock_guard lock(mutex_);
+    return mapped_;
+}
+
+std::vector<PlacingManager::move_t> PlacingManager::RefusedMoves() const {
+    std::lock_guard lock(mutex_);
+    return refused_moves_;
+}
+
+void PlacingManager::Run(Display* display) {
+    const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    std::vector<Window> mapped;
+    const auto is_mapped = [&](Window w) { return std::find(mapped.begin(), mapped.end(), w) != mapped.end(); };
+    while (!stop_) {
+        if (XPending(display) == 0) {
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, 20);
+            continue;
+        }
+        XEvent event{};
+        XNextEvent(display, &event);
+        switch (event.type) {
+            case MapRequest: {
+                const Window w = event.xmaprequest.window;
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(display, w, &a)) {
+                    SetFrameExtents(display, w);
+                    // Where a frame standing where the window stood holds its inside.
+                    XMoveWindow(display, w, a.x + kFrameLeft, a.y + kFrameTop);
+                    std::lock_guard lock(mutex_);
+                    mapped_.push_back({a.x + kFrameLeft, a.y + kFrameTop, a.width, a.height});
+                }
+                XMapWindow(display, w);
+                if (!is_mapped(w)) mapped.push_back(w);
+                break;
+            }
+            case ConfigureRequest: {
+                const XConfigureRequestEvent& e = event.xconfigurerequest;
+                XWindowChanges changes{};
+                changes.x = e.x;
+                changes.y = e.y;
+                changes.width = e.width;
+                changes.height = e.height;
+                changes.border_width = e.border_width;
+                changes.sibling = e.above;
+                changes.stack_mode = e.detail;
+                unsigned long mask = e.value_mask;
+                if (is_mapped(e.window) && (mask & (CWX | CWY))) {
+                    mask &= ~static_cast<unsigned long>(CWX | CWY);
+                    // A move asks for the frame's place (the window's, less the frame): one
+                    // to where the frame stands moves nothing.
+                    XWindowAttributes a{};
+                    if (XGetWindowAttributes(display, e.window, &a) &&
+                        (((e.value_mask & CWX) && e.x != a.x - kFrameLeft) ||
+                         ((e.value_mask & CWY) && e.y != a.y - kFrameTop))) {
+                        std::lock_guard lock(mutex_);
+                        refused_moves_.push_back({e.x, e.y, a.x - kFrameLeft, a.y - kFrameTop});
+                    }
+                }
+                if (mask) XConfigureWindow(display, e.window, static_cast<unsigned>(mask), &changes);
+                break;
+            }
+            case ClientMessage:
+                if (event.xclient.message_type == request) SetFrameExtents(display, event.xclient.window);
+                break;
+            case UnmapNotify:
+            case DestroyNotify: {
+                const Window w = event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window;
+                mapped.erase(std::remove(mapped.begin(), mapped.end(), w), mapped.end());
+                break;
+            }
+            default:
+                break;
+        }
+        XFlush(display);
+    }
+    XCloseDisplay(display);
 }
 
 XPerson::~XPerson() {

@@ -3,6 +3,10 @@
 // system exactly as it hears a keyboard and a mouse, and pictures of the screen.
 #pragma once
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,6 +55,42 @@ public:
 
 private:
     int pid_ = 0;
+};
+
+// A stand-in for a compositor that places windows itself and takes no move once a
+// window is mapped (as the X servers of Wayland compositors do): it draws no frames,
+// but maps each window as a frame put where the window stood would hold it (kFrame's
+// width right and below), answers the request for the frame's extents, and takes
+// sizes but no positions from a mapped window. Runs on a thread of its own, on a
+// connection of its own; stopped when destroyed.
+class PlacingManager {
+public:
+    static constexpr int kFrameLeft = 3, kFrameRight = 3, kFrameTop = 27, kFrameBottom = 3;
+    PlacingManager() = default;
+    ~PlacingManager();
+    PlacingManager(const PlacingManager&) = delete;
+    PlacingManager& operator=(const PlacingManager&) = delete;
+    // Takes the display's windows; false when it cannot connect or another manager runs.
+    bool Start(const std::string& display);
+    // Moves asked for by windows it had mapped (and refused): where to and from, as
+    // places of the frame.
+    struct move_t {
+        int to_x, to_y, from_x, from_y;
+    };
+    std::vector<move_t> RefusedMoves() const;
+    // Where it mapped windows of that size, their insides' top left corners, in order.
+    struct mapped_t {
+        int x, y, width, height;
+    };
+    std::vector<mapped_t> Mapped() const;
+
+private:
+    void Run(_XDisplay* display);
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<mapped_t> mapped_;
+    std::vector<move_t> refused_moves_;
 };
 
 // The desktop's notification area, played by the test: it owns the screen's tray

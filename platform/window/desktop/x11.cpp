@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <atomic>
@@ -209,6 +210,70 @@ bool ScreenOrigin(const native_t& window, int* x, int* y) {
     ::Window child = 0;
     return XTranslateCoordinates(window.display, window.window, DefaultRootWindow(window.display), 0, 0, x, y,
                                  &child) != 0;
+}
+
+namespace {
+
+// The four numbers of the window's _NET_FRAME_EXTENTS; false while it has none.
+bool ReadFrameExtents(const native_t& window, Atom property, frame_extents_t* out) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(window.display, window.window, property, 0, 4, False, XA_CARDINAL,
+                                          &type, &format, &count, &after, &data);
+    const bool found = status == Success && type == XA_CARDINAL && format == 32 && count == 4 && data;
+    if (found) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        *out = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                static_cast<int>(values[3])};
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// The window manager lists the request among the ones it supports.
+bool OffersFrameRequest(display_t* display, Atom request) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTED", False), 0,
+                           4096, False, XA_ATOM, &type, &format, &count, &after, &data);
+    bool offered = false;
+    if (status == Success && type == XA_ATOM && format == 32 && data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !offered; ++i) offered = atoms[i] == request;
+    }
+    if (data) XFree(data);
+    return offered;
+}
+
+}  // namespace
+
+bool FrameExtentsBeforeMapping(const native_t& window, frame_extents_t* extents, int wait_ms) {
+    if (!window || !extents || DisplayLost(window.display)) return false;
+    error_scope_t scope(window.display);
+    const Atom request = XInternAtom(window.display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom property = XInternAtom(window.display, "_NET_FRAME_EXTENTS", False);
+    if (!OffersFrameRequest(window.display, request)) return false;
+    XEvent ask{};
+    ask.xclient.type = ClientMessage;
+    ask.xclient.window = window.window;
+    ask.xclient.message_type = request;
+    ask.xclient.format = 32;
+    XSendEvent(window.display, DefaultRootWindow(window.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+    XFlush(window.display);
+    // The answer is a property on the window: read it again until it comes, leaving
+    // the connection's events to SDL.
+    const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(wait_ms, 0));
+    for (;;) {
+        if (ReadFrameExtents(window, property, extents)) return scope.Errors() == 0;
+        if (SDL_GetTicks64() >= until || DisplayLost(window.display)) return false;
+        SDL_Delay(2);
+    }
 }
 
 bool WindowExists(const native_t& window) {

@@ -59,6 +59,15 @@ bool DisplayReachable();
 // Where the window's inside stands on the screen now (a round trip: SDL's own figure
 // misses a window manager's moves of the frame); false when it cannot be told.
 bool ScreenOrigin(const native_t& window, int* x, int* y);
+// The frame a window manager will put around the window, asked of it before the
+// window is mapped (_NET_REQUEST_FRAME_EXTENTS), so that the window can be mapped where
+// its inside is to stand: a compositor that places windows itself ignores moves after
+// mapping. Waits at most `wait_ms` for the answer; false when the manager does not
+// offer the request or does not answer in time.
+struct frame_extents_t {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+bool FrameExtentsBeforeMapping(const native_t& window, frame_extents_t* extents, int wait_ms);
 // The window still exists (a round trip; its error stays inside this call).
 bool WindowExists(const native_t& window);
 // The window manager's icon of the window goes (SDL can only set one).
