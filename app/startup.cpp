@@ -241,8 +241,7 @@ std::string NoGameFolderReason() {
 
 // The log is made anew, empty.
 void StartLog() {
-    WriteFileSafely(
-        GetLogPath(), [](_CFile&) { return 1; }, false);
+    WriteBufferSafely(GetLogPath(), nullptr, 0, false);
 }
 
 // Start-up from the log onwards; anything but `run` leads to shut-down.

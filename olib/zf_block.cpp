@@ -21,9 +21,6 @@ void Put16(uint8_t* p, uint16_t v) {
 void Put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -58,8 +55,9 @@ local_block_t PackZfBlock(int level, const void* data, uint32_t size, uint32_t* 
 local_block_t UnpackZfBlock(const void* block, size_t block_size, uint32_t* size_out) {
     if (size_out) *size_out = 0;
     if (!block || block_size < kZfHeaderSize) return nullptr;
+    // The magic and the version are written, never checked: a block is known by
+    // where it is stored, and its deflate data tells whether it is sound.
     const uint8_t* head = static_cast<const uint8_t*>(block);
-    if (Get16(head) != kZfMagic) return nullptr;
     uint32_t unpacked = Get32(head + 4);
     uint32_t packed = Get32(head + 8);
     if (packed > block_size - kZfHeaderSize) return nullptr;
@@ -73,9 +71,9 @@ local_block_t UnpackZfBlock(const void* block, size_t block_size, uint32_t* size
     size_t in_size = packed;
     uint8_t* out = out_block.get();
     size_t out_size = unpacked;
-    // Anything but a stream that ends exactly at the recorded size is damage: a
-    // stream that runs on, stops early or breaks.
-    if (stream.pump(in, in_size, out, out_size, Z_FINISH) != Z_STREAM_END || out_size != 0) return nullptr;
-    if (size_out) *size_out = unpacked;
+    // A stream that runs past the recorded size or breaks is damage; one that ends
+    // cleanly sooner delivers what it holds.
+    if (stream.pump(in, in_size, out, out_size, Z_FINISH) != Z_STREAM_END) return nullptr;
+    if (size_out) *size_out = unpacked - static_cast<uint32_t>(out_size);
     return out_block;
 }

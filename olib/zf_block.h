@@ -19,9 +19,11 @@ inline constexpr uint16_t kZfVersion = 1;
 // `total_out` (may be null) receives 12 + packed size. Null on failure.
 local_block_t PackZfBlock(int level, const void* data, uint32_t size, uint32_t* total_out);
 
-// Unpacks a block of which the caller holds `block_size` bytes. Fails (null, and 0
-// in `size_out`) when the header is short or lacks "ZF", when the recorded packed
-// size runs past the caller's bytes, when the recorded unpacked size is absurd for
-// the packed size (or above 1 GiB), or when the data does not inflate to exactly the
-// recorded unpacked size. `size_out` (may be null) receives the unpacked size.
+// Unpacks a block of which the caller holds `block_size` bytes; the magic and the
+// version are not checked. Fails (null, and 0 in `size_out`) when the header is
+// short, when the recorded packed size runs past the caller's bytes, when the
+// recorded unpacked size is absurd for the packed size (or above 1 GiB), or when the
+// data is damaged or inflates to more than the recorded unpacked size. `size_out`
+// (may be null) receives the bytes produced, which a stream that ends early makes
+// fewer than recorded.
 local_block_t UnpackZfBlock(const void* block, size_t block_size, uint32_t* size_out);

@@ -19,6 +19,7 @@
 #include "data/items.h"
 #include "data/record_tables.h"
 #include "data/record_types.h"
+#include "olib/start_globals.h"
 
 namespace quenlow::battle::logic {
 
@@ -288,7 +289,7 @@ damage_result_t compute_damage(const damage_request_t& q) {
         double v = 0;
         if (kind == 7 && (item_info->stack_limit_field() & 0x10) != 0) {
             v = values[3];
-        } else if (kind == 7 || kind == 6) {
+        } else if (is_kind_6_or_unflagged_7(*item_info)) {
             v = values[1];
         } else if (kind == 8) {
             v = values[2];

@@ -12,9 +12,7 @@ constexpr float kTwoPi = 6.2831855f;
 }  // namespace
 
 double EffectRandomUnit() {
-    const uint32_t x1 = xorshift128_next();
-    const uint32_t x2 = xorshift128_next();
-    return (static_cast<double>(x1) + static_cast<double>(x2) * 4294967296.0) / 18446744073709551616.0;
+    return random_double_between(doubleRange01);
 }
 
 float EffectRandomFloat() {

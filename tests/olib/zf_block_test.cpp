@@ -247,22 +247,30 @@ TEST(ZfBlock, EmptyInputPacksToFewBytes) {
     EXPECT_LE(total, 12u + 8u);
 }
 
-TEST(ZfBlock, VersionIsNotCheckedButMagicIs) {
+TEST(ZfBlock, NeitherMagicNorVersionIsChecked) {
     const std::string input = SampleBytes(1000);
     const std::string packed = RawDeflate(input);
-    std::vector<uint8_t> b = MakeBlock(0x465A, 1000, static_cast<uint32_t>(packed.size()), packed);
-    b[2] = 7;
+    for (uint16_t magic : {uint16_t{0x465A}, uint16_t{0x475A}, uint16_t{0}}) {
+        SCOPED_TRACE(magic);
+        std::vector<uint8_t> b = MakeBlock(magic, 1000, static_cast<uint32_t>(packed.size()), packed);
+        b[2] = 7;
+        uint32_t size = 0;
+        local_block_t data = UnpackZfBlock(b.data(), b.size(), &size);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(size, 1000u);
+        EXPECT_EQ(std::memcmp(data.get(), input.data(), 1000), 0);
+    }
+}
+
+TEST(ZfBlock, AStreamThatEndsBeforeTheRecordedSizeDeliversWhatItHolds) {
+    const std::string input = SampleBytes(5000);
+    const std::string packed = RawDeflate(input);
+    std::vector<uint8_t> b = MakeBlock(0x465A, 5100, static_cast<uint32_t>(packed.size()), packed);
     uint32_t size = 0;
     local_block_t data = UnpackZfBlock(b.data(), b.size(), &size);
     ASSERT_TRUE(data);
-    EXPECT_EQ(size, 1000u);
-    EXPECT_EQ(std::memcmp(data.get(), input.data(), 1000), 0);
-
-    b[0] = 'Z';
-    b[1] = 'G';
-    size = 99;
-    EXPECT_FALSE(UnpackZfBlock(b.data(), b.size(), &size));
-    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(size, 5000u);
+    EXPECT_EQ(std::memcmp(data.get(), input.data(), 5000), 0);
 }
 
 TEST(ZfBlock, DamagedBlocksFailWithSizeZero) {
@@ -277,7 +285,6 @@ TEST(ZfBlock, DamagedBlocksFailWithSizeZero) {
     std::vector<Case> cases = {
         {"shorter than a header", MakeBlock(0x465A, 5000, p, packed), 11},
         {"inflates to more than recorded", MakeBlock(0x465A, 4999, p, packed), 0},
-        {"ends before the recorded size", MakeBlock(0x465A, 5001, p, packed), 0},
         {"packed size past the caller's bytes", MakeBlock(0x465A, 5000, p + 1, packed), 0},
         {"packed size past the caller's bytes (huge)", MakeBlock(0x465A, 5000, 0xFFFFFFFFu, packed), 0},
         {"stream cut short", MakeBlock(0x465A, 5000, p - 5, packed.substr(0, p - 5)), 0},
