@@ -239,8 +239,9 @@ HRESULT D3DApplication::Reset(const d3d::PresentParameters* new_parameters) {
     }
     if (new_parameters) present = *new_parameters;
     r = device->Reset(&present);
+    // The restores run in order and stop at the first failure; a later reset does the rest.
+    if (d3d::Succeeded(r)) r = EffectsOnResetDevice();
     if (d3d::Succeeded(r)) {
-        EffectsOnResetDevice();
         for (auto& t : TextureRegistry()) {
             if (t->pool != d3d::Pool::Default) continue;
             r = t->Restore();

@@ -108,10 +108,14 @@ void EffectsOnLostDevice() {
         if (e->effect) e->effect->OnLostDevice();
 }
 
-void EffectsOnResetDevice() {
+HRESULT EffectsOnResetDevice() {
     std::lock_guard lock(GraphicsLock());
-    for (const auto& e : EffectRegistry())
-        if (e->effect) e->effect->OnResetDevice();
+    for (const auto& e : EffectRegistry()) {
+        if (!e->effect) continue;
+        const HRESULT r = e->effect->OnResetDevice();
+        if (d3d::Failed(r)) return r;
+    }
+    return S_OK;
 }
 
 void ReleaseAllEffects() {
