@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "graphics/d3d_effect.h"
+#include "graphics/d3d_font.h"
+#include "graphics/d3d_object.h"
 #include "graphics/d3d_plane.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/draw_device_impl.h"
@@ -237,8 +239,9 @@ HRESULT D3DApplication::Reset(const d3d::PresentParameters* new_parameters) {
     }
     if (new_parameters) present = *new_parameters;
     r = device->Reset(&present);
+    // The restores run in order and stop at the first failure; a later reset does the rest.
+    if (d3d::Succeeded(r)) r = EffectsOnResetDevice();
     if (d3d::Succeeded(r)) {
-        EffectsOnResetDevice();
         for (auto& t : TextureRegistry()) {
             if (t->pool != d3d::Pool::Default) continue;
             r = t->Restore();
@@ -306,7 +309,11 @@ int D3DApplication::RemoveResetCallback(ResetCallback function, uintptr_t user) 
 D3DApplication::~D3DApplication() {
     std::lock_guard lock(GraphicsLock());
     quenlow::graphic::remove_draw_device();
-    // Fonts and meshes are released by their own teardown before this runs.
+    // Fonts and models hold textures of the lists below: they go first, so that none
+    // is left pointing at a texture freed here (shut-down has freed them already; a
+    // record replaced without it has not).
+    FreeAllFonts();
+    ShutdownMeshObjects();
     // Every remaining reference is dropped, so each record goes in turn.
     ReleaseAllEffects();
     auto& surfaces = SurfaceRegistry();

@@ -1,12 +1,11 @@
 #include "graphics/d3d_effect.h"
 
-#include <strings.h>
-
 #include <mutex>
 
 #include "graphics/d3d_texture.h"
 #include "olib/file.h"
 #include "olib/log.h"
+#include "platform/os/text.h"
 
 namespace {
 
@@ -63,7 +62,7 @@ D3DEffect* D3DEffect::Find(const char* wanted) {
     if (!wanted) return nullptr;
     std::lock_guard lock(GraphicsLock());
     for (const auto& e : EffectRegistry())
-        if (!e->path.empty() && strcasecmp(e->path.c_str(), wanted) == 0) return e.get();
+        if (!e->path.empty() && platform::os::SameTextIgnoringCase(e->path, wanted)) return e.get();
     return nullptr;
 }
 
@@ -108,10 +107,14 @@ void EffectsOnLostDevice() {
         if (e->effect) e->effect->OnLostDevice();
 }
 
-void EffectsOnResetDevice() {
+HRESULT EffectsOnResetDevice() {
     std::lock_guard lock(GraphicsLock());
-    for (const auto& e : EffectRegistry())
-        if (e->effect) e->effect->OnResetDevice();
+    for (const auto& e : EffectRegistry()) {
+        if (!e->effect) continue;
+        const HRESULT r = e->effect->OnResetDevice();
+        if (d3d::Failed(r)) return r;
+    }
+    return S_OK;
 }
 
 void ReleaseAllEffects() {

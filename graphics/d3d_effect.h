@@ -50,5 +50,6 @@ private:
 // the device reset and teardown do with it.
 std::list<std::unique_ptr<D3DEffect>>& EffectRegistry();
 void EffectsOnLostDevice();
-void EffectsOnResetDevice();
+// The first failure stops the walk (the effects after it are not told) and is returned.
+HRESULT EffectsOnResetDevice();
 void ReleaseAllEffects();

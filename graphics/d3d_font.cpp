@@ -1,7 +1,5 @@
 #include "graphics/d3d_font.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "graphics/font_icons.h"
 #include "graphics/font_render.h"
 #include "olib/log.h"
+#include "platform/os/text.h"
 #include "platform/text/font.h"
 
 namespace pt = platform::text;
@@ -277,9 +276,14 @@ void ConvertGlyphPixels(d3d::Format format, void* bits, int32_t pitch, const pt:
 
 namespace {
 
+// A face name, which fills its field without a terminator when it is 32 bytes long.
+std::string_view FaceOf(const LOGFONTA& lf) {
+    return {lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName)};
+}
+
 int32_t ComputeBaselineOffset(const FontDesc& desc) {
     const FontDesc& gothic = FacePresets()[1].records[0];
-    if (desc.lf.lfHeight == 0 || strcasecmp(desc.lf.lfFaceName, gothic.lf.lfFaceName) == 0) return 0;
+    if (desc.lf.lfHeight == 0 || platform::os::SameTextIgnoringCase(FaceOf(desc.lf), FaceOf(gothic.lf))) return 0;
     static std::unordered_map<int32_t, int32_t> gothic_ascents;
     const int32_t height = desc.lf.lfHeight;
     auto it = gothic_ascents.find(height);

@@ -1,7 +1,5 @@
 #include "graphics/d3d_texture.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -10,6 +8,7 @@
 #include "graphics/screen_quad.h"
 #include "graphics/settings.h"
 #include "platform/d3d/image.h"
+#include "platform/os/text.h"
 
 uint32_t texture_reduction = 1;
 uint32_t texture_mip_levels = 1;
@@ -404,7 +403,7 @@ D3DTexture* D3DTexture::Find(const char* find_path, bool skip_empty, d3d::Format
     for (const auto& t : TextureRegistry()) {
         if (skip_empty && (t->kind & kKindEmpty)) continue;
         if (find_format != d3d::Format::Unknown && t->format != find_format) continue;
-        if (!t->path.empty() && strcasecmp(t->path.c_str(), find_path) == 0) return t.get();
+        if (!t->path.empty() && platform::os::SameTextIgnoringCase(t->path, find_path)) return t.get();
     }
     return nullptr;
 }

@@ -1,7 +1,5 @@
 #include "graphics/sprite_data.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "olib/file_ids.h"
 #include "olib/log.h"
 #include "olib/logged_path.h"
+#include "platform/os/text.h"
 
 namespace quenlow::graphic {
 namespace {
@@ -50,7 +49,7 @@ int SpriteData::Release() {
 SpriteData* SpriteData::Find(const char* find_path) {
     if (!find_path) return nullptr;
     for (const auto& d : SpriteDataList())
-        if (strcasecmp(d->path.c_str(), find_path) == 0) return d.get();
+        if (platform::os::SameTextIgnoringCase(d->path, find_path)) return d.get();
     return nullptr;
 }
 

@@ -36,4 +36,10 @@ inline bool IsShiftJisLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// Whether two Shift-JIS texts (paths, names) are equal without regard to the case of
+// their ASCII letters. A two-byte character compares byte for byte: its trail byte may
+// look like a letter ("\x83\x41" and "\x83\x61" are two katakana), and folding it would
+// take two names for one.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace platform::os

@@ -5,8 +5,11 @@
 
 #include <cctype>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "graphics/d3d_effect.h"
+#include "graphics/d3d_texture.h"
 #include "olib/file_ids.h"
 #include "tests/graphics/graphics_fixture.h"
 
@@ -15,6 +18,7 @@ namespace effect_test {
 
 struct Calls {
     int begins = 0, ends = 0, lost = 0, reset = 0;
+    d3d::Result reset_result = d3d::kOk;
 };
 
 class FakeEffect : public d3d::Effect {
@@ -31,7 +35,7 @@ public:
     d3d::Result SetMatrix(const char*, const d3d::Matrix&) override { return d3d::kOk; }
     d3d::Result SetTexture(const char*, std::shared_ptr<d3d::BaseTexture>) override { return d3d::kOk; }
     d3d::Result OnLostDevice() override { return ++calls_->lost, d3d::kOk; }
-    d3d::Result OnResetDevice() override { return ++calls_->reset, d3d::kOk; }
+    d3d::Result OnResetDevice() override { return ++calls_->reset, calls_->reset_result; }
 
 private:
     Calls* calls_;
@@ -125,6 +129,39 @@ TEST_F(EffectTest, EffectsAreFoundByPathInAnyCaseAndSurviveAReset) {
     // The teardown releases what is left.
     g_d3d_app.reset();
     EXPECT_TRUE(EffectRegistry().empty());
+}
+
+void RecordReset(int phase, int ok, uintptr_t user) {
+    reinterpret_cast<std::vector<std::pair<int, int>>*>(user)->emplace_back(phase, ok);
+}
+
+// An effect that cannot come back fails the reset there: the effects after it and every
+// texture wait for the next reset, and the callbacks hear that it failed.
+TEST_F(EffectTest, AnEffectThatFailsAfterAResetStopsTheRestores) {
+    D3DEffect* glow = Make("glow");
+    D3DEffect* blur = Make("blur");
+    ASSERT_TRUE(glow && blur);
+    D3DTexture* target = nullptr;
+    ASSERT_EQ(
+        D3DTexture::New(4, 4, d3d::kUsageRenderTarget, d3d::Format::A8R8G8B8, d3d::Pool::Default, &target),
+        S_OK);
+    std::vector<std::pair<int, int>> phases;
+    g_d3d_app->AddResetCallback(&RecordReset, reinterpret_cast<uintptr_t>(&phases));
+    calls_["glow.fx"].reset_result = d3d::kInvalidCall;
+    LogCapture log;
+    EXPECT_EQ(g_d3d_app->Reset(nullptr), d3d::kInvalidCall);
+    EXPECT_EQ(calls_["glow.fx"].reset, 1);
+    EXPECT_EQ(calls_["blur.fx"].reset, 0);
+    EXPECT_FALSE(target->texture);
+    EXPECT_EQ(phases, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(log.count_containing("D3DApplication::Reset"), 1u);
+
+    calls_["glow.fx"].reset_result = d3d::kOk;
+    EXPECT_EQ(g_d3d_app->Reset(nullptr), S_OK);
+    EXPECT_EQ(calls_["blur.fx"].reset, 1);
+    EXPECT_TRUE(target->texture);
+    g_d3d_app->RemoveResetCallback(&RecordReset, reinterpret_cast<uintptr_t>(&phases));
+    target->Release();
 }
 
 }  // namespace effect_test

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "graphics/d3d_font.h"
 #include "graphics/d3d_object.h"
+#include "graphics/font_faces.h"
 #include "graphics/mesh_jobs.h"
 #include "olib/file_ids.h"
 #include "tests/graphics/golden.h"
@@ -171,6 +173,21 @@ TEST_F(MeshTest, BadFilesLeaveNoObjectAndALogLine) {
         EXPECT_EQ(MeshObjectCount(), 0u);
         EXPECT_EQ(MeshContainerCount(), 0u);
     }
+}
+
+// A device record replaced without the shut-down's own releases takes the fonts and the
+// models with it before their textures, so none of them outlives a texture it holds.
+TEST_F(MeshTest, TheDeviceTeardownReleasesFontsAndModelsBeforeTheTextures) {
+    ASSERT_NE(Load("model"), nullptr);
+    FontDesc desc = FacePresets()[1].records[0];
+    desc.lf.lfHeight = 16;
+    D3DFont* font = nullptr;
+    ASSERT_EQ(D3DFont::New(&font, &desc, 0), S_OK);
+    ASSERT_FALSE(TextureRegistry().empty());
+    g_d3d_app.reset();
+    EXPECT_TRUE(FontList().empty());
+    EXPECT_EQ(MeshObjectCount(), 0u);
+    EXPECT_TRUE(TextureRegistry().empty());
 }
 
 TEST_F(MeshTest, AnimationSwitchesAndCrossFadesOnTwoTracks) {

@@ -167,6 +167,19 @@ TEST_F(SpriteTest, LoadedFilesAreSharedAndNamesFindTheFirstAnimation) {
     EXPECT_TRUE(SpriteDataList().empty());
 }
 
+// Two files whose names differ in a katakana whose trail bytes read as 'A' and 'a'
+// ("\x83\x41", "\x83\x61") are two files, not one name in two cases.
+TEST_F(SpriteTest, FilesWhoseNamesDifferInATrailByteAreNotShared) {
+    WriteSprite("\u30a2", TwoCells({{"stand", "p1"}}));
+    WriteSprite("\u30c2", TwoCells({{"run", "p2"}}));
+    auto a = ISprite::CreateFromFile("\x83\x41", 1);
+    auto b = ISprite::CreateFromFile("\x83\x61", 1);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->data, b->data);
+    EXPECT_EQ(a->FindAnimation("stand"), 0);
+    EXPECT_EQ(b->FindAnimation("run"), 0);
+}
+
 // Refusals the format's limits call for, each with a log line.
 TEST_F(SpriteTest, FilesPastTheFormatsLimitsAreRefusedWithALogLine) {
     SpriteFile base = TwoCells({{"a", "p1"}});

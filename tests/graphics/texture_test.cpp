@@ -61,6 +61,28 @@ TEST_F(GraphicsTest, FileTexturesAreSharedByPathWithoutRegardToCase) {
     EXPECT_EQ(D3DTexture::Find(path.c_str(), true, d3d::Format::Unknown), nullptr);
 }
 
+// "\x83\x41" and "\x83\x61" are two katakana whose trail bytes read as 'A' and 'a': the
+// pictures they name are two, and so are their textures.
+TEST_F(GraphicsTest, FileTexturesOfNamesDifferingInATrailByteAreNotShared) {
+    const auto red = Png(2, 2, std::vector<uint32_t>(4, 0xFFFF0000u), true);
+    const auto blue = Png(2, 2, std::vector<uint32_t>(4, 0xFF0000FFu), true);
+    sandbox_.WriteFile("program/bmp/\u30a2.png", std::string(red.begin(), red.end()));
+    sandbox_.WriteFile("program/bmp/\u30c2.png", std::string(blue.begin(), blue.end()));
+    const std::string first = GetDataPathA(g_data_file_table, 18, "\x83\x41");
+    const std::string second = GetDataPathA(g_data_file_table, 18, "\x83\x61");
+    D3DTexture* a = nullptr;
+    D3DTexture* b = nullptr;
+    ASSERT_EQ(D3DTexture::NewFromFile(first.c_str(), 0, 0, d3d::Format::Unknown, d3d::Pool::Managed, &a), S_OK);
+    ASSERT_EQ(D3DTexture::NewFromFile(second.c_str(), 0, 0, d3d::Format::Unknown, d3d::Pool::Managed, &b),
+              S_OK);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->refcount, 1);
+    EXPECT_TRUE(a->texture && b->texture);
+    EXPECT_EQ(D3DTexture::Find(second.c_str(), true, d3d::Format::Unknown), b);
+    a->Release();
+    b->Release();
+}
+
 TEST_F(GraphicsTest, EmptyTexturesAreNeverFoundBySearchesThatSkipThem) {
     D3DTexture* t = nullptr;
     ASSERT_EQ(D3DTexture::New(4, 4, 0, d3d::Format::A8R8G8B8, d3d::Pool::Managed, &t), S_OK);

@@ -88,6 +88,25 @@ TEST(CodePages, EmptyAndLongTextConvert) {
     EXPECT_EQ(back, long_text);
 }
 
+TEST(CaseFolding, AsciiLettersFoldAndTwoByteCharactersCompareExactly) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"bmp\\Face.png", "BMP\\FACE.PNG", true},
+        {"bmp\\Face.png", "bmp\\Face.jpg", false},
+        {"face", "faces", false},
+        // Trail bytes 'A' and 'a': two katakana, not one in two cases.
+        {"\x83\x41", "\x83\x61", false},
+        {"x\x83\x41y", "X\x83\x41Y", true},
+        // A lead byte that ends the text stands alone.
+        {"a\x83", "A\x83", true},
+        {"", "", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SameTextIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
 TEST(Utf8, MalformedSequencesBecomeReplacementCharacters) {
     struct Case {
         const char* what;
