@@ -27,6 +27,18 @@ struct ImageBytes {
 
 // Set by callers for loads that must not enter the cache; they put the previous value back.
 extern uint8_t image_cache_bypass;
+// Keeps the loads made while it lives out of the cache; the setting before it comes
+// back when it goes, also when an exception leaves the scope.
+class image_cache_bypass_t {
+public:
+    image_cache_bypass_t() : saved_(image_cache_bypass) { image_cache_bypass = 1; }
+    ~image_cache_bypass_t() { image_cache_bypass = saved_; }
+    image_cache_bypass_t(const image_cache_bypass_t&) = delete;
+    image_cache_bypass_t& operator=(const image_cache_bypass_t&) = delete;
+
+private:
+    uint8_t saved_;
+};
 
 // With use_cache, LoadImageFileCached; else the file read whole. A missing file gives
 // data null and size 0.

@@ -7,6 +7,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/d3d_texture.h"
 #include "graphics/di_application.h"
+#include "graphics/image_cache.h"
 #include "graphics/input_state.h"
 #include "graphics/shell_services.h"
 #include "scenario/commands/scene_commands.h"
@@ -77,6 +78,8 @@ void ResetSceneAfterTeardown() {
     page.text_point_x = message_page_t{}.text_point_x;
     page.text_point_y = message_page_t{}.text_point_y;
     ClearMessageText();
+    // The next game's pictures are its own.
+    ClearImageFileCache();
     FastForward() = {};
     save_resume().fast_forwarding = false;
     // The snapshot goes with the game (and before the device at program end).

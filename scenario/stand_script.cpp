@@ -4,6 +4,7 @@
 
 #include "battle/system/script_api.h"
 #include "engine/script/script_name.h"
+#include "graphics/image_cache.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/scene_draw.h"
@@ -77,7 +78,11 @@ int L2DLayer(lua_State* state) {
         MarkSeenForTitle(model);
         file = model + "\\" + model;
     }
-    CreateL2DLayer(layer.c_str(), kLayerL2D, file.c_str(), priority);
+    {
+        // A figure's textures are its own: they are not kept in the image cache.
+        const image_cache_bypass_t uncached;
+        CreateL2DLayer(layer.c_str(), kLayerL2D, file.c_str(), priority);
+    }
     CurrentLayerName() = layer;
     return 0;
 }

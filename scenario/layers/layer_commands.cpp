@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/script/script_name.h"
+#include "graphics/image_cache.h"
 #include "graphics/shell_services.h"
 #include "olib/file_ids.h"
 #include "olib/float_utils.h"
@@ -125,6 +126,8 @@ uint32_t ShowPicture(const char* picture, const char* layer, uint32_t argb, int3
                                 h < 0.0f ? 720 : float_to_i32(h));
     }
     const float u = w < 0.0f ? 1.0f : w, v = h < 0.0f ? 1.0f : h;
+    // A scene's picture is shown once: it is not kept in the image cache.
+    const image_cache_bypass_t uncached;
     if (picture[0] == '#') {
         const std::string copy = picture[1] ? picture : "#BG";
         return CreatePictureLayer(name.c_str(), kLayerPicture, copy.c_str(), priority, u, v);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/image_cache.h"
+#include "olib/file_ids.h"
 #include "scenario/layers/layer_actions.h"
 #include "tests/scenario/scene_fixture.h"
 
@@ -93,6 +95,20 @@ TEST_F(LayerListTest, ShowPictureDefaults) {
     ASSERT_EQ(sc::ShowPicture("", "named", 0xFF102030u, -1, 16.0f, 8.0f), S_OK);
     EXPECT_EQ(sc::FindLayer("named")->priority, 1);
     EXPECT_EQ(sc::CurrentLayerName(), "named");
+}
+
+// A scene's picture is shown once: it is not kept in the image cache, which other
+// loads still fill.
+TEST_F(LayerListTest, AScenesPictureIsNotKeptInTheImageCache) {
+    WriteFlat("visual", "pic", 8, 4, 0xFF00FF00u);
+    ClearImageFileCache();
+    ASSERT_EQ(sc::ShowPicture("pic", "", 0, -1, -1.0f, -1.0f), S_OK);
+    ASSERT_NE(sc::FindLayer("BG"), nullptr);
+    EXPECT_EQ(ImageCacheEntryCount(), 0u);
+    EXPECT_EQ(image_cache_bypass, 0) << "the setting comes back";
+    ImageBytes bytes;
+    LoadImageFile(&bytes, GetDataPathA(g_data_file_table, 18, "visual\\pic"), true);
+    EXPECT_EQ(ImageCacheEntryCount(), 1u);
 }
 
 TEST_F(LayerListTest, AnEmptyNameActsOnTheLayerNamedLast) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/runtime/particle_scene.h"
+#include "graphics/image_cache.h"
 #include "scenario/commands/scene_commands.h"
 #include "scenario/layers/l2d_layer.h"
 #include "scenario/layers/layer_actions.h"
@@ -52,7 +53,12 @@ TEST_F(SceneResetTest, TeardownLeavesNoLayersNoFiguresFlagsZeroToTwoAndBlack) {
     // goes on falling over the title.
     ASSERT_NE(CSceneMgr::Create(), nullptr);
     CSceneMgr::Current()->Start(false);
+    // A picture the game kept in the image cache goes with it.
+    ImageBytes kept;
+    LoadImageFile(&kept, WritePicture("kept", 4, 4, std::vector<uint32_t>(16, 0xFF00FF00u)).c_str(), true);
+    ASSERT_GT(ImageCacheEntryCount(), 0u);
     TeardownGame();
+    EXPECT_EQ(ImageCacheEntryCount(), 0u);
     EXPECT_EQ(CSceneMgr::Current(), nullptr);
     EXPECT_FALSE(saveSnapshotPending);
     EXPECT_TRUE(Names().empty());

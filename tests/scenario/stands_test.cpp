@@ -3,6 +3,8 @@
 // cross-fade half way and of a figure at rest.
 #include <gtest/gtest.h>
 
+#include "graphics/image_cache.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <lua.hpp>
@@ -213,9 +215,11 @@ TEST_F(StandTest, ScriptFiguresLoadFromTheirFolderAndAreMarkedSeen) {
         lua_pop(L, 1);
         return error;
     };
+    ClearImageFileCache();
     ASSERT_EQ(run("_l2d_layer('hero', '', -1)"), "");
     sc::SceneLayer* bg = sc::FindLayer("BG");
     ASSERT_TRUE(bg && bg->model);
+    EXPECT_EQ(ImageCacheEntryCount(), 0u) << "a figure's textures are not kept in the image cache";
     EXPECT_EQ(bg->priority, 0);
     EXPECT_EQ(sc::CurrentLayerName(), "BG");
     ASSERT_EQ(run("_l2d_motion('Wave', '', 2) _l2d_express('smile', '')"), "");
