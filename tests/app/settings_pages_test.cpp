@@ -41,6 +41,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/overlay/dialog_page.h"
 #include "platform/window/overlay/dialogs.h"
+#include "platform/window/overlay/overlay.h"
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/speaker_voices.h"
 #include "sound/direct_sound.h"
@@ -433,6 +434,23 @@ TEST_F(SettingsPagesTest, TheGamePageShowsBalloonsFiltersAndFullScreenPause) {
     EXPECT_EQ(st::LimitDifferenceCG, 1);  // no box on the page: left as it was
     EXPECT_EQ(quenlow::graphic::settings::enable_image_cache, 0);
     EXPECT_EQ(ImageCacheEntryCount(), 0u);
+}
+
+// The pages' balloons (the launcher's too) follow the game page's choices from the
+// next control the mouse comes to, not only from the next opening of the sheet.
+TEST_F(SettingsPagesTest, ThePagesBalloonsFollowTheSettingsAsTheyStand) {
+    app::InstallPageBalloons();
+    RunPage(app::MakeGamePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        EXPECT_TRUE(pw::PageBalloonSettings().enabled);
+        EXPECT_EQ(pw::PageBalloonSettings().delay_ms, 500);
+        page.SetValue(1208, 3);
+        notify(1208);
+        EXPECT_EQ(pw::PageBalloonSettings().delay_ms, 1500);
+        page.SetCheck(1206, false);
+        notify(1206);
+        EXPECT_FALSE(pw::PageBalloonSettings().enabled);
+    });
+    pw::SetPageBalloonSource({});
 }
 
 // The field's four passes have boxes on the page. Where the software renderer's preset

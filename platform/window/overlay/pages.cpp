@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -27,9 +28,11 @@ namespace overlay_page_local {
 // Focus places besides the controls' ids: none, and the page's close button.
 constexpr int kNoFocus = std::numeric_limits<int>::min(), kCloseFocus = kNoFocus + 1;
 
-// Help balloons of the pages: on, and the rest before one shows.
-bool g_balloons_enabled = true;
-int g_balloon_delay_ms = 500;
+// What the pages' help balloons follow.
+std::function<page_balloons_t()>& BalloonSource() {
+    static std::function<page_balloons_t()> source;
+    return source;
+}
 
 // What a page's frames share.
 struct page_ui_t {
@@ -46,8 +49,10 @@ struct page_ui_t {
     bool closed = false;
     int tab = -1;
     bool caret_to_end = false;  // the text box's caret is still to be put at the end
-    int hovered = 0;            // the control the mouse rests on, and for how long
-    float hovered_for = 0.0f;
+    // The control with a help text under the mouse in this frame, and its balloon.
+    int balloon_control = kNoBalloonControl;
+    std::string balloon_text;
+    balloon_clock_t balloon;
     // The controls that changed in this frame, told to the page once it is drawn.
     std::vector<int> changed;
     bool inert = false;      // drawn under a question: no input, no keys
@@ -74,16 +79,19 @@ void TellChanges(page_ui_t& ui) {
         if (ui.events->command) ui.events->command(*ui.page, id);
 }
 
-void HelpBalloon(page_ui_t& ui, int id, const PageControl& c) {
-    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-    if (ui.hovered != id) {
-        ui.hovered = id;
-        ui.hovered_for = 0.0f;
-    }
-    ui.hovered_for += ImGui::GetIO().DeltaTime;
-    if (g_balloons_enabled && c.has_help && !c.help.empty() &&
-        ui.hovered_for * 1000.0f >= static_cast<float>(g_balloon_delay_ms))
-        ImGui::SetTooltip("%s", c.help.c_str());
+void NoteHelpBalloon(page_ui_t& ui, int id, const PageControl& c) {
+    if (!c.has_help || c.help.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+    ui.balloon_control = id;
+    ui.balloon_text = c.help;
+}
+
+void ShowHelpBalloon(page_ui_t& ui) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const page_balloons_t settings = BalloonSource() ? BalloonSource()() : page_balloons_t{};
+    if (ui.balloon.step(ui.balloon_control, io.MouseDown[0], ImGui::IsMouseClicked(ImGuiMouseButton_Left),
+                        io.DeltaTime, settings))
+        ImGui::SetTooltip("%s", ui.balloon_text.c_str());
+    ui.balloon_control = kNoBalloonControl;
 }
 
 void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
@@ -243,7 +251,7 @@ void DrawControl(page_ui_t& ui, int id, PageControl& c) {
     DrawControlItself(ui, id, c);
     if (font) ImGui::PopFont();
     KeepItemRect("page:" + std::to_string(id));
-    HelpBalloon(ui, id, c);
+    NoteHelpBalloon(ui, id, c);
 }
 
 void DrawControlItself(page_ui_t& ui, int id, PageControl& c) {
@@ -467,6 +475,7 @@ void DrawPage(page_ui_t& ui) {
         ui.focusable.push_back(kCloseFocus);
     }
     ImGui::End();
+    ShowHelpBalloon(ui);
     if (ui.inert) return;
     PageKeys(ui, enter_target);
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ui.closed = true;
@@ -480,9 +489,13 @@ void DrawPage(page_ui_t& ui) {
 
 }  // namespace overlay_page_local
 
-void SetPageBalloons(bool enabled, int delay_ms) {
-    overlay_page_local::g_balloons_enabled = enabled;
-    overlay_page_local::g_balloon_delay_ms = std::max(0, delay_ms);
+void SetPageBalloonSource(std::function<page_balloons_t()> source) {
+    overlay_page_local::BalloonSource() = std::move(source);
+}
+
+page_balloons_t PageBalloonSettings() {
+    const auto& source = overlay_page_local::BalloonSource();
+    return source ? source() : page_balloons_t{};
 }
 
 namespace {
