@@ -436,6 +436,22 @@ TEST_F(SettingsPagesTest, TheGamePageShowsBalloonsFiltersAndFullScreenPause) {
     EXPECT_EQ(ImageCacheEntryCount(), 0u);
 }
 
+// Restoring the defaults in full screen clears pausing while inactive in memory as in
+// the settings, though the box stays checked and shut there.
+TEST_F(SettingsPagesTest, TheGamePagesResetClearsPausingInFullScreenToo) {
+    app::g_shell.windowed = false;
+    app::pause_while_inactive = 1;
+    WriteRegistryDword(1, "main", "PauseInactive");
+    pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });
+    RunPage(app::MakeGamePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        notify(1216);
+        EXPECT_TRUE(page.IsChecked(1212));
+        EXPECT_FALSE(page.IsEnabled(1212));
+    });
+    EXPECT_EQ(app::pause_while_inactive, 0);
+    EXPECT_EQ(Stored("main", "PauseInactive"), std::nullopt);
+}
+
 // The pages' balloons (the launcher's too) follow the game page's choices from the
 // next control the mouse comes to, not only from the next opening of the sheet.
 TEST_F(SettingsPagesTest, ThePagesBalloonsFollowTheSettingsAsTheyStand) {
