@@ -137,7 +137,7 @@ int ShowFontAdjustDialog() {
     dialog.Add(1268, pw::LabelControl(Utf8FromAnsi(face)));
     dialog.Add(1346, pw::LabelControl(Utf8FromAnsi(DefaultMessageFontFace())));
     dialog.Add(1345, pw::PictureControl(l::PreviewWidth(), l::kPreviewHeight));
-    dialog.Add(1341, pw::EditControl("##percent", 4));
+    dialog.Add(1341, pw::EditControl("##percent", 3));
     // The up arrow lowers the number: it moves the text up.
     dialog.Add(1342, pw::SameLine(pw::UpDownControl(1341, 999, -999)));
     dialog.Add(1344, pw::ButtonControl("標準に戻す"));

@@ -644,6 +644,50 @@ TEST_F(ShellDeviceTest, AnEditWithALimitTakesNoMoreCharactersThanItsLimit) {
     pw::SetOverlayFrameHook({});
 }
 
+// A page's edit with a limit takes that many characters and no more (the alpha of
+// the message window takes three digits: a fourth is refused, not read as 1234).
+TEST_F(ShellDeviceTest, APagesEditWithALimitTakesNoMoreCharactersThanItsLimit) {
+    pw::SetDialogsWaitHeadless(true);
+    struct case_t {
+        int32_t limit;
+        std::vector<const char*> typed;  // one text event a frame
+        const char* kept;
+    };
+    const case_t cases[] = {{3, {"1", "2", "3", "4"}, "123"},
+                            {3, {"12345"}, "123"},
+                            {2, {"勇者ヨシ"}, "勇者"},
+                            {0, {"12345"}, "12345"}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.kept);
+        pw::DialogPage page(0, {});
+        page.Add(7, pw::EditControl("##limited", c.limit));
+        int frames = 0, typed_at = -1;
+        pw::SetOverlayFrameHook([&](int) {
+            ++frames;
+            pw::Rect r;
+            if (typed_at < 0 && frames >= 3 && pw::OverlayItemRect("page:7", &r)) {
+                Click(r);
+                typed_at = frames + 2;
+            } else if (typed_at >= 0 && frames >= typed_at &&
+                       static_cast<size_t>(frames - typed_at) < c.typed.size()) {
+                PushText(c.typed[static_cast<size_t>(frames - typed_at)]);
+            } else if (typed_at >= 0 && static_cast<size_t>(frames - typed_at) == c.typed.size() + 2) {
+                // Enter ends the edit (Escape there would take the typing back).
+                PushKey(SDL_SCANCODE_RETURN, true);
+                PushKey(SDL_SCANCODE_RETURN, false);
+            } else if (typed_at >= 0 && static_cast<size_t>(frames - typed_at) == c.typed.size() + 4) {
+                PushKey(SDL_SCANCODE_ESCAPE, true);
+                PushKey(SDL_SCANCODE_ESCAPE, false);
+            }
+            if (frames == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+        });
+        pw::RunDialogPage(page, {}, g_main_window);
+        Drain();
+        EXPECT_EQ(page.Text(7), c.kept);
+    }
+    pw::SetOverlayFrameHook({});
+}
+
 // The menu bar appears over the picture while the mouse rests on the top edge; a
 // click on a title opens the menu loop, which prepares the menu and posts the
 // command of the item clicked.

@@ -59,13 +59,6 @@ int TabbedFocus(int at, int count) {
     return (at + (back ? count - 1 : 1)) % count;
 }
 
-// An edit's limit and its text as the last frame left it (the callback is asked before
-// the edit reaches the caller's buffer).
-struct edit_limit_t {
-    int32_t limit = 0;
-    const std::vector<char>* before = nullptr;
-};
-
 // Keeps an edit text to its limit in characters, as a text box refuses what would
 // pass it. Asked after each frame's edits, when the text is there to count (a
 // character filter is told the character alone): the characters just typed end at the

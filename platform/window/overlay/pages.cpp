@@ -103,8 +103,12 @@ void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
         std::copy(c.text.begin(), c.text.end(), buffer.begin());
     }
     ImGui::SetNextItemWidth(c.limit > 0 && c.limit <= 5 ? 56.0f : 200.0f);
-    const ImGuiInputTextFlags flags = c.password ? ImGuiInputTextFlags_Password : 0;
-    if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size(), flags)) {
+    // The limit counts characters, which the buffer's bytes do not.
+    const ImGuiInputTextFlags flags = (c.password ? ImGuiInputTextFlags_Password : 0) |
+                                      (c.limit > 0 ? ImGuiInputTextFlags_CallbackEdit : 0);
+    edit_limit_t limit{c.limit, &buffer};
+    if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size(), flags,
+                         c.limit > 0 ? LimitCharacters : nullptr, &limit)) {
         c.text = buffer.data();
         Notify(ui, id);
     }
