@@ -41,6 +41,7 @@
 #include "olib/timer_callbacks.h"
 #include "platform/d3d/image.h"
 #include "platform/input/key_codes.h"
+#include "platform/os/files.h"
 #include "platform/os/system_info.h"
 #include "platform/text/font.h"
 #include "platform/window/menu.h"
@@ -1037,6 +1038,46 @@ TEST_F(ShellDeviceTest, TheSystemInformationPageShowsTheMachineAndNoneForWhatIsN
     ASSERT_GT(image.width, 0u);
     // Few pixels may differ: a "none" is a word.
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "system_information_page.png", 24, 40));
+}
+
+// The detail view shows the whole log of this run over the page, grey on a dark
+// ground in the fixed-pitch face, read only.
+TEST_F(ShellDeviceTest, TheSystemInformationDetailShowsTheLogGreyOnDark) {
+    pw::SetDialogsWaitHeadless(true);
+    // No balloon opens over the box the mouse clicked.
+    pw::SetPageBalloonSource([] { return pw::page_balloons_t{false, 500}; });
+    {
+        const std::string path = platform::os::NativePath(platform::os::Utf8FromWide(GetLogPath()));
+        ASSERT_TRUE(platform::os::CreateFolders(path.substr(0, path.rfind('/'))));
+        std::ofstream log(path, std::ios::binary | std::ios::trunc);
+        log << "[Information]\r\nCPU     : Intel(R) Core(TM) i5-4590\r\nMemory  : 8.00GB\r\n"
+            << AnsiFromUtf8("動作環境の記録") << "\r\n";
+    }
+    d3d::ArgbImage image;
+    int frames = 0, clicked_at = -1;
+    pw::SetOverlayFrameHook([&](int) {
+        ++frames;
+        pw::Rect r;
+        if (clicked_at < 0 && frames >= 3 && pw::OverlayItemRect("page:1228", &r)) {
+            Click(r);
+            clicked_at = frames;
+        } else if (clicked_at >= 0 && frames == clicked_at + 4) {
+            image = OverlayPicture();
+            PushKey(SDL_SCANCODE_ESCAPE, true);
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+        }
+        if (frames == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+    });
+    sheet_page_t page = MakeSystemInfoPage();
+    pw::PageTabs caption;
+    caption.caption = "環境設定";
+    pw::RunDialogPage(page.page, page.events, g_main_window, &caption);
+    pw::SetOverlayFrameHook({});
+    pw::SetPageBalloonSource({});
+    EXPECT_TRUE(page.page.IsChecked(1228));
+    EXPECT_NE(page.page.Text(1230).find("動作環境の記録"), std::string::npos);
+    ASSERT_GT(image.width, 0u);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "system_information_detail.png", 24, 40));
 }
 
 // A page's slow work waits for its first frame: `shown` comes once, after a frame has

@@ -83,6 +83,10 @@ struct PageControl {
     float font_size = 0.0f;
     // Drawn on the line of the control before it.
     bool same_line = false;
+    // Text boxes: shown, not edited (the text can still be selected and copied), in
+    // colours of their own (ARGB; 0: black on white paper).
+    bool read_only = false;
+    uint32_t text_colour = 0, back_colour = 0;
     // Hosted areas: the child window kept over the area while the page is drawn (a
     // key of the page's own that reaches it acts on the page: Enter, Escape).
     std::shared_ptr<HostedView> hosted;
@@ -186,6 +190,8 @@ PageControl PictureControl(uint32_t width, uint32_t height);
 PageControl LabelControl(const std::string& text);
 PageControl ProgressControl(int min_value, int max_value);
 PageControl TextBoxControl();
+// A multi-line text over the rest of the page that is shown, not edited, in its own colours.
+PageControl ReadOnlyTextBoxControl(uint32_t text_colour, uint32_t back_colour);
 PageControl HostedControl(std::shared_ptr<HostedView> view);
 PageControl GroupControl(const std::string& title);
 // The control, drawn on the line of the one before it.

@@ -136,9 +136,29 @@ int EditTextBox(ImGuiInputTextCallbackData* data) {
 // A multi-line edit over the rest of the page, drawn as paper; it takes the keyboard
 // when it opens. Escape closes the page and must not reach the edit, which would put
 // back the text it had when it took the keyboard.
+ImU32 ImColour(uint32_t argb) {
+    return IM_COL32((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24);
+}
+
+// A text that is shown, not edited: it takes no keyboard when the page opens, and its
+// text can be selected and copied.
+void DrawReadOnlyTextBox(PageControl& c) {
+    ImGui::PushStyleColor(ImGuiCol_FrameBg,
+                          c.back_colour ? ImColour(c.back_colour) : IM_COL32(255, 255, 255, 255));
+    ImGui::PushStyleColor(ImGuiCol_Text, c.text_colour ? ImColour(c.text_colour) : IM_COL32(0, 0, 0, 255));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(51, 153, 255, 160));
+    ImGui::InputTextMultiline("##text", c.text.data(), c.text.size() + 1, ImVec2(-1.0f, -1.0f),
+                              ImGuiInputTextFlags_ReadOnly);
+    ImGui::PopStyleColor(3);
+}
+
 void DrawTextBox(page_ui_t& ui, int id, PageControl& c) {
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
         ImGui::Dummy(ImGui::GetContentRegionAvail());
+        return;
+    }
+    if (c.read_only) {
+        DrawReadOnlyTextBox(c);
         return;
     }
     if (ui.first) {
