@@ -11,10 +11,12 @@
 #include <fstream>
 #include <memory>
 
+#include "app/about_dialog.h"
 #include "app/debug_overlay.h"
 #include "app/disguise.h"
 #include "app/frame.h"
 #include "app/launcher.h"
+#include "app/login_params.h"
 #include "app/main_window.h"
 #include "app/memo.h"
 #include "app/presentation.h"
@@ -1078,6 +1080,22 @@ TEST_F(ShellDeviceTest, TheSystemInformationDetailShowsTheLogGreyOnDark) {
     EXPECT_NE(page.page.Text(1230).find("動作環境の記録"), std::string::npos);
     ASSERT_GT(image.width, 0u);
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "system_information_detail.png", 24, 40));
+}
+
+// The about box centres each line of its text: the product and version, the
+// copyright, and the name logged in under.
+TEST_F(ShellDeviceTest, TheAboutBoxCentresItsLines) {
+    pw::SetDialogAnswerHook({});
+    pw::SetDialogsWaitHeadless(true);
+    SetLoginParams({{"nickname", "abc"}});
+    d3d::ArgbImage image;
+    PictureAtTheFourthFrameThenEscape(&image);
+    ShowAbout(g_main_window);
+    pw::SetOverlayFrameHook({});
+    SetLoginParams({});
+    Drain();
+    ASSERT_GT(image.width, 0u);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "about_box.png", 24, 40));
 }
 
 // A page's slow work waits for its first frame: `shown` comes once, after a frame has
