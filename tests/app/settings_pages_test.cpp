@@ -295,6 +295,12 @@ TEST_F(SettingsPagesTest, TheFontPositionTakesDigitsAndDropsTheBuiltInValue) {
     app::StoreFontAdjust(face, built_in + 3);
     pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
         ASSERT_EQ(page.resource(), 133);
+        // The edit itself refuses what is typed against the rule, and holds three characters.
+        const pw::PageControl* edit = page.find(1341);
+        ASSERT_TRUE(edit->accepts);
+        EXPECT_FALSE(edit->accepts("1a"));
+        EXPECT_TRUE(edit->accepts("-12"));
+        EXPECT_EQ(edit->limit, 3);
         const std::string before = page.Text(1341);
         page.SetText(1341, before + "a");
         notify(1341);

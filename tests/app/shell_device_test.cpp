@@ -648,22 +648,29 @@ TEST_F(ShellDeviceTest, AnEditWithALimitTakesNoMoreCharactersThanItsLimit) {
 }
 
 // A page's edit with a limit takes that many characters and no more (the alpha of
-// the message window takes three digits: a fourth is refused, not read as 1234).
-TEST_F(ShellDeviceTest, APagesEditWithALimitTakesNoMoreCharactersThanItsLimit) {
+// the message window takes three digits: a fourth is refused, not read as 1234); an
+// edit that takes only some texts refuses the rest as they are typed.
+TEST_F(ShellDeviceTest, APagesEditTakesNoMoreCharactersThanItsLimitAndNoneItRefuses) {
     pw::SetDialogsWaitHeadless(true);
     struct case_t {
         int32_t limit;
         std::vector<const char*> typed;  // one text event a frame
         const char* kept;
+        bool digits_only = false;  // the edit takes only digits
     };
-    const case_t cases[] = {{3, {"1", "2", "3", "4"}, "123"},
-                            {3, {"12345"}, "123"},
-                            {2, {"勇者ヨシ"}, "勇者"},
-                            {0, {"12345"}, "12345"}};
+    // A refused character is taken back at once, so the next ones are typed as if it
+    // had never come.
+    const case_t cases[] = {{3, {"1", "2", "3", "4"}, "123"}, {3, {"12345"}, "123"},
+                            {2, {"勇者ヨシ"}, "勇者"},        {0, {"12345"}, "12345"},
+                            {3, {"1", "a", "2"}, "12", true}, {0, {"x", "7"}, "7", true}};
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.kept);
         pw::DialogPage page(0, {});
         page.Add(7, pw::EditControl("##limited", c.limit));
+        if (c.digits_only)
+            page.find(7)->accepts = [](const std::string& t) {
+                return t.find_first_not_of("0123456789") == std::string::npos;
+            };
         int frames = 0, typed_at = -1;
         pw::SetOverlayFrameHook([&](int) {
             ++frames;

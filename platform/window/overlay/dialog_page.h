@@ -65,6 +65,9 @@ struct PageControl {
     // Edits and labels: the text; an edit keeps at most `limit` characters (0: any).
     std::string text;
     int limit = 0;
+    // Edits: a text this refuses is taken back as it is typed, the caret one place back
+    // (empty: every text is taken).
+    std::function<bool(const std::string&)> accepts;
     bool password = false;  // the edit shows no characters
     // Up-down arrows: the edit they step (its number, within `min_value`..`max_value`
     // given as lower and upper limit: the up arrow moves towards the upper one, which

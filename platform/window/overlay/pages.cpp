@@ -94,6 +94,29 @@ void ShowHelpBalloon(page_ui_t& ui) {
     ui.balloon_control = kNoBalloonControl;
 }
 
+// What an edit keeps to as it is typed: its limit, and the texts it takes.
+struct page_edit_t {
+    edit_limit_t limit;
+    const std::function<bool(const std::string&)>* accepts = nullptr;
+};
+
+int FilterPageEdit(ImGuiInputTextCallbackData* data) {
+    auto* edit = static_cast<page_edit_t*>(data->UserData);
+    if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
+    data->UserData = &edit->limit;
+    LimitCharacters(data);
+    data->UserData = edit;
+    if (!*edit->accepts || (*edit->accepts)(std::string(data->Buf, static_cast<size_t>(data->BufTextLen))))
+        return 0;
+    // The text before this edit comes back, the caret one place before where it stood.
+    const char* before = edit->limit.before->data();
+    const int caret = std::max(0, data->CursorPos - 1);
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, before);
+    data->CursorPos = data->SelectionStart = data->SelectionEnd = std::min(caret, data->BufTextLen);
+    return 0;
+}
+
 void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
     std::vector<char>& buffer = ui.edits[id];
     const size_t capacity =
@@ -104,11 +127,12 @@ void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
     }
     ImGui::SetNextItemWidth(c.limit > 0 && c.limit <= 5 ? 56.0f : 200.0f);
     // The limit counts characters, which the buffer's bytes do not.
-    const ImGuiInputTextFlags flags = (c.password ? ImGuiInputTextFlags_Password : 0) |
-                                      (c.limit > 0 ? ImGuiInputTextFlags_CallbackEdit : 0);
-    edit_limit_t limit{c.limit, &buffer};
+    const bool filtered = c.limit > 0 || c.accepts;
+    const ImGuiInputTextFlags flags =
+        (c.password ? ImGuiInputTextFlags_Password : 0) | (filtered ? ImGuiInputTextFlags_CallbackEdit : 0);
+    page_edit_t edit{{c.limit, &buffer}, &c.accepts};
     if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size(), flags,
-                         c.limit > 0 ? LimitCharacters : nullptr, &limit)) {
+                         filtered ? FilterPageEdit : nullptr, &edit)) {
         c.text = buffer.data();
         Notify(ui, id);
     }
