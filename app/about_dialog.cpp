@@ -43,6 +43,7 @@ void ShowAbout(platform::window::Window* owner) {
     request.owner = owner;
     request.caption = Utf8FromAnsi(GetFileDescription()) + "について";
     request.text = AboutBoxText();
+    request.centre_text = true;
     request.buttons = {{pw::kIdOk, "OK"}};
     request.default_result = pw::kIdOk;
     request.cancel_result = pw::kIdOk;

@@ -97,10 +97,13 @@ int32_t AdvanceFrame(const cursor_design_t* design, int cell, double step, int32
     return frame_at(g_cursor.animation_time);
 }
 
-// Copies the cell into the device cursor or the drawn texture. False after a failure
-// (logged, everything released); true also when the texture could not be made yet.
-bool CopyCell(d3d::Device* device, const cursor_design_t& design, int cell, int32_t frame,
-              d3d::Format format) {
+enum class copy_t { copied, not_yet, failed };
+
+// Copies the cell into the device cursor or the drawn texture. `failed` after a failure
+// (logged, everything released); `not_yet` when the drawn texture could not be made, so
+// that the next update tries again.
+copy_t CopyCell(d3d::Device* device, const cursor_design_t& design, int cell, int32_t frame,
+                d3d::Format format) {
     const d3d::Rect source{cell * design.cell_width, frame * design.cell_height,
                            (cell + 1) * design.cell_width, (frame + 1) * design.cell_height};
     const int32_t origin[2] = {0, 0};
@@ -126,7 +129,7 @@ bool CopyCell(d3d::Device* device, const cursor_design_t& design, int cell, int3
             D3DTexture* texture = nullptr;
             if (d3d::Failed(D3DTexture::New(width, height, 0, format, d3d::Pool::Default, &texture)) ||
                 !texture)
-                return true;
+                return copy_t::not_yet;
             texture->SetName("SW Cursor");
             g_cursor.software_texture = texture;
         }
@@ -137,9 +140,9 @@ bool CopyCell(d3d::Device* device, const cursor_design_t& design, int cell, int3
     }
     if (d3d::Failed(r)) {
         Fail(r);
-        return false;
+        return copy_t::failed;
     }
-    return true;
+    return copy_t::copied;
 }
 
 }  // namespace
@@ -278,7 +281,10 @@ bool UpdateCursor(double step) {
         if (!device) return false;
         const d3d::Format format = settings::HWCursor ? d3d::Format::A8R8G8B8 : d3d::Format::A1R5G5B5;
         if (!g_cursor.sheet && !LoadSheet(*design, format)) return false;
-        if (!CopyCell(device, *design, cell, frame, format)) return false;
+        const copy_t copied = CopyCell(device, *design, cell, frame, format);
+        if (copied == copy_t::failed) return false;
+        // Nothing is marked as applied, so the next update builds the cell again.
+        if (copied == copy_t::not_yet) return true;
     }
     g_cursor.frame = frame;
     g_cursor.applied_kind = effective;

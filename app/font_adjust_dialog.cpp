@@ -137,7 +137,8 @@ int ShowFontAdjustDialog() {
     dialog.Add(1268, pw::LabelControl(Utf8FromAnsi(face)));
     dialog.Add(1346, pw::LabelControl(Utf8FromAnsi(DefaultMessageFontFace())));
     dialog.Add(1345, pw::PictureControl(l::PreviewWidth(), l::kPreviewHeight));
-    dialog.Add(1341, pw::EditControl("##percent", 4));
+    // Only a minus and digits are taken; anything else is taken back as it is typed.
+    dialog.Add(1341, pw::EditControl("##percent", 3)).accepts = AcceptsPercentText;
     // The up arrow lowers the number: it moves the text up.
     dialog.Add(1342, pw::SameLine(pw::UpDownControl(1341, 999, -999)));
     dialog.Add(1344, pw::ButtonControl("標準に戻す"));
@@ -161,7 +162,7 @@ int ShowFontAdjustDialog() {
     };
     events.command = [&](pw::DialogPage& page, int id) {
         if (id == 1341) {
-            // Only a minus and digits are taken; anything else puts the last text back.
+            // A text given from outside the edit is held to the same rule.
             if (AcceptsPercentText(page.Text(1341)))
                 accepted = page.Text(1341);
             else

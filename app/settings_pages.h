@@ -44,6 +44,9 @@ sheet_page_t BuildSheetPage(int resource, void (*layout)(platform::window::Dialo
 // ---- shared by the pages ----------------------------------------------------------------------------
 // "このページの設定を全て初期設定に戻しますか？"; true on Yes.
 bool AskResetPage();
+// The settings pages' help balloons (the launcher's too) follow "BalloonEnable" and
+// "BalloonTime" as they stand when one is about to open.
+void InstallPageBalloons();
 using help_text_t = std::pair<int, const char*>;
 void AttachHelpTexts(platform::window::DialogPage& page, const std::vector<help_text_t>& texts);
 // An edit's text as an unsigned number; false when it holds none.

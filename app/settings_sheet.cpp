@@ -60,7 +60,6 @@ void OpenSettingsSheet(uint32_t command) {
     for (size_t i = 0; i < l::kSheetTabs.size(); ++i)
         if (l::kSheetTabs[i].command == command) l::g_tab = static_cast<int>(i);
     EnableDialogBox(true);
-    pw::SetPageBalloons(settings::BalloonEnable != 0, settings::BalloonTime & 0xFFFF);
     pw::PageTabs tabs;
     tabs.caption = "環境設定";
     for (const l::sheet_tab_t& tab : l::kSheetTabs) tabs.labels.push_back(tab.text);
@@ -100,6 +99,13 @@ bool AskResetPage() {
     namespace pw = platform::window;
     return pw::MessageBox(g_main_window, "このページの設定を全て初期設定に戻しますか？", "確認",
                           pw::kMbYesNo | pw::kMbIconQuestion | pw::kMbDefButton2) == pw::kIdYes;
+}
+
+void InstallPageBalloons() {
+    platform::window::SetPageBalloonSource([] {
+        return platform::window::page_balloons_t{settings::BalloonEnable != 0,
+                                                 settings::BalloonTime & 0xFFFF};
+    });
 }
 
 void AttachHelpTexts(platform::window::DialogPage& page, const std::vector<help_text_t>& texts) {

@@ -23,6 +23,7 @@
 #include "app/replay.h"
 #include "app/required_files.h"
 #include "app/settings.h"
+#include "app/settings_pages.h"
 #include "app/shell_script_functions.h"
 #include "app/shell_services_impl.h"
 #include "app/shell_state.h"
@@ -290,6 +291,7 @@ start_result_t StartUp() {
     }
 
     settings::ReadSettings();
+    InstallPageBalloons();
     settings::ReadNetworkSettings(AskOnline);
     // Asked to end while the question was open: nothing more starts.
     if (pw::SessionEnding()) return start_result_t::end;

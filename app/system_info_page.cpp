@@ -4,9 +4,11 @@
 #include <memory>
 #include <utility>
 
+#include "app/control_font.h"
 #include "app/settings_pages.h"
 #include "app/ui_text.h"
 #include "graphics/d3d_app.h"
+#include "graphics/font_faces.h"
 #include "olib/file.h"
 #include "olib/log.h"
 #include "olib/system_report.h"
@@ -42,6 +44,10 @@ std::string ByteSize(uint64_t count) {
 
 // The drive numbers of the combo's items, in item order.
 std::vector<int> g_drives;
+// The detail view's fixed-pitch face, so that the log's columns stand.
+ControlFont g_log_font;
+// The detail view's grey text on a dark ground.
+constexpr uint32_t kLogText = 0xFFC8C8C8u, kLogGround = 0xFF1E1E1Eu;
 
 void Layout(pw::DialogPage& page) {
     const struct {
@@ -66,7 +72,7 @@ void Layout(pw::DialogPage& page) {
     page.Add(1227, pw::LabelControl(""));
     page.Add(1228, pw::CheckBoxControl("詳細表示(&V)"));
     page.Add(1229, pw::ButtonControl("コピー(&C)"));
-    page.Add(1230, pw::LabelControl(""));
+    page.Add(1230, pw::ReadOnlyTextBoxControl(kLogText, kLogGround));
 }
 
 std::string KnownOrNone(const std::string& text) {
@@ -92,13 +98,14 @@ void ShowDrive(pw::DialogPage& page, const machine_reader_t& machine) {
 
 void ShowDetail(pw::DialogPage& page, bool detail) {
     for (int id : kInfoControls) page.Show(id, !detail);
-    for (int id = 1400; id < 1406; ++id) page.Show(id, !detail);
+    for (int id = 1400; id <= 1406; ++id) page.Show(id, !detail);  // the group titles
     page.Show(1230, detail);
 }
 
 void Init(pw::DialogPage& page, const machine_reader_t& machine) {
     page.SetCheck(1228, false);
     ShowDetail(page, false);
+    g_log_font.Apply(&page, 1230, FacePresets()[2].records[0], 12);
     std::string log;
     LoadLogText(&log);
     page.SetText(1230, Utf8FromAnsi(log));
@@ -185,7 +192,7 @@ sheet_page_t MakeSystemInfoPage(machine_reader_t machine) {
         {[shared](platform::window::DialogPage& page) { l::Init(page, *shared); },
          [shared](platform::window::DialogPage& page, int id) { l::Command(page, id, *shared); },
          {},
-         {},
+         [](platform::window::DialogPage&) { l::g_log_font.Release(); },
          {}});
 }
 

@@ -156,6 +156,25 @@ TEST_F(CursorTest, FramesCycleAtTheirPeriodAndStandWhilePaused) {
     }
 }
 
+// A drawn cursor whose texture the device cannot make yet (here a cell too large for
+// it) is not counted as shown: the next update makes it, though nothing else changed.
+TEST_F(CursorTest, TheDrawnCursorIsMadeOnALaterUpdateWhenItsTextureCouldNotBe) {
+    Designs(Record("cursors", 1, 250));
+    settings::HWCursor = 0;
+    const std::vector<cursor_design_t> fitting = CursorDesigns();
+    std::vector<cursor_design_t> too_large = fitting;
+    too_large[0].cell_width = 1 << 20;
+    SetCursorDesignsForTesting(too_large);
+    SetCursorKind(2);
+    EXPECT_TRUE(UpdateCursor(0.0));
+    EXPECT_EQ(g_cursor.software_texture, nullptr);
+    EXPECT_EQ(g_cursor.applied_kind, 4);
+    SetCursorDesignsForTesting(fitting);
+    ASSERT_TRUE(UpdateCursor(0.0));
+    ASSERT_NE(g_cursor.software_texture, nullptr);
+    EXPECT_EQ(Shown(), kFrameColours[0]);
+}
+
 TEST_F(CursorTest, TheMouseOutsideTheWindowStopsTheClock) {
     Designs(Record("cursors", 4, 250));
     SetCursorKind(2);

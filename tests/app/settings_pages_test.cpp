@@ -41,6 +41,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/overlay/dialog_page.h"
 #include "platform/window/overlay/dialogs.h"
+#include "platform/window/overlay/overlay.h"
 #include "scenario/message/message_fonts.h"
 #include "scenario/message/speaker_voices.h"
 #include "sound/direct_sound.h"
@@ -294,6 +295,12 @@ TEST_F(SettingsPagesTest, TheFontPositionTakesDigitsAndDropsTheBuiltInValue) {
     app::StoreFontAdjust(face, built_in + 3);
     pw::SetDialogPageHook([&](pw::DialogPage& page, const std::function<void(int)>& notify) {
         ASSERT_EQ(page.resource(), 133);
+        // The edit itself refuses what is typed against the rule, and holds three characters.
+        const pw::PageControl* edit = page.find(1341);
+        ASSERT_TRUE(edit->accepts);
+        EXPECT_FALSE(edit->accepts("1a"));
+        EXPECT_TRUE(edit->accepts("-12"));
+        EXPECT_EQ(edit->limit, 3);
         const std::string before = page.Text(1341);
         page.SetText(1341, before + "a");
         notify(1341);
@@ -433,6 +440,39 @@ TEST_F(SettingsPagesTest, TheGamePageShowsBalloonsFiltersAndFullScreenPause) {
     EXPECT_EQ(st::LimitDifferenceCG, 1);  // no box on the page: left as it was
     EXPECT_EQ(quenlow::graphic::settings::enable_image_cache, 0);
     EXPECT_EQ(ImageCacheEntryCount(), 0u);
+}
+
+// Restoring the defaults in full screen clears pausing while inactive in memory as in
+// the settings, though the box stays checked and shut there.
+TEST_F(SettingsPagesTest, TheGamePagesResetClearsPausingInFullScreenToo) {
+    app::g_shell.windowed = false;
+    app::pause_while_inactive = 1;
+    WriteRegistryDword(1, "main", "PauseInactive");
+    pw::SetDialogAnswerHook([](pw::DialogRequest&) { return pw::kIdYes; });
+    RunPage(app::MakeGamePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        notify(1216);
+        EXPECT_TRUE(page.IsChecked(1212));
+        EXPECT_FALSE(page.IsEnabled(1212));
+    });
+    EXPECT_EQ(app::pause_while_inactive, 0);
+    EXPECT_EQ(Stored("main", "PauseInactive"), std::nullopt);
+}
+
+// The pages' balloons (the launcher's too) follow the game page's choices from the
+// next control the mouse comes to, not only from the next opening of the sheet.
+TEST_F(SettingsPagesTest, ThePagesBalloonsFollowTheSettingsAsTheyStand) {
+    app::InstallPageBalloons();
+    RunPage(app::MakeGamePage(), [](pw::DialogPage& page, const std::function<void(int)>& notify) {
+        EXPECT_TRUE(pw::PageBalloonSettings().enabled);
+        EXPECT_EQ(pw::PageBalloonSettings().delay_ms, 500);
+        page.SetValue(1208, 3);
+        notify(1208);
+        EXPECT_EQ(pw::PageBalloonSettings().delay_ms, 1500);
+        page.SetCheck(1206, false);
+        notify(1206);
+        EXPECT_FALSE(pw::PageBalloonSettings().enabled);
+    });
+    pw::SetPageBalloonSource({});
 }
 
 // The field's four passes have boxes on the page. Where the software renderer's preset

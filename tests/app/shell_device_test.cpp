@@ -11,10 +11,12 @@
 #include <fstream>
 #include <memory>
 
+#include "app/about_dialog.h"
 #include "app/debug_overlay.h"
 #include "app/disguise.h"
 #include "app/frame.h"
 #include "app/launcher.h"
+#include "app/login_params.h"
 #include "app/main_window.h"
 #include "app/memo.h"
 #include "app/presentation.h"
@@ -41,6 +43,7 @@
 #include "olib/timer_callbacks.h"
 #include "platform/d3d/image.h"
 #include "platform/input/key_codes.h"
+#include "platform/os/files.h"
 #include "platform/os/system_info.h"
 #include "platform/text/font.h"
 #include "platform/window/menu.h"
@@ -644,6 +647,57 @@ TEST_F(ShellDeviceTest, AnEditWithALimitTakesNoMoreCharactersThanItsLimit) {
     pw::SetOverlayFrameHook({});
 }
 
+// A page's edit with a limit takes that many characters and no more (the alpha of
+// the message window takes three digits: a fourth is refused, not read as 1234); an
+// edit that takes only some texts refuses the rest as they are typed.
+TEST_F(ShellDeviceTest, APagesEditTakesNoMoreCharactersThanItsLimitAndNoneItRefuses) {
+    pw::SetDialogsWaitHeadless(true);
+    struct case_t {
+        int32_t limit;
+        std::vector<const char*> typed;  // one text event a frame
+        const char* kept;
+        bool digits_only = false;  // the edit takes only digits
+    };
+    // A refused character is taken back at once, so the next ones are typed as if it
+    // had never come.
+    const case_t cases[] = {{3, {"1", "2", "3", "4"}, "123"}, {3, {"12345"}, "123"},
+                            {2, {"勇者ヨシ"}, "勇者"},        {0, {"12345"}, "12345"},
+                            {3, {"1", "a", "2"}, "12", true}, {0, {"x", "7"}, "7", true}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.kept);
+        pw::DialogPage page(0, {});
+        page.Add(7, pw::EditControl("##limited", c.limit));
+        if (c.digits_only)
+            page.find(7)->accepts = [](const std::string& t) {
+                return t.find_first_not_of("0123456789") == std::string::npos;
+            };
+        int frames = 0, typed_at = -1;
+        pw::SetOverlayFrameHook([&](int) {
+            ++frames;
+            pw::Rect r;
+            if (typed_at < 0 && frames >= 3 && pw::OverlayItemRect("page:7", &r)) {
+                Click(r);
+                typed_at = frames + 2;
+            } else if (typed_at >= 0 && frames >= typed_at &&
+                       static_cast<size_t>(frames - typed_at) < c.typed.size()) {
+                PushText(c.typed[static_cast<size_t>(frames - typed_at)]);
+            } else if (typed_at >= 0 && static_cast<size_t>(frames - typed_at) == c.typed.size() + 2) {
+                // Enter ends the edit (Escape there would take the typing back).
+                PushKey(SDL_SCANCODE_RETURN, true);
+                PushKey(SDL_SCANCODE_RETURN, false);
+            } else if (typed_at >= 0 && static_cast<size_t>(frames - typed_at) == c.typed.size() + 4) {
+                PushKey(SDL_SCANCODE_ESCAPE, true);
+                PushKey(SDL_SCANCODE_ESCAPE, false);
+            }
+            if (frames == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+        });
+        pw::RunDialogPage(page, {}, g_main_window);
+        Drain();
+        EXPECT_EQ(page.Text(7), c.kept);
+    }
+    pw::SetOverlayFrameHook({});
+}
+
 // The menu bar appears over the picture while the mouse rests on the top edge; a
 // click on a title opens the menu loop, which prepares the menu and posts the
 // command of the item clicked.
@@ -993,6 +1047,62 @@ TEST_F(ShellDeviceTest, TheSystemInformationPageShowsTheMachineAndNoneForWhatIsN
     ASSERT_GT(image.width, 0u);
     // Few pixels may differ: a "none" is a word.
     EXPECT_TRUE(graphics_test::MatchesGolden(image, "system_information_page.png", 24, 40));
+}
+
+// The detail view shows the whole log of this run over the page, grey on a dark
+// ground in the fixed-pitch face, read only.
+TEST_F(ShellDeviceTest, TheSystemInformationDetailShowsTheLogGreyOnDark) {
+    pw::SetDialogsWaitHeadless(true);
+    // No balloon opens over the box the mouse clicked.
+    pw::SetPageBalloonSource([] { return pw::page_balloons_t{false, 500}; });
+    {
+        const std::string path = platform::os::NativePath(platform::os::Utf8FromWide(GetLogPath()));
+        ASSERT_TRUE(platform::os::CreateFolders(path.substr(0, path.rfind('/'))));
+        std::ofstream log(path, std::ios::binary | std::ios::trunc);
+        log << "[Information]\r\nCPU     : Intel(R) Core(TM) i5-4590\r\nMemory  : 8.00GB\r\n"
+            << AnsiFromUtf8("動作環境の記録") << "\r\n";
+    }
+    d3d::ArgbImage image;
+    int frames = 0, clicked_at = -1;
+    pw::SetOverlayFrameHook([&](int) {
+        ++frames;
+        pw::Rect r;
+        if (clicked_at < 0 && frames >= 3 && pw::OverlayItemRect("page:1228", &r)) {
+            Click(r);
+            clicked_at = frames;
+        } else if (clicked_at >= 0 && frames == clicked_at + 4) {
+            image = OverlayPicture();
+            PushKey(SDL_SCANCODE_ESCAPE, true);
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+        }
+        if (frames == 300) PushKey(SDL_SCANCODE_ESCAPE, true);  // never waits for ever
+    });
+    sheet_page_t page = MakeSystemInfoPage();
+    pw::PageTabs caption;
+    caption.caption = "環境設定";
+    pw::RunDialogPage(page.page, page.events, g_main_window, &caption);
+    pw::SetOverlayFrameHook({});
+    pw::SetPageBalloonSource({});
+    EXPECT_TRUE(page.page.IsChecked(1228));
+    EXPECT_NE(page.page.Text(1230).find("動作環境の記録"), std::string::npos);
+    ASSERT_GT(image.width, 0u);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "system_information_detail.png", 24, 40));
+}
+
+// The about box centres each line of its text: the product and version, the
+// copyright, and the name logged in under.
+TEST_F(ShellDeviceTest, TheAboutBoxCentresItsLines) {
+    pw::SetDialogAnswerHook({});
+    pw::SetDialogsWaitHeadless(true);
+    SetLoginParams({{"nickname", "abc"}});
+    d3d::ArgbImage image;
+    PictureAtTheFourthFrameThenEscape(&image);
+    ShowAbout(g_main_window);
+    pw::SetOverlayFrameHook({});
+    SetLoginParams({});
+    Drain();
+    ASSERT_GT(image.width, 0u);
+    EXPECT_TRUE(graphics_test::MatchesGolden(image, "about_box.png", 24, 40));
 }
 
 // A page's slow work waits for its first frame: `shown` comes once, after a frame has

@@ -59,13 +59,6 @@ int TabbedFocus(int at, int count) {
     return (at + (back ? count - 1 : 1)) % count;
 }
 
-// An edit's limit and its text as the last frame left it (the callback is asked before
-// the edit reaches the caller's buffer).
-struct edit_limit_t {
-    int32_t limit = 0;
-    const std::vector<char>* before = nullptr;
-};
-
 // Keeps an edit text to its limit in characters, as a text box refuses what would
 // pass it. Asked after each frame's edits, when the text is there to count (a
 // character filter is told the character alone): the characters just typed end at the
@@ -108,6 +101,28 @@ void SayOfDialog(const DialogRequest& request, const std::string& what) {
     OverlaySay("Dialog \"" + request.caption + "\": " + request.text + ": " + what);
 }
 
+// The text, flush left or each line centred in the room the box gives it.
+void DrawDialogText(const std::string& text, bool centred) {
+    if (!centred) {
+        ImGui::TextUnformatted(text.c_str());
+        return;
+    }
+    const float left = ImGui::GetCursorPosX(), room = ImGui::GetContentRegionAvail().x;
+    ImGui::BeginGroup();
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        const std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const float width = ImGui::CalcTextSize(line.c_str()).x;
+        ImGui::SetCursorPosX(left + std::max(0.0f, (room - width) * 0.5f));
+        ImGui::TextUnformatted(line.c_str());
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    ImGui::EndGroup();
+}
+
 // `focus` is the button that has the keyboard (Enter and the space bar press it):
 // the default one at first, then where Tab or the arrow keys moved it.
 void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, int* focus, int* answer,
@@ -137,10 +152,10 @@ void DrawDialog(DialogRequest& request, std::vector<char>& buffer, bool first, i
     if (place.own_window) ImGui::PopStyleVar();
     if (layout.text_height < layout.text_size.y) {
         ImGui::BeginChild("##text", ImVec2(layout.text_size.x + style.ScrollbarSize, layout.text_height));
-        ImGui::TextUnformatted(layout.text.c_str());
+        DrawDialogText(layout.text, request.centre_text);
         ImGui::EndChild();
     } else {
-        ImGui::TextUnformatted(layout.text.c_str());
+        DrawDialogText(layout.text, request.centre_text);
     }
     KeepItemRect("text");
     bool entered = false;

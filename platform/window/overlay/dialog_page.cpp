@@ -95,6 +95,14 @@ PageControl TextBoxControl() {
     return dialog_page_local::Made(ControlKind::text_box, "");
 }
 
+PageControl ReadOnlyTextBoxControl(uint32_t text_colour, uint32_t back_colour) {
+    PageControl c = dialog_page_local::Made(ControlKind::text_box, "");
+    c.read_only = true;
+    c.text_colour = text_colour;
+    c.back_colour = back_colour;
+    return c;
+}
+
 PageControl HostedControl(std::shared_ptr<HostedView> view) {
     PageControl c = dialog_page_local::Made(ControlKind::hosted, "");
     c.hosted = std::move(view);

@@ -65,6 +65,9 @@ struct PageControl {
     // Edits and labels: the text; an edit keeps at most `limit` characters (0: any).
     std::string text;
     int limit = 0;
+    // Edits: a text this refuses is taken back as it is typed, the caret one place back
+    // (empty: every text is taken).
+    std::function<bool(const std::string&)> accepts;
     bool password = false;  // the edit shows no characters
     // Up-down arrows: the edit they step (its number, within `min_value`..`max_value`
     // given as lower and upper limit: the up arrow moves towards the upper one, which
@@ -83,6 +86,10 @@ struct PageControl {
     float font_size = 0.0f;
     // Drawn on the line of the control before it.
     bool same_line = false;
+    // Text boxes: shown, not edited (the text can still be selected and copied), in
+    // colours of their own (ARGB; 0: black on white paper).
+    bool read_only = false;
+    uint32_t text_colour = 0, back_colour = 0;
     // Hosted areas: the child window kept over the area while the page is drawn (a
     // key of the page's own that reaches it acts on the page: Enter, Escape).
     std::shared_ptr<HostedView> hosted;
@@ -186,6 +193,8 @@ PageControl PictureControl(uint32_t width, uint32_t height);
 PageControl LabelControl(const std::string& text);
 PageControl ProgressControl(int min_value, int max_value);
 PageControl TextBoxControl();
+// A multi-line text over the rest of the page that is shown, not edited, in its own colours.
+PageControl ReadOnlyTextBoxControl(uint32_t text_colour, uint32_t back_colour);
 PageControl HostedControl(std::shared_ptr<HostedView> view);
 PageControl GroupControl(const std::string& title);
 // The control, drawn on the line of the one before it.

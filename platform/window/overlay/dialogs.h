@@ -43,6 +43,8 @@ struct DialogRequest {
     bool edit = false;
     std::string edit_text;
     int32_t edit_limit = 0;
+    // Each line of the text centred in the box (an about box), not flush left.
+    bool centre_text = false;
 };
 
 // The answer given without a person.

@@ -188,6 +188,14 @@ void PopEnterButtonLook();
 // Tab (Shift+Tab back) moves the keyboard's focus to the next of `count` places,
 // round; -1 when Tab was not pressed.
 int TabbedFocus(int at, int count);
+// An edit's limit in characters and its text as the last frame left it, handed to
+// LimitCharacters as the callback's user data (with ImGuiInputTextFlags_CallbackEdit):
+// the characters typed past the limit are taken back, as a text box refuses them.
+struct edit_limit_t {
+    int32_t limit = 0;
+    const std::vector<char>* before = nullptr;
+};
+int LimitCharacters(ImGuiInputTextCallbackData* data);
 
 // ---- dialog_layout.cpp ----
 // The text broken into lines that fit `width` pixels in the current font

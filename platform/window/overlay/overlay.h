@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window/overlay/balloon.h"
 #include "platform/window/window.h"
 
 namespace platform::window {
@@ -76,8 +77,10 @@ uint32_t TrackMenuBar(Window* window);
 // hidden or has no overlay); returns the
 // button's result. An edit dialog leaves the text in `request.edit_text`.
 int RunDialogInWindow(DialogRequest& request);
-// The help balloons of settings pages: shown at all, and after how many milliseconds.
-void SetPageBalloons(bool enabled, int delay_ms);
+// The help balloons of settings pages follow what `source` gives each time one is about
+// to open (on, and after how many milliseconds); without a source they are on after 500 ms.
+void SetPageBalloonSource(std::function<page_balloons_t()> source);
+page_balloons_t PageBalloonSettings();
 
 // ---- for tests and the state trace ----------------------------------------------------------------
 // Where an item was drawn last, in client coordinates: "cmd:<id>" for a menu item,

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -27,9 +28,11 @@ namespace overlay_page_local {
 // Focus places besides the controls' ids: none, and the page's close button.
 constexpr int kNoFocus = std::numeric_limits<int>::min(), kCloseFocus = kNoFocus + 1;
 
-// Help balloons of the pages: on, and the rest before one shows.
-bool g_balloons_enabled = true;
-int g_balloon_delay_ms = 500;
+// What the pages' help balloons follow.
+std::function<page_balloons_t()>& BalloonSource() {
+    static std::function<page_balloons_t()> source;
+    return source;
+}
 
 // What a page's frames share.
 struct page_ui_t {
@@ -46,8 +49,10 @@ struct page_ui_t {
     bool closed = false;
     int tab = -1;
     bool caret_to_end = false;  // the text box's caret is still to be put at the end
-    int hovered = 0;            // the control the mouse rests on, and for how long
-    float hovered_for = 0.0f;
+    // The control with a help text under the mouse in this frame, and its balloon.
+    int balloon_control = kNoBalloonControl;
+    std::string balloon_text;
+    balloon_clock_t balloon;
     // The controls that changed in this frame, told to the page once it is drawn.
     std::vector<int> changed;
     bool inert = false;      // drawn under a question: no input, no keys
@@ -74,16 +79,42 @@ void TellChanges(page_ui_t& ui) {
         if (ui.events->command) ui.events->command(*ui.page, id);
 }
 
-void HelpBalloon(page_ui_t& ui, int id, const PageControl& c) {
-    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-    if (ui.hovered != id) {
-        ui.hovered = id;
-        ui.hovered_for = 0.0f;
-    }
-    ui.hovered_for += ImGui::GetIO().DeltaTime;
-    if (g_balloons_enabled && c.has_help && !c.help.empty() &&
-        ui.hovered_for * 1000.0f >= static_cast<float>(g_balloon_delay_ms))
-        ImGui::SetTooltip("%s", c.help.c_str());
+void NoteHelpBalloon(page_ui_t& ui, int id, const PageControl& c) {
+    if (!c.has_help || c.help.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+    ui.balloon_control = id;
+    ui.balloon_text = c.help;
+}
+
+void ShowHelpBalloon(page_ui_t& ui) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const page_balloons_t settings = BalloonSource() ? BalloonSource()() : page_balloons_t{};
+    if (ui.balloon.step(ui.balloon_control, io.MouseDown[0], ImGui::IsMouseClicked(ImGuiMouseButton_Left),
+                        io.DeltaTime, settings))
+        ImGui::SetTooltip("%s", ui.balloon_text.c_str());
+    ui.balloon_control = kNoBalloonControl;
+}
+
+// What an edit keeps to as it is typed: its limit, and the texts it takes.
+struct page_edit_t {
+    edit_limit_t limit;
+    const std::function<bool(const std::string&)>* accepts = nullptr;
+};
+
+int FilterPageEdit(ImGuiInputTextCallbackData* data) {
+    auto* edit = static_cast<page_edit_t*>(data->UserData);
+    if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
+    data->UserData = &edit->limit;
+    LimitCharacters(data);
+    data->UserData = edit;
+    if (!*edit->accepts || (*edit->accepts)(std::string(data->Buf, static_cast<size_t>(data->BufTextLen))))
+        return 0;
+    // The text before this edit comes back, the caret one place before where it stood.
+    const char* before = edit->limit.before->data();
+    const int caret = std::max(0, data->CursorPos - 1);
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, before);
+    data->CursorPos = data->SelectionStart = data->SelectionEnd = std::min(caret, data->BufTextLen);
+    return 0;
 }
 
 void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
@@ -95,8 +126,13 @@ void DrawEdit(page_ui_t& ui, int id, PageControl& c) {
         std::copy(c.text.begin(), c.text.end(), buffer.begin());
     }
     ImGui::SetNextItemWidth(c.limit > 0 && c.limit <= 5 ? 56.0f : 200.0f);
-    const ImGuiInputTextFlags flags = c.password ? ImGuiInputTextFlags_Password : 0;
-    if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size(), flags)) {
+    // The limit counts characters, which the buffer's bytes do not.
+    const bool filtered = c.limit > 0 || c.accepts;
+    const ImGuiInputTextFlags flags =
+        (c.password ? ImGuiInputTextFlags_Password : 0) | (filtered ? ImGuiInputTextFlags_CallbackEdit : 0);
+    page_edit_t edit{{c.limit, &buffer}, &c.accepts};
+    if (ImGui::InputText(c.label.empty() ? "##edit" : c.label.c_str(), buffer.data(), buffer.size(), flags,
+                         filtered ? FilterPageEdit : nullptr, &edit)) {
         c.text = buffer.data();
         Notify(ui, id);
     }
@@ -124,9 +160,29 @@ int EditTextBox(ImGuiInputTextCallbackData* data) {
 // A multi-line edit over the rest of the page, drawn as paper; it takes the keyboard
 // when it opens. Escape closes the page and must not reach the edit, which would put
 // back the text it had when it took the keyboard.
+ImU32 ImColour(uint32_t argb) {
+    return IM_COL32((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, argb >> 24);
+}
+
+// A text that is shown, not edited: it takes no keyboard when the page opens, and its
+// text can be selected and copied.
+void DrawReadOnlyTextBox(PageControl& c) {
+    ImGui::PushStyleColor(ImGuiCol_FrameBg,
+                          c.back_colour ? ImColour(c.back_colour) : IM_COL32(255, 255, 255, 255));
+    ImGui::PushStyleColor(ImGuiCol_Text, c.text_colour ? ImColour(c.text_colour) : IM_COL32(0, 0, 0, 255));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(51, 153, 255, 160));
+    ImGui::InputTextMultiline("##text", c.text.data(), c.text.size() + 1, ImVec2(-1.0f, -1.0f),
+                              ImGuiInputTextFlags_ReadOnly);
+    ImGui::PopStyleColor(3);
+}
+
 void DrawTextBox(page_ui_t& ui, int id, PageControl& c) {
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
         ImGui::Dummy(ImGui::GetContentRegionAvail());
+        return;
+    }
+    if (c.read_only) {
+        DrawReadOnlyTextBox(c);
         return;
     }
     if (ui.first) {
@@ -243,7 +299,7 @@ void DrawControl(page_ui_t& ui, int id, PageControl& c) {
     DrawControlItself(ui, id, c);
     if (font) ImGui::PopFont();
     KeepItemRect("page:" + std::to_string(id));
-    HelpBalloon(ui, id, c);
+    NoteHelpBalloon(ui, id, c);
 }
 
 void DrawControlItself(page_ui_t& ui, int id, PageControl& c) {
@@ -467,6 +523,7 @@ void DrawPage(page_ui_t& ui) {
         ui.focusable.push_back(kCloseFocus);
     }
     ImGui::End();
+    ShowHelpBalloon(ui);
     if (ui.inert) return;
     PageKeys(ui, enter_target);
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ui.closed = true;
@@ -480,9 +537,13 @@ void DrawPage(page_ui_t& ui) {
 
 }  // namespace overlay_page_local
 
-void SetPageBalloons(bool enabled, int delay_ms) {
-    overlay_page_local::g_balloons_enabled = enabled;
-    overlay_page_local::g_balloon_delay_ms = std::max(0, delay_ms);
+void SetPageBalloonSource(std::function<page_balloons_t()> source) {
+    overlay_page_local::BalloonSource() = std::move(source);
+}
+
+page_balloons_t PageBalloonSettings() {
+    const auto& source = overlay_page_local::BalloonSource();
+    return source ? source() : page_balloons_t{};
 }
 
 namespace {
