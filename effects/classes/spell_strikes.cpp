@@ -107,7 +107,7 @@ void GatherIntoPoint(const Vec3& p, float k, uint32_t rgb, double t, double t0, 
     if (at(1.0) || at(2.0)) PlayEach({"ef104"});
 }
 
-void CollapseDisc(const Vec3& p, float k, uint32_t rgb, bool face_camera) {
+void CollapseDisc(const Vec3& p, float k, uint32_t rgb) {
     CylinderCard card;
     card.life = 0.5;
     card.position = p;
@@ -127,7 +127,7 @@ void CollapseDisc(const Vec3& p, float k, uint32_t rgb, bool face_camera) {
         spawn::ToFloats(card.colour_a, from);
         spawn::ToFloats(card.colour_b, to);
         ring->model.SetColorGradient(from, to, EaseLinear);
-        ring->face_camera = face_camera;
+        ring->face_camera = true;
         ring->depth_test = false;
     }
     PlayEach({"ef082"});
@@ -202,7 +202,7 @@ bool CLastCurse::Update(double dt) {
         return true;
     }
     if (at(3.8) || at(3.9) || at(4.0)) {
-        ec::CollapseDisc(p, k, 0x141450u, true);
+        ec::CollapseDisc(p, k, 0x141450u);
     } else if (at(4.5)) {
         ss::CurseBurst(p, k);
     } else if (at(5.5)) {

@@ -32,9 +32,9 @@ std::shared_ptr<CBillboard> OverGlow(const char* texture, double life, const pla
 // "ef104" at 1.0 and 2.0.
 void GatherIntoPoint(const platform::d3d::Vector3& p, float k, uint32_t rgb, double t, double t0,
                      int32_t& stage);
-// A flat ring of 32 slices, 40 k wide, collapsing onto the point over 0.5 s without the
-// depth test (turned toward the camera when asked); "ef082" with it.
-void CollapseDisc(const platform::d3d::Vector3& p, float k, uint32_t rgb, bool face_camera);
+// A flat ring of 32 slices, 40 k wide, turned toward the camera and collapsing onto the
+// point over 0.5 s without the depth test; "ef082" with it.
+void CollapseDisc(const platform::d3d::Vector3& p, float k, uint32_t rgb);
 
 }  // namespace effect_classes
 

@@ -30,8 +30,8 @@ bool CWorldEnd::Update(double dt) {
     }
     // Only the first moment an update passes counts.
     if (at(3.8) || at(4.0) || at(4.2)) {
-        // Flat discs: nothing turns them toward the camera.
-        ec::CollapseDisc(position, size, colour_a, false);
+        // Each disc is turned to face the camera, as the last curse's are.
+        ec::CollapseDisc(position, size, colour_a);
     } else if (at(4.5)) {
         Burst();
     } else if (at(5.5)) {

@@ -300,7 +300,7 @@ void InstallSingleRows() {
         const float length = std::sqrt(n.x * n.x + n.z * n.z);
         // A target straight above or on the caster has no direction: behind is -z.
         n = length > 0 ? n * (1 / length) : Vec3{0, 0, 1};
-        const Vec3 start = r.position - n * 5.75f + Vec3{0, 4.5f + 2 * EffectRandomFloat(), 0};
+        const Vec3 start = r.position - n * 5.75f + Vec3{0, 5 * random_float_between({0.9f, 1.3f}), 0};
         S().NewCFireSpear("spear_p", r.position, start, r.target, 5.0f, 0, 3, 0.5f, 0.5f, 0.25f, -1.0f);
         PlaySounds({"ef075b", "ef109b"});
     });
@@ -320,7 +320,9 @@ void InstallSingleRows() {
         const float p = r.power;
         SpawnBillboard("circle_04", r.position, 0.4, 3.8f * p, 0x50FF6446, 5);
         Stagger(SpawnBillboard("circle_04", r.position, 0.4, 3.8f * p, 0x50FF6446, 5).get(), 0.08);
-        NewEffect<efEffect::CConcentrate>(r.position, 0x78FFFFFFu, 5, 0.15, 0.005, 9 * p, 0.2f);
+        // The emission time and interval are the floats 0.15 and 0.005, widened.
+        NewEffect<efEffect::CConcentrate>(r.position, 0x78FFFFFFu, 5, static_cast<double>(0.15f),
+                                          static_cast<double>(0.005f), 9 * p, 0.2f);
         S().EffectRecipe441(r.position, 0xC8C86432, p, 5, 3.2f);
         PlaySounds({"sb022", "ef908", "ef909", "ef933", "ef044", "ef703"});
     });

@@ -265,7 +265,7 @@ void InstallSingleRows() {
         S().NewCZorevSkill7(r.position, 1.5f * z, 0, 0, false);
     });
     PutRow({614}, [](Req r) { S().EffectRecipe614(r.position, r.power); });
-    PutRow({615}, [](Req r) { S().NewCReppa(r.position, 5, 0); });
+    PutRow({615}, [](Req r) { S().NewCReppa(r.position, r.power == 0 ? 5.0f : r.power, 0); });
     PutRow({636}, [](Req r) {
         const float p = r.power;
         for (int32_t pass = 0; pass < 3; ++pass) {

@@ -169,10 +169,14 @@ TEST_F(BurstsAndShotsTest, TheReppaWaitsForTheThreeBladesThrownAtIt) {
     EXPECT_EQ(Count("ball_02"), 32u);
     EXPECT_EQ(Count("circle_30"), 3u);
 
-    Restart();
-    PlayEffect(Request(615, 3));
-    ASSERT_EQ(AliveEffects<efEffect::CReppa>().size(), 1u);
-    EXPECT_EQ(AliveEffects<efEffect::CReppa>()[0]->size, 5);
+    // Alone, the burst takes the power as its size, 5 for a power of 0.
+    for (const auto& [power, size] : {std::pair{3.0f, 3.0f}, std::pair{0.0f, 5.0f}}) {
+        Restart();
+        PlayEffect(Request(615, power));
+        ASSERT_EQ(AliveEffects<efEffect::CReppa>().size(), 1u);
+        EXPECT_EQ(AliveEffects<efEffect::CReppa>()[0]->size, size) << power;
+        EXPECT_EQ(AliveEffects<efEffect::CReppa>()[0]->time, 0) << power;
+    }
 }
 
 TEST_F(BurstsAndShotsTest, TheBigPowerBurstDoublesItsRingsCloudsAndBeams) {

@@ -686,7 +686,7 @@ TEST_F(EffectTableTest, RowsFrom601HandTheServiceTheirValues) {
         {607, {{"EffectRecipe607", {at, to, "3", "1", "2.5"}}}},
         {611, {{"NewCHoumeizan", {at, "3"}}}},
         {614, {{"EffectRecipe614", {at, "3"}}}},
-        {615, {{"NewCReppa", {at, "5", "0"}}}},
+        {615, {{"NewCReppa", {at, "3", "0"}}}},
         {617, {{"NewCCureBadStatus", {at, "3", "0xa0c83232", "1"}}}},
         {618, {{"EffectRecipe592", {at, "3", "1", "1"}}}},
         {623, {{"EffectRecipe592", {at, "3", "7", "3"}}}},

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/basic/explode_emitters.h"
 #include "effects/basic/screen_fade.h"
 #include "effects/classes/byako.h"
 #include "effects/classes/explosions.h"
@@ -151,6 +152,18 @@ TEST_F(FireSpiralTest, WindFlaresMakeTwoOrThreePiecesAStepAndNothingWithoutACoun
     ASSERT_EQ(pieces_.size(), 9u);
     for (const auto& p : pieces_) EXPECT_NE(dynamic_cast<CPrimitive*>(p.piece.get()), nullptr);
     EXPECT_EQ(pieces_[1].piece->start.colour, 0x50C85032u);
+
+    // The big flare: two rings, five steps of three, and streaks gathering for the
+    // floats 0.15 s and 0.005 s as doubles.
+    pieces_.clear();
+    Play(442, 2);
+    EXPECT_EQ(Pieces("circle_04").size(), 2u);
+    EXPECT_EQ(Pieces("wind_00").size(), 15u);
+    const auto gathering = AliveEffects<efEffect::CConcentrate>();
+    ASSERT_EQ(gathering.size(), 1u);
+    EXPECT_EQ(gathering[0]->duration, static_cast<double>(0.15f));
+    EXPECT_EQ(gathering[0]->interval, static_cast<double>(0.005f));
+    EXPECT_FLOAT_EQ(gathering[0]->height, 18);
 }
 
 TEST(FireSpiralChannels, TheFlareSizeMovesInTwoStagesAndItsTurnStopsEarly) {

@@ -113,6 +113,12 @@ TEST_F(SpecialAttacksTest, TheWorldEndCollapsesOneDiscPerUpdateAndIgnoresThePowe
     EXPECT_EQ(Discs(), 0u);
     Frame(0.45);  // 3.0 to 3.9: the first disc
     EXPECT_EQ(Discs(), 1u);
+    // It collapses face-on to the camera and over the scene.
+    for (CEffectModel* disc : AliveEffects<CEffectModel>()) {
+        if (disc->category != 2) continue;
+        EXPECT_TRUE(disc->face_camera);
+        EXPECT_FALSE(disc->depth_test);
+    }
     Frame(0.2);  // 3.9 to 4.3 passes 4.0 and 4.2: one more
     EXPECT_EQ(Discs(), 2u);
     Frame(0.2);  // the burst at 4.5
@@ -576,11 +582,14 @@ protected:
 
 TEST_F(SpecialAttacksDrawTest, WorldEndMidFlash) {
     D3D_SetView({0, 20, -110}, {0, 3, 0}, {0, 1, 0});
+    // Far enough for the collapsing discs, which the camera sees face-on 111 away.
+    D3D_SetProjection(d3d::kPi / 4, 96.0f / 72.0f, 1.0f, 400.0f);
     EffectRequest r;
     r.id = 419;
     r.position = {0, 3, 0};
     PlayEffect(r);
-    // Its clock at 4.9: the core swelling and the rings spreading after the burst.
+    // Its clock at 4.9: the core swelling and the rings spreading after the burst, the
+    // last two discs collapsing.
     EXPECT_TRUE(graphics_test::MatchesGolden(Run(2.45), "world_end_419.png", 3, 24));
 }
 

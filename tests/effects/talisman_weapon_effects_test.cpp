@@ -155,6 +155,19 @@ TEST_F(TalismanWeaponTest, HeartsOpenInTwoTurnsAfterThreeCards) {
     EXPECT_NEAR(-pieces_.back().piece->time, 0.3 + 0.02 * 79, 1e-9);
 }
 
+TEST_F(TalismanWeaponTest, APlainSpearHoversAtFiveTimesADrawBetween09And13) {
+    // The spear's one draw, replayed for each of a few spears.
+    for (int i = 0; i < 8; ++i) {
+        const xorshift128_state_t before = xorshift128_state();
+        const float rise = 5 * random_float_between({0.9f, 1.3f});
+        xorshift128_state() = before;
+        PlayEffect(Request(436, {0, 1, 0}, {10, 1, 0}, 1));
+        const auto spears = AliveEffects<efEffect::CFireSpear>();
+        ASSERT_EQ(spears.size(), static_cast<size_t>(i + 1));
+        EXPECT_EQ(spears.back()->hover_point.y, 1 + rise) << i;
+    }
+}
+
 TEST_F(TalismanWeaponTest, APlainSpearRisesHoversAndIsThrownWithBlueRings) {
     PlayEffect(Request(436, {0, 0, 0}, {10, 0, 0}, 1));
     auto spears = AliveEffects<efEffect::CFireSpear>();
