@@ -45,11 +45,11 @@ bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
     return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
 }
 
-// The scope orders of an NPC's own update, addressed for the NPC; the blind state
-// is left as it is.
+// The scope orders of an NPC's own update, addressed for the NPC, through the
+// builders' basic flush.
 void append_npc_scope_orders(act::order_list_t& orders, scoped_t& collector, unit::unit_t& npc,
                              bool chained) {
-    append_scope_orders(orders, collector, npc, chained, collector.marker.blind_state, false);
+    if (const auto& flush = scope_builders().flush_basic_orders) flush(orders, collector, npc, chained);
 }
 
 // Hidden NPCs on the watch list are looked at again; gone ones leave it.

@@ -363,6 +363,28 @@ TEST_F(SightScopeTest, AnEnemyEnteringARoomRemembersItsDoorAndTheMovedMapFollows
     EXPECT_EQ(walker->get_ai()->trail.front(), N(11, 3));
 }
 
+// An NPC's own position update flushes its scope by the basic rule: its orders are
+// the NPC's, its discard waits for the NPC's running commands instead of following
+// its last one, and the player's stored blind state is reset without an order.
+TEST_F(SightScopeTest, AnNpcsPositionUpdateFlushesItsScopeByTheBasicRule) {
+    player->get_pc()->scope_marker.blind_state = 1;
+    near->attachment = std::make_shared<int32_t>(0);  // revealed by the scope
+    act::order_list_t orders;
+    update_npc_position_to_orders(orders, *near, N(3, 3), true);  // an update in place
+    ASSERT_FALSE(orders.empty());
+    const auto discards = OrdersOf<act::discard_t>(orders);
+    ASSERT_EQ(discards.size(), 1u);
+    EXPECT_EQ(discards[0]->subject, near->id);
+    EXPECT_FALSE(discards[0]->follows_last);
+    EXPECT_TRUE(discards[0]->waits_for_units);
+    const auto markers = OrdersOf<act::marker_t>(orders);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0]->subject, near->id);
+    EXPECT_EQ(markers[0]->ids, (std::set<int32_t>{near->id}));
+    EXPECT_TRUE(OrdersOf<act::marker_blind_t>(orders).empty());
+    EXPECT_EQ(player->get_pc()->scope_marker.blind_state, 0);
+}
+
 TEST_F(SightScopeTest, TheMarkerRefreshPlaysTheSightAndAMaskOrderOnlyWhenTheCombinedMaskChanged) {
     Table("btPassive", 48, {Passive(0x24100070, 16, {0x08})});
     system.floor_event.marker.base[1] = 0x02;
