@@ -181,27 +181,17 @@ bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pend
     }
     if (record.delta != 0) {
         unit.set_hp(now, true, record.cap);
-        auto change = std::make_shared<act::change_hp_t>();
-        address_order(*change, unit, by);
-        change->target = unit.id;
-        change->hp.before = old;
-        change->hp.after = now;
-        change->hp.max = record.cap;
-        change->hp.total = record.delta;
-        change->hp.hp_low = unit.is_hp_low();
-        change->area = unit.area();
-        change->type_bits = unit.flags() & (unit::kTypePlayer | unit::kTypeValet);
-        change->delay = record.delay;
-        orders.push_back(std::move(change));
+        act::hp_ex display;
+        display.before = old;
+        display.after = now;
+        display.max = record.cap;
+        display.total = record.delta;
+        display.hp_low = unit.is_hp_low();
+        orders.push_back(make_change_hp_order(unit, by, unit, display, false, record.delay));
     }
     double time = record.pop_delay + record.delay;
     for (const int32_t amount : record.amounts) {
-        auto pop = std::make_shared<act::pop_hp_t>();
-        address_order(*pop, unit, by);
-        pop->value = amount;
-        pop->damage = amount <= 0;
-        pop->delay = time;
-        orders.push_back(std::move(pop));
+        orders.push_back(make_pop_hp_order(unit, by, unit, amount, amount <= 0, time));
         time += kPopInterval;
     }
     if (unit.raw_hp() >= 1.0) return false;
