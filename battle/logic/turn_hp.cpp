@@ -416,4 +416,25 @@ void clear_hostiles_into_orders(act::order_list_t& orders, unit::unit_t& unit, d
     }
 }
 
+void present_hp_change_and_hide_dead(act::order_list_t& orders, unit::unit_t& unit,
+                                     pending_hp_change_t& record, const std::shared_ptr<unit::unit_t>& subject) {
+    if (record.delta == 0 && record.amounts.empty()) return;
+    // Held while the unit leaves the battle's units.
+    const auto held = std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());
+    if (!apply_pending_hp_change(orders, unit, record, subject)) return;
+    reveal_unit(orders, unit);
+    emit_dead_to_hide(orders, unit, subject.get(), 0);
+}
+
+void present_hp_change_and_defeat(act::order_list_t& orders, unit::unit_t& unit, pending_hp_change_t& record,
+                                  const std::shared_ptr<unit::unit_t>& subject) {
+    if (record.delta == 0 && record.amounts.empty()) return;
+    // Held while the unit leaves the battle's units.
+    const auto held = std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());
+    if (!apply_pending_hp_change(orders, unit, record, subject)) return;
+    reveal_unit(orders, unit);
+    // No unit struck the blow: the turn's cause decides the rewards.
+    handle_unit_defeat(orders, nullptr, unit, record.cause, record.cause_data[0], subject, 0, true);
+}
+
 }  // namespace quenlow::battle::logic
