@@ -16,6 +16,7 @@ void install_scope_builders() {
     logic::scope_builders_t& builders = logic::scope_builders();
     builders.flush_orders = flush_scope_orders;
     builders.flush_group_orders = flush_scope_group_orders;
+    builders.flush_basic_orders = flush_scope_orders_basic;
     builders.new_scope_so = [](int32_t range, const std::shared_ptr<int32_t>& token, bool flag) {
         return new_scope_so(range, token, flag);
     };

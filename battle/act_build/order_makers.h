@@ -36,10 +36,12 @@ namespace quenlow::battle::act_build {
 // The makers of the orders the logic builds too: one maker each, the logic's.
 using logic::address_pair;
 using logic::address_pair_no_wait;
+using logic::make_change_hp_order;
 using logic::make_change_lv_order;
 using logic::make_change_valet_turn_order;
 using logic::make_delayed_log_order;
 using logic::make_log_order;
+using logic::make_pop_hp_order;
 using logic::make_singly_order;
 using logic::new_discard_order;
 using logic::new_log_order;

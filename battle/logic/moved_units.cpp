@@ -45,11 +45,11 @@ bool overlaps(const stratum::both_edge_t& a, const stratum::both_edge_t& b) {
     return a.begin.x < b.end.x && b.begin.x < a.end.x && a.begin.z < b.end.z && b.begin.z < a.end.z;
 }
 
-// The scope orders of an NPC's own update, addressed for the NPC; the blind state
-// is left as it is.
+// The scope orders of an NPC's own update, addressed for the NPC, through the
+// builders' basic flush.
 void append_npc_scope_orders(act::order_list_t& orders, scoped_t& collector, unit::unit_t& npc,
                              bool chained) {
-    append_scope_orders(orders, collector, npc, chained, collector.marker.blind_state, false);
+    if (const auto& flush = scope_builders().flush_basic_orders) flush(orders, collector, npc, chained);
 }
 
 // Hidden NPCs on the watch list are looked at again; gone ones leave it.
@@ -313,8 +313,8 @@ void update_npc_position_in_action(act::action_t& action, unit::unit_t& npc, int
         });
 }
 
-// Walks the moved units: every NPC's update, then the player's; the player's move
-// and whether an NPC moved.
+// Walks the moved units: every NPC's update, then the player's (the first player
+// entry; later ones are not presented); the player's move and whether an NPC moved.
 template <class Npc, class Player>
 std::pair<bool, bool> walk_moved(const moved_unit_map_t& moved, Npc&& on_npc, Player&& on_player) {
     unit::player_unit_t* player = nullptr;
@@ -324,8 +324,10 @@ std::pair<bool, bool> walk_moved(const moved_unit_map_t& moved, Npc&& on_npc, Pl
         auto* u = dynamic_cast<unit::unit_t*>(object.get());
         if (u == nullptr) continue;
         if (auto* p = dynamic_cast<unit::player_unit_t*>(u)) {
-            player = p;
-            player_left = left;
+            if (player == nullptr) {
+                player = p;
+                player_left = left;
+            }
             continue;
         }
         on_npc(*u, left);
@@ -335,10 +337,18 @@ std::pair<bool, bool> walk_moved(const moved_unit_map_t& moved, Npc&& on_npc, Pl
     return {player != nullptr, npc_moved};
 }
 
-int32_t report_result(std::pair<bool, bool> moved, bool refresh_now) {
+// 1 the player moved; after NPCs only, 0 when the sight was refreshed or there is no
+// player to refresh, else -1 (the caller refreshes it later).
+int32_t report_result(std::pair<bool, bool> moved, bool refresh_now, bool has_player) {
     if (moved.first) return 1;
-    if (moved.second) return refresh_now ? 0 : -1;
+    if (moved.second) return refresh_now || !has_player ? 0 : -1;
     return 0;
+}
+
+bool has_active_player(const moved_unit_map_t& moved) {
+    for (const auto& [object, left] : moved.moved)
+        if (object && object->system != nullptr) return object->system->get_active_player() != nullptr;
+    return false;
 }
 
 }  // namespace
@@ -358,12 +368,19 @@ int32_t report_moved_units(act::order_list_t& orders, const moved_unit_map_t& mo
                                       false);
                 break;
             }
-    return report_result(walked, refresh_now);
+    return report_result(walked, refresh_now, has_active_player(moved));
 }
 
 int32_t report_moved_units_to_action(act::action_t& action, const moved_unit_map_t& moved, bool refresh_now) {
     const auto walked = walk_moved(
-        moved, [&](unit::unit_t& npc, int32_t left) { update_npc_position_in_action(action, npc, left); },
+        moved,
+        [&](unit::unit_t& npc, int32_t left) {
+            // A companion that moved in the action wakes the enemies.
+            if (npc.party_flags() != 0 && unit_cell_number(npc) != left &&
+                position_services().wake_all_enemies)
+                position_services().wake_all_enemies();
+            update_npc_position_in_action(action, npc, left);
+        },
         [&](unit::player_unit_t& player, int32_t left) {
             update_sight_and_hidden_npcs_in_action(action, player, unit_cell_number(player), left);
         });
@@ -375,7 +392,7 @@ int32_t report_moved_units_to_action(act::action_t& action, const moved_unit_map
                                                 false, false);
                 break;
             }
-    return report_result(walked, refresh_now);
+    return report_result(walked, refresh_now, has_active_player(moved));
 }
 
 // ---- the marker refresh ----

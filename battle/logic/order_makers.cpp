@@ -146,4 +146,31 @@ std::unique_ptr<act::discard_t> new_discard_order(const unit::object_t& unit, st
     return order;
 }
 
+std::shared_ptr<act::change_hp_t> make_change_hp_order(const unit::object_t& unit, const unit::object_t* second,
+                                                       const unit::unit_t& changed, const act::hp_ex& display,
+                                                       bool with_pop, double delay) {
+    auto order = std::make_shared<act::change_hp_t>();
+    address_pair(*order, unit, second);
+    order->target = changed.id;
+    order->hp = display;
+    order->area = changed.area();
+    order->type_bits = changed.flags() & (unit::kTypePlayer | unit::kTypeValet);
+    order->zero = with_pop ? 1 : 0;
+    order->delay = delay;
+    return order;
+}
+
+std::shared_ptr<act::pop_hp_t> make_pop_hp_order(const unit::object_t& unit, const unit::object_t* second,
+                                                 const unit::unit_t& changed, int32_t amount, bool zero_as_damage,
+                                                 double delay) {
+    auto order = std::make_shared<act::pop_hp_t>();
+    address_pair(*order, unit, second);
+    order->target = changed.id;
+    order->value = amount;
+    order->area = changed.area();
+    order->damage = zero_as_damage;
+    order->delay = delay;
+    return order;
+}
+
 }  // namespace quenlow::battle::logic

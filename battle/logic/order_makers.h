@@ -20,6 +20,7 @@
 #include "battle/base/act_records.h"
 #include "battle/base/cells.h"
 #include "battle/base/suborder_records.h"
+#include "battle/base/turn_records.h"
 
 namespace quenlow::battle::unit {
 class object_t;
@@ -69,5 +70,16 @@ std::shared_ptr<act::singly_od> make_singly_order(const unit::object_t& unit, co
 std::unique_ptr<act::singly_od> new_singly_order(const unit::object_t& unit, int32_t singly_id,
                                                  const stratum::both_edge_t& rect, double delay);
 std::unique_ptr<act::discard_t> new_discard_order(const unit::object_t& unit, std::shared_ptr<void> token);
+
+// ---- HP changes ----
+// The HP change of `changed`, shown for the unit pair: the display as given, its
+// rectangle, its player and companion bits, whether it pops up itself, the delay.
+std::shared_ptr<act::change_hp_t> make_change_hp_order(const unit::object_t& unit, const unit::object_t* second,
+                                                       const unit::unit_t& changed, const act::hp_ex& display,
+                                                       bool with_pop, double delay);
+// One amount of that change popped over `changed`; a zero pops as damage when asked.
+std::shared_ptr<act::pop_hp_t> make_pop_hp_order(const unit::object_t& unit, const unit::object_t* second,
+                                                 const unit::unit_t& changed, int32_t amount, bool zero_as_damage,
+                                                 double delay);
 
 }  // namespace quenlow::battle::logic

@@ -86,6 +86,10 @@ struct scope_builders_t {
     std::function<std::unique_ptr<act::scope_so>(int32_t range, const std::shared_ptr<int32_t>& token,
                                                  bool flag)>
         new_scope_so;
+    // About one unit whose own position changed: no blind state of its own (the
+    // unit's stored one is reset), and its discards follow only when asked.
+    std::function<void(act::order_list_t& orders, scoped_t& scope, const unit::unit_t& unit, bool follow)>
+        flush_basic_orders;
 };
 scope_builders_t& scope_builders();
 

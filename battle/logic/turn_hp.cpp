@@ -181,27 +181,17 @@ bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pend
     }
     if (record.delta != 0) {
         unit.set_hp(now, true, record.cap);
-        auto change = std::make_shared<act::change_hp_t>();
-        address_order(*change, unit, by);
-        change->target = unit.id;
-        change->hp.before = old;
-        change->hp.after = now;
-        change->hp.max = record.cap;
-        change->hp.total = record.delta;
-        change->hp.hp_low = unit.is_hp_low();
-        change->area = unit.area();
-        change->type_bits = unit.flags() & (unit::kTypePlayer | unit::kTypeValet);
-        change->delay = record.delay;
-        orders.push_back(std::move(change));
+        act::hp_ex display;
+        display.before = old;
+        display.after = now;
+        display.max = record.cap;
+        display.total = record.delta;
+        display.hp_low = unit.is_hp_low();
+        orders.push_back(make_change_hp_order(unit, by, unit, display, false, record.delay));
     }
     double time = record.pop_delay + record.delay;
     for (const int32_t amount : record.amounts) {
-        auto pop = std::make_shared<act::pop_hp_t>();
-        address_order(*pop, unit, by);
-        pop->value = amount;
-        pop->damage = amount <= 0;
-        pop->delay = time;
-        orders.push_back(std::move(pop));
+        orders.push_back(make_pop_hp_order(unit, by, unit, amount, amount <= 0, time));
         time += kPopInterval;
     }
     if (unit.raw_hp() >= 1.0) return false;
@@ -424,6 +414,27 @@ void clear_hostiles_into_orders(act::order_list_t& orders, unit::unit_t& unit, d
         for (const data::item_t& item : take_all_carried_items(*u))
             if (logic_services().drop_defeat_item) logic_services().drop_defeat_item(orders, *u, item);
     }
+}
+
+void present_hp_change_and_hide_dead(act::order_list_t& orders, unit::unit_t& unit,
+                                     pending_hp_change_t& record, const std::shared_ptr<unit::unit_t>& subject) {
+    if (record.delta == 0 && record.amounts.empty()) return;
+    // Held while the unit leaves the battle's units.
+    const auto held = std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());
+    if (!apply_pending_hp_change(orders, unit, record, subject)) return;
+    reveal_unit(orders, unit);
+    emit_dead_to_hide(orders, unit, subject.get(), 0);
+}
+
+void present_hp_change_and_defeat(act::order_list_t& orders, unit::unit_t& unit, pending_hp_change_t& record,
+                                  const std::shared_ptr<unit::unit_t>& subject) {
+    if (record.delta == 0 && record.amounts.empty()) return;
+    // Held while the unit leaves the battle's units.
+    const auto held = std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());
+    if (!apply_pending_hp_change(orders, unit, record, subject)) return;
+    reveal_unit(orders, unit);
+    // No unit struck the blow: the turn's cause decides the rewards.
+    handle_unit_defeat(orders, nullptr, unit, record.cause, record.cause_data[0], subject, 0, true);
 }
 
 }  // namespace quenlow::battle::logic

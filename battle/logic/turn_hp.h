@@ -53,6 +53,14 @@ void add_turn_damage(const hp_change_target_t& target, double amount, int32_t me
 // the unit died (it is then removed from the battle's units).
 bool apply_pending_hp_change(act::order_list_t& orders, unit::unit_t& unit, pending_hp_change_t& record,
                              const std::shared_ptr<unit::unit_t>& subject);
+// The turn's HP change of a companion or an enemy, nothing when the record holds no
+// change: applied, and a unit that died of it revealed and then hidden as dead (a
+// companion) or handled as defeated with its rewards and drops (an enemy, with the
+// record's cause).
+void present_hp_change_and_hide_dead(act::order_list_t& orders, unit::unit_t& unit,
+                                     pending_hp_change_t& record, const std::shared_ptr<unit::unit_t>& subject);
+void present_hp_change_and_defeat(act::order_list_t& orders, unit::unit_t& unit, pending_hp_change_t& record,
+                                  const std::shared_ptr<unit::unit_t>& subject);
 
 // Flag bits of apply_turn_hp_effects.
 inline constexpr uint32_t kTurnHpPassives = 0x01;

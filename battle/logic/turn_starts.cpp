@@ -276,11 +276,7 @@ void valet_turn_start(unit::unit_t& v, act::order_list_t& orders,
             take_general(v, h, false);
         }
     }
-    if (h.delta == 0 && h.amounts.empty()) return;
-    if (apply_pending_hp_change(orders, v, h, subject)) {
-        reveal_unit(orders, v);
-        emit_dead_to_hide(orders, v, subject.get(), 0);
-    }
+    present_hp_change_and_hide_dead(orders, v, h, subject);
 }
 
 void enemy_turn_start(unit::unit_t& e, act::order_list_t& orders,
@@ -311,11 +307,7 @@ void enemy_turn_start(unit::unit_t& e, act::order_list_t& orders,
     report_condition_advance(e, orders, subject, stopped);
     pending_hp_change_t h;
     apply_turn_hp_effects(e, orders, subject, h, kAllTurnHpBits, stopped);
-    if (h.delta == 0 && h.amounts.empty()) return;
-    if (apply_pending_hp_change(orders, e, h, subject)) {
-        reveal_unit(orders, e);
-        emit_dead_to_hide(orders, e, subject.get(), 0);
-    }
+    present_hp_change_and_defeat(orders, e, h, subject);
 }
 
 bool wake_lurker(unit::unit_t& e, act::order_list_t& orders, const std::shared_ptr<unit::unit_t>& subject) {

@@ -43,11 +43,10 @@ void slow_unit_hp_effects(act::order_list_t& orders, unit::unit_t& unit, unit::u
     const bool skip = enemy && unit.system != nullptr && unit.system->floor_event.stw != nullptr;
     logic::pending_hp_change_t change;
     logic::apply_turn_hp_effects(unit, orders, by, change, logic::kTurnHpHazard, skip);
-    if (change.delta == 0 && change.amounts.empty()) return;
-    if (logic::apply_pending_hp_change(orders, unit, change, by)) {
-        logic::reveal_unit(orders, unit);
-        logic::emit_dead_to_hide(orders, unit, subject, 0);
-    }
+    if (enemy)
+        logic::present_hp_change_and_defeat(orders, unit, change, by);
+    else
+        logic::present_hp_change_and_hide_dead(orders, unit, change, by);
 }
 
 }  // namespace turn_spawn_services_local

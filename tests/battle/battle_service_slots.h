@@ -203,6 +203,8 @@ inline std::vector<service_slot_t> battle_service_slots() {
         slots.push_back(
             {"scope_builders.flush_group_orders", static_cast<bool>(scope_builders.flush_group_orders)});
         slots.push_back({"scope_builders.new_scope_so", static_cast<bool>(scope_builders.new_scope_so)});
+        slots.push_back(
+            {"scope_builders.flush_basic_orders", static_cast<bool>(scope_builders.flush_basic_orders)});
     }
     {
         const auto& ai_services = quenlow::battle::logic::ai_services();

@@ -363,6 +363,74 @@ TEST_F(SightScopeTest, AnEnemyEnteringARoomRemembersItsDoorAndTheMovedMapFollows
     EXPECT_EQ(walker->get_ai()->trail.front(), N(11, 3));
 }
 
+// The moved-unit report presents the first moved player only; a companion that
+// moved in an action wakes the enemies; after NPC moves with no player to refresh
+// nothing is left to refresh.
+TEST_F(SightScopeTest, TheMovedUnitReportPresentsTheFirstPlayerAndACompanionsMoveWakesTheEnemies) {
+    auto second = Player({3, 3});
+    system.active_player = player;
+    moved_unit_map_t players;
+    players.moved[player] = N(3, 2);
+    players.moved[second] = N(2, 3);
+    player->get_pc()->trail.clear();
+    second->get_pc()->trail.clear();
+    act::order_list_t orders;
+    EXPECT_EQ(report_moved_units(orders, players, false), 1);
+    const bool player_first = players.moved.begin()->first == player;
+    EXPECT_EQ(player->get_pc()->trail.empty(), !player_first);
+    EXPECT_EQ(second->get_pc()->trail.empty(), player_first);
+
+    int wakes = 0;
+    auto& wake = position_services().wake_all_enemies;
+    const auto saved = wake;
+    wake = [&] { ++wakes; };
+    auto valet = Valet({2, 2});
+    struct Case {
+        std::shared_ptr<battle::unit::unit_t> unit;
+        int32_t recorded;
+        int expected;
+    };
+    const Case cases[] = {{valet, N(3, 2), 1}, {valet, N(2, 2), 0}, {near, N(3, 4), 0}};
+    for (const Case& c : cases) {
+        wakes = 0;
+        moved_unit_map_t moved;
+        moved.moved[c.unit] = c.recorded;
+        act::action_t action;
+        report_moved_units_to_action(action, moved, true);
+        EXPECT_EQ(wakes, c.expected) << c.unit->id << " " << c.recorded;
+    }
+    wake = saved;
+
+    moved_unit_map_t npcs;
+    npcs.moved[near] = N(3, 4);
+    EXPECT_EQ(report_moved_units(orders, npcs, false), -1);
+    system.active_player.reset();
+    EXPECT_EQ(report_moved_units(orders, npcs, false), 0);
+    system.active_player = player;
+}
+
+// An NPC's own position update flushes its scope by the basic rule: its orders are
+// the NPC's, its discard waits for the NPC's running commands instead of following
+// its last one, and the player's stored blind state is reset without an order.
+TEST_F(SightScopeTest, AnNpcsPositionUpdateFlushesItsScopeByTheBasicRule) {
+    player->get_pc()->scope_marker.blind_state = 1;
+    near->attachment = std::make_shared<int32_t>(0);  // revealed by the scope
+    act::order_list_t orders;
+    update_npc_position_to_orders(orders, *near, N(3, 3), true);  // an update in place
+    ASSERT_FALSE(orders.empty());
+    const auto discards = OrdersOf<act::discard_t>(orders);
+    ASSERT_EQ(discards.size(), 1u);
+    EXPECT_EQ(discards[0]->subject, near->id);
+    EXPECT_FALSE(discards[0]->follows_last);
+    EXPECT_TRUE(discards[0]->waits_for_units);
+    const auto markers = OrdersOf<act::marker_t>(orders);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0]->subject, near->id);
+    EXPECT_EQ(markers[0]->ids, (std::set<int32_t>{near->id}));
+    EXPECT_TRUE(OrdersOf<act::marker_blind_t>(orders).empty());
+    EXPECT_EQ(player->get_pc()->scope_marker.blind_state, 0);
+}
+
 TEST_F(SightScopeTest, TheMarkerRefreshPlaysTheSightAndAMaskOrderOnlyWhenTheCombinedMaskChanged) {
     Table("btPassive", 48, {Passive(0x24100070, 16, {0x08})});
     system.floor_event.marker.base[1] = 0x02;

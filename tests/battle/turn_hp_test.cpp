@@ -129,7 +129,17 @@ TEST_F(TurnHpTest, AnApplicationSetsHpOnceAndPopsEachAmountInTurn) {
     EXPECT_DOUBLE_EQ(pops[2]->delay, 1.05);
     EXPECT_TRUE(pops[1]->damage);
     EXPECT_FALSE(pops[2]->damage);
+    // Each number pops over the unit whose HP changed.
+    for (const act::pop_hp_t* pop : pops) {
+        EXPECT_EQ(pop->target, enemy->id);
+        EXPECT_EQ(pop->area, enemy->area());
+        EXPECT_EQ(pop->subject, enemy->id);
+    }
     ASSERT_EQ(OrdersOf<act::change_hp_t>(orders).size(), 1u);
+    const act::change_hp_t& change = *OrdersOf<act::change_hp_t>(orders)[0];
+    EXPECT_EQ(change.target, enemy->id);
+    EXPECT_EQ(change.area, enemy->area());
+    EXPECT_EQ(change.zero, 0);  // the change itself pops nothing
 
     // Amounts that cancel out change nothing but still pop.
     pending_hp_change_t even;

@@ -182,5 +182,37 @@ TEST_F(TurnStartsTest, APlayerKilledByAGivenConditionNamesItsGiver) {
     data::modify_result_section() = {};
 }
 
+// An enemy killed at its turn start by a condition's damage is defeated as in a
+// fight: it enters the bestiary and its hiding order follows its defeat; a companion
+// killed the same way is only hidden as dead.
+TEST_F(TurnStartsTest, AnEnemyKilledAtItsTurnStartIsHandledAsDefeated) {
+    constexpr int32_t kPoison = 0x24000001;
+    Table("btPassive", 48, {Passive(kPoison, 250), Passive(0x24100006, 22, {kPoison}, {-10, -10, -10})});
+    auto enemy = Enemy();
+    enemy->grant_passive(kPoison, 5);
+    enemy->grant_passive(0x24100006, 1);
+    enemy->set_hp(3, true);
+    data::game_data().kill.modify().clear();
+    system.bestiary_changed = 0;
+    act::order_list_t orders;
+    enemy_turn_start(*enemy, orders, nullptr);
+    EXPECT_LT(enemy->raw_hp(), 1.0);
+    EXPECT_EQ(system.bestiary_changed, 1);
+    EXPECT_EQ(data::game_data().kill.get().count(enemy->data_id()), 1u);
+    ASSERT_EQ(OrdersOf<act::dead_to_hide_t>(orders).size(), 1u);
+    EXPECT_EQ(OrdersOf<act::dead_to_hide_t>(orders)[0]->target, enemy->id);
+
+    auto valet = Valet();
+    valet->grant_passive(kPoison, 5);
+    valet->grant_passive(0x24100006, 1);
+    valet->set_hp(3, true);
+    system.bestiary_changed = 0;
+    act::order_list_t valet_orders;
+    valet_turn_start(*valet, valet_orders, nullptr, true);
+    EXPECT_LT(valet->raw_hp(), 1.0);
+    EXPECT_EQ(system.bestiary_changed, 0);
+    EXPECT_EQ(OrdersOf<act::dead_to_hide_t>(valet_orders).size(), 1u);
+}
+
 }  // namespace
 }  // namespace quenlow::battle_testing
