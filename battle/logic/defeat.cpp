@@ -12,6 +12,7 @@
 #include "battle/logic/gauge_reports.h"
 #include "battle/logic/order_makers.h"
 #include "battle/logic/outcome_reporters.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/services.h"
 #include "battle/logic/snapshot.h"
 #include "battle/logic/summon_candidates.h"
@@ -615,8 +616,7 @@ void record_companion_leave(unit::valet_unit_t& companion) {
         record.d = companion.data_id();
         record.e = companion.spare;
         // The kinds to summon are the integer parameters of the kind-134 records.
-        for (const auto& [p, count] : companion.passive_effects_of(kLeaveKind))
-            collect_record_ids(record.ids, p->raw);
+        companion.for_each_passive_effect(kLeaveKind, id_set_visitor_t{record.ids});
         data::get_dungeon_section().modify().sub = std::move(record);
     }
     companion.detach_actor();

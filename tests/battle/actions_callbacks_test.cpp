@@ -10,11 +10,11 @@
 #include "battle/actions/action_services.h"
 #include "battle/actions/defeat_reports.h"
 #include "battle/actions/floor_filters.h"
-#include "battle/actions/passive_visitors.h"
 #include "battle/actions/standing_callbacks.h"
 #include "battle/actions/turn_callbacks.h"
 #include "battle/ai/step_service.h"
 #include "battle/logic/moved_units.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/turn_step.h"
 #include "battle/unit/unit.h"
 #include "tests/battle/logic_fixture.h"
@@ -23,6 +23,7 @@ namespace quenlow::battle_testing {
 namespace actions_callbacks_test {
 
 namespace actions = battle::actions;
+namespace logic = battle::logic;
 namespace act = battle::act;
 
 constexpr int32_t kUnset = std::numeric_limits<int32_t>::min();
@@ -84,10 +85,10 @@ TEST_F(ActionsTest, StayAndStepCollectorsOverwriteTheLastCommand) {
         size_t orders;
     };
     const Case cases[] = {
-        {"stay", true, 0, true, actions::kStayCommandSkill, {5, 5}, 4, 1},
-        {"step east", false, 2, true, actions::kStepCommandSkill, {6, 5}, 2, 1},
+        {"stay", true, 0, false, actions::kStayCommandSkill, {5, 5}, 4, 1},
+        {"step east", false, 2, false, actions::kStepCommandSkill, {6, 5}, 2, 1},
         // 8 steps in place: a move order, no move, the facing kept.
-        {"step in place", false, 8, true, actions::kStepCommandSkill, {5, 5}, 4, 1},
+        {"step in place", false, 8, false, actions::kStepCommandSkill, {5, 5}, 4, 1},
         {"no direction", false, 9, false, actions::kStepCommandSkill, {5, 5}, 4, 0},
         {"negative", false, -1, false, actions::kStepCommandSkill, {5, 5}, 4, 0},
     };
@@ -182,15 +183,15 @@ TEST_F(ActionsTest, FollowUpAsksForTargetsOfTheSideAndTheSkill) {
 TEST_F(ActionsTest, RestrictionVisitors) {
     const std::vector<info::passiveinf_t> list = {Rec(1, {0x0108}), Rec(2, {0x0002}), Rec(3, {0x0030})};
     uint32_t bits = 0;
-    EXPECT_EQ(Walk(list, actions::restriction_bits_visitor_t{bits}), -1);
+    EXPECT_EQ(Walk(list, logic::restriction_bits_visitor_t{bits}), -1);
     EXPECT_EQ(bits, 0x013Au);
-    EXPECT_EQ(Walk(list, actions::cannot_act_visitor_t{}), 1);
+    EXPECT_EQ(Walk(list, logic::cannot_act_visitor_t{}), 1);
 
     uint32_t categories = 0x0F38;
-    EXPECT_EQ(Walk(list, actions::category_clear_visitor_t{categories, false}), -1);
+    EXPECT_EQ(Walk(list, logic::category_clear_visitor_t{categories, false}), -1);
     EXPECT_EQ(categories, 0x0E00u);
     categories = 0x0F3A;
-    Walk(list, actions::category_clear_visitor_t{categories, true});
+    Walk(list, logic::category_clear_visitor_t{categories, true});
     EXPECT_EQ(categories, 0x0E00u);
 }
 
@@ -200,14 +201,14 @@ TEST_F(ActionsTest, RangeOverridesStopAtTheirSkill) {
                                                   Rec(3, {0x10000002, 0x22000007, 1})};
     int32_t range = 0;
     bool all = false;
-    EXPECT_EQ(Walk(list, actions::reach_override_visitor_t{0x10000002, range, all}), 1);
+    EXPECT_EQ(Walk(list, logic::reach_override_visitor_t{0x10000002, range, all}), 1);
     EXPECT_EQ(range, 0x22000006);
     EXPECT_FALSE(all);
     int32_t area = 0, variant = 0;
-    EXPECT_EQ(Walk(list, actions::effect_area_override_visitor_t{0x10000001, area, variant}), 0);
+    EXPECT_EQ(Walk(list, logic::effect_area_override_visitor_t{0x10000001, area, variant}), 0);
     EXPECT_EQ(area, 0x22000005);
     EXPECT_EQ(variant, 0);
-    EXPECT_EQ(Walk(list, actions::reach_override_visitor_t{0x10000009, range, all}), -1);
+    EXPECT_EQ(Walk(list, logic::reach_override_visitor_t{0x10000009, range, all}), -1);
     EXPECT_EQ(range, 0x22000006);
 }
 
@@ -217,9 +218,9 @@ TEST_F(ActionsTest, ExecutorVisitorsGatherWithoutStopping) {
     const int32_t key3_minus2 = static_cast<int32_t>(0x0003FFFEu);
     const std::vector<info::passiveinf_t> levels = {Rec(1, {key3_minus2, 0x10000005, 0x10000009, 0x10000006}),
                                                     Rec(2, {0x00030004, 0x10000005, kUnset, 0x10000006})};
-    actions::skill_level_map_t map;
-    EXPECT_EQ(Walk(levels, actions::skill_level_map_visitor_t{map}), -1);
-    EXPECT_EQ(map, (actions::skill_level_map_t{{3, {{0x10000005, 4}, {0x10000006, -2}}}}));
+    logic::skill_level_map_t map;
+    EXPECT_EQ(Walk(levels, logic::skill_level_map_visitor_t{map}), -1);
+    EXPECT_EQ(map, (logic::skill_level_map_t{{3, {{0x10000005, 4}, {0x10000006, -2}}}}));
 
     // Column 1: 1.0 counts without a draw, 0 and NaN never draw.
     const std::vector<info::passiveinf_t> chances = {Rec(1, {}, {0, 1.0f}), Rec(2, {}, {1, 0.0f}),
@@ -227,7 +228,7 @@ TEST_F(ActionsTest, ExecutorVisitorsGatherWithoutStopping) {
     Xorshift::xorshift_t<32> engine{88675123u};
     const Xorshift::xorshift_t<32> before = engine;
     std::vector<const info::passiveinf_t*> chosen;
-    EXPECT_EQ(Walk(chances, actions::chance_column_visitor_t{1, engine, chosen}), -1);
+    EXPECT_EQ(Walk(chances, logic::chance_column_visitor_t{1, engine, chosen}), -1);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0], &chances[0]);
     EXPECT_EQ(engine.y, before.y);
@@ -236,10 +237,10 @@ TEST_F(ActionsTest, ExecutorVisitorsGatherWithoutStopping) {
 TEST_F(ActionsTest, SetVisitorsCollectIds) {
     const std::vector<info::passiveinf_t> list = {Rec(1, {5, 0, 6, 0}), Rec(2, {0, 7, 5, 8})};
     std::set<int32_t> ids;
-    EXPECT_EQ(Walk(list, actions::id_set_visitor_t{ids}), -1);
+    EXPECT_EQ(Walk(list, logic::id_set_visitor_t{ids}), -1);
     EXPECT_EQ(ids, (std::set<int32_t>{5, 6, 7, 8}));
     std::set<int32_t> stripped;
-    EXPECT_EQ(Walk(list, actions::summon_strip_visitor_t{stripped}), -1);
+    EXPECT_EQ(Walk(list, logic::summon_strip_visitor_t{stripped}), -1);
     EXPECT_EQ(stripped, (std::set<int32_t>{0x2400002B}));
 }
 
@@ -249,16 +250,16 @@ TEST_F(ActionsTest, ConditionalSumSkipsByHeldPassives) {
     enemy->grant_passive(0x24300004, 5);
     enemy->grant_passive(0x24300005, 5);
     enemy->grant_passive(0x24300006, 5);
-    EXPECT_DOUBLE_EQ(actions::conditional_passive_sum(*enemy, 90), 2.5);
+    EXPECT_DOUBLE_EQ(logic::conditional_passive_sum(*enemy, 90), 2.5);
     enemy->grant_passive(0x24300003, 5);
-    EXPECT_DOUBLE_EQ(actions::conditional_passive_sum(*enemy, 90), 2.25);
+    EXPECT_DOUBLE_EQ(logic::conditional_passive_sum(*enemy, 90), 2.25);
 }
 
 TEST_F(ActionsTest, HpWindowAndHeldPassive) {
     const std::vector<info::passiveinf_t> windows = {Rec(1, {11}, {0.25f, 0.9f}), Rec(2, {12}, {0.5f, 0.9f}),
                                                      Rec(3, {13}, {0.1f, 0.4f})};
     std::set<int32_t> first;
-    EXPECT_EQ(Walk(windows, actions::hp_window_visitor_t{0.5, first}), -1);
+    EXPECT_EQ(Walk(windows, logic::hp_window_visitor_t{0.5, first}), -1);
     EXPECT_EQ(first, (std::set<int32_t>{12, 13}));
 
     auto enemy = Enemy();
@@ -269,7 +270,7 @@ TEST_F(ActionsTest, HpWindowAndHeldPassive) {
         Rec(3, {0x24300009, 23, 0, 0}),  // not held, asked not held: second set
         Rec(4, {0x24300009, 24, 1, 0})};
     std::set<int32_t> a, b;
-    EXPECT_EQ(Walk(held, actions::held_passive_visitor_t{*enemy, a, b}), -1);
+    EXPECT_EQ(Walk(held, logic::held_passive_visitor_t{*enemy, a, b}), -1);
     EXPECT_EQ(a, (std::set<int32_t>{21}));
     EXPECT_EQ(b, (std::set<int32_t>{23}));
 }
@@ -296,7 +297,7 @@ TEST_F(ActionsTest, AttackedStanceDecidesOncePerPassive) {
         ai->seen_map.clear();
         std::set<int32_t> first, second;
         const std::vector<info::passiveinf_t> list = {Rec(1, {31, 1, c.third}, {c.chance})};
-        EXPECT_EQ(Walk(list, actions::attacked_stance_visitor_t{*enemy, *ai, first, second}), -1);
+        EXPECT_EQ(Walk(list, logic::attacked_stance_visitor_t{*enemy, *ai, first, second}), -1);
         EXPECT_EQ(first.count(31), c.counts ? 1u : 0u);
         EXPECT_TRUE(second.empty());
     }
@@ -305,7 +306,7 @@ TEST_F(ActionsTest, AttackedStanceDecidesOncePerPassive) {
     ai->seen_map.clear();
     const std::vector<info::passiveinf_t> list = {Rec(1, {32, 0, 1}, {0.5f})};
     std::set<int32_t> first, second;
-    actions::attacked_stance_visitor_t visitor{*enemy, *ai, first, second};
+    logic::attacked_stance_visitor_t visitor{*enemy, *ai, first, second};
     Walk(list, visitor);
     ASSERT_EQ(ai->seen_map.count(32), 1u);
     const bool decided = ai->seen_map[32] != 0;
