@@ -1,5 +1,6 @@
 #include "battle/ai/think_service.h"
 
+#include "battle/actions/floor_filters.h"
 #include "battle/actions/summons.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/think.h"
@@ -28,9 +29,7 @@ bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
         } else if (static_cast<int32_t>(stratum::cell_to_grid_no(player->area().begin)) == old_cell) {
             return false;
         }
-        return system.lower_index->any_in_area_if(player->area(), [](const unit::lower_t& o) {
-            return dynamic_cast<const unit::ltrap_t*>(&o) != nullptr;
-        });
+        return system.lower_index->any_in_area_if(player->area(), actions::trap_filter_t{});
     }
     return false;
 }
