@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +25,8 @@ std::unique_ptr<logic::action_t> make_action(act::action_t* order, logic::unit_s
     return std::make_unique<T>(order, user, use, record, lead_record);
 }
 
+// An integer parameter of an action record that is not set.
+inline constexpr int32_t kUnsetParam = INT32_MIN;
 // The condition that holds a unit in place, which many actions test.
 inline constexpr int32_t kHoldCondition = logic::kConditionCarry;
 // Voice cues of the battle log's lines.

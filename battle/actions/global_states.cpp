@@ -26,7 +26,6 @@ namespace quenlow::battle::actions {
 namespace {
 
 constexpr int32_t kStateTiming = 4;
-constexpr int32_t kUnsetParam = INT32_MIN;
 constexpr int32_t kTextAlertExtended = 185;
 constexpr int32_t kTextAlertRaised = 186;
 constexpr int32_t kTextLossExtended = 250;

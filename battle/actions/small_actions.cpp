@@ -38,7 +38,6 @@ constexpr int32_t kTextSacrificed = 28;
 constexpr int32_t kTextZoneLaid = 128;
 constexpr int32_t kTextPlayerSacrificed = 129;
 constexpr int32_t kSacrificeValue = 25;
-constexpr int32_t kUnsetParam = INT32_MIN;
 constexpr double kFillLifetime = 30.0;
 
 double now_seconds() {

@@ -8,11 +8,11 @@
 #include <limits>
 
 #include "battle/actions/action_services.h"
-#include "battle/actions/defeat_reports.h"
 #include "battle/actions/floor_filters.h"
 #include "battle/actions/standing_callbacks.h"
 #include "battle/actions/turn_callbacks.h"
 #include "battle/ai/step_service.h"
+#include "battle/logic/defeat_reports.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/turn_step.h"
@@ -410,16 +410,19 @@ TEST_F(ActionsTest, CountLinesByReportSink) {
         asked_texts.clear();
         act::order_list_t orders;
         act::action_t order;
-        const actions::report_sink_t sink = c.sink == 0   ? actions::report_sink_t::to_orders(orders)
-                                            : c.sink == 1 ? actions::report_sink_t::to_action(order)
-                                                          : actions::report_sink_t::to_award(order);
-        actions::unit_count_report_t{sink}(*enemy, c.n);
-        actions::race_count_report_t{sink}(500, *enemy, c.n);
-        actions::defeat_count_report_t{sink}(*player, *enemy, c.n);
+        const logic::report_sink_t sink =
+            c.sink == 0   ? logic::report_sink_t::to_orders(orders, *enemy, nullptr, false)
+            : c.sink == 1 ? logic::report_sink_t::to_action(order)
+                          : logic::report_sink_t::to_award(order);
+        logic::unit_count_report_t{sink}(*enemy, c.n);
+        logic::race_count_report_t{sink}(500, *enemy, c.n);
+        logic::defeat_count_report_t{sink}(*player, *enemy, c.n);
         EXPECT_EQ(asked_texts, c.texts);
         const size_t lines =
             c.sink == 0 ? OrdersOf<act::log_t>(orders).size() : SubordersOf<act::show_log_t>(order).size();
         EXPECT_EQ(lines, c.texts.size());
+        // The defeat's own lines are shown for the defeated unit, after its commands.
+        for (const auto* line : OrdersOf<act::log_t>(orders)) EXPECT_EQ(line->subject, enemy->id);
         for (const auto* line : SubordersOf<act::show_log_t>(order)) EXPECT_EQ(line->timing, 8);
     }
 }
@@ -428,13 +431,13 @@ TEST_F(ActionsTest, DarknessEndsByReportSink) {
     auto enemy = Enemy();
     act::order_list_t orders;
     act::action_t order;
-    const std::pair<actions::report_sink_t, size_t> sinks[] = {
-        {actions::report_sink_t::to_award(order), 0},
-        {actions::report_sink_t::to_action(order), 1},
-        {actions::report_sink_t::to_orders(orders), 1}};
+    const std::pair<logic::report_sink_t, size_t> sinks[] = {
+        {logic::report_sink_t::to_award(order), 0},
+        {logic::report_sink_t::to_action(order), 1},
+        {logic::report_sink_t::to_orders(orders, *enemy, nullptr, false), 1}};
     for (const auto& [sink, shown] : sinks) {
         system.floor_event.dkfh = 2;
-        actions::darkness_report_t{sink, system}();
+        logic::darkness_report_t{sink, system}();
         EXPECT_EQ(system.floor_event.dkfh.has_value(), shown == 0);
     }
     EXPECT_EQ(SubordersOf<act::show_dark_so>(order).size(), 1u);
