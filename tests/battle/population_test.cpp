@@ -420,11 +420,7 @@ TEST_F(PopulationTest, ANewActorShowsTheFloorAuraOfItsStandingState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bt::enemy_options_t o;
-        o.record = UnitInfo(kEnemy);
-        o.cell = {1, 1};
-        o.silent = true;
-        const auto enemy = bt::spawn_enemy(*bs, o);
+        const auto enemy = bt::unit::create_enemy(*bs, UnitInfo(kEnemy), {1, 1}, 4, bt::unit::kTypeEnemy, 1);
         ASSERT_TRUE(enemy);
         if (c.passive) enemy->grant_passive(kAuraPassive, 5);
         enemy->get_log()->standing_state = c.state;
