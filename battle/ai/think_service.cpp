@@ -1,11 +1,11 @@
 #include "battle/ai/think_service.h"
 
-#include "battle/actions/floor_filters.h"
 #include "battle/actions/summons.h"
 #include "battle/ai/ai_services.h"
 #include "battle/ai/think.h"
 #include "battle/base/logic_records.h"
 #include "battle/base/system.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/services.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/lower_index.h"
@@ -29,7 +29,7 @@ bool player_stepped_on_trap(system_t& system, const moved_unit_map_t& moved) {
         } else if (static_cast<int32_t>(stratum::cell_to_grid_no(player->area().begin)) == old_cell) {
             return false;
         }
-        return system.lower_index->any_in_area_if(player->area(), actions::trap_filter_t{});
+        return system.lower_index->any_in_area_if(player->area(), logic::trap_filter_t{});
     }
     return false;
 }

@@ -8,11 +8,11 @@
 #include <limits>
 
 #include "battle/actions/action_services.h"
-#include "battle/actions/floor_filters.h"
 #include "battle/actions/standing_callbacks.h"
 #include "battle/actions/turn_callbacks.h"
 #include "battle/ai/step_service.h"
 #include "battle/logic/defeat_reports.h"
+#include "battle/logic/floor_filters.h"
 #include "battle/logic/moved_units.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/turn_step.h"
@@ -332,30 +332,30 @@ TEST_F(ActionsTest, FloorFiltersAndTrapCounters) {
                           std::static_pointer_cast<battle::unit::lower_t>(hidden), item})
         index.add(o);
 
-    EXPECT_TRUE(actions::trap_filter_t{}(*hidden));
-    EXPECT_FALSE(actions::trap_filter_t{}(*item));
-    EXPECT_TRUE(actions::trap_class5_filter_t{}(*shown));
-    EXPECT_FALSE(actions::trap_class5_filter_t{}(*hidden));
-    EXPECT_TRUE(actions::data_id_filter_t{702}(*item));
-    EXPECT_FALSE(actions::placement_blocker_t{item->id}(*item));
-    EXPECT_TRUE(actions::placement_blocker_t{item->id}(*shown));
-    EXPECT_TRUE(actions::placement_blocker_t{item->id + 1}(*item));
+    EXPECT_TRUE(logic::trap_filter_t{}(*hidden));
+    EXPECT_FALSE(logic::trap_filter_t{}(*item));
+    EXPECT_TRUE(logic::trap_class5_filter_t{}(*shown));
+    EXPECT_FALSE(logic::trap_class5_filter_t{}(*hidden));
+    EXPECT_TRUE(logic::data_id_filter_t{702}(*item));
+    EXPECT_FALSE(logic::placement_blocker_t{item->id}(*item));
+    EXPECT_TRUE(logic::placement_blocker_t{item->id}(*shown));
+    EXPECT_TRUE(logic::placement_blocker_t{item->id + 1}(*item));
 
-    EXPECT_EQ((actions::trap_counter_t{system, false}()), 2u);
-    EXPECT_EQ((actions::trap_counter_t{system, true}()), 1u);
+    EXPECT_EQ((logic::trap_counter_t{system, false}()), 2u);
+    EXPECT_EQ((logic::trap_counter_t{system, true}()), 1u);
     battle::unit::lower_index_t empty;
     system.lower_index = &empty;
-    EXPECT_EQ((actions::trap_counter_t{system, false}()), 0u);
+    EXPECT_EQ((logic::trap_counter_t{system, false}()), 0u);
     system.lower_index = &index;
 
     auto player = Player();
     auto pc = player->get_pc();
-    for (const auto& o : index.entries) actions::warp_trap_filter_t{*pc}(*o.object);
+    for (const auto& o : index.entries) logic::warp_trap_filter_t{*pc}(*o.object);
     ASSERT_TRUE(pc->pending_object);
     EXPECT_EQ(*pc->pending_object, (std::set<int32_t>{shown->id}));
 
     act::action_t order;
-    EXPECT_TRUE(index.any_in_rect_if({{0, 0}, {10, 10}}, actions::zone_log_filter_t{order}));
+    EXPECT_TRUE(index.any_in_rect_if({{0, 0}, {10, 10}}, logic::zone_log_filter_t{order}));
     const auto lines = SubordersOf<act::show_log_t>(order);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->timing, 4);
@@ -363,16 +363,16 @@ TEST_F(ActionsTest, FloorFiltersAndTrapCounters) {
 }
 
 TEST_F(ActionsTest, FriendlyAndDistanceCounters) {
-    EXPECT_EQ((actions::player_distance_counter_t{*Enemy({9, 9})}()), 0u);
+    EXPECT_EQ((logic::player_distance_counter_t{*Enemy({9, 9})}()), 0u);
     auto player = Player({5, 5});
     auto valet = Valet({6, 5});
     auto enemy = Enemy({9, 7});
     auto fallen = Enemy({2, 2});
     fallen->set_hp(0, false);
-    EXPECT_EQ((actions::friendly_counter_t{*valet}()), 2u);
-    EXPECT_EQ((actions::friendly_counter_t{*enemy}()), 2u);
-    EXPECT_EQ((actions::player_distance_counter_t{*enemy}()), 4u);
-    EXPECT_EQ((actions::player_distance_counter_t{*valet}()), 1u);
+    EXPECT_EQ((logic::friendly_counter_t{*valet}()), 2u);
+    EXPECT_EQ((logic::friendly_counter_t{*enemy}()), 2u);
+    EXPECT_EQ((logic::player_distance_counter_t{*enemy}()), 4u);
+    EXPECT_EQ((logic::player_distance_counter_t{*valet}()), 1u);
 }
 
 TEST_F(ActionsTest, LootFilter) {
@@ -382,11 +382,11 @@ TEST_F(ActionsTest, LootFilter) {
     money.info = UnitInfo(702);
     other.info = UnitInfo(701);
     auto thief = *UnitInfo(500);
-    EXPECT_TRUE(actions::loot_filter_t{thief}(other));
-    EXPECT_FALSE(actions::loot_filter_t{thief}(none));
+    EXPECT_TRUE(logic::loot_filter_t{thief}(other));
+    EXPECT_FALSE(logic::loot_filter_t{thief}(none));
     thief.raw[72] |= 0x02;
-    EXPECT_FALSE(actions::loot_filter_t{thief}(other));
-    EXPECT_TRUE(actions::loot_filter_t{thief}(money));
+    EXPECT_FALSE(logic::loot_filter_t{thief}(other));
+    EXPECT_TRUE(logic::loot_filter_t{thief}(money));
 }
 
 // ---- defeat and award reports ----
